@@ -1,0 +1,66 @@
+# Shared build helpers.
+#
+# Every target links qx_qt, so all of them are compiled with the same Qt
+# modules and defines; that lets every target reuse one precompiled header.
+
+add_library(qx_qt INTERFACE)
+target_link_libraries(qx_qt INTERFACE
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Xml Qt6::PrintSupport)
+
+# The precompiled Qt headers, built once and reused by every target.
+add_library(qx_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_link_libraries(qx_pch PUBLIC qx_qt)
+target_precompile_headers(qx_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/qx_pch.h)
+
+function(qx_use_pch target)
+  target_precompile_headers(${target} REUSE_FROM qx_pch)
+endfunction()
+
+# qx_add_library(<name> <folder> [DEPS <targets>...])
+# Collects the folder's .cpp/.h files (not recursing into sub-folders).
+function(qx_add_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+    ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui ${folder}/*.qrc)
+  list(FILTER _src INCLUDE REGEX "\\.cpp$")
+  if(_src)
+    file(GLOB _all CONFIGURE_DEPENDS
+      ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui ${folder}/*.qrc)
+    add_library(${name} STATIC ${_all})
+    target_include_directories(${name} PUBLIC ${folder} ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC qx_qt ${ARG_DEPS})
+    qx_use_pch(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${folder} ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE qx_qt ${ARG_DEPS})
+  endif()
+endfunction()
+
+# qx_add_test(<name> LABEL unit|db|gui SOURCES <files>... [LIBS <targets>...])
+# One QtTest executable, registered with ctest under the given label. Called
+# from tests/<area>/tests.cmake, which tests/CMakeLists.txt includes, so every
+# test shares one folder scope and one precompiled header; relative source
+# names are taken from the calling file's folder.
+function(qx_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  set(_src)
+  foreach(_f IN LISTS ARG_SOURCES)
+    if(IS_ABSOLUTE ${_f})
+      list(APPEND _src ${_f})
+    else()
+      list(APPEND _src ${CMAKE_CURRENT_LIST_DIR}/${_f})
+    endif()
+  endforeach()
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE qx_testsupport ${ARG_LIBS} Qt6::Test)
+  target_precompile_headers(${name} REUSE_FROM qx_pch_test)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS ${ARG_LABEL}
+    TIMEOUT 900
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

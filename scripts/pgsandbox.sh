@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL 15 cluster on 127.0.0.1.
+#   scripts/pgsandbox.sh start DIR   create (when new) and start; prints the env file
+#   scripts/pgsandbox.sh stop DIR    stop it
+# DIR/sandbox.env (mode 0600) holds QX_PGHOST, QX_PGPORT, QX_PGUSER and
+# QX_PGPASSWORD. The socket lives in DIR. As root, the cluster runs as the
+# postgres user.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+cmd=${1:?start|stop}; dir=${2:?folder}
+
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+free_port() {
+  local p
+  for _ in $(seq 1 200); do
+    p=$(( 20000 + RANDOM % 30000 ))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then echo "$p"; return; fi
+  done
+  echo "no free port found" >&2; exit 1
+}
+
+case "$cmd" in
+start)
+  mkdir -p "$dir"
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
+  chmod 700 "$dir"
+  if [ ! -f "$dir/data/PG_VERSION" ]; then
+    pw=$(head -c 24 /dev/urandom | base64 | tr -d '/+=')
+    umask 077
+    printf '%s\n' "$pw" > "$dir/pwfile"
+    [ "$(id -u)" -eq 0 ] && chown postgres: "$dir/pwfile"
+    as_owner "$PG_BIN/initdb" -D "$dir/data" -U postgres --pwfile="$dir/pwfile" \
+      --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+      || { cat "$dir/initdb.log" >&2; exit 1; }
+    rm -f "$dir/pwfile"
+    printf 'QX_PGPASSWORD=%q\n' "$pw" > "$dir/secret"
+  fi
+  source "$dir/secret"
+  if ! as_owner "$PG_BIN/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
+    port=$(free_port)
+    as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -w -t 60 -l "$dir/server.log" \
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null \
+      || { cat "$dir/server.log" >&2; exit 1; }
+    umask 077
+    cat > "$dir/sandbox.env" <<ENV
+QX_PGHOST=127.0.0.1
+QX_PGPORT=$port
+QX_PGUSER=postgres
+QX_PGPASSWORD=$QX_PGPASSWORD
+ENV
+  fi
+  echo "$dir/sandbox.env"
+  ;;
+stop)
+  if [ -f "$dir/data/PG_VERSION" ]; then
+    as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+  fi
+  ;;
+*) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+esac

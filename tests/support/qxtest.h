@@ -1,0 +1,66 @@
+#pragma once
+// Support shared by every test executable.
+//
+// QX_TEST_MAIN(Class) replaces QTEST_MAIN: before the application object
+// exists it points HOME and the XDG folders at a fresh temporary folder, so
+// no test ever reads or writes the real home folder.
+//
+// Database tests take the server from the environment that scripts/test sets
+// (QX_TEST_PGHOST, QX_TEST_PGPORT, QX_TEST_PGUSER, QX_TEST_PGPASSWORD) and fail
+// when it is missing.
+
+#include <QApplication>
+#include <QString>
+#include <QtTest>
+
+namespace qxtest {
+
+// Redirects HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
+// XDG_DOCUMENTS_DIR and TMPDIR-independent state to a temporary folder that is
+// removed at exit. Returns that folder.
+QString isolateHome();
+QString homeDir();
+
+struct ServerParams {
+    QString host;
+    QString port;
+    QString user;
+    QString password;
+    bool valid() const { return !host.isEmpty() && !port.isEmpty() && !user.isEmpty(); }
+};
+
+// The test server. QFAILs (through the returned flag) when none is configured.
+ServerParams server();
+
+// Creates a new, empty database on the test server with a unique name that
+// starts with `prefix` and returns its name. Throws std::runtime_error on failure.
+QString createDatabase(const QString &prefix);
+
+// A libpq conninfo string for `database` on the test server.
+QByteArray conninfo(const QString &database);
+
+// Runs `sql` on `database` over a separate connection; throws on error.
+void execOn(const QString &database, const QString &sql);
+
+// Runs /usr/bin/python3 with `args`; returns exit code and fills `out` with
+// standard output and error combined.
+int runPython(const QStringList &args, QString *out = nullptr);
+
+} // namespace qxtest
+
+// Fails the current test function when no test server is configured.
+#define QX_REQUIRE_SERVER()                                                     \
+    do {                                                                        \
+        if (!qxtest::server().valid())                                          \
+            QFAIL("no test server: run the tests through scripts/test");        \
+    } while (0)
+
+#define QX_TEST_MAIN(TestObject)                                                \
+    int main(int argc, char **argv)                                             \
+    {                                                                           \
+        qxtest::isolateHome();                                                  \
+        QApplication app(argc, argv);                                           \
+        TestObject tc;                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                              \
+        return QTest::qExec(&tc, argc, argv);                                   \
+    }

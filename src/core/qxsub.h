@@ -1,0 +1,40 @@
+#pragma once
+// The core unit: settings, folders, options, text and identifier helpers,
+// messages, object type codes and SQL text. It is split into files by area;
+// this header brings in every one that exists.
+#if __has_include("qxsub_globals.h")
+#include "qxsub_globals.h"
+#endif
+#if __has_include("qxsub_option.h")
+#include "qxsub_option.h"
+#endif
+#if __has_include("qxsub_optrec.h")
+#include "qxsub_optrec.h"
+#endif
+#if __has_include("qxsub_text.h")
+#include "qxsub_text.h"
+#endif
+#if __has_include("qxsub_msg.h")
+#include "qxsub_msg.h"
+#endif
+#if __has_include("qxsub_reserve.h")
+#include "qxsub_reserve.h"
+#endif
+#if __has_include("qxsub_keys.h")
+#include "qxsub_keys.h"
+#endif
+#if __has_include("qxsub_workspace.h")
+#include "qxsub_workspace.h"
+#endif
+#if __has_include("qxsub_objtype.h")
+#include "qxsub_objtype.h"
+#endif
+#if __has_include("qxsub_parse.h")
+#include "qxsub_parse.h"
+#endif
+#if __has_include("qxsub_assist.h")
+#include "qxsub_assist.h"
+#endif
+#if __has_include("qxsub_format.h")
+#include "qxsub_format.h"
+#endif

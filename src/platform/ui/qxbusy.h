@@ -1,0 +1,42 @@
+#pragma once
+// Long loops on the user-interface thread.
+//
+// While a BusyScope lives, pump() keeps the windows painted and timers and
+// sockets served, but swallows the user's keyboard and mouse input (so no
+// command can start inside the loop), noting a pressed Esc. escapePressed()
+// tells whether Esc was pressed since the scope began (or since the last
+// clearEscape()). Progress and status texts go to the status sink that the
+// main window registers.
+
+#include <QString>
+
+#include <functional>
+
+namespace qxui {
+
+class BusyScope
+{
+public:
+    BusyScope();   // nests; the wait cursor shows while any scope is alive
+    ~BusyScope();
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
+
+// Processes pending events as described above.
+void pump();
+// Whether Esc was pressed (pumps first).
+bool escapePressed();
+void clearEscape();
+// Notes an Esc as if the user pressed it (used by the cancel of a running query).
+void noteEscape();
+
+// The status bar text (panel 2 of the main window).
+using StatusSink = std::function<void(const QString &)>;
+void setStatusSink(StatusSink sink);
+void setStatusText(const QString &text);
+// "count / total [ESC]キーを押すと処理を中断" or, with total < 0,
+// "count件処理中... [ESC]キーを押すと処理を中断".
+void setProgress(qint64 count, qint64 total = -1);
+
+} // namespace qxui

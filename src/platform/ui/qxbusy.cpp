@@ -1,0 +1,130 @@
+#include "qxbusy.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QKeyEvent>
+
+namespace qxui {
+
+namespace {
+
+// Swallows keyboard and mouse input while a busy loop runs, noting Esc.
+class InputFilter : public QObject
+{
+public:
+    bool escape = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            if (ke->key() == Qt::Key_Escape)
+                escape = true;
+            return true;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+struct State {
+    int depth = 0;
+    InputFilter *filter = nullptr;
+    StatusSink sink;
+    bool escapeOutside = false; // noted without a scope
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+BusyScope::BusyScope()
+{
+    State &s = state();
+    if (s.depth++ == 0 && qApp) {
+        s.escapeOutside = false;
+        s.filter = new InputFilter;
+        qApp->installEventFilter(s.filter);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+BusyScope::~BusyScope()
+{
+    State &s = state();
+    if (--s.depth == 0 && s.filter) {
+        qApp->removeEventFilter(s.filter);
+        delete s.filter;
+        s.filter = nullptr;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void pump()
+{
+    if (qApp)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool escapePressed()
+{
+    pump();
+    State &s = state();
+    return s.escapeOutside || (s.filter && s.filter->escape);
+}
+
+void clearEscape()
+{
+    State &s = state();
+    s.escapeOutside = false;
+    if (s.filter)
+        s.filter->escape = false;
+}
+
+void noteEscape()
+{
+    State &s = state();
+    if (s.filter)
+        s.filter->escape = true;
+    else
+        s.escapeOutside = true;
+}
+
+void setStatusSink(StatusSink sink)
+{
+    state().sink = std::move(sink);
+}
+
+void setStatusText(const QString &text)
+{
+    if (state().sink)
+        state().sink(text);
+}
+
+void setProgress(qint64 count, qint64 total)
+{
+    if (total >= 0)
+        setStatusText(QStringLiteral("%1 / %2 [ESC]キーを押すと処理を中断").arg(count).arg(total));
+    else
+        setStatusText(QStringLiteral("%1件処理中... [ESC]キーを押すと処理を中断").arg(count));
+}
+
+} // namespace qxui

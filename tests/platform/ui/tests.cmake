@@ -1,0 +1,1 @@
+qx_add_test(tst_ui LABEL gui SOURCES tst_ui.cpp LIBS qx_ui)

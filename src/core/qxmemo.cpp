@@ -31,31 +31,6 @@ public:
 } // namespace
 
 // ---------------------------------------------------------------------------
-// TqxMemoProp
-
-QColor TqxMemoProp::toColor(quint32 value)
-{
-    if (value == clNone)
-        return QColor();
-    if ((value & 0xFF000000u) == 0xFF000000u) {
-        // System colours by their number.
-        const QPalette pal = QGuiApplication::palette();
-        switch (value & 0xFF) {
-        case 5: return pal.color(QPalette::Base);
-        case 8: return pal.color(QPalette::Text);
-        case 13: return pal.color(QPalette::Highlight);
-        case 14: return pal.color(QPalette::HighlightedText);
-        case 15: return pal.color(QPalette::Button);
-        case 16: return pal.color(QPalette::Mid);
-        case 17: return pal.color(QPalette::PlaceholderText);
-        case 18: return pal.color(QPalette::ButtonText);
-        default: return pal.color(QPalette::WindowText);
-        }
-    }
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-// ---------------------------------------------------------------------------
 // TqxMacroList
 
 void TqxMacroList::Add(quint32 msg, quint16 charCode, qint32 keyData, Qt::KeyboardModifiers mods,
@@ -122,81 +97,19 @@ TqxMemo::~TqxMemo()
     delete FCodeAssist.data();
 }
 
-void TqxMemo::ApplyProp(const TqxMemoProp &p, TqxMacroList *macroList)
+void TqxMemo::SetReserveWords(const QStringList &words)
 {
-    if (macroList)
-        FMacroList = macroList;
-    QFont font(p.FontName, p.FontSize);
-    font.setFixedPitch(p.FixedPitch);
-    if (p.FixedPitch)
-        font.setStyleHint(QFont::Monospace);
-    const QColor fg = TqxMemoProp::toColor(p.FontColor);
-    const QColor bg = TqxMemoProp::toColor(p.Color);
-
-    FReserveWords = p.ReserveWordList;
+    FReserveWords = words;
     auto *lexer = static_cast<TqxSQLLexer *>(FLexer);
-    QStringList words;
-    words.reserve(p.ReserveWordList.size());
-    for (const QString &w : p.ReserveWordList)
-        words.append(w.toLower());
-    words.removeDuplicates();
-    lexer->words = words.join(QLatin1Char(' ')).toUtf8();
-    lexer->setDefaultFont(font);
-    lexer->setFont(font, -1);
-    if (fg.isValid())
-        lexer->setDefaultColor(fg), lexer->setColor(fg, -1);
-    if (bg.isValid())
-        lexer->setDefaultPaper(bg), lexer->setPaper(bg, -1);
-    auto setStyle = [&](std::initializer_list<int> styles, quint32 c, quint32 b) {
-        const QColor cc = TqxMemoProp::toColor(c), bb = TqxMemoProp::toColor(b);
-        for (int st : styles) {
-            if (cc.isValid())
-                lexer->setColor(cc, st);
-            if (bb.isValid())
-                lexer->setPaper(bb, st);
-        }
-    };
-    setStyle({QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
-              QsciLexerSQL::CommentLineHash},
-             p.CommentColor, p.CommentBkColor);
-    setStyle({QsciLexerSQL::SingleQuotedString, QsciLexerSQL::DoubleQuotedString}, p.ConstColor,
-             p.ConstBkColor);
-    setStyle({QsciLexerSQL::Keyword}, p.ReserveColor, p.ReserveBkColor);
+    QStringList lower;
+    lower.reserve(words.size());
+    for (const QString &w : words)
+        lower.append(w.toLower());
+    lower.removeDuplicates();
+    lexer->words = lower.join(QLatin1Char(' ')).toUtf8();
+    // Re-attach so the control takes the new word list.
     setLexer(nullptr);
     setLexer(lexer);
-
-    setAutoIndent(p.AutoIndent);
-    setBackspaceUnindents(p.BackSpaceUnIndent);
-    setTabIndents(p.TabIndent);
-    setIndentationsUseTabs(!p.SoftTab);
-    setTabWidth(p.TabSize > 0 ? p.TabSize : 8);
-
-    setMarginType(0, NumberMargin);
-    setMarginLineNumbers(0, p.ShowRecNo);
-    setMarginWidth(0, p.ShowRecNo ? QStringLiteral("000000") : QString());
-    setMarginsBackgroundColor(QGuiApplication::palette().color(QPalette::Button));
-    if (p.ShowRuler && p.RulerSize > 0) {
-        setEdgeMode(EdgeNone);
-    }
-
-    const QColor cr = TqxMemoProp::toColor(p.CRColor);
-    setEolVisibility(cr.isValid());
-    const QColor space = TqxMemoProp::toColor(p.SpaceColor);
-    const QColor tab = TqxMemoProp::toColor(p.TABColor);
-    if (space.isValid() || tab.isValid()) {
-        setWhitespaceVisibility(WsVisible);
-        setWhitespaceForegroundColor(space.isValid() ? space : tab);
-    } else {
-        setWhitespaceVisibility(WsInvisible);
-    }
-    const QColor sbk = TqxMemoProp::toColor(p.SearchBkColor);
-    if (sbk.isValid())
-        setSelectionBackgroundColor(sbk);
-    const QColor sfg = TqxMemoProp::toColor(p.SearchColor);
-    if (sfg.isValid())
-        setSelectionForegroundColor(sfg);
-    if (fg.isValid())
-        setCaretForegroundColor(fg);
 }
 
 // ---- positions --------------------------------------------------------------

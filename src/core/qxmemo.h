@@ -21,49 +21,6 @@
 class QsciLexerSQL;
 class TqxCodeAssist;
 
-// The shared settings of every SQL editor.
-struct TqxMemoProp {
-    static constexpr quint32 clNone = 0x1FFFFFFF;
-
-    QString FontName = QStringLiteral("ＭＳ ゴシック");
-    int FontSize = 12;
-    bool FixedPitch = true;
-    quint32 FontColor = 0xFF000008;
-    quint32 Color = 0xFF000005;
-    bool AutoIndent = false;
-    bool BackSpaceUnIndent = false;
-    bool FreeCaret = false;
-    bool InTab = false;
-    bool NextLine = true;
-    bool TabIndent = false;
-    bool SoftTab = false;
-    int TabSize = 8;
-    bool SelMove = true;
-    bool ShowRecNo = true;
-    bool ShowRuler = true;
-    int RulerSize = 10;
-    quint32 EOFColor = clNone;
-    quint32 CRColor = 0x808000;
-    quint32 ULColor = clNone;
-    quint32 TABColor = 0xC0C0C0;
-    quint32 SemiSpaceColor = clNone;
-    quint32 SpaceColor = 0xC0C0C0;
-    quint32 CommentColor = 0x8000;
-    quint32 CommentBkColor = clNone;
-    quint32 ConstColor = clNone;
-    quint32 ConstBkColor = clNone;
-    quint32 ReserveColor = 0xFF0000;
-    quint32 ReserveBkColor = clNone;
-    quint32 SearchColor = clNone;
-    quint32 SearchBkColor = 0xC0C0C0;
-    // Words coloured as reserved words.
-    QStringList ReserveWordList;
-
-    // A stored colour value (0x00BBGGRR, 0xFF0000nn for a system colour) as
-    // a colour; invalid for "none".
-    static QColor toColor(quint32 value);
-};
-
 enum TqxMacroStatus { msNone, msRecording, msWaiting, msRunning };
 
 // Kinds of recorded keyboard input.
@@ -113,9 +70,9 @@ public:
     explicit TqxMemo(QWidget *parent = nullptr);
     ~TqxMemo() override;
 
-    // Applies the shared editor settings (font, caret, marks, colours and the
-    // reserved words of the colouring) and hands over the shared macro.
-    void ApplyProp(const TqxMemoProp &prop, TqxMacroList *macroList = nullptr);
+    // The words the colouring shows as reserved words and that completion
+    // inserts unquoted.
+    void SetReserveWords(const QStringList &words);
     TqxMacroList *MacroList() const { return FMacroList; }
     void SetMacroList(TqxMacroList *list) { FMacroList = list; }
 

@@ -42,7 +42,6 @@ private slots:
     void initTestCase()
     {
         qxsubInitialize();
-        RegisterCoreOptionKeys();
     }
     void init()
     {

@@ -1,0 +1,838 @@
+#include "qxcomctrls.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QCollator>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+// The list's model: a thin table over the view's item vector.
+
+class TqxListModel : public QAbstractTableModel
+{
+public:
+    explicit TqxListModel(TqxListView *view) : QAbstractTableModel(view), v(view) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(v->FItems.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : std::max(1, int(v->FColumns.size()));
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || size_t(index.row()) >= v->FItems.size())
+            return {};
+        const TqxListItem *item = v->FItems[size_t(index.row())].get();
+        const int col = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return col == 0 ? item->FCaption : item->SubItem(col - 1);
+        case Qt::DecorationRole:
+            if (col == 0 && item->FImageIndex >= 0 && v->FImageProvider)
+                return v->FImageProvider(item->FImageIndex);
+            return {};
+        case Qt::TextAlignmentRole:
+            if (size_t(col) < v->FColumns.size())
+                return QVariant::fromValue(v->FColumns[size_t(col)].Alignment | Qt::AlignVCenter);
+            return {};
+        default:
+            return {};
+        }
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::EditRole || index.column() != 0 || size_t(index.row()) >= v->FItems.size())
+            return false;
+        TqxListItem *item = v->FItems[size_t(index.row())].get();
+        QString text = value.toString();
+        if (v->OnEdited)
+            v->OnEdited(v, item, text);
+        item->setCaption(text);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled;
+        if (index.column() == 0)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || size_t(section) >= v->FColumns.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return v->FColumns[size_t(section)].Caption;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(v->FColumns[size_t(section)].Alignment | Qt::AlignVCenter);
+        return {};
+    }
+
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+    void beginInsert(int row) { beginInsertRows({}, row, row); }
+    void endInsert() { endInsertRows(); }
+    void beginRemove(int row) { beginRemoveRows({}, row, row); }
+    void endRemove() { endRemoveRows(); }
+    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+    void columnsChanged() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
+    void beginLayout() { emit layoutAboutToBeChanged(); }
+    void endLayout() { emit layoutChanged(); }
+    void remap(const std::vector<int> &newRowOfOld)
+    {
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex &i : from)
+            to.append(index(newRowOfOld[size_t(i.row())], i.column()));
+        changePersistentIndexList(from, to);
+    }
+
+private:
+    TqxListView *v;
+};
+
+// ---------------------------------------------------------------------------
+// TqxListItem
+
+void TqxListItem::changed()
+{
+    if (FOwner)
+        FOwner->itemChanged(this);
+}
+
+void TqxListItem::setCaption(const QString &s)
+{
+    if (FCaption == s)
+        return;
+    FCaption = s;
+    changed();
+}
+
+void TqxListItem::setSubItems(const QStringList &list)
+{
+    FSubItems = list;
+    changed();
+}
+
+void TqxListItem::setSubItem(int i, const QString &s)
+{
+    if (i < 0)
+        return;
+    while (FSubItems.size() <= i)
+        FSubItems.append(QString());
+    FSubItems[i] = s;
+    changed();
+}
+
+void TqxListItem::AddSubItem(const QString &s)
+{
+    FSubItems.append(s);
+    changed();
+}
+
+void TqxListItem::setImageIndex(int i)
+{
+    if (FImageIndex == i)
+        return;
+    FImageIndex = i;
+    changed();
+}
+
+int TqxListItem::Index() const
+{
+    return FOwner->rowOf(this);
+}
+
+bool TqxListItem::Selected() const
+{
+    const QItemSelectionModel *sm = FOwner->selectionModel();
+    return sm && sm->isRowSelected(Index(), QModelIndex());
+}
+
+void TqxListItem::setSelected(bool on)
+{
+    QItemSelectionModel *sm = FOwner->selectionModel();
+    if (!sm)
+        return;
+    const QModelIndex i = FOwner->FModel->index(Index(), 0);
+    if (on && FOwner->selectionMode() == QAbstractItemView::SingleSelection)
+        sm->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        sm->select(i, (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                          | QItemSelectionModel::Rows);
+}
+
+bool TqxListItem::Focused() const
+{
+    return FOwner->currentIndex().isValid() && FOwner->currentIndex().row() == Index();
+}
+
+void TqxListItem::setFocused(bool on)
+{
+    QItemSelectionModel *sm = FOwner->selectionModel();
+    if (on)
+        sm->setCurrentIndex(FOwner->FModel->index(Index(), 0), QItemSelectionModel::NoUpdate);
+    else if (Focused())
+        sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void TqxListItem::MakeVisible()
+{
+    FOwner->scrollTo(FOwner->FModel->index(Index(), 0));
+}
+
+void TqxListItem::EditCaption()
+{
+    const QModelIndex i = FOwner->FModel->index(Index(), 0);
+    FOwner->setCurrentIndex(i);
+    FOwner->edit(i, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// TqxListView
+
+TqxListView::TqxListView(QWidget *parent)
+    : QTreeView(parent), FModel(new TqxListModel(this))
+{
+    setModel(FModel);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    header()->setSectionsClickable(true);
+    header()->setStretchLastSection(false);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int section) { ColumnClick(section); });
+}
+
+TqxListView::~TqxListView() = default;
+
+int TqxListView::AddColumn(const QString &caption, int width, Qt::Alignment alignment)
+{
+    FModel->beginReset();
+    FColumns.push_back({caption, width, alignment});
+    FModel->endReset();
+    const int i = int(FColumns.size()) - 1;
+    setColumnWidth(i, width);
+    return i;
+}
+
+void TqxListView::setColumnCaption(int i, const QString &caption)
+{
+    FColumns.at(size_t(i)).Caption = caption;
+    FModel->columnsChanged();
+}
+
+void TqxListView::setColumnAlignment(int i, Qt::Alignment alignment)
+{
+    FColumns.at(size_t(i)).Alignment = alignment;
+    FModel->columnsChanged();
+    viewport()->update();
+}
+
+void TqxListView::ClearColumns()
+{
+    FModel->beginReset();
+    FColumns.clear();
+    FModel->endReset();
+}
+
+void TqxListView::structureChanging()
+{
+    FIndexDirty = true;
+    if (FUpdateCount > 0 && !FResetPending) {
+        FResetPending = true;
+        FModel->beginReset();
+    }
+}
+
+void TqxListView::BeginUpdate()
+{
+    ++FUpdateCount;
+}
+
+void TqxListView::EndUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    if (--FUpdateCount == 0 && FResetPending) {
+        FResetPending = false;
+        FModel->endReset();
+    }
+}
+
+void TqxListView::reindex() const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->FIndex = int(i);
+    FIndexDirty = false;
+}
+
+int TqxListView::rowOf(const TqxListItem *item) const
+{
+    if (FIndexDirty)
+        reindex();
+    return item->FIndex;
+}
+
+void TqxListView::itemChanged(TqxListItem *item)
+{
+    if (FResetPending)
+        return;
+    const int row = rowOf(item);
+    if (row >= 0)
+        FModel->rowChanged(row);
+}
+
+TqxListItem *TqxListView::AddItem()
+{
+    return InsertItem(int(FItems.size()));
+}
+
+TqxListItem *TqxListView::AddItem(const QString &caption, const QStringList &subItems, int imageIndex)
+{
+    // Filled before the view learns of the row, so it reads the texts once.
+    std::unique_ptr<TqxListItem> item(new TqxListItem(this));
+    item->FCaption = caption;
+    item->FSubItems = subItems;
+    item->FImageIndex = imageIndex;
+    TqxListItem *raw = item.get();
+    const int row = int(FItems.size());
+    if (FUpdateCount > 0) {
+        // Appending leaves every other row where it was.
+        const bool dirty = FIndexDirty;
+        structureChanging();
+        FIndexDirty = dirty;
+        FItems.push_back(std::move(item));
+        raw->FIndex = row;
+    } else {
+        FModel->beginInsert(row);
+        FItems.push_back(std::move(item));
+        raw->FIndex = row;
+        FModel->endInsert();
+    }
+    return raw;
+}
+
+TqxListItem *TqxListView::InsertItem(int index)
+{
+    index = std::clamp(index, 0, int(FItems.size()));
+    std::unique_ptr<TqxListItem> item(new TqxListItem(this));
+    TqxListItem *raw = item.get();
+    if (FUpdateCount > 0) {
+        structureChanging();
+        FItems.insert(FItems.begin() + index, std::move(item));
+    } else {
+        FModel->beginInsert(index);
+        FItems.insert(FItems.begin() + index, std::move(item));
+        FIndexDirty = true;
+        FModel->endInsert();
+    }
+    return raw;
+}
+
+void TqxListView::DeleteItem(TqxListItem *item)
+{
+    if (!item || item->FOwner != this)
+        return;
+    const int row = rowOf(item);
+    if (row < 0 || size_t(row) >= FItems.size() || FItems[size_t(row)].get() != item)
+        return;
+    if (FUpdateCount > 0) {
+        structureChanging();
+        FItems.erase(FItems.begin() + row);
+    } else {
+        FModel->beginRemove(row);
+        FItems.erase(FItems.begin() + row);
+        FIndexDirty = true;
+        FModel->endRemove();
+    }
+}
+
+void TqxListView::ClearItems()
+{
+    if (FUpdateCount > 0) {
+        structureChanging();
+        FItems.clear();
+    } else {
+        FModel->beginReset();
+        FItems.clear();
+        FModel->endReset();
+    }
+    FIndexDirty = false;
+}
+
+bool TqxListView::MultiSelect() const
+{
+    return selectionMode() == QAbstractItemView::ExtendedSelection
+           || selectionMode() == QAbstractItemView::MultiSelection;
+}
+
+void TqxListView::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+int TqxListView::SelCount() const
+{
+    return int(selectionModel()->selectedRows().size());
+}
+
+TqxListItem *TqxListView::Selected() const
+{
+    return NextSelected(nullptr);
+}
+
+TqxListItem *TqxListView::NextSelected(TqxListItem *after) const
+{
+    const QItemSelection sel = selectionModel()->selection();
+    if (sel.isEmpty())
+        return nullptr;
+    const int from = after ? rowOf(after) + 1 : 0;
+    // The first selected row at or after `from`: the smallest range top that
+    // qualifies, or `from` itself when a range covers it.
+    int best = INT_MAX;
+    for (const QItemSelectionRange &r : sel) {
+        if (r.left() != 0)
+            continue;
+        if (r.bottom() < from)
+            continue;
+        best = std::min(best, std::max(r.top(), from));
+    }
+    return best == INT_MAX || size_t(best) >= FItems.size() ? nullptr : FItems[size_t(best)].get();
+}
+
+QList<TqxListItem *> TqxListView::SelectedItems() const
+{
+    QList<TqxListItem *> out;
+    for (TqxListItem *i = Selected(); i; i = NextSelected(i))
+        out.append(i);
+    return out;
+}
+
+TqxListItem *TqxListView::ItemFocused() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() && size_t(i.row()) < FItems.size() ? FItems[size_t(i.row())].get() : nullptr;
+}
+
+TqxListItem *TqxListView::ItemAt(const QPoint &viewportPos) const
+{
+    const QModelIndex i = indexAt(viewportPos);
+    return i.isValid() && size_t(i.row()) < FItems.size() ? FItems[size_t(i.row())].get() : nullptr;
+}
+
+bool TqxListView::IsEditing() const
+{
+    return state() == QAbstractItemView::EditingState;
+}
+
+void TqxListView::setImageProvider(std::function<QIcon(int)> provider)
+{
+    FImageProvider = std::move(provider);
+    viewport()->update();
+}
+
+namespace {
+
+// A number as a right-aligned column shows it: thousands separators removed,
+// anything that is not a number counts as 0.
+double columnNumber(QString s)
+{
+    s.remove(QLatin1Char(','));
+    s = s.trimmed();
+    bool ok = false;
+    double d = QLocale().toDouble(s, &ok);
+    if (!ok)
+        d = QLocale::c().toDouble(s, &ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+
+// (a - b) * 100 to the nearest integer (ties to even). Differences too large
+// for an int keep their sign, so the order stays meaningful.
+int numberCompare(double a, double b)
+{
+    const double d = std::nearbyint((a - b) * 100.0);
+    if (d >= double(INT_MAX))
+        return INT_MAX;
+    if (d <= double(INT_MIN))
+        return INT_MIN;
+    return int(d);
+}
+
+QCollator textCollator()
+{
+    QCollator c;
+    c.setCaseSensitivity(Qt::CaseSensitive);
+    c.setNumericMode(false);
+    return c;
+}
+
+} // namespace
+
+int TqxListView::CompareItems(TqxListItem *a, TqxListItem *b) const
+{
+    int compare = 0;
+    const int k = std::abs(FSortID);
+    if (FSortID != 0 && k <= int(FColumns.size())) {
+        TqxListItem *x = FSortID > 0 ? a : b;
+        TqxListItem *y = FSortID > 0 ? b : a;
+        const QString A = k == 1 ? x->FCaption : x->SubItem(k - 2);
+        const QString B = k == 1 ? y->FCaption : y->SubItem(k - 2);
+        if (FColumns[size_t(k - 1)].Alignment & Qt::AlignRight)
+            compare = numberCompare(columnNumber(A), columnNumber(B));
+        else
+            compare = textCollator().compare(A, B);
+    }
+    if (OnCompare)
+        OnCompare(const_cast<TqxListView *>(this), a, b, compare);
+    return compare;
+}
+
+void TqxListView::Sort()
+{
+    const size_t n = FItems.size();
+    if (n < 2)
+        return;
+    const int k = std::abs(FSortID);
+    const bool active = FSortID != 0 && k <= int(FColumns.size());
+    const bool numeric = active && (FColumns[size_t(k - 1)].Alignment & Qt::AlignRight);
+
+    // Sort keys are computed once per item, so a sort costs n log n cheap
+    // comparisons instead of n log n collations or number conversions.
+    std::vector<double> nums;
+    std::vector<QCollatorSortKey> keys;
+    if (active) {
+        if (numeric) {
+            nums.reserve(n);
+            for (size_t i = 0; i < n; ++i)
+                nums.push_back(columnNumber(k == 1 ? FItems[i]->FCaption : FItems[i]->SubItem(k - 2)));
+        } else {
+            const QCollator coll = textCollator();
+            keys.reserve(n);
+            for (size_t i = 0; i < n; ++i)
+                keys.push_back(coll.sortKey(k == 1 ? FItems[i]->FCaption : FItems[i]->SubItem(k - 2)));
+        }
+    }
+    if (!active && !OnCompare)
+        return;
+
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    const bool desc = FSortID < 0;
+    auto cmp = [&](int i, int j) {
+        int c = 0;
+        if (active) {
+            const int x = desc ? j : i;
+            const int y = desc ? i : j;
+            c = numeric ? numberCompare(nums[size_t(x)], nums[size_t(y)])
+                        : keys[size_t(x)].compare(keys[size_t(y)]);
+        }
+        if (OnCompare)
+            OnCompare(this, FItems[size_t(i)].get(), FItems[size_t(j)].get(), c);
+        return c < 0;
+    };
+    std::stable_sort(order.begin(), order.end(), cmp);
+
+    const bool quiet = FUpdateCount > 0;
+    if (quiet)
+        structureChanging();
+    else
+        FModel->beginLayout();
+    std::vector<std::unique_ptr<TqxListItem>> sorted;
+    sorted.reserve(n);
+    std::vector<int> newRowOfOld(n);
+    for (size_t i = 0; i < n; ++i) {
+        newRowOfOld[size_t(order[i])] = int(i);
+        sorted.push_back(std::move(FItems[size_t(order[i])]));
+    }
+    FItems.swap(sorted);
+    reindex();
+    if (!quiet) {
+        FModel->remap(newRowOfOld);
+        FModel->endLayout();
+    }
+}
+
+void TqxListView::ColumnClick(int column)
+{
+    const int k = column + 1;
+    FSortID = std::abs(FSortID) == k ? -FSortID : k;
+    Sort();
+    if (OnColumnClick)
+        OnColumnClick(this, column);
+}
+
+void TqxListView::copy()
+{
+    if (IsEditing()) {
+        // The caption editor owns the copy.
+        if (auto *le = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            le->copy();
+        return;
+    }
+    QStringList captions;
+    for (TqxListItem *i = Selected(); i; i = NextSelected(i))
+        captions.append(i->FCaption);
+    const QString text = captions.join(QStringLiteral("\r\n"));
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void TqxListView::selectAll()
+{
+    if (IsEditing() || !MultiSelect() || FItems.empty())
+        return;
+    selectionModel()->select(QItemSelection(FModel->index(0, 0),
+                                            FModel->index(int(FItems.size()) - 1, FModel->columnCount() - 1)),
+                             QItemSelectionModel::Select);
+}
+
+void TqxListView::keyPressEvent(QKeyEvent *e)
+{
+    if (e == QKeySequence::Copy) {
+        copy();
+        e->accept();
+        return;
+    }
+    if (e == QKeySequence::SelectAll) {
+        selectAll();
+        e->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(e);
+}
+
+bool TqxListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (index.isValid() && index.column() == 0 && size_t(index.row()) < FItems.size()
+        && state() != QAbstractItemView::EditingState && OnEditing) {
+        bool allow = true;
+        OnEditing(this, FItems[size_t(index.row())].get(), allow);
+        if (!allow)
+            return false;
+    }
+    return QTreeView::edit(index.isValid() ? FModel->index(index.row(), 0) : index, trigger, event);
+}
+
+void TqxListView::startDrag(Qt::DropActions supportedActions)
+{
+    // Dragging shows only the cursor, no picture of the rows.
+    QModelIndexList rows;
+    for (TqxListItem *i = Selected(); i; i = NextSelected(i))
+        rows.append(FModel->index(i->Index(), 0));
+    if (rows.isEmpty())
+        return;
+    QMimeData *data = FModel->mimeData(rows);
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(supportedActions, defaultDropAction());
+}
+
+// ---------------------------------------------------------------------------
+// TqxTreeNode
+
+TqxTreeNode::TqxTreeNode(TqxTreeView *tree) : QTreeWidgetItem(tree) {}
+TqxTreeNode::TqxTreeNode(TqxTreeNode *parent) : QTreeWidgetItem(parent) {}
+TqxTreeNode::TqxTreeNode(TqxTreeNode *parent, const QString &text) : QTreeWidgetItem(parent)
+{
+    setText(text);
+}
+TqxTreeNode::TqxTreeNode(TqxTreeView *tree, const QString &text) : QTreeWidgetItem(tree)
+{
+    setText(text);
+}
+
+void TqxTreeNode::syncColumns(int from)
+{
+    const int cols = std::max(columnCount(), int(FSubItems.size()) + 1);
+    for (int c = from + 1; c < cols; ++c)
+        QTreeWidgetItem::setText(c, c - 1 < FSubItems.size() ? FSubItems.at(c - 1) : QString());
+}
+
+void TqxTreeNode::setSubItems(const QStringList &list)
+{
+    FSubItems = list;
+    syncColumns(0);
+}
+
+void TqxTreeNode::setSubItem(int i, const QString &s)
+{
+    if (i < 0)
+        return;
+    while (FSubItems.size() <= i)
+        FSubItems.append(QString());
+    FSubItems[i] = s;
+    QTreeWidgetItem::setText(i + 1, s);
+}
+
+void TqxTreeNode::AddSubItem(const QString &s)
+{
+    FSubItems.append(s);
+    QTreeWidgetItem::setText(int(FSubItems.size()), s);
+}
+
+namespace {
+
+template <class Match>
+TqxTreeNode *findNode(const QTreeWidgetItem *parent, bool recurse, const Match &match)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem *item = parent->child(i);
+        auto *c = dynamic_cast<TqxTreeNode *>(item);
+        if (c && match(c))
+            return c;
+        if (!c) {
+            if (recurse)
+                if (TqxTreeNode *found = findNode(item, true, match))
+                    return found;
+            continue;
+        }
+        if (recurse && c->childCount() > 0)
+            if (TqxTreeNode *found = findNode(c, true, match))
+                return found;
+    }
+    return nullptr;
+}
+
+bool sameNameAscii(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        ushort x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TqxTreeNode *TqxTreeNode::FindName(const QString &S, bool ARecurse) const
+{
+    return findNode(this, ARecurse, [&](TqxTreeNode *n) { return sameNameAscii(n->text(0), S); });
+}
+
+TqxTreeNode *TqxTreeNode::FindData(const void *P, bool ARecurse) const
+{
+    return findNode(this, ARecurse, [&](TqxTreeNode *n) { return n->FData == P; });
+}
+
+// ---------------------------------------------------------------------------
+// TqxTreeView
+
+// Draws sub-items aligned as their header section and lets the tree's
+// OnCustomDrawSubItem draw a cell itself.
+class TqxTreeDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TqxTreeDelegate(TqxTreeView *tree) : QStyledItemDelegate(tree), t(tree) {}
+
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int col = index.column();
+        if (col > 0 && col < t->FSections.size())
+            option->displayAlignment = t->FSections.at(col).Alignment | Qt::AlignVCenter;
+        option->textElideMode = Qt::ElideRight;
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int col = index.column();
+        if (col > 0 && t->OnCustomDrawSubItem) {
+            auto *node = dynamic_cast<TqxTreeNode *>(t->itemFromIndex(index));
+            bool defaultDraw = true;
+            painter->save();
+            t->OnCustomDrawSubItem(t, node, col - 1, painter, option, option.rect, defaultDraw);
+            painter->restore();
+            if (!defaultDraw)
+                return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    TqxTreeView *t;
+};
+
+TqxTreeView::TqxTreeView(QWidget *parent) : QTreeWidget(parent)
+{
+    setItemDelegate(new TqxTreeDelegate(this));
+    setColumnCount(1);
+    setHeaderHidden(true);
+    auto notify = [this] {
+        if (OnScroll)
+            OnScroll(this);
+    };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, notify);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, notify);
+}
+
+void TqxTreeView::setHeaderSections(const QList<TqxHeaderSection> &sections)
+{
+    FSections = sections;
+    if (sections.isEmpty()) {
+        setColumnCount(1);
+        setHeaderHidden(true);
+    } else {
+        setColumnCount(int(sections.size()));
+        QStringList labels;
+        for (const TqxHeaderSection &s : sections)
+            labels.append(s.Text);
+        setHeaderLabels(labels);
+        for (int i = 0; i < sections.size(); ++i) {
+            setColumnWidth(i, sections.at(i).Width);
+            headerItem()->setTextAlignment(i, sections.at(i).Alignment | Qt::AlignVCenter);
+        }
+        setHeaderHidden(false);
+    }
+    viewport()->update();
+}
+
+TqxTreeNode *TqxTreeView::FindName(const QString &S, bool ARecurse) const
+{
+    return findNode(invisibleRootItem(), ARecurse, [&](TqxTreeNode *n) { return sameNameAscii(n->text(0), S); });
+}
+
+TqxTreeNode *TqxTreeView::FindData(const void *P, bool ARecurse) const
+{
+    return findNode(invisibleRootItem(), ARecurse, [&](TqxTreeNode *n) { return n->Data() == P; });
+}
+
+void TqxTreeView::mousePressEvent(QMouseEvent *e)
+{
+    QTreeWidget::mousePressEvent(e);
+    // A press on empty space leaves no node selected.
+    if (e->button() == Qt::LeftButton && !itemAt(e->position().toPoint())) {
+        clearSelection();
+        setCurrentItem(nullptr);
+    }
+}

@@ -1,0 +1,264 @@
+#pragma once
+// List and tree controls of the shell.
+//
+// TqxListView: a details-style list (model/view, so tens of thousands of rows
+// fill and sort quickly). Clicking a column header sorts by that column
+// (numerically for right-aligned columns); copy() puts the captions of the
+// selected items on the clipboard; selectAll() selects every item of a
+// multi-selection list. The main window's Copy and Select All commands call
+// these two slots on the focused control (Ctrl+C and Ctrl+A do the same).
+//
+// TqxTreeView / TqxTreeNode: a tree whose nodes carry extra texts (SubItems)
+// shown in the columns of the tree's header, sub-item i under section i + 1.
+//
+// Events that the program adds are public std::function members named On...;
+// a handler is "assigned" when the member is non-empty.
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QStringList>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TqxListView;
+class TqxListModel;
+
+// One row of a TqxListView. Owned by its list.
+class TqxListItem
+{
+public:
+    QString Caption() const { return FCaption; }
+    void setCaption(const QString &s);
+    const QStringList &SubItems() const { return FSubItems; }
+    void setSubItems(const QStringList &list);
+    // The sub-item i, or the empty text when the item has fewer.
+    QString SubItem(int i) const { return i >= 0 && i < FSubItems.size() ? FSubItems.at(i) : QString(); }
+    // Sets sub-item i, padding with empty texts when needed.
+    void setSubItem(int i, const QString &s);
+    void AddSubItem(const QString &s);
+    int ImageIndex() const { return FImageIndex; }
+    void setImageIndex(int i);
+    void *Data() const { return FData; }
+    void setData(void *p) { FData = p; }
+
+    TqxListView *ListView() const { return FOwner; }
+    int Index() const;
+    bool Selected() const;
+    void setSelected(bool on);
+    bool Focused() const;
+    void setFocused(bool on);
+    void MakeVisible();
+    // Starts in-place editing of the caption.
+    void EditCaption();
+
+private:
+    friend class TqxListView;
+    friend class TqxListModel;
+    explicit TqxListItem(TqxListView *owner) : FOwner(owner) {}
+    void changed();
+
+    TqxListView *FOwner;
+    QString FCaption;
+    QStringList FSubItems;
+    int FImageIndex = -1;
+    void *FData = nullptr;
+    mutable int FIndex = -1;
+};
+
+struct TqxListColumn {
+    QString Caption;
+    int Width = 50;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+};
+
+class TqxListView : public QTreeView
+{
+    Q_OBJECT
+public:
+    // (Sender, Item1, Item2, Compare): called after the list's own comparison
+    // with its result, which the handler may change.
+    using CompareEvent = std::function<void(TqxListView *, TqxListItem *, TqxListItem *, int &)>;
+    using ColumnClickEvent = std::function<void(TqxListView *, int column)>;
+    using EditingEvent = std::function<void(TqxListView *, TqxListItem *, bool &allowEdit)>;
+    using EditedEvent = std::function<void(TqxListView *, TqxListItem *, QString &text)>;
+
+    explicit TqxListView(QWidget *parent = nullptr);
+    ~TqxListView() override;
+
+    // Columns.
+    int AddColumn(const QString &caption, int width = 50, Qt::Alignment alignment = Qt::AlignLeft);
+    int ColumnCount() const { return int(FColumns.size()); }
+    const TqxListColumn &Column(int i) const { return FColumns.at(size_t(i)); }
+    void setColumnCaption(int i, const QString &caption);
+    void setColumnAlignment(int i, Qt::Alignment alignment);
+    void ClearColumns();
+
+    // Items, in list order.
+    int ItemCount() const { return int(FItems.size()); }
+    TqxListItem *Item(int i) const { return FItems.at(size_t(i)).get(); }
+    TqxListItem *AddItem();
+    TqxListItem *AddItem(const QString &caption, const QStringList &subItems = {}, int imageIndex = -1);
+    TqxListItem *InsertItem(int index);
+    void DeleteItem(TqxListItem *item);
+    void ClearItems();
+    // Bracket bulk changes: rows added, deleted or sorted inside the bracket
+    // reach the view once, at the outermost EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return FUpdateCount > 0; }
+
+    // Selection.
+    bool MultiSelect() const;
+    void setMultiSelect(bool on);
+    int SelCount() const;
+    TqxListItem *Selected() const;  // the first selected item, or none
+    TqxListItem *NextSelected(TqxListItem *after) const;  // in list order
+    QList<TqxListItem *> SelectedItems() const;
+    TqxListItem *ItemFocused() const;
+    TqxListItem *ItemAt(const QPoint &viewportPos) const;
+    bool IsEditing() const;
+
+    // Sorting. SortID: 0 none; k > 0 ascending on column k (1 = caption,
+    // 2 = the first sub-item, ...); -k descending on column k.
+    int SortID() const { return FSortID; }
+    void setSortID(int id) { FSortID = id; }
+    // Sorts every item with the list's comparison (and OnCompare).
+    void Sort();
+    // What a click on the header of `column` (0-based) does.
+    void ColumnClick(int column);
+    // The list's comparison of two items under the current SortID.
+    int CompareItems(TqxListItem *a, TqxListItem *b) const;
+
+    // Icons for the items' image indexes.
+    void setImageProvider(std::function<QIcon(int)> provider);
+
+    using QTreeView::edit;
+
+    CompareEvent OnCompare;
+    ColumnClickEvent OnColumnClick;
+    EditingEvent OnEditing;
+    EditedEvent OnEdited;
+
+public slots:
+    void copy();
+    void selectAll() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    friend class TqxListItem;
+    friend class TqxListModel;
+    void itemChanged(TqxListItem *item);
+    void structureChanging();
+    void reindex() const;
+    int rowOf(const TqxListItem *item) const;
+
+    TqxListModel *FModel;
+    std::vector<std::unique_ptr<TqxListItem>> FItems;
+    std::vector<TqxListColumn> FColumns;
+    int FSortID = 1;
+    int FUpdateCount = 0;
+    bool FResetPending = false;
+    mutable bool FIndexDirty = false;
+    std::function<QIcon(int)> FImageProvider;
+};
+
+// ---------------------------------------------------------------------------
+
+class TqxTreeView;
+
+class TqxTreeNode : public QTreeWidgetItem
+{
+public:
+    explicit TqxTreeNode(TqxTreeView *tree);
+    explicit TqxTreeNode(TqxTreeNode *parent);
+    TqxTreeNode(TqxTreeNode *parent, const QString &text);
+    TqxTreeNode(TqxTreeView *tree, const QString &text);
+
+    QString Text() const { return text(0); }
+    void setText(const QString &s) { QTreeWidgetItem::setText(0, s); }
+    using QTreeWidgetItem::setText;
+
+    void *Data() const { return FData; }
+    void setData(void *p) { FData = p; }
+    using QTreeWidgetItem::setData;
+    void *Data2() const { return FData2; }
+    void setData2(void *p) { FData2 = p; }
+    void *Data3() const { return FData3; }
+    void setData3(void *p) { FData3 = p; }
+
+    // Extra texts drawn in the header's columns (sub-item i under section i + 1).
+    const QStringList &SubItems() const { return FSubItems; }
+    void setSubItems(const QStringList &list);
+    void setSubItem(int i, const QString &s);
+    void AddSubItem(const QString &s);
+
+    TqxTreeNode *Parent() const { return static_cast<TqxTreeNode *>(parent()); }
+    TqxTreeNode *Child(int i) const { return static_cast<TqxTreeNode *>(child(i)); }
+    int Count() const { return childCount(); }
+
+    // The first child (depth first when ARecurse) whose text equals S without
+    // regard to ASCII letter case; none when nothing matches.
+    TqxTreeNode *FindName(const QString &S, bool ARecurse) const;
+    // The same walk, matching the node's Data pointer.
+    TqxTreeNode *FindData(const void *P, bool ARecurse) const;
+
+private:
+    void syncColumns(int from);
+    void *FData = nullptr;
+    void *FData2 = nullptr;
+    void *FData3 = nullptr;
+    QStringList FSubItems;
+};
+
+struct TqxHeaderSection {
+    QString Text;
+    int Width = 100;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+};
+
+class TqxTreeView : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    // (Sender, Node, Index, painter, option, cell rectangle, DefaultDraw)
+    using CustomDrawSubItemEvent = std::function<void(TqxTreeView *, TqxTreeNode *, int, QPainter *,
+                                                      const QStyleOptionViewItem &, const QRect &,
+                                                      bool &defaultDraw)>;
+    using NotifyEvent = std::function<void(QObject *)>;
+
+    explicit TqxTreeView(QWidget *parent = nullptr);
+
+    // The header whose sections carry the node text (section 0) and the
+    // sub-items (sections 1..). An empty list detaches it: the tree then
+    // draws node texts only.
+    void setHeaderSections(const QList<TqxHeaderSection> &sections);
+    QList<TqxHeaderSection> HeaderSections() const { return FSections; }
+    // The attached header, or none.
+    QHeaderView *HeaderControl() const { return FSections.isEmpty() ? nullptr : header(); }
+
+    TqxTreeNode *Node(int topIndex) const { return static_cast<TqxTreeNode *>(topLevelItem(topIndex)); }
+    TqxTreeNode *Selected() const { return static_cast<TqxTreeNode *>(currentItem()); }
+    TqxTreeNode *NodeAt(const QPoint &viewportPos) const { return static_cast<TqxTreeNode *>(itemAt(viewportPos)); }
+    // Top-level search, as TqxTreeNode::FindName / FindData.
+    TqxTreeNode *FindName(const QString &S, bool ARecurse) const;
+    TqxTreeNode *FindData(const void *P, bool ARecurse) const;
+
+    CustomDrawSubItemEvent OnCustomDrawSubItem;
+    NotifyEvent OnScroll;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    friend class TqxTreeDelegate;
+    QList<TqxHeaderSection> FSections;
+};

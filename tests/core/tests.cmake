@@ -1,0 +1,2 @@
+qx_add_test(tst_settings LABEL unit SOURCES tst_settings.cpp LIBS qx_core)
+qx_add_test(tst_keyring LABEL unit SOURCES tst_keyring.cpp LIBS qx_core)

@@ -1,0 +1,328 @@
+#include "qxtest.h"
+
+#include "qxcomctrls.h"
+#include "qxstsbar.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusTipEvent>
+
+namespace {
+
+QStringList captions(const TqxListView &lv)
+{
+    QStringList out;
+    for (int i = 0; i < lv.ItemCount(); ++i)
+        out.append(lv.Item(i)->Caption());
+    return out;
+}
+
+} // namespace
+
+class TestComCtrls : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The header click cycle: the caption column starts ascending, so its
+    // first click sorts descending; another column starts ascending.
+    void columnClickCycle()
+    {
+        TqxListView lv;
+        lv.AddColumn(QStringLiteral("名前"));
+        lv.AddColumn(QStringLiteral("種類"));
+        lv.AddItem(QStringLiteral("b"), {QStringLiteral("y")});
+        lv.AddItem(QStringLiteral("a"), {QStringLiteral("z")});
+        lv.AddItem(QStringLiteral("c"), {QStringLiteral("x")});
+        QList<int> clicked;
+        lv.OnColumnClick = [&](TqxListView *, int col) {
+            // The list is already sorted when the handler runs.
+            clicked.append(col);
+        };
+        QCOMPARE(lv.SortID(), 1);
+        lv.ColumnClick(0);
+        QCOMPARE(lv.SortID(), -1);
+        QCOMPARE(captions(lv), (QStringList{"c", "b", "a"}));
+        lv.ColumnClick(0);
+        QCOMPARE(captions(lv), (QStringList{"a", "b", "c"}));
+        lv.ColumnClick(1);
+        QCOMPARE(lv.SortID(), 2);
+        QCOMPARE(captions(lv), (QStringList{"c", "b", "a"}));
+        QCOMPARE(clicked, (QList<int>{0, 0, 1}));
+    }
+
+    void numericCompare_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("thousands separator") << "950" << "1,200" << -1;
+        QTest::newRow("not a number is 0") << "abc" << "0.5" << -1;
+        QTest::newRow("not a number equals 0") << "abc" << "0" << 0;
+        QTest::newRow("below a hundredth is equal") << "1.001" << "1.004" << 0;
+        QTest::newRow("a hundredth apart") << "1.00" << "1.01" << -1;
+        QTest::newRow("negative") << "-5" << "3" << -1;
+        QTest::newRow("beyond int range keeps order") << "90000000000" << "1" << 1;
+        QTest::newRow("empty") << "" << "2" << -1;
+    }
+    void numericCompare()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, sign);
+        TqxListView lv;
+        lv.AddColumn(QStringLiteral("名前"));
+        lv.AddColumn(QStringLiteral("行数"), 50, Qt::AlignRight);
+        TqxListItem *x = lv.AddItem(QStringLiteral("x"), {a});
+        TqxListItem *y = lv.AddItem(QStringLiteral("y"), {b});
+        lv.setSortID(2);
+        const int c = lv.CompareItems(x, y);
+        QCOMPARE(c > 0 ? 1 : c < 0 ? -1 : 0, sign);
+        lv.setSortID(-2);
+        const int d = lv.CompareItems(x, y);
+        QCOMPARE(d > 0 ? 1 : d < 0 ? -1 : 0, -sign);
+    }
+
+    void numericSortAndHandler()
+    {
+        TqxListView lv;
+        lv.AddColumn(QStringLiteral("名前"));
+        lv.AddColumn(QStringLiteral("サイズ"), 50, Qt::AlignRight);
+        lv.AddItem(QStringLiteral("big"), {QStringLiteral("1,200")});
+        lv.AddItem(QStringLiteral("small"), {QStringLiteral("950")});
+        lv.AddItem(QStringLiteral("none"), {});
+        lv.ColumnClick(1);
+        QCOMPARE(captions(lv), (QStringList{"none", "small", "big"}));
+        // A text column compares texts: "1,200" < "950".
+        lv.setColumnAlignment(1, Qt::AlignLeft);
+        lv.setSortID(2);
+        lv.Sort();
+        QCOMPARE(captions(lv), (QStringList{"none", "big", "small"}));
+        // The user's handler sees the list's result and may override it.
+        lv.OnCompare = [](TqxListView *, TqxListItem *a, TqxListItem *b, int &c) {
+            c = -QString::compare(a->Caption(), b->Caption());
+        };
+        lv.Sort();
+        QCOMPARE(captions(lv), (QStringList{"small", "none", "big"}));
+        // Out-of-range sort key: the list compares nothing, items stay put.
+        lv.OnCompare = nullptr;
+        lv.setSortID(7);
+        lv.Sort();
+        QCOMPARE(captions(lv), (QStringList{"small", "none", "big"}));
+    }
+
+    // Sorting keeps the selection and the item identities.
+    void sortKeepsSelection()
+    {
+        TqxListView lv;
+        lv.setMultiSelect(true);
+        lv.AddColumn(QStringLiteral("名前"));
+        TqxListItem *b = lv.AddItem(QStringLiteral("b"));
+        lv.AddItem(QStringLiteral("c"));
+        TqxListItem *a = lv.AddItem(QStringLiteral("a"));
+        b->setSelected(true);
+        lv.Sort();
+        QCOMPARE(b->Index(), 1);
+        QCOMPARE(a->Index(), 0);
+        QVERIFY(b->Selected());
+        QCOMPARE(lv.SelCount(), 1);
+        QCOMPARE(lv.Selected(), b);
+    }
+
+    void copySelectedCaptions()
+    {
+        TqxListView lv;
+        lv.setMultiSelect(true);
+        lv.AddColumn(QStringLiteral("名前"));
+        for (const char *s : {"emp", "dept", "bonus", "salgrade"})
+            lv.AddItem(QString::fromLatin1(s));
+        QApplication::clipboard()->setText(QStringLiteral("unchanged"));
+        lv.copy();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("unchanged"));
+        lv.Item(3)->setSelected(true);
+        lv.Item(0)->setSelected(true);
+        lv.Item(2)->setSelected(true);
+        lv.copy();
+        // List order, CR LF between, none after the last.
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("emp\r\nbonus\r\nsalgrade"));
+    }
+
+    void selectAll()
+    {
+        TqxListView lv;
+        lv.AddColumn(QStringLiteral("名前"));
+        for (int i = 0; i < 5; ++i)
+            lv.AddItem(QString::number(i));
+        lv.selectAll();
+        QCOMPARE(lv.SelCount(), 0);
+        lv.setMultiSelect(true);
+        lv.selectAll();
+        QCOMPARE(lv.SelCount(), 5);
+        QCOMPARE(lv.SelectedItems().size(), 5);
+    }
+
+    // Bulk filling inside an update bracket and deleting rows on the way.
+    void bulkFillAndDelete()
+    {
+        TqxListView lv;
+        lv.setMultiSelect(true);
+        lv.AddColumn(QStringLiteral("名前"));
+        lv.AddColumn(QStringLiteral("OID"), 50, Qt::AlignRight);
+        lv.BeginUpdate();
+        for (int i = 0; i < 20000; ++i)
+            lv.AddItem(QStringLiteral("t%1").arg(i), {QString::number(20000 - i)});
+        lv.setSortID(2);
+        lv.Sort();
+        lv.EndUpdate();
+        QCOMPARE(lv.model()->rowCount(), 20000);
+        QCOMPARE(lv.Item(0)->Caption(), QStringLiteral("t19999"));
+        QCOMPARE(lv.Item(19999)->Index(), 19999);
+        lv.Item(5)->setSelected(true);
+        lv.Item(7)->setSelected(true);
+        for (TqxListItem *i = lv.Selected(); i; i = lv.Selected())
+            lv.DeleteItem(i);
+        QCOMPARE(lv.ItemCount(), 19998);
+        QCOMPARE(lv.model()->rowCount(), 19998);
+        QCOMPARE(lv.Item(5)->Caption(), QStringLiteral("t19993"));
+        QCOMPARE(lv.model()->index(5, 1).data().toString(), QStringLiteral("7"));
+    }
+
+    void renameThroughEditHandlers()
+    {
+        TqxListView lv;
+        lv.AddColumn(QStringLiteral("名前"));
+        TqxListItem *it = lv.AddItem(QStringLiteral("old"));
+        bool allow = false;
+        lv.OnEditing = [&](TqxListView *, TqxListItem *, bool &a) { a = allow; };
+        lv.OnEdited = [](TqxListView *, TqxListItem *, QString &s) { s = s.toUpper(); };
+        lv.show();
+        it->EditCaption();
+        QVERIFY(!lv.IsEditing());
+        allow = true;
+        it->EditCaption();
+        QVERIFY(lv.IsEditing());
+        auto *editor = qobject_cast<QLineEdit *>(lv.indexWidget(lv.model()->index(0, 0)));
+        if (!editor)
+            editor = lv.viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("new"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(it->Caption(), QStringLiteral("NEW"));
+    }
+
+    void treeFind()
+    {
+        TqxTreeView tv;
+        int a = 1, b = 2;
+        auto *root = new TqxTreeNode(&tv, QStringLiteral("root"));
+        auto *tables = new TqxTreeNode(root, QStringLiteral("TABLES"));
+        auto *emp = new TqxTreeNode(tables, QStringLiteral("EMP"));
+        emp->setData(&a);
+        auto *views = new TqxTreeNode(root, QStringLiteral("emp"));
+        views->setData(&b);
+        // Depth first: the grandchild EMP is found before the later sibling emp.
+        QCOMPARE(root->FindName(QStringLiteral("emp"), true), emp);
+        QCOMPARE(root->FindName(QStringLiteral("Emp"), false), views);
+        QCOMPARE(root->FindName(QStringLiteral("tables"), false), tables);
+        QCOMPARE(root->FindName(QStringLiteral("missing"), true), nullptr);
+        QCOMPARE(emp->FindName(QStringLiteral("x"), true), nullptr);
+        QCOMPARE(root->FindData(&a, false), nullptr);
+        QCOMPARE(root->FindData(&a, true), emp);
+        QCOMPARE(tv.FindData(&b, true), views);
+        // Only ASCII letters fold: a full-width name must match exactly.
+        auto *wide = new TqxTreeNode(root, QStringLiteral("ＡＢＣ"));
+        QCOMPARE(root->FindName(QStringLiteral("ａｂｃ"), false), nullptr);
+        QCOMPARE(root->FindName(QStringLiteral("ＡＢＣ"), false), wide);
+    }
+
+    void treeSubItemsInHeaderColumns()
+    {
+        TqxTreeView tv;
+        auto *n = new TqxTreeNode(&tv, QStringLiteral("Seq Scan"));
+        n->setSubItems({QStringLiteral("10.5"), QStringLiteral("100"), QStringLiteral("extra")});
+        QVERIFY(!tv.HeaderControl());
+        QCOMPARE(tv.columnCount(), 1);
+        tv.setHeaderSections({{QStringLiteral("計画"), 200, Qt::AlignLeft},
+                              {QStringLiteral("コスト"), 80, Qt::AlignRight},
+                              {QStringLiteral("行数"), 80, Qt::AlignRight}});
+        QVERIFY(tv.HeaderControl());
+        // Two sub-items fit the two extra sections; the third has no column.
+        QCOMPARE(tv.columnCount(), 3);
+        QCOMPARE(n->text(1), QStringLiteral("10.5"));
+        QCOMPARE(n->text(2), QStringLiteral("100"));
+        n->setSubItem(1, QStringLiteral("200"));
+        QCOMPARE(n->text(2), QStringLiteral("200"));
+
+        QList<int> drawn;
+        tv.OnCustomDrawSubItem = [&](TqxTreeView *, TqxTreeNode *node, int index, QPainter *,
+                                     const QStyleOptionViewItem &, const QRect &, bool &def) {
+            QCOMPARE(node, n);
+            drawn.append(index);
+            def = index != 0;
+        };
+        tv.resize(400, 200);
+        tv.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tv));
+        tv.grab();
+        std::sort(drawn.begin(), drawn.end());
+        drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+        QCOMPARE(drawn, (QList<int>{0, 1}));
+    }
+
+    void treeClickOnEmptySpaceClearsSelection()
+    {
+        TqxTreeView tv;
+        auto *n = new TqxTreeNode(&tv, QStringLiteral("a"));
+        tv.resize(200, 300);
+        tv.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tv));
+        const QRect r = tv.visualItemRect(n);
+        QTest::mouseClick(tv.viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(tv.Selected(), n);
+        QTest::mouseClick(tv.viewport(), Qt::LeftButton, {}, QPoint(r.center().x(), 250));
+        QCOMPARE(tv.Selected(), nullptr);
+        QVERIFY(tv.selectedItems().isEmpty());
+    }
+
+    void treeScrollNotifies()
+    {
+        TqxTreeView tv;
+        for (int i = 0; i < 200; ++i)
+            new TqxTreeNode(&tv, QString::number(i));
+        int scrolls = 0;
+        tv.OnScroll = [&](QObject *sender) {
+            QCOMPARE(sender, &tv);
+            ++scrolls;
+        };
+        tv.resize(200, 100);
+        tv.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tv));
+        tv.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QVERIFY(scrolls > 0);
+    }
+
+    // Hints of actions never reach the status bar; the program's own panel
+    // texts do.
+    void statusBarShowsNoHints()
+    {
+        QMainWindow w;
+        auto *bar = new TqxStatusBar;
+        w.setStatusBar(bar);
+        bar->AddPanel(40);
+        bar->AddPanel(40);
+        bar->AddPanel();
+        bar->setPanelText(2, QStringLiteral("接続しました"));
+        QStatusTipEvent tip(QStringLiteral("開く|ファイルを開きます"));
+        QApplication::sendEvent(&w, &tip);
+        QVERIFY(bar->currentMessage().isEmpty());
+        QAction act(QStringLiteral("開く"), &w);
+        act.setStatusTip(QStringLiteral("ファイルを開きます"));
+        act.showStatusText(&w);
+        QVERIFY(bar->currentMessage().isEmpty());
+        QCOMPARE(bar->PanelText(2), QStringLiteral("接続しました"));
+    }
+};
+
+QX_TEST_MAIN(TestComCtrls)
+#include "tst_comctrls.moc"

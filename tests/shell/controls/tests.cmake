@@ -1,1 +1,2 @@
 qx_add_test(tst_comctrls LABEL gui SOURCES tst_comctrls.cpp LIBS qx_shell)
+qx_add_test(tst_chklst LABEL gui SOURCES tst_chklst.cpp LIBS qx_shell)

@@ -508,6 +508,7 @@ TfrmPrint::TfrmPrint(QWidget *parent) : QDialog(parent)
     // The printer's fonts are the system's fonts here.
     lstFontName->addItems(QFontDatabase::families());
     cmbPrinterName->addItems(GlobalPrinter().Printers());
+    cmbPrinterName->setCurrentIndex(GlobalPrinter().PrinterIndex());
 
     connect(btnOk, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnOkClick(); }); });
     connect(btnPreview, &QPushButton::clicked, this, [this] {

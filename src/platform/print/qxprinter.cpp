@@ -136,10 +136,33 @@ int TqxPrinter::GetPrintableHeight(double mmTopMargin, double mmBottomMargin) co
     return m_paperSize.Height - std::max(MMToDPIY(mmTopMargin), m_top) - std::max(MMToDPIY(mmBottomMargin), m_bottom);
 }
 
+// Both live until the application object goes, not beyond: printer and
+// pictures hold font and device resources of the application.
+static std::unique_ptr<TqxPrinter> g_printer;
+static std::unique_ptr<TqxPrintdata> g_printData;
+
+static void freePrintObjects()
+{
+    g_printData.reset();
+    g_printer.reset();
+}
+
+static void registerCleanup()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        qAddPostRoutine(freePrintObjects);
+    }
+}
+
 TqxPrinter &GlobalPrinter()
 {
-    static TqxPrinter printer;
-    return printer;
+    if (!g_printer) {
+        g_printer = std::make_unique<TqxPrinter>();
+        registerCleanup();
+    }
+    return *g_printer;
 }
 
 void DrawPage(QPainter &painter, const QPointF &at, const QPicture &page)
@@ -256,6 +279,9 @@ const TMetafileEx &TqxPrintdata::GetPage(int index) const
 
 TqxPrintdata &prtData()
 {
-    static TqxPrintdata data;
-    return data;
+    if (!g_printData) {
+        g_printData = std::make_unique<TqxPrintdata>();
+        registerCleanup();
+    }
+    return *g_printData;
 }

@@ -369,7 +369,8 @@ void TqxInplaceEditor::keyPressEvent(QKeyEvent *e)
         default:
             break;
         }
-        if ((key == Qt::Key_Left || key == Qt::Key_Right) && cursorPosition() == 0 && wholeSelected) {
+        const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && selStart == 0 && wholeSelected) {
             InputComplite();
             forwardToGrid(e);
             return;

@@ -296,7 +296,7 @@ private slots:
         QVERIFY(e->hasFocus());
         // Whole text selected: Left commits and moves to the left cell.
         e->setText(QStringLiteral("bigint"));
-        e->setSelection(int(e->text().size()), -int(e->text().size()));
+        e->selectAll();
         QTest::keyClick(e, Qt::Key_Left);
         QCOMPARE(f.g.Col(), 0);
         QCOMPARE(f.g.Cells(1, 1), QStringLiteral("bigint"));

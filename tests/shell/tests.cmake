@@ -1,2 +1,3 @@
 qx_add_test(tst_logon LABEL unit SOURCES tst_logon.cpp LIBS qx_shell)
 qx_add_test(tst_logondialog LABEL gui SOURCES tst_logondialog.cpp LIBS qx_shell)
+qx_add_test(tst_objectlist LABEL db SOURCES tst_objectlist.cpp LIBS qx_shell)

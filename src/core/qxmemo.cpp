@@ -1,0 +1,576 @@
+#include "qxmemo.h"
+
+#include "qxsub_assist.h"
+
+#include <Qsci/qscilexersql.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+// SQL colouring whose reserved words are the settings' list.
+class TqxSQLLexer : public QsciLexerSQL
+{
+public:
+    explicit TqxSQLLexer(QObject *parent) : QsciLexerSQL(parent) {}
+    const char *keywords(int set) const override
+    {
+        if (set == 1)
+            return words.constData();
+        return nullptr;
+    }
+    QByteArray words;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TqxMacroList
+
+void TqxMacroList::Add(quint32 msg, quint16 charCode, qint32 keyData, Qt::KeyboardModifiers mods,
+                       const QString &text)
+{
+    if (msg == 0) {
+        FItems.append(TKeyMacroData{});
+        return;
+    }
+    if (msg == qxImeChar) {
+        ++FIMECharCount;
+    } else if (msg == qxChar && FIMECharCount > 0) {
+        // The character an input-method character produces once more.
+        --FIMECharCount;
+        return;
+    }
+    TKeyMacroData d;
+    d.Msg = msg;
+    d.CharCode = charCode;
+    d.KeyData = keyData;
+    d.Shift = (mods & Qt::ShiftModifier) ? 0x80 : 0;
+    d.Ctrl = (mods & Qt::ControlModifier) ? 0x80 : 0;
+    d.Alt = (mods & Qt::AltModifier) ? 0x80 : 0;
+    d.Text = text;
+    FItems.append(d);
+}
+
+// ---------------------------------------------------------------------------
+// TqxMemo
+
+bool TqxMemo::IsDelimiter(QChar c)
+{
+    switch (c.unicode()) {
+    case ' ': case '(': case ')': case '%': case ';': case '.': case ',': case '+': case '-':
+    case '<': case '>': case '{': case '}': case '[': case ']': case '"': case '\'':
+    case '\r': case '\n': case '\t':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TqxMemo::IsDelimiterNoPoint(QChar c)
+{
+    return c != QLatin1Char('.') && IsDelimiter(c);
+}
+
+TqxMemo::TqxMemo(QWidget *parent) : QsciScintilla(parent)
+{
+    setUtf8(true);
+    setEolMode(EolWindows);
+    setMarginWidth(1, 0);
+    auto *lexer = new TqxSQLLexer(this);
+    FLexer = lexer;
+    setLexer(lexer);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { CloseCodeAssist(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { CloseCodeAssist(); });
+}
+
+TqxMemo::~TqxMemo()
+{
+    EndRec();
+    CancelExec();
+    delete FCodeAssist.data();
+}
+
+void TqxMemo::SetReserveWords(const QStringList &words)
+{
+    FReserveWords = words;
+    auto *lexer = static_cast<TqxSQLLexer *>(FLexer);
+    QStringList lower;
+    lower.reserve(words.size());
+    for (const QString &w : words)
+        lower.append(w.toLower());
+    lower.removeDuplicates();
+    lexer->words = lower.join(QLatin1Char(' ')).toUtf8();
+    // Re-attach so the control takes the new word list.
+    setLexer(nullptr);
+    setLexer(lexer);
+}
+
+// ---- positions --------------------------------------------------------------
+
+QString TqxMemo::LineText(int line) const
+{
+    QString t = text(line);
+    while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
+        t.chop(1);
+    return t;
+}
+
+int TqxMemo::bytePos(int line, int column) const
+{
+    if (line < 0)
+        return 0;
+    if (line >= lines())
+        return int(sci(SCI_GETLENGTH));
+    const long start = sci(SCI_POSITIONFROMLINE, line);
+    const QString t = LineText(line);
+    column = qBound(0, column, int(t.size()));
+    return int(start + t.left(column).toUtf8().size());
+}
+
+int TqxMemo::CharPos(int line, int column) const
+{
+    int pos = 0;
+    for (int l = 0; l < line && l < lines(); ++l)
+        pos += text(l).size();
+    return pos + column;
+}
+
+int TqxMemo::LineStartPos(int line) const
+{
+    return CharPos(line, 0);
+}
+
+int TqxMemo::LineEndPos(int line) const
+{
+    return CharPos(line, LineText(line).size());
+}
+
+int TqxMemo::CaretLine() const
+{
+    const long pos = sci(SCI_GETCURRENTPOS);
+    return int(sci(SCI_LINEFROMPOSITION, pos));
+}
+
+int TqxMemo::CaretColumn() const
+{
+    const long pos = sci(SCI_GETCURRENTPOS);
+    const int line = int(sci(SCI_LINEFROMPOSITION, pos));
+    const long start = sci(SCI_POSITIONFROMLINE, line);
+    const QByteArray bytes = text(line).toUtf8();
+    return QString::fromUtf8(bytes.left(int(pos - start))).size();
+}
+
+void TqxMemo::SetSelIndex(int StartRow, int SelIndex)
+{
+    const int p = bytePos(StartRow, SelIndex);
+    sci(SCI_SETEMPTYSELECTION, p);
+}
+
+void TqxMemo::MultiLineSelect(int SP, int EP)
+{
+    // Character positions of the whole text to the control's byte positions.
+    const QString all = text();
+    auto toByte = [&all](int cp) {
+        cp = qBound(0, cp, int(all.size()));
+        return int(QStringView(all).left(cp).toUtf8().size());
+    };
+    sci(SCI_SETEMPTYSELECTION, sci(SCI_GETCURRENTPOS));
+    sci(SCI_SETSEL, toByte(SP), toByte(EP));
+}
+
+void TqxMemo::BeginUpdate()
+{
+    if (FUpdateCount++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TqxMemo::EndUpdate()
+{
+    if (FUpdateCount > 0 && --FUpdateCount == 0)
+        setUpdatesEnabled(true);
+}
+
+void TqxMemo::Jump(int Line)
+{
+    setFocus();
+    const int target = Line - 1;
+    // Show context below and above the target before landing on it.
+    if (target + 10 >= 0 && target + 10 < lines()) {
+        SetSelIndex(target + 10, 0);
+        ensureCursorVisible();
+    }
+    if (target - 10 >= 0 && target - 10 < lines()) {
+        SetSelIndex(target - 10, 0);
+        ensureCursorVisible();
+    }
+    SetSelIndex(qBound(0, target, qMax(0, lines() - 1)), 0);
+    ensureCursorVisible();
+}
+
+// ---- case conversion ----------------------------------------------------------
+
+void TqxMemo::SelUpperCase()
+{
+    convertSelCase(true);
+}
+
+void TqxMemo::SelLowerCase()
+{
+    convertSelCase(false);
+}
+
+void TqxMemo::convertSelCase(bool upper)
+{
+    if (isReadOnly() || !hasSelectedText() || lines() == 0)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    const long a = sci(SCI_GETSELECTIONSTART);
+    const long b = sci(SCI_GETSELECTIONEND);
+    const long anchor = sci(SCI_GETANCHOR);
+    const long caret = sci(SCI_GETCURRENTPOS);
+    QString sel = selectedText();
+    // One character for one: the selection keeps its length.
+    for (int i = 0; i < sel.size(); ++i) {
+        const QChar c = sel.at(i);
+        if (c.isHighSurrogate() && i + 1 < sel.size() && sel.at(i + 1).isLowSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(c, sel.at(i + 1));
+            const char32_t m = upper ? QChar::toUpper(cp) : QChar::toLower(cp);
+            if (QChar::requiresSurrogates(m)) {
+                sel[i] = QChar::highSurrogate(m);
+                sel[i + 1] = QChar::lowSurrogate(m);
+            }
+            ++i;
+            continue;
+        }
+        sel[i] = upper ? c.toUpper() : c.toLower();
+    }
+    const QByteArray bytes = sel.toUtf8();
+    sci(SCI_BEGINUNDOACTION);
+    sci(SCI_SETTARGETSTART, a);
+    sci(SCI_SETTARGETEND, b);
+    SendScintilla(SCI_REPLACETARGET, (unsigned long)bytes.size(), bytes.constData());
+    sci(SCI_ENDUNDOACTION);
+    // Case mapping may change the byte length of a character; keep the
+    // selection over the converted text.
+    const long delta = long(bytes.size()) - (b - a);
+    const long na = anchor == b ? anchor + delta : anchor;
+    const long nc = caret == b ? caret + delta : caret;
+    sci(SCI_SETSEL, na, nc);
+    ensureCursorVisible();
+    viewport()->update();
+}
+
+// ---- undo ---------------------------------------------------------------------
+
+void TqxMemo::UndoRequest(int param)
+{
+    if (isReadOnly())
+        return;
+    if (param == 1)
+        redo();
+    else
+        undo();
+}
+
+// ---- word selection and completion token --------------------------------------
+
+void TqxMemo::SelectWordAt(int line, int column)
+{
+    sci(SCI_SETEMPTYSELECTION, sci(SCI_GETCURRENTPOS));
+    if (line < 0 || line >= lines())
+        return;
+    const QString t = LineText(line);
+    if (column <= 0 || t.isEmpty() || column > t.size())
+        return;
+    if (IsDelimiter(t.at(column - 1)))
+        return;
+    int b = column - 1;
+    while (b > 0 && !IsDelimiter(t.at(b - 1)))
+        --b;
+    int e = column - 1;
+    while (e + 1 < t.size() && !IsDelimiter(t.at(e + 1)))
+        ++e;
+    sci(SCI_SETSEL, bytePos(line, b), bytePos(line, e + 1));
+}
+
+void TqxMemo::GetCodeAssistToken(QString &token)
+{
+    token.clear();
+    if (lines() == 0)
+        return;
+    const int line = CaretLine();
+    QString t = LineText(line);
+    const int col = CaretColumn();
+    if (t.isEmpty() || col <= 0 || col > t.size())
+        return;
+    const int p1 = col - 1;
+    const int p0 = col - 2;
+    const QChar c1 = t.at(p1);
+    const QChar c0 = p0 >= 0 ? t.at(p0) : QChar(QLatin1Char(' '));
+    const QChar point = QLatin1Char('.');
+
+    if (c1 == point && c0.unicode() <= ' ') {
+        token = QStringLiteral(".");
+        return;
+    }
+    if (c1 == point && t.contains(QLatin1String("csv"), Qt::CaseInsensitive)
+        && (c0 == QLatin1Char('"') || c0 == QLatin1Char('\'') || c0 == point)) {
+        token = QStringLiteral(".");
+        return;
+    }
+    int end;
+    if (c1 != point) {
+        if (IsDelimiterNoPoint(c1))
+            return;
+        end = qMin(p1 + 1, int(t.size()) - 1);
+    } else {
+        end = p1;
+        if (IsDelimiter(c0)) {
+            if (p0 - 1 < 0 || IsDelimiter(t.at(p0 - 1)))
+                return;
+            if (c0 == QLatin1Char('"')) {
+                // A quoted name before the point: the name without quotes,
+                // after whatever qualifies it, and the point.
+                int open = p0 - 1;
+                QString name;
+                while (open >= 0) {
+                    if (t.at(open) == QLatin1Char('"')) {
+                        if (open > 0 && t.at(open - 1) == QLatin1Char('"')) {
+                            name.prepend(QLatin1Char('"'));
+                            open -= 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    name.prepend(t.at(open));
+                    --open;
+                }
+                if (open < 0)
+                    return;
+                int b = open;
+                while (b > 0 && !IsDelimiterNoPoint(t.at(b - 1)))
+                    --b;
+                QString prefix = t.mid(b, open - b);
+                prefix.remove(QLatin1Char('"'));
+                token = prefix + name + point;
+                return;
+            }
+            // Drop the double quotes and keep the scan's end on the point.
+            const int removed = int(t.left(end).count(QLatin1Char('"')));
+            t.remove(QLatin1Char('"'));
+            end -= removed;
+        }
+    }
+    int b = end;
+    while (b > 0 && !IsDelimiterNoPoint(t.at(b - 1)))
+        --b;
+    int e = b;
+    while (e <= end && !IsDelimiterNoPoint(t.at(e)))
+        ++e;
+    token = t.mid(b, e - b);
+}
+
+// ---- completion popup -----------------------------------------------------------
+
+void TqxMemo::ReplaceAroundCaret(int before, int after, const QString &text)
+{
+    const int line = CaretLine();
+    const int col = CaretColumn();
+    const int len = LineText(line).size();
+    const int b = bytePos(line, qMax(0, col - before));
+    const int e = bytePos(line, qMin(len, col + after));
+    const QByteArray bytes = text.toUtf8();
+    sci(SCI_SETTARGETSTART, b);
+    sci(SCI_SETTARGETEND, e);
+    SendScintilla(SCI_REPLACETARGET, (unsigned long)bytes.size(), bytes.constData());
+    sci(SCI_GOTOPOS, b + bytes.size());
+}
+
+TqxCodeAssist *TqxMemo::CodeAssist() const
+{
+    return static_cast<TqxCodeAssist *>(FCodeAssist.data());
+}
+
+void TqxMemo::SetCodeAssist(TqxCodeAssist *popup)
+{
+    FCodeAssist = popup;
+}
+
+void TqxMemo::CloseCodeAssist()
+{
+    TqxCodeAssist *popup = CodeAssist();
+    if (!popup)
+        return;
+    FCodeAssist.clear();
+    CASize.Width = popup->width();
+    CASize.Height = popup->height();
+    CASize.ColumnWidth = {popup->columnWidth(0), popup->columnWidth(1)};
+    popup->setEnabled(false);
+    popup->hide();
+    popup->deleteLater();
+    setFocus();
+}
+
+void TqxMemo::requestCodeAssist()
+{
+    const long pos = sci(SCI_GETCURRENTPOS);
+    const int x = int(sci(SCI_POINTXFROMPOSITION, 0, pos));
+    const int y = int(sci(SCI_POINTYFROMPOSITION, 0, pos));
+    emit codeAssistRequested(x, y);
+}
+
+// ---- events ---------------------------------------------------------------------
+
+void TqxMemo::keyPressEvent(QKeyEvent *e)
+{
+    if (FMacroList && FMacroList->FStatus == msRecording) {
+        FMacroList->Add(qxKeyDown, quint16(e->key()), qint32(e->modifiers()), e->modifiers(),
+                        e->text());
+    }
+    if (e->key() == Qt::Key_F6
+        || (e->key() == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier))) {
+        e->accept();
+        requestCodeAssist();
+        return;
+    }
+    QsciScintilla::keyPressEvent(e);
+    if (e->text() == QLatin1String(".") && !isReadOnly())
+        requestCodeAssist();
+}
+
+void TqxMemo::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (FMacroList && FMacroList->FStatus == msRecording && !e->commitString().isEmpty())
+        FMacroList->Add(qxImeChar, 0, 0, Qt::NoModifier, e->commitString());
+    QsciScintilla::inputMethodEvent(e);
+}
+
+void TqxMemo::mousePressEvent(QMouseEvent *e)
+{
+    CloseCodeAssist();
+    QsciScintilla::mousePressEvent(e);
+}
+
+void TqxMemo::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    const long pos = sci(SCI_POSITIONFROMPOINT, p.x(), p.y());
+    const int line = int(sci(SCI_LINEFROMPOSITION, pos));
+    const long start = sci(SCI_POSITIONFROMLINE, line);
+    const int column = QString::fromUtf8(text(line).toUtf8().left(int(pos - start))).size();
+    SelectWordAt(line, column);
+    e->accept();
+}
+
+void TqxMemo::wheelEvent(QWheelEvent *e)
+{
+    if (e->modifiers() & Qt::ControlModifier) {
+        QsciScintilla::wheelEvent(e);
+        return;
+    }
+    // One line per wheel step.
+    const int steps = e->angleDelta().y() / 120;
+    if (steps != 0) {
+        const int first = int(sci(SCI_GETFIRSTVISIBLELINE));
+        sci(SCI_SETFIRSTVISIBLELINE, qMax(0, first - steps));
+    }
+    e->accept();
+}
+
+void TqxMemo::focusOutEvent(QFocusEvent *e)
+{
+    if (FCodeAssist && !FCodeAssist->hasFocus() && !FCodeAssist->isAncestorOf(QApplication::focusWidget()))
+        CloseCodeAssist();
+    QsciScintilla::focusOutEvent(e);
+}
+
+void TqxMemo::resizeEvent(QResizeEvent *e)
+{
+    CloseCodeAssist();
+    QsciScintilla::resizeEvent(e);
+}
+
+void TqxMemo::contextMenuEvent(QContextMenuEvent *e)
+{
+    CloseCodeAssist();
+    QsciScintilla::contextMenuEvent(e);
+}
+
+
+// ---- keyboard macro ---------------------------------------------------------------
+
+void TqxMemo::BeginRec()
+{
+    if (!FMacroList || FMacroList->FStatus == msRecording || FMacroList->FStatus == msRunning)
+        return;
+    FMacroList->Clear();
+    FMacroList->FStatus = msRecording;
+}
+
+void TqxMemo::EndRec()
+{
+    if (FMacroList && FMacroList->FStatus == msRecording)
+        FMacroList->FStatus = msWaiting;
+}
+
+void TqxMemo::CancelRec()
+{
+    if (!FMacroList || FMacroList->FStatus != msRecording)
+        return;
+    EndRec();
+    FMacroList->Clear();
+    FMacroList->FStatus = msNone;
+}
+
+void TqxMemo::Execute()
+{
+    if (!FMacroList || FMacroList->FStatus != msWaiting || FMacroList->Count() == 0)
+        return;
+    TqxMacroList *list = FMacroList;
+    list->FStatus = msRunning;
+    struct Done {
+        TqxMacroList *l;
+        ~Done() { l->FStatus = msWaiting; }
+    } done{list};
+    // The list may be recorded anew while it replays; replay a copy.
+    QList<TKeyMacroData> items;
+    for (int i = 0; i < list->Count(); ++i)
+        items.append(list->Item(i));
+    QPointer<TqxMemo> self(this);
+    for (const TKeyMacroData &d : qAsConst(items)) {
+        if (!self)
+            break;
+        Qt::KeyboardModifiers mods;
+        if (d.Shift & 0x80) mods |= Qt::ShiftModifier;
+        if (d.Ctrl & 0x80) mods |= Qt::ControlModifier;
+        if (d.Alt & 0x80) mods |= Qt::AltModifier;
+        if (d.Msg == qxImeChar) {
+            QInputMethodEvent ev;
+            ev.setCommitString(d.Text);
+            QApplication::sendEvent(this, &ev);
+        } else if (d.Msg != 0) {
+            QKeyEvent ev(QEvent::KeyPress, d.CharCode, mods, d.Text);
+            QApplication::sendEvent(this, &ev);
+            QKeyEvent up(QEvent::KeyRelease, d.CharCode, mods, d.Text);
+            QApplication::sendEvent(this, &up);
+        }
+        if (list->FStatus != msRunning)
+            break;
+    }
+}
+
+void TqxMemo::CancelExec()
+{
+    if (FMacroList && FMacroList->FStatus == msRunning)
+        FMacroList->FStatus = msWaiting;
+}

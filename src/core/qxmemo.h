@@ -1,0 +1,156 @@
+#pragma once
+// The text editor control of every window that shows or edits SQL, DDL,
+// sources and logs. It adds to the editing control what the program's SQL
+// work needs: the word under the caret for completion and the life of the
+// completion popup, SQL-aware word selection, case conversion of the
+// selection, a jump that shows context, undo and redo on request of the main
+// window, and one keyboard macro that all editors share.
+//
+// Every position and column this class takes or returns counts characters
+// (UTF-16 code units of the text), whatever the control uses inside.
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QsciLexerSQL;
+class TqxCodeAssist;
+
+enum TqxMacroStatus { msNone, msRecording, msWaiting, msRunning };
+
+// Kinds of recorded keyboard input.
+enum : quint32 {
+    qxKeyDown = 1, // a key with its text
+    qxImeChar = 2, // text committed by an input method
+    qxChar = 3     // a plain character
+};
+
+struct TKeyMacroData {
+    quint32 Msg = 0;
+    quint16 CharCode = 0;  // the key
+    qint32 KeyData = 0;    // the keyboard modifiers
+    quint8 Shift = 0, Ctrl = 0, Alt = 0; // 0x80 while held down
+    QString Text;          // the text the key or the input method produced
+};
+
+// The one keyboard macro that every editor shares.
+class TqxMacroList
+{
+public:
+    ~TqxMacroList() { Clear(); }
+    void Add(quint32 msg, quint16 charCode = 0, qint32 keyData = 0,
+             Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString());
+    void Clear() { FItems.clear(); FIMECharCount = 0; }
+    int Count() const { return FItems.size(); }
+    const TKeyMacroData &Item(int i) const { return FItems.at(i); }
+    TqxMacroStatus Status() const { return FStatus; }
+
+    int FIMECharCount = 0;
+    TqxMacroStatus FStatus = msNone;
+
+private:
+    QList<TKeyMacroData> FItems;
+};
+
+struct TqxCodeAssistSize {
+    int Width = 256;
+    int Height = 150;
+    QVector<int> ColumnWidth{125, 90};
+};
+
+class TqxMemo : public QsciScintilla
+{
+    Q_OBJECT
+public:
+    explicit TqxMemo(QWidget *parent = nullptr);
+    ~TqxMemo() override;
+
+    // The words the colouring shows as reserved words and that completion
+    // inserts unquoted.
+    void SetReserveWords(const QStringList &words);
+    TqxMacroList *MacroList() const { return FMacroList; }
+    void SetMacroList(TqxMacroList *list) { FMacroList = list; }
+
+    // The word completion works on.
+    void GetCodeAssistToken(QString &token);
+    void CloseCodeAssist();
+    void MultiLineSelect(int SP, int EP);
+    void BeginUpdate();
+    void EndUpdate();
+    void Jump(int Line);
+    void SelUpperCase();
+    void SelLowerCase();
+    void SetSelIndex(int StartRow, int SelIndex);
+
+    virtual void BeginRec();
+    virtual void EndRec();
+    virtual void CancelRec();
+    virtual void Execute();
+    virtual void CancelExec();
+
+    // The main window's undo request: redo when `param` is 1, else undo;
+    // nothing while read-only.
+    void UndoRequest(int param);
+
+    // Selects the SQL word that holds the character left of `charPos`
+    // (a position of the whole text); nothing on a delimiter or a line start.
+    void SelectWordAt(int line, int column);
+
+    // Positions in characters.
+    int CharPos(int line, int column) const;   // of the whole text
+    int LineStartPos(int line) const;
+    int LineEndPos(int line) const;
+    int CaretLine() const;
+    int CaretColumn() const;                   // in characters
+    QString LineText(int line) const;          // without its line end
+
+    // Removes `before` characters left and `after` characters right of the
+    // caret and inserts `text` there.
+    void ReplaceAroundCaret(int before, int after, const QString &text);
+
+    // The reserved words of the applied settings (exact comparison).
+    const QStringList &ReserveWords() const { return FReserveWords; }
+    bool IsReservedWord(const QString &word) const { return FReserveWords.contains(word); }
+
+    TqxCodeAssist *CodeAssist() const;
+    void SetCodeAssist(TqxCodeAssist *popup);
+    TqxCodeAssistSize CASize;
+
+    static bool IsDelimiter(QChar c);         // the full set, point included
+    static bool IsDelimiterNoPoint(QChar c);  // a qualified name is one word
+
+signals:
+    // Right after a typed "." is inserted, on Ctrl+Space and on F6: the
+    // owning window is to offer completion (caret position in pixels).
+    void codeAssistRequested(int x, int y);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    void convertSelCase(bool upper);
+    void requestCodeAssist();
+    int bytePos(int line, int column) const;
+    long sci(unsigned int msg, unsigned long w = 0, long l = 0) const
+    {
+        return SendScintilla(msg, w, l);
+    }
+
+    TqxMacroList *FMacroList = nullptr;
+    QPointer<QWidget> FCodeAssist;
+    QsciLexerSQL *FLexer = nullptr;
+    int FUpdateCount = 0;
+    QStringList FReserveWords;
+};

@@ -1,0 +1,344 @@
+#include "qxsub_assist.h"
+
+#include "qxmemo.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSizeGrip>
+
+std::function<QIcon(int)> TqxCodeAssist::ImageProvider;
+
+namespace {
+
+enum { ImageRole = Qt::UserRole + 1 };
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Names
+
+QString NormalizeCompletionName(const QString &text)
+{
+    QString s = text;
+    if (s.endsWith(QLatin1Char(';')))
+        s.chop(1);
+    if (!s.startsWith(QLatin1Char('"')))
+        return s.toLower();
+    // Unquote: drop the enclosing quotes and undouble the inner ones.
+    QString inner = s.mid(1);
+    if (inner.endsWith(QLatin1Char('"')))
+        inner.chop(1);
+    inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+    return inner;
+}
+
+QString QuoteCompletionName(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    bool quote = false;
+    if (!trimmed.startsWith(QLatin1Char('"'))
+        && (text != text.toLower() || text.contains(QLatin1Char('-'))))
+        quote = true;
+    static const QString special = QStringLiteral("()（） @=");
+    for (const QChar c : text) {
+        if (special.contains(c)) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return text;
+    QString inner = text;
+    inner.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+// ---------------------------------------------------------------------------
+// TqxCodeAssist
+
+TqxCodeAssist::TqxCodeAssist(TqxMemo *AEdit, QWidget *AOwner, int X, int Y)
+    : QTreeWidget(AOwner), FOwner(AEdit), FBuffer(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("CodeAssist"));
+    FBuffer->setObjectName(QStringLiteral("buffer"));
+    FBuffer->hide();
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 10));
+    setMinimumSize(200, 100);
+    setFrameShape(QFrame::Box);
+    setColumnCount(2);
+    header()->setStretchLastSection(false);
+    // Resizable by its corner, like a sizing frame.
+    auto *grip = new QSizeGrip(this);
+    grip->setFixedSize(12, 12);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) {
+        if (FInScroll)
+            return;
+        for (int i = 0; i < 6; ++i)
+            AddItems();
+    });
+
+    // Placement: below the caret, inside the editor's width.
+    const TqxCodeAssistSize &size = AEdit->CASize;
+    int w = size.Width, h = size.Height;
+    const QPoint origin = AOwner ? AEdit->mapTo(AOwner, QPoint(0, 0)) : QPoint(0, 0);
+    int left = origin.x() + X;
+    const int top = origin.y() + Y + AEdit->font().pointSize() + 24;
+    const int editWidth = AEdit->width();
+    if (w > editWidth)
+        w = editWidth;
+    if (X + w > editWidth - 30) {
+        left = origin.x() + qMax(0, editWidth - 30 - w);
+        h = 150;
+    }
+    setGeometry(left, top, qMax(w, 200), qMax(h, 100));
+    grip->move(width() - grip->width(), height() - grip->height());
+    for (int c = 0; c < 2 && c < size.ColumnWidth.size(); ++c)
+        setColumnWidth(c, size.ColumnWidth.at(c));
+}
+
+void TqxCodeAssist::SetBuffer(const QString &text)
+{
+    FBuffer->setText(text);
+    FBuffer->setCursorPosition(text.size());
+}
+
+void TqxCodeAssist::AddEntry(const QString &caption, const QString &subItem, int image)
+{
+    CaptionList.append(caption);
+    SubItemList.append(subItem);
+    ImageList.append(image);
+}
+
+void TqxCodeAssist::addRow(int k)
+{
+    auto *item = new QTreeWidgetItem(this);
+    item->setText(0, CaptionListW.at(k));
+    item->setText(1, SubItemListW.at(k));
+    const int image = ImageListW.at(k);
+    item->setData(0, ImageRole, image);
+    if (image >= 0 && ImageProvider)
+        item->setIcon(0, ImageProvider(image));
+}
+
+void TqxCodeAssist::ShowItems()
+{
+    const QString prefix = FBuffer->text().trimmed().toUpper();
+    CaptionListW.clear();
+    SubItemListW.clear();
+    ImageListW.clear();
+    clear();
+    for (int i = 0; i < CaptionList.size(); ++i) {
+        if (!prefix.isEmpty() && !CaptionList.at(i).toUpper().startsWith(prefix))
+            continue;
+        CaptionListW.append(CaptionList.at(i));
+        SubItemListW.append(SubItemList.at(i));
+        ImageListW.append(ImageList.at(i));
+        if (CaptionListW.size() <= ItemMax)
+            addRow(CaptionListW.size() - 1);
+    }
+    if (topLevelItemCount() > 0) {
+        setCurrentItem(topLevelItem(0));
+        topLevelItem(0)->setSelected(true);
+    }
+}
+
+void TqxCodeAssist::AddItems()
+{
+    const int rows = topLevelItemCount();
+    if (rows < CaptionListW.size())
+        addRow(rows);
+}
+
+bool TqxCodeAssist::Commit()
+{
+    QTreeWidgetItem *item = currentItem();
+    if (!item || !item->isSelected())
+        return false;
+    const QString name = item->text(0);
+    const int before = FBuffer->cursorPosition();
+    const int after = FBuffer->text().size() - before;
+    FOwner->ReplaceAroundCaret(before, after,
+                               FOwner->IsReservedWord(name) ? name : QuoteCompletionName(name));
+    return true;
+}
+
+void TqxCodeAssist::passToEditor(QEvent *e)
+{
+    if (!FOwner)
+        return;
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        QKeyEvent copy(QEvent::KeyPress, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(),
+                       ushort(k->count()));
+        QApplication::sendEvent(FOwner, &copy);
+    } else if (e->type() == QEvent::InputMethod) {
+        auto *m = static_cast<QInputMethodEvent *>(e);
+        QInputMethodEvent copy(m->preeditString(), m->attributes());
+        copy.setCommitString(m->commitString(), m->replacementStart(), m->replacementLength());
+        QApplication::sendEvent(FOwner, &copy);
+    }
+}
+
+void TqxCodeAssist::closeAndPass(QEvent *e)
+{
+    QPointer<TqxMemo> owner(FOwner);
+    owner->CloseCodeAssist();
+    if (owner)
+        passToEditor(e);
+}
+
+void TqxCodeAssist::commitAndClose(const QString &typed)
+{
+    QPointer<TqxMemo> owner(FOwner);
+    Commit();
+    owner->CloseCodeAssist();
+    if (owner && !typed.isEmpty()) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+        QApplication::sendEvent(owner, &k);
+    }
+}
+
+void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const QString text = e->text();
+    const bool ctrl = mods & Qt::ControlModifier;
+
+    if (ctrl && key == Qt::Key_Space)
+        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        commitAndClose(QString());
+        return;
+    }
+    if (key == Qt::Key_Tab) {
+        commitAndClose(QStringLiteral("\t"));
+        return;
+    }
+    if (!ctrl && text.size() == 1 && QStringLiteral(" %,.;").contains(text.at(0))) {
+        commitAndClose(text);
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        FOwner->CloseCodeAssist();
+        return;
+    }
+    if (key == Qt::Key_Backspace) {
+        if (FBuffer->cursorPosition() == 0) {
+            closeAndPass(e);
+            return;
+        }
+        FBuffer->backspace();
+        passToEditor(e);
+        ShowItems();
+        return;
+    }
+    if (key == Qt::Key_Delete) {
+        FBuffer->del();
+        passToEditor(e);
+        ShowItems();
+        return;
+    }
+    if (key == Qt::Key_Left) {
+        if (FBuffer->cursorPosition() == 0) {
+            closeAndPass(e);
+            return;
+        }
+        FBuffer->cursorBackward(false);
+        passToEditor(e);
+        return;
+    }
+    if (key == Qt::Key_Right) {
+        if (FBuffer->cursorPosition() >= FBuffer->text().size()) {
+            closeAndPass(e);
+            return;
+        }
+        FBuffer->cursorForward(false);
+        passToEditor(e);
+        return;
+    }
+    if (key == Qt::Key_Down) {
+        AddItems();
+        QTreeWidget::keyPressEvent(e);
+        return;
+    }
+    if (key == Qt::Key_PageDown) {
+        for (int i = 0; i < 8; ++i)
+            AddItems();
+        FInScroll = true;
+        QTreeWidget::keyPressEvent(e);
+        FInScroll = false;
+        return;
+    }
+    if (key == Qt::Key_End) {
+        while (topLevelItemCount() < CaptionListW.size())
+            AddItems();
+        FInScroll = true;
+        QTreeWidget::keyPressEvent(e);
+        FInScroll = false;
+        return;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_Home) {
+        FInScroll = true;
+        QTreeWidget::keyPressEvent(e);
+        FInScroll = false;
+        return;
+    }
+    if (ctrl && (key == Qt::Key_V || key == Qt::Key_X)) {
+        passToEditor(e);
+        return;
+    }
+    if (!text.isEmpty() && !ctrl && text.at(0).isPrint()) {
+        FBuffer->insert(text);
+        passToEditor(e);
+        ShowItems();
+        return;
+    }
+    QTreeWidget::keyPressEvent(e);
+}
+
+void TqxCodeAssist::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (!e->commitString().isEmpty()) {
+        FBuffer->insert(e->commitString());
+        passToEditor(e);
+        ShowItems();
+    }
+    e->accept();
+}
+
+void TqxCodeAssist::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QTreeWidget::mouseDoubleClickEvent(e);
+    commitAndClose(QString());
+}
+
+void TqxCodeAssist::focusOutEvent(QFocusEvent *e)
+{
+    QTreeWidget::focusOutEvent(e);
+    QWidget *now = QApplication::focusWidget();
+    if (now && now != this && now != FOwner && !isAncestorOf(now) && FOwner)
+        FOwner->CloseCodeAssist();
+}
+
+void TqxCodeAssist::wheelEvent(QWheelEvent *e)
+{
+    for (int i = 0; i < 8; ++i)
+        AddItems();
+    FInScroll = true;
+    QTreeWidget::wheelEvent(e);
+    FInScroll = false;
+}
+
+void TqxCodeAssist::scrollContentsBy(int dx, int dy)
+{
+    QTreeWidget::scrollContentsBy(dx, dy);
+}

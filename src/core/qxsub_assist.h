@@ -1,0 +1,73 @@
+#pragma once
+// Completion of schema, object and column names in the SQL editors: the
+// popup list that takes the keyboard while it is open, the helpers that
+// normalise and quote the names, and the catalog lookups.
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QVector>
+
+#include <functional>
+
+class TqxMemo;
+
+// The popup list of completion entries. The typed partial name is kept in a
+// hidden one-line buffer; the entries whose names begin with it are shown.
+class TqxCodeAssist : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    TqxCodeAssist(TqxMemo *AEdit, QWidget *AOwner, int X, int Y);
+
+    void SetBuffer(const QString &text);
+    QString Buffer() const { return FBuffer->text(); }
+    void ShowItems();
+    void AddItems();
+    void AddEntry(const QString &caption, const QString &subItem, int image);
+    // Puts the selected entry into the editor (quoted when needed) and
+    // reports whether there was one.
+    bool Commit();
+
+    int EntryCount() const { return CaptionList.size(); }
+    int FilteredCount() const { return CaptionListW.size(); }
+
+    // The main window's image list: image index to icon. Set by the shell.
+    static std::function<QIcon(int)> ImageProvider;
+
+    static constexpr int ItemMax = 100;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void addRow(int filteredIndex);
+    void passToEditor(QEvent *e);
+    void closeAndPass(QEvent *e);
+    void commitAndClose(const QString &typed);
+
+    TqxMemo *FOwner;
+    QLineEdit *FBuffer;
+    QStringList CaptionList;
+    QStringList SubItemList;
+    QVector<int> ImageList;
+    QStringList CaptionListW;
+    QStringList SubItemListW;
+    QVector<int> ImageListW;
+    bool FInScroll = false;
+};
+
+// A trailing ";" is dropped; a text that does not begin with a double quote
+// is lower-cased, one that does is unquoted.
+QString NormalizeCompletionName(const QString &text);
+
+// The name as it is to be written into SQL: quoted when it is not all lower
+// case or holds characters that need quotes.
+QString QuoteCompletionName(const QString &text);

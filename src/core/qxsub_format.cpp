@@ -1,0 +1,1017 @@
+#include "qxsub_format.h"
+
+#include <QStringList>
+
+namespace {
+
+enum class Mode { None, Select, Insert, Update, Delete };
+
+// Clause numbers shared with the statement reader.
+enum {
+    clNone = 0,
+    clSelect = 1,
+    clSet = 2,
+    clInsertCols = 3,
+    clValues = 4,
+    clTables = 5,
+    clConditions = 6,
+    clGroupBy = 7,
+    clHaving = 8,
+    clOrderBy = 9
+};
+
+bool isDelimiter(QChar c)
+{
+    switch (c.unicode()) {
+    case '\t': case '\n': case '\r': case ' ': case '"': case '\'': case '(': case ')':
+    case '*': case ',': case '-': case '/': case ';': case '<': case '=': case '>':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isWhite(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
+        || c == QLatin1Char('\t');
+}
+
+bool eqNoCase(QStringView a, QLatin1String b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+class Formatter
+{
+public:
+    Formatter(const QString &text, const TqxFormatOptions &o, const QSet<QString> &kw)
+        : in(text), opt(o), keywords(kw)
+    {
+        in.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        out.reserve(text.size() + text.size() / 2);
+    }
+
+    QString run();
+
+private:
+    // --- output --------------------------------------------------------------
+    void write(const QString &s)
+    {
+        if (s.isEmpty())
+            return;
+        out += s;
+        lineStart = false;
+    }
+    void write(QChar c)
+    {
+        out += c;
+        lineStart = false;
+    }
+    void lineBreak()
+    {
+        out += QLatin1String("\r\n");
+        lineStart = true;
+        indented = false;
+    }
+    void writeIndent()
+    {
+        out += QString(qMax(0, blockIndent), QLatin1Char(' '));
+        indented = true;
+    }
+    void newLine() // a line break and the block indent
+    {
+        lineBreak();
+        writeIndent();
+    }
+    void newLineIfNeeded()
+    {
+        if (!lineStart)
+            lineBreak();
+        writeIndent();
+    }
+    void continuationLine()
+    {
+        lineBreak();
+        writeIndent();
+        out += ContinuationIndent(clause);
+        lineStart = false;
+        indented = false;
+    }
+    void FlushPending()
+    {
+        write(pending);
+        pending.clear();
+    }
+    bool outEndsWith(QChar c) const { return !out.isEmpty() && out.back() == c; }
+    bool pendingEndsWithAny(const char *set) const
+    {
+        if (pending.isEmpty())
+            return false;
+        const QChar last = pending.back();
+        for (const char *p = set; *p; ++p)
+            if (last == QLatin1Char(*p))
+                return true;
+        return false;
+    }
+
+    // --- case ------------------------------------------------------------------
+    QString caseBy(const QString &w, int how) const
+    {
+        return how == 0 ? w.toUpper() : how == 1 ? w.toLower() : w;
+    }
+    QString CaseKeyword(const QString &w) const { return caseBy(w, opt.ReserveTrans); }
+    QString CaseWord(const QString &w) const
+    {
+        if (inLiteral())
+            return w;
+        if (keywords.contains(w.toUpper()))
+            return CaseKeyword(w);
+        return caseBy(w, opt.ItemTrans);
+    }
+
+    // --- columns -----------------------------------------------------------------
+    QString KeywordColumn(const QString &text) const
+    {
+        QString s = text;
+        if (s.size() <= 6) {
+            const QString pad(6 - s.size(), QLatin1Char(' '));
+            s = opt.ReservePos == 0 ? pad + s : s + pad;
+        }
+        const bool blanks = s.trimmed().isEmpty();
+        if (clause == clGroupBy || clause == clOrderBy) {
+            if (opt.ReservePos == 0)
+                s = QLatin1Char(' ') + text;
+            else if (blanks)
+                s = QLatin1Char(' ') + s;
+        }
+        if (!s.trimmed().isEmpty())
+            s += QLatin1Char(' ');
+        return s;
+    }
+    QString ContinuationIndent(int cl) const
+    {
+        const bool wide = cl == clInsertCols || cl == clValues || cl == clGroupBy
+            || cl == clOrderBy;
+        // KeywordColumn works on the current clause; compute for `cl`.
+        QString s(wide ? 7 : 6, QLatin1Char(' '));
+        if ((cl == clGroupBy || cl == clOrderBy) && opt.ReservePos == 0)
+            s = QLatin1Char(' ') + s;
+        else if ((cl == clGroupBy || cl == clOrderBy) && opt.ReservePos == 1)
+            s = QLatin1Char(' ') + s;
+        if (opt.CommaPos == 1 || ((cl == clConditions || cl == clHaving) && opt.AndPos == 1))
+            s += QLatin1Char(' ');
+        if ((cl == clGroupBy || cl == clOrderBy) && opt.ReservePos == 0)
+            s += QLatin1Char(' ');
+        return s;
+    }
+
+    // --- look-ahead ------------------------------------------------------------------
+    int skipWhite(int p) const
+    {
+        while (p < in.size() && isWhite(in.at(p)))
+            ++p;
+        return p;
+    }
+    QStringView tokenAt(int p, bool semicolonEnds = false) const
+    {
+        p = skipWhite(p);
+        if (semicolonEnds)
+            while (p < in.size() && in.at(p) == QLatin1Char(';'))
+                p = skipWhite(p + 1);
+        int e = p;
+        while (e < in.size() && !isWhite(in.at(e))
+               && !(semicolonEnds && in.at(e) == QLatin1Char(';')))
+            ++e;
+        return QStringView(in).mid(p, e - p);
+    }
+    bool NextIsClauseKeyword(int p)
+    {
+        const QStringView t = tokenAt(p);
+        static const char *const words[] = {"SELECT", "FROM", "WHERE", "GROUP", "ORDER",
+                                            "HAVING", "RIGHT", "LEFT", "INNER", "OUTER",
+                                            "JOIN", "INSERT", "VALUES", "UPDATE", "SET",
+                                            "DELETE", "UNION", "FOR"};
+        bool hit = false;
+        for (const char *w : words)
+            if (eqNoCase(t, QLatin1String(w))) {
+                hit = true;
+                break;
+            }
+        if (!hit && opt.AndPos == 0 && opt.ItemReturn == 0
+            && (eqNoCase(t, QLatin1String("AND")) || eqNoCase(t, QLatin1String("OR"))))
+            hit = true;
+        if (!hit && clause == clInsertCols && t.startsWith(QLatin1Char('(')))
+            hit = true;
+        if (hit)
+            joinOpen = false;
+        return hit;
+    }
+    bool NextWordIs(int p, const char *word) const
+    {
+        return eqNoCase(tokenAt(p, true), QLatin1String(word));
+    }
+    bool NextIsComment(int p) const
+    {
+        p = skipWhite(p);
+        return p + 1 < in.size()
+            && ((in.at(p) == QLatin1Char('-') && in.at(p + 1) == QLatin1Char('-'))
+                || (in.at(p) == QLatin1Char('/') && in.at(p + 1) == QLatin1Char('*')));
+    }
+    bool RestOfLineBlank(int p) const
+    {
+        while (p < in.size() && in.at(p) == QLatin1Char(' '))
+            ++p;
+        return p >= in.size() || in.at(p) == QLatin1Char('\r') || in.at(p) == QLatin1Char('\n');
+    }
+    bool NextIsComma(int p) const
+    {
+        p = skipWhite(p);
+        return p < in.size() && in.at(p) == QLatin1Char(',');
+    }
+    bool NextIsPlainItem(int p) { return !NextIsClauseKeyword(p) && !NextIsComma(p); }
+
+    // A ";" with a line feed before it and a carriage return or the end after it.
+    bool loneSemicolon(int p) const
+    {
+        return in.at(p) == QLatin1Char(';') && p > 0 && in.at(p - 1) == QLatin1Char('\n')
+            && (p + 1 >= in.size() || in.at(p + 1) == QLatin1Char('\r')
+                || in.at(p + 1) == QLatin1Char('\n'));
+    }
+
+    bool CopyTrailingComment(int p, const QString &keyword = QString());
+
+    // --- rules ------------------------------------------------------------------------
+    bool inLiteral() const { return inBlockC || inLineC || inSQ || inDQ; }
+    bool blockKeyword(const QString &w, int p);
+    bool clauseKeyword(const QString &w, int p);
+    void listRule(const QString &w, int p);
+    void setRule(const QString &w, int p);
+    void conditionRule(const QString &w, int p);
+    void proceduralRule(const QString &w, int p);
+    void literalRule(const QString &w, int p);
+    void handle(const QString &w, int p);
+
+    QString in;
+    const TqxFormatOptions &opt;
+    const QSet<QString> &keywords;
+    QString out;
+    QString pending;
+    Mode mode = Mode::None;
+    int clause = clNone;
+    int blockIndent = 0;
+    bool lineStart = true, indented = false;
+    bool inBlockC = false, inLineC = false, inSQ = false, inDQ = false;
+    bool inParen = false, inListParen = false;
+    bool joinOpen = false, afterBetween = false;
+    bool inDeclare = false, inException = false, noWhenYet = false, firstBlock = true;
+    bool forHeader = false, whileHeader = false, cursorDecl = false;
+    bool afterEnd = false;
+    int resumeAt = -1; // a rule consumed input up to here
+    int blockOpenedAt = -1;
+    QChar delim;       // the delimiter being handled (a rule may blank it)
+};
+
+// Copies a comment that follows on the same line and re-creates the line
+// break after it. Returns whether it wrote a line break.
+bool Formatter::CopyTrailingComment(int p, const QString &keyword)
+{
+    int q = p;
+    while (q < in.size() && in.at(q) == QLatin1Char(' '))
+        ++q;
+    if (q + 1 >= in.size())
+        return false;
+    const bool line = in.at(q) == QLatin1Char('-') && in.at(q + 1) == QLatin1Char('-');
+    const bool block = in.at(q) == QLatin1Char('/') && in.at(q + 1) == QLatin1Char('*');
+    if (!line && !block)
+        return false;
+    int e;
+    if (line) {
+        e = q;
+        while (e < in.size() && in.at(e) != QLatin1Char('\r') && in.at(e) != QLatin1Char('\n'))
+            ++e;
+    } else {
+        e = in.indexOf(QLatin1String("*/"), q + 2);
+        e = e < 0 ? in.size() : e + 2;
+    }
+    if (!pending.isEmpty())
+        FlushPending();
+    if (!out.isEmpty() && !outEndsWith(QLatin1Char(' ')) && !outEndsWith(QLatin1Char(','))
+        && !outEndsWith(QLatin1Char('(')) && !lineStart)
+        write(QLatin1Char(' '));
+    write(in.mid(q, e - q));
+    // The comment is consumed: the scan goes on behind it.
+    resumeAt = e;
+    const bool endsLine = line || RestOfLineBlank(e);
+    if (!endsLine)
+        return false;
+    int nl = e;
+    while (nl < in.size() && in.at(nl) != QLatin1Char('\n'))
+        ++nl;
+    const int next = nl + 1;
+    if (next < in.size()) {
+        if (NextIsClauseKeyword(next))
+            return false;
+        if (opt.CommaPos == 0 && opt.ItemReturn == 0 && NextIsComma(next))
+            return false;
+    }
+    lineBreak();
+    writeIndent();
+    if (!keyword.isEmpty()) {
+        out += KeywordColumn(keyword);
+    } else {
+        if (opt.CommaPos == 0)
+            out += QLatin1Char(' ');
+        out += ContinuationIndent(clause);
+    }
+    lineStart = false;
+    indented = false;
+    return true;
+}
+
+// Block keywords of procedural text (mode none, outside comments and
+// literals). Returns whether the word was written.
+bool Formatter::blockKeyword(const QString &w, int p)
+{
+    const QString u = w.toUpper();
+    const bool wasAfterEnd = afterEnd;
+    afterEnd = false;
+    if (u == QLatin1String("CREATE")) {
+        if (!lineStart)
+            lineBreak();
+        blockIndent = 0;
+        inDeclare = inException = noWhenYet = forHeader = whileHeader = cursorDecl = false;
+        firstBlock = true;
+        return false;
+    }
+    if (u == QLatin1String("DECLARE")) {
+        inDeclare = true;
+        if (!lineStart)
+            lineBreak();
+        if (!firstBlock) {
+            writeIndent();
+            blockIndent += opt.Indent;
+        }
+        write(CaseKeyword(w));
+        if (!RestOfLineBlank(p))
+            newLine();
+        return true;
+    }
+    if (u == QLatin1String("BEGIN") || (u == QLatin1String("IS") && blockIndent == 0)) {
+        if (u == QLatin1String("IS") && cursorDecl) {
+            cursorDecl = false;
+            if (lineStart && !indented)
+                writeIndent();
+            return false;
+        }
+        if (!lineStart)
+            lineBreak();
+        if (firstBlock) {
+            blockIndent = 0;
+            if (u == QLatin1String("BEGIN"))
+                firstBlock = false;
+        } else if (inDeclare) {
+            blockIndent = qMax(0, blockIndent - opt.Indent);
+        }
+        writeIndent();
+        inDeclare = false;
+        write(CaseKeyword(w));
+        if (!RestOfLineBlank(p))
+            lineBreak();
+        blockIndent += opt.Indent;
+        return true;
+    }
+    if (u == QLatin1String("EXCEPTION")) {
+        inException = noWhenYet = true;
+        if (!lineStart)
+            lineBreak();
+        blockIndent = qMax(0, blockIndent - opt.Indent);
+        if (!indented)
+            writeIndent();
+        write(CaseKeyword(w));
+        if (!RestOfLineBlank(p))
+            lineBreak();
+        blockIndent += opt.Indent;
+        return true;
+    }
+    if (u == QLatin1String("END")) {
+        if (!lineStart)
+            lineBreak();
+        blockIndent = qMax(0, blockIndent - opt.Indent);
+        if (inException && !noWhenYet && !NextWordIs(p, "IF") && !NextWordIs(p, "LOOP")) {
+            blockIndent = qMax(0, blockIndent - opt.Indent);
+            inException = false;
+        }
+        writeIndent();
+        write(CaseKeyword(w));
+        afterEnd = true;
+        return true;
+    }
+    if ((u == QLatin1String("IF") || u == QLatin1String("LOOP")) && wasAfterEnd) {
+        write(CaseKeyword(w));
+        int q = p;
+        while (q < in.size() && in.at(q) == QLatin1Char(' '))
+            ++q;
+        if (q < in.size() && in.at(q) == QLatin1Char(';')) {
+            write(QLatin1Char(';'));
+            in[q] = QLatin1Char(' ');
+            if (q == p)
+                delim = QLatin1Char(' ');
+        }
+        if (!RestOfLineBlank(p))
+            lineBreak();
+        return true;
+    }
+    if (u == QLatin1String("IF") || u == QLatin1String("LOOP")) {
+        if (u == QLatin1String("LOOP") && (forHeader || whileHeader)) {
+            forHeader = whileHeader = false;
+            if (lineStart && !indented)
+                writeIndent();
+        } else {
+            if (!lineStart)
+                lineBreak();
+            writeIndent();
+        }
+        write(CaseKeyword(w));
+        if (u == QLatin1String("LOOP")) {
+            blockIndent += opt.Indent;
+            if (!RestOfLineBlank(p))
+                newLine();
+        }
+        return true;
+    }
+    if (u == QLatin1String("ELSE") || u == QLatin1String("ELSIF")) {
+        if (!lineStart)
+            lineBreak();
+        blockIndent = qMax(0, blockIndent - opt.Indent);
+        if (!indented)
+            writeIndent();
+        write(CaseKeyword(w));
+        if (u == QLatin1String("ELSE")) {
+            if (!RestOfLineBlank(p))
+                lineBreak();
+            blockIndent += opt.Indent;
+        }
+        return true;
+    }
+    if (u == QLatin1String("FOR")) {
+        forHeader = true;
+        return false;
+    }
+    if (u == QLatin1String("WHILE")) {
+        whileHeader = true;
+        return false;
+    }
+    if (u == QLatin1String("THEN")) {
+        if (lineStart && !indented)
+            writeIndent();
+        write(CaseKeyword(w));
+        blockIndent += opt.Indent;
+        if (!RestOfLineBlank(p))
+            lineBreak();
+        return true;
+    }
+    if (u == QLatin1String("CURSOR")) {
+        cursorDecl = true;
+        return false;
+    }
+    if (u == QLatin1String("WHEN") && inException) {
+        if (noWhenYet)
+            noWhenYet = false;
+        else
+            blockIndent = qMax(0, blockIndent - opt.Indent);
+        return false;
+    }
+    return false;
+}
+
+// Clause keywords; returns whether the word was consumed.
+bool Formatter::clauseKeyword(const QString &w, int p)
+{
+    const QString u = w.toUpper();
+    const bool sel = mode == Mode::Select;
+    auto keyword = [&](int newClause, const QString &text, int line) {
+        // line: 0 none, 1 new line, 2 new line if needed
+        FlushPending();
+        clause = newClause;
+        if (line == 1)
+            newLine();
+        else if (line == 2)
+            newLineIfNeeded();
+        write(KeywordColumn(text));
+    };
+    if (u == QLatin1String("SELECT")) {
+        FlushPending();
+        clause = clSelect;
+        mode = Mode::Select;
+        inParen = false;
+        if (!lineStart && !out.isEmpty())
+            lineBreak();
+        if (!indented && !out.isEmpty())
+            writeIndent();
+        write(KeywordColumn(CaseKeyword(w)));
+        return true;
+    }
+    if (u == QLatin1String("FROM") && (sel || mode == Mode::Delete)) {
+        keyword(clTables, CaseKeyword(w), 1);
+        return true;
+    }
+    if (u == QLatin1String("WHERE")) {
+        FlushPending();
+        afterBetween = false;
+        keyword(clConditions, CaseKeyword(w), 1);
+        return true;
+    }
+    if (u == QLatin1String("AND")) {
+        clause = clConditions;
+        return false;
+    }
+    if (u == QLatin1String("OR") && (sel || mode == Mode::Update || mode == Mode::Delete)) {
+        clause = clConditions;
+        return false;
+    }
+    if (u == QLatin1String("GROUP") && sel) {
+        keyword(clGroupBy, CaseKeyword(w) + QLatin1Char(' ') + CaseKeyword(QStringLiteral("BY")), 1);
+        return true;
+    }
+    if (u == QLatin1String("ORDER") && sel) {
+        keyword(clOrderBy, CaseKeyword(w) + QLatin1Char(' ') + CaseKeyword(QStringLiteral("BY")), 1);
+        return true;
+    }
+    if (u == QLatin1String("BY") && (sel || mode == Mode::Update)) {
+        if (clause == clGroupBy || clause == clOrderBy)
+            return true;
+        return false;
+    }
+    if (u == QLatin1String("HAVING") && sel) {
+        keyword(clHaving, CaseKeyword(w), 1);
+        return true;
+    }
+    if (sel && (u == QLatin1String("RIGHT") || u == QLatin1String("LEFT")
+                || u == QLatin1String("INNER") || u == QLatin1String("OUTER"))) {
+        FlushPending();
+        if (joinOpen) {
+            if (!outEndsWith(QLatin1Char(' ')))
+                write(QLatin1Char(' '));
+            write(CaseKeyword(w));
+        } else {
+            newLine();
+            write(KeywordColumn(CaseKeyword(w)));
+        }
+        joinOpen = true;
+        return true;
+    }
+    if (sel && u == QLatin1String("JOIN")) {
+        FlushPending();
+        if (joinOpen) {
+            if (!outEndsWith(QLatin1Char(' ')))
+                write(QLatin1Char(' '));
+            write(CaseKeyword(w));
+            write(QLatin1Char(' '));
+        } else {
+            newLine();
+            write(KeywordColumn(CaseKeyword(w)));
+        }
+        joinOpen = false;
+        return true;
+    }
+    if (u == QLatin1String("ON") && joinOpen) {
+        keyword(clConditions, CaseKeyword(w), 1);
+        return true;
+    }
+    if (u == QLatin1String("INSERT") && NextWordIs(p, "INTO")) {
+        FlushPending();
+        clause = clInsertCols;
+        mode = Mode::Insert;
+        inListParen = false;
+        if (!lineStart)
+            lineBreak();
+        if (!indented)
+            writeIndent();
+        write(KeywordColumn(CaseKeyword(w) + QLatin1Char(' ') + CaseKeyword(QStringLiteral("INTO"))));
+        return true;
+    }
+    if (u == QLatin1String("INTO") && mode == Mode::Insert)
+        return true;
+    if (u == QLatin1String("VALUES") && mode == Mode::Insert) {
+        inListParen = false;
+        keyword(clValues, CaseKeyword(w), 2);
+        return true;
+    }
+    if (u == QLatin1String("UPDATE") && !QStringView(out).trimmed().endsWith(QLatin1String("FOR"), Qt::CaseInsensitive)) {
+        mode = Mode::Update;
+        keyword(clTables, CaseKeyword(w), 2);
+        return true;
+    }
+    if (u == QLatin1String("SET") && mode == Mode::Update) {
+        FlushPending();
+        keyword(clSet, CaseKeyword(w), 2);
+        return true;
+    }
+    if (u == QLatin1String("DELETE")) {
+        mode = Mode::Delete;
+        keyword(clTables, CaseKeyword(w), 2);
+        return true;
+    }
+    if (u == QLatin1String("UNION")) {
+        mode = Mode::Select;
+        keyword(clSelect, CaseKeyword(w), 1);
+        return true;
+    }
+    if (u == QLatin1String("FOR") && (sel || mode == Mode::Update)) {
+        keyword(clause, CaseKeyword(w), 2);
+        return true;
+    }
+    return false;
+}
+
+// Lists: select list, INSERT columns, VALUES, tables, GROUP BY, ORDER BY.
+void Formatter::listRule(const QString &w, int p)
+{
+    if (!w.isEmpty()) {
+        if (outEndsWith(QLatin1Char(')')))
+            write(QLatin1Char(' '));
+        write(CaseWord(w));
+    }
+    const QChar d = delim;
+    const bool listClause = clause == clInsertCols || clause == clValues;
+    if (d == QLatin1Char(',')) {
+        const bool nested = listClause ? inParen : (inParen || inListParen);
+        if (nested || opt.ItemReturn == 1) {
+            write(QLatin1String(", "));
+        } else if (opt.CommaPos == 1) {
+            write(QLatin1Char(','));
+            if (!CopyTrailingComment(p + 1) && !NextIsComment(p + 1))
+                continuationLine();
+        } else {
+            continuationLine();
+            write(QLatin1Char(','));
+            CopyTrailingComment(p + 1);
+        }
+        return;
+    }
+    if (d == QLatin1Char('(')) {
+        if (clause == clInsertCols && !NextIsComment(p + 1) && !inListParen) {
+            lineBreak();
+            writeIndent();
+            out += KeywordColumn(QString(7, QLatin1Char(' ')));
+        }
+        write(d);
+        return;
+    }
+    if (d == QLatin1Char(')')) {
+        if (clause == clInsertCols && !inParen) {
+            CopyTrailingComment(p + 1);
+            write(d);
+            if (!RestOfLineBlank(resumeAt >= 0 ? resumeAt : p + 1))
+                lineBreak();
+        } else {
+            write(d);
+        }
+        return;
+    }
+    if (d == QLatin1Char(' ')) {
+        if (outEndsWith(QLatin1Char(' ')) || outEndsWith(QLatin1Char(',')))
+            return;
+        if (NextIsPlainItem(p + 1) || inParen)
+            write(QLatin1Char(' '));
+        return;
+    }
+    if (d == QLatin1Char('\n')) {
+        if (NextIsComment(p + 1) && !lineStart) {
+            lineBreak();
+            writeIndent();
+            if (opt.CommaPos == 0)
+                out += QLatin1Char(' ');
+            out += ContinuationIndent(clause);
+            lineStart = indented = false;
+            return;
+        }
+        if (outEndsWith(QLatin1Char(' ')) || outEndsWith(QLatin1Char(',')) || NextIsComma(p + 1)
+            || NextIsClauseKeyword(p + 1) || lineStart)
+            return;
+        write(QLatin1Char(' '));
+        return;
+    }
+    if (d == QLatin1Char('\r'))
+        return;
+    if (d == QLatin1Char('*')) {
+        if (!(p + 1 < in.size() && p > 0 && in.at(p - 1) == QLatin1Char('/')))
+            write(d);
+        return;
+    }
+    if (d == QLatin1Char(';') && loneSemicolon(p))
+        return;
+    if (CopyTrailingComment(p) || resumeAt >= 0)
+        return;
+    write(d);
+}
+
+// The SET list: each assignment is collected in pending.
+void Formatter::setRule(const QString &w, int p)
+{
+    if (!w.isEmpty()) {
+        if (!pending.isEmpty() && !pendingEndsWithAny(" (-/<>"))
+            pending += QLatin1Char(' ');
+        pending += CaseWord(w);
+    }
+    const QChar d = delim;
+    if (d == QLatin1Char(',')) {
+        FlushPending();
+        const bool saved = inParen;
+        inParen = false;
+        Q_UNUSED(saved)
+        if (opt.ItemReturn == 1) {
+            write(QLatin1String(", "));
+        } else if (opt.CommaPos == 1) {
+            write(QLatin1Char(','));
+            if (!CopyTrailingComment(p + 1) && !NextIsComment(p + 1))
+                continuationLine();
+        } else {
+            continuationLine();
+            write(QLatin1Char(','));
+            CopyTrailingComment(p + 1);
+        }
+        return;
+    }
+    if (isWhite(d))
+        return;
+    if (d == QLatin1Char(';') && loneSemicolon(p))
+        return;
+    if (d == QLatin1Char('(') || d == QLatin1Char(')')) {
+        pending += d;
+        return;
+    }
+    if (!pending.isEmpty() && !pendingEndsWithAny(" (-/<>"))
+        pending += QLatin1Char(' ');
+    pending += d;
+}
+
+// Conditions of WHERE, ON and HAVING: pending collects one condition.
+void Formatter::conditionRule(const QString &w, int p)
+{
+    const QString u = w.toUpper();
+    if (!w.isEmpty()) {
+        const bool andOr = u == QLatin1String("AND") || u == QLatin1String("OR");
+        if (u == QLatin1String("BETWEEN")) {
+            afterBetween = true;
+            if (!pending.isEmpty() && !pendingEndsWithAny("()"))
+                pending += QLatin1Char(' ');
+            pending += CaseWord(w);
+        } else if (andOr && afterBetween) {
+            afterBetween = false;
+            if (!pending.isEmpty() && !pendingEndsWithAny("();") && !inParen)
+                pending += QLatin1Char(' ');
+            pending += CaseWord(w);
+        } else if (andOr) {
+            FlushPending();
+            const QString kw = CaseKeyword(w);
+            if (inParen) {
+                if (!outEndsWith(QLatin1Char(' ')) && !outEndsWith(QLatin1Char('(')))
+                    write(QLatin1Char(' '));
+                write(kw + QLatin1Char(' '));
+            } else if (opt.ItemReturn == 1) {
+                write(QLatin1Char(' ') + kw + QLatin1Char(' '));
+            } else if (opt.AndPos == 1) {
+                write(QLatin1Char(' ') + kw);
+                if (!NextIsComment(p) && !RestOfLineBlank(p))
+                    continuationLine();
+            } else {
+                if (!CopyTrailingComment(p, kw)) {
+                    newLine();
+                    write(KeywordColumn(kw));
+                }
+            }
+        } else {
+            if (!pending.isEmpty() && !pendingEndsWithAny("()"))
+                pending += QLatin1Char(' ');
+            pending += CaseWord(w);
+        }
+    }
+    if (resumeAt >= 0)
+        return;
+    const QChar d = delim;
+    if (d == QLatin1Char('\n')) {
+        if (NextIsComment(p + 1) && !pending.isEmpty()) {
+            FlushPending();
+            lineBreak();
+            writeIndent();
+            if (opt.CommaPos == 0)
+                out += QLatin1Char(' ');
+            out += ContinuationIndent(clause);
+            lineStart = indented = false;
+        }
+        return;
+    }
+    if (isWhite(d))
+        return;
+    if (d == QLatin1Char(';') && loneSemicolon(p))
+        return;
+    if (d == QLatin1Char('(') || d == QLatin1Char(')')) {
+        pending += d;
+        return;
+    }
+    const char *noBlank = afterBetween ? " (-/<>" : " !(-/<>";
+    if (!pending.isEmpty() && !pendingEndsWithAny(noBlank))
+        pending += QLatin1Char(' ');
+    pending += d;
+}
+
+// Text outside any statement: copied with its line breaks, re-indented.
+void Formatter::proceduralRule(const QString &w, int p)
+{
+    Q_UNUSED(p)
+    if (!w.isEmpty()) {
+        if (lineStart && !indented)
+            writeIndent();
+        write(inLiteral() ? w : CaseWord(w));
+    }
+    const QChar d = delim;
+    if (d == QLatin1Char('\r'))
+        return;
+    if (d == QLatin1Char('\n')) {
+        lineBreak();
+        return;
+    }
+    if (d == QLatin1Char(' ')) {
+        if (lineStart && !inLiteral())
+            return; // leading blanks of the input line
+        if (indented && out.endsWith(QString(blockIndent, QLatin1Char(' '))) && w.isEmpty()
+            && (out.size() == blockIndent || out.at(out.size() - blockIndent - 1) == QLatin1Char('\n'))
+            && !inLiteral())
+            return; // no blank right after the block indent
+        write(d);
+        return;
+    }
+    if (lineStart && !indented && !(d == QLatin1Char(';') && loneSemicolon(p)))
+        writeIndent();
+    write(d);
+}
+
+// Inside comments and literals while a statement is being laid out.
+void Formatter::literalRule(const QString &w, int p)
+{
+    FlushPending();
+    write(w);
+    const QChar d = delim;
+    if (d == QLatin1Char('\r')) {
+        if (p + 1 < in.size() && in.at(p + 1) == QLatin1Char('\n'))
+            return;
+        write(d);
+        return;
+    }
+    if (d == QLatin1Char('\n')) {
+        if (inLineC) {
+            inLineC = false;
+            if (!NextIsClauseKeyword(p + 1)) {
+                lineBreak();
+                writeIndent();
+                if (opt.CommaPos == 0)
+                    out += QLatin1Char(' ');
+                out += ContinuationIndent(clause);
+                lineStart = indented = false;
+            }
+        } else {
+            lineBreak();
+            writeIndent();
+            out += ContinuationIndent(clause);
+            lineStart = indented = false;
+        }
+        return;
+    }
+    write(d);
+}
+
+void Formatter::handle(const QString &w, int p)
+{
+    delim = in.at(p);
+    bool consumed = false;
+    if (!inLiteral() && !w.isEmpty()) {
+        if (mode == Mode::None)
+            consumed = blockKeyword(w, p);
+        else
+            afterEnd = false;
+        if (!consumed)
+            consumed = clauseKeyword(w, p);
+    }
+    const QString word = consumed ? QString() : w;
+
+    // Where a literal or comment begins, the opening delimiter still goes
+    // through the clause rules; inside one, everything is copied.
+    if (inLiteral()) {
+        if (mode == Mode::None)
+            proceduralRule(word, p);
+        else
+            literalRule(word, p);
+    } else if (mode == Mode::None) {
+        proceduralRule(word, p);
+    } else {
+        switch (clause) {
+        case clSet: setRule(word, p); break;
+        case clConditions:
+        case clHaving: conditionRule(word, p); break;
+        default: listRule(word, p); break;
+        }
+    }
+    if (resumeAt >= 0)
+        return;
+
+    // Literal states. Quotes count only outside comments and the other kind
+    // of quote, so an apostrophe in a comment does not swallow the statement.
+    const QChar d = delim;
+    const QChar next = p + 1 < in.size() ? in.at(p + 1) : QChar();
+    const QChar prev = p > 0 ? in.at(p - 1) : QChar();
+    if (inLineC) {
+        if (d == QLatin1Char('\n') || d == QLatin1Char('\r'))
+            inLineC = false;
+        return;
+    }
+    if (inBlockC) {
+        if (d == QLatin1Char('/') && prev == QLatin1Char('*') && blockOpenedAt < p - 1)
+            inBlockC = false;
+        return;
+    }
+    if (d == QLatin1Char('\'') && !inDQ) {
+        inSQ = !inSQ;
+        return;
+    }
+    if (d == QLatin1Char('"') && !inSQ) {
+        inDQ = !inDQ;
+        return;
+    }
+    if (inSQ || inDQ)
+        return;
+    if (d == QLatin1Char('-') && next == QLatin1Char('-')) {
+        inLineC = true;
+        return;
+    }
+    if (d == QLatin1Char('/') && next == QLatin1Char('*') && prev != QLatin1Char('*')) {
+        inBlockC = true;
+        blockOpenedAt = p;
+        return;
+    }
+    if (d == QLatin1Char('(')) {
+        if ((clause == clInsertCols || clause == clValues) && !inListParen && mode != Mode::None)
+            inListParen = true;
+        else
+            inParen = true;
+        return;
+    }
+    if (d == QLatin1Char(')')) {
+        inParen = false;
+        return;
+    }
+    // Statement end.
+    if (d == QLatin1Char(';') && mode != Mode::None) {
+        FlushPending();
+        if (loneSemicolon(p)) {
+            while (out.endsWith(QLatin1Char(' ')))
+                out.chop(1);
+            lineBreak();
+            write(QLatin1Char(';'));
+        }
+        lineStart = false;
+        indented = false;
+        cursorDecl = false;
+        mode = Mode::None;
+        clause = clNone;
+    }
+}
+
+QString Formatter::run()
+{
+    QString word;
+    int p = 0;
+    while (p < in.size()) {
+        const QChar c = in.at(p);
+        if (!isDelimiter(c)) {
+            word += c;
+            ++p;
+            if (p == in.size()) {
+                // Flush the last word as if a line end followed it.
+                in += QLatin1Char('\r');
+            }
+            continue;
+        }
+        handle(word, p);
+        word.clear();
+        if (resumeAt >= 0) {
+            p = resumeAt;
+            resumeAt = -1;
+        } else {
+            ++p;
+        }
+    }
+    FlushPending();
+    // The line end added to flush the last word is not part of the text.
+    return out;
+}
+
+} // namespace
+
+QString FormatSQL(const QString &text, const TqxFormatOptions &options,
+                  const QSet<QString> &keywords)
+{
+    Formatter f(text, options, keywords);
+    return f.run();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The SQL formatter: rewrites SQL text in the house layout (clause keywords
+// in a six-character column, one list item and one condition per line,
+// commas and AND/OR at the start or the end of the line, case of keywords and
+// names) and re-indents procedural blocks. It keeps no state between calls
+// and raises no errors.
+
+#include <QSet>
+#include <QString>
+
+struct TqxFormatOptions {
+    int Indent = 4;       // blanks per block level
+    int ItemReturn = 0;   // 0: one item and one condition per line; 1: on one line
+    int ReservePos = 0;   // 0: clause keywords right-aligned; 1: left-aligned
+    int CommaPos = 0;     // 0: comma at the start of the line; 1: at the end
+    int AndPos = 0;       // 0: AND/OR at the start of the line; 1: at the end
+    int ReserveTrans = 0; // keyword case: 0 upper, 1 lower, 2 unchanged
+    int ItemTrans = 2;    // case of other words: 0 upper, 1 lower, 2 unchanged
+};
+
+// Formats with the given options; `keywords` (upper case) tells keywords from
+// names.
+QString FormatSQL(const QString &text, const TqxFormatOptions &options,
+                  const QSet<QString> &keywords);

@@ -1,0 +1,636 @@
+#include "qxsub_parse.h"
+
+#include "qxmemo.h"
+
+namespace {
+
+bool isWhite(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
+        || c == QLatin1Char('\n');
+}
+
+// Trims exactly blank, tab, carriage return and line feed at both ends.
+QString trimWhite(const QString &s)
+{
+    int b = 0, e = s.size();
+    while (b < e && isWhite(s.at(b)))
+        ++b;
+    while (e > b && isWhite(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool isWordChar(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= 0x80)
+        return true;
+    return c == QLatin1Char('#') || c == QLatin1Char('$') || c == QLatin1Char('_')
+        || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+bool isOperatorChar(QChar c)
+{
+    return c == QLatin1Char('!') || c == QLatin1Char('<') || c == QLatin1Char('=')
+        || c == QLatin1Char('>');
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TqxParseList
+
+EListError::EListError(int index)
+    : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")"), m_index(index)
+{
+}
+
+void TqxParseList::SetCapacity(int value)
+{
+    if (value < FCount)
+        value = FCount;
+    FList.resize(size_t(value));
+    FCapacity = value;
+}
+
+void TqxParseList::Grow()
+{
+    int delta;
+    if (FCapacity > 64)
+        delta = FCapacity / 4;
+    else if (FCapacity < 9)
+        delta = 4;
+    else
+        delta = 16;
+    SetCapacity(FCapacity + delta);
+}
+
+void TqxParseList::Check(int index) const
+{
+    if (index < 0 || index >= FCount)
+        throw EListError(index);
+}
+
+int TqxParseList::Add(const QString &objectName, const QString &alias)
+{
+    Insert(FCount, objectName, alias);
+    return FCount - 1;
+}
+
+void TqxParseList::Insert(int index, const QString &objectName, const QString &alias)
+{
+    if (index < 0 || index > FCount)
+        throw EListError(index);
+    if (FCount == FCapacity)
+        Grow();
+    for (int i = FCount; i > index; --i)
+        FList[size_t(i)] = std::move(FList[size_t(i - 1)]);
+    FList[size_t(index)] = TqxParseItem{objectName, alias};
+    ++FCount;
+}
+
+void TqxParseList::Delete(int index)
+{
+    Check(index);
+    for (int i = index; i < FCount - 1; ++i)
+        FList[size_t(i)] = std::move(FList[size_t(i + 1)]);
+    --FCount;
+    FList[size_t(FCount)] = TqxParseItem{};
+}
+
+void TqxParseList::Clear()
+{
+    if (FCount == 0 && FCapacity == 0)
+        return;
+    FList.clear();
+    FList.shrink_to_fit();
+    FCount = 0;
+    FCapacity = 0;
+}
+
+int TqxParseList::IndexOf(const QString &objectName, const QString &alias) const
+{
+    for (int i = 0; i < FCount; ++i) {
+        const TqxParseItem &it = FList[size_t(i)];
+        if (it.FObjectName == objectName && it.FAlias == alias)
+            return i;
+    }
+    return -1;
+}
+
+QString TqxParseList::GetObjectName(int index) const
+{
+    Check(index);
+    return FList[size_t(index)].FObjectName;
+}
+
+QString TqxParseList::GetAlias(int index) const
+{
+    Check(index);
+    return FList[size_t(index)].FAlias;
+}
+
+void TqxParseList::SetObjectName(int index, const QString &value)
+{
+    Check(index);
+    FList[size_t(index)].FObjectName = value;
+}
+
+void TqxParseList::SetAlias(int index, const QString &value)
+{
+    Check(index);
+    FList[size_t(index)].FAlias = value;
+}
+
+// ---------------------------------------------------------------------------
+// StripSQLComment
+
+namespace {
+
+bool isRemLine(const QString &line)
+{
+    const QString t = trimWhite(line).toUpper();
+    if (t.isEmpty() || t == QLatin1String("REM") || t == QLatin1String("REMARK"))
+        return true;
+    for (const QLatin1String head : {QLatin1String("REMARK"), QLatin1String("REM")}) {
+        if (t.size() > head.size() && t.startsWith(head) && isWhite(t.at(head.size())))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void StripSQLComment(QStringList &lines, bool cut)
+{
+    while (!lines.isEmpty() && isRemLine(lines.first()))
+        lines.removeFirst();
+    while (!lines.isEmpty() && isRemLine(lines.last()))
+        lines.removeLast();
+
+    bool inDouble = false, inSingle = false, inBlock = false;
+    for (int li = 0; li < lines.size(); ++li) {
+        QString line = trimWhite(lines.at(li));
+        // The states as they stood when the line began, for a rescan after a
+        // closed comment has been cut out.
+        const bool startDouble = inDouble, startSingle = inSingle;
+        // Where the open block comment began on this line; 0 when it began on
+        // an earlier line.
+        int blockStart = 0;
+        int i = 0;
+        bool stop = false;
+        while (i < line.size()) {
+            const QChar c = line.at(i);
+            const QChar n = i + 1 < line.size() ? line.at(i + 1) : QChar();
+            if (c == QLatin1Char('"') && !inSingle && !inBlock) {
+                inDouble = !inDouble;
+            } else if (c == QLatin1Char('\'') && !inDouble && !inBlock) {
+                inSingle = !inSingle;
+            } else if (!inDouble && !inSingle && !inBlock && c == QLatin1Char('-')
+                       && n == QLatin1Char('-')) {
+                line.truncate(i);
+                break;
+            } else if (!inDouble && !inSingle && !inBlock && c == QLatin1Char('/')
+                       && n == QLatin1Char('*')) {
+                inBlock = true;
+                blockStart = i;
+                i += 2;
+                continue;
+            } else if (inBlock && !inDouble && !inSingle && c == QLatin1Char('*')
+                       && n == QLatin1Char('/')) {
+                line.remove(blockStart, i + 2 - blockStart);
+                inBlock = false;
+                inDouble = startDouble;
+                inSingle = startSingle;
+                blockStart = 0;
+                i = 0;
+                continue;
+            } else if (cut && !inDouble && !inSingle && !inBlock && c == QLatin1Char(';')) {
+                line.truncate(i);
+                while (lines.size() > li + 1)
+                    lines.removeLast();
+                stop = true;
+                break;
+            }
+            ++i;
+        }
+        if (inBlock && !stop)
+            line.truncate(blockStart);
+        lines[li] = line;
+        if (stop)
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// ParseSQL
+
+namespace {
+
+enum class Clause { Select, Set, InsertColumns, Values, Tables, Condition, GroupBy, Having, OrderBy };
+enum class Quote { None, Single, Double };
+
+class Parser
+{
+public:
+    Parser(const QString &sql, TqxParseList *columns, TqxParseList *tables, TqxParseList *orderBy,
+           QStringList *where, QStringList *groupBy, QStringList *having, const QString &errorText,
+           QString *viewName)
+        : s(sql), columns(columns), tables(tables), orderBy(orderBy), where(where),
+          groupBy(groupBy), having(having), errorText(errorText), strict(!errorText.isEmpty()),
+          viewName(viewName)
+    {
+    }
+
+    TqxSQLType run();
+
+private:
+    [[noreturn]] void fail() { throw ESQLParseError(errorText); }
+    QString text(int from, int to) const // [from, to)
+    {
+        if (to <= from)
+            return QString();
+        return s.mid(from, to - from);
+    }
+    void flush(int end);
+    void addItem(TqxParseList *list, const QString &name, const QString &alias, bool tableList);
+    void endItem(int cur, bool forClosing);
+    void moveAll(int p) { itemStart = tokStart = eqPos = p; }
+
+    const QString &s;
+    TqxParseList *columns, *tables, *orderBy;
+    QStringList *where, *groupBy, *having;
+    const QString &errorText;
+    const bool strict;
+    QString *viewName;
+
+    TqxSQLType kind = sqltNone;
+    Clause clause = Clause::Select;
+    Quote quote = Quote::None;
+    int depth = 0;
+    bool leftRight = false, inner = false, outer = false, join = false;
+    int itemStart = 0, tokStart = 0, eqPos = 0;
+    QStringList values;
+    QString view;
+};
+
+void Parser::flush(int end)
+{
+    QStringList *target = clause == Clause::Condition ? where
+        : clause == Clause::Having                    ? having
+                                                      : nullptr;
+    if (!target)
+        return;
+    const QString t = trimWhite(text(tokStart, end));
+    if (!t.isEmpty())
+        target->append(t);
+}
+
+void Parser::addItem(TqxParseList *list, const QString &name0, const QString &alias0,
+                     bool tableList)
+{
+    QString name = name0, alias = alias0;
+    if (tableList && alias.isEmpty()) {
+        const int blank = name.indexOf(QLatin1Char(' '));
+        if (blank >= 0) {
+            alias = trimWhite(name.mid(blank + 1));
+            name = trimWhite(name.left(blank));
+        }
+    }
+    if (name.isEmpty() && alias.isEmpty())
+        return;
+    if (name.isEmpty()) {
+        name = alias;
+        alias.clear();
+    }
+    if (list)
+        list->Add(name, alias);
+}
+
+// Ends the current item at `cur` by the clause, as a separator or a clause
+// keyword does.
+void Parser::endItem(int cur, bool forClosing)
+{
+    switch (clause) {
+    case Clause::Select:
+    case Clause::Tables:
+    case Clause::OrderBy: {
+        if (tokStart == itemStart)
+            tokStart = cur;
+        const QString name = trimWhite(text(itemStart, tokStart));
+        const QString alias = trimWhite(text(tokStart, cur));
+        TqxParseList *list = clause == Clause::Select ? columns
+            : clause == Clause::Tables                ? tables
+                                                      : orderBy;
+        addItem(list, name, alias, clause == Clause::Tables);
+        break;
+    }
+    case Clause::Set: {
+        const QString name = trimWhite(text(itemStart, eqPos));
+        const QString value = trimWhite(text(eqPos + 1, cur));
+        addItem(columns, name, value, false);
+        break;
+    }
+    case Clause::InsertColumns:
+        if (!forClosing) {
+            const QString t = trimWhite(text(itemStart, cur));
+            if (columns)
+                columns->Add(t, QString());
+        }
+        break;
+    case Clause::Values:
+        if (!forClosing)
+            values.append(trimWhite(text(itemStart, cur)));
+        break;
+    case Clause::GroupBy: {
+        const QString t = trimWhite(text(itemStart, cur));
+        if (!t.isEmpty() && groupBy)
+            groupBy->append(t);
+        break;
+    }
+    case Clause::Condition:
+    case Clause::Having:
+        flush(cur);
+        break;
+    }
+}
+
+TqxSQLType Parser::run()
+{
+    if (viewName)
+        viewName->clear();
+
+    // The statement kind: the first position where one of the texts begins.
+    static const QLatin1String heads[] = {QLatin1String("SELECT"), QLatin1String("INSERT"),
+                                          QLatin1String("UPDATE"), QLatin1String("DELETE"),
+                                          QLatin1String("CREATE VIEW")};
+    int start = -1;
+    for (int p = 0; p < s.size() && start < 0; ++p) {
+        for (int k = 0; k < 5; ++k) {
+            if (QStringView(s).mid(p).startsWith(heads[k], Qt::CaseInsensitive)) {
+                switch (k) {
+                case 0: kind = sqltSelect; clause = Clause::Select; start = p + 6; break;
+                case 1: kind = sqltInsert; clause = Clause::Tables; start = p + 6; break;
+                case 2: kind = sqltUpdate; clause = Clause::Tables; start = p + 6; break;
+                case 3: kind = sqltDelete; clause = Clause::Tables; start = p + 6; break;
+                default: kind = sqltCreateView; clause = Clause::Tables; start = p + 12; break;
+                }
+                break;
+            }
+        }
+    }
+    if (kind == sqltNone)
+        return sqltNone;
+
+    moveAll(start);
+    const int len = s.size();
+    int stopAt = -1; // tolerant mode: where a nested statement begins
+    int scanEnd = len;
+    bool viewFound = false;
+
+    int i = start;
+    while (i < len) {
+        const QChar c = s.at(i);
+        if (quote == Quote::None && isWhite(c) && (depth == 0 || !strict)) {
+            if (clause == Clause::Condition || clause == Clause::Having) {
+                flush(i);
+                tokStart = i;
+            }
+            while (i < len && isWhite(s.at(i)))
+                ++i;
+            const int w = i;
+            while (i < len && isWordChar(s.at(i)))
+                ++i;
+            const QString word = s.mid(w, i - w).toUpper();
+            const int after = i; // the character directly after the word
+            bool keyword = true;
+            if (word == QLatin1String("FROM")) {
+                if (clause == Clause::Select)
+                    endItem(w, false);
+                clause = Clause::Tables;
+            } else if (clause == Clause::Tables
+                       && (word == QLatin1String("LEFT") || word == QLatin1String("RIGHT"))) {
+                endItem(w, false);
+                leftRight = true;
+            } else if (clause == Clause::Tables && word == QLatin1String("INNER")) {
+                if (!leftRight)
+                    endItem(w, false);
+                inner = true;
+            } else if (clause == Clause::Tables && word == QLatin1String("OUTER")) {
+                if (!leftRight)
+                    endItem(w, false);
+                outer = true;
+            } else if (clause == Clause::Tables && word == QLatin1String("JOIN")) {
+                if (!leftRight && !inner && !outer)
+                    endItem(w, false);
+                join = true;
+            } else if (word == QLatin1String("ON") && join && clause == Clause::Tables) {
+                endItem(w, false);
+                clause = Clause::Condition;
+                leftRight = inner = outer = join = false;
+            } else if (word == QLatin1String("WHERE") || word == QLatin1String("GROUP")
+                       || word == QLatin1String("ORDER") || word == QLatin1String("HAVING")) {
+                const bool isHaving = word == QLatin1String("HAVING");
+                if (clause == Clause::Select || (isHaving && clause == Clause::OrderBy))
+                    fail();
+                endItem(w, false);
+                clause = isHaving                          ? Clause::Having
+                    : word.at(0) == QLatin1Char('W')       ? Clause::Condition
+                    : word.at(0) == QLatin1Char('G')       ? Clause::GroupBy
+                                                           : Clause::OrderBy;
+            } else if (word == QLatin1String("SET") && kind == sqltUpdate) {
+                if (clause == Clause::Tables)
+                    endItem(w, false);
+                clause = Clause::Set;
+            } else if (word == QLatin1String("INTO") || word == QLatin1String("BY")) {
+                // consumed
+            } else if (word == QLatin1String("VALUES") && kind == sqltInsert) {
+                if (clause == Clause::Tables)
+                    endItem(w, false);
+                clause = Clause::Values;
+            } else if (word == QLatin1String("AS") && kind == sqltCreateView) {
+                // Only the first AS names the view; a table alias written with
+                // AS later on must not replace it.
+                if (clause == Clause::Tables && !viewFound) {
+                    QString name = trimWhite(text(itemStart, w));
+                    const int paren = name.indexOf(QLatin1Char('('));
+                    if (paren >= 0)
+                        name = trimWhite(name.left(paren));
+                    view = name;
+                    viewFound = !name.isEmpty();
+                    if (viewName)
+                        *viewName = view;
+                }
+            } else if (word == QLatin1String("SELECT") && kind == sqltCreateView && viewFound) {
+                clause = Clause::Select;
+            } else if (word == QLatin1String("UNION") || word == QLatin1String("FOR")) {
+                fail();
+            } else if (word == QLatin1String("SELECT") || word == QLatin1String("INSERT")
+                       || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE")) {
+                if (!strict) {
+                    stopAt = scanEnd = w;
+                    break;
+                }
+            } else {
+                keyword = false;
+                if (w < len && s.at(w) == QLatin1Char(';') && w > 0
+                    && (s.at(w - 1) == QLatin1Char('\n') || s.at(w - 1) == QLatin1Char(' '))
+                    && w + 1 < len
+                    && (s.at(w + 1) == QLatin1Char('\r') || s.at(w + 1) == QLatin1Char(' '))) {
+                    if (strict) {
+                        scanEnd = w;
+                        break;
+                    }
+                } else {
+                    tokStart = w;
+                }
+                i = w; // the word is scanned as ordinary text
+            }
+            if (keyword)
+                moveAll(after + 1);
+            continue;
+        }
+
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const Quote q = c == QLatin1Char('\'') ? Quote::Single : Quote::Double;
+            const bool plainText = q == Quote::Double && kind == sqltCreateView && !viewFound;
+            if (!plainText) {
+                if (quote == Quote::None) {
+                    quote = q;
+                    if (depth == 0) {
+                        flush(i);
+                        tokStart = i;
+                    }
+                } else if (quote == q) {
+                    quote = Quote::None;
+                    if (depth == 0) {
+                        flush(i + 1);
+                        tokStart = i + 1;
+                    }
+                }
+            }
+            ++i;
+            continue;
+        }
+        if (quote != Quote::None) {
+            ++i;
+            continue;
+        }
+
+        if (c == QLatin1Char('(')) {
+            if (depth == 0) {
+                if (clause == Clause::Tables && kind == sqltInsert) {
+                    endItem(i, false);
+                    clause = Clause::InsertColumns;
+                    moveAll(i + 1);
+                } else if (clause == Clause::Values) {
+                    values.clear();
+                    moveAll(i + 1);
+                }
+            }
+            if (depth == 0) {
+                flush(i);
+                tokStart = i;
+            }
+            ++depth;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(')')) {
+            --depth;
+            if (depth < 0)
+                fail();
+            if (depth == 0) {
+                if (clause == Clause::Condition || clause == Clause::Having) {
+                    flush(i + 1);
+                } else if (clause == Clause::InsertColumns) {
+                    endItem(i, false);
+                    clause = Clause::Values;
+                    moveAll(i + 1);
+                } else if (clause == Clause::Values) {
+                    endItem(i, false);
+                    moveAll(i + 1);
+                }
+                tokStart = i + 1;
+            }
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(',')) {
+            const bool listDepth =
+                depth == 1 && (clause == Clause::InsertColumns || clause == Clause::Values);
+            if (depth == 0 || listDepth || !strict) {
+                if (clause == Clause::Condition || clause == Clause::Having)
+                    fail();
+                endItem(i, false);
+                moveAll(i + 1);
+            }
+            ++i;
+            continue;
+        }
+        if (isOperatorChar(c) && (depth == 0 || !strict)) {
+            if (clause == Clause::Condition) {
+                flush(i);
+                int e = i;
+                while (e < len && isOperatorChar(s.at(e)))
+                    ++e;
+                if (where)
+                    where->append(s.mid(i, e - i));
+                tokStart = e;
+                i = e;
+                continue;
+            }
+            if (c == QLatin1Char('=') && eqPos == itemStart)
+                eqPos = i;
+            ++i;
+            continue;
+        }
+        ++i;
+    }
+
+    // Closing steps.
+    const int end = scanEnd;
+    if (!trimWhite(text(itemStart, end)).isEmpty())
+        endItem(end, true);
+    if (quote != Quote::None)
+        fail();
+    if (strict && depth > 0)
+        fail();
+    if (kind == sqltInsert && columns) {
+        if (columns->Count() > 0) {
+            if (values.size() != columns->Count())
+                fail();
+            for (int k = 0; k < values.size(); ++k)
+                columns->SetAlias(k, values.at(k));
+        } else {
+            for (const QString &v : qAsConst(values))
+                columns->Add(QString(), v);
+        }
+    }
+    if (stopAt >= 0) {
+        ParseSQL(s.mid(stopAt), columns, tables, orderBy, where, groupBy, having, errorText,
+                 viewName);
+    }
+    return kind;
+}
+
+} // namespace
+
+TqxSQLType ParseSQL(const QString &sql, TqxParseList *columns, TqxParseList *tables,
+                    TqxParseList *orderBy, QStringList *where, QStringList *groupBy,
+                    QStringList *having, const QString &errorText, QString *viewName)
+{
+    Parser p(sql, columns, tables, orderBy, where, groupBy, having, errorText, viewName);
+    return p.run();
+}
+
+void SelectErrorPosition(TqxMemo *memo, const QString &userName, int firstLine, int lastLine,
+                         const QString &errorText)
+{
+    Q_UNUSED(userName)
+    Q_UNUSED(errorText)
+    if (!memo || memo->hasSelectedText())
+        return;
+    memo->MultiLineSelect(memo->LineStartPos(firstLine), memo->LineEndPos(lastLine));
+}

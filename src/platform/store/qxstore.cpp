@@ -1,0 +1,614 @@
+#include "qxstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace qxstore {
+
+struct StoredValue {
+    QString name;
+    DataType type = DataType::Unknown;
+    QVariant data; // int, QString, QByteArray or double (date-time)
+};
+
+struct KeyNode {
+    QString name;
+    std::vector<StoredValue> values;
+    std::vector<std::unique_ptr<KeyNode>> keys;
+
+    KeyNode *child(const QString &n)
+    {
+        for (auto &k : keys)
+            if (k->name.compare(n, Qt::CaseInsensitive) == 0)
+                return k.get();
+        return nullptr;
+    }
+    KeyNode *addChild(const QString &n)
+    {
+        keys.push_back(std::make_unique<KeyNode>());
+        keys.back()->name = n;
+        return keys.back().get();
+    }
+    StoredValue *value(const QString &n)
+    {
+        for (auto &v : values)
+            if (v.name.compare(n, Qt::CaseInsensitive) == 0)
+                return &v;
+        return nullptr;
+    }
+};
+
+namespace {
+
+const QString kUserFile = QStringLiteral("Quillon/registry.xml");
+const QString kMachineFile = QStringLiteral("Quillon/machine.xml");
+
+const char *typeName(DataType t)
+{
+    switch (t) {
+    case DataType::String: return "string";
+    case DataType::Integer: return "integer";
+    case DataType::Binary: return "binary";
+    case DataType::DateTime: return "datetime";
+    case DataType::Unknown: break;
+    }
+    return "unknown";
+}
+
+DataType typeFromName(QStringView s)
+{
+    if (s == u"string") return DataType::String;
+    if (s == u"integer") return DataType::Integer;
+    if (s == u"binary") return DataType::Binary;
+    if (s == u"datetime") return DataType::DateTime;
+    return DataType::Unknown;
+}
+
+// Whether the text can stand in an XML attribute as it is; other texts are
+// kept as base64 of their UTF-16 so that no character is lost.
+bool xmlSafe(const QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const ushort c = s.at(i).unicode();
+        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= s.size() || !QChar::isLowSurrogate(s.at(i + 1).unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void writeText(QXmlStreamWriter &w, const QString &attr, const QString &text)
+{
+    if (xmlSafe(text)) {
+        w.writeAttribute(attr, text);
+    } else {
+        const QByteArray raw(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        w.writeAttribute(attr + QLatin1String("64"), QString::fromLatin1(raw.toBase64()));
+    }
+}
+
+QString readText(const QXmlStreamAttributes &a, const QString &attr)
+{
+    const QString b64 = attr + QLatin1String("64");
+    if (a.hasAttribute(b64)) {
+        const QByteArray raw = QByteArray::fromBase64(a.value(b64).toLatin1());
+        return QString(reinterpret_cast<const QChar *>(raw.constData()), raw.size() / 2);
+    }
+    return a.value(attr).toString();
+}
+
+void writeKey(QXmlStreamWriter &w, const KeyNode &k)
+{
+    for (const auto &v : k.values) {
+        w.writeStartElement(QStringLiteral("value"));
+        writeText(w, QStringLiteral("name"), v.name);
+        w.writeAttribute(QStringLiteral("type"), QLatin1String(typeName(v.type)));
+        switch (v.type) {
+        case DataType::String: writeText(w, QStringLiteral("data"), v.data.toString()); break;
+        case DataType::Integer: w.writeAttribute(QStringLiteral("data"), QString::number(v.data.toInt())); break;
+        case DataType::Binary:
+            w.writeAttribute(QStringLiteral("data"), QString::fromLatin1(v.data.toByteArray().toHex()));
+            break;
+        case DataType::DateTime:
+            w.writeAttribute(QStringLiteral("data"), QString::number(v.data.toDouble(), 'g', 17));
+            break;
+        case DataType::Unknown: break;
+        }
+        w.writeEndElement();
+    }
+    for (const auto &c : k.keys) {
+        w.writeStartElement(QStringLiteral("key"));
+        writeText(w, QStringLiteral("name"), c->name);
+        writeKey(w, *c);
+        w.writeEndElement();
+    }
+}
+
+// Reads the children of the current element into `k`.
+void readKey(QXmlStreamReader &r, KeyNode &k)
+{
+    while (r.readNextStartElement()) {
+        const QXmlStreamAttributes a = r.attributes();
+        if (r.name() == u"key") {
+            const QString name = readText(a, QStringLiteral("name"));
+            KeyNode *c = k.child(name);
+            if (!c)
+                c = k.addChild(name);
+            readKey(r, *c);
+        } else if (r.name() == u"value") {
+            StoredValue v;
+            v.name = readText(a, QStringLiteral("name"));
+            v.type = typeFromName(a.value(QStringLiteral("type")));
+            const QStringView d = a.value(QStringLiteral("data"));
+            switch (v.type) {
+            case DataType::String: v.data = readText(a, QStringLiteral("data")); break;
+            case DataType::Integer: v.data = d.toInt(); break;
+            case DataType::Binary: v.data = QByteArray::fromHex(d.toLatin1()); break;
+            case DataType::DateTime: v.data = d.toDouble(); break;
+            case DataType::Unknown: break;
+            }
+            if (v.type != DataType::Unknown) {
+                if (StoredValue *old = k.value(v.name))
+                    *old = v;
+                else
+                    k.values.push_back(v);
+            }
+            r.skipCurrentElement();
+        } else {
+            r.skipCurrentElement();
+        }
+    }
+}
+
+QStringList splitPath(const QString &key)
+{
+    return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+}
+
+QByteArray doubleBytes(double v)
+{
+    QByteArray b(8, Qt::Uninitialized);
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    qToLittleEndian(bits, b.data());
+    return b;
+}
+
+double bytesDouble(const QByteArray &b)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(b.constData());
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+double toDateTimeValue(const QDateTime &dt)
+{
+    static const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime local = dt.toLocalTime();
+    const qint64 days = origin.date().daysTo(local.date());
+    const double frac = local.time().msecsSinceStartOfDay() / 86400000.0;
+    // before the origin the fraction counts forward from the (negative) day
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QDateTime fromDateTimeValue(double value)
+{
+    const double whole = std::trunc(value);
+    const double frac = std::fabs(value - whole);
+    const QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
+    qint64 ms = qint64(std::llround(frac * 86400000.0));
+    if (ms >= 86400000)
+        ms = 86400000 - 1;
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+// ---------------------------------------------------------------------------
+
+Store::Store(RootKey root) : m_root(root) {}
+Store::~Store() = default;
+
+Store &Store::instance(RootKey root)
+{
+    static Store user(RootKey::CurrentUser);
+    static Store machine(RootKey::LocalMachine);
+    return root == RootKey::CurrentUser ? user : machine;
+}
+
+bool Store::readOnly() const { return m_root == RootKey::LocalMachine; }
+
+QString Store::fileName() const
+{
+    if (m_root == RootKey::CurrentUser)
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+               + QLatin1Char('/') + kUserFile;
+    // the system's configuration folders, without the user's own
+    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (const QString &dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        if (QDir::cleanPath(dir) == QDir::cleanPath(userDir))
+            continue;
+        const QString f = dir + QLatin1Char('/') + kMachineFile;
+        if (QFileInfo::exists(f))
+            return f;
+    }
+    return QString();
+}
+
+KeyNode &Store::root()
+{
+    if (!m_tree)
+        load();
+    return *m_tree;
+}
+
+void Store::load()
+{
+    m_tree = std::make_unique<KeyNode>();
+    m_dirty = false;
+    const QString path = fileName();
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return; // no file yet: an empty tree
+    QXmlStreamReader r(&f);
+    if (r.readNextStartElement() && r.name() == u"registry")
+        readKey(r, *m_tree);
+    else if (!r.hasError())
+        r.raiseError(QStringLiteral("not a settings file"));
+    if (r.hasError()) {
+        qWarning("settings file %s is damaged (%s); starting with defaults",
+                 qPrintable(path), qPrintable(r.errorString()));
+        m_tree = std::make_unique<KeyNode>();
+        // keep the damaged file for the user instead of overwriting it unseen
+        if (!readOnly()) {
+            f.close();
+            QFile::remove(path + QLatin1String(".damaged"));
+            QFile::copy(path, path + QLatin1String(".damaged"));
+        }
+    }
+}
+
+void Store::flush()
+{
+    if (readOnly() || !m_dirty || !m_tree)
+        return;
+    const QString path = fileName();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw ERegistryException(QStringLiteral("設定ファイルに書き込めません: %1\n%2").arg(path, f.errorString()));
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QXmlStreamWriter w(&f);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(1);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("registry"));
+    writeKey(w, *m_tree);
+    w.writeEndElement();
+    w.writeEndDocument();
+    if (w.hasError() || !f.commit())
+        throw ERegistryException(QStringLiteral("設定ファイルに書き込めません: %1\n%2").arg(path, f.errorString()));
+    m_dirty = false;
+}
+
+void Store::unload()
+{
+    try {
+        flush();
+    } catch (const ERegistryException &e) {
+        qWarning("%s", e.what());
+    }
+    m_tree.reset();
+    m_dirty = false;
+}
+
+// ---------------------------------------------------------------------------
+
+Registry::Registry(RootKey root) : m_root(root) {}
+
+Registry::~Registry()
+{
+    try {
+        CloseKey();
+    } catch (const ERegistryException &e) {
+        qWarning("%s", e.what());
+    }
+}
+
+void Registry::setRootKey(RootKey root)
+{
+    CloseKey();
+    m_root = root;
+}
+
+QStringList Registry::absolutePath(const QString &key) const
+{
+    if (key.startsWith(QLatin1Char('\\')) || !m_open)
+        return splitPath(key);
+    return m_path + splitPath(key);
+}
+
+KeyNode *Registry::current()
+{
+    if (!m_open)
+        return nullptr;
+    KeyNode *k = &store().root();
+    for (const QString &p : m_path) {
+        k = k->child(p);
+        if (!k)
+            return nullptr; // deleted through another cursor
+    }
+    return k;
+}
+
+bool Registry::OpenKey(const QString &key, bool canCreate)
+{
+    const QStringList path = absolutePath(key);
+    Store &s = store();
+    KeyNode *k = &s.root();
+    for (const QString &p : path) {
+        KeyNode *c = k->child(p);
+        if (!c) {
+            if (!canCreate || s.readOnly())
+                return false;
+            c = k->addChild(p);
+            s.markDirty();
+            m_changed = true;
+        }
+        k = c;
+    }
+    // opening replaces the open key; its changes stay pending until a close
+    m_path = path;
+    m_open = true;
+    return true;
+}
+
+bool Registry::OpenKeyReadOnly(const QString &key)
+{
+    return OpenKey(key, false);
+}
+
+void Registry::CloseKey()
+{
+    const bool changed = m_changed;
+    m_open = false;
+    m_path.clear();
+    m_changed = false;
+    if (changed)
+        store().flush();
+}
+
+QString Registry::CurrentPath() const
+{
+    return m_path.join(QLatin1Char('\\'));
+}
+
+bool Registry::KeyExists(const QString &key)
+{
+    KeyNode *k = &store().root();
+    for (const QString &p : absolutePath(key)) {
+        k = k->child(p);
+        if (!k)
+            return false;
+    }
+    return true;
+}
+
+bool Registry::ValueExists(const QString &name)
+{
+    KeyNode *k = current();
+    return k && k->value(name);
+}
+
+bool Registry::HasSubKeys()
+{
+    KeyNode *k = current();
+    return k && !k->keys.empty();
+}
+
+QStringList Registry::GetValueNames()
+{
+    QStringList names;
+    if (KeyNode *k = current())
+        for (const auto &v : k->values)
+            names << v.name;
+    return names;
+}
+
+QStringList Registry::GetKeyNames()
+{
+    QStringList names;
+    if (KeyNode *k = current())
+        for (const auto &c : k->keys)
+            names << c->name;
+    return names;
+}
+
+DataType Registry::GetDataType(const QString &name)
+{
+    KeyNode *k = current();
+    const StoredValue *v = k ? k->value(name) : nullptr;
+    return v ? v->type : DataType::Unknown;
+}
+
+int Registry::GetDataSize(const QString &name)
+{
+    KeyNode *k = current();
+    const StoredValue *v = k ? k->value(name) : nullptr;
+    if (!v)
+        return -1;
+    switch (v->type) {
+    case DataType::String: return int(v->data.toString().size() + 1) * 2;
+    case DataType::Integer: return 4;
+    case DataType::Binary: return int(v->data.toByteArray().size());
+    case DataType::DateTime: return 8;
+    case DataType::Unknown: break;
+    }
+    return -1;
+}
+
+bool Registry::DeleteKey(const QString &key)
+{
+    Store &s = store();
+    if (s.readOnly())
+        return false;
+    const QStringList path = absolutePath(key);
+    if (path.isEmpty())
+        return false;
+    KeyNode *parent = &s.root();
+    for (int i = 0; i + 1 < path.size(); ++i) {
+        parent = parent->child(path.at(i));
+        if (!parent)
+            return false;
+    }
+    auto &keys = parent->keys;
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        if ((*it)->name.compare(path.last(), Qt::CaseInsensitive) == 0) {
+            keys.erase(it);
+            s.markDirty();
+            // a delete is saved at once, as the registry would have it
+            s.flush();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Registry::DeleteValue(const QString &name)
+{
+    Store &s = store();
+    KeyNode *k = current();
+    if (!k || s.readOnly())
+        return false;
+    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+        if (it->name.compare(name, Qt::CaseInsensitive) == 0) {
+            k->values.erase(it);
+            s.markDirty();
+            m_changed = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+const StoredValue &Registry::value(const QString &name, DataType type, int size)
+{
+    KeyNode *k = current();
+    if (!k)
+        throw ERegistryException(QStringLiteral("キーが開かれていません: %1").arg(name));
+    const StoredValue *v = k->value(name);
+    if (!v)
+        throw ERegistryException(QStringLiteral("値がありません: %1").arg(name));
+    bool ok = v->type == type;
+    // date-times and 8-byte binaries are the same data in two notations
+    if (!ok && size == 8 && (type == DataType::Binary || type == DataType::DateTime))
+        ok = v->type == DataType::DateTime
+             || (v->type == DataType::Binary && v->data.toByteArray().size() == 8);
+    if (ok && size >= 0 && v->type == DataType::Binary && v->data.toByteArray().size() != size)
+        ok = false;
+    if (!ok)
+        throw ERegistryException(QStringLiteral("値の型が違います: %1").arg(name));
+    return *v;
+}
+
+int Registry::ReadInteger(const QString &name)
+{
+    return value(name, DataType::Integer).data.toInt();
+}
+
+bool Registry::ReadBool(const QString &name)
+{
+    return ReadInteger(name) != 0;
+}
+
+QString Registry::ReadString(const QString &name)
+{
+    return value(name, DataType::String).data.toString();
+}
+
+QByteArray Registry::ReadBinaryData(const QString &name)
+{
+    const StoredValue &v = value(name, DataType::Binary);
+    return v.data.toByteArray();
+}
+
+double Registry::ReadFloat(const QString &name)
+{
+    const StoredValue &v = value(name, DataType::Binary, 8);
+    return v.type == DataType::DateTime ? v.data.toDouble() : bytesDouble(v.data.toByteArray());
+}
+
+QDateTime Registry::ReadDateTime(const QString &name)
+{
+    const StoredValue &v = value(name, DataType::DateTime, 8);
+    const double d = v.type == DataType::DateTime ? v.data.toDouble() : bytesDouble(v.data.toByteArray());
+    return fromDateTimeValue(d);
+}
+
+qint64 Registry::ReadCurrency(const QString &name)
+{
+    const StoredValue &v = value(name, DataType::Binary, 8);
+    if (v.type != DataType::Binary)
+        throw ERegistryException(QStringLiteral("値の型が違います: %1").arg(name));
+    return qFromLittleEndian<qint64>(v.data.toByteArray().constData());
+}
+
+void Registry::put(const QString &name, DataType type, const QVariant &data)
+{
+    Store &s = store();
+    if (s.readOnly())
+        throw ERegistryException(QStringLiteral("読み取り専用の設定には書き込めません: %1").arg(name));
+    KeyNode *k = current();
+    if (!k)
+        throw ERegistryException(QStringLiteral("キーが開かれていません: %1").arg(name));
+    StoredValue *v = k->value(name);
+    if (!v) {
+        k->values.push_back(StoredValue{name, type, data});
+    } else {
+        v->type = type;
+        v->data = data;
+    }
+    s.markDirty();
+    m_changed = true;
+}
+
+void Registry::WriteInteger(const QString &name, int value) { put(name, DataType::Integer, value); }
+void Registry::WriteBool(const QString &name, bool value) { put(name, DataType::Integer, value ? 1 : 0); }
+void Registry::WriteString(const QString &name, const QString &value) { put(name, DataType::String, value); }
+void Registry::WriteBinaryData(const QString &name, const QByteArray &value) { put(name, DataType::Binary, value); }
+void Registry::WriteFloat(const QString &name, double value) { put(name, DataType::Binary, doubleBytes(value)); }
+void Registry::WriteDateTime(const QString &name, const QDateTime &value)
+{
+    put(name, DataType::DateTime, toDateTimeValue(value));
+}
+void Registry::WriteCurrency(const QString &name, qint64 value)
+{
+    QByteArray b(8, Qt::Uninitialized);
+    qToLittleEndian(value, b.data());
+    put(name, DataType::Binary, b);
+}
+
+} // namespace qxstore

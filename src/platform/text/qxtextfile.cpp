@@ -1,0 +1,221 @@
+#include "qxtextfile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace qxtext {
+
+namespace {
+
+const char *iconvName(Encoding enc)
+{
+    switch (enc) {
+    case Encoding::Ansi: return "CP932";
+    case Encoding::UTF7: return "UTF-7";
+    case Encoding::UTF8: return "UTF-8";
+    case Encoding::UTF16LE: return "UTF-16LE";
+    case Encoding::UTF16BE: return "UTF-16BE";
+    }
+    return "UTF-8";
+}
+
+// One iconv conversion descriptor, closed on every path out.
+class Converter
+{
+public:
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from))
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw FileError(QStringLiteral("文字コード変換を開始できません: %1 → %2")
+                                .arg(QLatin1String(from), QLatin1String(to)));
+    }
+    ~Converter() { iconv_close(m_cd); }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    // Converts `in`; on an unconvertible or invalid input unit of `unit`
+    // bytes, appends `replacement` and skips the unit.
+    QByteArray run(const QByteArray &in, int unit, const QByteArray &replacement,
+                   int (*unitLength)(const char *, size_t))
+    {
+        QByteArray out;
+        out.reserve(in.size() * 2 + 16);
+        char *src = const_cast<char *>(in.constData());
+        size_t srcLeft = size_t(in.size());
+        char buf[4096];
+        for (;;) {
+            char *dst = buf;
+            size_t dstLeft = sizeof buf;
+            size_t r = srcLeft ? iconv(m_cd, &src, &srcLeft, &dst, &dstLeft)
+                               : iconv(m_cd, nullptr, nullptr, &dst, &dstLeft);
+            out.append(buf, int(dst - buf));
+            if (r != size_t(-1)) {
+                if (srcLeft == 0) {
+                    // flush the shift state (UTF-7 closes its base64 run)
+                    dst = buf;
+                    dstLeft = sizeof buf;
+                    iconv(m_cd, nullptr, nullptr, &dst, &dstLeft);
+                    out.append(buf, int(dst - buf));
+                    return out;
+                }
+                continue;
+            }
+            if (errno == E2BIG)
+                continue;
+            // EILSEQ or EINVAL: replace one unit and go on
+            size_t skip = unitLength ? size_t(unitLength(src, srcLeft)) : size_t(unit);
+            if (skip == 0 || skip > srcLeft)
+                skip = srcLeft;
+            // reset and flush any pending shift state before the replacement
+            dst = buf;
+            dstLeft = sizeof buf;
+            iconv(m_cd, nullptr, nullptr, &dst, &dstLeft);
+            out.append(buf, int(dst - buf));
+            out.append(replacement);
+            src += skip;
+            srcLeft -= skip;
+            if (srcLeft == 0)
+                return out;
+        }
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// Length of the UTF-16LE unit at `p`: 4 bytes for a surrogate pair.
+int utf16leUnit(const char *p, size_t left)
+{
+    if (left >= 4) {
+        const ushort hi = ushort(uchar(p[0]) | (uchar(p[1]) << 8));
+        const ushort lo = ushort(uchar(p[2]) | (uchar(p[3]) << 8));
+        if (QChar::isHighSurrogate(hi) && QChar::isLowSurrogate(lo))
+            return 4;
+    }
+    return 2;
+}
+
+} // namespace
+
+QByteArray preamble(Encoding enc)
+{
+    switch (enc) {
+    case Encoding::UTF8: return QByteArray("\xEF\xBB\xBF", 3);
+    case Encoding::UTF16LE: return QByteArray("\xFF\xFE", 2);
+    case Encoding::UTF16BE: return QByteArray("\xFE\xFF", 2);
+    case Encoding::Ansi:
+    case Encoding::UTF7: break;
+    }
+    return QByteArray();
+}
+
+bool detectPreamble(const QByteArray &bytes, Encoding *enc, int *markLength)
+{
+    for (Encoding e : {Encoding::UTF8, Encoding::UTF16LE, Encoding::UTF16BE}) {
+        const QByteArray mark = preamble(e);
+        if (bytes.startsWith(mark)) {
+            if (enc)
+                *enc = e;
+            if (markLength)
+                *markLength = int(mark.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray encode(const QString &text, Encoding enc)
+{
+    switch (enc) {
+    case Encoding::UTF8: return text.toUtf8();
+    case Encoding::UTF16LE:
+    case Encoding::UTF16BE: {
+        QByteArray out(text.size() * 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const ushort u = text.at(i).unicode();
+            const char hi = char(u >> 8), lo = char(u & 0xFF);
+            out[2 * i] = enc == Encoding::UTF16LE ? lo : hi;
+            out[2 * i + 1] = enc == Encoding::UTF16LE ? hi : lo;
+        }
+        return out;
+    }
+    case Encoding::Ansi:
+    case Encoding::UTF7: break;
+    }
+    const QByteArray in(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    Converter c(iconvName(enc), "UTF-16LE");
+    return c.run(in, 2, QByteArray("?"), utf16leUnit);
+}
+
+QString decode(const QByteArray &bytes, Encoding enc)
+{
+    if (enc == Encoding::UTF8)
+        return QString::fromUtf8(bytes);
+    Converter c("UTF-16LE", iconvName(enc));
+    const int unit = (enc == Encoding::UTF16LE || enc == Encoding::UTF16BE) ? 2 : 1;
+    const QByteArray out = c.run(bytes, unit, QByteArray("\xFD\xFF", 2), nullptr);
+    return QString(reinterpret_cast<const QChar *>(out.constData()), out.size() / 2);
+}
+
+TextFile readTextFile(const QString &path, Encoding defaultEncoding)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("ファイルを読み込めません: %1\n%2").arg(path, f.errorString()));
+    TextFile result;
+    int mark = 0;
+    if (detectPreamble(bytes, &result.encoding, &mark)) {
+        result.hasPreamble = true;
+        bytes.remove(0, mark);
+    } else {
+        result.encoding = defaultEncoding;
+    }
+    result.text = decode(bytes, result.encoding);
+    return result;
+}
+
+void writeTextFile(const QString &path, const QString &text, Encoding enc, bool withPreamble)
+{
+    QByteArray bytes = withPreamble ? preamble(enc) : QByteArray();
+    bytes += encode(text, enc);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, f.errorString()));
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << text.mid(start, i - start);
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+QString joinLines(const QStringList &lines)
+{
+    QString out;
+    for (const QString &l : lines) {
+        out += l;
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+} // namespace qxtext

@@ -1,0 +1,70 @@
+#pragma once
+// Text-file encodings of the program: UTF-7, UTF-8, UTF-16 LE/BE and the
+// ANSI code page, which is the Japanese Windows code page (CP932) whatever
+// system the program runs on, so that files written on one machine read the
+// same on another. Conversion goes through iconv.
+//
+// Files are read with or without a byte-order mark: a mark, when present,
+// decides the encoding; otherwise the caller's encoding applies. Writing is
+// byte-exact: the bytes of the chosen encoding, with a mark only when asked.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qxtext {
+
+enum class Encoding {
+    Ansi,     // CP932
+    UTF7,
+    UTF8,
+    UTF16LE,
+    UTF16BE,
+};
+
+// The byte-order mark of an encoding (empty for the ANSI code page and UTF-7).
+QByteArray preamble(Encoding enc);
+
+// The encoding whose byte-order mark starts `bytes`; false when none does.
+// `markLength` receives the length of the mark.
+bool detectPreamble(const QByteArray &bytes, Encoding *enc, int *markLength = nullptr);
+
+// Text to bytes; a character the encoding cannot hold becomes "?".
+QByteArray encode(const QString &text, Encoding enc);
+// Bytes to text; an invalid sequence becomes U+FFFD.
+QString decode(const QByteArray &bytes, Encoding enc);
+
+// A text file as read: its text, the encoding it was read in and whether it
+// began with a byte-order mark.
+struct TextFile {
+    QString text;
+    Encoding encoding = Encoding::UTF8;
+    bool hasPreamble = false;
+};
+
+// Reads `path`: a byte-order mark decides the encoding, otherwise
+// `defaultEncoding`. Throws qxtext::FileError when the file cannot be read.
+TextFile readTextFile(const QString &path, Encoding defaultEncoding);
+
+// Writes `text` to `path` (replacing it) in `enc`, preceded by the encoding's
+// byte-order mark when `withPreamble`. Throws qxtext::FileError on failure.
+void writeTextFile(const QString &path, const QString &text, Encoding enc, bool withPreamble);
+
+// Lines as a list keeps them: split at CR LF, LF or CR; a final line end
+// gives no empty last line. joinLines ends every line with CR LF.
+QStringList splitLines(const QString &text);
+QString joinLines(const QStringList &lines);
+
+class FileError : public std::exception
+{
+public:
+    explicit FileError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const char *what() const noexcept override { return m_utf8.constData(); }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+} // namespace qxtext

@@ -1,0 +1,122 @@
+#include "qxtest.h"
+
+#include "qxsub_format.h"
+
+namespace {
+
+// "CommaPos=1 AndPos=1" -> options
+TqxFormatOptions options(const QString &spec)
+{
+    TqxFormatOptions o;
+    for (const QString &kv : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString k = kv.section(QLatin1Char('='), 0, 0);
+        const int v = kv.section(QLatin1Char('='), 1).toInt();
+        if (k == QLatin1String("Indent")) o.Indent = v;
+        else if (k == QLatin1String("ItemReturn")) o.ItemReturn = v;
+        else if (k == QLatin1String("ReservePos")) o.ReservePos = v;
+        else if (k == QLatin1String("CommaPos")) o.CommaPos = v;
+        else if (k == QLatin1String("AndPos")) o.AndPos = v;
+        else if (k == QLatin1String("ReserveTrans")) o.ReserveTrans = v;
+        else if (k == QLatin1String("ItemTrans")) o.ItemTrans = v;
+        else qFatal("unknown option %s", qPrintable(k));
+    }
+    return o;
+}
+
+QSet<QString> keywords()
+{
+    QSet<QString> k;
+    for (const char *w : {"AND", "BETWEEN", "BY", "DECLARE", "DELETE", "ELSE", "END", "FROM",
+                          "GROUP", "IF", "IN", "INSERT", "INT", "INTO", "JOIN", "LEFT", "NOT",
+                          "NULL", "ON", "OR", "ORDER", "OUTER", "SELECT", "SET", "THEN",
+                          "UNION", "UPDATE", "VALUES", "WHERE", "FOR", "BEGIN", "DESC",
+                          "COUNT", "IS", "LOOP", "EXCEPTION", "WHEN", "CREATE", "FUNCTION",
+                          "RETURNS", "AS", "HAVING"})
+        k.insert(QString::fromLatin1(w));
+    return k;
+}
+
+// Line breaks in the table are written as "⏎".
+QString crlf(QString s)
+{
+    return s.replace(QStringLiteral("⏎"), QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+class TestSqlFormat : public QObject
+{
+    Q_OBJECT
+private slots:
+    void format_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("opts");
+        QTest::addColumn<QString>("expected");
+
+        const QString e1 = QStringLiteral("select a, b from t where x = 1 and y = 2");
+        QTest::newRow("defaults") << e1 << ""
+                                  << "SELECT a⏎      ,b⏎  FROM t⏎ WHERE x = 1⏎   AND y = 2";
+        QTest::newRow("comma at line end") << e1 << "CommaPos=1"
+                                           << "SELECT a,⏎       b⏎  FROM t⏎ WHERE x = 1⏎   AND y = 2";
+        QTest::newRow("items on one line") << e1 << "ItemReturn=1"
+                                           << "SELECT a, b⏎  FROM t⏎ WHERE x = 1 AND y = 2";
+        QTest::newRow("AND at line end") << e1 << "AndPos=1"
+                                         << "SELECT a⏎      ,b⏎  FROM t⏎ WHERE x = 1 AND⏎       y = 2";
+        QTest::newRow("keywords left-aligned") << e1 << "ReservePos=1"
+                                               << "SELECT a⏎      ,b⏎FROM   t⏎WHERE  x = 1⏎AND    y = 2";
+        QTest::newRow("lower keywords, upper names") << e1 << "ReserveTrans=1 ItemTrans=0"
+                                                     << "select A⏎      ,B⏎  from T⏎ where X = 1⏎   and Y = 2";
+        QTest::newRow("insert") << "insert into t (a, b) values (1, 2)" << ""
+                                << "INSERT INTO t⏎       (a⏎       ,b)⏎VALUES (1⏎       ,2)";
+        QTest::newRow("update") << "update t set a = 1, b = 2 where k = 3" << ""
+                                << "UPDATE t⏎   SET a = 1⏎      ,b = 2⏎ WHERE k = 3";
+        QTest::newRow("group by") << "select a from t group by a, b" << ""
+                                  << "SELECT a⏎  FROM t⏎ GROUP BY a⏎         ,b";
+        QTest::newRow("order by left-aligned") << "select a from t order by a, b desc" << "ReservePos=1"
+                                               << "SELECT a⏎FROM   t⏎ORDER BY a⏎        ,b DESC";
+        QTest::newRow("block") << "BEGIN\nx := 1;\nEND;" << ""
+                               << "BEGIN⏎    x := 1;⏎END;";
+        QTest::newRow("declare, if, else")
+            << "DECLARE\nn int;\nBEGIN\nIF n > 0 THEN\nn := 1;\nELSE\nn := 2;\nEND IF;\nEND;" << ""
+            << "DECLARE⏎n INT;⏎BEGIN⏎    IF n > 0 THEN⏎        n := 1;⏎    ELSE⏎        n := 2;⏎    END IF; ⏎END;";
+        QTest::newRow("indent 2") << "BEGIN\nIF a THEN\nb;\nEND IF;\nEND;" << "Indent=2"
+                                  << "BEGIN⏎  IF a THEN⏎    b;⏎  END IF; ⏎END;";
+        QTest::newRow("lone semicolon") << "select a from t\n;" << ""
+                                        << "SELECT a⏎  FROM t⏎;";
+        QTest::newRow("semicolon after a SET list") << "update t set a = 1;" << ""
+                                                    << "UPDATE t⏎   SET a = 1 ;";
+        QTest::newRow("left outer join") << "select a from t left outer join u on t.k = u.k" << ""
+                                         << "SELECT a⏎  FROM t⏎  LEFT OUTER⏎  JOIN u ON t.k = u.k";
+        QTest::newRow("left join") << "select a from t left join u on t.k = u.k" << ""
+                                   << "SELECT a⏎  FROM t⏎  LEFT JOIN u ON t.k = u.k";
+        QTest::newRow("in list") << "select a from t where z in (1, 2)" << ""
+                                 << "SELECT a⏎  FROM t⏎ WHERE z IN(1 , 2)";
+        QTest::newRow("union") << "select a from t union select b from u" << ""
+                               << "SELECT a⏎  FROM t⏎ UNION ⏎SELECT b⏎  FROM u";
+        QTest::newRow("for update") << "select a from t for update" << ""
+                                    << "SELECT a⏎  FROM t⏎   FOR UPDATE";
+        QTest::newRow("between") << "select a from t where x between 1 and 2 and y = 3" << ""
+                                 << "SELECT a⏎  FROM t⏎ WHERE x BETWEEN 1 AND 2⏎   AND y = 3";
+        QTest::newRow("comment after a comma") << "select a, -- c1\nb from t" << ""
+                                               << "SELECT a⏎      ,-- c1⏎       b⏎  FROM t";
+        QTest::newRow("literal kept") << "select 'a, b' from t where x = 'it''s'" << ""
+                                      << "SELECT 'a, b'⏎  FROM t⏎ WHERE x = 'it''s'";
+        QTest::newRow("apostrophe in a comment") << "select a -- don't\nfrom t where b = 1" << ""
+                                                 << "SELECT a -- don't⏎  FROM t⏎ WHERE b = 1";
+        QTest::newRow("two statements") << "select a from t;\nupdate t set a = 1;" << ""
+                                        << "SELECT a⏎  FROM t;⏎UPDATE t⏎   SET a = 1 ;";
+        QTest::newRow("delete") << "delete from t where a = 1" << ""
+                                << "DELETE ⏎  FROM t⏎ WHERE a = 1";
+    }
+    void format()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, opts);
+        QFETCH(QString, expected);
+        QCOMPARE(FormatSQL(input, options(opts), keywords()), crlf(expected));
+    }
+};
+
+QX_TEST_MAIN(TestSqlFormat)
+#include "tst_sqlformat.moc"

@@ -1,0 +1,187 @@
+#include "qxtest.h"
+
+#include "qxsub_parse.h"
+
+namespace {
+
+QString items(const TqxParseList &l)
+{
+    QStringList out;
+    for (int i = 0; i < l.Count(); ++i)
+        out << QStringLiteral("(%1,%2)").arg(l.GetObjectName(i), l.GetAlias(i));
+    return out.join(QString());
+}
+
+// Every result of one ParseSQL call in one line, so a case is one row of a
+// table: kind|columns|tables|order by|where|group by|having|view [|raised].
+QString parse(const QString &sql, bool strict)
+{
+    TqxParseList cols, tabs, ord;
+    QStringList where, group, having;
+    QString view = QStringLiteral("stale");
+    QString kind;
+    try {
+        kind = QString::number(ParseSQL(sql, &cols, &tabs, &ord, &where, &group, &having,
+                                        strict ? QStringLiteral("bad") : QString(), &view));
+    } catch (const ESQLParseError &e) {
+        kind = QStringLiteral("raised:") + e.message();
+    }
+    return QStringList{kind, items(cols), items(tabs), items(ord), where.join(QLatin1Char(';')),
+                       group.join(QLatin1Char(';')), having.join(QLatin1Char(';')), view}
+        .join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class TestSqlParse : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parseSql_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("strict");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("select with aliases and conditions")
+            << "SELECT a, b x FROM t1 a1, t2 WHERE a1.c >= 'q r' AND (d = 1)" << true
+            << "1|(a,)(b,x)|(t1,a1)(t2,)||a1.c;>=;'q r';AND;(d = 1)|||";
+        QTest::newRow("function column") << "SELECT count(*) cnt FROM t" << true
+                                         << "1|(count(*),cnt)|(t,)|||||";
+        QTest::newRow("star") << "SELECT * FROM t" << true << "1|(*,)|(t,)|||||";
+        QTest::newRow("AS stays in the name") << "SELECT a AS b FROM t" << true
+                                              << "1|(a AS,b)|(t,)|||||";
+        QTest::newRow("update") << "UPDATE t SET a = 1, b = c + 1 WHERE k = 2" << true
+                                << "3|(a,1)(b,c + 1)|(t,)||k;=;2|||";
+        QTest::newRow("insert with columns") << "INSERT INTO t (a, b) VALUES (1, 'x')" << true
+                                             << "2|(a,1)(b,'x')|(t,)|||||";
+        QTest::newRow("insert without columns") << "INSERT INTO t VALUES (1, 2)" << true
+                                                << "2|(,1)(,2)|(t,)|||||";
+        QTest::newRow("insert count mismatch") << "INSERT INTO t (a, b) VALUES (1)" << true
+                                               << "raised:bad|(a,)(b,)|(t,)|||||";
+        QTest::newRow("multi-row values keep the last row")
+            << "INSERT INTO t (a) VALUES (1), (2)" << true << "2|(a,2)|(t,)|||||";
+        QTest::newRow("left outer join")
+            << "SELECT a FROM t LEFT OUTER JOIN u ON t.k = u.k" << true
+            << "1|(a,)|(t,)(u,)||t.k;=;u.k|||";
+        QTest::newRow("inner join with aliases")
+            << "SELECT a FROM t x INNER JOIN u y ON x.k <> y.k" << true
+            << "1|(a,)|(t,x)(u,y)||x.k;<>;y.k|||";
+        QTest::newRow("full join word becomes the alias")
+            << "SELECT a FROM t FULL JOIN u ON t.k = u.k" << true
+            << "1|(a,)|(t,FULL)(u,)||t.k;=;u.k|||";
+        QTest::newRow("group, having, order")
+            << "SELECT a FROM t GROUP BY a, b HAVING count(*) > 1 ORDER BY a DESC" << true
+            << "1|(a,)|(t,)|(a,DESC)||a;b|count;(*);>;1|";
+        QTest::newRow("delete") << "DELETE FROM t WHERE k = 1" << true << "4||(t,)||k;=;1|||";
+        QTest::newRow("create view")
+            << "CREATE VIEW v AS SELECT a, b FROM t AS x" << true
+            << "5|(a,)(b,)|(x,)|||||v";
+        QTest::newRow("union raises in strict mode")
+            << "SELECT a FROM t UNION SELECT b FROM u" << true << "raised:bad|(a,)||||||";
+        QTest::newRow("union raises in tolerant mode")
+            << "SELECT a FROM t UNION SELECT b FROM u" << false << "raised:|(a,)||||||";
+        QTest::newRow("for raises") << "SELECT a FROM t FOR UPDATE" << false
+                                    << "raised:|(a,)||||||";
+        QTest::newRow("where in the select list") << "SELECT a WHERE b" << false
+                                                  << "raised:|||||||";
+        QTest::newRow("having after order by") << "SELECT a FROM t ORDER BY a HAVING b" << true
+                                               << "raised:bad|(a,)|(t,)|||||";
+        QTest::newRow("comma in a condition") << "SELECT a FROM t WHERE a = 1, b" << true
+                                              << "raised:bad|(a,)|(t,)||a;=|||";
+        QTest::newRow("unclosed parenthesis strict") << "SELECT (a FROM t" << true
+                                                     << "raised:bad|((a FROM t,)||||||";
+        QTest::newRow("unclosed parenthesis tolerant") << "SELECT (a FROM t" << false
+                                                       << "1|((a,)|(t,)|||||";
+        QTest::newRow("closing parenthesis alone") << "SELECT a) FROM t" << false
+                                                   << "raised:|||||||";
+        QTest::newRow("unclosed quote") << "SELECT 'a FROM t" << false
+                                        << "raised:|('a FROM t,)||||||";
+        QTest::newRow("insert select tolerant")
+            << "INSERT INTO t SELECT a FROM u x" << false << "2|(a,)|(t,)(u,x)|||||";
+        QTest::newRow("insert select strict")
+            << "INSERT INTO t SELECT a FROM u x" << true << "2||(u,x)|||||";
+        QTest::newRow("subquery tolerant")
+            << "SELECT x FROM t WHERE y IN ( SELECT z FROM u )" << false
+            << "raised:|(x,)(z,)|(t,)||y;IN;(|||";
+        QTest::newRow("no statement") << "VACUUM t" << true << "0|||||||";
+        QTest::newRow("keyword inside a word") << "xselectx a FROM t" << true
+                                               << "1|(x,a)|(t,)|||||";
+        QTest::newRow("lone semicolon ends the scan")
+            << "SELECT a FROM t\n; \r\nSELECT b" << true << "1|(a,)|(t,)|||||";
+    }
+    void parseSql()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, strict);
+        QFETCH(QString, expected);
+        QCOMPARE(parse(sql, strict), expected);
+    }
+
+    void stripComment_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("rem lines, trailing comment, cut")
+            << QStringList{"REM x", "", "SELECT a -- c", "FROM t; x", "y"} << true
+            << QStringList{"SELECT a ", "FROM t"};
+        QTest::newRow("dashes inside a literal") << QStringList{"select 'a--b' from t"} << false
+                                                 << QStringList{"select 'a--b' from t"};
+        QTest::newRow("block comment in a line") << QStringList{"select /* a */ x"} << false
+                                                 << QStringList{"select  x"};
+        QTest::newRow("block comment over three lines")
+            << QStringList{"select a /* one", "two", "three */ from t"} << false
+            << QStringList{"select a ", "", " from t"};
+        QTest::newRow("REMARKS is no REM line, inner REM stays")
+            << QStringList{"  REMARK  ", "REMARKS x", "REM y", "rem"} << false
+            << QStringList{"REMARKS x"};
+        QTest::newRow("semicolon in quotes does not cut")
+            << QStringList{"select ';' from \"a;b\";", "next"} << true
+            << QStringList{"select ';' from \"a;b\""};
+        QTest::newRow("quote after a closed comment")
+            << QStringList{"select '/*' || /* x */ 'y' -- z"} << false
+            << QStringList{"select '/*' ||  'y' "};
+        QTest::newRow("no cut keeps later lines") << QStringList{"a;", "b"} << false
+                                                  << QStringList{"a;", "b"};
+    }
+    void stripComment()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, cut);
+        QFETCH(QStringList, expected);
+        StripSQLComment(lines, cut);
+        QCOMPARE(lines, expected);
+    }
+
+    void parseListGrowsAndChecksIndexes()
+    {
+        TqxParseList l;
+        QCOMPARE(l.Capacity(), 0);
+        for (int i = 0; i < 13; ++i)
+            l.Add(QString::number(i), QString());
+        // 0 -> 4 -> 8 -> 12 (below 9: by 4) -> 28 (9 to 64: by 16)
+        QCOMPARE(l.Capacity(), 28);
+        l.SetCapacity(65);
+        for (int i = l.Count(); i < 66; ++i)
+            l.Add(QString::number(i), QString());
+        QCOMPARE(l.Capacity(), 65 + 16);
+        l.Insert(0, QStringLiteral("first"), QStringLiteral("f"));
+        QCOMPARE(l.GetObjectName(0), QStringLiteral("first"));
+        QCOMPARE(l.GetObjectName(1), QStringLiteral("0"));
+        QCOMPARE(l.IndexOf(QStringLiteral("first"), QStringLiteral("f")), 0);
+        QCOMPARE(l.IndexOf(QStringLiteral("FIRST"), QStringLiteral("f")), -1);
+        l.Delete(0);
+        QCOMPARE(l.GetObjectName(0), QStringLiteral("0"));
+        QVERIFY_THROWS_EXCEPTION(EListError, l.GetAlias(l.Count()));
+        QVERIFY_THROWS_EXCEPTION(EListError, l.SetObjectName(-1, QString()));
+        QVERIFY_THROWS_EXCEPTION(EListError, l.Delete(l.Count()));
+        l.Clear();
+        QCOMPARE(l.Count(), 0);
+        QCOMPARE(l.Capacity(), 0);
+    }
+};
+
+QX_TEST_MAIN(TestSqlParse)
+#include "tst_sqlparse.moc"

@@ -1,0 +1,1 @@
+qx_add_test(tst_textfile LABEL unit SOURCES tst_textfile.cpp LIBS qx_text)

@@ -1,0 +1,93 @@
+#include "qxtest.h"
+
+#include "qxtextfile.h"
+
+#include <QTemporaryDir>
+
+using qxtext::Encoding;
+Q_DECLARE_METATYPE(qxtext::Encoding)
+
+// Text files in every encoding the program writes: the bytes on disk are
+// exactly the encoding's (with or without a byte-order mark) and read back to
+// the same text.
+class TestTextFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void writeAndReadBack_data()
+    {
+        QTest::addColumn<Encoding>("enc");
+        QTest::addColumn<bool>("bom");
+        QTest::addColumn<QByteArray>("bytes");
+        // "a", a kanji, a half-width katakana, a circled digit (only in the
+        // Windows variant of Shift-JIS), CR LF
+        QTest::newRow("ansi") << Encoding::Ansi << false << QByteArray::fromHex("6193fab187400d0a");
+        QTest::newRow("utf7") << Encoding::UTF7 << false << QByteArray("a+ZeX/cSRg\r\n");
+        QTest::newRow("utf8") << Encoding::UTF8 << false << QByteArray::fromHex("61e697a5efbdb1e291a00d0a");
+        QTest::newRow("utf8 bom") << Encoding::UTF8 << true << QByteArray::fromHex("efbbbf61e697a5efbdb1e291a00d0a");
+        QTest::newRow("utf16le") << Encoding::UTF16LE << false << QByteArray::fromHex("6100e56571ff60240d000a00");
+        QTest::newRow("utf16le bom") << Encoding::UTF16LE << true << QByteArray::fromHex("fffe6100e56571ff60240d000a00");
+        QTest::newRow("utf16be") << Encoding::UTF16BE << false << QByteArray::fromHex("006165e5ff712460000d000a");
+        QTest::newRow("utf16be bom") << Encoding::UTF16BE << true << QByteArray::fromHex("feff006165e5ff712460000d000a");
+    }
+    void writeAndReadBack()
+    {
+        QFETCH(Encoding, enc);
+        QFETCH(bool, bom);
+        QFETCH(QByteArray, bytes);
+        const QString text = QStringLiteral("a日ｱ①\r\n");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.sql"));
+        qxtext::writeTextFile(path, text, enc, bom);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().toHex(), bytes.toHex());
+
+        qxtext::TextFile read = qxtext::readTextFile(path, enc);
+        QCOMPARE(read.text, text);
+        QCOMPARE(read.encoding, enc);
+        QCOMPARE(read.hasPreamble, bom);
+        if (bom) {
+            // the mark wins over the caller's encoding
+            read = qxtext::readTextFile(path, Encoding::Ansi);
+            QCOMPARE(read.text, text);
+            QCOMPARE(read.encoding, enc);
+        }
+    }
+
+    void unmappableCharacters()
+    {
+        // é has no place in the Japanese code page; a surrogate pair is one "?"
+        QCOMPARE(qxtext::encode(QStringLiteral("é日\U0001F600x"), Encoding::Ansi),
+                 QByteArray("?\x93\xFA?x"));
+        // invalid input decodes to U+FFFD and the rest survives
+        QCOMPARE(qxtext::decode(QByteArray("a\xFF" "b"), Encoding::Ansi).size(), 3);
+        QCOMPARE(qxtext::decode(QByteArray("a\xFF" "b"), Encoding::Ansi).at(2), QLatin1Char('b'));
+    }
+
+    void missingFileThrows()
+    {
+        QVERIFY_THROWS_EXCEPTION(qxtext::FileError,
+                                 qxtext::readTextFile(QStringLiteral("/nonexistent/x.txt"), Encoding::UTF8));
+    }
+
+    void lines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("crlf") << QStringLiteral("a\r\nb") << QStringList{"a", "b"};
+        QTest::newRow("lf, final end") << QStringLiteral("a\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("cr and empty line") << QStringLiteral("a\r\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("empty") << QString() << QStringList();
+    }
+    void lines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(qxtext::splitLines(text), lines);
+        QCOMPARE(qxtext::splitLines(qxtext::joinLines(lines)), lines);
+    }
+};
+
+QX_TEST_MAIN(TestTextFile)
+#include "tst_textfile.moc"

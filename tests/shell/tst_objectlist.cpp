@@ -176,6 +176,7 @@ private:
 void TestObjectList::initTestCase()
 {
     QX_REQUIRE_SERVER();
+    qxsubInitialize();
     m_db = qxtest::createDatabase(QStringLiteral("objlist"));
     qxtest::execOn(m_db, QString::fromUtf8(FixtureSQL));
 }
@@ -285,9 +286,9 @@ void TestObjectList::kindLists_data()
     QTest::newRow("index detailed") << "INDEX" << true << "t1_v" << P{1, 5, 6} << QStringList{"INDEX", "t1", "public"} << 10;
     QTest::newRow("view detailed") << "VIEW" << true << "v1" << P{0, 1} << QStringList{"public", "VIEW"} << 6;
     QTest::newRow("function detailed") << "FUNCTION" << true << "f_out" << P{1, 3, 4, 12}
-        << QStringList{"FUNCTION", "int4,other.mood,text", "text", "int4,other.mood"} << 8;
+        << QStringList{"FUNCTION", "int4,other.mood,text", "text", R"("int4","other"."mood")"} << 8;
     QTest::newRow("function short") << "FUNCTION" << false << "f_out" << P{2, 3, 12}
-        << QStringList{"int4,other.mood,text", "text", "int4,other.mood"} << 7;
+        << QStringList{"int4,other.mood,text", "text", R"("int4","other"."mood")"} << 7;
     QTest::newRow("function without arguments") << "FUNCTION" << false << "f_none" << P{2, 12}
         << QStringList{"", ""} << 7;
     QTest::newRow("type detailed") << "TYPE" << true << "pair" << P{1, 3, 13} << QStringList{"TYPE", "c", "c"} << 7;
@@ -353,7 +354,8 @@ void TestObjectList::allKinds()
     TqxListItem *f = s.row("f_out");
     QVERIFY(f);
     QCOMPARE(f->SubItem(args), QStringLiteral("int4,other.mood,text"));
-    QCOMPARE(f->SubItem(12), QStringLiteral("int4,other.mood"));
+    // The input arguments only, in the form DROP FUNCTION takes.
+    QCOMPARE(f->SubItem(12), QStringLiteral(R"("int4","other"."mood")"));
     QVERIFY(f->SubItem(8).toInt() > 0);
     TqxListItem *trg = s.row("t1_trg");
     QCOMPARE(trg->SubItem(11), QStringLiteral("t1"));
@@ -557,6 +559,7 @@ void TestObjectList::workSpace()
     WorkSpaceList.clear();
     SaveWorkSpace();
     TqxListView strip;
+    strip.setMultiSelect(true);
     objlist::SetupWorkSpaceColumns(&strip);
     QString caption;
     {

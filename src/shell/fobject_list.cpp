@@ -1,3 +1,6 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
 // The object list's right-hand list: its refill from the catalogs, its
 // columns and their stored widths, and the window parts around it.
 #include "fobject_list.h"
@@ -471,3 +474,5 @@ void TObjectListPart::ShowObject(bool IsGrep)
     if (progress)
         lstObject->EndUpdate();
 }
+
+#endif

@@ -1,3 +1,6 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
 // The object menu of the object list: its actions and their state, opening
 // the selected objects in turn, executing functions, creating objects, the
 // shortcuts shared with the main window, and the keys of the list and the
@@ -369,3 +372,5 @@ void TObjectListPart::btnWhereClick()
 {
     ShowObject(false);
 }
+
+#endif

@@ -1,3 +1,6 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
 #include "fobject_rows.h"
 
 #include "qxsub.h"
@@ -304,3 +307,5 @@ ObjectRow RowFiller::fill(const QStringList &fields) const
 }
 
 } // namespace objlist
+
+#endif

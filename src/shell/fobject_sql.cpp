@@ -1,3 +1,6 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
 #include "fobject_sql.h"
 
 #include "qxsub.h"
@@ -277,3 +280,5 @@ bool SequenceValuesSQLHasParams(int serverVersionNum)
 }
 
 } // namespace objlist
+
+#endif

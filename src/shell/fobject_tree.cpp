@@ -1,3 +1,6 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
 // The object list's tree: database, schemas and object kinds in either
 // order, the schema display modes, the tool bar above it, its pop-up menu
 // and the window's size.
@@ -388,3 +391,5 @@ void TObjectListPart::popTreePopup()
         a->setVisible(database);
     actDBExport->setVisible(database || schema);
 }
+
+#endif

@@ -1,3 +1,6 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
 #include "fobject_workspace.h"
 
 #include "fobject_list.h"
@@ -209,3 +212,5 @@ void TObjectListPart::actAddWorkSpaceExecute()
     if (objlist::AddWorkSpaceEntries(lstObject, ListSessionCaption(), false) > 0 && ShowWorkSpaceHook)
         ShowWorkSpaceHook(nullptr);
 }
+
+#endif

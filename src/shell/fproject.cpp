@@ -1,3 +1,6 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
 #include "fproject.h"
 
 #include "fobject_list.h"
@@ -122,3 +125,5 @@ void TfrmProject::btnCancelClick()
 {
     reject();
 }
+
+#endif

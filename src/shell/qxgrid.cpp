@@ -369,7 +369,8 @@ void TqxInplaceEditor::keyPressEvent(QKeyEvent *e)
         default:
             break;
         }
-        if ((key == Qt::Key_Left || key == Qt::Key_Right) && cursorPosition() == 0 && wholeSelected) {
+        const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && selStart == 0 && wholeSelected) {
             InputComplite();
             forwardToGrid(e);
             return;
@@ -494,6 +495,12 @@ TqxStringGrid::TqxStringGrid(QWidget *parent)
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int a) { scrollAction(Qt::Horizontal, a); });
     connect(qApp, &QApplication::focusChanged, this, &TqxStringGrid::focusChanged);
+
+    // A grid always has a current cell: the first one that is not fixed.
+    auto *sm = static_cast<TqxGridSelectionModel *>(selectionModel());
+    sm->restoring = true;
+    setCurrentIndex(FModel->index(0, 0));
+    sm->restoring = false;
 }
 
 TqxStringGrid::~TqxStringGrid()
@@ -508,9 +515,20 @@ void TqxStringGrid::reset(std::function<void()> change)
         HideEditor();
     auto *sm = static_cast<TqxGridSelectionModel *>(selectionModel());
     const int col = Col(), row = Row();
+    // A reset gives the header default sections; the widths set by the
+    // window stay with their column numbers.
+    std::vector<int> widths;
+    for (int c = 0; c < FModel->columnCount(); ++c)
+        widths.push_back(columnWidth(c));
+    const int oldFixedCols = FFixedCols;
     FModel->beginReset();
     change();
     FModel->endReset();
+    for (int c = 0; c < FModel->columnCount(); ++c) {
+        const size_t old = size_t(c + FFixedCols - oldFixedCols);
+        if (old < widths.size())
+            setColumnWidth(c, widths[old]);
+    }
     // The current cell stays where it was, within the new shape.
     if (FRowCount > FFixedRows && FColCount > FFixedCols) {
         const int r = std::clamp(row, FFixedRows, FRowCount - 1);
@@ -552,12 +570,6 @@ void TqxStringGrid::setColCount(int n)
     n = std::max(n, std::max(FFixedCols, 1));
     if (n == FColCount)
         return;
-    const std::vector<int> widths = [&] {
-        std::vector<int> w;
-        for (int c = 0; c < std::min(n, FColCount); ++c)
-            w.push_back(ColWidths(c));
-        return w;
-    }();
     reset([&] {
         for (int r = 0; r < FRowCount; ++r) {
             QStringList &cells = FCells[size_t(r)];
@@ -575,8 +587,6 @@ void TqxStringGrid::setColCount(int n)
         // One style per column; new columns are plain.
         FEditStyles.resize(size_t(n), geSimple);
     });
-    for (int c = FFixedCols; c < int(widths.size()); ++c)
-        setColWidths(c, widths[size_t(c)]);
 }
 
 void TqxStringGrid::setFixedRows(int n)
@@ -623,7 +633,7 @@ void TqxStringGrid::setOptions(TGridOptions o)
                                        : QAbstractItemView::SingleSelection);
     setTabKeyNavigation(o & goTabs);
     horizontalHeader()->setSectionResizeMode(o & goColSizing ? QHeaderView::Interactive : QHeaderView::Fixed);
-    if (!(o & goEditing) && EditorMode())
+    if ((!(o & goEditing) || (o & goRowSelect)) && EditorMode())
         HideEditor();
     else if ((o & goAlwaysShowEditor) && !(old & goAlwaysShowEditor) && (hasFocus() || EditorMode()))
         ShowEditor();
@@ -869,12 +879,19 @@ void TqxStringGrid::MoveColumn(int FromIndex, int ToIndex)
         return;
     const int col = followMove(Col(), FromIndex, ToIndex);
     const int row = Row();
+    // The width moves with the column (the edit style does not).
+    std::vector<int> widths;
+    for (int c = 0; c < FColCount; ++c)
+        widths.push_back(ColWidths(c));
+    moveItem(widths, FromIndex, ToIndex);
     reset([&] {
         for (int r = 0; r < FRowCount; ++r) {
             moveItem(FCells[size_t(r)], FromIndex, ToIndex);
             moveItem(FObjects[size_t(r)], FromIndex, ToIndex);
         }
     });
+    for (int c = 0; c < FColCount; ++c)
+        setColWidths(c, widths[size_t(c)]);
     auto *sm = static_cast<TqxGridSelectionModel *>(selectionModel());
     sm->restoring = true;
     setCurrentCell(col, row);
@@ -1059,7 +1076,10 @@ void TqxStringGrid::placeEditor()
 
 void TqxStringGrid::ShowEditor()
 {
-    if (!(FOptions & goEditing) || !currentIndex().isValid() || isCheckStyle(EditStyles(Col())))
+    // Whole-row selection leaves nothing to edit in place; check-box cells
+    // are toggled by the grid, not edited as text.
+    if (!(FOptions & goEditing) || (FOptions & goRowSelect) || !currentIndex().isValid()
+        || isCheckStyle(EditStyles(Col())))
         return;
     const bool focus = hasFocus() || (FInplaceEdit && FInplaceEdit->hasFocus());
     if (!FInplaceEdit)
@@ -1100,6 +1120,18 @@ void TqxStringGrid::currentChanged(const QModelIndex &current, const QModelIndex
         HideEditor();
     if (current.isValid() && (FOptions & goAlwaysShowEditor))
         ShowEditor();
+}
+
+void TqxStringGrid::focusInEvent(QFocusEvent *e)
+{
+    QTableView::focusInEvent(e);
+    // An editor that is always shown takes the focus with the grid.
+    if (FHiding)
+        return;
+    if ((FOptions & goAlwaysShowEditor) && !EditorMode())
+        ShowEditor();
+    else if ((FOptions & goAlwaysShowEditor) && EditorMode())
+        FInplaceEdit->setFocus();
 }
 
 void TqxStringGrid::scrollContentsBy(int dx, int dy)

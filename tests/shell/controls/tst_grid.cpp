@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QToolButton>
 
 Q_DECLARE_METATYPE(TqxGridEditorMode)
 Q_DECLARE_METATYPE(TqxGridEditStyle)
@@ -179,6 +180,8 @@ private slots:
         f.g.setColCount(4);
         QCOMPARE(f.g.EditStyles(3), geSimple);
         f.g.setEditStyles(1, geCheckBox);
+        f.g.setColWidths(1, 150);
+        f.g.setColWidths(2, 60);
         // The new column 1 takes the style of column number 1; the old
         // column 1 (now 2) takes the style of number 2.
         f.g.InsertCol(1);
@@ -189,6 +192,9 @@ private slots:
         QCOMPARE(f.g.Cells(2, 1), QStringLiteral("integer"));
         QCOMPARE(f.g.EditStyles(2), geCheckBox);
         QCOMPARE(f.g.EditStyles(4), geSimple);
+        // Widths, unlike styles, move with their columns.
+        QCOMPARE(f.g.ColWidths(2), 150);
+        QCOMPARE(f.g.ColWidths(3), 60);
         f.g.setColCount(2);
         f.g.setColCount(3);
         QCOMPARE(f.g.EditStyles(2), geSimple);  // dropped with its column
@@ -197,12 +203,14 @@ private slots:
     void rows()
     {
         Columns f;
+        f.g.setColWidths(1, 150);
         f.g.setCurrentCell(1, 2);
         f.g.InsertRow(1);
         QCOMPARE(f.g.RowCount(), 5);
         QCOMPARE(f.g.Rows(1), (QStringList{QString(), QString(), QString()}));
         QCOMPARE(f.g.Cells(0, 2), QStringLiteral("id"));
         QCOMPARE(f.g.Row(), 2);  // the current cell does not move
+        QCOMPARE(f.g.ColWidths(1), 150);  // nor do the column widths
         f.g.MoveRow(4, 2);
         QCOMPARE(f.g.Cells(0, 2), QStringLiteral("memo"));
         QCOMPARE(f.g.Cells(0, 3), QStringLiteral("id"));
@@ -295,7 +303,7 @@ private slots:
         QVERIFY(e->hasFocus());
         // Whole text selected: Left commits and moves to the left cell.
         e->setText(QStringLiteral("bigint"));
-        e->setSelection(int(e->text().size()), -int(e->text().size()));
+        e->selectAll();
         QTest::keyClick(e, Qt::Key_Left);
         QCOMPARE(f.g.Col(), 0);
         QCOMPARE(f.g.Cells(1, 1), QStringLiteral("bigint"));
@@ -415,6 +423,47 @@ private slots:
         f.g.setCurrentCell(1, 1);
         f.g.ShowEditor();
         QVERIFY(f.g.InplaceEditor()->maxLength() > 1000);
+    }
+
+    void ellipsisButton()
+    {
+        Columns f;
+        f.show();
+        f.g.setEditStyles(1, geEllipsis);
+        int clicks = 0;
+        f.g.OnEditButtonClick = [&](QObject *sender) {
+            QCOMPARE(sender, &f.g);
+            ++clicks;
+        };
+        f.g.setCurrentCell(1, 1);
+        f.g.ShowEditor();
+        QCOMPARE(f.g.InplaceEditor()->EditStyle(), esEllipsis);
+        auto *button = f.g.InplaceEditor()->findChild<QToolButton *>(QStringLiteral("EditButton"));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        // A plain column hides the button again.
+        f.g.setCurrentCell(0, 1);
+        f.g.ShowEditor();
+        QVERIFY(!button->isVisible());
+    }
+
+    // In the access mode the editor comes with the focus, and row selection
+    // never shows one.
+    void accessEditorFollowsFocus()
+    {
+        Columns f;
+        f.g.setGridMode(geAccess);
+        QVERIFY(!f.g.EditorMode());
+        f.show();
+        QTRY_VERIFY(f.g.EditorMode());
+        QVERIFY(f.g.InplaceEditor()->hasFocus());
+        f.g.setCurrentCell(1, 2);
+        QVERIFY(f.g.InplaceEditor()->hasFocus());
+        QCOMPARE(f.g.InplaceEditor()->text(), QStringLiteral("text"));
+        f.g.setOptions(f.g.Options() | goRowSelect);
+        QVERIFY(!f.g.EditorMode());
+        QVERIFY(f.g.hasFocus());
     }
 
     void selectCellAndShowEditorOnEntry()

@@ -72,6 +72,7 @@ private slots:
             qxOption.TimeDelphi = QStringLiteral("hh:nn");
             FormatIndent = 2;
             SQLLogList = QStringList{QStringLiteral("SQLLOG001.sql"), QStringLiteral("履歴2.sql")};
+            w.actFileExit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Q")));
             QVERIFY(w.close());
         }
         QVERIFY(QFileInfo::exists(settingsFile()));
@@ -88,6 +89,7 @@ private slots:
         QCOMPARE(qxOption.TimeOracle, QStringLiteral("hh24:nn"));
         QCOMPARE(FormatIndent, 2);
         QCOMPARE(SQLLogList, (QStringList{QStringLiteral("SQLLOG001.sql"), QStringLiteral("履歴2.sql")}));
+        QCOMPARE(again.actFileExit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Q")));
     }
 
     void historyIndexKeepsItsEncoding()

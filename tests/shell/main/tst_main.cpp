@@ -2,6 +2,7 @@
 
 #include "fmain.h"
 #include "qxdialogs.h"
+#include "qxfonts.h"
 #include "qxstsbar.h"
 #include "qxsub.h"
 
@@ -250,6 +251,20 @@ private slots:
         QCOMPARE(w.FindWindow<QFrame>(QStringLiteral("TABLE - public.t @ db"), false), static_cast<QFrame *>(edit));
         QCOMPARE(w.FindWindow<QLabel>(QStringLiteral("TABLE - public.t @ db"), true), label);
         QCOMPARE(w.mdiMain->activeSubWindow()->widget(), label);
+    }
+
+    void windowsFontNamesMapToInstalledFaces()
+    {
+        InstallFontSubstitutions();
+        for (const char *name : {"ＭＳ ゴシック", "MS UI Gothic", "FixedSys"}) {
+            const QFont f(QString::fromUtf8(name));
+            QVERIFY2(QFontMetrics(f).inFont(QChar(0x65E5)), name); // renders Japanese
+        }
+        // fixed pitch stays fixed pitch: Latin letters of one width
+        for (const char *name : {"ＭＳ ゴシック", "FixedSys"}) {
+            const QFontMetrics fm{QFont(QString::fromUtf8(name))};
+            QVERIFY2(fm.horizontalAdvance(QLatin1Char('i')) == fm.horizontalAdvance(QLatin1Char('W')), name);
+        }
     }
 
     void shortcutsIgnoredWhileModelessDialogActive()

@@ -1,5 +1,11 @@
 #include "qxsub_format.h"
 
+#include "qxsub_optrec.h"
+#if __has_include("qxsub_reserve.h")
+#include "qxsub_reserve.h"
+#define QX_HAVE_RESERVE_WORDS 1
+#endif
+
 #include <QStringList>
 
 namespace {
@@ -1014,4 +1020,27 @@ QString FormatSQL(const QString &text, const TqxFormatOptions &options,
 {
     Formatter f(text, options, keywords);
     return f.run();
+}
+
+QString FormatSQL(const QString &text)
+{
+    static const QSet<QString> keywords = [] {
+        QStringList words;
+#ifdef QX_HAVE_RESERVE_WORDS
+        AddDefaultReserveWords(words);
+#endif
+        QSet<QString> set;
+        for (const QString &w : qAsConst(words))
+            set.insert(w.toUpper());
+        return set;
+    }();
+    TqxFormatOptions o;
+    o.Indent = FormatIndent;
+    o.ItemReturn = FormatItemReturn;
+    o.ReservePos = FormatReservePos;
+    o.CommaPos = FormatCommaPos;
+    o.AndPos = FormatAndPos;
+    o.ReserveTrans = FormatReserveTrans;
+    o.ItemTrans = FormatItemTrans;
+    return FormatSQL(text, o, keywords);
 }

@@ -19,7 +19,13 @@ if [ $# -gt 0 ]; then
   exec "$exe" "$@"
 fi
 
-sandbox="${XDG_DATA_HOME:-$HOME/.local/share}/quillon-sandbox"
+# As root the cluster runs as the postgres user, which cannot reach into
+# root's home: keep it in the postgres user's own home instead.
+if [ "$(id -u)" -eq 0 ]; then
+  sandbox="${QX_SANDBOX_DIR:-/var/lib/postgresql/quillon-sandbox}"
+else
+  sandbox="${QX_SANDBOX_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/quillon-sandbox}"
+fi
 envfile=$("$QX_ROOT/scripts/pgsandbox.sh" start "$sandbox")
 set -a; source "$envfile"; set +a
 if [ -x "$QX_ROOT/scripts/demo.sh" ]; then

@@ -1,5 +1,6 @@
 #include "qxsub_globals.h"
 
+#include "qxsub_keys.h"
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
 
@@ -74,6 +75,9 @@ void qxsubInitialize()
     OSVersionInfo.windows = os.type() == QOperatingSystemVersion::Windows;
     OSVersionInfo.dwMajorVersion = os.majorVersion();
     OSVersionInfo.dwMinorVersion = os.minorVersion();
+
+    // SHORTCUT, EDITOR and RESERVE are read and written with the options.
+    RegisterCoreOptionKeys();
 }
 
 void qxsubFinalize()

@@ -2,6 +2,7 @@
 #include "flogon_internal.h"
 
 #include "qxdialogs.h"
+#include "qxstdctl.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -70,7 +70,7 @@ TfrmLogon::TfrmLogon(QWidget *parent)
     btnDel = toolButton(actDel, "btnDel");
 
     auto edit = [this](const char *name, int maxLength) {
-        auto *e = new QLineEdit(this);
+        auto *e = new TqxStrEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setMaxLength(maxLength);
         return e;
@@ -79,9 +79,10 @@ TfrmLogon::TfrmLogon(QWidget *parent)
     txtPassword = edit("txtPassword", 255);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtHost = edit("txtHost", 255);
-    txtPort = edit("txtPort", 5);
-    txtPort->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), txtPort));
+    txtPort = new TqxNumEdit(this);
+    txtPort->setObjectName(QStringLiteral("txtPort"));
+    txtPort->setMaxLength(5);
+    txtPort->setAllowMinus(true);
     txtDatabase = edit("txtDatabase", 255);
     txtSchema = edit("txtSchema", 255);
 
@@ -173,7 +174,7 @@ void TfrmLogon::actOkUpdate()
 
 void TfrmLogon::actOkExecute()
 {
-    for (QLineEdit *e : {txtUserID, txtPassword, txtDatabase, txtSchema, txtHost, txtPort})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{txtUserID, txtPassword, txtDatabase, txtSchema, txtHost, txtPort})
         e->setText(trimField(e->text()));
 
     const struct {

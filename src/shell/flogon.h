@@ -14,11 +14,12 @@
 class QAction;
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TqxNumEdit;
+class TqxStrEdit;
 
 #include "flogon_rules.h"
 
@@ -42,12 +43,12 @@ public:
     QToolButton *btnUp;
     QToolButton *btnDown;
     QToolButton *btnDel;
-    QLineEdit *txtUserID;
-    QLineEdit *txtPassword;
-    QLineEdit *txtHost;
-    QLineEdit *txtPort;
-    QLineEdit *txtDatabase;
-    QLineEdit *txtSchema;
+    TqxStrEdit *txtUserID;
+    TqxStrEdit *txtPassword;
+    TqxStrEdit *txtHost;
+    TqxNumEdit *txtPort;
+    TqxStrEdit *txtDatabase;
+    TqxStrEdit *txtSchema;
     QCheckBox *chkSave;
     QPushButton *btnOk;
     QPushButton *btnCancel;

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include "qxstdctl.h"
 #include <QTreeWidget>
 
 using namespace logon_internal;

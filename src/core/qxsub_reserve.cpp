@@ -1,0 +1,283 @@
+#include "qxsub_reserve.h"
+
+#include "qxreg.h"
+#include "qxsub_globals.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "qxtextfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const char *const BuiltInWords[] = {
+    "ABORT", "ABSOLUTE", "ACCESS", "ACTION", "ADD", "ADMIN", "AFTER", "AGGREGATE", "ALL", "ALSO",
+    "ALTER", "ALWAYS", "ANALYSE", "ANALYZE", "AND", "ANY", "ARE", "ARRAY", "AS", "ASC",
+    "ASSERTION", "ASSIGNMENT", "ASYMMETRIC", "AT", "ATTRIBUTE", "AUTHORIZATION", "BACKWARD",
+    "BEFORE", "BEGIN", "BETWEEN", "BIGINT", "BINARY", "BIT", "BOOLEAN", "BOTH", "BY", "CACHE",
+    "CALLED", "CASCADE", "CASCADED", "CASE", "CAST", "CATALOG", "CHAIN", "CHAR", "CHARACTER",
+    "CHARACTERISTICS", "CHECK", "CHECKPOINT", "CLASS", "CLOSE", "CLUSTER", "COALESCE", "COLLATE",
+    "COLLATION", "COLUMN", "COMMENT", "COMMENTS", "COMMIT", "COMMITTED", "CONCURRENTLY",
+    "CONFIGURATION", "CONNECTION", "CONSTRAINT", "CONSTRAINTS", "CONTENT", "CONTINUE",
+    "CONVERSION", "COPY", "COST", "CREATE", "CROSS", "CSV", "CURRENT", "CURRENT_CATALOG",
+    "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME", "CURRENT_TIMESTAMP",
+    "CURRENT_USER", "CURSOR", "CYCLE", "DATA", "DATABASE", "DAY", "DEALLOCATE", "DEC", "DECIMAL",
+    "DECLARE", "DEFAULT", "DEFAULTS", "DEFERRABLE", "DEFERRED", "DEFINER", "DELETE", "DELIMITER",
+    "DELIMITERS", "DESC", "DICTIONARY", "DISABLE", "DISCARD", "DISTINCT", "DO", "DOCUMENT",
+    "DOMAIN", "DOUBLE", "DROP", "EACH", "ELSE", "ENABLE", "ENCODING", "ENCRYPTED", "END", "ENUM",
+    "ESCAPE", "EXCEPT", "EXCLUDE", "EXCLUDING", "EXCLUSIVE", "EXECUTE", "EXISTS", "EXPLAIN",
+    "EXTENSION", "EXTERNAL", "EXTRACT", "FALSE", "FAMILY", "FETCH", "FIRST", "FLOAT", "FOLLOWING",
+    "FOR", "FORCE", "FOREIGN", "FORWARD", "FREEZE", "FROM", "FULL", "FUNCTION", "FUNCTIONS",
+    "GLOBAL", "GRANT", "GRANTED", "GREATEST", "GROUP", "HANDLER", "HAVING", "HEADER", "HOLD",
+    "HOUR", "IDENTITY", "IF", "ILIKE", "IMMEDIATE", "IMMUTABLE", "IMPLICIT", "IN", "INCLUDING",
+    "INCREMENT", "INDEX", "INDEXES", "INHERIT", "INHERITS", "INITIALLY", "INLINE", "INNER",
+    "INOUT", "INPUT", "INSENSITIVE", "INSERT", "INSTEAD", "INT", "INTEGER", "INTERSECT",
+    "INTERVAL", "INTO", "INVOKER", "IS", "ISNULL", "ISOLATION", "JOIN", "KEY", "LABEL", "LANGUAGE",
+    "LARGE", "LAST", "LC_COLLATE", "LC_CTYPE", "LEADING", "LEAKPROOF", "LEAST", "LEFT", "LEVEL",
+    "LIKE", "LIMIT", "LISTEN", "LOAD", "LOCAL", "LOCALTIME", "LOCALTIMESTAMP", "LOCATION", "LOCK",
+    "MAPPING", "MATCH", "MAXVALUE", "MINUTE", "MINVALUE", "MODE", "MONTH", "MOVE", "NAME", "NAMES",
+    "NATIONAL", "NATURAL", "NCHAR", "NEXT", "NO", "NONE", "NOT", "NOTHING", "NOTIFY", "NOTNULL",
+    "NOWAIT", "NULL", "NULLIF", "NULLS", "NUMERIC", "OBJECT", "OF", "OFF", "OFFSET", "OIDS", "ON",
+    "ONLY", "OPERATOR", "OPTION", "OPTIONS", "OR", "ORDER", "OUT", "OUTER", "OVER", "OVERLAPS",
+    "OVERLAY", "OWNED", "OWNER", "PARSER", "PARTIAL", "PARTITION", "PASSING", "PASSWORD",
+    "PLACING", "PLANS", "POSITION", "PRECEDING", "PRECISION", "PREPARE", "PREPARED", "PRESERVE",
+    "PRIMARY", "PRIOR", "PRIVILEGES", "PROCEDURAL", "PROCEDURE", "QUOTE", "RANGE", "READ", "REAL",
+    "REASSIGN", "RECHECK", "RECURSIVE", "REF", "REFERENCES", "REINDEX", "RELATIVE", "RELEASE",
+    "RENAME", "REPEATABLE", "REPLACE", "REPLICA", "RESET", "RESTART", "RESTRICT", "RETURNING",
+    "RETURNS", "REVOKE", "RIGHT", "ROLE", "ROLLBACK", "ROW", "ROWS", "RULE", "SAVEPOINT", "SCHEMA",
+    "SCROLL", "SEARCH", "SECOND", "SECURITY", "SELECT", "SEQUENCE", "SEQUENCES", "SERIALIZABLE",
+    "SERVER", "SESSION", "SESSION_USER", "SET", "SETOF", "SHARE", "SHOW", "SIMILAR", "SIMPLE",
+    "SMALLINT", "SNAPSHOT", "SOME", "STABLE", "STANDALONE", "START", "STATEMENT", "STATISTICS",
+    "STDIN", "STDOUT", "STORAGE", "STRICT", "STRIP", "SUBSTRING", "SYMMETRIC", "SYSID", "SYSTEM",
+    "TABLE", "TABLES", "TABLESPACE", "TEMP", "TEMPLATE", "TEMPORARY", "TEXT", "THEN", "TIME",
+    "TIMESTAMP", "TO", "TRAILING", "TRANSACTION", "TREAT", "TRIGGER", "TRIM", "TRUE", "TRUNCATE",
+    "TRUSTED", "TYPE", "TYPES", "UNBOUNDED", "UNCOMMITTED", "UNENCRYPTED", "UNION", "UNIQUE",
+    "UNKNOWN", "UNLISTEN", "UNLOGGED", "UNTIL", "UPDATE", "USER", "USING", "VACUUM", "VALID",
+    "VALIDATE", "VALIDATOR", "VALUE", "VALUES", "VARCHAR", "VARIADIC", "VARYING", "VERBOSE",
+    "VERSION", "VIEW", "VOLATILE", "WHEN", "WHERE", "WHITESPACE", "WINDOW", "WITH", "WITHOUT",
+    "WORK", "WRAPPER", "WRITE", "XML", "XMLATTRIBUTES", "XMLCONCAT", "XMLELEMENT", "XMLEXISTS",
+    "XMLFOREST", "XMLPARSE", "XMLPI", "XMLROOT", "XMLSERIALIZE", "YEAR", "YES", "ZONE",
+};
+
+const QString ReserveKey = QStringLiteral("\\Software\\Varnholt\\ZARM\\RESERVE");
+const QString ProductKey = QStringLiteral("\\Software\\Varnholt\\ZARM");
+const QString WhereSection = QStringLiteral("WHERE");
+constexpr int WhereCount = 20;
+
+QString whereKey(int i)
+{
+    return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+QString tempDir()
+{
+    QString dir = qxOption.TempDir;
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QDir::separator()))
+        dir += QDir::separator();
+    return dir;
+}
+
+} // namespace
+
+void AddDefaultReserveWords(QStringList &list)
+{
+    list.reserve(list.size() + int(std::size(BuiltInWords)));
+    for (const char *w : BuiltInWords)
+        list << QLatin1String(w);
+}
+
+void LoadReserveWords(TqxRegistry &reg, QStringList &list)
+{
+    list.clear();
+    if (reg.OpenKey(ReserveKey, true)) {
+        list = reg.GetValueNames();
+    }
+    AddDefaultReserveWords(list);
+    std::stable_sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    reg.CloseKey();
+}
+
+void SaveReserveWords(TqxRegistry &reg, const QStringList &list)
+{
+    if (reg.OpenKey(ProductKey, true)) {
+        reg.DeleteKey(QStringLiteral("RESERVE"));
+        reg.CloseKey();
+    }
+    if (!reg.OpenKey(ReserveKey, true))
+        return;
+    for (const QString &word : list)
+        reg.WriteString(word, QString());
+    reg.CloseKey();
+}
+
+QString WhereIniFileName(const QString &schema, const QString &objectName)
+{
+    return tempDir() + RemoveFileNameChars(schema + QLatin1Char('.') + objectName + QStringLiteral(".ini"));
+}
+
+void LoadWhereList(const QString &schema, const QString &objectName, QStringList &list)
+{
+    list.clear();
+    if (objectName.isEmpty())
+        return;
+    QDir().mkpath(tempDir());
+    const TqxMemIniFile ini(WhereIniFileName(schema, objectName));
+    for (int i = 0; i < WhereCount; ++i) {
+        const QString v = ini.ReadString(WhereSection, whereKey(i), QString());
+        if (!v.isEmpty())
+            list << v;
+    }
+}
+
+void SaveWhereList(const QString &schema, const QString &objectName, const QStringList &list)
+{
+    QDir().mkpath(tempDir());
+    TqxMemIniFile ini(WhereIniFileName(schema, objectName));
+    const int last = qMin(WhereCount, int(list.size())) - 1;
+    for (int i = 0; i <= last; ++i)
+        ini.WriteString(WhereSection, whereKey(i), list.at(i));
+    ini.UpdateFile();
+}
+
+// --- TqxMemIniFile -------------------------------------------------------------
+
+TqxMemIniFile::TqxMemIniFile(const QString &fileName) : m_fileName(fileName)
+{
+    const qxtext::Encoding enc = GetFileEncoding();
+    m_encoding = int(enc);
+    if (!QFileInfo::exists(fileName))
+        return;
+    const qxtext::TextFile file = qxtext::readTextFile(fileName, enc);
+    Section *current = nullptr;
+    for (const QString &raw : qxtext::splitLines(file.text)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            current = find(name);
+            if (!current) {
+                m_sections.append(Section{name, {}});
+                current = &m_sections.last();
+            }
+            continue;
+        }
+        if (line.isEmpty() || !current)
+            continue;
+        current->lines << raw;
+    }
+}
+
+TqxMemIniFile::Section *TqxMemIniFile::find(const QString &name)
+{
+    for (Section &s : m_sections)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+const TqxMemIniFile::Section *TqxMemIniFile::find(const QString &name) const
+{
+    for (const Section &s : m_sections)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+int TqxMemIniFile::keyLine(const Section &s, const QString &key)
+{
+    for (int i = 0; i < s.lines.size(); ++i) {
+        const QString &l = s.lines.at(i);
+        const int eq = l.indexOf(QLatin1Char('='));
+        if (eq >= 0 && l.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString TqxMemIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    const Section *s = find(section);
+    if (!s)
+        return def;
+    const int i = keyLine(*s, key);
+    if (i < 0)
+        return def;
+    const QString &l = s->lines.at(i);
+    return l.mid(l.indexOf(QLatin1Char('=')) + 1);
+}
+
+int TqxMemIniFile::ReadInteger(const QString &section, const QString &key, int def) const
+{
+    bool ok = false;
+    const int v = ReadString(section, key, QString()).trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+void TqxMemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    Section *s = find(section);
+    if (!s) {
+        m_sections.append(Section{section, {}});
+        s = &m_sections.last();
+    }
+    const QString line = key + QLatin1Char('=') + value;
+    const int i = keyLine(*s, key);
+    if (i < 0)
+        s->lines << line;
+    else
+        s->lines[i] = line;
+}
+
+void TqxMemIniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+QStringList TqxMemIniFile::ReadSection(const QString &section) const
+{
+    QStringList keys;
+    if (const Section *s = find(section))
+        for (const QString &l : s->lines) {
+            const int eq = l.indexOf(QLatin1Char('='));
+            if (eq >= 0)
+                keys << l.left(eq).trimmed();
+        }
+    return keys;
+}
+
+QStringList TqxMemIniFile::ReadSections() const
+{
+    QStringList names;
+    for (const Section &s : m_sections)
+        names << s.name;
+    return names;
+}
+
+void TqxMemIniFile::EraseSection(const QString &section)
+{
+    for (int i = 0; i < m_sections.size(); ++i)
+        if (m_sections.at(i).name.compare(section, Qt::CaseInsensitive) == 0) {
+            m_sections.removeAt(i);
+            return;
+        }
+}
+
+bool TqxMemIniFile::SectionExists(const QString &section) const
+{
+    return find(section) != nullptr;
+}
+
+void TqxMemIniFile::UpdateFile()
+{
+    QStringList out;
+    for (const Section &s : m_sections) {
+        out << QLatin1Char('[') + s.name + QLatin1Char(']');
+        out << s.lines;
+        out << QString();
+    }
+    qxtext::writeTextFile(m_fileName, qxtext::joinLines(out), qxtext::Encoding(m_encoding), true);
+}

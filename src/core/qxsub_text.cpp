@@ -1,0 +1,710 @@
+#include "qxsub_text.h"
+
+#include "qxbusy.h"
+#include "qxstore.h"
+#include "qxsub_globals.h"
+#include "qxsub_option.h"
+#include "qxsub_optrec.h"
+#include "qxtextfile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QStandardPaths>
+#include <QWidget>
+
+const QStringList PgCharTypes = {
+    QStringLiteral("character"), QStringLiteral("char"), QStringLiteral("character varying"),
+    QStringLiteral("varchar"), QStringLiteral("character[]"), QStringLiteral("char[]"),
+    QStringLiteral("character varying[]"), QStringLiteral("varchar[]"),
+    QStringLiteral("national character"), QStringLiteral("national character[]"),
+    QStringLiteral("national character varying"), QStringLiteral("national character varying[]")};
+
+const QStringList PgSizedTypes = {
+    QStringLiteral("character"), QStringLiteral("char"), QStringLiteral("character varying"),
+    QStringLiteral("varchar"), QStringLiteral("bit"), QStringLiteral("bit varying"),
+    QStringLiteral("numeric"), QStringLiteral("character[]"), QStringLiteral("char[]"),
+    QStringLiteral("character varying[]"), QStringLiteral("varchar[]"), QStringLiteral("bit[]"),
+    QStringLiteral("bit varying[]"), QStringLiteral("numeric[]"), QStringLiteral("interval"),
+    QStringLiteral("interval[]"), QStringLiteral("interval SECOND"),
+    QStringLiteral("interval SECOND[]"), QStringLiteral("interval DAY TO SECOND"),
+    QStringLiteral("interval DAY TO SECOND[]"), QStringLiteral("interval HOUR TO SECOND"),
+    QStringLiteral("interval HOUR TO SECOND[]"), QStringLiteral("interval MINUTE TO SECOND"),
+    QStringLiteral("interval MINUTE TO SECOND[]"), QStringLiteral("national character"),
+    QStringLiteral("national character[]"), QStringLiteral("national character varying"),
+    QStringLiteral("national character varying[]")};
+
+const QStringList PgNumericTypes = {QStringLiteral("numeric"), QStringLiteral("numeric[]")};
+
+const QStringList PgNumberTypes = {
+    QStringLiteral("bigint"), QStringLiteral("bigserial"), QStringLiteral("double precision"),
+    QStringLiteral("integer"), QStringLiteral("numeric"), QStringLiteral("real"),
+    QStringLiteral("smallint"), QStringLiteral("serial"), QStringLiteral("bigint[]"),
+    QStringLiteral("bigserial[]"), QStringLiteral("double precision[]"),
+    QStringLiteral("integer[]"), QStringLiteral("numeric[]"), QStringLiteral("real[]"),
+    QStringLiteral("smallint[]"), QStringLiteral("serial[]")};
+
+const QStringList PgPseudoTypes = {
+    QStringLiteral("any"), QStringLiteral("anyarray"), QStringLiteral("anyelement"),
+    QStringLiteral("anyenum"), QStringLiteral("anynonarray"), QStringLiteral("cstring"),
+    QStringLiteral("cstring[]"), QStringLiteral("internal"), QStringLiteral("language_handler"),
+    QStringLiteral("opaque"), QStringLiteral("record"), QStringLiteral("record[]"),
+    QStringLiteral("trigger"), QStringLiteral("void")};
+
+const QStringList PgTimeTypes = {
+    QStringLiteral("time with time zone"), QStringLiteral("time with time zone[]"),
+    QStringLiteral("time without time zone"), QStringLiteral("time without time zone[]"),
+    QStringLiteral("timestamp with time zone"), QStringLiteral("timestamp with time zone[]"),
+    QStringLiteral("timestamp without time zone"), QStringLiteral("timestamp without time zone[]")};
+
+const QStringList PgIntervalTypes = {QStringLiteral("interval"), QStringLiteral("interval[]")};
+
+const QStringList PgBitTypes = {QStringLiteral("bit"), QStringLiteral("bit[]"),
+                                QStringLiteral("bit varying"), QStringLiteral("bit varying[]")};
+
+QString ClientInstallPath;
+
+namespace {
+
+// Stands in for a blank inside names while a list is split, so that blanks
+// neither split the list nor get lost (and force quoting of that name).
+constexpr QChar BlankMark(0xF8F3);
+
+// A lead byte of a double-byte character of the ANSI code page (CP932).
+bool isAnsiLeadByte(uchar b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Delphi-style trim: every character up to and including the blank.
+QString trimLow(const QString &s)
+{
+    int b = 0, e = s.size();
+    while (b < e && s.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Whether a name can stand in SQL without quotes as it is: letters (any
+// script), digits, "_" and "$", not beginning with a digit or "$".
+bool isPlainIdentifier(const QString &name)
+{
+    if (name.isEmpty())
+        return true;
+    if (name.at(0).isDigit() || name.at(0) == QLatin1Char('$'))
+        return false;
+    for (QChar c : name)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$')
+            && !c.isSurrogate())
+            return false;
+    return true;
+}
+
+// Whether `s` is exactly one double-quoted identifier: enclosed in double
+// quotes, every inner double quote doubled.
+bool isQuotedIdentifier(const QString &s)
+{
+    if (s.size() < 2 || !s.startsWith(QLatin1Char('"')) || !s.endsWith(QLatin1Char('"')))
+        return false;
+    for (int i = 1; i < s.size() - 1; ++i) {
+        if (s.at(i) != QLatin1Char('"'))
+            continue;
+        if (i + 1 < s.size() - 1 && s.at(i + 1) == QLatin1Char('"'))
+            ++i;
+        else
+            return false;
+    }
+    return true;
+}
+
+QString enclose(const QString &name)
+{
+    QString r = name;
+    r.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + r + QLatin1Char('"');
+}
+
+// Splits a delimited text the way the program's string lists read a comma
+// text: leading control characters and blanks skipped, an item that starts
+// with a double quote runs to its closing quote (doubled quotes undone), a
+// trailing delimiter gives one more empty item.
+QStringList splitDelimited(const QString &text, QChar delimiter)
+{
+    QStringList items;
+    const int n = text.size();
+    int p = 0;
+    auto skipBlank = [&] {
+        while (p < n && text.at(p).unicode() >= 1 && text.at(p).unicode() <= 0x20)
+            ++p;
+    };
+    skipBlank();
+    while (p < n) {
+        QString item;
+        if (text.at(p) == QLatin1Char('"')) {
+            ++p;
+            while (p < n) {
+                if (text.at(p) == QLatin1Char('"')) {
+                    if (p + 1 < n && text.at(p + 1) == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                item += text.at(p++);
+            }
+        } else {
+            const int start = p;
+            while (p < n && text.at(p).unicode() > 0x20 && text.at(p) != delimiter)
+                ++p;
+            item = text.mid(start, p - start);
+        }
+        items << item;
+        skipBlank();
+        if (p < n && text.at(p) == delimiter) {
+            if (p + 1 == n)
+                items << QString();
+            do {
+                ++p;
+            } while (p < n && text.at(p).unicode() >= 1 && text.at(p).unicode() <= 0x20);
+        }
+    }
+    return items;
+}
+
+// The qualifier of an interval range mask, and whether the mask/precision pair
+// is one the catalog writes. `withPrecision` tells whether " (p)" follows.
+bool intervalQualifier(int typMod, QString *qualifier, bool *withPrecision)
+{
+    const int mask = typMod >> 16;
+    const int prec = typMod & 0xFFFF;
+    const bool precOk = prec >= 0 && prec <= 6;
+    *withPrecision = false;
+    switch (mask) {
+    case 2: *qualifier = QStringLiteral(" MONTH"); break;
+    case 4: *qualifier = QStringLiteral(" YEAR"); break;
+    case 6: *qualifier = QStringLiteral(" YEAR TO MONTH"); break;
+    case 8: *qualifier = QStringLiteral(" DAY"); break;
+    case 1024: *qualifier = QStringLiteral(" HOUR"); break;
+    case 1032: *qualifier = QStringLiteral(" DAY TO HOUR"); break;
+    case 2048: *qualifier = QStringLiteral(" MINUTE"); break;
+    case 3072: *qualifier = QStringLiteral(" HOUR TO MINUTE"); break;
+    case 3080: *qualifier = QStringLiteral(" DAY TO MINUTE"); break;
+    case 4096: *qualifier = QStringLiteral(" SECOND"); break;
+    case 6144: *qualifier = QStringLiteral(" MINUTE TO SECOND"); break;
+    case 7168: *qualifier = QStringLiteral(" HOUR TO SECOND"); break;
+    case 7176: *qualifier = QStringLiteral(" DAY TO SECOND"); break;
+    case 32767:
+        // All fields: no qualifier, only a precision.
+        qualifier->clear();
+        *withPrecision = true;
+        return precOk;
+    default:
+        return false;
+    }
+    const bool seconds = mask == 4096 || mask == 6144 || mask == 7168 || mask == 7176;
+    if (!seconds)
+        return prec == 65535;
+    *withPrecision = precOk;
+    return precOk || prec == 65535;
+}
+
+QString arraySuffix(const QString &typeName)
+{
+    return typeName.endsWith(QLatin1String("[]")) ? QStringLiteral("[]") : QString();
+}
+
+QString baseName(const QString &typeName)
+{
+    return typeName.endsWith(QLatin1String("[]")) ? typeName.chopped(2) : typeName;
+}
+
+// Delphi's div and mod on negative numbers truncate toward zero; so does C++.
+int numericPrecision(int typMod) { return typMod / 65536; }
+int numericScale(int typMod) { return (typMod - 4) % 65536; }
+
+} // namespace
+
+// --- quoting -------------------------------------------------------------------
+
+QString QuoteIdent(const QString &name)
+{
+    return QuoteIdent(name, qxOption.UseLowerName);
+}
+
+QString QuoteIdent(const QString &name, bool upperNames)
+{
+    const QString trimmed = trimLow(name);
+    // A name that begins with a double quote is taken as already quoted only
+    // when it is one whole quoted identifier; anything else that begins with
+    // one (a quote inside, text after the closing quote) is quoted like any
+    // other name, so that no name can end the identifier early.
+    const bool preQuoted = trimmed.startsWith(QLatin1Char('"')) && isQuotedIdentifier(trimmed);
+    if (!preQuoted
+        && (trimmed != name.toLower() || name.contains(QLatin1Char('-')) || upperNames
+            || !isPlainIdentifier(name)))
+        return enclose(name);
+    static const QString special = QStringLiteral("()\uFF08\uFF09 @=") + BlankMark;
+    for (QChar c : name)
+        if (special.contains(c))
+            return enclose(name);
+    return name;
+}
+
+QString QuoteLiteral(const QString &s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+QString UnquoteIdent(const QString &s)
+{
+    if (!s.startsWith(QLatin1Char('"')))
+        return s;
+    QString r;
+    for (int i = 1; i < s.size(); ++i) {
+        if (s.at(i) == QLatin1Char('"')) {
+            if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('"')) {
+                r += QLatin1Char('"');
+                ++i;
+                continue;
+            }
+            break;
+        }
+        r += s.at(i);
+    }
+    return r;
+}
+
+QString StripDoubleQuotes(const QString &s)
+{
+    if (s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
+        return s.size() < 2 ? QString() : s.mid(1, s.size() - 2);
+    return s;
+}
+
+QString QuoteIdentList(const QString &text, bool commaList, const QString &delimiter)
+{
+    QString t = text;
+    t.replace(QLatin1Char(' '), BlankMark);
+    QString result;
+    auto joinQuoted = [&](const QStringList &items, const QString &sep) {
+        for (const QString &item : items) {
+            if (!result.isEmpty())
+                result += sep;
+            result += QuoteIdent(item);
+        }
+    };
+    if (commaList) {
+        joinQuoted(splitDelimited(t, QLatin1Char(',')), QStringLiteral(","));
+    } else if (delimiter.isEmpty() || !t.contains(delimiter)) {
+        result = t;
+    } else {
+        joinQuoted(splitDelimited(t, delimiter.at(0)), delimiter);
+    }
+    result.replace(BlankMark, QLatin1Char(' '));
+    return result;
+}
+
+void SplitAclItem(const QString &aclItem, const QString &grantor, QString &grantee, QString &privileges)
+{
+    Q_UNUSED(grantor);
+    // The grantor follows the last "/" that is not inside a quoted name.
+    int slash = -1;
+    bool quoted = false;
+    for (int i = 0; i < aclItem.size(); ++i) {
+        const QChar c = aclItem.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char('/') && !quoted)
+            slash = i;
+    }
+    const QString rest = slash < 0 ? aclItem : aclItem.left(slash);
+    // The privilege letters never hold "=", so the last one ends the grantee.
+    const int eq = rest.lastIndexOf(QLatin1Char('='));
+    if (eq < 0) {
+        grantee = QStringLiteral("public");
+        privileges = rest;
+        return;
+    }
+    grantee = UnquoteIdent(rest.left(eq));
+    if (grantee.isEmpty())
+        grantee = QStringLiteral("public");
+    privileges = rest.mid(eq + 1);
+}
+
+// --- data type texts -------------------------------------------------------------
+
+QString GetDataTypeText(const QString &typeName, int typMod)
+{
+    const QString base = baseName(typeName);
+    QString r;
+    if (typMod == -1) {
+        QString plain = base;
+        plain.remove(QLatin1Char('"'));
+        r = QuoteIdentList(plain, false, QStringLiteral("."));
+    } else if (IsInStrArray(typeName, PgTimeTypes)) {
+        const int blank = base.indexOf(QLatin1Char(' '));
+        r = base.left(blank) + QLatin1Char('(') + QString::number(typMod) + QLatin1Char(')')
+            + base.mid(blank);
+    } else if (!typeName.contains(QLatin1String("interval"))) {
+        if (typeName.contains(QLatin1String("numeric")))
+            r = base + QLatin1Char('(') + QString::number(numericPrecision(typMod)) + QLatin1Char(',')
+                + QString::number(numericScale(typMod)) + QLatin1Char(')');
+        else if (!typeName.contains(QLatin1String("bit")))
+            r = base + QLatin1Char('(') + QString::number(typMod - 4) + QLatin1Char(')');
+        else
+            r = base + QLatin1Char('(') + QString::number(typMod) + QLatin1Char(')');
+    } else {
+        r = base;
+        QString qualifier;
+        bool withPrecision = false;
+        if (intervalQualifier(typMod, &qualifier, &withPrecision)) {
+            r += qualifier;
+            if (withPrecision)
+                r += QStringLiteral(" (") + QString::number(typMod & 0xFFFF) + QLatin1Char(')');
+        }
+    }
+    return r + arraySuffix(typeName);
+}
+
+QString GetIntervalTypeText(const QString &typeName, int typMod)
+{
+    QString r = baseName(typeName);
+    QString qualifier;
+    bool withPrecision = false;
+    if (intervalQualifier(typMod, &qualifier, &withPrecision))
+        r += qualifier;
+    return r + arraySuffix(typeName);
+}
+
+QString GetTypeModText(const QString &typeName, int typMod)
+{
+    if (typMod == -1)
+        return QString();
+    if (IsInStrArray(typeName, PgIntervalTypes)) {
+        QString qualifier;
+        bool withPrecision = false;
+        if (intervalQualifier(typMod, &qualifier, &withPrecision) && withPrecision)
+            return QString::number(typMod & 0xFFFF);
+        return QString();
+    }
+    if (IsInStrArray(typeName, PgNumericTypes)) {
+        const int prec = numericPrecision(typMod);
+        const int scale = numericScale(typMod);
+        if (prec == 0)
+            return QString();
+        if (scale != 0)
+            return QString::number(prec) + QLatin1Char(',') + QString::number(scale);
+        return QString::number(prec);
+    }
+    if (IsInStrArray(typeName, PgBitTypes) || IsInStrArray(typeName, PgTimeTypes))
+        return QString::number(typMod);
+    return QString::number(typMod - 4);
+}
+
+QString GetColumnLengthText(const QString &typeName, const QVariant &lengthField,
+                            const QVariant &precisionField, const QVariant &scaleField,
+                            const QVariant &, const QString &)
+{
+    auto text = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
+    if (IsInStrArray(typeName, PgCharTypes))
+        return text(lengthField);
+    if (IsInStrArray(typeName, PgNumericTypes)) {
+        if (precisionField.isNull())
+            return QString();
+        if (scaleField.isNull())
+            return text(precisionField);
+        return text(precisionField) + QLatin1Char(',') + text(scaleField);
+    }
+    if (IsInStrArray(typeName, PgSizedTypes))
+        return text(precisionField);
+    return QString();
+}
+
+// --- captions ----------------------------------------------------------------------
+
+TRecParam MakeRecParam(const QString &server, const QString &db, const QString &schema,
+                       const QString &port, const QString &userNm, const QString &password,
+                       const QString &objNm, const QString &paramNm, const QString &tblNm)
+{
+    TRecParam p;
+    p.strServer = server;
+    p.strDB = db;
+    p.strSchema = schema;
+    p.strPort = port;
+    p.strUserNm = userNm;
+    p.strPassword = password;
+    p.strObjNm = objNm;
+    p.strParamNm = paramNm;
+    p.strTblNm = tblNm;
+    return p;
+}
+
+QString GetRecParamCaption(const TRecParam &p, int kind, bool cut)
+{
+    const QString at = QStringLiteral(" @ ");
+    const QString where = p.strDB + QLatin1Char('/') + p.strServer + QLatin1Char(':') + p.strPort;
+    QString r;
+    switch (kind) {
+    case 0: r = p.strUserNm + at + where; break;
+    case 1: r = p.strUserNm + at + where + QLatin1Char(':') + p.strSchema; break;
+    case 2: r = p.strSchema + at + where; break;
+    case 3: r = p.strSchema + QLatin1Char('.') + p.strObjNm + at + where; break;
+    case 4:
+        r = p.strSchema + QLatin1Char('.') + p.strObjNm;
+        if (!p.strParamNm.isEmpty())
+            r += QLatin1Char('(') + p.strParamNm + QLatin1Char(')');
+        r += at + where;
+        break;
+    case 5:
+        r = p.strSchema + QLatin1Char('.') + p.strTblNm + QLatin1Char('.') + p.strObjNm + at + where;
+        break;
+    case 6: r = p.strObjNm + at + where; break;
+    default: return QString();
+    }
+    if (cut && r.size() > 12)
+        r = r.left(10) + QChar(0x2026);
+    return r;
+}
+
+// --- small text and list routines ------------------------------------------------
+
+QString TrimSpace(const QString &s)
+{
+    auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
+               || c == QLatin1Char('\n');
+    };
+    int b = 0, e = s.size();
+    while (b < e && blank(s.at(b)))
+        ++b;
+    while (e > b && blank(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString CopyRange(const QString &s, int from, int to)
+{
+    const int count = to - from + 1;
+    if (count <= 0)
+        return QString();
+    return s.mid(qMax(from, 1) - 1, count);
+}
+
+int AnsiPosEx(const QByteArray &subStr, const QByteArray &s, int offset)
+{
+    if (subStr.isEmpty() || offset > s.size())
+        return 0;
+    offset = qMax(offset, 1);
+    // Walk character by character so a match never starts on the second byte
+    // of a double-byte character.
+    int i = 0;
+    while (i < s.size()) {
+        if (i + 1 >= offset && i + subStr.size() <= s.size()
+            && memcmp(s.constData() + i, subStr.constData(), size_t(subStr.size())) == 0)
+            return i + 1;
+        i += isAnsiLeadByte(uchar(s.at(i))) ? 2 : 1;
+    }
+    return 0;
+}
+
+int StringsIndexOf(const QStringList &list, const QString &text)
+{
+    return list.indexOf(text);
+}
+
+int ComboIndexOf(const QComboBox *combo, const QString &text)
+{
+    if (!combo)
+        return -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == text)
+            return i;
+    return -1;
+}
+
+void SelectComboItem(QComboBox *combo, const QString &text)
+{
+    if (combo)
+        combo->setCurrentIndex(ComboIndexOf(combo, text));
+}
+
+bool IsInStrArray(const QString &s, const QStringList &values)
+{
+    return values.contains(s);
+}
+
+QVariant SelectVariant(bool flag, const QVariant &v1, const QVariant &v2)
+{
+    return flag ? v1 : v2;
+}
+
+int GetDisplayWidth(const QString &s)
+{
+    int w = 0;
+    // Counted per code point: a character outside the basic plane takes two
+    // columns like any other wide character, not four.
+    for (int i = 0; i < s.size(); ++i) {
+        const ushort c = s.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            ++i;
+        w += ((c >= 0x20 && c <= 0x7E) || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
+    }
+    return w;
+}
+
+QString StrToHexBytes(const QString &s, int maxBytes)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+    // QString's storage is in host order; the text form is little-endian.
+    if (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+        for (int i = 0; i + 1 < bytes.size(); i += 2)
+            std::swap(bytes[i], bytes[i + 1]);
+    if (maxBytes >= 0) {
+        if (bytes.size() > maxBytes)
+            bytes.truncate(maxBytes);
+        else
+            bytes.append(QByteArray(maxBytes - bytes.size(), '\0'));
+    }
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+bool CutByByte(const QString &s, int index)
+{
+    if (index < 1 || index > s.size())
+        return false;
+    const QByteArray b = qxtext::encode(s.mid(index - 1, 1), qxtext::Encoding::Ansi);
+    return !b.isEmpty() && isAnsiLeadByte(uchar(b.at(0)));
+}
+
+void RemoveNullLines(QStringList &lines)
+{
+    if (!ScriptOption.NullLine)
+        return;
+    for (int i = lines.size() - 1; i >= 0; --i)
+        if (lines.at(i).isEmpty())
+            lines.removeAt(i);
+}
+
+QString RemoveFileNameChars(const QString &fileName)
+{
+    static const QString bad = QStringLiteral("/*?\\:<>\"|");
+    QString r;
+    r.reserve(fileName.size());
+    for (QChar c : fileName)
+        if (!bad.contains(c) && c != QChar(0))
+            r += c;
+    // "." and ".." would name the folder itself or its parent.
+    if (r == QLatin1String(".") || r == QLatin1String(".."))
+        r.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return r;
+}
+
+QString GetUniqueFileName(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return fileName;
+    // The extension starts at the last point after the last folder separator.
+    const int sep = qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= sep)
+        dot = fileName.size();
+    const QString stem = fileName.left(dot);
+    const QString ext = fileName.mid(dot);
+    for (int i = 1; i <= 99; ++i) {
+        const QString candidate = stem + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) + ext;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return stem + QStringLiteral("100") + ext;
+}
+
+void ExitActiveControl()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return;
+    // The control's own focus-out handling commits what is being edited
+    // (editors of item views included) without moving the focus.
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+}
+
+bool IsEscapePressed()
+{
+    return qxui::escapePressed();
+}
+
+double VarToFloatDef(const QVariant &v, double def)
+{
+    if (v.isNull() || !v.isValid())
+        return def;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : def;
+}
+
+int VarToIntDef(const QVariant &v, int def)
+{
+    if (v.isNull() || !v.isValid())
+        return def;
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    return ok ? i : def;
+}
+
+QDateTime VarToDateTimeDef(const QVariant &v, const QDateTime &def)
+{
+    if (v.isNull() || !v.isValid())
+        return def;
+    if (v.canConvert<QDateTime>()) {
+        const QDateTime d = v.toDateTime();
+        if (d.isValid())
+            return d;
+    }
+    return def;
+}
+
+void GetClientPath()
+{
+    if (!ClientInstallPath.isEmpty())
+        return;
+    const QString root = QStringLiteral("\\SOFTWARE\\FUJITSU\\SymfowareSV");
+    qxstore::Registry machine(qxstore::RootKey::LocalMachine);
+    if (machine.OpenKeyReadOnly(root)) {
+        for (const char *sub : {"\\CL32", "\\CL64"}) {
+            if (!machine.OpenKeyReadOnly(root + QLatin1String(sub)))
+                continue;
+            const QStringList names = machine.GetValueNames();
+            if (!names.isEmpty()) {
+                try {
+                    ClientInstallPath = machine.ReadString(names.first());
+                } catch (const qxstore::ERegistryException &) {
+                    // a value of another type names no folder
+                }
+            }
+            machine.CloseKey();
+        }
+        machine.CloseKey();
+    }
+    if (!ClientInstallPath.isEmpty())
+        return;
+    // No client named there: the installation folder of the pg_dump on the
+    // PATH, i.e. the folder that holds its "bin" folder, so that callers that
+    // append "/bin/pg_dump" find it.
+    const QString dump = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+    if (dump.isEmpty())
+        return;
+    QDir bin = QFileInfo(dump).absoluteDir();
+    if (bin.dirName() == QLatin1String("bin") && bin.cdUp())
+        ClientInstallPath = QDir::toNativeSeparators(bin.absolutePath());
+    else
+        ClientInstallPath = QDir::toNativeSeparators(QFileInfo(dump).absolutePath());
+}

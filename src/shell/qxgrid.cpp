@@ -1,0 +1,1276 @@
+#include "qxgrid.h"
+
+#include "qxstdctl.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+bool isReturn(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+bool isCheckStyle(TqxGridEditStyle s)
+{
+    return s == geCheckBox || s == geViewCheckBox;
+}
+
+// QLineEdit has no "unlimited"; its largest length stands for it.
+constexpr int NoLimit = 32767;
+
+template <class T>
+void moveItem(T &list, int from, int to)
+{
+    if (from == to)
+        return;
+    auto v = list[from];
+    if (from < to)
+        for (int i = from; i < to; ++i)
+            list[i] = list[i + 1];
+    else
+        for (int i = from; i > to; --i)
+            list[i] = list[i - 1];
+    list[to] = v;
+}
+
+// Where a position follows when the item at `from` moves to `to`.
+int followMove(int pos, int from, int to)
+{
+    if (pos == from)
+        return to;
+    if (from < to && pos > from && pos <= to)
+        return pos - 1;
+    if (to < from && pos >= to && pos < from)
+        return pos + 1;
+    return pos;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The grid's model: the non-fixed cells as a table, the fixed row and column
+// as the headers.
+
+class TqxGridModel : public QAbstractTableModel
+{
+public:
+    explicit TqxGridModel(TqxStringGrid *grid) : QAbstractTableModel(grid), g(grid) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : g->FRowCount - g->FFixedRows;
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : g->FColCount - g->FFixedCols;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        const int c = index.column() + g->FFixedCols;
+        if (role == Qt::DisplayRole && isCheckStyle(g->EditStyles(c)))
+            return {};  // drawn as a box
+        return g->Cells(c, index.row() + g->FFixedRows);
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (o == Qt::Horizontal)
+            return g->FFixedRows > 0 ? g->Cells(section + g->FFixedCols, 0) : QVariant();
+        return g->FFixedCols > 0 ? g->Cells(0, section + g->FFixedRows) : QVariant();
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+    void cellChanged(int c, int r)
+    {
+        const int fr = g->FFixedRows, fc = g->FFixedCols;
+        if (r < fr && c >= fc)
+            emit headerDataChanged(Qt::Horizontal, c - fc, c - fc);
+        else if (c < fc && r >= fr)
+            emit headerDataChanged(Qt::Vertical, r - fr, r - fr);
+        else if (r >= fr && c >= fc)
+            emit dataChanged(index(r - fr, c - fc), index(r - fr, c - fc));
+    }
+    void allChanged()
+    {
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+    }
+
+private:
+    TqxStringGrid *g;
+};
+
+// Lets OnSelectCell refuse a new current cell, for moves by the user and by
+// the program alike.
+class TqxGridSelectionModel : public QItemSelectionModel
+{
+public:
+    TqxGridSelectionModel(TqxStringGrid *grid, QAbstractItemModel *model)
+        : QItemSelectionModel(model, grid), g(grid)
+    {
+    }
+    void setCurrentIndex(const QModelIndex &index, SelectionFlags command) override
+    {
+        if (index.isValid() && index != currentIndex() && !restoring
+            && !g->canSelect(index.column() + g->FFixedCols, index.row() + g->FFixedRows))
+            return;
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        // A refused move leaves the selection with the current cell.
+        if ((command & QItemSelectionModel::Select) && currentIndex().isValid()
+            && !selection.contains(currentIndex()) && !restoring)
+            return;
+        QItemSelectionModel::select(selection, command);
+    }
+    using QItemSelectionModel::select;
+    bool restoring = false;
+
+private:
+    TqxStringGrid *g;
+};
+
+// Check-box columns are drawn as boxes; every cell is offered to OnDrawCell
+// after the grid has drawn it.
+class TqxGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TqxGridDelegate(TqxStringGrid *grid) : QStyledItemDelegate(grid), g(grid) {}
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        const int c = index.column() + g->FFixedCols;
+        const int r = index.row() + g->FFixedRows;
+        if (isCheckStyle(g->EditStyles(c)))
+            g->DrawCheck(p, c, r, option.rect, true);
+        if (g->OnDrawCell) {
+            p->save();
+            g->OnDrawCell(g, c, r, p, option.rect, option.state & QStyle::State_Selected);
+            p->restore();
+        }
+    }
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;  // the grid runs its own editor
+    }
+
+private:
+    TqxStringGrid *g;
+};
+
+// ---------------------------------------------------------------------------
+// TqxInplaceEditor
+
+TqxInplaceEditor::TqxInplaceEditor(TqxStringGrid *AOwner)
+    : QLineEdit(AOwner->viewport()), FGrid(AOwner)
+{
+    setObjectName(QStringLiteral("InplaceEditor"));
+    setFrame(false);
+    // Drops over the editor land on the grid.
+    setAcceptDrops(false);
+    OnGetPickListitems = AOwner->OnGetPickListitems;
+
+    FButton = new QToolButton(this);
+    FButton->setObjectName(QStringLiteral("EditButton"));
+    FButton->setFocusPolicy(Qt::NoFocus);
+    FButton->setCursor(Qt::ArrowCursor);
+    FButton->hide();
+    connect(FButton, &QToolButton::clicked, this, [this] { buttonClicked(); });
+
+    FPickList = new QListWidget(this);
+    FPickList->setObjectName(QStringLiteral("PickList"));
+    FPickList->setWindowFlags(Qt::Popup);
+    FPickList->setFocusPolicy(Qt::StrongFocus);
+    FPickList->installEventFilter(this);
+    connect(FPickList, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
+}
+
+TqxInplaceEditor::~TqxInplaceEditor() = default;
+
+void TqxInplaceEditor::setEditStyle(TEditStyle s)
+{
+    FEditStyle = s;
+    if (s == esSimple) {
+        FButton->hide();
+        setTextMargins(0, 0, 0, 0);
+        return;
+    }
+    if (s == esEllipsis) {
+        FButton->setArrowType(Qt::NoArrow);
+        FButton->setText(QStringLiteral("..."));
+    } else {
+        FButton->setArrowType(Qt::DownArrow);
+        FButton->setText(QString());
+    }
+    FButton->show();
+    resizeEvent(nullptr);
+}
+
+void TqxInplaceEditor::resizeEvent(QResizeEvent *e)
+{
+    if (e)
+        QLineEdit::resizeEvent(e);
+    if (FButton->isHidden())
+        return;
+    const int w = std::min(height(), 20);
+    FButton->setGeometry(width() - w, 0, w, height());
+    setTextMargins(0, 0, w, 0);
+}
+
+void TqxInplaceEditor::refillPickList()
+{
+    FPickItems.clear();
+    const auto &handler = OnGetPickListitems ? OnGetPickListitems : FGrid->OnGetPickListitems;
+    if (handler)
+        handler(FGrid->Col(), FGrid->Row(), FPickItems);
+}
+
+bool TqxInplaceEditor::ListVisible() const
+{
+    return FPickList->isVisible();
+}
+
+void TqxInplaceEditor::DropDown()
+{
+    if (FEditStyle != esPickList || ListVisible())
+        return;
+    refillPickList();
+    FPickList->clear();
+    FPickList->addItems(FPickItems);
+    const int current = int(FPickItems.indexOf(text()));
+    FPickList->setCurrentRow(current);
+    const int rowHeight = FPickItems.isEmpty() ? fontMetrics().height() : FPickList->sizeHintForRow(0);
+    const int rows = std::clamp(int(FPickItems.size()), 1, std::max(1, FDropDownRows));
+    const int frame = 2 * FPickList->frameWidth();
+    FPickList->resize(std::max(width(), FPickList->sizeHintForColumn(0) + frame + 20), rows * rowHeight + frame);
+    FPickList->move(mapToGlobal(QPoint(0, height())));
+    FPickList->show();
+    FPickList->setFocus();
+}
+
+void TqxInplaceEditor::CloseUp(bool accept)
+{
+    if (!ListVisible())
+        return;
+    const int index = FPickList->currentRow();
+    FPickList->hide();
+    setFocus();
+    if (!accept)
+        return;
+    if (index >= 0 && index < FPickList->count()) {
+        setText(FPickList->item(index)->text());
+        selectAll();
+    }
+    if (FGrid->OnSelectListItems)
+        FGrid->OnSelectListItems(FGrid, FGrid->Col(), FGrid->Row(), index);
+}
+
+bool TqxInplaceEditor::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == FPickList && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (isReturn(k)) {
+            CloseUp(true);
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape || (k->key() == Qt::Key_Up && (k->modifiers() & Qt::AltModifier))) {
+            CloseUp(false);
+            return true;
+        }
+    }
+    return QLineEdit::eventFilter(o, e);
+}
+
+void TqxInplaceEditor::buttonClicked()
+{
+    if (FEditStyle == esEllipsis) {
+        if (FGrid->OnEditButtonClick)
+            FGrid->OnEditButtonClick(FGrid);
+    } else if (FEditStyle == esPickList) {
+        if (ListVisible())
+            CloseUp(false);
+        else
+            DropDown();
+    }
+}
+
+void TqxInplaceEditor::InputComplite()
+{
+    const int c = FGrid->Col(), r = FGrid->Row();
+    if (text() != FGrid->Cells(c, r))
+        FGrid->SetEditText(c, r, text());
+}
+
+bool TqxInplaceEditor::typeAhead(const QString &ch)
+{
+    const QString prefix = (hasSelectedText() ? text().left(selectionStart()) : text()) + ch;
+    refillPickList();
+    for (const QString &item : std::as_const(FPickItems)) {
+        if (item.startsWith(prefix, Qt::CaseInsensitive)) {
+            setText(item);
+            setSelection(int(prefix.size()), int(item.size() - prefix.size()));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TqxInplaceEditor::forwardToGrid(QKeyEvent *e)
+{
+    FGrid->QTableView::keyPressEvent(e);
+    e->accept();
+    return true;
+}
+
+void TqxInplaceEditor::keyPressEvent(QKeyEvent *e)
+{
+    const TqxGridEditorMode mode = FGrid->GridMode();
+    const int key = e->key();
+    const bool wholeSelected = text().isEmpty() ? cursorPosition() == 0
+                                                : selectionStart() == 0 && selectedText().size() == text().size();
+
+    // In the access mode the keys that leave the cell write the text first.
+    if (mode == geAccess) {
+        switch (key) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_End:
+        case Qt::Key_Home:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            InputComplite();
+            break;
+        default:
+            break;
+        }
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && cursorPosition() == 0 && wholeSelected) {
+            InputComplite();
+            forwardToGrid(e);
+            return;
+        }
+    }
+
+    if (isReturn(e)) {
+        if (mode == geAccess) {
+            InputComplite();
+            FGrid->gridKeyDown(e);
+        } else if (mode == geExcel && FEditStyle == esSimple) {
+            FGrid->gridKeyDown(e);
+        } else if (!(FGrid->Options() & goAlwaysShowEditor)) {
+            FGrid->HideEditor();  // Enter closes the editor, keeping the text
+        }
+        e->accept();
+        return;
+    }
+
+    if (key == Qt::Key_Down && FEditStyle == esPickList
+        && (mode == geExcel || mode == geNormal || (e->modifiers() & Qt::AltModifier))) {
+        DropDown();
+        e->accept();
+        return;
+    }
+
+    // The editor's own handling: keys that leave the cell go to the grid.
+    const bool forward = FGrid->Options() & goAlwaysShowEditor;
+    const bool noSel = !hasSelectedText();
+    const bool leftSide = (cursorPosition() == 0 && noSel) || (hasSelectedText() && wholeSelected);
+    const bool rightSide = (cursorPosition() == text().size() && noSel) || (hasSelectedText() && wholeSelected);
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        forwardToGrid(e);
+        return;
+    case Qt::Key_Escape:
+        setText(FGrid->Cells(FGrid->FEditCol, FGrid->FEditRow));
+        selectAll();
+        if (!forward)
+            FGrid->HideEditor();
+        e->accept();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Home:
+        if (forward && leftSide) {
+            forwardToGrid(e);
+            return;
+        }
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_End:
+        if (forward && rightSide) {
+            forwardToGrid(e);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+
+    const QString t = e->text();
+    if (FEditStyle == esPickList && !t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const QChar ch = t.at(0);
+        if (ch != QLatin1Char('\b') && ch != QLatin1Char('\t') && ch.unicode() != 27 && ch.unicode() >= 32
+            && typeAhead(t)) {
+            e->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TqxInplaceEditor::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (FEditStyle != esPickList) {
+        QLineEdit::mouseDoubleClickEvent(e);
+        return;
+    }
+    // A double click steps to the next item of the list.
+    refillPickList();
+    if (FPickItems.size() < 2)
+        return;
+    const int i = int(FPickItems.indexOf(text()));
+    setText(FPickItems.at((i + 1) % FPickItems.size()));
+    selectAll();
+}
+
+// ---------------------------------------------------------------------------
+// TqxStringGrid
+
+TqxStringGrid::TqxStringGrid(QWidget *parent)
+    : QTableView(parent), FModel(new TqxGridModel(this))
+{
+    FCells.assign(size_t(FRowCount), QStringList());
+    FObjects.assign(size_t(FRowCount), QVariantList());
+    for (int r = 0; r < FRowCount; ++r) {
+        for (int c = 0; c < FColCount; ++c) {
+            FCells[size_t(r)].append(QString());
+            FObjects[size_t(r)].append(QVariant());
+        }
+    }
+    FEditStyles.assign(size_t(FColCount), geSimple);
+
+    setModel(FModel);
+    setSelectionModel(new TqxGridSelectionModel(this, FModel));
+    setItemDelegate(new TqxGridDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int a) { scrollAction(Qt::Vertical, a); });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int a) { scrollAction(Qt::Horizontal, a); });
+    connect(qApp, &QApplication::focusChanged, this, &TqxStringGrid::focusChanged);
+}
+
+TqxStringGrid::~TqxStringGrid()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, &TqxStringGrid::focusChanged);
+}
+
+void TqxStringGrid::reset(std::function<void()> change)
+{
+    const bool editing = EditorMode();
+    if (editing)
+        HideEditor();
+    auto *sm = static_cast<TqxGridSelectionModel *>(selectionModel());
+    const int col = Col(), row = Row();
+    FModel->beginReset();
+    change();
+    FModel->endReset();
+    // The current cell stays where it was, within the new shape.
+    if (FRowCount > FFixedRows && FColCount > FFixedCols) {
+        const int r = std::clamp(row, FFixedRows, FRowCount - 1);
+        const int c = std::clamp(col, FFixedCols, FColCount - 1);
+        sm->restoring = true;
+        setCurrentIndex(FModel->index(r - FFixedRows, c - FFixedCols));
+        sm->restoring = false;
+    }
+    verticalHeader()->setVisible(FFixedCols > 0);
+    horizontalHeader()->setVisible(FFixedRows > 0);
+    if (editing && !EditorMode())
+        ShowEditor();
+}
+
+void TqxStringGrid::setRowCount(int n)
+{
+    n = std::max(n, std::max(FFixedRows, 1));
+    if (n == FRowCount)
+        return;
+    reset([&] {
+        FCells.resize(size_t(n));
+        FObjects.resize(size_t(n));
+        for (int r = FRowCount; r < n; ++r) {
+            QStringList cells;
+            QVariantList objects;
+            for (int c = 0; c < FColCount; ++c) {
+                cells.append(QString());
+                objects.append(QVariant());
+            }
+            FCells[size_t(r)] = cells;
+            FObjects[size_t(r)] = objects;
+        }
+        FRowCount = n;
+    });
+}
+
+void TqxStringGrid::setColCount(int n)
+{
+    n = std::max(n, std::max(FFixedCols, 1));
+    if (n == FColCount)
+        return;
+    const std::vector<int> widths = [&] {
+        std::vector<int> w;
+        for (int c = 0; c < std::min(n, FColCount); ++c)
+            w.push_back(ColWidths(c));
+        return w;
+    }();
+    reset([&] {
+        for (int r = 0; r < FRowCount; ++r) {
+            QStringList &cells = FCells[size_t(r)];
+            QVariantList &objects = FObjects[size_t(r)];
+            while (cells.size() < n) {
+                cells.append(QString());
+                objects.append(QVariant());
+            }
+            while (cells.size() > n) {
+                cells.removeLast();
+                objects.removeLast();
+            }
+        }
+        FColCount = n;
+        // One style per column; new columns are plain.
+        FEditStyles.resize(size_t(n), geSimple);
+    });
+    for (int c = FFixedCols; c < int(widths.size()); ++c)
+        setColWidths(c, widths[size_t(c)]);
+}
+
+void TqxStringGrid::setFixedRows(int n)
+{
+    n = std::clamp(n, 0, 1);
+    if (n == FFixedRows)
+        return;
+    if (n >= FRowCount)
+        setRowCount(n + 1);
+    reset([&] { FFixedRows = n; });
+}
+
+void TqxStringGrid::setFixedCols(int n)
+{
+    n = std::clamp(n, 0, 1);
+    if (n == FFixedCols)
+        return;
+    if (n >= FColCount)
+        setColCount(n + 1);
+    reset([&] { FFixedCols = n; });
+}
+
+int TqxStringGrid::ColWidths(int c) const
+{
+    if (c < FFixedCols)
+        return verticalHeader()->width();
+    return columnWidth(c - FFixedCols);
+}
+
+void TqxStringGrid::setColWidths(int c, int width)
+{
+    if (c < FFixedCols)
+        verticalHeader()->setFixedWidth(width);
+    else if (c < FColCount)
+        setColumnWidth(c - FFixedCols, width);
+}
+
+void TqxStringGrid::setOptions(TGridOptions o)
+{
+    const TGridOptions old = FOptions;
+    FOptions = o;
+    setSelectionBehavior(o & goRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode(o & goRangeSelect ? QAbstractItemView::ContiguousSelection
+                                       : QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(o & goTabs);
+    horizontalHeader()->setSectionResizeMode(o & goColSizing ? QHeaderView::Interactive : QHeaderView::Fixed);
+    if (!(o & goEditing) && EditorMode())
+        HideEditor();
+    else if ((o & goAlwaysShowEditor) && !(old & goAlwaysShowEditor) && (hasFocus() || EditorMode()))
+        ShowEditor();
+}
+
+QString TqxStringGrid::Cells(int ACol, int ARow) const
+{
+    if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount)
+        return QString();
+    return FCells[size_t(ARow)].at(ACol);
+}
+
+void TqxStringGrid::setCells(int ACol, int ARow, const QString &s)
+{
+    if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount)
+        return;
+    QString &cell = FCells[size_t(ARow)][ACol];
+    if (cell == s)
+        return;
+    cell = s;
+    FModel->cellChanged(ACol, ARow);
+    // An editor open on the cell shows what the program wrote.
+    if (EditorMode() && ACol == FEditCol && ARow == FEditRow && FInplaceEdit->text() != s)
+        FInplaceEdit->setText(s);
+}
+
+QVariant TqxStringGrid::Objects(int ACol, int ARow) const
+{
+    if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount)
+        return {};
+    return FObjects[size_t(ARow)].at(ACol);
+}
+
+void TqxStringGrid::setObjects(int ACol, int ARow, const QVariant &v)
+{
+    if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount)
+        return;
+    FObjects[size_t(ARow)][ACol] = v;
+}
+
+QStringList TqxStringGrid::Rows(int ARow) const
+{
+    return ARow >= 0 && ARow < FRowCount ? FCells[size_t(ARow)] : QStringList();
+}
+
+void TqxStringGrid::setRows(int ARow, const QStringList &cells)
+{
+    for (int c = 0; c < FColCount; ++c)
+        setCells(c, ARow, c < cells.size() ? cells.at(c) : QString());
+}
+
+int TqxStringGrid::Row() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + FFixedRows : FFixedRows;
+}
+
+int TqxStringGrid::Col() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + FFixedCols : FFixedCols;
+}
+
+void TqxStringGrid::setRow(int r)
+{
+    setCurrentCell(Col(), r);
+}
+
+void TqxStringGrid::setCol(int c)
+{
+    setCurrentCell(c, Row());
+}
+
+void TqxStringGrid::setCurrentCell(int ACol, int ARow)
+{
+    if (ARow < FFixedRows || ARow >= FRowCount || ACol < FFixedCols || ACol >= FColCount)
+        return;
+    setCurrentIndex(FModel->index(ARow - FFixedRows, ACol - FFixedCols));
+}
+
+int TqxStringGrid::TopRow() const
+{
+    return verticalScrollBar()->value() + FFixedRows;
+}
+
+void TqxStringGrid::setTopRow(int r)
+{
+    verticalScrollBar()->setValue(r - FFixedRows);
+}
+
+int TqxStringGrid::LeftCol() const
+{
+    return horizontalScrollBar()->value() + FFixedCols;
+}
+
+int TqxStringGrid::VisibleRowCount() const
+{
+    const int h = viewport()->height();
+    int n = 0, y = 0;
+    for (int r = TopRow() - FFixedRows; r < FModel->rowCount(); ++r) {
+        y += rowHeight(r);
+        if (y > h)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+int TqxStringGrid::VisibleColCount() const
+{
+    const int w = viewport()->width();
+    int n = 0, x = 0;
+    for (int c = LeftCol() - FFixedCols; c < FModel->columnCount(); ++c) {
+        x += columnWidth(c);
+        if (x > w)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+void TqxStringGrid::scrollAction(Qt::Orientation o, int action)
+{
+    // Page steps move by half the visible rows (columns).
+    QScrollBar *sb = o == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    const int visible = o == Qt::Vertical ? VisibleRowCount() : VisibleColCount();
+    const int count = o == Qt::Vertical ? FModel->rowCount() : FModel->columnCount();
+    const int top = sb->value();
+    const int last = std::max(0, count - visible);
+    if (action == QAbstractSlider::SliderPageStepAdd)
+        sb->setSliderPosition(std::min(top + visible / 2, last));
+    else if (action == QAbstractSlider::SliderPageStepSub)
+        sb->setSliderPosition(std::max(top - visible / 2, 0));
+}
+
+void TqxStringGrid::setGridMode(TqxGridEditorMode m)
+{
+    if (m == FGridMode)
+        return;
+    if (m == geAccess)
+        setOptions(FOptions | goAlwaysShowEditor);
+    else
+        setOptions(FOptions & ~goAlwaysShowEditor);
+    FGridMode = m;
+}
+
+TqxGridEditStyle TqxStringGrid::EditStyles(int Index) const
+{
+    return Index >= 0 && size_t(Index) < FEditStyles.size() ? FEditStyles[size_t(Index)] : geSimple;
+}
+
+void TqxStringGrid::setEditStyles(int Index, TqxGridEditStyle s)
+{
+    if (Index < 0 || size_t(Index) >= FEditStyles.size())
+        return;
+    FEditStyles[size_t(Index)] = s;
+    FModel->allChanged();
+}
+
+void TqxStringGrid::setFlatCheckBox(bool on)
+{
+    if (on == FFlatCheckBox)
+        return;
+    FFlatCheckBox = on;
+    viewport()->update();
+}
+
+bool TqxStringGrid::Checked(int ACol, int ARow) const
+{
+    return isCheckStyle(EditStyles(ACol)) && Cells(ACol, ARow) == QLatin1String("1");
+}
+
+void TqxStringGrid::setChecked(int ACol, int ARow, bool on)
+{
+    if (!isCheckStyle(EditStyles(ACol)))
+        return;
+    const QString text = on ? QStringLiteral("1") : QString();
+    setCells(ACol, ARow, text);
+    SetEditText(ACol, ARow, text);
+}
+
+void TqxStringGrid::DrawCheck(QPainter *p, int ACol, int ARow, const QRect &R, bool AEnabled) const
+{
+    QStyle *st = style();
+    const int w = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+    const int h = st->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
+    QStyleOptionButton b;
+    b.initFrom(this);
+    b.rect = QRect(R.left() + (R.width() - w) / 2, R.top() + (R.height() - h) / 2, w, h);
+    b.state = AEnabled ? QStyle::State_Enabled : QStyle::State_None;
+    const int v = Cells(ACol, ARow).trimmed().toInt();
+    b.state |= v == 1 ? QStyle::State_On : v == 2 ? QStyle::State_NoChange : QStyle::State_Off;
+    p->save();
+    st->drawPrimitive(QStyle::PE_IndicatorCheckBox, &b, p, this);
+    if (FFlatCheckBox) {
+        p->setBrush(Qt::NoBrush);
+        p->setPen(palette().color(QPalette::Base));
+        p->drawRect(b.rect.adjusted(1, 1, -2, -2));
+        p->setPen(palette().color(QPalette::Dark));
+        p->drawRect(b.rect.adjusted(0, 0, -1, -1));
+    }
+    p->restore();
+}
+
+void TqxStringGrid::Clear()
+{
+    setUpdatesEnabled(false);
+    struct Restore {
+        QWidget *w;
+        ~Restore()
+        {
+            w->setUpdatesEnabled(true);
+            w->update();
+        }
+    } restore{this};
+    for (int r = FFixedRows; r < FRowCount; ++r)
+        for (int c = FFixedCols; c < FColCount; ++c)
+            FCells[size_t(r)][c].clear();
+    FModel->allChanged();
+    setCurrentCell(FFixedCols, FFixedRows);
+    setRowCount(FFixedRows + 1);
+}
+
+void TqxStringGrid::MoveRow(int FromIndex, int ToIndex)
+{
+    if (FromIndex < 0 || FromIndex >= FRowCount || ToIndex < 0 || ToIndex >= FRowCount || FromIndex == ToIndex)
+        return;
+    const int row = followMove(Row(), FromIndex, ToIndex);
+    const int col = Col();
+    reset([&] {
+        moveItem(FCells, FromIndex, ToIndex);
+        moveItem(FObjects, FromIndex, ToIndex);
+    });
+    auto *sm = static_cast<TqxGridSelectionModel *>(selectionModel());
+    sm->restoring = true;
+    setCurrentCell(col, row);
+    sm->restoring = false;
+}
+
+void TqxStringGrid::MoveColumn(int FromIndex, int ToIndex)
+{
+    if (FromIndex < 0 || FromIndex >= FColCount || ToIndex < 0 || ToIndex >= FColCount || FromIndex == ToIndex)
+        return;
+    const int col = followMove(Col(), FromIndex, ToIndex);
+    const int row = Row();
+    reset([&] {
+        for (int r = 0; r < FRowCount; ++r) {
+            moveItem(FCells[size_t(r)], FromIndex, ToIndex);
+            moveItem(FObjects[size_t(r)], FromIndex, ToIndex);
+        }
+    });
+    auto *sm = static_cast<TqxGridSelectionModel *>(selectionModel());
+    sm->restoring = true;
+    setCurrentCell(col, row);
+    sm->restoring = false;
+}
+
+void TqxStringGrid::InsertRow(int Index)
+{
+    const int col = Col(), row = Row();
+    setRowCount(FRowCount + 1);
+    const int last = FRowCount - 1;
+    for (int c = 0; c < FColCount; ++c) {
+        FCells[size_t(last)][c].clear();
+        FObjects[size_t(last)][c] = QVariant();
+    }
+    MoveRow(last, Index);
+    auto *sm = static_cast<TqxGridSelectionModel *>(selectionModel());
+    sm->restoring = true;
+    setCurrentCell(col, row);
+    sm->restoring = false;
+}
+
+void TqxStringGrid::DeleteRow(int Index)
+{
+    if (Index < 0 || Index >= FRowCount)
+        return;
+    MoveRow(Index, FRowCount - 1);
+    setRowCount(FRowCount - 1);
+    if (Index < FRowCount - 1)
+        setRow(Index);
+    if (EditorMode()) {
+        HideEditor();
+        ShowEditor();
+    }
+}
+
+void TqxStringGrid::InsertCol(int Index)
+{
+    setColCount(FColCount + 1);
+    const int last = FColCount - 1;
+    for (int r = 0; r < FRowCount; ++r) {
+        FCells[size_t(r)][last].clear();
+        FObjects[size_t(r)][last] = QVariant();
+    }
+    // The column moves; the edit styles stay with the column numbers.
+    MoveColumn(last, Index);
+    setCol(Index);
+}
+
+// ---------------------------------------------------------------------------
+// Snapshot
+
+void TqxStringGrid::Save()
+{
+    FSaveRowCount = FRowCount;
+    FSaveRows.assign(FCells.begin(), FCells.end());
+}
+
+QString TqxStringGrid::SaveCells(int ACol, int ARow) const
+{
+    // Callers are meant to stay inside the snapshot; outside it the cell
+    // reads empty rather than reading past the rows kept.
+    if (ARow < 0 || size_t(ARow) >= FSaveRows.size() || ACol < 0 || ACol >= FSaveRows[size_t(ARow)].size())
+        return QString();
+    return FSaveRows[size_t(ARow)].at(ACol);
+}
+
+QStringList TqxStringGrid::SaveRows(int ARow) const
+{
+    return ARow >= 0 && size_t(ARow) < FSaveRows.size() ? FSaveRows[size_t(ARow)] : QStringList();
+}
+
+bool TqxStringGrid::IsChanged() const
+{
+    if (FRowCount != FSaveRowCount)
+        return true;
+    for (int r = 0; r < FRowCount; ++r)
+        if (FCells[size_t(r)] != FSaveRows[size_t(r)])
+            return true;
+    return false;
+}
+
+bool TqxStringGrid::IsChangedRow(int ARow) const
+{
+    if (ARow < 0)
+        return true;
+    return Rows(ARow) != SaveRows(ARow);
+}
+
+bool TqxStringGrid::IsChangedCol(int ACol) const
+{
+    if (FRowCount != FSaveRowCount || ACol < 0 || ACol >= FColCount || FSaveRows.empty()
+        || ACol >= FSaveRows[0].size())
+        return true;
+    for (int r = 0; r < FRowCount; ++r)
+        if (Cells(ACol, r) != SaveCells(ACol, r))
+            return true;
+    return false;
+}
+
+bool TqxStringGrid::IsChangedCell(int ACol, int ARow) const
+{
+    return Cells(ACol, ARow) != SaveCells(ACol, ARow);
+}
+
+bool TqxStringGrid::IsNull(int ACol, int ARow) const
+{
+    return qxIsBlankText(Cells(ACol, ARow));
+}
+
+// ---------------------------------------------------------------------------
+// The editor
+
+TqxInplaceEditor *TqxStringGrid::CreateEditor()
+{
+    auto *e = new TqxInplaceEditor(this);
+    e->setDropDownRows(20);
+    return e;
+}
+
+bool TqxStringGrid::EditorMode() const
+{
+    return FInplaceEdit && !FInplaceEdit->isHidden();
+}
+
+TEditStyle TqxStringGrid::GetEditStyle(int ACol, int) const
+{
+    switch (EditStyles(ACol)) {
+    case geEllipsis:
+        return esEllipsis;
+    case gePickList:
+    case geDropList:
+        return esPickList;
+    default:
+        return esSimple;
+    }
+}
+
+int TqxStringGrid::GetEditLimit() const
+{
+    return EditStyles(Col()) == geDropList ? -1 : 0;
+}
+
+void TqxStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
+{
+    if (OnBeforeSetEditText)
+        OnBeforeSetEditText(this, ACol, ARow, Value);
+    setCells(ACol, ARow, Value);
+    if (OnSetEditText)
+        OnSetEditText(this, ACol, ARow, Value);
+}
+
+void TqxStringGrid::loadEditor()
+{
+    FEditCol = Col();
+    FEditRow = Row();
+    const QString text = Cells(FEditCol, FEditRow);
+    FInplaceEdit->setEditStyle(GetEditStyle(FEditCol, FEditRow));
+    const int limit = GetEditLimit();
+    FInplaceEdit->setMaxLength(NoLimit);
+    FInplaceEdit->setText(text);
+    FInplaceEdit->setMaxLength(limit > 0 ? std::max(limit, int(text.size())) : NoLimit);
+    if (OnShowEditor)
+        OnShowEditor(this, FEditCol, FEditRow, FInplaceEdit);
+    if (EditStyles(FEditCol) == geDropList)
+        FInplaceEdit->setMaxLength(NoLimit);
+    // A length limit below the stored text must not cut the text: writing
+    // it back would lose what the user never touched.
+    if (FInplaceEdit->text() != text && text.startsWith(FInplaceEdit->text())
+        && FInplaceEdit->maxLength() < text.size()) {
+        FInplaceEdit->setMaxLength(int(text.size()));
+        FInplaceEdit->setText(text);
+    }
+}
+
+void TqxStringGrid::placeEditor()
+{
+    if (!FInplaceEdit || FEditCol < FFixedCols || FEditRow < FFixedRows)
+        return;
+    FInplaceEdit->setGeometry(visualRect(FModel->index(FEditRow - FFixedRows, FEditCol - FFixedCols)));
+}
+
+void TqxStringGrid::ShowEditor()
+{
+    if (!(FOptions & goEditing) || !currentIndex().isValid() || isCheckStyle(EditStyles(Col())))
+        return;
+    const bool focus = hasFocus() || (FInplaceEdit && FInplaceEdit->hasFocus());
+    if (!FInplaceEdit)
+        FInplaceEdit = CreateEditor();
+    loadEditor();
+    placeEditor();
+    FInplaceEdit->show();
+    FInplaceEdit->selectAll();
+    if (focus)
+        FInplaceEdit->setFocus();
+}
+
+void TqxStringGrid::commitEditor()
+{
+    if (FInplaceEdit && FEditCol >= 0 && FEditRow >= 0 && FInplaceEdit->text() != Cells(FEditCol, FEditRow))
+        SetEditText(FEditCol, FEditRow, FInplaceEdit->text());
+}
+
+void TqxStringGrid::HideEditor()
+{
+    if (!EditorMode() || FHiding)
+        return;
+    FHiding = true;
+    FInplaceEdit->CloseUp(false);
+    commitEditor();
+    const bool hadFocus = FInplaceEdit->hasFocus();
+    if (hadFocus)
+        setFocus();
+    FInplaceEdit->hide();
+    FEditCol = FEditRow = -1;
+    FHiding = false;
+}
+
+void TqxStringGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (EditorMode())
+        HideEditor();
+    if (current.isValid() && (FOptions & goAlwaysShowEditor))
+        ShowEditor();
+}
+
+void TqxStringGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (EditorMode())
+        placeEditor();
+}
+
+void TqxStringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (EditorMode())
+        placeEditor();
+}
+
+bool TqxStringGrid::canSelect(int ACol, int ARow)
+{
+    bool can = true;
+    if (OnSelectCell)
+        OnSelectCell(this, ACol, ARow, can);
+    return can;
+}
+
+bool TqxStringGrid::owns(const QWidget *w) const
+{
+    if (!w)
+        return false;
+    if (w == this || isAncestorOf(w))
+        return true;
+    const QWidget *list = FInplaceEdit ? FInplaceEdit->PickListWidget() : nullptr;
+    return list && (w == list || list->isAncestorOf(w));
+}
+
+void TqxStringGrid::focusChanged(QWidget *old, QWidget *now)
+{
+    const bool wasIn = owns(old), isIn = owns(now);
+    if (wasIn && !isIn) {
+        // Leaving the grid keeps what was typed.
+        if (EditorMode() && (FOptions & goEditing))
+            FInplaceEdit->InputComplite();
+    } else if (!wasIn && isIn) {
+        bool ignored = true;
+        if (OnSelectCell)
+            OnSelectCell(this, Col(), Row(), ignored);
+        if (FInplaceEdit && OnShowEditor)
+            OnShowEditor(this, Col(), Row(), FInplaceEdit);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard and mouse
+
+void TqxStringGrid::gridKeyDown(QKeyEvent *e)
+{
+    if (!isReturn(e))
+        return;
+    switch (FGridMode) {
+    case geAccess:
+        if (Col() < FColCount - 1)
+            setCol(Col() + 1);
+        break;
+    case geExcel:
+        if (EditStyles(Col()) == geSimple) {
+            HideEditor();
+            if (e->modifiers() & Qt::ShiftModifier) {
+                if (Row() > FFixedRows)
+                    setRow(Row() - 1);
+            } else if (Row() < FRowCount - 1) {
+                setRow(Row() + 1);
+            }
+        }
+        break;
+    case geNormal:
+        break;
+    }
+    e->accept();
+}
+
+void TqxStringGrid::toggleCheck()
+{
+    if (!currentIndex().isValid())
+        return;
+    setChecked(Col(), Row(), !Checked(Col(), Row()));
+}
+
+void TqxStringGrid::keyPressEvent(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Copy)) {
+        copy();
+        e->accept();
+        return;
+    }
+    if (isReturn(e)) {
+        gridKeyDown(e);
+        if (FGridMode == geAccess)
+            return;
+        if (FGridMode == geExcel && EditStyles(Col()) == geSimple) {
+            HideEditor();
+            return;
+        }
+        // Otherwise Enter opens or closes the editor.
+        if (!(FOptions & goAlwaysShowEditor)) {
+            if (EditorMode())
+                HideEditor();
+            else
+                ShowEditor();
+        }
+        return;
+    }
+    const QString t = e->text();
+    if (!t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const ushort ch = t.at(0).unicode();
+        bool handled = false;
+        if (ch >= 32 && ch <= 126 && EditStyles(Col()) == geCheckBox) {
+            toggleCheck();
+            handled = true;
+        }
+        // Typing into a cell opens the editor with the typed text.
+        if (ch >= 32 && ch != 127 && (FOptions & goEditing) && !EditorMode()) {
+            ShowEditor();
+            if (EditorMode()) {
+                FInplaceEdit->setFocus();
+                FInplaceEdit->selectAll();
+                QKeyEvent copyEvent(e->type(), e->key(), e->modifiers(), e->text());
+                QApplication::sendEvent(FInplaceEdit, &copyEvent);
+                handled = true;
+            }
+        }
+        if (handled) {
+            e->accept();
+            return;
+        }
+    }
+    if (e->key() == Qt::Key_F2 && (FOptions & goEditing)) {
+        ShowEditor();
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void TqxStringGrid::mousePressEvent(QMouseEvent *e)
+{
+    QTableView::mousePressEvent(e);
+    // A press on a cell of a check-box column toggles it.
+    if (indexAt(e->position().toPoint()).isValid() && EditStyles(Col()) == geCheckBox
+        && indexAt(e->position().toPoint()) == currentIndex())
+        toggleCheck();
+}
+
+void TqxStringGrid::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (i.isValid() && i == currentIndex()) {
+        if (EditStyles(Col()) == geCheckBox) {
+            toggleCheck();  // every press toggles, the second of a double click too
+            return;
+        }
+        ShowEditor();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+void TqxStringGrid::copy()
+{
+    if (EditorMode()) {
+        FInplaceEdit->copy();
+        return;
+    }
+    if (currentIndex().isValid())
+        QApplication::clipboard()->setText(Cells(Col(), Row()));
+}

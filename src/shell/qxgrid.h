@@ -1,0 +1,246 @@
+#pragma once
+// The editable string grid of the definition and tool windows.
+//
+// Cells are addressed as (column, row) with the fixed rows and columns
+// counted in, as the windows' code expects: row 0 is the header row when
+// FixedRows is 1, column 0 the row-title column when FixedCols is 1 (the
+// grid supports at most one fixed row and one fixed column, shown as the
+// view's headers). Every column has an edit style; check-box columns hold
+// "1" (checked), "2" (checked and greyed) or anything else (unchecked) and are
+// drawn and toggled by the grid. Save() takes a snapshot of all cells, which
+// IsChanged, IsChangedRow, IsChangedCol and IsChangedCell answer against.
+//
+// The in-place editor (TqxInplaceEditor) is managed by the grid itself: one
+// editor over the current cell, loaded from the cell when shown and written
+// back through SetEditText when the user moves on or leaves the grid.
+
+#include <QLineEdit>
+#include <QStringList>
+#include <QTableView>
+
+#include <functional>
+#include <vector>
+
+class QListWidget;
+class QToolButton;
+class TqxStringGrid;
+class TqxGridModel;
+
+enum TqxGridEditorMode { geAccess, geExcel, geNormal };
+enum TqxGridEditStyle { geSimple, geEllipsis, gePickList, geDropList, geCheckBox, geViewCheckBox };
+
+// The editor styles of the in-place editor.
+enum TEditStyle { esSimple, esEllipsis, esPickList };
+
+// Options of the grid (the subset the windows use).
+enum TGridOption {
+    goEditing = 0x01,           // cells can be edited
+    goAlwaysShowEditor = 0x02,  // the editor stays shown over the current cell
+    goRowSelect = 0x04,         // whole rows are selected
+    goTabs = 0x08,              // Tab moves between cells
+    goColSizing = 0x10,         // columns can be resized
+    goRangeSelect = 0x20,       // a range of cells can be selected
+};
+using TGridOptions = int;
+
+class TqxInplaceEditor : public QLineEdit
+{
+    Q_OBJECT
+public:
+    using GetPickListItemsEvent = std::function<void(int ACol, int ARow, QStringList &Items)>;
+
+    explicit TqxInplaceEditor(TqxStringGrid *AOwner);
+    ~TqxInplaceEditor() override;
+
+    TqxStringGrid *Grid() const { return FGrid; }
+    TEditStyle EditStyle() const { return FEditStyle; }
+    void setEditStyle(TEditStyle s);
+    int DropDownRows() const { return FDropDownRows; }
+    void setDropDownRows(int n) { FDropDownRows = n; }
+
+    // The pick list as last filled by OnGetPickListitems.
+    QStringList PickList() const { return FPickItems; }
+    QListWidget *PickListWidget() const { return FPickList; }
+    bool ListVisible() const;
+    void DropDown();
+    // Closes the list; with accept the chosen item becomes the text.
+    void CloseUp(bool accept);
+
+    // Writes the text into the grid's current cell when it differs.
+    void InputComplite();
+
+    GetPickListItemsEvent OnGetPickListitems;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void refillPickList();
+    void buttonClicked();
+    bool typeAhead(const QString &ch);
+    bool forwardToGrid(QKeyEvent *e);
+
+    TqxStringGrid *FGrid;
+    TEditStyle FEditStyle = esSimple;
+    int FDropDownRows = 20;
+    QToolButton *FButton = nullptr;
+    QListWidget *FPickList = nullptr;
+    QStringList FPickItems;
+};
+
+class TqxStringGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    using ShowEditorEvent = std::function<void(TqxStringGrid *, int ACol, int ARow, TqxInplaceEditor *)>;
+    using SelectListEvent = std::function<void(TqxStringGrid *, int ACol, int ARow, int Index)>;
+    using SetEditEvent = std::function<void(TqxStringGrid *, int ACol, int ARow, const QString &Value)>;
+    using SelectCellEvent = std::function<void(TqxStringGrid *, int ACol, int ARow, bool &CanSelect)>;
+    using DrawCellEvent = std::function<void(TqxStringGrid *, int ACol, int ARow, QPainter *, const QRect &,
+                                             bool selected)>;
+    using NotifyEvent = std::function<void(QObject *)>;
+
+    explicit TqxStringGrid(QWidget *parent = nullptr);
+    ~TqxStringGrid() override;
+
+    // Shape.
+    int RowCount() const { return FRowCount; }
+    void setRowCount(int n);
+    int ColCount() const { return FColCount; }
+    void setColCount(int n);
+    int FixedRows() const { return FFixedRows; }
+    void setFixedRows(int n);  // 0 or 1
+    int FixedCols() const { return FFixedCols; }
+    void setFixedCols(int n);  // 0 or 1
+    int ColWidths(int c) const;
+    void setColWidths(int c, int width);
+    TGridOptions Options() const { return FOptions; }
+    void setOptions(TGridOptions o);
+
+    // Contents.
+    QString Cells(int ACol, int ARow) const;
+    void setCells(int ACol, int ARow, const QString &s);
+    QVariant Objects(int ACol, int ARow) const;
+    void setObjects(int ACol, int ARow, const QVariant &v);
+    QStringList Rows(int ARow) const;
+    void setRows(int ARow, const QStringList &cells);
+    QStringList Header() const { return Rows(0); }
+    void setHeader(const QStringList &cells) { setRows(0, cells); }
+
+    // The current cell.
+    int Row() const;
+    void setRow(int r);
+    int Col() const;
+    void setCol(int c);
+    void setCurrentCell(int ACol, int ARow);
+    int TopRow() const;
+    void setTopRow(int r);
+    int LeftCol() const;
+    int VisibleRowCount() const;
+    int VisibleColCount() const;
+
+    // Keyboard mode: geAccess keeps the editor shown and Enter moves right;
+    // geExcel makes Enter move down (Shift+Enter up); geNormal leaves Enter
+    // to toggle the editor.
+    TqxGridEditorMode GridMode() const { return FGridMode; }
+    void setGridMode(TqxGridEditorMode m);
+    TqxGridEditStyle EditStyles(int Index) const;
+    void setEditStyles(int Index, TqxGridEditStyle s);
+    bool FlatCheckBox() const { return FFlatCheckBox; }
+    void setFlatCheckBox(bool on);
+    bool Checked(int ACol, int ARow) const;
+    void setChecked(int ACol, int ARow, bool on);
+    void DrawCheck(QPainter *p, int ACol, int ARow, const QRect &R, bool AEnabled) const;
+
+    // Rows and columns.
+    void Clear();
+    void MoveRow(int FromIndex, int ToIndex);
+    void MoveColumn(int FromIndex, int ToIndex);
+    void InsertRow(int Index);
+    void DeleteRow(int Index);
+    void InsertCol(int Index);
+
+    // Snapshot and change tests.
+    void Save();
+    int SaveRowCount() const { return FSaveRowCount; }
+    // The snapshot text of a cell; empty outside the snapshot.
+    QString SaveCells(int ACol, int ARow) const;
+    QStringList SaveRows(int ARow) const;
+    bool IsChanged() const;
+    bool IsChangedRow(int ARow) const;
+    bool IsChangedCol(int ACol) const;
+    bool IsChangedCell(int ACol, int ARow) const;
+    bool IsNull(int ACol, int ARow) const;
+
+    // The editor.
+    TqxInplaceEditor *InplaceEditor() const { return FInplaceEdit; }
+    bool EditorMode() const;
+    void ShowEditor();
+    void HideEditor();
+    // Stores edited text into a cell: OnBeforeSetEditText, the cell,
+    // OnSetEditText.
+    virtual void SetEditText(int ACol, int ARow, const QString &Value);
+    virtual TEditStyle GetEditStyle(int ACol, int ARow) const;
+    virtual int GetEditLimit() const;
+
+    ShowEditorEvent OnShowEditor;
+    TqxInplaceEditor::GetPickListItemsEvent OnGetPickListitems;
+    SelectListEvent OnSelectListItems;
+    NotifyEvent OnEditButtonClick;
+    SetEditEvent OnBeforeSetEditText;
+    NotifyEvent OnDataChanged;  // kept for the forms; the grid never raises it
+    SetEditEvent OnSetEditText;
+    SelectCellEvent OnSelectCell;
+    DrawCellEvent OnDrawCell;
+
+public slots:
+    void copy();
+
+protected:
+    virtual TqxInplaceEditor *CreateEditor();
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+
+private:
+    friend class TqxInplaceEditor;
+    friend class TqxGridModel;
+    friend class TqxGridDelegate;
+    friend class TqxGridSelectionModel;
+    void gridKeyDown(QKeyEvent *e);  // the grid's key handling, also for keys the editor passes on
+    void toggleCheck();
+    void placeEditor();
+    void loadEditor();
+    void commitEditor();
+    void reset(std::function<void()> change);
+    bool canSelect(int ACol, int ARow);
+    void focusChanged(QWidget *old, QWidget *now);
+    bool owns(const QWidget *w) const;
+    void scrollAction(Qt::Orientation o, int action);
+    QString rowText(int ARow) const;
+    QString saveRowText(int ARow) const;
+
+    TqxGridModel *FModel;
+    int FRowCount = 5;
+    int FColCount = 5;
+    int FFixedRows = 1;
+    int FFixedCols = 1;
+    TGridOptions FOptions = 0;
+    std::vector<QStringList> FCells;    // [row][col]
+    std::vector<QVariantList> FObjects; // [row][col]
+    TqxGridEditorMode FGridMode = geNormal;
+    int FSaveRowCount = 0;
+    std::vector<QStringList> FSaveRows;
+    std::vector<TqxGridEditStyle> FEditStyles;
+    bool FFlatCheckBox = false;
+    TqxInplaceEditor *FInplaceEdit = nullptr;
+    int FEditCol = -1;  // the cell the editor was loaded from
+    int FEditRow = -1;
+    bool FHiding = false;
+};

@@ -1,0 +1,316 @@
+#include "qxtest.h"
+
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+// Identifier quoting, type texts, captions and the small text helpers.
+class TestQxsubText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { qxOption.UseLowerName = true; }
+
+    void quoteIdent_data()
+    {
+        QTest::addColumn<bool>("upperNames");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        // option off: only names that need it are quoted
+        QTest::newRow("off lower") << false << "emp" << "emp";
+        QTest::newRow("off mixed case") << false << "Emp" << "\"Emp\"";
+        QTest::newRow("off hyphen") << false << "my-tab" << "\"my-tab\"";
+        QTest::newRow("off blank") << false << "my tab" << "\"my tab\"";
+        QTest::newRow("off inner quote") << false << "a\"b" << "\"a\"\"b\"";
+        QTest::newRow("off paren") << false << "f(x)" << "\"f(x)\"";
+        QTest::newRow("off wide paren") << false << "a（b）" << "\"a（b）\"";
+        QTest::newRow("off at") << false << "a@b" << "\"a@b\"";
+        QTest::newRow("off equals") << false << "a=b" << "\"a=b\"";
+        QTest::newRow("off leading blank") << false << " emp" << "\" emp\"";
+        QTest::newRow("off empty") << false << "" << "";
+        QTest::newRow("off quoted stays") << false << "\"Emp\"" << "\"Emp\"";
+        QTest::newRow("off quoted with blank") << false << "\"a b\"" << "\"\"\"a b\"\"\"";
+        QTest::newRow("off letters of any script") << false << "社員_1$" << "社員_1$";
+        // a name that could end the identifier or the statement is quoted
+        QTest::newRow("off semicolon") << false << "a;drop/**/table/**/t" << "\"a;drop/**/table/**/t\"";
+        QTest::newRow("off digit first") << false << "1abc" << "\"1abc\"";
+        QTest::newRow("off not one quoted name") << false << "\"x\";drop\"" << "\"\"\"x\"\";drop\"\"\"";
+        QTest::newRow("off quoted, doubled quote") << false << "\"a\"\"b\"" << "\"a\"\"b\"";
+        // option on: every name that does not begin with a double quote
+        QTest::newRow("on lower") << true << "emp" << "\"emp\"";
+        QTest::newRow("on empty") << true << "" << "\"\"";
+        QTest::newRow("on quoted stays") << true << "\"Emp\"" << "\"Emp\"";
+        QTest::newRow("on quoted with blank") << true << "\"a b\"" << "\"\"\"a b\"\"\"";
+    }
+    void quoteIdent()
+    {
+        QFETCH(bool, upperNames);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        qxOption.UseLowerName = upperNames;
+        QCOMPARE(QuoteIdent(name), expected);
+        QCOMPARE(QuoteIdent(name, upperNames), expected);
+    }
+
+    void quoteIdentList_data()
+    {
+        QTest::addColumn<bool>("upperNames");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("commaList");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("comma, blank kept") << false << "a b,C" << true << "" << "\"a b\",\"C\"";
+        QTest::newRow("comma, lower stays") << false << "a,b" << true << "" << "a,b";
+        QTest::newRow("comma, quoted item") << false << "\"x,y\",z" << true << "" << "\"x,y\",z";
+        QTest::newRow("dotted") << false << "s.T" << false << "." << "s.\"T\"";
+        QTest::newRow("dotted, option on") << true << "s.t" << false << "." << "\"s\".\"t\"";
+        QTest::newRow("no delimiter untouched") << true << "My Type" << false << "." << "My Type";
+        QTest::newRow("empty first item") << false << ",a" << true << "" << "a";
+    }
+    void quoteIdentList()
+    {
+        QFETCH(bool, upperNames);
+        QFETCH(QString, text);
+        QFETCH(bool, commaList);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, expected);
+        qxOption.UseLowerName = upperNames;
+        QCOMPARE(QuoteIdentList(text, commaList, delimiter), expected);
+    }
+
+    void literalsAndUnquoting()
+    {
+        QCOMPARE(QuoteLiteral(QStringLiteral("it's")), QStringLiteral("'it''s'"));
+        QCOMPARE(QuoteLiteral(QString()), QStringLiteral("''"));
+        QCOMPARE(UnquoteIdent(QStringLiteral("\"A\"\"B\".x")), QStringLiteral("A\"B"));
+        QCOMPARE(UnquoteIdent(QStringLiteral("\"open")), QStringLiteral("open"));
+        QCOMPARE(UnquoteIdent(QStringLiteral("plain")), QStringLiteral("plain"));
+        QCOMPARE(StripDoubleQuotes(QStringLiteral("\"a\"\"b\"")), QStringLiteral("a\"\"b"));
+        QCOMPARE(StripDoubleQuotes(QStringLiteral("\"")), QString());
+        QCOMPARE(StripDoubleQuotes(QStringLiteral("\"ab")), QStringLiteral("\"ab"));
+    }
+
+    void splitAclItem_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("grantee");
+        QTest::addColumn<QString>("privileges");
+        QTest::newRow("owner grant") << "joe=arwdDxt/postgres" << "joe" << "arwdDxt";
+        QTest::newRow("public") << "=r/postgres" << "public" << "r";
+        QTest::newRow("grant option") << "alice=r*w/postgres" << "alice" << "r*w";
+        QTest::newRow("other grantor") << "bob=r/alice" << "bob" << "r";
+        QTest::newRow("quoted grantee") << "\"my=user/x\"=rw/postgres" << "my=user/x" << "rw";
+        QTest::newRow("quoted grantor") << "joe=r/\"Big/Boss\"" << "joe" << "r";
+        QTest::newRow("no equals") << "r/postgres" << "public" << "r";
+    }
+    void splitAclItem()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, grantee);
+        QFETCH(QString, privileges);
+        QString g, p;
+        SplitAclItem(item, QStringLiteral("postgres"), g, p);
+        QCOMPARE(g, grantee);
+        QCOMPARE(p, privileges);
+    }
+
+    void typeTexts_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("typmod");
+        QTest::addColumn<QString>("dataType");
+        QTest::addColumn<QString>("typeMod");
+        QTest::addColumn<QString>("intervalType");
+        QTest::newRow("numeric 10,2") << "numeric" << 655366 << "numeric(10,2)" << "10,2" << "numeric";
+        QTest::newRow("numeric 10,0") << "numeric" << 655364 << "numeric(10,0)" << "10" << "numeric";
+        QTest::newRow("numeric none") << "numeric" << -1 << "numeric" << "" << "numeric";
+        QTest::newRow("varchar array") << "character varying[]" << 24 << "character varying(20)[]" << "20"
+                                       << "character varying[]";
+        QTest::newRow("bit varying") << "bit varying" << 8 << "bit varying(8)" << "8" << "bit varying";
+        QTest::newRow("timestamptz") << "timestamp with time zone" << 3 << "timestamp(3) with time zone"
+                                     << "3" << "timestamp with time zone";
+        QTest::newRow("time array") << "time without time zone[]" << 0 << "time(0) without time zone[]"
+                                    << "0" << "time without time zone[]";
+        QTest::newRow("interval day to second 3")
+            << "interval" << 470286339 << "interval DAY TO SECOND (3)" << "3" << "interval DAY TO SECOND";
+        QTest::newRow("interval day to second none")
+            << "interval" << (7176 * 65536 + 65535) << "interval DAY TO SECOND" << "" << "interval DAY TO SECOND";
+        QTest::newRow("interval year to month") << "interval" << (6 * 65536 + 65535)
+                                                << "interval YEAR TO MONTH" << "" << "interval YEAR TO MONTH";
+        QTest::newRow("interval month with precision (not written by the catalog)")
+            << "interval" << (2 * 65536 + 3) << "interval" << "" << "interval";
+        QTest::newRow("interval all fields 6") << "interval[]" << (32767 * 65536 + 6) << "interval (6)[]"
+                                               << "6" << "interval[]";
+        QTest::newRow("interval second array") << "interval[]" << (4096 * 65536 + 2)
+                                               << "interval SECOND (2)[]" << "2" << "interval SECOND[]";
+        QTest::newRow("plain name") << "integer" << -1 << "integer" << "" << "integer";
+        QTest::newRow("user type, qualified") << "public.MyType" << -1 << "\"public\".\"MyType\"" << ""
+                                              << "public.MyType";
+        QTest::newRow("user type, quotes removed") << "\"My Type\"" << -1 << "My Type" << "" << "\"My Type\"";
+    }
+    void typeTexts()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, typmod);
+        QFETCH(QString, dataType);
+        QFETCH(QString, typeMod);
+        QFETCH(QString, intervalType);
+        qxOption.UseLowerName = true;
+        QCOMPARE(GetDataTypeText(type, typmod), dataType);
+        QCOMPARE(GetTypeModText(type, typmod), typeMod);
+        QCOMPARE(GetIntervalTypeText(type, typmod), intervalType);
+    }
+
+    void columnLengthText()
+    {
+        const QVariant null;
+        QCOMPARE(GetColumnLengthText(QStringLiteral("varchar"), 20, null, null), QStringLiteral("20"));
+        QCOMPARE(GetColumnLengthText(QStringLiteral("numeric"), null, null, 2), QString());
+        QCOMPARE(GetColumnLengthText(QStringLiteral("numeric"), null, 10, null), QStringLiteral("10"));
+        QCOMPARE(GetColumnLengthText(QStringLiteral("numeric[]"), null, 10, 2), QStringLiteral("10,2"));
+        QCOMPARE(GetColumnLengthText(QStringLiteral("bit"), null, 8, null), QStringLiteral("8"));
+        QCOMPARE(GetColumnLengthText(QStringLiteral("integer"), 4, 32, 0), QString());
+    }
+
+    void captions_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("0") << 0 << "f(a int)" << "postgres @ db1/host1:5432";
+        QTest::newRow("1") << 1 << "" << "postgres @ db1/host1:5432:public";
+        QTest::newRow("2") << 2 << "" << "public @ db1/host1:5432";
+        QTest::newRow("3") << 3 << "a int" << "public.trg @ db1/host1:5432";
+        QTest::newRow("4 with args") << 4 << "a int" << "public.trg(a int) @ db1/host1:5432";
+        QTest::newRow("4 without args") << 4 << "" << "public.trg @ db1/host1:5432";
+        QTest::newRow("5") << 5 << "" << "public.emp.trg @ db1/host1:5432";
+        QTest::newRow("6") << 6 << "" << "trg @ db1/host1:5432";
+        QTest::newRow("7") << 7 << "" << "";
+        QTest::newRow("-1") << -1 << "" << "";
+    }
+    void captions()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, params);
+        QFETCH(QString, caption);
+        const TRecParam p = MakeRecParam(QStringLiteral("host1"), QStringLiteral("db1"), QStringLiteral("public"),
+                                         QStringLiteral("5432"), QStringLiteral("postgres"),
+                                         QStringLiteral("secret"), QStringLiteral("trg"), params,
+                                         QStringLiteral("emp"));
+        QCOMPARE(p.strPassword, QStringLiteral("secret"));
+        const QString full = GetRecParamCaption(p, kind, false);
+        QCOMPARE(full, caption);
+        QVERIFY(!full.contains(QLatin1String("secret")));
+        const QString cut = GetRecParamCaption(p, kind, true);
+        QCOMPARE(cut, full.size() > 12 ? full.left(10) + QChar(0x2026) : full);
+    }
+
+    void fileNames()
+    {
+        QTemporaryDir dir;
+        const QString base = dir.path() + QStringLiteral("/a.sql");
+        QCOMPARE(GetUniqueFileName(base), base);
+        QFile(base).open(QIODevice::WriteOnly);
+        QCOMPARE(GetUniqueFileName(base), dir.path() + QStringLiteral("/a01.sql"));
+        QFile(dir.path() + QStringLiteral("/a01.sql")).open(QIODevice::WriteOnly);
+        QCOMPARE(GetUniqueFileName(base), dir.path() + QStringLiteral("/a02.sql"));
+        for (int i = 2; i <= 99; ++i)
+            QFile(dir.path() + QStringLiteral("/a%1.sql").arg(i, 2, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly);
+        QCOMPARE(GetUniqueFileName(base), dir.path() + QStringLiteral("/a100.sql"));
+        // a point in a folder name is no extension
+        QDir(dir.path()).mkpath(QStringLiteral("v.1"));
+        QFile(dir.path() + QStringLiteral("/v.1/log")).open(QIODevice::WriteOnly);
+        QCOMPARE(GetUniqueFileName(dir.path() + QStringLiteral("/v.1/log")), dir.path() + QStringLiteral("/v.1/log01"));
+
+        QCOMPARE(RemoveFileNameChars(QStringLiteral("public.a:b")), QStringLiteral("public.ab"));
+        QCOMPARE(RemoveFileNameChars(QStringLiteral("x/*?\\:<>\"|y")), QStringLiteral("xy"));
+        QCOMPARE(RemoveFileNameChars(QStringLiteral("../../etc/passwd")), QStringLiteral("....etcpasswd"));
+        QCOMPARE(RemoveFileNameChars(QStringLiteral("..")), QStringLiteral("__"));
+    }
+
+    void smallTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<int>("width");
+        QTest::newRow("a/4") << "a" << 4 << "61000000" << 1;
+        QTest::newRow("abc/2") << "abc" << 2 << "6100" << 3;
+        QTest::newRow("abc/all") << "abc" << -1 << "610062006300" << 3;
+        QTest::newRow("kanji") << "漢字" << -1 << "226F575B" << 4;
+        QTest::newRow("half-width katakana") << "ｱｲ" << 0 << "" << 2;
+        QTest::newRow("tab counts two") << "\t" << -1 << "0900" << 2;
+        QTest::newRow("outside the basic plane") << "\U0001F600" << -1 << "3DD800DE" << 2;
+    }
+    void smallTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxBytes);
+        QFETCH(QString, hex);
+        QFETCH(int, width);
+        QCOMPARE(StrToHexBytes(text, maxBytes), hex);
+        QCOMPARE(GetDisplayWidth(text), width);
+    }
+
+    void textRoutines()
+    {
+        QCOMPARE(TrimSpace(QStringLiteral(" \t\r\nab c\n\x01")), QStringLiteral("ab c\n\x01"));
+        QCOMPARE(CopyRange(QStringLiteral("abcdef"), 2, 4), QStringLiteral("bcd"));
+        QCOMPARE(CopyRange(QStringLiteral("abcdef"), 4, 3), QString());
+        // "表" in the ANSI code page is 0x95 0x5C: its second byte is a
+        // backslash that must not be found.
+        const QByteArray ansi("\x95\x5C\x5C", 3);
+        QCOMPARE(AnsiPosEx(QByteArray("\\"), ansi, 1), 3);
+        QCOMPARE(AnsiPosEx(QByteArray("b"), QByteArray("abab"), 3), 4);
+        QCOMPARE(AnsiPosEx(QByteArray("b"), QByteArray("abab"), 5), 0);
+        QVERIFY(CutByByte(QStringLiteral("a表"), 2));
+        QVERIFY(!CutByByte(QStringLiteral("a表"), 1));
+        QVERIFY(!CutByByte(QStringLiteral("ｱ"), 1));
+        QCOMPARE(StringsIndexOf({QStringLiteral("a"), QStringLiteral("B")}, QStringLiteral("b")), -1);
+        QVERIFY(IsInStrArray(QStringLiteral("numeric[]"), PgNumberTypes));
+        QVERIFY(!IsInStrArray(QStringLiteral("Numeric"), PgNumberTypes));
+    }
+
+    void variants()
+    {
+        QCOMPARE(VarToIntDef(QVariant(), 7), 7);
+        QCOMPARE(VarToIntDef(QStringLiteral("x"), 7), 7);
+        QCOMPARE(VarToIntDef(QStringLiteral("12"), 7), 12);
+        QCOMPARE(VarToFloatDef(QStringLiteral("1.5"), 0), 1.5);
+        QCOMPARE(VarToFloatDef(QVariant(QMetaType(QMetaType::Double)), 2.5), 2.5);
+        const QDateTime def(QDate(2000, 1, 1), QTime(0, 0));
+        QCOMPARE(VarToDateTimeDef(QStringLiteral("nonsense"), def), def);
+        QCOMPARE(VarToDateTimeDef(QDateTime(QDate(2024, 5, 6), QTime(7, 8)), def),
+                 QDateTime(QDate(2024, 5, 6), QTime(7, 8)));
+    }
+
+    // Without a client named in the machine-wide settings, the installation
+    // folder of the pg_dump on the PATH is taken.
+    void clientPathFromPath()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("pgclient/bin"));
+        const QString tool = dir.path() + QStringLiteral("/pgclient/bin/pg_dump");
+        QFile f(tool);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path() + QStringLiteral("/pgclient/bin")));
+        ClientInstallPath.clear();
+        GetClientPath();
+        qputenv("PATH", oldPath);
+        QCOMPARE(ClientInstallPath, dir.path() + QStringLiteral("/pgclient"));
+        QVERIFY(QFileInfo::exists(ClientInstallPath + QStringLiteral("/bin/pg_dump")));
+        // found once, kept
+        GetClientPath();
+        QCOMPARE(ClientInstallPath, dir.path() + QStringLiteral("/pgclient"));
+        ClientInstallPath.clear();
+    }
+};
+
+QX_TEST_MAIN(TestQxsubText)
+#include "tst_qxsub_text.moc"

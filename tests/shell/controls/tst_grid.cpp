@@ -1,0 +1,479 @@
+#include "qxtest.h"
+
+#include "qxgrid.h"
+
+#include <QClipboard>
+#include <QListWidget>
+#include <QScrollBar>
+
+Q_DECLARE_METATYPE(TqxGridEditorMode)
+Q_DECLARE_METATYPE(TqxGridEditStyle)
+
+namespace {
+
+// A column list as the table window shows it: a header row, three columns
+// (name, type, NOT NULL as a check box) and three rows.
+struct Columns {
+    TqxStringGrid g;
+    QStringList log;
+    Columns()
+    {
+        g.setFixedCols(0);
+        g.setColCount(3);
+        g.setRowCount(4);
+        g.setHeader({QStringLiteral("列名"), QStringLiteral("型"), QStringLiteral("NOT NULL")});
+        g.setRows(1, {QStringLiteral("id"), QStringLiteral("integer"), QStringLiteral("1")});
+        g.setRows(2, {QStringLiteral("name"), QStringLiteral("text"), QString()});
+        g.setRows(3, {QStringLiteral("memo"), QStringLiteral("text"), QString()});
+        g.setEditStyles(2, geCheckBox);
+        g.setOptions(goEditing);
+        g.OnBeforeSetEditText = [this](TqxStringGrid *, int c, int r, const QString &v) {
+            log << QStringLiteral("before %1,%2=%3").arg(c).arg(r).arg(v);
+        };
+        g.OnSetEditText = [this](TqxStringGrid *, int c, int r, const QString &v) {
+            log << QStringLiteral("set %1,%2=%3").arg(c).arg(r).arg(v);
+        };
+    }
+    void show()
+    {
+        g.resize(400, 200);
+        g.show();
+        QApplication::setActiveWindow(&g);
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        g.setFocus();
+    }
+    QPoint cellCentre(int c, int r) const
+    {
+        return g.visualRect(g.model()->index(r - g.FixedRows(), c - g.FixedCols())).center();
+    }
+};
+
+} // namespace
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void neverSaved()
+    {
+        Columns f;
+        QVERIFY(f.g.IsChanged());
+        QCOMPARE(f.g.SaveRowCount(), 0);
+        // Exactly the cells with text count as changed.
+        for (int r = 0; r < f.g.RowCount(); ++r)
+            for (int c = 0; c < f.g.ColCount(); ++c)
+                QCOMPARE(f.g.IsChangedCell(c, r), !f.g.Cells(c, r).isEmpty());
+        QVERIFY(f.g.IsChangedCol(0));
+    }
+
+    void changeTracking()
+    {
+        Columns f;
+        f.g.Save();
+        QCOMPARE(f.g.SaveRowCount(), 4);
+        QVERIFY(!f.g.IsChanged());
+        f.g.setCells(1, 2, QStringLiteral("varchar"));
+        QVERIFY(f.g.IsChanged());
+        QVERIFY(f.g.IsChangedRow(2));
+        QVERIFY(!f.g.IsChangedRow(1));
+        QVERIFY(f.g.IsChangedCol(1));
+        QVERIFY(!f.g.IsChangedCol(0));
+        QVERIFY(f.g.IsChangedCell(1, 2));
+        QVERIFY(!f.g.IsChangedCell(0, 2));
+        QCOMPARE(f.g.SaveCells(1, 2), QStringLiteral("text"));
+        // Case counts.
+        f.g.setCells(1, 2, QStringLiteral("Text"));
+        QVERIFY(f.g.IsChangedCell(1, 2));
+        f.g.setCells(1, 2, QStringLiteral("text"));
+        QVERIFY(!f.g.IsChanged());
+
+        // A row added and deleted again before asking: unchanged.
+        f.g.InsertRow(2);
+        QVERIFY(f.g.IsChanged());
+        QVERIFY(f.g.IsChangedCol(0));  // the row count differs
+        QVERIFY(f.g.IsChangedRow(4));  // beyond the snapshot
+        QVERIFY(f.g.IsChangedCell(0, 4));  // memo moved down past the snapshot
+        f.g.DeleteRow(2);
+        QVERIFY(!f.g.IsChanged());
+        QVERIFY(!f.g.IsChangedCol(2));
+
+        // Columns outside the grid or the snapshot count as changed.
+        QVERIFY(f.g.IsChangedCol(3));
+        QVERIFY(f.g.IsChangedCol(-1));
+        QVERIFY(f.g.IsChangedRow(-1));
+        f.g.setColCount(4);
+        QVERIFY(f.g.IsChanged());
+        QVERIFY(f.g.IsChangedCol(3));
+        QVERIFY(!f.g.IsChangedCell(3, 1));  // empty against empty
+        QVERIFY(f.g.IsNull(3, 1));
+        f.g.setCells(3, 1, QStringLiteral(" \t"));
+        QVERIFY(f.g.IsNull(3, 1));
+        QVERIFY(f.g.IsChangedCell(3, 1));
+    }
+
+    // Reading the snapshot outside its rows and columns is safe and empty.
+    void saveCellsGuarded_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::newRow("row beyond") << 0 << 4;
+        QTest::newRow("far row") << 0 << 100000;
+        QTest::newRow("column beyond") << 3 << 1;
+        QTest::newRow("negative row") << 0 << -1;
+        QTest::newRow("negative column") << -1 << 1;
+    }
+    void saveCellsGuarded()
+    {
+        QFETCH(int, col);
+        QFETCH(int, row);
+        Columns f;
+        QCOMPARE(f.g.SaveCells(col, row), QString());  // before any Save
+        f.g.Save();
+        QCOMPARE(f.g.SaveCells(col, row), QString());
+        // Shrinking the grid after Save keeps the snapshot readable.
+        f.g.setRowCount(2);
+        QCOMPARE(f.g.SaveCells(0, 3), QStringLiteral("memo"));
+        QCOMPARE(f.g.SaveCells(col, row), QString());
+    }
+
+    void checkedCells_data()
+    {
+        QTest::addColumn<TqxGridEditStyle>("style");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("check 1") << geCheckBox << "1" << true;
+        QTest::newRow("check 2 is greyed, not checked") << geCheckBox << "2" << false;
+        QTest::newRow("check empty") << geCheckBox << "" << false;
+        QTest::newRow("check 1 with blank") << geCheckBox << "1 " << false;
+        QTest::newRow("view check 1") << geViewCheckBox << "1" << true;
+        QTest::newRow("simple 1") << geSimple << "1" << false;
+        QTest::newRow("pick 1") << gePickList << "1" << false;
+    }
+    void checkedCells()
+    {
+        QFETCH(TqxGridEditStyle, style);
+        QFETCH(QString, text);
+        QFETCH(bool, checked);
+        Columns f;
+        f.g.setEditStyles(1, style);
+        f.g.setCells(1, 1, text);
+        QCOMPARE(f.g.Checked(1, 1), checked);
+        f.log.clear();
+        f.g.setChecked(1, 1, !checked);
+        if (style == geCheckBox || style == geViewCheckBox) {
+            QCOMPARE(f.g.Cells(1, 1), checked ? QString() : QStringLiteral("1"));
+            QCOMPARE(f.log, (QStringList{QStringLiteral("before 1,1=%1").arg(f.g.Cells(1, 1)),
+                                         QStringLiteral("set 1,1=%1").arg(f.g.Cells(1, 1))}));
+        } else {
+            QCOMPARE(f.g.Cells(1, 1), text);  // other styles: nothing
+            QVERIFY(f.log.isEmpty());
+        }
+    }
+
+    void editStylesFollowColumnNumbers()
+    {
+        Columns f;
+        QCOMPARE(f.g.EditStyles(3), geSimple);
+        f.g.setEditStyles(3, geCheckBox);  // beyond the last column: ignored
+        QCOMPARE(f.g.EditStyles(3), geSimple);
+        f.g.setColCount(4);
+        QCOMPARE(f.g.EditStyles(3), geSimple);
+        f.g.setEditStyles(1, geCheckBox);
+        // The new column 1 takes the style of column number 1; the old
+        // column 1 (now 2) takes the style of number 2.
+        f.g.InsertCol(1);
+        QCOMPARE(f.g.ColCount(), 5);
+        QCOMPARE(f.g.Col(), 1);
+        QCOMPARE(f.g.EditStyles(1), geCheckBox);
+        QCOMPARE(f.g.Cells(1, 1), QString());
+        QCOMPARE(f.g.Cells(2, 1), QStringLiteral("integer"));
+        QCOMPARE(f.g.EditStyles(2), geCheckBox);
+        QCOMPARE(f.g.EditStyles(4), geSimple);
+        f.g.setColCount(2);
+        f.g.setColCount(3);
+        QCOMPARE(f.g.EditStyles(2), geSimple);  // dropped with its column
+    }
+
+    void rows()
+    {
+        Columns f;
+        f.g.setCurrentCell(1, 2);
+        f.g.InsertRow(1);
+        QCOMPARE(f.g.RowCount(), 5);
+        QCOMPARE(f.g.Rows(1), (QStringList{QString(), QString(), QString()}));
+        QCOMPARE(f.g.Cells(0, 2), QStringLiteral("id"));
+        QCOMPARE(f.g.Row(), 2);  // the current cell does not move
+        f.g.MoveRow(4, 2);
+        QCOMPARE(f.g.Cells(0, 2), QStringLiteral("memo"));
+        QCOMPARE(f.g.Cells(0, 3), QStringLiteral("id"));
+        f.g.DeleteRow(1);
+        QCOMPARE(f.g.RowCount(), 4);
+        QCOMPARE(f.g.Cells(0, 1), QStringLiteral("memo"));
+        QCOMPARE(f.g.Row(), 1);
+        f.g.Clear();
+        QCOMPARE(f.g.RowCount(), 2);
+        QCOMPARE(f.g.Header().at(0), QStringLiteral("列名"));  // fixed cells stay
+        QCOMPARE(f.g.Cells(0, 1), QString());
+        QCOMPARE(f.g.Row(), 1);
+        QCOMPARE(f.g.Col(), 0);
+    }
+
+    // Enter by grid mode, from a start cell: where the current cell goes.
+    void enterByMode_data()
+    {
+        QTest::addColumn<TqxGridEditorMode>("mode");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<int>("endCol");
+        QTest::addColumn<int>("endRow");
+        QTest::newRow("access moves right") << geAccess << 0 << 1 << false << 1 << 1;
+        QTest::newRow("access stays in last column") << geAccess << 2 << 2 << false << 2 << 2;
+        QTest::newRow("excel moves down") << geExcel << 0 << 1 << false << 0 << 2;
+        QTest::newRow("excel stays in last row") << geExcel << 1 << 3 << false << 1 << 3;
+        QTest::newRow("excel shift moves up") << geExcel << 0 << 3 << true << 0 << 2;
+        QTest::newRow("excel shift stays in row 1") << geExcel << 0 << 1 << true << 0 << 1;
+        QTest::newRow("excel check column stays") << geExcel << 2 << 1 << false << 2 << 1;
+        QTest::newRow("normal stays") << geNormal << 0 << 1 << false << 0 << 1;
+    }
+    void enterByMode()
+    {
+        QFETCH(TqxGridEditorMode, mode);
+        QFETCH(int, col);
+        QFETCH(int, row);
+        QFETCH(bool, shift);
+        QFETCH(int, endCol);
+        QFETCH(int, endRow);
+        Columns f;
+        f.show();
+        f.g.setGridMode(mode);
+        QCOMPARE(bool(f.g.Options() & goAlwaysShowEditor), mode == geAccess);
+        f.g.setCurrentCell(col, row);
+        QWidget *target = f.g.EditorMode() ? static_cast<QWidget *>(f.g.InplaceEditor()) : &f.g;
+        QTest::keyClick(target, Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(f.g.Col(), endCol);
+        QCOMPARE(f.g.Row(), endRow);
+        QCOMPARE(f.g.Cells(2, 1), QStringLiteral("1"));  // Enter never toggles a box
+    }
+
+    // The editor writes its text through SetEditText when the user moves on.
+    void editorCommits()
+    {
+        Columns f;
+        f.show();
+        f.g.setGridMode(geExcel);
+        f.g.setCurrentCell(1, 2);
+        // The first key opens the editor with that key; the rest go to it.
+        QTest::keyClick(&f.g, 'v');
+        QVERIFY(f.g.EditorMode());
+        QVERIFY(f.g.InplaceEditor()->hasFocus());
+        QTest::keyClicks(f.g.InplaceEditor(), QStringLiteral("archar"));
+        QCOMPARE(f.g.Cells(1, 2), QStringLiteral("text"));  // not yet
+        QTest::keyClick(f.g.InplaceEditor(), Qt::Key_Return);
+        QCOMPARE(f.g.Cells(1, 2), QStringLiteral("varchar"));
+        QCOMPARE(f.g.Row(), 3);
+        QCOMPARE(f.log, (QStringList{"before 1,2=varchar", "set 1,2=varchar"}));
+        QVERIFY(!f.g.EditorMode());
+
+        // Esc throws the typing away.
+        f.log.clear();
+        QTest::keyClicks(&f.g, QStringLiteral("x"));
+        QTest::keyClick(f.g.InplaceEditor(), Qt::Key_Escape);
+        QVERIFY(!f.g.EditorMode());
+        QCOMPARE(f.g.Cells(1, 3), QStringLiteral("text"));
+        QVERIFY(f.log.isEmpty());
+    }
+
+    void accessModeArrows()
+    {
+        Columns f;
+        f.show();
+        f.g.setGridMode(geAccess);
+        f.g.setCurrentCell(1, 1);
+        QVERIFY(f.g.EditorMode());
+        TqxInplaceEditor *e = f.g.InplaceEditor();
+        QVERIFY(e->hasFocus());
+        // Whole text selected: Left commits and moves to the left cell.
+        e->setText(QStringLiteral("bigint"));
+        e->setSelection(int(e->text().size()), -int(e->text().size()));
+        QTest::keyClick(e, Qt::Key_Left);
+        QCOMPARE(f.g.Col(), 0);
+        QCOMPARE(f.g.Cells(1, 1), QStringLiteral("bigint"));
+        // The editor follows the current cell.
+        QVERIFY(f.g.EditorMode());
+        QCOMPARE(f.g.InplaceEditor()->text(), QStringLiteral("id"));
+        // Down commits and moves down.
+        e->setText(QStringLiteral("key"));
+        QTest::keyClick(e, Qt::Key_Down);
+        QCOMPARE(f.g.Row(), 2);
+        QCOMPARE(f.g.Cells(0, 1), QStringLiteral("key"));
+        // Losing the focus writes what was typed.
+        QLineEdit other;
+        other.show();
+        e->setText(QStringLiteral("label"));
+        QApplication::setActiveWindow(&other);
+        other.setFocus();
+        QTRY_COMPARE(f.g.Cells(0, 2), QStringLiteral("label"));
+    }
+
+    void checkBoxToggles()
+    {
+        Columns f;
+        f.show();
+        f.g.setCurrentCell(2, 2);
+        QTest::keyClick(&f.g, Qt::Key_Space);
+        QCOMPARE(f.g.Cells(2, 2), QStringLiteral("1"));
+        QTest::keyClicks(&f.g, QStringLiteral("x"));
+        QCOMPARE(f.g.Cells(2, 2), QString());
+        QVERIFY(!f.g.EditorMode());  // check cells are not edited as text
+        // A click toggles the clicked box.
+        QTest::mouseClick(f.g.viewport(), Qt::LeftButton, {}, f.cellCentre(2, 3));
+        QCOMPARE(f.g.Row(), 3);
+        QCOMPARE(f.g.Cells(2, 3), QStringLiteral("1"));
+        // A press outside every cell toggles nothing.
+        QTest::mouseClick(f.g.viewport(), Qt::LeftButton, {}, QPoint(390, 190));
+        QCOMPARE(f.g.Cells(2, 3), QStringLiteral("1"));
+        // A view-only box is never toggled by the grid.
+        f.g.setEditStyles(2, geViewCheckBox);
+        QTest::keyClick(&f.g, Qt::Key_Space);
+        QTest::mouseClick(f.g.viewport(), Qt::LeftButton, {}, f.cellCentre(2, 3));
+        QCOMPARE(f.g.Cells(2, 3), QStringLiteral("1"));
+    }
+
+    void pickListTypeAhead()
+    {
+        Columns f;
+        f.show();
+        f.g.setEditStyles(1, gePickList);
+        int asked = 0;
+        f.g.OnGetPickListitems = [&](int, int, QStringList &items) {
+            ++asked;
+            items = {QStringLiteral("ABC"), QStringLiteral("abd")};
+        };
+        f.g.setCurrentCell(1, 1);
+        f.g.ShowEditor();
+        TqxInplaceEditor *e = f.g.InplaceEditor();
+        QCOMPARE(e->EditStyle(), esPickList);
+        e->clear();
+        QTest::keyClicks(e, QStringLiteral("ab"));
+        QCOMPARE(e->text(), QStringLiteral("ABC"));
+        QCOMPARE(e->selectedText(), QStringLiteral("C"));
+        QCOMPARE(asked, 2);  // refilled before each search
+        // No match: typed as usual.
+        e->clear();
+        QTest::keyClicks(e, QStringLiteral("x"));
+        QCOMPARE(e->text(), QStringLiteral("x"));
+    }
+
+    void pickListSelection()
+    {
+        Columns f;
+        f.show();
+        f.g.setEditStyles(1, gePickList);
+        f.g.OnGetPickListitems = [](int, int, QStringList &items) {
+            items = {QStringLiteral("integer"), QStringLiteral("text"), QStringLiteral("date")};
+        };
+        QList<int> chosen;
+        f.g.OnSelectListItems = [&](TqxStringGrid *, int c, int r, int index) {
+            QCOMPARE(c, 1);
+            QCOMPARE(r, 2);
+            chosen << index;
+        };
+        f.g.setCurrentCell(1, 2);
+        f.g.ShowEditor();
+        TqxInplaceEditor *e = f.g.InplaceEditor();
+        QTest::keyClick(e, Qt::Key_Down);  // geNormal: Down drops the list
+        QVERIFY(e->ListVisible());
+        QCOMPARE(e->PickListWidget()->currentRow(), 1);
+        QTest::keyClick(e->PickListWidget(), Qt::Key_Down);
+        QTest::keyClick(e->PickListWidget(), Qt::Key_Return);
+        QVERIFY(!e->ListVisible());
+        QCOMPARE(e->text(), QStringLiteral("date"));
+        QCOMPARE(chosen, QList<int>{2});
+        // A double click steps to the next item.
+        QTest::mouseDClick(e, Qt::LeftButton);
+        QCOMPARE(e->text(), QStringLiteral("integer"));
+    }
+
+    // A length set by OnShowEditor holds, except in drop-list columns, and
+    // never cuts a longer stored text.
+    void editLimits()
+    {
+        Columns f;
+        f.show();
+        f.g.OnShowEditor = [](TqxStringGrid *, int, int, TqxInplaceEditor *e) { e->setMaxLength(3); };
+        f.g.setCurrentCell(0, 1);
+        f.g.ShowEditor();
+        QCOMPARE(f.g.InplaceEditor()->maxLength(), 3);
+        f.g.HideEditor();
+        f.g.setCurrentCell(0, 2);  // "name" is longer than 3
+        f.g.ShowEditor();
+        QCOMPARE(f.g.InplaceEditor()->text(), QStringLiteral("name"));
+        f.g.HideEditor();
+        QCOMPARE(f.g.Cells(0, 2), QStringLiteral("name"));
+        f.g.setEditStyles(1, geDropList);
+        f.g.setCurrentCell(1, 1);
+        f.g.ShowEditor();
+        QVERIFY(f.g.InplaceEditor()->maxLength() > 1000);
+    }
+
+    void selectCellAndShowEditorOnEntry()
+    {
+        Columns f;
+        QStringList calls;
+        bool allow = true;
+        f.g.OnSelectCell = [&](TqxStringGrid *, int c, int r, bool &can) {
+            calls << QStringLiteral("select %1,%2").arg(c).arg(r);
+            can = allow;
+        };
+        f.g.OnShowEditor = [&](TqxStringGrid *, int c, int r, TqxInplaceEditor *) {
+            calls << QStringLiteral("show %1,%2").arg(c).arg(r);
+        };
+        f.g.setCurrentCell(1, 1);
+        allow = false;
+        f.g.setCurrentCell(0, 3);  // refused
+        QCOMPARE(f.g.Row(), 1);
+        allow = true;
+        f.show();
+        f.g.ShowEditor();
+        f.g.HideEditor();
+        calls.clear();
+        QLineEdit other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        other.setFocus();
+        QApplication::setActiveWindow(&f.g);
+        f.g.setFocus();
+        QTRY_COMPARE(calls, (QStringList{"select 1,1", "show 1,1"}));
+    }
+
+    // Page steps of the scroll bar move by half the visible rows.
+    void pageDownHalfPage()
+    {
+        TqxStringGrid g;
+        g.setRowCount(101);
+        g.resize(300, 10 * g.verticalHeader()->defaultSectionSize() + g.horizontalHeader()->sizeHint().height() + 4);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const int visible = g.VisibleRowCount();
+        QVERIFY(visible >= 4);
+        QCOMPARE(g.TopRow(), 1);
+        g.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(g.TopRow(), 1 + visible / 2);
+        g.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        QCOMPARE(g.TopRow(), 1);
+        g.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        QCOMPARE(g.TopRow(), 1);
+    }
+
+    void copyCurrentCell()
+    {
+        Columns f;
+        f.g.setCurrentCell(1, 3);
+        f.g.copy();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("text"));
+    }
+};
+
+QX_TEST_MAIN(TestGrid)
+#include "tst_grid.moc"

@@ -1,10 +1,7 @@
 #include "qxsub_format.h"
 
 #include "qxsub_optrec.h"
-#if __has_include("qxsub_reserve.h")
 #include "qxsub_reserve.h"
-#define QX_HAVE_RESERVE_WORDS 1
-#endif
 
 #include <QStringList>
 
@@ -1026,9 +1023,7 @@ QString FormatSQL(const QString &text)
 {
     static const QSet<QString> keywords = [] {
         QStringList words;
-#ifdef QX_HAVE_RESERVE_WORDS
         AddDefaultReserveWords(words);
-#endif
         QSet<QString> set;
         for (const QString &w : qAsConst(words))
             set.insert(w.toUpper());

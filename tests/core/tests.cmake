@@ -6,3 +6,4 @@ qx_add_test(tst_qxsub_settings LABEL unit SOURCES tst_qxsub_settings.cpp LIBS qx
 qx_add_test(tst_sqlparse LABEL unit SOURCES tst_sqlparse.cpp LIBS qx_core)
 qx_add_test(tst_sqlformat LABEL unit SOURCES tst_sqlformat.cpp LIBS qx_core)
 qx_add_test(tst_qxmemo LABEL gui SOURCES tst_qxmemo.cpp LIBS qx_core)
+qx_add_test(tst_codeassist LABEL gui SOURCES tst_codeassist.cpp LIBS qx_core)

@@ -2,6 +2,7 @@
 
 #include "qxmemo.h"
 #include "qxsub_assist.h"
+#include "qxsub_globals.h"
 #include "qxsub_parse.h"
 
 #include <QSignalSpy>
@@ -180,6 +181,19 @@ private slots:
         QCOMPARE(macro.Count(), 0);
         b.Execute();
         QCOMPARE(b.text(), QStringLiteral("ab"));
+    }
+
+    void editorSettingsReachEveryEditor()
+    {
+        RegisterMemoEditorSettings();
+        prpEditor.ReserveWordList = QStringList{QStringLiteral("SELECT"), QStringLiteral("FROM")};
+        prpEditor.TabSpaceCount = 4;
+        TqxMemo m;
+        ApplyEditorSetting(&m);
+        QCOMPARE(m.MacroList(), &KeyMacroList);
+        QVERIFY(m.IsReservedWord(QStringLiteral("FROM")));
+        QVERIFY(!m.IsReservedWord(QStringLiteral("from")));
+        QCOMPARE(m.tabWidth(), 4);
     }
 
     void macroListDropsTheCharacterAfterAnImeCharacter()

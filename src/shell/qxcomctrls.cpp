@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -455,17 +456,34 @@ void TqxListView::setImageProvider(std::function<QIcon(int)> provider)
 
 namespace {
 
-// A number as a right-aligned column shows it: thousands separators removed,
-// anything that is not a number counts as 0.
-double columnNumber(QString s)
+// A number as a right-aligned column shows it: thousands separators (",")
+// removed, so the point is the decimal separator; anything that is not a
+// number counts as 0. Parsed without building strings: a sort reads every
+// row's value.
+double columnNumber(const QString &s)
 {
-    s.remove(QLatin1Char(','));
-    s = s.trimmed();
-    bool ok = false;
-    double d = QLocale().toDouble(s, &ok);
-    if (!ok)
-        d = QLocale::c().toDouble(s, &ok);
-    return ok && std::isfinite(d) ? d : 0.0;
+    char buf[80];
+    size_t n = 0;
+    qsizetype i = 0, end = s.size();
+    while (i < end && s.at(i).isSpace())
+        ++i;
+    while (end > i && s.at(end - 1).isSpace())
+        --end;
+    if (i < end && s.at(i) == QLatin1Char('+'))
+        ++i;
+    for (; i < end; ++i) {
+        const ushort c = s.at(i).unicode();
+        if (c == ',')
+            continue;
+        if (c >= 128 || n + 1 >= sizeof buf)
+            return 0.0;
+        buf[n++] = char(c);
+    }
+    double d = 0.0;
+    const auto r = std::from_chars(buf, buf + n, d);
+    if (n == 0 || r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(d))
+        return 0.0;
+    return d;
 }
 
 // (a - b) * 100 to the nearest integer (ties to even). Differences too large

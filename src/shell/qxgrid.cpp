@@ -494,6 +494,12 @@ TqxStringGrid::TqxStringGrid(QWidget *parent)
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int a) { scrollAction(Qt::Horizontal, a); });
     connect(qApp, &QApplication::focusChanged, this, &TqxStringGrid::focusChanged);
+
+    // A grid always has a current cell: the first one that is not fixed.
+    auto *sm = static_cast<TqxGridSelectionModel *>(selectionModel());
+    sm->restoring = true;
+    setCurrentIndex(FModel->index(0, 0));
+    sm->restoring = false;
 }
 
 TqxStringGrid::~TqxStringGrid()
@@ -623,7 +629,7 @@ void TqxStringGrid::setOptions(TGridOptions o)
                                        : QAbstractItemView::SingleSelection);
     setTabKeyNavigation(o & goTabs);
     horizontalHeader()->setSectionResizeMode(o & goColSizing ? QHeaderView::Interactive : QHeaderView::Fixed);
-    if (!(o & goEditing) && EditorMode())
+    if ((!(o & goEditing) || (o & goRowSelect)) && EditorMode())
         HideEditor();
     else if ((o & goAlwaysShowEditor) && !(old & goAlwaysShowEditor) && (hasFocus() || EditorMode()))
         ShowEditor();
@@ -1059,7 +1065,10 @@ void TqxStringGrid::placeEditor()
 
 void TqxStringGrid::ShowEditor()
 {
-    if (!(FOptions & goEditing) || !currentIndex().isValid() || isCheckStyle(EditStyles(Col())))
+    // Whole-row selection leaves nothing to edit in place; check-box cells
+    // are toggled by the grid, not edited as text.
+    if (!(FOptions & goEditing) || (FOptions & goRowSelect) || !currentIndex().isValid()
+        || isCheckStyle(EditStyles(Col())))
         return;
     const bool focus = hasFocus() || (FInplaceEdit && FInplaceEdit->hasFocus());
     if (!FInplaceEdit)
@@ -1100,6 +1109,18 @@ void TqxStringGrid::currentChanged(const QModelIndex &current, const QModelIndex
         HideEditor();
     if (current.isValid() && (FOptions & goAlwaysShowEditor))
         ShowEditor();
+}
+
+void TqxStringGrid::focusInEvent(QFocusEvent *e)
+{
+    QTableView::focusInEvent(e);
+    // An editor that is always shown takes the focus with the grid.
+    if (FHiding)
+        return;
+    if ((FOptions & goAlwaysShowEditor) && !EditorMode())
+        ShowEditor();
+    else if ((FOptions & goAlwaysShowEditor) && EditorMode())
+        FInplaceEdit->setFocus();
 }
 
 void TqxStringGrid::scrollContentsBy(int dx, int dy)

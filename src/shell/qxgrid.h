@@ -205,6 +205,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
 

@@ -1,7 +1,10 @@
 #include "qxtest.h"
 
 #include "qxsub.h"
+#include "qxmemo.h"
 #include "qxxls.h"
+
+#include <Qsci/qscilexersql.h>
 
 #include <QAction>
 #include <QFile>
@@ -201,6 +204,27 @@ private slots:
         QVERIFY(reg.OpenKey(QStringLiteral("\\Software\\Varnholt\\ZARM\\EDITOR"), false));
         QVERIFY(!reg.ValueExists(QStringLiteral("AutoCursor"))); // fixed settings are not stored
         reg.CloseKey();
+    }
+
+    // Every SQL editor takes the shared settings when it is set up.
+    void editorTakesSharedSettings()
+    {
+        prpEditor = TqxMemoProp();
+        prpEditor.FontName = QStringLiteral("Monospace");
+        prpEditor.FontSize = 15;
+        prpEditor.TabSpaceCount = 3;
+        prpEditor.LeftbarVisible = false;
+        prpEditor.RetMark = {clNone, false};
+        prpEditor.ReserveColor = 0x0000FF;
+        prpEditor.ReserveWordList = {QStringLiteral("SELECT"), QStringLiteral("FROM")};
+        TqxMemo memo;
+        ApplyEditorSetting(&memo);
+        QCOMPARE(memo.lexer()->font(QsciLexerSQL::Keyword).pointSize(), 15);
+        QCOMPARE(memo.tabWidth(), 3);
+        QVERIFY(!memo.marginLineNumbers(0));
+        QVERIFY(!memo.eolVisibility());
+        QCOMPARE(memo.ReserveWords(), prpEditor.ReserveWordList);
+        QCOMPARE(memo.lexer()->color(QsciLexerSQL::Keyword), QColor(Qt::red));
     }
 
     void workSpace()

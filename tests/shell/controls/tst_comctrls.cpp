@@ -65,6 +65,12 @@ private slots:
         QTest::newRow("negative") << "-5" << "3" << -1;
         QTest::newRow("beyond int range keeps order") << "90000000000" << "1" << 1;
         QTest::newRow("empty") << "" << "2" << -1;
+        QTest::newRow("surrounding blanks") << " 12 " << "11" << 1;
+        QTest::newRow("plus sign") << "+3" << "2" << 1;
+        QTest::newRow("leading point") << ".5" << "0.4" << 1;
+        QTest::newRow("exponent") << "1e3" << "999" << 1;
+        QTest::newRow("full-width digits are not a number") << "１２" << "1" << -1;
+        QTest::newRow("two points are not a number") << "1.2.3" << "1" << -1;
     }
     void numericCompare()
     {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QToolButton>
 
 Q_DECLARE_METATYPE(TqxGridEditorMode)
 Q_DECLARE_METATYPE(TqxGridEditStyle)
@@ -415,6 +416,47 @@ private slots:
         f.g.setCurrentCell(1, 1);
         f.g.ShowEditor();
         QVERIFY(f.g.InplaceEditor()->maxLength() > 1000);
+    }
+
+    void ellipsisButton()
+    {
+        Columns f;
+        f.show();
+        f.g.setEditStyles(1, geEllipsis);
+        int clicks = 0;
+        f.g.OnEditButtonClick = [&](QObject *sender) {
+            QCOMPARE(sender, &f.g);
+            ++clicks;
+        };
+        f.g.setCurrentCell(1, 1);
+        f.g.ShowEditor();
+        QCOMPARE(f.g.InplaceEditor()->EditStyle(), esEllipsis);
+        auto *button = f.g.InplaceEditor()->findChild<QToolButton *>(QStringLiteral("EditButton"));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        // A plain column hides the button again.
+        f.g.setCurrentCell(0, 1);
+        f.g.ShowEditor();
+        QVERIFY(!button->isVisible());
+    }
+
+    // In the access mode the editor comes with the focus, and row selection
+    // never shows one.
+    void accessEditorFollowsFocus()
+    {
+        Columns f;
+        f.g.setGridMode(geAccess);
+        QVERIFY(!f.g.EditorMode());
+        f.show();
+        QTRY_VERIFY(f.g.EditorMode());
+        QVERIFY(f.g.InplaceEditor()->hasFocus());
+        f.g.setCurrentCell(1, 2);
+        QVERIFY(f.g.InplaceEditor()->hasFocus());
+        QCOMPARE(f.g.InplaceEditor()->text(), QStringLiteral("text"));
+        f.g.setOptions(f.g.Options() | goRowSelect);
+        QVERIFY(!f.g.EditorMode());
+        QVERIFY(f.g.hasFocus());
     }
 
     void selectCellAndShowEditorOnEntry()

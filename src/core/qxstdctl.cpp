@@ -194,7 +194,10 @@ void TqxNumEdit::showNumber(const QString &number)
 
 void TqxNumEdit::setValueFloat(double value)
 {
-    showNumber(std::isfinite(value) ? QString::number(value, 'g', 15) : QStringLiteral("0"));
+    // Plain decimal notation: an exponent form ("1e-05") would come out of
+    // the filter as a different number.
+    showNumber(std::isfinite(value) ? QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest)
+                                    : QStringLiteral("0"));
 }
 
 void TqxNumEdit::setValueInt(int value)

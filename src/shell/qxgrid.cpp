@@ -369,7 +369,8 @@ void TqxInplaceEditor::keyPressEvent(QKeyEvent *e)
         default:
             break;
         }
-        if ((key == Qt::Key_Left || key == Qt::Key_Right) && cursorPosition() == 0 && wholeSelected) {
+        const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && selStart == 0 && wholeSelected) {
             InputComplite();
             forwardToGrid(e);
             return;
@@ -514,9 +515,20 @@ void TqxStringGrid::reset(std::function<void()> change)
         HideEditor();
     auto *sm = static_cast<TqxGridSelectionModel *>(selectionModel());
     const int col = Col(), row = Row();
+    // A reset gives the header default sections; the widths set by the
+    // window stay with their column numbers.
+    std::vector<int> widths;
+    for (int c = 0; c < FModel->columnCount(); ++c)
+        widths.push_back(columnWidth(c));
+    const int oldFixedCols = FFixedCols;
     FModel->beginReset();
     change();
     FModel->endReset();
+    for (int c = 0; c < FModel->columnCount(); ++c) {
+        const size_t old = size_t(c + FFixedCols - oldFixedCols);
+        if (old < widths.size())
+            setColumnWidth(c, widths[old]);
+    }
     // The current cell stays where it was, within the new shape.
     if (FRowCount > FFixedRows && FColCount > FFixedCols) {
         const int r = std::clamp(row, FFixedRows, FRowCount - 1);
@@ -558,12 +570,6 @@ void TqxStringGrid::setColCount(int n)
     n = std::max(n, std::max(FFixedCols, 1));
     if (n == FColCount)
         return;
-    const std::vector<int> widths = [&] {
-        std::vector<int> w;
-        for (int c = 0; c < std::min(n, FColCount); ++c)
-            w.push_back(ColWidths(c));
-        return w;
-    }();
     reset([&] {
         for (int r = 0; r < FRowCount; ++r) {
             QStringList &cells = FCells[size_t(r)];
@@ -581,8 +587,6 @@ void TqxStringGrid::setColCount(int n)
         // One style per column; new columns are plain.
         FEditStyles.resize(size_t(n), geSimple);
     });
-    for (int c = FFixedCols; c < int(widths.size()); ++c)
-        setColWidths(c, widths[size_t(c)]);
 }
 
 void TqxStringGrid::setFixedRows(int n)
@@ -875,12 +879,19 @@ void TqxStringGrid::MoveColumn(int FromIndex, int ToIndex)
         return;
     const int col = followMove(Col(), FromIndex, ToIndex);
     const int row = Row();
+    // The width moves with the column (the edit style does not).
+    std::vector<int> widths;
+    for (int c = 0; c < FColCount; ++c)
+        widths.push_back(ColWidths(c));
+    moveItem(widths, FromIndex, ToIndex);
     reset([&] {
         for (int r = 0; r < FRowCount; ++r) {
             moveItem(FCells[size_t(r)], FromIndex, ToIndex);
             moveItem(FObjects[size_t(r)], FromIndex, ToIndex);
         }
     });
+    for (int c = 0; c < FColCount; ++c)
+        setColWidths(c, widths[size_t(c)]);
     auto *sm = static_cast<TqxGridSelectionModel *>(selectionModel());
     sm->restoring = true;
     setCurrentCell(col, row);

@@ -141,6 +141,11 @@ private slots:
         QCOMPARE(e.text(), QStringLiteral("0"));
         e.setValueFloat(2.25);
         QCOMPARE(e.text(), QStringLiteral("2.25"));
+        e.setValueFloat(1e-5);
+        QCOMPARE(e.text(), QStringLiteral("0.00001"));
+        QCOMPARE(e.ValueFloat(), 1e-5);
+        e.setValueFloat(1e20);
+        QCOMPARE(e.text(), QStringLiteral("100000000000000000000"));
         e.setValueFloat(std::nan(""));
         QCOMPARE(e.text(), QStringLiteral("0"));
         // Without AllowMinus a negative number loses its sign in the filter.

@@ -180,6 +180,8 @@ private slots:
         f.g.setColCount(4);
         QCOMPARE(f.g.EditStyles(3), geSimple);
         f.g.setEditStyles(1, geCheckBox);
+        f.g.setColWidths(1, 150);
+        f.g.setColWidths(2, 60);
         // The new column 1 takes the style of column number 1; the old
         // column 1 (now 2) takes the style of number 2.
         f.g.InsertCol(1);
@@ -190,6 +192,9 @@ private slots:
         QCOMPARE(f.g.Cells(2, 1), QStringLiteral("integer"));
         QCOMPARE(f.g.EditStyles(2), geCheckBox);
         QCOMPARE(f.g.EditStyles(4), geSimple);
+        // Widths, unlike styles, move with their columns.
+        QCOMPARE(f.g.ColWidths(2), 150);
+        QCOMPARE(f.g.ColWidths(3), 60);
         f.g.setColCount(2);
         f.g.setColCount(3);
         QCOMPARE(f.g.EditStyles(2), geSimple);  // dropped with its column
@@ -198,12 +203,14 @@ private slots:
     void rows()
     {
         Columns f;
+        f.g.setColWidths(1, 150);
         f.g.setCurrentCell(1, 2);
         f.g.InsertRow(1);
         QCOMPARE(f.g.RowCount(), 5);
         QCOMPARE(f.g.Rows(1), (QStringList{QString(), QString(), QString()}));
         QCOMPARE(f.g.Cells(0, 2), QStringLiteral("id"));
         QCOMPARE(f.g.Row(), 2);  // the current cell does not move
+        QCOMPARE(f.g.ColWidths(1), 150);  // nor do the column widths
         f.g.MoveRow(4, 2);
         QCOMPARE(f.g.Cells(0, 2), QStringLiteral("memo"));
         QCOMPARE(f.g.Cells(0, 3), QStringLiteral("id"));
@@ -296,7 +303,7 @@ private slots:
         QVERIFY(e->hasFocus());
         // Whole text selected: Left commits and moves to the left cell.
         e->setText(QStringLiteral("bigint"));
-        e->setSelection(int(e->text().size()), -int(e->text().size()));
+        e->selectAll();
         QTest::keyClick(e, Qt::Key_Left);
         QCOMPARE(f.g.Col(), 0);
         QCOMPARE(f.g.Cells(1, 1), QStringLiteral("bigint"));

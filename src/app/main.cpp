@@ -1,11 +1,32 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "fmain.h"
+#include "qxexcept.h"
+#include "qxdialogs.h"
+#include "qxfonts.h"
+#include "qxsub.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Quillon for Symfoware"));
-    w.show();
-    return app.exec();
+    qxui::QxApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
+    InstallFontSubstitutions();
+
+    // the core's state exists before any window
+    qxsubInitialize();
+
+    int rc = 0;
+    {
+        qxui::Dialogs::setTitle(QStringLiteral("Quillon for Postgres"));
+        // Each library registers its windows and callbacks here, before the
+        // main window exists.
+
+        TfrmMain *w = nullptr;
+        if (qxui::guarded([&] { w = new TfrmMain; })) {
+            w->show();
+            rc = app.exec();
+        }
+        delete w;
+    }
+
+    qxsubFinalize();
+    return rc;
 }

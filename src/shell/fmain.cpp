@@ -1,0 +1,403 @@
+#include "fmain.h"
+
+#include "qxbusy.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxstsbar.h"
+#include "qxsub.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QShortcutEvent>
+#include <QTimer>
+#include <QToolBar>
+
+TfrmMain *frmMain = nullptr;
+QString ExcelFileFilter;
+
+namespace {
+
+TfrmMain::TLogonHook &logonHook()
+{
+    static TfrmMain::TLogonHook hook;
+    return hook;
+}
+
+const char *const kLoopTail = " [ESC]キーを押すと処理を中断";
+
+// Runs one step of the shutdown; its failure is noted and the next step runs.
+template <class F>
+void closeStep(const char *what, F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        qWarning("shutdown: %s failed: %s", what, e.what());
+    } catch (...) {
+        qWarning("shutdown: %s failed", what);
+    }
+}
+
+bool isInside(QObject *o, QWidget *window)
+{
+    for (; o; o = o->parent())
+        if (o == window)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// While a modeless dialog (find, replace) is the active window, the
+// application's shortcut keys must not reach the main window's actions: the
+// keys belong to the dialog. Shortcuts of the dialog itself pass.
+class TfrmMain::TAppHook : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeWindow());
+        if (!dialog || dialog->isModal() || dialog->windowModality() != Qt::NonModal)
+            return false;
+        QObject *owner = watched;
+        if (auto *action = qobject_cast<QAction *>(watched))
+            owner = action->parent();
+        return !isInside(owner, dialog);
+    }
+};
+
+TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+{
+    frmMain = this;
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    RemoveAppHook();
+    qxui::setStatusSink(nullptr);
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::SetLogonHook(TLogonHook hook)
+{
+    logonHook() = std::move(hook);
+}
+
+void TfrmMain::FormCreate()
+{
+    setObjectName(QStringLiteral("frmMain"));
+
+    // 1. title: the caption of this window and of every message box
+    const QString title = QStringLiteral("Quillon") + QStringLiteral(" for Symfoware");
+    qxui::Dialogs::setTitle(title);
+    setWindowTitle(title);
+
+    mdiMain = new QMdiArea(this);
+    mdiMain->setObjectName(QStringLiteral("mdiMain"));
+    mdiMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiMain->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiMain);
+
+    actFileExit = new QAction(QStringLiteral("終了(&X)"), this);
+    actFileExit->setObjectName(QStringLiteral("actFileExit"));
+    connect(actFileExit, &QAction::triggered, this, &QWidget::close);
+    mnuFile = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFile->addAction(actFileExit);
+    mnuWindow = menuBar()->addMenu(QStringLiteral("ウィンドウ(&W)"));
+    mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
+
+    auto *pnlDB = new QToolBar(QStringLiteral("データベース"), this);
+    pnlDB->setObjectName(QStringLiteral("pnlDB"));
+    cmbDBName = new QComboBox(pnlDB);
+    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName->setToolTip(QStringLiteral("現行データベース"));
+    cmbDBName->setMinimumWidth(340);
+    cmbDBName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    pnlDB->addWidget(cmbDBName);
+    addToolBar(Qt::TopToolBarArea, pnlDB);
+
+    tolTask = new QToolBar(this);
+    tolTask->setObjectName(QStringLiteral("tolTask"));
+    tolTask->setMovable(false);
+    addToolBar(Qt::BottomToolBarArea, tolTask);
+
+    // status bar: only panel 2 is ever written
+    stsMain = new TqxStatusBar(this);
+    stsMain->setObjectName(QStringLiteral("stsMain"));
+    stsMain->AddPanel(100);
+    stsMain->AddPanel(20);
+    stsMain->AddPanel(-1);
+    stsMain->Panel(0)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    stsMain->Panel(1)->setAlignment(Qt::AlignCenter);
+    stsMain->Panel(2)->setMinimumWidth(50);
+    setStatusBar(stsMain);
+    qxui::setStatusSink([this](const QString &text) {
+        if (stsMain)
+            stsMain->setPanelText(2, text);
+    });
+
+    // 3. the application hook
+    InstallAppHook();
+
+    // 4. every setting
+    LoadAllOptions();
+
+    // 6. the SQL history index
+    LoadSQLLog();
+
+    // 9, 10. Excel output and its file filter
+    SetExcelExt();
+    ExcelFileFilter = qxOption.ExcelExt == QLatin1String(".XLSX")
+                          ? QStringLiteral("Excelファイル(*.xlsx)")
+                          : QStringLiteral("Excelファイル(*.xls)");
+
+    resize(852, 729);
+}
+
+void TfrmMain::SetExcelExt()
+{
+    // workbooks are written directly in the .xlsx format; no other is made
+    qxOption.ExcelExt = QStringLiteral(".XLSX");
+}
+
+void TfrmMain::InstallAppHook()
+{
+    if (FAppHook)
+        return;
+    FAppHook = new TAppHook(this);
+    qApp->installEventFilter(FAppHook);
+}
+
+void TfrmMain::RemoveAppHook()
+{
+    if (!FAppHook)
+        return;
+    qApp->removeEventFilter(FAppHook);
+    delete FAppHook;
+    FAppHook = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// SQL history index
+
+void TfrmMain::LoadSQLLog()
+{
+    SQLLogList.clear();
+    FSQLLogEncoding = qxtext::Encoding::Ansi;
+    FSQLLogPreamble = false;
+    try {
+        const qxtext::TextFile f =
+            qxtext::readTextFile(qxOption.TempDir + QStringLiteral("SQLLOG.IDX"), qxtext::Encoding::Ansi);
+        SQLLogList = qxtext::splitLines(f.text);
+        FSQLLogEncoding = f.encoding;
+        FSQLLogPreamble = f.hasPreamble;
+    } catch (const qxtext::FileError &) {
+        // no index yet (or unreadable): the history starts empty
+    }
+}
+
+void TfrmMain::SaveSQLLog()
+{
+    if (!QDir().mkpath(qxOption.TempDir))
+        throw qxtext::FileError(QStringLiteral("フォルダを作成できません: %1").arg(qxOption.TempDir));
+    qxtext::writeTextFile(qxOption.TempDir + QStringLiteral("SQLLOG.IDX"), qxtext::joinLines(SQLLogList),
+                          FSQLLogEncoding, FSQLLogPreamble);
+}
+
+// ---------------------------------------------------------------------------
+// First show: the command line
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!FPainted) {
+        FPainted = true;
+        // after the window has been painted, once
+        QTimer::singleShot(0, this, [this] { qxui::guarded([this] { FormPaint(); }); });
+    }
+}
+
+TCommandLine TfrmMain::ParseCommandLine(const QStringList &arguments)
+{
+    TCommandLine c;
+    const struct {
+        const char *prefix;
+        QString TCommandLine::*field;
+    } switches[] = {
+        {"/U=", &TCommandLine::User},     {"/PS=", &TCommandLine::Password}, {"/D=", &TCommandLine::Database},
+        {"/H=", &TCommandLine::Host},     {"/P=", &TCommandLine::Port},      {"/S=", &TCommandLine::Schema},
+    };
+    for (const QString &arg : arguments) {
+        const QString upper = arg.toUpper();
+        for (const auto &s : switches) {
+            const QLatin1String prefix(s.prefix);
+            if (upper.startsWith(prefix))
+                c.*(s.field) = arg.mid(prefix.size());
+        }
+    }
+    return c;
+}
+
+void TfrmMain::FormPaint()
+{
+    FCommandLine = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    const TLogonHook &hook = logonHook();
+    if (!hook)
+        return;
+    const TCommandLine &c = FCommandLine;
+    if (c.User.isEmpty()) {
+        hook(QString(), QString(), QString(), QString(), QString(), QString(), false);
+    } else {
+        QCoreApplication::processEvents(); // let the window finish painting first
+        hook(c.Host, c.Port, c.Database, c.Schema, c.User, c.Password, true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sessions and child windows
+
+void TfrmMain::AddDBForm(const QString &Caption, TfrmObject *Form, QWidget *Window)
+{
+    cmbDBName->addItem(Caption);
+    const int i = cmbDBName->count() - 1;
+    cmbDBName->setItemData(i, QVariant::fromValue(reinterpret_cast<quintptr>(Form)), Qt::UserRole);
+    cmbDBName->setItemData(i, QVariant::fromValue<QObject *>(Window), Qt::UserRole + 1);
+}
+
+void TfrmMain::RemoveDBForm(TfrmObject *Form)
+{
+    for (int i = cmbDBName->count() - 1; i >= 0; --i)
+        if (cmbDBName->itemData(i, Qt::UserRole).value<quintptr>() == reinterpret_cast<quintptr>(Form))
+            cmbDBName->removeItem(i);
+}
+
+QWidget *TfrmMain::DBFormWindow(int index) const
+{
+    return qobject_cast<QWidget *>(cmbDBName->itemData(index, Qt::UserRole + 1).value<QObject *>());
+}
+
+TfrmObject *TfrmMain::CurrentForm() const
+{
+    const int i = cmbDBName->currentIndex();
+    if (i < 0)
+        return nullptr;
+    return reinterpret_cast<TfrmObject *>(cmbDBName->itemData(i, Qt::UserRole).value<quintptr>());
+}
+
+TfrmObject *TfrmMain::GetDBForm(const QString &ServerName) const
+{
+    const int current = cmbDBName->currentIndex();
+    if (current >= 0 && cmbDBName->itemText(current) == ServerName)
+        return CurrentForm();
+    for (int i = cmbDBName->count() - 1; i >= 0; --i)
+        if (cmbDBName->itemText(i) == ServerName)
+            return reinterpret_cast<TfrmObject *>(cmbDBName->itemData(i, Qt::UserRole).value<quintptr>());
+    return nullptr;
+}
+
+QWidget *TfrmMain::FindWindow(const QMetaObject &AClass, const QString &ACaption, bool ShowWindow)
+{
+    const QList<QMdiSubWindow *> subs = mdiMain->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
+        QMdiSubWindow *sub = *it;
+        QWidget *form = sub->widget() ? sub->widget() : sub;
+        if (!form->metaObject()->inherits(&AClass) || form->windowTitle() != ACaption)
+            continue;
+        if (ShowWindow) {
+            sub->show();
+            mdiMain->setActiveSubWindow(sub);
+        }
+        return form;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Status texts
+
+void TfrmMain::SetDefMessage()
+{
+    const int current = cmbDBName->currentIndex();
+    if (current < 0)
+        return;
+    QWidget *window = DBFormWindow(current);
+    auto *list = window ? window->findChild<QAbstractItemView *>(QStringLiteral("lstObject")) : nullptr;
+    int n = 0, m = 0;
+    if (list && list->model()) {
+        n = list->model()->rowCount(list->rootIndex());
+        if (list->selectionModel())
+            m = int(list->selectionModel()->selectedRows().size());
+    }
+    if (m == 0)
+        qxui::setStatusText(QString::number(n) + QStringLiteral("個のオブジェクトがあります。"));
+    else
+        qxui::setStatusText(QString::number(n) + QStringLiteral("個中 ") + QString::number(m)
+                            + QStringLiteral("個のオブジェクトを選択中。"));
+}
+
+void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
+{
+    const QString tail = QString::fromUtf8(kLoopTail);
+    QString text;
+    if (NowCount == 0 && MaxCount == 0)
+        text = tail;
+    else if (MaxCount <= 0)
+        text = QString::number(NowCount) + QStringLiteral("件処理中...") + tail;
+    else
+        text = QString::number(NowCount) + QStringLiteral(" / ") + QString::number(MaxCount) + tail;
+    qxui::setStatusText(text);
+    // the callers' loops do not return to the event loop: paint now
+    stsMain->repaint();
+}
+
+// ---------------------------------------------------------------------------
+// Shutdown
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    // every child window is asked, the newest first; an object list window
+    // closes the windows of its session with it
+    const QList<QMdiSubWindow *> subs = mdiMain->subWindowList(QMdiArea::CreationOrder);
+    QList<QPointer<QMdiSubWindow>> guarded(subs.crbegin(), subs.crend());
+    for (const QPointer<QMdiSubWindow> &sub : guarded) {
+        if (!sub)
+            continue;
+        if (!sub->close())
+            return false;
+    }
+    return true;
+}
+
+void TfrmMain::FormClose()
+{
+    closeStep("application hook", [this] { RemoveAppHook(); });
+    closeStep("options", [] { SaveAllOptions(); });
+    closeStep("SQL history index", [this] { SaveSQLLog(); });
+}

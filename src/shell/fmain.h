@@ -1,0 +1,127 @@
+#pragma once
+// The program's single main window: an MDI frame whose child windows are the
+// object list windows (one per database session) and the windows opened on
+// them. Every window reaches it through frmMain for the current session, a
+// session by caption, an open child window by class and caption, and the
+// status texts.
+//
+// Start: the constructor sets the title, installs the application hook,
+// loads every setting and the SQL history index (SQLLOG.IDX). The command
+// line is read once, right after the window is first shown; the log-on it
+// asks for goes to the log-on hook.
+// Shutdown: closing asks every child window (a refusal stops it), then
+// saves the settings and the history index; a failing step does not skip
+// the others.
+
+#include "qxtextfile.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class TqxStatusBar;
+class TfrmObject;
+
+// The file-dialog filter of every Excel output.
+extern QString ExcelFileFilter;
+
+// The switches of the command line ("/U=", "/PS=", "/D=", "/H=", "/P=",
+// "/S="; prefixes compared without regard to case, values as typed).
+struct TCommandLine {
+    QString User;
+    QString Password;
+    QString Database;
+    QString Host;
+    QString Port;
+    QString Schema;
+};
+
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The log-on that the command line asks for: with an empty UserID the
+    // log-on dialog opens filled with the last log-on (AutoPass false);
+    // with a user the session opens without the dialog (AutoPass true).
+    using TLogonHook = std::function<void(const QString &Host, const QString &Port, const QString &DBName,
+                                          const QString &Schema, const QString &UserID,
+                                          const QString &Password, bool AutoPass)>;
+    static void SetLogonHook(TLogonHook hook);
+
+    static TCommandLine ParseCommandLine(const QStringList &arguments);
+
+    // The current session's object list window (none when no session is
+    // selected in cmbDBName).
+    TfrmObject *CurrentForm() const;
+    // The object list window whose session caption equals ServerName
+    // (exact comparison); the current session first.
+    TfrmObject *GetDBForm(const QString &ServerName) const;
+    // An open child window of class AClass (or derived) whose caption equals
+    // ACaption exactly, searched from the newest; brought to the front when
+    // ShowWindow.
+    QWidget *FindWindow(const QMetaObject &AClass, const QString &ACaption, bool ShowWindow);
+    template <class T>
+    T *FindWindow(const QString &ACaption, bool ShowWindow)
+    {
+        return static_cast<T *>(FindWindow(T::staticMetaObject, ACaption, ShowWindow));
+    }
+    // The current session's object counts into status panel 2.
+    void SetDefMessage();
+    // A progress text into status panel 2, painted at once.
+    void SetLoopMessage(int NowCount, int MaxCount);
+    // Excel output is always written as .xlsx workbooks.
+    void SetExcelExt();
+
+    // Sessions in cmbDBName: the item text is the session caption, the item
+    // keeps the object list window (Form) and its window (Window).
+    void AddDBForm(const QString &Caption, TfrmObject *Form, QWidget *Window);
+    void RemoveDBForm(TfrmObject *Form);
+    QWidget *DBFormWindow(int index) const;
+
+    // The parsed command line (after the first show).
+    const TCommandLine &CommandLine() const { return FCommandLine; }
+
+    // Components other windows use.
+    QMdiArea *mdiMain = nullptr;
+    QComboBox *cmbDBName = nullptr;
+    TqxStatusBar *stsMain = nullptr;
+    QToolBar *tolTask = nullptr;
+    QMenu *mnuFile = nullptr;
+    QMenu *mnuWindow = nullptr;
+    QAction *actFileExit = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormPaint();
+    bool FormCloseQuery();
+    void FormClose();
+    void LoadSQLLog();
+    void SaveSQLLog();
+    void InstallAppHook();
+    void RemoveAppHook();
+
+    class TAppHook;
+    TAppHook *FAppHook = nullptr;
+    bool FPainted = false;
+    TCommandLine FCommandLine;
+    // the encoding SQLLOG.IDX was read in, kept for writing it back
+    qxtext::Encoding FSQLLogEncoding = qxtext::Encoding::Ansi;
+    bool FSQLLogPreamble = false;
+};
+
+extern TfrmMain *frmMain;

@@ -153,6 +153,9 @@ void TfrmMain::FormCreate()
             stsMain->setPanelText(2, text);
     });
 
+    // 2. the actions, menus and tool bars
+    CreateLayout();
+
     // 3. the application hook
     InstallAppHook();
 
@@ -169,6 +172,11 @@ void TfrmMain::FormCreate()
                           : QStringLiteral("Excelファイル(*.xls)");
 
     resize(852, 729);
+
+    // 7. the saved layout
+    LoadLayout();
+    // 12. every session action starts disabled
+    cmbDBNameChange();
 }
 
 void TfrmMain::SetExcelExt()
@@ -398,6 +406,7 @@ bool TfrmMain::FormCloseQuery()
 void TfrmMain::FormClose()
 {
     closeStep("application hook", [this] { RemoveAppHook(); });
+    closeStep("layout", [this] { SaveLayout(); });
     closeStep("options", [] { SaveAllOptions(); });
     closeStep("SQL history index", [this] { SaveSQLLog(); });
 }

@@ -27,6 +27,7 @@ class QComboBox;
 class QMdiArea;
 class QMenu;
 class QToolBar;
+class QToolButton;
 class TqxStatusBar;
 class TfrmObject;
 
@@ -101,12 +102,64 @@ public:
     QMenu *mnuWindow = nullptr;
     QAction *actFileExit = nullptr;
 
+    // Layout, session list and transaction actions (fmain_layout.cpp,
+    // fmain_sessions.cpp).
+    QAction *actDBCommit = nullptr, *actDBRollback = nullptr, *actDBLogon = nullptr,
+            *actDBLogoff = nullptr;
+    QAction *actEditUndo = nullptr, *actEditCut = nullptr, *actEditCopy = nullptr,
+            *actEditPaste = nullptr;
+    QAction *actViewSQL = nullptr, *actViewScript = nullptr, *actViewField = nullptr,
+            *actViewTemplate = nullptr, *actViewComp = nullptr, *actViewSQLCatch = nullptr,
+            *actViewSQLCRUD = nullptr, *actToolIndexAdviser = nullptr;
+    QAction *actAdminUser = nullptr, *actAdminStorage = nullptr, *actAdminSession = nullptr,
+            *actAdminLock = nullptr, *actAdminDatabase = nullptr, *actAdminPerform = nullptr,
+            *actAdminExport = nullptr, *actAdminImport = nullptr, *actAdminLoad = nullptr;
+    QAction *actToolCommandSetup = nullptr, *actToolReportSetup = nullptr, *actToolOption = nullptr,
+            *actToolEditorOption = nullptr, *actToolScriptOption = nullptr;
+    QAction *actWindowCascade = nullptr, *actWindowTileH = nullptr, *actWindowTileV = nullptr,
+            *actWindowMinimizeAll = nullptr, *actWindowClose = nullptr;
+    QMenu *mnuView = nullptr, *mnuToolBar = nullptr, *mnuTool = nullptr,
+          *mnuCommandMenu = nullptr, *mnuReportMenu = nullptr;
+    QAction *mnuWorkSpace = nullptr, *mnuTaskBar = nullptr, *mnuStsbar = nullptr,
+            *mnuDispList = nullptr, *mnuDispReport = nullptr, *mnuReload = nullptr;
+    QToolButton *btnNewTable = nullptr, *btnNewIndex = nullptr, *btnNewView = nullptr,
+                *btnNewFunc = nullptr, *btnNewType = nullptr, *btnNewTrigger = nullptr,
+                *btnNewSeq = nullptr, *btnNewConst = nullptr, *btnNewRule = nullptr;
+
+    // A tool bar of the control bar by name (pnlDB, pnlEdit, pnlTool,
+    // pnlAdmin, pnlTool2, pnlNewObj).
+    QToolBar *ToolBar(const char *name) const;
+    void LoadLayout();
+    void SaveLayout();
+    void ResetToolBars();
+    void mnuToolClick(QAction *item);
+    void mnuDisplayClick();
+
+    // The session list: what is enabled with and without sessions, and the
+    // current session's window in front. Runs when the user picks a session
+    // and after sessions open or close.
+    void cmbDBNameChange();
+    // Selects the session with that caption without running cmbDBNameChange.
+    void SelectSession(const QString &caption);
+    void actWindowCloseExecute();
+    void actWindowCascadeExecute();
+    void actWindowTileHExecute();
+    void actWindowTileVExecute();
+    void actWindowMinimizeAllExecute();
+    // Brings a child window (or the MDI window holding it) to the front.
+    void ShowChildWindow(QWidget *window);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+protected:
+    QMenu *createPopupMenu() override;
+
 private:
     void FormCreate();
+    void CreateLayout();
+    QAction *NewAction(const char *name, const QString &caption);
     void FormPaint();
     bool FormCloseQuery();
     void FormClose();

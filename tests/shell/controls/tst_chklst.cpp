@@ -3,7 +3,6 @@
 #include "qxchklst.h"
 #include "qxexcept.h"
 
-Q_DECLARE_METATYPE(TCheckBoxState)
 
 namespace {
 

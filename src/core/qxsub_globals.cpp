@@ -1,5 +1,6 @@
 #include "qxsub_globals.h"
 
+#include "qxmemo.h"
 #include "qxsub_keys.h"
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
@@ -8,8 +9,10 @@
 #include <QDir>
 #include <QFont>
 #include <QOperatingSystemVersion>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTextEdit>
 
 #include <vector>
 
@@ -21,6 +24,7 @@ QString DocumentDir;
 QString SharedDataDir;
 QStringList SQLLogList;
 QStringList ReserveWordList;
+TqxMacroList KeyMacroList;
 bool ReadOnlyDefinition = false;
 TOSVersionInfo OSVersionInfo;
 
@@ -58,6 +62,7 @@ QString MakeDataFolder(const QString &shellFolder, const QString &subFolder, con
 void qxsubInitialize()
 {
     ReserveWordList.clear();
+    KeyMacroList.Clear();
     ScriptOption.NameTable.clear();
     qxOption.AlertLogPas.clear();
     LockAlertPath.clear();
@@ -84,6 +89,7 @@ void qxsubFinalize()
 {
     SQLLogList.clear();
     ReserveWordList.clear();
+    KeyMacroList.Clear();
     ScriptOption.NameTable.clear();
     qxOption.AlertLogPas.clear();
     LockAlertPath.clear();
@@ -135,6 +141,17 @@ void ApplyEditorSetting(QWidget *control)
 {
     if (!control)
         return;
+    if (qobject_cast<QPlainTextEdit *>(control) || qobject_cast<QTextEdit *>(control)) {
+        // a plain memo takes the font of the SQL editors' settings
+        QFont f = control->font();
+        f.setFamily(prpEditor.FontName);
+        f.setPointSize(prpEditor.FontSize);
+        f.setFixedPitch(prpEditor.FontFixedPitch);
+        control->setFont(f);
+        return;
+    }
+    if (auto *memo = qobject_cast<TqxMemo *>(control))
+        memo->SetMacroList(&KeyMacroList);
     for (const EditorSettingApplier &a : appliers())
         if (a(control))
             return;

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QWidget;
+class TqxMacroList;
 
 // The key under which every setting of the program lives.
 extern const QString qxRegistryKey; // "\Software\Varnholt\ZARM"
@@ -31,6 +32,8 @@ extern QString SharedDataDir;
 extern QStringList SQLLogList;
 // Reserved words of the editors.
 extern QStringList ReserveWordList;
+// The keyboard macro that every SQL editor shares (emptied at the end).
+extern TqxMacroList KeyMacroList;
 
 // Set while the definition last loaded by a table or index window is
 // read-only: such windows disable their change commands and a modified child
@@ -65,7 +68,9 @@ QString MakeDataFolder(const QString &shellFolder, const QString &subFolder, con
 qxtext::Encoding GetFileEncoding();
 qxtext::Encoding EncodingFromOption(int encoding);
 
-// Gives a control the shared editor or grid settings. The appliers that
+// Gives a control the shared editor or grid settings. A plain memo
+// (QPlainTextEdit, QTextEdit) takes the font of the SQL editors' settings
+// (prpEditor); an SQL editor (TqxMemo) gets the shared keyboard macro. The appliers that
 // higher libraries register (for the SQL editor, the program's grids, ...)
 // are tried first, in registration order; the first that answers true acts.
 // Otherwise a plain table widget takes the data font (DataFontName,

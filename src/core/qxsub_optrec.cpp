@@ -1,6 +1,7 @@
 #include "qxsub_optrec.h"
 
 #include "qxsub_globals.h"
+#include "qxsub_workspace.h"
 
 TqxPrintOption qxPrintOption;
 TScriptOption ScriptOption;
@@ -29,6 +30,15 @@ std::function<QString()> inDocuments(const char *file)
 {
     const QString f = QString::fromLatin1(file);
     return [f] { return DocumentDir + f; };
+}
+
+// Passwords of the old groups are kept scrambled; in memory they are plain.
+std::function<void()> unscramble(TRawValue &password)
+{
+    return [&password] {
+        if (password.Type == qxstore::DataType::String)
+            password.Data = qxtext::decode(UnscramblePassword(password.Data.toString()), qxtext::Encoding::Ansi);
+    };
 }
 
 // The date origin of date-time values (day 0).
@@ -154,7 +164,7 @@ std::vector<TOptionGroup> FurtherOptionGroups()
         OptRaw("Background", ed.Background),
         OptRaw("ExpdpLogDirObj", ed.ExpdpLogDirObj),
         OptRaw("LogFile", ed.LogFile, QStringLiteral("EXPDP.LOG")),
-    }, {}});
+    }, unscramble(ed.Pass)});
     g.push_back({QStringLiteral("IMPORT_DP"), {
         OptRaw("ImpdpDirObj", id.ImpdpDirObj),
         OptRaw("FileName", id.FileName),
@@ -175,7 +185,7 @@ std::vector<TOptionGroup> FurtherOptionGroups()
         OptRaw("LogFile", id.LogFile, QStringLiteral("IMPDP.LOG")),
         OptRaw("UserList", id.UserList),
         OptRaw("TableList", id.TableList),
-    }, {}});
+    }, unscramble(id.Pass)});
     g.push_back({QStringLiteral("LOADER"), {
         OptStr("SaveDir", l.SaveDir, docs),
         OptStr("DataFile", l.DataFile, QString()),
@@ -218,7 +228,7 @@ std::vector<TOptionGroup> FurtherOptionGroups()
         OptRaw("Sort", t.Sort),
         OptRaw("Print", t.Print),
         OptRaw("TrcPgm", t.TrcPgm),
-    }, {}});
+    }, unscramble(t.PlanPass)});
     g.push_back({QStringLiteral("COMP"), {
         OptBool("Equrl", CompFilter.Equrl, true),
         OptBool("NotEqurl", CompFilter.NotEqurl, true),

@@ -90,6 +90,8 @@ TfrmMain::~TfrmMain()
 {
     RemoveAppHook();
     qxui::setStatusSink(nullptr);
+    if (ShortcutActionOwner() == this)
+        SetShortcutActionOwner(nullptr);
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -159,7 +161,8 @@ void TfrmMain::FormCreate()
     // 3. the application hook
     InstallAppHook();
 
-    // 4. every setting
+    // 4. every setting, the shortcut keys of this window's actions included
+    SetShortcutActionOwner(this);
     LoadAllOptions();
 
     // 6. the SQL history index

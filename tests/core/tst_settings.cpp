@@ -1,8 +1,10 @@
 #include "qxtest.h"
 
+#include "qxmemo.h"
 #include "qxsub.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 
 using qxstore::DataType;
@@ -224,12 +226,21 @@ private slots:
         LoadAllOptions();
         qxOption.DataFontName = QStringLiteral("DejaVu Sans Mono");
         qxOption.DataFontSize = 14;
+        prpEditor.FontName = QStringLiteral("IPAGothic");
+        prpEditor.FontSize = 15;
         QTableWidget grid;
+        QPlainTextEdit memo;
         QLabel label;
         const QFont labelFont = label.font();
         ApplyEditorSetting(&grid);
         ApplyEditorSetting(&label);
+        ApplyEditorSetting(&memo);
         ApplyEditorSetting(nullptr);
+        QCOMPARE(memo.font().family(), QStringLiteral("IPAGothic"));
+        QCOMPARE(memo.font().pointSize(), 15);
+        TqxMemo sql;
+        ApplyEditorSetting(&sql);
+        QCOMPARE(sql.MacroList(), &KeyMacroList);
         QCOMPARE(grid.font().family(), qxOption.DataFontName);
         QCOMPARE(grid.font().pointSize(), 14);
         QVERIFY(grid.font().fixedPitch());
@@ -365,7 +376,7 @@ private slots:
         // values of the unused groups keep whatever type they have
         store(mainKey("TRACE"), "Sort", DataType::Integer, 3);
         store(mainKey("TRACE"), "Print", DataType::Binary, QByteArray("\x01\x02", 2));
-        store(mainKey("TRACE"), "PlanPass", DataType::String, "=!~#@$");
+        store(mainKey("TRACE"), "PlanPass", DataType::String, ScramblePassword("tiger"));
         LoadAllOptions();
         QCOMPARE(qxOption.CLOB_TO_CHAR, -1);
         QCOMPARE(qxOption.OpenMode, omGrant);
@@ -373,7 +384,7 @@ private slots:
         QCOMPARE(qxOption.CharacterSet, QStringLiteral("EUC_JP"));
         QCOMPARE(qxOption.TreeSort, 0);
         QCOMPARE(CompFilter.Only1, false);
-        QCOMPARE(TrcOption.PlanPass.Data.toString(), QStringLiteral("=!~#@$")); // read for old settings
+        QCOMPARE(TrcOption.PlanPass.Data.toString(), QStringLiteral("tiger")); // read for old settings
         SaveAllOptions();
         restart();
         TqxRegistry r;

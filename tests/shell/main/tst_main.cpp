@@ -2,6 +2,7 @@
 
 #include "fmain.h"
 #include "qxdialogs.h"
+#include "qxfonts.h"
 #include "qxstsbar.h"
 #include "qxsub.h"
 
@@ -72,6 +73,7 @@ private slots:
             qxOption.TimeDelphi = QStringLiteral("hh:nn");
             FormatIndent = 2;
             SQLLogList = QStringList{QStringLiteral("SQLLOG001.sql"), QStringLiteral("履歴2.sql")};
+            w.actFileExit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Q")));
             QVERIFY(w.close());
         }
         QVERIFY(QFileInfo::exists(settingsFile()));
@@ -88,6 +90,7 @@ private slots:
         QCOMPARE(qxOption.TimeOracle, QStringLiteral("hh24:nn"));
         QCOMPARE(FormatIndent, 2);
         QCOMPARE(SQLLogList, (QStringList{QStringLiteral("SQLLOG001.sql"), QStringLiteral("履歴2.sql")}));
+        QCOMPARE(again.actFileExit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Q")));
     }
 
     void historyIndexKeepsItsEncoding()
@@ -248,6 +251,20 @@ private slots:
         QCOMPARE(w.FindWindow<QFrame>(QStringLiteral("TABLE - public.t @ db"), false), static_cast<QFrame *>(edit));
         QCOMPARE(w.FindWindow<QLabel>(QStringLiteral("TABLE - public.t @ db"), true), label);
         QCOMPARE(w.mdiMain->activeSubWindow()->widget(), label);
+    }
+
+    void windowsFontNamesMapToInstalledFaces()
+    {
+        InstallFontSubstitutions();
+        for (const char *name : {"ＭＳ ゴシック", "MS UI Gothic", "FixedSys"}) {
+            const QFont f(QString::fromUtf8(name));
+            QVERIFY2(QFontMetrics(f).inFont(QChar(0x65E5)), name); // renders Japanese
+        }
+        // fixed pitch stays fixed pitch: Latin letters of one width
+        for (const char *name : {"ＭＳ ゴシック", "FixedSys"}) {
+            const QFontMetrics fm{QFont(QString::fromUtf8(name))};
+            QVERIFY2(fm.horizontalAdvance(QLatin1Char('i')) == fm.horizontalAdvance(QLatin1Char('W')), name);
+        }
     }
 
     void shortcutsIgnoredWhileModelessDialogActive()

@@ -1,0 +1,478 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
+// The object list's right-hand list: its refill from the catalogs, its
+// columns and their stored widths, and the window parts around it.
+#include "fobject_list.h"
+
+#include "fobject_sql.h"
+#include "fproject.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qxdialogs.h"
+#include "qxsub.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString EscText = QStringLiteral(" [ESC]キーを押すと処理を中断");
+
+QString guiObjectKey()
+{
+    return qxRegistryKey + QStringLiteral("\\GUI\\OBJECT");
+}
+
+// Lower-cases what is typed into the find box while names are kept in
+// lower case (the option UseLowerName off).
+class LowerCaseFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool lower = false;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (lower && e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            const QString t = k->text();
+            if (!t.isEmpty() && t != t.toLower()) {
+                QKeyEvent lowered(QEvent::KeyPress, k->key(), k->modifiers(), t.toLower(), k->isAutoRepeat(),
+                                  ushort(k->count()));
+                QApplication::sendEvent(o, &lowered);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TObjectListPart::TObjectListPart() = default;
+TObjectListPart::~TObjectListPart() = default;
+
+void TObjectListPart::CreateObjectListControls(QWidget *window)
+{
+    FWindow = window;
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    spl1 = new QSplitter(Qt::Horizontal, window);
+    spl1->setObjectName(QStringLiteral("spl1"));
+    spl1->setChildrenCollapsible(false);
+    layout->addWidget(spl1);
+    buildActions();
+    buildTreePane();
+    buildListPane();
+    spl1->setStretchFactor(0, 0);
+    spl1->setStretchFactor(1, 1);
+    spl1->setSizes({259, 600});
+}
+
+void TObjectListPart::buildListPane()
+{
+    pnlObject = new QWidget(spl1);
+    pnlObject->setObjectName(QStringLiteral("pnlObject"));
+    auto *layout = new QVBoxLayout(pnlObject);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlFind = new QWidget(pnlObject);
+    pnlFind->setObjectName(QStringLiteral("pnlFind"));
+    pnlFind->setFixedHeight(24);
+    auto *find = new QHBoxLayout(pnlFind);
+    find->setContentsMargins(0, 0, 0, 0);
+    find->setSpacing(1);
+    btnWhere = new QToolButton(pnlFind);
+    btnWhere->setObjectName(QStringLiteral("btnWhere"));
+    btnWhere->setToolTip(QStringLiteral("オブジェクト名検索"));
+    if (ImageProvider)
+        btnWhere->setIcon(ImageProvider(23));
+    btnGrep = new QToolButton(pnlFind);
+    btnGrep->setObjectName(QStringLiteral("btnGrep"));
+    btnGrep->setDefaultAction(actGrep);
+    cmbFind = new QComboBox(pnlFind);
+    cmbFind->setObjectName(QStringLiteral("cmbFind"));
+    cmbFind->setEditable(true);
+    cmbFind->setMaxVisibleItems(20);
+    cmbFind->setCompleter(nullptr);
+    cmbFind->setInsertPolicy(QComboBox::NoInsert);
+    cmbFind->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    find->addWidget(btnWhere);
+    find->addWidget(btnGrep);
+    find->addWidget(cmbFind, 1);
+    layout->addWidget(pnlFind);
+
+    lstObject = new TqxListView(pnlObject);
+    lstObject->setObjectName(QStringLiteral("lstObject"));
+    lstObject->setMultiSelect(true);
+    lstObject->setDragEnabled(true);
+    lstObject->setDragDropMode(QAbstractItemView::DragOnly);
+    lstObject->setAcceptDrops(false);
+    lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (ImageProvider)
+        lstObject->setImageProvider(ImageProvider);
+    layout->addWidget(lstObject, 1);
+
+    QObject::connect(btnWhere, &QToolButton::clicked, btnWhere, [this] { qxui::guarded([this] { btnWhereClick(); }); });
+    QObject::connect(cmbFind->lineEdit(), &QLineEdit::returnPressed, cmbFind,
+                     [this] { qxui::guarded([this] { txtFindKeyPress(); }); });
+    QObject::connect(lstObject->selectionModel(), &QItemSelectionModel::selectionChanged, lstObject, [this] {
+        if (FListChangeAttached)
+            setDefMessage();
+    });
+    QObject::connect(lstObject, &QAbstractItemView::doubleClicked, lstObject,
+                     [this] { qxui::guarded([this] { actOpenExecute(); }); });
+    QObject::connect(lstObject, &QAbstractItemView::clicked, lstObject, [this] { mnuObjectClick(); });
+    QObject::connect(lstObject, &QWidget::customContextMenuRequested, lstObject,
+                     [this](const QPoint &pos) { lstObjectContextPopup(pos); });
+
+    // Keys of the list and the focus of the list and the find box.
+    struct Keys : QObject {
+        TObjectListPart *p;
+        LowerCaseFilter *lower;
+        Keys(TObjectListPart *part, QObject *parent) : QObject(parent), p(part), lower(new LowerCaseFilter(this)) {}
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (o == p->lstObject && e->type() == QEvent::KeyPress) {
+                auto *k = static_cast<QKeyEvent *>(e);
+                if (p->lstObject->IsEditing())
+                    return false;
+                if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter
+                    || k->key() == Qt::Key_Delete) {
+                    qxui::guarded([&] { p->lstObjectKeyDown(k->key()); });
+                    return true;
+                }
+            } else if (o == p->lstObject && e->type() == QEvent::FocusIn) {
+                p->lstObjectEnter();
+            } else if (o == p->cmbFind && e->type() == QEvent::FocusIn) {
+                lower->lower = !qxOption.UseLowerName;
+                p->cmbFindEnter();
+            }
+            return false;
+        }
+    };
+    auto *keys = new Keys(this, lstObject);
+    lstObject->installEventFilter(keys);
+    cmbFind->installEventFilter(keys);
+    cmbFind->lineEdit()->installEventFilter(keys->lower);
+}
+
+void TObjectListPart::setListChangeAttached(bool on)
+{
+    FListChangeAttached = on;
+}
+
+void TObjectListPart::setDefMessage()
+{
+    if (!lstObject)
+        return;
+    const int n = lstObject->ItemCount();
+    const int m = lstObject->SelCount();
+    if (m == 0)
+        qxui::setStatusText(QString::number(n) + QStringLiteral("個のオブジェクトがあります。"));
+    else
+        qxui::setStatusText(QString::number(n) + QStringLiteral("個中 ") + QString::number(m)
+                            + QStringLiteral("個のオブジェクトを選択中。"));
+}
+
+void TObjectListPart::InitObjectList()
+{
+    FQuery = std::make_unique<pg::Query>(ListConnection());
+    FQuery2 = std::make_unique<pg::Query>(ListConnection());
+    FSeqQuery = std::make_unique<pg::Query>(ListConnection());
+
+    const bool kindFirst = qxOption.TreeSort == 1;
+    btnTree1->setChecked(!kindFirst);
+    btnTree2->setChecked(kindFirst);
+    btnLevel1->setToolTip(kindFirst ? QStringLiteral("オブジェクトタイプ選択時にオブジェクト一覧を表示する")
+                                    : QStringLiteral("スキーマ選択時にオブジェクト一覧を表示する"));
+    Disp = 0;
+    {
+        TqxRegistry reg;
+        if (reg.OpenKeyReadOnly(objlist::ObjectTreeKey(ListConnection()->param(QStringLiteral("Database"))))) {
+            Disp = reg.GetInteger(QStringLiteral("Disp"), 0);
+            reg.CloseKey();
+        }
+    }
+    if (Disp < 0 || Disp > 2)
+        Disp = 0;
+    cmbTree->setCurrentIndex(Disp);
+    ShowTree();
+    btnLevel0->setChecked(qxOption.ShowLevel0);
+    btnLevel1->setChecked(qxOption.ShowLevel1);
+    LoadWindowState();
+    pnlFind->setVisible(qxOption.Find);
+    lstObject->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstObject->setAllColumnsShowFocus(qxOption.RowSelect);
+    QStringList history;
+    try {
+        LoadWhereList(QStringLiteral("%"), QStringLiteral("%"), history);
+    } catch (...) {
+        history.clear();
+    }
+    cmbFind->addItems(history);
+    cmbFind->setCurrentIndex(-1);
+    cmbFind->setEditText(QString());
+    SetShortCut();
+}
+
+void TObjectListPart::CloseObjectList()
+{
+    SaveWindowState();
+    SaveListColumnWidths();
+    TqxRegistry reg;
+    if (reg.OpenKey(objlist::ObjectTreeKey(ListConnection()->param(QStringLiteral("Database"))), true)) {
+        reg.WriteInteger(QStringLiteral("Disp"), Disp);
+        reg.CloseKey();
+    }
+}
+
+// --- columns -------------------------------------------------------------------------
+
+void TObjectListPart::buildColumns(const objlist::Layout &layout)
+{
+    const QVector<objlist::ColumnDef> cols = objlist::LayoutColumns(layout);
+    TqxRegistry reg;
+    const bool open = reg.OpenKey(guiObjectKey(), true);
+    for (const objlist::ColumnDef &c : cols) {
+        const int width = open ? reg.GetInteger(c.valueName, c.defaultWidth) : c.defaultWidth;
+        lstObject->AddColumn(c.caption, width, c.alignment);
+    }
+    if (open)
+        reg.CloseKey();
+    FViewType = layout.viewType();
+    // The widths are written back under the names they were read from.
+    FColumnValueNames.clear();
+    for (const objlist::ColumnDef &c : cols)
+        FColumnValueNames << c.valueName;
+}
+
+void TObjectListPart::SaveListColumnWidths()
+{
+    if (!lstObject || lstObject->ColumnCount() == 0)
+        return;
+    TqxRegistry reg;
+    if (!reg.OpenKey(guiObjectKey(), true))
+        return;
+    for (int i = 0; i < lstObject->ColumnCount() && i < FColumnValueNames.size(); ++i) {
+        const int w = lstObject->header()->sectionSize(i);
+        reg.WriteInteger(FColumnValueNames.at(i), w > 0 ? w : lstObject->Column(i).Width);
+    }
+    reg.CloseKey();
+}
+
+// --- refill ----------------------------------------------------------------------------
+
+void TObjectListPart::loadTypeTable()
+{
+    FTypeTable.clear();
+    pg::Query &q = *FQuery2;
+    q.setSQL(objlist::ObjectTypeTableSQL());
+    struct Closer {
+        pg::Query &q;
+        ~Closer() { q.close(); }
+    } closer{q};
+    q.open();
+    const qint64 n = q.recordCount();
+    for (qint64 i = 0; i < n; ++i) {
+        if ((i & 1023) == 0 && IsEscapePressed())
+            break;
+        q.setRecNo(i);
+        FTypeTable.add(q.fields(0).asString(), q.fields(1).asString(), q.fields(2).asString());
+    }
+}
+
+void TObjectListPart::ShowObject(bool IsGrep)
+{
+    if (FRefilling)
+        return;
+    FRefilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FRefilling};
+    qxui::BusyScope busy;
+    if (lstObject->ColumnCount() > 0)
+        SaveListColumnWidths();
+
+    setListChangeAttached(false);
+    FQuery->close();
+    lstObject->BeginUpdate();
+    lstObject->ClearItems();
+    lstObject->ClearColumns();
+    lstObject->EndUpdate();
+    setListChangeAttached(true);
+
+    TqxTreeNode *node = lstTree->Selected();
+    if (!node)
+        return;
+
+    pg::Connection *conn = ListConnection();
+    const QString metaDefSchema = conn->param(QStringLiteral("MetaDefSchema"));
+    const bool kindFirst = btnTree2->isChecked();
+    const int level = objlist::NodeLevel(node);
+    QString kind, schemaText;
+    switch (level) {
+    case 0:
+        if (!qxOption.ShowLevel0)
+            return;
+        kind = QStringLiteral("%");
+        schemaText = Disp == 1 ? metaDefSchema : QStringLiteral("%");
+        break;
+    case 1:
+        if (!qxOption.ShowLevel1)
+            return;
+        if (kindFirst) {
+            kind = node->Text();
+            schemaText = Disp == 1 ? metaDefSchema : QStringLiteral("%");
+        } else {
+            kind = QStringLiteral("%");
+            schemaText = node->Text();
+        }
+        break;
+    case 2:
+        if (kindFirst) {
+            kind = node->Parent()->Text();
+            schemaText = node->Text();
+        } else {
+            kind = node->Text();
+            schemaText = node->Parent()->Text();
+        }
+        break;
+    default:
+        return;
+    }
+
+    const QStringList configured = objlist::LoadConfiguredSchemas(conn->param(QStringLiteral("Database")));
+    const QString schemaCondition = objlist::ObjectSchemaCondition(schemaText, Disp, configured);
+
+    QString findPattern = QStringLiteral("%");
+    const QString typed = cmbFind->currentText();
+    if (qxOption.Find && !typed.isEmpty() && !IsGrep) {
+        findPattern = objlist::ObjectFindPattern(typed, qxOption.FindAuto);
+        // The history: the text moves to (or is inserted at) the top.
+        QStringList items;
+        for (int i = 0; i < cmbFind->count(); ++i)
+            items << cmbFind->itemText(i);
+        const int at = items.indexOf(typed);
+        if (at >= 0)
+            items.move(at, 0);
+        else
+            items.prepend(typed);
+        cmbFind->clear();
+        cmbFind->addItems(items);
+        cmbFind->setCurrentIndex(0);
+        SaveWhereList(QStringLiteral("%"), QStringLiteral("%"), items);
+    }
+
+    g_TreeDispState = kind;
+    const objlist::Layout layout = objlist::Layout::forFilter(kind, qxOption.TreeData);
+    QString sql;
+    if (layout.kind == objlist::LayoutKind::AllKinds)
+        sql = objlist::ObjectAllKindsSQL(schemaCondition, findPattern, ListDBVer());
+    else
+        sql = objlist::ObjectKindSQL(kind, layout.kind == objlist::LayoutKind::Detailed, schemaCondition,
+                                     findPattern, ListDBVer());
+    buildColumns(layout);
+
+    setListChangeAttached(false);
+    qxui::setStatusText(EscText);
+    const bool progress = qxOption.Progress;
+    if (!progress)
+        lstObject->BeginUpdate();
+
+    struct Finish {
+        TObjectListPart *p;
+        bool progress;
+        ~Finish()
+        {
+            if (!progress)
+                p->lstObject->EndUpdate();
+            p->FQuery->close();
+            p->setDefMessage();
+            p->setListChangeAttached(true);
+        }
+    } finish{this, progress};
+
+    if (kind == QLatin1String("FUNCTION") || kind == QLatin1String("%"))
+        loadTypeTable();
+
+    const int serverVersion = conn->serverVersion();
+    objlist::SequenceValueReader readSequence = [this, serverVersion](const QString &schema, const QString &name,
+                                                                      QStringList &values) {
+        pg::Query &q = *FSeqQuery;
+        try {
+            q.setSQL(objlist::SequenceValuesSQL(schema, name, serverVersion));
+            if (objlist::SequenceValuesSQLHasParams(serverVersion)) {
+                q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+                q.paramByName(QStringLiteral("NAME")).setAsString(name);
+            }
+            q.open();
+            const bool found = q.recordCount() > 0;
+            if (found)
+                for (int i = 0; i < 6; ++i)
+                    values << q.fields(i).asString();
+            q.close();
+            return found;
+        } catch (const std::exception &) {
+            q.close();
+            return false;
+        }
+    };
+    const objlist::RowFiller filler(layout, FTypeTable, metaDefSchema, readSequence);
+
+    pg::Query &q = *FQuery;
+    q.setSQL(sql);
+    if (objlist::ObjectSQLNeedsDBName(kind, layout.kind == objlist::LayoutKind::Detailed))
+        q.paramByName(QStringLiteral("DBNAME")).setAsString(ListDBName());
+    q.open();
+
+    // The rows go in at once; with progress on the window is repainted
+    // now and then so that the count moves and Esc is seen.
+    QElapsedTimer paint;
+    paint.start();
+    const qint64 n = q.recordCount();
+    const int fieldCount = q.fieldCount();
+    if (progress)
+        lstObject->BeginUpdate();
+    QStringList fields;
+    for (qint64 r = 0; r < n; ++r) {
+        if (paint.elapsed() >= 100) {
+            if (progress) {
+                lstObject->EndUpdate();
+                lstObject->BeginUpdate();
+            }
+            if (IsEscapePressed())
+                break;
+            paint.restart();
+        }
+        q.setRecNo(r);
+        fields.clear();
+        for (int f = 0; f < fieldCount; ++f)
+            fields << q.fields(f).asString();
+        const objlist::ObjectRow row = filler.fill(fields);
+        lstObject->AddItem(row.caption, row.subItems, row.imageIndex);
+    }
+    lstObject->Sort();
+    if (progress)
+        lstObject->EndUpdate();
+}
+
+#endif

@@ -1,0 +1,218 @@
+#pragma once
+// The object list of a session window: the tree of the database, its
+// schemas and object kinds on the left, the list of objects of the selected
+// node on the right, the find box above the list, and the object menu.
+//
+// TfrmObject inherits this part; the session services it needs (the
+// connection, the schema list, opening an object) come through the virtual
+// functions at the end, which the session window provides.
+
+#include "fobject_rows.h"
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QObject;
+class QPoint;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TqxListView;
+class TqxListItem;
+class TqxTreeView;
+class TqxTreeNode;
+
+namespace pg {
+class Connection;
+class Query;
+} // namespace pg
+
+namespace objlist {
+
+// What the tree shows. kindShown: the options ShowTable ... ShowRule in the
+// order of ObjectKindNames().
+struct TreeInput {
+    QString databaseText;
+    QStringList schemas;        // as the schema list gives them
+    QString sessionSchema;
+    int order = 0;              // 0 schema-first, 1 kind-first
+    int disp = 0;               // 0 all, 1 session schema only, 2 configured
+    QStringList configured;
+    bool userFirst = false;
+    QList<bool> kindShown;
+};
+
+// Schema nodes carry image 126 (the session's schema) or 4; the database
+// node image 1; kind nodes their object type code.
+enum : int { ImageDatabase = 1, ImageSchema = 4, ImageSessionSchema = 126 };
+
+// Rebuilds `tree` (cleared first). Returns the node to select: the session
+// schema's node (schema-first; none when it is not shown) or the database
+// node (kind-first).
+TqxTreeNode *BuildObjectTree(TqxTreeView *tree, const TreeInput &in);
+
+// The kinds that a schema may show: every displayed kind, but only TABLE
+// under "pg_temp" and TABLE and INDEX under "pg_toast" and "pg_toast_temp".
+bool SchemaShowsKind(const QString &schema, const QString &kind);
+
+// The tree node's image, carried in the node's data.
+int NodeImage(const TqxTreeNode *node);
+int NodeLevel(const TqxTreeNode *node);
+
+} // namespace objlist
+
+class TObjectListPart
+{
+public:
+    TObjectListPart();
+    virtual ~TObjectListPart();
+
+    // Builds the controls, actions and menus of the object list into
+    // `window` (the session window). Called once by the window's constructor.
+    void CreateObjectListControls(QWidget *window);
+    // Steps of the connect sequence that belong to the list: tree order,
+    // display mode, tree, level buttons, window size, find panel and its
+    // history, shortcuts.
+    void InitObjectList();
+    // Close: window size, column widths and the display mode.
+    void CloseObjectList();
+
+    // Tree
+    void ShowTree();
+    void LoadWindowState();
+    void SaveWindowState();
+    void btnTreeClick();
+    void btnLevel0Click();
+    void btnLevel1Click();
+    void cmbTreeChange(int index);
+    void lstTreeChange();
+    void popTreePopup();
+
+    // List
+    void ShowObject(bool IsGrep = false);
+    void SaveListColumnWidths();
+
+    // Object menu and opening
+    void mnuObjectClick();
+    void actOpenExecute();
+    void actOpenDefineExecute();
+    void actOpenSourceExecute();
+    void actOpenDataExecute();
+    void actOpenDataTopExecute();
+    void actExecExecute();
+    void actNewExecute(QObject *Sender);
+    void SetShortCut();
+    void lstObjectKeyDown(int key);
+    // Finds an action of the main window by name (none without one).
+    static QAction *MainWindowAction(const QString &name);
+    void lstObjectContextPopup(const QPoint &pos);
+    void lstObjectEnter();
+    void cmbFindEnter();
+    void txtFindKeyPress();
+    void btnWhereClick();
+
+    // Work space
+    void actAddWorkSpaceExecute();
+
+    // The session schema (MetaDefSchema unquoted).
+    QString SessionSchema() const;
+
+    // Controls
+    QWidget *FWindow = nullptr;
+    QSplitter *spl1 = nullptr;
+    QWidget *pnlTree = nullptr;
+    QToolBar *pnlTool = nullptr;
+    QToolButton *btnTree1 = nullptr;
+    QToolButton *btnTree2 = nullptr;
+    QToolButton *btnLevel0 = nullptr;
+    QToolButton *btnLevel1 = nullptr;
+    QLabel *lblOwner = nullptr;
+    QComboBox *cmbTree = nullptr;
+    TqxTreeView *lstTree = nullptr;
+    QWidget *pnlObject = nullptr;
+    QWidget *pnlFind = nullptr;
+    QToolButton *btnWhere = nullptr;
+    QToolButton *btnGrep = nullptr;
+    QComboBox *cmbFind = nullptr;
+    TqxListView *lstObject = nullptr;
+    QMenu *popTree = nullptr;
+    QMenu *mnuObject = nullptr;
+    QMenu *mnuNew1 = nullptr;
+    QMenu *mnuReport = nullptr;
+    QMenu *mnuCommand = nullptr;
+    QAction *mnuNew1Action = nullptr;
+
+    // Actions of the tree's pop-up
+    QAction *actLogon = nullptr, *actUser = nullptr, *actStorage = nullptr, *actSession = nullptr,
+            *actLock = nullptr, *actDatabase = nullptr, *actPerform = nullptr, *actDBExport = nullptr;
+    // Actions of the object menu
+    QAction *actNewTable = nullptr, *actNewIndex = nullptr, *actNewView = nullptr, *actNewFunc = nullptr,
+            *actNewType = nullptr, *actNewTrigger = nullptr, *actNewSeq = nullptr, *actNewConst = nullptr,
+            *actNewRule = nullptr, *actNew = nullptr;
+    QAction *actCopy = nullptr, *actPaste = nullptr, *actDelete = nullptr, *actRename = nullptr;
+    QAction *actOpen = nullptr, *actOpenDefine = nullptr, *actOpenData = nullptr, *actOpenDataTop = nullptr,
+            *actOpenSource = nullptr;
+    QAction *actIndexFragment = nullptr, *actScript = nullptr, *actPrint = nullptr, *actExport = nullptr,
+            *actLoad = nullptr, *actGrant = nullptr, *actCross = nullptr, *actMatrix = nullptr,
+            *actAnalyze = nullptr, *actComment = nullptr, *actExec = nullptr, *actGrep = nullptr,
+            *actAddWorkSpace = nullptr;
+
+    // State
+    int Disp = 0;                   // schema display mode (index of cmbTree)
+    TqxTreeNode *FRSelected = nullptr;
+    QString g_TreeDispState;        // the kind filter of the last refill ("%" all kinds)
+    QString FViewType;              // the layout key of the list's columns
+    objlist::TypeTable FTypeTable;  // argument type names of the last refill
+
+    // Runs `each` over the selected rows of the list, first to last, with
+    // the progress text and Esc; `unselect` deselects each handled row.
+    // Returns the number of rows handled.
+    int ForEachSelectedRow(const std::function<void(TqxListItem *)> &each, bool unselect, bool scroll);
+
+    // The icon of an image index (the main image list), for controls that
+    // show kind images.
+    static std::function<QIcon(int)> ImageProvider;
+    // The main window's refill of its work-space strip; the argument is a
+    // session about to close whose entries are left out.
+    static std::function<void(TObjectListPart *)> ShowWorkSpaceHook;
+
+public:
+    // Session services
+    virtual pg::Connection *ListConnection() const = 0;
+    virtual void ListSchemaInfo(QStringList &schemas) = 0;
+    virtual int ListDBVer() const = 0;
+    virtual QString ListDBName() const = 0;
+    virtual QString ListSessionCaption() const = 0;
+    virtual void ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName,
+                                int OpenMode, bool ShowRefObject, int DefTopRecord, int p_intOID,
+                                const QString &p_strTblNm) = 0;
+    virtual void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, int Oid) = 0;
+
+private:
+    void buildTreePane();
+    void buildListPane();
+    void buildActions();
+    void setListChangeAttached(bool on);
+    void openSelected(int mode, int topRecord);
+    void loadTypeTable();
+    void buildColumns(const objlist::Layout &layout);
+    void setDefMessage();
+
+    QStringList FColumnValueNames;
+    bool FListChangeAttached = true;
+    bool FRefilling = false;
+    bool FTreeChangeAttached = true;
+    std::unique_ptr<pg::Query> FQuery;
+    std::unique_ptr<pg::Query> FQuery2;
+    std::unique_ptr<pg::Query> FSeqQuery;
+    class QTimer *FTreeChangeTimer = nullptr;
+};

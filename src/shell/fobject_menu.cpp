@@ -1,0 +1,376 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
+// The object menu of the object list: its actions and their state, opening
+// the selected objects in turn, executing functions, creating objects, the
+// shortcuts shared with the main window, and the keys of the list and the
+// find box.
+#include "fobject_list.h"
+
+#include "pgconnection.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qxdialogs.h"
+#include "qxsub.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+const QString EscText = QStringLiteral(" [ESC]キーを押すと処理を中断");
+
+QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image = -1)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    a->setData(image);
+    if (image >= 0 && TObjectListPart::ImageProvider)
+        a->setIcon(TObjectListPart::ImageProvider(image));
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    owner->addAction(a);
+    return a;
+}
+
+} // namespace
+
+QAction *TObjectListPart::MainWindowAction(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w->findChild<QAction *>(name);
+    return nullptr;
+}
+
+void TObjectListPart::buildActions()
+{
+    QWidget *w = FWindow;
+    actLogon = makeAction(w, "actLogon", QStringLiteral("接続(&C)"), 13);
+    actUser = makeAction(w, "actUser", QStringLiteral("ユーザー情報(&U)"), 2);
+    actStorage = makeAction(w, "actStorage", QStringLiteral("テーブルスペース情報(&T)"), 69);
+    actSession = makeAction(w, "actSession", QStringLiteral("セッション情報(&S)"), 5);
+    actLock = makeAction(w, "actLock", QStringLiteral("ロック情報(&L)"), 6);
+    actDatabase = makeAction(w, "actDatabase", QStringLiteral("サーバ情報(&D)"), 1);
+    actPerform = makeAction(w, "actPerform", QStringLiteral("パフォーマンス情報(&Q)"), 107);
+    actDBExport = makeAction(w, "actDBExport", QStringLiteral("バックアップ(&P)"), 7);
+
+    actNewTable = makeAction(w, "actNewTable", QStringLiteral("テーブル(&T)"), 45);
+    actNewIndex = makeAction(w, "actNewIndex", QStringLiteral("インデックス(&I)"), 46);
+    actNewView = makeAction(w, "actNewView", QStringLiteral("ビュー(&V)"), 47);
+    actNewFunc = makeAction(w, "actNewFunc", QStringLiteral("ファンクション(&F)"), 52);
+    actNewType = makeAction(w, "actNewType", QStringLiteral("タイプ(&O)"), 55);
+    actNewTrigger = makeAction(w, "actNewTrigger", QStringLiteral("トリガー(&G)"), 57);
+    actNewSeq = makeAction(w, "actNewSeq", QStringLiteral("シーケンス(&Q)"), 58);
+    actNewConst = makeAction(w, "actNewConst", QStringLiteral("制約(&N)"), 66);
+    actNewRule = makeAction(w, "actNewRule", QStringLiteral("ルール(&R)"), 127);
+    actNew = makeAction(w, "actNew", QStringLiteral("新規作成(&N)"));
+    actCopy = makeAction(w, "actCopy", QStringLiteral("コピー(&C)"), 21);
+    actCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    actPaste = makeAction(w, "actPaste", QStringLiteral("貼り付け(&V)"), 22);
+    actPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    actDelete = makeAction(w, "actDelete", QStringLiteral("削除(&D)"), 41);
+    actRename = makeAction(w, "actRename", QStringLiteral("名前の変更(&H)"));
+    actOpen = makeAction(w, "actOpen", QStringLiteral("開く(&O)"), 17);
+    actOpenDefine = makeAction(w, "actOpenDefine", QStringLiteral("定義情報を開く"), 17);
+    actOpenData = makeAction(w, "actOpenData", QStringLiteral("データを開く"));
+    actOpenDataTop = makeAction(w, "actOpenDataTop", QStringLiteral("データを開く(件数指定)"));
+    actOpenSource = makeAction(w, "actOpenSource", QStringLiteral("ソースを開く"));
+    actIndexFragment = makeAction(w, "actIndexFragment", QStringLiteral("インデックスの再構築"));
+    actScript = makeAction(w, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
+    actPrint = makeAction(w, "actPrint", QStringLiteral("印刷(&P)"), 98);
+    actExport = makeAction(w, "actExport", QStringLiteral("バックアップ(&R)"), 7);
+    actLoad = makeAction(w, "actLoad", QStringLiteral("ロード(&L)"), 9);
+    actGrant = makeAction(w, "actGrant", QStringLiteral("権限(&G)"), 91);
+    actCross = makeAction(w, "actCross", QStringLiteral("相関 - クロスリファレンス(&F)"), 92);
+    actMatrix = makeAction(w, "actMatrix", QStringLiteral("マトリックス表(&M)"));
+    actAnalyze = makeAction(w, "actAnalyze", QStringLiteral("統計情報(&A)"));
+    actComment = makeAction(w, "actComment", QStringLiteral("コメントチェック(&O)"));
+    actExec = makeAction(w, "actExec", QStringLiteral("実行(&E)"), 28);
+    actGrep = makeAction(w, "actGrep", QStringLiteral("全文検索"), 24);
+    actAddWorkSpace = makeAction(w, "actAddWorkSpace", QStringLiteral("ワークスペースに追加(&W)"));
+    actAddWorkSpace->setToolTip(QStringLiteral("ワークスペースに追加|選択中のオブジェクトをワークスペースに追加する事により、すばやくオブジェクトを参照できます。"));
+
+    const auto on = [](QAction *a, std::function<void()> f) {
+        QObject::connect(a, &QAction::triggered, a, [f] { qxui::guarded(f); });
+    };
+    on(actOpen, [this] { actOpenExecute(); });
+    on(actOpenDefine, [this] { actOpenDefineExecute(); });
+    on(actOpenSource, [this] { actOpenSourceExecute(); });
+    on(actOpenData, [this] { actOpenDataExecute(); });
+    on(actOpenDataTop, [this] { actOpenDataTopExecute(); });
+    on(actExec, [this] { actExecExecute(); });
+    on(actAddWorkSpace, [this] { actAddWorkSpaceExecute(); });
+    for (QAction *a : {actNewTable, actNewIndex, actNewView, actNewFunc, actNewType, actNewTrigger, actNewSeq,
+                       actNewConst, actNewRule, actNew})
+        on(a, [this, a] { actNewExecute(a); });
+
+    // The object menu; the main window merges it into its menu bar.
+    mnuObject = new QMenu(QStringLiteral("オブジェクトリスト(&O)"), w);
+    mnuObject->setObjectName(QStringLiteral("mnuObject"));
+    QObject::connect(mnuObject, &QMenu::aboutToShow, mnuObject, [this] { mnuObjectClick(); });
+    mnuNew1 = mnuObject->addMenu(QStringLiteral("新規作成(&N)"));
+    mnuNew1->setObjectName(QStringLiteral("mnuNew1"));
+    mnuNew1Action = mnuNew1->menuAction();
+    mnuNew1->addActions({actNewTable, actNewIndex, actNewView, actNewFunc, actNewType, actNewTrigger, actNewSeq,
+                         actNewConst, actNewRule});
+    mnuObject->addAction(actNew);
+    mnuObject->addActions({actCopy, actPaste, actDelete, actRename});
+    mnuObject->addSeparator();
+    mnuObject->addActions({actOpenDefine, actOpenData, actOpenDataTop, actOpenSource, actIndexFragment});
+    mnuObject->addSeparator();
+    mnuObject->addAction(actScript);
+    mnuReport = mnuObject->addMenu(QStringLiteral("レポート出力(&X)"));
+    mnuReport->setObjectName(QStringLiteral("mnuReport"));
+    mnuObject->addActions({actPrint, actExport, actLoad});
+    mnuObject->addSeparator();
+    if (QAction *field = MainWindowAction(QStringLiteral("actViewField")))
+        mnuObject->addAction(field);
+    mnuObject->addActions({actGrant, actCross, actMatrix, actAnalyze, actComment});
+    mnuCommand = mnuObject->addMenu(QStringLiteral("ユーザー定義コマンド(&U)"));
+    mnuCommand->setObjectName(QStringLiteral("mnuCommand"));
+    mnuObject->addSeparator();
+    mnuObject->addActions({actExec, actGrep, actAddWorkSpace});
+    // actOpen is the list's double click and Enter, not a menu entry.
+}
+
+void TObjectListPart::mnuObjectClick()
+{
+    if (!lstObject)
+        return;
+    TqxTreeNode *node = lstTree->Selected();
+    const int level = objlist::NodeLevel(node);
+    const bool single = node && ((qxOption.TreeSort == 0 && level == 2) || (qxOption.TreeSort == 1 && (level == 1 || level == 2)));
+    mnuNew1Action->setVisible(!single);
+    actNew->setVisible(single);
+    if (single) {
+        const int image = objlist::NodeImage(node);
+        actNew->setData(image);
+        if (ImageProvider)
+            actNew->setIcon(ImageProvider(image));
+    }
+
+    const bool any = lstObject->SelCount() > 0;
+    for (QAction *a : {actRename, actOpen, actOpenDefine, actOpenSource, actOpenData, actOpenDataTop, actExec,
+                       actScript, actPrint, actCross, actMatrix, actGrant, actAnalyze, actCopy, actDelete,
+                       actExport, actLoad, actAddWorkSpace})
+        a->setEnabled(any);
+    if (QAction *m = MainWindowAction(QStringLiteral("actEditCopy")))
+        actCopy->setShortcut(m->shortcut());
+    if (QAction *m = MainWindowAction(QStringLiteral("actEditPaste")))
+        actPaste->setShortcut(m->shortcut());
+    mnuReport->setEnabled(!mnuReport->isEmpty() && any);
+    mnuCommand->setEnabled(!mnuCommand->isEmpty());
+    TqxListItem *first = lstObject->Selected();
+    actComment->setEnabled(first && first->ImageIndex() == 52);
+    actIndexFragment->setEnabled(any && objlist::NodeImage(node) == 46);
+}
+
+int TObjectListPart::ForEachSelectedRow(const std::function<void(TqxListItem *)> &each, bool unselect, bool scroll)
+{
+    qxui::BusyScope busy;
+    const int total = lstObject->SelCount();
+    setListChangeAttached(false);
+    struct Restore {
+        TObjectListPart *p;
+        ~Restore()
+        {
+            p->setDefMessage();
+            p->setListChangeAttached(true);
+        }
+    } restore{this};
+    int count = 0;
+    TqxListItem *item = lstObject->Selected();
+    while (item && !IsEscapePressed()) {
+        ++count;
+        if (scroll)
+            item->MakeVisible();
+        qxui::setProgress(count, total);
+        TqxListItem *next = lstObject->NextSelected(item);
+        each(item);
+        if (unselect)
+            item->setSelected(false);
+        item = next;
+    }
+    return count;
+}
+
+namespace {
+
+struct OpenArgs {
+    int oid = -1;
+    QString table;
+};
+
+OpenArgs openArgs(const TqxListItem *item)
+{
+    OpenArgs a;
+    switch (item->ImageIndex()) {
+    case 52:
+        a.oid = item->SubItem(8).toInt();
+        break;
+    case 57:
+    case 66:
+    case 127:
+        a.table = item->SubItem(11);
+        break;
+    default:
+        break;
+    }
+    return a;
+}
+
+} // namespace
+
+void TObjectListPart::openSelected(int mode, int topRecord)
+{
+    if (lstObject->SelCount() == 0)
+        return;
+    ForEachSelectedRow(
+        [&](TqxListItem *item) {
+            const OpenArgs a = openArgs(item);
+            ListOpenObject(item->ImageIndex(), item->SubItem(0), item->Caption(), mode, false, topRecord, a.oid,
+                           a.table);
+        },
+        true, false);
+}
+
+void TObjectListPart::actOpenExecute()
+{
+    openSelected(int(qxOption.OpenMode), 0);
+}
+
+void TObjectListPart::actOpenDefineExecute()
+{
+    openSelected(int(omDefine), 0);
+}
+
+void TObjectListPart::actOpenSourceExecute()
+{
+    openSelected(int(omSource), 0);
+}
+
+void TObjectListPart::actOpenDataExecute()
+{
+    openSelected(int(omData), 0);
+}
+
+void TObjectListPart::actOpenDataTopExecute()
+{
+    if (lstObject->SelCount() == 0)
+        return;
+    QString value = QString::number(qxOption.DefTopRecord);
+    bool makeDefault = false;
+    if (!InputDialog(actOpenDataTop->text(), QStringLiteral("レコード件数"), value,
+                     {{QStringLiteral("既定値にする"), &makeDefault}}, true)) {
+        setDefMessage();
+        return;
+    }
+    if (value.trimmed().isEmpty())
+        value = QStringLiteral("0");
+    const int top = value.trimmed().toInt();
+    if (makeDefault && top > 0)
+        qxOption.DefTopRecord = top;
+    openSelected(int(omData), top);
+}
+
+void TObjectListPart::actExecExecute()
+{
+    if (lstObject->SelCount() == 0)
+        return;
+    ForEachSelectedRow(
+        [&](TqxListItem *item) {
+            const int code = item->ImageIndex();
+            if (code >= 51 && code <= 54)
+                ListExecProc(item->SubItem(0), item->Caption(), code, item->SubItem(8).toInt());
+        },
+        true, true);
+}
+
+void TObjectListPart::actNewExecute(QObject *Sender)
+{
+    int image = -1;
+    if (auto *a = qobject_cast<QAction *>(Sender))
+        image = a->data().toInt();
+    else if (auto *b = qobject_cast<QToolButton *>(Sender))
+        image = b->property("ImageIndex").isValid() ? b->property("ImageIndex").toInt()
+                                                    : (b->defaultAction() ? b->defaultAction()->data().toInt() : -1);
+    if (image < 0)
+        return;
+    ListOpenObject(image, ListConnection()->param(QStringLiteral("MetaDefSchema")), QString(), int(omDefine), false,
+                   0, -1, QString());
+}
+
+void TObjectListPart::SetShortCut()
+{
+    const auto copy = [](QAction *to, const char *from) {
+        if (QAction *m = MainWindowAction(QLatin1String(from)))
+            to->setShortcut(m->shortcut());
+    };
+    copy(actNew, "actNew");
+    copy(actDelete, "actEditDelete");
+    copy(actRename, "actEditRename");
+    const QList<QAction *> same = {actOpen,  actOpenDefine, actOpenSource, actOpenData, actOpenDataTop,
+                                   actExec,  actScript,     actPrint,      actCross,    actMatrix,
+                                   actGrant, actAnalyze,    actGrep,       actExport,   actLoad};
+    for (QAction *a : same)
+        if (QAction *m = MainWindowAction(a->objectName()))
+            a->setShortcut(m->shortcut());
+}
+
+void TObjectListPart::lstObjectKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_F2:
+        if (TqxListItem *item = lstObject->Selected())
+            item->EditCaption();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        actOpenExecute();
+        break;
+    case Qt::Key_Delete:
+        actDelete->trigger();
+        break;
+    default:
+        break;
+    }
+}
+
+void TObjectListPart::lstObjectContextPopup(const QPoint &pos)
+{
+    mnuObjectClick();
+    mnuObject->popup(lstObject->viewport()->mapToGlobal(pos));
+}
+
+void TObjectListPart::lstObjectEnter()
+{
+    if (actCopy->shortcut().isEmpty() && actPaste->shortcut().isEmpty()) {
+        QAction *copy = MainWindowAction(QStringLiteral("actEditCopy"));
+        QAction *paste = MainWindowAction(QStringLiteral("actEditPaste"));
+        actCopy->setShortcut(copy ? copy->shortcut() : QKeySequence(Qt::CTRL | Qt::Key_C));
+        actPaste->setShortcut(paste ? paste->shortcut() : QKeySequence(Qt::CTRL | Qt::Key_V));
+    }
+}
+
+void TObjectListPart::cmbFindEnter()
+{
+    // Ctrl+C and Ctrl+V copy and paste text while the find box has the focus.
+    actCopy->setShortcut(QKeySequence());
+    actPaste->setShortcut(QKeySequence());
+}
+
+void TObjectListPart::txtFindKeyPress()
+{
+    ShowObject(false);
+}
+
+void TObjectListPart::btnWhereClick()
+{
+    ShowObject(false);
+}
+
+#endif

@@ -1,0 +1,311 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
+#include "fobject_rows.h"
+
+#include "qxsub.h"
+
+#include <cmath>
+
+namespace objlist {
+
+namespace {
+
+constexpr Qt::Alignment L = Qt::AlignLeft;
+constexpr Qt::Alignment R = Qt::AlignRight;
+constexpr Qt::Alignment C = Qt::AlignHCenter;
+
+struct Col {
+    const char *caption;
+    int width;
+    Qt::Alignment align;
+};
+
+// Detailed layouts: the width of column i is stored as kind name + i.
+QVector<ColumnDef> detailed(const QString &kind, std::initializer_list<Col> cols)
+{
+    QVector<ColumnDef> r;
+    int i = 0;
+    for (const Col &c : cols)
+        r.append({QString::fromUtf8(c.caption), kind + QString::number(i++), c.width, c.align});
+    return r;
+}
+
+struct ShortCol {
+    const char *caption;
+    const char *valueName;
+    int width;
+};
+
+QVector<ColumnDef> shortCols(std::initializer_list<ShortCol> cols)
+{
+    QVector<ColumnDef> r;
+    for (const ShortCol &c : cols)
+        r.append({QString::fromUtf8(c.caption), QString::fromLatin1(c.valueName), c.width, L});
+    return r;
+}
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QStringList splitLines(const QString &s)
+{
+    if (s.isEmpty())
+        return {};
+    QString t = s;
+    t.replace(CrLf, QStringLiteral("\n"));
+    return t.split(QLatin1Char('\n'));
+}
+
+bool isFunctionRow(const QStringList &fields)
+{
+    return !fields.isEmpty() && fields.at(0) == QLatin1String("FUNCTION");
+}
+
+} // namespace
+
+Layout Layout::forFilter(const QString &kindFilter, bool treeData)
+{
+    Layout l;
+    l.objectKind = kindFilter;
+    l.treeData = treeData;
+    if (kindFilter == QLatin1String("%"))
+        l.kind = LayoutKind::AllKinds;
+    else
+        l.kind = treeData ? LayoutKind::Detailed : LayoutKind::Short;
+    return l;
+}
+
+QString Layout::viewType() const
+{
+    return kind == LayoutKind::Detailed ? objectKind : QStringLiteral("SOURCE");
+}
+
+QVector<ColumnDef> LayoutColumns(const Layout &layout)
+{
+    const QString &k = layout.objectKind;
+    if (layout.kind == LayoutKind::Detailed) {
+        if (k == QLatin1String("TABLE"))
+            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
+                                {"テーブルスペース", 140, L}, {"サイズ(KB)", 140, R}, {"インデックス", 100, C},
+                                {"トリガー", 80, C}, {"ルール", 80, C}, {"継承", 80, C}, {"作成者", 100, L},
+                                {"コメント", 200, L}});
+        if (k == QLatin1String("INDEX"))
+            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
+                                {"テーブルスペース", 140, L}, {"サイズ(KB)", 120, R}, {"テーブル名", 140, L},
+                                {"テーブルスキーマ", 140, L}, {"作成者", 100, L}, {"コメント", 200, L}});
+        if (k == QLatin1String("VIEW"))
+            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
+                                {"作成者", 100, L}, {"コメント", 200, L}});
+        if (k == QLatin1String("FUNCTION"))
+            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
+                                {"引数", 100, L}, {"戻り値", 100, L}, {"作成者", 100, L}, {"コメント", 200, L}});
+        if (k == QLatin1String("TYPE"))
+            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
+                                {"タイプ種別", 100, L}, {"作成者", 100, L}, {"コメント", 200, L}});
+        if (k == QLatin1String("TRIGGER"))
+            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
+                                {"テーブル名", 140, L}, {"テーブルスキーマ", 140, L}, {"タイミング", 100, L},
+                                {"イベント", 100, L}, {"ﾌｧﾝｸｼｮﾝｽｷｰﾏ", 140, L}, {"使用ファンクション", 140, L},
+                                {"作成者", 100, L}, {"コメント", 200, L}});
+        if (k == QLatin1String("SEQUENCE"))
+            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
+                                {"現在値", 100, R}, {"最小値", 100, R}, {"最大値", 100, R}, {"増分", 100, R},
+                                {"サイクル", 100, R}, {"キャッシュ", 100, R}, {"作成者", 100, L}, {"コメント", 200, L}});
+        if (k == QLatin1String("CONSTRAINT"))
+            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
+                                {"制約種別", 100, L}, {"テーブル名", 140, L}, {"テーブルスキーマ", 140, L},
+                                {"作成者", 100, L}, {"コメント", 200, L}});
+        if (k == QLatin1String("RULE"))
+            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
+                                {"テーブル名", 140, L}, {"テーブルスキーマ", 140, L}, {"イベント", 100, L},
+                                {"動作種別", 100, L}, {"制御", 100, L}, {"作成者", 100, L}, {"コメント", 140, L}});
+        return {};
+    }
+    if (layout.kind == LayoutKind::AllKinds) {
+        if (layout.treeData)
+            return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
+                              {"OID", "SOURCE6", 100}, {"テーブル名", "SOURCE3", 140}, {"引数", "SOURCE3", 140},
+                              {"戻り値", "SOURCE4", 140}, {"作成者", "SOURCE7", 100}, {"コメント", "SOURCE5", 200}});
+        return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
+                          {"テーブル名", "SOURCE3", 140}, {"引数", "SOURCE3", 140}, {"戻り値", "SOURCE4", 140},
+                          {"作成者", "SOURCE7", 100}, {"コメント", "SOURCE5", 200}});
+    }
+    if (k == QLatin1String("FUNCTION"))
+        return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
+                          {"引数", "SOURCE3", 140}, {"戻り値", "SOURCE4", 140}, {"作成者", "SOURCE7", 100},
+                          {"コメント", "SOURCE5", 200}});
+    if (k == QLatin1String("TRIGGER") || k == QLatin1String("RULE"))
+        return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
+                          {"テーブル名", "SOURCE3", 200}, {"作成者", "SOURCE7", 100}, {"コメント", "SOURCE5", 200}});
+    if (k == QLatin1String("CONSTRAINT"))
+        return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
+                          {"タイプ", "SOURCE2", 140}, {"テーブル名", "SOURCE3", 200}, {"作成者", "SOURCE7", 100},
+                          {"コメント", "SOURCE5", 200}});
+    return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
+                      {"作成者", "SOURCE7", 100}, {"コメント", "SOURCE5", 200}});
+}
+
+int FunctionArgumentsSubItem(const QString &treeDispState, bool treeData)
+{
+    if (treeDispState == QLatin1String("%"))
+        return treeData ? 4 : 3;
+    return treeData ? 3 : 2;
+}
+
+// --- type table -------------------------------------------------------------------
+
+void TypeTable::clear()
+{
+    m_index.clear();
+    m_names.clear();
+    m_schemas.clear();
+}
+
+void TypeTable::add(const QString &oid, const QString &name, const QString &schema)
+{
+    m_index.insert(oid, m_names.size());
+    m_names << name;
+    m_schemas << schema;
+}
+
+QString TypeTable::displayName(const QString &oid, const QString &sessionSchema) const
+{
+    const auto it = m_index.constFind(oid);
+    if (it == m_index.constEnd())
+        return oid;
+    const QString &schema = m_schemas.at(*it);
+    if (IsInStrArray(schema, {QStringLiteral("pg_catalog"), sessionSchema}))
+        return m_names.at(*it);
+    return schema + QLatin1Char('.') + m_names.at(*it);
+}
+
+QString TypeTable::quotedName(const QString &oid, const QString &sessionSchema) const
+{
+    const auto it = m_index.constFind(oid);
+    if (it == m_index.constEnd())
+        return oid;
+    const QString &schema = m_schemas.at(*it);
+    if (IsInStrArray(schema, {QStringLiteral("pg_catalog"), sessionSchema}))
+        return QuoteIdent(m_names.at(*it));
+    return QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(m_names.at(*it));
+}
+
+// --- row filling -------------------------------------------------------------------
+
+QString FormatSizeKB(const QString &bytes)
+{
+    bool ok = false;
+    qint64 n = bytes.trimmed().toLongLong(&ok);
+    if (!ok)
+        n = 0;
+    const qint64 kb = qint64(std::llround(double(n) / 1024.0));
+    QString digits = QString::number(kb < 0 ? -kb : kb);
+    for (int i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    if (kb < 0)
+        digits.prepend(QLatin1Char('-'));
+    return digits.rightJustified(12, QLatin1Char(' '));
+}
+
+QString TriggerTiming(const QString &definition)
+{
+    const QString u = definition.toUpper();
+    if (u.contains(QLatin1String("BEFORE")))
+        return QStringLiteral("BEFORE");
+    if (u.contains(QLatin1String("AFTER")))
+        return QStringLiteral("AFTER");
+    if (u.contains(QLatin1String("INSTEAD OF")))
+        return QStringLiteral("INSTEAD");
+    return {};
+}
+
+QString TriggerEvents(const QString &definition)
+{
+    const QString u = definition.toUpper();
+    QStringList events;
+    for (const char *e : {"INSERT", "UPDATE", "DELETE", "TRUNCATE"})
+        if (u.contains(QLatin1String(e)))
+            events << QString::fromLatin1(e);
+    return events.join(QStringLiteral(", "));
+}
+
+RowFiller::RowFiller(const Layout &layout, const TypeTable &types, const QString &sessionSchema,
+                     SequenceValueReader sequenceReader)
+    : m_layout(layout), m_types(types), m_sessionSchema(sessionSchema),
+      m_sequenceReader(std::move(sequenceReader))
+{
+}
+
+ObjectRow RowFiller::fill(const QStringList &fields) const
+{
+    ObjectRow row;
+    row.caption = fields.value(1);
+    row.imageIndex = GetObjectTypeCode(fields.value(0));
+    row.subItems.reserve(qMax(0, fields.size() - 2) + 2);
+
+    const bool detailed = m_layout.kind == LayoutKind::Detailed;
+    const bool allKinds = m_layout.kind == LayoutKind::AllKinds;
+    const QString &kind = m_layout.objectKind;
+    const bool function = isFunctionRow(fields);
+
+    int argField = -1;
+    if (function) {
+        if (allKinds)
+            argField = 6;
+        else if (kind == QLatin1String("FUNCTION"))
+            argField = detailed ? 5 : 4;
+    }
+    const QStringList argOids = argField >= 0 ? splitLines(fields.value(argField)) : QStringList();
+
+    for (int i = 2; i < fields.size(); ++i) {
+        const QString &f = fields.at(i);
+        if (detailed && i == 6 && (kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX"))) {
+            row.subItems << FormatSizeKB(f);
+        } else if (function && i == argField) {
+            QStringList names;
+            names.reserve(argOids.size());
+            for (const QString &oid : argOids)
+                names << m_types.displayName(oid, m_sessionSchema);
+            row.subItems << names.join(QLatin1Char(','));
+        } else if (function && i == 14) {
+            const QStringList modes = splitLines(f);
+            QStringList names;
+            for (int a = 0; a < argOids.size(); ++a) {
+                if (a < modes.size() && modes.at(a) == QLatin1String("o"))
+                    continue;
+                names << m_types.quotedName(argOids.at(a), m_sessionSchema);
+            }
+            row.subItems << names.join(QLatin1Char(','));
+        } else if (detailed && kind == QLatin1String("TRIGGER") && fields.at(0) == QLatin1String("TRIGGER")
+                   && (i == 7 || i == 8)) {
+            row.subItems << (i == 7 ? TriggerTiming(f) : TriggerEvents(f));
+        } else if (detailed && kind == QLatin1String("SEQUENCE") && fields.at(0) == QLatin1String("SEQUENCE")
+                   && i >= 5 && i <= 10) {
+            if (i == 5) {
+                QStringList values;
+                if (m_sequenceReader && m_sequenceReader(fields.value(2), fields.value(1), values)
+                    && values.size() >= 6)
+                    row.subItems << values.mid(0, 6);
+                else
+                    for (int k = 0; k < 6; ++k)
+                        row.subItems << QString();
+            }
+        } else if (allKinds && !m_layout.treeData) {
+            const int code = row.imageIndex;
+            if (i == 4)
+                continue;
+            if (i == 10 && (code == 52 || code == 55))
+                row.subItems << QString();
+            if (i == 13 && (code == 57 || code == 66 || code == 127))
+                row.subItems << QString();
+            row.subItems << f;
+        } else {
+            row.subItems << f;
+        }
+    }
+    return row;
+}
+
+} // namespace objlist
+
+#endif

@@ -1,0 +1,111 @@
+#pragma once
+// Rows and columns of the object list.
+//
+// Every action of the program over the object list's selected rows reads the
+// rows through the fixed sub-item positions below, whatever the layout:
+//
+//   sub item 0   schema (for triggers the schema of their table)
+//   sub item 1   kind name ("TABLE", "INDEX", ...)
+//   sub item 8   OID of a function or type
+//   sub item 11  table of a trigger, constraint or rule
+//   sub item 12  input-argument list of a function (the form DROP needs)
+//   sub item 13  type kind (pg_type.typtype)
+//
+// The position of a function's displayed argument list depends on the
+// layout: FunctionArgumentsSubItem gives it.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class TqxRegistry;
+
+namespace objlist {
+
+enum class LayoutKind {
+    Detailed,   // one kind, TreeData on
+    Short,      // one kind, TreeData off
+    AllKinds,   // every kind (TreeData on or off)
+};
+
+struct Layout {
+    LayoutKind kind = LayoutKind::Short;
+    QString objectKind;     // the kind name; "%" for AllKinds
+    bool treeData = false;  // AllKinds only: the option TreeData
+
+    // The layout of the list for a kind filter ("%" = all kinds).
+    static Layout forFilter(const QString &kindFilter, bool treeData);
+    // "TABLE", ... for a detailed layout, "SOURCE" otherwise.
+    QString viewType() const;
+};
+
+struct ColumnDef {
+    QString caption;
+    QString valueName;      // the registry value of its width under GUI\OBJECT
+    int defaultWidth = 100;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+QVector<ColumnDef> LayoutColumns(const Layout &layout);
+
+// Where the displayed argument list of a function row stands. treeDispState
+// is the window's g_TreeDispState ("FUNCTION" or "%").
+int FunctionArgumentsSubItem(const QString &treeDispState, bool treeData);
+
+// The types of the database, loaded once per refill: OID -> name, schema.
+class TypeTable
+{
+public:
+    void clear();
+    void add(const QString &oid, const QString &name, const QString &schema);
+    bool contains(const QString &oid) const { return m_index.contains(oid); }
+    // The displayed name: bare for pg_catalog and the session schema, else
+    // schema-qualified. An OID missing from the table (Esc cut the loading
+    // short) shows as the OID itself.
+    QString displayName(const QString &oid, const QString &sessionSchema) const;
+    // The name as DROP and ALTER write it: quoted, schema-qualified under the
+    // same rule.
+    QString quotedName(const QString &oid, const QString &sessionSchema) const;
+    int size() const { return m_names.size(); }
+
+private:
+    QHash<QString, int> m_index;
+    QStringList m_names;
+    QStringList m_schemas;
+};
+
+// The six values of a sequence; false when they cannot be read.
+using SequenceValueReader = std::function<bool(const QString &schema, const QString &name, QStringList &values)>;
+
+struct ObjectRow {
+    QString caption;
+    int imageIndex = -1;
+    QStringList subItems;
+};
+
+// Turns one catalog row (every field as text, NULL as the empty text) into a
+// list row. sessionSchema is the session's log-in schema.
+class RowFiller
+{
+public:
+    RowFiller(const Layout &layout, const TypeTable &types, const QString &sessionSchema,
+              SequenceValueReader sequenceReader = {});
+    ObjectRow fill(const QStringList &fields) const;
+
+private:
+    Layout m_layout;
+    const TypeTable &m_types;
+    QString m_sessionSchema;
+    SequenceValueReader m_sequenceReader;
+};
+
+// The size column: bytes as KB with thousands separators, 12 wide.
+QString FormatSizeKB(const QString &bytes);
+// Timing and events of a trigger from its definition text.
+QString TriggerTiming(const QString &definition);
+QString TriggerEvents(const QString &definition);
+
+} // namespace objlist

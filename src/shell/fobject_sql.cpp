@@ -1,0 +1,284 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
+#include "fobject_sql.h"
+
+#include "qxsub.h"
+
+namespace objlist {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// The argument type and mode arrays of pg_proc as one OID (or mode letter) a
+// line, the form the row filling splits again.
+QString aryType()
+{
+    return QStringLiteral("CASE   WHEN Prc.proallargtypes IS NULL     THEN  array_to_string(Prc.proargtypes, '")
+           + CrLf + QStringLiteral("')   ELSE    array_to_string(Prc.proallargtypes, '") + CrLf
+           + QStringLiteral("') END AS AryType");
+}
+
+QString aryMode()
+{
+    return QStringLiteral("CASE   WHEN Prc.proargmodes IS NULL     THEN  ''   ELSE    array_to_string(Prc.proargmodes, '")
+           + CrLf + QStringLiteral("') END AS AryMode");
+}
+
+// The tablespace of a relation without its own: the database's default. The
+// database name is a parameter, so any name (quotes included) works.
+QString defaultTablespace(const QString &alias)
+{
+    return QStringLiteral("(SELECT %1.spcname FROM pg_database D LEFT JOIN pg_tablespace %1 ON D.dattablespace = %1.oid WHERE D.datname = :DBNAME)")
+        .arg(alias);
+}
+
+QString selectList(const QString &kind, bool detailed)
+{
+    if (detailed) {
+        if (kind == QLatin1String("TABLE"))
+            return QStringLiteral("SELECT 'TABLE' AS OBJECT_TYPE, TblInf.relname AS TABLE_NAME, TblNsp.nspname AS TABLE_SCHEMA, 'TABLE' AS OBJECT_TYPE, TblInf.oid AS TABLE_OID, COALESCE(TblSpe.spcname, ")
+                   + defaultTablespace(QStringLiteral("TblSpe"))
+                   + QStringLiteral(")  AS TBS_NAME, "
+                                    // relpages * 8192 leaves the integer range at 2 GiB.
+                                    "(TblInf.relpages::bigint * 8192) as USE_SIZE, "
+                                    "CASE TblInf.relhasindex    WHEN 'TRUE' THEN '○' ELSE '－' END AS TABLE_INDEX, "
+                                    "CASE TblInf.relhastriggers WHEN 'TRUE' THEN '○' ELSE '－' END AS TABLE_TRIGGER, "
+                                    "CASE TblInf.relhasrules    WHEN 'TRUE' THEN '○' ELSE '－' END AS TABLE_RULES, "
+                                    "CASE TblInf.relhassubclass WHEN 'TRUE' THEN '○' ELSE '－' END AS TABLE_INHERITANCE, "
+                                    "TblRol.rolname AS OWNER, "
+                                    "obj_description(TblInf.oid, 'pg_class') AS COMMENTS ");
+        if (kind == QLatin1String("INDEX"))
+            return QStringLiteral("SELECT 'INDEX' AS OBJECT_TYPE, C.relname AS INDEX_NAME, N.nspname AS INDEX_SCHEMA, 'INDEX' AS OBJECT_TYPE, C.oid AS INDEX_OID, COALESCE(T.spcname , ")
+                   + defaultTablespace(QStringLiteral("T"))
+                   + QStringLiteral(")  AS tblsp_name, "
+                                    "(C.relpages::bigint * 8192) as USE_SIZE, "
+                                    "C2.relname AS TABLE_NAME, "
+                                    "N2.nspname AS TABLE_SCHEMA, "
+                                    "TblRol.rolname AS OWNER, "
+                                    "D.description AS COMMENTS ");
+        if (kind == QLatin1String("VIEW"))
+            return QStringLiteral("SELECT 'VIEW' AS OBJECT_TYPE, TblInf.relname AS TABLE_NAME, TblNsp.nspname AS TABLE_SCHEMA, 'VIEW' AS OBJECT_TYPE, TblInf.oid AS TABLE_OID, TblRol.rolname AS OWNER, obj_description(TblInf.oid, 'pg_class') AS COMMENTS ");
+        if (kind == QLatin1String("FUNCTION"))
+            return QStringLiteral("SELECT 'FUNCTION', Prc.proname, Nms.nspname, 'FUNCTION', Prc.oid, ") + aryType()
+                   + QStringLiteral(", Typ.typname, TblRol.rolname AS OWNER, obj_description(Prc.oid, 'pg_proc') AS Comment, NULL, Prc.oid, NULL, NULL, NULL, ")
+                   + aryMode() + QLatin1Char(' ');
+        if (kind == QLatin1String("TYPE"))
+            return QStringLiteral("SELECT 'TYPE', T.typname, N.nspname, 'TYPE', T.oid, T.typtype, TblRol.rolname AS OWNER, obj_description(T.oid, 'pg_type') AS Comment, NULL,  NULL,  T.oid, NULL,  NULL,  NULL,  NULL,  T.typtype ");
+        if (kind == QLatin1String("TRIGGER"))
+            return QStringLiteral("SELECT 'TRIGGER', TrgInf.tgname, Nms.nspname, 'TRIGGER', TrgInf.oid, TblInf.relname, Nms.nspname, pg_get_triggerdef(TrgInf.oid, True) AS TrgTim, pg_get_triggerdef(TrgInf.oid, True) AS TrgEve, FncNms.nspname, FncInf.proname, TblRol.rolname AS OWNER, TrgCom.description, TblInf.relname ");
+        if (kind == QLatin1String("SEQUENCE"))
+            return QStringLiteral("SELECT 'SEQUENCE', C.relname, N.nspname, 'SEQUENCE', C.oid, '' AS LAST_VALUE , '' AS MIN, '' AS MAX, '' AS INQ, '' AS CYCLE, '' AS CHACH, TblRol.rolname AS OWNER, obj_description(C.oid, 'pg_class') AS Comment ");
+        if (kind == QLatin1String("CONSTRAINT"))
+            return QStringLiteral("SELECT 'CONSTRAINT',           ConInf.conname,           ConNsp.nspname,           'CONSTRAINT',           ConInf.oid,               UPPER(ConInf.contype) ,   TblInf.relname,           TblNsp.nspname,           TblRol.rolname AS OWNER,  obj_description(ConInf.oid, 'pg_constraint') AS Comment, NULL,                     NULL,                     NULL,                     TblInf.relname,           obj_description(ConInf.oid, 'pg_constraint') AS Comment ");
+        if (kind == QLatin1String("RULE"))
+            return QStringLiteral(" SELECT 'RULE', r.rulename, ns.nspname, 'RULE', r.oid, c.relname, ns.nspname, CASE ev_type WHEN '1' THEN 'SELECT' WHEN '2' THEN 'UPDATE' WHEN '3' THEN 'INSERT' WHEN '4' THEN 'DELETE' ELSE '(Unknown)' END AS ev_typename, CASE is_instead WHEN true THEN 'INSTEAD' ELSE 'ALSO' END AS ev_action, CASE ev_enabled WHEN 'O' THEN 'Origin' WHEN 'D' THEN 'Disable' WHEN 'R' THEN 'Replica' WHEN 'A' THEN 'Always' ELSE '(Unknown)' END AS ev_enabledname,TblRol.rolname AS OWNER,  cm.description, NULL,  c.relname ");
+        return {};
+    }
+    if (kind == QLatin1String("TABLE"))
+        return QStringLiteral("SELECT 'TABLE' AS OBJECT_TYPE, TblInf.relname AS TABLE_NAME, TblNsp.nspname AS TABLE_SCHEMA, 'TABLE' AS OBJECT_TYPE, TblRol.rolname AS OWNER, obj_description(TblInf.oid, 'pg_class') AS COMMENTS ");
+    if (kind == QLatin1String("INDEX"))
+        return QStringLiteral("SELECT 'INDEX' AS OBJECT_TYPE, C.relname AS INDEX_NAME, N.nspname AS INDEX_SCHEMA, 'INDEX' AS OBJECT_TYPE, TblRol.rolname AS OWNER, D.description AS COMMENTS ");
+    if (kind == QLatin1String("VIEW"))
+        return QStringLiteral("SELECT 'VIEW' AS OBJECT_TYPE, TblInf.relname AS TABLE_NAME, TblNsp.nspname AS TABLE_SCHEMA, 'VIEW' AS OBJECT_TYPE, TblRol.rolname AS OWNER, obj_description(TblInf.oid, 'pg_class') AS COMMENTS ");
+    if (kind == QLatin1String("FUNCTION"))
+        return QStringLiteral("SELECT 'FUNCTION', Prc.proname, Nms.nspname, 'FUNCTION', ") + aryType()
+               + QStringLiteral(", Typ.typname, TblRol.rolname AS OWNER, obj_description(Prc.oid, 'pg_proc') AS Comment, NULL , NULL , Prc.oid, NULL , NULL , NULL , ")
+               + aryMode() + QLatin1Char(' ');
+    if (kind == QLatin1String("TYPE"))
+        return QStringLiteral("SELECT 'TYPE', T.typname, N.nspname, 'TYPE', TblRol.rolname AS OWNER, obj_description(T.oid, 'pg_type') AS Comment, NULL,  NULL,  NULL,  NULL,  T.oid, NULL,  NULL,  NULL,  NULL,  T.typtype ");
+    if (kind == QLatin1String("TRIGGER"))
+        return QStringLiteral("SELECT 'TRIGGER', TrgInf.tgname, Nms.nspname, 'TRIGGER', TblInf.relname, TblRol.rolname AS OWNER, TrgCom.description, NULL, NULL, NULL, NULL, NULL, NULL, TblInf.relname ");
+    if (kind == QLatin1String("SEQUENCE"))
+        return QStringLiteral("SELECT 'SEQUENCE', C.relname, N.nspname, 'SEQUENCE', TblRol.rolname AS OWNER, obj_description(C.oid, 'pg_class') AS Comment ");
+    if (kind == QLatin1String("CONSTRAINT"))
+        return QStringLiteral("SELECT 'CONSTRAINT', ConInf.conname, ConNsp.nspname, 'CONSTRAINT', UPPER(ConInf.contype), TblInf.relname, TblRol.rolname AS OWNER, obj_description(ConInf.oid, 'pg_constraint') AS Comment, NULL, NULL, NULL, NULL, NULL, TblInf.relname ");
+    if (kind == QLatin1String("RULE"))
+        return QStringLiteral(" SELECT 'RULE', r.rulename, ns.nspname, 'RULE', c.relname,TblRol.rolname AS OWNER,  cm.description, NULL, NULL, NULL, NULL, NULL, NULL, c.relname ");
+    return {};
+}
+
+// The sixteen shared columns of the all-kinds list, one select list a kind.
+QString unionSelectList(const QString &kind)
+{
+    if (kind == QLatin1String("TABLE"))
+        return QStringLiteral("SELECT 'TABLE'      AS OBJECT_TYPE,   TblInf.relname AS OBJECT_NAME,   TblNsp.nspname AS OBJECT_SCHEMA, 'TABLE'      AS OBJECT_TYPE,   TblInf.oid     AS OBJECT_OID,    NULL           AS TABLE_NAME,    NULL           AS ARGUMENT,      NULL           AS RETURN_VALUE,  TblRol.rolname AS OWNER,         obj_description(TblInf.oid, 'pg_class') AS COMMENTS, 0              AS OBJECT_OID,    NULL           AS TYPE_KIND,     NULL           AS DUMMY_COL1,    NULL           AS ARG_TBLNAME,   NULL           AS DEL_ARGUMENT,  NULL           AS TYPE_KIND      ");
+    if (kind == QLatin1String("INDEX"))
+        return QStringLiteral("SELECT 'INDEX' AS OBJECT_TYPE,   C.relname AS OBJECT_NAME,   N.nspname AS OBJECT_SCHEMA, 'INDEX' AS OBJECT_TYPE,   C.oid     AS OBJECT_OID,    NULL      AS TABLE_NAME,    NULL      AS ARGUMENT,      NULL      AS RETURN_VALUE,  TblRol.rolname AS OWNER,    obj_description(C.oid, 'pg_class') AS COMMENTS, 0         AS OBJECT_OID,    NULL      AS TYPE_KIND,     NULL      AS DUMMY_COL1,    NULL      AS ARG_TBLNAME,   NULL      AS DEL_ARGUMENT,  NULL      AS TYPE_KIND      ");
+    if (kind == QLatin1String("VIEW"))
+        return QStringLiteral("SELECT 'VIEW'       AS OBJECT_TYPE,   TblInf.relname AS OBJECT_NAME,   TblNsp.nspname AS OBJECT_SCHEMA, 'VIEW'       AS OBJECT_TYPE,   TblInf.oid     AS OBJECT_OID,    NULL           AS TABLE_NAME,    NULL           AS ARGUMENT,      NULL           AS RETURN_VALUE,  TblRol.rolname AS OWNER,         obj_description(TblInf.oid, 'pg_class') AS COMMENTS, 0              AS OBJECT_OID,    NULL           AS TYPE_KIND,     NULL           AS DUMMY_COL1,    NULL           AS ARG_TBLNAME,   NULL           AS DEL_ARGUMENT,  NULL           AS TYPE_KIND      ");
+    if (kind == QLatin1String("FUNCTION"))
+        return QStringLiteral("SELECT 'FUNCTION'   AS OBJECT_TYPE,   Prc.proname    AS OBJECT_NAME,   Nms.nspname    AS OBJECT_SCHEMA, 'FUNCTION'   AS OBJECT_TYPE,   Prc.oid        AS OBJECT_OID,    NULL           AS TABLE_NAME,    ")
+               + aryType()
+               + QStringLiteral(" ,      Typ.typname    AS RETURN_VALUE,  TblRol.rolname AS OWNER,         obj_description(Prc.oid, 'pg_proc') AS COMMENTS, Prc.oid        AS OBJECT_OID,    NULL           AS TYPE_KIND,     NULL           AS DUMMY_COL1,    NULL           AS ARG_TBLNAME,   ")
+               + QStringLiteral("CASE   WHEN Prc.proargmodes IS NULL     THEN  ''   ELSE    array_to_string(Prc.proargmodes, '")
+               + CrLf + QStringLiteral("') END AS DEL_ARGUMENT, NULL AS TYPE_KIND                ");
+    if (kind == QLatin1String("TYPE"))
+        // typtype is a "char"; the other branches give text, and a UNION of
+        // the two is refused, so it goes out as text.
+        return QStringLiteral("SELECT 'TYPE'  AS OBJECT_TYPE,   T.typname AS OBJECT_NAME,   N.nspname AS OBJECT_SCHEMA, 'TYPE'  AS OBJECT_TYPE,   T.oid     AS OBJECT_OID,    NULL      AS TABLE_NAME,    NULL      AS ARGUMENT,      NULL      AS RETURN_VALUE,  TblRol.rolname AS OWNER,    obj_description(T.oid, 'pg_type') AS COMMENTS, T.oid     AS OBJECT_OID,    T.typtype::text AS TYPE_KIND,     NULL      AS DUMMY_COL1,    NULL      AS ARG_TBLNAME,   NULL      AS DEL_ARGUMENT,  T.typtype::text AS TYPE_KIND      ");
+    if (kind == QLatin1String("TRIGGER"))
+        return QStringLiteral("SELECT 'TRIGGER'    AS OBJECT_TYPE,   TrgInf.tgname  AS OBJECT_NAME,   Nms.nspname    AS OBJECT_SCHEMA, 'TRIGGER'    AS OBJECT_TYPE,   TrgInf.oid     AS OBJECT_OID,    TblInf.relname AS TABLE_NAME,    NULL           AS ARGUMENT,      NULL           AS RETURN_VALUE,  TblRol.rolname AS OWNER,         obj_description(TrgInf.oid, 'pg_trigger') AS COMMENTS, 0              AS OBJECT_OID,    NULL           AS TYPE_KIND,     NULL           AS DUMMY_COL1,    TblInf.relname AS ARG_TBLNAME,   NULL           AS DEL_ARGUMENT,  NULL           AS TYPE_KIND      ");
+    if (kind == QLatin1String("RULE"))
+        return QStringLiteral(" SELECT 'RULE' AS OBJECT_TYPE, r.rulename AS OBJECT_NAME, ns.nspname AS OBJECT_SCHEMA, 'RULE' AS OBJECT_TYPE, r.oid AS OBJECT_OID, c.relname AS TABLE_NAME, NULL AS ARGUMENT, NULL AS RETURN_VALUE, TblRol.rolname AS OWNER, obj_description(r.oid, 'pg_rewrite') AS COMMENTS,  0 AS OBJECT_OID, NULL AS TYPE_KIND, NULL AS DUMMY_COL1, c.relname AS ARG_TBLNAME, NULL AS DEL_ARGUMENT, NULL AS TYPE_KIND ");
+    if (kind == QLatin1String("SEQUENCE"))
+        return QStringLiteral("SELECT 'SEQUENCE' AS OBJECT_TYPE,   C.relname    AS OBJECT_NAME,   N.nspname    AS OBJECT_SCHEMA, 'SEQUENCE' AS OBJECT_TYPE,   C.oid        AS OBJECT_OID,    NULL         AS TABLE_NAME,    NULL         AS ARGUMENT,      NULL         AS RETURN_VALUE,  TblRol.rolname AS OWNER,       obj_description(C.oid, 'pg_class') AS COMMENTS, 0            AS OBJECT_OID,    NULL         AS TYPE_KIND,     NULL         AS DUMMY_COL1,    NULL         AS ARG_TBLNAME,   NULL         AS DEL_ARGUMENT,  NULL         AS TYPE_KIND      ");
+    if (kind == QLatin1String("CONSTRAINT"))
+        return QStringLiteral("SELECT 'CONSTRAINT' AS OBJECT_TYPE,   ConInf.conname AS OBJECT_NAME,   ConNsp.nspname AS OBJECT_SCHEMA, 'CONSTRAINT' AS OBJECT_TYPE,   ConInf.oid     AS OBJECT_OID,    TblInf.relname AS OBJECT_TYPE,   NULL           AS ARGUMENT,      NULL           AS RETURN_VALUE,  TblRol.rolname AS OWNER,         obj_description(ConInf.oid, 'pg_constraint') AS COMMENTS, 0              AS OBJECT_OID,    NULL           AS TYPE_KIND,     NULL           AS DUMMY_COL1,    TblInf.relname AS ARG_TBLNAME,   NULL           AS DEL_ARGUMENT,  NULL           AS TYPE_KIND      ");
+    return {};
+}
+
+// The catalog clauses of a kind. Partitioned tables count as tables: when
+// the shared table clause does not list relkind 'p' it is added here.
+void kindClauses(const QString &kind, QString &from, QString &where)
+{
+    GetObjectSQLClause(GetObjectTypeCode(kind), from, where);
+    if (kind == QLatin1String("TABLE") && !where.contains(QLatin1String("'p'"))) {
+        const int close = where.lastIndexOf(QLatin1Char(')'));
+        if (close > 0)
+            where.insert(close, QStringLiteral(", 'p'"));
+    }
+}
+
+// The filter after the kind's own WHERE text: schema, then name.
+QString filterText(const QString &kind, const QString &where, const QString &schemaCondition,
+                   const QString &findPattern, int dbVer)
+{
+    const bool first = where.trimmed().isEmpty();
+    const QString lead = first ? QStringLiteral("WHERE ") : QStringLiteral("AND   ");
+    const QString find = QuoteLiteral(findPattern);
+    QString schemaCol, nameCol;
+    if (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW")) {
+        schemaCol = QStringLiteral("TblNsp.nspname");
+        nameCol = QStringLiteral("TblInf.relname");
+    } else if (kind == QLatin1String("INDEX") || kind == QLatin1String("SEQUENCE")) {
+        schemaCol = QStringLiteral("N.nspname");
+        nameCol = QStringLiteral("C.relname");
+    } else if (kind == QLatin1String("TYPE")) {
+        schemaCol = QStringLiteral("N.nspname");
+        nameCol = QStringLiteral("T.typname");
+    } else if (kind == QLatin1String("FUNCTION")) {
+        schemaCol = QStringLiteral("Nms.nspname");
+        nameCol = QStringLiteral("Prc.proname");
+    } else if (kind == QLatin1String("CONSTRAINT")) {
+        schemaCol = QStringLiteral("ConNsp.nspname");
+        nameCol = QStringLiteral("ConInf.conname");
+    } else if (kind == QLatin1String("RULE")) {
+        schemaCol = QStringLiteral("ns.nspname");
+        nameCol = QStringLiteral("r.rulename");
+    }
+
+    QString text = where + QLatin1Char(' ');
+    if (kind == QLatin1String("TRIGGER")) {
+        // A trigger belongs to the schema of its table or view.
+        text += (first ? QStringLiteral("WHERE (") : QStringLiteral("AND   ("))
+                + QStringLiteral(" ") + QStringLiteral("            TblShe.schemaname ") + schemaCondition
+                + QStringLiteral(" ") + QStringLiteral("        OR  VieShe.schemaname ") + schemaCondition
+                + QStringLiteral(" ") + QStringLiteral("      )")
+                + QStringLiteral(" ") + QStringLiteral("AND   TrgInf.tgname LIKE ") + find;
+        return text;
+    }
+    text += lead + schemaCol + QLatin1Char(' ') + schemaCondition + QLatin1Char(' ')
+            + QStringLiteral("AND   ") + nameCol + QStringLiteral(" LIKE ") + find;
+    if (kind == QLatin1String("FUNCTION") && dbVer >= 90500)
+        text += QStringLiteral(" AND   Not(Prc.proname = 'nvarchar' AND ('6001' && Prc.proargtypes or '6001' && Prc.proargtypes))");
+    return text;
+}
+
+} // namespace
+
+const QStringList &ObjectKindNames()
+{
+    static const QStringList names = {
+        QStringLiteral("TABLE"),   QStringLiteral("INDEX"),    QStringLiteral("VIEW"),
+        QStringLiteral("FUNCTION"), QStringLiteral("TYPE"),    QStringLiteral("TRIGGER"),
+        QStringLiteral("SEQUENCE"), QStringLiteral("CONSTRAINT"), QStringLiteral("RULE"),
+    };
+    return names;
+}
+
+QString ObjectSchemaCondition(const QString &schemaText, int disp, const QStringList &configured)
+{
+    QString text = schemaText;
+    if (text == QLatin1String("pg_temp") || text == QLatin1String("pg_toast_temp"))
+        text += QLatin1Char('%');
+    if (text == QLatin1String("%") && disp == 2 && !configured.isEmpty()) {
+        QStringList quoted;
+        quoted.reserve(configured.size());
+        for (const QString &s : configured)
+            quoted << QuoteLiteral(s);
+        return QStringLiteral("IN (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return QStringLiteral("LIKE ") + QuoteLiteral(text);
+}
+
+QString ObjectFindPattern(const QString &findText, bool findAuto)
+{
+    const QString t = findText.trimmed();
+    if (findText.isEmpty())
+        return QStringLiteral("%");
+    if (findAuto && !t.contains(QLatin1Char('%')))
+        return QLatin1Char('%') + t + QLatin1Char('%');
+    return t;
+}
+
+QString ObjectKindSQL(const QString &kind, bool detailed, const QString &schemaCondition,
+                      const QString &findPattern, int dbVer)
+{
+    QString from, where;
+    kindClauses(kind, from, where);
+    return selectList(kind, detailed) + from + QLatin1Char(' ')
+           + filterText(kind, where, schemaCondition, findPattern, dbVer);
+}
+
+QString ObjectAllKindsSQL(const QString &schemaCondition, const QString &findPattern, int dbVer)
+{
+    static const QStringList order = {
+        QStringLiteral("TABLE"), QStringLiteral("INDEX"), QStringLiteral("VIEW"),
+        QStringLiteral("FUNCTION"), QStringLiteral("TYPE"), QStringLiteral("TRIGGER"),
+        QStringLiteral("RULE"), QStringLiteral("SEQUENCE"), QStringLiteral("CONSTRAINT"),
+    };
+    QStringList lines;
+    for (const QString &kind : order) {
+        if (!lines.isEmpty())
+            lines << QStringLiteral("UNION ALL");
+        QString from, where;
+        kindClauses(kind, from, where);
+        lines << unionSelectList(kind) + from + QLatin1Char(' ')
+                     + filterText(kind, where, schemaCondition, findPattern, dbVer);
+    }
+    return lines.join(CrLf);
+}
+
+bool ObjectSQLNeedsDBName(const QString &kind, bool detailed)
+{
+    return detailed && (kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX"));
+}
+
+QString ObjectTypeTableSQL()
+{
+    return QStringLiteral(" SELECT  TY.oid,        TY.typname,        NA.nspname "
+                          "FROM    pg_type TY LEFT JOIN pg_namespace NA ON TY.typnamespace = NA.oid "
+                          "ORDER BY TY.oid");
+}
+
+QString SequenceValuesSQL(const QString &schema, const QString &name, int serverVersionNum)
+{
+    if (SequenceValuesSQLHasParams(serverVersionNum))
+        return QStringLiteral("SELECT last_value, min_value, max_value, increment_by, "
+                              "CASE WHEN cycle THEN 'YES' ELSE 'NO' END CYCLED, cache_size "
+                              "FROM pg_sequences WHERE schemaname = :SCHEMA AND sequencename = :NAME");
+    return QStringLiteral("SELECT last_value, min_value, max_value, increment_by, "
+                          "CASE WHEN is_cycled THEN 'YES' ELSE 'NO' END CYCLED, cache_value FROM ")
+           + QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+}
+
+bool SequenceValuesSQLHasParams(int serverVersionNum)
+{
+    return serverVersionNum >= 100000;
+}
+
+} // namespace objlist
+
+#endif

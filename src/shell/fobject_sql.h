@@ -1,0 +1,53 @@
+#pragma once
+// Catalog queries of the object list: the list of one object kind in its
+// detailed or short layout, the list of every kind at once, and the type
+// table that turns function argument type OIDs into names.
+//
+// The builders only make text; the object list window runs it on its
+// session. Schema and name filters come in as finished conditions (built by
+// ObjectSchemaCondition and ObjectFindPattern) so that every value that came
+// from the user or from the catalog reaches the server quoted.
+
+#include <QString>
+#include <QStringList>
+
+namespace objlist {
+
+// The nine kinds the object list shows, in the order of their codes.
+const QStringList &ObjectKindNames();
+
+// "LIKE '<schemaText>'" or, when schemaText is "%" and the configured list is
+// used (disp 2, list not empty), "IN ('a','b',...)". "pg_temp" and
+// "pg_toast_temp" stand for every schema with that prefix.
+QString ObjectSchemaCondition(const QString &schemaText, int disp, const QStringList &configured);
+
+// The LIKE pattern of a find text: "%" for no text; with findAuto a text
+// without "%" is wrapped in "%...%". The text is trimmed.
+QString ObjectFindPattern(const QString &findText, bool findAuto);
+
+// The statement of one kind (a name of ObjectKindNames). detailed: the
+// detailed layout (otherwise the short one). The detailed TABLE and INDEX
+// statements carry the parameter :DBNAME (the session's database name).
+// dbVer is the session's server version number.
+QString ObjectKindSQL(const QString &kind, bool detailed, const QString &schemaCondition,
+                      const QString &findPattern, int dbVer);
+
+// Every kind in one UNION ALL, one statement a line, in the order TABLE,
+// INDEX, VIEW, FUNCTION, TYPE, TRIGGER, RULE, SEQUENCE, CONSTRAINT.
+QString ObjectAllKindsSQL(const QString &schemaCondition, const QString &findPattern, int dbVer);
+
+// Whether ObjectKindSQL(kind, detailed, ...) needs :DBNAME bound.
+bool ObjectSQLNeedsDBName(const QString &kind, bool detailed);
+
+// OID, name and schema of every type, in OID order.
+QString ObjectTypeTableSQL();
+
+// The statement that reads the six values of one sequence (last value,
+// minimum, maximum, increment, "YES"/"NO" cycle, cache). Servers from 10 on
+// keep these in the catalog rather than in the sequence relation; there the
+// statement takes :SCHEMA and :NAME, before 10 the names are quoted into the
+// text and it takes none.
+QString SequenceValuesSQL(const QString &schema, const QString &name, int serverVersionNum);
+bool SequenceValuesSQLHasParams(int serverVersionNum);
+
+} // namespace objlist

@@ -1,0 +1,395 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
+// The object list's tree: database, schemas and object kinds in either
+// order, the schema display modes, the tool bar above it, its pop-up menu
+// and the window's size.
+#include "fobject_list.h"
+
+#include "fobject_sql.h"
+#include "fproject.h"
+#include "pgconnection.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qxsub.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace objlist {
+
+namespace {
+
+// Tree nodes keep their image in the node's data so that it can be read
+// back whatever icons are installed.
+constexpr int ImageRole = Qt::UserRole + 1;
+
+TqxTreeNode *addNode(TqxTreeView *tree, TqxTreeNode *parent, const QString &text, int image)
+{
+    TqxTreeNode *node = parent ? new TqxTreeNode(parent, text) : new TqxTreeNode(tree, text);
+    node->QTreeWidgetItem::setData(0, ImageRole, image);
+    if (TObjectListPart::ImageProvider)
+        node->setIcon(0, TObjectListPart::ImageProvider(image));
+    return node;
+}
+
+void setImage(TqxTreeNode *node, int image)
+{
+    node->QTreeWidgetItem::setData(0, ImageRole, image);
+    if (TObjectListPart::ImageProvider)
+        node->setIcon(0, TObjectListPart::ImageProvider(image));
+}
+
+bool schemaPasses(const QString &schema, const TreeInput &in)
+{
+    if (in.disp == 1)
+        return schema == in.sessionSchema;
+    if (in.disp == 2 && !in.configured.isEmpty()) {
+        for (const QString &c : in.configured)
+            if (c.compare(schema, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SchemaShowsKind(const QString &schema, const QString &kind)
+{
+    if (schema == QLatin1String("pg_temp"))
+        return kind == QLatin1String("TABLE");
+    if (schema == QLatin1String("pg_toast") || schema == QLatin1String("pg_toast_temp"))
+        return kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX");
+    return true;
+}
+
+int NodeImage(const TqxTreeNode *node)
+{
+    return node ? node->data(0, ImageRole).toInt() : -1;
+}
+
+int NodeLevel(const TqxTreeNode *node)
+{
+    int level = -1;
+    for (const QTreeWidgetItem *n = node; n; n = n->parent())
+        ++level;
+    return level;
+}
+
+TqxTreeNode *BuildObjectTree(TqxTreeView *tree, const TreeInput &in)
+{
+    QStringList schemas = in.schemas;
+    std::sort(schemas.begin(), schemas.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    if (in.userFirst) {
+        const int at = schemas.indexOf(in.sessionSchema);
+        if (at > 0)
+            schemas.move(at, 0);
+    }
+    QStringList kinds;
+    const QStringList &all = ObjectKindNames();
+    for (int i = 0; i < all.size(); ++i)
+        if (i >= in.kindShown.size() || in.kindShown.at(i))
+            kinds << all.at(i);
+
+    tree->clear();
+    TqxTreeNode *db = addNode(tree, nullptr, in.databaseText, ImageDatabase);
+    TqxTreeNode *select = nullptr;
+    const auto schemaImage = [&](const QString &s) {
+        return s == in.sessionSchema ? ImageSessionSchema : ImageSchema;
+    };
+
+    if (in.order == 0) {
+        for (const QString &schema : schemas) {
+            if (!schemaPasses(schema, in))
+                continue;
+            TqxTreeNode *node = addNode(tree, db, schema, ImageSchema);
+            for (const QString &kind : kinds)
+                if (SchemaShowsKind(schema, kind))
+                    addNode(tree, node, kind, GetObjectTypeCode(kind));
+            setImage(node, schemaImage(schema));
+            if (schema == in.sessionSchema && !select) {
+                db->setExpanded(true);
+                node->setExpanded(true);
+                select = node;
+            }
+        }
+    } else {
+        for (const QString &kind : kinds) {
+            TqxTreeNode *kindNode = addNode(tree, db, kind, GetObjectTypeCode(kind));
+            for (const QString &schema : schemas)
+                if (schemaPasses(schema, in) && SchemaShowsKind(schema, kind))
+                    addNode(tree, kindNode, schema, schemaImage(schema));
+        }
+        select = db;
+    }
+    setImage(db, ImageDatabase);
+    return select;
+}
+
+} // namespace objlist
+
+std::function<QIcon(int)> TObjectListPart::ImageProvider;
+std::function<void(TObjectListPart *)> TObjectListPart::ShowWorkSpaceHook;
+
+void TObjectListPart::buildTreePane()
+{
+    pnlTree = new QWidget(spl1);
+    pnlTree->setObjectName(QStringLiteral("pnlTree"));
+    pnlTree->setMinimumWidth(30);
+    auto *layout = new QVBoxLayout(pnlTree);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlTool = new QToolBar(pnlTree);
+    pnlTool->setObjectName(QStringLiteral("pnlTool"));
+    pnlTool->setIconSize(QSize(16, 16));
+    const auto button = [this](const char *name, const QString &hint, int image) {
+        auto *b = new QToolButton(pnlTool);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        b->setCheckable(true);
+        b->setFixedSize(24, 26);
+        if (ImageProvider)
+            b->setIcon(ImageProvider(image));
+        pnlTool->addWidget(b);
+        return b;
+    };
+    btnTree1 = button("btnTree1", QStringLiteral("スキーマ→オブジェクト順に表示"), 75);
+    btnTree2 = button("btnTree2", QStringLiteral("オブジェクト→スキーマ順に表示"), 76);
+    btnTree1->setAutoExclusive(true);
+    btnTree2->setAutoExclusive(true);
+    pnlTool->addSeparator();
+    btnLevel0 = button("btnLevel0", QStringLiteral("データベース選択時にオブジェクト一覧を表示する"), 94);
+    btnLevel1 = button("btnLevel1", QStringLiteral("スキーマ選択時に従属オブジェクトを表示する"), 95);
+    pnlTool->addSeparator();
+    lblOwner = new QLabel(QStringLiteral("表示"), pnlTool);
+    lblOwner->setObjectName(QStringLiteral("lblOwner"));
+    pnlTool->addWidget(lblOwner);
+    cmbTree = new QComboBox(pnlTool);
+    cmbTree->setObjectName(QStringLiteral("cmbTree"));
+    cmbTree->setMaxVisibleItems(20);
+    cmbTree->addItems({QStringLiteral("すべてのスキーマ"), QStringLiteral("ログインスキーマ"), QStringLiteral("設定")});
+    pnlTool->addWidget(cmbTree);
+    layout->addWidget(pnlTool);
+
+    lstTree = new TqxTreeView(pnlTree);
+    lstTree->setObjectName(QStringLiteral("lstTree"));
+    lstTree->setHeaderHidden(true);
+    lstTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(lstTree);
+
+    popTree = new QMenu(lstTree);
+    popTree->setObjectName(QStringLiteral("popTree"));
+
+    // The list follows the tree after a short delay, so that walking the
+    // tree with the arrow keys does not refill the list at every step.
+    FTreeChangeTimer = new QTimer(lstTree);
+    FTreeChangeTimer->setSingleShot(true);
+    FTreeChangeTimer->setInterval(50);
+    QObject::connect(FTreeChangeTimer, &QTimer::timeout, lstTree, [this] {
+        // A node selected while a refill is still reading waits for it.
+        if (FRefilling) {
+            FTreeChangeTimer->start();
+            return;
+        }
+        qxui::guarded([this] { lstTreeChange(); });
+    });
+    QObject::connect(lstTree, &QTreeWidget::currentItemChanged, lstTree, [this] {
+        if (FTreeChangeAttached)
+            FTreeChangeTimer->start();
+    });
+    QObject::connect(lstTree, &QWidget::customContextMenuRequested, lstTree, [this](const QPoint &pos) {
+        popTreePopup();
+        popTree->popup(lstTree->viewport()->mapToGlobal(pos));
+    });
+    QObject::connect(btnTree1, &QToolButton::clicked, btnTree1, [this] { qxui::guarded([this] { btnTreeClick(); }); });
+    QObject::connect(btnTree2, &QToolButton::clicked, btnTree2, [this] { qxui::guarded([this] { btnTreeClick(); }); });
+    QObject::connect(btnLevel0, &QToolButton::clicked, btnLevel0, [this] { btnLevel0Click(); });
+    QObject::connect(btnLevel1, &QToolButton::clicked, btnLevel1, [this] { btnLevel1Click(); });
+    QObject::connect(cmbTree, QOverload<int>::of(&QComboBox::activated), cmbTree,
+                     [this](int index) { qxui::guarded([this, index] { cmbTreeChange(index); }); });
+}
+
+QString TObjectListPart::SessionSchema() const
+{
+    return UnquoteIdent(ListConnection()->param(QStringLiteral("MetaDefSchema")));
+}
+
+void TObjectListPart::ShowTree()
+{
+    objlist::TreeInput in;
+    ListSchemaInfo(in.schemas);
+    pg::Connection *c = ListConnection();
+    in.databaseText = c->param(QStringLiteral("Database"));
+    const QString instance = c->param(QStringLiteral("Instance"));
+    if (!instance.isEmpty())
+        in.databaseText += QLatin1Char('(') + instance + QLatin1Char(')');
+    in.sessionSchema = SessionSchema();
+    in.order = btnTree2->isChecked() ? 1 : 0;
+    in.disp = Disp;
+    in.configured = objlist::LoadConfiguredSchemas(c->param(QStringLiteral("Database")));
+    in.userFirst = qxOption.UserFirst;
+    in.kindShown = {qxOption.ShowTable, qxOption.ShowIndex, qxOption.ShowView,
+                    qxOption.ShowFunc,  qxOption.ShowType,  qxOption.ShowTrigger,
+                    qxOption.ShowSeq,   qxOption.ShowConst, qxOption.ShowRule};
+
+    lstTree->setUpdatesEnabled(false);
+    FTreeChangeAttached = false;
+    FTreeChangeTimer->stop();
+    struct Restore {
+        TObjectListPart *p;
+        ~Restore()
+        {
+            p->FTreeChangeAttached = true;
+            p->lstTree->setUpdatesEnabled(true);
+        }
+    } restore{this};
+    FRSelected = nullptr;
+    TqxTreeNode *select = objlist::BuildObjectTree(lstTree, in);
+    if (select) {
+        lstTree->setCurrentItem(select);
+        lstTree->scrollToItem(select, QAbstractItemView::PositionAtTop);
+    } else {
+        lstTree->setCurrentItem(nullptr);
+        lstTree->clearSelection();
+    }
+}
+
+namespace {
+
+QWidget *frameOf(QWidget *w)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        return sub;
+    return w;
+}
+
+} // namespace
+
+void TObjectListPart::LoadWindowState()
+{
+    TqxRegistry reg;
+    if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\OBJECT"), true))
+        return;
+    QWidget *frame = frameOf(FWindow);
+    auto *sub = qobject_cast<QMdiSubWindow *>(frame);
+    bool onlyChild = true;
+    if (sub && sub->mdiArea())
+        onlyChild = sub->mdiArea()->subWindowList().size() <= 1;
+    int state = 0;
+    if (onlyChild) {
+        state = reg.GetInteger(QStringLiteral("WindowState"), 0);
+        if (state == 1)
+            state = 0;
+        if (state == 2)
+            frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+    } else if (frame->isMaximized()) {
+        state = 2;
+    }
+    if (state == 0) {
+        const int w = reg.GetInteger(QStringLiteral("Width"), frame->width());
+        const int h = reg.GetInteger(QStringLiteral("Height"), frame->height());
+        frame->resize(w, h);
+    }
+    const int treeWidth = qMax(30, reg.GetInteger(QStringLiteral("TreeWidth"), pnlTree->width()));
+    QList<int> sizes = spl1->sizes();
+    const int total = qMax(sizes.value(0) + sizes.value(1), treeWidth + 100);
+    spl1->setSizes({treeWidth, total - treeWidth});
+    pnlTree->resize(treeWidth, pnlTree->height());
+    reg.CloseKey();
+}
+
+void TObjectListPart::SaveWindowState()
+{
+    TqxRegistry reg;
+    if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\OBJECT"), true))
+        return;
+    QWidget *frame = frameOf(FWindow);
+    int state = 0;
+    if (frame->isMinimized())
+        state = 1;
+    else if (frame->isMaximized())
+        state = 2;
+    reg.WriteInteger(QStringLiteral("WindowState"), state);
+    if (state == 0) {
+        reg.WriteInteger(QStringLiteral("Width"), frame->width());
+        reg.WriteInteger(QStringLiteral("Height"), frame->height());
+    }
+    const QList<int> sizes = spl1->sizes();
+    reg.WriteInteger(QStringLiteral("TreeWidth"), sizes.isEmpty() ? pnlTree->width() : sizes.first());
+    reg.CloseKey();
+}
+
+void TObjectListPart::btnTreeClick()
+{
+    if (btnTree1->isChecked()) {
+        qxOption.TreeSort = 0;
+        btnLevel1->setToolTip(QStringLiteral("スキーマ選択時にオブジェクト一覧を表示する"));
+    } else if (btnTree2->isChecked()) {
+        qxOption.TreeSort = 1;
+        btnLevel1->setToolTip(QStringLiteral("オブジェクトタイプ選択時にオブジェクト一覧を表示する"));
+    }
+    ShowTree();
+}
+
+void TObjectListPart::btnLevel0Click()
+{
+    qxOption.ShowLevel0 = btnLevel0->isChecked();
+}
+
+void TObjectListPart::btnLevel1Click()
+{
+    qxOption.ShowLevel1 = btnLevel1->isChecked();
+}
+
+void TObjectListPart::cmbTreeChange(int index)
+{
+    if (index == 2 && !TfrmProject::ShowWindow(this, QString())) {
+        cmbTree->setCurrentIndex(Disp);
+        lstTree->setFocus();
+        return;
+    }
+    Disp = index;
+    ShowTree();
+    lstTree->setFocus();
+}
+
+void TObjectListPart::lstTreeChange()
+{
+    mnuObjectClick();
+    ShowObject(false);
+}
+
+void TObjectListPart::popTreePopup()
+{
+    FRSelected = lstTree->Selected();
+    const int image = objlist::NodeImage(FRSelected);
+    const int level = objlist::NodeLevel(FRSelected);
+    const bool schema = image == objlist::ImageSchema || image == objlist::ImageSessionSchema;
+    const bool database = FRSelected && level == 0;
+    actLogon->setVisible(schema);
+    actNew->setVisible(FRSelected && (level == 1 || level == 2));
+    if (FRSelected && (level == 1 || level == 2)) {
+        actNew->setData(image);
+        if (ImageProvider)
+            actNew->setIcon(ImageProvider(image));
+    }
+    for (QAction *a : {actUser, actStorage, actSession, actLock, actDatabase, actPerform})
+        a->setVisible(database);
+    actDBExport->setVisible(database || schema);
+}
+
+#endif

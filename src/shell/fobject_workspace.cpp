@@ -1,0 +1,216 @@
+// Compiled once the data-access layer and the object type codes are in the tree.
+#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
+
+#include "fobject_workspace.h"
+
+#include "fobject_list.h"
+#include "pgquery.h"
+#include "qxcomctrls.h"
+#include "qxsub.h"
+
+namespace objlist {
+
+namespace {
+
+bool isTableChild(int code)
+{
+    return code == 57 || code == 66 || code == 127;
+}
+
+QString entryTitle(const TqxListItem *row, bool dropped)
+{
+    const QString name = row->Caption();
+    const QString schema = row->SubItem(0);
+    switch (row->ImageIndex()) {
+    case 52:
+        return name + QLatin1Char('(') + row->SubItem(dropped ? 3 : 2) + QStringLiteral(") (") + schema
+               + QLatin1Char(')');
+    case 57:
+    case 66:
+    case 127:
+        return name + QStringLiteral(" (") + schema + QLatin1Char('.') + row->SubItem(11) + QLatin1Char(')');
+    default:
+        return name + QStringLiteral(" (") + schema + QLatin1Char(')');
+    }
+}
+
+} // namespace
+
+void SetupWorkSpaceColumns(TqxListView *strip)
+{
+    strip->ClearColumns();
+    strip->AddColumn(QStringLiteral("タイトル"), 200);
+    strip->AddColumn(QStringLiteral("オブジェクト名"), 160);
+    strip->AddColumn(QStringLiteral("スキーマ"), 160);
+    strip->AddColumn(QStringLiteral("データベース"), 160);
+}
+
+void FillWorkSpaceList(TqxListView *strip, const QStringList &openCaptions)
+{
+    strip->BeginUpdate();
+    struct End {
+        TqxListView *s;
+        ~End() { s->EndUpdate(); }
+    } end{strip};
+    strip->ClearItems();
+    LoadWorkSpace();
+    for (const TqxWorkSpace &w : WorkSpaceList) {
+        if (!openCaptions.contains(w.Connect))
+            continue;
+        strip->AddItem(w.Title, {w.ObjectName, w.Schema, w.Connect, QString::number(w.oid), w.TableName},
+                       w.ObjectType);
+    }
+    const int sort = strip->SortID();
+    strip->setSortID(1);
+    strip->Sort();
+    strip->setSortID(sort);
+}
+
+int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool dropped)
+{
+    int added = 0;
+    for (TqxListItem *row : source->SelectedItems()) {
+        const int code = row->ImageIndex();
+        const int oid = code == 52 ? row->SubItem(8).toInt() : 0;
+        const QString table = isTableChild(code) ? row->SubItem(11) : QString();
+        bool exists = false;
+        for (const TqxWorkSpace &w : WorkSpaceList) {
+            if (w.ObjectType == code && w.ObjectName == row->Caption() && w.Schema == row->SubItem(0)
+                && w.Connect == connect && (code != 52 || w.oid == oid)
+                && (!isTableChild(code) || w.TableName == table)) {
+                exists = true;
+                break;
+            }
+        }
+        if (exists)
+            continue;
+        TqxWorkSpace w;
+        w.ObjectType = code;
+        w.Title = entryTitle(row, dropped);
+        w.ObjectName = row->Caption();
+        w.Schema = row->SubItem(0);
+        w.Connect = connect;
+        w.oid = oid;
+        w.TableName = table;
+        WorkSpaceList.append(w);
+        ++added;
+    }
+    if (added > 0)
+        SaveWorkSpace();
+    return added;
+}
+
+QString GetFunctionOidSQL(int Mode)
+{
+    if (Mode != 0 && Mode != 1)
+        return {};
+    QString from, where;
+    GetObjectSQLClause(52, from, where);
+    QString s = QStringLiteral(" SELECT Prc.OID") + QStringLiteral(",       Nms.nspname")
+                + QStringLiteral(",       Prc.proname") + QLatin1Char(' ') + from + QLatin1Char(' ') + where;
+    s += QLatin1Char(' ');
+    s += where.trimmed().isEmpty() ? QStringLiteral("WHERE  Nms.nspname   =   :OWNER")
+                                   : QStringLiteral("AND    Nms.nspname   =   :OWNER");
+    s += QStringLiteral(" AND    Prc.proname   =   :FNCNM");
+    if (Mode == 0)
+        s += QStringLiteral(" AND    Prc.OID       =   :OID");
+    return s;
+}
+
+void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *(const QString &)> &session,
+                       const std::function<void(TObjectListPart *, int, const QString &, const QString &, int,
+                                                const QString &)> &open,
+                       bool onlyFunctions)
+{
+    bool reopened = false;
+    for (TqxListItem *row : strip->SelectedItems()) {
+        TObjectListPart *s = session(row->SubItem(2));
+        if (!s)
+            continue;
+        const int code = row->ImageIndex();
+        const QString schema = row->SubItem(1);
+        const QString name = row->SubItem(0);
+        const int oid = row->SubItem(3).toInt();
+        if (code != 52) {
+            if (!onlyFunctions)
+                open(s, code, schema, name, oid, row->SubItem(4));
+            continue;
+        }
+        pg::Query q(s->ListConnection());
+        q.setSQL(GetFunctionOidSQL(0));
+        q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
+        q.paramByName(QStringLiteral("FNCNM")).setAsString(name);
+        q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+        q.open();
+        const bool found = q.recordCount() > 0;
+        q.close();
+        if (found) {
+            open(s, code, schema, name, oid, row->SubItem(4));
+            continue;
+        }
+        // The function was created again under a new OID: open every
+        // function of that name.
+        q.setSQL(GetFunctionOidSQL(1));
+        q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
+        q.paramByName(QStringLiteral("FNCNM")).setAsString(name);
+        q.open();
+        QList<int> oids;
+        for (qint64 i = 0; i < q.recordCount(); ++i) {
+            q.setRecNo(i);
+            oids << q.fields(0).asInteger();
+        }
+        q.close();
+        for (int o : oids)
+            open(s, code, schema, name, o, QString());
+        reopened = true;
+    }
+    if (reopened)
+        ShowMsg(QStringLiteral("OID番号が一致するFUNCTIONが見つからなかった為、") + QStringLiteral("同じ名前のFUNCTIONを全て開きました。")
+                    + QStringLiteral("\r\n") + QStringLiteral("FUNCTIONのOID番号が変わっている可能性がある為、")
+                    + QStringLiteral("ワークスペースを登録し直して下さい。"),
+                48);
+}
+
+void DeleteWorkSpaceRows(TqxListView *strip)
+{
+    for (TqxListItem *row : strip->SelectedItems()) {
+        for (int i = 0; i < WorkSpaceList.size(); ++i) {
+            const TqxWorkSpace &w = WorkSpaceList.at(i);
+            if (w.ObjectType == row->ImageIndex() && w.ObjectName == row->SubItem(0) && w.Schema == row->SubItem(1)
+                && w.Connect == row->SubItem(2) && QString::number(w.oid) == row->SubItem(3)
+                && w.TableName == row->SubItem(4)) {
+                WorkSpaceList.removeAt(i);
+                break;
+            }
+        }
+    }
+    SaveWorkSpace();
+}
+
+void RenameWorkSpaceRow(TqxListItem *item, const QString &title)
+{
+    if (title == item->Caption())
+        return;
+    for (TqxWorkSpace &w : WorkSpaceList) {
+        if (w.ObjectType == item->ImageIndex() && w.ObjectName == item->SubItem(0) && w.Schema == item->SubItem(1)
+            && w.Connect == item->SubItem(2)) {
+            w.Title = title;
+            SaveWorkSpace();
+            break;
+        }
+    }
+    item->setCaption(title);
+}
+
+} // namespace objlist
+
+// Adding from the object menu.
+void TObjectListPart::actAddWorkSpaceExecute()
+{
+    if (lstObject->SelCount() == 0)
+        return;
+    if (objlist::AddWorkSpaceEntries(lstObject, ListSessionCaption(), false) > 0 && ShowWorkSpaceHook)
+        ShowWorkSpaceHook(nullptr);
+}
+
+#endif

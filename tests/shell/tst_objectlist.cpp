@@ -1,0 +1,622 @@
+// The object list against a real server: the tree in both orders and
+// display modes, the list of every kind in both layouts, the all-kinds list,
+// the find box and its history, opening rows with the right arguments,
+// Esc in the middle of a run, and the work-space entries.
+#include "qxtest.h"
+
+#include "fobject_list.h"
+#include "fobject_sql.h"
+#include "fobject_workspace.h"
+#include "fproject.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxsub.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QToolButton>
+
+namespace {
+
+struct OpenCall {
+    int type;
+    QString schema, name;
+    int mode, top, oid;
+    QString table;
+};
+
+// A session window reduced to what the object list needs: a real
+// connection to the test database, and the opened objects recorded where the
+// window registry would open them.
+class Session : public QWidget, public TObjectListPart
+{
+public:
+    explicit Session(const QString &database, const QString &schema = QStringLiteral("public"))
+    {
+        const qxtest::ServerParams s = qxtest::server();
+        conn.setParam(QStringLiteral("Server"), s.host);
+        conn.setParam(QStringLiteral("Port"), s.port);
+        conn.setParam(QStringLiteral("User_Name"), s.user);
+        conn.setParam(QStringLiteral("Password"), s.password);
+        conn.setParam(QStringLiteral("Database"), database);
+        conn.setParam(QStringLiteral("MetaDefSchema"), schema);
+        conn.connect();
+        CreateObjectListControls(this);
+        InitObjectList();
+    }
+
+    pg::Connection *ListConnection() const override { return const_cast<pg::Connection *>(&conn); }
+    void ListSchemaInfo(QStringList &schemas) override
+    {
+        pg::Query q(&conn);
+        q.setSQL(QStringLiteral("SELECT DISTINCT CASE WHEN nspname LIKE 'pg\\_temp\\_%' THEN 'pg_temp' "
+                                "WHEN nspname LIKE 'pg\\_toast\\_temp\\_%' THEN 'pg_toast_temp' ELSE nspname END "
+                                "FROM pg_namespace ORDER BY 1"));
+        q.open();
+        schemas.clear();
+        for (qint64 i = 0; i < q.recordCount(); ++i) {
+            q.setRecNo(i);
+            schemas << q.fields(0).asString();
+        }
+    }
+    int ListDBVer() const override { return 999999; }
+    QString ListDBName() const override { return conn.param(QStringLiteral("Database")); }
+    QString ListSessionCaption() const override
+    {
+        return conn.param(QStringLiteral("User_Name")) + QStringLiteral(" @ ") + ListDBName() + QStringLiteral("/")
+               + conn.param(QStringLiteral("Server")) + QStringLiteral(":") + conn.param(QStringLiteral("Port"));
+    }
+    void ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode, bool,
+                        int DefTopRecord, int p_intOID, const QString &p_strTblNm) override
+    {
+        opened.append({ObjectType, Schema, ObjectName, OpenMode, DefTopRecord, p_intOID, p_strTblNm});
+        if (onOpen)
+            onOpen();
+    }
+    void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, int Oid) override
+    {
+        opened.append({ObjectType, Schema, ObjectName, -1, 0, Oid, QString()});
+    }
+
+    // Selects the node at `path` (texts from the database node down) and
+    // refills the list as a selection of the user does.
+    void select(const QStringList &path)
+    {
+        TqxTreeNode *node = lstTree->Node(0);
+        for (const QString &t : path) {
+            TqxTreeNode *next = nullptr;
+            for (int i = 0; node && i < node->Count(); ++i)
+                if (node->Child(i)->Text() == t)
+                    next = node->Child(i);
+            node = next;
+        }
+        QVERIFY2(node, qPrintable(path.join('/')));
+        {
+            const QSignalBlocker block(lstTree);
+            lstTree->setCurrentItem(node);
+        }
+        ShowObject(false);
+    }
+    TqxListItem *row(const QString &caption, int image = -1) const
+    {
+        for (int i = 0; i < lstObject->ItemCount(); ++i)
+            if (lstObject->Item(i)->Caption() == caption && (image < 0 || lstObject->Item(i)->ImageIndex() == image))
+                return lstObject->Item(i);
+        return nullptr;
+    }
+    QStringList treeTexts() const
+    {
+        QStringList r;
+        std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *n, int depth) {
+            r << QString(depth, QLatin1Char('-')) + n->text(0) + QLatin1Char('#')
+                     + QString::number(objlist::NodeImage(static_cast<TqxTreeNode *>(n)));
+            for (int i = 0; i < n->childCount(); ++i)
+                walk(n->child(i), depth + 1);
+        };
+        walk(lstTree->topLevelItem(0), 0);
+        return r;
+    }
+
+    pg::Connection conn;
+    QList<OpenCall> opened;
+    std::function<void()> onOpen;
+};
+
+const char *FixtureSQL = R"SQL(
+CREATE SCHEMA other;
+CREATE TYPE other.mood AS ENUM ('ok', 'bad');
+CREATE TYPE public.pair AS (a int, b text);
+CREATE TABLE public.t1 (id int PRIMARY KEY, v text CHECK (v <> ''));
+COMMENT ON TABLE public.t1 IS 'first table';
+CREATE INDEX t1_v ON public.t1 (v);
+CREATE TABLE public."MixedCase" (id int);
+CREATE TABLE public."quo""ted" (id int);
+CREATE TABLE public."顧客" (id int);
+CREATE TABLE public.parted (id int, d date) PARTITION BY RANGE (d);
+CREATE TABLE other.o1 (id int);
+CREATE VIEW public.v1 AS SELECT id FROM public.t1;
+CREATE FUNCTION public.f_out(a int, b other.mood, OUT c text) RETURNS text LANGUAGE sql AS 'SELECT ''x''';
+CREATE FUNCTION public.f_none() RETURNS int LANGUAGE sql AS 'SELECT 1';
+CREATE FUNCTION public.trg() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END';
+CREATE TRIGGER t1_trg BEFORE INSERT OR UPDATE ON public.t1 FOR EACH ROW EXECUTE FUNCTION public.trg();
+CREATE SEQUENCE public.s1 START 5 INCREMENT 3 MINVALUE 2 MAXVALUE 900 CACHE 4 CYCLE;
+CREATE RULE r1 AS ON DELETE TO public.v1 DO INSTEAD NOTHING;
+)SQL";
+
+} // namespace
+
+class TestObjectList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void tree_data();
+    void tree();
+    void kindLists_data();
+    void kindLists();
+    void allKinds_data();
+    void allKinds();
+    void sizesBeyondTwoGigabytes();
+    void databaseNameWithQuote();
+    void findPatternAndHistory();
+    void levelOptionsLeaveListEmpty();
+    void displaySchemaDialog();
+    void openPassesRowArguments();
+    void escapeStopsOpening();
+    void workSpace();
+
+private:
+    QString m_db;
+};
+
+void TestObjectList::initTestCase()
+{
+    QX_REQUIRE_SERVER();
+    qxsubInitialize();
+    m_db = qxtest::createDatabase(QStringLiteral("objlist"));
+    qxtest::execOn(m_db, QString::fromUtf8(FixtureSQL));
+}
+
+void TestObjectList::init()
+{
+    qxOption = TqxOption();
+    qxOption.TempDir = qxtest::homeDir() + QStringLiteral("/tmp/");
+}
+
+// Tree: both orders, the three display modes, kind options, system schemas.
+void TestObjectList::tree_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("disp");
+    QTest::addColumn<QStringList>("configured");
+    QTest::addColumn<bool>("kindsOff");
+    QTest::addColumn<QStringList>("mustHave");
+    QTest::addColumn<QStringList>("mustNotHave");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("schema-first, all") << 0 << 0 << QStringList()  << false
+        << QStringList{"-other#4", "--TABLE#45", "-public#126", "--RULE#127", "-pg_toast#4", "--INDEX#46"}
+        << QStringList{"--VIEW#47 under pg_toast"} << "public";
+    QTest::newRow("schema-first, session only") << 0 << 1 << QStringList() << false
+        << QStringList{"-public#126", "--SEQUENCE#58"} << QStringList{"-other#4", "-pg_toast#4"} << "public";
+    QTest::newRow("schema-first, configured without session schema") << 0 << 2 << QStringList{"OTHER"} << false
+        << QStringList{"-other#4"} << QStringList{"-public#126"} << "";
+    QTest::newRow("schema-first, configured empty shows all") << 0 << 2 << QStringList() << false
+        << QStringList{"-other#4", "-public#126"} << QStringList() << "public";
+    QTest::newRow("schema-first, kinds off") << 0 << 0 << QStringList() << true
+        << QStringList{"-public#126"} << QStringList{"--TABLE#45"} << "public";
+    QTest::newRow("kind-first, all") << 1 << 0 << QStringList() << false
+        << QStringList{"-TABLE#45", "--pg_toast#4", "--public#126", "-INDEX#46", "-RULE#127"}
+        << QStringList() << "DB";
+    QTest::newRow("kind-first, session only") << 1 << 1 << QStringList() << false
+        << QStringList{"-VIEW#47", "--public#126"} << QStringList{"--other#4"} << "DB";
+    QTest::newRow("kind-first, kinds off") << 1 << 0 << QStringList() << true
+        << QStringList() << QStringList{"-TABLE#45", "--public#126"} << "DB";
+}
+
+void TestObjectList::tree()
+{
+    QFETCH(int, order);
+    QFETCH(int, disp);
+    QFETCH(QStringList, configured);
+    QFETCH(bool, kindsOff);
+    QFETCH(QStringList, mustHave);
+    QFETCH(QStringList, mustNotHave);
+    QFETCH(QString, selected);
+
+    qxOption.TreeSort = order;
+    if (kindsOff)
+        qxOption.ShowTable = qxOption.ShowIndex = qxOption.ShowView = qxOption.ShowFunc = qxOption.ShowType
+            = qxOption.ShowTrigger = qxOption.ShowSeq = qxOption.ShowConst = qxOption.ShowRule = false;
+    {
+        TqxRegistry reg;
+        QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(m_db), true));
+        reg.WriteInteger(QStringLiteral("Disp"), disp);
+        reg.WriteString(QStringLiteral("Schema"), configured.isEmpty() ? QString() : configured.join("\r\n") + "\r\n");
+        reg.CloseKey();
+    }
+    Session s(m_db);
+    QCOMPARE(s.Disp, disp);
+    QCOMPARE(s.cmbTree->currentIndex(), disp);
+    const QStringList texts = s.treeTexts();
+    QCOMPARE(texts.first(), m_db + "#1");
+    for (const QString &t : mustHave)
+        QVERIFY2(texts.contains(t), qPrintable(t + " missing in " + texts.join(' ')));
+    for (const QString &t : mustNotHave)
+        QVERIFY2(!texts.contains(t), qPrintable(t));
+    if (kindsOff && order == 1)
+        QCOMPARE(texts.size(), 1);
+
+    // pg_toast has TABLE and INDEX only.
+    if (order == 0 && disp == 0 && !kindsOff) {
+        TqxTreeNode *toast = s.lstTree->Node(0)->FindName("pg_toast", false);
+        QVERIFY(toast);
+        QCOMPARE(toast->Count(), 2);
+    }
+    TqxTreeNode *sel = s.lstTree->Selected();
+    if (selected.isEmpty())
+        QVERIFY(!sel);
+    else if (selected == "DB")
+        QCOMPARE(objlist::NodeLevel(sel), 0);
+    else
+        QCOMPARE(sel->Text(), selected);
+    // The tree does not fill the list.
+    QCOMPARE(s.lstObject->ItemCount(), 0);
+}
+
+// Every kind, in the detailed and the short layout.
+void TestObjectList::kindLists_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("detailed");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("columns");
+
+    using P = QList<int>;
+    QTest::newRow("table detailed") << "TABLE" << true << "t1" << P{0, 1, 5, 6, 10}
+        << QStringList{"public", "TABLE", "○", "○", "first table"} << 12;
+    QTest::newRow("partitioned table") << "TABLE" << true << "parted" << P{0, 1} << QStringList{"public", "TABLE"} << 12;
+    QTest::newRow("table short") << "TABLE" << false << "顧客" << P{0, 1} << QStringList{"public", "TABLE"} << 5;
+    QTest::newRow("index detailed") << "INDEX" << true << "t1_v" << P{1, 5, 6} << QStringList{"INDEX", "t1", "public"} << 10;
+    QTest::newRow("view detailed") << "VIEW" << true << "v1" << P{0, 1} << QStringList{"public", "VIEW"} << 6;
+    QTest::newRow("function detailed") << "FUNCTION" << true << "f_out" << P{1, 3, 4, 12}
+        << QStringList{"FUNCTION", "int4,other.mood,text", "text", R"("int4","other"."mood")"} << 8;
+    QTest::newRow("function short") << "FUNCTION" << false << "f_out" << P{2, 3, 12}
+        << QStringList{"int4,other.mood,text", "text", R"("int4","other"."mood")"} << 7;
+    QTest::newRow("function without arguments") << "FUNCTION" << false << "f_none" << P{2, 12}
+        << QStringList{"", ""} << 7;
+    QTest::newRow("type detailed") << "TYPE" << true << "pair" << P{1, 3, 13} << QStringList{"TYPE", "c", "c"} << 7;
+    QTest::newRow("trigger detailed") << "TRIGGER" << true << "t1_trg" << P{3, 4, 5, 6, 7, 8, 11}
+        << QStringList{"t1", "public", "BEFORE", "INSERT, UPDATE", "public", "trg", "t1"} << 12;
+    QTest::newRow("trigger short") << "TRIGGER" << false << "t1_trg" << P{2, 11} << QStringList{"t1", "t1"} << 6;
+    QTest::newRow("sequence detailed") << "SEQUENCE" << true << "s1" << P{3, 4, 5, 6, 7, 8}
+        << QStringList{"", "2", "900", "3", "YES", "4"} << 12;
+    QTest::newRow("constraint detailed") << "CONSTRAINT" << true << "t1_pkey" << P{3, 4, 11}
+        << QStringList{"P", "t1", "t1"} << 9;
+    QTest::newRow("constraint short") << "CONSTRAINT" << false << "t1_v_check" << P{2, 3, 11}
+        << QStringList{"C", "t1", "t1"} << 7;
+    QTest::newRow("rule detailed") << "RULE" << true << "r1" << P{3, 5, 6, 7, 11}
+        << QStringList{"v1", "DELETE", "INSTEAD", "Origin", "v1"} << 11;
+}
+
+void TestObjectList::kindLists()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, detailed);
+    QFETCH(QString, caption);
+    QFETCH(QList<int>, positions);
+    QFETCH(QStringList, values);
+    QFETCH(int, columns);
+
+    qxOption.TreeData = detailed;
+    Session s(m_db);
+    s.select({"public", kind});
+    QCOMPARE(s.g_TreeDispState, kind);
+    QCOMPARE(s.FViewType, detailed ? kind : QStringLiteral("SOURCE"));
+    QCOMPARE(s.lstObject->ColumnCount(), columns);
+    TqxListItem *r = s.row(caption);
+    QVERIFY2(r, qPrintable(caption));
+    QCOMPARE(r->ImageIndex(), GetObjectTypeCode(kind));
+    for (int i = 0; i < positions.size(); ++i)
+        QCOMPARE(r->SubItem(positions.at(i)), values.at(i));
+    for (int i = 0; i < s.lstObject->ItemCount(); ++i)
+        QCOMPARE(s.lstObject->Item(i)->SubItem(0), QStringLiteral("public"));
+}
+
+void TestObjectList::allKinds_data()
+{
+    QTest::addColumn<bool>("treeData");
+    QTest::newRow("TreeData off") << false;
+    QTest::newRow("TreeData on") << true;
+}
+
+void TestObjectList::allKinds()
+{
+    QFETCH(bool, treeData);
+    qxOption.TreeData = treeData;
+    Session s(m_db);
+    s.select({"public"});
+    QCOMPARE(s.g_TreeDispState, QStringLiteral("%"));
+    QCOMPARE(s.FViewType, QStringLiteral("SOURCE"));
+    QCOMPARE(s.lstObject->ColumnCount(), treeData ? 9 : 8);
+    QSet<int> images;
+    for (int i = 0; i < s.lstObject->ItemCount(); ++i)
+        images << s.lstObject->Item(i)->ImageIndex();
+    QCOMPARE(images, (QSet<int>{45, 46, 47, 52, 55, 57, 58, 66, 127}));
+
+    const int args = objlist::FunctionArgumentsSubItem(s.g_TreeDispState, treeData);
+    TqxListItem *f = s.row("f_out");
+    QVERIFY(f);
+    QCOMPARE(f->SubItem(args), QStringLiteral("int4,other.mood,text"));
+    // The input arguments only, in the form DROP FUNCTION takes.
+    QCOMPARE(f->SubItem(12), QStringLiteral(R"("int4","other"."mood")"));
+    QVERIFY(f->SubItem(8).toInt() > 0);
+    TqxListItem *trg = s.row("t1_trg");
+    QCOMPARE(trg->SubItem(11), QStringLiteral("t1"));
+    TqxListItem *type = s.row("pair", 55);
+    QCOMPARE(type->SubItem(13), QStringLiteral("c"));
+    QVERIFY(type->SubItem(8).toInt() > 0);
+    QVERIFY(s.row("parted", 45));
+
+    // The other schema's enum through the kind-first tree with everything.
+    s.select({});
+    QVERIFY(s.row("mood", 55));
+    QCOMPARE(s.row("mood", 55)->SubItem(0), QStringLiteral("other"));
+}
+
+// The size column is computed in 64 bits: a relation of 2 GiB and more.
+void TestObjectList::sizesBeyondTwoGigabytes()
+{
+    qxtest::execOn(m_db, "UPDATE pg_class SET relpages = 300000 WHERE relname = 't1'");
+    qxOption.TreeData = true;
+    Session s(m_db);
+    s.select({"public", "TABLE"});
+    QCOMPARE(s.row("t1")->SubItem(4), QStringLiteral("   2,400,000"));
+    qxtest::execOn(m_db, "UPDATE pg_class SET relpages = 0 WHERE relname = 't1'");
+}
+
+void TestObjectList::databaseNameWithQuote()
+{
+    const QString db = qxtest::createDatabase(QStringLiteral("o'q"));
+    qxtest::execOn(db, "CREATE TABLE x (id int); CREATE INDEX x_i ON x (id)");
+    qxOption.TreeData = true;
+    Session s(db);
+    s.select({"public", "TABLE"});
+    QCOMPARE(s.row("x")->SubItem(3), QStringLiteral("pg_default"));
+    s.select({"public", "INDEX"});
+    QCOMPARE(s.row("x_i")->SubItem(3), QStringLiteral("pg_default"));
+}
+
+void TestObjectList::findPatternAndHistory()
+{
+    Session s(m_db);
+    const auto names = [&] {
+        QStringList r;
+        for (int i = 0; i < s.lstObject->ItemCount(); ++i)
+            r << s.lstObject->Item(i)->Caption();
+        r.sort();
+        return r;
+    };
+    s.cmbFind->setEditText("ixed");
+    s.select({"public", "TABLE"});
+    QCOMPARE(names(), QStringList{"MixedCase"});
+    s.cmbFind->setEditText("ixed"); // the server compares case-sensitively
+    qxOption.FindAuto = false;
+    s.select({"public", "TABLE"});
+    QCOMPARE(names(), QStringList());
+    s.cmbFind->setEditText("t%");
+    s.select({"public", "TABLE"});
+    QCOMPARE(names(), QStringList{"t1"});
+    s.cmbFind->setEditText("quo\"ted");
+    s.select({"public", "TABLE"});
+    QCOMPARE(names(), QStringList{"quo\"ted"});
+    // A grep refill ignores the box.
+    s.ShowObject(true);
+    QVERIFY(names().size() >= 5);
+
+    // History: the same text twice keeps one entry at the top; 20 kept.
+    QCOMPARE(s.cmbFind->itemText(0), QStringLiteral("quo\"ted"));
+    s.cmbFind->setEditText("ixed");
+    s.select({"public", "TABLE"});
+    QCOMPARE(s.cmbFind->count(), 3);
+    QCOMPARE(s.cmbFind->itemText(0), QStringLiteral("ixed"));
+    for (int i = 0; i < 25; ++i) {
+        s.cmbFind->setEditText(QStringLiteral("n%1").arg(i));
+        s.ShowObject(false);
+    }
+    QStringList stored;
+    LoadWhereList("%", "%", stored);
+    QCOMPARE(stored.size(), 20);
+    QCOMPARE(stored.first(), QStringLiteral("n24"));
+    Session again(m_db);
+    QCOMPARE(again.cmbFind->count(), 20);
+    QCOMPARE(again.cmbFind->itemText(0), QStringLiteral("n24"));
+}
+
+void TestObjectList::levelOptionsLeaveListEmpty()
+{
+    qxOption.ShowLevel0 = false;
+    qxOption.ShowLevel1 = false;
+    Session s(m_db);
+    s.select({});
+    QCOMPARE(s.lstObject->ColumnCount(), 0);
+    s.select({"public"});
+    QCOMPARE(s.lstObject->ColumnCount(), 0);
+    qxOption.ShowLevel0 = true;
+    s.select({});
+    QVERIFY(s.row("o1"));
+}
+
+void TestObjectList::displaySchemaDialog()
+{
+    Session s(m_db);
+    // Nothing ticked: warned, the dialog stays; then "other" ticked and OK.
+    int warnings = 0;
+    qxui::ScopedResponder r([&](const qxui::DialogRequest &req) {
+        qxui::DialogAnswer a;
+        if (req.kind == qxui::DialogKind::Custom) {
+            auto *dlg = static_cast<TfrmProject *>(req.dialog);
+            dlg->btnOkClick();
+            for (int i = 0; i < dlg->chkUserList->count(); ++i)
+                if (dlg->chkUserList->item(i)->text() == "other")
+                    dlg->chkUserList->item(i)->setCheckState(Qt::Checked);
+            dlg->btnOkClick();
+            a.result = dlg->result();
+        } else {
+            ++warnings;
+            a.button = QMessageBox::Ok;
+        }
+        return a;
+    });
+    s.cmbTree->setCurrentIndex(2);
+    s.cmbTreeChange(2);
+    QCOMPARE(warnings, 1);
+    QCOMPARE(s.Disp, 2);
+    QCOMPARE(objlist::LoadConfiguredSchemas(m_db), QStringList{"other"});
+    // The database node lists the configured schemas only.
+    s.select({});
+    for (int i = 0; i < s.lstObject->ItemCount(); ++i)
+        QCOMPARE(s.lstObject->Item(i)->SubItem(0), QStringLiteral("other"));
+    QVERIFY(s.lstObject->ItemCount() > 0);
+    s.CloseObjectList();
+    TqxRegistry reg;
+    QVERIFY(reg.OpenKeyReadOnly(objlist::ObjectTreeKey(m_db)));
+    QCOMPARE(reg.GetInteger("Disp", -1), 2);
+    reg.WriteString("Schema", QString());
+    reg.WriteInteger("Disp", 0);
+    reg.CloseKey();
+}
+
+void TestObjectList::openPassesRowArguments()
+{
+    Session s(m_db);
+    s.select({"public"});
+    s.lstObject->clearSelection();
+    for (const char *name : {"MixedCase", "quo\"ted", "顧客", "f_out", "t1_trg"})
+        s.row(QString::fromUtf8(name))->setSelected(true);
+    s.actOpenDefineExecute();
+    QCOMPARE(s.opened.size(), 5);
+    QCOMPARE(s.lstObject->SelCount(), 0);
+    QMap<QString, OpenCall> byName;
+    for (const OpenCall &c : s.opened)
+        byName[c.name] = c;
+    for (const char *name : {"MixedCase", "quo\"ted", "顧客"}) {
+        const OpenCall c = byName.value(QString::fromUtf8(name));
+        QCOMPARE(c.type, 45);
+        QCOMPARE(c.schema, QStringLiteral("public"));
+        QCOMPARE(c.oid, -1);
+        QCOMPARE(c.mode, int(omDefine));
+    }
+    QVERIFY(byName["f_out"].oid > 0);
+    QCOMPARE(byName["f_out"].type, 52);
+    QCOMPARE(byName["t1_trg"].table, QStringLiteral("t1"));
+    QCOMPARE(byName["t1_trg"].oid, -1);
+
+    // Counted data open: ticked with 0 keeps the default and opens with 0.
+    s.opened.clear();
+    s.row("t1")->setSelected(true);
+    qxui::ScopedResponder r([](const qxui::DialogRequest &) {
+        qxui::DialogAnswer a;
+        a.button = QMessageBox::Ok;
+        a.value = "0";
+        a.checkStates = {true};
+        return a;
+    });
+    s.actOpenDataTopExecute();
+    QCOMPARE(qxOption.DefTopRecord, 1000);
+    QCOMPARE(s.opened.size(), 1);
+    QCOMPARE(s.opened.first().top, 0);
+    QCOMPARE(s.opened.first().mode, int(omData));
+}
+
+void TestObjectList::escapeStopsOpening()
+{
+    Session s(m_db);
+    s.select({"public", "TABLE"});
+    QVERIFY(s.lstObject->ItemCount() >= 5);
+    s.lstObject->clearSelection();
+    for (int i = 0; i < 5; ++i)
+        s.lstObject->Item(i)->setSelected(true);
+    s.onOpen = [&] {
+        if (s.opened.size() == 2)
+            qxui::noteEscape();
+    };
+    s.actOpenExecute();
+    QCOMPARE(s.opened.size(), 2);
+    QCOMPARE(s.lstObject->SelCount(), 3);
+    QVERIFY(!s.lstObject->Item(0)->Selected());
+    QVERIFY(s.lstObject->Item(4)->Selected());
+}
+
+void TestObjectList::workSpace()
+{
+    WorkSpaceList.clear();
+    SaveWorkSpace();
+    TqxListView strip;
+    strip.setMultiSelect(true);
+    objlist::SetupWorkSpaceColumns(&strip);
+    QString caption;
+    {
+        Session s(m_db);
+        caption = s.ListSessionCaption();
+        s.select({"public", "FUNCTION"});
+        s.lstObject->clearSelection();
+        s.row("f_out")->setSelected(true);
+        s.actAddWorkSpaceExecute();
+        s.actAddWorkSpaceExecute(); // the same entry once
+        s.select({"public", "TABLE"});
+        s.row("t1")->setSelected(true);
+        QCOMPARE(objlist::AddWorkSpaceEntries(s.lstObject, caption, true), 1);
+        QCOMPARE(WorkSpaceList.size(), 2);
+    }
+    // A restart reads them back from the store.
+    WorkSpaceList.clear();
+    objlist::FillWorkSpaceList(&strip, {caption});
+    QCOMPARE(strip.ItemCount(), 2);
+    QCOMPARE(strip.Item(0)->Caption(), QStringLiteral("f_out(int4,other.mood,text) (public)"));
+    QCOMPARE(strip.Item(1)->Caption(), QStringLiteral("t1 (public)"));
+    // The session closed: hidden, still stored.
+    objlist::FillWorkSpaceList(&strip, {});
+    QCOMPARE(strip.ItemCount(), 0);
+    QCOMPARE(WorkSpaceList.size(), 2);
+
+    // A function created again under a new OID opens every function of its
+    // name, with one warning.
+    Session s(m_db);
+    objlist::FillWorkSpaceList(&strip, {caption});
+    qxtest::execOn(m_db, "DROP FUNCTION public.f_out(int, other.mood);"
+                         "CREATE FUNCTION public.f_out(a int, b other.mood, OUT c text) RETURNS text LANGUAGE sql AS 'SELECT ''y''';");
+    strip.selectAll();
+    int warnings = 0;
+    qxui::ScopedResponder r([&](const qxui::DialogRequest &) {
+        ++warnings;
+        return qxui::DialogAnswer{QMessageBox::Ok};
+    });
+    QList<int> oids;
+    objlist::OpenWorkSpaceRows(
+        &strip, [&](const QString &c) -> TObjectListPart * { return c == caption ? &s : nullptr; },
+        [&](TObjectListPart *, int type, const QString &, const QString &, int oid, const QString &) {
+            oids << (type == 52 ? oid : -1);
+        },
+        false);
+    QCOMPARE(oids.size(), 2);
+    QCOMPARE(warnings, 1);
+
+    // Rename and delete.
+    objlist::RenameWorkSpaceRow(strip.Item(1), "mine");
+    strip.clearSelection();
+    strip.Item(0)->setSelected(true);
+    objlist::DeleteWorkSpaceRows(&strip);
+    LoadWorkSpace();
+    QCOMPARE(WorkSpaceList.size(), 1);
+    QCOMPARE(WorkSpaceList.first().Title, QStringLiteral("mine"));
+}
+
+QX_TEST_MAIN(TestObjectList)
+#include "tst_objectlist.moc"

@@ -98,8 +98,6 @@ TqxMemo::~TqxMemo()
     delete FCodeAssist.data();
 }
 
-TqxMacroList KeyMacroList;
-
 void RegisterMemoEditorSettings()
 {
     AddEditorSettingApplier([](QWidget *w) {

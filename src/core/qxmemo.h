@@ -161,9 +161,6 @@ private:
     QStringList FReserveWords;
 };
 
-// The one keyboard macro that every editor shares.
-extern TqxMacroList KeyMacroList;
-
 // Lets ApplyEditorSetting give every SQL editor the shared settings
 // (prpEditor) and the shared macro. Called once at start-up.
 void RegisterMemoEditorSettings();

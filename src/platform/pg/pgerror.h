@@ -1,0 +1,47 @@
+#pragma once
+// Errors of the data-access layer. A server error carries the fields the
+// server sent (SQLSTATE, severity, message, detail, hint, the 1-based
+// character position of a syntax error, and the schema, table, column and
+// constraint involved); a client-side failure (no connection, lost
+// connection, bad use) carries the client library's message and a SQLSTATE
+// of class 08 or the layer's own.
+
+#include <QString>
+
+#include <stdexcept>
+
+struct pg_result;
+
+namespace pg {
+
+class Error : public std::runtime_error
+{
+public:
+    Error(const QString &message, const QString &sqlState = QString());
+
+    // Builds the error from a failed result (fields the server sent).
+    static Error fromResult(const pg_result *res, const QString &fallbackMessage);
+
+    QString sqlState() const { return m_sqlState; }
+    QString severity() const { return m_severity; }
+    QString message() const { return m_message; }
+    QString detail() const { return m_detail; }
+    QString hint() const { return m_hint; }
+    int position() const { return m_position; }      // 0 when none
+    QString schemaName() const { return m_schema; }
+    QString tableName() const { return m_table; }
+    QString columnName() const { return m_column; }
+    QString constraintName() const { return m_constraint; }
+
+    // The text shown to the user: message, then detail and hint lines.
+    QString fullText() const;
+
+    bool isCancel() const { return m_sqlState == QLatin1String("57014"); }
+
+private:
+    QString m_sqlState, m_severity, m_message, m_detail, m_hint;
+    QString m_schema, m_table, m_column, m_constraint;
+    int m_position = 0;
+};
+
+} // namespace pg

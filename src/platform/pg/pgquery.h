@@ -1,0 +1,147 @@
+#pragma once
+// A statement on a Connection and, after open(), its rows.
+//
+// With parameter creation on (the default), ":NAME" in the text is a
+// parameter (see pgparams.h) and the statement goes out with its values as
+// parameters; with it off the text goes out unchanged and may hold several
+// statements. Rows arrive in single-row mode into the query's own RowStore:
+// while they arrive the windows keep being painted, onRowsArrived tells a
+// grid that more rows are there, and Esc (or cancel()) cancels the statement
+// on the server (pg::Error with SQLSTATE 57014). A query owns its rows; they
+// stay valid until the query is closed or run again.
+
+#include "pgconnection.h"
+#include "pgparams.h"
+#include "pgrowstore.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+namespace pg {
+
+struct Param {
+    QString name;
+    Value value;   // nullopt: NULL
+    void setAsString(const QString &s) { value = s.toUtf8(); }
+    void setAsInteger(qint64 v) { value = QByteArray::number(v); }
+    void setAsFloat(double v) { value = QByteArray::number(v, 'g', 17); }
+    void setAsBoolean(bool v) { value = QByteArray(v ? "true" : "false"); }
+    void setAsDateTime(const QDateTime &v) { value = v.toString(Qt::ISODateWithMs).toUtf8(); }
+    void setNull() { value.reset(); }
+    bool isNull() const { return !value.has_value(); }
+};
+
+// One column of the current row (or of any row, by position).
+class Field
+{
+public:
+    Field() = default;
+    Field(const RowStore *store, qint64 row, int col) : m_store(store), m_row(row), m_col(col) {}
+
+    bool valid() const { return m_store && m_col >= 0; }
+    QString fieldName() const;
+    FieldKind kind() const;
+    unsigned typeOid() const;
+
+    bool isNull() const;
+    QString asString() const;            // "" for NULL
+    int asInteger() const;               // 0 for NULL or a text that is no number
+    qint64 asLargeInt() const;
+    double asFloat() const;
+    bool asBoolean() const;              // "t"/"true"/"1"
+    QDateTime asDateTime() const;        // invalid for NULL; time stamps with zone in local time
+    QByteArray asBytes() const;          // bytea decoded; other kinds: the text bytes
+    QVariant value() const;              // by kind; null QVariant for NULL
+
+private:
+    const char *raw(int *len) const;
+    const RowStore *m_store = nullptr;
+    qint64 m_row = -1;
+    int m_col = -1;
+};
+
+class Query
+{
+public:
+    explicit Query(Connection *connection = nullptr);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    void setConnection(Connection *c);
+    Connection *connection() const { return m_conn; }
+
+    // The statement. Setting it closes the query and, with parameter
+    // creation on, rebuilds the parameter list (values of names that stay
+    // are kept).
+    void setSQL(const QString &sql);
+    void setSQL(const QStringList &lines);   // lines joined with CR LF
+    QString sql() const { return m_sql; }
+    void setParamCreation(bool on);
+    bool paramCreation() const { return m_paramCreation; }
+
+    int paramCount() const { return m_params.size(); }
+    Param &param(int index);
+    Param &paramByName(const QString &name);   // throws pg::Error when missing
+    void clearParams();
+
+    // Runs the statement and keeps its rows (open) or only its outcome (execSQL).
+    void open();
+    void execSQL();
+    void close();
+    bool active() const { return m_active; }
+
+    // Whether the statement text asks for rows (by its first keyword).
+    bool isQueryCommand() const { return looksLikeQuery(m_sql); }
+    bool returnedRows() const { return m_returnedRows; }
+    qint64 rowsAffected() const { return m_rowsAffected; }
+    QString commandTag() const { return m_commandTag; }
+
+    // Cursor over the rows.
+    bool eof() const { return !m_active || m_pos >= m_store.rowCount(); }
+    bool bof() const { return m_pos <= 0; }
+    void first() { m_pos = 0; }
+    void next() { if (m_pos < m_store.rowCount()) ++m_pos; }
+    void prior() { if (m_pos > 0) --m_pos; }
+    void last() { m_pos = m_store.rowCount() > 0 ? m_store.rowCount() - 1 : 0; }
+    qint64 recNo() const { return m_pos; }
+    void setRecNo(qint64 pos) { m_pos = pos; }
+    qint64 recordCount() const { return m_store.rowCount(); }
+
+    int fieldCount() const { return m_store.fieldCount(); }
+    Field fields(int index) const { return Field(&m_store, m_pos, index); }
+    Field fieldByName(const QString &name) const;   // throws pg::Error when missing
+    Field findField(const QString &name) const;     // invalid Field when missing
+
+    RowStore &rows() { return m_store; }
+    const RowStore &rows() const { return m_store; }
+
+    // Called with the row count when the first row has arrived and then now
+    // and again while more arrive.
+    std::function<void(qint64)> onRowsArrived;
+    // Cancels the running statement at the next chance (like Esc).
+    void cancel() { m_cancelRequested = true; }
+
+private:
+    void run(bool keepRows);
+    void rebuildParams();
+
+    Connection *m_conn = nullptr;
+    QString m_sql;
+    bool m_paramCreation = true;
+    ParsedSql m_parsed;
+    QVector<Param> m_params;
+    RowStore m_store;
+    bool m_active = false;
+    bool m_returnedRows = false;
+    bool m_cancelRequested = false;
+    qint64 m_pos = 0;
+    qint64 m_rowsAffected = -1;
+    QString m_commandTag;
+};
+
+} // namespace pg

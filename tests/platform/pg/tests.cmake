@@ -1,0 +1,2 @@
+qx_add_test(tst_pgtext LABEL unit SOURCES tst_pgtext.cpp LIBS qx_pg)
+qx_add_test(tst_pg LABEL db SOURCES tst_pg.cpp LIBS qx_pg)

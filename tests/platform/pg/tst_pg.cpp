@@ -1,0 +1,274 @@
+#include "qxtest.h"
+
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+
+#include <QTimer>
+
+#include <memory>
+
+// The data-access layer against the real test server.
+class TestPg : public QObject
+{
+    Q_OBJECT
+
+    QString m_db;
+
+    std::unique_ptr<pg::Connection> connect(const QString &db = QString())
+    {
+        auto c = std::make_unique<pg::Connection>();
+        const auto s = qxtest::server();
+        c->setParam("Server", s.host);
+        c->setParam("Port", s.port);
+        c->setParam("Database", db.isEmpty() ? m_db : db);
+        c->setParam("User_Name", s.user);
+        c->setParam("Password", s.password);
+        c->setParam("ApplicationName", "tst_pg");
+        c->connect();
+        return c;
+    }
+
+    static QString scalar(pg::Connection *c, const QString &sql)
+    {
+        pg::Query q(c);
+        q.setSQL(sql);
+        q.open();
+        return q.fields(0).asString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        m_db = qxtest::createDatabase("pg");
+        qxtest::execOn(m_db, "CREATE TABLE t(id int PRIMARY KEY, name text CONSTRAINT t_name_uq UNIQUE)");
+    }
+
+    void connectFailure()
+    {
+        pg::Connection c;
+        c.setParam("Server", qxtest::server().host);
+        c.setParam("Port", qxtest::server().port);
+        c.setParam("Database", "no_such_database_here");
+        c.setParam("User_Name", qxtest::server().user);
+        c.setParam("Password", qxtest::server().password);
+        try {
+            c.connect();
+            QFAIL("connected to a missing database");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), QString("08001"));
+            QVERIFY(e.message().contains("no_such_database_here"));
+        }
+        QVERIFY(!c.connected());
+    }
+
+    void valuesAndKinds()
+    {
+        auto c = connect();
+        pg::Query q(c.get());
+        q.setSQL("SELECT NULL::text AS n, ''::text AS e, 42 AS i, 9000000000::bigint AS b, "
+                 "1.5::float8 AS f, 12.50::numeric AS num, true AS ok, "
+                 "'2024-02-03 04:05:06.789+00'::timestamptz AS ts, '\\x00ff'::bytea AS bin, "
+                 "ARRAY[1,2] AS arr, id FROM (SELECT 1 AS id) s");
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QVERIFY(q.fieldByName("n").isNull());
+        QVERIFY(!q.fieldByName("e").isNull());
+        QCOMPARE(q.fieldByName("e").asString(), QString(""));
+        QCOMPARE(q.fieldByName("i").asInteger(), 42);
+        QCOMPARE(q.fieldByName("i").kind(), pg::FieldKind::Integer);
+        QCOMPARE(q.fieldByName("b").asLargeInt(), Q_INT64_C(9000000000));
+        QCOMPARE(q.fieldByName("b").kind(), pg::FieldKind::LargeInt);
+        QCOMPARE(q.fieldByName("f").asFloat(), 1.5);
+        QCOMPARE(q.fieldByName("num").asString(), QString("12.50"));
+        QCOMPARE(q.fieldByName("num").kind(), pg::FieldKind::Numeric);
+        QVERIFY(q.fieldByName("ok").asBoolean());
+        QCOMPARE(q.fieldByName("ts").kind(), pg::FieldKind::DateTime);
+        QCOMPARE(q.fieldByName("ts").asDateTime().toUTC(),
+                 QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6, 789), Qt::UTC));
+        QCOMPARE(q.fieldByName("bin").asBytes(), QByteArray("\x00\xff", 2));
+        QCOMPARE(q.fieldByName("arr").kind(), pg::FieldKind::Array);
+        QVERIFY_THROWS_EXCEPTION(pg::Error, q.fieldByName("missing"));
+    }
+
+    void namedParameters()
+    {
+        auto c = connect();
+        pg::Query q(c.get());
+        q.setSQL("SELECT :a::text || ':b' || :A::text || $$:c$$ AS r -- :d");
+        QCOMPARE(q.paramCount(), 1);
+        q.paramByName("a").setAsString("x");
+        q.open();
+        QCOMPARE(q.fields(0).asString(), QString("x:bx:c"));
+        // A NULL value goes out as NULL.
+        q.setSQL("SELECT :v::text IS NULL");
+        q.paramByName("v").setNull();
+        q.open();
+        QVERIFY(q.fields(0).asBoolean());
+        // Parameter creation off: the text goes out as written, several
+        // statements included.
+        q.setParamCreation(false);
+        q.setSQL("CREATE TEMP TABLE p(a text); INSERT INTO p VALUES (':name'); SELECT a FROM p");
+        QCOMPARE(q.paramCount(), 0);
+        q.open();
+        QCOMPARE(q.fields(0).asString(), QString(":name"));
+    }
+
+    void serverErrors()
+    {
+        auto c = connect();
+        pg::Query q(c.get());
+        q.setSQL("SELECT 1 FROM nowhere WHERE");
+        try {
+            q.open();
+            QFAIL("no error");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), QString("42601"));
+            QCOMPARE(e.position(), 28);
+        }
+        q.setSQL("INSERT INTO t VALUES (1, 'a'), (2, 'a')");
+        try {
+            q.execSQL();
+            QFAIL("no error");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), QString("23505"));
+            QCOMPARE(e.constraintName(), QString("t_name_uq"));
+            QCOMPARE(e.tableName(), QString("t"));
+            QVERIFY(!e.detail().isEmpty());
+            QVERIFY(QString::fromUtf8(e.what()).contains(e.detail()));
+        }
+        // The connection takes the next statement.
+        QCOMPARE(scalar(c.get(), "SELECT 7"), QString("7"));
+        // Notices are collected.
+        c->execute("DO $$ BEGIN RAISE NOTICE 'hello %', 1; END $$");
+        QVERIFY(c->takeNotices().join('\n').contains("hello 1"));
+    }
+
+    void fetchIsIncremental()
+    {
+        auto c = connect();
+        pg::Query q(c.get());
+        qint64 firstCall = -1;
+        int calls = 0;
+        q.onRowsArrived = [&](qint64 n) {
+            if (firstCall < 0)
+                firstCall = n;
+            ++calls;
+            // Rows are readable while the fetch goes on.
+            QCOMPARE(q.rows().text(0, 0), QString("1"));
+        };
+        q.setSQL("SELECT g, repeat('x', g % 7) FROM generate_series(1, 200000) g");
+        q.open();
+        QCOMPARE(firstCall, 1);
+        QVERIFY(calls >= 1);
+        QCOMPARE(q.recordCount(), 200000);
+        q.last();
+        QCOMPARE(q.fields(0).asInteger(), 200000);
+        QCOMPARE(q.fields(1).asString(), QString(200000 % 7, 'x'));
+    }
+
+    // Esc (noted by the busy loop) and cancel() stop a running statement with
+    // 57014; the session, and an open block with its work, stay usable.
+    void cancel_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("cancel()") << false;
+    }
+    void cancel()
+    {
+        QFETCH(bool, byEscape);
+        auto c = connect();
+        c->execute("BEGIN");
+        c->execute("CREATE TEMP TABLE k(a int); INSERT INTO k VALUES (1)");
+        pg::Query q(c.get());
+        q.setSQL("SELECT pg_sleep(30)");
+        QTimer::singleShot(300, [&] {
+            if (byEscape)
+                qxui::noteEscape();
+            else
+                q.cancel();
+        });
+        QElapsedTimer t;
+        t.start();
+        try {
+            q.open();
+            QFAIL("not cancelled");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), QString("57014"));
+            QVERIFY(e.isCancel());
+        }
+        QVERIFY(t.elapsed() < 20000);
+        qxui::clearEscape();
+        QCOMPARE(scalar(c.get(), "SELECT count(*) FROM k"), QString("1"));
+        c->execute("ROLLBACK");
+    }
+
+    // A failed statement inside the user's block does not abort the block.
+    void statementSavepoint()
+    {
+        auto c = connect();
+        c->execute("BEGIN");
+        c->execute("CREATE TEMP TABLE s(a int)");
+        c->execute("INSERT INTO s VALUES (1)");
+        QVERIFY_THROWS_EXCEPTION(pg::Error, c->execute("INSERT INTO s VALUES ('x')"));
+        c->execute("INSERT INTO s VALUES (2)");
+        QCOMPARE(scalar(c.get(), "SELECT string_agg(a::text, ',' ORDER BY a) FROM s"), QString("1,2"));
+        QVERIFY(c->inTransaction());
+        c->execute("COMMIT");
+        QVERIFY(!c->inTransaction());
+    }
+
+    // startTransaction opens a block when idle and a savepoint inside one;
+    // commit and rollback end only what was started. Seen from a second
+    // connection.
+    void transactions()
+    {
+        qxtest::execOn(m_db, "CREATE TABLE tx(a int)");
+        auto c = connect();
+        auto other = connect();
+        auto seen = [&] { return scalar(other.get(), "SELECT coalesce(string_agg(a::text, ',' ORDER BY a), '') FROM tx"); };
+
+        // Outside a block.
+        c->startTransaction();
+        QVERIFY(c->inTransaction());
+        c->execute("INSERT INTO tx VALUES (1)");
+        QCOMPARE(seen(), QString(""));
+        c->commit();
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(seen(), QString("1"));
+        c->startTransaction();
+        c->execute("INSERT INTO tx VALUES (2)");
+        c->rollback();
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(seen(), QString("1"));
+
+        // Inside the user's block: a window's commit does not commit the
+        // user's pending work, its rollback does not discard it.
+        c->execute("BEGIN");
+        c->execute("INSERT INTO tx VALUES (3)");
+        c->startTransaction();
+        c->execute("INSERT INTO tx VALUES (4)");
+        c->commit();
+        QVERIFY(c->inTransaction());
+        QCOMPARE(seen(), QString("1"));
+        c->startTransaction();
+        c->execute("INSERT INTO tx VALUES (5)");
+        c->rollback();
+        QVERIFY(c->inTransaction());
+        c->execute("COMMIT");
+        QCOMPARE(seen(), QString("1,3,4"));
+    }
+
+    void emptyCommand()
+    {
+        auto c = connect();
+        pg::Query q(c.get());
+        q.setSQL("  ");
+        QVERIFY_THROWS_EXCEPTION(pg::Error, q.open());
+    }
+};
+
+QX_TEST_MAIN(TestPg)
+#include "tst_pg.moc"

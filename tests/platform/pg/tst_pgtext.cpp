@@ -1,0 +1,131 @@
+#include "qxtest.h"
+
+#include "pgparams.h"
+#include "pgrowstore.h"
+
+// The parts of the data-access layer that need no server: named-parameter
+// translation and the row store.
+class TestPgText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void translate_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("plain") << "SELECT * FROM t WHERE a = :A AND b = :b"
+                               << "SELECT * FROM t WHERE a = $1 AND b = $2" << QStringList{"A", "b"};
+        QTest::newRow("repeated name binds once")
+            << "SELECT :x, :y, :X" << "SELECT $1, $2, $1" << QStringList{"x", "y"};
+        QTest::newRow("cast") << "SELECT :v::int, a::text" << "SELECT $1::int, a::text"
+                              << QStringList{"v"};
+        QTest::newRow("quotes") << "SELECT ':a', \":b\", 'it''s :c', :d"
+                                << "SELECT ':a', \":b\", 'it''s :c', $1" << QStringList{"d"};
+        QTest::newRow("E string with backslash quote")
+            << "SELECT E'x\\' :a', :b" << "SELECT E'x\\' :a', $1" << QStringList{"b"};
+        QTest::newRow("dollar quotes")
+            << "SELECT $$ :a $$, $fn$ :b $x$ $fn$, :c" << "SELECT $$ :a $$, $fn$ :b $x$ $fn$, $1"
+            << QStringList{"c"};
+        QTest::newRow("comments")
+            << "SELECT 1 -- :a\n/* :b /* :c */ :d */ , :e" << "SELECT 1 -- :a\n/* :b /* :c */ :d */ , $1"
+            << QStringList{"e"};
+        QTest::newRow("positional $1 stays") << "SELECT $1, :a" << "SELECT $1, $1" << QStringList{"a"};
+        QTest::newRow("no names") << "SELECT 1" << "SELECT 1" << QStringList{};
+    }
+    void translate()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, names);
+        const pg::ParsedSql p = pg::translateNamedParams(sql);
+        QCOMPARE(p.text, expected);
+        QCOMPARE(p.names, names);
+    }
+
+    void statementKinds_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("query");
+        QTest::addColumn<bool>("control");
+        QTest::newRow("select") << "  /* c */ -- x\n select 1" << true << false;
+        QTest::newRow("with") << "(WITH a AS (SELECT 1) SELECT * FROM a)" << true << false;
+        QTest::newRow("insert") << "insert into t values (1)" << false << false;
+        QTest::newRow("begin") << "BEGIN" << false << true;
+        QTest::newRow("rollback to") << "rollback to savepoint a" << false << true;
+        QTest::newRow("commit") << "Commit;" << false << true;
+    }
+    void statementKinds()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, query);
+        QFETCH(bool, control);
+        QCOMPARE(pg::looksLikeQuery(sql), query);
+        QCOMPARE(pg::isTransactionControl(sql), control);
+    }
+
+    // NULL and the empty text stay apart; long values survive the packing.
+    void storeValues()
+    {
+        pg::RowStore s;
+        s.setFields({{"a"}, {"b"}, {"c"}});
+        const QByteArray big(70000, 'x');
+        const char *v1[] = {"", nullptr, big.constData()};
+        const int l1[] = {0, 0, int(big.size())};
+        s.appendRow(v1, l1);
+        const char *v2[] = {"ä", "2", nullptr};
+        const int l2[] = {2, 1, 0};
+        s.appendRow(v2, l2);
+        QCOMPARE(s.rowCount(), 2);
+        QVERIFY(!s.isNull(0, 0));
+        QCOMPARE(s.text(0, 0), QString(""));
+        QVERIFY(s.isNull(0, 1));
+        QCOMPARE(s.text(0, 2).size(), 70000);
+        QCOMPARE(s.text(1, 0), QString::fromUtf8("ä"));
+        QCOMPARE(s.text(1, 1), QString("2"));
+        QVERIFY(s.isNull(1, 2));
+        QCOMPARE(s.fieldIndex("B"), 1);
+    }
+
+    // Local inserts and deletes keep every row's identity; an edited row
+    // keeps its fetched values until accepted or reverted.
+    void storeEditing()
+    {
+        pg::RowStore s;
+        s.setFields({{"a"}});
+        for (const char *v : {"r0", "r1", "r2"}) {
+            const int l = 2;
+            s.appendRow(&v, &l);
+        }
+        const pg::RowId id2 = s.rowId(2);
+        const pg::RowId ins = s.insertRow(1, {QByteArray("new")});
+        QCOMPARE(s.rowCount(), 4);
+        QCOMPARE(s.text(1, 0), QString("new"));
+        QCOMPARE(s.positionOf(id2), 3);
+        QCOMPARE(s.state(ins), pg::RowStore::RowState::Inserted);
+
+        const pg::RowId id0 = s.rowId(0);
+        s.deleteRow(0);
+        QCOMPARE(s.positionOf(id0), -1);
+        QCOMPARE(s.positionOf(id2), 2);
+        QCOMPARE(s.deletedRows(), QVector<pg::RowId>{id0});
+        s.deleteRow(s.positionOf(ins));   // an inserted row leaves no trace
+        QCOMPARE(s.deletedRows().size(), 1);
+
+        s.setValues(id2, {pg::Value()});
+        QVERIFY(s.isNullById(id2, 0));
+        QCOMPARE(s.originalText(id2, 0), QString("r2"));
+        QCOMPARE(s.state(id2), pg::RowStore::RowState::Modified);
+        s.setValues(id2, {QByteArray("again")});
+        QCOMPARE(s.originalText(id2, 0), QString("r2"));   // still the fetched one
+        s.revertRow(id2);
+        QCOMPARE(s.textById(id2, 0), QString("r2"));
+        QCOMPARE(s.state(id2), pg::RowStore::RowState::Fetched);
+        s.setValues(id2, {QByteArray("kept")});
+        s.acceptRow(id2);
+        QCOMPARE(s.originalText(id2, 0), QString("kept"));
+    }
+};
+
+QX_TEST_MAIN(TestPgText)
+#include "tst_pgtext.moc"

@@ -1,6 +1,7 @@
 #include "qxmemo.h"
 
 #include "qxsub_assist.h"
+#include "qxsub_globals.h"
 
 #include <Qsci/qscilexersql.h>
 
@@ -95,6 +96,87 @@ TqxMemo::~TqxMemo()
     EndRec();
     CancelExec();
     delete FCodeAssist.data();
+}
+
+void RegisterMemoEditorSettings()
+{
+    AddEditorSettingApplier([](QWidget *w) {
+        auto *memo = qobject_cast<TqxMemo *>(w);
+        if (!memo)
+            return false;
+        memo->ApplyProp(prpEditor, &KeyMacroList);
+        return true;
+    });
+}
+
+void TqxMemo::ApplyProp(const TqxMemoProp &p, TqxMacroList *macroList)
+{
+    FMacroList = macroList;
+    QFont font(p.FontName, p.FontSize);
+    font.setFixedPitch(p.FontFixedPitch);
+    if (p.FontFixedPitch)
+        font.setStyleHint(QFont::TypeWriter);
+    const QColor fg = ColorValueToQColor(p.FontColor);
+    const QColor bg = ColorValueToQColor(p.Color);
+
+    auto *lexer = static_cast<TqxSQLLexer *>(FLexer);
+    lexer->setDefaultFont(font);
+    lexer->setFont(font, -1);
+    if (fg.isValid()) {
+        lexer->setDefaultColor(fg);
+        lexer->setColor(fg, -1);
+        setCaretForegroundColor(fg);
+    }
+    if (bg.isValid()) {
+        lexer->setDefaultPaper(bg);
+        lexer->setPaper(bg, -1);
+    }
+    auto styleColours = [&](std::initializer_list<int> styles, quint32 c, quint32 b) {
+        const QColor cc = ColorValueToQColor(c), bb = ColorValueToQColor(b);
+        for (int st : styles) {
+            if (cc.isValid())
+                lexer->setColor(cc, st);
+            if (bb.isValid())
+                lexer->setPaper(bb, st);
+        }
+    };
+    // Comments ("--" lines and the "/*" ... "*/" pair), literals, keywords.
+    styleColours({QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
+                  QsciLexerSQL::CommentLineHash, QsciLexerSQL::CommentDocKeyword},
+                 p.CommentColor, p.CommentBkColor);
+    styleColours({QsciLexerSQL::SingleQuotedString, QsciLexerSQL::DoubleQuotedString},
+                 p.ConstColor, p.ConstBkColor);
+    styleColours({QsciLexerSQL::Keyword}, p.ReserveColor, p.ReserveBkColor);
+
+    setAutoIndent(p.AutoIndent);
+    setBackspaceUnindents(p.BackSpaceUnIndent);
+    setTabIndents(p.TabIndent);
+    setIndentationsUseTabs(!p.SoftTab);
+    setTabWidth(p.TabSpaceCount > 0 ? p.TabSpaceCount : 8);
+
+    setMarginType(0, NumberMargin);
+    setMarginLineNumbers(0, p.LeftbarVisible);
+    setMarginWidth(0, p.LeftbarVisible ? QString(qMax(1, p.LeftbarColumns) + 1, QLatin1Char('9'))
+                                       : QString());
+    const QColor bar = ColorValueToQColor(p.LeftbarColor);
+    if (bar.isValid())
+        setMarginsBackgroundColor(bar);
+    // The control has no ruler; RulerVisible and RulerGaugeRange are kept in
+    // the settings only.
+
+    setEolVisibility(p.RetMark.Visible);
+    const bool spaces = p.SpaceMark.Visible || p.TabMark.Visible || p.SemiSpaceMark.Visible;
+    setWhitespaceVisibility(spaces ? WsVisible : WsInvisible);
+    const QColor ws = ColorValueToQColor(p.SpaceMark.Visible ? p.SpaceMark.Color : p.TabMark.Color);
+    if (ws.isValid())
+        setWhitespaceForegroundColor(ws);
+    const QColor sbk = ColorValueToQColor(p.SearchBkColor);
+    if (sbk.isValid())
+        setSelectionBackgroundColor(sbk);
+    const QColor sfg = ColorValueToQColor(p.SearchColor);
+    if (sfg.isValid())
+        setSelectionForegroundColor(sfg);
+    SetReserveWords(p.ReserveWordList);
 }
 
 void TqxMemo::SetReserveWords(const QStringList &words)

@@ -9,6 +9,8 @@
 // Every position and column this class takes or returns counts characters
 // (UTF-16 code units of the text), whatever the control uses inside.
 
+#include "qxsub_keys.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QColor>
@@ -69,6 +71,10 @@ class TqxMemo : public QsciScintilla
 public:
     explicit TqxMemo(QWidget *parent = nullptr);
     ~TqxMemo() override;
+
+    // Takes the shared editor settings (font, caret, bars, marks, colours and
+    // the reserved words of the colouring) and the shared keyboard macro.
+    void ApplyProp(const TqxMemoProp &prop, TqxMacroList *macroList);
 
     // The words the colouring shows as reserved words and that completion
     // inserts unquoted.
@@ -154,3 +160,7 @@ private:
     int FUpdateCount = 0;
     QStringList FReserveWords;
 };
+
+// Lets ApplyEditorSetting give every SQL editor the shared settings
+// (prpEditor) and the shared macro. Called once at start-up.
+void RegisterMemoEditorSettings();

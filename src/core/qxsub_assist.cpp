@@ -1,6 +1,7 @@
 #include "qxsub_assist.h"
 
 #include "qxmemo.h"
+#include "qxsub_text.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -26,12 +27,7 @@ QString NormalizeCompletionName(const QString &text)
         s.chop(1);
     if (!s.startsWith(QLatin1Char('"')))
         return s.toLower();
-    // Unquote: drop the enclosing quotes and undouble the inner ones.
-    QString inner = s.mid(1);
-    if (inner.endsWith(QLatin1Char('"')))
-        inner.chop(1);
-    inner.replace(QLatin1String("\"\""), QLatin1String("\""));
-    return inner;
+    return UnquoteIdent(s);
 }
 
 QString QuoteCompletionName(const QString &text)

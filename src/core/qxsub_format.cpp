@@ -1,5 +1,8 @@
 #include "qxsub_format.h"
 
+#include "qxsub_optrec.h"
+#include "qxsub_reserve.h"
+
 #include <QStringList>
 
 namespace {
@@ -1014,4 +1017,25 @@ QString FormatSQL(const QString &text, const TqxFormatOptions &options,
 {
     Formatter f(text, options, keywords);
     return f.run();
+}
+
+QString FormatSQL(const QString &text)
+{
+    static const QSet<QString> keywords = [] {
+        QStringList words;
+        AddDefaultReserveWords(words);
+        QSet<QString> set;
+        for (const QString &w : qAsConst(words))
+            set.insert(w.toUpper());
+        return set;
+    }();
+    TqxFormatOptions o;
+    o.Indent = FormatIndent;
+    o.ItemReturn = FormatItemReturn;
+    o.ReservePos = FormatReservePos;
+    o.CommaPos = FormatCommaPos;
+    o.AndPos = FormatAndPos;
+    o.ReserveTrans = FormatReserveTrans;
+    o.ItemTrans = FormatItemTrans;
+    return FormatSQL(text, o, keywords);
 }

@@ -18,6 +18,10 @@ struct TqxFormatOptions {
     int ItemTrans = 2;    // case of other words: 0 upper, 1 lower, 2 unchanged
 };
 
+// Formats with the options of the FORMAT settings, telling keywords by the
+// built-in keyword list.
+QString FormatSQL(const QString &text);
+
 // Formats with the given options; `keywords` (upper case) tells keywords from
 // names.
 QString FormatSQL(const QString &text, const TqxFormatOptions &options,

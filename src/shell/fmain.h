@@ -139,6 +139,8 @@ public:
     // current session's window in front. Runs when the user picks a session
     // and after sessions open or close.
     void cmbDBNameChange();
+    // The session of item `index` of cmbDBName.
+    TfrmObject *DBForm(int index) const;
     // Selects the session with that caption without running cmbDBNameChange.
     void SelectSession(const QString &caption);
     void actWindowCloseExecute();

@@ -60,6 +60,11 @@ void TfrmMain::cmbDBNameChange()
     ShowChildWindow(DBFormWindow(cmbDBName->currentIndex()));
 }
 
+TfrmObject *TfrmMain::DBForm(int index) const
+{
+    return reinterpret_cast<TfrmObject *>(cmbDBName->itemData(index, Qt::UserRole).value<quintptr>());
+}
+
 void TfrmMain::SelectSession(const QString &caption)
 {
     // Selecting by program leaves the enabled actions and the front window

@@ -409,8 +409,16 @@ void TObjectListPart::ShowObject(bool IsGrep)
         }
     } finish{this, progress};
 
-    if (kind == QLatin1String("FUNCTION") || kind == QLatin1String("%"))
-        loadTypeTable();
+    // Esc while the server is still working cancels the statement; that
+    // ends the refill quietly with what has been read.
+    try {
+        if (kind == QLatin1String("FUNCTION") || kind == QLatin1String("%"))
+            loadTypeTable();
+    } catch (const pg::Error &e) {
+        if (!e.isCancel())
+            throw;
+        return;
+    }
 
     const int serverVersion = conn->serverVersion();
     objlist::SequenceValueReader readSequence = [this, serverVersion](const QString &schema, const QString &name,
@@ -440,7 +448,13 @@ void TObjectListPart::ShowObject(bool IsGrep)
     q.setSQL(sql);
     if (objlist::ObjectSQLNeedsDBName(kind, layout.kind == objlist::LayoutKind::Detailed))
         q.paramByName(QStringLiteral("DBNAME")).setAsString(ListDBName());
-    q.open();
+    try {
+        q.open();
+    } catch (const pg::Error &e) {
+        if (!e.isCancel())
+            throw;
+        return;
+    }
 
     // The rows go in at once; with progress on the window is repainted
     // now and then so that the count moves and Esc is seen.

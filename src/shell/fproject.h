@@ -12,7 +12,6 @@ class TObjectListPart;
 
 class TfrmProject : public QDialog
 {
-    Q_OBJECT
 public:
     // Shows the dialog modally for the database of AOwner (ProjectName is not
     // used); true when the user pressed OK, which has saved the list.

@@ -1,6 +1,8 @@
 #include "qxtest.h"
 
 #include "qxsub_format.h"
+#include "qxsub_optrec.h"
+#include "qxsub_reserve.h"
 
 namespace {
 
@@ -25,14 +27,11 @@ TqxFormatOptions options(const QString &spec)
 
 QSet<QString> keywords()
 {
+    QStringList words;
+    AddDefaultReserveWords(words);
     QSet<QString> k;
-    for (const char *w : {"AND", "BETWEEN", "BY", "DECLARE", "DELETE", "ELSE", "END", "FROM",
-                          "GROUP", "IF", "IN", "INSERT", "INT", "INTO", "JOIN", "LEFT", "NOT",
-                          "NULL", "ON", "OR", "ORDER", "OUTER", "SELECT", "SET", "THEN",
-                          "UNION", "UPDATE", "VALUES", "WHERE", "FOR", "BEGIN", "DESC",
-                          "COUNT", "IS", "LOOP", "EXCEPTION", "WHEN", "CREATE", "FUNCTION",
-                          "RETURNS", "AS", "HAVING"})
-        k.insert(QString::fromLatin1(w));
+    for (const QString &w : words)
+        k.insert(w);
     return k;
 }
 
@@ -115,6 +114,19 @@ private slots:
         QFETCH(QString, opts);
         QFETCH(QString, expected);
         QCOMPARE(FormatSQL(input, options(opts), keywords()), crlf(expected));
+    }
+
+    // The one-argument form reads the FORMAT settings at every call.
+    void formatReadsTheSettings()
+    {
+        const QString sql = QStringLiteral("select a, b from t");
+        QCOMPARE(FormatSQL(sql), crlf(QStringLiteral("SELECT a⏎      ,b⏎  FROM t")));
+        FormatCommaPos = 1;
+        FormatReserveTrans = 1;
+        const QString got = FormatSQL(sql);
+        FormatCommaPos = 0;
+        FormatReserveTrans = 0;
+        QCOMPARE(got, crlf(QStringLiteral("select a,⏎       b⏎  from t")));
     }
 };
 

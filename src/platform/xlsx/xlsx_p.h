@@ -176,6 +176,7 @@ struct Workbook::Impl {
     QStringList sharedStrings;            // plain texts, read on demand
     bool sstLoaded = false;
     int nextSheetId = 1;
+    bool formulasMoved = false;           // copied formulas: values to recalculate
 
     QString sharedString(int index);
     QString uniquePartName(const QString &folder, const QString &base, const QString &ext) const;

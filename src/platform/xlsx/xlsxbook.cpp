@@ -698,6 +698,19 @@ void Workbook::saveAs(const QString &path)
     if (!names.isEmpty())
         names = QStringLiteral("<%1definedNames>").arg(px) + names + QStringLiteral("</%1definedNames>").arg(px);
     wb.set(QStringLiteral("definedNames"), names, workbookOrder());
+    if (dd.formulasMoved) {
+        // Copied formulas still carry the values of their source cells.
+        const int ci = wb.find(QStringLiteral("calcPr"));
+        static const QRegularExpression tagRe(QStringLiteral("^<[^>]*?(/?>)"));
+        if (ci < 0) {
+            wb.set(QStringLiteral("calcPr"), QStringLiteral("<%1calcPr fullCalcOnLoad=\"1\"/>").arg(px), workbookOrder());
+        } else {
+            QString &raw = wb.children[size_t(ci)].raw;
+            const auto m = tagRe.match(raw);
+            if (m.hasMatch())
+                raw.replace(0, m.capturedLength(), setAttribute(m.captured(), QStringLiteral("fullCalcOnLoad"), QStringLiteral("1")));
+        }
+    }
     const int activeIndex = m_active ? m_active->index() : 0;
     const int bi = wb.find(QStringLiteral("bookViews"));
     if (bi < 0) {

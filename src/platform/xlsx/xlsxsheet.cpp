@@ -975,6 +975,154 @@ int Worksheet::pasteText(int row, int col, const QString &text)
     return rowsUsed;
 }
 
+// Moves the relative cell references of a formula by (dr, dc), as a copy
+// does: "$" parts stay, text in quotes stays, function names stay; a
+// reference moved off the sheet becomes #REF!.
+static QString shiftFormula(const QString &f, int dr, int dc)
+{
+    if (dr == 0 && dc == 0)
+        return f;
+    QString out;
+    out.reserve(f.size() + 8);
+    const qsizetype n = f.size();
+    auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\\'; };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = f[i];
+        if (c == u'"' || c == u'\'') {
+            // A text, or a quoted sheet name: copied as it is.
+            const qsizetype start = i++;
+            while (i < n) {
+                if (f[i] == c) {
+                    if (i + 1 < n && f[i + 1] == c) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out += QStringView(f).mid(start, i - start);
+            continue;
+        }
+        if (!(c == u'$' || c.isLetter()) || (i > 0 && identChar(f[i - 1]))) {
+            out += c;
+            ++i;
+            continue;
+        }
+        // Try $?COL$?ROW at a token start, not followed by a name character or "(".
+        qsizetype j = i;
+        const bool absCol = f[j] == u'$';
+        if (absCol)
+            ++j;
+        const qsizetype colStart = j;
+        while (j < n && j - colStart < 3 && f[j].isLetter() && f[j].unicode() < 128)
+            ++j;
+        const qsizetype colLen = j - colStart;
+        bool absRow = false;
+        if (j < n && f[j] == u'$') {
+            absRow = true;
+            ++j;
+        }
+        const qsizetype rowStart = j;
+        while (j < n && f[j].isDigit())
+            ++j;
+        const qsizetype rowLen = j - rowStart;
+        const bool followed = j < n && (identChar(f[j]) || f[j] == u'(');
+        int col = 0, row = 0;
+        if (colLen > 0 && rowLen > 0 && rowLen <= 7 && !followed) {
+            for (qsizetype k = colStart; k < colStart + colLen; ++k)
+                col = col * 26 + (f[k].toUpper().unicode() - u'A' + 1);
+            row = QStringView(f).mid(rowStart, rowLen).toInt();
+        }
+        if (col < 1 || col > kMaxCol || row < 1 || row > kMaxRow) {
+            // Not a reference: copy the whole name so its tail is not taken for one.
+            qsizetype k = i + 1;
+            while (k < n && identChar(f[k]))
+                ++k;
+            out += QStringView(f).mid(i, k - i);
+            i = k;
+            continue;
+        }
+        const int newCol = absCol ? col : col + dc;
+        const int newRow = absRow ? row : row + dr;
+        if (newCol < 1 || newCol > kMaxCol || newRow < 1 || newRow > kMaxRow) {
+            out += QStringLiteral("#REF!");
+        } else {
+            if (absCol)
+                out += u'$';
+            out += columnName(newCol);
+            if (absRow)
+                out += u'$';
+            out += QString::number(newRow);
+        }
+        i = j;
+    }
+    return out;
+}
+
+// The formula of a copied cell, moved by (dr, dc). A cell that shares its
+// formula with others gets the formula written out, since the copy does not
+// share it. Returns false when the formula cannot be rebuilt (a shared
+// formula whose first cell was not found); the cell then keeps its value.
+static bool moveFormula(SheetData &d, Cell &c, int row, int dr, int dc)
+{
+    static const QRegularExpression fre(QStringLiteral("<((?:\\w+:)?f)\\b([^>]*?)(/>|>(.*?)</(?:\\w+:)?f>)"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    const auto m = fre.match(c.rawInner);
+    if (!m.hasMatch())
+        return true;
+    QString attrs = m.captured(2);
+    auto attr = [&](const char *name) {
+        static QHash<QString, QRegularExpression> cache;
+        const QString key = QLatin1String(name);
+        auto it = cache.find(key);
+        if (it == cache.end())
+            it = cache.insert(key, QRegularExpression(QStringLiteral("\\s%1=\"([^\"]*)\"").arg(key)));
+        const auto a = it->match(attrs);
+        return a.hasMatch() ? a.captured(1) : QString();
+    };
+    QXmlStreamReader x(QStringLiteral("<f>") + m.captured(4) + QStringLiteral("</f>"));
+    x.readNextStartElement();
+    QString text = x.readElementText();
+    const QString tag = m.captured(1);
+    if (attr("t") == QLatin1String("shared")) {
+        if (attr("ref").isEmpty()) {
+            // Find the first cell of the group and move its formula here.
+            const QString si = attr("si");
+            bool found = false;
+            for (auto &[rn, r] : d.rows) {
+                for (Cell &o : r.cells) {
+                    const auto om = fre.match(o.rawInner);
+                    if (!om.hasMatch() || !om.captured(2).contains(QStringLiteral("ref=\""))
+                        || !om.captured(2).contains(QStringLiteral("si=\"%1\"").arg(si)))
+                        continue;
+                    QXmlStreamReader ox(QStringLiteral("<f>") + om.captured(4) + QStringLiteral("</f>"));
+                    ox.readNextStartElement();
+                    text = shiftFormula(ox.readElementText(), row - dr - rn, c.col - dc - o.col);
+                    found = true;
+                    break;
+                }
+                if (found)
+                    break;
+            }
+            if (!found)
+                return false;
+        }
+        attrs.clear();
+    } else if (attr("t") == QLatin1String("array")) {
+        const QStringList p = attr("ref").split(u':');
+        int r1, c1, r2, c2;
+        if (p.size() == 2 && parseRef(p[0], &r1, &c1) && parseRef(p[1], &r2, &c2))
+            attrs = QStringLiteral(" t=\"array\" ref=\"%1%2:%3%4\"")
+                        .arg(columnName(c1 + dc)).arg(r1 + dr).arg(columnName(c2 + dc)).arg(r2 + dr);
+    }
+    const QString moved = u'<' + tag + attrs + u'>' + escaped(shiftFormula(text, dr, dc)) + QStringLiteral("</") + tag + u'>';
+    c.rawInner.replace(m.capturedStart(), m.capturedLength(), moved);
+    return true;
+}
+
 void Worksheet::copyRange(int top, int left, int bottom, int right, int destRow, int destCol)
 {
     checkCell(top, left);
@@ -1009,6 +1157,16 @@ void Worksheet::copyRange(int top, int left, int bottom, int right, int destRow,
         r->customHeight = s.customHeight;
         for (Cell c : s.cells) {
             c.col += destCol - left;
+            if (c.type == CtRaw && c.hasFormula()) {
+                m_book->d->formulasMoved = true;
+                if (!moveFormula(d, c, destRow + k, destRow - top, destCol - left)) {
+                    // Keep what the cell showed.
+                    static const QRegularExpression vre(QStringLiteral("<(?:\\w+:)?v>(.*?)</(?:\\w+:)?v>"),
+                                                        QRegularExpression::DotMatchesEverythingOption);
+                    const auto vm = vre.match(c.rawInner);
+                    c.rawInner = vm.hasMatch() ? vm.captured() : QString();
+                }
+            }
             Cell &t = r->touch(c.col, 0);
             t = std::move(c);
         }

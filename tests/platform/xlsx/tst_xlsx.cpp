@@ -122,6 +122,8 @@ for col in 'ABC':
     ws[col + '3'].fill = PatternFill('solid', fgColor='FFCC00')
     ws[col + '3'].border = Border(top=thin, bottom=thin)
 ws['A3'] = 'No'
+ws['E3'] = '=A3*2+$A$1+LOG10(A3)'
+ws['F3'] = '=CONCATENATE("A3",B3,Sheet2!C3)'
 ws.merge_cells('B3:C3')
 ws.row_dimensions[3].height = 30
 ws.column_dimensions['B'].width = 33
@@ -171,7 +173,8 @@ res = {'sheets': wb.sheetnames, 'active': wb.active.title,
        'title': [ws['A1'].value, ws['A1'].font.b], 'widthB': ws.column_dimensions['B'].width,
        'dv': [str(d.sqref) for d in ws.data_validations.dataValidation],
        'orientation': ws.page_setup.orientation, 'header': ws.oddHeader.center.text,
-       'printArea': ws.print_area}
+       'printArea': ws.print_area,
+       'formulas': [ws['E4'].value, ws['E5'].value, ws['F5'].value]}
 for name in ('残す', '写し'):
     s = wb[name]
     res[name] = [s['A3'].value, s['B1'].comment.text if s['B1'].comment else None]
@@ -194,9 +197,41 @@ print(json.dumps(res, ensure_ascii=False))
         QCOMPARE(r.value(QStringLiteral("orientation")).toString(), QStringLiteral("landscape"));
         QCOMPARE(r.value(QStringLiteral("header")).toString(), QStringLiteral("HEAD"));
         QCOMPARE(r.value(QStringLiteral("printArea")).toArray(), QJsonArray{QStringLiteral("$A$1:$C$10")});
+        // Formulas in the repeated block follow their rows.
+        QCOMPARE(r.value(QStringLiteral("formulas")).toArray(),
+                 (QJsonArray{QStringLiteral("=A4*2+$A$1+LOG10(A4)"), QStringLiteral("=A5*2+$A$1+LOG10(A5)"),
+                             QStringLiteral("=CONCATENATE(\"A3\",B5,Sheet2!C5)")}));
         const QJsonArray kept{QStringLiteral("=SUM(A1:A2)"), QStringLiteral("注記")};
         QCOMPARE(r.value(QStringLiteral("残す")).toArray(), kept);
         QCOMPARE(r.value(QStringLiteral("写し")).toArray(), kept);
+    }
+
+    // A block whose cells share one formula: the copies get their own.
+    void sharedFormulaCopied()
+    {
+        const QString tpl = path(QStringLiteral("shared.xlsx"));
+        const QString script = qEnvironmentVariable("QX_SOURCE_DIR") + QStringLiteral("/tests/platform/xlsx/shared_formula.py");
+        QString code;
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            code = QString::fromUtf8(f.readAll());
+        }
+        const QJsonObject made = python(code, {tpl});
+        QVERIFY(made.value(QStringLiteral("ok")).toBool());
+        auto book = xlsx::Workbook::open(tpl);
+        xlsx::Worksheet *s = book->activeSheet();
+        s->copyRange(1, 1, 2, 2, 3, 1);
+        s->setText(1, 3, QStringLiteral("書いた")); // a prefixed part gets prefixed cells
+        const QString out = path(QStringLiteral("shared-out.xlsx"));
+        book->saveAs(out);
+        const QJsonObject r = python(QStringLiteral(R"(
+import sys, json, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps({'f': [ws['B2'].value, ws['B3'].value, ws['B4'].value, ws['A4'].value, ws['C1'].value]}, ensure_ascii=False))
+)"), {out});
+        QCOMPARE(r.value(QStringLiteral("f")).toArray(),
+                 (QJsonArray{QStringLiteral("=A2*10"), QStringLiteral("=A3*10"), QStringLiteral("=A4*10"), 2, QStringLiteral("書いた")}));
     }
 
     void pasteParsing_data()

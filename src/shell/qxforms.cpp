@@ -1,0 +1,299 @@
+#include "qxforms.h"
+
+#include "fmain.h"
+#include "qxdialogs.h"
+#include "qxmemo.h"
+#include "qxsub.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kTaskCaptionMax = 12;
+
+// The session whose object list window is `owner`, or none.
+TfrmObject *sessionWindowOf(QWidget *owner)
+{
+    if (!frmMain || !owner)
+        return nullptr;
+    for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
+        if (frmMain->DBFormWindow(i) == owner)
+            return frmMain->DBForm(i);
+    return nullptr;
+}
+
+// The session a new window works on, from whoever creates it.
+TfrmObject *sessionOf(QWidget *owner)
+{
+    if (!owner)
+        return nullptr;
+    if (auto *main = qobject_cast<TfrmMain *>(owner))
+        return main->CurrentForm();
+    if (auto *form = qobject_cast<TqxForm *>(owner))
+        return form->OwnerForm();
+    return sessionWindowOf(owner);
+}
+
+} // namespace
+
+TqxForm::TqxForm(QWidget *AOwner, bool MdiChild)
+    : QDialog(MdiChild ? nullptr : AOwner)
+    , FMdiChild(MdiChild)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (MdiChild)
+        setWindowFlags(Qt::Widget);
+    FUseLowerName = qxOption.UseLowerName;
+
+    // A window goes with the child window that created it.
+    if (auto *form = qobject_cast<TqxForm *>(AOwner))
+        connect(form, &QObject::destroyed, this, &TqxForm::destroyWithOwner);
+    FOwnerForm = sessionOf(AOwner);
+    closeWithSession();
+
+    // Ctrl+PgUp / Ctrl+PgDn switch pages wherever the focus is in the window
+    // and never reach the window's other key handlers.
+    auto *prev = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    prev->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(prev, &QShortcut::activated, this, [this] { switchPage(-1); });
+    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    next->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(next, &QShortcut::activated, this, [this] { switchPage(+1); });
+}
+
+void TqxForm::destroyWithOwner()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        delete sub;
+    else
+        delete this;
+}
+
+void TqxForm::closeWithSession()
+{
+    // A window never outlives its session, also when the main window
+    // created it: it goes with the session's object list window.
+    disconnect(FSessionLink);
+    if (!FOwnerForm || !frmMain)
+        return;
+    for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
+        if (frmMain->DBForm(i) == FOwnerForm) {
+            if (QWidget *window = frmMain->DBFormWindow(i))
+                FSessionLink = connect(window, &QObject::destroyed, this, &TqxForm::destroyWithOwner);
+            return;
+        }
+}
+
+TqxForm::~TqxForm()
+{
+    try {
+        if (FTaskButton)
+            delete FTaskButton.data();
+    } catch (...) {
+        // Failures while a window is destroyed are of no further interest.
+    }
+}
+
+void TqxForm::FormCreated()
+{
+    InitControls();
+    LoadWindowSize();
+    if (FMdiChild && frmMain) {
+        frmMain->mdiMain->addSubWindow(this);
+        show();
+    }
+}
+
+void TqxForm::InitControls()
+{
+    FUseLowerName = qxOption.UseLowerName;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (qobject_cast<TqxMemo *>(w))
+            ApplyEditorSetting(w);
+        if (!FPageControl)
+            if (auto *tabs = qobject_cast<QTabWidget *>(w))
+                FPageControl = tabs;
+    }
+}
+
+void TqxForm::SetOwnerForm(TfrmObject *Value)
+{
+    if (Value == FOwnerForm)
+        return;
+    FOwnerForm = Value;
+    closeWithSession();
+}
+
+void TqxForm::SetObjType(int Value)
+{
+    if (Value == FObjType)
+        return;
+    FObjType = Value;
+    SetFormImage(this, Value);
+}
+
+void TqxForm::SetIsNew(bool Value)
+{
+    FIsNew = Value;
+    ChangedIsNew();
+}
+
+QString TqxForm::TaskCaption() const
+{
+    return FTaskButton ? FTaskButton->text() : QString();
+}
+
+void TqxForm::SetTaskCaption(const QString &Value)
+{
+    if (!FTaskButton)
+        return;
+    FTaskButton->setText(Value.size() > kTaskCaptionMax
+                             ? Value.left(kTaskCaptionMax) + QChar(0x2026)
+                             : Value);
+}
+
+void TqxForm::CreateTaskButton()
+{
+    if (!frmMain || !frmMain->tolTask)
+        return;
+    if (!FTaskButton) {
+        FTaskButton = new QToolButton;
+        FTaskButton->setObjectName(QStringLiteral("btnTask"));
+        FTaskButton->setCheckable(true);
+        FTaskButton->setAutoExclusive(true);
+        FTaskButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        FTaskButton->setProperty("qxForm", QVariant::fromValue<QObject *>(this));
+        connect(FTaskButton.data(), &QToolButton::clicked, this, [this] {
+            if (frmMain)
+                frmMain->ShowChildWindow(this);
+        });
+        frmMain->tolTask->addWidget(FTaskButton);
+    }
+    FTaskButton->setToolTip(windowTitle());
+    FTaskButton->setChecked(true);
+    if (FObjType)
+        SetFormImage(this, FObjType);
+}
+
+QString TqxForm::GetSchemaPrefix(const QString &Schema, const QString &OwnerSchema) const
+{
+    if (SourceMode == smText) {
+        switch (ScriptOption.Owner) {
+        case 0:
+            break;
+        case 1:
+            if (Schema.trimmed() == OwnerSchema.trimmed())
+                return QString();
+            break;
+        default:
+            return QString();
+        }
+    }
+    if (Schema.trimmed().isEmpty())
+        return QString();
+    return QuoteIdent(Schema) + QLatin1Char('.');
+}
+
+QString TqxForm::GetOwnerSchemaPrefix(const QString &Schema) const
+{
+    return GetSchemaPrefix(Schema, Schema);
+}
+
+bool TqxForm::CloseQuery()
+{
+    bool result = true;
+    if (FModified && !ReadOnlyDefinition) {
+        const auto answer = qxui::Dialogs::message(
+            QStringLiteral("情報が変更されています。コンパイルしますか？"), QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton, this);
+        if (answer == QMessageBox::Yes) {
+            Compile(this);
+            if (FModified)
+                result = false;
+        } else if (answer != QMessageBox::No) {
+            result = false;
+        }
+    }
+    if (result)
+        SaveWindowSize();
+    return result;
+}
+
+void TqxForm::closeEvent(QCloseEvent *e)
+{
+    if (!CloseQuery()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+    e->accept();
+}
+
+void TqxForm::Activate()
+{
+    if (FOwnerForm && frmMain) {
+        for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
+            if (frmMain->DBForm(i) == FOwnerForm) {
+                frmMain->SelectSession(frmMain->cmbDBName->itemText(i));
+                break;
+            }
+    }
+    if (FTaskButton)
+        FTaskButton->setChecked(true);
+}
+
+bool TqxForm::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        Activate();
+        break;
+    case QEvent::WindowTitleChange:
+        if (FTaskButton)
+            FTaskButton->setToolTip(windowTitle());
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(e);
+}
+
+void TqxForm::keyPressEvent(QKeyEvent *e)
+{
+    // Esc closes a modal dialog only; a child window keeps Esc for the
+    // cancelling of long loops.
+    if (e->key() == Qt::Key_Escape && !isModal()) {
+        e->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TqxForm::switchPage(int delta)
+{
+    if (!FPageControl || FPageControl->count() <= 1)
+        return;
+    FPageControl->setFocus();
+    const int to = FPageControl->currentIndex() + delta;
+    if (to >= 0 && to < FPageControl->count())
+        FPageControl->setCurrentIndex(to);
+}
+
+void SetFormImage(TqxForm *Form, int ImageIndex)
+{
+    if (!Form)
+        return;
+    // The image index travels with the window and its task button; the
+    // icons themselves come from the program's icon set.
+    Form->setProperty("ImageIndex", ImageIndex);
+    if (Form->TaskButton())
+        Form->TaskButton()->setProperty("ImageIndex", ImageIndex);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The base of every child window except the object list window.
+//
+// A TqxForm works on one session (the object list window that owns the
+// connection), taken from whoever creates it: an object list window itself,
+// the main window (its current session) or another TqxForm (that window's
+// session). It binds its queries to that session, has a button on the main
+// window's task bar, keeps its object type code and its new and modified
+// flags, and asks before a modified window closes.
+//
+// Descendants build their controls in their own constructor and then call
+// FormCreated(), which does the work that needs the controls: editor
+// settings, the page control, binding the queries and restoring the size.
+
+#include <QDialog>
+#include <QPointer>
+
+class QTabWidget;
+class QToolButton;
+class TfrmObject;
+
+enum TSourceMode {
+    smShow, // the window shows an object
+    smText, // the window only writes the object's DDL
+};
+
+class TqxForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // MdiChild: the window lives in the main window's child-window area
+    // (false for the modal dialogs built on this class).
+    explicit TqxForm(QWidget *AOwner, bool MdiChild = true);
+    ~TqxForm() override;
+
+    TfrmObject *OwnerForm() const { return FOwnerForm; }
+    void SetOwnerForm(TfrmObject *Value);
+    int ObjType() const { return FObjType; }
+    void SetObjType(int Value);
+    bool IsNew() const { return FIsNew; }
+    void SetIsNew(bool Value);
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+    bool UseLowerName() const { return FUseLowerName; }
+    QString TaskCaption() const;
+    void SetTaskCaption(const QString &Value);
+    QToolButton *TaskButton() const { return FTaskButton; }
+    QTabWidget *PageControl() const { return FPageControl; }
+
+    TSourceMode SourceMode = smShow;
+
+    void CreateTaskButton();
+    QString GetSchemaPrefix(const QString &Schema, const QString &OwnerSchema) const;
+    QString GetOwnerSchemaPrefix(const QString &Schema) const;
+
+    // Asked before the window closes (also by the main window before it
+    // closes): false keeps the window open.
+    virtual bool CloseQuery();
+
+    virtual void ChangedIsNew() {}
+    virtual void Compile(QObject *Sender) { Q_UNUSED(Sender); }
+    // Called synchronously by the main window: the set of sessions changed
+    // (DBChange) or the user asked for a refresh (Reload).
+    virtual void Reload(QObject *Sender) { Q_UNUSED(Sender); }
+    virtual void DBChange(QObject *Sender) { Q_UNUSED(Sender); }
+    virtual void LoadWindowSize() {}
+    virtual void SaveWindowSize() {}
+
+    // The window became the active one: selects its session in the main
+    // window's session list (without switching the current window) and
+    // presses its task button.
+    virtual void Activate();
+
+protected:
+    // Call at the end of the descendant's constructor.
+    void FormCreated();
+
+    void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void InitControls();
+    void switchPage(int delta);
+    void closeWithSession();
+    void destroyWithOwner();
+
+    TfrmObject *FOwnerForm = nullptr;
+    QMetaObject::Connection FSessionLink;
+    bool FMdiChild = true;
+    int FObjType = 0;
+    bool FIsNew = false;
+    bool FModified = false;
+    bool FUseLowerName = false;
+    QPointer<QToolButton> FTaskButton;
+    QTabWidget *FPageControl = nullptr;
+};
+
+// Sets the window's icon to the image of ImageIndex, and its task button's.
+void SetFormImage(TqxForm *Form, int ImageIndex);

@@ -1,0 +1,127 @@
+#include "qxtest.h"
+
+#include "qxmemo.h"
+#include "qxsub_assist.h"
+
+class TestCodeAssist : public QObject
+{
+    Q_OBJECT
+private slots:
+    void quoteCompletionName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("mixed case") << "Sales" << "\"Sales\"";
+        QTest::newRow("lower case") << "sales" << "sales";
+        QTest::newRow("hyphen") << "a-b" << "\"a-b\"";
+        QTest::newRow("blank") << "my tab" << "\"my tab\"";
+        QTest::newRow("full-width bracket") << "表（1）" << "\"表（1）\"";
+        QTest::newRow("inner quote doubled") << "A\"b" << "\"A\"\"b\"";
+        QTest::newRow("already quoted") << "\"Sales\"" << "\"Sales\"";
+        QTest::newRow("digits and underscore") << "t_1" << "t_1";
+        QTest::newRow("japanese") << "社員" << "社員";
+    }
+    void quoteCompletionName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QCOMPARE(QuoteCompletionName(name), written);
+    }
+
+    void normalizeCompletionName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Emp" << "emp";
+        QTest::newRow("semicolon") << "emp;" << "emp";
+        QTest::newRow("quoted") << "\"My \"\"Tab\"\"\"" << "My \"Tab\"";
+        QTest::newRow("quoted with semicolon") << "\"Emp\";" << "Emp";
+    }
+    void normalizeCompletionName()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QCOMPARE(NormalizeCompletionName(text), name);
+    }
+
+    // Filtering by prefix, the first 100 rows, End bringing in the rest, and
+    // a commit that replaces the typed part with the quoted name.
+    void popupFiltersAndCommits()
+    {
+        QWidget host;
+        host.resize(800, 600);
+        auto *m = new TqxMemo(&host);
+        m->setGeometry(0, 0, 700, 500);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        m->SetReserveWords({QStringLiteral("SELECT")});
+        m->setText(QStringLiteral("SELECT * FROM sa"));
+        m->SetSelIndex(0, 16);
+
+        auto *popup = new TqxCodeAssist(m, &host, 0, 0);
+        m->SetCodeAssist(popup);
+        for (int i = 0; i < 150; ++i)
+            popup->AddEntry(QStringLiteral("sa_%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("TABLE"), 45);
+        popup->AddEntry(QStringLiteral("Sales"), QStringLiteral("TABLE"), 45);
+        popup->AddEntry(QStringLiteral("other"), QStringLiteral("VIEW"), 47);
+        popup->SetBuffer(QStringLiteral("SA"));
+        popup->ShowItems();
+        QCOMPARE(popup->FilteredCount(), 151);
+        QCOMPARE(popup->topLevelItemCount(), 100);
+        popup->show();
+        popup->setFocus();
+        QTest::keyClick(popup, Qt::Key_End);
+        QCOMPARE(popup->topLevelItemCount(), 151);
+
+        // Typing goes to the buffer and the editor and narrows the list.
+        QTest::keyClicks(popup, QStringLiteral("l"));
+        QCOMPARE(popup->Buffer(), QStringLiteral("SAl"));
+        QCOMPARE(m->text(), QStringLiteral("SELECT * FROM sal"));
+        QCOMPARE(popup->topLevelItemCount(), 1);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(m->text(), QStringLiteral("SELECT * FROM \"Sales\""));
+        QVERIFY(!m->CodeAssist());
+    }
+
+    void popupKeysCloseAndPassOn()
+    {
+        QWidget host;
+        host.resize(800, 600);
+        auto *m = new TqxMemo(&host);
+        m->setGeometry(0, 0, 700, 500);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        m->SetReserveWords({QStringLiteral("SELECT")});
+        auto open = [&](const QString &buffer) {
+            auto *popup = new TqxCodeAssist(m, &host, 0, 0);
+            m->SetCodeAssist(popup);
+            popup->AddEntry(QStringLiteral("SELECT"), QStringLiteral("KEYWORD"), 10);
+            popup->AddEntry(QStringLiteral("emp"), QStringLiteral("TABLE"), 45);
+            popup->SetBuffer(buffer);
+            popup->ShowItems();
+            popup->show();
+            popup->setFocus();
+            return popup;
+        };
+        // A reserved word goes in as it stands; "," commits and is typed.
+        m->setText(QStringLiteral("se"));
+        m->SetSelIndex(0, 2);
+        QTest::keyClicks(open(QStringLiteral("SE")), QStringLiteral(","));
+        QCOMPARE(m->text(), QStringLiteral("SELECT,"));
+        QVERIFY(!m->CodeAssist());
+
+        // Esc closes without a change; Backspace at the buffer start closes
+        // and deletes in the editor.
+        m->setText(QStringLiteral("x "));
+        m->SetSelIndex(0, 2);
+        QTest::keyClick(open(QString()), Qt::Key_Escape);
+        QVERIFY(!m->CodeAssist());
+        QCOMPARE(m->text(), QStringLiteral("x "));
+        QTest::keyClick(open(QString()), Qt::Key_Backspace);
+        QVERIFY(!m->CodeAssist());
+        QCOMPARE(m->text(), QStringLiteral("x"));
+    }
+};
+
+QX_TEST_MAIN(TestCodeAssist)
+#include "tst_codeassist.moc"

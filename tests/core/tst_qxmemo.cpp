@@ -1,0 +1,254 @@
+#include "qxtest.h"
+
+#include "qxmemo.h"
+#include "qxsub_assist.h"
+#include "qxsub_globals.h"
+#include "qxsub_parse.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+// Puts `line` (with "|" marking the caret) into the editor and places the caret.
+void setLineWithCaret(TqxMemo &m, const QString &line)
+{
+    const int caret = line.indexOf(QLatin1Char('|'));
+    QString text = line;
+    text.remove(caret, 1);
+    m.setText(QStringLiteral("first line\r\n") + text);
+    m.SetSelIndex(1, caret);
+}
+
+} // namespace
+
+class TestQxMemo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void codeAssistToken_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("word at the end") << "SELECT * FROM sel|" << "sel";
+        QTest::newRow("name and a typed point") << "SELECT emp.|" << "emp.";
+        QTest::newRow("blank and a point") << "SELECT a FROM t WHERE .|" << ".";
+        QTest::newRow("point at the line start") << ".|" << ".";
+        QTest::newRow("right after an opening bracket") << "SELECT count(|)" << "";
+        QTest::newRow("qualified name") << "SELECT * FROM s.tab|" << "s.tab";
+        QTest::newRow("caret inside a word") << "SELECT se|lect" << "sel";
+        QTest::newRow("quoted name and a point") << "SELECT \"Emp Tab\".|" << "Emp Tab.";
+        QTest::newRow("schema and quoted name") << "FROM s.\"Emp\".|" << "s.Emp.";
+        QTest::newRow("two delimiters before the point") << "f(x)).|" << "";
+        QTest::newRow("csv file name") << "COPY t FROM 'a.csv'.|" << ".";
+        QTest::newRow("line start") << "|abc" << "";
+        QTest::newRow("multi-byte name") << "SELECT 社員.|" << "社員.";
+    }
+    void codeAssistToken()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, token);
+        TqxMemo m;
+        setLineWithCaret(m, line);
+        QString got = QStringLiteral("stale");
+        m.GetCodeAssistToken(got);
+        QCOMPARE(got, token);
+    }
+
+    void wordSelection_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("selected");
+        // "SELECT s.tab_1, 社員 FROM x"
+        QTest::newRow("schema part") << 8 << "s";
+        QTest::newRow("table part") << 11 << "tab_1";
+        QTest::newRow("after a blank") << 7 << "";
+        QTest::newRow("line start") << 0 << "";
+        QTest::newRow("double-byte word") << 17 << "社員";
+    }
+    void wordSelection()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, selected);
+        TqxMemo m;
+        m.setText(QStringLiteral("SELECT s.tab_1, 社員 FROM x"));
+        m.SelectWordAt(0, column);
+        QCOMPARE(m.selectedText(), selected);
+    }
+
+    void doubleClickSelectsTheWordUnderThePointer()
+    {
+        TqxMemo m;
+        m.resize(400, 200);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.setText(QStringLiteral("SELECT schema1.table1 FROM x"));
+        const long pos = m.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 0) + 17;
+        const int x = int(m.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
+        const int y = int(m.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos));
+        QTest::mouseDClick(m.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x + 2, y + 4));
+        QCOMPARE(m.selectedText(), QStringLiteral("table1"));
+    }
+
+    void jumpShowsTheLineWithItsCaretAtTheStart()
+    {
+        TqxMemo m;
+        QStringList lines;
+        for (int i = 1; i <= 100; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        m.setText(lines.join(QStringLiteral("\r\n")));
+        m.Jump(3);
+        QCOMPARE(m.CaretLine(), 2);
+        QCOMPARE(m.CaretColumn(), 0);
+        m.Jump(60);
+        QCOMPARE(m.CaretLine(), 59);
+        m.Jump(500); // beyond the end: no error
+        QCOMPARE(m.CaretColumn(), 0);
+    }
+
+    void caseConversion()
+    {
+        TqxMemo m;
+        m.setText(QStringLiteral("abc def\r\nghi ｊｋｌ\r\nmno pqr"));
+        // From line 0 column 4 to line 2 column 2 (exclusive end).
+        m.MultiLineSelect(4, m.CharPos(2, 2));
+        m.SelUpperCase();
+        QCOMPARE(m.text(), QStringLiteral("abc DEF\r\nGHI ＪＫＬ\r\nMNo pqr"));
+        QCOMPARE(m.selectedText(), QStringLiteral("DEF\r\nGHI ＪＫＬ\r\nMN"));
+        m.SelLowerCase();
+        QCOMPARE(m.text(), QStringLiteral("abc def\r\nghi ｊｋｌ\r\nmno pqr"));
+
+        m.setReadOnly(true);
+        m.SelUpperCase();
+        QCOMPARE(m.text(), QStringLiteral("abc def\r\nghi ｊｋｌ\r\nmno pqr"));
+    }
+
+    void undoRequests()
+    {
+        TqxMemo m;
+        m.setText(QStringLiteral("a"));
+        m.SetSelIndex(0, 1);
+        QTest::keyClicks(&m, QStringLiteral("b"));
+        QCOMPARE(m.text(), QStringLiteral("ab"));
+        m.UndoRequest(0);
+        QCOMPARE(m.text(), QStringLiteral("a"));
+        m.UndoRequest(1);
+        QCOMPARE(m.text(), QStringLiteral("ab"));
+        m.setReadOnly(true);
+        m.UndoRequest(0);
+        QCOMPARE(m.text(), QStringLiteral("ab"));
+    }
+
+    void multiLineSelectCountsCharacters()
+    {
+        TqxMemo m;
+        m.setText(QStringLiteral("日本語\r\nabc"));
+        m.MultiLineSelect(1, 7);
+        QCOMPARE(m.selectedText(), QStringLiteral("本語\r\nab"));
+    }
+
+    void errorPositionSelectsTheStatementUnlessTheUserSelected()
+    {
+        TqxMemo m;
+        m.setText(QStringLiteral("select 1;\r\nselect x\r\nfrom t;\r\nselect 2;"));
+        SelectErrorPosition(&m, QStringLiteral("u"), 1, 2, QStringLiteral("error"));
+        QCOMPARE(m.selectedText(), QStringLiteral("select x\r\nfrom t;"));
+        m.MultiLineSelect(0, 6);
+        SelectErrorPosition(&m, QStringLiteral("u"), 3, 3, QStringLiteral("error"));
+        QCOMPARE(m.selectedText(), QStringLiteral("select"));
+    }
+
+    void keyboardMacroIsSharedBetweenEditors()
+    {
+        TqxMacroList macro;
+        TqxMemo a, b;
+        a.SetMacroList(&macro);
+        b.SetMacroList(&macro);
+        QCOMPARE(macro.Status(), msNone);
+        a.BeginRec();
+        QCOMPARE(macro.Status(), msRecording);
+        QTest::keyClicks(&a, QStringLiteral("ab"));
+        a.EndRec();
+        QCOMPARE(macro.Status(), msWaiting);
+        b.Execute();
+        QCOMPARE(b.text(), QStringLiteral("ab"));
+        QCOMPARE(macro.Status(), msWaiting);
+
+        // A cancelled recording leaves nothing to replay.
+        a.BeginRec();
+        QTest::keyClicks(&a, QStringLiteral("x"));
+        a.CancelRec();
+        QCOMPARE(macro.Status(), msNone);
+        QCOMPARE(macro.Count(), 0);
+        b.Execute();
+        QCOMPARE(b.text(), QStringLiteral("ab"));
+    }
+
+    void editorSettingsReachEveryEditor()
+    {
+        RegisterMemoEditorSettings();
+        prpEditor.ReserveWordList = QStringList{QStringLiteral("SELECT"), QStringLiteral("FROM")};
+        prpEditor.TabSpaceCount = 4;
+        TqxMemo m;
+        ApplyEditorSetting(&m);
+        QCOMPARE(m.MacroList(), &KeyMacroList);
+        QVERIFY(m.IsReservedWord(QStringLiteral("FROM")));
+        QVERIFY(!m.IsReservedWord(QStringLiteral("from")));
+        QCOMPARE(m.tabWidth(), 4);
+    }
+
+    void macroListDropsTheCharacterAfterAnImeCharacter()
+    {
+        TqxMacroList l;
+        l.Add(qxImeChar, 0, 0, Qt::NoModifier, QStringLiteral("あ"));
+        l.Add(qxChar, 'a');
+        l.Add(qxChar, 'b');
+        l.Add(0);
+        QCOMPARE(l.Count(), 3);
+        QCOMPARE(l.Item(0).Text, QStringLiteral("あ"));
+        QCOMPARE(l.Item(1).CharCode, quint16('b'));
+        QCOMPARE(l.Item(2).Msg, quint32(0));
+    }
+
+    void completionIsRequestedOnPointCtrlSpaceAndF6()
+    {
+        TqxMemo m;
+        QSignalSpy spy(&m, &TqxMemo::codeAssistRequested);
+        QTest::keyClicks(&m, QStringLiteral("emp"));
+        QCOMPARE(spy.count(), 0);
+        QTest::keyClicks(&m, QStringLiteral("."));
+        QCOMPARE(spy.count(), 1);
+        QTest::keyClick(&m, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(m.text(), QStringLiteral("emp."));
+        QTest::keyClick(&m, Qt::Key_F6);
+        QCOMPARE(spy.count(), 3);
+    }
+
+    void popupSizeIsKeptPerEditor()
+    {
+        QWidget host;
+        host.resize(800, 600);
+        auto *a = new TqxMemo(&host);
+        auto *b = new TqxMemo(&host);
+        a->setGeometry(0, 0, 700, 300);
+        b->setGeometry(0, 300, 700, 300);
+        auto *popup = new TqxCodeAssist(a, &host, 10, 10);
+        a->SetCodeAssist(popup);
+        popup->resize(320, 180);
+        popup->setColumnWidth(0, 140);
+        a->CloseCodeAssist();
+        QVERIFY(!a->CodeAssist());
+        QCOMPARE(a->CASize.Width, 320);
+        QCOMPARE(a->CASize.Height, 180);
+        QCOMPARE(a->CASize.ColumnWidth.at(0), 140);
+        QCOMPARE(b->CASize.Width, 256);
+        QCOMPARE(b->CASize.Height, 150);
+
+        auto *again = new TqxCodeAssist(a, &host, 10, 10);
+        QCOMPARE(again->width(), 320);
+        QCOMPARE(again->height(), 180);
+        delete again;
+    }
+};
+
+QX_TEST_MAIN(TestQxMemo)
+#include "tst_qxmemo.moc"

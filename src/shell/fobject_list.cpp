@@ -1,5 +1,3 @@
-// Compiled once the data-access layer and the object type codes are in the tree.
-#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
 
 // The object list's right-hand list: its refill from the catalogs, its
 // columns and their stored widths, and the window parts around it.
@@ -489,4 +487,3 @@ void TObjectListPart::ShowObject(bool IsGrep)
         lstObject->EndUpdate();
 }
 
-#endif

@@ -1,5 +1,3 @@
-// Compiled once the data-access layer and the object type codes are in the tree.
-#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
 
 // The object menu of the object list: its actions and their state, opening
 // the selected objects in turn, executing functions, creating objects, the
@@ -373,4 +371,3 @@ void TObjectListPart::btnWhereClick()
     ShowObject(false);
 }
 
-#endif

@@ -1,5 +1,3 @@
-// Compiled once the data-access layer and the object type codes are in the tree.
-#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
 
 #include "fobject_rows.h"
 
@@ -308,4 +306,3 @@ ObjectRow RowFiller::fill(const QStringList &fields) const
 
 } // namespace objlist
 
-#endif

@@ -1,5 +1,3 @@
-// Compiled once the data-access layer and the object type codes are in the tree.
-#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
 
 // The object list's tree: database, schemas and object kinds in either
 // order, the schema display modes, the tool bar above it, its pop-up menu
@@ -392,4 +390,3 @@ void TObjectListPart::popTreePopup()
     actDBExport->setVisible(database || schema);
 }
 
-#endif

@@ -1,5 +1,3 @@
-// Compiled once the data-access layer and the object type codes are in the tree.
-#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
 
 #include "fobject_workspace.h"
 
@@ -213,4 +211,3 @@ void TObjectListPart::actAddWorkSpaceExecute()
         ShowWorkSpaceHook(nullptr);
 }
 
-#endif

@@ -1,5 +1,3 @@
-// Compiled once the data-access layer and the object type codes are in the tree.
-#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
 
 #include "fproject.h"
 
@@ -126,4 +124,3 @@ void TfrmProject::btnCancelClick()
     reject();
 }
 
-#endif

@@ -1,6 +1,4 @@
 #pragma once
-// Compiled once the data-access layer and the object type codes are in the tree.
-#if __has_include("pgquery.h") && __has_include("qxsub_objtype.h")
 // The dialog of displayed schemas: which schemas of a database the object
 // list's tree shows in its "設定" display mode. The ticked schemas are kept
 // per database under the OBJECTTREE key, value Schema, one name a line.
@@ -43,4 +41,3 @@ QString ObjectTreeKey(const QString &database);
 QStringList LoadConfiguredSchemas(const QString &database);
 } // namespace objlist
 
-#endif

@@ -1,0 +1,48 @@
+#pragma once
+// Object type codes, the catalog clauses of each object kind, and the
+// arguments of a function.
+//
+// A kind of database object is named everywhere by one small number, which is
+// also the index of its icon in the main image list. GetObjectSQLClause gives
+// the FROM and WHERE clauses with fixed table aliases from which the object
+// list, the work space and the completion build their catalog queries.
+
+#include <QString>
+#include <QVector>
+
+namespace pg {
+class Query;
+}
+
+// 255 for a name that is not a kind.
+quint8 GetObjectTypeCode(const QString &Name);
+// The empty text for a code without a name (4, 126, 71, ...).
+QString GetObjectTypeName(int Code);
+
+// The catalog clauses of a kind; both empty for codes without clauses. A
+// caller continues WhereClause with "AND ..." when it is not empty and
+// starts one with "WHERE ..." when it is.
+void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause);
+
+// One argument of a function.
+struct TFuncArgument {
+    int intOid = 0;            // the type's OID
+    QString strMode;           // "i" in, "o" out, "b" in-out, "v" variadic, "t" RETURNS TABLE column
+    QString strArgName;        // empty when unnamed
+    QString strSchema;         // schema of the type
+    QString strTypeNaOri;      // pg_type.typname
+    QString strTypeNaCon;      // format_type(oid, null)
+    QString strTypeNaConLen;
+    int intLength = 0;
+};
+using FncArgArray = QVector<TFuncArgument>;
+
+// Loads the arguments of one function, in their declared order, using the
+// caller's query (whose SQL is replaced; it is left closed). A function that
+// no longer exists gives an empty array. Query errors propagate.
+bool GetFuncArguments(int FunctionOid, pg::Query *Query, FncArgArray &Args);
+
+// The comma-separated argument types of the modes Kind selects (0 in, 1 out,
+// 2 in-out, 3 variadic, 4 table columns, 5 all but out, 6 all), each type
+// with its quoted schema and "." unless it lives in pg_catalog or OwnSchema.
+QString GetFuncArgumentText(const FncArgArray &Args, int Kind, const QString &OwnSchema);

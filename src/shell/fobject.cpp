@@ -1,0 +1,297 @@
+#include "fobject.h"
+
+#include "fmain.h"
+#include "qxsub.h"
+#include "qxstsbar.h"
+
+#include "qxbusy.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TSessionChildHooks &hooks()
+{
+    static TSessionChildHooks h;
+    return h;
+}
+
+QList<QWidget *> childForms()
+{
+    QList<QWidget *> out;
+    if (!frmMain || !frmMain->mdiMain)
+        return out;
+    for (QMdiSubWindow *sub : frmMain->mdiMain->subWindowList(QMdiArea::CreationOrder))
+        out << (sub->widget() ? sub->widget() : sub);
+    return out;
+}
+
+QString cutCaption(const QString &s)
+{
+    return s.size() > 12 ? s.left(10) + QStringLiteral("…") : s;
+}
+
+void setStatus(const QString &text)
+{
+    if (frmMain && frmMain->stsMain)
+        frmMain->stsMain->setPanelText(2, text);
+}
+
+} // namespace
+
+void SetSessionChildHooks(TSessionChildHooks Hooks)
+{
+    hooks() = std::move(Hooks);
+}
+
+void BroadcastDBChange()
+{
+    const TSessionChildHooks &h = hooks();
+    if (!h.DBChange)
+        return;
+    for (QWidget *w : childForms())
+        if (!qobject_cast<TfrmObject *>(w))
+            h.DBChange(w);
+}
+
+TfrmObject::TfrmObject(QWidget *AOwner, const QString &Host, const QString &Port, const QString &SID,
+                       const QString &Schema, const QString &UserID, const QString &Password)
+    : QWidget(nullptr)
+{
+    Q_UNUSED(AOwner);
+    setObjectName(QStringLiteral("frmObject"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    FBody = new QVBoxLayout(this);
+    FBody->setContentsMargins(0, 0, 0, 0);
+
+    // Whatever happens: the cursor and the status text come back.
+    struct Final {
+        Final()
+        {
+            if (qApp)
+                QApplication::setOverrideCursor(Qt::BusyCursor);
+        }
+        ~Final()
+        {
+            if (qApp)
+                QApplication::restoreOverrideCursor();
+            if (frmMain)
+                frmMain->SetDefMessage();
+        }
+    } final;
+    setStatus(QStringLiteral("データベースに接続中です．．．"));
+
+    Connect(Host, Port, SID, Schema, UserID, Password);
+    try {
+        Register();
+    } catch (...) {
+        // Registered but not complete: take the session out again, tell the
+        // other windows, and close the connection.
+        Unregister();
+        dbsMain.disconnect();
+        throw;
+    }
+}
+
+TfrmObject::~TfrmObject()
+{
+    if (!FClosed)
+        FormClose();
+}
+
+QString TfrmObject::SessionCaption() const
+{
+    return GetRecParamCaption(MakeRecParam(dbsMain.param(QStringLiteral("Server")),
+                                           dbsMain.param(QStringLiteral("Database")),
+                                           dbsMain.param(QStringLiteral("MetaDefSchema")),
+                                           dbsMain.param(QStringLiteral("Port")),
+                                           dbsMain.param(QStringLiteral("User_Name")),
+                                           dbsMain.param(QStringLiteral("Password")), QString(),
+                                           QString(), QString()),
+                              0, false);
+}
+
+void TfrmObject::Connect(const QString &Host, const QString &Port, const QString &SID, QString Schema,
+                         const QString &UserID, const QString &Password)
+{
+    dbsMain.setParam(QStringLiteral("Server"), Host);
+    dbsMain.setParam(QStringLiteral("Database"), SID);
+    dbsMain.setParam(QStringLiteral("MetaDefSchema"), Schema);
+    dbsMain.setParam(QStringLiteral("Port"), Port);
+    dbsMain.setParam(QStringLiteral("User_Name"), UserID);
+    dbsMain.setParam(QStringLiteral("Password"), Password);
+    dbsMain.setParam(QStringLiteral("ApplicationName"),
+                     QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    dbsMain.setParam(QStringLiteral("CharacterSet"),
+                     qxOption.CharacterSet.isEmpty() ? QStringLiteral("UTF8") : qxOption.CharacterSet);
+    setWindowTitle(QStringLiteral("オブジェクトリスト - ") + SessionCaption());
+
+    dbsMain.connect();
+    DBName = SID;
+    MYSID = GetMySID();
+    ReadServerVersion();
+    if (!qxOption.UpdateToCommit)
+        ExecuteSQL(QStringLiteral("BEGIN"));
+
+    // The log-in schema must exist as written; otherwise the first schema
+    // in name order takes its place.
+    QStringList schemas;
+    GetSchemaInfo(schemas, true);
+    if (!schemas.contains(Schema) && !schemas.isEmpty()) {
+        Schema = schemas.first();
+        dbsMain.setParam(QStringLiteral("MetaDefSchema"), Schema);
+    }
+    try {
+        ExecuteSQL(QStringLiteral("set search_path to ") + QuoteIdent(Schema));
+    } catch (const pg::Error &) {
+        // The server's default search path stays.
+    }
+}
+
+void TfrmObject::Register()
+{
+    if (!frmMain)
+        return;
+    // The window lives in the main window's child-window area.
+    if (frmMain->mdiMain) {
+        QMdiSubWindow *sub = frmMain->mdiMain->addSubWindow(this);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    }
+    const QString caption = SessionCaption();
+    frmMain->AddDBForm(caption, this, parentWidget() ? parentWidget() : this);
+    FRegistered = true;
+    frmMain->cmbDBName->setCurrentIndex(frmMain->cmbDBName->count() - 1);
+    frmMain->cmbDBNameChange();
+    BroadcastDBChange();
+
+    if (frmMain->tolTask) {
+        auto *b = new QToolButton;
+        b->setText(cutCaption(caption));
+        b->setToolTip(windowTitle());
+        b->setCheckable(true);
+        b->setChecked(true);
+        b->setAutoExclusive(true);
+        b->setProperty("qxForm", QVariant::fromValue<QObject *>(this));
+        connect(b, &QToolButton::clicked, this, &TfrmObject::ShowTaskWindow);
+        frmMain->tolTask->addWidget(b);
+        FTaskButton = b;
+    }
+}
+
+void TfrmObject::Unregister()
+{
+    if (FTaskButton)
+        delete FTaskButton.data();
+    if (!FRegistered || !frmMain)
+        return;
+    FRegistered = false;
+    frmMain->RemoveDBForm(this);
+    QComboBox *cmb = frmMain->cmbDBName;
+    if (cmb->count() > 0)
+        cmb->setCurrentIndex(cmb->count() - 1);
+    else
+        cmb->setCurrentIndex(-1);
+    frmMain->cmbDBNameChange();
+    BroadcastDBChange();
+    // Out of the child-window area without deleting this window twice.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        setParent(nullptr);
+        sub->deleteLater();
+    }
+}
+
+bool TfrmObject::FormCloseQuery()
+{
+    const TSessionChildHooks &h = hooks();
+    if (!h.OwnerOf || !h.CloseQuery)
+        return true;
+    const QList<QWidget *> forms = childForms();
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it)
+        if (*it != this && h.OwnerOf(*it) == this && !h.CloseQuery(*it))
+            return false;
+    return true;
+}
+
+void TfrmObject::FormClose()
+{
+    FClosed = true;
+    setStatus(QString());
+    if (!qxOption.UpdateToCommit && dbsMain.connected()) {
+        try {
+            qryObject.close();
+            qryObject.setParamCreation(false);
+            qryObject.setSQL(QStringLiteral("ROLLBACK"));
+            qryObject.execSQL();
+        } catch (const pg::Error &) {
+            // Logging off goes on.
+        }
+    }
+    qryExec.close();
+    qryObject.close();
+    qryObject2.close();
+    dbsMain.disconnect();
+    if (FRegistered && frmMain) {
+        FRegistered = false;
+        frmMain->RemoveDBForm(this);
+        QComboBox *cmb = frmMain->cmbDBName;
+        cmb->setCurrentIndex(cmb->count() > 0 ? cmb->count() - 1 : -1);
+        frmMain->cmbDBNameChange();
+        BroadcastDBChange();
+    }
+    if (FTaskButton)
+        FTaskButton->deleteLater();
+}
+
+void TfrmObject::closeEvent(QCloseEvent *e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    if (!FClosed)
+        FormClose();
+    e->accept();
+}
+
+void TfrmObject::FormActivate()
+{
+    if (!frmMain)
+        return;
+    frmMain->SelectSession(SessionCaption());
+    if (FTaskButton)
+        FTaskButton->setChecked(true);
+}
+
+void TfrmObject::ShowTaskWindow()
+{
+    if (frmMain)
+        frmMain->ShowChildWindow(this);
+}
+
+bool TfrmObject::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        FormActivate();
+        break;
+    case QEvent::WindowTitleChange:
+        if (FTaskButton) {
+            FTaskButton->setText(windowTitle());
+            FTaskButton->setToolTip(windowTitle());
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The object list window of one database session. Creating it logs on,
+// closing it logs off; while it is open it is the session every child window
+// of that connection works on (the services are those of TObjectSession).
+// The tree and list of the window are built on top of this by the object
+// list; this unit makes the window a session: the connect sequence, the
+// entry in the main window's session list and task bar, activation, and the
+// orderly close.
+
+#include "fobject_session.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+class QVBoxLayout;
+
+// How the session window reaches its child windows (the child-window base
+// registers these at start-up): the session a window works on, the window's
+// close query, and the "sessions changed" notification.
+struct TSessionChildHooks {
+    std::function<TfrmObject *(QWidget *)> OwnerOf;
+    std::function<bool(QWidget *)> CloseQuery;
+    std::function<void(QWidget *)> DBChange;
+};
+void SetSessionChildHooks(TSessionChildHooks Hooks);
+// Tells every child window of the main window that the set of sessions
+// changed (synchronously, in window order).
+void BroadcastDBChange();
+
+class TfrmObject : public QWidget, public TObjectSession
+{
+    Q_OBJECT
+public:
+    // Connects and registers the session with the main window; any failure
+    // raises and leaves nothing behind in the main window.
+    TfrmObject(QWidget *AOwner, const QString &Host, const QString &Port, const QString &SID,
+               const QString &Schema, const QString &UserID, const QString &Password);
+    ~TfrmObject() override;
+
+    // user " @ " database "/" server ":" port, from the connection's parameters.
+    QString SessionCaption() const;
+    QToolButton *TaskButton() const { return FTaskButton; }
+    QVBoxLayout *Body() const { return FBody; }
+
+    // Close-query of the window: asks the child windows of this session.
+    bool FormCloseQuery();
+    void FormActivate();
+    void ShowTaskWindow();
+
+    QWidget *FieldWindow = nullptr;
+
+protected:
+    TfrmObject *SessionForm() override { return this; }
+    void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    void Connect(const QString &Host, const QString &Port, const QString &SID, QString Schema,
+                 const QString &UserID, const QString &Password);
+    void Register();
+    void Unregister();
+    void FormClose();
+
+    QPointer<QToolButton> FTaskButton;
+    QVBoxLayout *FBody = nullptr;
+    bool FRegistered = false;
+    bool FClosed = false;
+};

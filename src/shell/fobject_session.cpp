@@ -1,0 +1,515 @@
+#include "fobject_session.h"
+
+#include "fobject.h"
+#include "qxsub.h"
+
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxtextfile.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+
+namespace {
+
+// The SQL-wait cursor for the life of a call.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        if (qApp)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~WaitCursor()
+    {
+        if (qApp)
+            QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QHash<int, TOpenObjectProc> &openProcs()
+{
+    static QHash<int, TOpenObjectProc> procs;
+    return procs;
+}
+
+QHash<int, TOutputScriptProc> &scriptProcs()
+{
+    static QHash<int, TOutputScriptProc> procs;
+    return procs;
+}
+
+// Blanks and control characters off both ends.
+QString trimControl(const QString &s)
+{
+    int b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool toIntStrict(const QString &s, int *v)
+{
+    bool ok = false;
+    *v = s.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+void RegisterOpenObject(int ObjectType, TOpenObjectProc Proc)
+{
+    openProcs().insert(ObjectType, std::move(Proc));
+}
+
+void RegisterOutputScript(int ObjectType, TOutputScriptProc Proc)
+{
+    scriptProcs().insert(ObjectType, std::move(Proc));
+}
+
+TObjectSession::TObjectSession()
+{
+    for (pg::Query *q : {&qryExec, &qryObject, &qryObject2})
+        q->setConnection(&dbsMain);
+}
+
+TObjectSession::~TObjectSession() = default;
+
+// ---- server version --------------------------------------------------------
+
+int TObjectSession::ParseDBVer(const QString &VersionText, bool *Linux)
+{
+    QString t = VersionText;
+    const int at = t.indexOf(QLatin1String("PostgreSQL "));
+    t = at >= 0 ? t.mid(at + 11) : t.mid(10);
+    int cut;
+    if (t.contains(QLatin1String("linux"))) {
+        if (Linux)
+            *Linux = true;
+        cut = t.indexOf(QLatin1Char(' '));
+    } else {
+        if (Linux)
+            *Linux = false;
+        cut = t.indexOf(QLatin1Char(','));
+    }
+    if (cut < 0)
+        return 999999;
+    t = t.left(cut);
+    int major, minor, patch;
+    const int p1 = t.indexOf(QLatin1Char('.'));
+    if (p1 < 0 || !toIntStrict(t.left(p1), &major))
+        return 999999;
+    t = t.mid(p1 + 1);
+    const int p2 = t.indexOf(QLatin1Char('.'));
+    if (p2 < 0 || !toIntStrict(t.left(p2), &minor))
+        return 999999;
+    if (!toIntStrict(t.mid(p2 + 1), &patch))
+        return 999999;
+    return major * 10000 + minor * 100 + patch;
+}
+
+void TObjectSession::ReadServerVersion()
+{
+    try {
+        pg::Query *q = OpenSQL(QStringLiteral("SELECT version()"));
+        const QString text = q->eof() ? QString() : q->fields(0).asString();
+        DBVer = ParseDBVer(text, &g_Linux_Ver);
+        q->close();
+    } catch (const pg::Error &) {
+        // DBVer keeps 0: every version test then takes the older form.
+    }
+}
+
+QString TObjectSession::VerStr(int Version, const QString &S1, const QString &S2) const
+{
+    return DBVer >= Version ? S1 : S2;
+}
+
+// ---- statements ---------------------------------------------------------------
+
+void TObjectSession::ExecuteSQL(const QString &SQLText)
+{
+    WaitCursor wait;
+    qryExec.close();
+    qryExec.setParamCreation(false);
+    qryExec.setSQL(SQLText);
+    try {
+        if (qryExec.isQueryCommand())
+            qryExec.open();
+        else
+            qryExec.execSQL();
+    } catch (...) {
+        qryExec.close();
+        throw;
+    }
+    qryExec.close();
+}
+
+void TObjectSession::ExecuteSQL(const QString &SQLText, const QStringList &Values)
+{
+    WaitCursor wait;
+    qryExec.close();
+    qryExec.setParamCreation(true);
+    qryExec.setSQL(SQLText);
+    qryExec.clearParams();
+    for (int i = 0; i < Values.size() && i < qryExec.paramCount(); ++i)
+        qryExec.param(i).setAsString(Values[i]);
+    try {
+        if (qryExec.isQueryCommand())
+            qryExec.open();
+        else
+            qryExec.execSQL();
+    } catch (...) {
+        qryExec.close();
+        throw;
+    }
+    qryExec.close();
+}
+
+void TObjectSession::ExecuteSQL(const QStringList &SQLText, bool IgnoreError)
+{
+    WaitCursor wait;
+    QStringList chunk;
+    auto runChunk = [&] {
+        const QString text = chunk.join(QLatin1String("\r\n"));
+        chunk.clear();
+        if (trimControl(text).isEmpty())
+            return;
+        try {
+            ExecuteSQL(text);
+        } catch (const pg::Error &) {
+            if (!IgnoreError)
+                throw;
+        }
+    };
+    for (const QString &line : SQLText) {
+        if (trimControl(line) == QLatin1String(";"))
+            runChunk();
+        else
+            chunk << line;
+    }
+    runChunk();
+}
+
+pg::Query *TObjectSession::OpenSQL(const QString &SQLText)
+{
+    qryExec.close();
+    qryExec.setParamCreation(false);
+    qryExec.setSQL(SQLText);
+    qryExec.open();
+    return &qryExec;
+}
+
+pg::Query *TObjectSession::OpenSQL(const QString &SQLText, const QStringList &Values)
+{
+    qryExec.close();
+    qryExec.setParamCreation(true);
+    qryExec.setSQL(SQLText);
+    qryExec.clearParams();
+    for (int i = 0; i < Values.size() && i < qryExec.paramCount(); ++i)
+        qryExec.param(i).setAsString(Values[i]);
+    qryExec.open();
+    return &qryExec;
+}
+
+int TObjectSession::GetMySID()
+{
+    try {
+        pg::Query *q = OpenSQL(QStringLiteral("SELECT pg_backend_pid()"));
+        const int pid = q->eof() ? 0 : q->fields(0).asInteger();
+        q->close();
+        return pid;
+    } catch (...) {
+        return -1;
+    }
+}
+
+// ---- lookup lists ---------------------------------------------------------------
+
+void TObjectSession::FillList(QStringList &ListData, const QString &SQLText, const QStringList &Values)
+{
+    WaitCursor wait;
+    ListData.clear();
+    pg::Query *q = Values.isEmpty() ? OpenSQL(SQLText) : OpenSQL(SQLText, Values);
+    for (q->first(); !q->eof(); q->next())
+        ListData << q->fields(0).asString();
+    q->close();
+}
+
+void TObjectSession::GetUser(QStringList &ListData, bool AddPublic)
+{
+    FillList(ListData, QStringLiteral("SELECT rolname FROM pg_roles WHERE rolcanlogin = True ORDER BY 1"));
+    if (AddPublic)
+        ListData << QStringLiteral("public");
+}
+
+void TObjectSession::GetRole(QStringList &ListData)
+{
+    FillList(ListData, QStringLiteral("SELECT rolname FROM pg_roles WHERE rolcanlogin = False ORDER BY 1"));
+}
+
+void TObjectSession::GetTBS(QStringList &ListData)
+{
+    FillList(ListData, QStringLiteral("SELECT spcname FROM pg_tablespace ORDER BY 1"));
+}
+
+void TObjectSession::GetSchemaInfo(QStringList &ListData, bool ObjList)
+{
+    // The system schemas are those whose names begin with "pg_" literally:
+    // the underscore is escaped, so a user schema such as "pgadmin" is listed.
+    if (!ObjList) {
+        FillList(ListData, QStringLiteral(
+            "SELECT nspname FROM pg_namespace WHERE (NOT(nspname LIKE 'pg!_%' ESCAPE '!') "
+            "OR nspname = 'pg_catalog') ORDER BY 1;"));
+        return;
+    }
+    FillList(ListData, QStringLiteral(
+        "SELECT DISTINCT CASE WHEN nspname LIKE 'pg!_temp%' ESCAPE '!' THEN 'pg_temp' "
+        "WHEN nspname LIKE 'pg!_toast!_temp%' ESCAPE '!' THEN 'pg_toast_temp' ELSE nspname END "
+        "FROM pg_namespace WHERE (NOT(nspname LIKE 'pg!_%' ESCAPE '!') OR (nspname = 'pg_catalog') "
+        "OR (nspname LIKE 'pg!_temp%' ESCAPE '!') OR (nspname = 'pg_toast') "
+        "OR (nspname LIKE 'pg!_toast!_temp%' ESCAPE '!')) ORDER BY 1;"));
+}
+
+void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, const QString &ObjectType)
+{
+    const QString schema = Schema.trimmed().isEmpty() ? QStringLiteral("%") : Schema;
+    const QString kind = ObjectType.trimmed().isEmpty() ? QStringLiteral("%") : ObjectType;
+    const int code = GetObjectTypeCode(kind);
+    QString sql;
+    QString from, where;
+    if (code == 45 || code == 47) {
+        GetObjectSQLClause(code, from, where);
+        where = where.isEmpty() ? QStringLiteral("WHERE TblNsp.nspname = :SCHEMA")
+                                : where + QStringLiteral(" AND   TblNsp.nspname = :SCHEMA");
+        sql = QStringLiteral(" SELECT  TblInf.relname ") + from + QLatin1Char(' ') + where
+            + QStringLiteral(" ORDER BY      TblInf.relname");
+    } else if (code == 52) {
+        GetObjectSQLClause(code, from, where);
+        where = where.isEmpty() ? QStringLiteral("WHERE Nms.nspname = :SCHEMA")
+                                : where + QStringLiteral(" AND   Nms.nspname = :SCHEMA");
+        sql = QStringLiteral(" SELECT  Prc.proname ") + from + QLatin1Char(' ') + where
+            + QStringLiteral(" ORDER BY      Prc.proname");
+    }
+    ListData.clear();
+    if (sql.isEmpty())
+        throw pg::Error(QStringLiteral("コマンドテキストが空です。"), QStringLiteral("42601"));
+    FillList(ListData, sql, {schema});
+}
+
+// ---- data type list ----------------------------------------------------------------
+
+QString BuildDataTypeListSQL()
+{
+    const QString cols = QStringLiteral(
+        "SELECT Typ.OID, Typ.typname, Typ.typtype, Typ.typcategory, Typ.typelem, Typ.typarray, "
+        "%1 AS OrdNo1, CASE WHEN Typ.typarray = 0 THEN 1 ELSE 0 END AS OrdNo2, Nms.nspname "
+        "FROM pg_type AS Typ LEFT JOIN pg_namespace AS Nms ON Typ.typnamespace = Nms.oid ");
+    // Partitioned tables (relkind 'p') hide a built-in type of their name like tables do.
+    const QString part0 = cols.arg(0) + QStringLiteral(
+        "WHERE Nms.nspname IN ('pg_catalog') AND Typ.typtype <> 'd' "
+        "AND substring(Typ.typname, 1, 3) <> 'pg_' "
+        "AND Typ.typname NOT IN (SELECT Cls.relname FROM pg_class AS Cls WHERE Cls.relkind IN ('r', 'f', 't', 'p')) "
+        "AND Typ.typname NOT IN (SELECT Cls.relname FROM pg_class AS Cls WHERE Cls.relkind IN ('v')) "
+        "AND Typ.typname NOT IN (SELECT Cls.relname FROM pg_class AS Cls WHERE Cls.relkind = 'S')");
+    const QString userTypes = QStringLiteral(
+        "SELECT Typ2.typname FROM pg_type AS Typ2 LEFT JOIN pg_class AS Cls ON Typ2.typrelid = Cls.oid "
+        "WHERE Cls.relkind = 'c' OR Typ2.typtype = 'e' OR Typ2.typtype = 'r' OR Typ2.typtype = 'p' "
+        "OR (Typ2.typtype = 'b' AND Typ2.typcategory NOT IN ('A', 'B', 'C', 'D', 'E', 'G', 'I', 'N', 'P', 'R', 'S', 'T', 'V', 'X'))");
+    const QString part1 = cols.arg(1) + QStringLiteral(
+        "WHERE Nms.nspname NOT IN ('pg_catalog') AND Typ.typtype <> 'd' "
+        "AND substring(Typ.typname, 1, 3) <> 'pg_' "
+        "AND (Typ.typname IN (%1) OR substring(Typ.typname, 2) IN (%1))").arg(userTypes);
+    QStringList serials;
+    for (const char *s : {"smallserial", "serial", "bigserial"})
+        serials << QStringLiteral("SELECT '%1'::text, '%1'::name, 0, 0, 'pg_catalog'::name").arg(QLatin1String(s));
+    QStringList intervals;
+    for (const char *q : {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND", "YEAR TO MONTH",
+                          "DAY TO HOUR", "DAY TO MINUTE", "DAY TO SECOND", "HOUR TO MINUTE",
+                          "HOUR TO SECOND", "MINUTE TO SECOND"}) {
+        intervals << QStringLiteral("SELECT 'interval %1'::text, 'interval %1'::name, 0, 0, 'pg_catalog'::name")
+                         .arg(QLatin1String(q));
+        intervals << QStringLiteral("SELECT 'interval %1[]'::text, '_interval %1'::name, 0, 1, 'pg_catalog'::name")
+                         .arg(QLatin1String(q));
+    }
+    return QStringLiteral(
+               "SELECT CASE WHEN strpos(TLst.TypNm, '.') > 0 THEN replace(TLst.TypNm, '\"', '') "
+               "WHEN TLst.OrdNo1 = 1 THEN replace(TLst.nspname || '.' || TLst.TypNm, '\"', '') "
+               "ELSE replace(TLst.TypNm, '\"', '') END "
+               "FROM (SELECT DISTINCT format_type(TLst.oid, NULL) AS TypNm, TLst.typname AS RealNm, "
+               "TLst.OrdNo1, TLst.OrdNo2, TLst.nspname FROM (%1 UNION ALL %2) AS TLst "
+               "UNION ALL %3 UNION ALL %4) AS TLst ORDER BY TLst.OrdNo1, TLst.TypNm")
+        .arg(part0, part1, serials.join(QLatin1String(" UNION ALL ")),
+             intervals.join(QLatin1String(" UNION ALL ")));
+}
+
+void TObjectSession::GetDataType(QStringList &ListData, int ObjType)
+{
+    Q_UNUSED(ObjType);
+    WaitCursor wait;
+    ListData.clear();
+    pg::Query *q = OpenSQL(BuildDataTypeListSQL());
+    for (q->first(); !q->eof(); q->next()) {
+        const QString t = q->fields(0).asString();
+        if (PgPseudoTypes.contains(t))
+            continue;
+        if (PgTimeTypes.contains(t))
+            ListData << GetDataTypeText(t, 6);
+        else
+            ListData << t;
+    }
+}
+
+// ---- opening objects and writing their scripts ---------------------------------------
+
+QWidget *TObjectSession::OpenObject(int ObjectType, const QString &Schema, const QString &ObjectName,
+                                    TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord,
+                                    int p_intOID, const QString &p_strTblNm)
+{
+    Q_UNUSED(ShowRefObject);
+    // Finish an edit pending in the active window first.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    int code = ObjectType;
+    QString name = ObjectName;
+    switch (ObjectType) {
+    case 3: code = 2; break;
+    case 126: code = 4; break;
+    case 73:
+    case 74:
+        // A partition opens its table or index.
+        code = ObjectType == 73 ? 45 : 46;
+        name = ObjectName.contains(QLatin1Char('.')) ? ObjectName.section(QLatin1Char('.'), 0, 0) : QString();
+        if (ObjectType == 73)
+            DefTopRecord = 0;
+        break;
+    default: break;
+    }
+    const auto it = openProcs().constFind(code);
+    if (it == openProcs().constEnd() || !*it)
+        return nullptr;
+    try {
+        return (*it)(SessionForm(), Schema, name, OpenMode, DefTopRecord, p_intOID, p_strTblNm);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void TObjectSession::OutputScript(int ObjectType, const QString &Schema, const QString &ObjectName,
+                                  QIODevice *Stream, const QString &NewSchema,
+                                  const QString &NewObjectName, int p_intOID, const QString &p_strTblNm)
+{
+    const int code = ObjectType == 3 ? 2 : ObjectType;
+    const auto it = scriptProcs().constFind(code);
+    if (it == scriptProcs().constEnd() || !*it)
+        return;
+    try {
+        (*it)(SessionForm(), Schema, ObjectName, Stream, NewSchema, NewObjectName, p_intOID, p_strTblNm);
+    } catch (...) {
+        // The script writers end with the silent abort; a failure leaves
+        // what was written so far.
+    }
+}
+
+// ---- DDL history files ----------------------------------------------------------------
+
+void TObjectSession::SaveBeforeSource(const QString &Schema, const QString &ObjectName, int ObjectType,
+                                      int p_intOID, const QString &p_strTblNm)
+{
+    SaveSource(false, Schema, ObjectName, ObjectType, p_intOID, p_strTblNm);
+}
+
+void TObjectSession::SaveAfterSource(const QString &Schema, const QString &ObjectName, int ObjectType,
+                                     int p_intOID, const QString &p_strTblNm)
+{
+    SaveSource(true, Schema, ObjectName, ObjectType, p_intOID, p_strTblNm);
+}
+
+void TObjectSession::SaveSource(bool After, const QString &Schema, const QString &ObjectName,
+                                int ObjectType, int p_intOID, const QString &p_strTblNm)
+{
+    const TqxOption &o = qxOption;
+    if (!(After ? o.SaveAfterSrc : o.SaveBeforeSrc))
+        return;
+    QString dir = After ? o.SaveAfterSrcDir : o.SaveBeforeSrcDir;
+    if (dir.isEmpty())
+        dir = SharedDataDir;
+    if (!dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
+        dir += QLatin1Char('/');
+    // Names made from object names are cleaned so the file stays in its folder.
+    const QString folder = dir + RemoveFileNameChars(Schema) + QLatin1Char('/')
+        + RemoveFileNameChars(GetObjectTypeName(ObjectType));
+    QDir().mkpath(folder);
+
+    QString base = ObjectName;
+    const QString database = dbsMain.param(QStringLiteral("Database"));
+    QString nameTable;
+    for (const QString &line : ScriptOption.NameTable)
+        if (line.section(QLatin1Char('='), 0, 0) == database)
+            nameTable = line.section(QLatin1Char('='), 1);
+    if (!nameTable.isEmpty()) {
+        const QString sql = QStringLiteral(" SELECT SCRIPT_NAME FROM   ")
+            + QuoteIdentList(nameTable, false, QStringLiteral("."))
+            + QStringLiteral(" WHERE  OWNER         = :OWNER AND    OBJECT_NAME   = :OBJECT_NAME"
+                             " AND    OBJECT_TYPE   = :OBJECT_TYPE");
+        pg::Query *q = OpenSQL(sql, {Schema, ObjectName, GetObjectTypeName(ObjectType)});
+        if (!q->eof())
+            base = q->fields(0).asString();
+        q->close();
+    }
+    base = RemoveFileNameChars(base);
+
+    QString fileName;
+    if (After ? o.SaveAfterSrcRenum : o.SaveBeforeSrcRenum) {
+        int n = 0;
+        for (; n < 100; ++n) {
+            fileName = folder + QLatin1Char('/') + base + QLatin1Char('_')
+                + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) + QStringLiteral(".SQL");
+            if (!QFileInfo::exists(fileName))
+                break;
+        }
+        if (n == 100)
+            fileName = folder + QLatin1Char('/') + base + QStringLiteral("_100.SQL");
+    } else {
+        fileName = folder + QLatin1Char('/') + base + QStringLiteral(".SQL");
+    }
+
+    if (After ? o.SaveAfterSrcDialog : o.SaveBeforeSrcDialog) {
+        qxui::DialogRequest r;
+        r.kind = qxui::DialogKind::SaveFile;
+        r.text = After ? QStringLiteral("変更後ソースの保存") : QStringLiteral("変更前ソースの保存");
+        r.filter = QStringLiteral("SQLファイル(*.sql);;テキストファイル(*.txt);;すべてのファイル(*.*)");
+        r.directory = folder;
+        r.fileName = fileName;
+        const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
+        if (a.paths.isEmpty())
+            return;
+        fileName = a.paths.first();
+    }
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw qxui::Error(QStringLiteral("ファイルを作成できません: %1").arg(fileName));
+    if (After ? o.SaveAfterSrcHead : o.SaveBeforeSrcHead) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QLocale loc;
+        const QString head = QStringLiteral("-- ") + loc.toString(now.date(), QLocale::ShortFormat)
+            + QLatin1Char(' ') + loc.toString(now.time(), QLocale::LongFormat)
+            + (After ? QStringLiteral(" 変更後ソース") : QStringLiteral(" 変更前ソース"))
+            + QStringLiteral("\r\n");
+        // The header is written in the same encoding as the DDL after it.
+        file.write(qxtext::encode(head, GetFileEncoding()));
+    }
+    OutputScript(ObjectType, Schema, ObjectName, &file, QString(), QString(), p_intOID, p_strTblNm);
+    file.close();
+}

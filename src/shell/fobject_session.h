@@ -1,0 +1,102 @@
+#pragma once
+// The services of one database session, which the object list window owns
+// and every child window of that session calls: run a statement, open a
+// query, the lookup lists, the server version, the DDL history files, and
+// the dispatch that opens an object's window or writes its script.
+//
+// All statement services share the one query qryExec: a result returned by
+// OpenSQL stays valid only until the session's next service call.
+
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxsub_option.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QIODevice;
+class QWidget;
+class TfrmObject;
+
+// What a child-window library registers at start-up for an object type code:
+// the window that opens the object, and the writer of its DDL script.
+using TOpenObjectProc = std::function<QWidget *(TfrmObject *Owner, const QString &Schema,
+                                                const QString &ObjectName, TOpenMode OpenMode,
+                                                int DefTopRecord, int p_intOID,
+                                                const QString &p_strTblNm)>;
+using TOutputScriptProc = std::function<void(TfrmObject *Owner, const QString &Schema,
+                                             const QString &ObjectName, QIODevice *Stream,
+                                             const QString &NewSchema, const QString &NewObjectName,
+                                             int p_intOID, const QString &p_strTblNm)>;
+// Codes: 2 user, 4 schema, 45 table, 46 index, 47 view, 51 procedure, 52
+// function, 55 type, 57 trigger, 58 sequence, 66 constraint, 68 role, 69
+// tablespace, 127 rule. The session maps 3, 126, 73 and 74 onto these.
+void RegisterOpenObject(int ObjectType, TOpenObjectProc Proc);
+void RegisterOutputScript(int ObjectType, TOutputScriptProc Proc);
+
+class TObjectSession
+{
+public:
+    TObjectSession();
+    virtual ~TObjectSession();
+
+    pg::Connection dbsMain;
+    pg::Query qryExec;
+    pg::Query qryObject;
+    pg::Query qryObject2;
+
+    QString DBName;
+    int DBVer = 0;
+    bool g_Linux_Ver = false;
+    int MYSID = 0;
+    int Disp = 0;
+    bool DBAMODE = false;
+
+    // Server version text -> major * 10000 + minor * 100 + patch; 999999 when
+    // the text cannot be read that way. Linux tells whether it holds "linux".
+    static int ParseDBVer(const QString &VersionText, bool *Linux);
+    // Reads "SELECT version()" into DBVer and g_Linux_Ver (DBVer 0 when the
+    // query fails).
+    void ReadServerVersion();
+
+    void ExecuteSQL(const QString &SQLText);
+    void ExecuteSQL(const QString &SQLText, const QStringList &Values);
+    void ExecuteSQL(const QStringList &SQLText, bool IgnoreError);
+    pg::Query *OpenSQL(const QString &SQLText);
+    pg::Query *OpenSQL(const QString &SQLText, const QStringList &Values);
+
+    int GetMySID();
+    void GetUser(QStringList &ListData, bool AddPublic);
+    void GetRole(QStringList &ListData);
+    void GetTBS(QStringList &ListData);
+    void GetSchemaInfo(QStringList &ListData, bool ObjList);
+    void GetObject(QStringList &ListData, const QString &Schema, const QString &ObjectType);
+    void GetDataType(QStringList &ListData, int ObjType);
+    QString VerStr(int Version, const QString &S1, const QString &S2) const;
+
+    QWidget *OpenObject(int ObjectType, const QString &Schema, const QString &ObjectName,
+                        TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord, int p_intOID,
+                        const QString &p_strTblNm);
+    void OutputScript(int ObjectType, const QString &Schema, const QString &ObjectName,
+                      QIODevice *Stream, const QString &NewSchema, const QString &NewObjectName,
+                      int p_intOID, const QString &p_strTblNm);
+
+    void SaveBeforeSource(const QString &Schema, const QString &ObjectName, int ObjectType,
+                          int p_intOID, const QString &p_strTblNm);
+    void SaveAfterSource(const QString &Schema, const QString &ObjectName, int ObjectType,
+                         int p_intOID, const QString &p_strTblNm);
+
+protected:
+    // The object list window that this session is (for the dispatch).
+    virtual TfrmObject *SessionForm() = 0;
+
+private:
+    void FillList(QStringList &ListData, const QString &SQLText, const QStringList &Values = {});
+    void SaveSource(bool After, const QString &Schema, const QString &ObjectName, int ObjectType,
+                    int p_intOID, const QString &p_strTblNm);
+};
+
+// The statement of the data type list (one column of type names).
+QString BuildDataTypeListSQL();

@@ -1,0 +1,134 @@
+#include "qxtest.h"
+
+#include "fobject_session.h"
+#include "qxsub.h"
+
+// The session services on the real server (without the window around them).
+class Session : public TObjectSession
+{
+protected:
+    TfrmObject *SessionForm() override { return nullptr; }
+};
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+    QString m_db;
+
+    void open(Session &s)
+    {
+        const auto sv = qxtest::server();
+        s.dbsMain.setParam("Server", sv.host);
+        s.dbsMain.setParam("Port", sv.port);
+        s.dbsMain.setParam("Database", m_db);
+        s.dbsMain.setParam("User_Name", sv.user);
+        s.dbsMain.setParam("Password", sv.password);
+        s.dbsMain.connect();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        m_db = qxtest::createDatabase("sess");
+        qxtest::execOn(m_db, "CREATE SCHEMA app; CREATE SCHEMA pgadmin; CREATE TYPE app.mood AS ENUM ('a');"
+                             "CREATE TABLE public.box(a int);"
+                             "CREATE FUNCTION public.f(a integer, OUT b text, c app.mood) AS 'SELECT ''x''::text' LANGUAGE sql");
+    }
+
+    void dbVer_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("ver");
+        QTest::addColumn<bool>("linux");
+        QTest::newRow("9.5.3 linux") << "PostgreSQL 9.5.3 on x86_64-pc-linux-gnu, compiled by gcc, 64-bit" << 90503 << true;
+        QTest::newRow("9.2.4 comma") << "PostgreSQL 9.2.4, compiled by Visual C++" << 90204 << false;
+        QTest::newRow("two parts") << "PostgreSQL 10.4 on x86_64-pc-linux-gnu" << 999999 << true;
+        QTest::newRow("beta") << "PostgreSQL 9.6beta1 on x86_64-pc-linux-gnu" << 999999 << true;
+        QTest::newRow("empty") << "" << 999999 << false;
+    }
+    void dbVer()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, ver);
+        QFETCH(bool, linux);
+        bool l = !linux;
+        QCOMPARE(TObjectSession::ParseDBVer(text, &l), ver);
+        QCOMPARE(l, linux);
+    }
+
+    void versionAndPid()
+    {
+        Session s;
+        open(s);
+        s.ReadServerVersion();
+        QCOMPARE(s.DBVer, 999999);
+        QCOMPARE(s.GetMySID(), s.dbsMain.backendPid());
+        QCOMPARE(s.VerStr(90500, "new", "old"), QString("new"));
+    }
+
+    void scriptChunks()
+    {
+        Session s;
+        open(s);
+        s.ExecuteSQL(QString("CREATE TEMP TABLE c(a text)"));
+        s.ExecuteSQL(QStringList{"INSERT INTO c VALUES (':x');", " ; ", "", ";", "INSERT INTO c VALUES ('2')"}, false);
+        QCOMPARE(s.OpenSQL("SELECT string_agg(a, ',' ORDER BY a) FROM c")->fields(0).asString(), QString("2,:x"));
+        QVERIFY_THROWS_EXCEPTION(pg::Error, s.ExecuteSQL(QStringList{"INSERT INTO c VALUES (1/0)", ";", "INSERT INTO c VALUES ('3')"}, false));
+        s.ExecuteSQL(QStringList{"INSERT INTO c VALUES (1/0)", ";", "INSERT INTO c VALUES ('4')"}, true);
+        QCOMPARE(s.OpenSQL("SELECT string_agg(a, ',' ORDER BY a) FROM c")->fields(0).asString(), QString("2,4,:x"));
+    }
+
+    void lists()
+    {
+        Session s;
+        open(s);
+        QStringList l;
+        s.GetSchemaInfo(l, false);
+        QVERIFY(l.contains("pgadmin"));
+        QVERIFY(l.contains("pg_catalog"));
+        QVERIFY(!l.contains("pg_toast"));
+        s.GetUser(l, true);
+        QCOMPARE(l.last(), QString("public"));
+        QVERIFY_THROWS_EXCEPTION(pg::Error, s.GetObject(l, "public", "CLUSTER"));
+        QVERIFY(l.isEmpty());
+        s.GetObject(l, "public", "TABLE");
+        QCOMPARE(l, QStringList{"box"});
+    }
+
+    void dataTypes()
+    {
+        Session s;
+        open(s);
+        QStringList l;
+        s.GetDataType(l, 0);
+        for (const char *t : {"integer", "character varying", "double precision", "smallserial", "serial",
+                              "bigserial", "interval DAY TO SECOND", "interval DAY TO SECOND[]",
+                              "timestamp(6) without time zone", "char", "app.mood", "app.mood[]"})
+            QVERIFY2(l.contains(t), t);
+        for (const char *t : {"void", "trigger", "record", "cstring", "box", "\"char\""})
+            QVERIFY2(!l.contains(t), t);
+        QVERIFY(l.indexOf("app.mood") > l.indexOf("xml"));
+    }
+
+    void funcArguments()
+    {
+        Session s;
+        open(s);
+        const int oid = s.OpenSQL("SELECT 'public.f'::regproc::oid")->fields(0).asInteger();
+        FncArgArray args;
+        QVERIFY(GetFuncArguments(oid, &s.qryObject, args));
+        QCOMPARE(args.size(), 3);
+        QCOMPARE(args[0].strMode, QString("i"));
+        QCOMPARE(args[1].strMode, QString("o"));
+        QCOMPARE(args[1].strTypeNaOri, QString("text"));
+        QCOMPARE(args[2].strSchema, QString("app"));
+        QCOMPARE(GetFuncArgumentText(args, 5, "public"), QString("\"int4\",\"app\".\"mood\""));
+        QCOMPARE(GetFuncArgumentText(args, 6, "app").count(','), 2);
+        QVERIFY(GetFuncArguments(1, &s.qryObject, args));
+        QVERIFY(args.isEmpty());
+    }
+};
+
+QX_TEST_MAIN(TestSession)
+#include "tst_session.moc"

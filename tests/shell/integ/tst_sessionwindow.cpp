@@ -3,12 +3,19 @@
 // window leaves the main window's session list when it closes.
 #include "qxtest.h"
 
+#include "flogon.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxstsbar.h"
+#include "pgquery.h"
+#include "qxstdctl.h"
 #include "qxsub.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 class TestSessionWindow : public QObject
@@ -18,6 +25,11 @@ private slots:
     void initTestCase() { qxsubInitialize(); }
     void cleanupTestCase() { qxsubFinalize(); }
     void treeAndListOfARealSession();
+    void commitAndRollbackKeepABlockOpenWithoutAutoCommit_data();
+    void commitAndRollbackKeepABlockOpenWithoutAutoCommit();
+    void autoCommitSwitchReachesEverySession();
+    void commandLineLogonOpensNoDialog();
+    void failedLogonReopensTheDialogFilledIn();
 };
 
 namespace {
@@ -28,6 +40,29 @@ QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
         if (parent->child(i)->text(0) == text)
             return parent->child(i);
     return nullptr;
+}
+
+TfrmObject *openSession(TfrmMain &main, const QString &db, const QString &schema = QStringLiteral("public"))
+{
+    const qxtest::ServerParams s = qxtest::server();
+    return new TfrmObject(&main, s.host, s.port, db, schema, s.user, s.password);
+}
+
+// The rows of t as a separate connection sees them.
+int countOnOtherConnection(const QString &db)
+{
+    const qxtest::ServerParams s = qxtest::server();
+    pg::Connection conn;
+    conn.setParam(QStringLiteral("Server"), s.host);
+    conn.setParam(QStringLiteral("Port"), s.port);
+    conn.setParam(QStringLiteral("User_Name"), s.user);
+    conn.setParam(QStringLiteral("Password"), s.password);
+    conn.setParam(QStringLiteral("Database"), db);
+    conn.connect();
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT count(*) FROM t"));
+    q.open();
+    return q.fields(0).asString().toInt();
 }
 
 } // namespace
@@ -67,6 +102,122 @@ void TestSessionWindow::treeAndListOfARealSession()
     QCOMPARE(captions, QStringList{QStringLiteral("orders")});
 
     QVERIFY(form->close());
+    QCOMPARE(main.cmbDBName->count(), 0);
+}
+
+void TestSessionWindow::commitAndRollbackKeepABlockOpenWithoutAutoCommit_data()
+{
+    QTest::addColumn<bool>("autoCommit");
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("commit, auto-commit off") << false << true;
+    QTest::newRow("rollback, auto-commit off") << false << false;
+    QTest::newRow("commit, auto-commit on") << true << true;
+    QTest::newRow("rollback, auto-commit on") << true << false;
+}
+
+void TestSessionWindow::commitAndRollbackKeepABlockOpenWithoutAutoCommit()
+{
+    QX_REQUIRE_SERVER();
+    QFETCH(bool, autoCommit);
+    QFETCH(bool, commit);
+    const QString db = qxtest::createDatabase(QStringLiteral("sesstx"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (id int)"));
+    TfrmMain main;  // reads the options: set them afterwards
+    qxOption.UpdateToCommit = autoCommit;
+    TfrmObject *form = openSession(main, db);
+    QCOMPARE(form->dbsMain.inTransaction(), !autoCommit);
+    form->ExecuteSQL(QStringLiteral("INSERT INTO t VALUES (1)"));
+    if (commit)
+        main.actDBCommitExecute();
+    else
+        main.actDBRollbackExecute();
+    // Without auto-commit the next block is open at once.
+    QCOMPARE(form->dbsMain.inTransaction(), !autoCommit);
+    QVERIFY(main.stsMain->PanelText(2).contains(commit ? QStringLiteral("COMMIT しました")
+                                                       : QStringLiteral("ROLLBACK しました")));
+
+    // What the command ended is what another connection sees.
+    const int expected = (commit || autoCommit) ? 1 : 0;
+    QCOMPARE(countOnOtherConnection(db), expected);
+    QVERIFY(form->close());
+    qxOption.UpdateToCommit = true;
+}
+
+void TestSessionWindow::autoCommitSwitchReachesEverySession()
+{
+    QX_REQUIRE_SERVER();
+    const QString db1 = qxtest::createDatabase(QStringLiteral("sessac"));
+    const QString db2 = qxtest::createDatabase(QStringLiteral("sessac"));
+    TfrmMain main;
+    qxOption.UpdateToCommit = true;
+    QVERIFY(!main.actDBCommit->isEnabled());
+    QVERIFY(!main.btnNewTable->isEnabled());
+    TfrmObject *a = openSession(main, db1);
+    QVERIFY(main.actDBCommit->isEnabled() && main.actDBLogoff->isEnabled() && main.actAdminUser->isEnabled());
+    QVERIFY(main.btnNewType->isEnabled());
+    TfrmObject *b = openSession(main, db2);
+    QCOMPARE(main.cmbDBName->count(), 2);
+    QVERIFY(main.actDBRollback->isEnabled() && main.actAdminSession->isEnabled());
+    QVERIFY(!a->dbsMain.inTransaction() && !b->dbsMain.inTransaction());
+
+    qxOption.UpdateToCommit = false;
+    main.UpdateToCommitChanged(true);
+    QVERIFY(a->dbsMain.inTransaction() && b->dbsMain.inTransaction());
+    qxOption.UpdateToCommit = true;
+    main.UpdateToCommitChanged(false);
+    QVERIFY(!a->dbsMain.inTransaction() && !b->dbsMain.inTransaction());
+    // Unchanged: nothing is sent.
+    main.UpdateToCommitChanged(true);
+    QVERIFY(!a->dbsMain.inTransaction());
+
+    // Log-off closes the current session; the other keeps the actions on.
+    main.actDBLogoffExecute();
+    QCOMPARE(main.cmbDBName->count(), 1);
+    QVERIFY(main.actDBCommit->isEnabled());
+    main.actDBLogoffExecute();
+    QCOMPARE(main.cmbDBName->count(), 0);
+    QVERIFY(!main.actDBCommit->isEnabled() && !main.actAdminUser->isEnabled());
+}
+
+void TestSessionWindow::commandLineLogonOpensNoDialog()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sesscl"));
+    const qxtest::ServerParams s = qxtest::server();
+    TfrmMain main;
+    qxui::ScopedResponder answer([](const qxui::DialogRequest &) { return qxui::DialogAnswer(); });
+    qxui::Dialogs::clearRecorded();
+    QVERIFY(TfrmLogon::ShowWindow(s.host, s.port, db, QStringLiteral("public"), s.user, s.password, true));
+    QCOMPARE(qxui::Dialogs::recorded().size(), 0);
+    QCOMPARE(main.cmbDBName->count(), 1);
+    QVERIFY(main.cmbDBName->itemText(0).contains(db));
+    QVERIFY(main.CurrentForm()->close());
+}
+
+void TestSessionWindow::failedLogonReopensTheDialogFilledIn()
+{
+    QX_REQUIRE_SERVER();
+    const qxtest::ServerParams s = qxtest::server();
+    TfrmMain main;
+    QStringList shown;  // fields of the reopened dialog
+    int errors = 0;
+    qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+        qxui::DialogAnswer a;
+        if (r.kind == qxui::DialogKind::Custom) {
+            if (auto *dlg = qobject_cast<TfrmLogon *>(r.dialog))
+                shown = QStringList{dlg->txtHost->text(), dlg->txtPort->text(), dlg->txtDatabase->text(),
+                                    dlg->txtSchema->text(), dlg->txtUserID->text()};
+            a.result = QDialog::Rejected;
+        } else {
+            ++errors;
+            a.button = QMessageBox::Ok;
+        }
+        return a;
+    });
+    const QString missing = QStringLiteral("qx_no_such_database");
+    QVERIFY(!TfrmLogon::ShowWindow(s.host, s.port, missing, QStringLiteral("app"), s.user, s.password, true));
+    QCOMPARE(errors, 1);
+    QCOMPARE(shown, (QStringList{s.host, s.port, missing, QStringLiteral("app"), s.user}));
     QCOMPARE(main.cmbDBName->count(), 0);
 }
 

@@ -71,3 +71,33 @@ QString NormalizeCompletionName(const QString &text);
 // The name as it is to be written into SQL: quoted when it is not all lower
 // case or holds characters that need quotes.
 QString QuoteCompletionName(const QString &text);
+
+namespace pg { class Query; }
+
+// The text of one catalog query of the completion (kinds 0 to 12). Kinds 0
+// to 9 look one name up (":OWNER" or ":SCHNM" first, then the name), 10
+// lists the objects of a schema, 11 the columns of a table or view and 12
+// the primary-key columns of a table.
+QString BuildCompletionSQL(int kind);
+
+// One argument of the function whose source the host window holds.
+struct TqxCodeAssistArg {
+    QString Name;
+    QString Type;
+    QString Mode;   // "i", "o", "b" or another argument mode
+};
+
+// Set by the function source window: gives the arguments of the existing
+// function that `host` holds (false when `host` holds none), looked up with
+// `query`.
+extern std::function<bool(QWidget *host, pg::Query *query, QVector<TqxCodeAssistArg> &args)>
+    CodeAssistFunctionArguments;
+
+// Offers completion of the dotted name at the editor's caret: works out what
+// its parts name, fills the popup with the objects of a schema or the
+// columns of a table, or puts a single match in at once. `query` is one of
+// the session's queries (its SQL and parameters are replaced); `X`, `Y` the
+// caret in pixels. The server version and the DBA flag are not used. Query
+// errors propagate.
+void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
+                    const QString &metaDefSchema, int dbVer, bool dbaMode, int X, int Y);

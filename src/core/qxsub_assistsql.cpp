@@ -1,0 +1,413 @@
+// The catalog side of name completion: the lookup queries, the resolution
+// of the dotted name at the caret and the filling of the popup.
+
+#include "qxsub_assist.h"
+
+#include "pgquery.h"
+#include "qxmemo.h"
+#include "qxsub_option.h"
+#include "qxsub_parse.h"
+#include "qxsub_text.h"
+
+std::function<bool(QWidget *, pg::Query *, QVector<TqxCodeAssistArg> &)> CodeAssistFunctionArguments;
+
+namespace {
+
+struct Clause {
+    QStringList from;
+    QStringList where;   // the first line begins with "WHERE"; may be empty
+};
+
+// FROM and WHERE of the objects of one type code, with the aliases the
+// lookup conditions use.
+Clause objectClause(int code)
+{
+    switch (code) {
+    case 45:   // tables; partitioned tables count as tables
+        return {{QStringLiteral("FROM   pg_class          AS TblInf"),
+                 QStringLiteral("       INNER JOIN pg_namespace AS TblNsp ON TblNsp.oid = TblInf.relnamespace")},
+                {QStringLiteral("WHERE  TblInf.relkind IN ('r', 'p')")}};
+    case 47:
+        return {{QStringLiteral("FROM   pg_class          AS TblInf"),
+                 QStringLiteral("       INNER JOIN pg_namespace AS TblNsp ON TblNsp.oid = TblInf.relnamespace")},
+                {QStringLiteral("WHERE  TblInf.relkind = 'v'")}};
+    case 46:
+        return {{QStringLiteral("FROM   pg_class          AS C"),
+                 QStringLiteral("       INNER JOIN pg_namespace AS N ON N.oid = C.relnamespace")},
+                {QStringLiteral("WHERE  C.relkind IN ('i', 'I')")}};
+    case 52:
+        return {{QStringLiteral("FROM   pg_proc           AS Prc"),
+                 QStringLiteral("       INNER JOIN pg_namespace AS Nms ON Nms.oid = Prc.pronamespace")},
+                {}};
+    case 55:   // types of their own: no row types of tables, no array types
+        return {{QStringLiteral("FROM   pg_type           AS T"),
+                 QStringLiteral("       INNER JOIN pg_namespace AS N ON N.oid = T.typnamespace"),
+                 QStringLiteral("       LEFT JOIN pg_class AS TypCls ON TypCls.oid = T.typrelid")},
+                {QStringLiteral("WHERE  (T.typrelid = 0 OR TypCls.relkind = 'c')"),
+                 QStringLiteral("AND    NOT EXISTS (SELECT 1 FROM pg_type AS Arr WHERE Arr.typarray = T.oid)")}};
+    case 57:
+        return {{QStringLiteral("FROM   pg_trigger        AS TrgInf"),
+                 QStringLiteral("       INNER JOIN pg_class AS TrgCls ON TrgCls.oid = TrgInf.tgrelid"),
+                 QStringLiteral("       INNER JOIN pg_namespace AS TrgNsp ON TrgNsp.oid = TrgCls.relnamespace"),
+                 QStringLiteral("       LEFT JOIN pg_tables AS TblShe ON TblShe.schemaname = TrgNsp.nspname AND TblShe.tablename = TrgCls.relname"),
+                 QStringLiteral("       LEFT JOIN pg_views AS VieShe ON VieShe.schemaname = TrgNsp.nspname AND VieShe.viewname = TrgCls.relname")},
+                {QStringLiteral("WHERE  NOT TrgInf.tgisinternal")}};
+    case 58:
+        return {{QStringLiteral("FROM   pg_class          AS C"),
+                 QStringLiteral("       INNER JOIN pg_namespace AS N ON N.oid = C.relnamespace")},
+                {QStringLiteral("WHERE  C.relkind = 'S'")}};
+    case 66:
+        return {{QStringLiteral("FROM   pg_constraint     AS ConInf"),
+                 QStringLiteral("       INNER JOIN pg_namespace AS ConNsp ON ConNsp.oid = ConInf.connamespace")},
+                {}};
+    case 127:
+        return {{QStringLiteral("FROM   pg_rewrite        AS r"),
+                 QStringLiteral("       INNER JOIN pg_class AS RulCls ON RulCls.oid = r.ev_class"),
+                 QStringLiteral("       INNER JOIN pg_namespace AS ns ON ns.oid = RulCls.relnamespace")},
+                {QStringLiteral("WHERE  r.rulename <> '_RETURN'")}};
+    }
+    return {};
+}
+
+// Select list, the code's clauses, then the conditions; the first condition
+// opens the WHERE clause when the code has none.
+QString lookup(const QStringList &select, int code, QStringList conditions)
+{
+    const Clause c = objectClause(code);
+    if (c.where.isEmpty() && !conditions.isEmpty())
+        conditions[0].replace(0, 6, QStringLiteral("WHERE "));
+    return QLatin1Char(' ') + (select + c.from + c.where + conditions).join(QLatin1Char(' '));
+}
+
+struct ObjBranch {
+    int no;
+    const char *typ;
+    const char *name;
+    bool distinct;
+    int code;
+    const char *schemaCond;
+};
+
+const ObjBranch kObjBranches[] = {
+    {1, "TABLE", "TblInf.relname", false, 45, "TblNsp.nspname = :OWNER"},
+    {2, "VIEW", "TblInf.relname", false, 47, "TblNsp.nspname = :OWNER"},
+    {3, "INDEX", "C.relname", false, 46, "N.nspname = :OWNER"},
+    {4, "FUNCTION", "Prc.proname", true, 52, "Nms.nspname = :OWNER"},
+    {5, "TYPE", "T.typname", false, 55, "N.nspname = :OWNER"},
+    {6, "TRIGGER", "TrgInf.tgname", true, 57,
+     "(TblShe.schemaname = :OWNER OR VieShe.schemaname = :OWNER)"},
+    {7, "SEQUENCE", "C.relname", false, 58, "N.nspname = :OWNER"},
+    {8, "CONSTRAINT", "ConInf.conname", false, 66, "ConNsp.nspname = :OWNER"},
+    {9, "RULE", "r.rulename", true, 127, "ns.nspname = :OWNER"},
+};
+
+int imageOfType(const QString &typ)
+{
+    for (const ObjBranch &b : kObjBranches)
+        if (typ == QLatin1String(b.typ))
+            return b.code;
+    return -1;
+}
+
+} // namespace
+
+QString BuildCompletionSQL(int kind)
+{
+    const auto L = [](const char *s) { return QString::fromUtf8(s); };
+    switch (kind) {
+    case 0:
+        return lookup({L("SELECT TblInf.relname")}, 45,
+                      {L("AND    TblNsp.nspname    =   :OWNER"), L("AND    TblInf.relname    =   :TBLNM")});
+    case 1:
+        return lookup({L("SELECT TblInf.relname")}, 47,
+                      {L("AND    TblNsp.nspname    =   :OWNER"), L("AND    TblInf.relname    =   :VIWNM")});
+    case 2:
+        return L(" SELECT nspname FROM   pg_namespace WHERE  (              NOT(nspname LIKE 'pg_%')"
+                 "          OR  nspname = 'pg_catalog'        ) AND    nspname           =   :SCHNM");
+    case 3:
+        return lookup({L("SELECT C.relname")}, 46,
+                      {L("AND    N.nspname   =   :OWNER"), L("AND    C.relname   =   :IDXNM")});
+    case 4:
+        return lookup({L("SELECT DISTINCT"), L("       Prc.proname")}, 52,
+                      {L("AND    Nms.nspname   =   :OWNER"), L("AND    Prc.proname   =   :FNCNM")});
+    case 5:
+        return lookup({L("SELECT T.typname")}, 55,
+                      {L("AND    N.nspname   =   :OWNER"), L("AND    T.typname   =   :TYPNM")});
+    case 6:
+        return lookup({L("SELECT DISTINCT"), L("       TrgInf.tgname")}, 57,
+                      {L("AND    ("), L("             TblShe.schemaname   =   :OWNER"),
+                       L("         OR  VieShe.schemaname   =   :OWNER"), L("       )"),
+                       L("AND    TrgInf.tgname   =   :TRGNM")});
+    case 7:
+        return lookup({L("SELECT C.relname")}, 58,
+                      {L("AND    N.nspname   =   :OWNER"), L("AND    C.relname   =   :SEQNM")});
+    case 8:
+        return lookup({L("SELECT ConInf.conname")}, 66,
+                      {L("AND    ConNsp.nspname    =   :OWNER"), L("AND    ConInf.conname    =   :CONNM")});
+    case 9:
+        return lookup({L("SELECT DISTINCT"), L("       r.rulename")}, 127,
+                      {L("AND    ns.nspname    =   :OWNER"), L("AND    r.rulename    =   :RULENM")});
+    case 10: {
+        QStringList branches;
+        for (const ObjBranch &b : kObjBranches) {
+            QStringList select;
+            select << (b.distinct ? L("SELECT DISTINCT") : L("SELECT"));
+            select << QStringLiteral("       %1 AS ObjNm,'%2' AS ObjTyp,%3 AS ObjNo")
+                          .arg(L(b.name), L(b.typ)).arg(b.no);
+            branches << lookup(select, b.code, {L("AND    ") + L(b.schemaCond)}).mid(1);
+        }
+        return QLatin1Char(' ') + branches.join(QStringLiteral(" UNION ALL "))
+               + L(" ORDER  BY     ObjNo,       ObjNm");
+    }
+    case 11:
+        return L(" SELECT Col.column_name,Typ.typname,Col.character_maximum_length,"
+                 "Col.numeric_precision,Col.numeric_scale,Col.column_default,Dsc.description"
+                 " FROM   information_schema.columns  AS Col"
+                 " LEFT JOIN pg_namespace AS Nms ON Nms.nspname = Col.table_schema"
+                 " LEFT JOIN pg_class AS Cls ON Cls.relname = Col.table_name AND Cls.relnamespace = Nms.oid"
+                 " LEFT JOIN pg_description AS Dsc ON Dsc.objoid = Cls.oid AND Dsc.objsubid = Col.ordinal_position"
+                 " LEFT JOIN pg_attribute AS Att ON Att.attrelid = Cls.oid AND Att.attname = Col.column_name"
+                 " LEFT JOIN pg_type AS Typ ON Typ.oid = Att.atttypid"
+                 " WHERE  (Cls.relkind =   'r' OR Cls.relkind =   'v' OR Cls.relkind =   'p')"
+                 " AND    Col.table_schema  =   :OWNER"
+                 " AND    Col.table_name    =   :TBLNM"
+                 " AND    Att.attnum        >   0"
+                 " AND    Att.attisdropped  =   False"
+                 " ORDER  BY     Att.attnum");
+    case 12:
+        return L(" SELECT Att.attname FROM   pg_constraint     AS Con"
+                 " LEFT JOIN pg_namespace AS Nms ON Nms.oid = Con.connamespace"
+                 " LEFT JOIN pg_class AS Cls ON Cls.oid = Con.conindid"
+                 " LEFT JOIN pg_attribute AS Att ON Att.attrelid = Cls.oid"
+                 " LEFT JOIN pg_class AS Cls2 ON Cls2.oid = Con.conrelid"
+                 " WHERE  Con.contype = 'p'"
+                 " AND    Att.attnum        > 0"
+                 " AND    Nms.nspname       =   :OWNER"
+                 " AND    Cls2.relname      =   :TBLNM"
+                 " ORDER  BY     Cls2.relname,       Att.attnum");
+    }
+    return QString();
+}
+
+namespace {
+
+// Runs one catalog query with its parameters bound by position.
+void runLookup(pg::Query *q, int kind, const QStringList &values)
+{
+    q->setParamCreation(true);
+    q->setSQL(BuildCompletionSQL(kind));
+    for (int i = 0; i < q->paramCount() && i < values.size(); ++i)
+        q->param(i).setAsString(values.at(i));
+    q->open();
+}
+
+// The table of the statement that `part` is an alias of: its object name,
+// or an empty text when there is none. An empty part stands for the first
+// table written without an alias.
+bool findAlias(TqxMemo *edit, const QString &part, QString &objectName)
+{
+    QStringList lines = edit->text().split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    StripSQLComment(lines, false);
+    TqxParseList columns, tables, orderBy;
+    QStringList where, groupBy, having;
+    try {
+        ParseSQL(lines.join(QLatin1Char('\n')), &columns, &tables, &orderBy, &where, &groupBy,
+                 &having, QString());
+    } catch (...) {
+        // An unfinished statement is the normal case while typing.
+    }
+    for (int i = 0; i < tables.Count(); ++i) {
+        if (tables.GetAlias(i).compare(part, Qt::CaseInsensitive) == 0) {
+            objectName = tables.GetObjectName(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+TqxCodeAssist *newPopup(TqxMemo *edit, QWidget *host, int X, int Y, const QString &col0,
+                        const QString &col1)
+{
+    auto *popup = new TqxCodeAssist(edit, host, X, Y);
+    popup->setHeaderLabels({col0, col1});
+    edit->SetCodeAssist(popup);
+    return popup;
+}
+
+} // namespace
+
+void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
+                    const QString &metaDefSchema, int dbVer, bool dbaMode, int X, int Y)
+{
+    Q_UNUSED(dbVer);
+    Q_UNUSED(dbaMode);
+    if (!qxOption.CodeAssist || AEdit->CodeAssist())
+        return;
+
+    QString token;
+    AEdit->GetCodeAssistToken(token);
+    bool lastComplete = false;
+    if (token.endsWith(QLatin1Char('.'))) {
+        token.chop(1);
+        lastComplete = true;
+    }
+    if (!token.isEmpty() && token.count(QLatin1Char('.')) == token.size())
+        return;
+    QStringList parts = token.split(QLatin1Char('.'));
+    if (parts.size() > 4)
+        return;
+
+    // What each part names.
+    QVector<int> kinds;
+    for (int i = 0; i < parts.size(); ++i) {
+        QString &part = parts[i];
+        if (i == parts.size() - 1 && !lastComplete) {
+            kinds << 10;
+            break;
+        }
+        const QString owner = i == 0 ? metaDefSchema : parts.at(0);
+        int kind = -1;
+        runLookup(query, 0, {owner, part});
+        if (!query->eof())
+            kind = 1;
+        if (kind < 0) {
+            runLookup(query, 1, {owner, part});
+            if (!query->eof())
+                kind = 1;
+        }
+        if (kind < 0 && i == 0) {
+            QString objectName;
+            if (findAlias(AEdit, part, objectName)) {
+                part = objectName;
+                kind = 2;
+            } else {
+                runLookup(query, 2, {part});
+                if (!query->eof())
+                    kind = 0;
+            }
+        }
+        for (int k = 3; kind < 0 && k <= 9; ++k) {
+            runLookup(query, k, {owner, part});
+            if (!query->eof())
+                kind = k;
+        }
+        if (kind < 0)
+            return;
+        kinds << kind;
+    }
+
+    // Kind 2: the aliased table gives schema and table.
+    const auto aliasTarget = [&](const QString &objectName, QString &schema, QString &table) {
+        const int dot = objectName.indexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            schema = NormalizeCompletionName(objectName.left(dot));
+            table = NormalizeCompletionName(objectName.mid(dot + 1));
+        } else {
+            schema = metaDefSchema;
+            table = NormalizeCompletionName(objectName);
+        }
+    };
+
+    enum { None, Objects, Columns } list = None;
+    bool extras = false;
+    QString schema, table, filter;
+    const QVector<int> &k = kinds;
+    if (parts.size() == 1 && k == QVector<int>{10}) {
+        list = Objects, extras = true, schema = metaDefSchema, filter = parts.at(0);
+    } else if (parts.size() == 1 && k == QVector<int>{0}) {
+        list = Objects, schema = parts.at(0);
+    } else if (parts.size() == 1 && k == QVector<int>{1}) {
+        list = Columns, schema = metaDefSchema, table = parts.at(0);
+    } else if (parts.size() == 1 && k == QVector<int>{2}) {
+        list = Columns;
+        aliasTarget(parts.at(0), schema, table);
+    } else if (parts.size() == 2 && k == QVector<int>{0, 10}) {
+        list = Objects, schema = parts.at(0), filter = parts.at(1);
+    } else if (parts.size() == 2 && k == QVector<int>{0, 1}) {
+        list = Columns, schema = parts.at(0), table = parts.at(1);
+    } else if (parts.size() == 2 && k == QVector<int>{1, 10}) {
+        list = Columns, schema = metaDefSchema, table = parts.at(0), filter = parts.at(1);
+    } else if (parts.size() == 2 && k == QVector<int>{2, 10}) {
+        list = Columns, filter = parts.at(1);
+        aliasTarget(parts.at(0), schema, table);
+    } else if (parts.size() == 3 && k == QVector<int>{0, 1, 10}) {
+        list = Columns, schema = parts.at(0), table = parts.at(1), filter = parts.at(2);
+    } else {
+        return;
+    }
+    filter = filter.toUpper();
+
+    TqxCodeAssist *popup = nullptr;
+    const auto add = [&](const QString &name, const QString &sub, int image) {
+        if (!popup)
+            popup = newPopup(AEdit, AOwner, X, Y, QStringLiteral("オブジェクト名"),
+                             QStringLiteral("タイプ"));
+        popup->AddEntry(name, sub, image);
+    };
+
+    if (list == Objects) {
+        QVector<TqxCodeAssistArg> args;
+        if (extras && CodeAssistFunctionArguments && CodeAssistFunctionArguments(AOwner, query, args)) {
+            for (const TqxCodeAssistArg &a : args) {
+                const int image = a.Mode == QLatin1String("i")   ? 80
+                                  : a.Mode == QLatin1String("o") ? 81
+                                  : a.Mode == QLatin1String("b") ? 82
+                                                                 : -1;
+                add(a.Name, a.Type, image);
+            }
+        }
+        runLookup(query, 10, {schema});
+        for (query->first(); !query->eof(); query->next()) {
+            const QString typ = query->fieldByName(QStringLiteral("objtyp")).asString();
+            add(query->fieldByName(QStringLiteral("objnm")).asString(), typ, imageOfType(typ));
+        }
+        if (extras)
+            for (const QString &w : AEdit->ReserveWords())
+                add(w, QStringLiteral("KEYWORD"), 10);
+        if (!popup)
+            return;
+    } else {
+        runLookup(query, 11, {schema, table});
+        if (query->eof())
+            return;
+        QStringList keys;
+        {
+            pg::Query pk(query->connection());
+            runLookup(&pk, 12, {schema, table});
+            for (pk.first(); !pk.eof(); pk.next())
+                keys << pk.fields(0).asString();
+        }
+        popup = newPopup(AEdit, AOwner, X, Y, QStringLiteral("列名"), QStringLiteral("データ型"));
+        popup->AddEntry(QStringLiteral("*"), QString(), -1);
+        for (query->first(); !query->eof(); query->next()) {
+            const QString name = query->fields(0).asString();
+            const QString typeName = query->fields(1).asString();
+            const QString length = GetColumnLengthText(typeName, query->fields(2).value(),
+                                                       query->fields(3).value(),
+                                                       query->fields(4).value());
+            popup->AddEntry(name,
+                            length.isEmpty() ? typeName
+                                             : typeName + QLatin1Char('(') + length + QLatin1Char(')'),
+                            keys.contains(name) ? 46 : -1);
+        }
+    }
+
+    if (!filter.isEmpty() && !lastComplete)
+        popup->SetBuffer(filter);
+    popup->ShowItems();
+    if (popup->topLevelItemCount() == 1) {
+        popup->Commit();
+        AEdit->CloseCodeAssist();
+        return;
+    }
+    popup->show();
+    popup->raise();
+    popup->setFocus();
+    if (popup->topLevelItemCount() > 0) {
+        popup->setCurrentItem(popup->topLevelItem(0));
+        popup->topLevelItem(0)->setSelected(true);
+    }
+}

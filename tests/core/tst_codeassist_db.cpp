@@ -1,0 +1,125 @@
+#include "qxtest.h"
+
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxmemo.h"
+#include "qxsub_assist.h"
+
+#include <memory>
+
+// Completion against a real catalog: what the dotted name at the caret
+// resolves to and what the popup then offers or puts in.
+class TestCodeAssistDb : public QObject
+{
+    Q_OBJECT
+    QString m_db;
+    std::unique_ptr<pg::Connection> m_conn;
+    std::unique_ptr<pg::Query> m_query;
+    std::unique_ptr<QWidget> m_host;
+    TqxMemo *m_memo = nullptr;
+
+    // Puts `text` in the editor, caret at its end, and asks for completion.
+    TqxCodeAssist *complete(const QString &text)
+    {
+        m_memo->CloseCodeAssist();
+        m_memo->setText(text);
+        m_memo->SetSelIndex(0, text.size());
+        ShowCodeAssist(m_memo, m_host.get(), m_query.get(), QStringLiteral("public"), 150000,
+                       false, 10, 10);
+        return m_memo->CodeAssist();
+    }
+
+    static QStringList rows(TqxCodeAssist *popup, int column)
+    {
+        QStringList out;
+        for (int i = 0; i < popup->topLevelItemCount(); ++i)
+            out << popup->topLevelItem(i)->text(column);
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        m_db = qxtest::createDatabase("assist");
+        qxtest::execOn(m_db,
+                       "CREATE TABLE emp(empno int PRIMARY KEY, ename varchar(20), sal numeric(10,2), note text);"
+                       "CREATE SCHEMA s;"
+                       "CREATE TABLE s.\"Sales\"(region text, amount int);"
+                       "CREATE VIEW s.v_sales AS SELECT region, amount FROM s.\"Sales\";"
+                       "CREATE TABLE s.parted(k int PRIMARY KEY) PARTITION BY RANGE (k);");
+        m_conn = std::make_unique<pg::Connection>();
+        m_conn->setParam("Server", qxtest::server().host);
+        m_conn->setParam("Port", qxtest::server().port);
+        m_conn->setParam("Database", m_db);
+        m_conn->setParam("User_Name", qxtest::server().user);
+        m_conn->setParam("Password", qxtest::server().password);
+        m_conn->connect();
+        m_query = std::make_unique<pg::Query>(m_conn.get());
+        m_host = std::make_unique<QWidget>();
+        m_host->resize(900, 600);
+        m_memo = new TqxMemo(m_host.get());
+        m_memo->setGeometry(0, 0, 800, 500);
+        m_memo->SetReserveWords({QStringLiteral("SELECT"), QStringLiteral("FROM")});
+        m_host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    }
+
+    // An alias of the statement lists "*" and the table's columns with
+    // their type texts; the primary-key column carries the key image.
+    void aliasListsColumns()
+    {
+        TqxCodeAssist *popup = complete(QStringLiteral("SELECT * FROM emp e WHERE e."));
+        QVERIFY(popup);
+        QCOMPARE(rows(popup, 0), (QStringList{"*", "empno", "ename", "sal", "note"}));
+        QCOMPARE(rows(popup, 1), (QStringList{"", "int4", "varchar(20)", "numeric(10,2)", "text"}));
+        QCOMPARE(popup->topLevelItem(1)->data(0, Qt::UserRole + 1).toInt(), 46);
+        QCOMPARE(popup->topLevelItem(2)->data(0, Qt::UserRole + 1).toInt(), -1);
+
+        // A lone "." stands for the first table written without an alias.
+        popup = complete(QStringLiteral("SELECT * FROM emp WHERE ."));
+        QVERIFY(popup);
+        QCOMPARE(rows(popup, 0).mid(0, 2), (QStringList{"*", "empno"}));
+    }
+
+    // Schema-qualified names: a schema lists its objects (partitioned tables
+    // as tables), a single match goes in at once and quoted when it is not
+    // all lower case, a table of a schema lists its columns filtered.
+    void schemaQualified()
+    {
+        TqxCodeAssist *popup = complete(QStringLiteral("SELECT * FROM s."));
+        QVERIFY(popup);
+        QCOMPARE(rows(popup, 0), (QStringList{"Sales", "parted", "v_sales", "parted_pkey", "parted_pkey"}));
+        QCOMPARE(rows(popup, 1), (QStringList{"TABLE", "TABLE", "VIEW", "INDEX", "CONSTRAINT"}));
+
+        QVERIFY(!complete(QStringLiteral("SELECT * FROM s.sa")));
+        QCOMPARE(m_memo->text(), QStringLiteral("SELECT * FROM s.\"Sales\""));
+
+        popup = complete(QStringLiteral("SELECT s.v_sales.re"));
+        QVERIFY(!popup);
+        QCOMPARE(m_memo->text(), QStringLiteral("SELECT s.v_sales.region"));
+    }
+
+    // Ctrl+Space on an empty place: objects of the log-in schema, then the
+    // reserved words; a name that resolves to nothing shows nothing.
+    void emptyTokenAndUnknownName()
+    {
+        TqxCodeAssist *popup = complete(QStringLiteral("SELECT * FROM "));
+        QVERIFY(popup);
+        QCOMPARE(rows(popup, 0), (QStringList{"emp", "emp_pkey", "emp_pkey", "SELECT", "FROM"}));
+        QCOMPARE(rows(popup, 1), (QStringList{"TABLE", "INDEX", "CONSTRAINT", "KEYWORD", "KEYWORD"}));
+
+        QVERIFY(!complete(QStringLiteral("SELECT * FROM emp e WHERE x.")));
+        QCOMPARE(m_memo->text(), QStringLiteral("SELECT * FROM emp e WHERE x."));
+    }
+
+    void cleanupTestCase()
+    {
+        m_host.reset();
+        m_query.reset();
+        m_conn.reset();
+    }
+};
+
+QX_TEST_MAIN(TestCodeAssistDb)
+#include "tst_codeassist_db.moc"

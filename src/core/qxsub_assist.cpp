@@ -86,7 +86,7 @@ TqxCodeAssist::TqxCodeAssist(TqxMemo *AEdit, QWidget *AOwner, int X, int Y)
     int w = size.Width, h = size.Height;
     const QPoint origin = AOwner ? AEdit->mapTo(AOwner, QPoint(0, 0)) : QPoint(0, 0);
     int left = origin.x() + X;
-    const int top = origin.y() + Y + AEdit->font().pointSize() + 24;
+    const int top = origin.y() + Y + AEdit->font().pointSize() + 40;
     const int editWidth = AEdit->width();
     if (w > editWidth)
         w = editWidth;

@@ -80,18 +80,10 @@ namespace pg { class Query; }
 // the primary-key columns of a table.
 QString BuildCompletionSQL(int kind);
 
-// One argument of the function whose source the host window holds.
-struct TqxCodeAssistArg {
-    QString Name;
-    QString Type;
-    QString Mode;   // "i", "o", "b" or another argument mode
-};
-
-// Set by the function source window: gives the arguments of the existing
-// function that `host` holds (false when `host` holds none), looked up with
-// `query`.
-extern std::function<bool(QWidget *host, pg::Query *query, QVector<TqxCodeAssistArg> &args)>
-    CodeAssistFunctionArguments;
+// Set by the function source window: the OID of the existing procedure,
+// function or package body that `host` holds, 0 when it holds none (or a
+// new one). Completion on an empty place offers that function's arguments.
+extern std::function<int(QWidget *host)> CodeAssistFunctionOid;
 
 // Offers completion of the dotted name at the editor's caret: works out what
 // its parts name, fills the popup with the objects of a schema or the

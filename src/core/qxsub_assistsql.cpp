@@ -5,78 +5,30 @@
 
 #include "pgquery.h"
 #include "qxmemo.h"
+#include "qxsub_objtype.h"
 #include "qxsub_option.h"
 #include "qxsub_parse.h"
 #include "qxsub_text.h"
 
-std::function<bool(QWidget *, pg::Query *, QVector<TqxCodeAssistArg> &)> CodeAssistFunctionArguments;
+std::function<int(QWidget *)> CodeAssistFunctionOid;
 
 namespace {
-
-struct Clause {
-    QStringList from;
-    QStringList where;   // the first line begins with "WHERE"; may be empty
-};
-
-// FROM and WHERE of the objects of one type code, with the aliases the
-// lookup conditions use.
-Clause objectClause(int code)
-{
-    switch (code) {
-    case 45:   // tables; partitioned tables count as tables
-        return {{QStringLiteral("FROM   pg_class          AS TblInf"),
-                 QStringLiteral("       INNER JOIN pg_namespace AS TblNsp ON TblNsp.oid = TblInf.relnamespace")},
-                {QStringLiteral("WHERE  TblInf.relkind IN ('r', 'p')")}};
-    case 47:
-        return {{QStringLiteral("FROM   pg_class          AS TblInf"),
-                 QStringLiteral("       INNER JOIN pg_namespace AS TblNsp ON TblNsp.oid = TblInf.relnamespace")},
-                {QStringLiteral("WHERE  TblInf.relkind = 'v'")}};
-    case 46:
-        return {{QStringLiteral("FROM   pg_class          AS C"),
-                 QStringLiteral("       INNER JOIN pg_namespace AS N ON N.oid = C.relnamespace")},
-                {QStringLiteral("WHERE  C.relkind IN ('i', 'I')")}};
-    case 52:
-        return {{QStringLiteral("FROM   pg_proc           AS Prc"),
-                 QStringLiteral("       INNER JOIN pg_namespace AS Nms ON Nms.oid = Prc.pronamespace")},
-                {}};
-    case 55:   // types of their own: no row types of tables, no array types
-        return {{QStringLiteral("FROM   pg_type           AS T"),
-                 QStringLiteral("       INNER JOIN pg_namespace AS N ON N.oid = T.typnamespace"),
-                 QStringLiteral("       LEFT JOIN pg_class AS TypCls ON TypCls.oid = T.typrelid")},
-                {QStringLiteral("WHERE  (T.typrelid = 0 OR TypCls.relkind = 'c')"),
-                 QStringLiteral("AND    NOT EXISTS (SELECT 1 FROM pg_type AS Arr WHERE Arr.typarray = T.oid)")}};
-    case 57:
-        return {{QStringLiteral("FROM   pg_trigger        AS TrgInf"),
-                 QStringLiteral("       INNER JOIN pg_class AS TrgCls ON TrgCls.oid = TrgInf.tgrelid"),
-                 QStringLiteral("       INNER JOIN pg_namespace AS TrgNsp ON TrgNsp.oid = TrgCls.relnamespace"),
-                 QStringLiteral("       LEFT JOIN pg_tables AS TblShe ON TblShe.schemaname = TrgNsp.nspname AND TblShe.tablename = TrgCls.relname"),
-                 QStringLiteral("       LEFT JOIN pg_views AS VieShe ON VieShe.schemaname = TrgNsp.nspname AND VieShe.viewname = TrgCls.relname")},
-                {QStringLiteral("WHERE  NOT TrgInf.tgisinternal")}};
-    case 58:
-        return {{QStringLiteral("FROM   pg_class          AS C"),
-                 QStringLiteral("       INNER JOIN pg_namespace AS N ON N.oid = C.relnamespace")},
-                {QStringLiteral("WHERE  C.relkind = 'S'")}};
-    case 66:
-        return {{QStringLiteral("FROM   pg_constraint     AS ConInf"),
-                 QStringLiteral("       INNER JOIN pg_namespace AS ConNsp ON ConNsp.oid = ConInf.connamespace")},
-                {}};
-    case 127:
-        return {{QStringLiteral("FROM   pg_rewrite        AS r"),
-                 QStringLiteral("       INNER JOIN pg_class AS RulCls ON RulCls.oid = r.ev_class"),
-                 QStringLiteral("       INNER JOIN pg_namespace AS ns ON ns.oid = RulCls.relnamespace")},
-                {QStringLiteral("WHERE  r.rulename <> '_RETURN'")}};
-    }
-    return {};
-}
 
 // Select list, the code's clauses, then the conditions; the first condition
 // opens the WHERE clause when the code has none.
 QString lookup(const QStringList &select, int code, QStringList conditions)
 {
-    const Clause c = objectClause(code);
-    if (c.where.isEmpty() && !conditions.isEmpty())
-        conditions[0].replace(0, 6, QStringLiteral("WHERE "));
-    return QLatin1Char(' ') + (select + c.from + c.where + conditions).join(QLatin1Char(' '));
+    QString from, where;
+    GetObjectSQLClause(code, from, where);
+    QStringList pieces = select;
+    pieces << from.trimmed();
+    if (where.trimmed().isEmpty()) {
+        if (!conditions.isEmpty())
+            conditions[0].replace(0, 6, QStringLiteral("WHERE "));
+    } else {
+        pieces << where.trimmed();
+    }
+    return QLatin1Char(' ') + (pieces + conditions).join(QLatin1Char(' '));
 }
 
 struct ObjBranch {
@@ -349,14 +301,15 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     };
 
     if (list == Objects) {
-        QVector<TqxCodeAssistArg> args;
-        if (extras && CodeAssistFunctionArguments && CodeAssistFunctionArguments(AOwner, query, args)) {
-            for (const TqxCodeAssistArg &a : args) {
-                const int image = a.Mode == QLatin1String("i")   ? 80
-                                  : a.Mode == QLatin1String("o") ? 81
-                                  : a.Mode == QLatin1String("b") ? 82
-                                                                 : -1;
-                add(a.Name, a.Type, image);
+        const int funcOid = extras && CodeAssistFunctionOid ? CodeAssistFunctionOid(AOwner) : 0;
+        FncArgArray args;
+        if (funcOid != 0 && GetFuncArguments(funcOid, query, args)) {
+            for (const TFuncArgument &a : args) {
+                const int image = a.strMode == QLatin1String("i")   ? 80
+                                  : a.strMode == QLatin1String("o") ? 81
+                                  : a.strMode == QLatin1String("b") ? 82
+                                                                    : -1;
+                add(a.strArgName, a.strTypeNaCon, image);
             }
         }
         runLookup(query, 10, {schema});

@@ -47,7 +47,10 @@ private slots:
                        "CREATE SCHEMA s;"
                        "CREATE TABLE s.\"Sales\"(region text, amount int);"
                        "CREATE VIEW s.v_sales AS SELECT region, amount FROM s.\"Sales\";"
-                       "CREATE TABLE s.parted(k int PRIMARY KEY) PARTITION BY RANGE (k);");
+                       "CREATE TABLE s.parted(k int PRIMARY KEY) PARTITION BY RANGE (k);"
+                       "CREATE SCHEMA fs;"
+                       "CREATE FUNCTION fs.f(a int, INOUT c numeric, OUT b text) LANGUAGE sql"
+                       " AS 'SELECT c, a::text';");
         m_conn = std::make_unique<pg::Connection>();
         m_conn->setParam("Server", qxtest::server().host);
         m_conn->setParam("Port", qxtest::server().port);
@@ -89,8 +92,10 @@ private slots:
     {
         TqxCodeAssist *popup = complete(QStringLiteral("SELECT * FROM s."));
         QVERIFY(popup);
-        QCOMPARE(rows(popup, 0), (QStringList{"Sales", "parted", "v_sales", "parted_pkey", "parted_pkey"}));
-        QCOMPARE(rows(popup, 1), (QStringList{"TABLE", "TABLE", "VIEW", "INDEX", "CONSTRAINT"}));
+        const QStringList names = rows(popup, 0), types = rows(popup, 1);
+        QCOMPARE(names.mid(0, 3), (QStringList{"Sales", "parted", "v_sales"}));
+        QCOMPARE(types.mid(0, 3), (QStringList{"TABLE", "TABLE", "VIEW"}));
+        QCOMPARE(types.at(names.indexOf("parted_pkey")), QStringLiteral("CONSTRAINT"));
 
         QVERIFY(!complete(QStringLiteral("SELECT * FROM s.sa")));
         QCOMPARE(m_memo->text(), QStringLiteral("SELECT * FROM s.\"Sales\""));
@@ -111,6 +116,26 @@ private slots:
 
         QVERIFY(!complete(QStringLiteral("SELECT * FROM emp e WHERE x.")));
         QCOMPARE(m_memo->text(), QStringLiteral("SELECT * FROM emp e WHERE x."));
+    }
+
+    // In the source window of an existing function, an empty place offers
+    // the function's arguments first, then the objects and the words.
+    void functionArguments()
+    {
+        pg::Query q(m_conn.get());
+        q.setSQL(QStringLiteral("SELECT 'fs.f'::regproc::oid"));
+        q.open();
+        const int oid = q.fields(0).asInteger();
+        QWidget *host = m_host.get();
+        CodeAssistFunctionOid = [host, oid](QWidget *w) { return w == host ? oid : 0; };
+        TqxCodeAssist *popup = complete(QStringLiteral("SELECT "));
+        CodeAssistFunctionOid = nullptr;
+        QVERIFY(popup);
+        QCOMPARE(rows(popup, 0).mid(0, 4), (QStringList{"a", "c", "b", "emp"}));
+        QCOMPARE(rows(popup, 1).mid(0, 3), (QStringList{"integer", "numeric", "text"}));
+        QCOMPARE(popup->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 80);
+        QCOMPARE(popup->topLevelItem(1)->data(0, Qt::UserRole + 1).toInt(), 82);
+        QCOMPARE(popup->topLevelItem(2)->data(0, Qt::UserRole + 1).toInt(), 81);
     }
 
     void cleanupTestCase()

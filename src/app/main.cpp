@@ -1,3 +1,4 @@
+#include "flogon.h"
 #include "fmain.h"
 #include "qxexcept.h"
 #include "qxdialogs.h"
@@ -18,6 +19,11 @@ int main(int argc, char **argv)
         qxui::Dialogs::setTitle(QStringLiteral("Quillon for Postgres"));
         // Each library registers its windows and callbacks here, before the
         // main window exists.
+        TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
+                                  const QString &Schema, const QString &UserID, const QString &Password,
+                                  bool AutoPass) {
+            TfrmLogon::ShowWindow(Host, Port, DBName, Schema, UserID, Password, AutoPass);
+        });
 
         TfrmMain *w = nullptr;
         if (qxui::guarded([&] { w = new TfrmMain; })) {

@@ -151,6 +151,20 @@ public:
     // Brings a child window (or the MDI window holding it) to the front.
     void ShowChildWindow(QWidget *window);
 
+    // Ends the current session's transaction; with auto-commit off the
+    // session opens the next one at once.
+    void actDBCommitExecute();
+    void actDBRollbackExecute();
+    void actDBLogonExecute();
+    // Closes the current session's window; a failure leaves it open.
+    void actDBLogoffExecute();
+    // F5: the active window re-reads what it shows.
+    void mnuReloadClick();
+    // After the options changed: when auto-commit was switched, every
+    // session commits (now on) or opens a transaction (now off), in list
+    // order; a server error ends the loop and is raised.
+    void UpdateToCommitChanged(bool before);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -163,6 +177,7 @@ private:
     void CreateLayout();
     QAction *NewAction(const char *name, const QString &caption);
     void FormPaint();
+    void EndTransaction(const QString &command, const QString &doneText);
     bool FormCloseQuery();
     void FormClose();
     void LoadSQLLog();

@@ -1,6 +1,7 @@
 // The main window's menus and tool bars, their layout saved under GUI\MAIN,
 // the View-menu switches and the Window menu.
 #include "fmain.h"
+#include "qxexcept.h"
 
 #include "qxdialogs.h"
 #include "qxreg.h"
@@ -127,6 +128,12 @@ void TfrmMain::CreateLayout()
     connect(actWindowTileV, &QAction::triggered, this, [this] { actWindowTileVExecute(); });
     connect(actWindowMinimizeAll, &QAction::triggered, this, [this] { actWindowMinimizeAllExecute(); });
     connect(actWindowClose, &QAction::triggered, this, [this] { actWindowCloseExecute(); });
+    // Server errors of these reach the error display here, not the event loop.
+    connect(actDBCommit, &QAction::triggered, this, [this] { qxui::guarded([this] { actDBCommitExecute(); }); });
+    connect(actDBRollback, &QAction::triggered, this,
+            [this] { qxui::guarded([this] { actDBRollbackExecute(); }); });
+    connect(actDBLogon, &QAction::triggered, this, [this] { qxui::guarded([this] { actDBLogonExecute(); }); });
+    connect(actDBLogoff, &QAction::triggered, this, [this] { actDBLogoffExecute(); });
 
     // File menu: commit, rollback, log-on, log-off, exit.
     const QList<QAction *> fileEntries = mnuFile->actions();
@@ -192,6 +199,7 @@ void TfrmMain::CreateLayout()
     mnuReload->setShortcut(QKeySequence(Qt::Key_F5));
     mnuReload->setShortcutContext(Qt::ApplicationShortcut);
     connect(mnuView, &QMenu::aboutToShow, this, [this] { mnuDisplayClick(); });
+    connect(mnuReload, &QAction::triggered, this, [this] { qxui::guarded([this] { mnuReloadClick(); }); });
 
     // Tool menu.
     mnuTool = new QMenu(QStringLiteral("ツール(&T)"), this);

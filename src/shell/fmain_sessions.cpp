@@ -1,6 +1,11 @@
 // The main window's sessions: the session list and what it enables.
 #include "fmain.h"
 
+#include "flogon.h"
+#include "fobject.h"
+#include "qxdialogs.h"
+#include "qxforms.h"
+#include "qxstsbar.h"
 #include "qxsub.h"
 
 #include <QAction>
@@ -57,6 +62,7 @@ void TfrmMain::cmbDBNameChange()
         return;
     for (QAction *a : admin)
         a->setEnabled(true);
+    btnNewType->setEnabled(CurrentForm()->DBVer >= 80000);
     ShowChildWindow(DBFormWindow(cmbDBName->currentIndex()));
 }
 
@@ -71,4 +77,71 @@ void TfrmMain::SelectSession(const QString &caption)
     // as they are.
     const QSignalBlocker block(cmbDBName);
     cmbDBName->setCurrentIndex(cmbDBName->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void TfrmMain::EndTransaction(const QString &command, const QString &doneText)
+{
+    TfrmObject *session = CurrentForm();
+    if (!session)
+        return;
+    session->ExecuteSQL(command);
+    stsMain->setPanelText(2, QStringLiteral("現行データベース [ ") + session->dbsMain.param(QStringLiteral("User_Name"))
+                                 + QStringLiteral(" @ ") + session->dbsMain.param(QStringLiteral("Database"))
+                                 + doneText);
+    // With auto-commit off a session always has a transaction open.
+    if (!qxOption.UpdateToCommit)
+        session->ExecuteSQL(QStringLiteral("BEGIN"));
+}
+
+void TfrmMain::actDBCommitExecute()
+{
+    EndTransaction(QStringLiteral("COMMIT"), QStringLiteral(" ] のトランザクションを COMMIT しました。"));
+}
+
+void TfrmMain::actDBRollbackExecute()
+{
+    EndTransaction(QStringLiteral("ROLLBACK"), QStringLiteral(" ] のトランザクションを ROLLBACK しました。"));
+}
+
+void TfrmMain::actDBLogonExecute()
+{
+    TfrmLogon::ShowWindow(QString(), QString(), QString(), QString(), QString(), QString(), false);
+}
+
+void TfrmMain::actDBLogoffExecute()
+{
+    if (!CurrentForm())
+        return;
+    try {
+        QWidget *window = DBFormWindow(cmbDBName->currentIndex());
+        ShowChildWindow(window);
+        if (QMdiSubWindow *sub = subWindowOf(window))
+            sub->close();
+        else if (window)
+            window->close();
+    } catch (...) {
+        // A failing log-off leaves the session as it is; nothing to report.
+    }
+}
+
+void TfrmMain::mnuReloadClick()
+{
+    QMdiSubWindow *sub = mdiMain->activeSubWindow();
+    QWidget *w = sub ? sub->widget() : nullptr;
+    if (auto *session = qobject_cast<TfrmObject *>(w))
+        session->ShowObject(false);
+    else if (auto *form = qobject_cast<TqxForm *>(w))
+        form->Reload(form);
+}
+
+void TfrmMain::UpdateToCommitChanged(bool before)
+{
+    if (qxOption.UpdateToCommit == before)
+        return;
+    // Auto-commit now on: end the open transactions; now off: open one on
+    // every session. A failure stops here and is shown.
+    const QString command = qxOption.UpdateToCommit ? QStringLiteral("COMMIT") : QStringLiteral("BEGIN");
+    for (int i = 0; i < cmbDBName->count(); ++i)
+        if (TfrmObject *session = DBForm(i))
+            session->ExecuteSQL(command);
 }

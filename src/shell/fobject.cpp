@@ -70,8 +70,9 @@ TfrmObject::TfrmObject(QWidget *AOwner, const QString &Host, const QString &Port
     Q_UNUSED(AOwner);
     setObjectName(QStringLiteral("frmObject"));
     setAttribute(Qt::WA_DeleteOnClose);
-    FBody = new QVBoxLayout(this);
-    FBody->setContentsMargins(0, 0, 0, 0);
+    // The tree, the list and the find box fill the window.
+    CreateObjectListControls(this);
+    FBody = qobject_cast<QVBoxLayout *>(layout());
 
     // Whatever happens: the cursor and the status text come back.
     struct Final {
@@ -92,7 +93,10 @@ TfrmObject::TfrmObject(QWidget *AOwner, const QString &Host, const QString &Port
 
     Connect(Host, Port, SID, Schema, UserID, Password);
     try {
+        InitObjectList();
         Register();
+        if (ShowWorkSpaceHook)
+            ShowWorkSpaceHook(nullptr);
     } catch (...) {
         // Registered but not complete: take the session out again, tell the
         // other windows, and close the connection.
@@ -118,6 +122,31 @@ QString TfrmObject::SessionCaption() const
                                            dbsMain.param(QStringLiteral("Password")), QString(),
                                            QString(), QString()),
                               0, false);
+}
+
+TfrmObject::TExecProcProc TfrmObject::ExecProcHook;
+
+pg::Connection *TfrmObject::ListConnection() const
+{
+    return const_cast<pg::Connection *>(&dbsMain);
+}
+
+void TfrmObject::ListSchemaInfo(QStringList &schemas)
+{
+    GetSchemaInfo(schemas, true);
+}
+
+void TfrmObject::ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode,
+                                bool ShowRefObject, int DefTopRecord, int p_intOID, const QString &p_strTblNm)
+{
+    OpenObject(ObjectType, Schema, ObjectName, TOpenMode(OpenMode), ShowRefObject, DefTopRecord, p_intOID,
+               p_strTblNm);
+}
+
+void TfrmObject::ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, int Oid)
+{
+    if (ExecProcHook)
+        ExecProcHook(this, Schema, ObjectName, ObjectType, Oid);
 }
 
 void TfrmObject::Connect(const QString &Host, const QString &Port, const QString &SID, QString Schema,
@@ -226,6 +255,15 @@ void TfrmObject::FormClose()
 {
     FClosed = true;
     setStatus(QString());
+    if (ShowWorkSpaceHook)
+        ShowWorkSpaceHook(this);
+    if (dbsMain.connected()) {
+        try {
+            CloseObjectList();
+        } catch (...) {
+            // The window's layout is not worth keeping the session open.
+        }
+    }
     if (!qxOption.UpdateToCommit && dbsMain.connected()) {
         try {
             qryObject.close();

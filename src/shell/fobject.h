@@ -7,6 +7,7 @@
 // entry in the main window's session list and task bar, activation, and the
 // orderly close.
 
+#include "fobject_list.h"
 #include "fobject_session.h"
 
 #include <QPointer>
@@ -30,7 +31,7 @@ void SetSessionChildHooks(TSessionChildHooks Hooks);
 // changed (synchronously, in window order).
 void BroadcastDBChange();
 
-class TfrmObject : public QWidget, public TObjectSession
+class TfrmObject : public QWidget, public TObjectSession, public TObjectListPart
 {
     Q_OBJECT
 public:
@@ -51,6 +52,26 @@ public:
     void ShowTaskWindow();
 
     QWidget *FieldWindow = nullptr;
+
+    // The schema display mode is the object list's (index of cmbTree).
+    using TObjectListPart::Disp;
+
+    // The stored-function execution window (registered by the library that
+    // has it): opens the window for one function of this session.
+    using TExecProcProc = std::function<void(TfrmObject *Owner, const QString &Schema,
+                                             const QString &ObjectName, int ObjectType, int Oid)>;
+    static TExecProcProc ExecProcHook;
+
+    // Object list services.
+    pg::Connection *ListConnection() const override;
+    void ListSchemaInfo(QStringList &schemas) override;
+    int ListDBVer() const override { return DBVer; }
+    QString ListDBName() const override { return DBName; }
+    QString ListSessionCaption() const override { return SessionCaption(); }
+    void ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode,
+                        bool ShowRefObject, int DefTopRecord, int p_intOID,
+                        const QString &p_strTblNm) override;
+    void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, int Oid) override;
 
 protected:
     TfrmObject *SessionForm() override { return this; }

@@ -1,0 +1,1 @@
+qx_add_test(tst_sessionwindow LABEL db SOURCES tst_sessionwindow.cpp LIBS qx_shell)

@@ -1,0 +1,121 @@
+#include "qxtest.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "qxdialogs.h"
+#include "qxsub.h"
+
+#include <libpq-fe.h>
+
+#include <QComboBox>
+
+// The life of a session window on the real server: what log-on leaves
+// behind (transaction state, schema, session list) and what log-off undoes.
+class TestSessionLife : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<TfrmMain> main;
+
+    TfrmObject *logon(const QString &schema, const QString &password = QString())
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(main.get(), p.host, p.port, db, schema, p.user,
+                              password.isNull() ? p.password : password);
+    }
+
+    // Counts rows of `table` over a connection of its own.
+    int countFromOutside(const QString &table)
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, ("SELECT count(*) FROM " + table).toUtf8().constData());
+        const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
+        PQclear(r);
+        PQfinish(c);
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        db = qxtest::createDatabase(QStringLiteral("sesslife"));
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA aaa; CREATE SCHEMA zzz; CREATE TABLE public.t(a int)"));
+        main = std::make_unique<TfrmMain>();
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+    }
+
+    void transactionAfterLogon_data()
+    {
+        QTest::addColumn<bool>("autoCommit");
+        QTest::newRow("auto-commit off: inside a block") << false;
+        QTest::newRow("auto-commit on: no block") << true;
+    }
+    void transactionAfterLogon()
+    {
+        QFETCH(bool, autoCommit);
+        qxOption.UpdateToCommit = autoCommit;
+        TfrmObject *s = logon(QStringLiteral("public"));
+        QCOMPARE(s->dbsMain.inTransaction(), !autoCommit);
+        QCOMPARE(main->cmbDBName->count(), 1);
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(main->cmbDBName->count(), 0);
+        qxOption.UpdateToCommit = true;
+    }
+
+    // A schema that is not there gives way to the first schema in name order;
+    // the search path follows.
+    void loginSchemaFallback()
+    {
+        TfrmObject *s = logon(QStringLiteral("nosuch"));
+        QCOMPARE(s->dbsMain.param(QStringLiteral("MetaDefSchema")), QStringLiteral("aaa"));
+        pg::Query *q = s->OpenSQL(QStringLiteral("SELECT current_schema()"));
+        QCOMPARE(q->fieldByName(QStringLiteral("current_schema")).asString(), QStringLiteral("aaa"));
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Logging off with auto-commit off rolls back what the user left open.
+    void rollbackAtClose()
+    {
+        qxOption.UpdateToCommit = false;
+        TfrmObject *s = logon(QStringLiteral("public"));
+        s->ExecuteSQL(QStringLiteral("INSERT INTO public.t VALUES (1)"));
+        QCOMPARE(countFromOutside(QStringLiteral("public.t")), 0);
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(countFromOutside(QStringLiteral("public.t")), 0);
+        qxOption.UpdateToCommit = true;
+
+        // With auto-commit on the same statement stays.
+        s = logon(QStringLiteral("public"));
+        s->ExecuteSQL(QStringLiteral("INSERT INTO public.t VALUES (1)"));
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(countFromOutside(QStringLiteral("public.t")), 1);
+    }
+
+    // A log-on that fails leaves no session behind in the main window.
+    void failedLogonLeavesNothing()
+    {
+        const int before = main->cmbDBName->count();
+        bool threw = false;
+        try {
+            std::unique_ptr<TfrmObject> s(logon(QStringLiteral("public"), QStringLiteral("wrong password")));
+        } catch (const std::exception &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QCOMPARE(main->cmbDBName->count(), before);
+        QVERIFY(main->CurrentForm() == nullptr);
+    }
+};
+
+QX_TEST_MAIN(TestSessionLife)
+#include "tst_sessionlife.moc"

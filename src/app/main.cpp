@@ -1,5 +1,6 @@
 #include "flogon.h"
 #include "fmain.h"
+#include "qxforms.h"
 #include "qxexcept.h"
 #include "qxdialogs.h"
 #include "qxfonts.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
         qxui::Dialogs::setTitle(QStringLiteral("Quillon for Postgres"));
         // Each library registers its windows and callbacks here, before the
         // main window exists.
+        InstallFormSessionHooks();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -1,6 +1,7 @@
 #include "qxforms.h"
 
 #include "fmain.h"
+#include "fobject.h"
 #include "qxdialogs.h"
 #include "qxmemo.h"
 #include "qxsub.h"
@@ -25,7 +26,9 @@ TfrmObject *sessionWindowOf(QWidget *owner)
     if (!frmMain || !owner)
         return nullptr;
     for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
-        if (frmMain->DBFormWindow(i) == owner)
+        // The list keeps the session's frame window; the session window
+        // itself sits inside it.
+        if (frmMain->DBFormWindow(i) == owner || static_cast<QWidget *>(frmMain->DBForm(i)) == owner)
             return frmMain->DBForm(i);
     return nullptr;
 }
@@ -296,4 +299,22 @@ void SetFormImage(TqxForm *Form, int ImageIndex)
     Form->setProperty("ImageIndex", ImageIndex);
     if (Form->TaskButton())
         Form->TaskButton()->setProperty("ImageIndex", ImageIndex);
+}
+
+void InstallFormSessionHooks()
+{
+    TSessionChildHooks h;
+    h.OwnerOf = [](QWidget *w) -> TfrmObject * {
+        auto *f = qobject_cast<TqxForm *>(w);
+        return f ? f->OwnerForm() : nullptr;
+    };
+    h.CloseQuery = [](QWidget *w) {
+        auto *f = qobject_cast<TqxForm *>(w);
+        return f ? f->CloseQuery() : true;
+    };
+    h.DBChange = [](QWidget *w) {
+        if (auto *f = qobject_cast<TqxForm *>(w))
+            f->DBChange(f);
+    };
+    SetSessionChildHooks(std::move(h));
 }

@@ -98,3 +98,8 @@ private:
 
 // Sets the window's icon to the image of ImageIndex, and its task button's.
 void SetFormImage(TqxForm *Form, int ImageIndex);
+
+// Lets the session windows reach their child windows through this base: the
+// session a window works on, its close query and the "sessions changed"
+// call. Run once at start-up.
+void InstallFormSessionHooks();

@@ -8,6 +8,7 @@
 #include "fobject.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
+#include "qxforms.h"
 #include "qxstsbar.h"
 #include "pgquery.h"
 #include "qxstdctl.h"
@@ -22,7 +23,11 @@ class TestSessionWindow : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { qxsubInitialize(); }
+    void initTestCase()
+    {
+        qxsubInitialize();
+        InstallFormSessionHooks();
+    }
     void cleanupTestCase() { qxsubFinalize(); }
     void treeAndListOfARealSession();
     void commitAndRollbackKeepABlockOpenWithoutAutoCommit_data();
@@ -30,6 +35,7 @@ private slots:
     void autoCommitSwitchReachesEverySession();
     void commandLineLogonOpensNoDialog();
     void failedLogonReopensTheDialogFilledIn();
+    void childWindowsAreAskedAndToldOfSessions();
 };
 
 namespace {
@@ -64,6 +70,14 @@ int countOnOtherConnection(const QString &db)
     q.open();
     return q.fields(0).asString().toInt();
 }
+
+class ChildForm : public TqxForm
+{
+public:
+    explicit ChildForm(QWidget *owner) : TqxForm(owner, true) { FormCreated(); }
+    void DBChange(QObject *) override { ++changes; }
+    int changes = 0;
+};
 
 } // namespace
 
@@ -218,6 +232,36 @@ void TestSessionWindow::failedLogonReopensTheDialogFilledIn()
     QVERIFY(!TfrmLogon::ShowWindow(s.host, s.port, missing, QStringLiteral("app"), s.user, s.password, true));
     QCOMPARE(errors, 1);
     QCOMPARE(shown, (QStringList{s.host, s.port, missing, QStringLiteral("app"), s.user}));
+    QCOMPARE(main.cmbDBName->count(), 0);
+}
+
+void TestSessionWindow::childWindowsAreAskedAndToldOfSessions()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sesschild"));
+    TfrmMain main;
+    TfrmObject *a = openSession(main, db);
+    auto *child = new ChildForm(a);
+    QCOMPARE(child->OwnerForm(), a);
+    child->SetModified(true);
+
+    QMessageBox::StandardButton reply = QMessageBox::Cancel;
+    qxui::ScopedResponder answer([&](const qxui::DialogRequest &) {
+        qxui::DialogAnswer r;
+        r.button = reply;
+        return r;
+    });
+    // The modified child window keeps its session open.
+    QVERIFY(!a->close());
+    QCOMPARE(main.cmbDBName->count(), 1);
+
+    TfrmObject *b = openSession(main, db);
+    QCOMPARE(child->changes, 1);
+    QVERIFY(b->close());
+    QCOMPARE(child->changes, 2);
+
+    reply = QMessageBox::No;
+    QVERIFY(a->close());
     QCOMPARE(main.cmbDBName->count(), 0);
 }
 

@@ -93,8 +93,10 @@ TfrmObject::TfrmObject(QWidget *AOwner, const QString &Host, const QString &Port
 
     Connect(Host, Port, SID, Schema, UserID, Password);
     try {
-        InitObjectList();
+        // The list restores its size onto the child-window frame: the window
+        // has to be in the main window's child-window area first.
         Register();
+        InitObjectList();
         if (ShowWorkSpaceHook)
             ShowWorkSpaceHook(nullptr);
     } catch (...) {

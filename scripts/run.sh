@@ -32,4 +32,4 @@ if [ -x "$QX_ROOT/scripts/demo.sh" ]; then
   "$QX_ROOT/scripts/demo.sh" "$envfile"
 fi
 echo "Sandbox server on $QX_PGHOST:$QX_PGPORT (stop it with scripts/pgsandbox.sh stop $sandbox)"
-exec "$exe" "/H=$QX_PGHOST" "/P=$QX_PGPORT" "/U=$QX_PGUSER" "/PS=$QX_PGPASSWORD" "/D=${QX_DEMO_DB:-quillon_demo}"
+exec "$exe" "/H=$QX_PGHOST" "/P=$QX_PGPORT" "/U=$QX_PGUSER" "/PS=$QX_PGPASSWORD" "/D=${QX_DEMO_DB:-quillon_demo}" "/S=public"

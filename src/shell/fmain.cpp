@@ -157,6 +157,7 @@ void TfrmMain::FormCreate()
 
     // 2. the actions, menus and tool bars
     CreateLayout();
+    CreateWorkSpace();
 
     // 3. the application hook
     InstallAppHook();

@@ -30,6 +30,8 @@ class QToolBar;
 class QToolButton;
 class TqxStatusBar;
 class TfrmObject;
+class QDockWidget;
+class TqxListView;
 
 // The file-dialog filter of every Excel output.
 extern QString ExcelFileFilter;
@@ -165,6 +167,26 @@ public:
     // order; a server error ends the loop and is raised.
     void UpdateToCommitChanged(bool before);
 
+    // The work-space strip of favourite objects (a dock at the bottom by
+    // default). ShowWorkSpace refills it from the stored entries of the open
+    // sessions, leaving out EraseForm (a session window about to close).
+    void ShowWorkSpace(TfrmObject *EraseForm);
+    TqxListView *lstWorkSpace = nullptr;
+    QDockWidget *splWorkSpace = nullptr;
+    QMenu *popWorkSpace = nullptr;
+    QAction *mnuWorkSpaceOpenDefine = nullptr, *mnuWorkSpaceOpenSource = nullptr,
+            *mnuWorkSpaceOpenData = nullptr, *mnuWorkSpaceOpenDataTop = nullptr,
+            *mnuWorkSpaceExec = nullptr, *mnuWorkSpaceRename = nullptr, *mnuWorkSpaceDelete = nullptr,
+            *mnuWorkSpaceTop = nullptr, *mnuWorkSpaceBottom = nullptr, *mnuWorkSpaceLeft = nullptr,
+            *mnuWorkSpaceRight = nullptr, *mnuWorkSpaceIcon = nullptr, *mnuWorkSpaceList = nullptr;
+    QMenu *mnuWorkSpaceAlign = nullptr;
+    // Opens the selected rows of the strip on the page `mode` (-1: the
+    // OpenMode option); `execute`: run functions instead.
+    void OpenWorkSpace(int mode, bool execute);
+    void mnuWorkSpaceOpenDataClick(bool withCount);
+    void popWorkSpacePopup();
+    void SetWorkSpaceAlign(Qt::DockWidgetArea area);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -175,6 +197,7 @@ protected:
 private:
     void FormCreate();
     void CreateLayout();
+    void CreateWorkSpace();
     QAction *NewAction(const char *name, const QString &caption);
     void FormPaint();
     void EndTransaction(const QString &command, const QString &doneText);

@@ -1,0 +1,252 @@
+// The work-space strip of the main window: favourite objects of the open
+// sessions, opened, executed, renamed and deleted from here. The strip keeps
+// no state of its own: every refill reads the stored entries again.
+
+#include "fmain.h"
+
+#include "fobject.h"
+#include "fobject_workspace.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxsub.h"
+
+#include <QActionGroup>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+
+namespace {
+
+// Accepts drags of rows from an object list of an open session and adds them.
+class TWorkSpaceDrop : public QObject
+{
+public:
+    explicit TWorkSpaceDrop(TfrmMain *main) : QObject(main), FMain(main) {}
+
+    // The session window whose object list the drag comes from, or none.
+    static TfrmObject *SourceSession(QObject *source)
+    {
+        auto *list = qobject_cast<TqxListView *>(source);
+        if (!list || list->objectName() != QLatin1String("lstObject"))
+            return nullptr;
+        for (QWidget *w = list->parentWidget(); w; w = w->parentWidget())
+            if (auto *f = qobject_cast<TfrmObject *>(w))
+                return f;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *de = static_cast<QDropEvent *>(e);
+            if (SourceSession(de->source()))
+                de->acceptProposedAction();
+            else
+                de->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *de = static_cast<QDropEvent *>(e);
+            TfrmObject *session = SourceSession(de->source());
+            if (!session)
+                return true;
+            de->acceptProposedAction();
+            qxui::guarded([&] {
+                if (objlist::AddWorkSpaceEntries(static_cast<TqxListView *>(de->source()),
+                                                 session->SessionCaption(), true) > 0)
+                    FMain->ShowWorkSpace(nullptr);
+            });
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    TfrmMain *FMain;
+};
+
+} // namespace
+
+void TfrmMain::CreateWorkSpace()
+{
+    splWorkSpace = new QDockWidget(QStringLiteral("ワークスペース"), this);
+    splWorkSpace->setObjectName(QStringLiteral("splWorkSpace"));
+    splWorkSpace->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    splWorkSpace->setTitleBarWidget(new QWidget(splWorkSpace));
+
+    lstWorkSpace = new TqxListView(splWorkSpace);
+    lstWorkSpace->setObjectName(QStringLiteral("lstWorkSpace"));
+    lstWorkSpace->setToolTip(QStringLiteral(
+        "頻繁に利用するオブジェクトを登録する事で、すばやくオブジェクト情報を参照できます。"));
+    lstWorkSpace->setMultiSelect(true);
+    lstWorkSpace->setAcceptDrops(true);
+    lstWorkSpace->viewport()->setAcceptDrops(true);
+    lstWorkSpace->viewport()->installEventFilter(new TWorkSpaceDrop(this));
+    objlist::SetupWorkSpaceColumns(lstWorkSpace);
+    lstWorkSpace->OnEdited = [](TqxListView *, TqxListItem *item, QString &text) {
+        qxui::guarded([&] { objlist::RenameWorkSpaceRow(item, text); });
+    };
+    connect(lstWorkSpace, &QAbstractItemView::doubleClicked, this,
+            [this] { qxui::guarded([this] { OpenWorkSpace(-1, false); }); });
+    splWorkSpace->setWidget(lstWorkSpace);
+    addDockWidget(Qt::BottomDockWidgetArea, splWorkSpace);
+
+    popWorkSpace = new QMenu(lstWorkSpace);
+    popWorkSpace->setObjectName(QStringLiteral("popWorkSpace"));
+    auto item = [this](QMenu *menu, const char *name, const QString &text) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    mnuWorkSpaceOpenDefine = item(popWorkSpace, "mnuWorkSpaceOpenDefine", QStringLiteral("定義情報を開く(&O)"));
+    mnuWorkSpaceOpenSource = item(popWorkSpace, "mnuWorkSpaceOpenSource", QStringLiteral("ソースを開く(&S)"));
+    mnuWorkSpaceOpenData = item(popWorkSpace, "mnuWorkSpaceOpenData", QStringLiteral("データを開く(&T)"));
+    mnuWorkSpaceOpenDataTop = item(popWorkSpace, "mnuWorkSpaceOpenDataTop", QStringLiteral("データを開く(件数指定)(&M)"));
+    mnuWorkSpaceExec = item(popWorkSpace, "mnuWorkSpaceExec", QStringLiteral("実行(&E)"));
+    mnuWorkSpaceRename = item(popWorkSpace, "mnuWorkSpaceRename", QStringLiteral("名前の変更(&R)"));
+    popWorkSpace->addSeparator();
+    mnuWorkSpaceDelete = item(popWorkSpace, "mnuWorkSpaceDelete", QStringLiteral("ワークスペースからオブジェクトを削除する(&D)"));
+    popWorkSpace->addSeparator();
+    mnuWorkSpaceAlign = popWorkSpace->addMenu(QStringLiteral("表示位置(&A)"));
+    mnuWorkSpaceAlign->setObjectName(QStringLiteral("mnuWorkSpaceAlign"));
+    auto *alignGroup = new QActionGroup(mnuWorkSpaceAlign);
+    struct { QAction **action; const char *name; QString text; Qt::DockWidgetArea area; } aligns[] = {
+        {&mnuWorkSpaceTop, "mnuWorkSpaceTop", QStringLiteral("上(&T)"), Qt::TopDockWidgetArea},
+        {&mnuWorkSpaceBottom, "mnuWorkSpaceBottom", QStringLiteral("下(&B)"), Qt::BottomDockWidgetArea},
+        {&mnuWorkSpaceLeft, "mnuWorkSpaceLeft", QStringLiteral("左(&L)"), Qt::LeftDockWidgetArea},
+        {&mnuWorkSpaceRight, "mnuWorkSpaceRight", QStringLiteral("右(&R)"), Qt::RightDockWidgetArea},
+    };
+    for (auto &a : aligns) {
+        *a.action = item(mnuWorkSpaceAlign, a.name, a.text);
+        (*a.action)->setCheckable(true);
+        alignGroup->addAction(*a.action);
+        const Qt::DockWidgetArea area = a.area;
+        connect(*a.action, &QAction::triggered, this, [this, area] { SetWorkSpaceAlign(area); });
+    }
+    mnuWorkSpaceBottom->setChecked(true);
+    mnuWorkSpaceIcon = item(popWorkSpace, "mnuWorkSpaceIcon", QStringLiteral("アイコン表示(&V)"));
+    mnuWorkSpaceList = item(popWorkSpace, "mnuWorkSpaceList", QStringLiteral("リスト表示(&L)"));
+
+    connect(mnuWorkSpaceOpenDefine, &QAction::triggered, this, [this] { qxui::guarded([this] { OpenWorkSpace(omDefine, false); }); });
+    connect(mnuWorkSpaceOpenSource, &QAction::triggered, this, [this] { qxui::guarded([this] { OpenWorkSpace(omSource, false); }); });
+    connect(mnuWorkSpaceExec, &QAction::triggered, this, [this] { qxui::guarded([this] { OpenWorkSpace(-1, true); }); });
+    connect(mnuWorkSpaceOpenData, &QAction::triggered, this, [this] { qxui::guarded([this] { mnuWorkSpaceOpenDataClick(false); }); });
+    connect(mnuWorkSpaceOpenDataTop, &QAction::triggered, this, [this] { qxui::guarded([this] { mnuWorkSpaceOpenDataClick(true); }); });
+    connect(mnuWorkSpaceRename, &QAction::triggered, this, [this] {
+        if (TqxListItem *sel = lstWorkSpace->Selected()) {
+            lstWorkSpace->setCurrentIndex(lstWorkSpace->model()->index(sel->Index(), 0));
+            lstWorkSpace->edit(lstWorkSpace->currentIndex());
+        }
+    });
+    connect(mnuWorkSpaceDelete, &QAction::triggered, this,
+            [this] { qxui::guarded([this] { objlist::DeleteWorkSpaceRows(lstWorkSpace); }); });
+    // The large-icon view shows the titles only; the list view all columns.
+    connect(mnuWorkSpaceIcon, &QAction::triggered, this, [this] {
+        lstWorkSpace->setHeaderHidden(true);
+        for (int c = 1; c < lstWorkSpace->ColumnCount(); ++c)
+            lstWorkSpace->setColumnHidden(c, true);
+        lstWorkSpace->setIconSize(QSize(32, 32));
+    });
+    connect(mnuWorkSpaceList, &QAction::triggered, this, [this] {
+        lstWorkSpace->setHeaderHidden(false);
+        for (int c = 1; c < lstWorkSpace->ColumnCount(); ++c)
+            lstWorkSpace->setColumnHidden(c, false);
+        lstWorkSpace->setIconSize(QSize(16, 16));
+    });
+    lstWorkSpace->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstWorkSpace, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        popWorkSpacePopup();
+        popWorkSpace->popup(lstWorkSpace->viewport()->mapToGlobal(pos));
+    });
+
+    if (mnuWorkSpace) {
+        mnuWorkSpace->setChecked(true);
+        connect(mnuWorkSpace, &QAction::toggled, splWorkSpace, &QWidget::setVisible);
+    }
+    TObjectListPart::ShowWorkSpaceHook = [this](TObjectListPart *erase) {
+        ShowWorkSpace(dynamic_cast<TfrmObject *>(erase));
+    };
+}
+
+void TfrmMain::ShowWorkSpace(TfrmObject *EraseForm)
+{
+    if (!lstWorkSpace)
+        return;
+    QStringList captions;
+    for (int i = 0; i < cmbDBName->count(); ++i) {
+        TfrmObject *f = DBForm(i);
+        if (f && f != EraseForm && !captions.contains(cmbDBName->itemText(i)))
+            captions << cmbDBName->itemText(i);
+    }
+    objlist::FillWorkSpaceList(lstWorkSpace, captions);
+}
+
+void TfrmMain::popWorkSpacePopup()
+{
+    TqxListItem *sel = lstWorkSpace->Selected();
+    const int code = sel ? sel->ImageIndex() : -1;
+    for (QAction *a : {mnuWorkSpaceOpenDefine, mnuWorkSpaceOpenSource, mnuWorkSpaceRename, mnuWorkSpaceDelete})
+        a->setEnabled(sel != nullptr);
+    const bool data = code == 45 || code == 47 || code == 61;
+    mnuWorkSpaceOpenData->setEnabled(data);
+    mnuWorkSpaceOpenDataTop->setEnabled(data);
+    mnuWorkSpaceExec->setEnabled(code >= 51 && code <= 54);
+    mnuWorkSpaceAlign->setEnabled(splWorkSpace->isVisible());
+}
+
+void TfrmMain::SetWorkSpaceAlign(Qt::DockWidgetArea area)
+{
+    if (!splWorkSpace->isVisible())
+        return;
+    removeDockWidget(splWorkSpace);
+    addDockWidget(area, splWorkSpace);
+    splWorkSpace->show();
+}
+
+void TfrmMain::OpenWorkSpace(int mode, bool execute)
+{
+    objlist::OpenWorkSpaceRows(
+        lstWorkSpace,
+        [this](const QString &caption) -> TObjectListPart * { return GetDBForm(caption); },
+        [mode, execute](TObjectListPart *session, int type, const QString &schema, const QString &name,
+                        int oid, const QString &table) {
+            if (execute)
+                session->ListExecProc(schema, name, type, oid);
+            else
+                session->ListOpenObject(type, schema, name, mode < 0 ? int(qxOption.OpenMode) : mode, true, 0,
+                                        oid, table);
+        },
+        execute);
+}
+
+void TfrmMain::mnuWorkSpaceOpenDataClick(bool withCount)
+{
+    for (TqxListItem *item : lstWorkSpace->SelectedItems()) {
+        const QStringList sub = item->SubItems();
+        TfrmObject *session = GetDBForm(sub.value(2));
+        if (!session)
+            continue;
+        int top = 0;
+        if (withCount) {
+            QString value = QString::number(qxOption.DefTopRecord);
+            bool makeDefault = false;
+            if (!InputDialog(qxui::Dialogs::title(), QStringLiteral("レコード件数"), value,
+                             {{QStringLiteral("既定値にする"), &makeDefault}}, true))
+                return;
+            if (value.trimmed().isEmpty())
+                value = QStringLiteral("0");
+            top = value.trimmed().toInt();
+            if (makeDefault && top > 0)
+                qxOption.DefTopRecord = top;
+        }
+        session->ListOpenObject(item->ImageIndex(), sub.value(1), sub.value(0), int(omData), true, top,
+                                sub.value(3).toInt(), sub.value(4));
+    }
+}

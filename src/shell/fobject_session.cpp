@@ -137,12 +137,10 @@ QString TObjectSession::VerStr(int Version, const QString &S1, const QString &S2
 
 // ---- statements ---------------------------------------------------------------
 
-void TObjectSession::ExecuteSQL(const QString &SQLText)
+// Runs what qryExec holds (opening a result or executing, by the
+// statement's kind) and leaves the query closed either way.
+void TObjectSession::RunExec()
 {
-    WaitCursor wait;
-    qryExec.close();
-    qryExec.setParamCreation(false);
-    qryExec.setSQL(SQLText);
     try {
         if (qryExec.isQueryCommand())
             qryExec.open();
@@ -155,6 +153,15 @@ void TObjectSession::ExecuteSQL(const QString &SQLText)
     qryExec.close();
 }
 
+void TObjectSession::ExecuteSQL(const QString &SQLText)
+{
+    WaitCursor wait;
+    qryExec.close();
+    qryExec.setParamCreation(false);
+    qryExec.setSQL(SQLText);
+    RunExec();
+}
+
 void TObjectSession::ExecuteSQL(const QString &SQLText, const QStringList &Values)
 {
     WaitCursor wait;
@@ -164,16 +171,7 @@ void TObjectSession::ExecuteSQL(const QString &SQLText, const QStringList &Value
     qryExec.clearParams();
     for (int i = 0; i < Values.size() && i < qryExec.paramCount(); ++i)
         qryExec.param(i).setAsString(Values[i]);
-    try {
-        if (qryExec.isQueryCommand())
-            qryExec.open();
-        else
-            qryExec.execSQL();
-    } catch (...) {
-        qryExec.close();
-        throw;
-    }
-    qryExec.close();
+    RunExec();
 }
 
 void TObjectSession::ExecuteSQL(const QStringList &SQLText, bool IgnoreError)

@@ -93,6 +93,7 @@ protected:
     virtual TfrmObject *SessionForm() = 0;
 
 private:
+    void RunExec();
     void FillList(QStringList &ListData, const QString &SQLText, const QStringList &Values = {});
     void SaveSource(bool After, const QString &Schema, const QString &ObjectName, int ObjectType,
                     int p_intOID, const QString &p_strTblNm);

@@ -17,14 +17,15 @@ function(qx_use_pch target)
 endfunction()
 
 # qx_add_library(<name> <folder> [DEPS <targets>...])
-# Collects the folder's .cpp/.h files (not recursing into sub-folders).
+# Collects the folder's .cpp/.h files, sub-folders included (a subsystem keeps
+# each feature in a sub-folder of its own, still one library).
 function(qx_add_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS
     ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui ${folder}/*.qrc)
   list(FILTER _src INCLUDE REGEX "\\.cpp$")
   if(_src)
-    file(GLOB _all CONFIGURE_DEPENDS
+    file(GLOB_RECURSE _all CONFIGURE_DEPENDS
       ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui ${folder}/*.qrc)
     add_library(${name} STATIC ${_all})
     target_include_directories(${name} PUBLIC ${folder} ${PROJECT_SOURCE_DIR}/src)

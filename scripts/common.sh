@@ -9,4 +9,4 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
-qx_jobs() { nproc 2>/dev/null || echo 2; }
+qx_jobs() { echo "${QX_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QHash>
 #include <QtEndian>
 
 #include <cmath>
@@ -21,36 +22,78 @@ struct StoredValue {
     QVariant data; // int, QString, QByteArray or double (date-time)
 };
 
+// A key with its values and subkeys in the order they were created (the
+// order the store lists them), each list indexed by the case-folded name so
+// that a file with very many values or keys loads in linear time.
 struct KeyNode {
     QString name;
     std::vector<StoredValue> values;
     std::vector<std::unique_ptr<KeyNode>> keys;
+    QHash<QString, size_t> valueIndex;
+    QHash<QString, size_t> keyIndex;
+
+    static QString fold(const QString &n) { return n.toCaseFolded(); }
 
     KeyNode *child(const QString &n)
     {
-        for (auto &k : keys)
-            if (k->name.compare(n, Qt::CaseInsensitive) == 0)
-                return k.get();
-        return nullptr;
+        const auto it = keyIndex.constFind(fold(n));
+        return it == keyIndex.constEnd() ? nullptr : keys[*it].get();
     }
     KeyNode *addChild(const QString &n)
     {
+        keyIndex.insert(fold(n), keys.size());
         keys.push_back(std::make_unique<KeyNode>());
         keys.back()->name = n;
         return keys.back().get();
     }
+    bool removeChild(const QString &n)
+    {
+        const auto it = keyIndex.constFind(fold(n));
+        if (it == keyIndex.constEnd())
+            return false;
+        keys.erase(keys.begin() + qsizetype(*it));
+        keyIndex.clear();
+        for (size_t i = 0; i < keys.size(); ++i)
+            keyIndex.insert(fold(keys[i]->name), i);
+        return true;
+    }
     StoredValue *value(const QString &n)
     {
-        for (auto &v : values)
-            if (v.name.compare(n, Qt::CaseInsensitive) == 0)
-                return &v;
-        return nullptr;
+        const auto it = valueIndex.constFind(fold(n));
+        return it == valueIndex.constEnd() ? nullptr : &values[*it];
+    }
+    StoredValue &putValue(StoredValue v)
+    {
+        if (StoredValue *old = value(v.name)) {
+            old->type = v.type;
+            old->data = std::move(v.data);
+            return *old;
+        }
+        valueIndex.insert(fold(v.name), values.size());
+        values.push_back(std::move(v));
+        return values.back();
+    }
+    bool removeValue(const QString &n)
+    {
+        const auto it = valueIndex.constFind(fold(n));
+        if (it == valueIndex.constEnd())
+            return false;
+        values.erase(values.begin() + qsizetype(*it));
+        valueIndex.clear();
+        for (size_t i = 0; i < values.size(); ++i)
+            valueIndex.insert(fold(values[i].name), i);
+        return true;
     }
 };
 
 namespace {
 
 const QString kUserFile = QStringLiteral("Quillon/registry.xml");
+
+// Limits beyond which a settings file is taken as damaged rather than read:
+// no real settings tree comes near either.
+constexpr size_t kMaxKeyDepth = 512;
+constexpr qint64 kMaxFileSize = qint64(64) << 20;
 const QString kMachineFile = QStringLiteral("Quillon/machine.xml");
 
 const char *typeName(DataType t)
@@ -142,38 +185,57 @@ void writeKey(QXmlStreamWriter &w, const KeyNode &k)
     }
 }
 
-// Reads the children of the current element into `k`.
-void readKey(QXmlStreamReader &r, KeyNode &k)
+StoredValue readValue(const QXmlStreamAttributes &a)
 {
-    while (r.readNextStartElement()) {
-        const QXmlStreamAttributes a = r.attributes();
-        if (r.name() == u"key") {
-            const QString name = readText(a, QStringLiteral("name"));
-            KeyNode *c = k.child(name);
-            if (!c)
-                c = k.addChild(name);
-            readKey(r, *c);
-        } else if (r.name() == u"value") {
-            StoredValue v;
-            v.name = readText(a, QStringLiteral("name"));
-            v.type = typeFromName(a.value(QStringLiteral("type")));
-            const QStringView d = a.value(QStringLiteral("data"));
-            switch (v.type) {
-            case DataType::String: v.data = readText(a, QStringLiteral("data")); break;
-            case DataType::Integer: v.data = d.toInt(); break;
-            case DataType::Binary: v.data = QByteArray::fromHex(d.toLatin1()); break;
-            case DataType::DateTime: v.data = d.toDouble(); break;
-            case DataType::Unknown: break;
+    StoredValue v;
+    v.name = readText(a, QStringLiteral("name"));
+    v.type = typeFromName(a.value(QStringLiteral("type")));
+    const QStringView d = a.value(QStringLiteral("data"));
+    switch (v.type) {
+    case DataType::String: v.data = readText(a, QStringLiteral("data")); break;
+    case DataType::Integer: v.data = d.toInt(); break;
+    case DataType::Binary: v.data = QByteArray::fromHex(d.toLatin1()); break;
+    case DataType::DateTime: v.data = d.toDouble(); break;
+    case DataType::Unknown: break;
+    }
+    return v;
+}
+
+// Reads the children of the root element into `root`, without recursion:
+// the open keys are kept on a stack, so the depth of the file cannot
+// exhaust the program's own stack. A file that nests keys deeper than
+// kMaxKeyDepth is refused as damaged.
+void readTree(QXmlStreamReader &r, KeyNode &root)
+{
+    std::vector<KeyNode *> open{&root};
+    while (!r.atEnd() && !open.empty()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QXmlStreamAttributes a = r.attributes();
+            if (r.name() == u"key") {
+                if (open.size() > kMaxKeyDepth) {
+                    r.raiseError(QStringLiteral("keys nested deeper than %1 levels").arg(kMaxKeyDepth));
+                    return;
+                }
+                const QString name = readText(a, QStringLiteral("name"));
+                KeyNode *parent = open.back();
+                KeyNode *c = parent->child(name);
+                open.push_back(c ? c : parent->addChild(name));
+            } else {
+                if (r.name() == u"value") {
+                    StoredValue v = readValue(a);
+                    if (v.type != DataType::Unknown)
+                        open.back()->putValue(std::move(v));
+                }
+                r.skipCurrentElement();
             }
-            if (v.type != DataType::Unknown) {
-                if (StoredValue *old = k.value(v.name))
-                    *old = v;
-                else
-                    k.values.push_back(v);
-            }
-            r.skipCurrentElement();
-        } else {
-            r.skipCurrentElement();
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.pop_back();   // the root's own end pops the root
+            break;
+        default:
+            break;
         }
     }
 }
@@ -267,28 +329,48 @@ void Store::load()
 {
     m_tree = std::make_unique<KeyNode>();
     m_dirty = false;
+    m_setAside.clear();
     const QString path = fileName();
     if (path.isEmpty())
         return;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return; // no file yet: an empty tree
-    QXmlStreamReader r(&f);
-    if (r.readNextStartElement() && r.name() == u"registry")
-        readKey(r, *m_tree);
-    else if (!r.hasError())
-        r.raiseError(QStringLiteral("not a settings file"));
-    if (r.hasError()) {
-        qWarning("settings file %s is damaged (%s); starting with defaults",
-                 qPrintable(path), qPrintable(r.errorString()));
-        m_tree = std::make_unique<KeyNode>();
-        // keep the damaged file for the user instead of overwriting it unseen
-        if (!readOnly()) {
-            f.close();
-            QFile::remove(path + QLatin1String(".damaged"));
-            QFile::copy(path, path + QLatin1String(".damaged"));
-        }
+    QString problem;
+    if (f.size() > kMaxFileSize) {
+        problem = QStringLiteral("larger than %1 MB").arg(kMaxFileSize >> 20);
+    } else {
+        QXmlStreamReader r(&f);
+        if (r.readNextStartElement() && r.name() == u"registry")
+            readTree(r, *m_tree);
+        else if (!r.hasError())
+            r.raiseError(QStringLiteral("not a settings file"));
+        if (r.hasError())
+            problem = r.errorString();
     }
+    f.close();
+    if (problem.isEmpty())
+        return;
+    qWarning("settings file %s is damaged (%s); starting with defaults", qPrintable(path),
+             qPrintable(problem));
+    m_tree = std::make_unique<KeyNode>();
+    // The damaged file is moved aside, whole and private, instead of being
+    // overwritten unseen by the next save.
+    if (!readOnly())
+        m_setAside = setAside(path);
+}
+
+QString Store::setAside(const QString &path)
+{
+    QString target = path + QLatin1String(".damaged");
+    for (int n = 2; QFileInfo::exists(target) && n < 1000; ++n)
+        target = path + QLatin1String(".damaged-") + QString::number(n);
+    if (!QFile::rename(path, target)) {
+        qWarning("cannot move the damaged settings file %s aside", qPrintable(path));
+        return QString();
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return target;
 }
 
 void Store::flush()
@@ -367,6 +449,8 @@ KeyNode *Registry::current()
 bool Registry::OpenKey(const QString &key, bool canCreate)
 {
     const QStringList path = absolutePath(key);
+    if (size_t(path.size()) > kMaxKeyDepth)
+        return false; // deeper than a settings file may nest
     Store &s = store();
     KeyNode *k = &s.root();
     for (const QString &p : path) {
@@ -484,17 +568,12 @@ bool Registry::DeleteKey(const QString &key)
         if (!parent)
             return false;
     }
-    auto &keys = parent->keys;
-    for (auto it = keys.begin(); it != keys.end(); ++it) {
-        if ((*it)->name.compare(path.last(), Qt::CaseInsensitive) == 0) {
-            keys.erase(it);
-            s.markDirty();
-            // a delete is saved at once, as the registry would have it
-            s.flush();
-            return true;
-        }
-    }
-    return false;
+    if (!parent->removeChild(path.last()))
+        return false;
+    s.markDirty();
+    // a delete is saved at once, as the registry would have it
+    s.flush();
+    return true;
 }
 
 bool Registry::DeleteValue(const QString &name)
@@ -503,15 +582,11 @@ bool Registry::DeleteValue(const QString &name)
     KeyNode *k = current();
     if (!k || s.readOnly())
         return false;
-    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-        if (it->name.compare(name, Qt::CaseInsensitive) == 0) {
-            k->values.erase(it);
-            s.markDirty();
-            m_changed = true;
-            return true;
-        }
-    }
-    return false;
+    if (!k->removeValue(name))
+        return false;
+    s.markDirty();
+    m_changed = true;
+    return true;
 }
 
 const StoredValue &Registry::value(const QString &name, DataType type, int size)
@@ -584,13 +659,7 @@ void Registry::put(const QString &name, DataType type, const QVariant &data)
     KeyNode *k = current();
     if (!k)
         throw ERegistryException(QStringLiteral("キーが開かれていません: %1").arg(name));
-    StoredValue *v = k->value(name);
-    if (!v) {
-        k->values.push_back(StoredValue{name, type, data});
-    } else {
-        v->type = type;
-        v->data = data;
-    }
+    k->putValue(StoredValue{name, type, data});
     s.markDirty();
     m_changed = true;
 }

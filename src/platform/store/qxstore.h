@@ -4,7 +4,10 @@
 //
 // - the current user's tree, read from and saved to
 //   <GenericConfigLocation>/Quillon/registry.xml (mode 0600; saved
-//   atomically: a temporary file renamed over the old one);
+//   atomically: a temporary file renamed over the old one). A file that
+//   cannot be read (not XML, cut short, keys nested deeper than 512 levels,
+//   larger than 64 MB) is moved aside whole as registry.xml.damaged (mode
+//   0600) and the tree starts empty, so every reader gets its default;
 // - the read-only local-machine tree, read from the first
 //   Quillon/machine.xml found in the system's configuration folders
 //   (XDG_CONFIG_DIRS, e.g. /etc/xdg/Quillon/machine.xml).
@@ -69,11 +72,18 @@ public:
     KeyNode &root(); // the tree, read from the file on first use
     void markDirty() { m_dirty = true; }
 
+    // Where the last load moved a damaged file (one that could not be read,
+    // nested keys too deeply or was too large) before starting from an
+    // empty tree; empty when the file was sound.
+    QString setAsidePath() const { return m_setAside; }
+
 private:
     explicit Store(RootKey root);
     ~Store();
     void load();
+    static QString setAside(const QString &path);
     RootKey m_root;
+    QString m_setAside;
     std::unique_ptr<KeyNode> m_tree;
     bool m_dirty = false;
 };

@@ -2,8 +2,11 @@
 
 #include "qxstore.h"
 
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace qxstore;
 
@@ -19,7 +22,32 @@ void wipe()
 {
     Store::instance(RootKey::CurrentUser).unload();
     QFile::remove(userFile());
-    QFile::remove(userFile() + QStringLiteral(".damaged"));
+    const QFileInfo fi(userFile());
+    for (const QString &n : QDir(fi.absolutePath()).entryList({fi.fileName() + QStringLiteral(".damaged*")}))
+        QFile::remove(fi.absolutePath() + QLatin1Char('/') + n);
+}
+
+int fileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A settings file whose keys nest `depth` levels deep.
+QByteArray nestedFile(int depth)
+{
+    QByteArray b = "<?xml version=\"1.0\"?><registry>";
+    for (int i = 0; i < depth; ++i)
+        b += "<key name=\"k\">";
+    for (int i = 0; i < depth; ++i)
+        b += "</key>";
+    return b + "</registry>";
 }
 
 } // namespace
@@ -143,16 +171,124 @@ private slots:
         Store::instance(RootKey::LocalMachine).unload();
     }
 
+    // A file that cannot be read as settings is moved aside whole, private to
+    // the user, and the program starts from the defaults; the next save
+    // writes a sound file next to it.
+    void damagedFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("size"); // > 0: a file of that size, zero-filled
+        const QByteArray sound = "<?xml version=\"1.0\"?><registry><key name=\"A\">"
+                                 "<value name=\"v\" type=\"integer\" data=\"7\"/></key></registry>";
+        QByteArray noise(4096, Qt::Uninitialized);
+        QRandomGenerator gen(20240601);
+        for (char &c : noise)
+            c = char(gen.bounded(256));
+        QTest::newRow("empty") << QByteArray() << qint64(0);
+        QTest::newRow("truncated") << sound.left(sound.size() - 20) << qint64(0);
+        QTest::newRow("random bytes") << noise << qint64(0);
+        QTest::newRow("another document") << QByteArray("<html><body/></html>") << qint64(0);
+        QTest::newRow("20000 levels deep") << nestedFile(20000) << qint64(0);
+        QTest::newRow("65 MB") << sound << (qint64(65) << 20);
+    }
     void damagedFileIsKeptAside()
     {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, size);
         QDir().mkpath(QFileInfo(userFile()).absolutePath());
-        QFile f(userFile());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<registry><key name=\"A\">");
-        f.close();
+        {
+            QFile f(userFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+            if (size > 0)
+                QVERIFY(f.resize(size));
+            f.close();
+            // as a user might have left it: readable by everyone
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        const QByteArray before = readAll(userFile());
+
         Registry r;
         QVERIFY(!r.OpenKey(QStringLiteral("\\A"), false));
-        QVERIFY(QFileInfo::exists(userFile() + QStringLiteral(".damaged")));
+        QVERIFY(!r.OpenKey(QStringLiteral("\\k"), false));
+        const QString aside = userFile() + QStringLiteral(".damaged");
+        QCOMPARE(Store::instance(RootKey::CurrentUser).setAsidePath(), aside);
+        QCOMPARE(fileMode(aside), 0600);
+        QVERIFY(readAll(aside) == before);
+
+        QVERIFY(r.OpenKey(QStringLiteral("\\A"), true));
+        r.WriteInteger(QStringLiteral("v"), 8);
+        r.CloseKey();
+        Store::instance(RootKey::CurrentUser).unload();
+        QVERIFY(r.OpenKey(QStringLiteral("\\A"), false));
+        QCOMPARE(r.ReadInteger(QStringLiteral("v")), 8);
+        QVERIFY(Store::instance(RootKey::CurrentUser).setAsidePath().isEmpty());
+        QVERIFY(readAll(aside) == before); // the new save left the copy alone
+    }
+
+    // A second damaged file does not replace the copy of the first.
+    void earlierDamagedCopyIsKept()
+    {
+        QDir().mkpath(QFileInfo(userFile()).absolutePath());
+        for (const QByteArray &junk : {QByteArray("first"), QByteArray("second")}) {
+            QFile f(userFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(junk);
+            f.close();
+            Store::instance(RootKey::CurrentUser).unload();
+            Registry r;
+            QVERIFY(!r.OpenKey(QStringLiteral("\\A"), false));
+        }
+        QCOMPARE(readAll(userFile() + QStringLiteral(".damaged")), QByteArray("first"));
+        QCOMPARE(readAll(userFile() + QStringLiteral(".damaged-2")), QByteArray("second"));
+    }
+
+    // Keys nest as deep as the reader accepts and no deeper, so that every
+    // file the store writes can be read back.
+    void keyDepthIsBounded()
+    {
+        Registry r;
+        const QString deepest = QStringLiteral("\\k").repeated(512);
+        QVERIFY(r.OpenKey(deepest, true));
+        r.WriteInteger(QStringLiteral("v"), 1);
+        QVERIFY(!r.OpenKey(deepest + QStringLiteral("\\k"), true));
+        r.CloseKey();
+        Store::instance(RootKey::CurrentUser).unload();
+        QVERIFY(r.OpenKey(deepest, false));
+        QCOMPARE(r.ReadInteger(QStringLiteral("v")), 1);
+        QVERIFY(Store::instance(RootKey::CurrentUser).setAsidePath().isEmpty());
+    }
+
+    // Very many values in one key: all come back, in order, found by name
+    // without regard to case, also after values before them were deleted.
+    // (How fast this loads is measured by bench/settings.)
+    void manyValuesInOneKey()
+    {
+        const int n = 100000;
+        {
+            Registry r;
+            QVERIFY(r.OpenKey(QStringLiteral("\\Big"), true));
+            for (int i = 0; i < n; ++i)
+                r.WriteInteger(QStringLiteral("Value%1").arg(i), i);
+            r.CloseKey();
+        }
+        Store::instance(RootKey::CurrentUser).unload();
+        Registry r;
+        QVERIFY(r.OpenKey(QStringLiteral("\\big"), false));
+        const QStringList names = r.GetValueNames();
+        QCOMPARE(names.size(), n);
+        QCOMPARE(names.first(), QStringLiteral("Value0"));
+        QCOMPARE(names.last(), QStringLiteral("Value99999"));
+        QCOMPARE(r.ReadInteger(QStringLiteral("VALUE54321")), 54321);
+        QVERIFY(r.DeleteValue(QStringLiteral("value10")));
+        QVERIFY(r.DeleteValue(QStringLiteral("Value0")));
+        QVERIFY(!r.ValueExists(QStringLiteral("Value10")));
+        QCOMPARE(r.ReadInteger(QStringLiteral("Value11")), 11);
+        QCOMPARE(r.ReadInteger(QStringLiteral("Value99999")), 99999);
+        r.WriteInteger(QStringLiteral("value99999"), -1); // replaces, keeps its place and name
+        QCOMPARE(r.GetValueNames().last(), QStringLiteral("Value99999"));
+        QCOMPARE(r.ReadInteger(QStringLiteral("Value99999")), -1);
+        QCOMPARE(r.GetValueNames().size(), n - 2);
     }
 
     void unwritableFileIsReported()

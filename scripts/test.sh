@@ -13,11 +13,44 @@ t1=$(date +%s)
 echo "build: $((t1 - t0)) s"
 
 sandbox=$(mktemp -d /tmp/qx-pgtest-XXXXXX)
-cleanup() { "$QX_ROOT/scripts/pgsandbox.sh" stop "$sandbox"; rm -rf "$sandbox"; }
+keyring_pids=()
+cleanup() {
+  for pid in "${keyring_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  "$QX_ROOT/scripts/pgsandbox.sh" stop "$sandbox"; rm -rf "$sandbox"
+}
 trap cleanup EXIT
 envfile=$("$QX_ROOT/scripts/pgsandbox.sh" start "$sandbox")
 set -a; source "$envfile"; set +a
 export QX_TEST_PGHOST=$QX_PGHOST QX_TEST_PGPORT=$QX_PGPORT QX_TEST_PGUSER=$QX_PGUSER QX_TEST_PGPASSWORD=$QX_PGPASSWORD
+
+# A private D-Bus session with a real Secret Service for the keyring test:
+# gnome-keyring-daemon with its own throwaway home, its login keyring created
+# and unlocked with a throwaway password. Only the keyring test joins it
+# (through QX_TEST_KEYRING_BUS); every other test runs as before, and the test
+# fails when the session could not be started.
+start_keyring() {
+  local dir="$sandbox/keyring"
+  mkdir -p "$dir/home" "$dir/run" && chmod 700 "$dir/home" "$dir/run"
+  dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+    3>"$dir/address" 4>"$dir/bus.pid" || return 1
+  keyring_pids+=("$(cat "$dir/bus.pid")")
+  local bus; bus=$(head -n 1 "$dir/address")
+  env HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share" XDG_RUNTIME_DIR="$dir/run" \
+    DBUS_SESSION_BUS_ADDRESS="$bus" \
+    gnome-keyring-daemon --foreground --unlock --components=secrets \
+    <<<"throwaway-$RANDOM$RANDOM" >"$dir/daemon.log" 2>&1 &
+  keyring_pids+=("$!")
+  for _ in $(seq 1 100); do
+    if DBUS_SESSION_BUS_ADDRESS="$bus" dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; then
+      export QX_TEST_KEYRING_BUS="$bus"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+start_keyring || echo "warning: no keyring service for the tests (see $sandbox/keyring); the keyring test will fail" >&2
 
 t2=$(date +%s)
 status=0

@@ -1,5 +1,7 @@
 #include "qxkeyring.h"
 
+#include "qxdialogs.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -44,6 +46,7 @@ Status runJob(QKeychain::Job &job)
 }
 
 Keyring *g_override = nullptr;
+bool g_toldNoKeyring = false;
 
 } // namespace
 
@@ -88,6 +91,42 @@ Keyring &keyring()
 void setKeyring(Keyring *k)
 {
     g_override = k;
+}
+
+void TellNoKeyring()
+{
+    if (g_toldNoKeyring)
+        return;
+    g_toldNoKeyring = true;
+    qxui::Dialogs::message(
+        QStringLiteral("パスワードを保存するキーリングが利用できないため、パスワードは保存されません。"),
+        QMessageBox::Warning);
+}
+
+bool SavePassword(const QString &key, const QString &password)
+{
+    Status st;
+    if (password.isEmpty()) {
+        st = keyring().remove(key);
+        if (st == Status::NotFound)
+            st = Status::Ok;
+    } else {
+        st = keyring().write(key, password);
+    }
+    switch (st) {
+    case Status::Ok:
+        return true;
+    case Status::Unavailable:
+        TellNoKeyring();
+        return false;
+    case Status::NotFound:
+    case Status::Failed:
+        break;
+    }
+    qxui::Dialogs::message(
+        QStringLiteral("キーリングへの書き込みに失敗したため、パスワードは保存されませんでした。"),
+        QMessageBox::Warning);
+    return false;
 }
 
 } // namespace qxkeyring

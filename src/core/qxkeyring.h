@@ -47,4 +47,13 @@ Keyring &keyring();
 // Replaces it (not owned); nullptr goes back to the system keyring.
 void setKeyring(Keyring *k);
 
+// Saves a password under `key` in the program's keyring (an empty password
+// removes the entry). True when the keyring now holds it. On any failure the
+// user is told that the password was not saved: once per run when there is
+// no keyring at all, each time when the keyring refused this one.
+bool SavePassword(const QString &key, const QString &password);
+// Tells the user, once per run, that passwords cannot be kept because there
+// is no keyring; every caller that finds none goes through this.
+void TellNoKeyring();
+
 } // namespace qxkeyring

@@ -1,7 +1,9 @@
 #include "qxsub_option.h"
 
+#include "qxkeyring.h"
 #include "qxsub_globals.h"
 #include "qxsub_optrec.h"
+#include "qxsub_workspace.h"
 
 #include <map>
 
@@ -336,7 +338,30 @@ void saveField(TqxRegistry &reg, const TOptionField &f, const TRawValue *raw)
     }
 }
 
+// The passwords of the old option groups were kept scrambled in the
+// settings. The first load moves each into the keyring and removes it from
+// the file; without a keyring it stays where it is and the user is told.
+// In memory the field holds the plain password either way.
+void takeOldPassword(TqxRegistry &reg, const QString &key, const TOptionField &f)
+{
+    TRawValue *raw = f.Raw;
+    if (!raw || raw->Type != qxstore::DataType::String || raw->Data.toString().isEmpty())
+        return;
+    const QString plain =
+        qxtext::decode(UnscramblePassword(raw->Data.toString()), qxtext::Encoding::Ansi);
+    raw->Data = plain;
+    if (plain.isEmpty())
+        return; // not a scrambled password: nothing to keep, nothing to drop
+    if (qxkeyring::SavePassword(OptionPasswordKey(key, f.Name), plain))
+        reg.DeleteValue(f.Name);
+}
+
 } // namespace
+
+QString OptionPasswordKey(const QString &key, const QString &name)
+{
+    return QStringLiteral("option:%1/%2").arg(key, name);
+}
 
 void LoadAllOptions()
 {
@@ -347,6 +372,8 @@ void LoadAllOptions()
             for (const TOptionField &f : g->Fields) {
                 if (f.Raw) {
                     loadRaw(reg, f, f.Raw);
+                    if (f.Flags & ofSecret)
+                        takeOldPassword(reg, key, f);
                 } else {
                     loadField(reg, f);
                 }

@@ -190,7 +190,11 @@ void RegisterOptionKeyHandler(const QString &key, std::function<void(TqxRegistry
 QString TimeFormatToServer(const QString &timeFormat);
 
 // Reads every setting into the option records (defaults for what is missing).
+// A password of the old option groups found in the settings moves into the
+// keyring (under OptionPasswordKey) and out of the file.
 void LoadAllOptions();
+// The keyring entry of the password `name` of the option group `key`.
+QString OptionPasswordKey(const QString &key, const QString &name);
 // Writes every setting back. Every group is written even when one fails; the
 // first failure is thrown afterwards (qxstore::ERegistryException).
 void SaveAllOptions();

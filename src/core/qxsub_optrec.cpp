@@ -32,15 +32,6 @@ std::function<QString()> inDocuments(const char *file)
     return [f] { return DocumentDir + f; };
 }
 
-// Passwords of the old groups are kept scrambled; in memory they are plain.
-std::function<void()> unscramble(TRawValue &password)
-{
-    return [&password] {
-        if (password.Type == qxstore::DataType::String)
-            password.Data = qxtext::decode(UnscramblePassword(password.Data.toString()), qxtext::Encoding::Ansi);
-    };
-}
-
 // The date origin of date-time values (day 0).
 QDateTime dateOrigin()
 {
@@ -164,7 +155,7 @@ std::vector<TOptionGroup> FurtherOptionGroups()
         OptRaw("Background", ed.Background),
         OptRaw("ExpdpLogDirObj", ed.ExpdpLogDirObj),
         OptRaw("LogFile", ed.LogFile, QStringLiteral("EXPDP.LOG")),
-    }, unscramble(ed.Pass)});
+    }, {}});
     g.push_back({QStringLiteral("IMPORT_DP"), {
         OptRaw("ImpdpDirObj", id.ImpdpDirObj),
         OptRaw("FileName", id.FileName),
@@ -185,7 +176,7 @@ std::vector<TOptionGroup> FurtherOptionGroups()
         OptRaw("LogFile", id.LogFile, QStringLiteral("IMPDP.LOG")),
         OptRaw("UserList", id.UserList),
         OptRaw("TableList", id.TableList),
-    }, unscramble(id.Pass)});
+    }, {}});
     g.push_back({QStringLiteral("LOADER"), {
         OptStr("SaveDir", l.SaveDir, docs),
         OptStr("DataFile", l.DataFile, QString()),
@@ -228,7 +219,7 @@ std::vector<TOptionGroup> FurtherOptionGroups()
         OptRaw("Sort", t.Sort),
         OptRaw("Print", t.Print),
         OptRaw("TrcPgm", t.TrcPgm),
-    }, unscramble(t.PlanPass)});
+    }, {}});
     g.push_back({QStringLiteral("COMP"), {
         OptBool("Equrl", CompFilter.Equrl, true),
         OptBool("NotEqurl", CompFilter.NotEqurl, true),

@@ -31,34 +31,11 @@ QString passwordKeyOf(const QTreeWidgetItem *item)
                               item->text(ColPort), item->text(ColDatabase), item->text(ColSchema));
 }
 
-// Without a keyring no password is saved; say so once per run.
-bool g_toldNoKeyring = false;
-
-void tellNoKeyring()
-{
-    if (g_toldNoKeyring)
-        return;
-    g_toldNoKeyring = true;
-    qxui::Dialogs::message(
-        QStringLiteral("パスワードを保存するキーリングが利用できないため、パスワードは保存されません。"),
-        QMessageBox::Warning);
-}
-
 // Stores a profile's password in the keyring (an empty one removes the
-// entry); true when it is there.
+// entry); true when it is there. A failure has been told to the user.
 bool storePassword(const QString &key, const QString &password)
 {
-    qxkeyring::Status st;
-    if (password.isEmpty()) {
-        st = qxkeyring::keyring().remove(key);
-        if (st == qxkeyring::Status::NotFound)
-            st = qxkeyring::Status::Ok;
-    } else {
-        st = qxkeyring::keyring().write(key, password);
-    }
-    if (st == qxkeyring::Status::Unavailable)
-        tellNoKeyring();
-    return st == qxkeyring::Status::Ok;
+    return qxkeyring::SavePassword(key, password);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
-// The keyring layer: the system keyring either keeps a secret or says it
-// cannot, and never leaves it in a file; an installed keyring replaces it.
+// The keyring layer against a real Secret Service: the test command starts a
+// private D-Bus session with a keyring daemon, unlocked with a throwaway
+// password, and hands its address over in QX_TEST_KEYRING_BUS. The test talks
+// to that session only (never to a desktop's own keyring) and fails when it
+// cannot reach it.
 #include "qxtest.h"
 
 #include "qxkeyring.h"
@@ -7,35 +10,56 @@
 
 #include <QDirIterator>
 
+namespace {
+
+// Every file under the test's home that holds `needle`.
+QStringList filesHolding(const QByteArray &needle)
+{
+    QStringList found;
+    QDirIterator it(qxtest::homeDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(needle))
+            found << f.fileName();
+    }
+    return found;
+}
+
+} // namespace
+
 class TestKeyring : public QObject
 {
     Q_OBJECT
 private slots:
-    void systemKeyringKeepsOrRefuses();
+    void systemKeyringRoundTrip();
     void installedKeyringReplacesSystem();
 };
 
-void TestKeyring::systemKeyringKeepsOrRefuses()
+// Store, read, replace, remove: each answered by the service itself.
+void TestKeyring::systemKeyringRoundTrip()
 {
-    const QString secret = QStringLiteral("s3cret-%1").arg(QCoreApplication::applicationPid());
-    qxkeyring::SystemKeyring k(QStringLiteral("quillon-test-%1").arg(QCoreApplication::applicationPid()));
-    const auto st = k.write(QStringLiteral("DB000"), secret);
-    if (st == qxkeyring::Status::Ok) {
-        QString back;
-        QCOMPARE(k.read(QStringLiteral("DB000"), &back), qxkeyring::Status::Ok);
-        QCOMPARE(back, secret);
-        QCOMPARE(k.remove(QStringLiteral("DB000")), qxkeyring::Status::Ok);
-        QCOMPARE(k.read(QStringLiteral("DB000"), &back), qxkeyring::Status::NotFound);
-    } else {
-        QVERIFY(st == qxkeyring::Status::Unavailable || st == qxkeyring::Status::Failed);
-    }
-    // Either way no file under the (test) home holds the secret.
-    QDirIterator it(qxtest::homeDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            QVERIFY2(!f.readAll().contains(secret.toUtf8()), qPrintable(f.fileName()));
-    }
+    if (qEnvironmentVariableIsEmpty("QX_TEST_KEYRING_BUS"))
+        QFAIL("no keyring service: run the tests through scripts/test.sh");
+    using qxkeyring::Status;
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    qxkeyring::SystemKeyring k(QStringLiteral("quillon-test-") + pid);
+    const QString key = QStringLiteral("DB000:postgres@host:5432/db/public");
+    const QString secret = QStringLiteral("s3cret パス ") + pid;
+
+    QString back = QStringLiteral("untouched");
+    QCOMPARE(k.read(key, &back), Status::NotFound);
+    QCOMPARE(k.write(key, secret), Status::Ok);
+    QCOMPARE(k.read(key, &back), Status::Ok);
+    QCOMPARE(back, secret);
+    // another key of the same service is another entry
+    QCOMPARE(k.read(key + QStringLiteral("x"), &back), Status::NotFound);
+    QCOMPARE(k.write(key, secret + QStringLiteral("2")), Status::Ok);
+    QCOMPARE(k.read(key, &back), Status::Ok);
+    QCOMPARE(back, secret + QStringLiteral("2"));
+    // the program's own test home holds no trace of it
+    QCOMPARE(filesHolding(secret.toUtf8()), QStringList());
+    QCOMPARE(k.remove(key), Status::Ok);
+    QCOMPARE(k.read(key, &back), Status::NotFound);
 }
 
 void TestKeyring::installedKeyringReplacesSystem()
@@ -49,5 +73,20 @@ void TestKeyring::installedKeyringReplacesSystem()
     QVERIFY(dynamic_cast<qxkeyring::SystemKeyring *>(&qxkeyring::keyring()));
 }
 
-QX_TEST_MAIN(TestKeyring)
+int main(int argc, char **argv)
+{
+    qxtest::isolateHome();
+    // Only the private session of the test command; without it no session at
+    // all, so that a desktop's own keyring is never written to.
+    const QByteArray bus = qgetenv("QX_TEST_KEYRING_BUS");
+    if (bus.isEmpty())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    QApplication app(argc, argv);
+    TestKeyring tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_keyring.moc"

@@ -1,5 +1,7 @@
 #include "qxtest.h"
 
+#include "qxdialogs.h"
+#include "qxmemkeyring.h"
 #include "qxmemo.h"
 #include "qxsub.h"
 
@@ -66,6 +68,15 @@ QVariant otherValue(const TOptionField &f)
     case TOptionKind::Raw: return QStringLiteral("raw ") + f.Name;
     }
     return QVariant();
+}
+
+// Whether TRACE still holds a "PlanPass" value.
+bool planPassInFile()
+{
+    TqxRegistry r;
+    const bool left = r.OpenKey(mainKey("TRACE"), false) && r.ValueExists("PlanPass");
+    r.CloseKey();
+    return left;
 }
 
 } // namespace
@@ -367,6 +378,7 @@ private slots:
 
     void storedOddities()
     {
+        qxtest::MemoryKeyring keyring;
         store(mainKey(), "CLOB_TO_CHAR", DataType::Integer, 1);
         store(mainKey(), "OpenMode", DataType::Integer, 4);
         store(mainKey(), "FileDir", DataType::String, QString());
@@ -385,6 +397,7 @@ private slots:
         QCOMPARE(qxOption.TreeSort, 0);
         QCOMPARE(CompFilter.Only1, false);
         QCOMPARE(TrcOption.PlanPass.Data.toString(), QStringLiteral("tiger")); // read for old settings
+        QVERIFY(!planPassInFile());
         SaveAllOptions();
         restart();
         TqxRegistry r;
@@ -400,6 +413,86 @@ private slots:
         r.CloseKey();
         LoadAllOptions();
         QCOMPARE(CompFilter.Only1, false); // false is a value, not an empty one
+    }
+
+    // The passwords of the old option groups leave the settings file for the
+    // keyring on the first load; in memory they are plain.
+    void oldPasswordsMoveToKeyring()
+    {
+        qxtest::MemoryKeyring keyring;
+        const QList<std::array<const char *, 3>> old = {
+            {"EXPORT_DP", "Pass", "scott"},
+            {"IMPORT_DP", "Pass", "imp-pw"},
+            {"TRACE", "PlanPass", "tiger"},
+            {"DBTEST", "Password", "パス"},
+        };
+        for (const auto &o : old)
+            store(mainKey(o[0]), o[1], DataType::String,
+                  ScramblePassword(qxtext::encode(QString::fromUtf8(o[2]), qxtext::Encoding::Ansi)));
+        LoadAllOptions();
+        QCOMPARE(keyring.secrets, (QMap<QString, QString>{
+                                      {"option:EXPORT_DP/Pass", "scott"},
+                                      {"option:IMPORT_DP/Pass", "imp-pw"},
+                                      {"option:TRACE/PlanPass", "tiger"},
+                                      {"option:DBTEST/Password", QStringLiteral("パス")},
+                                  }));
+        QCOMPARE(ExpdpOption.Pass.Data.toString(), QStringLiteral("scott"));
+        QCOMPARE(DBTestOption.Password.Data.toString(), QStringLiteral("パス"));
+        restart();
+        TqxRegistry r;
+        for (const auto &o : old) {
+            QVERIFY(r.OpenKey(mainKey(o[0]), false));
+            QVERIFY2(!r.ValueExists(o[1]), o[0]);
+        }
+        r.CloseKey();
+        // a second load finds nothing more to move and keeps what is there
+        LoadAllOptions();
+        QCOMPARE(keyring.secrets.size(), 4);
+    }
+
+    // Without a keyring, or when it refuses, the old passwords stay in the
+    // file as they were and the user is told that they were not saved: once
+    // per run when there is no keyring, for each refusal otherwise.
+    void oldPasswordsStayWhenKeyringFails()
+    {
+        qxui::ScopedResponder ok([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        const QString planPass = ScramblePassword("tiger");
+        const QString dbPass = ScramblePassword("db-pw");
+        int told = 0;
+        auto loadWith = [&](qxkeyring::Keyring &k) {
+            freshStart();
+            store(mainKey("TRACE"), "PlanPass", DataType::String, planPass);
+            store(mainKey("DBTEST"), "Password", DataType::String, dbPass);
+            qxkeyring::setKeyring(&k);
+            qxui::Dialogs::clearRecorded();
+            LoadAllOptions();
+            qxkeyring::setKeyring(nullptr);
+            QCOMPARE(TrcOption.PlanPass.Data.toString(), QStringLiteral("tiger"));
+            SaveAllOptions();
+            restart();
+            TqxRegistry r;
+            QVERIFY(r.OpenKey(mainKey("TRACE"), false));
+            QCOMPARE(r.ReadString("PlanPass"), planPass);
+            QVERIFY(r.OpenKey(mainKey("DBTEST"), false));
+            QCOMPARE(r.ReadString("Password"), dbPass);
+            r.CloseKey();
+            told = 0;
+            for (const auto &req : qxui::Dialogs::recorded())
+                told += req.text.contains(QStringLiteral("パスワードは保存され")) ? 1 : 0;
+        };
+        qxtest::MemoryKeyring none(false);
+        loadWith(none);
+        QCOMPARE(told, 1);
+        loadWith(none);
+        QCOMPARE(told, 0); // already told in this run
+        qxtest::MemoryKeyring refusing;
+        refusing.refuseChanges = true;
+        loadWith(refusing);
+        QCOMPARE(told, 2);
     }
 
     void keysOfOtherUnits()

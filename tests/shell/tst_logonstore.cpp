@@ -97,6 +97,7 @@ private slots:
     void deleteRemovesKeyAndSecret();
     void scrambledPasswordMovesToKeyring();
     void withoutKeyringNothingIsSaved();
+    void refusedPasswordIsTold();
 };
 
 void TestLogonStore::init()
@@ -259,6 +260,26 @@ void TestLogonStore::withoutKeyringNothingIsSaved()
     int told = 0;
     for (const auto &r : qxui::Dialogs::recorded())
         told += r.text.contains(QStringLiteral("キーリング")) ? 1 : 0;
+    QCOMPARE(told, 1);
+}
+
+// A keyring that is there but refuses the password: the user learns that
+// it was not saved, and it is in no file either.
+void TestLogonStore::refusedPasswordIsTold()
+{
+    qxtest::MemoryKeyring keyring;
+    keyring.refuseChanges = true;
+    qxui::ScopedResponder answer(answerOk);
+    TfrmLogon dlg;
+    dlg.LoadProfileList();
+    fill(dlg, "v", "pw-v", "h", "5432", "db", "public");
+    dlg.chkSave->setChecked(true);
+    dlg.SaveProfileList(true);
+    QVERIFY(keyring.secrets.isEmpty());
+    QVERIFY(!settingsFileContains("pw-v"));
+    int told = 0;
+    for (const auto &r : qxui::Dialogs::recorded())
+        told += r.text.contains(QStringLiteral("パスワードは保存されませんでした")) ? 1 : 0;
     QCOMPARE(told, 1);
 }
 

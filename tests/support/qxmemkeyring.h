@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory keyring for tests: installed for the lifetime of the object,
-// it answers like the system keyring would, or as if there were none.
+// it answers like the system keyring would, as if there were none, or (with
+// refuseChanges) like a keyring that is there but refuses to store.
 
 #include "qxkeyring.h"
 
@@ -30,6 +31,8 @@ public:
     {
         if (!m_available)
             return qxkeyring::Status::Unavailable;
+        if (refuseChanges)
+            return qxkeyring::Status::Failed;
         secrets.insert(key, secret);
         return qxkeyring::Status::Ok;
     }
@@ -37,10 +40,13 @@ public:
     {
         if (!m_available)
             return qxkeyring::Status::Unavailable;
+        if (refuseChanges)
+            return qxkeyring::Status::Failed;
         return secrets.remove(key) ? qxkeyring::Status::Ok : qxkeyring::Status::NotFound;
     }
 
     QMap<QString, QString> secrets;
+    bool refuseChanges = false;
 
 private:
     bool m_available;

@@ -251,8 +251,8 @@ QString GetFuncArgumentText(const FncArgArray &Args, int Kind, const QString &Ow
         if (!out.isEmpty())
             out += QLatin1Char(',');
         if (a.strSchema != QLatin1String("pg_catalog") && a.strSchema != OwnSchema)
-            out += QuoteIdent(a.strSchema) + QLatin1Char('.');
-        out += QuoteIdent(a.strTypeNaOri);
+            out += QuoteCatalogIdent(a.strSchema) + QLatin1Char('.');
+        out += QuoteCatalogIdent(a.strTypeNaOri);
     }
     return out;
 }

@@ -237,14 +237,21 @@ QString QuoteIdent(const QString &name)
     return QuoteIdent(name, qxOption.UseLowerName);
 }
 
-QString QuoteIdent(const QString &name, bool upperNames)
+namespace {
+
+// The quoting rule of QuoteIdent. With `acceptQuoted` a name that is already
+// one whole double-quoted identifier comes back as it is (text the user
+// typed in quotes); without it such a name is a name like any other and is
+// enclosed again.
+QString quoteIdent(const QString &name, bool upperNames, bool acceptQuoted)
 {
     const QString trimmed = trimLow(name);
     // A name that begins with a double quote is taken as already quoted only
     // when it is one whole quoted identifier; anything else that begins with
     // one (a quote inside, text after the closing quote) is quoted like any
     // other name, so that no name can end the identifier early.
-    const bool preQuoted = trimmed.startsWith(QLatin1Char('"')) && isQuotedIdentifier(trimmed);
+    const bool preQuoted =
+        acceptQuoted && trimmed.startsWith(QLatin1Char('"')) && isQuotedIdentifier(trimmed);
     if (!preQuoted
         && (trimmed != name.toLower() || name.contains(QLatin1Char('-')) || upperNames
             || !isPlainIdentifier(name)))
@@ -256,10 +263,55 @@ QString QuoteIdent(const QString &name, bool upperNames)
     return name;
 }
 
+} // namespace
+
+QString QuoteIdent(const QString &name, bool upperNames)
+{
+    return quoteIdent(name, upperNames, true);
+}
+
+QString QuoteCatalogIdent(const QString &name)
+{
+    return quoteIdent(name, qxOption.UseLowerName, false);
+}
+
+QString QuoteCatalogIdent(const QString &name, bool upperNames)
+{
+    return quoteIdent(name, upperNames, false);
+}
+
+QString QuoteQualifiedName(const QString &text)
+{
+    // The first "." outside double quotes separates the schema.
+    int dot = -1;
+    bool quoted = false;
+    for (int i = 0; i < text.size() && dot < 0; ++i) {
+        if (text.at(i) == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (text.at(i) == QLatin1Char('.') && !quoted)
+            dot = i;
+    }
+    auto part = [](const QString &p) {
+        const QString t = p.trimmed();
+        // a part written in double quotes stands for the name inside them
+        return QuoteCatalogIdent(isQuotedIdentifier(t) ? UnquoteIdent(t) : t);
+    };
+    if (dot < 0)
+        return part(text);
+    return part(text.left(dot)) + QLatin1Char('.') + part(text.mid(dot + 1));
+}
+
 QString QuoteLiteral(const QString &s)
 {
     QString r = s;
     r.replace(QLatin1Char('\''), QStringLiteral("''"));
+    // A backslash would be an escape character in a plain literal when the
+    // server runs without standard_conforming_strings; in an escape string
+    // literal it is one on every server, so it is doubled there.
+    if (r.contains(QLatin1Char('\\'))) {
+        r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        return QStringLiteral("E'") + r + QLatin1Char('\'');
+    }
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
 

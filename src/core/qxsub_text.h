@@ -53,7 +53,21 @@ extern QString ClientInstallPath;
 QString QuoteIdent(const QString &name);
 // The same with the option given explicitly.
 QString QuoteIdent(const QString &name, bool upperNames);
-// S in single quotes, inner single quotes doubled.
+// A name read from the catalog (a table, schema, type, sequence, argument
+// type...) as it goes into SQL: the rule of QuoteIdent, except that a name
+// that happens to look quoted is never taken as already quoted, so a table
+// named "t" (with the quotes) cannot address the table t. With the option
+// on every name is enclosed.
+QString QuoteCatalogIdent(const QString &name);
+QString QuoteCatalogIdent(const QString &name, bool upperNames);
+// A table name kept in the settings, "schema.table" or "table" (split at the
+// first "." outside double quotes; a part written in double quotes stands
+// for the name inside them), as quoted identifiers only: whatever the text
+// holds, it can only name a table.
+QString QuoteQualifiedName(const QString &text);
+// S in single quotes, inner single quotes doubled. A text holding a
+// backslash becomes an escape string (E'...') with the backslashes doubled,
+// so that it means the same whatever standard_conforming_strings is.
 QString QuoteLiteral(const QString &s);
 // The text of the double-quoted identifier S begins with (doubled quotes
 // undone, anything after the closing quote dropped); any other S unchanged.

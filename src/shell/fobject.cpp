@@ -182,7 +182,7 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
         dbsMain.setParam(QStringLiteral("MetaDefSchema"), Schema);
     }
     try {
-        ExecuteSQL(QStringLiteral("set search_path to ") + QuoteIdent(Schema));
+        ExecuteSQL(QStringLiteral("set search_path to ") + QuoteCatalogIdent(Schema));
     } catch (const pg::Error &) {
         // The server's default search path stays.
     }

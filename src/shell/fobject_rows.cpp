@@ -184,8 +184,8 @@ QString TypeTable::quotedName(const QString &oid, const QString &sessionSchema) 
         return oid;
     const QString &schema = m_schemas.at(*it);
     if (IsInStrArray(schema, {QStringLiteral("pg_catalog"), sessionSchema}))
-        return QuoteIdent(m_names.at(*it));
-    return QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(m_names.at(*it));
+        return QuoteCatalogIdent(m_names.at(*it));
+    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(m_names.at(*it));
 }
 
 // --- row filling -------------------------------------------------------------------

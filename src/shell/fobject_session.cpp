@@ -457,7 +457,7 @@ void TObjectSession::SaveSource(bool After, const QString &Schema, const QString
             nameTable = line.section(QLatin1Char('='), 1);
     if (!nameTable.isEmpty()) {
         const QString sql = QStringLiteral(" SELECT SCRIPT_NAME FROM   ")
-            + QuoteIdentList(nameTable, false, QStringLiteral("."))
+            + QuoteQualifiedName(nameTable)
             + QStringLiteral(" WHERE  OWNER         = :OWNER AND    OBJECT_NAME   = :OBJECT_NAME"
                              " AND    OBJECT_TYPE   = :OBJECT_TYPE");
         pg::Query *q = OpenSQL(sql, {Schema, ObjectName, GetObjectTypeName(ObjectType)});

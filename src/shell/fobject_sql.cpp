@@ -269,7 +269,7 @@ QString SequenceValuesSQL(const QString &schema, const QString &name, int server
                               "FROM pg_sequences WHERE schemaname = :SCHEMA AND sequencename = :NAME");
     return QStringLiteral("SELECT last_value, min_value, max_value, increment_by, "
                           "CASE WHEN is_cycled THEN 'YES' ELSE 'NO' END CYCLED, cache_value FROM ")
-           + QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+           + QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
 }
 
 bool SequenceValuesSQLHasParams(int serverVersionNum)

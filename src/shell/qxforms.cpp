@@ -202,7 +202,7 @@ QString TqxForm::GetSchemaPrefix(const QString &Schema, const QString &OwnerSche
     }
     if (Schema.trimmed().isEmpty())
         return QString();
-    return QuoteIdent(Schema) + QLatin1Char('.');
+    return QuoteCatalogIdent(Schema) + QLatin1Char('.');
 }
 
 QString TqxForm::GetOwnerSchemaPrefix(const QString &Schema) const

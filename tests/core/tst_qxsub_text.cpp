@@ -54,6 +54,54 @@ private slots:
         QCOMPARE(QuoteIdent(name, upperNames), expected);
     }
 
+    // Names read from the catalog: never taken as already quoted.
+    void quoteCatalogIdent_data()
+    {
+        QTest::addColumn<bool>("upperNames");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("on plain") << true << "t" << "\"t\"";
+        QTest::newRow("on looks quoted") << true << "\"t\"" << "\"\"\"t\"\"\"";
+        QTest::newRow("off looks quoted") << false << "\"t\"" << "\"\"\"t\"\"\"";
+        QTest::newRow("off looks quoted, doubled") << false << "\"a\"\"b\"" << "\"\"\"a\"\"\"\"b\"\"\"";
+        QTest::newRow("off lower stays") << false << "emp" << "emp";
+        QTest::newRow("off mixed case") << false << "Emp" << "\"Emp\"";
+        QTest::newRow("off statement") << false << "x;drop table t" << "\"x;drop table t\"";
+    }
+    void quoteCatalogIdent()
+    {
+        QFETCH(bool, upperNames);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        qxOption.UseLowerName = upperNames;
+        QCOMPARE(QuoteCatalogIdent(name), expected);
+        QCOMPARE(QuoteCatalogIdent(name, upperNames), expected);
+    }
+
+    // A table name from the settings, with or without its schema, becomes
+    // quoted identifiers and nothing else.
+    void quoteQualifiedName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("schema and table") << "public.names" << "\"public\".\"names\"";
+        QTest::newRow("table only") << "names" << "\"names\"";
+        QTest::newRow("first dot splits") << "a.b.c" << "\"a\".\"b.c\"";
+        QTest::newRow("quoted parts") << "\"My.Schema\".\"T\"" << "\"My.Schema\".\"T\"";
+        QTest::newRow("function call") << "mk()" << "\"mk()\"";
+        QTest::newRow("statement, no schema") << "t; CREATE TABLE x(a int)" << "\"t; CREATE TABLE x(a int)\"";
+        QTest::newRow("statement in the table part")
+            << "s.t; CREATE TABLE x(a int)" << "\"s\".\"t; CREATE TABLE x(a int)\"";
+        QTest::newRow("quote that ends early") << "\"t\"; CREATE TABLE x(a int); --\""
+                                             << "\"\"\"t\"\"; CREATE TABLE x(a int); --\"\"\"";
+    }
+    void quoteQualifiedName()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(QuoteQualifiedName(text), expected);
+    }
+
     void quoteIdentList_data()
     {
         QTest::addColumn<bool>("upperNames");
@@ -84,6 +132,9 @@ private slots:
     {
         QCOMPARE(QuoteLiteral(QStringLiteral("it's")), QStringLiteral("'it''s'"));
         QCOMPARE(QuoteLiteral(QString()), QStringLiteral("''"));
+        // a backslash means the same whatever standard_conforming_strings is
+        QCOMPARE(QuoteLiteral(QStringLiteral("a\\b")), QStringLiteral("E'a\\\\b'"));
+        QCOMPARE(QuoteLiteral(QStringLiteral("\\'")), QStringLiteral("E'\\\\'''"));
         QCOMPARE(UnquoteIdent(QStringLiteral("\"A\"\"B\".x")), QStringLiteral("A\"B"));
         QCOMPARE(UnquoteIdent(QStringLiteral("\"open")), QStringLiteral("open"));
         QCOMPARE(UnquoteIdent(QStringLiteral("plain")), QStringLiteral("plain"));

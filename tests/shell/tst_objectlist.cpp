@@ -162,6 +162,7 @@ private slots:
     void allKinds();
     void sizesBeyondTwoGigabytes();
     void databaseNameWithQuote();
+    void catalogNameThatLooksQuoted();
     void findPatternAndHistory();
     void levelOptionsLeaveListEmpty();
     void displaySchemaDialog();
@@ -391,6 +392,36 @@ void TestObjectList::databaseNameWithQuote()
     QCOMPARE(s.row("x")->SubItem(3), QStringLiteral("pg_default"));
     s.select({"public", "INDEX"});
     QCOMPARE(s.row("x_i")->SubItem(3), QStringLiteral("pg_default"));
+}
+
+// A table literally named "t" (with the quotes) next to the table t: the
+// argument list that DROP FUNCTION takes names each function's own type.
+void TestObjectList::catalogNameThatLooksQuoted()
+{
+    const QString db = qxtest::createDatabase(QStringLiteral("objq"));
+    qxtest::execOn(db, R"SQL(
+CREATE TABLE t (a int);
+CREATE TABLE """t""" (b text);
+CREATE FUNCTION pick(x t) RETURNS text LANGUAGE sql AS 'SELECT ''plain''';
+CREATE FUNCTION pick(x """t""") RETURNS text LANGUAGE sql AS 'SELECT ''quoted''';
+)SQL");
+    Session s(db);
+    s.select({"public", "FUNCTION"});
+    QStringList args;
+    for (int i = 0; i < s.lstObject->ItemCount(); ++i)
+        if (s.lstObject->Item(i)->Caption() == QLatin1String("pick"))
+            args << s.lstObject->Item(i)->SubItem(12);
+    args.sort();
+    QCOMPARE(args, (QStringList{R"("""t""")", R"("t")"}));
+    // each list names the type of its own overload
+    pg::Query q(&s.conn);
+    for (const QString &a : args) {
+        q.setParamCreation(false);
+        q.setSQL(QStringLiteral("SELECT pick(NULL::%1)").arg(a));
+        q.open();
+        QCOMPARE(q.fields(0).asString(), a.startsWith(QLatin1String("\"\"\"")) ? QStringLiteral("quoted")
+                                                                               : QStringLiteral("plain"));
+    }
 }
 
 void TestObjectList::findPatternAndHistory()

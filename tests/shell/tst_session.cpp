@@ -3,6 +3,8 @@
 #include "fobject_session.h"
 #include "qxsub.h"
 
+#include <QTemporaryDir>
+
 // The session services on the real server (without the window around them).
 class Session : public TObjectSession
 {
@@ -33,7 +35,17 @@ private slots:
         m_db = qxtest::createDatabase("sess");
         qxtest::execOn(m_db, "CREATE SCHEMA app; CREATE SCHEMA pgadmin; CREATE TYPE app.mood AS ENUM ('a');"
                              "CREATE TABLE public.box(a int);"
-                             "CREATE FUNCTION public.f(a integer, OUT b text, c app.mood) AS 'SELECT ''x''::text' LANGUAGE sql");
+                             "CREATE FUNCTION public.f(a integer, OUT b text, c app.mood) AS 'SELECT ''x''::text' LANGUAGE sql;"
+                             // a table named "t" (with the quotes) next to t
+                             "CREATE SCHEMA q; CREATE TABLE q.t(a int); CREATE TABLE q.\"\"\"t\"\"\"(b text);"
+                             "CREATE FUNCTION q.pick(x q.\"\"\"t\"\"\") RETURNS int AS 'SELECT 1' LANGUAGE sql;"
+                             // a script-name table, and a function that would create a table
+                             "CREATE TABLE app.script_names(owner varchar(255), object_name varchar(255),"
+                             " object_type varchar(255), script_name varchar(255));"
+                             "INSERT INTO app.script_names VALUES ('public', 'box', 'TABLE', 'renamed_box');"
+                             "CREATE FUNCTION public.mk() RETURNS TABLE(script_name text, owner text,"
+                             " object_name text, object_type text) LANGUAGE plpgsql AS"
+                             " 'BEGIN CREATE TABLE public.pwned(a int); RETURN; END'");
     }
 
     void dbVer_data()
@@ -127,7 +139,68 @@ private slots:
         QCOMPARE(GetFuncArgumentText(args, 6, "app").count(','), 2);
         QVERIFY(GetFuncArguments(1, &s.qryObject, args));
         QVERIFY(args.isEmpty());
+
+        // the argument of type "t" (quotes in the name) is not the table t
+        const int pick = s.OpenSQL("SELECT oid FROM pg_proc WHERE proname = 'pick'")->fields(0).asInteger();
+        QVERIFY(GetFuncArguments(pick, &s.qryObject, args));
+        const QString text = GetFuncArgumentText(args, 5, "public");
+        QCOMPARE(text, QString(R"("q"."""t""")"));
+        QCOMPARE(s.OpenSQL("SELECT 'q.pick(" + text + ")'::regprocedure::oid")->fields(0).asInteger(), pick);
     }
+
+    // The script-name table named in the settings reaches SQL only as quoted
+    // identifiers: a value that tries to run something fails as an unknown
+    // table, and nothing it asked for happens.
+    void nameTableIsOnlyAName_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("file"); // empty: the lookup must fail
+        QTest::newRow("schema and table") << "app.script_names" << "renamed_box.SQL";
+        QTest::newRow("table only") << "script_names" << "renamed_box.SQL";
+        QTest::newRow("function that creates a table") << "mk()" << "";
+        QTest::newRow("schema-qualified function") << "public.mk()" << "";
+        QTest::newRow("second statement") << "script_names; CREATE TABLE public.pwned2(a int)" << "";
+        QTest::newRow("quote that ends early") << "\"script_names\" x, mk() y --" << "";
+    }
+    void nameTableIsOnlyAName()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, file);
+        Session s;
+        open(s);
+        s.ExecuteSQL(QString("set search_path to app, public"));
+        QTemporaryDir dir;
+        qxOption.SaveBeforeSrc = true;
+        qxOption.SaveBeforeSrcDir = dir.path() + "/";
+        ScriptOption.NameTable = QStringList{"other=x.y", m_db + "=" + value};
+        bool failed = false;
+        try {
+            s.SaveBeforeSource("public", "box", 45, -1, QString());
+        } catch (const pg::Error &) {
+            failed = true;
+        }
+        qxOption.SaveBeforeSrc = false;
+        ScriptOption.NameTable.clear();
+        QCOMPARE(failed, file.isEmpty());
+        if (!file.isEmpty())
+            QVERIFY(QFileInfo::exists(dir.path() + "/public/TABLE/" + file));
+        QCOMPARE(s.OpenSQL("SELECT count(*) FROM pg_class WHERE relname IN ('pwned', 'pwned2')")->fields(0).asInteger(), 0);
+    }
+
+    // Literals mean the same text whatever standard_conforming_strings is.
+    void literalsWithBackslashes()
+    {
+        Session s;
+        open(s);
+        const QStringList texts = {"a\\b", "\\", "it's \\' ; SELECT 1 --", "\\\\x41", "E'\\n'"};
+        for (const char *scs : {"on", "off"}) {
+            s.ExecuteSQL(QString("SET standard_conforming_strings = ") + scs);
+            for (const QString &t : texts)
+                QCOMPARE(s.OpenSQL("SELECT " + QuoteLiteral(t))->fields(0).asString(), t);
+        }
+        s.ExecuteSQL(QString("SET standard_conforming_strings = on"));
+    }
+
 };
 
 QX_TEST_MAIN(TestSession)

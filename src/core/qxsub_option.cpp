@@ -90,6 +90,23 @@ QString TimeFormatToServer(const QString &timeFormat)
 // ---------------------------------------------------------------------------
 // The main key
 
+namespace {
+
+QString defaultTempDir()
+{
+    return SharedDataDir + QStringLiteral("temp/");
+}
+
+} // namespace
+
+QString TempDirPath()
+{
+    QString dir = qxOption.TempDir.trimmed().isEmpty() ? defaultTempDir() : qxOption.TempDir;
+    if (!dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
 std::vector<TOptionField> MainOptionFields()
 {
     TqxOption &o = qxOption;
@@ -182,7 +199,7 @@ std::vector<TOptionField> MainOptionFields()
         OptBool("ScriptCompDel", o.ScriptCompDel, false),
         OptBool("UserUpperName", o.UseLowerName, true),
         OptBool("CodeAssist", o.CodeAssist, true),
-        OptStr("TempDir", o.TempDir, [] { return SharedDataDir + QStringLiteral("temp/"); }),
+        OptStr("TempDir", o.TempDir, defaultTempDir),
         OptStr("ExcelExt", o.ExcelExt, QString(), ofReadOnly),
         OptLongBool("CLOB_TO_CHAR", o.CLOB_TO_CHAR, ofReadOnly),
         OptStr("CharacterSet", o.CharacterSet, QStringLiteral("UTF8"), ofReadOnly),

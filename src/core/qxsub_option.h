@@ -186,6 +186,11 @@ std::vector<TOptionField> MainOptionFields();
 void RegisterOptionKeyHandler(const QString &key, std::function<void(TqxRegistry &)> load,
                               std::function<void(TqxRegistry &)> save);
 
+// The temporary folder the program writes its own files into (history
+// files, the SQL history index): the TempDir option, or its default folder
+// when the option is empty, never the working folder; ends in a separator.
+QString TempDirPath();
+
 // "hh" (any case) becomes "hh24", then "mm" (any case) becomes "mi".
 QString TimeFormatToServer(const QString &timeFormat);
 

@@ -74,10 +74,25 @@ QString whereKey(int i)
 
 QString tempDir()
 {
-    QString dir = qxOption.TempDir;
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QDir::separator()))
-        dir += QDir::separator();
-    return dir;
+    return TempDirPath();
+}
+
+// One part of a history file name: the characters a file name cannot hold,
+// and "." and "%" themselves, are written as "%" and two hex digits, so that
+// no two (schema, object) pairs share a file: schema "a.b" with object "c"
+// and schema "a" with object "b.c" give "a%2Eb.c.ini" and "a.b%2Ec.ini".
+QString fileNamePart(const QString &name)
+{
+    static const QString escaped = QStringLiteral("%./*?\\:<>\"|");
+    QString r;
+    r.reserve(name.size());
+    for (QChar c : name) {
+        if (escaped.contains(c))
+            r += QLatin1Char('%') + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            r += c;
+    }
+    return r;
 }
 
 } // namespace
@@ -117,7 +132,7 @@ void SaveReserveWords(TqxRegistry &reg, const QStringList &list)
 
 QString WhereIniFileName(const QString &schema, const QString &objectName)
 {
-    return tempDir() + RemoveFileNameChars(schema + QLatin1Char('.') + objectName + QStringLiteral(".ini"));
+    return tempDir() + fileNamePart(schema) + QLatin1Char('.') + fileNamePart(objectName) + QStringLiteral(".ini");
 }
 
 void LoadWhereList(const QString &schema, const QString &objectName, QStringList &list)

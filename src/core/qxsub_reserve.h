@@ -22,8 +22,10 @@ void LoadReserveWords(TqxRegistry &reg, QStringList &list);
 // Replaces RESERVE by the words of `list`.
 void SaveReserveWords(TqxRegistry &reg, const QStringList &list);
 
-// The history file of an object: TempDir + "schema.object.ini" with the
-// characters that cannot stand in a file name removed.
+// The history file of an object: "schema.object.ini" in the temporary
+// folder, where the characters a file name cannot hold and "." and "%" in
+// either name are written as "%" and two hex digits ("a:b" becomes
+// "a%3Ab"), so that two objects never share a file.
 QString WhereIniFileName(const QString &schema, const QString &objectName);
 // Fills `list` with the object's filter-condition history (empty for an empty
 // name or a missing file). Throws qxtext::FileError when the file exists but

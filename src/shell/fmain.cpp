@@ -216,7 +216,7 @@ void TfrmMain::LoadSQLLog()
     FSQLLogPreamble = false;
     try {
         const qxtext::TextFile f =
-            qxtext::readTextFile(qxOption.TempDir + QStringLiteral("SQLLOG.IDX"), qxtext::Encoding::Ansi);
+            qxtext::readTextFile(TempDirPath() + QStringLiteral("SQLLOG.IDX"), qxtext::Encoding::Ansi);
         SQLLogList = qxtext::splitLines(f.text);
         FSQLLogEncoding = f.encoding;
         FSQLLogPreamble = f.hasPreamble;
@@ -227,9 +227,10 @@ void TfrmMain::LoadSQLLog()
 
 void TfrmMain::SaveSQLLog()
 {
-    if (!QDir().mkpath(qxOption.TempDir))
-        throw qxtext::FileError(QStringLiteral("フォルダを作成できません: %1").arg(qxOption.TempDir));
-    qxtext::writeTextFile(qxOption.TempDir + QStringLiteral("SQLLOG.IDX"), qxtext::joinLines(SQLLogList),
+    const QString dir = TempDirPath();
+    if (!QDir().mkpath(dir))
+        throw qxtext::FileError(QStringLiteral("フォルダを作成できません: %1").arg(dir));
+    qxtext::writeTextFile(dir + QStringLiteral("SQLLOG.IDX"), qxtext::joinLines(SQLLogList),
                           FSQLLogEncoding, FSQLLogPreamble);
 }
 

@@ -92,7 +92,7 @@ private slots:
         for (int i = 0; i < 25; ++i)
             many << QStringLiteral("id = %1").arg(i);
         SaveWhereList(QStringLiteral("public"), QStringLiteral("a:b"), many);
-        const QString file = qxOption.TempDir + QStringLiteral("public.ab.ini");
+        const QString file = qxOption.TempDir + QStringLiteral("public.a%3Ab.ini");
         QVERIFY(QFileInfo::exists(file));
         LoadWhereList(QStringLiteral("public"), QStringLiteral("a:b"), list);
         QCOMPARE(list, many.mid(0, 20));
@@ -104,6 +104,51 @@ private slots:
         QCOMPARE(list.size(), 20);
         QCOMPARE(list.mid(0, 4), QStringList({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"),
                                               QStringLiteral("id = 3")}));
+    }
+
+    // Every (schema, object) pair has a file of its own, named from both
+    // names with the characters a file name cannot hold, "." and "%" written
+    // as "%" and their hex code.
+    void whereHistoryFileNames_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << "public" << "emp" << "public.emp.ini";
+        QTest::newRow("dot in the schema") << "a.b" << "c" << "a%2Eb.c.ini";
+        QTest::newRow("dot in the object") << "a" << "b.c" << "a.b%2Ec.ini";
+        QTest::newRow("colon") << "public" << "a:b" << "public.a%3Ab.ini";
+        QTest::newRow("no colon") << "public" << "ab" << "public.ab.ini";
+        QTest::newRow("path characters") << ".." << "/etc\\x" << "%2E%2E.%2Fetc%5Cx.ini";
+        QTest::newRow("search history") << "%" << "%" << "%25.%25.ini";
+        QTest::newRow("quote and bar") << "s" << "\"a|b\"" << "s.%22a%7Cb%22.ini";
+    }
+    void whereHistoryFileNames()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, object);
+        QFETCH(QString, file);
+        QCOMPARE(WhereIniFileName(schema, object), qxOption.TempDir + file);
+        SaveWhereList(schema, object, {schema + QLatin1Char('|') + object});
+        QVERIFY(QFileInfo::exists(qxOption.TempDir + file));
+        QStringList list;
+        LoadWhereList(schema, object, list);
+        QCOMPARE(list.value(0), schema + QLatin1Char('|') + object);
+    }
+
+    // An emptied TempDir means the default temporary folder, not the
+    // working folder.
+    void emptyTempDirFallsBack()
+    {
+        const QString work = QDir::currentPath();
+        QTemporaryDir elsewhere;
+        QDir::setCurrent(elsewhere.path());
+        qxOption.TempDir.clear();
+        SaveWhereList(QStringLiteral("s"), QStringLiteral("t"), {QStringLiteral("x")});
+        QDir::setCurrent(work);
+        QCOMPARE(TempDirPath(), SharedDataDir + QStringLiteral("temp/"));
+        QVERIFY(QFileInfo::exists(SharedDataDir + QStringLiteral("temp/s.t.ini")));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
 
     void whereHistoryKeepsOtherSections()

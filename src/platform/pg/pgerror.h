@@ -27,7 +27,9 @@ public:
     QString message() const { return m_message; }
     QString detail() const { return m_detail; }
     QString hint() const { return m_hint; }
-    int position() const { return m_position; }      // 0 when none
+    // 1-based position of the error in the statement text; 0 when none.
+    int position() const { return m_position; }
+    void setPosition(int position) { m_position = position; }
     QString schemaName() const { return m_schema; }
     QString tableName() const { return m_table; }
     QString columnName() const { return m_column; }

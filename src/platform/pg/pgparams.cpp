@@ -134,7 +134,9 @@ ParsedSql translateNamedParams(const QString &sql)
                     num = out.names.size();
                     numbers.insert(key, num);
                 }
-                out.text += QLatin1Char('$') + QString::number(num);
+                const QString placeholder = QLatin1Char('$') + QString::number(num);
+                out.edits.append({int(out.text.size()), int(placeholder.size()), i, j - i});
+                out.text += placeholder;
                 i = j;
                 continue;
             }
@@ -143,6 +145,27 @@ ParsedSql translateNamedParams(const QString &sql)
         ++i;
     }
     return out;
+}
+
+int originalPosition(const ParsedSql &parsed, int serverPosition)
+{
+    if (serverPosition <= 0)
+        return 0;
+    // From characters to a QString index: a character outside the BMP takes
+    // two UTF-16 units.
+    const QString &t = parsed.text;
+    int index = 0;
+    for (int chars = 1; chars < serverPosition && index < t.size(); ++chars)
+        index += (t.at(index).isHighSurrogate() && index + 1 < t.size()) ? 2 : 1;
+    int shift = 0;
+    for (const ParsedSql::Edit &e : parsed.edits) {
+        if (index < e.textPos)
+            break;
+        if (index < e.textPos + e.textLen)
+            return e.sqlPos + 1;
+        shift += e.sqlLen - e.textLen;
+    }
+    return index + shift + 1;
 }
 
 QString firstKeyword(const QString &sql)

@@ -6,15 +6,28 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace pg {
 
 struct ParsedSql {
     QString text;        // the SQL with $1, $2, ... in place of the names
     QStringList names;   // parameter names in order of first appearance ($1 = names[0])
+    // Each ":NAME" replaced by "$n": where it stands in `text` and in the SQL
+    // as written (QString indexes and lengths), in text order.
+    struct Edit {
+        int textPos, textLen, sqlPos, sqlLen;
+    };
+    QVector<Edit> edits;
 };
 
 ParsedSql translateNamedParams(const QString &sql);
+
+// The 1-based position in the SQL as written (in QString characters) of the
+// 1-based character position the server reported for the text it was sent
+// (parsed.text; the server counts characters, not UTF-16 units). A position
+// inside a "$n" maps to its ":NAME". 0 stays 0 (no position).
+int originalPosition(const ParsedSql &parsed, int serverPosition);
 
 // The first keyword of the statement (comments and blanks skipped), upper case.
 QString firstKeyword(const QString &sql);

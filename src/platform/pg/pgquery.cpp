@@ -220,8 +220,15 @@ private:
 
 // ---- Field ----
 
+void Field::checkColumn() const
+{
+    if (m_store && m_col >= m_store->fieldCount())
+        throw Error(QStringLiteral("列番号 %1 は範囲外です (列数 %2)。").arg(m_col).arg(m_store->fieldCount()));
+}
+
 const char *Field::raw(int *len) const
 {
+    checkColumn();
     if (!valid() || m_row < 0 || m_row >= m_store->rowCount()) {
         *len = 0;
         return nullptr;
@@ -231,16 +238,19 @@ const char *Field::raw(int *len) const
 
 QString Field::fieldName() const
 {
+    checkColumn();
     return valid() ? m_store->fields()[m_col].name : QString();
 }
 
 FieldKind Field::kind() const
 {
+    checkColumn();
     return valid() ? m_store->fields()[m_col].kind : FieldKind::Unknown;
 }
 
 unsigned Field::typeOid() const
 {
+    checkColumn();
     return valid() ? m_store->fields()[m_col].typeOid : 0;
 }
 
@@ -529,7 +539,10 @@ void Query::run(bool keepRows)
     }
     if (f.error) {
         m_store.clear();
-        throw Error::fromResult(f.error.get(), QString::fromUtf8(PQerrorMessage(c)));
+        Error e = Error::fromResult(f.error.get(), QString::fromUtf8(PQerrorMessage(c)));
+        // the server counts in the text it was sent ($n); the user wrote :NAME
+        e.setPosition(originalPosition(m_parsed, e.position()));
+        throw e;
     }
     if (!f.clientError.isEmpty()) {
         m_store.clear();
@@ -544,6 +557,13 @@ void Query::run(bool keepRows)
     } else {
         m_store.clear();
     }
+}
+
+Field Query::fields(int index) const
+{
+    if (index < 0 || index >= m_store.fieldCount())
+        throw Error(QStringLiteral("列番号 %1 は範囲外です (列数 %2)。").arg(index).arg(m_store.fieldCount()));
+    return Field(&m_store, m_pos, index);
 }
 
 Field Query::fieldByName(const QString &name) const

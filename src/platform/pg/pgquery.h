@@ -42,7 +42,9 @@ public:
     Field() = default;
     Field(const RowStore *store, qint64 row, int col) : m_store(store), m_row(row), m_col(col) {}
 
-    bool valid() const { return m_store && m_col >= 0; }
+    // False for the Field findField gives for a missing name, whose values
+    // read as NULL. A Field past the last column raises pg::Error instead.
+    bool valid() const { return m_store && m_col >= 0 && m_col < m_store->fieldCount(); }
     QString fieldName() const;
     FieldKind kind() const;
     unsigned typeOid() const;
@@ -58,6 +60,7 @@ public:
     QVariant value() const;              // by kind; null QVariant for NULL
 
 private:
+    void checkColumn() const;
     const char *raw(int *len) const;
     const RowStore *m_store = nullptr;
     qint64 m_row = -1;
@@ -113,7 +116,9 @@ public:
     qint64 recordCount() const { return m_store.rowCount(); }
 
     int fieldCount() const { return m_store.fieldCount(); }
-    Field fields(int index) const { return Field(&m_store, m_pos, index); }
+    // The column `index` of the current row; pg::Error when there is no such
+    // column (also while no result is open).
+    Field fields(int index) const;
     Field fieldByName(const QString &name) const;   // throws pg::Error when missing
     Field findField(const QString &name) const;     // invalid Field when missing
 

@@ -90,6 +90,18 @@ private slots:
         QCOMPARE(q.fieldByName("bin").asBytes(), QByteArray("\x00\xff", 2));
         QCOMPARE(q.fieldByName("arr").kind(), pg::FieldKind::Array);
         QVERIFY_THROWS_EXCEPTION(pg::Error, q.fieldByName("missing"));
+        // past the last column: an error, never a read beyond the row
+        QVERIFY_THROWS_EXCEPTION(pg::Error, q.fields(q.fieldCount()));
+        QVERIFY_THROWS_EXCEPTION(pg::Error, q.fields(-1));
+        const pg::Field beyond(&q.rows(), 0, q.fieldCount() + 5);
+        QVERIFY(!beyond.valid());
+        QVERIFY_THROWS_EXCEPTION(pg::Error, beyond.asString());
+        QVERIFY_THROWS_EXCEPTION(pg::Error, beyond.isNull());
+        QVERIFY_THROWS_EXCEPTION(pg::Error, beyond.fieldName());
+        // a name looked up without raising: no field, reads as NULL
+        QVERIFY(q.findField("missing").isNull());
+        q.close();
+        QVERIFY_THROWS_EXCEPTION(pg::Error, q.fields(0));
     }
 
     void namedParameters()
@@ -126,6 +138,17 @@ private slots:
         } catch (const pg::Error &e) {
             QCOMPARE(e.sqlState(), QString("42601"));
             QCOMPARE(e.position(), 28);
+        }
+        // with parameters the position points into the text as written
+        q.setSQL(QString::fromUtf8("SELECT '\xF0\xA0\xAE\xB7', :first_value, :second, nosuch"));
+        q.paramByName("first_value").setAsString("a");
+        q.paramByName("second").setAsString("b");
+        try {
+            q.open();
+            QFAIL("no error");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), QString("42703"));
+            QCOMPARE(e.position(), 37);
         }
         q.setSQL("INSERT INTO t VALUES (1, 'a'), (2, 'a')");
         try {

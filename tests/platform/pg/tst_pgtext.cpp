@@ -43,6 +43,34 @@ private slots:
         QCOMPARE(p.names, names);
     }
 
+    // A position the server reports in the text it was sent ($n, counted in
+    // characters) maps back to the text as the user wrote it (:NAME, counted
+    // in QString characters).
+    void originalPosition_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("server");
+        QTest::addColumn<int>("expected");
+        // "SELECT :long_name, nosuch" is sent as "SELECT $1, nosuch"
+        QTest::newRow("before the name") << "SELECT :long_name, nosuch" << 1 << 1;
+        QTest::newRow("on the name") << "SELECT :long_name, nosuch" << 8 << 8;
+        QTest::newRow("inside $n") << "SELECT :long_name, nosuch" << 9 << 8;
+        QTest::newRow("after the name") << "SELECT :long_name, nosuch" << 12 << 20;
+        QTest::newRow("after three names") << "SELECT :a, :bb, :ccc, x" << 20 << 23;
+        QTest::newRow("repeated name") << "SELECT :abc, :abc, x" << 16 << 20;
+        QTest::newRow("no names") << "SELECT x" << 8 << 8;
+        QTest::newRow("no position") << "SELECT :a" << 0 << 0;
+        // U+20BB7 is one character for the server and two QString characters
+        QTest::newRow("outside the BMP") << QString::fromUtf8("SELECT '\xF0\xA0\xAE\xB7', :abc, x") << 17 << 20;
+    }
+    void originalPosition()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, server);
+        QFETCH(int, expected);
+        QCOMPARE(pg::originalPosition(pg::translateNamedParams(sql), server), expected);
+    }
+
     void statementKinds_data()
     {
         QTest::addColumn<QString>("sql");

@@ -1,9 +1,12 @@
 #include "qxsub_option.h"
 
+#include "qxdialogs.h"
 #include "qxkeyring.h"
 #include "qxsub_globals.h"
 #include "qxsub_optrec.h"
 #include "qxsub_workspace.h"
+
+#include <QDir>
 
 #include <map>
 
@@ -412,6 +415,17 @@ void LoadAllOptions()
             // loading never fails; the new keys are saved with the next write
             qWarning("%s", e.what());
         }
+    }
+    // A settings file that could not be read was moved aside and the
+    // defaults took its place: the user learns it, and where the old file is.
+    static QString toldAside;
+    const QString aside = qxstore::Store::instance(qxstore::RootKey::CurrentUser).setAsidePath();
+    if (!aside.isEmpty() && aside != toldAside) {
+        toldAside = aside;
+        qxui::Dialogs::message(QStringLiteral("設定ファイルを読み込めなかったため、既定の設定で起動します。\n"
+                                              "読み込めなかったファイルは次の場所に残しています。\n%1")
+                                   .arg(QDir::toNativeSeparators(aside)),
+                               QMessageBox::Warning);
     }
 }
 

@@ -495,6 +495,30 @@ private slots:
         QCOMPARE(told, 2);
     }
 
+    // A settings file that cannot be read: the defaults are loaded and the
+    // user is told where the old file was kept.
+    void damagedFileIsTold()
+    {
+        qxsubFinalize();
+        QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
+        QFile f(settingsFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<registry><key name=\"Software\">");
+        f.close();
+        qxsubInitialize();
+        qxui::ScopedResponder ok([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        qxui::Dialogs::clearRecorded();
+        LoadAllOptions();
+        QCOMPARE(qxOption.DefTopRecord, 1000);
+        QCOMPARE(qxui::Dialogs::recorded().size(), 1);
+        QVERIFY(qxui::Dialogs::recorded().first().text.contains(settingsFile() + ".damaged"));
+        QFile::remove(settingsFile() + ".damaged");
+    }
+
     void keysOfOtherUnits()
     {
         QStringList calls;

@@ -413,6 +413,8 @@ CREATE FUNCTION pick(x """t""") RETURNS text LANGUAGE sql AS 'SELECT ''quoted'''
             args << s.lstObject->Item(i)->SubItem(12);
     args.sort();
     QCOMPARE(args, (QStringList{R"("""t""")", R"("t")"}));
+    // sequence values of servers before 10 are read from the sequence itself
+    QVERIFY(objlist::SequenceValuesSQL("public", R"("s")", 90600).endsWith(R"( FROM "public"."""s""")"));
     // each list names the type of its own overload
     pg::Query q(&s.conn);
     for (const QString &a : args) {

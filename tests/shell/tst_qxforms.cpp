@@ -199,6 +199,8 @@ void TestQxForms::schemaPrefix_data()
     QTest::newRow("show, blank") << int(smShow) << 1 << "  " << "public" << "";
     QTest::newRow("show, same schema") << int(smShow) << 1 << "Sales " << "Sales" << "\"Sales \".";
     QTest::newRow("show, lower case") << int(smShow) << 2 << "sales" << "sales" << "sales.";
+    // a schema whose name has quotes in it is not taken as already quoted
+    QTest::newRow("show, looks quoted") << int(smShow) << 1 << "\"s\"" << "x" << "\"\"\"s\"\"\".";
     QTest::newRow("text, always") << int(smText) << 0 << "sales" << "sales" << "sales.";
     QTest::newRow("text, always, blank") << int(smText) << 0 << "" << "" << "";
     QTest::newRow("text, other schema only: same") << int(smText) << 1 << "Sales " << "Sales" << "";

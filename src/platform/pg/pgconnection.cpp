@@ -17,6 +17,7 @@
 #define qx_poll WSAPoll
 #else
 #include <poll.h>
+#include <sys/socket.h>
 #define qx_poll poll
 #endif
 
@@ -69,7 +70,11 @@ QString Connection::param(const QString &name) const
 
 void Connection::connect()
 {
-    disconnect();
+    // A lost connection stays lost until the new one is there; what the
+    // lost one took away (levels started here) stays known across it.
+    m_cancel.reset();
+    m_conn.reset();
+    m_levels.clear();
     // Parameter names of the session mapped to the client library's keywords.
     // The session always talks UTF-8 with the server: the program's text is
     // Unicode, and the server converts to and from the database's encoding.
@@ -141,8 +146,6 @@ void Connection::connect()
     PQsetNoticeReceiver(conn.get(), noticeReceiver, this);
     m_cancel.reset(PQgetCancel(conn.get()), PQfreeCancel);
     m_conn = std::move(conn);
-    m_levels.clear();
-    m_lostLevels = 0;
     m_lost = false;
 }
 
@@ -158,14 +161,24 @@ void Connection::disconnect()
 void Connection::abandon()
 {
     // PQfinish sends its good-bye without waiting for an answer; a peer
-    // that no longer reads cannot hold it up.
+    // that no longer reads cannot hold it up. The socket is reset rather
+    // than closed in order, so that what the stalled network has not yet
+    // carried (a COMMIT, say) is dropped instead of arriving later.
+    if (m_conn && PQsocket(m_conn.get()) >= 0) {
+        linger l;
+        l.l_onoff = 1;
+        l.l_linger = 0;
+        ::setsockopt(PQsocket(m_conn.get()), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&l), sizeof l);
+    }
     m_cancel.reset();
     m_conn.reset();
 }
 
-bool Connection::noteLost()
+bool Connection::noteLost(bool duringCommit)
 {
     const bool first = !m_lost;
+    if (first)
+        m_lostDuringCommit = duringCommit;
     m_cancel.reset();
     m_conn.reset();
     m_lostLevels += int(m_levels.size());
@@ -185,9 +198,9 @@ bool Connection::noteLost()
     return told;
 }
 
-void Connection::throwLost(const Error &e)
+void Connection::throwLost(const Error &e, bool duringCommit)
 {
-    if (noteLost())
+    if (noteLost(duringCommit))
         throw ConnectionLost(e);
     throw e;
 }

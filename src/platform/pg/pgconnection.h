@@ -81,11 +81,14 @@ public:
     using LostHandler = std::function<bool(bool first)>;
     void setLostHandler(LostHandler handler) { m_lostHandler = std::move(handler); }
     bool lost() const { return m_lost; }
+    // Whether the connection was lost while a COMMIT was on its way: the
+    // server may or may not have committed.
+    bool lostDuringCommit() const { return m_lostDuringCommit; }
     // Closes the handle, marks the connection lost and tells the handler;
     // returns whether the handler told the user.
-    bool noteLost();
+    bool noteLost(bool duringCommit = false);
     // noteLost, then throws `e` (as ConnectionLost when the user was told).
-    [[noreturn]] void throwLost(const Error &e);
+    [[noreturn]] void throwLost(const Error &e, bool duringCommit = false);
     // Closes the handle without waiting for the server (a peer that does not
     // answer); the caller then reports the loss with throwLost.
     void abandon();
@@ -127,6 +130,7 @@ private:
     int m_connectTimeout = 30;
     int m_cancelGraceMs = 5000;
     bool m_lost = false;
+    bool m_lostDuringCommit = false;
     bool m_inLostHandler = false;
     LostHandler m_lostHandler;
     bool m_statementSavepoints = true;

@@ -282,15 +282,16 @@ private:
 
 // A connection that went bad while the statement ran (or was abandoned)
 // is reported lost, with the server's last word when it sent one.
-void checkLost(Connection *conn, PGconn *c, const Fetcher &f)
+void checkLost(Connection *conn, PGconn *c, const Fetcher &f, const QString &sql)
 {
+    const bool commit = endsBlockByCommit(sql);
     if (f.abandoned)
-        conn->throwLost(abandonedError());
+        conn->throwLost(abandonedError(), commit);
     if (PQstatus(c) != CONNECTION_BAD)
         return;
     Error e = f.error ? Error::fromResult(f.error.get(), QString::fromUtf8(PQerrorMessage(c)))
                       : connectionError(c);
-    conn->throwLost(e);
+    conn->throwLost(e, commit);
 }
 
 // The outcome of a statement that completed on a live connection.
@@ -331,7 +332,7 @@ QString runControl(Connection *conn, const QByteArray &sql)
     const std::function<void(qint64)> noRows;
     Fetcher f(c, conn, store, false, cancelFlag, noRows);
     f.run();
-    checkLost(conn, c, f);
+    checkLost(conn, c, f, QString::fromUtf8(sql));
     checkOutcome(c, f, before, QString::fromUtf8(sql));
     return f.commandTag;
 }
@@ -651,14 +652,14 @@ void Query::run(bool keepRows)
         m_store.clear();
         f.drain();
         if (f.abandoned || PQstatus(c) == CONNECTION_BAD)
-            m_conn->noteLost();
+            m_conn->noteLost(endsBlockByCommit(m_sql));
         else if (wrap && PQtransactionStatus(c) != PQTRANS_IDLE && !touchesSavepoints(f.tags))
             detail::runQuiet(m_conn, "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);
         throw;
     }
     if (f.abandoned || PQstatus(c) == CONNECTION_BAD) {
         m_store.clear();
-        checkLost(m_conn, c, f);
+        checkLost(m_conn, c, f, m_sql);
     }
 
     const bool failed = f.error || !f.clientError.isEmpty();

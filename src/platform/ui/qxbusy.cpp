@@ -83,12 +83,12 @@ BusyPause::BusyPause()
     State &s = state();
     m_depth = s.depth;
     m_filter = s.filter;
+    if (qApp)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
     if (m_depth == 0)
         return;
-    if (s.filter && qApp) {
+    if (s.filter && qApp)
         qApp->removeEventFilter(s.filter);
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-    }
     // Busy scopes opened meanwhile start afresh.
     s.depth = 0;
     s.filter = nullptr;
@@ -96,15 +96,15 @@ BusyPause::BusyPause()
 
 BusyPause::~BusyPause()
 {
+    if (qApp)
+        QApplication::restoreOverrideCursor();
     if (m_depth == 0)
         return;
     State &s = state();
     s.depth = m_depth;
     s.filter = static_cast<InputFilter *>(m_filter);
-    if (s.filter && qApp) {
-        QApplication::restoreOverrideCursor();
+    if (s.filter && qApp)
         qApp->installEventFilter(s.filter);
-    }
 }
 
 void pump()

@@ -338,18 +338,21 @@ void Connection::rollback()
     }
 }
 
-void Connection::cancel()
+std::shared_ptr<std::atomic<int>> Connection::cancel()
 {
+    auto state = std::make_shared<std::atomic<int>>(CancelFailed);
     if (!m_cancel)
-        return;
+        return state;
+    *state = CancelPending;
     // The cancel request opens a connection of its own and waits for the
     // server to close it; over a network that has stopped that wait never
     // ends, so it runs beside the window, which keeps the request alive.
     std::shared_ptr<pg_cancel> request = m_cancel;
-    std::thread([request] {
+    std::thread([request, state] {
         char err[256];
-        PQcancel(request.get(), err, sizeof err);
+        *state = PQcancel(request.get(), err, sizeof err) ? CancelAnswered : CancelFailed;
     }).detach();
+    return state;
 }
 
 QStringList Connection::takeNotices()

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,8 +70,8 @@ public:
 
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     int connectTimeout() const { return m_connectTimeout; }
-    // How long a statement waits for the server to answer a cancel before
-    // the connection is abandoned (a second Esc abandons it at once).
+    // How long a statement waits for the server to answer a cancel request
+    // before the connection is abandoned (a second Esc abandons it at once).
     void setCancelGrace(int ms) { m_cancelGraceMs = ms; }
     int cancelGrace() const { return m_cancelGraceMs; }
 
@@ -109,8 +110,11 @@ public:
     bool statementSavepoints() const { return m_statementSavepoints; }
 
     // Asks the server to cancel the statement running now; the statement then
-    // fails with SQLSTATE 57014 and the session stays usable.
-    void cancel();
+    // fails with SQLSTATE 57014 and the session stays usable. The request
+    // travels beside the window; the returned state turns to CancelAnswered
+    // when the server has taken it, CancelFailed when it could not be sent.
+    enum CancelState { CancelPending, CancelAnswered, CancelFailed };
+    std::shared_ptr<std::atomic<int>> cancel();
 
     // Notices and warnings the server sent since the last call.
     QStringList takeNotices();

@@ -233,7 +233,7 @@ private:
         m_cancelSent = true;
         m_cancelClock.start();
         qxui::clearEscape();
-        m_conn->cancel();
+        m_cancelState = m_conn->cancel();
         qxui::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
     }
 
@@ -251,9 +251,13 @@ private:
         if (!m_cancelSent) {
             if (escape || m_cancelFlag)
                 sendCancel();
-        } else if (escape || m_cancelClock.elapsed() >= m_conn->cancelGrace()) {
-            // The server did not answer the cancel (or the user will not
-            // wait): nothing more can be read from this connection.
+        } else if (escape
+                   || (*m_cancelState != Connection::CancelAnswered
+                       && m_cancelClock.elapsed() >= m_conn->cancelGrace())) {
+            // The server did not answer the cancel request (or the user will
+            // not wait): nothing more can be read from this connection. A
+            // server that took the request but is slow to stop is waited for;
+            // should the session's own path be dead, the keepalives end it.
             qxui::clearEscape();
             abandoned = true;
             m_conn->abandon();
@@ -276,6 +280,7 @@ private:
     unsigned m_rowTick = 0;
     QElapsedTimer m_timer;
     QElapsedTimer m_cancelClock;
+    std::shared_ptr<std::atomic<int>> m_cancelState;
     qint64 m_lastYield = 0;
     std::optional<qxui::BusyScope> m_busy;
 };

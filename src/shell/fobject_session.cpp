@@ -131,10 +131,12 @@ bool TObjectSession::ReportConnectionLost(bool First)
     }
     // Asked again only from the next command on.
     const std::weak_ptr<bool> asked = FLossAsked;
-    QTimer::singleShot(0, qApp, [asked] {
-        if (const auto flag = asked.lock())
-            *flag = false;
-    });
+    if (qApp) {
+        QTimer::singleShot(0, qApp, [asked] {
+            if (const auto flag = asked.lock())
+                *flag = false;
+        });
+    }
     return true;
 }
 

@@ -84,7 +84,21 @@ void TfrmMain::EndTransaction(const QString &command, const QString &doneText)
     TfrmObject *session = CurrentForm();
     if (!session)
         return;
-    session->ExecuteSQL(command);
+    try {
+        session->ExecuteSQL(command);
+    } catch (...) {
+        // A COMMIT that failed has ended the block all the same (the server
+        // rolled it back). Without auto-commit the session must not go on
+        // outside a block, committing each statement as it runs.
+        if (!qxOption.UpdateToCommit && session->dbsMain.connected() && !session->dbsMain.inTransaction()) {
+            try {
+                session->ExecuteSQL(QStringLiteral("BEGIN"));
+            } catch (const pg::Error &) {
+                // The first error is the one to show.
+            }
+        }
+        throw;
+    }
     stsMain->setPanelText(2, QStringLiteral("現行データベース [ ") + session->dbsMain.param(QStringLiteral("User_Name"))
                                  + QStringLiteral(" @ ") + session->dbsMain.param(QStringLiteral("Database"))
                                  + doneText);

@@ -186,6 +186,7 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
     } catch (const pg::Error &) {
         // The server's default search path stays.
     }
+    EnableLossReport();
 }
 
 void TfrmObject::Register()
@@ -256,6 +257,8 @@ bool TfrmObject::FormCloseQuery()
 void TfrmObject::FormClose()
 {
     FClosed = true;
+    // Logging off a lost session only lets it go.
+    DisableLossReport();
     setStatus(QString());
     if (ShowWorkSpaceHook)
         ShowWorkSpaceHook(this);

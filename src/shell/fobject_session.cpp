@@ -3,6 +3,7 @@
 #include "fobject.h"
 #include "qxsub.h"
 
+#include "qxbusy.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxtextfile.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 
@@ -84,6 +86,75 @@ TObjectSession::TObjectSession()
 }
 
 TObjectSession::~TObjectSession() = default;
+
+// ---- lost connections -----------------------------------------------------------
+
+void TObjectSession::EnableLossReport()
+{
+    dbsMain.setLostHandler([this](bool First) { return ReportConnectionLost(First); });
+}
+
+void TObjectSession::DisableLossReport()
+{
+    dbsMain.setLostHandler(nullptr);
+}
+
+bool TObjectSession::ReportConnectionLost(bool First)
+{
+    if (!First && *FLossAsked)
+        return true;
+    *FLossAsked = true;
+    const QString who = QStringLiteral("データベース [ ") + dbsMain.param(QStringLiteral("User_Name"))
+        + QStringLiteral(" @ ") + dbsMain.param(QStringLiteral("Database")) + QStringLiteral(" ] ");
+    // A COMMIT on its way when the connection went may have reached the
+    // server or not; anything else open in the block is gone for certain.
+    const QString lost = dbsMain.lostDuringCommit()
+        ? QStringLiteral("との接続が COMMIT の完了を確認する前に失われました。\n"
+                         "トランザクションがコミットされたかどうかは確認できません。")
+        : QStringLiteral("との接続が失われました。\n開いていたトランザクションのコミットしていない作業は失われています。");
+    const QString text = who + (First ? lost : QStringLiteral("には接続されていません。"))
+        + QStringLiteral("\n\n同じ接続情報で再接続しますか？");
+    {
+        // The question may come in the middle of a busy loop: let the
+        // answer through.
+        qxui::BusyPause pause;
+        if (qxui::Dialogs::message(text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                                   QMessageBox::Yes)
+            == QMessageBox::Yes) {
+            try {
+                Reconnect();
+            } catch (const std::exception &e) {
+                qxui::Dialogs::message(QStringLiteral("再接続できませんでした。\n") + QString::fromUtf8(e.what()),
+                                       QMessageBox::Critical);
+            }
+        }
+    }
+    // Asked again only from the next command on.
+    const std::weak_ptr<bool> asked = FLossAsked;
+    if (qApp) {
+        QTimer::singleShot(0, qApp, [asked] {
+            if (const auto flag = asked.lock())
+                *flag = false;
+        });
+    }
+    return true;
+}
+
+void TObjectSession::Reconnect()
+{
+    dbsMain.connect();
+    MYSID = dbsMain.backendPid();
+    if (!qxOption.UpdateToCommit)
+        dbsMain.execute(QStringLiteral("BEGIN"));
+    const QString schema = dbsMain.param(QStringLiteral("MetaDefSchema"));
+    if (!schema.isEmpty()) {
+        try {
+            dbsMain.execute(QStringLiteral("set search_path to ") + QuoteIdent(schema));
+        } catch (const pg::Error &) {
+            // The server's default search path stays, as at log-on.
+        }
+    }
+}
 
 // ---- server version --------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 class QWidget;
@@ -76,6 +77,17 @@ public:
     void GetDataType(QStringList &ListData, int ObjType);
     QString VerStr(int Version, const QString &S1, const QString &S2) const;
 
+    // A lost connection: from now on the session says so when the loss is
+    // found (the open transaction's work is gone) and when it is used again,
+    // offering each time to log on again with the same parameters. Its
+    // windows stay open either way.
+    void EnableLossReport();
+    void DisableLossReport();
+    // Logs on again with the session's parameters and restores what the
+    // log-on set up: the backend id, the open block (auto-commit off) and
+    // the search path.
+    void Reconnect();
+
     QWidget *OpenObject(int ObjectType, const QString &Schema, const QString &ObjectName,
                         TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord, int p_intOID,
                         const QString &p_strTblNm);
@@ -93,10 +105,15 @@ protected:
     virtual TfrmObject *SessionForm() = 0;
 
 private:
+    bool ReportConnectionLost(bool First);
     void RunExec();
     void FillList(QStringList &ListData, const QString &SQLText, const QStringList &Values = {});
     void SaveSource(bool After, const QString &Schema, const QString &ObjectName, int ObjectType,
                     int p_intOID, const QString &p_strTblNm);
+
+    // Set while the loss has been reported in the current turn of the
+    // event loop, so one command that fails several times asks once.
+    std::shared_ptr<bool> FLossAsked = std::make_shared<bool>(false);
 };
 
 // The statement of the data type list (one column of type names).

@@ -1,21 +1,31 @@
 #include "pgconnection.h"
 
 #include "pgquery.h"
+#include "pgwait.h"
+#include "qxbusy.h"
 
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
+
+#include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#define qx_poll WSAPoll
+#else
+#include <poll.h>
+#include <sys/socket.h>
+#define qx_poll poll
+#endif
 
 namespace pg {
 
 void ConnDeleter::operator()(pg_conn *c) const { PQfinish(c); }
-void CancelDeleter::operator()(pg_cancel *c) const { PQfreeCancel(c); }
 
 namespace {
-
-struct ResultDeleter { void operator()(PGresult *r) const { PQclear(r); } };
-using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
 void noticeReceiver(void *arg, const PGresult *res)
 {
@@ -60,7 +70,11 @@ QString Connection::param(const QString &name) const
 
 void Connection::connect()
 {
-    disconnect();
+    // A lost connection stays lost until the new one is there; what the
+    // lost one took away (levels started here) stays known across it.
+    m_cancel.reset();
+    m_conn.reset();
+    m_levels.clear();
     // Parameter names of the session mapped to the client library's keywords.
     // The session always talks UTF-8 with the server: the program's text is
     // Unicode, and the server converts to and from the database's encoding.
@@ -70,6 +84,7 @@ void Connection::connect()
         {"ApplicationName", "application_name"},
     };
     std::vector<QByteArray> store;
+    store.reserve(std::size(map));
     std::vector<const char *> keys, values;
     for (const auto &m : map) {
         const QString v = param(QLatin1String(m.ours));
@@ -79,22 +94,59 @@ void Connection::connect()
         keys.push_back(m.libpq);
         values.push_back(store.back().constData());
     }
-    keys.push_back("client_encoding");
-    values.push_back("UTF8");
-    keys.push_back("connect_timeout");
-    values.push_back("30");
+    // A peer that dies or a network that drops the session is noticed by the
+    // system within about a minute instead of never: keepalive probes on an
+    // idle connection, and a limit on data left unacknowledged.
+    const struct { const char *key, *value; } fixed[] = {
+        {"client_encoding", "UTF8"}, {"keepalives", "1"}, {"keepalives_idle", "30"},
+        {"keepalives_interval", "10"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "60000"},
+    };
+    for (const auto &f : fixed) {
+        keys.push_back(f.key);
+        values.push_back(f.value);
+    }
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
-    std::unique_ptr<pg_conn, ConnDeleter> conn(PQconnectdbParams(keys.data(), values.data(), 0));
+    std::unique_ptr<pg_conn, ConnDeleter> conn(PQconnectStartParams(keys.data(), values.data(), 0));
     if (!conn)
         throw Error(QStringLiteral("out of memory"), QStringLiteral("08001"));
-    if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw Error(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed(), QStringLiteral("08001"));
+
+    // The log-on runs step by step; between the steps the window is painted
+    // and Esc is looked for.
+    qxui::BusyScope busy;
+    qxui::clearEscape();
+    QElapsedTimer clock;
+    clock.start();
+    PostgresPollingStatusType st = PQstatus(conn.get()) == CONNECTION_BAD ? PGRES_POLLING_FAILED
+                                                                          : PGRES_POLLING_WRITING;
+    while (st != PGRES_POLLING_OK) {
+        if (st == PGRES_POLLING_FAILED)
+            throw Error(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed(), QStringLiteral("08001"));
+        pollfd pfd;
+        pfd.fd = PQsocket(conn.get());
+        pfd.events = st == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+        pfd.revents = 0;
+        if (pfd.fd < 0)
+            throw Error(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed(), QStringLiteral("08001"));
+        if (qx_poll(&pfd, 1, 20) > 0) {
+            st = PQconnectPoll(conn.get());
+            continue;
+        }
+        if (qxui::escapePressed()) {
+            qxui::clearEscape();
+            throw Error(QStringLiteral("データベースへの接続を中止しました。"), QStringLiteral("57014"));
+        }
+        if (m_connectTimeout > 0 && clock.elapsed() >= qint64(m_connectTimeout) * 1000)
+            throw Error(QStringLiteral("サーバー %1:%2 が %3 秒以内に応答しなかったため、接続を中止しました。")
+                            .arg(param(QStringLiteral("Server")), param(QStringLiteral("Port")))
+                            .arg(m_connectTimeout),
+                        QStringLiteral("08001"));
+    }
     PQsetNoticeReceiver(conn.get(), noticeReceiver, this);
-    m_cancel.reset(PQgetCancel(conn.get()));
+    m_cancel.reset(PQgetCancel(conn.get()), PQfreeCancel);
     m_conn = std::move(conn);
-    m_levels.clear();
+    m_lost = false;
 }
 
 void Connection::disconnect()
@@ -102,6 +154,55 @@ void Connection::disconnect()
     m_cancel.reset();
     m_conn.reset();
     m_levels.clear();
+    m_lostLevels = 0;
+    m_lost = false;
+}
+
+void Connection::abandon()
+{
+    // PQfinish sends its good-bye without waiting for an answer; a peer
+    // that no longer reads cannot hold it up. The socket is reset rather
+    // than closed in order, so that what the stalled network has not yet
+    // carried (a COMMIT, say) is dropped instead of arriving later.
+    if (m_conn && PQsocket(m_conn.get()) >= 0) {
+        linger l;
+        l.l_onoff = 1;
+        l.l_linger = 0;
+        ::setsockopt(PQsocket(m_conn.get()), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&l), sizeof l);
+    }
+    m_cancel.reset();
+    m_conn.reset();
+}
+
+bool Connection::noteLost(bool duringCommit)
+{
+    const bool first = !m_lost;
+    if (first)
+        m_lostDuringCommit = duringCommit;
+    m_cancel.reset();
+    m_conn.reset();
+    m_lostLevels += int(m_levels.size());
+    m_levels.clear();
+    m_lost = true;
+    if (!m_lostHandler || m_inLostHandler)
+        return false;
+    m_inLostHandler = true;
+    bool told = false;
+    try {
+        told = m_lostHandler(first);
+    } catch (...) {
+        m_inLostHandler = false;
+        throw;
+    }
+    m_inLostHandler = false;
+    return told;
+}
+
+void Connection::throwLost(const Error &e, bool duringCommit)
+{
+    if (noteLost(duringCommit))
+        throw ConnectionLost(e);
+    throw e;
 }
 
 bool Connection::connected() const
@@ -109,8 +210,28 @@ bool Connection::connected() const
     return m_conn && PQstatus(m_conn.get()) == CONNECTION_OK;
 }
 
-pg_conn *Connection::requireHandle() const
+pg_conn *Connection::requireHandle()
 {
+    if (m_lost && m_lostHandler && !m_inLostHandler) {
+        // Used again after the loss: the handler may log on again.
+        m_inLostHandler = true;
+        bool told = false;
+        try {
+            told = m_lostHandler(false);
+        } catch (...) {
+            m_inLostHandler = false;
+            throw;
+        }
+        m_inLostHandler = false;
+        if (!m_lost && m_conn)
+            return m_conn.get();
+        const Error e(QStringLiteral("データベースとの接続が失われています。"), QStringLiteral("08003"));
+        if (told)
+            throw ConnectionLost(e);
+        throw e;
+    }
+    if (m_lost)
+        throw Error(QStringLiteral("データベースとの接続が失われています。"), QStringLiteral("08003"));
     if (!m_conn)
         throw Error(QStringLiteral("データベースに接続されていません。"), QStringLiteral("08003"));
     return m_conn.get();
@@ -136,14 +257,6 @@ void Connection::execute(const QString &sql)
 
 namespace {
 
-void runControl(Connection *c, const char *sql)
-{
-    ResultPtr res(PQexec(c->requireHandle(), sql));
-    const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw Error::fromResult(res.get(), QString::fromUtf8(PQerrorMessage(c->handle())));
-}
-
 QByteArray savepointName(size_t level)
 {
     return "qx_tx_" + QByteArray::number(qulonglong(level));
@@ -161,11 +274,12 @@ bool Connection::inTransaction() const
 
 void Connection::startTransaction()
 {
+    requireHandle();
     if (inTransaction()) {
-        runControl(this, "SAVEPOINT " + savepointName(m_levels.size()));
+        detail::runControl(this, "SAVEPOINT " + savepointName(m_levels.size()));
         m_levels.push_back(true);
     } else {
-        runControl(this, "BEGIN");
+        detail::runControl(this, "BEGIN");
         m_levels.clear();
         m_levels.push_back(false);
     }
@@ -173,28 +287,42 @@ void Connection::startTransaction()
 
 void Connection::commit()
 {
+    if (m_levels.empty() && m_lostLevels > 0) {
+        // What was started here went with the lost connection: committing
+        // now would end some other block, and nothing of ours is left.
+        --m_lostLevels;
+        throw Error(QStringLiteral("接続が失われたため、トランザクションはコミットされずに失われました。"),
+                    QStringLiteral("08006"));
+    }
+    requireHandle();
     if (m_levels.empty()) {
         // Nothing started here: end the session's block, if any.
         if (inTransaction())
-            runControl(this, "COMMIT");
+            detail::runControl(this, "COMMIT");
         return;
     }
     const bool savepoint = m_levels.back();
     m_levels.pop_back();
     if (savepoint) {
         if (inTransaction())
-            runControl(this, "RELEASE SAVEPOINT " + savepointName(m_levels.size()));
+            detail::runControl(this, "RELEASE SAVEPOINT " + savepointName(m_levels.size()));
     } else {
         m_levels.clear();
-        runControl(this, "COMMIT");
+        detail::runControl(this, "COMMIT");
     }
 }
 
 void Connection::rollback()
 {
+    if (m_levels.empty() && m_lostLevels > 0) {
+        // Already gone with the lost connection: that is a rollback.
+        --m_lostLevels;
+        return;
+    }
+    requireHandle();
     if (m_levels.empty()) {
         if (inTransaction())
-            runControl(this, "ROLLBACK");
+            detail::runControl(this, "ROLLBACK");
         return;
     }
     const bool savepoint = m_levels.back();
@@ -202,20 +330,29 @@ void Connection::rollback()
     if (savepoint) {
         if (inTransaction()) {
             const QByteArray name = savepointName(m_levels.size());
-            runControl(this, "ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name);
+            detail::runControl(this, "ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name);
         }
     } else {
         m_levels.clear();
-        runControl(this, "ROLLBACK");
+        detail::runControl(this, "ROLLBACK");
     }
 }
 
-void Connection::cancel()
+std::shared_ptr<std::atomic<int>> Connection::cancel()
 {
+    auto state = std::make_shared<std::atomic<int>>(CancelFailed);
     if (!m_cancel)
-        return;
-    char err[256];
-    PQcancel(m_cancel.get(), err, sizeof err);
+        return state;
+    *state = CancelPending;
+    // The cancel request opens a connection of its own and waits for the
+    // server to close it; over a network that has stopped that wait never
+    // ends, so it runs beside the window, which keeps the request alive.
+    std::shared_ptr<pg_cancel> request = m_cancel;
+    std::thread([request, state] {
+        char err[256];
+        *state = PQcancel(request.get(), err, sizeof err) ? CancelAnswered : CancelFailed;
+    }).detach();
+    return state;
 }
 
 QStringList Connection::takeNotices()

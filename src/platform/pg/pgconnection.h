@@ -11,12 +11,21 @@
 // While the session is inside a block, every statement a Query sends runs
 // under a savepoint of its own (statementSavepoints), so one failed statement
 // does not leave the block aborted.
+//
+// The connection never freezes the window: connecting and every statement
+// wait for the server while the window keeps painting, and Esc ends the
+// wait (see connect() and Query). A connection found dead is closed and
+// marked lost; the lost handler (the session) is told, and later uses fail
+// at once with SQLSTATE 08003 instead of waiting on a dead peer.
 
 #include "pgerror.h"
+#include "qxexcept.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,7 +35,14 @@ struct pg_cancel;
 namespace pg {
 
 struct ConnDeleter { void operator()(pg_conn *c) const; };
-struct CancelDeleter { void operator()(pg_cancel *c) const; };
+
+// Thrown instead of a plain Error when the connection was lost and the lost
+// handler has already told the user: the standard error display stays silent.
+class ConnectionLost : public Error, public qxui::Reported
+{
+public:
+    explicit ConnectionLost(const Error &e) : Error(e) {}
+};
 
 class Connection
 {
@@ -43,10 +59,40 @@ public:
     QStringList params() const { return m_params; }
     void setParams(const QStringList &lines) { m_params = lines; }
 
+    // Opens the session without blocking the window: the busy helper keeps
+    // painting, Esc abandons the attempt (SQLSTATE 57014), and a server that
+    // does not complete the log-on within the connect timeout is given up
+    // (08001). TCP keepalives and a user timeout make a dead peer noticed.
     void connect();        // throws pg::Error (SQLSTATE 08001 when the server cannot be reached)
     void disconnect();
     bool connected() const;
     pg_conn *handle() const { return m_conn.get(); }
+
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    int connectTimeout() const { return m_connectTimeout; }
+    // How long a statement waits for the server to answer a cancel request
+    // before the connection is abandoned (a second Esc abandons it at once).
+    void setCancelGrace(int ms) { m_cancelGraceMs = ms; }
+    int cancelGrace() const { return m_cancelGraceMs; }
+
+    // Lost connections. The handler is called when the loss is found (first
+    // true: the open transaction's work is gone) and again when a lost
+    // connection is used (first false); it may reconnect. It returns whether
+    // it told the user, so the error that follows need not be shown again.
+    using LostHandler = std::function<bool(bool first)>;
+    void setLostHandler(LostHandler handler) { m_lostHandler = std::move(handler); }
+    bool lost() const { return m_lost; }
+    // Whether the connection was lost while a COMMIT was on its way: the
+    // server may or may not have committed.
+    bool lostDuringCommit() const { return m_lostDuringCommit; }
+    // Closes the handle, marks the connection lost and tells the handler;
+    // returns whether the handler told the user.
+    bool noteLost(bool duringCommit = false);
+    // noteLost, then throws `e` (as ConnectionLost when the user was told).
+    [[noreturn]] void throwLost(const Error &e, bool duringCommit = false);
+    // Closes the handle without waiting for the server (a peer that does not
+    // answer); the caller then reports the loss with throwLost.
+    void abandon();
 
     int serverVersion() const;     // libpq's number, e.g. 150004; 0 when not connected
     int backendPid() const;
@@ -64,21 +110,33 @@ public:
     bool statementSavepoints() const { return m_statementSavepoints; }
 
     // Asks the server to cancel the statement running now; the statement then
-    // fails with SQLSTATE 57014 and the session stays usable.
-    void cancel();
+    // fails with SQLSTATE 57014 and the session stays usable. The request
+    // travels beside the window; the returned state turns to CancelAnswered
+    // when the server has taken it, CancelFailed when it could not be sent.
+    enum CancelState { CancelPending, CancelAnswered, CancelFailed };
+    std::shared_ptr<std::atomic<int>> cancel();
 
     // Notices and warnings the server sent since the last call.
     QStringList takeNotices();
 
-    // Throws when not connected (used by Query).
-    pg_conn *requireHandle() const;
+    // Throws when not connected (used by Query). On a lost connection the
+    // lost handler is asked first; when it reconnects the new handle is
+    // returned.
+    pg_conn *requireHandle();
     void addNotice(const QString &text);
 
 private:
     QStringList m_params;
     std::unique_ptr<pg_conn, ConnDeleter> m_conn;
-    std::unique_ptr<pg_cancel, CancelDeleter> m_cancel;
+    std::shared_ptr<pg_cancel> m_cancel;   // shared with a cancel still on its way
     std::vector<bool> m_levels;    // per started transaction: true = savepoint
+    int m_lostLevels = 0;          // transactions started here that a lost connection took away
+    int m_connectTimeout = 30;
+    int m_cancelGraceMs = 5000;
+    bool m_lost = false;
+    bool m_lostDuringCommit = false;
+    bool m_inLostHandler = false;
+    LostHandler m_lostHandler;
     bool m_statementSavepoints = true;
     QStringList m_notices;
 };

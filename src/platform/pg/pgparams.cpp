@@ -168,13 +168,14 @@ int originalPosition(const ParsedSql &parsed, int serverPosition)
     return index + shift + 1;
 }
 
-QString firstKeyword(const QString &sql)
+QStringList leadingKeywords(const QString &sql, int count)
 {
+    QStringList out;
     const int n = sql.size();
     int i = 0;
-    while (i < n) {
+    while (i < n && out.size() < count) {
         const QChar c = sql[i];
-        if (c.isSpace() || c == QLatin1Char('(')) {
+        if (c.isSpace() || (out.isEmpty() && c == QLatin1Char('('))) {
             ++i;
             continue;
         }
@@ -183,12 +184,20 @@ QString firstKeyword(const QString &sql)
             i = skipNonCode(sql, i);
             continue;
         }
-        break;
+        int j = i;
+        while (j < n && (sql[j].isLetter() || sql[j] == QLatin1Char('_')))
+            ++j;
+        if (j == i)
+            break;   // not a keyword: the words so far are all there is
+        out << sql.mid(i, j - i).toUpper();
+        i = j;
     }
-    int j = i;
-    while (j < n && (sql[j].isLetter() || sql[j] == QLatin1Char('_')))
-        ++j;
-    return sql.mid(i, j - i).toUpper();
+    return out;
+}
+
+QString firstKeyword(const QString &sql)
+{
+    return leadingKeywords(sql, 1).value(0);
 }
 
 bool looksLikeQuery(const QString &sql)
@@ -202,12 +211,46 @@ bool looksLikeQuery(const QString &sql)
 
 bool isTransactionControl(const QString &sql)
 {
-    static const QStringList kw = {QStringLiteral("BEGIN"), QStringLiteral("START"),
-                                   QStringLiteral("COMMIT"), QStringLiteral("END"),
-                                   QStringLiteral("ROLLBACK"), QStringLiteral("ABORT"),
-                                   QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"),
-                                   QStringLiteral("PREPARE")};
-    return kw.contains(firstKeyword(sql));
+    const QStringList kw = leadingKeywords(sql, 3);
+    const QString k0 = kw.value(0), k1 = kw.value(1), k2 = kw.value(2);
+    if (k0 == QLatin1String("BEGIN") || k0 == QLatin1String("START") || k0 == QLatin1String("COMMIT")
+        || k0 == QLatin1String("END") || k0 == QLatin1String("ABORT"))
+        return true;
+    if (k0 == QLatin1String("ROLLBACK")) {
+        // ROLLBACK [WORK | TRANSACTION] TO [SAVEPOINT] works inside the block.
+        const bool noise = k1 == QLatin1String("WORK") || k1 == QLatin1String("TRANSACTION");
+        return (noise ? k2 : k1) != QLatin1String("TO");
+    }
+    // PREPARE name AS ... is an ordinary statement; PREPARE TRANSACTION ends the block.
+    return k0 == QLatin1String("PREPARE") && k1 == QLatin1String("TRANSACTION");
+}
+
+bool needsNoSubtransaction(const QString &sql)
+{
+    if (isTransactionControl(sql))
+        return true;
+    const QStringList kw = leadingKeywords(sql, 3);
+    if (kw.value(0) != QLatin1String("SET"))
+        return false;
+    QString k1 = kw.value(1);
+    if (k1 == QLatin1String("TRANSACTION"))
+        return true;
+    if (k1 == QLatin1String("SESSION") && kw.value(2) == QLatin1String("CHARACTERISTICS"))
+        return true;
+    // The settings behind SET TRANSACTION refuse a subtransaction just the same.
+    if (k1 == QLatin1String("SESSION") || k1 == QLatin1String("LOCAL"))
+        k1 = kw.value(2);
+    return k1 == QLatin1String("TRANSACTION_ISOLATION") || k1 == QLatin1String("TRANSACTION_READ_ONLY")
+        || k1 == QLatin1String("TRANSACTION_DEFERRABLE");
+}
+
+bool endsBlockByCommit(const QString &sql)
+{
+    const QStringList kw = leadingKeywords(sql, 2);
+    const QString k0 = kw.value(0), k1 = kw.value(1);
+    if (k0 == QLatin1String("COMMIT") || k0 == QLatin1String("END"))
+        return k1 != QLatin1String("PREPARED");
+    return k0 == QLatin1String("PREPARE") && k1 == QLatin1String("TRANSACTION");
 }
 
 } // namespace pg

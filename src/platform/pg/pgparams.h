@@ -31,12 +31,28 @@ int originalPosition(const ParsedSql &parsed, int serverPosition);
 
 // The first keyword of the statement (comments and blanks skipped), upper case.
 QString firstKeyword(const QString &sql);
+// Up to `count` leading keywords, upper case; stops at the first word that
+// is not a plain keyword (a quoted name, a number, punctuation).
+QStringList leadingKeywords(const QString &sql, int count);
 
 // Whether the statement returns rows by its first keyword (SELECT, WITH,
 // VALUES, TABLE, SHOW, EXPLAIN, FETCH).
 bool looksLikeQuery(const QString &sql);
 
-// Whether the statement begins or ends a transaction or works on savepoints.
+// Whether the statement begins or ends the transaction block: BEGIN, START,
+// COMMIT, END, ROLLBACK, ABORT, PREPARE TRANSACTION, COMMIT / ROLLBACK
+// PREPARED. SAVEPOINT, RELEASE, ROLLBACK TO and PREPARE name are not: they
+// work inside the block like any other statement.
 bool isTransactionControl(const QString &sql);
+
+// Whether the statement cannot run inside a subtransaction: transaction
+// control, SET TRANSACTION, SET SESSION CHARACTERISTICS and the settings
+// behind them.
+bool needsNoSubtransaction(const QString &sql);
+
+// Whether the statement ends the block the way COMMIT does (COMMIT, END,
+// PREPARE TRANSACTION): on a block the server has already aborted it rolls
+// back instead and answers with the tag ROLLBACK.
+bool endsBlockByCommit(const QString &sql);
 
 } // namespace pg

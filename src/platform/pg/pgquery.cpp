@@ -1,5 +1,6 @@
 #include "pgquery.h"
 
+#include "pgwait.h"
 #include "qxbusy.h"
 
 #include <libpq-fe.h>
@@ -35,12 +36,35 @@ Error connectionError(PGconn *c)
     return Error(QString::fromUtf8(PQerrorMessage(c)).trimmed(), QStringLiteral("08006"));
 }
 
-void runQuiet(PGconn *c, const char *sql)
+Error abandonedError()
 {
-    PQclear(PQexec(c, sql));
+    return Error(QStringLiteral("サーバーがキャンセルに応答しないため、データベースとの接続を切断しました。"),
+                 QStringLiteral("08006"));
 }
 
-// Drives one sent statement to its end, filling the store.
+Error rolledBackError()
+{
+    return Error(QStringLiteral("トランザクションはエラーにより中断されていたため、コミットされずにロールバックされました。"),
+                 QStringLiteral("40000"));
+}
+
+// Command tags after which the statement's own savepoint may be gone or no
+// longer the innermost one: the text ended or opened the block, or worked
+// on savepoints of the user.
+bool touchesSavepoints(const QStringList &tags)
+{
+    for (const QString &t : tags)
+        if (t == QLatin1String("BEGIN") || t == QLatin1String("START TRANSACTION") || t == QLatin1String("COMMIT")
+            || t == QLatin1String("ROLLBACK") || t == QLatin1String("SAVEPOINT") || t == QLatin1String("RELEASE")
+            || t.startsWith(QLatin1String("PREPARE TRANSACTION")) || t.endsWith(QLatin1String(" PREPARED")))
+            return true;
+    return false;
+}
+
+// Drives one sent statement to its end, filling the store. While it waits
+// the window keeps painting; Esc (or the query's cancel flag) asks the
+// server to cancel; when the server does not answer the cancel within the
+// connection's grace time, or Esc comes again, the connection is abandoned.
 class Fetcher
 {
 public:
@@ -55,13 +79,17 @@ public:
     bool returnedRows = false;
     qint64 rowsAffected = -1;
     QString commandTag;
+    QStringList tags;          // the tag of every statement that completed, in order
     ResultPtr error;
     QString clientError;
+    bool abandoned = false;    // the connection was given up: the handle is gone
 
     void run()
     {
         for (;;) {
             waitReady();
+            if (abandoned)
+                return;
             PGresult *raw = PQgetResult(m_c);
             if (!raw)
                 break;
@@ -76,12 +104,10 @@ public:
                 // Later result sets of a multi-statement text are not kept.
                 m_setClosed = true;
                 returnedRows = true;
-                commandTag = QString::fromUtf8(PQcmdStatus(raw));
-                rowsAffected = QByteArray(PQcmdTuples(raw)).toLongLong();
+                noteCompleted(raw);
                 break;
             case PGRES_COMMAND_OK:
-                commandTag = QString::fromUtf8(PQcmdStatus(raw));
-                rowsAffected = QByteArray(PQcmdTuples(raw)).toLongLong();
+                noteCompleted(raw);
                 break;
             case PGRES_EMPTY_QUERY:
                 if (!error && clientError.isEmpty())
@@ -111,14 +137,33 @@ public:
 
     // After an exception thrown from a callback: stop the statement and
     // read what is left so the connection can take the next one.
-    void abandon()
+    void drain()
     {
-        m_conn->cancel();
-        while (PGresult *r = PQgetResult(m_c))
+        if (abandoned)
+            return;
+        if (!m_cancelSent)
+            sendCancel();
+        for (;;) {
+            waitReady();
+            if (abandoned)
+                return;
+            PGresult *r = PQgetResult(m_c);
+            if (!r)
+                return;
             PQclear(r);
+            if (PQstatus(m_c) == CONNECTION_BAD)
+                return;
+        }
     }
 
 private:
+    void noteCompleted(const PGresult *res)
+    {
+        commandTag = QString::fromUtf8(PQcmdStatus(const_cast<PGresult *>(res)));
+        tags << commandTag;
+        rowsAffected = QByteArray(PQcmdTuples(const_cast<PGresult *>(res))).toLongLong();
+    }
+
     void waitReady()
     {
         while (PQisBusy(m_c)) {
@@ -132,6 +177,8 @@ private:
             if (!PQconsumeInput(m_c))
                 return;   // PQgetResult reports the broken connection
             maybeYield();
+            if (abandoned)
+                return;
         }
     }
 
@@ -181,6 +228,15 @@ private:
             maybeYield();
     }
 
+    void sendCancel()
+    {
+        m_cancelSent = true;
+        m_cancelClock.start();
+        qxui::clearEscape();
+        m_cancelState = m_conn->cancel();
+        qxui::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
+    }
+
     void maybeYield()
     {
         if (m_timer.elapsed() - m_lastYield < kYieldMs)
@@ -189,11 +245,22 @@ private:
             m_busy.emplace();   // swallows input, notes Esc, shows the wait cursor
         if (m_keepRows && m_onRows && m_store.rowCount() > 0)
             m_onRows(m_store.rowCount());
-        if (m_keepRows)
+        if (m_keepRows && !m_cancelSent)
             qxui::setProgress(m_store.rowCount());
-        if (!m_cancelSent && (qxui::escapePressed() || m_cancelFlag)) {
-            m_cancelSent = true;
-            m_conn->cancel();
+        const bool escape = qxui::escapePressed();
+        if (!m_cancelSent) {
+            if (escape || m_cancelFlag)
+                sendCancel();
+        } else if (escape
+                   || (*m_cancelState != Connection::CancelAnswered
+                       && m_cancelClock.elapsed() >= m_conn->cancelGrace())) {
+            // The server did not answer the cancel request (or the user will
+            // not wait): nothing more can be read from this connection. A
+            // server that took the request but is slow to stop is waited for;
+            // should the session's own path be dead, the keepalives end it.
+            qxui::clearEscape();
+            abandoned = true;
+            m_conn->abandon();
         }
         m_lastYield = m_timer.elapsed();
     }
@@ -212,11 +279,82 @@ private:
     bool m_cancelSent = false;
     unsigned m_rowTick = 0;
     QElapsedTimer m_timer;
+    QElapsedTimer m_cancelClock;
+    std::shared_ptr<std::atomic<int>> m_cancelState;
     qint64 m_lastYield = 0;
     std::optional<qxui::BusyScope> m_busy;
 };
 
+// A connection that went bad while the statement ran (or was abandoned)
+// is reported lost, with the server's last word when it sent one.
+void checkLost(Connection *conn, PGconn *c, const Fetcher &f, const QString &sql)
+{
+    const bool commit = endsBlockByCommit(sql);
+    if (f.abandoned)
+        conn->throwLost(abandonedError(), commit);
+    if (PQstatus(c) != CONNECTION_BAD)
+        return;
+    Error e = f.error ? Error::fromResult(f.error.get(), QString::fromUtf8(PQerrorMessage(c)))
+                      : connectionError(c);
+    conn->throwLost(e, commit);
+}
+
+// The outcome of a statement that completed on a live connection.
+void checkOutcome(PGconn *c, const Fetcher &f, PGTransactionStatusType before, const QString &sql)
+{
+    if (f.error)
+        throw Error::fromResult(f.error.get(), QString::fromUtf8(PQerrorMessage(c)));
+    if (!f.clientError.isEmpty())
+        throw Error(f.clientError, QStringLiteral("42601"));
+    // COMMIT on a block the server has already aborted rolls it back and
+    // says so only by its tag: that is a failed commit, not a done one.
+    if (before == PQTRANS_INERROR && endsBlockByCommit(sql) && f.tags.value(0) == QLatin1String("ROLLBACK"))
+        throw rolledBackError();
+}
+
+// Sends a text without parameters; a connection that cannot take it is lost.
+void sendText(Connection *conn, PGconn *c, const QByteArray &text)
+{
+    if (!PQsendQuery(c, text.constData())) {
+        const Error e = connectionError(c);
+        if (PQstatus(c) == CONNECTION_BAD)
+            conn->throwLost(e);
+        throw e;
+    }
+}
+
 } // namespace
+
+namespace detail {
+
+QString runControl(Connection *conn, const QByteArray &sql)
+{
+    PGconn *c = conn->requireHandle();
+    const PGTransactionStatusType before = PQtransactionStatus(c);
+    sendText(conn, c, sql);
+    RowStore store;
+    bool cancelFlag = false;
+    const std::function<void(qint64)> noRows;
+    Fetcher f(c, conn, store, false, cancelFlag, noRows);
+    f.run();
+    checkLost(conn, c, f, QString::fromUtf8(sql));
+    checkOutcome(c, f, before, QString::fromUtf8(sql));
+    return f.commandTag;
+}
+
+void runQuiet(Connection *conn, const QByteArray &sql)
+{
+    try {
+        runControl(conn, sql);
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const Error &) {
+        if (conn->lost())
+            throw;
+    }
+}
+
+} // namespace detail
 
 // ---- Field ----
 
@@ -481,13 +619,15 @@ void Query::run(bool keepRows)
     if (m_sql.trimmed().isEmpty())
         throw Error(QStringLiteral("コマンドテキストが空です。"), QStringLiteral("42601"));
 
-    const bool wrap = m_conn->statementSavepoints() && PQtransactionStatus(c) == PQTRANS_INTRANS
-        && !isTransactionControl(m_sql);
-    if (wrap) {
-        ResultPtr sp(PQexec(c, QByteArray("SAVEPOINT ") + kStmtSavepoint));
-        if (PQresultStatus(sp.get()) != PGRES_COMMAND_OK)
-            throw Error::fromResult(sp.get(), QString::fromUtf8(PQerrorMessage(c)));
-    }
+    // Inside the user's block the statement runs under a savepoint of its
+    // own, unless it cannot run in a subtransaction at all (transaction
+    // control, SET TRANSACTION): those go out as typed.
+    const PGTransactionStatusType before = PQtransactionStatus(c);
+    const bool wrap = m_conn->statementSavepoints() && before == PQTRANS_INTRANS
+        && !needsNoSubtransaction(m_sql);
+    const QByteArray savepoint(kStmtSavepoint);
+    if (wrap)
+        detail::runControl(m_conn, "SAVEPOINT " + savepoint);
 
     const QByteArray text = m_parsed.text.toUtf8();
     int sent;
@@ -510,8 +650,10 @@ void Query::run(bool keepRows)
     }
     if (!sent) {
         const Error e = connectionError(c);
+        if (PQstatus(c) == CONNECTION_BAD)
+            m_conn->throwLost(e);
         if (wrap && PQtransactionStatus(c) != PQTRANS_IDLE)
-            runQuiet(c, "ROLLBACK TO SAVEPOINT qx_stmt_sp; RELEASE SAVEPOINT qx_stmt_sp");
+            detail::runQuiet(m_conn, "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);
         throw e;
     }
     PQsetSingleRowMode(c);
@@ -520,33 +662,46 @@ void Query::run(bool keepRows)
     try {
         f.run();
     } catch (...) {
-        f.abandon();
-        if (wrap && PQtransactionStatus(c) != PQTRANS_IDLE)
-            runQuiet(c, "ROLLBACK TO SAVEPOINT qx_stmt_sp; RELEASE SAVEPOINT qx_stmt_sp");
+        // A callback failed: stop the statement, keep the session usable and
+        // pass the callback's own error on.
         m_store.clear();
+        f.drain();
+        if (f.abandoned || PQstatus(c) == CONNECTION_BAD)
+            m_conn->noteLost(endsBlockByCommit(m_sql));
+        else if (wrap && PQtransactionStatus(c) != PQTRANS_IDLE && !touchesSavepoints(f.tags))
+            detail::runQuiet(m_conn, "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);
         throw;
+    }
+    if (f.abandoned || PQstatus(c) == CONNECTION_BAD) {
+        m_store.clear();
+        checkLost(m_conn, c, f, m_sql);
     }
 
     const bool failed = f.error || !f.clientError.isEmpty();
     if (wrap) {
-        // The statement may itself have ended the block (a COMMIT inside a
-        // multi-statement text): then there is no savepoint left to end.
+        // The savepoint is ended only while it is certain to be the innermost
+        // one: a text that ended the block (and perhaps opened another), or
+        // worked on the user's savepoints, has taken it away or put others
+        // above it; releasing it then would fail and abort the block, or end
+        // the user's savepoints. Left in place it is harmless and goes with
+        // the block.
         const PGTransactionStatusType st = PQtransactionStatus(c);
-        if (st == PQTRANS_INERROR || (failed && st == PQTRANS_INTRANS))
-            runQuiet(c, "ROLLBACK TO SAVEPOINT qx_stmt_sp; RELEASE SAVEPOINT qx_stmt_sp");
-        else if (st == PQTRANS_INTRANS)
-            runQuiet(c, "RELEASE SAVEPOINT qx_stmt_sp");
+        if (st == PQTRANS_INERROR)
+            detail::runQuiet(m_conn, "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);
+        else if (st == PQTRANS_INTRANS && !touchesSavepoints(f.tags))
+            detail::runQuiet(m_conn, failed ? "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint
+                                            : "RELEASE SAVEPOINT " + savepoint);
     }
-    if (f.error) {
+    try {
+        checkOutcome(c, f, before, m_sql);
+    } catch (Error &e) {
         m_store.clear();
-        Error e = Error::fromResult(f.error.get(), QString::fromUtf8(PQerrorMessage(c)));
         // the server counts in the text it was sent ($n); the user wrote :NAME
         e.setPosition(originalPosition(m_parsed, e.position()));
-        throw e;
-    }
-    if (!f.clientError.isEmpty()) {
+        throw;
+    } catch (...) {
         m_store.clear();
-        throw Error(f.clientError, PQstatus(c) == CONNECTION_BAD ? QStringLiteral("08006") : QStringLiteral("42601"));
+        throw;
     }
     m_returnedRows = f.returnedRows;
     m_rowsAffected = f.rowsAffected;

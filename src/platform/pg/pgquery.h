@@ -7,8 +7,16 @@
 // statements. Rows arrive in single-row mode into the query's own RowStore:
 // while they arrive the windows keep being painted, onRowsArrived tells a
 // grid that more rows are there, and Esc (or cancel()) cancels the statement
-// on the server (pg::Error with SQLSTATE 57014). A query owns its rows; they
-// stay valid until the query is closed or run again.
+// on the server (pg::Error with SQLSTATE 57014). When the server does not
+// take the cancel request within the connection's grace time, or Esc comes
+// again, the connection is abandoned and the statement fails with SQLSTATE
+// 08006 (the connection is then lost, see pgconnection.h). A query owns its
+// rows; they stay valid until the query is closed or run again.
+//
+// Inside the user's block a statement runs under a savepoint of its own
+// (see pgconnection.h), except the statements that cannot run in a
+// subtransaction. COMMIT of a block the server has already aborted fails
+// (SQLSTATE 40000): the server rolled it back.
 
 #include "pgconnection.h"
 #include "pgparams.h"

@@ -78,6 +78,35 @@ BusyScope::~BusyScope()
     }
 }
 
+BusyPause::BusyPause()
+{
+    State &s = state();
+    m_depth = s.depth;
+    m_filter = s.filter;
+    if (qApp)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (m_depth == 0)
+        return;
+    if (s.filter && qApp)
+        qApp->removeEventFilter(s.filter);
+    // Busy scopes opened meanwhile start afresh.
+    s.depth = 0;
+    s.filter = nullptr;
+}
+
+BusyPause::~BusyPause()
+{
+    if (qApp)
+        QApplication::restoreOverrideCursor();
+    if (m_depth == 0)
+        return;
+    State &s = state();
+    s.depth = m_depth;
+    s.filter = static_cast<InputFilter *>(m_filter);
+    if (s.filter && qApp)
+        qApp->installEventFilter(s.filter);
+}
+
 void pump()
 {
     if (qApp)

@@ -23,6 +23,21 @@ public:
     BusyScope &operator=(const BusyScope &) = delete;
 };
 
+// Lets input through again for its lifetime, for a modal question asked in
+// the middle of a busy loop (the loop resumes swallowing input afterwards).
+class BusyPause
+{
+public:
+    BusyPause();
+    ~BusyPause();
+    BusyPause(const BusyPause &) = delete;
+    BusyPause &operator=(const BusyPause &) = delete;
+
+private:
+    int m_depth = 0;
+    void *m_filter = nullptr;
+};
+
 // Processes pending events as described above.
 void pump();
 // Whether Esc was pressed (pumps first).

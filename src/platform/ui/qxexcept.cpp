@@ -13,7 +13,7 @@ void Abort()
 
 void showException(const std::exception &e)
 {
-    if (dynamic_cast<const EAbort *>(&e))
+    if (dynamic_cast<const EAbort *>(&e) || dynamic_cast<const Reported *>(&e))
         return;
     Dialogs::message(QString::fromUtf8(e.what()), QMessageBox::Critical);
 }

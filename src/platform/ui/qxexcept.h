@@ -19,6 +19,15 @@ public:
     const char *what() const noexcept override { return "Operation aborted"; }
 };
 
+// Marks an exception whose news the user has already been given where it
+// happened (a lost connection reported by its session, say): the standard
+// error display shows nothing more for it.
+class Reported
+{
+public:
+    virtual ~Reported() = default;
+};
+
 // An error with a user-visible text (UTF-8 what()).
 class Error : public std::runtime_error
 {

@@ -3,6 +3,9 @@
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "qxbusy.h"
+#include "qxrelay.h"
+
+#include <libpq-fe.h>
 
 #include <QTimer>
 
@@ -15,12 +18,12 @@ class TestPg : public QObject
 
     QString m_db;
 
-    std::unique_ptr<pg::Connection> connect(const QString &db = QString())
+    std::unique_ptr<pg::Connection> connect(const QString &db = QString(), quint16 port = 0)
     {
         auto c = std::make_unique<pg::Connection>();
         const auto s = qxtest::server();
         c->setParam("Server", s.host);
-        c->setParam("Port", s.port);
+        c->setParam("Port", port ? QString::number(port) : s.port);
         c->setParam("Database", db.isEmpty() ? m_db : db);
         c->setParam("User_Name", s.user);
         c->setParam("Password", s.password);
@@ -282,6 +285,227 @@ private slots:
         QVERIFY(c->inTransaction());
         c->execute("COMMIT");
         QCOMPARE(seen(), QString("1,3,4"));
+    }
+
+    // Statements typed by the user inside their own block: each runs as
+    // typed, a failing one leaves the block usable, and the block commits
+    // at the end. "!" marks a statement that must fail.
+    void statementsInsideTheUserBlock_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("committed");
+        QTest::newRow("commit and begin in one text")
+            << QStringList{"INSERT INTO ub VALUES (1); COMMIT; BEGIN", "INSERT INTO ub VALUES (2)"} << "1,2";
+        QTest::newRow("set transaction first in the block")
+            << QStringList{"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE",
+                           "DO $$ BEGIN IF current_setting('transaction_isolation') <> 'serializable' "
+                           "THEN RAISE 'isolation not set'; END IF; END $$",
+                           "INSERT INTO ub VALUES (1)"}
+            << "1";
+        QTest::newRow("failing prepare")
+            << QStringList{"INSERT INTO ub VALUES (1)", "!PREPARE p1 AS SELECT nosuch FROM ub",
+                           "INSERT INTO ub VALUES (2)"}
+            << "1,2";
+        QTest::newRow("prepare and execute")
+            << QStringList{"PREPARE p2(int) AS INSERT INTO ub VALUES ($1)", "EXECUTE p2(5)"} << "5";
+        QTest::newRow("failing savepoint commands")
+            << QStringList{"INSERT INTO ub VALUES (1)", "!SAVEPOINT", "!RELEASE SAVEPOINT nosuch",
+                           "!ROLLBACK TO SAVEPOINT nosuch", "INSERT INTO ub VALUES (2)"}
+            << "1,2";
+        QTest::newRow("the user's savepoints")
+            << QStringList{"INSERT INTO ub VALUES (1)", "SAVEPOINT a", "INSERT INTO ub VALUES (2)",
+                           "ROLLBACK TO SAVEPOINT a", "INSERT INTO ub VALUES (3)", "RELEASE SAVEPOINT a",
+                           "!INSERT INTO ub VALUES ('x')", "INSERT INTO ub VALUES (4)"}
+            << "1,3,4";
+    }
+    void statementsInsideTheUserBlock()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, committed);
+        qxtest::execOn(m_db, "DROP TABLE IF EXISTS ub; CREATE TABLE ub(a int)");
+        auto c = connect();
+        c->execute("BEGIN");
+        for (const QString &sql : statements) {
+            const bool mustFail = sql.startsWith('!');
+            bool failed = false;
+            try {
+                c->execute(mustFail ? sql.mid(1) : sql);
+            } catch (const pg::Error &e) {
+                failed = true;
+                if (!mustFail)
+                    QFAIL(qPrintable(sql + ": " + e.message()));
+            }
+            QVERIFY2(failed == mustFail, qPrintable(sql));
+            QVERIFY2(PQtransactionStatus(c->handle()) == PQTRANS_INTRANS, qPrintable("block not healthy after " + sql));
+        }
+        c->execute("COMMIT");
+        auto other = connect();
+        QCOMPARE(scalar(other.get(), "SELECT string_agg(a::text, ',' ORDER BY a) FROM ub"), committed);
+    }
+
+    // COMMIT of a block the server has already aborted rolls back; that is
+    // reported as a failure wherever the COMMIT is sent.
+    void commitOfAnAbortedBlock_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("COMMIT") << "COMMIT";
+        QTest::newRow("END") << "end";
+        QTest::newRow("Connection::commit") << "";
+    }
+    void commitOfAnAbortedBlock()
+    {
+        QFETCH(QString, how);
+        qxtest::execOn(m_db, "DROP TABLE IF EXISTS ab; CREATE TABLE ab(a int)");
+        auto c = connect();
+        c->setStatementSavepoints(false);
+        if (how.isEmpty())
+            c->startTransaction();
+        else
+            c->execute("BEGIN");
+        c->execute("INSERT INTO ab VALUES (1)");
+        QVERIFY_THROWS_EXCEPTION(pg::Error, c->execute("INSERT INTO ab VALUES ('x')"));
+        try {
+            if (how.isEmpty())
+                c->commit();
+            else
+                c->execute(how);
+            QFAIL("the rolled-back commit passed for done");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), QString("40000"));
+            QVERIFY(e.message().contains("ロールバック"));
+        }
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(scalar(c.get(), "SELECT count(*) FROM ab"), QString("0"));
+        // A commit that does commit still passes.
+        c->execute("BEGIN");
+        c->execute("INSERT INTO ab VALUES (2)");
+        c->execute("COMMIT");
+        QCOMPARE(scalar(c.get(), "SELECT count(*) FROM ab"), QString("1"));
+    }
+
+    // The session asks the system to notice a dead peer.
+    void keepalives()
+    {
+        auto c = connect();
+        QHash<QByteArray, QByteArray> used;
+        PQconninfoOption *opts = PQconninfo(c->handle());
+        for (PQconninfoOption *o = opts; o && o->keyword; ++o)
+            if (o->val)
+                used.insert(o->keyword, o->val);
+        PQconninfoFree(opts);
+        QCOMPARE(used.value("keepalives"), QByteArray("1"));
+        QVERIFY(used.value("keepalives_idle").toInt() > 0);
+        QVERIFY(used.value("keepalives_interval").toInt() > 0);
+        QVERIFY(used.value("keepalives_count").toInt() > 0);
+        QVERIFY(used.value("tcp_user_timeout").toInt() > 0);
+    }
+
+    // A server that takes the TCP connection but never answers the log-on:
+    // Esc abandons the attempt, and without Esc the connect timeout does.
+    void stalledLogOn_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("timeout") << false;
+    }
+    void stalledLogOn()
+    {
+        QFETCH(bool, byEscape);
+        qxtest::TcpRelay relay;
+        relay.stall();
+        pg::Connection c;
+        const auto s = qxtest::server();
+        c.setParam("Server", s.host);
+        c.setParam("Port", QString::number(relay.port()));
+        c.setParam("Database", m_db);
+        c.setParam("User_Name", s.user);
+        c.setParam("Password", s.password);
+        c.setConnectTimeout(byEscape ? 600 : 1);
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(20);
+        if (byEscape)
+            QTimer::singleShot(300, [] { qxui::noteEscape(); });
+        try {
+            c.connect();
+            QFAIL("connected through a stalled relay");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), QString(byEscape ? "57014" : "08001"));
+            if (!byEscape)
+                QVERIFY2(e.message().contains(QString::number(relay.port())), qPrintable(e.message()));
+        }
+        QCOMPARE(relay.accepted(), 1);
+        QVERIFY(!c.connected());
+        // The window's timers kept running while the log-on waited.
+        QVERIFY(ticks > 3);
+        qxui::clearEscape();
+    }
+
+    // A connection that stops answering in the middle of a statement, or
+    // whose backend is ended: the statement fails, the connection is marked
+    // lost and its handler told once; a later use fails at once; connecting
+    // again brings it back.
+    void lostConnection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("cancel not answered") << "grace" << "08006";
+        QTest::newRow("second Esc") << "escape" << "08006";
+        QTest::newRow("backend terminated") << "terminate" << "57P01";
+    }
+    void lostConnection()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, state);
+        qxtest::TcpRelay relay;
+        auto c = connect(QString(), relay.port());
+        c->setCancelGrace(how == "grace" ? 300 : 600000);
+        QList<bool> told;
+        c->setLostHandler([&](bool first) {
+            told << first;
+            return false;
+        });
+        c->execute("BEGIN");
+        c->execute("CREATE TEMP TABLE lc(a int)");
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(20);
+        if (how == "terminate") {
+            qxtest::execOn(m_db, QString("SELECT pg_terminate_backend(%1)").arg(c->backendPid()));
+        } else {
+            relay.stall();
+            QTimer::singleShot(200, [] { qxui::noteEscape(); });
+            if (how == "escape")
+                QTimer::singleShot(700, [] { qxui::noteEscape(); });
+        }
+        try {
+            c->execute("INSERT INTO lc VALUES (1)");
+            QFAIL("the statement passed on a dead connection");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), state);
+        }
+        if (how != "terminate")
+            QVERIFY(ticks > 3);
+        QVERIFY(c->lost());
+        QVERIFY(!c->connected());
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(told, QList<bool>{true});
+        // Later uses fail at once (no wait on the dead peer) and tell the handler again.
+        try {
+            c->execute("SELECT 1");
+            QFAIL("a lost connection ran a statement");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), QString("08003"));
+        }
+        QVERIFY_THROWS_EXCEPTION(pg::Error, c->commit());
+        QCOMPARE(told, (QList<bool>{true, false, false}));
+        relay.resume();
+        qxui::clearEscape();
+        c->connect();
+        QVERIFY(!c->lost());
+        QCOMPARE(scalar(c.get(), "SELECT 1"), QString("1"));
     }
 
     void emptyCommand()

@@ -71,25 +71,51 @@ private slots:
         QCOMPARE(pg::originalPosition(pg::translateNamedParams(sql), server), expected);
     }
 
+    // Which statements end or open the block, which must not run in a
+    // subtransaction, and which are ordinary statements inside the block.
     void statementKinds_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("query");
         QTest::addColumn<bool>("control");
-        QTest::newRow("select") << "  /* c */ -- x\n select 1" << true << false;
-        QTest::newRow("with") << "(WITH a AS (SELECT 1) SELECT * FROM a)" << true << false;
-        QTest::newRow("insert") << "insert into t values (1)" << false << false;
-        QTest::newRow("begin") << "BEGIN" << false << true;
-        QTest::newRow("rollback to") << "rollback to savepoint a" << false << true;
-        QTest::newRow("commit") << "Commit;" << false << true;
+        QTest::addColumn<bool>("noSubtransaction");
+        QTest::addColumn<bool>("commits");
+        QTest::newRow("select") << "  /* c */ -- x\n select 1" << true << false << false << false;
+        QTest::newRow("with") << "(WITH a AS (SELECT 1) SELECT * FROM a)" << true << false << false << false;
+        QTest::newRow("insert") << "insert into t values (1)" << false << false << false << false;
+        QTest::newRow("begin") << "BEGIN" << false << true << true << false;
+        QTest::newRow("start") << "start transaction read only" << false << true << true << false;
+        QTest::newRow("commit") << "Commit;" << false << true << true << true;
+        QTest::newRow("end") << "END" << false << true << true << true;
+        QTest::newRow("commit and chain") << "commit and chain" << false << true << true << true;
+        QTest::newRow("rollback") << "ROLLBACK" << false << true << true << false;
+        QTest::newRow("abort") << "abort" << false << true << true << false;
+        QTest::newRow("prepare transaction") << "PREPARE TRANSACTION 'x'" << false << true << true << true;
+        QTest::newRow("commit prepared") << "COMMIT PREPARED 'x'" << false << true << true << false;
+        QTest::newRow("rollback prepared") << "rollback prepared 'x'" << false << true << true << false;
+        QTest::newRow("rollback to") << "rollback to savepoint a" << false << false << false << false;
+        QTest::newRow("rollback work to") << "ROLLBACK WORK TO a" << false << false << false << false;
+        QTest::newRow("savepoint") << "SAVEPOINT a" << false << false << false << false;
+        QTest::newRow("release") << "release savepoint a" << false << false << false << false;
+        QTest::newRow("prepare name") << "PREPARE transaction_q AS SELECT 1" << false << false << false << false;
+        QTest::newRow("prepare quoted") << "PREPARE \"transaction\" AS SELECT 1" << false << false << false << false;
+        QTest::newRow("set transaction") << "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE" << false << false << true << false;
+        QTest::newRow("set session characteristics") << "set session characteristics as transaction read only" << false << false << true << false;
+        QTest::newRow("set local isolation") << "SET LOCAL transaction_isolation = 'serializable'" << false << false << true << false;
+        QTest::newRow("set other") << "SET search_path TO a" << false << false << false << false;
+        QTest::newRow("set session other") << "SET SESSION search_path TO a" << false << false << false << false;
     }
     void statementKinds()
     {
         QFETCH(QString, sql);
         QFETCH(bool, query);
         QFETCH(bool, control);
+        QFETCH(bool, noSubtransaction);
+        QFETCH(bool, commits);
         QCOMPARE(pg::looksLikeQuery(sql), query);
         QCOMPARE(pg::isTransactionControl(sql), control);
+        QCOMPARE(pg::needsNoSubtransaction(sql), noSubtransaction);
+        QCOMPARE(pg::endsBlockByCommit(sql), commits);
     }
 
     // NULL and the empty text stay apart; long values survive the packing.

@@ -114,6 +114,51 @@ private slots:
         QCOMPARE(clicks, 1);
     }
 
+    // A question asked in the middle of a busy loop takes input; the loop
+    // swallows it again afterwards and still notes Esc.
+    void busyPauseLetsAQuestionBeAnswered()
+    {
+        QWidget w;
+        auto *button = new QPushButton(&w);
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        BusyScope busy;
+        {
+            BusyPause pause;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(clicks, 1);
+            {
+                // A busy loop inside the answer (logging on again) swallows
+                // input and ends without undoing the pause.
+                BusyScope inner;
+                QTest::mouseClick(button, Qt::LeftButton);
+                QCOMPARE(clicks, 1);
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(clicks, 2);
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 2);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(escapePressed());
+        clearEscape();
+    }
+
+    // A failure already reported where it happened is not shown again.
+    void reportedFailuresStaySilent()
+    {
+        struct Told : Error, Reported {
+            Told() : Error(QStringLiteral("接続が失われました")) {}
+        };
+        ScopedResponder r([](const DialogRequest &) { return DialogAnswer(); });
+        QVERIFY(!guarded([] { throw Told(); }));
+        QCOMPARE(Dialogs::recorded().size(), 0);
+        QVERIFY(!guarded([] { throw Error(QStringLiteral("x")); }));
+        QCOMPARE(Dialogs::recorded().size(), 1);
+    }
+
     void progressTexts_data()
     {
         QTest::addColumn<qint64>("count");

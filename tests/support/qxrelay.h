@@ -1,0 +1,43 @@
+#pragma once
+// A TCP relay between the program and the test server, for the network
+// faults a test needs: it forwards bytes both ways until stall() is called;
+// from then on it accepts connections but forwards nothing (a server that
+// has gone quiet, or a network that drops everything), until resume().
+// It runs on a thread of its own, so a test's main thread may block on it.
+
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+namespace qxtest {
+
+class TcpRelay
+{
+public:
+    // Relays to the test server (127.0.0.1 and its port).
+    TcpRelay();
+    ~TcpRelay();
+    TcpRelay(const TcpRelay &) = delete;
+    TcpRelay &operator=(const TcpRelay &) = delete;
+
+    quint16 port() const { return m_port; }
+    void stall() { m_forwarding = false; }
+    void resume() { m_forwarding = true; }
+    // Connections accepted so far (a stalled log-on counts once it is accepted).
+    int accepted() const { return m_accepted; }
+
+private:
+    void loop();
+
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    quint16 m_port = 0;
+    quint16 m_upstream = 0;
+    std::atomic<bool> m_forwarding{true};
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_accepted{0};
+    std::thread m_thread;
+};
+
+} // namespace qxtest

@@ -37,7 +37,8 @@ QString QuoteCompletionName(const QString &text)
     if (!trimmed.startsWith(QLatin1Char('"'))
         && (text != text.toLower() || text.contains(QLatin1Char('-'))))
         quote = true;
-    static const QString special = QStringLiteral("()（） @=");
+    // A double quote inside the name can only be written quoted.
+    static const QString special = QStringLiteral("()（） @=\"");
     for (const QChar c : text) {
         if (special.contains(c)) {
             quote = true;
@@ -126,7 +127,13 @@ void TqxCodeAssist::addRow(int k)
 
 void TqxCodeAssist::ShowItems()
 {
-    const QString prefix = FBuffer->text().trimmed().toUpper();
+    // A name typed with its opening double quote filters by what follows
+    // the quote; the quote stays in the buffer, so that the committed name
+    // (quoted again when it needs it) replaces it too.
+    QString prefix = FBuffer->text().trimmed();
+    if (prefix.startsWith(QLatin1Char('"')))
+        prefix = prefix.mid(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    prefix = prefix.toUpper();
     CaptionListW.clear();
     SubItemListW.clear();
     ImageListW.clear();

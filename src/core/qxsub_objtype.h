@@ -43,6 +43,7 @@ using FncArgArray = QVector<TFuncArgument>;
 bool GetFuncArguments(int FunctionOid, pg::Query *Query, FncArgArray &Args);
 
 // The comma-separated argument types of the modes Kind selects (0 in, 1 out,
-// 2 in-out, 3 variadic, 4 table columns, 5 all but out, 6 all), each type
+// 2 in-out, 3 variadic, 4 table columns, 5 the input side (in, in-out, variadic: the list
+// DROP FUNCTION takes), 6 all), each type
 // with its quoted schema and "." unless it lives in pg_catalog or OwnSchema.
 QString GetFuncArgumentText(const FncArgArray &Args, int Kind, const QString &OwnSchema);

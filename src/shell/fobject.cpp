@@ -48,6 +48,29 @@ void setStatus(const QString &text)
 
 } // namespace
 
+QString ResolveLogonSchema(const QString &Schema, const QStringList &Schemas,
+                           const std::function<QString()> &CurrentSchema)
+{
+    if (!Schema.isEmpty() && Schemas.contains(Schema))
+        return Schema;
+    if (!Schema.trimmed().isEmpty()) {
+        QString match;
+        int matches = 0;
+        for (const QString &s : Schemas)
+            if (s.compare(Schema, Qt::CaseInsensitive) == 0) {
+                match = s;
+                ++matches;
+            }
+        if (matches == 1)
+            return match;
+    }
+    const QString current = CurrentSchema ? CurrentSchema() : QString();
+    if (!current.isEmpty())
+        return current;
+    // No schema of the search path exists: the first one in name order.
+    return Schemas.isEmpty() ? Schema : Schemas.first();
+}
+
 void SetSessionChildHooks(TSessionChildHooks Hooks)
 {
     hooks() = std::move(Hooks);
@@ -173,12 +196,28 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
     if (!qxOption.UpdateToCommit)
         ExecuteSQL(QStringLiteral("BEGIN"));
 
-    // The log-in schema must exist as written; otherwise the first schema
-    // in name order takes its place.
+    // The log-in schema: the schema as written; else the one schema that
+    // matches it without regard to case; else (none given, or not found)
+    // the schema the user's own search path leads to. A schema that was
+    // asked for and is not there is reported.
     QStringList schemas;
     GetSchemaInfo(schemas, true);
-    if (!schemas.contains(Schema) && !schemas.isEmpty()) {
-        Schema = schemas.first();
+    const QString resolved = ResolveLogonSchema(Schema, schemas, [this] {
+        try {
+            pg::Query *q = OpenSQL(QStringLiteral("SELECT current_schema()"));
+            const QString current = q->eof() ? QString() : q->fields(0).asString();
+            q->close();
+            return current;
+        } catch (const pg::Error &) {
+            return QString();
+        }
+    });
+    if (!Schema.trimmed().isEmpty() && resolved.compare(Schema, Qt::CaseInsensitive) != 0)
+        ShowMsg(QStringLiteral("ログインスキーマ「") + Schema + QStringLiteral("」が見つかりません。「") + resolved
+                    + QStringLiteral("」に接続します。"),
+                48);
+    if (resolved != Schema) {
+        Schema = resolved;
         dbsMain.setParam(QStringLiteral("MetaDefSchema"), Schema);
     }
     try {

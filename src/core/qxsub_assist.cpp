@@ -37,14 +37,17 @@ QString QuoteCompletionName(const QString &text)
     if (!trimmed.startsWith(QLatin1Char('"'))
         && (text != text.toLower() || text.contains(QLatin1Char('-'))))
         quote = true;
-    // A double quote inside the name can only be written quoted.
-    static const QString special = QStringLiteral("()（） @=\"");
+    static const QString special = QStringLiteral("()（） @=");
     for (const QChar c : text) {
         if (special.contains(c)) {
             quote = true;
             break;
         }
     }
+    // A double quote inside a name that is not written quoted already can
+    // only be written quoted.
+    if (!trimmed.startsWith(QLatin1Char('"')) && text.contains(QLatin1Char('"')))
+        quote = true;
     if (!quote)
         return text;
     QString inner = text;

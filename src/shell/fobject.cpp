@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QToolButton>
@@ -237,6 +239,14 @@ void TfrmObject::Register()
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
     }
+    // The object menu stands in the main window's menu bar while this
+    // window is the active child window.
+    if (frmMain->mdiMain) {
+        connect(frmMain->mdiMain, &QMdiArea::subWindowActivated, this,
+                [this](QMdiSubWindow *active) { MergeObjectMenu(active && active->widget() == this); });
+        MergeObjectMenu(frmMain->mdiMain->activeSubWindow()
+                        && frmMain->mdiMain->activeSubWindow()->widget() == this);
+    }
     const QString caption = SessionCaption();
     frmMain->AddDBForm(caption, this, parentWidget() ? parentWidget() : this);
     FRegistered = true;
@@ -260,6 +270,7 @@ void TfrmObject::Register()
 
 void TfrmObject::Unregister()
 {
+    MergeObjectMenu(false);
     if (FTaskButton)
         delete FTaskButton.data();
     if (!FRegistered || !frmMain)
@@ -280,6 +291,24 @@ void TfrmObject::Unregister()
     }
 }
 
+void TfrmObject::MergeObjectMenu(bool merged)
+{
+    if (!frmMain || !mnuObject)
+        return;
+    QMenuBar *bar = frmMain->menuBar();
+    QAction *entry = mnuObject->menuAction();
+    const bool present = bar->actions().contains(entry);
+    if (merged && !present) {
+        // Between the View and the Tool menu.
+        QAction *before = frmMain->mnuTool ? frmMain->mnuTool->menuAction() : nullptr;
+        if (before && !bar->actions().contains(before))
+            before = nullptr;
+        bar->insertAction(before, entry);
+    } else if (!merged && present) {
+        bar->removeAction(entry);
+    }
+}
+
 bool TfrmObject::FormCloseQuery()
 {
     const TSessionChildHooks &h = hooks();
@@ -295,6 +324,7 @@ bool TfrmObject::FormCloseQuery()
 void TfrmObject::FormClose()
 {
     FClosed = true;
+    MergeObjectMenu(false);
     setStatus(QString());
     if (ShowWorkSpaceHook)
         ShowWorkSpaceHook(this);

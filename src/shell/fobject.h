@@ -79,6 +79,8 @@ public:
                         bool ShowRefObject, int DefTopRecord, int p_intOID,
                         const QString &p_strTblNm) override;
     void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, int Oid) override;
+    bool ListCanExecProc() const override { return bool(ExecProcHook); }
+    bool ListCanOpenObject(int ObjectType) const override { return HasOpenObject(ObjectType); }
 
 protected:
     TfrmObject *SessionForm() override { return this; }
@@ -89,6 +91,8 @@ private:
     void Connect(const QString &Host, const QString &Port, const QString &SID, QString Schema,
                  const QString &UserID, const QString &Password);
     void Register();
+    // Shows (or takes away) the object menu in the main window's menu bar.
+    void MergeObjectMenu(bool merged);
     void Unregister();
     void FormClose();
 

@@ -15,7 +15,11 @@
 #include "qxdialogs.h"
 #include "qxsub.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -202,6 +206,11 @@ private slots:
     void serverMadeObjectsAreNotListed();
     void functionListDropsTheFunction_data();
     void functionListDropsTheFunction();
+    void treeMenuEntries_data();
+    void treeMenuEntries();
+    void commandsWithoutTheirWork();
+    void displayBoxReachable();
+    void treeOrderSwitchRefillsList();
 
 private:
     QString m_db;
@@ -830,6 +839,130 @@ void TestObjectList::functionListDropsTheFunction()
         left.open();
         QCOMPARE(left.fields(0).asInteger(), 0);
     }
+}
+
+// The tree's pop-up: its entries in order, each shown for the nodes it
+// belongs to; the tool commands are not built yet and stay disabled.
+void TestObjectList::treeMenuEntries_data()
+{
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("database") << QStringList()
+        << QStringList{"actUser", "actStorage", "actSession", "actLock", "actDatabase", "actPerform", "actDBExport"};
+    QTest::newRow("schema") << QStringList{"public"} << QStringList{"actLogon", "mnuTB1", "actNew", "actDBExport"};
+    QTest::newRow("kind") << QStringList{"public", "TABLE"} << QStringList{"actNew"};
+}
+
+void TestObjectList::treeMenuEntries()
+{
+    QFETCH(QStringList, path);
+    QFETCH(QStringList, shown);
+    Session s(m_db);
+    s.select(path);
+    s.popTreePopup();
+    QStringList all, visible;
+    for (QAction *a : s.popTree->actions()) {
+        all << a->objectName();
+        if (a->isVisible())
+            visible << a->objectName();
+    }
+    QCOMPARE(all, (QStringList{"actLogon", "mnuTB1", "actNew", "actUser", "actStorage", "actSession", "actLock",
+                               "actDatabase", "actPerform", "actDBExport"}));
+    QCOMPARE(visible, shown);
+    for (QAction *a : s.popTree->actions())
+        if (a->objectName() != "actNew" && !a->isSeparator())
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    if (shown.contains("actNew")) {
+        // New creates an object of the node's kind (a schema for a schema node).
+        QCOMPARE(s.actNew->data().toInt(), objlist::NodeImage(s.lstTree->Selected()));
+        QVERIFY(s.actNew->isEnabled());
+    }
+}
+
+// Commands whose work is not there yet are disabled, and their keys do
+// nothing: F2 leaves the caption alone. A registered command enables its
+// entry and its key.
+void TestObjectList::commandsWithoutTheirWork()
+{
+    Session s(m_db);
+    s.resize(900, 600);
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    s.select({"public", "TABLE"});
+    s.lstObject->clearSelection();
+    s.row("t1")->setSelected(true);
+    s.lstObject->setCurrentIndex(s.lstObject->model()->index(s.row("t1")->Index(), 0));
+    s.mnuObjectClick();
+    for (const char *name : {"actDelete", "actRename", "actScript", "actCopy", "actPaste", "actPrint", "actGrant",
+                             "actGrep", "actExport", "actLoad", "actCross", "actMatrix", "actAnalyze"})
+        QVERIFY2(!s.findChild<QAction *>(name)->isEnabled(), name);
+    QVERIFY(s.actOpenDefine->isEnabled());
+    QVERIFY(s.actAddWorkSpace->isEnabled());
+
+    QTest::keyClick(s.lstObject, Qt::Key_F2);
+    QVERIFY(!s.lstObject->IsEditing());
+    QCOMPARE(s.row("t1")->Caption(), QStringLiteral("t1"));
+
+    int deleted = 0;
+    TObjectListPart::RegisterCommand("actDelete", [&](TObjectListPart *part) {
+        QCOMPARE(part, static_cast<TObjectListPart *>(&s));
+        ++deleted;
+    });
+    s.mnuObjectClick();
+    QVERIFY(s.actDelete->isEnabled());
+    QTest::keyClick(s.lstObject, Qt::Key_Delete);
+    TObjectListPart::RegisterCommand("actDelete", nullptr);
+    QCOMPARE(deleted, 1);
+    s.mnuObjectClick();
+    QVERIFY(!s.actDelete->isEnabled());
+}
+
+// At the tree's designed width the display box is on screen: the tool
+// panel wraps instead of hiding it behind an overflow button.
+void TestObjectList::displayBoxReachable()
+{
+    Session s(m_db);
+    s.resize(900, 600);
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    s.spl1->setSizes({259, 641});
+    QCoreApplication::processEvents();
+    for (QWidget *w : std::initializer_list<QWidget *>{s.cmbTree, s.lblOwner, s.btnTree1, s.btnTree2, s.btnLevel0,
+                                                       s.btnLevel1}) {
+        QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        const QRect r(w->mapTo(s.pnlTree, QPoint(0, 0)), w->size());
+        QVERIFY2(s.pnlTree->rect().contains(r), qPrintable(w->objectName()));
+    }
+    // The tree starts below the panel.
+    QVERIFY(s.lstTree->geometry().top() >= s.pnlTool->geometry().bottom());
+    // Narrower still: everything stays on screen, in more rows.
+    s.spl1->setSizes({120, 780});
+    QCoreApplication::processEvents();
+    const QRect r(s.cmbTree->mapTo(s.pnlTree, QPoint(0, 0)), s.cmbTree->size());
+    QVERIFY(s.cmbTree->isVisible());
+    QVERIFY(r.top() >= s.btnTree1->height());
+    QVERIFY(s.lstTree->geometry().top() >= s.pnlTool->geometry().bottom());
+}
+
+// Switching the tree order selects another node: the list and the status
+// count follow it.
+void TestObjectList::treeOrderSwitchRefillsList()
+{
+    QString status;
+    qxui::setStatusSink([&](const QString &t) { status = t; });
+    Session s(m_db);
+    s.select({"public", "TABLE"});
+    QVERIFY(!s.row("o1"));
+    s.btnTree2->click();
+    QCOMPARE(objlist::NodeLevel(s.lstTree->Selected()), 0);
+    QVERIFY(s.row("o1"));
+    QCOMPARE(status, QString::number(s.lstObject->ItemCount()) + QStringLiteral("個のオブジェクトがあります。"));
+    s.btnTree1->click();
+    QCOMPARE(s.lstTree->Selected()->Text(), QStringLiteral("public"));
+    QVERIFY(!s.row("o1"));
+    QVERIFY(s.row("t1"));
+    QCOMPARE(status, QString::number(s.lstObject->ItemCount()) + QStringLiteral("個のオブジェクトがあります。"));
+    qxui::setStatusSink(nullptr);
 }
 
 QX_TEST_MAIN(TestObjectList)

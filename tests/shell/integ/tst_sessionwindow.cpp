@@ -168,7 +168,20 @@ void TestSessionWindow::autoCommitSwitchReachesEverySession()
     QVERIFY(!main.btnNewTable->isEnabled());
     TfrmObject *a = openSession(main, db1);
     QVERIFY(main.actDBCommit->isEnabled() && main.actDBLogoff->isEnabled() && main.actAdminUser->isEnabled());
+    // A new-object button needs the window of its kind as well.
+    QVERIFY(!main.btnNewType->isEnabled());
+    QStringList opened;
+    RegisterOpenObject(55, [&](TfrmObject *, const QString &schema, const QString &name, TOpenMode, int, int,
+                               const QString &) {
+        opened << schema + QLatin1Char('|') + name;
+        return nullptr;
+    });
+    main.cmbDBNameChange();
     QVERIFY(main.btnNewType->isEnabled());
+    QVERIFY(!main.btnNewTable->isEnabled());
+    main.btnNewType->click();
+    QCOMPARE(opened, QStringList{QStringLiteral("public|")});
+    RegisterOpenObject(55, nullptr);
     TfrmObject *b = openSession(main, db2);
     QCOMPARE(main.cmbDBName->count(), 2);
     QVERIFY(main.actDBRollback->isEnabled() && main.actAdminSession->isEnabled());

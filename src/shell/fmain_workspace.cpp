@@ -295,7 +295,8 @@ void TfrmMain::popWorkSpacePopup()
     const bool data = code == 45 || code == 47 || code == 61;
     mnuWorkSpaceOpenData->setEnabled(data);
     mnuWorkSpaceOpenDataTop->setEnabled(data);
-    mnuWorkSpaceExec->setEnabled(code >= 51 && code <= 54);
+    // Executing needs the execution window.
+    mnuWorkSpaceExec->setEnabled(code >= 51 && code <= 54 && TfrmObject::ExecProcHook);
     mnuWorkSpaceAlign->setEnabled(splWorkSpace->isVisible());
     // The check marks: the current placement and the current view.
     switch (alignOf(dockWidgetArea(splWorkSpace))) {

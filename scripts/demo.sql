@@ -131,3 +131,16 @@ INSERT INTO public."MixedCase" VALUES (1, 'One'), (2, 'Two');
 INSERT INTO public."社員" VALUES (1, '佐藤 花子', '開発部'), (2, '鈴木 一郎', '営業部');
 INSERT INTO sales.measurement VALUES
     ('2026-02-01', 1, 20.5), ('2026-08-01', 1, 22.25), ('2026-09-15', 2, 18.0);
+
+-- Kinds the object list counts as their nearest kind: a partitioned index,
+-- a materialized view, a trigger on a partitioned table; a function that
+-- returns a table; a comment over several lines.
+CREATE INDEX measurement_logged_on ON sales.measurement (logged_on);
+CREATE MATERIALIZED VIEW sales.orders_per_customer AS
+    SELECT customer_id, count(*) AS orders FROM sales.orders GROUP BY customer_id;
+CREATE TRIGGER measurement_audit AFTER INSERT ON sales.measurement
+    FOR EACH ROW EXECUTE FUNCTION public.log_change();
+CREATE FUNCTION sales.orders_of(p_customer_id integer)
+    RETURNS TABLE (order_id bigint, status sales.order_status)
+    LANGUAGE sql STABLE AS 'SELECT order_id, status FROM sales.orders WHERE customer_id = p_customer_id';
+COMMENT ON MATERIALIZED VIEW sales.orders_per_customer IS E'Orders per customer\nrefreshed by hand';

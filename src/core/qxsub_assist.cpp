@@ -44,6 +44,10 @@ QString QuoteCompletionName(const QString &text)
             break;
         }
     }
+    // A double quote inside a name that is not written quoted already can
+    // only be written quoted.
+    if (!trimmed.startsWith(QLatin1Char('"')) && text.contains(QLatin1Char('"')))
+        quote = true;
     if (!quote)
         return text;
     QString inner = text;
@@ -126,7 +130,13 @@ void TqxCodeAssist::addRow(int k)
 
 void TqxCodeAssist::ShowItems()
 {
-    const QString prefix = FBuffer->text().trimmed().toUpper();
+    // A name typed with its opening double quote filters by what follows
+    // the quote; the quote stays in the buffer, so that the committed name
+    // (quoted again when it needs it) replaces it too.
+    QString prefix = FBuffer->text().trimmed();
+    if (prefix.startsWith(QLatin1Char('"')))
+        prefix = prefix.mid(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    prefix = prefix.toUpper();
     CaptionListW.clear();
     SubItemListW.clear();
     ImageListW.clear();

@@ -46,8 +46,9 @@ const ObjBranch kObjBranches[] = {
     {3, "INDEX", "C.relname", false, 46, "N.nspname = :OWNER"},
     {4, "FUNCTION", "Prc.proname", true, 52, "Nms.nspname = :OWNER"},
     {5, "TYPE", "T.typname", false, 55, "N.nspname = :OWNER"},
-    {6, "TRIGGER", "TrgInf.tgname", true, 57,
-     "(TblShe.schemaname = :OWNER OR VieShe.schemaname = :OWNER)"},
+    // A trigger belongs to the schema of its relation, whatever its kind
+    // (foreign and partitioned tables and materialized views included).
+    {6, "TRIGGER", "TrgInf.tgname", true, 57, "Nms.nspname = :OWNER"},
     {7, "SEQUENCE", "C.relname", false, 58, "N.nspname = :OWNER"},
     {8, "CONSTRAINT", "ConInf.conname", false, 66, "ConNsp.nspname = :OWNER"},
     {9, "RULE", "r.rulename", true, 127, "ns.nspname = :OWNER"},
@@ -74,7 +75,8 @@ QString BuildCompletionSQL(int kind)
         return lookup({L("SELECT TblInf.relname")}, 47,
                       {L("AND    TblNsp.nspname    =   :OWNER"), L("AND    TblInf.relname    =   :VIWNM")});
     case 2:
-        return L(" SELECT nspname FROM   pg_namespace WHERE  (              NOT(nspname LIKE 'pg_%')"
+        // "pg\_%": the system schemas, not every name that starts with "pg".
+        return L(" SELECT nspname FROM   pg_namespace WHERE  (              NOT(nspname LIKE 'pg!_%' ESCAPE '!')"
                  "          OR  nspname = 'pg_catalog'        ) AND    nspname           =   :SCHNM");
     case 3:
         return lookup({L("SELECT C.relname")}, 46,
@@ -87,9 +89,7 @@ QString BuildCompletionSQL(int kind)
                       {L("AND    N.nspname   =   :OWNER"), L("AND    T.typname   =   :TYPNM")});
     case 6:
         return lookup({L("SELECT DISTINCT"), L("       TrgInf.tgname")}, 57,
-                      {L("AND    ("), L("             TblShe.schemaname   =   :OWNER"),
-                       L("         OR  VieShe.schemaname   =   :OWNER"), L("       )"),
-                       L("AND    TrgInf.tgname   =   :TRGNM")});
+                      {L("AND    Nms.nspname   =   :OWNER"), L("AND    TrgInf.tgname   =   :TRGNM")});
     case 7:
         return lookup({L("SELECT C.relname")}, 58,
                       {L("AND    N.nspname   =   :OWNER"), L("AND    C.relname   =   :SEQNM")});
@@ -180,6 +180,91 @@ bool findAlias(TqxMemo *edit, const QString &part, QString &objectName)
     return false;
 }
 
+// One part of a dotted name: the name it stands for (a quoted part
+// unquoted) and the part as written.
+struct NamePart {
+    QString name;
+    QString raw;
+};
+
+// The dotted name that ends at `caret` in `line`, split into its parts, with
+// double-quoted parts kept whole (points and blanks inside them included).
+// `lastComplete`: the name ends with a point.
+QVector<NamePart> quotedToken(const QString &line, int caret, bool &lastComplete, QString &token)
+{
+    const QString t = line.left(caret);
+    int start = -1;
+    for (int i = 0; i < t.size();) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('"')) {
+            if (start < 0)
+                start = i;
+            int j = i + 1;
+            while (j < t.size()) {
+                if (t.at(j) == QLatin1Char('"')) {
+                    if (j + 1 < t.size() && t.at(j + 1) == QLatin1Char('"')) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j < t.size() ? j + 1 : int(t.size());
+            continue;
+        }
+        if (c == QLatin1Char('.')) {
+            if (start < 0)
+                start = i;
+        } else if (TqxMemo::IsDelimiterNoPoint(c)) {
+            start = -1;
+        } else if (start < 0) {
+            start = i;
+        }
+        ++i;
+    }
+    QVector<NamePart> parts;
+    lastComplete = false;
+    token.clear();
+    if (start < 0)
+        return parts;
+    token = t.mid(start);
+    NamePart part;
+    bool quoted = false;
+    for (int i = 0; i < token.size(); ++i) {
+        const QChar c = token.at(i);
+        if (quoted) {
+            part.raw += c;
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < token.size() && token.at(i + 1) == QLatin1Char('"')) {
+                    part.raw += c;
+                    part.name += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                part.name += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            part.raw += c;
+        } else if (c == QLatin1Char('.')) {
+            parts << part;
+            part = NamePart();
+        } else {
+            part.raw += c;
+            part.name += c;
+        }
+    }
+    if (token.endsWith(QLatin1Char('.')) && !quoted) {
+        lastComplete = true;
+        return parts;
+    }
+    parts << part;
+    return parts;
+}
+
 TqxCodeAssist *newPopup(TqxMemo *edit, QWidget *host, int X, int Y, const QString &col0,
                         const QString &col1)
 {
@@ -202,13 +287,34 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     QString token;
     AEdit->GetCodeAssistToken(token);
     bool lastComplete = false;
-    if (token.endsWith(QLatin1Char('.'))) {
-        token.chop(1);
-        lastComplete = true;
+    QStringList parts;
+    QString partialRaw; // the last, partial part as written
+    QString quotedText;
+    const QVector<NamePart> named = quotedToken(AEdit->LineText(AEdit->CaretLine()), AEdit->CaretColumn(),
+                                                lastComplete, quotedText);
+    if (quotedText.contains(QLatin1Char('"'))) {
+        // Quoted names may hold points, blanks and quotes: the parts come
+        // from the line itself, unquoted.
+        if (named.isEmpty() && !lastComplete)
+            parts << QString();
+        for (const NamePart &p : named)
+            parts << p.name;
+        if (lastComplete && parts.isEmpty())
+            parts << QString();
+        if (!lastComplete && !named.isEmpty())
+            partialRaw = named.last().raw;
+    } else {
+        lastComplete = false;
+        if (token.endsWith(QLatin1Char('.'))) {
+            token.chop(1);
+            lastComplete = true;
+        }
+        if (!token.isEmpty() && token.count(QLatin1Char('.')) == token.size())
+            return;
+        parts = token.split(QLatin1Char('.'));
+        if (!lastComplete)
+            partialRaw = parts.last();
     }
-    if (!token.isEmpty() && token.count(QLatin1Char('.')) == token.size())
-        return;
-    QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() > 4)
         return;
 
@@ -349,7 +455,7 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     }
 
     if (!filter.isEmpty() && !lastComplete)
-        popup->SetBuffer(filter);
+        popup->SetBuffer(partialRaw.startsWith(QLatin1Char('"')) ? partialRaw : filter);
     popup->ShowItems();
     if (popup->topLevelItemCount() == 1) {
         popup->Commit();

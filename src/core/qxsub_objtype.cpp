@@ -85,13 +85,15 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
                            "LEFT JOIN pg_namespace   AS N2", " ON  C2.relnamespace     =   N2.oid",
                            "LEFT JOIN pg_description AS D", " ON  C.oid               =   D.objoid",
                            "LEFT JOIN pg_roles       AS TblRol", " ON  TblRol.oid          =  C.relowner"});
-        WhereClause = join({"WHERE  C.relkind         =   'i'"});
+        // Partitioned indexes (relkind 'I') count as indexes.
+        WhereClause = join({"WHERE  C.relkind         IN  ('i', 'I')"});
         break;
     case 47:
         FromClause = join({"FROM pg_class            AS TblInf",
                            "LEFT JOIN pg_namespace   AS TblNsp", " ON  TblNsp.oid          =   TblInf.relnamespace",
                            "LEFT JOIN pg_roles       AS TblRol", " ON  TblRol.oid          =  TblInf.relowner"});
-        WhereClause = join({"WHERE  TblInf.relkind    IN  ('v')"});
+        // Materialized views (relkind 'm') count as views.
+        WhereClause = join({"WHERE  TblInf.relkind    IN  ('v', 'm')"});
         break;
     case 52:
         FromClause = join({"FROM pg_proc             AS Prc",
@@ -123,6 +125,9 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
                            "LEFT JOIN pg_namespace     AS FncNms", "  ON  FncInf.pronamespace  =   FncNms.oid",
                            "LEFT JOIN pg_description   AS TrgCom", "  ON  TrgInf.oid           =   TrgCom.Objoid",
                            "LEFT JOIN pg_roles         AS TblRol", " ON  TblRol.oid            =  TblInf.relowner"});
+        // The triggers the server makes for itself (those behind foreign
+        // keys) cannot be opened, dropped or renamed: they are not listed.
+        WhereClause = join({"WHERE  NOT TrgInf.tgisinternal"});
         break;
     case 58:
         FromClause = join({"FROM pg_class            AS C",
@@ -144,6 +149,8 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
                            "LEFT JOIN pg_namespace   AS ns", " ON  ns.oid              =   c.relnamespace",
                            "LEFT JOIN pg_description AS cm", " ON  r.oid               =   cm.Objoid",
                            "LEFT JOIN pg_roles       AS TblRol", " ON  TblRol.oid          =  c.relowner"});
+        // A view's "_RETURN" rule is the view itself, not a rule of the user.
+        WhereClause = join({"WHERE  NOT (r.ev_type = '1' AND r.rulename = '_RETURN')"});
         break;
     default:
         break;
@@ -236,8 +243,11 @@ QString GetFuncArgumentText(const FncArgArray &Args, int Kind, const QString &Ow
         case 2: return mode == QLatin1String("b");
         case 3: return mode == QLatin1String("v");
         case 4: return mode == QLatin1String("t");
+        // The list that identifies a function: what a call passes in. OUT
+        // arguments and RETURNS TABLE columns are results, and DROP or
+        // ALTER FUNCTION would not find the function with them listed.
         case 5: return mode == QLatin1String("i") || mode == QLatin1String("b")
-                    || mode == QLatin1String("v") || mode == QLatin1String("t");
+                    || mode == QLatin1String("v");
         case 6: return mode == QLatin1String("i") || mode == QLatin1String("o")
                     || mode == QLatin1String("b") || mode == QLatin1String("v")
                     || mode == QLatin1String("t");

@@ -21,7 +21,9 @@ QString GetObjectTypeName(int Code);
 
 // The catalog clauses of a kind; both empty for codes without clauses. A
 // caller continues WhereClause with "AND ..." when it is not empty and
-// starts one with "WHERE ..." when it is.
+// starts one with "WHERE ..." when it is. Newer relation kinds count as
+// their nearest kind (partitioned tables and indexes, materialized views);
+// the triggers and rules the server makes for itself are left out.
 void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause);
 
 // One argument of a function.
@@ -43,6 +45,7 @@ using FncArgArray = QVector<TFuncArgument>;
 bool GetFuncArguments(int FunctionOid, pg::Query *Query, FncArgArray &Args);
 
 // The comma-separated argument types of the modes Kind selects (0 in, 1 out,
-// 2 in-out, 3 variadic, 4 table columns, 5 all but out, 6 all), each type
-// with its quoted schema and "." unless it lives in pg_catalog or OwnSchema.
+// 2 in-out, 3 variadic, 4 table columns, 5 what a call passes in: in, in-out
+// and variadic, the list DROP FUNCTION takes; 6 all), each type with its
+// quoted schema and "." unless it lives in pg_catalog or OwnSchema.
 QString GetFuncArgumentText(const FncArgArray &Args, int Kind, const QString &OwnSchema);

@@ -186,8 +186,18 @@ public:
     void mnuWorkSpaceOpenDataClick(bool withCount);
     void popWorkSpacePopup();
     void SetWorkSpaceAlign(Qt::DockWidgetArea area);
+    // 0 large icons, 1 small icons, 2 list (titles only), 3 details.
+    void SetWorkSpaceStyle(int style);
+    int WorkSpaceStyle() const { return FWorkSpaceStyle; }
+    // Enter and Delete in the strip; false when the key is not taken.
+    bool WorkSpaceKey(int key);
+    // The strip's part of the layout under GUI\MAIN: WorkSpace, WorkSpaceStyle,
+    // WorkSpaceAlign (1 top, 2 bottom, 3 left, 4 right) and WorkSpaceSize.
+    void LoadWorkSpaceLayout(class TqxRegistry &reg);
+    void SaveWorkSpaceLayout(class TqxRegistry &reg);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -215,6 +225,8 @@ private:
     // the encoding SQLLOG.IDX was read in, kept for writing it back
     qxtext::Encoding FSQLLogEncoding = qxtext::Encoding::Ansi;
     bool FSQLLogPreamble = false;
+    int FWorkSpaceStyle = 0;
+    int FWorkSpaceSize = 0;
 };
 
 extern TfrmMain *frmMain;

@@ -1,6 +1,7 @@
 // The main window's menus and tool bars, their layout saved under GUI\MAIN,
 // the View-menu switches and the Window menu.
 #include "fmain.h"
+#include "fobject.h"
 #include "qxexcept.h"
 
 #include "qxdialogs.h"
@@ -193,6 +194,8 @@ void TfrmMain::CreateLayout()
         disp->addAction(a);
     }
     mnuDispReport->setChecked(true);
+    mnuDispList->setEnabled(false);
+    mnuDispReport->setEnabled(false);
     mnuView->addSeparator();
     mnuReload = mnuView->addAction(QStringLiteral("最新の情報に更新(&R)"));
     mnuReload->setObjectName(QStringLiteral("mnuReload"));
@@ -215,6 +218,9 @@ void TfrmMain::CreateLayout()
     mnuTool->addActions({actViewComp, actToolIndexAdviser, actViewSQLCatch, actViewSQLCRUD});
     mnuTool->addSeparator();
     mnuTool->addActions({actToolOption, actToolEditorOption, actToolScriptOption});
+    // The option dialogs are not there yet.
+    for (QAction *a : {actToolOption, actToolEditorOption, actToolScriptOption})
+        a->setEnabled(false);
 
     // Menu bar order: File, (Edit), View, (Admin), Tool, Window, (Help).
     menuBar()->insertMenu(mnuWindow->menuAction(), mnuView);
@@ -274,6 +280,10 @@ void TfrmMain::CreateLayout()
         b->setProperty("ImageIndex", n.image);
         pnlNewObj->addWidget(b);
         *n.button = b;
+        connect(b, &QToolButton::clicked, this, [this, b] {
+            if (TfrmObject *session = CurrentForm())
+                qxui::guarded([session, b] { session->actNewExecute(b); });
+        });
     }
 
     // Right-click on the bars: the tool bar menu.
@@ -325,8 +335,10 @@ void TfrmMain::mnuToolClick(QAction *item)
 void TfrmMain::mnuDisplayClick()
 {
     const bool any = cmbDBName->count() > 0;
-    mnuDispList->setEnabled(any);
-    mnuDispReport->setEnabled(any);
+    // Switching the object lists between list and detail view is not there
+    // yet: the lists stay in the detail view.
+    mnuDispList->setEnabled(false);
+    mnuDispReport->setEnabled(false);
     mnuReload->setEnabled(any);
     for (QAction *a : mnuToolBar->actions()) {
         const QString bar = a->property("bar").toString();
@@ -358,6 +370,7 @@ void TfrmMain::LoadLayout()
     }
     tolTask->setVisible(reg.GetBool(QStringLiteral("TaskBar"), true));
     stsMain->setVisible(reg.GetBool(QStringLiteral("StatusBar"), true));
+    LoadWorkSpaceLayout(reg);
 
     // Bars: the rows follow the stored tops, each row ordered by left.
     struct Placed {
@@ -414,6 +427,7 @@ void TfrmMain::SaveLayout()
     }
     reg.WriteBool(QStringLiteral("TaskBar"), !tolTask->isHidden());
     reg.WriteBool(QStringLiteral("StatusBar"), !stsMain->isHidden());
+    SaveWorkSpaceLayout(reg);
     for (const char *name : kSaveOrder) {
         QToolBar *b = ToolBar(name);
         if (!b)

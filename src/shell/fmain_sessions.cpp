@@ -41,9 +41,10 @@ void TfrmMain::ShowChildWindow(QWidget *window)
 void TfrmMain::cmbDBNameChange()
 {
     const bool any = cmbDBName->count() > 0;
+    // A new-object button needs a session and the window of its kind.
     for (QToolButton *b : {btnNewTable, btnNewIndex, btnNewView, btnNewFunc, btnNewType,
                            btnNewTrigger, btnNewSeq, btnNewConst, btnNewRule})
-        b->setEnabled(any);
+        b->setEnabled(any && HasOpenObject(b->property("ImageIndex").toInt()));
     for (QAction *a : {actDBCommit, actDBRollback, actDBLogoff, actViewSQL, actViewScript,
                        actViewTemplate, actViewComp, actViewField, actViewSQLCatch,
                        actViewSQLCRUD, actToolIndexAdviser})
@@ -62,7 +63,7 @@ void TfrmMain::cmbDBNameChange()
         return;
     for (QAction *a : admin)
         a->setEnabled(true);
-    btnNewType->setEnabled(CurrentForm()->DBVer >= 80000);
+    btnNewType->setEnabled(CurrentForm()->DBVer >= 80000 && HasOpenObject(55));
     ShowChildWindow(DBFormWindow(cmbDBName->currentIndex()));
 }
 

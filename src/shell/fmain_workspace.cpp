@@ -15,6 +15,8 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include "qxreg.h"
 #include <QMenu>
 
 namespace {
@@ -145,21 +147,20 @@ void TfrmMain::CreateWorkSpace()
             lstWorkSpace->edit(lstWorkSpace->currentIndex());
         }
     });
-    connect(mnuWorkSpaceDelete, &QAction::triggered, this,
-            [this] { qxui::guarded([this] { objlist::DeleteWorkSpaceRows(lstWorkSpace); }); });
-    // The large-icon view shows the titles only; the list view all columns.
-    connect(mnuWorkSpaceIcon, &QAction::triggered, this, [this] {
-        lstWorkSpace->setHeaderHidden(true);
-        for (int c = 1; c < lstWorkSpace->ColumnCount(); ++c)
-            lstWorkSpace->setColumnHidden(c, true);
-        lstWorkSpace->setIconSize(QSize(32, 32));
+    connect(mnuWorkSpaceDelete, &QAction::triggered, this, [this] {
+        qxui::guarded([this] {
+            // The strip shows what the store holds afterwards.
+            objlist::DeleteWorkSpaceRows(lstWorkSpace);
+            ShowWorkSpace(nullptr);
+        });
     });
-    connect(mnuWorkSpaceList, &QAction::triggered, this, [this] {
-        lstWorkSpace->setHeaderHidden(false);
-        for (int c = 1; c < lstWorkSpace->ColumnCount(); ++c)
-            lstWorkSpace->setColumnHidden(c, false);
-        lstWorkSpace->setIconSize(QSize(16, 16));
-    });
+    mnuWorkSpaceIcon->setCheckable(true);
+    mnuWorkSpaceList->setCheckable(true);
+    connect(mnuWorkSpaceIcon, &QAction::triggered, this, [this] { SetWorkSpaceStyle(0); });
+    connect(mnuWorkSpaceList, &QAction::triggered, this, [this] { SetWorkSpaceStyle(3); });
+    // Enter opens and Delete deletes, except while a title is being edited.
+    lstWorkSpace->installEventFilter(this);
+    SetWorkSpaceStyle(0);
     lstWorkSpace->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstWorkSpace, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         popWorkSpacePopup();
@@ -173,6 +174,103 @@ void TfrmMain::CreateWorkSpace()
     TObjectListPart::ShowWorkSpaceHook = [this](TObjectListPart *erase) {
         ShowWorkSpace(dynamic_cast<TfrmObject *>(erase));
     };
+}
+
+void TfrmMain::SetWorkSpaceStyle(int style)
+{
+    // Icon styles (0 large, 1 small, 2 list) show the titles only; the
+    // detail style (3) every column.
+    FWorkSpaceStyle = style < 0 || style > 3 ? 0 : style;
+    const bool details = FWorkSpaceStyle == 3;
+    lstWorkSpace->setHeaderHidden(!details);
+    for (int c = 1; c < lstWorkSpace->ColumnCount(); ++c)
+        lstWorkSpace->setColumnHidden(c, !details);
+    lstWorkSpace->setIconSize(FWorkSpaceStyle == 0 ? QSize(32, 32) : QSize(16, 16));
+}
+
+bool TfrmMain::WorkSpaceKey(int key)
+{
+    if (lstWorkSpace->IsEditing())
+        return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        qxui::guarded([this] { OpenWorkSpace(-1, false); });
+        return true;
+    }
+    if (key == Qt::Key_Delete) {
+        mnuWorkSpaceDelete->trigger();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstWorkSpace && event->type() == QEvent::KeyPress)
+        return WorkSpaceKey(static_cast<QKeyEvent *>(event)->key());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+int alignOf(Qt::DockWidgetArea area)
+{
+    switch (area) {
+    case Qt::TopDockWidgetArea: return 1;
+    case Qt::LeftDockWidgetArea: return 3;
+    case Qt::RightDockWidgetArea: return 4;
+    default: return 2;
+    }
+}
+
+Qt::DockWidgetArea areaOf(int align)
+{
+    switch (align) {
+    case 1: return Qt::TopDockWidgetArea;
+    case 3: return Qt::LeftDockWidgetArea;
+    case 4: return Qt::RightDockWidgetArea;
+    default: return Qt::BottomDockWidgetArea;
+    }
+}
+
+} // namespace
+
+void TfrmMain::LoadWorkSpaceLayout(TqxRegistry &reg)
+{
+    const bool visible = reg.GetBool(QStringLiteral("WorkSpace"), true);
+    SetWorkSpaceStyle(reg.GetInteger(QStringLiteral("WorkSpaceStyle"), 0));
+    const int align = reg.GetInteger(QStringLiteral("WorkSpaceAlign"), 2);
+    const Qt::DockWidgetArea area = areaOf(align);
+    if (dockWidgetArea(splWorkSpace) != area) {
+        removeDockWidget(splWorkSpace);
+        addDockWidget(area, splWorkSpace);
+    }
+    splWorkSpace->setVisible(visible);
+    if (mnuWorkSpace)
+        mnuWorkSpace->setChecked(visible);
+    // At most half the client area; below 2 it becomes 1.
+    const bool vertical = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    const QSize client = centralWidget() ? centralWidget()->size() : size();
+    int value = reg.GetInteger(QStringLiteral("WorkSpaceSize"),
+                               vertical ? splWorkSpace->height() : splWorkSpace->width());
+    if (value < 2)
+        value = 1;
+    value = qMin(value, (vertical ? client.height() : client.width()) / 2);
+    resizeDocks({splWorkSpace}, {qMax(value, 1)}, vertical ? Qt::Vertical : Qt::Horizontal);
+    FWorkSpaceSize = value;
+}
+
+void TfrmMain::SaveWorkSpaceLayout(TqxRegistry &reg)
+{
+    reg.WriteBool(QStringLiteral("WorkSpace"), !splWorkSpace->isHidden());
+    reg.WriteInteger(QStringLiteral("WorkSpaceStyle"), FWorkSpaceStyle);
+    const int align = alignOf(dockWidgetArea(splWorkSpace));
+    reg.WriteInteger(QStringLiteral("WorkSpaceAlign"), align);
+    const bool vertical = align == 1 || align == 2;
+    // A strip never laid out (the window not shown) keeps the size it was given.
+    const int size = splWorkSpace->isVisible() ? (vertical ? splWorkSpace->height() : splWorkSpace->width())
+                                               : FWorkSpaceSize;
+    if (size > 0)
+        reg.WriteInteger(QStringLiteral("WorkSpaceSize"), size);
 }
 
 void TfrmMain::ShowWorkSpace(TfrmObject *EraseForm)
@@ -197,8 +295,18 @@ void TfrmMain::popWorkSpacePopup()
     const bool data = code == 45 || code == 47 || code == 61;
     mnuWorkSpaceOpenData->setEnabled(data);
     mnuWorkSpaceOpenDataTop->setEnabled(data);
-    mnuWorkSpaceExec->setEnabled(code >= 51 && code <= 54);
+    // Executing needs the execution window.
+    mnuWorkSpaceExec->setEnabled(code >= 51 && code <= 54 && TfrmObject::ExecProcHook);
     mnuWorkSpaceAlign->setEnabled(splWorkSpace->isVisible());
+    // The check marks: the current placement and the current view.
+    switch (alignOf(dockWidgetArea(splWorkSpace))) {
+    case 1: mnuWorkSpaceTop->setChecked(true); break;
+    case 3: mnuWorkSpaceLeft->setChecked(true); break;
+    case 4: mnuWorkSpaceRight->setChecked(true); break;
+    default: mnuWorkSpaceBottom->setChecked(true); break;
+    }
+    mnuWorkSpaceIcon->setChecked(FWorkSpaceStyle == 0);
+    mnuWorkSpaceList->setChecked(FWorkSpaceStyle == 3);
 }
 
 void TfrmMain::SetWorkSpaceAlign(Qt::DockWidgetArea area)

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QToolButton>
@@ -47,6 +49,29 @@ void setStatus(const QString &text)
 }
 
 } // namespace
+
+QString ResolveLogonSchema(const QString &Schema, const QStringList &Schemas,
+                           const std::function<QString()> &CurrentSchema)
+{
+    if (!Schema.isEmpty() && Schemas.contains(Schema))
+        return Schema;
+    if (!Schema.trimmed().isEmpty()) {
+        QString match;
+        int matches = 0;
+        for (const QString &s : Schemas)
+            if (s.compare(Schema, Qt::CaseInsensitive) == 0) {
+                match = s;
+                ++matches;
+            }
+        if (matches == 1)
+            return match;
+    }
+    const QString current = CurrentSchema ? CurrentSchema() : QString();
+    if (!current.isEmpty())
+        return current;
+    // No schema of the search path exists: the first one in name order.
+    return Schemas.isEmpty() ? Schema : Schemas.first();
+}
 
 void SetSessionChildHooks(TSessionChildHooks Hooks)
 {
@@ -173,12 +198,28 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
     if (!qxOption.UpdateToCommit)
         ExecuteSQL(QStringLiteral("BEGIN"));
 
-    // The log-in schema must exist as written; otherwise the first schema
-    // in name order takes its place.
+    // The log-in schema: the schema as written; else the one schema that
+    // matches it without regard to case; else (none given, or not found)
+    // the schema the user's own search path leads to. A schema that was
+    // asked for and is not there is reported.
     QStringList schemas;
     GetSchemaInfo(schemas, true);
-    if (!schemas.contains(Schema) && !schemas.isEmpty()) {
-        Schema = schemas.first();
+    const QString resolved = ResolveLogonSchema(Schema, schemas, [this] {
+        try {
+            pg::Query *q = OpenSQL(QStringLiteral("SELECT current_schema()"));
+            const QString current = q->eof() ? QString() : q->fields(0).asString();
+            q->close();
+            return current;
+        } catch (const pg::Error &) {
+            return QString();
+        }
+    });
+    if (!Schema.trimmed().isEmpty() && resolved.compare(Schema, Qt::CaseInsensitive) != 0)
+        ShowMsg(QStringLiteral("ログインスキーマ「") + Schema + QStringLiteral("」が見つかりません。「") + resolved
+                    + QStringLiteral("」に接続します。"),
+                48);
+    if (resolved != Schema) {
+        Schema = resolved;
         dbsMain.setParam(QStringLiteral("MetaDefSchema"), Schema);
     }
     try {
@@ -198,6 +239,14 @@ void TfrmObject::Register()
         QMdiSubWindow *sub = frmMain->mdiMain->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
+    }
+    // The object menu stands in the main window's menu bar while this
+    // window is the active child window.
+    if (frmMain->mdiMain) {
+        connect(frmMain->mdiMain, &QMdiArea::subWindowActivated, this,
+                [this](QMdiSubWindow *active) { MergeObjectMenu(active && active->widget() == this); });
+        MergeObjectMenu(frmMain->mdiMain->activeSubWindow()
+                        && frmMain->mdiMain->activeSubWindow()->widget() == this);
     }
     const QString caption = SessionCaption();
     frmMain->AddDBForm(caption, this, parentWidget() ? parentWidget() : this);
@@ -222,6 +271,7 @@ void TfrmObject::Register()
 
 void TfrmObject::Unregister()
 {
+    MergeObjectMenu(false);
     if (FTaskButton)
         delete FTaskButton.data();
     if (!FRegistered || !frmMain)
@@ -242,6 +292,24 @@ void TfrmObject::Unregister()
     }
 }
 
+void TfrmObject::MergeObjectMenu(bool merged)
+{
+    if (!frmMain || !mnuObject)
+        return;
+    QMenuBar *bar = frmMain->menuBar();
+    QAction *entry = mnuObject->menuAction();
+    const bool present = bar->actions().contains(entry);
+    if (merged && !present) {
+        // Between the View and the Tool menu.
+        QAction *before = frmMain->mnuTool ? frmMain->mnuTool->menuAction() : nullptr;
+        if (before && !bar->actions().contains(before))
+            before = nullptr;
+        bar->insertAction(before, entry);
+    } else if (!merged && present) {
+        bar->removeAction(entry);
+    }
+}
+
 bool TfrmObject::FormCloseQuery()
 {
     const TSessionChildHooks &h = hooks();
@@ -259,6 +327,7 @@ void TfrmObject::FormClose()
     FClosed = true;
     // Logging off a lost session only lets it go.
     DisableLossReport();
+    MergeObjectMenu(false);
     setStatus(QString());
     if (ShowWorkSpaceHook)
         ShowWorkSpaceHook(this);

@@ -27,6 +27,13 @@ struct TSessionChildHooks {
     std::function<void(QWidget *)> DBChange;
 };
 void SetSessionChildHooks(TSessionChildHooks Hooks);
+
+// The log-in schema of a session: Schema when Schemas holds it as written;
+// else the one entry of Schemas equal to it without regard to case; else
+// (empty, missing, or matching several) CurrentSchema(), the server's
+// current_schema(); else the first entry of Schemas.
+QString ResolveLogonSchema(const QString &Schema, const QStringList &Schemas,
+                           const std::function<QString()> &CurrentSchema);
 // Tells every child window of the main window that the set of sessions
 // changed (synchronously, in window order).
 void BroadcastDBChange();
@@ -72,6 +79,8 @@ public:
                         bool ShowRefObject, int DefTopRecord, int p_intOID,
                         const QString &p_strTblNm) override;
     void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, int Oid) override;
+    bool ListCanExecProc() const override { return bool(ExecProcHook); }
+    bool ListCanOpenObject(int ObjectType) const override { return HasOpenObject(ObjectType); }
 
 protected:
     TfrmObject *SessionForm() override { return this; }
@@ -82,6 +91,8 @@ private:
     void Connect(const QString &Host, const QString &Port, const QString &SID, QString Schema,
                  const QString &UserID, const QString &Password);
     void Register();
+    // Shows (or takes away) the object menu in the main window's menu bar.
+    void MergeObjectMenu(bool merged);
     void Unregister();
     void FormClose();
 

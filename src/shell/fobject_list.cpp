@@ -229,6 +229,7 @@ void TObjectListPart::InitObjectList()
     cmbFind->setCurrentIndex(-1);
     cmbFind->setEditText(QString());
     SetShortCut();
+    mnuObjectClick();
 }
 
 void TObjectListPart::CloseObjectList()
@@ -317,6 +318,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
     lstObject->ClearColumns();
     lstObject->EndUpdate();
     setListChangeAttached(true);
+    setDefMessage();
 
     TqxTreeNode *node = lstTree->Selected();
     if (!node)

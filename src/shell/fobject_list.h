@@ -130,7 +130,7 @@ public:
     QWidget *FWindow = nullptr;
     QSplitter *spl1 = nullptr;
     QWidget *pnlTree = nullptr;
-    QToolBar *pnlTool = nullptr;
+    QWidget *pnlTool = nullptr;     // wraps its buttons, so the display box stays reachable
     QToolButton *btnTree1 = nullptr;
     QToolButton *btnTree2 = nullptr;
     QToolButton *btnLevel0 = nullptr;
@@ -178,6 +178,16 @@ public:
     // Returns the number of rows handled.
     int ForEachSelectedRow(const std::function<void(TqxListItem *)> &each, bool unselect, bool scroll);
 
+    // Commands of the object menu and the tree's pop-up whose work other
+    // windows bring (copy and paste, drop, rename, scripts, printing,
+    // privileges, search, the tool launchers, ...), by action name. Until
+    // one is registered its action stays disabled.
+    using TObjectListCommand = std::function<void(TObjectListPart *)>;
+    static void RegisterCommand(const QString &ActionName, TObjectListCommand Command);
+    static bool HasCommand(const QString &ActionName);
+    // The action names that take a registered command.
+    static const QStringList &CommandActionNames();
+
     // The icon of an image index (the main image list), for controls that
     // show kind images.
     static std::function<QIcon(int)> ImageProvider;
@@ -196,6 +206,10 @@ public:
                                 int OpenMode, bool ShowRefObject, int DefTopRecord, int p_intOID,
                                 const QString &p_strTblNm) = 0;
     virtual void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, int Oid) = 0;
+    // Whether functions can be executed (the execution window is there).
+    virtual bool ListCanExecProc() const { return true; }
+    // Whether objects of a kind can be opened or created (their window is there).
+    virtual bool ListCanOpenObject(int ObjectType) const { Q_UNUSED(ObjectType); return true; }
 
 private:
     void buildTreePane();
@@ -206,6 +220,8 @@ private:
     void loadTypeTable();
     void buildColumns(const objlist::Layout &layout);
     void setDefMessage();
+    void updateCommandActions();
+    QList<QAction *> commandActions() const;
 
     QStringList FColumnValueNames;
     bool FListChangeAttached = true;

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QComboBox>
 #include <QMenu>
 #include <QToolButton>
@@ -35,6 +36,67 @@ QAction *makeAction(QWidget *owner, const char *name, const QString &caption, in
 }
 
 } // namespace
+
+namespace {
+
+QHash<QString, TObjectListPart::TObjectListCommand> &commands()
+{
+    static QHash<QString, TObjectListPart::TObjectListCommand> c;
+    return c;
+}
+
+} // namespace
+
+void TObjectListPart::RegisterCommand(const QString &ActionName, TObjectListCommand Command)
+{
+    if (Command)
+        commands().insert(ActionName, std::move(Command));
+    else
+        commands().remove(ActionName);
+}
+
+bool TObjectListPart::HasCommand(const QString &ActionName)
+{
+    return commands().contains(ActionName);
+}
+
+const QStringList &TObjectListPart::CommandActionNames()
+{
+    static const QStringList names = {
+        QStringLiteral("actCopy"),    QStringLiteral("actPaste"),   QStringLiteral("actDelete"),
+        QStringLiteral("actRename"),  QStringLiteral("actIndexFragment"), QStringLiteral("actScript"),
+        QStringLiteral("actPrint"),   QStringLiteral("actExport"),  QStringLiteral("actLoad"),
+        QStringLiteral("actGrant"),   QStringLiteral("actCross"),   QStringLiteral("actMatrix"),
+        QStringLiteral("actAnalyze"), QStringLiteral("actComment"), QStringLiteral("actGrep"),
+        QStringLiteral("actLogon"),   QStringLiteral("actUser"),    QStringLiteral("actStorage"),
+        QStringLiteral("actSession"), QStringLiteral("actLock"),    QStringLiteral("actDatabase"),
+        QStringLiteral("actPerform"), QStringLiteral("actDBExport"),
+    };
+    return names;
+}
+
+QList<QAction *> TObjectListPart::commandActions() const
+{
+    QList<QAction *> out;
+    for (const QString &name : CommandActionNames())
+        if (QAction *a = FWindow->findChild<QAction *>(name, Qt::FindDirectChildrenOnly))
+            out << a;
+    return out;
+}
+
+// The commands without their work stay disabled; the kind-specific New
+// commands need the window of their kind, execution its window.
+void TObjectListPart::updateCommandActions()
+{
+    for (QAction *a : commandActions())
+        if (!HasCommand(a->objectName()))
+            a->setEnabled(false);
+    for (QAction *a : {actNewTable, actNewIndex, actNewView, actNewFunc, actNewType, actNewTrigger, actNewSeq,
+                       actNewConst, actNewRule, actNew})
+        a->setEnabled(a->data().toInt() >= 0 && ListCanOpenObject(a->data().toInt()));
+    if (!ListCanExecProc())
+        actExec->setEnabled(false);
+}
 
 QAction *TObjectListPart::MainWindowAction(const QString &name)
 {
@@ -102,6 +164,12 @@ void TObjectListPart::buildActions()
     on(actOpenDataTop, [this] { actOpenDataTopExecute(); });
     on(actExec, [this] { actExecExecute(); });
     on(actAddWorkSpace, [this] { actAddWorkSpaceExecute(); });
+    for (QAction *a : commandActions())
+        on(a, [this, a] {
+            const auto it = commands().constFind(a->objectName());
+            if (it != commands().constEnd())
+                (*it)(this);
+        });
     for (QAction *a : {actNewTable, actNewIndex, actNewView, actNewFunc, actNewType, actNewTrigger, actNewSeq,
                        actNewConst, actNewRule, actNew})
         on(a, [this, a] { actNewExecute(a); });
@@ -165,6 +233,7 @@ void TObjectListPart::mnuObjectClick()
     TqxListItem *first = lstObject->Selected();
     actComment->setEnabled(first && first->ImageIndex() == 52);
     actIndexFragment->setEnabled(any && objlist::NodeImage(node) == 46);
+    updateCommandActions();
 }
 
 int TObjectListPart::ForEachSelectedRow(const std::function<void(TqxListItem *)> &each, bool unselect, bool scroll)
@@ -323,15 +392,20 @@ void TObjectListPart::lstObjectKeyDown(int key)
 {
     switch (key) {
     case Qt::Key_F2:
-        if (TqxListItem *item = lstObject->Selected())
-            item->EditCaption();
+        // Renaming edits the caption and then the object; without the
+        // rename command a caption must not change on its own.
+        mnuObjectClick();
+        if (lstObject->Selected() && actRename->isEnabled())
+            actRename->trigger();
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         actOpenExecute();
         break;
     case Qt::Key_Delete:
-        actDelete->trigger();
+        mnuObjectClick();
+        if (actDelete->isEnabled())
+            actDelete->trigger();
         break;
     default:
         break;

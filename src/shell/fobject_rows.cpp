@@ -205,26 +205,60 @@ QString FormatSizeKB(const QString &bytes)
     return digits.rightJustified(12, QLatin1Char(' '));
 }
 
-QString TriggerTiming(const QString &definition)
+namespace {
+
+// The bits of pg_trigger.tgtype.
+enum : int {
+    TrgBefore = 1 << 1,
+    TrgInsert = 1 << 2,
+    TrgDelete = 1 << 3,
+    TrgUpdate = 1 << 4,
+    TrgTruncate = 1 << 5,
+    TrgInstead = 1 << 6,
+};
+
+} // namespace
+
+QString TriggerTiming(const QString &tgtype)
 {
-    const QString u = definition.toUpper();
-    if (u.contains(QLatin1String("BEFORE")))
+    bool ok = false;
+    const int t = tgtype.trimmed().toInt(&ok);
+    if (!ok)
+        return {};
+    if (t & TrgBefore)
         return QStringLiteral("BEFORE");
-    if (u.contains(QLatin1String("AFTER")))
-        return QStringLiteral("AFTER");
-    if (u.contains(QLatin1String("INSTEAD OF")))
+    if (t & TrgInstead)
         return QStringLiteral("INSTEAD");
-    return {};
+    return QStringLiteral("AFTER");
 }
 
-QString TriggerEvents(const QString &definition)
+QString TriggerEvents(const QString &tgtype)
 {
-    const QString u = definition.toUpper();
+    bool ok = false;
+    const int t = tgtype.trimmed().toInt(&ok);
+    if (!ok)
+        return {};
     QStringList events;
-    for (const char *e : {"INSERT", "UPDATE", "DELETE", "TRUNCATE"})
-        if (u.contains(QLatin1String(e)))
-            events << QString::fromLatin1(e);
+    if (t & TrgInsert)
+        events << QStringLiteral("INSERT");
+    if (t & TrgUpdate)
+        events << QStringLiteral("UPDATE");
+    if (t & TrgDelete)
+        events << QStringLiteral("DELETE");
+    if (t & TrgTruncate)
+        events << QStringLiteral("TRUNCATE");
     return events.join(QStringLiteral(", "));
+}
+
+QString OneLine(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return t;
 }
 
 RowFiller::RowFiller(const Layout &layout, const TypeTable &types, const QString &sessionSchema,
@@ -269,7 +303,9 @@ ObjectRow RowFiller::fill(const QStringList &fields) const
             const QStringList modes = splitLines(f);
             QStringList names;
             for (int a = 0; a < argOids.size(); ++a) {
-                if (a < modes.size() && modes.at(a) == QLatin1String("o"))
+                // Results are no part of what identifies the function.
+                if (a < modes.size()
+                    && (modes.at(a) == QLatin1String("o") || modes.at(a) == QLatin1String("t")))
                     continue;
                 names << m_types.quotedName(argOids.at(a), m_sessionSchema);
             }
@@ -296,9 +332,10 @@ ObjectRow RowFiller::fill(const QStringList &fields) const
                 row.subItems << QString();
             if (i == 13 && (code == 57 || code == 66 || code == 127))
                 row.subItems << QString();
-            row.subItems << f;
+            row.subItems << OneLine(f);
         } else {
-            row.subItems << f;
+            // A comment written over several lines shows on one.
+            row.subItems << OneLine(f);
         }
     }
     return row;

@@ -104,8 +104,12 @@ private:
 
 // The size column: bytes as KB with thousands separators, 12 wide.
 QString FormatSizeKB(const QString &bytes);
-// Timing and events of a trigger from its definition text.
-QString TriggerTiming(const QString &definition);
-QString TriggerEvents(const QString &definition);
+// Timing ("BEFORE", "AFTER", "INSTEAD") and events ("INSERT, UPDATE", ...)
+// of a trigger from its pg_trigger.tgtype bits; names and WHEN texts do not
+// count.
+QString TriggerTiming(const QString &tgtype);
+QString TriggerEvents(const QString &tgtype);
+// Line breaks turned into blanks, for texts shown in one list row.
+QString OneLine(const QString &text);
 
 } // namespace objlist

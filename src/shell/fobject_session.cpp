@@ -74,6 +74,20 @@ void RegisterOpenObject(int ObjectType, TOpenObjectProc Proc)
     openProcs().insert(ObjectType, std::move(Proc));
 }
 
+bool HasOpenObject(int ObjectType)
+{
+    int code = ObjectType;
+    switch (ObjectType) {
+    case 3: code = 2; break;
+    case 126: code = 4; break;
+    case 73: code = 45; break;
+    case 74: code = 46; break;
+    default: break;
+    }
+    const auto it = openProcs().constFind(code);
+    return it != openProcs().constEnd() && *it;
+}
+
 void RegisterOutputScript(int ObjectType, TOutputScriptProc Proc)
 {
     scriptProcs().insert(ObjectType, std::move(Proc));

@@ -36,6 +36,8 @@ using TOutputScriptProc = std::function<void(TfrmObject *Owner, const QString &S
 // tablespace, 127 rule. The session maps 3, 126, 73 and 74 onto these.
 void RegisterOpenObject(int ObjectType, TOpenObjectProc Proc);
 void RegisterOutputScript(int ObjectType, TOutputScriptProc Proc);
+// Whether a window is registered that opens objects of that code.
+bool HasOpenObject(int ObjectType);
 
 class TObjectSession
 {

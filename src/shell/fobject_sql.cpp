@@ -65,7 +65,7 @@ QString selectList(const QString &kind, bool detailed)
         if (kind == QLatin1String("TYPE"))
             return QStringLiteral("SELECT 'TYPE', T.typname, N.nspname, 'TYPE', T.oid, T.typtype, TblRol.rolname AS OWNER, obj_description(T.oid, 'pg_type') AS Comment, NULL,  NULL,  T.oid, NULL,  NULL,  NULL,  NULL,  T.typtype ");
         if (kind == QLatin1String("TRIGGER"))
-            return QStringLiteral("SELECT 'TRIGGER', TrgInf.tgname, Nms.nspname, 'TRIGGER', TrgInf.oid, TblInf.relname, Nms.nspname, pg_get_triggerdef(TrgInf.oid, True) AS TrgTim, pg_get_triggerdef(TrgInf.oid, True) AS TrgEve, FncNms.nspname, FncInf.proname, TblRol.rolname AS OWNER, TrgCom.description, TblInf.relname ");
+            return QStringLiteral("SELECT 'TRIGGER', TrgInf.tgname, Nms.nspname, 'TRIGGER', TrgInf.oid, TblInf.relname, Nms.nspname, TrgInf.tgtype AS TrgTim, TrgInf.tgtype AS TrgEve, FncNms.nspname, FncInf.proname, TblRol.rolname AS OWNER, TrgCom.description, TblInf.relname ");
         if (kind == QLatin1String("SEQUENCE"))
             return QStringLiteral("SELECT 'SEQUENCE', C.relname, N.nspname, 'SEQUENCE', C.oid, '' AS LAST_VALUE , '' AS MIN, '' AS MAX, '' AS INQ, '' AS CYCLE, '' AS CHACH, TblRol.rolname AS OWNER, obj_description(C.oid, 'pg_class') AS Comment ");
         if (kind == QLatin1String("CONSTRAINT"))
@@ -169,13 +169,10 @@ QString filterText(const QString &kind, const QString &where, const QString &sch
 
     QString text = where + QLatin1Char(' ');
     if (kind == QLatin1String("TRIGGER")) {
-        // A trigger belongs to the schema of its table or view.
-        text += (first ? QStringLiteral("WHERE (") : QStringLiteral("AND   ("))
-                + QStringLiteral(" ") + QStringLiteral("            TblShe.schemaname ") + schemaCondition
-                + QStringLiteral(" ") + QStringLiteral("        OR  VieShe.schemaname ") + schemaCondition
-                + QStringLiteral(" ") + QStringLiteral("      )")
-                + QStringLiteral(" ") + QStringLiteral("AND   TrgInf.tgname LIKE ") + find;
-        return text;
+        // A trigger belongs to the schema of its relation: a table, a
+        // partitioned or foreign table, a view or a materialized view.
+        schemaCol = QStringLiteral("Nms.nspname");
+        nameCol = QStringLiteral("TrgInf.tgname");
     }
     text += lead + schemaCol + QLatin1Char(' ') + schemaCondition + QLatin1Char(' ')
             + QStringLiteral("AND   ") + nameCol + QStringLiteral(" LIKE ") + find;
@@ -196,29 +193,48 @@ const QStringList &ObjectKindNames()
     return names;
 }
 
+QString LikeEscape(const QString &text)
+{
+    QString r;
+    r.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('%'))
+            r += QLatin1Char('\\');
+        r += c;
+    }
+    return r;
+}
+
 QString ObjectSchemaCondition(const QString &schemaText, int disp, const QStringList &configured)
 {
-    QString text = schemaText;
-    if (text == QLatin1String("pg_temp") || text == QLatin1String("pg_toast_temp"))
-        text += QLatin1Char('%');
-    if (text == QLatin1String("%") && disp == 2 && !configured.isEmpty()) {
-        QStringList quoted;
-        quoted.reserve(configured.size());
-        for (const QString &s : configured)
-            quoted << QuoteLiteral(s);
-        return QStringLiteral("IN (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (schemaText == QLatin1String("%")) {
+        if (disp == 2 && !configured.isEmpty()) {
+            QStringList quoted;
+            quoted.reserve(configured.size());
+            for (const QString &s : configured)
+                quoted << QuoteLiteral(s);
+            return QStringLiteral("IN (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        return QStringLiteral("LIKE '%'");
     }
-    return QStringLiteral("LIKE ") + QuoteLiteral(text);
+    // The temporary schemas are one node for every session's schema of that
+    // prefix; any other schema is meant by its exact name (a_b is not axb).
+    if (schemaText == QLatin1String("pg_temp") || schemaText == QLatin1String("pg_toast_temp"))
+        return QStringLiteral("LIKE ") + QuoteLiteral(LikeEscape(schemaText) + QLatin1Char('%'));
+    return QStringLiteral("= ") + QuoteLiteral(schemaText);
 }
 
 QString ObjectFindPattern(const QString &findText, bool findAuto)
 {
     const QString t = findText.trimmed();
-    if (findText.isEmpty())
+    if (t.isEmpty())
         return QStringLiteral("%");
-    if (findAuto && !t.contains(QLatin1Char('%')))
-        return QLatin1Char('%') + t + QLatin1Char('%');
-    return t;
+    // A text with "%" is the user's own pattern; any other text is a name
+    // (or a part of one), whose "_" and "\" stand for themselves.
+    if (t.contains(QLatin1Char('%')))
+        return t;
+    const QString name = LikeEscape(t);
+    return findAuto ? QLatin1Char('%') + name + QLatin1Char('%') : name;
 }
 
 QString ObjectKindSQL(const QString &kind, bool detailed, const QString &schemaCondition,

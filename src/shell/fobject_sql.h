@@ -16,14 +16,19 @@ namespace objlist {
 // The nine kinds the object list shows, in the order of their codes.
 const QStringList &ObjectKindNames();
 
-// "LIKE '<schemaText>'" or, when schemaText is "%" and the configured list is
-// used (disp 2, list not empty), "IN ('a','b',...)". "pg_temp" and
-// "pg_toast_temp" stand for every schema with that prefix.
+// The schema condition of a refill: "= '<schema>'" for a schema node,
+// "LIKE '%'" for every schema, "IN ('a','b',...)" for the configured list
+// (schemaText "%", disp 2, list not empty). "pg_temp" and "pg_toast_temp"
+// stand for every schema with that prefix (a LIKE pattern).
 QString ObjectSchemaCondition(const QString &schemaText, int disp, const QStringList &configured);
 
-// The LIKE pattern of a find text: "%" for no text; with findAuto a text
-// without "%" is wrapped in "%...%". The text is trimmed.
+// The LIKE pattern of a find text: "%" for no text. A text with "%" is used
+// as typed; any other text is taken literally ("_" and "\" escaped) and,
+// with findAuto, wrapped in "%...%". The text is trimmed.
 QString ObjectFindPattern(const QString &findText, bool findAuto);
+
+// `text` with the LIKE wildcards "_", "%" and the escape "\" escaped.
+QString LikeEscape(const QString &text);
 
 // The statement of one kind (a name of ObjectKindNames). detailed: the
 // detailed layout (otherwise the short one). The detailed TABLE and INDEX

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +24,76 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Lays its widgets out left to right and starts a new row where the width
+// ends; its height follows the number of rows.
+class TFlowLayout : public QLayout
+{
+public:
+    explicit TFlowLayout(QWidget *parent) : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(0);
+    }
+    ~TFlowLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem *item) override { FItems.append(item); }
+    int count() const override { return int(FItems.size()); }
+    QLayoutItem *itemAt(int index) const override { return FItems.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < FItems.size() ? FItems.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem *item : FItems)
+            size = size.expandedTo(item->minimumSize());
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    int arrange(const QRect &rect, bool apply) const
+    {
+        const QMargins m = contentsMargins();
+        const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+        int x = area.x(), y = area.y(), rowHeight = 0;
+        for (QLayoutItem *item : FItems) {
+            if (item->isEmpty())
+                continue;
+            const QSize hint = item->sizeHint();
+            if (x + hint.width() > area.right() + 1 && x > area.x()) {
+                x = area.x();
+                y += rowHeight + spacing();
+                rowHeight = 0;
+            }
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + spacing();
+            rowHeight = qMax(rowHeight, hint.height());
+        }
+        return y + rowHeight - rect.y() + m.bottom();
+    }
+
+    QList<QLayoutItem *> FItems;
+};
+
+} // namespace
 
 namespace objlist {
 
@@ -150,36 +222,45 @@ void TObjectListPart::buildTreePane()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    pnlTool = new QToolBar(pnlTree);
+    // The buttons and the display box wrap onto a second row when the pane
+    // is too narrow for one, so the display box is never cut off.
+    pnlTool = new QWidget(pnlTree);
     pnlTool->setObjectName(QStringLiteral("pnlTool"));
-    pnlTool->setIconSize(QSize(16, 16));
-    const auto button = [this](const char *name, const QString &hint, int image) {
+    auto *flow = new TFlowLayout(pnlTool);
+    const auto button = [this, flow](const char *name, const QString &hint, int image) {
         auto *b = new QToolButton(pnlTool);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
         b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setIconSize(QSize(16, 16));
         b->setFixedSize(24, 26);
         if (ImageProvider)
             b->setIcon(ImageProvider(image));
-        pnlTool->addWidget(b);
+        flow->addWidget(b);
         return b;
     };
     btnTree1 = button("btnTree1", QStringLiteral("スキーマ→オブジェクト順に表示"), 75);
     btnTree2 = button("btnTree2", QStringLiteral("オブジェクト→スキーマ順に表示"), 76);
     btnTree1->setAutoExclusive(true);
     btnTree2->setAutoExclusive(true);
-    pnlTool->addSeparator();
     btnLevel0 = button("btnLevel0", QStringLiteral("データベース選択時にオブジェクト一覧を表示する"), 94);
     btnLevel1 = button("btnLevel1", QStringLiteral("スキーマ選択時に従属オブジェクトを表示する"), 95);
-    pnlTool->addSeparator();
-    lblOwner = new QLabel(QStringLiteral("表示"), pnlTool);
+    // The label and the box stay together on one row.
+    auto *display = new QWidget(pnlTool);
+    display->setObjectName(QStringLiteral("pnlDisplay"));
+    auto *displayLayout = new QHBoxLayout(display);
+    displayLayout->setContentsMargins(4, 0, 0, 0);
+    displayLayout->setSpacing(4);
+    lblOwner = new QLabel(QStringLiteral("表示"), display);
     lblOwner->setObjectName(QStringLiteral("lblOwner"));
-    pnlTool->addWidget(lblOwner);
-    cmbTree = new QComboBox(pnlTool);
+    cmbTree = new QComboBox(display);
     cmbTree->setObjectName(QStringLiteral("cmbTree"));
     cmbTree->setMaxVisibleItems(20);
     cmbTree->addItems({QStringLiteral("すべてのスキーマ"), QStringLiteral("ログインスキーマ"), QStringLiteral("設定")});
-    pnlTool->addWidget(cmbTree);
+    displayLayout->addWidget(lblOwner);
+    displayLayout->addWidget(cmbTree);
+    flow->addWidget(display);
     layout->addWidget(pnlTool);
 
     lstTree = new TqxTreeView(pnlTree);
@@ -191,6 +272,11 @@ void TObjectListPart::buildTreePane()
 
     popTree = new QMenu(lstTree);
     popTree->setObjectName(QStringLiteral("popTree"));
+    popTree->addAction(actLogon);
+    QAction *mnuTB1 = popTree->addSeparator();
+    mnuTB1->setObjectName(QStringLiteral("mnuTB1"));
+    popTree->addAction(actNew);
+    popTree->addActions({actUser, actStorage, actSession, actLock, actDatabase, actPerform, actDBExport});
 
     // The list follows the tree after a short delay, so that walking the
     // tree with the arrow keys does not refill the list at every step.
@@ -341,6 +427,9 @@ void TObjectListPart::btnTreeClick()
         btnLevel1->setToolTip(QStringLiteral("オブジェクトタイプ選択時にオブジェクト一覧を表示する"));
     }
     ShowTree();
+    // The tree now selects another node (or none): the list and its count
+    // follow it, rather than keep the rows of a node that is gone.
+    lstTreeChange();
 }
 
 void TObjectListPart::btnLevel0Click()
@@ -388,5 +477,8 @@ void TObjectListPart::popTreePopup()
     for (QAction *a : {actUser, actStorage, actSession, actLock, actDatabase, actPerform})
         a->setVisible(database);
     actDBExport->setVisible(database || schema);
+    if (QAction *separator = popTree->findChild<QAction *>(QStringLiteral("mnuTB1")))
+        separator->setVisible(schema);
+    updateCommandActions();
 }
 

@@ -17,6 +17,7 @@ private slots:
         QTest::newRow("blank") << "my tab" << "\"my tab\"";
         QTest::newRow("full-width bracket") << "表（1）" << "\"表（1）\"";
         QTest::newRow("inner quote doubled") << "A\"b" << "\"A\"\"b\"";
+        QTest::newRow("lower case with an inner quote") << "ta\"ble" << "\"ta\"\"ble\"";
         QTest::newRow("already quoted") << "\"Sales\"" << "\"Sales\"";
         QTest::newRow("digits and underscore") << "t_1" << "t_1";
         QTest::newRow("japanese") << "社員" << "社員";

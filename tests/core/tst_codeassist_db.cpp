@@ -50,7 +50,14 @@ private slots:
                        "CREATE TABLE s.parted(k int PRIMARY KEY) PARTITION BY RANGE (k);"
                        "CREATE SCHEMA fs;"
                        "CREATE FUNCTION fs.f(a int, INOUT c numeric, OUT b text) LANGUAGE sql"
-                       " AS 'SELECT c, a::text';");
+                       " AS 'SELECT c, a::text';"
+                       "CREATE SCHEMA pgadmin;"
+                       "CREATE TABLE pgadmin.jobs(id int); CREATE TABLE pgadmin.steps(id int);"
+                       "CREATE SCHEMA \"Mixed Case\";"
+                       "CREATE TABLE \"Mixed Case\".\"Order\"(id int, \"Total\" numeric);"
+                       "CREATE SCHEMA \"with space\"; CREATE TABLE \"with space\".lines(id int);"
+                       "CREATE SCHEMA \"quo\"\"te\"; CREATE TABLE \"quo\"\"te\".\"ta\"\"ble\"(id int);"
+                       "CREATE SCHEMA \"a.b\"; CREATE TABLE \"a.b\".inside(id int);");
         m_conn = std::make_unique<pg::Connection>();
         m_conn->setParam("Server", qxtest::server().host);
         m_conn->setParam("Port", qxtest::server().port);
@@ -95,7 +102,9 @@ private slots:
         const QStringList names = rows(popup, 0), types = rows(popup, 1);
         QCOMPARE(names.mid(0, 3), (QStringList{"Sales", "parted", "v_sales"}));
         QCOMPARE(types.mid(0, 3), (QStringList{"TABLE", "TABLE", "VIEW"}));
-        QCOMPARE(types.at(names.indexOf("parted_pkey")), QStringLiteral("CONSTRAINT"));
+        // The key of a partitioned table: its partitioned index and its constraint.
+        QCOMPARE(types.at(names.indexOf("parted_pkey")), QStringLiteral("INDEX"));
+        QCOMPARE(types.at(names.lastIndexOf("parted_pkey")), QStringLiteral("CONSTRAINT"));
 
         QVERIFY(!complete(QStringLiteral("SELECT * FROM s.sa")));
         QCOMPARE(m_memo->text(), QStringLiteral("SELECT * FROM s.\"Sales\""));
@@ -136,6 +145,50 @@ private slots:
         QCOMPARE(popup->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 80);
         QCOMPARE(popup->topLevelItem(1)->data(0, Qt::UserRole + 1).toInt(), 82);
         QCOMPARE(popup->topLevelItem(2)->data(0, Qt::UserRole + 1).toInt(), 81);
+    }
+
+    // Schemas whose names start with "pg" but are no system schemas.
+    void schemaStartingWithPg()
+    {
+        TqxCodeAssist *popup = complete(QStringLiteral("SELECT * FROM pgadmin."));
+        QVERIFY(popup);
+        QCOMPARE(rows(popup, 0).mid(0, 2), (QStringList{"jobs", "steps"}));
+    }
+
+    // Quoted names: the parts are read with their points, blanks and quotes,
+    // and a name is put in quoted when it needs it.
+    void quotedNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QStringList>("popup");
+        QTest::newRow("quoted schema and table: columns") << "SELECT \"Mixed Case\".\"Order\"." << ""
+                                                        << QStringList{"*", "id", "Total"};
+        QTest::newRow("quoted schema, partial table") << "SELECT * FROM \"Mixed Case\".Or"
+                                                      << "SELECT * FROM \"Mixed Case\".\"Order\"" << QStringList();
+        QTest::newRow("quoted schema, quoted partial table") << "SELECT * FROM \"Mixed Case\".\"Or"
+                                                             << "SELECT * FROM \"Mixed Case\".\"Order\""
+                                                             << QStringList();
+        QTest::newRow("schema with a blank") << "SELECT * FROM \"with space\".li"
+                                             << "SELECT * FROM \"with space\".lines" << QStringList();
+        QTest::newRow("names holding quotes") << "SELECT * FROM \"quo\"\"te\"."
+                                              << "SELECT * FROM \"quo\"\"te\".\"ta\"\"ble\"" << QStringList();
+        QTest::newRow("schema with a point") << "SELECT * FROM \"a.b\"." << "SELECT * FROM \"a.b\".inside"
+                                             << QStringList();
+    }
+    void quotedNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        QFETCH(QStringList, popup);
+        TqxCodeAssist *shown = complete(typed);
+        if (popup.isEmpty()) {
+            QVERIFY(!shown);
+            QCOMPARE(m_memo->text(), result);
+        } else {
+            QVERIFY(shown);
+            QCOMPARE(rows(shown, 0), popup);
+        }
     }
 
     void cleanupTestCase()

@@ -15,7 +15,11 @@
 #include "qxdialogs.h"
 #include "qxsub.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -144,6 +148,32 @@ CREATE FUNCTION public.trg() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN N
 CREATE TRIGGER t1_trg BEFORE INSERT OR UPDATE ON public.t1 FOR EACH ROW EXECUTE FUNCTION public.trg();
 CREATE SEQUENCE public.s1 START 5 INCREMENT 3 MINVALUE 2 MAXVALUE 900 CACHE 4 CYCLE;
 CREATE RULE r1 AS ON DELETE TO public.v1 DO INSTEAD NOTHING;
+-- Timing and events come from what the trigger is, not from its name or WHEN text.
+CREATE TRIGGER log_after_insert BEFORE UPDATE ON public.t1 FOR EACH ROW
+  WHEN (OLD.v IS DISTINCT FROM 'AFTER INSERT OR DELETE') EXECUTE FUNCTION public.trg();
+CREATE TRIGGER v1_before_update INSTEAD OF INSERT OR DELETE ON public.v1 FOR EACH ROW EXECUTE FUNCTION public.trg();
+-- Kinds newer than the catalog clauses: listed as their nearest kind.
+CREATE INDEX parted_d ON public.parted (d);
+CREATE TRIGGER parted_trg AFTER INSERT ON public.parted FOR EACH ROW EXECUTE FUNCTION public.trg();
+CREATE FOREIGN DATA WRAPPER dummy_fdw;
+CREATE SERVER dummy_srv FOREIGN DATA WRAPPER dummy_fdw;
+CREATE FOREIGN TABLE public.ft (id int) SERVER dummy_srv;
+CREATE TRIGGER ft_trg BEFORE INSERT ON public.ft FOR EACH ROW EXECUTE FUNCTION public.trg();
+CREATE MATERIALIZED VIEW public.mv1 AS SELECT id FROM public.t1;
+-- Server-made objects: the triggers behind a foreign key, the view's _RETURN rule.
+CREATE TABLE public.t2 (id int REFERENCES public.t1 (id));
+-- Schemas whose names hold LIKE wildcards and the escape character.
+CREATE SCHEMA a_b;    CREATE TABLE a_b.in_a_b (id int);
+CREATE SCHEMA axb;    CREATE TABLE axb.in_axb (id int);
+CREATE SCHEMA "pct%"; CREATE TABLE "pct%".in_pct (id int);
+CREATE SCHEMA pctx;   CREATE TABLE pctx.in_pctx (id int);
+CREATE SCHEMA "back\slash"; CREATE TABLE "back\slash".in_back (id int);
+CREATE TABLE public.x_y (id int);
+CREATE TABLE public.xzy (id int);
+COMMENT ON TABLE public.x_y IS E'line one\nline two\r\nline three';
+-- RETURNS TABLE columns are results, like OUT arguments.
+CREATE FUNCTION public.f_tab(a int, b other.mood) RETURNS TABLE (x int, y text)
+  LANGUAGE sql AS 'SELECT 1, ''y''';
 )SQL";
 
 } // namespace
@@ -169,6 +199,19 @@ private slots:
     void openPassesRowArguments();
     void escapeStopsOpening();
     void workSpace();
+    void schemaOfANodeIsExact_data();
+    void schemaOfANodeIsExact();
+    void temporarySchemasStayAPattern();
+    void findTextIsLiteralWithoutPercent();
+    void serverMadeObjectsAreNotListed_data();
+    void serverMadeObjectsAreNotListed();
+    void functionListDropsTheFunction_data();
+    void functionListDropsTheFunction();
+    void treeMenuEntries_data();
+    void treeMenuEntries();
+    void commandsWithoutTheirWork();
+    void displayBoxReachable();
+    void treeOrderSwitchRefillsList();
 
 private:
     QString m_db;
@@ -304,6 +347,23 @@ void TestObjectList::kindLists_data()
         << QStringList{"C", "t1", "t1"} << 7;
     QTest::newRow("rule detailed") << "RULE" << true << "r1" << P{3, 5, 6, 7, 11}
         << QStringList{"v1", "DELETE", "INSTEAD", "Origin", "v1"} << 11;
+    QTest::newRow("trigger timing from its type, not its name") << "TRIGGER" << true << "log_after_insert"
+        << P{5, 6} << QStringList{"BEFORE", "UPDATE"} << 12;
+    QTest::newRow("instead-of trigger") << "TRIGGER" << true << "v1_before_update" << P{3, 5, 6}
+        << QStringList{"v1", "INSTEAD", "INSERT, DELETE"} << 12;
+    QTest::newRow("comment on one line") << "TABLE" << true << "x_y" << P{10}
+        << QStringList{"line one line two line three"} << 12;
+    QTest::newRow("comment on one line, short") << "TABLE" << false << "x_y" << P{3}
+        << QStringList{"line one line two line three"} << 5;
+    QTest::newRow("partitioned index") << "INDEX" << true << "parted_d" << P{1, 5} << QStringList{"INDEX", "parted"}
+        << 10;
+    QTest::newRow("trigger on a partitioned table") << "TRIGGER" << true << "parted_trg" << P{3, 5, 6}
+        << QStringList{"parted", "AFTER", "INSERT"} << 12;
+    QTest::newRow("trigger on a foreign table") << "TRIGGER" << false << "ft_trg" << P{0, 11}
+        << QStringList{"public", "ft"} << 6;
+    QTest::newRow("materialized view") << "VIEW" << true << "mv1" << P{0, 1} << QStringList{"public", "VIEW"} << 6;
+    QTest::newRow("function returning a table") << "FUNCTION" << true << "f_tab" << P{3, 12}
+        << QStringList{"int4,other.mood,int4,text", R"("int4","other"."mood")"} << 8;
 }
 
 void TestObjectList::kindLists()
@@ -445,7 +505,7 @@ void TestObjectList::findPatternAndHistory()
     QCOMPARE(names(), QStringList());
     s.cmbFind->setEditText("t%");
     s.select({"public", "TABLE"});
-    QCOMPARE(names(), QStringList{"t1"});
+    QCOMPARE(names(), (QStringList{"t1", "t2"}));
     s.cmbFind->setEditText("quo\"ted");
     s.select({"public", "TABLE"});
     QCOMPARE(names(), QStringList{"quo\"ted"});
@@ -649,6 +709,293 @@ void TestObjectList::workSpace()
     LoadWorkSpace();
     QCOMPARE(WorkSpaceList.size(), 1);
     QCOMPARE(WorkSpaceList.first().Title, QStringLiteral("mine"));
+}
+
+// A schema node lists the objects of exactly that schema, whatever
+// wildcards or escape characters its name holds.
+void TestObjectList::schemaOfANodeIsExact_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QStringList>("tables");
+    QTest::newRow("underscore") << "a_b" << QStringList{"in_a_b"};
+    QTest::newRow("letter in the underscore's place") << "axb" << QStringList{"in_axb"};
+    QTest::newRow("percent") << "pct%" << QStringList{"in_pct"};
+    QTest::newRow("percent's prefix") << "pctx" << QStringList{"in_pctx"};
+    QTest::newRow("backslash") << "back\\slash" << QStringList{"in_back"};
+}
+
+void TestObjectList::schemaOfANodeIsExact()
+{
+    QFETCH(QString, schema);
+    QFETCH(QStringList, tables);
+    const auto names = [](Session &s) {
+        QStringList r;
+        for (int i = 0; i < s.lstObject->ItemCount(); ++i)
+            r << s.lstObject->Item(i)->Caption();
+        return r;
+    };
+    for (const int order : {0, 1}) {
+        qxOption.TreeSort = order;
+        for (const bool treeData : {false, true}) {
+            qxOption.TreeData = treeData;
+            Session s(m_db);
+            s.select(order == 0 ? QStringList{schema, "TABLE"} : QStringList{"TABLE", schema});
+            QCOMPARE(names(s), tables);
+            // The schema node itself: every kind of that schema.
+            if (order == 0) {
+                s.select({schema});
+                QCOMPARE(names(s), tables);
+            }
+        }
+    }
+}
+
+// "pg_temp" stands for the temporary schema of every session.
+void TestObjectList::temporarySchemasStayAPattern()
+{
+    Session s(m_db);
+    pg::Query q(&s.conn);
+    q.setSQL(QStringLiteral("CREATE TEMP TABLE my_temp (id int)"));
+    q.execSQL();
+    s.ShowTree();
+    s.select({"pg_temp", "TABLE"});
+    QVERIFY(s.row("my_temp"));
+    QCOMPARE(s.row("my_temp")->SubItem(0).left(8), QStringLiteral("pg_temp_"));
+}
+
+// A find text without "%" is a name: its "_" is no wildcard.
+void TestObjectList::findTextIsLiteralWithoutPercent()
+{
+    Session s(m_db);
+    const auto names = [&] {
+        QStringList r;
+        for (int i = 0; i < s.lstObject->ItemCount(); ++i)
+            r << s.lstObject->Item(i)->Caption();
+        r.sort();
+        return r;
+    };
+    s.cmbFind->setEditText("x_y");
+    s.select({"public", "TABLE"});
+    QCOMPARE(names(), QStringList{"x_y"});
+    qxOption.FindAuto = false;
+    s.cmbFind->setEditText("x_y");
+    s.select({"public", "TABLE"});
+    QCOMPARE(names(), QStringList{"x_y"});
+    // With "%" the text is the user's own pattern, "_" included.
+    s.cmbFind->setEditText("x_y%");
+    s.select({"public", "TABLE"});
+    QCOMPARE(names(), (QStringList{"x_y", "xzy"}));
+}
+
+// The triggers behind foreign keys and a view's _RETURN rule are the
+// server's, not the user's: no list offers them.
+void TestObjectList::serverMadeObjectsAreNotListed_data()
+{
+    QTest::addColumn<bool>("treeData");
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QString>("own");
+    QTest::newRow("triggers, detailed") << true << QStringList{"public", "TRIGGER"} << "t1_trg";
+    QTest::newRow("triggers, short") << false << QStringList{"public", "TRIGGER"} << "t1_trg";
+    QTest::newRow("rules, detailed") << true << QStringList{"public", "RULE"} << "r1";
+    QTest::newRow("rules, short") << false << QStringList{"public", "RULE"} << "r1";
+    QTest::newRow("all kinds") << false << QStringList{"public"} << "t1_trg";
+}
+
+void TestObjectList::serverMadeObjectsAreNotListed()
+{
+    QFETCH(bool, treeData);
+    QFETCH(QStringList, path);
+    QFETCH(QString, own);
+    qxOption.TreeData = treeData;
+    Session s(m_db);
+    {
+        // The fixture does have them.
+        pg::Query q(&s.conn);
+        q.setSQL(QStringLiteral("SELECT (SELECT count(*) FROM pg_trigger WHERE tgisinternal "
+                                "AND tgrelid = 'public.t1'::regclass), "
+                                "(SELECT count(*) FROM pg_rewrite WHERE rulename = '_RETURN' "
+                                "AND ev_class = 'public.v1'::regclass)"));
+        q.open();
+        QVERIFY(q.fields(0).asInteger() > 0);
+        QCOMPARE(q.fields(1).asInteger(), 1);
+    }
+    s.select(path);
+    QVERIFY(s.row(own));
+    for (int i = 0; i < s.lstObject->ItemCount(); ++i) {
+        const QString c = s.lstObject->Item(i)->Caption();
+        QVERIFY2(!c.startsWith(QLatin1String("RI_ConstraintTrigger")), qPrintable(c));
+        QVERIFY2(c != QLatin1String("_RETURN"), qPrintable(c));
+    }
+}
+
+// Sub item 12 and the argument text of a function are what DROP FUNCTION
+// takes: the server finds the function by them.
+void TestObjectList::functionListDropsTheFunction_data()
+{
+    QTest::addColumn<QString>("create");
+    QTest::newRow("returns table") << "CREATE FUNCTION public.g_tab(a int, b other.mood) RETURNS TABLE (x int, "
+                                      "y other.mood) LANGUAGE sql AS 'SELECT 1, b'";
+    QTest::newRow("out and in-out") << "CREATE FUNCTION public.g_tab(a int, INOUT b other.mood, OUT c text) "
+                                       "LANGUAGE sql AS 'SELECT b, ''c'''";
+    QTest::newRow("variadic") << "CREATE FUNCTION public.g_tab(a int, VARIADIC b text[]) RETURNS SETOF text "
+                                 "LANGUAGE sql AS 'SELECT unnest(b)'";
+}
+
+void TestObjectList::functionListDropsTheFunction()
+{
+    QFETCH(QString, create);
+    for (const bool fromList : {true, false}) {
+        qxtest::execOn(m_db, create);
+        Session s(m_db);
+        QString args;
+        if (fromList) {
+            s.select({"public", "FUNCTION"});
+            TqxListItem *f = s.row("g_tab");
+            QVERIFY(f);
+            args = f->SubItem(12);
+        } else {
+            pg::Query q(&s.conn);
+            q.setSQL(QStringLiteral("SELECT 'public.g_tab'::regproc::oid"));
+            q.open();
+            const int oid = q.fields(0).asInteger();
+            q.close();
+            FncArgArray list;
+            QVERIFY(GetFuncArguments(oid, &q, list));
+            args = GetFuncArgumentText(list, 5, QStringLiteral("public"));
+        }
+        pg::Query drop(&s.conn);
+        drop.setParamCreation(false);
+        drop.setSQL(QStringLiteral("DROP FUNCTION public.g_tab(") + args + QLatin1Char(')'));
+        drop.execSQL();
+        pg::Query left(&s.conn);
+        left.setSQL(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'g_tab'"));
+        left.open();
+        QCOMPARE(left.fields(0).asInteger(), 0);
+    }
+}
+
+// The tree's pop-up: its entries in order, each shown for the nodes it
+// belongs to; the tool commands are not built yet and stay disabled.
+void TestObjectList::treeMenuEntries_data()
+{
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("database") << QStringList()
+        << QStringList{"actUser", "actStorage", "actSession", "actLock", "actDatabase", "actPerform", "actDBExport"};
+    QTest::newRow("schema") << QStringList{"public"} << QStringList{"actLogon", "mnuTB1", "actNew", "actDBExport"};
+    QTest::newRow("kind") << QStringList{"public", "TABLE"} << QStringList{"actNew"};
+}
+
+void TestObjectList::treeMenuEntries()
+{
+    QFETCH(QStringList, path);
+    QFETCH(QStringList, shown);
+    Session s(m_db);
+    s.select(path);
+    s.popTreePopup();
+    QStringList all, visible;
+    for (QAction *a : s.popTree->actions()) {
+        all << a->objectName();
+        if (a->isVisible())
+            visible << a->objectName();
+    }
+    QCOMPARE(all, (QStringList{"actLogon", "mnuTB1", "actNew", "actUser", "actStorage", "actSession", "actLock",
+                               "actDatabase", "actPerform", "actDBExport"}));
+    QCOMPARE(visible, shown);
+    for (QAction *a : s.popTree->actions())
+        if (a->objectName() != "actNew" && !a->isSeparator())
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    if (shown.contains("actNew")) {
+        // New creates an object of the node's kind (a schema for a schema node).
+        QCOMPARE(s.actNew->data().toInt(), objlist::NodeImage(s.lstTree->Selected()));
+        QVERIFY(s.actNew->isEnabled());
+    }
+}
+
+// Commands whose work is not there yet are disabled, and their keys do
+// nothing: F2 leaves the caption alone. A registered command enables its
+// entry and its key.
+void TestObjectList::commandsWithoutTheirWork()
+{
+    Session s(m_db);
+    s.resize(900, 600);
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    s.select({"public", "TABLE"});
+    s.lstObject->clearSelection();
+    s.row("t1")->setSelected(true);
+    s.lstObject->setCurrentIndex(s.lstObject->model()->index(s.row("t1")->Index(), 0));
+    s.mnuObjectClick();
+    for (const char *name : {"actDelete", "actRename", "actScript", "actCopy", "actPaste", "actPrint", "actGrant",
+                             "actGrep", "actExport", "actLoad", "actCross", "actMatrix", "actAnalyze"})
+        QVERIFY2(!s.findChild<QAction *>(name)->isEnabled(), name);
+    QVERIFY(s.actOpenDefine->isEnabled());
+    QVERIFY(s.actAddWorkSpace->isEnabled());
+
+    QTest::keyClick(s.lstObject, Qt::Key_F2);
+    QVERIFY(!s.lstObject->IsEditing());
+    QCOMPARE(s.row("t1")->Caption(), QStringLiteral("t1"));
+
+    int deleted = 0;
+    TObjectListPart::RegisterCommand("actDelete", [&](TObjectListPart *part) {
+        QCOMPARE(part, static_cast<TObjectListPart *>(&s));
+        ++deleted;
+    });
+    s.mnuObjectClick();
+    QVERIFY(s.actDelete->isEnabled());
+    QTest::keyClick(s.lstObject, Qt::Key_Delete);
+    TObjectListPart::RegisterCommand("actDelete", nullptr);
+    QCOMPARE(deleted, 1);
+    s.mnuObjectClick();
+    QVERIFY(!s.actDelete->isEnabled());
+}
+
+// At the tree's designed width the display box is on screen: the tool
+// panel wraps instead of hiding it behind an overflow button.
+void TestObjectList::displayBoxReachable()
+{
+    Session s(m_db);
+    s.resize(900, 600);
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    s.spl1->setSizes({259, 641});
+    QCoreApplication::processEvents();
+    for (QWidget *w : std::initializer_list<QWidget *>{s.cmbTree, s.lblOwner, s.btnTree1, s.btnTree2, s.btnLevel0,
+                                                       s.btnLevel1}) {
+        QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        const QRect r(w->mapTo(s.pnlTree, QPoint(0, 0)), w->size());
+        QVERIFY2(s.pnlTree->rect().contains(r), qPrintable(w->objectName()));
+    }
+    // The tree starts below the panel.
+    QVERIFY(s.lstTree->geometry().top() >= s.pnlTool->geometry().bottom());
+    // Narrower still: everything stays on screen, in more rows.
+    s.spl1->setSizes({120, 780});
+    QCoreApplication::processEvents();
+    const QRect r(s.cmbTree->mapTo(s.pnlTree, QPoint(0, 0)), s.cmbTree->size());
+    QVERIFY(s.cmbTree->isVisible());
+    QVERIFY(r.top() >= s.btnTree1->height());
+    QVERIFY(s.lstTree->geometry().top() >= s.pnlTool->geometry().bottom());
+}
+
+// Switching the tree order selects another node: the list and the status
+// count follow it.
+void TestObjectList::treeOrderSwitchRefillsList()
+{
+    QString status;
+    qxui::setStatusSink([&](const QString &t) { status = t; });
+    Session s(m_db);
+    s.select({"public", "TABLE"});
+    QVERIFY(!s.row("o1"));
+    s.btnTree2->click();
+    QCOMPARE(objlist::NodeLevel(s.lstTree->Selected()), 0);
+    QVERIFY(s.row("o1"));
+    QCOMPARE(status, QString::number(s.lstObject->ItemCount()) + QStringLiteral("個のオブジェクトがあります。"));
+    s.btnTree1->click();
+    QCOMPARE(s.lstTree->Selected()->Text(), QStringLiteral("public"));
+    QVERIFY(!s.row("o1"));
+    QVERIFY(s.row("t1"));
+    QCOMPARE(status, QString::number(s.lstObject->ItemCount()) + QStringLiteral("個のオブジェクトがあります。"));
+    qxui::setStatusSink(nullptr);
 }
 
 QX_TEST_MAIN(TestObjectList)

@@ -16,6 +16,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
@@ -36,6 +40,7 @@ private slots:
     void commandLineLogonOpensNoDialog();
     void failedLogonReopensTheDialogFilledIn();
     void childWindowsAreAskedAndToldOfSessions();
+    void objectMenuFollowsTheActiveSession();
 };
 
 namespace {
@@ -80,6 +85,47 @@ public:
 };
 
 } // namespace
+
+// The object menu stands in the main window's menu bar while a session
+// window is the active child window, and only that session's menu; commands
+// whose windows are not there are disabled.
+void TestSessionWindow::objectMenuFollowsTheActiveSession()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sessmenu"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const auto inBar = [&](TfrmObject *f) { return main.menuBar()->actions().contains(f->mnuObject->menuAction()); };
+    TfrmObject *a = openSession(main, db);
+    auto *subA = qobject_cast<QMdiSubWindow *>(a->parentWidget());
+    QVERIFY(subA);
+    main.mdiMain->setActiveSubWindow(subA);
+    QVERIFY(inBar(a));
+    QCOMPARE(a->mnuObject->title(), QStringLiteral("オブジェクトリスト(&O)"));
+    // Before the Tool menu.
+    const QList<QAction *> bar = main.menuBar()->actions();
+    QVERIFY(bar.indexOf(a->mnuObject->menuAction()) < bar.indexOf(main.mnuTool->menuAction()));
+
+    TfrmObject *b = openSession(main, db);
+    main.mdiMain->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(b->parentWidget()));
+    QVERIFY(inBar(b));
+    QVERIFY(!inBar(a));
+    main.mdiMain->setActiveSubWindow(subA);
+    QVERIFY(inBar(a));
+    QVERIFY(!inBar(b));
+
+    // No execution or editor windows registered here.
+    a->mnuObjectClick();
+    QVERIFY(!a->actExec->isEnabled());
+    QVERIFY(!a->actNewTable->isEnabled());
+
+    QAction *menuOfA = a->mnuObject->menuAction();
+    QVERIFY(subA->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!main.menuBar()->actions().contains(menuOfA));
+    QVERIFY(b->close());
+}
 
 void TestSessionWindow::treeAndListOfARealSession()
 {
@@ -168,7 +214,20 @@ void TestSessionWindow::autoCommitSwitchReachesEverySession()
     QVERIFY(!main.btnNewTable->isEnabled());
     TfrmObject *a = openSession(main, db1);
     QVERIFY(main.actDBCommit->isEnabled() && main.actDBLogoff->isEnabled() && main.actAdminUser->isEnabled());
+    // A new-object button needs the window of its kind as well.
+    QVERIFY(!main.btnNewType->isEnabled());
+    QStringList opened;
+    RegisterOpenObject(55, [&](TfrmObject *, const QString &schema, const QString &name, TOpenMode, int, int,
+                               const QString &) {
+        opened << schema + QLatin1Char('|') + name;
+        return nullptr;
+    });
+    main.cmbDBNameChange();
     QVERIFY(main.btnNewType->isEnabled());
+    QVERIFY(!main.btnNewTable->isEnabled());
+    main.btnNewType->click();
+    QCOMPARE(opened, QStringList{QStringLiteral("public|")});
+    RegisterOpenObject(55, nullptr);
     TfrmObject *b = openSession(main, db2);
     QCOMPARE(main.cmbDBName->count(), 2);
     QVERIFY(main.actDBRollback->isEnabled() && main.actAdminSession->isEnabled());

@@ -42,7 +42,8 @@ private slots:
         QX_REQUIRE_SERVER();
         qxsubInitialize();
         db = qxtest::createDatabase(QStringLiteral("sesslife"));
-        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA aaa; CREATE SCHEMA zzz; CREATE TABLE public.t(a int)"));
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA aaa; CREATE SCHEMA zzz; CREATE SCHEMA \"Mixed\"; "
+                                          "CREATE SCHEMA \"MIXED\"; CREATE TABLE public.t(a int)"));
         main = std::make_unique<TfrmMain>();
     }
     void cleanupTestCase()
@@ -69,14 +70,36 @@ private slots:
         qxOption.UpdateToCommit = true;
     }
 
-    // A schema that is not there gives way to the first schema in name order;
-    // the search path follows.
-    void loginSchemaFallback()
+    // The log-in schema: a missing or empty one takes the schema of the
+    // user's own search path (not the first schema in name order), and a
+    // missing one is reported once; another letter case matches when only
+    // one schema matches that way. The search path follows.
+    void loginSchema_data()
     {
-        TfrmObject *s = logon(QStringLiteral("nosuch"));
-        QCOMPARE(s->dbsMain.param(QStringLiteral("MetaDefSchema")), QStringLiteral("aaa"));
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("missing") << "nosuch" << "public" << 1;
+        QTest::newRow("empty") << "" << "public" << 0;
+        QTest::newRow("other case, one match") << "AAA" << "aaa" << 0;
+        QTest::newRow("other case, two matches") << "mIxed" << "public" << 1;
+        QTest::newRow("exact among two") << "Mixed" << "Mixed" << 0;
+    }
+    void loginSchema()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QFETCH(int, messages);
+        int shown = 0;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &) {
+            ++shown;
+            return qxui::DialogAnswer{QMessageBox::Ok};
+        });
+        TfrmObject *s = logon(typed);
+        QCOMPARE(shown, messages);
+        QCOMPARE(s->dbsMain.param(QStringLiteral("MetaDefSchema")), expected);
         pg::Query *q = s->OpenSQL(QStringLiteral("SELECT current_schema()"));
-        QCOMPARE(q->fieldByName(QStringLiteral("current_schema")).asString(), QStringLiteral("aaa"));
+        QCOMPARE(q->fieldByName(QStringLiteral("current_schema")).asString(), expected);
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -3,8 +3,10 @@
 #include "fmain.h"
 #include "fobject.h"
 #include "qxcomctrls.h"
+#include "qxreg.h"
 #include "qxsub.h"
 
+#include <QAction>
 #include <QDockWidget>
 
 // The main window's work-space strip with a real session: entries show while
@@ -71,6 +73,115 @@ private slots:
         QCOMPARE(main.lstWorkSpace->ItemCount(), 0);
         LoadWorkSpace();
         QCOMPARE(WorkSpaceList.size(), 2);
+        RegisterOpenObject(45, nullptr);
+    }
+
+    // Keys, check marks and the refresh after a delete: the strip shows what
+    // the store holds.
+    void keysMarksAndDelete()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        const QString db = qxtest::createDatabase(QStringLiteral("wskeys"));
+        opened.clear();
+        RegisterOpenObject(45, [this](TfrmObject *, const QString &schema, const QString &name, TOpenMode mode,
+                                      int, int, const QString &) -> QWidget * {
+            opened << Opened{45, schema, name, int(mode)};
+            return nullptr;
+        });
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        WorkSpaceList.clear();
+        for (const char *t : {"a", "b", "c"})
+            WorkSpaceList << TqxWorkSpace{45, QString::fromLatin1(t), QStringLiteral("public"),
+                                          QString::fromLatin1(t), s->SessionCaption(), 0, QString()};
+        SaveWorkSpace();
+        main.ShowWorkSpace(nullptr);
+        QCOMPARE(main.lstWorkSpace->ItemCount(), 3);
+
+        const auto selectRow = [&](int i) {
+            main.lstWorkSpace->clearSelection();
+            main.lstWorkSpace->Item(i)->setSelected(true);
+        };
+        selectRow(0);
+        QTest::keyClick(main.lstWorkSpace, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).name, QStringLiteral("a"));
+
+        // Delete, by key and by menu: store and strip agree, no question.
+        selectRow(1);
+        QTest::keyClick(main.lstWorkSpace, Qt::Key_Delete);
+        QCOMPARE(main.lstWorkSpace->ItemCount(), 2);
+        selectRow(0);
+        main.mnuWorkSpaceDelete->trigger();
+        QCOMPARE(main.lstWorkSpace->ItemCount(), 1);
+        QCOMPARE(main.lstWorkSpace->Item(0)->Caption(), QStringLiteral("c"));
+        LoadWorkSpace();
+        QCOMPARE(WorkSpaceList.size(), 1);
+
+        // The check marks show the view and the placement.
+        main.mnuWorkSpaceList->trigger();
+        main.popWorkSpacePopup();
+        QVERIFY(main.mnuWorkSpaceList->isChecked());
+        QVERIFY(!main.mnuWorkSpaceIcon->isChecked());
+        QVERIFY(!main.lstWorkSpace->isHeaderHidden());
+        main.mnuWorkSpaceIcon->trigger();
+        main.popWorkSpacePopup();
+        QVERIFY(main.mnuWorkSpaceIcon->isChecked());
+        QVERIFY(!main.mnuWorkSpaceList->isChecked());
+        main.SetWorkSpaceAlign(Qt::RightDockWidgetArea);
+        main.popWorkSpacePopup();
+        QVERIFY(main.mnuWorkSpaceRight->isChecked());
+        QVERIFY(!main.mnuWorkSpaceBottom->isChecked());
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RegisterOpenObject(45, nullptr);
+    }
+
+    // Visibility, view style, placement and size are kept under GUI\MAIN.
+    void layoutValues()
+    {
+        const QString key = qxRegistryKey + QStringLiteral("\\GUI\\MAIN");
+        {
+            TfrmMain main;
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            main.SetWorkSpaceAlign(Qt::LeftDockWidgetArea);
+            main.SetWorkSpaceStyle(3);
+            main.SaveLayout();
+        }
+        {
+            TqxRegistry reg;
+            QVERIFY(reg.OpenKeyReadOnly(key));
+            QCOMPARE(reg.GetInteger(QStringLiteral("WorkSpaceAlign"), -1), 3);
+            QCOMPARE(reg.GetInteger(QStringLiteral("WorkSpaceStyle"), -1), 3);
+            QCOMPARE(reg.GetBool(QStringLiteral("WorkSpace"), false), true);
+            QVERIFY(reg.GetInteger(QStringLiteral("WorkSpaceSize"), -1) > 0);
+            reg.CloseKey();
+        }
+        {
+            TfrmMain main;
+            QCOMPARE(main.dockWidgetArea(main.splWorkSpace), Qt::LeftDockWidgetArea);
+            QCOMPARE(main.WorkSpaceStyle(), 3);
+        }
+        {
+            // Hidden, at the top, as icons.
+            TqxRegistry reg;
+            QVERIFY(reg.OpenKey(key, true));
+            reg.WriteBool(QStringLiteral("WorkSpace"), false);
+            reg.WriteInteger(QStringLiteral("WorkSpaceAlign"), 1);
+            reg.WriteInteger(QStringLiteral("WorkSpaceStyle"), 0);
+            reg.CloseKey();
+        }
+        TfrmMain main;
+        QVERIFY(main.splWorkSpace->isHidden());
+        QVERIFY(!main.mnuWorkSpace->isChecked());
+        QCOMPARE(main.dockWidgetArea(main.splWorkSpace), Qt::TopDockWidgetArea);
+        QCOMPARE(main.WorkSpaceStyle(), 0);
+        QVERIFY(main.lstWorkSpace->isHeaderHidden());
     }
 };
 

@@ -556,17 +556,22 @@ void TqxMemo::mouseDoubleClickEvent(QMouseEvent *e)
 
 void TqxMemo::wheelEvent(QWheelEvent *e)
 {
-    if (e->modifiers() & Qt::ControlModifier) {
-        QsciScintilla::wheelEvent(e);
-        return;
+    if (!(e->modifiers() & Qt::ControlModifier)) {
+        // One line further per wheel step (120 eighths of a degree) before
+        // the control's own scrolling. Touchpads send smaller deltas: they
+        // add up to steps, and a turn of direction starts afresh.
+        const int delta = e->angleDelta().y();
+        if ((delta > 0 && FWheelDelta < 0) || (delta < 0 && FWheelDelta > 0))
+            FWheelDelta = 0;
+        FWheelDelta += delta;
+        const int steps = FWheelDelta / 120;
+        FWheelDelta -= steps * 120;
+        if (steps != 0) {
+            const int first = int(sci(SCI_GETFIRSTVISIBLELINE));
+            sci(SCI_SETFIRSTVISIBLELINE, qMax(0, first - steps));
+        }
     }
-    // One line per wheel step.
-    const int steps = e->angleDelta().y() / 120;
-    if (steps != 0) {
-        const int first = int(sci(SCI_GETFIRSTVISIBLELINE));
-        sci(SCI_SETFIRSTVISIBLELINE, qMax(0, first - steps));
-    }
-    e->accept();
+    QsciScintilla::wheelEvent(e);
 }
 
 void TqxMemo::focusOutEvent(QFocusEvent *e)

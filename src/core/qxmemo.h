@@ -158,6 +158,7 @@ private:
     QPointer<QWidget> FCodeAssist;
     QsciLexerSQL *FLexer = nullptr;
     int FUpdateCount = 0;
+    int FWheelDelta = 0;  // wheel deltas not yet a whole step
     QStringList FReserveWords;
 };
 

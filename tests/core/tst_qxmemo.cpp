@@ -183,6 +183,42 @@ private slots:
         QCOMPARE(b.text(), QStringLiteral("ab"));
     }
 
+    // Each wheel step moves the view one line further, then the control
+    // scrolls as it does by itself; small touchpad deltas add up to steps.
+    void wheelScrolling_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<int>("moved"); // in lines, down positive, besides the control's own
+        QTest::newRow("one step down") << 0 << QList<int>{-120} << 1;
+        QTest::newRow("touchpad down") << 0 << QList<int>{-30, -30, -30, -30} << 1;
+        QTest::newRow("one step up") << 40 << QList<int>{120} << -1;
+        QTest::newRow("touchpad up") << 40 << QList<int>{40, 40, 40} << -1;
+    }
+    void wheelScrolling()
+    {
+        QFETCH(int, start);
+        QFETCH(QList<int>, deltas);
+        QFETCH(int, moved);
+        TqxMemo m;
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        m.setText(lines.join(u'\n'));
+        m.resize(400, 300);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.setFirstVisibleLine(start);
+        for (int d : deltas) {
+            const QPointF at(50, 50);
+            QWheelEvent e(at, m.viewport()->mapToGlobal(at), QPoint(), QPoint(0, d), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(m.viewport(), &e);
+        }
+        const int own = QApplication::wheelScrollLines() * (moved > 0 ? 1 : -1);
+        QCOMPARE(m.firstVisibleLine(), start + moved + own);
+    }
+
     void editorSettingsReachEveryEditor()
     {
         RegisterMemoEditorSettings();

@@ -120,7 +120,9 @@ QString RemoveFileNameChars(const QString &fileName);
 // The name itself when no such file exists, else stem01.ext .. stem99.ext,
 // else stem100.ext.
 QString GetUniqueFileName(const QString &fileName);
-// Commits a pending edit of the focused control (its focus-out handling).
+// Commits a pending edit of the focused control: a cell editor's text goes
+// to its item view (string grid included), other controls run their
+// focus-out handling. The focus does not move.
 void ExitActiveControl();
 // Whether Esc was pressed in the active window (long loops poll it).
 bool IsEscapePressed();

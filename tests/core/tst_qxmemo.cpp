@@ -3,7 +3,10 @@
 #include "qxmemo.h"
 #include "qxsub_assist.h"
 #include "qxsub_globals.h"
+#include "qxsub_keys.h"
 #include "qxsub_parse.h"
+
+#include <Qsci/qscilexersql.h>
 
 #include <QSignalSpy>
 
@@ -219,17 +222,55 @@ private slots:
         QCOMPARE(m.firstVisibleLine(), start + moved + own);
     }
 
+    // The shared settings reach an editor as a whole through the program's
+    // own path (the core's start-up and ApplyEditorSetting): syntax and
+    // literal colours, search-hit colours, caret and tab options, the words.
     void editorSettingsReachEveryEditor()
     {
-        RegisterMemoEditorSettings();
+        qxsubInitialize();
+        const TqxMemoProp saved = prpEditor;
         prpEditor.ReserveWordList = QStringList{QStringLiteral("SELECT"), QStringLiteral("FROM")};
         prpEditor.TabSpaceCount = 4;
+        prpEditor.ConstColor = 0x0000FF;     // red, as 0x00BBGGRR
+        prpEditor.ConstBkColor = 0x00FFFF;   // yellow
+        prpEditor.CommentColor = 0x008000;   // green
+        prpEditor.SearchBkColor = 0xFF0000;  // blue
+        prpEditor.FreeCaret = true;
+        prpEditor.NextLine = false;
         TqxMemo m;
         ApplyEditorSetting(&m);
+        prpEditor = saved;
         QCOMPARE(m.MacroList(), &KeyMacroList);
         QVERIFY(m.IsReservedWord(QStringLiteral("FROM")));
         QVERIFY(!m.IsReservedWord(QStringLiteral("from")));
         QCOMPARE(m.tabWidth(), 4);
+        QsciLexer *lexer = m.lexer();
+        QVERIFY(lexer);
+        QCOMPARE(lexer->color(QsciLexerSQL::SingleQuotedString), QColor(255, 0, 0));
+        QCOMPARE(lexer->paper(QsciLexerSQL::SingleQuotedString), QColor(255, 255, 0));
+        QCOMPARE(lexer->color(QsciLexerSQL::DoubleQuotedString), QColor(255, 0, 0));
+        QCOMPARE(lexer->color(QsciLexerSQL::CommentLine), QColor(0, 128, 0));
+        // the search-hit marks in the search colour (the control keeps 0x00BBGGRR too)
+        QCOMPARE(m.SendScintilla(QsciScintilla::SCI_INDICGETFORE, int(TqxMemo::SearchIndicator)), 0xFF0000L);
+        // free caret: beyond the line end; no NextLine: Right stops at the end
+        QVERIFY(m.SendScintilla(QsciScintilla::SCI_GETVIRTUALSPACEOPTIONS) & QsciScintilla::SCVS_USERACCESSIBLE);
+        TqxMemo n;
+        prpEditor.NextLine = false;
+        ApplyEditorSetting(&n);
+        prpEditor = saved;
+        n.setText(QStringLiteral("ab\r\ncd"));
+        n.setCursorPosition(0, 2);
+        QTest::keyClick(&n, Qt::Key_Right);
+        int line = -1, index = -1;
+        n.getCursorPosition(&line, &index);
+        QCOMPARE(line, 0);
+        TqxMemo o;
+        ApplyEditorSetting(&o);
+        o.setText(QStringLiteral("ab\r\ncd"));
+        o.setCursorPosition(0, 2);
+        QTest::keyClick(&o, Qt::Key_Right);
+        o.getCursorPosition(&line, &index);
+        QCOMPARE(line, 1);
     }
 
     void macroListDropsTheCharacterAfterAnImeCharacter()

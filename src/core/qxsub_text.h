@@ -124,7 +124,9 @@ QString GetUniqueFileName(const QString &fileName);
 // to its item view (string grid included), other controls run their
 // focus-out handling. The focus does not move.
 void ExitActiveControl();
-// Whether Esc was pressed in the active window (long loops poll it).
+// Whether Esc was pressed (long loops poll it): inside a busy scope since
+// the scope began, outside one an Esc waiting in the input queue. Other
+// input pending meanwhile is swallowed, so no command starts inside a loop.
 bool IsEscapePressed();
 
 double VarToFloatDef(const QVariant &v, double def);

@@ -292,9 +292,6 @@ void TestQxForms::pageKeys()
     QCOMPARE(seen, 0);
 }
 
-QX_TEST_MAIN(TestQxForms)
-#include "tst_qxforms.moc"
-
 // A new window's SQL editor takes the shared settings and shows the main
 // window's editor menu, whose commands act on it; its string grid takes the
 // access mode.
@@ -324,3 +321,6 @@ void TestQxForms::editorsTakeTheMainWindowsSettings()
     del->trigger();
     QCOMPARE(form->memo->text(), QString());
 }
+
+QX_TEST_MAIN(TestQxForms)
+#include "tst_qxforms.moc"

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPalette>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -98,34 +99,34 @@ TqxMemo::~TqxMemo()
     delete FCodeAssist.data();
 }
 
-void RegisterMemoEditorSettings()
-{
-    AddEditorSettingApplier([](QWidget *w) {
-        auto *memo = qobject_cast<TqxMemo *>(w);
-        if (!memo)
-            return false;
-        memo->ApplyProp(prpEditor, &KeyMacroList);
-        return true;
-    });
-}
-
 void TqxMemo::ApplyProp(const TqxMemoProp &p, TqxMacroList *macroList)
 {
     FMacroList = macroList;
+    // The word list first: re-attaching the colouring for it would drop the
+    // fonts and colours set below.
+    SetReserveWords(p.ReserveWordList);
+
     QFont font(p.FontName, p.FontSize);
     font.setFixedPitch(p.FontFixedPitch);
-    if (p.FontFixedPitch)
-        font.setStyleHint(QFont::TypeWriter);
+    font.setStyleHint(QFont::TypeWriter);
     const QColor fg = ColorValueToQColor(p.FontColor);
     const QColor bg = ColorValueToQColor(p.Color);
+    setFont(font);
+    if (fg.isValid()) {
+        setColor(fg);
+        setCaretForegroundColor(fg);
+    }
+    if (bg.isValid())
+        setPaper(bg);
 
+    // syntax colours: comments, quoted literals (both quotation marks),
+    // reserved words
     auto *lexer = static_cast<TqxSQLLexer *>(FLexer);
     lexer->setDefaultFont(font);
     lexer->setFont(font, -1);
     if (fg.isValid()) {
         lexer->setDefaultColor(fg);
         lexer->setColor(fg, -1);
-        setCaretForegroundColor(fg);
     }
     if (bg.isValid()) {
         lexer->setDefaultPaper(bg);
@@ -140,7 +141,6 @@ void TqxMemo::ApplyProp(const TqxMemoProp &p, TqxMacroList *macroList)
                 lexer->setPaper(bb, st);
         }
     };
-    // Comments ("--" lines and the "/*" ... "*/" pair), literals, keywords.
     styleColours({QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
                   QsciLexerSQL::CommentLineHash, QsciLexerSQL::CommentDocKeyword},
                  p.CommentColor, p.CommentBkColor);
@@ -148,35 +148,61 @@ void TqxMemo::ApplyProp(const TqxMemoProp &p, TqxMacroList *macroList)
                  p.ConstColor, p.ConstBkColor);
     styleColours({QsciLexerSQL::Keyword}, p.ReserveColor, p.ReserveBkColor);
 
+    // search hits: the found text is selected in these colours, and marked
+    // with the search indicator where several hits show at once
+    const QColor sfg = ColorValueToQColor(p.SearchColor);
+    const QColor sbk = ColorValueToQColor(p.SearchBkColor);
+    if (sfg.isValid())
+        setSelectionForegroundColor(sfg);
+    else
+        resetSelectionForegroundColor();
+    if (sbk.isValid())
+        setSelectionBackgroundColor(sbk);
+    else
+        resetSelectionBackgroundColor();
+    sci(SCI_INDICSETSTYLE, SearchIndicator, INDIC_STRAIGHTBOX);
+    sci(SCI_INDICSETALPHA, SearchIndicator, 255);
+    sci(SCI_INDICSETUNDER, SearchIndicator, 1);
+    if (sbk.isValid())
+        setIndicatorForegroundColor(sbk, SearchIndicator);
+    if (sfg.isValid())
+        setIndicatorHoverForegroundColor(sfg, SearchIndicator);
+
+    // caret and tabs
     setAutoIndent(p.AutoIndent);
     setBackspaceUnindents(p.BackSpaceUnIndent);
     setTabIndents(p.TabIndent);
     setIndentationsUseTabs(!p.SoftTab);
     setTabWidth(p.TabSpaceCount > 0 ? p.TabSpaceCount : 8);
+    // A free caret goes beyond the line end; without NextLine the caret
+    // does not wrap to the neighbouring line at either end.
+    FNextLine = p.NextLine;
+    long virtualSpace = SCVS_RECTANGULARSELECTION;
+    if (p.FreeCaret)
+        virtualSpace |= SCVS_USERACCESSIBLE;
+    if (!p.NextLine)
+        virtualSpace |= SCVS_NOWRAPLINESTART;
+    sci(SCI_SETVIRTUALSPACEOPTIONS, static_cast<unsigned long>(virtualSpace));
 
+    // the line-number bar and the text margin
     setMarginType(0, NumberMargin);
     setMarginLineNumbers(0, p.LeftbarVisible);
-    setMarginWidth(0, p.LeftbarVisible ? QString(qMax(1, p.LeftbarColumns) + 1, QLatin1Char('9'))
-                                       : QString());
+    setMarginsFont(font);
+    setMarginWidth(0, p.LeftbarVisible ? QString(qMax(1, p.LeftbarColumns) + 1, QLatin1Char('9')) : QString());
     const QColor bar = ColorValueToQColor(p.LeftbarColor);
     if (bar.isValid())
         setMarginsBackgroundColor(bar);
+    sci(SCI_SETMARGINLEFT, 0, qMax(0, p.LeftTextMargin));
     // The control has no ruler; RulerVisible and RulerGaugeRange are kept in
     // the settings only.
 
+    // marks: line ends, blanks and tabs
     setEolVisibility(p.RetMark.Visible);
     const bool spaces = p.SpaceMark.Visible || p.TabMark.Visible || p.SemiSpaceMark.Visible;
     setWhitespaceVisibility(spaces ? WsVisible : WsInvisible);
     const QColor ws = ColorValueToQColor(p.SpaceMark.Visible ? p.SpaceMark.Color : p.TabMark.Color);
-    if (ws.isValid())
+    if (spaces && ws.isValid())
         setWhitespaceForegroundColor(ws);
-    const QColor sbk = ColorValueToQColor(p.SearchBkColor);
-    if (sbk.isValid())
-        setSelectionBackgroundColor(sbk);
-    const QColor sfg = ColorValueToQColor(p.SearchColor);
-    if (sfg.isValid())
-        setSelectionForegroundColor(sfg);
-    SetReserveWords(p.ReserveWordList);
 }
 
 void TqxMemo::SetReserveWords(const QStringList &words)
@@ -525,6 +551,16 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
         requestCodeAssist();
         return;
     }
+    if (!FNextLine && e->key() == Qt::Key_Right && !(e->modifiers() & ~Qt::KeypadModifier)
+        && !hasSelectedText()) {
+        // Without NextLine the caret stays at the end of its line.
+        const long pos = sci(SCI_GETCURRENTPOS);
+        if (pos == sci(SCI_GETLINEENDPOSITION, sci(SCI_LINEFROMPOSITION, pos))
+            && !(sci(SCI_GETVIRTUALSPACEOPTIONS) & SCVS_USERACCESSIBLE)) {
+            e->accept();
+            return;
+        }
+    }
     QsciScintilla::keyPressEvent(e);
     if (e->text() == QLatin1String(".") && !isReadOnly())
         requestCodeAssist();
@@ -556,17 +592,22 @@ void TqxMemo::mouseDoubleClickEvent(QMouseEvent *e)
 
 void TqxMemo::wheelEvent(QWheelEvent *e)
 {
-    if (e->modifiers() & Qt::ControlModifier) {
-        QsciScintilla::wheelEvent(e);
-        return;
+    if (!(e->modifiers() & Qt::ControlModifier)) {
+        // One line further per wheel step (120 eighths of a degree) before
+        // the control's own scrolling. Touchpads send smaller deltas: they
+        // add up to steps, and a turn of direction starts afresh.
+        const int delta = e->angleDelta().y();
+        if ((delta > 0 && FWheelDelta < 0) || (delta < 0 && FWheelDelta > 0))
+            FWheelDelta = 0;
+        FWheelDelta += delta;
+        const int steps = FWheelDelta / 120;
+        FWheelDelta -= steps * 120;
+        if (steps != 0) {
+            const int first = int(sci(SCI_GETFIRSTVISIBLELINE));
+            sci(SCI_SETFIRSTVISIBLELINE, qMax(0, first - steps));
+        }
     }
-    // One line per wheel step.
-    const int steps = e->angleDelta().y() / 120;
-    if (steps != 0) {
-        const int first = int(sci(SCI_GETFIRSTVISIBLELINE));
-        sci(SCI_SETFIRSTVISIBLELINE, qMax(0, first - steps));
-    }
-    e->accept();
+    QsciScintilla::wheelEvent(e);
 }
 
 void TqxMemo::focusOutEvent(QFocusEvent *e)
@@ -585,7 +626,14 @@ void TqxMemo::resizeEvent(QResizeEvent *e)
 void TqxMemo::contextMenuEvent(QContextMenuEvent *e)
 {
     CloseCodeAssist();
-    QsciScintilla::contextMenuEvent(e);
+    if (!FPopupMenu) {
+        QsciScintilla::contextMenuEvent(e);
+        return;
+    }
+    // The shared menu acts on the focused editor.
+    setFocus(Qt::PopupFocusReason);
+    FPopupMenu->exec(e->globalPos());
+    e->accept();
 }
 
 

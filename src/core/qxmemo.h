@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QMenu;
 class QsciLexerSQL;
 class TqxCodeAssist;
 
@@ -72,9 +73,18 @@ public:
     explicit TqxMemo(QWidget *parent = nullptr);
     ~TqxMemo() override;
 
-    // Takes the shared editor settings (font, caret, bars, marks, colours and
-    // the reserved words of the colouring) and the shared keyboard macro.
+    // Takes the editor settings as a whole (font and colours, syntax,
+    // literal and search-hit colours, caret and tab options, the line-number
+    // bar, the visible marks, the reserved words of the colouring) and the
+    // keyboard macro. ApplyEditorSetting gives every editor the shared ones.
     void ApplyProp(const TqxMemoProp &prop, TqxMacroList *macroList);
+    // The indicator that marks search hits in the search-hit colours.
+    enum { SearchIndicator = 8 };
+
+    // The pop-up menu the editor shows (the main window's editor menu);
+    // none: the control's own.
+    void SetPopupMenu(QMenu *menu) { FPopupMenu = menu; }
+    QMenu *PopupMenu() const { return FPopupMenu; }
 
     // The words the colouring shows as reserved words and that completion
     // inserts unquoted.
@@ -158,9 +168,8 @@ private:
     QPointer<QWidget> FCodeAssist;
     QsciLexerSQL *FLexer = nullptr;
     int FUpdateCount = 0;
+    int FWheelDelta = 0;  // wheel deltas not yet a whole step
+    bool FNextLine = true;
+    QPointer<QMenu> FPopupMenu;
     QStringList FReserveWords;
 };
-
-// Lets ApplyEditorSetting give every SQL editor the shared settings
-// (prpEditor) and the shared macro. Called once at start-up.
-void RegisterMemoEditorSettings();

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
+#include <QMenu>
 #include <QOperatingSystemVersion>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -137,6 +139,20 @@ void AddEditorSettingApplier(EditorSettingApplier applier)
     appliers().push_back(std::move(applier));
 }
 
+namespace {
+QPointer<QMenu> editorPopupMenu;
+}
+
+void SetEditorPopupMenu(QMenu *menu)
+{
+    editorPopupMenu = menu;
+}
+
+QMenu *EditorPopupMenu()
+{
+    return editorPopupMenu;
+}
+
 void ApplyEditorSetting(QWidget *control)
 {
     if (!control)
@@ -150,8 +166,12 @@ void ApplyEditorSetting(QWidget *control)
         control->setFont(f);
         return;
     }
-    if (auto *memo = qobject_cast<TqxMemo *>(control))
-        memo->SetMacroList(&KeyMacroList);
+    if (auto *memo = qobject_cast<TqxMemo *>(control)) {
+        // the settings as a whole, the shared macro and the editor menu
+        memo->ApplyProp(prpEditor, &KeyMacroList);
+        memo->SetPopupMenu(editorPopupMenu);
+        return;
+    }
     for (const EditorSettingApplier &a : appliers())
         if (a(control))
             return;

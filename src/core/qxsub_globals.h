@@ -70,14 +70,20 @@ qxtext::Encoding EncodingFromOption(int encoding);
 
 // Gives a control the shared editor or grid settings. A plain memo
 // (QPlainTextEdit, QTextEdit) takes the font of the SQL editors' settings
-// (prpEditor); an SQL editor (TqxMemo) gets the shared keyboard macro. The appliers that
-// higher libraries register (for the SQL editor, the program's grids, ...)
-// are tried first, in registration order; the first that answers true acts.
+// (prpEditor); an SQL editor (TqxMemo) takes those settings as a whole, the
+// shared keyboard macro and the editor pop-up menu. For other controls the
+// appliers that higher libraries register (the string grid, the data grids)
+// are tried in registration order; the first that answers true acts.
 // Otherwise a plain table widget takes the data font (DataFontName,
 // DataFontSize, fixed pitch); any other control is left unchanged.
 using EditorSettingApplier = std::function<bool(QWidget *)>;
 void AddEditorSettingApplier(EditorSettingApplier applier);
 void ApplyEditorSetting(QWidget *control);
+
+// The editor pop-up menu every SQL editor shows (the main window's).
+class QMenu;
+void SetEditorPopupMenu(QMenu *menu);
+QMenu *EditorPopupMenu();
 
 // With OrLater: whether the platform is of the generation that introduced
 // the current dialog look (Windows 6 or later; any other current system);

@@ -255,76 +255,8 @@ void SaveEditorSettings(TqxRegistry &reg, const TqxMemoProp &p)
     reg.CloseKey();
 }
 
-void ApplyMemoProp(QsciScintilla *memo, const TqxMemoProp &p)
-{
-    if (!memo)
-        return;
-    // The word list first: the editor re-attaches its colouring for it,
-    // which would drop the fonts and colours set below.
-    if (auto *qm = qobject_cast<TqxMemo *>(memo))
-        qm->SetReserveWords(p.ReserveWordList);
-    QFont font(p.FontName, p.FontSize);
-    font.setFixedPitch(p.FontFixedPitch);
-    font.setStyleHint(QFont::TypeWriter);
-    const QColor text = ColorValueToQColor(p.FontColor);
-    const QColor paper = ColorValueToQColor(p.Color);
-    memo->setFont(font);
-    memo->setColor(text);
-    memo->setPaper(paper);
-    memo->setCaretForegroundColor(text);
-    // tabs and indenting
-    memo->setTabWidth(p.TabSpaceCount);
-    memo->setIndentationsUseTabs(!p.SoftTab);
-    memo->setAutoIndent(p.AutoIndent);
-    memo->setBackspaceUnindents(p.BackSpaceUnIndent);
-    memo->setTabIndents(p.TabIndent);
-    // line-number bar
-    memo->setMarginLineNumbers(0, p.LeftbarVisible);
-    memo->setMarginWidth(0, p.LeftbarVisible ? QString(p.LeftbarColumns + 1, QLatin1Char('0')) : QString());
-    memo->setMarginsBackgroundColor(ColorValueToQColor(p.LeftbarColor));
-    memo->setMarginsFont(font);
-    // marks: blanks and tabs, line ends
-    const bool blanks = p.SpaceMark.Visible || p.TabMark.Visible;
-    memo->setWhitespaceVisibility(blanks ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
-    if (blanks)
-        memo->setWhitespaceForegroundColor(
-            ColorValueToQColor(p.SpaceMark.Visible ? p.SpaceMark.Color : p.TabMark.Color));
-    memo->setEolVisibility(p.RetMark.Visible);
-    // syntax colours
-    if (auto *lexer = qobject_cast<QsciLexerSQL *>(memo->lexer())) {
-        lexer->setDefaultFont(font);
-        lexer->setFont(font, -1);
-        lexer->setDefaultColor(text);
-        lexer->setDefaultPaper(paper);
-        lexer->setColor(text, -1);
-        lexer->setPaper(paper, -1);
-        auto style = [&](int s, quint32 fore, quint32 back) {
-            if (fore != clNone)
-                lexer->setColor(ColorValueToQColor(fore), s);
-            if (back != clNone)
-                lexer->setPaper(ColorValueToQColor(back), s);
-        };
-        for (int s : {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
-                      QsciLexerSQL::CommentLineHash})
-            style(s, p.CommentColor, p.CommentBkColor);
-        style(QsciLexerSQL::SingleQuotedString, p.ConstColor, p.ConstBkColor);
-        style(QsciLexerSQL::Keyword, p.ReserveColor, p.ReserveBkColor);
-    }
-}
-
 void RegisterCoreOptionKeys()
 {
-    static bool applierAdded = false;
-    if (!applierAdded) {
-        applierAdded = true;
-        AddEditorSettingApplier([](QWidget *w) {
-            auto *memo = qobject_cast<TqxMemo *>(w);
-            if (!memo)
-                return false;
-            ApplyMemoProp(memo, prpEditor);
-            return true;
-        });
-    }
     RegisterOptionKeyHandler(
         QStringLiteral("SHORTCUT"), [](TqxRegistry &reg) { LoadShortcutKeys(reg, ShortcutActionOwner()); },
         [](TqxRegistry &reg) { SaveShortcutKeys(reg, ShortcutActionOwner()); });

@@ -128,13 +128,5 @@ void SaveEditorSettings(TqxRegistry &reg, const TqxMemoProp &prop);
 
 // Hooks the keys SHORTCUT, EDITOR and RESERVE into LoadAllOptions and
 // SaveAllOptions (the shortcuts of the registered action owner, prpEditor and
-// ReserveWordList), and makes ApplyEditorSetting give every SQL editor
-// prpEditor. Part of the core's start-up.
+// ReserveWordList). Part of the core's start-up.
 void RegisterCoreOptionKeys();
-
-class QsciScintilla;
-// Gives an SQL editor the settings as a whole: font and colours, tabs and
-// indenting, the line-number bar, the visible marks, the syntax colours and
-// the reserved words. ApplyEditorSetting does this with prpEditor for every
-// SQL editor.
-void ApplyMemoProp(QsciScintilla *memo, const TqxMemoProp &prop);

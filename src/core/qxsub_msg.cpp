@@ -2,6 +2,7 @@
 
 #include "qxbusy.h"
 #include "qxdialogs.h"
+#include "qxstdctl.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -142,6 +143,8 @@ bool InputDialog(const QString &caption, const QString &prompt, QString &value,
     r.value = value;
     r.numeric = numeric;
     r.maxLength = numeric ? 9 : 255;
+    if (numeric)
+        r.makeEditor = [](QWidget *parent) -> QLineEdit * { return new TqxNumEdit(parent); };
     r.buttons = QMessageBox::Ok | QMessageBox::Cancel;
     for (const TqxCheckItem &item : items) {
         r.checkItems << item.caption;

@@ -7,6 +7,7 @@
 #include "qxsub_optrec.h"
 #include "qxtextfile.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -683,8 +684,21 @@ void ExitActiveControl()
     QWidget *w = QApplication::focusWidget();
     if (!w)
         return;
-    // The control's own focus-out handling commits what is being edited
-    // (editors of item views included) without moving the focus.
+    // A cell editor of an item view (the string grid's in-place editor
+    // included) hands its text to its view, as leaving the cell would; the
+    // focus stays where it is.
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        auto *view = qobject_cast<QAbstractItemView *>(p);
+        if (!view)
+            continue;
+        QWidget *editor = w;
+        while (editor->parentWidget() && editor->parentWidget() != view->viewport() && editor->parentWidget() != view)
+            editor = editor->parentWidget();
+        QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+        return;
+    }
+    // Other controls commit what is being edited in their focus-out
+    // handling.
     QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
     QCoreApplication::sendEvent(w, &out);
 }

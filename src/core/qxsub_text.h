@@ -134,9 +134,13 @@ QString RemoveFileNameChars(const QString &fileName);
 // The name itself when no such file exists, else stem01.ext .. stem99.ext,
 // else stem100.ext.
 QString GetUniqueFileName(const QString &fileName);
-// Commits a pending edit of the focused control (its focus-out handling).
+// Commits a pending edit of the focused control: a cell editor's text goes
+// to its item view (string grid included), other controls run their
+// focus-out handling. The focus does not move.
 void ExitActiveControl();
-// Whether Esc was pressed in the active window (long loops poll it).
+// Whether Esc was pressed (long loops poll it): inside a busy scope since
+// the scope began, outside one an Esc waiting in the input queue. Other
+// input pending meanwhile is swallowed, so no command starts inside a loop.
 bool IsEscapePressed();
 
 double VarToFloatDef(const QVariant &v, double def);

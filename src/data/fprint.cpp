@@ -1,6 +1,7 @@
 #include "fprint.h"
 
 #include "fpreview.h"
+#include "qxsub_keys.h"
 #include "qxsub_optrec.h"
 
 #include "platform/print/qxprinter.h"
@@ -38,12 +39,39 @@ namespace {
 
 int PrintState = 0;          // 0 finished, 1 print dialog, 2 preview
 bool FirstPagePending = false; // the page BeginDoc opened is still unused
-std::function<int()> tabWidthSource;
-
+// The tab width in characters: the SQL editors' setting.
 int tabWidth()
 {
-    const int w = tabWidthSource ? tabWidthSource() : 8;
+    const int w = prpEditor.TabSpaceCount;
     return w > 0 ? w : 8;
+}
+
+// The print font; a name stored empty gives the print options' default face
+// (mapped to an installed gothic face at start).
+QFont printFont(const QString &name)
+{
+    const QString family = name.trimmed().isEmpty() ? QStringLiteral("ＭＳ ゴシック") : name;
+    QFont font(family);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+// The tab distance to give a text layout so that tabs land every `distance`
+// device pixels. Layouts scale the tab distance by the device's resolution
+// over the screen's; measure that scale rather than assume it.
+qreal tabStopFor(const QFont &font, QPaintDevice *device, qreal distance)
+{
+    const qreal probe = 1000;
+    QTextOption option;
+    option.setTabStopDistance(probe);
+    QTextLayout layout(QStringLiteral("\tx"), font, device);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    const qreal reached = line.cursorToX(1);
+    return reached > 0 ? distance * probe / reached : distance;
 }
 
 // Breaks text into pages the way measuring the page text after every line
@@ -63,9 +91,11 @@ public:
         const QFontMetricsF fm(font, device);
         m_lineSpacing = std::max(1.0, fm.lineSpacing());
         m_maxRows = std::max(1, int(std::floor(height / m_lineSpacing)));
-        m_avgChar = std::max(1.0, fm.averageCharWidth());
+        // the average of the 52 letters, the character width of the tab stops
+        m_avgChar = std::max(1.0, fm.horizontalAdvance(QStringLiteral(
+                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52);
         m_option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        m_option.setTabStopDistance(tabWidth() * m_avgChar);
+        m_option.setTabStopDistance(tabStopFor(font, device, tabWidth() * m_avgChar));
         m_height = height;
     }
 
@@ -289,8 +319,6 @@ std::vector<QString> cutPage(const Pager &pager, PageText &t)
 
 // ---- class-level operations ----------------------------------------------------------
 
-void TfrmPrint::SetTabWidthSource(std::function<int()> source) { tabWidthSource = std::move(source); }
-
 void TfrmPrint::BeginPrint()
 {
     prtData().BeginDoc();
@@ -307,7 +335,7 @@ void TfrmPrint::PrintSource(const QString &Title, const QStringList &Source, boo
     const TqxPrintOption &o = qxPrintOption;
     const int W = gp.GetPrintableWidth(o.MMLeftMargin, o.MMRightMargin);
     const int H = gp.GetPrintableHeight(o.MMTopMargin, o.MMBottomMargin);
-    QFont font(o.FontName);
+    QFont font = printFont(o.FontName);
     font.setPixelSize(pointsToDots(o.FontSize > 0 ? o.FontSize : 10, gp.DPI().height()));
     pd.Canvas()->setFont(font);
     const Pager pager(font, pd.Canvas()->device(), W, H);
@@ -503,6 +531,8 @@ TfrmPrint::TfrmPrint(QWidget *parent) : QDialog(parent)
     buttons->addStretch(1);
     for (QPushButton *b : {btnOk, btnPreview, btnCancel, btnHelp})
         buttons->addWidget(b);
+    // The program has no help pages yet: no button that would do nothing.
+    btnHelp->setVisible(false);
     top->addLayout(buttons);
 
     // The printer's fonts are the system's fonts here.

@@ -39,9 +39,6 @@ public:
     // ResetPageNumber its pages are numbered from 1.
     static void PrintSource(const QString &Title, const QStringList &Source, bool ResetPageNumber);
 
-    // The tab width in characters (the SQL editor's); set by the main window.
-    static void SetTabWidthSource(std::function<int()> source);
-
     explicit TfrmPrint(QWidget *parent = nullptr);
 
     // Reached by tests and by the dialog loop.

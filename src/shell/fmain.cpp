@@ -1,8 +1,11 @@
 #include "fmain.h"
 
+#include "fobject.h"
 #include "qxbusy.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
+#include "qxforms.h"
+#include "qxgrid.h"
 #include "qxstsbar.h"
 #include "qxsub.h"
 
@@ -16,8 +19,12 @@
 #include <QItemSelectionModel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QClipboard>
+#include <QMenu>
 #include <QMenuBar>
 #include <QShortcutEvent>
+#include <QToolButton>
+#include <Qsci/qsciscintilla.h>
 #include <QTimer>
 #include <QToolBar>
 
@@ -88,6 +95,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    if (EditorPopupMenu() == popEditor)
+        SetEditorPopupMenu(nullptr);
     RemoveAppHook();
     qxui::setStatusSink(nullptr);
     if (ShortcutActionOwner() == this)
@@ -157,7 +166,18 @@ void TfrmMain::FormCreate()
 
     // 2. the actions, menus and tool bars
     CreateLayout();
+    CreateShortcutActions();
     CreateWorkSpace();
+    CreateEditorMenu();
+    // Every SQL editor shows this window's editor menu, and every string
+    // grid of a definition window takes the access mode.
+    SetEditorPopupMenu(popEditor);
+    RegisterGridEditorSetting();
+    // A child window that becomes active makes its session the current one.
+    connect(mdiMain, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (sub)
+            ChildWindowActivated(sub->widget());
+    });
 
     // 3. the application hook
     InstallAppHook();
@@ -414,4 +434,128 @@ void TfrmMain::FormClose()
     closeStep("layout", [this] { SaveLayout(); });
     closeStep("options", [] { SaveAllOptions(); });
     closeStep("SQL history index", [this] { SaveSQLLog(); });
+}
+
+// ---------------------------------------------------------------------------
+// Activation, shortcuts and the editor menu
+
+void TfrmMain::ChildWindowActivated(QWidget *window)
+{
+    if (!window)
+        return;
+    if (auto *session = qobject_cast<TfrmObject *>(window))
+        session->FormActivate();
+    else if (auto *form = qobject_cast<TqxForm *>(window))
+        form->Activate();
+    // One pressed task button: the active window's.
+    for (QToolButton *b : tolTask->findChildren<QToolButton *>()) {
+        const QVariant owner = b->property("qxForm");
+        if (owner.isValid())
+            b->setChecked(owner.value<QObject *>() == window);
+    }
+}
+
+void TfrmMain::SetShortCut()
+{
+    for (QMdiSubWindow *sub : mdiMain->subWindowList(QMdiArea::CreationOrder))
+        if (auto *session = qobject_cast<TfrmObject *>(sub->widget()))
+            session->SetShortCut();
+}
+
+void TfrmMain::CreateShortcutActions()
+{
+    // The object-list commands and the edit commands Delete and Rename run
+    // in the session windows. This window keeps their shortcut keys (the
+    // settings store loads and saves them, the options dialog edits them);
+    // SetShortCut hands them to the session windows.
+    const struct {
+        const char *name;
+        const char *caption;
+        int image;
+    } actions[] = {
+        {"actNew", "新規作成(&N)", -1},
+        {"actOpen", "開く(&O)", 17},
+        {"actOpenDefine", "定義情報を開く", 17},
+        {"actOpenSource", "ソースを開く", -1},
+        {"actOpenData", "データを開く", -1},
+        {"actOpenDataTop", "データを開く(件数指定)", -1},
+        {"actExec", "実行(&E)", 28},
+        {"actScript", "スクリプト出力(&S)", 18},
+        {"actPrint", "印刷(&P)", 98},
+        {"actCross", "相関 - クロスリファレンス(&F)", 92},
+        {"actMatrix", "マトリックス表(&M)", -1},
+        {"actGrant", "権限(&G)", 91},
+        {"actAnalyze", "統計情報(&A)", -1},
+        {"actDelete", "削除(&D)", 41},
+        {"actGrep", "全文検索", 24},
+        {"actExport", "バックアップ(&R)", 7},
+        {"actLoad", "ロード(&L)", 9},
+        {"actEditDelete", "削除(&D)", -1},
+        {"actEditRename", "名前の変更(&H)", -1},
+    };
+    for (const auto &a : actions) {
+        if (findChild<QAction *>(QLatin1String(a.name), Qt::FindDirectChildrenOnly))
+            continue;
+        QAction *act = NewAction(a.name, QString::fromUtf8(a.caption));
+        act->setData(a.image);
+        // not placed on this window: the session windows' copies act
+        act->setEnabled(false);
+    }
+}
+
+namespace {
+
+QsciScintilla *focusedEditor()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto *e = qobject_cast<QsciScintilla *>(w))
+            return e;
+    return nullptr;
+}
+
+} // namespace
+
+void TfrmMain::CreateEditorMenu()
+{
+    popEditor = new QMenu(this);
+    popEditor->setObjectName(QStringLiteral("popEditor"));
+    auto add = [this](const char *name, const QString &caption, const QKeySequence &keys,
+                      void (QsciScintilla::*run)()) {
+        auto *a = new QAction(caption, popEditor);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetShortcut); // shown in the menu; the editor has its own keys
+        connect(a, &QAction::triggered, this, [run] {
+            if (QsciScintilla *e = focusedEditor())
+                (e->*run)();
+        });
+        popEditor->addAction(a);
+        return a;
+    };
+    QAction *undo = add("mnuEditorUndo", QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), &QsciScintilla::undo);
+    QAction *redo = add("mnuEditorRedo", QStringLiteral("やり直し(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), &QsciScintilla::redo);
+    popEditor->addSeparator();
+    QAction *cut = add("mnuEditorCut", QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), &QsciScintilla::cut);
+    add("mnuEditorCopy", QStringLiteral("コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), &QsciScintilla::copy);
+    QAction *paste = add("mnuEditorPaste", QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V), &QsciScintilla::paste);
+    QAction *del = add("mnuEditorDelete", QStringLiteral("削除(&D)"), QKeySequence(), &QsciScintilla::removeSelectedText);
+    auto *all = new QAction(QStringLiteral("すべて選択(&L)"), popEditor);
+    all->setObjectName(QStringLiteral("mnuEditorSelectAll"));
+    all->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    all->setShortcutContext(Qt::WidgetShortcut);
+    connect(all, &QAction::triggered, this, [] {
+        if (QsciScintilla *e = focusedEditor())
+            e->selectAll(true);
+    });
+    popEditor->addAction(all);
+    // What the editor under the menu allows.
+    connect(popEditor, &QMenu::aboutToShow, this, [=] {
+        QsciScintilla *e = focusedEditor();
+        const bool writable = e && !e->isReadOnly();
+        undo->setEnabled(writable && e->isUndoAvailable());
+        redo->setEnabled(writable && e->isRedoAvailable());
+        cut->setEnabled(writable && e->hasSelectedText());
+        del->setEnabled(writable && e->hasSelectedText());
+        paste->setEnabled(writable && !QApplication::clipboard()->text().isEmpty());
+    });
 }

@@ -152,6 +152,17 @@ public:
     void actWindowMinimizeAllExecute();
     // Brings a child window (or the MDI window holding it) to the front.
     void ShowChildWindow(QWidget *window);
+    // A child window became the active one: its session becomes the
+    // current one (without running cmbDBNameChange) and its task button
+    // the only one pressed.
+    void ChildWindowActivated(QWidget *window);
+    // After the shortcut keys changed: every session window copies the
+    // shortcuts of this window's actions, in child order.
+    void SetShortCut();
+
+    // The editor pop-up menu that every SQL editor shows; its commands act
+    // on the focused editor.
+    QMenu *popEditor = nullptr;
 
     // Ends the current session's transaction; with auto-commit off the
     // session opens the next one at once.
@@ -208,6 +219,8 @@ private:
     void FormCreate();
     void CreateLayout();
     void CreateWorkSpace();
+    void CreateEditorMenu();
+    void CreateShortcutActions();
     QAction *NewAction(const char *name, const QString &caption);
     void FormPaint();
     void EndTransaction(const QString &command, const QString &doneText);

@@ -257,7 +257,11 @@ bool TqxForm::event(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::WindowActivate:
-        Activate();
+        // A child window's activation comes from the main window's
+        // child-window area (TfrmMain::ChildWindowActivated); a dialog's
+        // from its own window.
+        if (!FMdiChild)
+            Activate();
         break;
     case QEvent::WindowTitleChange:
         if (FTaskButton)

@@ -1,6 +1,7 @@
 #include "qxgrid.h"
 
 #include "qxstdctl.h"
+#include "qxsub_globals.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -1156,6 +1157,17 @@ bool TqxStringGrid::canSelect(int ACol, int ARow)
     return can;
 }
 
+void TqxStringGrid::commitData(QWidget *editor)
+{
+    if (FInplaceEdit && (editor == FInplaceEdit || FInplaceEdit->isAncestorOf(editor))) {
+        // as when the focus leaves the grid
+        if (EditorMode() && (FOptions & goEditing))
+            FInplaceEdit->InputComplite();
+        return;
+    }
+    QTableView::commitData(editor);
+}
+
 bool TqxStringGrid::owns(const QWidget *w) const
 {
     if (!w)
@@ -1305,4 +1317,20 @@ void TqxStringGrid::copy()
     }
     if (currentIndex().isValid())
         QApplication::clipboard()->setText(Cells(Col(), Row()));
+}
+
+void RegisterGridEditorSetting()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    AddEditorSettingApplier([](QWidget *w) {
+        auto *grid = qobject_cast<TqxStringGrid *>(w);
+        if (!grid)
+            return false;
+        // only the mode: the grid keeps its font
+        grid->setGridMode(geAccess);
+        return true;
+    });
 }

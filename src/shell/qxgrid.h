@@ -199,6 +199,10 @@ public:
 public slots:
     void copy();
 
+protected slots:
+    // Commits the in-place editor's text (ExitActiveControl asks for it).
+    void commitData(QWidget *editor) override;
+
 protected:
     virtual TqxInplaceEditor *CreateEditor();
     void keyPressEvent(QKeyEvent *e) override;
@@ -245,3 +249,7 @@ private:
     int FEditRow = -1;
     bool FHiding = false;
 };
+
+// Makes ApplyEditorSetting switch every string grid to geAccess, the mode
+// of the definition windows. The main window registers it at its creation.
+void RegisterGridEditorSetting();

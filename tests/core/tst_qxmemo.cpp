@@ -3,7 +3,10 @@
 #include "qxmemo.h"
 #include "qxsub_assist.h"
 #include "qxsub_globals.h"
+#include "qxsub_keys.h"
 #include "qxsub_parse.h"
+
+#include <Qsci/qscilexersql.h>
 
 #include <QSignalSpy>
 
@@ -183,17 +186,91 @@ private slots:
         QCOMPARE(b.text(), QStringLiteral("ab"));
     }
 
+    // Each wheel step moves the view one line further, then the control
+    // scrolls as it does by itself; small touchpad deltas add up to steps.
+    void wheelScrolling_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<int>("moved"); // in lines, down positive, besides the control's own
+        QTest::newRow("one step down") << 0 << QList<int>{-120} << 1;
+        QTest::newRow("touchpad down") << 0 << QList<int>{-30, -30, -30, -30} << 1;
+        QTest::newRow("one step up") << 40 << QList<int>{120} << -1;
+        QTest::newRow("touchpad up") << 40 << QList<int>{40, 40, 40} << -1;
+    }
+    void wheelScrolling()
+    {
+        QFETCH(int, start);
+        QFETCH(QList<int>, deltas);
+        QFETCH(int, moved);
+        TqxMemo m;
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        m.setText(lines.join(u'\n'));
+        m.resize(400, 300);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.setFirstVisibleLine(start);
+        for (int d : deltas) {
+            const QPointF at(50, 50);
+            QWheelEvent e(at, m.viewport()->mapToGlobal(at), QPoint(), QPoint(0, d), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(m.viewport(), &e);
+        }
+        const int own = QApplication::wheelScrollLines() * (moved > 0 ? 1 : -1);
+        QCOMPARE(m.firstVisibleLine(), start + moved + own);
+    }
+
+    // The shared settings reach an editor as a whole through the program's
+    // own path (the core's start-up and ApplyEditorSetting): syntax and
+    // literal colours, search-hit colours, caret and tab options, the words.
     void editorSettingsReachEveryEditor()
     {
-        RegisterMemoEditorSettings();
+        qxsubInitialize();
+        const TqxMemoProp saved = prpEditor;
         prpEditor.ReserveWordList = QStringList{QStringLiteral("SELECT"), QStringLiteral("FROM")};
         prpEditor.TabSpaceCount = 4;
+        prpEditor.ConstColor = 0x0000FF;     // red, as 0x00BBGGRR
+        prpEditor.ConstBkColor = 0x00FFFF;   // yellow
+        prpEditor.CommentColor = 0x008000;   // green
+        prpEditor.SearchBkColor = 0xFF0000;  // blue
+        prpEditor.FreeCaret = true;
+        prpEditor.NextLine = false;
         TqxMemo m;
         ApplyEditorSetting(&m);
+        prpEditor = saved;
         QCOMPARE(m.MacroList(), &KeyMacroList);
         QVERIFY(m.IsReservedWord(QStringLiteral("FROM")));
         QVERIFY(!m.IsReservedWord(QStringLiteral("from")));
         QCOMPARE(m.tabWidth(), 4);
+        QsciLexer *lexer = m.lexer();
+        QVERIFY(lexer);
+        QCOMPARE(lexer->color(QsciLexerSQL::SingleQuotedString), QColor(255, 0, 0));
+        QCOMPARE(lexer->paper(QsciLexerSQL::SingleQuotedString), QColor(255, 255, 0));
+        QCOMPARE(lexer->color(QsciLexerSQL::DoubleQuotedString), QColor(255, 0, 0));
+        QCOMPARE(lexer->color(QsciLexerSQL::CommentLine), QColor(0, 128, 0));
+        // the search-hit marks in the search colour (the control keeps 0x00BBGGRR too)
+        QCOMPARE(m.SendScintilla(QsciScintilla::SCI_INDICGETFORE, int(TqxMemo::SearchIndicator)), 0xFF0000L);
+        // free caret: beyond the line end; no NextLine: Right stops at the end
+        QVERIFY(m.SendScintilla(QsciScintilla::SCI_GETVIRTUALSPACEOPTIONS) & QsciScintilla::SCVS_USERACCESSIBLE);
+        TqxMemo n;
+        prpEditor.NextLine = false;
+        ApplyEditorSetting(&n);
+        prpEditor = saved;
+        n.setText(QStringLiteral("ab\r\ncd"));
+        n.setCursorPosition(0, 2);
+        QTest::keyClick(&n, Qt::Key_Right);
+        int line = -1, index = -1;
+        n.getCursorPosition(&line, &index);
+        QCOMPARE(line, 0);
+        TqxMemo o;
+        ApplyEditorSetting(&o);
+        o.setText(QStringLiteral("ab\r\ncd"));
+        o.setCursorPosition(0, 2);
+        QTest::keyClick(&o, Qt::Key_Right);
+        o.getCursorPosition(&line, &index);
+        QCOMPARE(line, 1);
     }
 
     void macroListDropsTheCharacterAfterAnImeCharacter()

@@ -1,7 +1,14 @@
 #include "qxtest.h"
 
 #include "qxdialogs.h"
+#include "qxstdctl.h"
 #include "qxsub_msg.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -12,6 +19,24 @@ using namespace qxui;
 class TestQxsubMsg : public QObject
 {
     Q_OBJECT
+
+    // Runs `check` on the next modal dialog once it shows.
+    static void whenModal(std::function<void(QWidget *)> check)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, check] {
+            QWidget *dlg = QApplication::activeModalWidget();
+            if (!dlg || !dlg->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            check(dlg);
+            if (dlg->isVisible())
+                QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection);
+        });
+        timer->start();
+    }
 
     static DialogAnswer press(QMessageBox::StandardButton b)
     {
@@ -148,6 +173,101 @@ private slots:
         QCOMPARE(Dialogs::recorded().last().maxLength, 9);
         QCOMPARE(value, QStringLiteral("123456789"));
         QVERIFY(flag);
+    }
+
+    // The real check-box dialog: the boxes sit between the text and the
+    // buttons, never over either; 292 makes No the default and first in the
+    // tab order; the boxes' states come back after No.
+    void checkDialogLayout_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::newRow("one") << 1;
+        QTest::newRow("three") << 3;
+    }
+    void checkDialogLayout()
+    {
+        QFETCH(int, items);
+        QVERIFY(!Dialogs::hasResponder());
+        bool storage[3] = {true, false, false};
+        TqxCheckItems list;
+        for (int i = 0; i < items; ++i)
+            list << TqxCheckItem{QStringLiteral("CASCADE オプション %1 を付けて削除する").arg(i), &storage[i]};
+        QString problem;
+        bool seen = false;
+        whenModal([&](QWidget *dlg) {
+            seen = true;
+            QLabel *message = nullptr;
+            for (QLabel *l : dlg->findChildren<QLabel *>())
+                if (l->text() == QStringLiteral("削除しますか？"))
+                    message = l;
+            const QList<QPushButton *> buttons = dlg->findChildren<QPushButton *>();
+            if (!message || buttons.size() != 2) {
+                problem = QStringLiteral("no message or not two buttons");
+                return;
+            }
+            QPushButton *no = nullptr;
+            int buttonsTop = INT_MAX;
+            for (QPushButton *b : buttons) {
+                buttonsTop = qMin(buttonsTop, b->mapTo(dlg, QPoint(0, 0)).y());
+                if (b->text().contains(QStringLiteral("No"), Qt::CaseInsensitive) || b->text().contains(QStringLiteral("いいえ")))
+                    no = b;
+            }
+            const QRect text(message->mapTo(dlg, QPoint(0, 0)), message->size());
+            int lastBottom = text.bottom();
+            for (int i = 0; i < items; ++i) {
+                auto *cb = dlg->findChild<QCheckBox *>(QStringLiteral("Check%1").arg(i));
+                if (!cb || !cb->isVisible()) {
+                    problem = QStringLiteral("box %1 missing").arg(i);
+                    return;
+                }
+                const QRect g(cb->mapTo(dlg, QPoint(0, 0)), cb->size());
+                if (g.top() <= lastBottom || g.bottom() >= buttonsTop)
+                    problem += QStringLiteral("box %1 at %2..%3 overlaps (above ends %4, buttons start %5); ")
+                                   .arg(i).arg(g.top()).arg(g.bottom()).arg(lastBottom).arg(buttonsTop);
+                if (g.width() < cb->sizeHint().width())
+                    problem += QStringLiteral("box %1 cut; ").arg(i);
+                lastBottom = g.bottom();
+            }
+            if (!no || !no->isDefault() || dlg->focusWidget() != no) {
+                problem += QStringLiteral("No is not the default with the focus; ");
+                return;
+            }
+            auto *first = dlg->findChild<QCheckBox *>(QStringLiteral("Check0"));
+            first->setChecked(!first->isChecked());
+            no->click();
+        });
+        const int result = ShowMsgCheck(QStringLiteral("削除しますか？"), 292, list);
+        QVERIFY(seen);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(result, IDNO);
+        QCOMPARE(storage[0], false); // toggled in the dialog
+        for (int i = 1; i < items; ++i)
+            QCOMPARE(storage[i], false);
+    }
+
+    // The real input dialog in number mode: the program's numeric edit,
+    // showing the value selected, so typing replaces it and only digits stay.
+    void inputDialogNumberMode()
+    {
+        QVERIFY(!Dialogs::hasResponder());
+        QString problem;
+        whenModal([&](QWidget *dlg) {
+            auto *edit = dlg->findChild<TqxNumEdit *>();
+            if (!edit) {
+                problem = QStringLiteral("no numeric edit");
+                return;
+            }
+            if (edit->selectedText() != QStringLiteral("250") || dlg->focusWidget() != edit)
+                problem = QStringLiteral("value not selected: '%1'").arg(edit->selectedText());
+            if (edit->maxLength() != 9)
+                problem += QStringLiteral(" max length %1").arg(edit->maxLength());
+            QTest::keyClicks(edit, QStringLiteral("1a2.0"));
+            dlg->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QString value = QStringLiteral("250");
+        QVERIFY(InputDialog(QStringLiteral("件数"), QStringLiteral("レコード件数"), value, {}, true));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(value, QStringLiteral("12.0"));
     }
 
     // A real process writing to both streams: LF and CR LF line ends, a

@@ -2,6 +2,7 @@
 
 #include "fpreview.h"
 #include "fprint.h"
+#include "qxsub_keys.h"
 #include "qxsub_optrec.h"
 
 #include "platform/print/qxprinter.h"
@@ -28,6 +29,7 @@ class TestPrint : public QObject
     struct Word {
         QString text;
         double y;
+        double x = 0, xMax = 0;
     };
     using Page = QVector<Word>; // words of one page, top to bottom
 
@@ -71,14 +73,14 @@ class TestPrint : public QObject
         const QString html = QString::fromUtf8(p.readAllStandardOutput());
         QVector<Page> pages;
         static const QRegularExpression tag(
-            QStringLiteral("<page |<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\"[^>]*>([^<]*)</word>"));
+            QStringLiteral("<page |<word xMin=\"([^\"]*)\" yMin=\"([^\"]*)\" xMax=\"([^\"]*)\"[^>]*>([^<]*)</word>"));
         for (auto it = tag.globalMatch(html); it.hasNext();) {
             const auto m = it.next();
             if (m.captured(0).startsWith(QLatin1String("<page")))
                 pages.append(Page());
             else if (!pages.isEmpty())
-                pages.last().append({m.captured(2).replace(QLatin1String("&amp;"), QLatin1String("&")),
-                                     m.captured(1).toDouble()});
+                pages.last().append({m.captured(4).replace(QLatin1String("&amp;"), QLatin1String("&")),
+                                     m.captured(2).toDouble(), m.captured(1).toDouble(), m.captured(3).toDouble()});
         }
         return pages;
     }
@@ -354,6 +356,70 @@ private slots:
         const QVector<Page> pages = readPdf(file);
         QCOMPARE(pages.size(), 1);
         QCOMPARE(texts(pages[0]), (QStringList{"P2", "only", "1"}));
+    }
+
+    // A tab moves to the next multiple of the SQL editor's tab width, in
+    // characters of the print font, at the printer's resolution; it never
+    // breaks the line.
+    void tabsExpandToTheEditorTabWidth_data()
+    {
+        QTest::addColumn<int>("tabWidth");
+        QTest::addColumn<QList<int>>("columns"); // where the word after the tab starts
+        QTest::newRow("4") << 4 << QList<int>{4, 4, 12};
+        QTest::newRow("8") << 8 << QList<int>{8, 8, 16};
+    }
+    void tabsExpandToTheEditorTabWidth()
+    {
+        QFETCH(int, tabWidth);
+        QFETCH(QList<int>, columns);
+        const int saved = prpEditor.TabSpaceCount;
+        prpEditor.TabSpaceCount = tabWidth;
+        qxPrintOption.FontName = QStringLiteral("IPAGothic"); // fixed pitch for the letters
+        record([&] {
+            TfrmPrint::PrintSource(QStringLiteral("T"),
+                                   {QStringLiteral("ABCDEFGHIJ"), QStringLiteral("A\tx1"), QStringLiteral("ABC\tx2"),
+                                    QStringLiteral("ABCDEFGHI\tx3")},
+                                   true);
+        });
+        prpEditor.TabSpaceCount = saved;
+        const QVector<Page> pages = readPdf(print());
+        QCOMPARE(pages.size(), 1);
+        const Page &p = pages[0];
+        QCOMPARE(texts(p), (QStringList{"T", "ABCDEFGHIJ", "A", "x1", "ABC", "x2", "ABCDEFGHI", "x3", "1"}));
+        const double left = p[1].x, cw = (p[1].xMax - p[1].x) / 10;
+        for (int i = 0; i < 3; ++i) {
+            const Word &before = p[2 + 2 * i], &after = p[3 + 2 * i];
+            QVERIFY2(qAbs(before.y - after.y) < 1, "the tab broke the line");
+            const double column = (after.x - left) / cw;
+            QVERIFY2(qAbs(column - columns[i]) < 0.3,
+                     qPrintable(QStringLiteral("x%1 at column %2").arg(i + 1).arg(column)));
+        }
+    }
+
+    // A font name stored empty prints in the default print font.
+    void emptyFontNameFallsBack()
+    {
+        qxPrintOption.FontName.clear();
+        record([&] { TfrmPrint::PrintSource(QStringLiteral("T"), {QStringLiteral("plain text")}, true); });
+        const QVector<Page> pages = readPdf(print());
+        qxPrintOption.FontName = QStringLiteral("IPAGothic");
+        QCOMPARE(texts(pages[0]), (QStringList{"T", "plain", "text", "1"}));
+        TfrmPrint d;
+        qxPrintOption.FontName.clear();
+        d.LoadPrintOption();
+        qxPrintOption.FontName = QStringLiteral("IPAGothic");
+        d.SavePrintOption();
+        QVERIFY(!qxPrintOption.FontName.isEmpty());
+    }
+
+    // The dialog offers no help button while the program has no help.
+    void noHelpButtonWithoutHelp()
+    {
+        TfrmPrint d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(!d.btnHelp->isVisible());
+        QVERIFY(d.btnOk->isVisible());
     }
 
     void japaneseText()

@@ -6,9 +6,13 @@
 #include "fmain.h"
 #include "qxdialogs.h"
 #include "qxforms.h"
+#include "qxgrid.h"
+#include "qxmemo.h"
 #include "qxsub.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QTabWidget>
 #include <QToolBar>
@@ -48,6 +52,24 @@ public:
     bool compileSucceeds = true;
 };
 
+// A window with an SQL editor and a string grid, as a definition window.
+class EditorForm : public TqxForm
+{
+public:
+    explicit EditorForm(QWidget *owner) : TqxForm(owner, true)
+    {
+        auto *layout = new QVBoxLayout(this);
+        memo = new TqxMemo(this);
+        grid = new TqxStringGrid(this);
+        layout->addWidget(memo);
+        layout->addWidget(grid);
+        FormCreated();
+        ApplyEditorSetting(grid);
+    }
+    TqxMemo *memo;
+    TqxStringGrid *grid;
+};
+
 } // namespace
 
 class TestQxForms : public QObject
@@ -58,6 +80,7 @@ private slots:
     void cleanupTestCase() { qxsubFinalize(); }
 
     void ownerWithoutSession();
+    void editorsTakeTheMainWindowsSettings();
     void taskCaption_data();
     void taskCaption();
     void isNewAlwaysNotifies();
@@ -269,6 +292,36 @@ void TestQxForms::pageKeys()
     QCOMPARE(form.tabs ? form.tabs->currentIndex() : -1, expected);
     // The keys never reach the window's controls.
     QCOMPARE(seen, 0);
+}
+
+// A new window's SQL editor takes the shared settings and shows the main
+// window's editor menu, whose commands act on it; its string grid takes the
+// access mode.
+void TestQxForms::editorsTakeTheMainWindowsSettings()
+{
+    TfrmMain main;
+    prpEditor.TabSpaceCount = 3;
+    auto *form = new EditorForm(&main);
+    prpEditor.TabSpaceCount = 8;
+    QCOMPARE(form->memo->tabWidth(), 3);
+    QCOMPARE(form->memo->MacroList(), &KeyMacroList);
+    QVERIFY(main.popEditor);
+    QCOMPARE(form->memo->PopupMenu(), main.popEditor);
+    QCOMPARE(form->grid->GridMode(), geAccess);
+
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    form->memo->setText(QStringLiteral("select 1"));
+    form->memo->setFocus();
+    QCOMPARE(QApplication::focusWidget(), form->memo);
+    QAction *all = main.popEditor->findChild<QAction *>(QStringLiteral("mnuEditorSelectAll"));
+    QVERIFY(all);
+    all->trigger();
+    QCOMPARE(form->memo->selectedText(), QStringLiteral("select 1"));
+    QAction *del = main.popEditor->findChild<QAction *>(QStringLiteral("mnuEditorDelete"));
+    QVERIFY(del);
+    del->trigger();
+    QCOMPARE(form->memo->text(), QString());
 }
 
 QX_TEST_MAIN(TestQxForms)

@@ -115,9 +115,19 @@ void pump()
 
 bool escapePressed()
 {
-    pump();
     State &s = state();
-    return s.escapeOutside || (s.filter && s.filter->escape);
+    if (s.filter || !qApp) {
+        pump();
+        return s.escapeOutside || (s.filter && s.filter->escape);
+    }
+    // A loop that runs without a busy scope: look at the pending input the
+    // same way for the time of this call, so an Esc waiting in the queue is
+    // seen (and no other input starts a command inside the loop).
+    InputFilter probe;
+    qApp->installEventFilter(&probe);
+    pump();
+    qApp->removeEventFilter(&probe);
+    return s.escapeOutside || probe.escape;
 }
 
 void clearEscape()

@@ -40,7 +40,10 @@ private:
 
 // Processes pending events as described above.
 void pump();
-// Whether Esc was pressed (pumps first).
+// Whether Esc was pressed (pumps first). Inside a busy scope: since the
+// scope began or the last clearEscape(). Outside one: whether an Esc was
+// waiting in the input queue; the input pending meanwhile is swallowed as in
+// a scope.
 bool escapePressed();
 void clearEscape();
 // Notes an Esc as if the user pressed it (used by the cancel of a running query).

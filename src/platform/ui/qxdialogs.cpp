@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qxui {
@@ -34,28 +37,101 @@ QWidget *defaultParent(QWidget *parent)
     return QApplication::activeWindow();
 }
 
-// A message box with one check box per item under the text.
+QIcon messageIcon(QMessageBox::Icon icon, const QStyle *style)
+{
+    switch (icon) {
+    case QMessageBox::Information: return style->standardIcon(QStyle::SP_MessageBoxInformation);
+    case QMessageBox::Warning: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case QMessageBox::Critical: return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case QMessageBox::Question: return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+    default: return QIcon();
+    }
+}
+
+// The buttons of a set in the order the message routines count them (the
+// order of the enumeration, which is the classic creation order).
+QList<QMessageBox::StandardButton> buttonsIn(QMessageBox::StandardButtons set)
+{
+    QList<QMessageBox::StandardButton> list;
+    for (QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Abort,
+                                          QMessageBox::Retry, QMessageBox::Ignore, QMessageBox::Cancel})
+        if (set & b)
+            list << b;
+    return list;
+}
+
+// A message dialog with one check box per item between the text and the
+// buttons: icon and text ("Message") on top, the boxes ("Check0", ...)
+// below in item order, the buttons at the bottom. The default button is the
+// one asked for (else the first) and comes first in the tab order.
 DialogAnswer showCheckMessage(const DialogRequest &r)
 {
-    QMessageBox box(r.icon, r.caption, r.text, r.buttons, defaultParent(r.parent));
-    if (r.defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(r.defaultButton);
+    QDialog dlg(defaultParent(r.parent));
+    dlg.setObjectName(QStringLiteral("dlgCheckMessage"));
+    dlg.setWindowTitle(r.caption);
+    auto *top = new QVBoxLayout(&dlg);
+    auto *textRow = new QHBoxLayout;
+    const QIcon icon = messageIcon(r.icon, dlg.style());
+    if (!icon.isNull()) {
+        auto *image = new QLabel(&dlg);
+        image->setObjectName(QStringLiteral("Image"));
+        const int size = dlg.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dlg);
+        image->setPixmap(icon.pixmap(size, size));
+        image->setAlignment(Qt::AlignTop);
+        textRow->addWidget(image, 0, Qt::AlignTop);
+    }
+    auto *message = new QLabel(r.text, &dlg);
+    message->setObjectName(QStringLiteral("Message"));
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    textRow->addWidget(message, 1);
+    top->addLayout(textRow);
     QList<QCheckBox *> boxes;
-    QWidget *panel = new QWidget(&box);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < r.checkItems.size(); ++i) {
-        auto *cb = new QCheckBox(r.checkItems.at(i), panel);
+        auto *cb = new QCheckBox(r.checkItems.at(i), &dlg);
+        cb->setObjectName(QStringLiteral("Check%1").arg(i));
         cb->setChecked(i < r.checkStates.size() && r.checkStates.at(i));
-        layout->addWidget(cb);
+        top->addWidget(cb);
         boxes << cb;
     }
-    // QMessageBox has no slot for extra widgets below the text other than its
-    // grid layout; put the panel in the row above the buttons.
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addWidget(panel, grid->rowCount() - 1, 1, 1, grid->columnCount() - 1);
+    auto *buttonBox = new QDialogButtonBox(&dlg);
+    QMessageBox::StandardButton clicked = QMessageBox::NoButton;
+    const QList<QMessageBox::StandardButton> order = buttonsIn(r.buttons);
+    QList<QPushButton *> pushButtons;
+    for (QMessageBox::StandardButton b : order) {
+        QPushButton *pb = buttonBox->addButton(QDialogButtonBox::StandardButton(int(b)));
+        QObject::connect(pb, &QPushButton::clicked, &dlg, [&dlg, &clicked, b] {
+            clicked = b;
+            dlg.done(QDialog::Accepted);
+        });
+        pushButtons << pb;
+    }
+    top->addWidget(buttonBox);
+    QPushButton *def = nullptr;
+    for (int i = 0; i < order.size(); ++i)
+        if (order.at(i) == r.defaultButton)
+            def = pushButtons.at(i);
+    if (!def && !pushButtons.isEmpty())
+        def = pushButtons.first();
+    if (def) {
+        def->setDefault(true);
+        def->setFocus();
+        // the default button first, then the others, then the boxes
+        QWidget *prev = def;
+        for (QPushButton *pb : std::as_const(pushButtons))
+            if (pb != def) {
+                QWidget::setTabOrder(prev, pb);
+                prev = pb;
+            }
+        for (QCheckBox *cb : std::as_const(boxes)) {
+            QWidget::setTabOrder(prev, cb);
+            prev = cb;
+        }
+    }
     DialogAnswer a;
-    a.button = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (dlg.exec() != QDialog::Accepted)
+        clicked = order.contains(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::NoButton;
+    a.button = clicked;
     for (QCheckBox *cb : boxes)
         a.checkStates << cb->isChecked();
     return a;
@@ -64,18 +140,26 @@ DialogAnswer showCheckMessage(const DialogRequest &r)
 DialogAnswer showInput(const DialogRequest &r)
 {
     QDialog dlg(defaultParent(r.parent));
+    dlg.setObjectName(QStringLiteral("dlgInput"));
     dlg.setWindowTitle(r.caption);
     auto *layout = new QVBoxLayout(&dlg);
-    layout->addWidget(new QLabel(r.text, &dlg));
-    auto *edit = new QLineEdit(r.value, &dlg);
-    if (r.numeric)
+    auto *prompt = new QLabel(r.text, &dlg);
+    prompt->setObjectName(QStringLiteral("Prompt"));
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
+    QLineEdit *edit = r.makeEditor ? r.makeEditor(&dlg) : new QLineEdit(&dlg);
+    edit->setParent(&dlg);
+    edit->setObjectName(QStringLiteral("Edit"));
+    if (r.numeric && !r.makeEditor)
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
-    else
-        edit->setMaxLength(r.maxLength);
+    edit->setMaxLength(r.maxLength);
+    edit->setText(r.value);
+    edit->selectAll();
     layout->addWidget(edit);
     QList<QCheckBox *> boxes;
     for (int i = 0; i < r.checkItems.size(); ++i) {
         auto *cb = new QCheckBox(r.checkItems.at(i), &dlg);
+        cb->setObjectName(QStringLiteral("Check%1").arg(i));
         cb->setChecked(i < r.checkStates.size() && r.checkStates.at(i));
         layout->addWidget(cb);
         boxes << cb;
@@ -83,7 +167,9 @@ DialogAnswer showInput(const DialogRequest &r)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     layout->addWidget(buttons);
+    edit->setFocus();
     DialogAnswer a;
     a.button = dlg.exec() == QDialog::Accepted ? QMessageBox::Ok : QMessageBox::Cancel;
     a.value = edit->text();

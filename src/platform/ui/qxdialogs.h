@@ -13,6 +13,7 @@
 #include <functional>
 
 class QDialog;
+class QLineEdit;
 class QWidget;
 
 namespace qxui {
@@ -40,6 +41,9 @@ struct DialogRequest {
     QString value;              // Input: initial value
     int maxLength = 255;        // Input: longest text
     bool numeric = false;       // Input: digits only (up to 9)
+    // Input: makes the edit box (the program's numeric edit, say); a plain
+    // line edit without it.
+    std::function<QLineEdit *(QWidget *parent)> makeEditor;
     QString directory;          // file dialogs: start folder
     QString filter;             // file dialogs: "Text (*.txt);;All (*)"
     QString fileName;           // file dialogs: proposed name

@@ -19,6 +19,14 @@
 // window of rows only. Saving writes a complete new file next to the target
 // and then replaces the target, so a failed save leaves the old file intact.
 //
+// A cell holds at most MaxCellText characters (UTF-16 code units, as Excel
+// counts them). A longer text is cut there, never written as it is (Excel
+// would refuse to open the file); the workbook keeps a record of the cut
+// cells so that the caller can warn the user.
+//
+// A saved file keeps the permissions of the file it replaces; a new file
+// gets the user's normal file mode.
+//
 // Failures throw xlsx::Error with a user-visible (Japanese) text.
 
 #include <QIODevice>
@@ -33,6 +41,9 @@
 #include <vector>
 
 namespace xlsx {
+
+// The most characters a cell can hold.
+constexpr int MaxCellText = 32767;
 
 class Error : public std::runtime_error
 {
@@ -68,6 +79,7 @@ public:
     void activate();
     bool isActive() const;
 
+    // A text longer than MaxCellText is cut (see Workbook::cutCells).
     void setText(int row, int col, const QString &text);
     void setNumber(int row, int col, double value);
     // Clears the value and keeps the cell's format.
@@ -148,6 +160,10 @@ public:
     // The file is first written completely under a temporary name beside
     // the target and then replaces it.
     void saveAs(const QString &path);
+
+    // The cells whose text was cut to MaxCellText since the workbook was
+    // created or opened, as "Sheet!B3", in the order they were written.
+    QStringList cutCells() const;
 
     // Internal services for the sheets.
     struct Impl;

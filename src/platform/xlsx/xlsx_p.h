@@ -177,6 +177,7 @@ struct Workbook::Impl {
     bool sstLoaded = false;
     int nextSheetId = 1;
     bool formulasMoved = false;           // copied formulas: values to recalculate
+    QStringList cutCells;                 // cells whose text was cut to MaxCellText
 
     QString sharedString(int index);
     QString uniquePartName(const QString &folder, const QString &base, const QString &ext) const;

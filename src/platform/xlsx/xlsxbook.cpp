@@ -14,6 +14,9 @@
 #include <zip.h>
 
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #include <list>
 
 #ifdef Q_OS_WIN
@@ -639,6 +642,33 @@ static bool replaceFile(const QString &from, const QString &to)
 #endif
 }
 
+// Gives `file` the permission bits of `like` when that exists, else those
+// of a new file under the process's umask.
+static bool setFileMode(const QString &file, const QString &like)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    mode_t mode;
+    if (::stat(QFile::encodeName(like).constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    return ::chmod(QFile::encodeName(file).constData(), mode) == 0;
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(like);
+    return true;
+#endif
+}
+
+QStringList Workbook::cutCells() const
+{
+    return d->cutCells;
+}
+
 void Workbook::saveAs(const QString &path)
 {
     const QString target = QFileInfo(path).absoluteFilePath();
@@ -813,6 +843,11 @@ void Workbook::saveAs(const QString &path)
         zip_discard(z);
         fail(why);
     }
+    // The temporary file is private to the user; the saved workbook keeps
+    // the mode of the file it replaces, and a new one gets the user's
+    // normal mode, as any program that writes the file would give it.
+    if (!setFileMode(tmpName, target))
+        fail(QStringLiteral("chmod"));
     if (!replaceFile(tmpName, target))
         fail(QStringLiteral("rename"));
 }

@@ -71,6 +71,19 @@ static QString numberText(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
+// The text a cell can hold: at most MaxCellText code units, never ending
+// in the first half of a surrogate pair. A cut is noted on the workbook.
+static QString cellText(Workbook::Impl &book, const QString &sheet, int row, int col, QStringView text)
+{
+    if (text.size() <= MaxCellText)
+        return text.toString();
+    qsizetype n = MaxCellText;
+    if (text[n - 1].isHighSurrogate())
+        --n;
+    book.cutCells << sheet + u'!' + columnName(col) + QString::number(row);
+    return text.left(n).toString();
+}
+
 static void checkCell(int row, int col)
 {
     if (row < 1 || row > kMaxRow || col < 1 || col > kMaxCol)
@@ -713,7 +726,7 @@ void Worksheet::setText(int row, int col, const QString &text)
     Row &r = touchRow(d, row);
     Cell &c = r.touch(col, newCellStyle(d, r, col));
     c.type = CtInline;
-    c.v = text;
+    c.v = cellText(m_book->impl(), m_name, row, col, text);
     c.rawInner.clear();
     c.rawAttrs.clear();
     spillIfLarge();
@@ -952,7 +965,7 @@ int Worksheet::pasteText(int row, int col, const QString &text)
                 cell.v = canonical ? field.toString() : numberText(num);
             } else {
                 cell.type = CtInline;
-                cell.v = field.toString();
+                cell.v = cellText(m_book->impl(), m_name, r, c, field);
             }
         }
         if (i >= n)

@@ -159,6 +159,31 @@ private slots:
         QCOMPARE(Dialogs::recorded().size(), 1);
     }
 
+    // A loop without a busy scope still sees an Esc waiting in the queue,
+    // and a click waiting there does not run its command inside the loop.
+    void escapeSeenOutsideABusyScope()
+    {
+        QWidget w;
+        auto *button = new QPushButton(&w);
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!escapePressed());
+        QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        QVERIFY(!escapePressed());
+        QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        const QPoint at = button->rect().center();
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, button->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QVERIFY(escapePressed());
+        QCOMPARE(clicks, 0);
+        // the next loop starts afresh
+        QVERIFY(!escapePressed());
+    }
+
     void progressTexts_data()
     {
         QTest::addColumn<qint64>("count");

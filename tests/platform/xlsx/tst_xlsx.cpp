@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 // Workbooks written by the layer are read back with openpyxl, an independent
 // reader; the paste parser and the name rules are checked through the layer.
 class TestXlsx : public QObject
@@ -363,6 +365,77 @@ print(json.dumps({'rows': n, 'bad': bad[:5]}))
         QCOMPARE(xlsx::Workbook::open(out)->activeSheet()->cell(1, 1).text, QStringLiteral("second"));
         QCOMPARE(QDir(path(QStringLiteral("save"))).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
         QVERIFY_THROWS_EXCEPTION(xlsx::Error, xlsx::Workbook::open(path(QStringLiteral("missing.xlsx"))));
+    }
+
+    // A cell holds at most 32,767 characters: longer texts, from every way
+    // of writing one, are cut there (a surrogate pair is not split) and
+    // reported; Excel's reader sees the cut text.
+    void longTextIsCut()
+    {
+        const QString big = QString(40000, u'x');
+        const QString atLimit = QString(32767, u'y');
+        // the pair U+20BB7 would straddle the limit
+        const QString pair = QString(32766, u'z') + QString::fromUtf8("\xf0\xa0\xae\xb7") + QStringLiteral("tail");
+        xlsx::Workbook book;
+        xlsx::Worksheet *s = book.activeSheet();
+        s->setText(1, 1, big);
+        s->writeRange(2, 1, {{QVariant(big), QVariant(atLimit)}});
+        s->pasteText(3, 1, QStringLiteral("short\t") + big + QStringLiteral("\t\"") + big + QStringLiteral("\""));
+        s->setText(4, 1, pair);
+        QCOMPARE(book.cutCells(), (QStringList{QStringLiteral("Sheet1!A1"), QStringLiteral("Sheet1!A2"),
+                                               QStringLiteral("Sheet1!B3"), QStringLiteral("Sheet1!C3"),
+                                               QStringLiteral("Sheet1!A4")}));
+        const QString out = path(QStringLiteral("long.xlsx"));
+        book.saveAs(out);
+        const QJsonObject r = python(QStringLiteral(R"(
+import sys, json, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+def n(c):
+    v = ws[c].value
+    return len(v.encode('utf-16-le')) // 2 if v is not None else -1
+print(json.dumps({c: n(c) for c in ['A1', 'A2', 'B2', 'A3', 'B3', 'C3', 'A4']}))
+)"),
+                                     {out});
+        QCOMPARE(r.value(QStringLiteral("A1")).toInt(), 32767);
+        QCOMPARE(r.value(QStringLiteral("A2")).toInt(), 32767);
+        QCOMPARE(r.value(QStringLiteral("B2")).toInt(), 32767);
+        QCOMPARE(r.value(QStringLiteral("A3")).toInt(), 5);
+        QCOMPARE(r.value(QStringLiteral("B3")).toInt(), 32767);
+        QCOMPARE(r.value(QStringLiteral("C3")).toInt(), 32767);
+        QCOMPARE(r.value(QStringLiteral("A4")).toInt(), 32766);
+    }
+
+    // A saved workbook keeps the mode of the file it replaces; a new one
+    // gets the mode the user's umask gives new files, not a private one.
+    void fileModes_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("new, umask 022") << false << 022 << 0644;
+        QTest::newRow("new, umask 002") << false << 002 << 0664;
+        QTest::newRow("replaces 0640") << true << 022 << 0640;
+        QTest::newRow("replaces 0666") << true << 077 << 0666;
+    }
+    void fileModes()
+    {
+        QFETCH(bool, existing);
+        QFETCH(int, umask);
+        QFETCH(int, mode);
+        const QString out = path(QStringLiteral("mode/%1.xlsx").arg(QTest::currentDataTag()));
+        QDir().mkpath(QFileInfo(out).absolutePath());
+        if (existing) {
+            xlsx::Workbook().saveAs(out);
+            QCOMPARE(::chmod(QFile::encodeName(out).constData(), mode_t(mode)), 0);
+        }
+        const mode_t old = ::umask(mode_t(umask));
+        xlsx::Workbook book;
+        book.activeSheet()->setText(1, 1, QStringLiteral("v"));
+        book.saveAs(out);
+        ::umask(old);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(out).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
     }
 };
 

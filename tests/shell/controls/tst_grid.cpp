@@ -1,6 +1,10 @@
 #include "qxtest.h"
 
 #include "qxgrid.h"
+#include "qxsub.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
 
 #include <QClipboard>
 #include <QListWidget>
@@ -290,6 +294,52 @@ private slots:
         QVERIFY(!f.g.EditorMode());
         QCOMPARE(f.g.Cells(1, 3), QStringLiteral("text"));
         QVERIFY(f.log.isEmpty());
+    }
+
+    // Before a window takes its snapshot, ExitActiveControl hands the text
+    // being typed in a cell to the grid (with its events), and so for the
+    // cell editor of a plain item view; the editor keeps the focus.
+    void exitActiveControlCommitsCellEdits()
+    {
+        Columns f;
+        f.show();
+        f.g.setCurrentCell(1, 2);
+        QTest::keyClick(&f.g, 'v');
+        QTest::keyClicks(f.g.InplaceEditor(), QStringLiteral("archar"));
+        QCOMPARE(f.g.Cells(1, 2), QStringLiteral("text"));
+        ExitActiveControl();
+        QCOMPARE(f.g.Cells(1, 2), QStringLiteral("varchar"));
+        QCOMPARE(f.log, (QStringList{"before 1,2=varchar", "set 1,2=varchar"}));
+        QVERIFY(f.g.InplaceEditor()->hasFocus());
+
+        QTableWidget table(2, 2);
+        table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("old")));
+        table.show();
+        QApplication::setActiveWindow(&table);
+        QVERIFY(QTest::qWaitForWindowActive(&table));
+        table.setFocus();
+        table.setCurrentCell(0, 0);
+        table.editItem(table.item(0, 0));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("new"));
+        ExitActiveControl();
+        QCOMPARE(table.item(0, 0)->text(), QStringLiteral("new"));
+    }
+
+    // The program's own registration (the main window's creation) makes
+    // ApplyEditorSetting switch a string grid to geAccess, leaving its font.
+    void editorSettingSwitchesToAccessMode()
+    {
+        qxsubInitialize();
+        RegisterGridEditorSetting();
+        TqxStringGrid g;
+        const QFont font = g.font();
+        QCOMPARE(g.GridMode(), geNormal);
+        ApplyEditorSetting(&g);
+        QCOMPARE(g.GridMode(), geAccess);
+        QCOMPARE(g.font(), font);
     }
 
     void accessModeArrows()

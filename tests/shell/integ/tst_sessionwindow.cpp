@@ -41,6 +41,8 @@ private slots:
     void failedLogonReopensTheDialogFilledIn();
     void childWindowsAreAskedAndToldOfSessions();
     void objectMenuFollowsTheActiveSession();
+    void activatingAWindowMakesItsSessionCurrent();
+    void shortcutsReachEverySessionWindow();
 };
 
 namespace {
@@ -79,7 +81,11 @@ int countOnOtherConnection(const QString &db)
 class ChildForm : public TqxForm
 {
 public:
-    explicit ChildForm(QWidget *owner) : TqxForm(owner, true) { FormCreated(); }
+    explicit ChildForm(QWidget *owner) : TqxForm(owner, true)
+    {
+        FormCreated();
+        CreateTaskButton();
+    }
     void DBChange(QObject *) override { ++changes; }
     int changes = 0;
 };
@@ -326,3 +332,86 @@ void TestSessionWindow::childWindowsAreAskedAndToldOfSessions()
 
 QX_TEST_MAIN(TestSessionWindow)
 #include "tst_sessionwindow.moc"
+
+namespace {
+
+QMdiSubWindow *subOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
+            return sub;
+    return nullptr;
+}
+
+// The windows whose task buttons are pressed.
+QList<QObject *> pressed(const TfrmMain &main)
+{
+    QList<QObject *> list;
+    for (QToolButton *b : main.tolTask->findChildren<QToolButton *>())
+        if (b->isChecked())
+            list << b->property("qxForm").value<QObject *>();
+    return list;
+}
+
+} // namespace
+
+// Whichever window the user brings to the front, its session becomes the
+// current one (the session list follows) and its task button is the only
+// one pressed.
+void TestSessionWindow::activatingAWindowMakesItsSessionCurrent()
+{
+    QX_REQUIRE_SERVER();
+    const QString dbA = qxtest::createDatabase(QStringLiteral("sessacta"));
+    const QString dbB = qxtest::createDatabase(QStringLiteral("sessactb"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmObject *a = openSession(main, dbA);
+    auto *childA = new ChildForm(a);
+    TfrmObject *b = openSession(main, dbB);
+    auto *childB = new ChildForm(b);
+    const QString captionA = a->SessionCaption(), captionB = b->SessionCaption();
+    QVERIFY(captionA != captionB);
+
+    const struct {
+        QWidget *window;
+        TfrmObject *session;
+        QString caption;
+    } steps[] = {
+        {childA, a, captionA}, {childB, b, captionB}, {a, a, captionA}, {b, b, captionB}, {childA, a, captionA},
+    };
+    for (const auto &step : steps) {
+        main.mdiMain->setActiveSubWindow(subOf(step.window));
+        QCOMPARE(main.mdiMain->activeSubWindow(), subOf(step.window));
+        QCOMPARE(main.CurrentForm(), step.session);
+        QCOMPARE(main.cmbDBName->currentText(), step.caption);
+        QCOMPARE(pressed(main), QList<QObject *>{step.window});
+    }
+    // The task button brings its window to the front with its session.
+    childB->TaskButton()->click();
+    QCOMPARE(main.mdiMain->activeSubWindow(), subOf(childB));
+    QCOMPARE(main.CurrentForm(), b);
+    QCOMPARE(pressed(main), QList<QObject *>{childB});
+}
+
+// Shortcut keys changed in this window reach every session window's copies.
+void TestSessionWindow::shortcutsReachEverySessionWindow()
+{
+    QX_REQUIRE_SERVER();
+    const QString dbA = qxtest::createDatabase(QStringLiteral("sesskeya"));
+    const QString dbB = qxtest::createDatabase(QStringLiteral("sesskeyb"));
+    TfrmMain main;
+    TfrmObject *a = openSession(main, dbA);
+    TfrmObject *b = openSession(main, dbB);
+    const QKeySequence open(QStringLiteral("Ctrl+Shift+O")), del(QStringLiteral("Ctrl+Shift+D")),
+        print(QStringLiteral("Ctrl+Shift+P"));
+    main.findChild<QAction *>(QStringLiteral("actOpen"))->setShortcut(open);
+    main.findChild<QAction *>(QStringLiteral("actEditDelete"))->setShortcut(del);
+    main.findChild<QAction *>(QStringLiteral("actPrint"))->setShortcut(print);
+    main.SetShortCut();
+    for (TfrmObject *s : {a, b}) {
+        QCOMPARE(s->actOpen->shortcut(), open);
+        QCOMPARE(s->actDelete->shortcut(), del);
+        QCOMPARE(s->actPrint->shortcut(), print);
+    }
+}

@@ -1,4 +1,5 @@
 #include "qxforms.h"
+#include "qximages.h"
 
 #include "fmain.h"
 #include "fobject.h"
@@ -294,11 +295,12 @@ void SetFormImage(TqxForm *Form, int ImageIndex)
 {
     if (!Form)
         return;
-    // The image index travels with the window and its task button; the
-    // icons themselves come from the program's icon set.
-    Form->setProperty("ImageIndex", ImageIndex);
+    // The image index travels with the window and its task button.
+    qxui::setWindowImage(Form, ImageIndex);
+    if (QWidget *frame = Form->parentWidget())
+        frame->setWindowIcon(Form->windowIcon());
     if (Form->TaskButton())
-        Form->TaskButton()->setProperty("ImageIndex", ImageIndex);
+        qxui::setImage(Form->TaskButton(), ImageIndex);
 }
 
 void InstallFormSessionHooks()

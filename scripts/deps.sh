@@ -9,6 +9,7 @@ PACKAGES=(
   libqscintilla2-qt6-dev libpq-dev libzip-dev qtkeychain-qt6-dev
   postgresql-15 postgresql-client-15
   fonts-ipafont-gothic
+  breeze-icon-theme libqt6svg6
   python3 python3-openpyxl python3-xlsxwriter poppler-utils pgformatter
   xvfb xauth
 )

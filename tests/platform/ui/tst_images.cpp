@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 
 using namespace qxui;
 
@@ -46,6 +47,44 @@ private slots:
         QCOMPARE(QIcon::themeName(), defaultIconTheme());
         QVERIFY2(QIcon::hasThemeIcon(QStringLiteral("edit-copy")),
                  "the icon theme that scripts/deps.sh installs is not found");
+    }
+
+    // On an X server without a desktop Qt names the index theme "hicolor"
+    // and searches other folders than offscreen: the same checks, run by
+    // this test program on a virtual X server of its own.
+    void themeIsFoundOnAnXServer()
+    {
+        if (qEnvironmentVariableIsSet("QX_IMAGES_CHILD"))
+            QSKIP("the run on the X server itself");
+        QProcess xvfb;
+        xvfb.setProgram(QStringLiteral("Xvfb"));
+        xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("640x480x24")});
+        xvfb.start();
+        QVERIFY2(xvfb.waitForStarted(), "Xvfb is missing: scripts/deps.sh installs it");
+        QByteArray display;
+        for (int i = 0; i < 100 && !display.contains('\n'); ++i) {
+            xvfb.waitForReadyRead(100);
+            display += xvfb.readAllStandardOutput();
+        }
+        QVERIFY2(display.contains('\n'), xvfb.readAllStandardError().constData());
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+        env.insert(QStringLiteral("QX_IMAGES_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("themeIsChosenAndFound"), QStringLiteral("standardCommandsShowThemeIcons")});
+        const bool finished = child.waitForFinished(60000);
+        const QByteArray out = child.readAll();
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+        QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
+        QVERIFY2(out.contains("PASS   : TestImages::themeIsChosenAndFound()"), out.constData());
     }
 
     // The image indexes of standard commands, with the freedesktop icon of

@@ -207,8 +207,8 @@ void TfrmObject::Register()
     BroadcastDBChange();
 
     qxui::setWindowImage(this, 94);
-    if (parentWidget())
-        parentWidget()->setWindowIcon(windowIcon());
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->setWindowIcon(windowIcon());
     if (frmMain->tolTask) {
         auto *b = new QToolButton;
         qxui::setImage(b, 94);

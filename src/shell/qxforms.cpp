@@ -297,7 +297,9 @@ void SetFormImage(TqxForm *Form, int ImageIndex)
         return;
     // The image index travels with the window and its task button.
     qxui::setWindowImage(Form, ImageIndex);
-    if (QWidget *frame = Form->parentWidget())
+    // A child window's frame in the main window shows the icon too; a tool
+    // window's parent is its owner, whose icon stays.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(Form->parentWidget()))
         frame->setWindowIcon(Form->windowIcon());
     if (Form->TaskButton())
         qxui::setImage(Form->TaskButton(), ImageIndex);

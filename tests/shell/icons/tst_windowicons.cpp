@@ -81,6 +81,12 @@ void checkToolBar(QToolBar *bar)
     }
 }
 
+class ImageForm : public TqxForm
+{
+public:
+    ImageForm(QWidget *owner, bool mdi) : TqxForm(owner, mdi) { FormCreated(); }
+};
+
 } // namespace
 
 class TestWindowIcons : public QObject
@@ -200,6 +206,32 @@ private slots:
         QVERIFY(task);
         QVERIFY(showsImage(task->icon(), 94));
         QVERIFY(showsImage(m_session->windowIcon(), 94));
+    }
+
+    // A child window shows the image of its kind on its frame and its task
+    // button; a tool window too, without taking over its owner's icon.
+    void childAndToolWindowsShowTheirImage_data()
+    {
+        QTest::addColumn<bool>("mdi");
+        QTest::addColumn<int>("image");
+        QTest::newRow("child window, table") << true << 45;
+        QTest::newRow("tool window, SQL") << false << 10;
+    }
+    void childAndToolWindowsShowTheirImage()
+    {
+        QFETCH(bool, mdi);
+        QFETCH(int, image);
+        auto *form = new ImageForm(m_main, mdi);
+        form->CreateTaskButton();
+        SetFormImage(form, image);
+        QVERIFY(showsImage(form->windowIcon(), image));
+        QVERIFY(form->TaskButton() && showsImage(form->TaskButton()->icon(), image));
+        if (mdi) {
+            QVERIFY(form->parentWidget());
+            QVERIFY(showsImage(form->parentWidget()->windowIcon(), image));
+        }
+        QVERIFY(showsImage(m_main->windowIcon(), 0));
+        form->close();
     }
 
     // The session window's buttons and commands.

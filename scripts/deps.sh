@@ -9,8 +9,9 @@ PACKAGES=(
   libqscintilla2-qt6-dev libpq-dev libzip-dev qtkeychain-qt6-dev libsecret-1-0
   postgresql-15 postgresql-client-15
   fonts-ipafont-gothic
+  breeze-icon-theme libqt6svg6
   python3 python3-openpyxl python3-xlsxwriter poppler-utils pgformatter
-  xvfb xauth
+  xvfb xauth x11vnc
   dbus-daemon gnome-keyring
 )
 

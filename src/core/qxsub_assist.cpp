@@ -2,6 +2,7 @@
 
 #include "qxmemo.h"
 #include "qxsub_text.h"
+#include "qximages.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -9,7 +10,7 @@
 #include <QScrollBar>
 #include <QSizeGrip>
 
-std::function<QIcon(int)> TqxCodeAssist::ImageProvider;
+std::function<QIcon(int)> TqxCodeAssist::ImageProvider = qxui::imageIcon;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "fpreview.h"
+#include "qximages.h"
 
 #include "qxsub_optrec.h"
 
@@ -58,18 +59,21 @@ TfrmPreview::TfrmPreview(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     tlbPreview = new QToolBar(this);
     tlbPreview->setObjectName(QStringLiteral("tlbPreview"));
-    tlbPreview->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto action = [&](QAction *&a, const char *name, const QString &text) {
+    tlbPreview->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tlbPreview->setIconSize(QSize(16, 16));
+    qxui::setWindowImage(this, 99);
+    auto action = [&](QAction *&a, const char *name, const QString &text, int image) {
         a = new QAction(text, this);
         a->setObjectName(QLatin1String(name));
+        qxui::setImage(a, image);
         tlbPreview->addAction(a);
     };
-    action(actPrint, "actPrint", QStringLiteral("印刷(&P)"));
-    action(actPrevPage, "actPrevPage", QStringLiteral("前頁(&R)"));
-    action(actNextPage, "actNextPage", QStringLiteral("次頁(&N)"));
-    action(actZoomUp, "actZoomUp", QStringLiteral("拡大(&U)"));
-    action(actZoomDown, "actZoomDown", QStringLiteral("縮小(&D)"));
-    action(actExit, "actExit", QStringLiteral("終了(&X)"));
+    action(actPrint, "actPrint", QStringLiteral("印刷(&P)"), 98);
+    action(actPrevPage, "actPrevPage", QStringLiteral("前頁(&R)"), 32);
+    action(actNextPage, "actNextPage", QStringLiteral("次頁(&N)"), 33);
+    action(actZoomUp, "actZoomUp", QStringLiteral("拡大(&U)"), 100);
+    action(actZoomDown, "actZoomDown", QStringLiteral("縮小(&D)"), 101);
+    action(actExit, "actExit", QStringLiteral("終了(&X)"), 42);
     for (QAction *a : tlbPreview->actions())
         if (QWidget *b = tlbPreview->widgetForAction(a))
             b->setMinimumWidth(78);

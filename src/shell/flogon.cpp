@@ -1,4 +1,5 @@
 #include "flogon.h"
+#include "qximages.h"
 #include "flogon_internal.h"
 
 #include "qxdialogs.h"
@@ -65,6 +66,9 @@ TfrmLogon::TfrmLogon(QWidget *parent)
         b->setDefaultAction(a);
         return b;
     };
+    qxui::setImage(actUp, 35);
+    qxui::setImage(actDown, 36);
+    qxui::setImage(actDel, 41);
     btnUp = toolButton(actUp, "btnUp");
     btnDown = toolButton(actDown, "btnDown");
     btnDel = toolButton(actDel, "btnDel");

@@ -5,6 +5,7 @@
 #include "qxexcept.h"
 
 #include "qxdialogs.h"
+#include "qximages.h"
 #include "qxreg.h"
 #include "qxstsbar.h"
 #include "qxsub.h"
@@ -66,6 +67,36 @@ const BarReset kResetOrder[] = {
 // The reading and writing orders of the bars' values.
 const char *const kLoadOrder[] = {"pnlDB", "pnlEdit", "pnlTool", "pnlAdmin", "pnlNewObj", "pnlTool2"};
 const char *const kSaveOrder[] = {"pnlDB", "pnlEdit", "pnlTool", "pnlTool2", "pnlAdmin", "pnlNewObj"};
+
+// The images of the main window's actions.
+const struct {
+    const char *name;
+    int image;
+} kActionImages[] = {
+    {"actDBCommit", 15},        {"actDBRollback", 16},      {"actDBLogon", 13},
+    {"actDBLogoff", 14},        {"actEditUndo", 19},        {"actEditCut", 20},
+    {"actEditCopy", 21},        {"actEditPaste", 22},       {"actEditFind", 23},
+    {"actViewSQL", 10},         {"actViewScript", 11},      {"actViewField", 12},
+    {"actViewSQLCatch", 105},   {"actViewSQLCRUD", 106},    {"actAdminUser", 3},
+    {"actAdminStorage", 69},    {"actAdminSession", 5},     {"actAdminLock", 6},
+    {"actAdminDatabase", 1},    {"actAdminPerform", 107},   {"actAdminExport", 7},
+    {"actAdminImport", 8},      {"actAdminLoad", 9},        {"actWindowCascade", 25},
+    {"actWindowTileH", 26},     {"actWindowTileV", 27},     {"actOpen", 17},
+    {"actOpenDefine", 17},      {"actExec", 28},            {"actScript", 18},
+    {"actPrint", 98},           {"actCross", 92},           {"actGrant", 91},
+    {"actDelete", 41},          {"actGrep", 24},            {"actExport", 7},
+    {"actLoad", 9},             {"actToolIndexAdviser", 120}, {"actViewComp", 119},
+};
+
+void giveImages(QMainWindow *w)
+{
+    qxui::setWindowImage(w, 0);
+    // Only the window's own actions: the session windows inside it have
+    // actions of the same names.
+    for (const auto &e : kActionImages)
+        if (auto *a = w->findChild<QAction *>(QLatin1String(e.name), Qt::FindDirectChildrenOnly))
+            qxui::setImage(a, e.image);
+}
 
 } // namespace
 
@@ -242,6 +273,7 @@ void TfrmMain::CreateLayout()
         b->setObjectName(QLatin1String(name));
         b->setFloatable(true);
         b->setMovable(true);
+        b->setIconSize(QSize(16, 16));
         return b;
     };
     QToolBar *pnlEdit = bar("pnlEdit", QStringLiteral("編集"));
@@ -277,7 +309,8 @@ void TfrmMain::CreateLayout()
         b->setObjectName(QLatin1String(n.name));
         b->setToolTip(QString::fromUtf8(n.hint));
         b->setText(QString::fromUtf8(n.hint));
-        b->setProperty("ImageIndex", n.image);
+        b->setIconSize(QSize(16, 16));
+        qxui::setImage(b, n.image);
         pnlNewObj->addWidget(b);
         *n.button = b;
         connect(b, &QToolButton::clicked, this, [this, b] {
@@ -285,6 +318,9 @@ void TfrmMain::CreateLayout()
                 qxui::guarded([session, b] { session->actNewExecute(b); });
         });
     }
+
+    pnlDB->setIconSize(QSize(16, 16));
+    giveImages(this);
 
     // Right-click on the bars: the tool bar menu.
     for (QToolBar *b : {pnlDB, pnlEdit, pnlTool, pnlAdmin, pnlTool2, pnlNewObj}) {

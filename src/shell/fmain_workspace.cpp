@@ -3,6 +3,7 @@
 // no state of its own: every refill reads the stored entries again.
 
 #include "fmain.h"
+#include "qximages.h"
 
 #include "fobject.h"
 #include "fobject_workspace.h"
@@ -88,6 +89,7 @@ void TfrmMain::CreateWorkSpace()
     lstWorkSpace->setToolTip(QStringLiteral(
         "頻繁に利用するオブジェクトを登録する事で、すばやくオブジェクト情報を参照できます。"));
     lstWorkSpace->setMultiSelect(true);
+    lstWorkSpace->setImageProvider(qxui::imageIcon);
     lstWorkSpace->setAcceptDrops(true);
     lstWorkSpace->viewport()->setAcceptDrops(true);
     lstWorkSpace->viewport()->installEventFilter(new TWorkSpaceDrop(this));

@@ -5,6 +5,7 @@
 #include "qxstsbar.h"
 
 #include "qxbusy.h"
+#include "qximages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -255,8 +256,13 @@ void TfrmObject::Register()
     frmMain->cmbDBNameChange();
     BroadcastDBChange();
 
+    qxui::setWindowImage(this, 94);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->setWindowIcon(windowIcon());
     if (frmMain->tolTask) {
         auto *b = new QToolButton;
+        qxui::setImage(b, 94);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setText(cutCaption(caption));
         b->setToolTip(windowTitle());
         b->setCheckable(true);

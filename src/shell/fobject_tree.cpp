@@ -9,6 +9,7 @@
 #include "pgconnection.h"
 #include "qxcomctrls.h"
 #include "qxexcept.h"
+#include "qximages.h"
 #include "qxsub.h"
 
 #include <QAction>
@@ -210,7 +211,7 @@ TqxTreeNode *BuildObjectTree(TqxTreeView *tree, const TreeInput &in)
 
 } // namespace objlist
 
-std::function<QIcon(int)> TObjectListPart::ImageProvider;
+std::function<QIcon(int)> TObjectListPart::ImageProvider = qxui::imageIcon;
 std::function<void(TObjectListPart *)> TObjectListPart::ShowWorkSpaceHook;
 
 void TObjectListPart::buildTreePane()

@@ -1,4 +1,5 @@
 #include "qxforms.h"
+#include "qximages.h"
 
 #include "fmain.h"
 #include "fobject.h"
@@ -298,11 +299,14 @@ void SetFormImage(TqxForm *Form, int ImageIndex)
 {
     if (!Form)
         return;
-    // The image index travels with the window and its task button; the
-    // icons themselves come from the program's icon set.
-    Form->setProperty("ImageIndex", ImageIndex);
+    // The image index travels with the window and its task button.
+    qxui::setWindowImage(Form, ImageIndex);
+    // A child window's frame in the main window shows the icon too; a tool
+    // window's parent is its owner, whose icon stays.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(Form->parentWidget()))
+        frame->setWindowIcon(Form->windowIcon());
     if (Form->TaskButton())
-        Form->TaskButton()->setProperty("ImageIndex", ImageIndex);
+        qxui::setImage(Form->TaskButton(), ImageIndex);
 }
 
 void InstallFormSessionHooks()

@@ -118,6 +118,12 @@ def fmt(v, unit="", digits=1):
     return "-" if v is None else ("%.*f%s" % (digits, v, unit))
 
 
+def fmt_ratio(v):
+    if v is None:
+        return "-"
+    return "%.2f" % v if v >= 0.5 else "%.3g (1/%.0f)" % (v, 1 / v)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--title", required=True)
@@ -140,7 +146,8 @@ def main():
     for n in a.note:
         print("  " + n)
     if a.data_bytes:
-        print("  data as text: %.1f MB" % (a.data_bytes / 1048576))
+        print("  data as text: %s" % (("%.1f MB" % (a.data_bytes / 1048576)) if a.data_bytes >= 1048576
+                                      else ("%.1f KB" % (a.data_bytes / 1024))))
     width = max(len(c.name) for c in cases)
     print("  %-*s %10s %10s %14s %11s %9s %9s" % (width, "", "span ms", "first ms", "launch-first", "process ms",
                                                    "cpu ms", "peak MB"))
@@ -156,10 +163,10 @@ def main():
         if ours.span and ref.span:
             ratios = [o[ours.span] / r[ref.span] for o, r in zip(ours.runs, ref.runs)
                       if ours.span in o and ref.span in r and r[ref.span] > 0]
-            parts.append("span %s" % fmt(median(ratios), digits=2))
+            parts.append("span %s" % fmt_ratio(median(ratios)))
         for key, label in (("process_ms", "process"), ("cpu_ms", "process cpu")):
             ratios = [o[key] / r[key] for o, r in zip(ours.runs, ref.runs) if r[key] > 0]
-            parts.append("%s %s" % (label, fmt(median(ratios), digits=2)))
+            parts.append("%s %s" % (label, fmt_ratio(median(ratios))))
         print("  ratio %s/%s (median of round ratios): %s" % (ours.name, ref.name, ", ".join(parts)))
     # The raw figures, for a look at the spread.
     for c in cases:

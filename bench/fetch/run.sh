@@ -12,7 +12,7 @@ bin="$QX_BUILD_DIR/bench/fetch/bench_fetch"
 export PGHOST=$QX_PGHOST PGPORT=$QX_PGPORT PGUSER=$QX_PGUSER PGPASSWORD=$QX_PGPASSWORD
 db=qx_bench_fetch
 rows=${QX_BENCH_FETCH_ROWS:-1000000}
-psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db"
+PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db"
 psql -X -q -d $db <<SQL
 CREATE TABLE f(i integer, t text, ts timestamptz, n numeric, b boolean);
 INSERT INTO f

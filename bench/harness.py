@@ -24,6 +24,9 @@ for its first row counted like the span, LAUNCH the time of the first row
 counted from the launch of the process ("out": the first byte on standard
 output). "-" or nothing means none.
 
+--keys k1,k2 adds a table of more figures the programs print (the steps of
+one run, say): their medians and median round ratios.
+
 Printed: per case the medians; then, for every reference, the median of
 the per-round ratios ours/reference, over the program's own span where
 both have one and over the whole process (wall and CPU time) always. QX_BENCH_PAIRS overrides
@@ -129,7 +132,9 @@ def main():
     p.add_argument("--title", required=True)
     p.add_argument("--pairs", type=int, default=5)
     p.add_argument("--data-bytes", type=int, default=0)
+    p.add_argument("--data-key", default="", help="take the data size from this figure of our first run")
     p.add_argument("--note", action="append", default=[])
+    p.add_argument("--keys", default="", help="more figures the programs print, one table row each")
     p.add_argument("--case", nargs=2, action="append", metavar=("NAME[:SPAN[:FIRST]]", "COMMAND"), required=True)
     a = p.parse_args()
     pairs = max(5, int(os.environ.get("QX_BENCH_PAIRS", a.pairs)))
@@ -145,6 +150,8 @@ def main():
     print("%s  (%d interleaved rounds, medians)" % (a.title, pairs))
     for n in a.note:
         print("  " + n)
+    if a.data_key and a.data_key in cases[0].runs[0]:
+        a.data_bytes = int(cases[0].runs[0][a.data_key])
     if a.data_bytes:
         print("  data as text: %s" % (("%.1f MB" % (a.data_bytes / 1048576)) if a.data_bytes >= 1048576
                                       else ("%.1f KB" % (a.data_bytes / 1024))))
@@ -168,6 +175,16 @@ def main():
             ratios = [o[key] / r[key] for o, r in zip(ours.runs, ref.runs) if r[key] > 0]
             parts.append("%s %s" % (label, fmt_ratio(median(ratios))))
         print("  ratio %s/%s (median of round ratios): %s" % (ours.name, ref.name, ", ".join(parts)))
+    keys = [k for k in a.keys.split(",") if k]
+    if keys:
+        print("  %-14s %s  %s" % ("step, ms", " ".join("%12s" % c.name for c in cases),
+                                   " ".join("%16s" % ("%s/%s" % (ours.name, r.name)) for r in cases[1:])))
+        for k in keys:
+            meds = " ".join("%12s" % fmt(median([r.get(k) for r in c.runs]), digits=2) for c in cases)
+            ratios = " ".join("%16s" % fmt_ratio(median([o[k] / r[k] for o, r in zip(ours.runs, ref.runs)
+                                                         if k in o and r.get(k)]))
+                              for ref in cases[1:])
+            print("  %-14s %s  %s" % (k, meds, ratios))
     # The raw figures, for a look at the spread.
     for c in cases:
         key = c.span or "process_ms"

@@ -121,6 +121,12 @@ def fmt(v, unit="", digits=1):
     return "-" if v is None else ("%.*f%s" % (digits, v, unit))
 
 
+def fmt_figure(v):
+    if v is None:
+        return "-"
+    return "%d" % v if float(v).is_integer() else "%.2f" % v
+
+
 def fmt_ratio(v):
     if v is None:
         return "-"
@@ -177,10 +183,10 @@ def main():
         print("  ratio %s/%s (median of round ratios): %s" % (ours.name, ref.name, ", ".join(parts)))
     keys = [k for k in a.keys.split(",") if k]
     if keys:
-        print("  %-14s %s  %s" % ("step, ms", " ".join("%12s" % c.name for c in cases),
+        print("  %-14s %s  %s" % ("figure", " ".join("%12s" % c.name for c in cases),
                                    " ".join("%16s" % ("%s/%s" % (ours.name, r.name)) for r in cases[1:])))
         for k in keys:
-            meds = " ".join("%12s" % fmt(median([r.get(k) for r in c.runs]), digits=2) for c in cases)
+            meds = " ".join("%12s" % fmt_figure(median([r.get(k) for r in c.runs])) for c in cases)
             ratios = " ".join("%16s" % fmt_ratio(median([o[k] / r[k] for o, r in zip(ours.runs, ref.runs)
                                                          if k in o and r.get(k)]))
                               for ref in cases[1:])

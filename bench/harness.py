@@ -81,6 +81,7 @@ def run_once(case):
             os._exit(127)
     os.close(w)
     first = None
+    out_bytes = 0
     head = bytearray()
     tail = bytearray()
     while True:
@@ -89,6 +90,7 @@ def run_once(case):
             break
         if first is None:
             first = (time.monotonic_ns() - t0) / 1e6
+        out_bytes += len(chunk)
         if len(head) < 65536:
             head += chunk[: 65536 - len(head)]
         tail += chunk
@@ -105,6 +107,7 @@ def run_once(case):
     if times:
         figures["psql_ms"] = sum(times)
     figures["process_ms"] = process_ms
+    figures["out_bytes"] = float(out_bytes)
     figures["rss_kb"] = float(usage.ru_maxrss)
     figures["cpu_ms"] = (usage.ru_utime + usage.ru_stime) * 1000
     if first is not None:
@@ -138,7 +141,9 @@ def main():
     p.add_argument("--title", required=True)
     p.add_argument("--pairs", type=int, default=5)
     p.add_argument("--data-bytes", type=int, default=0)
-    p.add_argument("--data-key", default="", help="take the data size from this figure of our first run")
+    p.add_argument("--data-key", default="",
+                   help="take the data size from this figure of our first run ([CASE:]KEY; out_bytes is "
+                        "what a case printed)")
     p.add_argument("--note", action="append", default=[])
     p.add_argument("--keys", default="", help="more figures the programs print, one table row each")
     p.add_argument("--case", nargs=2, action="append", metavar=("NAME[:SPAN[:FIRST]]", "COMMAND"), required=True)
@@ -156,8 +161,11 @@ def main():
     print("%s  (%d interleaved rounds, medians)" % (a.title, pairs))
     for n in a.note:
         print("  " + n)
-    if a.data_key and a.data_key in cases[0].runs[0]:
-        a.data_bytes = int(cases[0].runs[0][a.data_key])
+    if a.data_key:
+        name, _, key = a.data_key.rpartition(":")
+        source = next((c for c in cases if c.name == name), cases[0])
+        if key in source.runs[0]:
+            a.data_bytes = int(source.runs[0][key])
     if a.data_bytes:
         print("  data as text: %s" % (("%.1f MB" % (a.data_bytes / 1048576)) if a.data_bytes >= 1048576
                                       else ("%.1f KB" % (a.data_bytes / 1024))))

@@ -30,6 +30,7 @@ mkdir -m 700 "$work/run"
 # A first run writes the catalog statements of the refill for psql.
 "$bin" big "$work/list.sql" >/dev/null
 python3 "$here/../harness.py" --title "object list: schema of 10,000 tables and 5,000 functions" --pairs 5 \
+  --data-key psql:out_bytes --note "data as text (below): the rows as psql prints them" \
   --note "ours span: selecting the schema node until the last row is in the list and painted (catalog" \
   --note "  statements, filling the list, sorting and painting); psql span: its own \\timing of the same" \
   --note "  statements (type table and list), rows printed to a pipe; process: whole processes" \

@@ -18,7 +18,8 @@ int main(int argc, char **argv)
     const bool strict = app.arguments().value(2) == QLatin1String("strict");
     // Strict mode is chosen by a non-empty error text, tolerant by none.
     const QString errorText = strict ? QStringLiteral("parse error") : QString();
-    const QStringList statements = benchStatements(benchScript(lines));
+    const QString script = benchScript(lines);
+    const QStringList statements = benchStatements(script);
     int kinds[6] = {0, 0, 0, 0, 0, 0};
     int full = 0, failures = 0;
     QElapsedTimer t;
@@ -38,9 +39,9 @@ int main(int argc, char **argv)
         }
     }
     const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("%s parse_ms=%.2f statements=%d none=%d select=%d insert=%d update=%d delete=%d "
+    std::printf("%s text_bytes=%lld parse_ms=%.2f statements=%d none=%d select=%d insert=%d update=%d delete=%d "
                 "create_view=%d parsed_fully=%d failed=%d\n",
-                strict ? "strict" : "tolerant", ms, int(statements.size()), kinds[0], kinds[1], kinds[2],
+                strict ? "strict" : "tolerant", (long long)script.toUtf8().size(), ms, int(statements.size()), kinds[0], kinds[1], kinds[2],
                 kinds[3], kinds[4], kinds[5], full, failures);
     return 0;
 }

@@ -48,8 +48,8 @@ PSQL_TIME = re.compile(rb"^Time: ([0-9]+(?:\.[0-9]+)?) ms", re.M)
 
 
 class Case:
-    def __init__(self, spec, command):
-        parts = spec.split(":")
+    def __init__(self, label, command):
+        parts = label.split(":")
         self.name = parts[0]
         self.span = parts[1] if len(parts) > 1 and parts[1] not in ("", "-") else None
         self.first = parts[2] if len(parts) > 2 and parts[2] not in ("", "-") else None
@@ -149,7 +149,7 @@ def main():
     p.add_argument("--case", nargs=2, action="append", metavar=("NAME[:SPAN[:FIRST]]", "COMMAND"), required=True)
     a = p.parse_args()
     pairs = max(5, int(os.environ.get("QX_BENCH_PAIRS", a.pairs)))
-    cases = [Case(spec, cmd) for spec, cmd in a.case]
+    cases = [Case(label, cmd) for label, cmd in a.case]
     if len(cases) < 2:
         sys.exit("a benchmark needs ours and at least one reference")
 

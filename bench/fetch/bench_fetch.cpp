@@ -1,43 +1,36 @@
-// Fetches one query's rows and prints one line:
-//   <mode> wall_ms=<n> first_row_ms=<n> peak_kb=<n> text_bytes=<n> rows=<n>
-// mode "ours": through pg::Query into its row store;
-// mode "libpq": a bare single-row loop that only touches each value.
-// peak_kb is the growth of the process's peak resident size during the fetch.
+// Fetches one query's rows into memory and prints one line:
+//   <mode> wall_ms=<n> first_row_ms=<n> first_row_launch_ms=<n> connect_ms=<n>
+//          text_bytes=<n> rows=<n> ...
+// kept_bytes is what the mode keeps: the values' bytes (libpq), COPY's text
+// (copy), the row store's size (ours); 0 for pqexec.
+// wall_ms and first_row_ms count from sending the statement (after the
+// connection is up); first_row_launch_ms counts from the launch of the
+// process when the harness gave its start time (QX_BENCH_T0_NS).
+//
+// Modes, all keeping every value in memory until the end:
+//   ours    through pg::Query into its row store
+//   libpq   single-row mode, every value copied into one growing buffer plus
+//           one offset per value, the way a grid would keep them
+//   pqexec  PQexec: libpq keeps the whole result (no row before the last)
+//   copy    COPY (...) TO STDOUT, every line appended to one growing buffer
 
 #include "pgconnection.h"
 #include "pgquery.h"
 
 #include <libpq-fe.h>
 
-#include <QByteArray>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <time.h>
 
 namespace {
-
-long currentRssKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-long peakRssKb()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
 
 const char *env(const char *name, const char *def)
 {
@@ -45,12 +38,156 @@ const char *env(const char *name, const char *def)
     return v && *v ? v : def;
 }
 
+// Milliseconds since the harness launched this process, or -1.
+double sinceLaunchMs()
+{
+    const char *t0 = std::getenv("QX_BENCH_T0_NS");
+    if (!t0)
+        return -1;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const long long now = (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+    return double(now - std::atoll(t0)) / 1e6;
+}
+
+// A growing byte buffer on realloc, which for large blocks moves pages
+// instead of copying them: the cheapest way a plain loop can keep values.
+template <typename T>
+struct Grow {
+    T *p = nullptr;
+    size_t size = 0, cap = 0;
+    ~Grow() { std::free(p); }
+    T *extend(size_t n)
+    {
+        if (size + n > cap) {
+            cap = std::max(cap * 2, size + n + 4096);
+            p = static_cast<T *>(std::realloc(p, cap * sizeof(T)));
+            if (!p)
+                throw std::bad_alloc();
+        }
+        T *at = p + size;
+        size += n;
+        return at;
+    }
+};
+
+struct Outcome {
+    double wall = 0, first = -1, firstLaunch = -1;
+    long long rows = 0, textBytes = 0;
+};
+
+PGconn *connectLibpq(const char *host, const char *port, const char *user, const char *pass, const char *db)
+{
+    const char *keys[] = {"host", "port", "user", "password", "dbname", "client_encoding", nullptr};
+    const char *vals[] = {host, port, user, pass, db, "UTF8", nullptr};
+    PGconn *c = PQconnectdbParams(keys, vals, 0);
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(c));
+        std::exit(1);
+    }
+    return c;
+}
+
+void fail(PGresult *r)
+{
+    std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+    std::exit(1);
+}
+
+Outcome singleRow(PGconn *c, const char *sql)
+{
+    Outcome o;
+    Grow<char> text;
+    Grow<int64_t> ends;   // end offset of every value; -1 - offset for NULL
+    QElapsedTimer t;
+    t.start();
+    PQsendQuery(c, sql);
+    PQsetSingleRowMode(c);
+    while (PGresult *r = PQgetResult(c)) {
+        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            if (o.rows == 0) {
+                o.first = t.nsecsElapsed() / 1e6;
+                o.firstLaunch = sinceLaunchMs();
+            }
+            ++o.rows;
+            const int n = PQnfields(r);
+            int64_t *e = ends.extend(size_t(n));
+            for (int i = 0; i < n; ++i) {
+                if (PQgetisnull(r, 0, i)) {
+                    e[i] = -1 - int64_t(text.size);
+                    continue;
+                }
+                const int len = PQgetlength(r, 0, i);
+                std::memcpy(text.extend(size_t(len)), PQgetvalue(r, 0, i), size_t(len));
+                e[i] = int64_t(text.size);
+            }
+        } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            fail(r);
+        }
+        PQclear(r);
+    }
+    o.wall = t.nsecsElapsed() / 1e6;
+    o.textBytes = (long long)text.size;
+    return o;
+}
+
+Outcome wholeResult(PGconn *c, const char *sql)
+{
+    Outcome o;
+    QElapsedTimer t;
+    t.start();
+    PGresult *r = PQexec(c, sql);
+    o.wall = o.first = t.nsecsElapsed() / 1e6;
+    o.firstLaunch = sinceLaunchMs();
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        fail(r);
+    o.rows = PQntuples(r);
+    PQclear(r);
+    return o;
+}
+
+Outcome copyOut(PGconn *c, const char *sql)
+{
+    Outcome o;
+    Grow<char> text;
+    const std::string copy = std::string("COPY (") + sql + ") TO STDOUT";
+    QElapsedTimer t;
+    t.start();
+    PGresult *r = PQexec(c, copy.c_str());
+    if (PQresultStatus(r) != PGRES_COPY_OUT)
+        fail(r);
+    PQclear(r);
+    char *buf = nullptr;
+    int len;
+    while ((len = PQgetCopyData(c, &buf, 0)) > 0) {
+        if (o.rows == 0) {
+            o.first = t.nsecsElapsed() / 1e6;
+            o.firstLaunch = sinceLaunchMs();
+        }
+        ++o.rows;
+        std::memcpy(text.extend(size_t(len)), buf, size_t(len));
+        PQfreemem(buf);
+    }
+    if (len == -2) {
+        std::fprintf(stderr, "%s", PQerrorMessage(c));
+        std::exit(1);
+    }
+    while (PGresult *end = PQgetResult(c)) {
+        if (PQresultStatus(end) != PGRES_COMMAND_OK)
+            fail(end);
+        PQclear(end);
+    }
+    o.wall = t.nsecsElapsed() / 1e6;
+    o.textBytes = (long long)text.size;   // COPY text: values plus tabs and line ends
+    return o;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_fetch ours|libpq SQL\n");
+        std::fprintf(stderr, "usage: bench_fetch ours|libpq|pqexec|copy SQL\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -59,76 +196,49 @@ int main(int argc, char **argv)
                *user = env("QX_PGUSER", "postgres"), *pass = env("QX_PGPASSWORD", ""),
                *db = env("QX_PGDATABASE", "postgres");
 
-    long long textBytes = 0, rows = 0;
-    double firstMs = -1;
-    QElapsedTimer t;
-
-    if (mode == "libpq") {
-        const char *keys[] = {"host", "port", "user", "password", "dbname", "client_encoding", nullptr};
-        const char *vals[] = {host, port, user, pass, db, "UTF8", nullptr};
-        PGconn *c = PQconnectdbParams(keys, vals, 0);
-        if (PQstatus(c) != CONNECTION_OK) {
-            std::fprintf(stderr, "%s", PQerrorMessage(c));
-            return 1;
-        }
-        const long base = currentRssKb();
-        t.start();
-        PQsendQuery(c, sql);
-        PQsetSingleRowMode(c);
-        unsigned sum = 0;
-        while (PGresult *r = PQgetResult(c)) {
-            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-                if (rows == 0)
-                    firstMs = t.nsecsElapsed() / 1e6;
-                ++rows;
-                const int n = PQnfields(r);
-                for (int i = 0; i < n; ++i) {
-                    const int len = PQgetlength(r, 0, i);
-                    textBytes += len;
-                    if (len)
-                        sum += static_cast<unsigned char>(PQgetvalue(r, 0, i)[0]);
-                }
-            } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-                std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-                return 1;
-            }
-            PQclear(r);
-        }
-        const double wall = t.nsecsElapsed() / 1e6;
-        std::printf("libpq wall_ms=%.0f first_row_ms=%.2f peak_kb=%ld text_bytes=%lld rows=%lld check=%u\n",
-                    wall, firstMs, peakRssKb() - base, textBytes, rows, sum);
+    QElapsedTimer connectTimer;
+    connectTimer.start();
+    Outcome o;
+    double connectMs = 0;
+    if (mode != "ours") {
+        PGconn *c = connectLibpq(host, port, user, pass, db);
+        connectMs = connectTimer.nsecsElapsed() / 1e6;
+        if (mode == "libpq")
+            o = singleRow(c, sql);
+        else if (mode == "pqexec")
+            o = wholeResult(c, sql);
+        else if (mode == "copy")
+            o = copyOut(c, sql);
+        else
+            return 2;
         PQfinish(c);
-        return 0;
+    } else {
+        pg::Connection c;
+        c.setParam("Server", QString::fromUtf8(host));
+        c.setParam("Port", QString::fromUtf8(port));
+        c.setParam("User_Name", QString::fromUtf8(user));
+        c.setParam("Password", QString::fromUtf8(pass));
+        c.setParam("Database", QString::fromUtf8(db));
+        c.connect();
+        connectMs = connectTimer.nsecsElapsed() / 1e6;
+        pg::Query q(&c);
+        q.setParamCreation(false);
+        q.setSQL(QString::fromUtf8(sql));
+        QElapsedTimer t;
+        q.onRowsArrived = [&](qint64) {
+            if (o.first < 0) {
+                o.first = t.nsecsElapsed() / 1e6;
+                o.firstLaunch = sinceLaunchMs();
+            }
+        };
+        t.start();
+        q.open();
+        o.wall = t.nsecsElapsed() / 1e6;
+        o.rows = q.recordCount();
+        // The store's own size (arena and row index) stands for the text kept.
+        o.textBytes = q.rows().bytesUsed();
     }
-
-    pg::Connection c;
-    c.setParam("Server", QString::fromUtf8(host));
-    c.setParam("Port", QString::fromUtf8(port));
-    c.setParam("User_Name", QString::fromUtf8(user));
-    c.setParam("Password", QString::fromUtf8(pass));
-    c.setParam("Database", QString::fromUtf8(db));
-    c.connect();
-    pg::Query q(&c);
-    q.setParamCreation(false);
-    q.setSQL(QString::fromUtf8(sql));
-    q.onRowsArrived = [&](qint64) {
-        if (firstMs < 0)
-            firstMs = t.nsecsElapsed() / 1e6;
-    };
-    const long base = currentRssKb();
-    t.start();
-    q.open();
-    const double wall = t.nsecsElapsed() / 1e6;
-    const long peak = peakRssKb() - base;
-    rows = q.recordCount();
-    const pg::RowStore &s = q.rows();
-    for (qint64 r = 0; r < rows; ++r)
-        for (int col = 0; col < s.fieldCount(); ++col) {
-            int len;
-            s.data(r, col, &len);
-            textBytes += len;
-        }
-    std::printf("ours wall_ms=%.0f first_row_ms=%.2f peak_kb=%ld text_bytes=%lld rows=%lld store_kb=%lld\n",
-                wall, firstMs, peak, textBytes, rows, s.bytesUsed() / 1024);
+    std::printf("%s wall_ms=%.1f first_row_ms=%.2f first_row_launch_ms=%.2f connect_ms=%.1f kept_bytes=%lld rows=%lld\n",
+                mode.c_str(), o.wall, o.first, o.firstLaunch, connectMs, o.textBytes, o.rows);
     return 0;
 }

@@ -1,5 +1,6 @@
 // bench_format --write N FILE   writes a script of N lines
-// bench_format FILE OUT         formats FILE into OUT, prints the time in ms
+// bench_format FILE OUT         formats FILE into OUT, prints format_ms=<time of
+//                               the formatting alone, without reading and writing>
 #include "qxsub_format.h"
 #include "qxsub_globals.h"
 #include "sqlscript.h"
@@ -35,6 +36,6 @@ int main(int argc, char **argv)
     if (!o.open(QIODevice::WriteOnly))
         return 1;
     o.write(out.toUtf8());
-    std::printf("%.2f\n", ms);
+    std::printf("format_ms=%.2f\n", ms);
     return 0;
 }

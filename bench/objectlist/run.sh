@@ -2,13 +2,14 @@
 # Selecting the node of a schema with 10,000 tables and 5,000 functions in the
 # object list (the list of every kind of that schema) until the last row is
 # shown, against psql running the same catalog statements (type table and
-# list) with its output thrown away. Called by scripts/bench.sh with
-# QX_PGHOST/PORT/USER/PASSWORD and QX_BUILD_DIR.
+# list) and printing their rows; runs interleaved (see ../harness.py).
+# Called by scripts/bench.sh with QX_PGHOST/PORT/USER/PASSWORD and QX_BUILD_DIR.
 set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bin="$QX_BUILD_DIR/bench/objectlist/bench_objectlist"
 export PGHOST=$QX_PGHOST PGPORT=$QX_PGPORT PGUSER=$QX_PGUSER PGPASSWORD=$QX_PGPASSWORD
 db=qx_bench_objectlist
-psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db"
+PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db"
 # One transaction per thousand objects keeps within the server's lock table.
 {
   echo 'CREATE SCHEMA big;'
@@ -23,23 +24,16 @@ psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db"
 export QX_PGDATABASE=$db
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
+mkdir -m 700 "$work/run"
 
-now() { date +%s%N; }
-best_ours=999999999; ours_line=""
-for _ in 1 2 3; do
-  line=$("$bin" big "$work/list.sql")
-  ms=$(sed -n 's/.*wall_ms=\([0-9]*\).*/\1/p' <<<"$line")
-  if [ "$ms" -lt "$best_ours" ]; then best_ours=$ms; ours_line=$line; fi
-done
-best_psql=999999999
-for _ in 1 2 3; do
-  s=$(now); psql -X -q -At -d $db -f "$work/list.sql" -o /dev/null; e=$(now)
-  ms=$(( (e - s) / 1000000 )); [ $ms -lt $best_psql ] && best_psql=$ms
-done
-echo "$ours_line"
-awk -v o="$best_ours" -v p="$best_psql" 'BEGIN {
-  printf "object list, schema of 10,000 tables and 5,000 functions: ours %d ms | psql %d ms\n", o, p
-  printf "ratio ours/psql %.2f (target <= 1.50)\n", o / p
-}'
+# A first run writes the catalog statements of the refill for psql.
+"$bin" big "$work/list.sql" >/dev/null
+python3 "$here/../harness.py" --title "object list: schema of 10,000 tables and 5,000 functions" --pairs 5 \
+  --data-key psql:out_bytes --note "data as text (below): the rows as psql prints them" \
+  --note "ours span: selecting the schema node until the last row is in the list and painted (catalog" \
+  --note "  statements, filling the list, sorting and painting); psql span: its own \\timing of the same" \
+  --note "  statements (type table and list), rows printed to a pipe; process: whole processes" \
+  --case "ours:wall_ms" "$bin big $work/list.sql" \
+  --case "psql:psql_ms:-:out" "psql -X -q -At -d $db -c '\\timing on' -f $work/list.sql"
 psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db"

@@ -1,7 +1,7 @@
 // Writes a result of ROWS x 10 columns as a workbook the way the result
 // export does (tab-separated blocks of under 65,536 characters pasted one
-// after the other, a text column formatted "@"), then saves it. Prints the
-// seconds taken and the peak resident memory in KiB.
+// after the other, a text column formatted "@"), then saves it (deflate
+// level 1). Prints wall_ms=<time from the first cell to the saved file>.
 //   bench_xlsx ROWS OUT.xlsx
 
 #include "xlsx.h"
@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 int main(int argc, char **argv)
 {
@@ -57,8 +56,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    struct rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    std::printf("%.3f %ld\n", t.elapsed() / 1000.0, ru.ru_maxrss);
+    std::printf("wall_ms=%.1f\n", t.nsecsElapsed() / 1e6);
     return 0;
 }

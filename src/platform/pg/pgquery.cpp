@@ -209,13 +209,11 @@ private:
             describe(res);
         if (m_keepRows) {
             const int n = int(m_values.size());
+            // Only an empty value can be NULL: ask for that alone.
             for (int i = 0; i < n; ++i) {
-                if (PQgetisnull(res, 0, i)) {
-                    m_values[size_t(i)] = nullptr;
-                } else {
-                    m_values[size_t(i)] = PQgetvalue(res, 0, i);
-                    m_lengths[size_t(i)] = PQgetlength(res, 0, i);
-                }
+                const int len = PQgetlength(res, 0, i);
+                m_lengths[size_t(i)] = len;
+                m_values[size_t(i)] = len == 0 && PQgetisnull(res, 0, i) ? nullptr : PQgetvalue(res, 0, i);
             }
             m_store.appendRow(m_values.data(), m_lengths.data());
             if (!m_toldFirst) {

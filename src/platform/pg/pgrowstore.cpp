@@ -5,19 +5,16 @@
 #include <cstring>
 #include <new>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace pg {
 
 namespace {
 
-// Arena blocks are 2 MiB-aligned 4 MiB pieces: on Linux they are offered as
-// huge pages, so filling a large result costs a few page faults instead of
-// one per 4 KiB.
+// Arena blocks of 4 MiB. (Asking for transparent huge pages here made a
+// large fetch slower: the kernel compacts memory on the page faults.)
 constexpr size_t kBlockSize = 4u << 20;
-constexpr size_t kBlockAlign = 2u << 20;
+// The longest length prefix: a varint of a 32-bit length plus one.
+constexpr size_t kMaxPrefix = 5;
 
 // Each value is prefixed by a varint of (length + 1); 0 marks NULL.
 inline char *putVarint(char *p, quint64 v)
@@ -43,16 +40,6 @@ inline const char *getVarint(const char *p, quint64 *v)
     }
     *v = r;
     return p;
-}
-
-inline int varintSize(quint64 v)
-{
-    int n = 1;
-    while (v >= 0x80) {
-        v >>= 7;
-        ++n;
-    }
-    return n;
 }
 
 } // namespace
@@ -151,15 +138,12 @@ qint64 RowStore::positionOf(RowId id) const
 char *RowStore::allocate(size_t size)
 {
     if (size > m_left) {
-        const size_t blockSize = std::max(kBlockSize, (size + kBlockAlign - 1) / kBlockAlign * kBlockAlign);
-        char *block = static_cast<char *>(std::aligned_alloc(kBlockAlign, blockSize));
+        const size_t blockSize = std::max(kBlockSize, size);
+        char *block = static_cast<char *>(std::malloc(blockSize));
         if (!block)
             throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(block, blockSize, MADV_HUGEPAGE);
-#endif
         m_blocks.emplace_back(block);
-        m_cur = m_blocks.back().get();
+        m_cur = block;
         m_left = blockSize;
         m_arenaBytes += qint64(blockSize);
     }
@@ -171,21 +155,27 @@ char *RowStore::allocate(size_t size)
 
 const char *RowStore::packRow(const char *const *values, const int *lengths)
 {
+    // One pass: reserve room for the longest prefixes, write, then hand the
+    // unused tail of the reservation back to the arena.
     const int n = m_fields.size();
-    size_t size = 0;
+    size_t bound = 0;
     for (int i = 0; i < n; ++i)
-        size += values[i] ? size_t(varintSize(quint64(lengths[i]) + 1)) + size_t(lengths[i]) : 1;
-    char *row = allocate(size ? size : 1);
+        bound += values[i] ? size_t(lengths[i]) + kMaxPrefix : 1;
+    char *row = allocate(bound ? bound : 1);
     char *p = row;
     for (int i = 0; i < n; ++i) {
         if (!values[i]) {
             *p++ = 0;
             continue;
         }
-        p = putVarint(p, quint64(lengths[i]) + 1);
-        std::memcpy(p, values[i], size_t(lengths[i]));
-        p += lengths[i];
+        const size_t len = size_t(lengths[i]);
+        p = putVarint(p, quint64(len) + 1);
+        std::memcpy(p, values[i], len);
+        p += len;
     }
+    const size_t unused = size_t(row + bound - p);
+    m_cur -= unused;
+    m_left += unused;
     return row;
 }
 

@@ -141,6 +141,34 @@ private slots:
         QCOMPARE(s.fieldIndex("B"), 1);
     }
 
+    // Rows packed one after the other over several arena blocks keep their
+    // values: a row's room is reserved before its values are written, and
+    // what it did not use must go to the next row without overlapping.
+    // NULLs come with whatever length the fetch loop left beside them.
+    void storeManyRows()
+    {
+        pg::RowStore s;
+        s.setFields({{"id"}, {"name"}, {"note"}});
+        const int rows = 150000;   // about 8 MB: more than one block
+        const QByteArray longText(300, 'z');
+        for (int i = 0; i < rows; ++i) {
+            const QByteArray id = QByteArray::number(i);
+            const QByteArray name = "name " + QByteArray(i % 40, 'a' + char(i % 26));
+            const bool noteNull = i % 3 == 0;
+            const char *v[] = {id.constData(), name.constData(), noteNull ? nullptr : longText.constData()};
+            const int l[] = {int(id.size()), int(name.size()), noteNull ? 9999 : int(longText.size()) - i % 7};
+            s.appendRow(v, l);
+        }
+        QCOMPARE(s.rowCount(), rows);
+        for (int i = 0; i < rows; ++i) {
+            if (s.text(i, 0) != QString::number(i)
+                || s.text(i, 1) != QStringLiteral("name ") + QString(i % 40, QChar('a' + i % 26))
+                || s.isNull(i, 2) != (i % 3 == 0)
+                || (i % 3 && s.text(i, 2) != QString(300 - i % 7, QLatin1Char('z'))))
+                QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(i)));
+        }
+    }
+
     // Local inserts and deletes keep every row's identity; an edited row
     // keeps its fetched values until accepted or reverted.
     void storeEditing()

@@ -81,7 +81,10 @@ QString whereClause(const TWriteTarget &t, const QVector<pg::Value> &oldValues, 
                 addCond(c);
             }
     }
-    return conds.join(QLatin1String(" AND "));
+    const QString cond = conds.join(QLatin1String(" AND "));
+    if (t.keyColumns.isEmpty() && t.pickOneOfEqual)
+        return QStringLiteral("(tableoid, ctid) = (SELECT tableoid, ctid FROM %1 WHERE %2 LIMIT 1)").arg(t.table, cond);
+    return cond;
 }
 
 QString returningList(const TWriteTarget &t)
@@ -383,7 +386,7 @@ void TqxGridModel::ensureTarget() const
     pg::Connection *conn = m_query->connection();
     try {
         pg::Query q(conn);
-        q.setSQL(QStringLiteral("SELECT n.nspname, c.relname, c.relkind FROM pg_catalog.pg_class c "
+        q.setSQL(QStringLiteral("SELECT n.nspname, c.relname, c.relkind IN ('r', 'p') FROM pg_catalog.pg_class c "
                                 "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = CAST(:oid AS oid)"));
         q.paramByName(QStringLiteral("oid")).setAsInteger(table);
         q.open();
@@ -393,6 +396,7 @@ void TqxGridModel::ensureTarget() const
             return;
         }
         t.table = QuoteExactIdent(q.fields(0).asString()) + QLatin1Char('.') + QuoteExactIdent(q.fields(1).asString());
+        const bool plainTable = q.fields(2).asBoolean();
 
         // Column names, whether the server fills the column itself, and
         // whether its type has an equality that identifies a value (a
@@ -418,7 +422,9 @@ void TqxGridModel::ensureTarget() const
             names.insert(q.fields(0).asInteger(), q.fields(1).asString());
             hasEq.insert(q.fields(0).asInteger(), q.fields(3).asBoolean());
         }
+        QSet<int> shown;
         for (const pg::FieldDef &d : fields) {
+            shown.insert(d.tableColumn);
             t.columns.append(names.value(d.tableColumn));
             t.compareAsText.append(!hasEq.value(d.tableColumn));
         }
@@ -442,6 +448,7 @@ void TqxGridModel::ensureTarget() const
         }
         if (haveAll)
             t.keyColumns = keys;
+        t.pickOneOfEqual = plainTable && shown.size() == names.size();
     } catch (const pg::Error &e) {
         t.reason = QStringLiteral("編集のための表の情報を読めません: ") + e.message();
     }

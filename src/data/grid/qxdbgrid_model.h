@@ -36,6 +36,10 @@ struct TWriteTarget {
     QVector<QString> columns;       // per result column: its column name in the table
     QVector<int> keyColumns;        // result columns of the primary key (empty: compare all)
     QVector<bool> compareAsText;    // per result column: its type has no usable equality
+    // Without a key, rows equal in every column of the table cannot be told
+    // apart and are interchangeable: when the result holds every column of a
+    // plain table, one of them is taken (by its physical row address).
+    bool pickOneOfEqual = false;
 };
 
 // The statements of a write-back, built from a target and the values; values

@@ -71,13 +71,21 @@ public:
             e->setText(text);
     }
 
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    // Writes the editor's text into the record; throws on text the column
+    // cannot take.
+    void write(QWidget *editor, const QModelIndex &index) const
     {
         auto *e = static_cast<QLineEdit *>(editor);
         if (e->text() == e->property("qxOriginal").toString())
             return;
         m_grid->m_model->SetEditText(index.row(), index.column(), e->text());
         e->setProperty("qxOriginal", e->text());
+    }
+
+    // Qt commits an editor that loses the focus: a failure is shown there.
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        qxui::guarded([&] { write(editor, index); });
     }
 
     bool eventFilter(QObject *object, QEvent *event) override
@@ -194,10 +202,7 @@ TqxDBGridV::TqxDBGridV(QWidget *parent) : QTableView(parent)
     setTabKeyNavigation(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
-        if (QApplication::mouseButtons() == Qt::NoButton)
-            emit OnTitleClick(col);
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { emit OnTitleClick(col); });
     applyOptions();
 }
 
@@ -252,7 +257,9 @@ void TqxDBGridV::applyOptions()
     horizontalHeader()->setVisible(m_options & dgTitles);
     m_indicator->setVisible(m_options & dgIndicator);
     setShowGrid(m_options & (dgColLines | dgRowLines));
-    horizontalHeader()->setSectionsMovable(m_options & dgColumnResize);
+    // Columns are resized, not moved: the column range and the block copy
+    // count data columns in field order.
+    horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionResizeMode((m_options & dgColumnResize) ? QHeaderView::Interactive
                                                                            : QHeaderView::Fixed);
     setTabKeyNavigation(m_options & dgTabs);
@@ -392,7 +399,7 @@ bool TqxDBGridV::updateRecord()
     QWidget *w = indexWidget(currentIndex());
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
         try {
-            itemDelegate()->setModelData(e, m_model, currentIndex());
+            static_cast<TqxGridDelegate *>(itemDelegate())->write(e, currentIndex());
         } catch (...) {
             qxui::showException(std::current_exception());
             return false;

@@ -195,14 +195,26 @@ void TqxGridModel::Open()
     m_posValid = false;
     m_query->close();
     endResetModel();
-    m_query->onRowsArrived = [this](qint64 n) { rowsArrived(n); };
+    // While rows arrive the views learn of them a few times a second: every
+    // notice lays out and repaints the grid, which would otherwise cost more
+    // than the rows themselves.
+    m_query->onRowsArrived = [this](qint64 n) {
+        if (m_rowCount > 0 && m_lastTold.isValid() && m_lastTold.elapsed() < 250)
+            return;
+        rowsArrived(n);
+        m_lastTold.start();
+    };
+    m_fetching = true;
+    m_lastTold.invalidate();
     try {
         m_query->open();
     } catch (...) {
+        m_fetching = false;
         m_query->onRowsArrived = nullptr;
         Resync();
         throw;
     }
+    m_fetching = false;
     m_query->onRowsArrived = nullptr;
     // Columns are known only now when no row arrived.
     if (m_rowCount == 0 && columnCount() > 0) {
@@ -457,7 +469,8 @@ void TqxGridModel::ensureTarget() const
 
 bool TqxGridModel::CanModify() const
 {
-    if (m_readOnly || !m_active || !m_query)
+    // Nothing is written while the connection is still busy with the rows.
+    if (m_readOnly || !m_active || !m_query || m_fetching)
         return false;
     ensureTarget();
     return m_target.reason.isEmpty();

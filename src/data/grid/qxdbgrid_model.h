@@ -20,6 +20,7 @@
 #include "pgquery.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QString>
 #include <QVector>
 
@@ -151,6 +152,8 @@ private:
 
     pg::Query *m_query = nullptr;
     bool m_active = false;
+    bool m_fetching = false;
+    QElapsedTimer m_lastTold;            // rows told to the views while fetching
     int m_rowCount = 0;
     bool m_readOnly = false;
     TDataSetState m_state = TDataSetState::dsInactive;

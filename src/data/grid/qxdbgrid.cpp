@@ -894,8 +894,7 @@ void TqxDBGridV::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
                 m_bookmarks->Clear();
                 const int from = std::min(oldRow < 0 ? row : oldRow, CurrentRecord());
                 const int to = std::max(oldRow < 0 ? row : oldRow, CurrentRecord());
-                for (int r = from; r <= to; ++r)
-                    m_bookmarks->SelectRow(r, true);
+                m_bookmarks->SelectRange(from, to);
                 m_range.ColEnd = SelectedIndex();
                 m_range.WholeRowSelect = indicator;
             } else {
@@ -995,8 +994,7 @@ void TqxDBGridV::SelectAll()
 {
     if (!m_model || !m_model->Active() || !(m_options & dgMultiSelect))
         return;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        m_bookmarks->SelectRow(r, true);
+    m_bookmarks->SelectRange(0, m_model->rowCount() - 1);
     m_range.ColStart = 0;
     m_range.ColEnd = std::max(0, m_model->columnCount() - 1);
     InvalidateRecords();

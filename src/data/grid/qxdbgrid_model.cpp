@@ -462,7 +462,9 @@ void TqxGridModel::ensureTarget() const
             t.keyColumns = keys;
         t.pickOneOfEqual = plainTable && shown.size() == names.size();
     } catch (const pg::Error &e) {
+        // Not kept: the next attempt asks the server again.
         t.reason = QStringLiteral("編集のための表の情報を読めません: ") + e.message();
+        t.loaded = false;
     }
     m_target = t;
 }

@@ -89,6 +89,42 @@ void TBookmarkList::SelectRow(int row, bool value)
     emit changed();
 }
 
+void TBookmarkList::SelectRange(int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, m_model->rowCount() - 1);
+    if (from > to)
+        return;
+    const bool skipInserted = m_model->State() == TDataSetState::dsInsert;
+    auto wanted = [&](int r) { return !(skipInserted && m_model->RowIdAt(r) == m_model->EditRowId()); };
+    if (m_list.empty()) {
+        // The usual case (a Shift press or select-all clears first): the ids
+        // come in the data set's order already.
+        m_list.reserve(size_t(to - from + 1));
+        for (int r = from; r <= to; ++r)
+            if (wanted(r))
+                m_list.push_back(m_model->RowIdAt(r));
+    } else {
+        std::vector<pg::RowId> merged;
+        merged.reserve(m_list.size() + size_t(to - from + 1));
+        size_t i = 0;
+        for (int r = from; r <= to; ++r) {
+            const pg::RowId id = m_model->RowIdAt(r);
+            while (i < m_list.size() && m_model->RowOf(m_list[i]) < r)
+                merged.push_back(m_list[i++]);
+            if (i < m_list.size() && m_list[i] == id)
+                ++i;
+            if (wanted(r))
+                merged.push_back(id);
+        }
+        merged.insert(merged.end(), m_list.begin() + qptrdiff(i), m_list.end());
+        m_list.swap(merged);
+    }
+    invalidateCache();
+    m_host->InvalidateRecords();
+    emit changed();
+}
+
 void TBookmarkList::SetCurrentRowSelected(bool value)
 {
     if (!m_model->Active())

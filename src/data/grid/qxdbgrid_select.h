@@ -43,6 +43,8 @@ public:
     bool CurrentRowSelected() const;
     void SetCurrentRowSelected(bool value);
     void SelectRow(int row, bool value);
+    // Selects every record from `from` to `to` (model rows, both included).
+    void SelectRange(int from, int to);
     void Clear();
     // Deletes the selected records on the server, last first; stops at the
     // first failure, which propagates (the rest stay selected).

@@ -383,6 +383,20 @@ private slots:
         QCOMPARE(selectedRows().size(), rowsLeft == 5 ? 2 : 0);
     }
 
+    // Select-all joins an earlier selection, keeps the data set's order and
+    // stretches the range over every column.
+    void selectAllKeepsOrder()
+    {
+        pressIndicator(4);
+        pressIndicator(1, Qt::ControlModifier);
+        QCOMPARE(selectedRows(), Rows({1, 4}));
+        m_grid->SelectAll();
+        QCOMPARE(selectedRows(), Rows({0, 1, 2, 3, 4}));
+        QCOMPARE(QPoint(m_grid->ColStart(), m_grid->ColEnd()), QPoint(0, 4));
+        QVERIFY(m_grid->CopyText().startsWith("1\tb1\tc1\td1\te1\r\n2\t"));
+        QVERIFY(m_grid->CopyText().endsWith("5\tb5\tc5\td5\te5\r\n"));
+    }
+
     // A record deleted by other means than the selection leaves it at once:
     // a later copy does not visit it.
     void deletedRecordLeavesSelection()

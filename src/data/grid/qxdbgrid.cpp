@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <limits>
+
 // ---- cell drawing and the cell editor ----
 
 class TqxGridDelegate : public QStyledItemDelegate
@@ -52,6 +54,9 @@ public:
     {
         auto *e = new QLineEdit(parent);
         e->setFrame(false);
+        // Values of any length are edited whole (the line edit would cut them
+        // at 32767 characters), line breaks and tabs included.
+        e->setMaxLength(std::numeric_limits<int>::max());
         e->setObjectName(QStringLiteral("InplaceEditor"));
         e->setProperty("qxOriginal", m_grid->m_model->EditText(index.row(), index.column()));
         // The record enters the edit state with the first change typed.
@@ -602,6 +607,8 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
 {
     if (!m_model || !m_model->Active())
         return;
+    if (layoutDirection() == Qt::RightToLeft && (key == Qt::Key_Left || key == Qt::Key_Right))
+        key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
     const bool ctrl = mods & Qt::ControlModifier;
     const int cols = m_model->columnCount();
     const bool rowSelect = m_options & dgRowSelect;

@@ -355,6 +355,31 @@ private slots:
         QCOMPARE(scalar("SELECT b FROM g WHERE a = 3"), QString("b3"));
     }
 
+    // A value is edited whole: line breaks, tabs and any length survive.
+    void editorKeepsWholeValue()
+    {
+        const QString longText(40000, QChar(0x3042));
+        qxtest::execOn(m_db, QString("UPDATE g SET c = repeat('あ', 40000) WHERE a = 1"));
+        openGrid("SELECT a, b, c, d, e FROM g ORDER BY a");
+        pressCell(1, 1);
+        QTest::keyClick(m_grid.get(), Qt::Key_F2);
+        QVERIFY(editor());
+        QCOMPARE(editor()->text(), QString("x\r\ny"));
+        editor()->end(false);
+        QTest::keyClicks(editor(), "z");
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCOMPARE(m_model->ValueText(1, 1), QString("x\r\nyz"));
+
+        pressCell(0, 2);
+        QTest::keyClick(m_grid.get(), Qt::Key_F2);
+        QCOMPARE(editor()->text(), longText);
+        editor()->end(false);
+        QTest::keyClicks(editor(), "!");
+        QTest::keyClick(editor(), Qt::Key_Down);
+        QCOMPARE(scalar("SELECT length(c) || '/' || (c = repeat('あ', 40000) || '!') FROM g WHERE a = 1"), QString("40001/true"));
+        QCOMPARE(scalar("SELECT b FROM g WHERE a = 2"), QString("x\r\nyz"));
+    }
+
     void confirmedDeleteEmptiesSelection_data()
     {
         QTest::addColumn<int>("answer");

@@ -410,10 +410,9 @@ void TqxGridModel::ensureTarget() const
         t.table = QuoteExactIdent(q.fields(0).asString()) + QLatin1Char('.') + QuoteExactIdent(q.fields(1).asString());
         const bool plainTable = q.fields(2).asBoolean();
 
-        // Column names, whether the server fills the column itself, and
-        // whether its type has an equality that identifies a value (a
-        // default b-tree or hash operator class); other types (json, xml,
-        // geometric, arrays) are compared through their text form.
+        // Column names, and whether a column's type has an equality at all (a
+        // default b-tree or hash operator class); types without one (json,
+        // xml, geometric, arrays) are compared through their text form.
         const bool v12 = conn->serverVersion() >= 120000;
         q.setSQL(QStringLiteral(
                      "SELECT a.attnum, a.attname, %1 AS generated, "
@@ -438,7 +437,20 @@ void TqxGridModel::ensureTarget() const
         for (const pg::FieldDef &d : fields) {
             shown.insert(d.tableColumn);
             t.columns.append(names.value(d.tableColumn));
-            t.compareAsText.append(!hasEq.value(d.tableColumn));
+            // Equal is not always the same: 1.0 = 1.00, 0 = -0, '1 day' =
+            // '24 hours', and an extension's type may ignore case. Only kinds
+            // whose equality means the same value as read compare by it.
+            bool identity = false;
+            switch (d.kind) {
+            case pg::FieldKind::String: case pg::FieldKind::Integer: case pg::FieldKind::LargeInt:
+            case pg::FieldKind::Boolean: case pg::FieldKind::Date: case pg::FieldKind::Time:
+            case pg::FieldKind::DateTime: case pg::FieldKind::Blob: case pg::FieldKind::Uuid:
+                identity = true;
+                break;
+            default:
+                break;
+            }
+            t.compareAsText.append(!(identity && hasEq.value(d.tableColumn)));
         }
 
         // The primary key, when the result holds all its columns.

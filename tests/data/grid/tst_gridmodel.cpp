@@ -96,6 +96,8 @@ private slots:
                        "INSERT INTO rt VALUES (1, NULL, '', '\\x00ff0a5c27', 123456789012345678.901234567890,"
                        "  '2024-02-29 23:59:59.123456+09', '日本語のテキスト', E'a\\tb\\r\\nc\\nd', '{\"k\": [1, 2]}',"
                        "  '<a>1</a>', '{1,NULL,3}', '(1.5,2)');"
+                       "CREATE TABLE eq(n numeric, f float8, v text);"
+                       "INSERT INTO eq VALUES (1.0, 0, 'a'), (1.00, 0, 'a'), (2, 0, 'b'), (2, '-0', 'b');"
                        "CREATE TABLE u(id int PRIMARY KEY, v text NOT NULL);"
                        "INSERT INTO u VALUES (1, 'u1'), (2, 'u2');");
     }
@@ -157,6 +159,23 @@ private slots:
         m.Delete(1);
         QCOMPARE(scalar("SELECT count(*) FROM dup WHERE b = 'same'"), QString("0"));
         QCOMPARE(scalar("SELECT count(*) FROM dup"), QString("2"));
+    }
+
+    // Values equal for their type but not the same (1.0 and 1.00, 0 and
+    // -0) tell rows apart: the edited row is the one changed.
+    void equalButNotSameValues()
+    {
+        auto o = open("SELECT n, f, v FROM eq ORDER BY n::text COLLATE \"C\", f::text COLLATE \"C\" DESC");
+        TqxGridModel &m = *o.model;
+        QCOMPARE(m.ValueText(1, 0), QString("1.00"));
+        m.SetEditText(1, 2, "z");
+        m.Post();
+        QCOMPARE(scalar("SELECT n::text FROM eq WHERE v = 'z'"), QString("1.00"));
+        QCOMPARE(m.ValueText(3, 1), QString("-0"));
+        m.SetEditText(3, 2, "y");
+        m.Post();
+        QCOMPARE(scalar("SELECT f::text FROM eq WHERE v = 'y'"), QString("-0"));
+        QCOMPARE(scalar("SELECT count(*) FROM eq WHERE v IN ('a', 'b')"), QString("2"));
     }
 
     // When the result lacks a column, equal-looking rows may differ in it:

@@ -186,6 +186,9 @@ void TqxGridModel::Open()
 {
     if (!m_query)
         return;
+    // A record being edited is written first; when that fails the rows stay.
+    if (m_active)
+        CheckBrowseMode();
     beginResetModel();
     m_active = false;
     m_rowCount = 0;
@@ -228,6 +231,8 @@ void TqxGridModel::Open()
 
 void TqxGridModel::Close()
 {
+    if (m_active)
+        CheckBrowseMode();
     if (m_query)
         m_query->close();
     Resync();

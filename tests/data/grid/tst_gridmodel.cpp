@@ -98,6 +98,8 @@ private slots:
                        "  '<a>1</a>', '{1,NULL,3}', '(1.5,2)');"
                        "CREATE TABLE eq(n numeric, f float8, v text);"
                        "INSERT INTO eq VALUES (1.0, 0, 'a'), (1.00, 0, 'a'), (2, 0, 'b'), (2, '-0', 'b');"
+                       "CREATE SCHEMA \"Sch:1\"; CREATE TABLE \"Sch:1\".\"Weird \"\"T\"\" :p1\"(\"Key:p1\" int PRIMARY KEY, \"列\" text);"
+                       "INSERT INTO \"Sch:1\".\"Weird \"\"T\"\" :p1\" VALUES (1, 'x');"
                        "CREATE TABLE u(id int PRIMARY KEY, v text NOT NULL);"
                        "INSERT INTO u VALUES (1, 'u1'), (2, 'u2');");
     }
@@ -141,6 +143,12 @@ private slots:
         QCOMPARE(m.rowCount(), 3);
         QCOMPARE(r2, 1);
         QCOMPARE(scalar("SELECT count(*) FROM pk"), QString("3"));
+
+        // Running the query again writes the record being edited first.
+        m.SetEditText(0, 2, "kept");
+        m.Open();
+        QCOMPARE(scalar("SELECT note FROM pk WHERE id = 2"), QString("kept"));
+        QCOMPARE(m.State(), TDataSetState::dsBrowse);
     }
 
     // Without a key, two rows equal in every column are interchangeable:
@@ -159,6 +167,18 @@ private slots:
         m.Delete(1);
         QCOMPARE(scalar("SELECT count(*) FROM dup WHERE b = 'same'"), QString("0"));
         QCOMPARE(scalar("SELECT count(*) FROM dup"), QString("2"));
+    }
+
+    // Names are written exactly as the catalog spells them, whatever they hold.
+    void quotedNames()
+    {
+        auto o = open("SELECT \"Key:p1\" AS k, \"列\" AS v FROM \"Sch:1\".\"Weird \"\"T\"\" :p1\"");
+        TqxGridModel &m = *o.model;
+        m.SetEditText(0, 1, "y");
+        m.Post();
+        m.SetEditText(0, 0, "2");
+        m.Post();
+        QCOMPARE(scalar("SELECT \"Key:p1\" || \"列\" FROM \"Sch:1\".\"Weird \"\"T\"\" :p1\""), QString("2y"));
     }
 
     // Values equal for their type but not the same (1.0 and 1.00, 0 and

@@ -451,7 +451,7 @@ bool TqxDBGridV::canAppend() const
     return !m_readOnly && (m_options & dgEditing) && m_model->CanModify();
 }
 
-void TqxDBGridV::clearRecordSelection()
+void TqxDBGridV::ClearRecordSelection()
 {
     if (!(m_options & dgMultiSelect))
         return;
@@ -482,11 +482,11 @@ void TqxDBGridV::moveWithSelection(int direction, bool select, Qt::KeyboardModif
         }
         return;
     }
-    clearRecordSelection();
+    ClearRecordSelection();
     moveBy(direction);
 }
 
-void TqxDBGridV::nextRecord(bool select, Qt::KeyboardModifiers mods)
+void TqxDBGridV::NextRecord(bool select, Qt::KeyboardModifiers mods)
 {
     const int cur = CurrentRecord();
     const bool atEnd = cur >= m_model->rowCount() - 1;
@@ -506,7 +506,7 @@ void TqxDBGridV::nextRecord(bool select, Qt::KeyboardModifiers mods)
     }
 }
 
-void TqxDBGridV::priorRecord(bool select, Qt::KeyboardModifiers mods)
+void TqxDBGridV::PriorRecord(bool select, Qt::KeyboardModifiers mods)
 {
     const int cur = CurrentRecord();
     if (m_model->State() == TDataSetState::dsInsert && !m_model->Modified()
@@ -534,10 +534,10 @@ void TqxDBGridV::tabMove(bool back)
     for (;;) {
         col += back ? -1 : 1;
         if (col >= cols) {
-            nextRecord(false, Qt::NoModifier);
+            NextRecord(false, Qt::NoModifier);
             col = 0;
         } else if (col < 0) {
-            priorRecord(false, Qt::NoModifier);
+            PriorRecord(false, Qt::NoModifier);
             col = cols - 1;
         }
         if (col == start)
@@ -587,7 +587,7 @@ void TqxDBGridV::MoveToDataColumn(int col, int direction, Qt::KeyboardModifiers 
     InvalidateRecords();
 }
 
-bool TqxDBGridV::confirmDelete()
+bool TqxDBGridV::ConfirmDelete()
 {
     if (!(m_options & dgConfirmDelete))
         return true;
@@ -616,12 +616,12 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
         switch (key) {
         case Qt::Key_Up:
         case Qt::Key_PageUp:
-            clearRecordSelection();
+            ClearRecordSelection();
             moveTo(rowAt(0) >= 0 ? rowAt(0) : 0);
             break;
         case Qt::Key_Down:
         case Qt::Key_PageDown: {
-            clearRecordSelection();
+            ClearRecordSelection();
             const int last = rowAt(viewport()->height() - 1);
             moveTo(last >= 0 ? last : m_model->rowCount() - 1);
             break;
@@ -633,15 +633,15 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
             MoveToDataColumn(cols - 1, -1, mods);
             break;
         case Qt::Key_Home:
-            clearRecordSelection();
+            ClearRecordSelection();
             moveTo(0);
             break;
         case Qt::Key_End:
-            clearRecordSelection();
+            ClearRecordSelection();
             moveTo(m_model->rowCount() - 1);
             break;
         case Qt::Key_Delete:
-            if (!m_readOnly && m_model->rowCount() > 0 && m_model->CanModify() && confirmDelete()) {
+            if (!m_readOnly && m_model->rowCount() > 0 && m_model->CanModify() && ConfirmDelete()) {
                 if (m_bookmarks->Count() > 0)
                     m_bookmarks->Delete();
                 else
@@ -662,14 +662,14 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
     }
     switch (key) {
     case Qt::Key_Up:
-        priorRecord(true, mods);
+        PriorRecord(true, mods);
         break;
     case Qt::Key_Down:
-        nextRecord(true, mods);
+        NextRecord(true, mods);
         break;
     case Qt::Key_Left:
         if (rowSelect)
-            priorRecord(false, mods);
+            PriorRecord(false, mods);
         else
             MoveToDataColumn(SelectedIndex() - 1, -1, mods);
         break;
@@ -677,7 +677,7 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (rowSelect)
-            nextRecord(false, mods);
+            NextRecord(false, mods);
         else
             MoveToDataColumn(SelectedIndex() + 1, +1, mods);
         break;
@@ -687,16 +687,16 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
             tabMove(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
         break;
     case Qt::Key_PageUp:
-        clearRecordSelection();
+        ClearRecordSelection();
         moveBy(-visibleRows());
         break;
     case Qt::Key_PageDown:
-        clearRecordSelection();
+        ClearRecordSelection();
         moveBy(visibleRows());
         break;
     case Qt::Key_Home:
         if (cols == 1 || rowSelect) {
-            clearRecordSelection();
+            ClearRecordSelection();
             moveTo(0);
         } else {
             MoveToDataColumn(0, +1, mods);
@@ -704,7 +704,7 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
         break;
     case Qt::Key_End:
         if (cols == 1 || rowSelect) {
-            clearRecordSelection();
+            ClearRecordSelection();
             moveTo(m_model->rowCount() - 1);
         } else {
             MoveToDataColumn(cols - 1, -1, mods);
@@ -712,7 +712,7 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
         break;
     case Qt::Key_Insert:
         if (!m_readOnly && (m_options & dgEditing) && m_model->CanModify()) {
-            clearRecordSelection();
+            ClearRecordSelection();
             if (!leaveRecord())
                 break;
             const int row = m_model->Insert(std::max(0, CurrentRecord()));
@@ -722,7 +722,7 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
         break;
     case Qt::Key_Escape:
         m_model->Cancel();
-        clearRecordSelection();
+        ClearRecordSelection();
         if (m_model->rowCount() > 0 && CurrentRecord() < 0)
             setCurrentCell(m_model->rowCount() - 1, SelectedIndex());
         InvalidateRecords();

@@ -161,12 +161,12 @@ private:
     void moveBy(int delta);
     void moveTo(int row);
     void moveWithSelection(int direction, bool select, Qt::KeyboardModifiers mods);
-    void nextRecord(bool select, Qt::KeyboardModifiers mods);
-    void priorRecord(bool select, Qt::KeyboardModifiers mods);
+    void NextRecord(bool select, Qt::KeyboardModifiers mods);
+    void PriorRecord(bool select, Qt::KeyboardModifiers mods);
     void tabMove(bool back);
     bool isTabStop(int col) const;
-    void clearRecordSelection();
-    bool confirmDelete();
+    void ClearRecordSelection();
+    bool ConfirmDelete();
     bool canAppend() const;
     void keyDown(int key, Qt::KeyboardModifiers mods);
     void editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled);

@@ -257,6 +257,8 @@ private slots:
         QCOMPARE(current(), QPoint(5, 1));
         QCOMPARE(m_model->State(), TDataSetState::dsInsert);
         QCOMPARE(m_grid->IndicatorImage(5), int(imgInsert));
+        m_grid->SelectedRows()->SetCurrentRowSelected(true);   // a new record has no place to select yet
+        QCOMPARE(m_grid->SelectedRows()->Count(), 0);
         wheel(1);   // nothing typed: no second new record
         QCOMPARE(m_model->rowCount(), 6);
         wheel(-1);
@@ -415,6 +417,11 @@ private slots:
         pressIndicator(4);
         pressIndicator(1, Qt::ControlModifier);
         QCOMPARE(selectedRows(), Rows({1, 4}));
+        int at = -1;
+        QVERIFY(!m_grid->SelectedRows()->Find(m_model->RowIdAt(2), at));
+        QCOMPARE(at, 1);   // where it would go
+        QCOMPARE(m_grid->SelectedRows()->IndexOf(m_model->RowIdAt(2)), -1);
+        QCOMPARE(m_grid->SelectedRows()->IndexOf(m_model->RowIdAt(4)), 1);
         m_grid->SelectAll();
         QCOMPARE(selectedRows(), Rows({0, 1, 2, 3, 4}));
         QCOMPARE(QPoint(m_grid->ColStart(), m_grid->ColEnd()), QPoint(0, 4));

@@ -1,0 +1,1008 @@
+#include "qxdbgrid.h"
+
+#include "qxdialogs.h"
+#include "qxexcept.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <limits>
+
+// ---- cell drawing and the cell editor ----
+
+class TqxGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TqxGridDelegate(TqxDBGridV *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The grid's own selection decides the highlight, not Qt's.
+        if (m_grid->CellHighlighted(index.row(), index.column()))
+            option->state |= QStyle::State_Selected;
+        else
+            option->state &= ~QStyle::State_Selected;
+        option->state &= ~QStyle::State_HasFocus;
+        if (!m_grid->isEnabled())
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
+        option->textElideMode = Qt::ElideNone;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        // A focus frame on the current cell while the grid has the focus.
+        if (index == m_grid->currentIndex() && (m_grid->hasFocus() || (m_grid->Options() & dgAlwaysShowSelection))
+            && !(m_grid->Options() & dgRowSelect)) {
+            painter->save();
+            QPen pen(option.palette.color(QPalette::Text));
+            pen.setStyle(Qt::DotLine);
+            painter->setPen(pen);
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *e = new QLineEdit(parent);
+        e->setFrame(false);
+        // Values of any length are edited whole (the line edit would cut them
+        // at 32767 characters), line breaks and tabs included.
+        e->setMaxLength(std::numeric_limits<int>::max());
+        e->setObjectName(QStringLiteral("InplaceEditor"));
+        e->setProperty("qxOriginal", m_grid->m_model->EditText(index.row(), index.column()));
+        // The record enters the edit state with the first change typed.
+        QObject::connect(e, &QLineEdit::textEdited, m_grid, [grid = m_grid, row = index.row()] {
+            if (grid->m_model->State() == TDataSetState::dsBrowse)
+                qxui::guarded([&] { grid->m_model->Edit(row); });
+            grid->InvalidateRecord(row);
+        });
+        return e;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *e = static_cast<QLineEdit *>(editor);
+        const QString text = m_grid->m_model->EditText(index.row(), index.column());
+        if (e->text() != text)
+            e->setText(text);
+    }
+
+    // Writes the editor's text into the record; throws on text the column
+    // cannot take.
+    void write(QWidget *editor, const QModelIndex &index) const
+    {
+        auto *e = static_cast<QLineEdit *>(editor);
+        if (e->text() == e->property("qxOriginal").toString())
+            return;
+        m_grid->m_model->SetEditText(index.row(), index.column(), e->text());
+        e->setProperty("qxOriginal", e->text());
+    }
+
+    // Qt commits an editor that loses the focus: a failure is shown there.
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        qxui::guarded([&] { write(editor, index); });
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *e = qobject_cast<QLineEdit *>(object);
+            bool handled = false;
+            if (e)
+                m_grid->editorKey(e, static_cast<QKeyEvent *>(event), &handled);
+            if (handled)
+                return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TqxDBGridV *m_grid;
+};
+
+// ---- the indicator column ----
+
+TqxIndicatorHeader::TqxIndicatorHeader(TqxDBGridV *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
+{
+    setSectionResizeMode(QHeaderView::Fixed);
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setFixedWidth(TqxDBGridV::IndicatorWidth);
+}
+
+namespace {
+
+// The five images, drawn 6 x 11 at the right edge of the cell.
+void drawIndicator(QPainter *p, const QRect &cell, int image, const QColor &color)
+{
+    const int w = 6, h = 11;
+    const QRect r(cell.right() - w - 1, cell.top() + (cell.height() - h) / 2, w, h);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(color);
+    p->setBrush(color);
+    const int cy = r.top() + h / 2;
+    switch (image) {
+    case imgArrow: {
+        const QPoint pts[] = {{r.left() + 1, cy - 4}, {r.left() + 5, cy}, {r.left() + 1, cy + 4}};
+        p->drawPolygon(pts, 3);
+        break;
+    }
+    case imgEdit:
+        p->drawLine(r.left() + 3, r.top() + 1, r.left() + 3, r.bottom() - 1);
+        p->drawLine(r.left() + 1, r.top() + 1, r.left() + 5, r.top() + 1);
+        p->drawLine(r.left() + 1, r.bottom() - 1, r.left() + 5, r.bottom() - 1);
+        break;
+    case imgInsert:
+        p->drawLine(r.left() + 3, cy - 3, r.left() + 3, cy + 3);
+        p->drawLine(r.left(), cy, r.left() + 6, cy);
+        p->drawLine(r.left() + 1, cy - 2, r.left() + 5, cy + 2);
+        p->drawLine(r.left() + 1, cy + 2, r.left() + 5, cy - 2);
+        break;
+    case imgMultiDot:
+        p->drawEllipse(QPoint(r.left() + 3, cy), 2, 2);
+        break;
+    case imgMultiArrow: {
+        const QPoint pts[] = {{r.left() + 2, cy - 4}, {r.left() + 6, cy}, {r.left() + 2, cy + 4}};
+        p->drawPolygon(pts, 3);
+        p->drawLine(r.left(), cy - 4, r.left(), cy + 4);
+        break;
+    }
+    default:
+        break;
+    }
+    p->restore();
+}
+
+} // namespace
+
+void TqxIndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    painter->fillRect(rect, palette().color(QPalette::Button));
+    painter->save();
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->restore();
+    const int image = m_grid->IndicatorImage(logicalIndex);
+    if (image >= 0)
+        drawIndicator(painter, rect, image, palette().color(QPalette::ButtonText));
+}
+
+void TqxIndicatorHeader::mousePressEvent(QMouseEvent *e)
+{
+    const int row = logicalIndexAt(e->position().toPoint());
+    m_grid->GridMouseDown(e->button(), e->modifiers(), e->position().toPoint().x(), row, -1, false);
+}
+
+void TqxIndicatorHeader::mouseReleaseEvent(QMouseEvent *) {}
+void TqxIndicatorHeader::mouseMoveEvent(QMouseEvent *) {}
+
+void TqxIndicatorHeader::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const int row = logicalIndexAt(e->position().toPoint());
+    m_grid->GridMouseDown(e->button(), e->modifiers(), e->position().toPoint().x(), row, -1, true);
+}
+
+// ---- the grid ----
+
+TqxDBGridV::TqxDBGridV(QWidget *parent) : QTableView(parent)
+{
+    m_indicator = new TqxIndicatorHeader(this);
+    setVerticalHeader(m_indicator);
+    setItemDelegate(new TqxGridDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    setTabKeyNavigation(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { emit OnTitleClick(col); });
+    applyOptions();
+}
+
+TqxDBGridV::~TqxDBGridV() = default;
+
+void TqxDBGridV::SetDataModel(TqxGridModel *model)
+{
+    if (m_model == model)
+        return;
+    delete m_bookmarks;
+    m_bookmarks = nullptr;
+    m_model = model;
+    setModel(model);
+    if (!model)
+        return;
+    m_bookmarks = new TBookmarkList(model, this, this);
+    connect(model, &TqxGridModel::stateChanged, this, [this] { m_indicator->viewport()->update(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { applyLayout(); });
+    // The first rows are painted at once, while the rest still arrive.
+    connect(model, &TqxGridModel::rowsFetched, this, [this](int) {
+        if (!currentIndex().isValid() && m_model->rowCount() > 0)
+            setCurrentIndex(m_model->index(0, 0));
+        if (isVisible()) {
+            viewport()->repaint();
+            m_indicator->viewport()->repaint();
+        }
+    });
+    applyLayout();
+}
+
+void TqxDBGridV::SetOptions(TDBGridOptions options)
+{
+    // Row selection leaves no room for cell editing.
+    if (options & dgRowSelect)
+        options &= ~(dgEditing | dgAlwaysShowEditor);
+    if (options == m_options)
+        return;
+    const bool dropMulti = (m_options & dgMultiSelect) && !(options & dgMultiSelect);
+    m_options = options;
+    if (dropMulti && m_bookmarks)
+        m_bookmarks->Clear();
+    applyOptions();
+}
+
+void TqxDBGridV::SetReadOnly(bool on)
+{
+    m_readOnly = on;
+}
+
+void TqxDBGridV::applyOptions()
+{
+    horizontalHeader()->setVisible(m_options & dgTitles);
+    m_indicator->setVisible(m_options & dgIndicator);
+    setShowGrid(m_options & (dgColLines | dgRowLines));
+    // Columns are resized, not moved: the column range and the block copy
+    // count data columns in field order.
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionResizeMode((m_options & dgColumnResize) ? QHeaderView::Interactive
+                                                                           : QHeaderView::Fixed);
+    setTabKeyNavigation(m_options & dgTabs);
+    viewport()->update();
+}
+
+void TqxDBGridV::applyLayout()
+{
+    const QFontMetrics fm(font());
+    const int rowHeight = fm.height() + 3 + ((m_options & dgRowLines) ? 1 : 0);
+    m_indicator->setMinimumSectionSize(rowHeight);
+    m_indicator->setDefaultSectionSize(rowHeight);
+    if (!m_model)
+        return;
+    // A column is as wide as its kind of value usually needs, at least its title.
+    const int digit = fm.horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int chars = 20;
+        switch (m_model->Kind(c)) {
+        case pg::FieldKind::Boolean: chars = 5; break;
+        case pg::FieldKind::Integer: chars = 11; break;
+        case pg::FieldKind::LargeInt: chars = 20; break;
+        case pg::FieldKind::Date: chars = 10; break;
+        case pg::FieldKind::DateTime: chars = 22; break;
+        case pg::FieldKind::Uuid: chars = 36; break;
+        default: break;
+        }
+        const int title = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(m_model->FieldName(c)) + 8;
+        setColumnWidth(c, std::min(std::max(chars * digit + 4, title), 400));
+    }
+}
+
+int TqxDBGridV::CurrentRecord() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+int TqxDBGridV::SelectedIndex() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : 0;
+}
+
+void TqxDBGridV::SetSelectedIndex(int col)
+{
+    MoveToDataColumn(col, 0, QApplication::keyboardModifiers());
+}
+
+void TqxDBGridV::SetColStart(int c)
+{
+    m_range.ColStart = c;
+    viewport()->update();
+}
+
+void TqxDBGridV::SetColEnd(int c)
+{
+    m_range.ColEnd = c;
+    viewport()->update();
+}
+
+void TqxDBGridV::SetWholeRowSelect(bool on)
+{
+    m_range.WholeRowSelect = on;
+    viewport()->update();
+}
+
+void TqxDBGridV::InvalidateRecord(int row)
+{
+    if (!m_model || row < 0)
+        return;
+    const QRect r(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
+    viewport()->update(r);
+    m_indicator->viewport()->update();
+}
+
+void TqxDBGridV::InvalidateRecords()
+{
+    viewport()->update();
+    m_indicator->viewport()->update();
+}
+
+int TqxDBGridV::IndicatorImage(int row) const
+{
+    if (!m_model || !m_model->Active() || row < 0 || row >= m_model->rowCount())
+        return imgNone;
+    const bool current = row == CurrentRecord();
+    const bool selected = (m_options & dgMultiSelect) && m_bookmarks->RowSelected(row);
+    if (!current && !selected)
+        return imgNone;
+    if (current && m_model->State() == TDataSetState::dsEdit)
+        return imgEdit;
+    if (current && m_model->State() == TDataSetState::dsInsert)
+        return imgInsert;
+    if (selected)
+        return current ? imgMultiArrow : imgMultiDot;
+    return imgArrow;
+}
+
+bool TqxDBGridV::CellHighlighted(int row, int col) const
+{
+    if (!m_model || !m_model->Active())
+        return false;
+    bool on = (m_options & dgMultiSelect) && m_bookmarks->RowSelected(row);
+    if (!on) {
+        const QModelIndex cur = currentIndex();
+        const bool currentCell = cur.row() == row && ((m_options & dgRowSelect) || cur.column() == col);
+        on = currentCell && ((m_options & dgAlwaysShowSelection) || hasFocus());
+    }
+    return on && m_range.Contains(col);
+}
+
+int TqxDBGridV::visibleRows() const
+{
+    const int h = m_indicator->defaultSectionSize();
+    return std::max(1, h > 0 ? viewport()->height() / h : 1);
+}
+
+void TqxDBGridV::setCurrentCell(int row, int col)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    col = std::clamp(col, 0, std::max(0, m_model->columnCount() - 1));
+    const QModelIndex old = currentIndex();
+    selectionModel()->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::NoUpdate);
+    if (old.row() != row) {
+        InvalidateRecord(old.row());
+        InvalidateRecord(row);
+    }
+}
+
+bool TqxDBGridV::updateRecord()
+{
+    // An open editor's text goes into the record (the editor stays).
+    if (state() != QAbstractItemView::EditingState)
+        return true;
+    QWidget *w = indexWidget(currentIndex());
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        try {
+            static_cast<TqxGridDelegate *>(itemDelegate())->write(e, currentIndex());
+        } catch (...) {
+            qxui::showException(std::current_exception());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TqxDBGridV::leaveRecord()
+{
+    if (!m_model || !updateRecord())
+        return false;
+    // The editor goes without writing again (its text is in the record).
+    if (state() == QAbstractItemView::EditingState)
+        if (QWidget *w = QApplication::focusWidget(); w && w != this && isAncestorOf(w))
+            closeEditor(w, QAbstractItemDelegate::NoHint);
+    return qxui::guarded([&] { m_model->CheckBrowseMode(); });
+}
+
+void TqxDBGridV::moveTo(int row)
+{
+    if (!m_model || m_model->rowCount() == 0)
+        return;
+    row = std::clamp(row, 0, m_model->rowCount() - 1);
+    const int cur = CurrentRecord();
+    if (row == cur && cur >= 0)
+        return;
+    const pg::RowId target = m_model->RowIdAt(row);
+    if (!leaveRecord())
+        return;
+    // Leaving may have dropped an inserted record before the target.
+    const int now = m_model->RowOf(target);
+    setCurrentCell(now >= 0 ? now : std::min(row, m_model->rowCount() - 1), SelectedIndex());
+    scrollTo(currentIndex());
+}
+
+void TqxDBGridV::moveBy(int delta)
+{
+    moveTo(std::max(0, CurrentRecord()) + delta);
+}
+
+bool TqxDBGridV::canAppend() const
+{
+    return !m_readOnly && (m_options & dgEditing) && m_model->CanModify();
+}
+
+void TqxDBGridV::ClearRecordSelection()
+{
+    if (!(m_options & dgMultiSelect))
+        return;
+    m_bookmarks->Clear();
+    m_selecting = false;
+}
+
+void TqxDBGridV::moveWithSelection(int direction, bool select, Qt::KeyboardModifiers mods)
+{
+    const int cur = CurrentRecord();
+    if ((m_options & dgMultiSelect) && m_model->Active() && select && (mods & Qt::ShiftModifier) && cur >= 0) {
+        if (!m_selecting) {
+            m_selectionAnchor = m_model->RowIdAt(cur);
+            m_bookmarks->SelectRow(cur, true);
+            m_selecting = true;
+            moveBy(direction);
+            m_bookmarks->SelectRow(CurrentRecord(), true);
+            return;
+        }
+        const int anchor = m_model->RowOf(m_selectionAnchor);
+        const bool away = cur == anchor || (direction > 0 ? cur > anchor : cur < anchor);
+        if (away) {
+            moveBy(direction);
+            m_bookmarks->SelectRow(CurrentRecord(), true);
+        } else {
+            m_bookmarks->SelectRow(cur, false);
+            moveBy(direction);
+        }
+        return;
+    }
+    ClearRecordSelection();
+    moveBy(direction);
+}
+
+void TqxDBGridV::NextRecord(bool select, Qt::KeyboardModifiers mods)
+{
+    const int cur = CurrentRecord();
+    const bool atEnd = cur >= m_model->rowCount() - 1;
+    if (m_model->State() == TDataSetState::dsInsert && !m_model->Modified()) {
+        // An untouched new record: at the end nothing more, elsewhere it goes.
+        if (atEnd)
+            return;
+        m_model->Cancel();
+    } else {
+        moveWithSelection(+1, select, mods);
+    }
+    if (atEnd && CurrentRecord() == m_model->rowCount() - 1 && m_model->State() == TDataSetState::dsBrowse
+        && canAppend()) {
+        const int row = m_model->Append();
+        setCurrentCell(row, SelectedIndex());
+        scrollTo(currentIndex());
+    }
+}
+
+void TqxDBGridV::PriorRecord(bool select, Qt::KeyboardModifiers mods)
+{
+    const int cur = CurrentRecord();
+    if (m_model->State() == TDataSetState::dsInsert && !m_model->Modified()
+        && cur == m_model->rowCount() - 1) {
+        m_model->Cancel();
+        setCurrentCell(m_model->rowCount() - 1, SelectedIndex());
+        return;
+    }
+    moveWithSelection(-1, select, mods);
+}
+
+bool TqxDBGridV::isTabStop(int col) const
+{
+    return !isColumnHidden(col) && columnWidth(col) > 0 && !m_readOnly && m_model->Active()
+        && m_model->CanModifyColumn(col);
+}
+
+void TqxDBGridV::tabMove(bool back)
+{
+    const int cols = m_model->columnCount();
+    if (cols == 0)
+        return;
+    const int start = SelectedIndex();
+    int col = start;
+    for (;;) {
+        col += back ? -1 : 1;
+        if (col >= cols) {
+            NextRecord(false, Qt::NoModifier);
+            col = 0;
+        } else if (col < 0) {
+            PriorRecord(false, Qt::NoModifier);
+            col = cols - 1;
+        }
+        if (col == start)
+            return;
+        if (isTabStop(col))
+            break;
+    }
+    MoveToDataColumn(col, 0, QApplication::keyboardModifiers(), true);
+}
+
+void TqxDBGridV::MoveToDataColumn(int col, int direction, Qt::KeyboardModifiers mods, bool tab)
+{
+    if (!m_model || m_model->columnCount() == 0)
+        return;
+    if (!updateRecord())
+        return;
+    const int cols = m_model->columnCount();
+    col = std::clamp(col, 0, cols - 1);
+    if (direction != 0) {
+        while (col >= 0 && col < cols && (isColumnHidden(col) || columnWidth(col) <= 0))
+            col += direction;
+        if (col < 0 || col >= cols)
+            return;
+    }
+    if (col != SelectedIndex()) {
+        if (!m_inColExit) {
+            m_inColExit = true;
+            const int before = SelectedIndex();
+            emit OnColExit();
+            m_inColExit = false;
+            if (SelectedIndex() != before)
+                return;
+        }
+        if (state() == QAbstractItemView::EditingState && !(m_options & dgAlwaysShowEditor))
+            if (QWidget *w = QApplication::focusWidget(); w && w != this && isAncestorOf(w))
+                closeEditor(w, QAbstractItemDelegate::NoHint);
+        setCurrentCell(std::max(0, CurrentRecord()), col);
+        scrollTo(currentIndex());
+        emit OnColEnter();
+    }
+    if (!(mods & Qt::ShiftModifier) || tab)
+        m_range.ColStart = col;
+    m_range.ColEnd = col;
+    m_range.WholeRowSelect = mods & Qt::ControlModifier;
+    if (m_model->Active() && CurrentRecord() >= 0)
+        m_bookmarks->SelectRow(CurrentRecord(), !(mods & Qt::ControlModifier));
+    InvalidateRecords();
+}
+
+bool TqxDBGridV::ConfirmDelete()
+{
+    if (!(m_options & dgConfirmDelete))
+        return true;
+    const QString text = m_bookmarks->Count() < 2 ? QStringLiteral("レコードを削除しますか？")
+                                                  : QStringLiteral("選択されたレコードをすべて削除してよいですか？");
+    return qxui::Dialogs::message(text, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
+                                  QMessageBox::Ok, this)
+        != QMessageBox::Cancel;
+}
+
+void TqxDBGridV::KeyDown(int key, Qt::KeyboardModifiers mods)
+{
+    qxui::guarded([&] { keyDown(key, mods); });
+}
+
+void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
+{
+    if (!m_model || !m_model->Active())
+        return;
+    if (layoutDirection() == Qt::RightToLeft && (key == Qt::Key_Left || key == Qt::Key_Right))
+        key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const int cols = m_model->columnCount();
+    const bool rowSelect = m_options & dgRowSelect;
+    if (ctrl) {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+            ClearRecordSelection();
+            moveTo(rowAt(0) >= 0 ? rowAt(0) : 0);
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_PageDown: {
+            ClearRecordSelection();
+            const int last = rowAt(viewport()->height() - 1);
+            moveTo(last >= 0 ? last : m_model->rowCount() - 1);
+            break;
+        }
+        case Qt::Key_Left:
+            MoveToDataColumn(0, +1, mods);
+            break;
+        case Qt::Key_Right:
+            MoveToDataColumn(cols - 1, -1, mods);
+            break;
+        case Qt::Key_Home:
+            ClearRecordSelection();
+            moveTo(0);
+            break;
+        case Qt::Key_End:
+            ClearRecordSelection();
+            moveTo(m_model->rowCount() - 1);
+            break;
+        case Qt::Key_Delete:
+            if (!m_readOnly && m_model->rowCount() > 0 && m_model->CanModify() && ConfirmDelete()) {
+                if (m_bookmarks->Count() > 0)
+                    m_bookmarks->Delete();
+                else
+                    m_model->Delete(CurrentRecord());
+                if (m_model->rowCount() > 0 && CurrentRecord() < 0)
+                    setCurrentCell(0, SelectedIndex());
+                InvalidateRecords();
+            }
+            break;
+        case Qt::Key_C:
+        case Qt::Key_Insert:
+            CopyToClipboard();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Up:
+        PriorRecord(true, mods);
+        break;
+    case Qt::Key_Down:
+        NextRecord(true, mods);
+        break;
+    case Qt::Key_Left:
+        if (rowSelect)
+            PriorRecord(false, mods);
+        else
+            MoveToDataColumn(SelectedIndex() - 1, -1, mods);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (rowSelect)
+            NextRecord(false, mods);
+        else
+            MoveToDataColumn(SelectedIndex() + 1, +1, mods);
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!(mods & Qt::AltModifier))
+            tabMove(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
+        break;
+    case Qt::Key_PageUp:
+        ClearRecordSelection();
+        moveBy(-visibleRows());
+        break;
+    case Qt::Key_PageDown:
+        ClearRecordSelection();
+        moveBy(visibleRows());
+        break;
+    case Qt::Key_Home:
+        if (cols == 1 || rowSelect) {
+            ClearRecordSelection();
+            moveTo(0);
+        } else {
+            MoveToDataColumn(0, +1, mods);
+        }
+        break;
+    case Qt::Key_End:
+        if (cols == 1 || rowSelect) {
+            ClearRecordSelection();
+            moveTo(m_model->rowCount() - 1);
+        } else {
+            MoveToDataColumn(cols - 1, -1, mods);
+        }
+        break;
+    case Qt::Key_Insert:
+        if (!m_readOnly && (m_options & dgEditing) && m_model->CanModify()) {
+            ClearRecordSelection();
+            if (!leaveRecord())
+                break;
+            const int row = m_model->Insert(std::max(0, CurrentRecord()));
+            setCurrentCell(row, SelectedIndex());
+            scrollTo(currentIndex());
+        }
+        break;
+    case Qt::Key_Escape:
+        m_model->Cancel();
+        ClearRecordSelection();
+        if (m_model->rowCount() > 0 && CurrentRecord() < 0)
+            setCurrentCell(m_model->rowCount() - 1, SelectedIndex());
+        InvalidateRecords();
+        break;
+    case Qt::Key_F2:
+        edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void TqxDBGridV::keyPressEvent(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Copy)) {
+        qxui::guarded([&] { CopyToClipboard(); });
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
+    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+    case Qt::Key_Insert: case Qt::Key_Escape: case Qt::Key_F2: case Qt::Key_Delete:
+    case Qt::Key_Return: case Qt::Key_Enter:
+        KeyDown(e->key(), e->modifiers());
+        return;
+    case Qt::Key_Tab: case Qt::Key_Backtab:
+        if (m_options & dgTabs) {
+            KeyDown(e->key(), e->modifiers());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (e->modifiers() & Qt::ControlModifier) {
+        KeyDown(e->key(), e->modifiers());
+        return;
+    }
+    // Typed characters open the cell editor.
+    QTableView::keyPressEvent(e);
+}
+
+bool TqxDBGridV::event(QEvent *e)
+{
+    // Tab belongs to the grid while it moves between cells.
+    if (e->type() == QEvent::KeyPress && (m_options & dgTabs)) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
+            keyPressEvent(ke);
+            return true;
+        }
+    }
+    return QTableView::event(e);
+}
+
+void TqxDBGridV::editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled)
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    auto leaveEditor = [&](bool write) {
+        if (write && !updateRecord())
+            return false;
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    };
+    if (e->matches(QKeySequence::Copy) && m_bookmarks->Count() > 0) {
+        *handled = true;
+        qxui::guarded([&] { CopyToClipboard(); });
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Escape:
+        *handled = true;
+        // Esc first gives the cell its value back, then cancels the record.
+        if (editor->text() != m_model->EditText(currentIndex().row(), currentIndex().column())) {
+            editor->setText(m_model->EditText(currentIndex().row(), currentIndex().column()));
+            editor->selectAll();
+            return;
+        }
+        leaveEditor(false);
+        KeyDown(key, mods);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        *handled = true;
+        if (leaveEditor(true))
+            KeyDown(key, mods);
+        return;
+    case Qt::Key_Left:
+        if (editor->cursorPosition() == 0 && !editor->hasSelectedText() && !(mods & Qt::ShiftModifier)) {
+            *handled = true;
+            if (leaveEditor(true))
+                KeyDown(key, mods);
+        }
+        return;
+    case Qt::Key_Right:
+        if (editor->cursorPosition() == editor->text().size() && !editor->hasSelectedText()
+            && !(mods & Qt::ShiftModifier)) {
+            *handled = true;
+            if (leaveEditor(true))
+                KeyDown(key, mods);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+bool TqxDBGridV::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (!m_model || !index.isValid())
+        return false;
+    if (trigger == QAbstractItemView::AllEditTriggers || trigger == QAbstractItemView::NoEditTriggers
+        || trigger == QAbstractItemView::CurrentChanged)
+        return QTableView::edit(index, trigger, event);
+    if (!(m_options & dgEditing) || (m_options & dgRowSelect))
+        return false;
+    // The user means to type: a result that cannot be edited says why.
+    if (m_readOnly || !m_model->CanModifyColumn(index.column())) {
+        if (trigger == QAbstractItemView::AnyKeyPressed || trigger == QAbstractItemView::EditKeyPressed) {
+            const QString why = m_readOnly ? QStringLiteral("この結果は読み取り専用です。") : m_model->ReadOnlyReason();
+            qxui::Dialogs::message(why, QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton, this);
+        }
+        return false;
+    }
+    if (index.row() != CurrentRecord() && !leaveRecord())
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void TqxDBGridV::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, int gridX, int row, int col,
+                               bool doubleClick)
+{
+    qxui::guarded([&] {
+        if (!m_model)
+            return;
+        // A right press in the indicator column keeps the selection for the
+        // context menu opened there.
+        if (button == Qt::RightButton && m_bookmarks->Count() > 0 && gridX < IndicatorOffset() + 10)
+            return;
+        if (doubleClick && button == Qt::LeftButton) {
+            emit OnDblClick();
+            return;
+        }
+        if (focusPolicy() == Qt::NoFocus || !isEnabled())
+            return;
+        setFocus(Qt::MouseFocusReason);
+        m_selectedCell = QPoint(col < 0 ? (row < 0 ? -1 : 0) : col + IndicatorOffset(),
+                                row < 0 ? -1 : row + TitleOffset());
+        if (row < 0 || !m_model->Active())
+            return;
+        const QModelIndex before = currentIndex();
+        const int oldRow = CurrentRecord();
+        if (row != oldRow) {
+            const pg::RowId target = m_model->RowIdAt(row);
+            moveTo(row);
+            if (m_model->RowOf(target) != CurrentRecord())
+                return;   // the record could not be left
+        } else if (!updateRecord()) {
+            return;
+        }
+        if (col >= 0)
+            MoveToDataColumn(col, 0, mods);
+        if (m_options & dgMultiSelect) {
+            m_selecting = false;
+            const bool indicator = col < 0;
+            if (mods & Qt::ControlModifier) {
+                m_bookmarks->SetCurrentRowSelected(!m_bookmarks->CurrentRowSelected());
+            } else if (mods & Qt::ShiftModifier) {
+                m_bookmarks->Clear();
+                const int from = std::min(oldRow < 0 ? row : oldRow, CurrentRecord());
+                const int to = std::max(oldRow < 0 ? row : oldRow, CurrentRecord());
+                m_bookmarks->SelectRange(from, to);
+                m_range.ColEnd = SelectedIndex();
+                m_range.WholeRowSelect = indicator;
+            } else {
+                m_bookmarks->Clear();
+                if (indicator)
+                    m_bookmarks->SetCurrentRowSelected(true);
+                m_range.WholeRowSelect = indicator;
+            }
+        }
+        InvalidateRecords();
+        // A left press on the current cell (or any, with the editor always
+        // shown) opens the editor.
+        if (button == Qt::LeftButton && col >= 0
+            && ((before.isValid() && before == currentIndex()) || (m_options & dgAlwaysShowEditor)))
+            edit(currentIndex(), QAbstractItemView::SelectedClicked, nullptr);
+    });
+}
+
+void TqxDBGridV::mousePressEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    const QModelIndex i = indexAt(p);
+    const int gridX = p.x() + (m_indicator->isVisible() ? m_indicator->width() : 0);
+    GridMouseDown(e->button(), e->modifiers(), gridX, i.isValid() ? i.row() : -1, i.isValid() ? i.column() : -1,
+                  false);
+}
+
+void TqxDBGridV::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    const QModelIndex i = indexAt(p);
+    GridMouseDown(e->button(), e->modifiers(), p.x() + IndicatorOffset() * IndicatorWidth,
+                  i.isValid() ? i.row() : -1, i.isValid() ? i.column() : -1, true);
+}
+
+void TqxDBGridV::mouseMoveEvent(QMouseEvent *) {}
+
+void TqxDBGridV::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        const QModelIndex i = indexAt(e->position().toPoint());
+        if (i.isValid())
+            emit OnCellClick(SelectedIndex());
+    }
+}
+
+void TqxDBGridV::wheelEvent(QWheelEvent *e)
+{
+    // One record per wheel step, as the arrow keys without a modifier.
+    const int steps = e->angleDelta().y() / 120;
+    for (int i = 0; i < std::abs(steps); ++i)
+        KeyDown(steps < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    e->accept();
+}
+
+void TqxDBGridV::focusOutEvent(QFocusEvent *e)
+{
+    QWidget *to = QApplication::focusWidget();
+    const bool toOwnEditor = to && to != this && isAncestorOf(to);
+    if (!toOwnEditor && m_model && m_model->Active() && (m_options & dgCancelOnExit)
+        && m_model->State() == TDataSetState::dsInsert && !m_model->Modified())
+        m_model->Cancel();
+    QTableView::focusOutEvent(e);
+}
+
+QString TqxDBGridV::CopyText() const
+{
+    if (!m_model || !m_model->Active())
+        return QString();
+    if (m_bookmarks->Count() == 0) {
+        const QModelIndex i = currentIndex();
+        return i.isValid() ? m_model->ValueText(i.row(), i.column()) : QString();
+    }
+    return BlockCopyText(*m_model, *m_bookmarks, m_range, [this](int c) { return !isColumnHidden(c); });
+}
+
+void TqxDBGridV::CopyToClipboard()
+{
+    if (!m_model || !m_model->Active())
+        return;
+    if (m_bookmarks->Count() == 0 && !currentIndex().isValid())
+        return;
+    const_cast<TqxDBGridV *>(this)->updateRecord();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString text;
+    try {
+        text = CopyText();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    QApplication::clipboard()->setText(text);
+}
+
+void TqxDBGridV::SelectAll()
+{
+    if (!m_model || !m_model->Active() || !(m_options & dgMultiSelect))
+        return;
+    m_bookmarks->SelectRange(0, m_model->rowCount() - 1);
+    m_range.ColStart = 0;
+    m_range.ColEnd = std::max(0, m_model->columnCount() - 1);
+    InvalidateRecords();
+}

@@ -1,0 +1,744 @@
+#include "qxdbgrid_model.h"
+
+#include "qxexcept.h"
+
+#include <QBrush>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+bool isNumericKind(pg::FieldKind k)
+{
+    return k == pg::FieldKind::Integer || k == pg::FieldKind::LargeInt || k == pg::FieldKind::Float
+        || k == pg::FieldKind::Numeric;
+}
+
+// The server sends bytea as "\x" followed by hexadecimal digits (or, with
+// bytea_output = escape, octal escapes); both come back as the real bytes.
+QByteArray byteaBytes(const char *p, int len)
+{
+    if (len >= 2 && p[0] == '\\' && p[1] == 'x')
+        return QByteArray::fromHex(QByteArray::fromRawData(p + 2, len - 2));
+    QByteArray out;
+    out.reserve(len);
+    for (int i = 0; i < len; ++i) {
+        if (p[i] != '\\') {
+            out.append(p[i]);
+        } else if (i + 1 < len && p[i + 1] == '\\') {
+            out.append('\\');
+            ++i;
+        } else if (i + 3 < len) {
+            out.append(char(((p[i + 1] - '0') << 6) | ((p[i + 2] - '0') << 3) | (p[i + 3] - '0')));
+            i += 3;
+        }
+    }
+    return out;
+}
+
+QString plural(const QString &text, qint64 n)
+{
+    return text.arg(n);
+}
+
+} // namespace
+
+QString QuoteExactIdent(const QString &name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+namespace {
+
+// The WHERE clause that finds the record as it was read: by its primary key
+// when the result holds it, otherwise by every column's old value.
+QString whereClause(const TWriteTarget &t, const QVector<pg::Value> &oldValues, QVector<pg::Value> &params)
+{
+    QStringList conds;
+    auto addCond = [&](int c) {
+        params.append(oldValues.value(c));
+        const QString p = QStringLiteral(":p%1").arg(params.size());
+        const QString col = QuoteExactIdent(t.columns[c]);
+        if (!t.keyColumns.isEmpty())
+            conds << col + QStringLiteral(" = ") + p;
+        else if (t.compareAsText.value(c))
+            conds << QStringLiteral("CAST(%1 AS text) IS NOT DISTINCT FROM CAST(%2 AS text)").arg(col, p);
+        else
+            conds << col + QStringLiteral(" IS NOT DISTINCT FROM ") + p;
+    };
+    if (!t.keyColumns.isEmpty()) {
+        for (int c : t.keyColumns)
+            addCond(c);
+    } else {
+        // A column the result shows twice is compared once.
+        QSet<QString> seen;
+        for (int c = 0; c < t.columns.size(); ++c)
+            if (!seen.contains(t.columns[c])) {
+                seen.insert(t.columns[c]);
+                addCond(c);
+            }
+    }
+    const QString cond = conds.join(QLatin1String(" AND "));
+    if (t.keyColumns.isEmpty() && t.pickOneOfEqual)
+        return QStringLiteral("(tableoid, ctid) = (SELECT tableoid, ctid FROM %1 WHERE %2 LIMIT 1)").arg(t.table, cond);
+    return cond;
+}
+
+QString returningList(const TWriteTarget &t)
+{
+    QStringList cols;
+    for (const QString &c : t.columns)
+        cols << QuoteExactIdent(c);
+    return cols.join(QLatin1String(", "));
+}
+
+} // namespace
+
+TWriteStatement BuildUpdateSQL(const TWriteTarget &t, const QVector<pg::Value> &oldValues,
+                               const QVector<pg::Value> &newValues)
+{
+    TWriteStatement st;
+    QStringList sets;
+    QSet<QString> seen;
+    for (int c = 0; c < t.columns.size(); ++c) {
+        if (newValues.value(c) == oldValues.value(c) || seen.contains(t.columns[c]))
+            continue;
+        seen.insert(t.columns[c]);
+        st.params.append(newValues.value(c));
+        sets << QuoteExactIdent(t.columns[c]) + QStringLiteral(" = :p%1").arg(st.params.size());
+    }
+    if (sets.isEmpty())
+        return TWriteStatement();
+    const QString where = whereClause(t, oldValues, st.params);
+    st.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                 .arg(t.table, sets.join(QLatin1String(", ")), where, returningList(t));
+    return st;
+}
+
+TWriteStatement BuildDeleteSQL(const TWriteTarget &t, const QVector<pg::Value> &oldValues)
+{
+    TWriteStatement st;
+    const QString where = whereClause(t, oldValues, st.params);
+    st.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.table, where);
+    return st;
+}
+
+TWriteStatement BuildInsertSQL(const TWriteTarget &t, const QVector<pg::Value> &values,
+                               const QVector<bool> &assigned)
+{
+    TWriteStatement st;
+    QStringList cols, vals;
+    QSet<QString> seen;
+    for (int c = 0; c < t.columns.size(); ++c) {
+        if (!assigned.value(c) || seen.contains(t.columns[c]))
+            continue;
+        seen.insert(t.columns[c]);
+        st.params.append(values.value(c));
+        cols << QuoteExactIdent(t.columns[c]);
+        vals << QStringLiteral(":p%1").arg(st.params.size());
+    }
+    // Columns nothing was typed into get their defaults (serial, identity,
+    // DEFAULT clauses); RETURNING brings them into the grid.
+    if (cols.isEmpty())
+        st.sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(t.table, returningList(t));
+    else
+        st.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                     .arg(t.table, cols.join(QLatin1String(", ")), vals.join(QLatin1String(", ")),
+                          returningList(t));
+    return st;
+}
+
+// ---- the model ----
+
+TqxGridModel::TqxGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+TqxGridModel::~TqxGridModel()
+{
+    if (m_query)
+        m_query->onRowsArrived = nullptr;
+}
+
+void TqxGridModel::setQuery(pg::Query *query)
+{
+    if (m_query)
+        m_query->onRowsArrived = nullptr;
+    m_query = query;
+    Resync();
+}
+
+void TqxGridModel::Resync()
+{
+    beginResetModel();
+    m_active = m_query && m_query->active();
+    m_rowCount = m_active ? int(m_query->rows().rowCount()) : 0;
+    m_state = m_active ? TDataSetState::dsBrowse : TDataSetState::dsInactive;
+    m_modified = false;
+    m_target = TWriteTarget();
+    m_posValid = false;
+    endResetModel();
+    emit stateChanged();
+}
+
+void TqxGridModel::Open()
+{
+    if (!m_query)
+        return;
+    // A record being edited is written first; when that fails the rows stay.
+    if (m_active)
+        CheckBrowseMode();
+    beginResetModel();
+    m_active = false;
+    m_rowCount = 0;
+    m_state = TDataSetState::dsInactive;
+    m_modified = false;
+    m_target = TWriteTarget();
+    m_posValid = false;
+    m_query->close();
+    endResetModel();
+    // While rows arrive the views learn of them a few times a second: every
+    // notice lays out and repaints the grid, which would otherwise cost more
+    // than the rows themselves.
+    m_query->onRowsArrived = [this](qint64 n) {
+        if (m_rowCount > 0 && m_lastTold.isValid() && m_lastTold.elapsed() < 250)
+            return;
+        rowsArrived(n);
+        m_lastTold.start();
+    };
+    m_fetching = true;
+    m_lastTold.invalidate();
+    try {
+        m_query->open();
+    } catch (...) {
+        m_fetching = false;
+        m_query->onRowsArrived = nullptr;
+        Resync();
+        throw;
+    }
+    m_fetching = false;
+    m_query->onRowsArrived = nullptr;
+    // Columns are known only now when no row arrived.
+    if (m_rowCount == 0 && columnCount() > 0) {
+        beginResetModel();
+        endResetModel();
+    }
+    rowsArrived(m_query->rows().rowCount());
+    m_active = true;
+    setState(TDataSetState::dsBrowse);
+}
+
+void TqxGridModel::Close()
+{
+    if (m_active)
+        CheckBrowseMode();
+    if (m_query)
+        m_query->close();
+    Resync();
+}
+
+void TqxGridModel::rowsArrived(qint64 count)
+{
+    if (count > m_rowCount) {
+        const bool first = m_rowCount == 0;
+        if (first) {
+            // The first rows also bring the columns.
+            beginResetModel();
+            m_rowCount = int(count);
+            endResetModel();
+        } else {
+            beginInsertRows(QModelIndex(), m_rowCount, int(count) - 1);
+            m_rowCount = int(count);
+            endInsertRows();
+        }
+        emit rowsFetched(m_rowCount);
+    }
+}
+
+int TqxGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int TqxGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_query ? 0 : m_query->rows().fieldCount();
+}
+
+pg::FieldKind TqxGridModel::Kind(int col) const
+{
+    return m_query->rows().fields().value(col).kind;
+}
+
+QString TqxGridModel::FieldName(int col) const
+{
+    return m_query->rows().fields().value(col).name;
+}
+
+pg::RowId TqxGridModel::RowIdAt(int row) const
+{
+    return m_query->rows().rowId(row);
+}
+
+void TqxGridModel::rebuildPositions() const
+{
+    const pg::RowStore &s = m_query->rows();
+    m_posById.clear();
+    for (qint64 i = 0; i < s.rowCount(); ++i) {
+        const pg::RowId id = s.rowId(i);
+        if (id >= m_posById.size())
+            m_posById.resize(size_t(id) + 1, -1);
+        m_posById[id] = qint32(i);
+    }
+    m_posValid = true;
+}
+
+int TqxGridModel::RowOf(pg::RowId id) const
+{
+    if (!m_query)
+        return -1;
+    // An id found at its own position needs no map (rows only appended, or
+    // an id before every local insert); the map is rebuilt lazily after rows
+    // were inserted or deleted.
+    const pg::RowStore &s = m_query->rows();
+    if (qint64(id) < m_rowCount && qint64(id) < s.rowCount() && s.rowId(id) == id)
+        return int(id);
+    if (!m_posValid)
+        rebuildPositions();
+    if (id >= m_posById.size())
+        return -1;
+    const int pos = m_posById[id];
+    return pos < m_rowCount ? pos : -1;
+}
+
+bool TqxGridModel::IsNull(int row, int col) const
+{
+    return m_query->rows().isNull(row, col);
+}
+
+QString TqxGridModel::ValueText(int row, int col) const
+{
+    int len = 0;
+    const char *p = m_query->rows().data(row, col, &len);
+    if (!p)
+        return QString();
+    if (Kind(col) == pg::FieldKind::Blob)
+        return QString::fromLatin1(byteaBytes(p, len).toHex().toUpper());
+    return QString::fromUtf8(p, len);
+}
+
+QVariant TqxGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rowCount)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: {
+        // Only what fits in a cell is drawn; a huge value is cut for painting.
+        int len = 0;
+        const char *p = m_query->rows().data(index.row(), index.column(), &len);
+        if (!p)
+            return QString();
+        if (Kind(index.column()) == pg::FieldKind::Blob)
+            return QString::fromLatin1(byteaBytes(p, std::min(len, 2050)).toHex().toUpper());
+        return QString::fromUtf8(p, std::min(len, 4000));
+    }
+    case Qt::EditRole:
+        return EditText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return int(isNumericKind(Kind(index.column())) ? Qt::AlignRight | Qt::AlignVCenter
+                                                       : Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TqxGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || !m_query)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return FieldName(section);
+    return QVariant();
+}
+
+Qt::ItemFlags TqxGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Only the structural test here: flags are asked while painting, when
+    // no statement may be sent.
+    if (!m_readOnly && m_active) {
+        const auto &fields = m_query->rows().fields();
+        const pg::FieldDef &d = fields[index.column()];
+        if (d.tableOid != 0 && d.tableColumn > 0 && fields.first().tableOid == d.tableOid)
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+// ---- editability ----
+
+void TqxGridModel::ensureTarget() const
+{
+    if (m_target.loaded || !m_query)
+        return;
+    TWriteTarget t;
+    t.loaded = true;
+    const auto &fields = m_query->rows().fields();
+    const unsigned table = fields.isEmpty() ? 0 : fields.first().tableOid;
+    for (const pg::FieldDef &d : fields) {
+        if (d.tableOid == 0 || d.tableColumn <= 0 || d.tableOid != table) {
+            t.reason = QStringLiteral("この結果は一つの表の列だけから成っていないため（結合、式、集計など）、編集できません。");
+            m_target = t;
+            return;
+        }
+    }
+    if (fields.isEmpty()) {
+        t.reason = QStringLiteral("この結果には列がないため、編集できません。");
+        m_target = t;
+        return;
+    }
+    pg::Connection *conn = m_query->connection();
+    try {
+        pg::Query q(conn);
+        q.setSQL(QStringLiteral("SELECT n.nspname, c.relname, c.relkind IN ('r', 'p') FROM pg_catalog.pg_class c "
+                                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = CAST(:oid AS oid)"));
+        q.paramByName(QStringLiteral("oid")).setAsInteger(table);
+        q.open();
+        if (q.eof()) {
+            t.reason = QStringLiteral("元の表が見つからないため、編集できません。");
+            m_target = t;
+            return;
+        }
+        t.table = QuoteExactIdent(q.fields(0).asString()) + QLatin1Char('.') + QuoteExactIdent(q.fields(1).asString());
+        const bool plainTable = q.fields(2).asBoolean();
+
+        // Column names, and whether a column's type has an equality at all (a
+        // default b-tree or hash operator class); types without one (json,
+        // xml, geometric, arrays) are compared through their text form.
+        const bool v12 = conn->serverVersion() >= 120000;
+        q.setSQL(QStringLiteral(
+                     "SELECT a.attnum, a.attname, %1 AS generated, "
+                     "t.typcategory <> 'A' AND EXISTS (SELECT 1 FROM pg_catalog.pg_opclass oc "
+                     "  JOIN pg_catalog.pg_am am ON am.oid = oc.opcmethod "
+                     "  WHERE am.amname IN ('btree', 'hash') AND oc.opcdefault "
+                     "  AND oc.opcintype = CASE WHEN t.typtype = 'd' THEN t.typbasetype "
+                     "                          WHEN t.typtype = 'e' THEN CAST('anyenum' AS regtype) "
+                     "                          ELSE t.oid END) AS has_eq "
+                     "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                     "WHERE a.attrelid = CAST(:oid AS oid) AND a.attnum > 0 AND NOT a.attisdropped")
+                     .arg(v12 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false")));
+        q.paramByName(QStringLiteral("oid")).setAsInteger(table);
+        q.open();
+        QHash<int, QString> names;
+        QHash<int, bool> hasEq;
+        for (q.first(); !q.eof(); q.next()) {
+            names.insert(q.fields(0).asInteger(), q.fields(1).asString());
+            hasEq.insert(q.fields(0).asInteger(), q.fields(3).asBoolean());
+        }
+        QSet<int> shown;
+        for (const pg::FieldDef &d : fields) {
+            shown.insert(d.tableColumn);
+            t.columns.append(names.value(d.tableColumn));
+            // Equal is not always the same: 1.0 = 1.00, 0 = -0, '1 day' =
+            // '24 hours', and an extension's type may ignore case. Only kinds
+            // whose equality means the same value as read compare by it.
+            bool identity = false;
+            switch (d.kind) {
+            case pg::FieldKind::String: case pg::FieldKind::Integer: case pg::FieldKind::LargeInt:
+            case pg::FieldKind::Boolean: case pg::FieldKind::Date: case pg::FieldKind::Time:
+            case pg::FieldKind::DateTime: case pg::FieldKind::Blob: case pg::FieldKind::Uuid:
+                identity = true;
+                break;
+            default:
+                break;
+            }
+            t.compareAsText.append(!(identity && hasEq.value(d.tableColumn)));
+        }
+
+        // The primary key, when the result holds all its columns.
+        q.setSQL(QStringLiteral("SELECT CAST(unnest(i.indkey) AS int) FROM pg_catalog.pg_index i "
+                                "WHERE i.indrelid = CAST(:oid AS oid) AND i.indisprimary"));
+        q.paramByName(QStringLiteral("oid")).setAsInteger(table);
+        q.open();
+        QVector<int> keys;
+        bool haveAll = !q.eof();
+        for (q.first(); !q.eof(); q.next()) {
+            const int att = q.fields(0).asInteger();
+            int found = -1;
+            for (int c = 0; c < fields.size() && found < 0; ++c)
+                if (fields[c].tableColumn == att)
+                    found = c;
+            if (found < 0)
+                haveAll = false;
+            keys.append(found);
+        }
+        if (haveAll)
+            t.keyColumns = keys;
+        t.pickOneOfEqual = plainTable && shown.size() == names.size();
+    } catch (const pg::Error &e) {
+        // Not kept: the next attempt asks the server again.
+        t.reason = QStringLiteral("編集のための表の情報を読めません: ") + e.message();
+        t.loaded = false;
+    }
+    m_target = t;
+}
+
+bool TqxGridModel::CanModify() const
+{
+    // Nothing is written while the connection is still busy with the rows.
+    if (m_readOnly || !m_active || !m_query || m_fetching)
+        return false;
+    ensureTarget();
+    return m_target.reason.isEmpty();
+}
+
+QString TqxGridModel::ReadOnlyReason() const
+{
+    if (!m_active)
+        return QStringLiteral("データセットは閉じているため, この操作は実行できません");
+    if (m_readOnly)
+        return QStringLiteral("この結果は読み取り専用です。");
+    ensureTarget();
+    return m_target.reason;
+}
+
+bool TqxGridModel::CanModifyColumn(int col) const
+{
+    return col >= 0 && col < columnCount() && CanModify();
+}
+
+void TqxGridModel::requireModifiable() const
+{
+    if (!CanModify())
+        throw qxui::Error(ReadOnlyReason());
+}
+
+// ---- states ----
+
+void TqxGridModel::setState(TDataSetState s)
+{
+    m_state = s;
+    if (s == TDataSetState::dsBrowse || s == TDataSetState::dsInactive)
+        m_modified = false;
+    emit stateChanged();
+}
+
+int TqxGridModel::EditRow() const
+{
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+        return -1;
+    return RowOf(m_editId);
+}
+
+void TqxGridModel::Edit(int row)
+{
+    if (m_state != TDataSetState::dsBrowse || row < 0 || row >= m_rowCount)
+        return;
+    requireModifiable();
+    m_editId = RowIdAt(row);
+    m_modified = false;
+    setState(TDataSetState::dsEdit);
+}
+
+int TqxGridModel::Insert(int row)
+{
+    CheckBrowseMode();
+    requireModifiable();
+    row = std::clamp(row, 0, m_rowCount);
+    beginInsertRows(QModelIndex(), row, row);
+    m_editId = m_query->rows().insertRow(row, QVector<pg::Value>(columnCount()));
+    ++m_rowCount;
+    m_posValid = false;
+    endInsertRows();
+    m_assigned = QVector<bool>(columnCount(), false);
+    m_modified = false;
+    setState(TDataSetState::dsInsert);
+    return row;
+}
+
+int TqxGridModel::Append()
+{
+    return Insert(m_rowCount);
+}
+
+void TqxGridModel::SetValue(int row, int col, const pg::Value &value)
+{
+    if (row < 0 || row >= m_rowCount || col < 0 || col >= columnCount())
+        return;
+    const pg::RowId id = RowIdAt(row);
+    if ((m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) && id != m_editId)
+        CheckBrowseMode();
+    if (m_state == TDataSetState::dsBrowse)
+        Edit(row);
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+        return;
+    QVector<pg::Value> vals = m_query->rows().values(id);
+    if (m_state == TDataSetState::dsInsert)
+        m_assigned[col] = true;
+    if (vals[col] == value && m_state != TDataSetState::dsInsert)
+        return;
+    vals[col] = value;
+    m_query->rows().setValues(id, vals);
+    m_modified = true;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    emit stateChanged();
+}
+
+void TqxGridModel::SetEditText(int row, int col, const QString &text)
+{
+    if (row < 0 || row >= m_rowCount)
+        return;
+    // Text equal to what the cell shows changes nothing, so opening and
+    // leaving an editor keeps NULL apart from the empty text.
+    if (text == EditText(row, col))
+        return;
+    pg::Value v;
+    const pg::FieldKind kind = Kind(col);
+    if (kind == pg::FieldKind::Blob) {
+        QString digits = text.trimmed();
+        if (digits.startsWith(QLatin1String("\\x"), Qt::CaseInsensitive))
+            digits = digits.mid(2);
+        digits.remove(QLatin1Char(' '));
+        static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
+        if (!hex.match(digits).hasMatch())
+            throw qxui::Error(QStringLiteral("'%1' は16進数の値ではありません。").arg(text.left(40)));
+        if (!text.isEmpty())
+            v = QByteArray("\\x") + digits.toLatin1().toLower();
+    } else if (!text.isEmpty() || kind == pg::FieldKind::String) {
+        v = text.toUtf8();
+    }
+    SetValue(row, col, v);
+}
+
+bool TqxGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    return qxui::guarded([&] { SetEditText(index.row(), index.column(), value.toString()); });
+}
+
+void TqxGridModel::Cancel()
+{
+    if (m_state == TDataSetState::dsEdit) {
+        m_query->rows().revertRow(m_editId);
+        const int row = RowOf(m_editId);
+        setState(TDataSetState::dsBrowse);
+        if (row >= 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    } else if (m_state == TDataSetState::dsInsert) {
+        const pg::RowId id = m_editId;
+        const int row = RowOf(id);
+        setState(TDataSetState::dsBrowse);
+        if (row >= 0)
+            dropRow(row);
+        emit recordRemoved(id);
+    }
+}
+
+void TqxGridModel::dropRow(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    m_query->rows().deleteRow(row);
+    --m_rowCount;
+    m_posValid = false;
+    endRemoveRows();
+}
+
+void TqxGridModel::CheckBrowseMode()
+{
+    if (m_state == TDataSetState::dsInsert && !m_modified)
+        Cancel();
+    else if (m_state == TDataSetState::dsEdit && !m_modified)
+        setState(TDataSetState::dsBrowse);
+    else if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
+        Post();
+}
+
+QVector<pg::Value> TqxGridModel::runWrite(const TWriteStatement &st, bool returning)
+{
+    pg::Connection *conn = m_query->connection();
+    pg::Query q(conn);
+    q.setSQL(st.sql);
+    for (int i = 0; i < st.params.size(); ++i)
+        q.paramByName(QStringLiteral("p%1").arg(i + 1)).value = st.params[i];
+    // With no block open the statement is its own transaction; inside the
+    // user's block it runs under a savepoint, so a failure leaves the block
+    // and the user's earlier work as they were.
+    conn->startTransaction();
+    QVector<pg::Value> back;
+    try {
+        if (returning)
+            q.open();
+        else
+            q.execSQL();
+        const qint64 n = q.rowsAffected();
+        if (n == 0)
+            throw qxui::Error(QStringLiteral(
+                "対象の行が見つかりません。読み込んだ後に他のセッションで変更または削除された可能性があります。"
+                "この操作は取り消されました。"));
+        if (n != 1)
+            throw qxui::Error(plural(QStringLiteral(
+                "同じ値の行が %1 行あり、1 行に特定できません。この操作は取り消されました。"), n));
+        if (returning && !q.eof())
+            back = q.rows().values(q.rows().rowId(0));
+        conn->commit();
+    } catch (...) {
+        try {
+            conn->rollback();
+        } catch (const std::exception &) {
+            // The first failure (perhaps the lost connection) is the one to show.
+        }
+        throw;
+    }
+    return back;
+}
+
+void TqxGridModel::Post()
+{
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+        return;
+    requireModifiable();
+    pg::RowStore &store = m_query->rows();
+    const pg::RowId id = m_editId;
+    const QVector<pg::Value> now = store.values(id);
+    QVector<pg::Value> back;
+    if (m_state == TDataSetState::dsEdit) {
+        const TWriteStatement st = BuildUpdateSQL(m_target, store.originalValues(id), now);
+        if (!st.sql.isEmpty())
+            back = runWrite(st, true);
+    } else {
+        back = runWrite(BuildInsertSQL(m_target, now, m_assigned), true);
+    }
+    if (back.size() == columnCount())
+        store.setValues(id, back);
+    store.acceptRow(id);
+    const int row = RowOf(id);
+    setState(TDataSetState::dsBrowse);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TqxGridModel::Delete(int row)
+{
+    if (row < 0 || row >= m_rowCount)
+        return;
+    const pg::RowId id = RowIdAt(row);
+    if ((m_state == TDataSetState::dsInsert || m_state == TDataSetState::dsEdit) && id == m_editId) {
+        if (m_state == TDataSetState::dsInsert) {
+            Cancel();
+            return;
+        }
+        Cancel();
+    } else {
+        CheckBrowseMode();
+    }
+    requireModifiable();
+    runWrite(BuildDeleteSQL(m_target, m_query->rows().originalValues(id)), false);
+    const int pos = RowOf(id);
+    if (pos >= 0)
+        dropRow(pos);
+    emit recordRemoved(id);
+}

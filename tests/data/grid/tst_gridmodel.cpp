@@ -1,0 +1,360 @@
+#include "qxtest.h"
+
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "grid/qxdbgrid_model.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+
+#include <memory>
+
+// The grid's data set against the real server: editing, inserting and
+// deleting records written back to their table, and what must never happen
+// to the user's data on the way.
+class TestGridModel : public QObject
+{
+    Q_OBJECT
+
+    QString m_db;
+
+    std::unique_ptr<pg::Connection> connect()
+    {
+        auto c = std::make_unique<pg::Connection>();
+        const auto s = qxtest::server();
+        c->setParam("Server", s.host);
+        c->setParam("Port", s.port);
+        c->setParam("Database", m_db);
+        c->setParam("User_Name", s.user);
+        c->setParam("Password", s.password);
+        c->connect();
+        return c;
+    }
+
+    // Reads one value over its own connection (what another session sees).
+    QString scalar(const QString &sql)
+    {
+        auto c = connect();
+        pg::Query q(c.get());
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? QStringLiteral("<no row>") : (q.fields(0).isNull() ? QStringLiteral("<null>") : q.fields(0).asString());
+    }
+
+    struct Open {
+        std::unique_ptr<pg::Connection> conn;
+        std::unique_ptr<pg::Query> query;
+        std::unique_ptr<TqxGridModel> model;
+    };
+    Open open(const QString &sql)
+    {
+        Open o;
+        o.conn = connect();
+        o.query = std::make_unique<pg::Query>(o.conn.get());
+        o.query->setSQL(sql);
+        o.model = std::make_unique<TqxGridModel>();
+        o.model->setQuery(o.query.get());
+        o.model->Open();
+        return o;
+    }
+
+    static int col(TqxGridModel &m, const QString &name)
+    {
+        for (int c = 0; c < m.columnCount(); ++c)
+            if (m.FieldName(c) == name)
+                return c;
+        return -1;
+    }
+
+    // Expects Post to fail with a message and the record to stay as typed.
+    static QString postFails(TqxGridModel &m)
+    {
+        try {
+            m.Post();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        m_db = qxtest::createDatabase("grid");
+        qxtest::execOn(m_db,
+                       "CREATE TABLE pk(id int PRIMARY KEY, name text, note text);"
+                       "INSERT INTO pk VALUES (1, 'one', 'a'), (2, 'two', 'b'), (3, 'three', 'c');"
+                       "CREATE TABLE dup(a int, b text);"
+                       "INSERT INTO dup VALUES (1, 'same'), (1, 'same'), (2, 'other');"
+                       "CREATE TABLE part(a int, b text, hidden text);"
+                       "INSERT INTO part VALUES (1, 'x', 'h1'), (1, 'x', 'h2');"
+                       "CREATE TABLE ins(id serial PRIMARY KEY, ident int GENERATED ALWAYS AS IDENTITY,"
+                       "  d text DEFAULT 'def', t timestamptz DEFAULT '2020-01-02 03:04:05+00', name text);"
+                       "CREATE TABLE other(id int, x text); INSERT INTO other VALUES (1, 'o');"
+                       "CREATE TABLE rt(marker int, n text, e text, bin bytea, num numeric, ts timestamptz,"
+                       "  jp text, ctl text, js json, x xml, arr int[], pt point);"
+                       "INSERT INTO rt VALUES (1, NULL, '', '\\x00ff0a5c27', 123456789012345678.901234567890,"
+                       "  '2024-02-29 23:59:59.123456+09', '日本語のテキスト', E'a\\tb\\r\\nc\\nd', '{\"k\": [1, 2]}',"
+                       "  '<a>1</a>', '{1,NULL,3}', '(1.5,2)');"
+                       "CREATE TABLE eq(n numeric, f float8, v text);"
+                       "INSERT INTO eq VALUES (1.0, 0, 'a'), (1.00, 0, 'a'), (2, 0, 'b'), (2, '-0', 'b');"
+                       "CREATE SCHEMA \"Sch:1\"; CREATE TABLE \"Sch:1\".\"Weird \"\"T\"\" :p1\"(\"Key:p1\" int PRIMARY KEY, \"列\" text);"
+                       "INSERT INTO \"Sch:1\".\"Weird \"\"T\"\" :p1\" VALUES (1, 'x');"
+                       "CREATE TABLE u(id int PRIMARY KEY, v text NOT NULL);"
+                       "INSERT INTO u VALUES (1, 'u1'), (2, 'u2');");
+    }
+
+    // Edit, insert, delete and cancel on a table with a primary key.
+    void primaryKeyTable()
+    {
+        auto o = open("SELECT id, name, note FROM pk ORDER BY id");
+        TqxGridModel &m = *o.model;
+        QVERIFY(m.CanModify());
+        QCOMPARE(m.rowCount(), 3);
+
+        m.SetEditText(1, 1, "zwei");
+        QCOMPARE(m.State(), TDataSetState::dsEdit);
+        m.Post();
+        QCOMPARE(m.State(), TDataSetState::dsBrowse);
+        QCOMPARE(scalar("SELECT name FROM pk WHERE id = 2"), QString("zwei"));
+        QCOMPARE(scalar("SELECT count(*) FROM pk WHERE name IN ('one', 'three')"), QString("2"));
+
+        // Esc: the edit is discarded, the server never sees it.
+        m.SetEditText(0, 1, "gone");
+        m.Cancel();
+        QCOMPARE(m.ValueText(0, 1), QString("one"));
+        QCOMPARE(scalar("SELECT name FROM pk WHERE id = 1"), QString("one"));
+
+        const int row = m.Append();
+        m.SetEditText(row, 0, "4");
+        m.SetEditText(row, 1, "four");
+        m.Post();
+        QCOMPARE(scalar("SELECT name || '/' || coalesce(note, '<null>') FROM pk WHERE id = 4"), QString("four/<null>"));
+
+        m.Delete(0);
+        QCOMPARE(m.rowCount(), 3);
+        QCOMPARE(scalar("SELECT count(*) FROM pk WHERE id = 1"), QString("0"));
+        QCOMPARE(m.ValueText(0, 1), QString("zwei"));
+
+        // An inserted record nothing was typed into goes when it is left.
+        const int r2 = m.Insert(1);
+        QCOMPARE(m.rowCount(), 4);
+        m.CheckBrowseMode();
+        QCOMPARE(m.rowCount(), 3);
+        QCOMPARE(r2, 1);
+        QCOMPARE(scalar("SELECT count(*) FROM pk"), QString("3"));
+
+        // Running the query again writes the record being edited first.
+        m.SetEditText(0, 2, "kept");
+        m.Open();
+        QCOMPARE(scalar("SELECT note FROM pk WHERE id = 2"), QString("kept"));
+        QCOMPARE(m.State(), TDataSetState::dsBrowse);
+    }
+
+    // Without a key, two rows equal in every column are interchangeable:
+    // editing or deleting one touches exactly one of them.
+    void keylessIdenticalRows()
+    {
+        auto o = open("SELECT a, b FROM dup ORDER BY a");
+        TqxGridModel &m = *o.model;
+        QVERIFY(m.CanModify());
+        m.SetEditText(0, 1, "changed");
+        m.Post();
+        QCOMPARE(scalar("SELECT count(*) FROM dup WHERE b = 'changed'"), QString("1"));
+        QCOMPARE(scalar("SELECT count(*) FROM dup WHERE b = 'same'"), QString("1"));
+        QCOMPARE(m.ValueText(1, 1), QString("same"));
+
+        m.Delete(1);
+        QCOMPARE(scalar("SELECT count(*) FROM dup WHERE b = 'same'"), QString("0"));
+        QCOMPARE(scalar("SELECT count(*) FROM dup"), QString("2"));
+    }
+
+    // Names are written exactly as the catalog spells them, whatever they hold.
+    void quotedNames()
+    {
+        auto o = open("SELECT \"Key:p1\" AS k, \"列\" AS v FROM \"Sch:1\".\"Weird \"\"T\"\" :p1\"");
+        TqxGridModel &m = *o.model;
+        m.SetEditText(0, 1, "y");
+        m.Post();
+        m.SetEditText(0, 0, "2");
+        m.Post();
+        QCOMPARE(scalar("SELECT \"Key:p1\" || \"列\" FROM \"Sch:1\".\"Weird \"\"T\"\" :p1\""), QString("2y"));
+    }
+
+    // Values equal for their type but not the same (1.0 and 1.00, 0 and
+    // -0) tell rows apart: the edited row is the one changed.
+    void equalButNotSameValues()
+    {
+        auto o = open("SELECT n, f, v FROM eq ORDER BY n::text COLLATE \"C\", f::text COLLATE \"C\" DESC");
+        TqxGridModel &m = *o.model;
+        QCOMPARE(m.ValueText(1, 0), QString("1.00"));
+        m.SetEditText(1, 2, "z");
+        m.Post();
+        QCOMPARE(scalar("SELECT n::text FROM eq WHERE v = 'z'"), QString("1.00"));
+        QCOMPARE(m.ValueText(3, 1), QString("-0"));
+        m.SetEditText(3, 2, "y");
+        m.Post();
+        QCOMPARE(scalar("SELECT f::text FROM eq WHERE v = 'y'"), QString("-0"));
+        QCOMPARE(scalar("SELECT count(*) FROM eq WHERE v IN ('a', 'b')"), QString("2"));
+    }
+
+    // When the result lacks a column, equal-looking rows may differ in it:
+    // the statement would touch two rows, so it is rolled back and the user
+    // told; the typed value stays in the grid.
+    void ambiguousRowsRefused()
+    {
+        auto o = open("SELECT a, b FROM part");
+        TqxGridModel &m = *o.model;
+        m.SetEditText(0, 1, "y");
+        const QString msg = postFails(m);
+        QVERIFY2(msg.contains("2 行"), qPrintable(msg));
+        QCOMPARE(scalar("SELECT count(*) FROM part WHERE b = 'x'"), QString("2"));
+        QCOMPARE(m.State(), TDataSetState::dsEdit);
+        QCOMPARE(m.ValueText(0, 1), QString("y"));
+
+        qxui::ScopedResponder answer([](const qxui::DialogRequest &) { return qxui::DialogAnswer(); });
+        QVERIFY(!m.setData(m.index(1, 0), "x"));   // still on the failed record: it must post first
+        m.Cancel();
+        QCOMPARE(m.ValueText(0, 1), QString("x"));
+    }
+
+    // Another session changed the row after it was read: nothing matches,
+    // the post is rolled back, the user is told and keeps what was typed.
+    void rowChangedByAnotherSession()
+    {
+        auto o = open("SELECT a, b FROM dup WHERE a = 2");
+        TqxGridModel &m = *o.model;
+        qxtest::execOn(m_db, "UPDATE dup SET b = 'theirs' WHERE a = 2");
+        m.SetEditText(0, 1, "mine");
+        const QString msg = postFails(m);
+        QVERIFY2(msg.contains("他のセッション"), qPrintable(msg));
+        QCOMPARE(scalar("SELECT b FROM dup WHERE a = 2"), QString("theirs"));
+        QCOMPARE(m.ValueText(0, 1), QString("mine"));
+        QCOMPARE(m.State(), TDataSetState::dsEdit);
+        QVERIFY(!o.conn->inTransaction());
+
+        // A row deleted meanwhile on a keyed table: the same.
+        auto k = open("SELECT id, v FROM u WHERE id = 2");
+        qxtest::execOn(m_db, "DELETE FROM u WHERE id = 2");
+        k.model->SetEditText(0, 1, "late");
+        QVERIFY(postFails(*k.model).contains("他のセッション"));
+        QCOMPARE(scalar("SELECT count(*) FROM u"), QString("1"));
+    }
+
+    // Values of every awkward kind survive a post of the row untouched,
+    // byte for byte, also when they are what finds the row (no key).
+    void untouchedValuesRoundTrip()
+    {
+        const QString before = scalar("SELECT concat_ws('|', coalesce(n, '<null>'), '[' || e || ']', encode(bin, 'hex'),"
+                                      " num::text, ts::text, jp, encode(convert_to(ctl, 'UTF8'), 'hex'), js::text,"
+                                      " x::text, arr::text, pt::text) FROM rt");
+        auto o = open("SELECT * FROM rt");
+        TqxGridModel &m = *o.model;
+        QVERIFY(m.CanModify());
+        const QVector<pg::Value> read = m.Store().values(m.RowIdAt(0));
+        const int n = col(m, "n"), e = col(m, "e"), bin = col(m, "bin");
+        QVERIFY(m.IsNull(0, n));
+        QVERIFY(!m.IsNull(0, e));
+        QCOMPARE(m.EditText(0, bin), QString("00FF0A5C27"));
+        QCOMPARE(m.ValueText(0, col(m, "num")), QString("123456789012345678.901234567890"));
+
+        // Opening editors on NULL and on the empty text changes nothing.
+        m.SetEditText(0, n, "");
+        m.SetEditText(0, e, "");
+        m.SetEditText(0, bin, "00FF0A5C27");
+        QCOMPARE(m.State(), TDataSetState::dsBrowse);
+
+        m.SetEditText(0, col(m, "marker"), "2");
+        m.Post();
+        QCOMPARE(scalar("SELECT marker FROM rt"), QString("2"));
+        const QString after = scalar("SELECT concat_ws('|', coalesce(n, '<null>'), '[' || e || ']', encode(bin, 'hex'),"
+                                     " num::text, ts::text, jp, encode(convert_to(ctl, 'UTF8'), 'hex'), js::text,"
+                                     " x::text, arr::text, pt::text) FROM rt");
+        QCOMPARE(after, before);
+        QVERIFY(before.contains("<null>|[]|00ff0a5c27|123456789012345678.901234567890"));
+        // The grid holds what it read, apart from the edited column.
+        const QVector<pg::Value> now = m.Store().values(m.RowIdAt(0));
+        for (int c = 0; c < read.size(); ++c)
+            if (c != col(m, "marker"))
+                QVERIFY2(now[c] == read[c], qPrintable(m.FieldName(c)));
+
+        // bytea is edited as the hexadecimal digits of its bytes.
+        m.SetEditText(0, bin, "DEADBEEF");
+        m.Post();
+        QCOMPARE(scalar("SELECT encode(bin, 'hex') FROM rt"), QString("deadbeef"));
+        QVERIFY_THROWS_EXCEPTION(qxui::Error, m.SetEditText(0, bin, "XYZ"));
+        // NULL and the empty text stay apart when written.
+        m.SetEditText(0, e, "x");
+        m.SetEditText(0, n, "y");
+        m.Post();
+        m.SetEditText(0, e, "");
+        m.Post();
+        QCOMPARE(scalar("SELECT '[' || e || ']' FROM rt"), QString("[]"));
+        m.SetEditText(0, bin, "");
+        m.Post();
+        QCOMPARE(scalar("SELECT bin FROM rt"), QString("<null>"));
+    }
+
+    // An inserted record shows what the server filled in.
+    void insertShowsServerValues()
+    {
+        auto o = open("SELECT id, ident, d, t, name FROM ins");
+        TqxGridModel &m = *o.model;
+        const int row = m.Append();
+        m.SetEditText(row, 4, "first");
+        m.Post();
+        QCOMPARE(m.ValueText(row, 0), QString("1"));
+        QCOMPARE(m.ValueText(row, 1), QString("1"));
+        QCOMPARE(m.ValueText(row, 2), QString("def"));
+        QVERIFY(m.ValueText(row, 3).startsWith("2020-01-0"));
+        QCOMPARE(scalar("SELECT count(*) FROM ins WHERE name = 'first' AND d = 'def'"), QString("1"));
+        // Editing it again finds it by the key the server gave.
+        m.SetEditText(row, 4, "again");
+        m.Post();
+        QCOMPARE(scalar("SELECT name FROM ins WHERE id = 1"), QString("again"));
+    }
+
+    void joinIsReadOnly()
+    {
+        auto o = open("SELECT p.id, o.x FROM pk p JOIN other o ON o.id = 2 OR true");
+        TqxGridModel &m = *o.model;
+        QVERIFY(!m.CanModify());
+        QVERIFY(m.ReadOnlyReason().contains("結合"));
+        QVERIFY(!(m.flags(m.index(0, 1)) & Qt::ItemIsEditable));
+        QVERIFY_THROWS_EXCEPTION(qxui::Error, m.SetEditText(0, 1, "no"));
+        QVERIFY_THROWS_EXCEPTION(qxui::Error, m.Append());
+
+        auto e = open("SELECT id, name || '!' AS shout FROM pk");
+        QVERIFY(!e.model->CanModify());
+    }
+
+    // With auto-commit off the post runs inside the user's block, under a
+    // savepoint: a failing post leaves the block usable and the user's own
+    // earlier, uncommitted row in place.
+    void failedPostKeepsUserBlock()
+    {
+        auto o = open("SELECT id, v FROM u ORDER BY id");
+        pg::Connection &c = *o.conn;
+        c.execute("BEGIN");
+        c.execute("INSERT INTO u VALUES (10, 'my pending row')");
+        TqxGridModel &m = *o.model;
+        m.SetEditText(0, 0, "10");   // collides with the pending row's key
+        QVERIFY(!postFails(m).isEmpty());
+        QVERIFY(c.inTransaction());
+        pg::Query q(&c);
+        q.setSQL("SELECT v FROM u WHERE id = 10");
+        q.open();
+        QCOMPARE(q.fields(0).asString(), QString("my pending row"));
+        // A good post now joins the block; it is not committed by itself.
+        m.Cancel();
+        m.SetEditText(0, 1, "in block");
+        m.Post();
+        QVERIFY(c.inTransaction());
+        QCOMPARE(scalar("SELECT v FROM u WHERE id = 1"), QString("u1"));
+        c.execute("ROLLBACK");
+        QCOMPARE(scalar("SELECT count(*) FROM u WHERE id = 10"), QString("0"));
+    }
+};
+
+QX_TEST_MAIN(TestGridModel)
+#include "tst_gridmodel.moc"

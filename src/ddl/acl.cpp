@@ -1,0 +1,272 @@
+#include "acl.h"
+
+#include "pgquery.h"
+#include "qxsub_text.h"
+
+#include <QSet>
+
+namespace ddl {
+
+QVector<Privilege> privilegesOf(int objType)
+{
+    switch (objType) {
+    case 45:
+    case 47:
+        return {
+            {QLatin1Char('d'), QStringLiteral("DELETE"), QStringLiteral("DELETE(データ削除権)")},
+            {QLatin1Char('a'), QStringLiteral("INSERT"), QStringLiteral("INSERT(データ追加権)")},
+            {QLatin1Char('x'), QStringLiteral("REFERENCES"), QStringLiteral("REFERENCES(制約作成権)")},
+            {QLatin1Char('r'), QStringLiteral("SELECT"), QStringLiteral("SELECT(データ問合せ権)")},
+            {QLatin1Char('t'), QStringLiteral("TRIGGER"), QStringLiteral("TRIGGER(トリガ作成権)")},
+            {QLatin1Char('D'), QStringLiteral("TRUNCATE"), QStringLiteral("TRUNCATE(データ消去権)")},
+            {QLatin1Char('w'), QStringLiteral("UPDATE"), QStringLiteral("UPDATE(データ更新権)")},
+        };
+    case 52:
+        return {{QLatin1Char('X'), QStringLiteral("EXECUTE"), QStringLiteral("EXECUTE(関数実行権)")}};
+    case 55:
+        return {{QLatin1Char('U'), QStringLiteral("USAGE"), QStringLiteral("USAGE(関数実行権)")}};
+    case 58:
+        return {
+            {QLatin1Char('r'), QStringLiteral("SELECT"), QStringLiteral("SELECT(データ問合せ権)")},
+            {QLatin1Char('w'), QStringLiteral("UPDATE"), QStringLiteral("UPDATE(データ更新権)")},
+            {QLatin1Char('U'), QStringLiteral("USAGE"), QStringLiteral("USAGE(関数実行権)")},
+        };
+    default:
+        return {};
+    }
+}
+
+QString grantObjectText(int objType, const QString &schema, const QString &name, const QString &argTypes)
+{
+    const QString qualified = QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+    switch (objType) {
+    case 45:
+    case 47:
+        return QStringLiteral("TABLE ") + qualified;
+    case 52:
+        return QStringLiteral("FUNCTION ") + qualified + QLatin1Char('(') + argTypes + QLatin1Char(')');
+    case 55:
+        return QStringLiteral("TYPE ") + qualified;
+    case 58:
+        return QStringLiteral("SEQUENCE ") + qualified;
+    default:
+        return QString();
+    }
+}
+
+ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema,
+                        const QString &name, qint64 oid)
+{
+    // The object, its owner and its list; the list exploded into one row per
+    // privilege (a NULL list as the server's defaults for the kind, an empty
+    // one as nothing at all). An object without items still gives one row.
+    QString object;
+    char defaultKind = 'r';
+    switch (objType) {
+    case 45:
+    case 47:
+        object = QStringLiteral(
+            "SELECT c.oid, c.relowner AS owner, c.relacl AS acl FROM pg_class c "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE c.relkind IN ('r', 'v', 'm', 'f', 'p') AND n.nspname = :SCHEMA AND c.relname = :NAME");
+        break;
+    case 58:
+        defaultKind = 's';
+        object = QStringLiteral(
+            "SELECT c.oid, c.relowner AS owner, c.relacl AS acl FROM pg_class c "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE c.relkind = 'S' AND n.nspname = :SCHEMA AND c.relname = :NAME");
+        break;
+    case 52:
+        defaultKind = 'f';
+        object = QStringLiteral("SELECT p.oid, p.proowner AS owner, p.proacl AS acl FROM pg_proc p "
+                                "WHERE p.oid = :OID");
+        break;
+    case 55:
+        defaultKind = 'T';
+        object = QStringLiteral(
+            "SELECT t.oid, t.typowner AS owner, t.typacl AS acl FROM pg_type t "
+            "JOIN pg_namespace n ON n.oid = t.typnamespace "
+            "WHERE n.nspname = :SCHEMA AND t.typname = :NAME");
+        break;
+    default:
+        return {};
+    }
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+                 "SELECT pg_get_userbyid(x.owner), x.acl IS NULL, "
+                 "CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+                 "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+                 "FROM (%1) x LEFT JOIN LATERAL "
+                 "aclexplode(coalesce(x.acl, acldefault('%2', x.owner))) a ON true")
+                 .arg(object, QString(QLatin1Char(defaultKind))));
+    if (objType == 52) {
+        q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+    } else {
+        q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+        q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    }
+    q.open();
+    ObjectAcl acl;
+    for (q.first(); !q.eof(); q.next()) {
+        acl.found = true;
+        acl.owner = q.fields(0).asString();
+        acl.isDefault = q.fields(1).asBoolean();
+        if (q.fields(4).isNull())
+            continue;
+        acl.entries.push_back({q.fields(2).asString(), q.fields(3).asString(), q.fields(4).asString(),
+                               q.fields(5).asBoolean()});
+    }
+    return acl;
+}
+
+int GrantTable::indexOf(const QString &name) const
+{
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).name == name)
+            return i;
+    return -1;
+}
+
+void applyAcl(GrantTable &table, const ObjectAcl &acl)
+{
+    table.owner = acl.owner;
+    table.entries = acl.entries;
+    const int n = table.privileges.size();
+    for (GrantRow &row : table.rows) {
+        while (row.current.size() < n)
+            row.current << QString();
+        while (row.loaded.size() < n)
+            row.loaded << QString();
+    }
+    for (const AclEntry &e : acl.entries) {
+        const int r = table.indexOf(e.grantee);
+        if (r < 0)
+            continue;
+        GrantRow &row = table.rows[r];
+        for (int i = 0; i < n; ++i) {
+            if (table.privileges.at(i).keyword != e.keyword)
+                continue;
+            // Several grantors may give the same privilege: the strongest wins.
+            const QString state = e.grantable ? QStringLiteral("G") : QStringLiteral("*");
+            if (row.current[i] != QLatin1String("G"))
+                row.current[i] = state;
+            row.loaded[i] = row.current[i];
+            row.marked = true;
+        }
+    }
+}
+
+namespace {
+
+QString roleText(const QString &name)
+{
+    return name == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteIdent(name);
+}
+
+// Whether `grantee` gave `keyword` on to someone else (then taking it away
+// needs CASCADE).
+bool passedOn(const GrantTable &t, const QString &grantee, const QString &keyword)
+{
+    for (const AclEntry &e : t.entries)
+        if (e.grantor == grantee && e.keyword == keyword && e.grantee != grantee)
+            return true;
+    return false;
+}
+
+// Appends a revoke in the name of each grantor that gave the privilege (with
+// the grant option only, when grantOptionOnly).
+void addRevokes(QStringList &out, const GrantTable &t, const GrantRow &row, const QString &keyword,
+                const QString &objectText, bool grantOptionOnly)
+{
+    const QString head = grantOptionOnly ? QStringLiteral("REVOKE GRANT OPTION FOR ")
+                                         : QStringLiteral("REVOKE ");
+    QString stmt = head + keyword + QStringLiteral(" ON ") + objectText + QStringLiteral(" FROM ")
+                   + roleText(row.name);
+    if (passedOn(t, row.name, keyword))
+        stmt += QStringLiteral(" CASCADE");
+
+    QStringList grantors;
+    for (const AclEntry &e : t.entries)
+        if (e.grantee == row.name && e.keyword == keyword && (!grantOptionOnly || e.grantable)
+            && !grantors.contains(e.grantor))
+            grantors << e.grantor;
+    bool plainDone = false;
+    for (const QString &g : grantors) {
+        if (g == t.owner || g.isEmpty()) {
+            if (!plainDone)
+                out << stmt << QStringLiteral(";");
+            plainDone = true;
+        } else {
+            // The owner's REVOKE does not reach what another role granted:
+            // revoke it as that role.
+            out << QStringLiteral("SET ROLE ") + QuoteIdent(g) << QStringLiteral(";")
+                << stmt << QStringLiteral(";")
+                << QStringLiteral("RESET ROLE") << QStringLiteral(";");
+        }
+    }
+    if (grantors.isEmpty())
+        out << stmt << QStringLiteral(";");
+}
+
+} // namespace
+
+QStringList grantStatements(const GrantTable &t, const QString &objectText)
+{
+    QStringList out;
+    for (const GrantRow &row : t.rows) {
+        const bool isPublic = row.name == QLatin1String("public");
+        for (int i = 0; i < t.privileges.size(); ++i) {
+            const QString cur = row.current.value(i);
+            const QString old = row.loaded.value(i);
+            if (cur == old)
+                continue;
+            const QString p = t.privileges.at(i).keyword.trimmed();
+            const QString grant = QStringLiteral("GRANT ") + p + QStringLiteral(" ON ") + objectText
+                                  + QStringLiteral(" TO ") + roleText(row.name);
+            if (cur.isEmpty()) {
+                addRevokes(out, t, row, p, objectText, false);
+            } else if (cur == QLatin1String("*")) {
+                if (old.isEmpty())
+                    out << grant << QStringLiteral(";");
+                else // "G" -> "*": only the grant option goes
+                    addRevokes(out, t, row, p, objectText, true);
+            } else { // "G"
+                if (isPublic) {
+                    // public cannot hold a grant option
+                    if (old.isEmpty())
+                        out << grant << QStringLiteral(";");
+                } else {
+                    out << grant + QStringLiteral(" WITH GRANT OPTION") << QStringLiteral(";");
+                }
+            }
+        }
+    }
+    return out;
+}
+
+QStringList reregistStatements(const GrantTable &t, const QString &schema, const QString &name)
+{
+    const QString object = QStringLiteral("TYPE ") + QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+    QStringList out;
+    for (const GrantRow &row : t.rows) {
+        for (int i = 0; i < t.privileges.size(); ++i) {
+            const QString p = t.privileges.at(i).keyword.trimmed();
+            const QString cur = row.current.value(i);
+            if (cur.isEmpty()) {
+                out << QStringLiteral("REVOKE ") + p + QStringLiteral(" ON ") + object
+                           + QStringLiteral(" FROM ") + roleText(row.name);
+            } else {
+                QString g = QStringLiteral("GRANT ") + p + QStringLiteral(" ON ") + object
+                            + QStringLiteral(" TO ") + roleText(row.name);
+                if (cur == QLatin1String("G") && row.name != QLatin1String("public"))
+                    g += QStringLiteral(" WITH GRANT OPTION");
+                out << g;
+            }
+            out << QStringLiteral(";");
+        }
+    }
+    return out;
+}
+
+} // namespace ddl

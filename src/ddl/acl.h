@@ -1,0 +1,91 @@
+#pragma once
+// Object privileges: which privileges an object kind has, the access list of
+// one object as the server holds it (grantor kept with every item), and the
+// REVOKE / GRANT statements that turn one grant table into another.
+//
+// A grant table has one row per grantee and one cell per privilege of the
+// kind; a cell is "" (not held), "*" (held) or "G" (held with grant option).
+// The rows keep the state as loaded next to the current one, so the
+// statements cover exactly the cells the user changed.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+struct Privilege {
+    QChar letter;     // the letter of the server's access-control items (case matters)
+    QString keyword;  // the word in GRANT / REVOKE
+    QString text;     // the line of the privilege check list
+};
+
+// Object type codes with privileges: 45 table, 47 view, 52 function, 55 type,
+// 58 sequence. Any other code has none.
+QVector<Privilege> privilegesOf(int objType);
+
+// The object as GRANT and REVOKE address it ("TABLE s.t", "FUNCTION s.f(int4)",
+// ...); a view is addressed as TABLE. Empty for a kind without privileges.
+QString grantObjectText(int objType, const QString &schema, const QString &name,
+                        const QString &argTypes = QString());
+
+// One privilege of one access-control item.
+struct AclEntry {
+    QString grantee;    // "public" for the public pseudo-role
+    QString grantor;
+    QString keyword;    // "SELECT", "EXECUTE", ...
+    bool grantable = false;
+};
+
+struct ObjectAcl {
+    bool found = false;      // the object exists
+    QString owner;
+    bool isDefault = true;   // no explicit list: the entries are the server's defaults
+    QVector<AclEntry> entries;
+};
+
+// Reads the access list of an object: by schema and name (tables, views,
+// materialized, foreign and partitioned tables for 45 and 47; sequences for
+// 58; types for 55) or by oid (functions, 52). A NULL list reads as the
+// server's defaults for the kind; an empty list as no privileges at all.
+ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema,
+                        const QString &name, qint64 oid = -1);
+
+struct GrantRow {
+    QString name;             // role name, or "public"
+    int imageIndex = 2;       // 3 the log-on user, 2 other users and public, 68 roles
+    bool marked = false;      // held at least one privilege when loaded
+    QStringList current;      // one cell per privilege
+    QStringList loaded;
+};
+
+struct GrantTable {
+    int objType = 0;
+    QString owner;
+    QVector<Privilege> privileges;
+    QVector<GrantRow> rows;
+    QVector<AclEntry> entries;   // the list as loaded, for grantors and CASCADE
+
+    int indexOf(const QString &name) const;
+};
+
+// Sets the cells of the rows from the access list (current and loaded alike)
+// and marks the rows that hold something; names are compared exactly.
+void applyAcl(GrantTable &table, const ObjectAcl &acl);
+
+// The statements for the changed cells, row by row and privilege by privilege,
+// each followed by a ";" line:
+// - a privilege taken away: REVOKE (from every grantor that gave it; an item
+//   given by someone other than the owner is revoked in that role's name);
+// - only the grant option taken away: REVOKE GRANT OPTION FOR;
+// - CASCADE where the grantee passed the privilege on to others;
+// - granted: GRANT, with WITH GRANT OPTION for "G" (never for public).
+QStringList grantStatements(const GrantTable &table, const QString &objectText);
+
+// A statement for every cell of every row from its current state alone
+// (GRANT, GRANT ... WITH GRANT OPTION or REVOKE), for the object as a TYPE.
+QStringList reregistStatements(const GrantTable &table, const QString &schema, const QString &name);
+
+} // namespace ddl

@@ -1,0 +1,64 @@
+#pragma once
+// The dependency trees of one object, read from pg_depend: what it
+// references (what it depends on) and what references it, each followed to a
+// given depth. Objects of kinds that are not shown (and the server's own
+// links, such as a table's column defaults or a view's select rule) are left
+// out; a node already on the path from the root is listed but not followed
+// again, so a cycle ends.
+//
+// Kinds are object type codes: 45 table, 46 index, 47 view, 52 function,
+// 55 type, 57 trigger, 58 sequence, 127 rule. Partitioned and foreign tables
+// count as tables, materialized views as views, partitioned indexes as
+// indexes.
+
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+struct DepObject {
+    int type = 0;
+    QString schema;
+    QString name;
+    QString table;   // of a trigger or rule
+    QString args;    // of a function: argument type names joined by ","
+    qint64 oid = -1; // views: the relation's oid
+};
+
+struct DepNode {
+    DepObject object;
+    QVector<DepNode> children;
+};
+
+// "schema.name", "schema.table.name" for triggers and rules,
+// "schema.name(args)" for functions; names unquoted.
+QString makeNodeText(int type, const QString &schema, const QString &name, const QString &table,
+                     const QString &args);
+// The inverse: splits at the first "." (and for functions at the first "(").
+void splitNodeText(int type, const QString &text, QString &schema, QString &name, QString &table,
+                   QString &args);
+
+// The type names of the oids, joined by ","; empty for an empty list.
+QString getTypeNames(pg::Connection &conn, const QVector<qint64> &oids);
+// The function of that schema and name: the only one when there is one,
+// else the overload whose argument type names (all modes) joined by ","
+// equal `args` exactly; -1 when none.
+qint64 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args);
+// The object's oid by its kind (functions through findFunctionOid); -1 when
+// there is none.
+qint64 findObjectOid(pg::Connection &conn, int type, const QString &schema, const QString &name,
+                     const QString &table, const QString &args);
+
+// Builds the tree below `root` (whose oid must be set) to `maxLevel` levels
+// (at least one), showing only the kinds in `shown`. referrers: the objects
+// that reference the root instead of those it references. `stop` is asked
+// before each query; when it answers true the tree ends where it is.
+DepNode buildDependencyTree(pg::Connection &conn, const DepObject &root, bool referrers, int maxLevel,
+                            const QSet<int> &shown, const std::function<bool()> &stop = {});
+
+} // namespace ddl

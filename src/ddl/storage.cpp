@@ -1,0 +1,238 @@
+#include "storage.h"
+
+#include "ddlscript.h"
+#include "pgquery.h"
+#include "qxsub_text.h"
+
+namespace ddl {
+
+const QVector<VacuumParam> &vacuumParams()
+{
+    static const QVector<VacuumParam> params = {
+        {"autovacuum_enabled", "AUTOVACUUM_ENABLED", true, false},
+        {"autovacuum_vacuum_threshold", "AUTOVACUUM_VACUUM_THRESHOLD", false, false},
+        {"autovacuum_analyze_threshold", "AUTOVACUUM_ANALYZE_THRESHOLD", false, false},
+        {"autovacuum_vacuum_scale_factor", "AUTOVACUUM_VACUUM_SCALE_FACTOR", false, true},
+        {"autovacuum_analyze_scale_factor", "AUTOVACUUM_ANALYZE_SCALE_FACTOR", false, true},
+        {"autovacuum_vacuum_cost_delay", "AUTOVACUUM_VACUUM_COST_DELAY", false, true},
+        {"autovacuum_vacuum_cost_limit", "AUTOVACUUM_VACUUM_COST_LIMIT", false, false},
+        {"autovacuum_freeze_min_age", "AUTOVACUUM_FREEZE_MIN_AGE", false, false},
+        {"autovacuum_freeze_max_age", "AUTOVACUUM_FREEZE_MAX_AGE", false, false},
+        {"autovacuum_freeze_table_age", "AUTOVACUUM_FREEZE_TABLE_AGE", false, false},
+    };
+    return params;
+}
+
+bool reloptionIsTrue(const QString &value)
+{
+    const QString v = value.trimmed().toLower();
+    if (v.isEmpty())
+        return false;
+    if (v == QLatin1String("1") || v == QLatin1String("on"))
+        return true;
+    // the server takes any prefix of "true" and "yes"
+    return QStringLiteral("true").startsWith(v) || QStringLiteral("yes").startsWith(v);
+}
+
+static RelOptions onlyVacuum(const RelOptions &all)
+{
+    RelOptions out;
+    for (const VacuumParam &p : vacuumParams()) {
+        const QString k = QLatin1String(p.option);
+        if (all.contains(k))
+            out.insert(k, all.value(k));
+    }
+    return out;
+}
+
+RelOptions StorageDef::vacuumOptions() const { return onlyVacuum(options); }
+RelOptions StorageDef::toastVacuumOptions() const { return onlyVacuum(toastOptions); }
+
+qint64 relationOid(pg::Connection &conn, const QString &schema, const QString &name)
+{
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE n.nspname = :SCHEMA AND c.relname = :NAME"));
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    return q.eof() ? 0 : q.fields(0).asLargeInt();
+}
+
+StorageDef loadStorageDef(pg::Connection &conn, qint64 oid)
+{
+    StorageDef def;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+        "SELECT c.relkind::text, c.relpersistence::text, c.reltoastrelid <> 0, "
+        "COALESCE((SELECT s.spcname FROM pg_tablespace s WHERE s.oid = c.reltablespace), ''), "
+        "c.relispartition "
+        "FROM pg_class c WHERE c.oid = :OID"));
+    q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+    q.open();
+    if (q.eof())
+        return def;
+    def.found = true;
+    def.oid = oid;
+    def.relkind = q.fields(0).asString().front();
+    def.persistence = q.fields(1).asString().front();
+    def.hasToast = q.fields(2).asBoolean();
+    def.tablespace = q.fields(3).asString();
+    const bool partition = q.fields(4).asBoolean();
+
+    q.setSQL(QStringLiteral(
+        "SELECT 'r'::text, o.option_name, o.option_value "
+        "FROM pg_class c, pg_options_to_table(c.reloptions) o WHERE c.oid = :OID "
+        "UNION ALL "
+        "SELECT 't'::text, o.option_name, o.option_value "
+        "FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid, pg_options_to_table(t.reloptions) o "
+        "WHERE c.oid = :OID"));
+    q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        RelOptions &target = q.fields(0).asString() == QLatin1String("t") ? def.toastOptions : def.options;
+        target.insert(q.fields(1).asString().toLower(), q.fields(2).asString());
+    }
+
+    if (!partition) {
+        q.setSQL(QStringLiteral(
+            "SELECT n.nspname, c.relname FROM pg_inherits i "
+            "JOIN pg_class c ON c.oid = i.inhparent JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE i.inhrelid = :OID ORDER BY i.inhseqno"));
+        q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            def.parents << QuoteIdent(q.fields(0).asString()) + QLatin1Char('.') + QuoteIdent(q.fields(1).asString());
+    }
+    return def;
+}
+
+static QString itemValue(const VacuumParam &p, const QString &value)
+{
+    if (p.isBool)
+        return reloptionIsTrue(value) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return value.trimmed();
+}
+
+static void collect(QStringList &out, const RelOptions &opts, const QString &prefix, bool namesOnly)
+{
+    for (const VacuumParam &p : vacuumParams()) {
+        const QString k = QLatin1String(p.option);
+        if (!opts.contains(k))
+            continue;
+        QString line = QStringLiteral("    ") + prefix + QLatin1String(p.keyword);
+        if (!namesOnly)
+            line += QStringLiteral(" = ") + itemValue(p, opts.value(k));
+        out << line + QLatin1Char(',');
+    }
+}
+
+static void dropLastComma(QStringList &items)
+{
+    if (!items.isEmpty())
+        items.last().chop(1);
+}
+
+QStringList vacuumItems(const RelOptions &table, const RelOptions &toast)
+{
+    QStringList items;
+    collect(items, table, QString(), false);
+    collect(items, toast, QStringLiteral("TOAST."), false);
+    dropLastComma(items);
+    return items;
+}
+
+QStringList createClauses(const StorageDef &def, const CreateClauseParts &parts)
+{
+    QStringList out;
+    if (parts.inherits && !def.parents.isEmpty())
+        out << QStringLiteral("INHERITS (") + def.parents.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (parts.with) {
+        const QStringList items = vacuumItems(def.vacuumOptions(), def.toastVacuumOptions());
+        if (!items.isEmpty())
+            out << QStringLiteral("WITH (") << items << QStringLiteral(")");
+    }
+    if (def.persistence == QLatin1Char('t') && !def.onCommit.isEmpty())
+        out << QStringLiteral("ON COMMIT ") + def.onCommit;
+    if (parts.tablespace && !def.tablespace.isEmpty())
+        out << QStringLiteral("TABLESPACE ") + QuoteIdent(def.tablespace);
+    return out;
+}
+
+QStringList alterVacuumStatements(const QString &table, const StorageDef &before, const StorageDef &after)
+{
+    const RelOptions ob = before.vacuumOptions(), ot = before.toastVacuumOptions();
+    const RelOptions nb = after.vacuumOptions(), nt = after.toastVacuumOptions();
+    auto changed = [](const RelOptions &o, const RelOptions &n) {
+        RelOptions out;
+        for (auto it = n.begin(); it != n.end(); ++it)
+            if (!o.contains(it.key()) || o.value(it.key()).trimmed() != it.value().trimmed())
+                out.insert(it.key(), it.value());
+        return out;
+    };
+    auto gone = [](const RelOptions &o, const RelOptions &n) {
+        RelOptions out;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (!n.contains(it.key()))
+                out.insert(it.key(), it.value());
+        return out;
+    };
+    QStringList out;
+    QStringList set;
+    collect(set, changed(ob, nb), QString(), false);
+    collect(set, changed(ot, nt), QStringLiteral("TOAST."), false);
+    if (!set.isEmpty()) {
+        dropLastComma(set);
+        out << QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" SET (") << set << QStringLiteral(")")
+            << QStringLiteral(";");
+    }
+    QStringList reset;
+    collect(reset, gone(ob, nb), QString(), true);
+    collect(reset, gone(ot, nt), QStringLiteral("TOAST."), true);
+    if (!reset.isEmpty()) {
+        dropLastComma(reset);
+        out << QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" RESET (") << reset << QStringLiteral(")")
+            << QStringLiteral(";");
+    }
+    return out;
+}
+
+QStringList alterParentStatements(const QString &table, const QVector<ParentRow> &rows, const QStringList &loaded)
+{
+    const QString head = QStringLiteral("ALTER TABLE ") + table;
+    QStringList out, noInherit, inherit;
+    for (const ParentRow &r : rows)
+        if (r.tag == 0 && !r.text.trimmed().isEmpty())
+            out << head + QStringLiteral(" INHERIT ") + r.text.trimmed() << QStringLiteral(";");
+    for (const ParentRow &r : rows) {
+        if (r.tag <= 0 || !r.changed || r.text.trimmed().isEmpty() || r.tag > loaded.size())
+            continue;
+        const QString old = loaded.at(r.tag - 1);
+        if (r.text.trimmed() == old)
+            continue;
+        noInherit << head + QStringLiteral(" NO INHERIT ") + old << QStringLiteral(";");
+        inherit << head + QStringLiteral(" INHERIT ") + r.text.trimmed() << QStringLiteral(";");
+    }
+    out << noInherit << inherit;
+    for (int i = 0; i < loaded.size(); ++i) {
+        bool kept = false;
+        for (const ParentRow &r : rows)
+            if (r.tag == i + 1 && !r.text.trimmed().isEmpty())
+                kept = true;
+        if (!kept)
+            out << head + QStringLiteral(" NO INHERIT ") + loaded.at(i) << QStringLiteral(";");
+    }
+    return out;
+}
+
+QStringList alterTablespaceStatements(const QString &table, const QString &before, const QString &after,
+                                      const QString &kind)
+{
+    if (before.trimmed() == after.trimmed())
+        return {};
+    const QString target = after.trimmed().isEmpty() ? QStringLiteral("pg_default") : QuoteIdent(after.trimmed());
+    return {QStringLiteral("ALTER ") + kind + QLatin1Char(' ') + table + QStringLiteral(" SET TABLESPACE ") + target,
+            QStringLiteral(";")};
+}
+
+} // namespace ddl

@@ -1,0 +1,240 @@
+#include "common/fddlexec.h"
+
+#include "ddlscript.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "pgerror.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxsub_globals.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "common/qxwinpos.h"
+
+#include <Qsci/qscilexer.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<TfrmDDLExec> s_current;
+int s_errorCount = 0;
+
+void setMainBusy(bool busy)
+{
+    if (!frmMain)
+        return;
+    frmMain->setEnabled(!busy);
+    if (busy)
+        frmMain->setCursor(Qt::WaitCursor);
+    else
+        frmMain->unsetCursor();
+}
+} // namespace
+
+TfrmDDLExec::TfrmDDLExec(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDDLExec"));
+    setWindowTitle(QStringLiteral("スクリプト実行"));
+    resize(640, 420);
+    auto *layout = new QVBoxLayout(this);
+    txtLog = new TqxMemo(this);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setReadOnly(true);
+    layout->addWidget(txtLog, 1);
+    auto *bottom = new QHBoxLayout;
+    chkErrorStop = new QCheckBox(QStringLiteral("エラー発生時に処理を中断する"), this);
+    chkErrorStop->setObjectName(QStringLiteral("chkErrorStop"));
+    chkErrorStop->setChecked(true);
+    bottom->addWidget(chkErrorStop);
+    bottom->addStretch(1);
+    btnOK = new QPushButton(QStringLiteral("継続(&U)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setEnabled(false);
+    btnOK->setAutoDefault(false);
+    btnCancel = new QPushButton(QStringLiteral("中止(&A)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    bottom->addWidget(btnOK);
+    bottom->addWidget(btnCancel);
+    layout->addLayout(bottom);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        if (FWaitLoop) {
+            FDecision = Decision::Continue;
+            FWaitLoop->quit();
+        }
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TfrmDDLExec::~TfrmDDLExec() = default;
+
+TfrmDDLExec *TfrmDDLExec::Current()
+{
+    return s_current.data();
+}
+
+int TfrmDDLExec::ErrorCount()
+{
+    return s_errorCount;
+}
+
+void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL)
+{
+    // One script window at a time: an old finished one goes first.
+    if (s_current) {
+        s_current->close();
+        if (s_current)
+            return qxui::Abort();
+    }
+    auto *w = new TfrmDDLExec(nullptr);
+    s_current = w;
+    setMainBusy(true);
+    ApplyEditorSetting(w->txtLog);
+    // The log is plain text: no colouring, no brace matching.
+    if (QsciLexer *lexer = w->txtLog->lexer())
+        lexer->setColor(lexer->defaultColor(), -1);
+    w->txtLog->setBraceMatching(QsciScintilla::NoBraceMatch);
+    w->FOwner = AOwner;
+    w->FSQL = ASQL;
+    s_errorCount = 0;
+    LoadWindowPos(w, QStringLiteral("LOG"));
+    w->show();
+
+    QPointer<TfrmDDLExec> guard(w);
+    struct RunScope {
+        TfrmDDLExec *w;
+        QStringList &out;
+        ~RunScope()
+        {
+            out = w->FSQL;
+            w->FRunning = false;
+            // closed while it ran: now it can go
+            if (w->FClosed)
+                w->deleteLater();
+        }
+    } scope{w, ASQL};
+    w->ExecScript();
+}
+
+void TfrmDDLExec::ExecScript()
+{
+    FRunning = true;
+    btnOK->setEnabled(false);
+    while (!FSQL.isEmpty()) {
+        if (FClosed)
+            qxui::Abort(); // the user ended the run between two statements
+        const QString stmt = ddl::takeStatement(FSQL);
+        if (TrimSpace(stmt).isEmpty())
+            continue;
+        txtLog->setFocus();
+        QStringList lines = stmt.split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        for (const QString &l : lines)
+            AddLog(l);
+        QString failure;
+        try {
+            FOwner->ExecuteSQL(stmt);
+        } catch (const qxui::EAbort &) {
+            throw;
+        } catch (const pg::Error &e) {
+            failure = e.fullText();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (FClosed)
+            qxui::Abort();
+        if (failure.isNull()) {
+            AddLog(QStringLiteral("《正常終了》"));
+            AddLog(QString());
+            continue;
+        }
+        AddLog(QStringLiteral("《エラー》"));
+        for (const QString &l : failure.split(QLatin1Char('\n')))
+            AddLog(l);
+        AddLog(QString());
+        ++s_errorCount;
+        if (!chkErrorStop->isChecked())
+            continue;
+        // Stopped: wait for the user's choice, the transaction still open.
+        btnOK->setEnabled(true);
+        btnOK->setFocus();
+        QEventLoop loop;
+        FDecision = Decision::None;
+        FWaitLoop = &loop;
+        loop.exec();
+        FWaitLoop = nullptr;
+        btnOK->setEnabled(false);
+        if (FDecision != Decision::Continue)
+            qxui::Abort();
+    }
+    Finish();
+}
+
+void TfrmDDLExec::Finish()
+{
+    AddLog(QStringLiteral("スクリプト実行が完了しました。"));
+    AddLog(QStringLiteral("エラー: %1 件").arg(s_errorCount));
+    btnCancel->setText(QStringLiteral("終了(&X)"));
+    btnCancel->setFocus();
+    FEndProc = true;
+    if (s_errorCount == 0 && qxOption.CloseDDL)
+        close();
+}
+
+void TfrmDDLExec::AddLog(const QString &line)
+{
+    txtLog->append(line + QLatin1Char('\n'));
+    const int last = txtLog->lines() - 1;
+    txtLog->setCursorPosition(last, 0);
+    txtLog->ensureLineVisible(last);
+    QCoreApplication::processEvents();
+}
+
+void TfrmDDLExec::reject()
+{
+    close();
+}
+
+void TfrmDDLExec::closeEvent(QCloseEvent *e)
+{
+    if (FClosed) {
+        e->accept();
+        return;
+    }
+    if (!FEndProc) {
+        const auto answer = qxui::Dialogs::message(QStringLiteral("処理を中断しますか？"), QMessageBox::Question,
+                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this);
+        if (answer != QMessageBox::Yes) {
+            e->ignore();
+            return;
+        }
+        FEndProc = true;
+        FDecision = Decision::Abort;
+        if (FWaitLoop)
+            FWaitLoop->quit();
+    }
+    FClosed = true;
+    SaveWindowPos(this, QStringLiteral("LOG"));
+    setMainBusy(false);
+    e->accept();
+    if (!FRunning)
+        deleteLater();
+}
+
+void TfrmDDLExec::WaitProc()
+{
+    while (TfrmDDLExec *w = s_current.data()) {
+        QEventLoop loop;
+        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The script-run window: runs a list of DDL statements one at a time on a
+// session, logs each statement with its outcome, counts the failures and,
+// while "エラー発生時に処理を中断する" is ticked, stops at a failure and lets
+// the user choose: "継続(&U)" goes on with the next statement in the same
+// transaction (the failed one alone is undone), "中止(&A)" abandons the run
+// (the caller then rolls everything back).
+//
+// The caller opens the transaction and ends it: ShowWindow returns normally
+// when the run got to its end (failures included, when the user went on) and
+// raises the silent abort when the run was abandoned. While the window exists
+// the main window is disabled. Statements run synchronously; the window is
+// painted and its buttons work between statements, and Esc cancels the
+// running statement.
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+
+class QCheckBox;
+class QEventLoop;
+class QPushButton;
+class TfrmObject;
+class TqxMemo;
+
+class TfrmDDLExec : public QDialog
+{
+    Q_OBJECT
+public:
+    // Consumes ASQL: afterwards it holds the statements that were not run.
+    static void ShowWindow(TfrmObject *AOwner, QStringList &ASQL);
+    // Returns once no script window exists any more (waits in an event loop).
+    static void WaitProc();
+    // The open script window, if any (at most one exists).
+    static TfrmDDLExec *Current();
+    // Failures of the current (or last) run.
+    static int ErrorCount();
+
+    TqxMemo *txtLog = nullptr;
+    QPushButton *btnOK = nullptr;      // "継続(&U)"
+    QPushButton *btnCancel = nullptr;  // "中止(&A)", then "終了(&X)"
+    QCheckBox *chkErrorStop = nullptr;
+
+    bool EndProc() const { return FEndProc; }
+    bool Waiting() const { return FWaitLoop != nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+
+private:
+    explicit TfrmDDLExec(QWidget *parent = nullptr);
+    ~TfrmDDLExec() override;
+    void ExecScript();
+    void AddLog(const QString &line);
+    void Finish();
+
+    enum class Decision { None, Continue, Abort };
+    TfrmObject *FOwner = nullptr;
+    QStringList FSQL;
+    bool FEndProc = false;
+    bool FRunning = false;
+    bool FClosed = false;
+    Decision FDecision = Decision::None;
+    QEventLoop *FWaitLoop = nullptr;
+};

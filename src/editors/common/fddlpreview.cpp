@@ -1,0 +1,89 @@
+#include "common/fddlpreview.h"
+
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxsub_globals.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "qxtextfile.h"
+#include "common/qxwinpos.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmDDLPreview::TfrmDDLPreview(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDDLPreview"));
+    resize(640, 420);
+    auto *layout = new QVBoxLayout(this);
+    txtLog = new TqxMemo(this);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    layout->addWidget(txtLog, 1);
+    chkModifySource = new QCheckBox(QStringLiteral("ソースを変更可能にする"), this);
+    chkModifySource->setObjectName(QStringLiteral("chkModifySource"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(chkModifySource);
+    buttons->addStretch(1);
+    btnOK = new QPushButton(QStringLiteral("開始(&E)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnSave = new QPushButton(QStringLiteral("&SQL出力"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSave, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnSaveClick(); }); });
+    connect(chkModifySource, &QCheckBox::toggled, this, [this](bool on) { txtLog->setReadOnly(!on); });
+}
+
+TfrmDDLPreview::~TfrmDDLPreview() = default;
+
+bool TfrmDDLPreview::ShowWindow(QStringList &ASQL, const QString &Schema, const QString &ObjName)
+{
+    if (!qxOption.ShowDDL)
+        return true;
+    TfrmDDLPreview dlg(qApp ? qApp->activeWindow() : nullptr);
+    dlg.chkModifySource->hide();
+    dlg.FSchema = Schema;
+    dlg.FObjName = ObjName;
+    dlg.setWindowTitle(Schema.isEmpty() ? ObjName + QStringLiteral(" のコンパイル")
+                                        : Schema + QLatin1Char('.') + ObjName + QStringLiteral(" のコンパイル"));
+    LoadWindowPos(&dlg, QStringLiteral("SQLPREVIEW"));
+    ApplyEditorSetting(dlg.txtLog);
+    dlg.txtLog->setText(ASQL.join(QLatin1Char('\n')));
+    dlg.txtLog->setReadOnly(true);
+    const bool ok = qxui::Dialogs::exec(&dlg) == QDialog::Accepted;
+    if (ok)
+        ASQL = dlg.txtLog->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+    SaveWindowPos(&dlg, QStringLiteral("SQLPREVIEW"));
+    return ok;
+}
+
+void TfrmDDLPreview::btnSaveClick()
+{
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::SaveFile;
+    req.text = QStringLiteral("SQL文の保存");
+    req.parent = this;
+    req.directory = qxOption.FileDir.isEmpty() ? DocumentDir : qxOption.FileDir;
+    const QString base = FSchema.isEmpty() ? FObjName : FSchema + QLatin1Char('.') + FObjName;
+    req.fileName = RemoveFileNameChars(base + QStringLiteral(".sql"));
+    req.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
+    const qxui::DialogAnswer ans = qxui::Dialogs::ask(req);
+    if (ans.paths.isEmpty())
+        return;
+    QString path = ans.paths.first();
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".sql");
+    qxtext::writeTextFile(path, qxtext::joinLines(txtLog->text().split(QLatin1Char(0x0a))), GetFileEncoding(), true);
+    qxui::Dialogs::message(QStringLiteral("SQL文の保存が完了しました。"), QMessageBox::Information);
+}

@@ -1,0 +1,369 @@
+#include "qxdefine.h"
+
+#include "ddlscript.h"
+#include "common/fddlexec.h"
+#include "common/fddlpreview.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_globals.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "qxtextfile.h"
+#include "frames/rcross.h"
+#include "frames/rgrant.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int CaptionKind, bool Visible)
+    : TqxForm(AOwner, Visible), FKindText(KindText), FCaptionKind(CaptionKind)
+{
+    auto *layout = new QVBoxLayout(this);
+    tolMain = new QToolBar(this);
+    tolMain->setObjectName(QStringLiteral("tolMain"));
+    actCompile = tolMain->addAction(QStringLiteral("作成(&C)"));
+    actCompile->setObjectName(QStringLiteral("actCompile"));
+    actCompile->setProperty("ImageIndex", 15);
+    actDelete = tolMain->addAction(QStringLiteral("削除(&D)"));
+    actDelete->setObjectName(QStringLiteral("actDelete"));
+    actDelete->setProperty("ImageIndex", 41);
+    actReload = tolMain->addAction(QStringLiteral("戻す(&R)"));
+    actReload->setObjectName(QStringLiteral("actReload"));
+    actReload->setProperty("ImageIndex", 16);
+    actClose = tolMain->addAction(QStringLiteral("終了(&X)"));
+    actClose->setObjectName(QStringLiteral("actClose"));
+    actClose->setProperty("ImageIndex", 42);
+    layout->addWidget(tolMain);
+
+    pnlName = new QWidget(this);
+    pnlName->setObjectName(QStringLiteral("pnlName"));
+    auto *nl = new QHBoxLayout(pnlName);
+    nl->setContentsMargins(0, 0, 0, 0);
+    nl->addWidget(new QLabel(QStringLiteral("スキーマ"), pnlName));
+    cmbSchema = new TqxComboBox(pnlName);
+    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+    cmbSchema->setEditable(true);
+    nl->addWidget(cmbSchema, 1);
+    nl->addWidget(new QLabel(QStringLiteral("名前"), pnlName));
+    txtName = new TqxStrEdit(pnlName);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    nl->addWidget(txtName, 2);
+    layout->addWidget(pnlName);
+
+    pagObject = new QTabWidget(this);
+    pagObject->setObjectName(QStringLiteral("pagObject"));
+    tabDefine = new QWidget;
+    tabDefine->setObjectName(QStringLiteral("tabDefine"));
+    pagObject->addTab(tabDefine, QStringLiteral("定義情報"));
+    tabSource = new QWidget;
+    tabSource->setObjectName(QStringLiteral("tabSource"));
+    auto *sl = new QVBoxLayout(tabSource);
+    txtSource = new TqxMemo(tabSource);
+    txtSource->setObjectName(QStringLiteral("txtSource"));
+    sl->addWidget(txtSource);
+    pagObject->addTab(tabSource, QStringLiteral("ソース"));
+    layout->addWidget(pagObject, 1);
+
+    connect(actCompile, &QAction::triggered, this, [this] { qxui::guarded([this] { Compile(this); }); });
+    connect(actReload, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(this); }); });
+    connect(actClose, &QAction::triggered, this, [this] {
+        if (auto *sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
+            sub->close();
+        else
+            close();
+    });
+    connect(pagObject, &QTabWidget::currentChanged, this, [this](int i) { qxui::guarded([&] { pageChanged(i); }); });
+    // the source page may always be compiled; elsewhere only a change can
+    connect(txtSource, &QsciScintilla::textChanged, this, [this] {
+        if (!FLoading)
+            SetModified(true);
+    });
+}
+
+TqxDefineForm::~TqxDefineForm() = default;
+
+QString TqxDefineForm::ObjectCaption(TfrmObject *Session, const QString &KindText, int CaptionKind,
+                                     const QString &Schema, const QString &ObjectName, const QString &TableName)
+{
+    if (!Session)
+        return KindText + ObjectName;
+    const pg::Connection &c = Session->dbsMain;
+    const TRecParam p = MakeRecParam(c.param(QStringLiteral("Server")), c.param(QStringLiteral("Database")), Schema,
+                                     c.param(QStringLiteral("Port")), c.param(QStringLiteral("User_Name")),
+                                     QString(), ObjectName, QString(), TableName);
+    return KindText + GetRecParamCaption(p, CaptionKind, false);
+}
+
+void TqxDefineForm::CheckOpened(const QMetaObject &AClass, const QString &Caption)
+{
+    if (frmMain && frmMain->FindWindow(AClass, Caption, true))
+        qxui::Abort();
+}
+
+QString TqxDefineForm::Schema() const
+{
+    return cmbSchema->currentText().trimmed();
+}
+
+QString TqxDefineForm::ObjectName() const
+{
+    return txtName->text().trimmed();
+}
+
+void TqxDefineForm::AddGrantPage()
+{
+    tabGrant = new QWidget;
+    tabGrant->setObjectName(QStringLiteral("tabGrant"));
+    auto *l = new QVBoxLayout(tabGrant);
+    fraGrant = new TfraGrant(tabGrant);
+    l->addWidget(fraGrant);
+    pagObject->addTab(tabGrant, QStringLiteral("権限"));
+}
+
+void TqxDefineForm::AddCrossPage()
+{
+    tabCross = new QWidget;
+    tabCross->setObjectName(QStringLiteral("tabCross"));
+    auto *l = new QVBoxLayout(tabCross);
+    fraCross = new TfraCross(tabCross);
+    l->addWidget(fraCross);
+    pagObject->addTab(tabCross, QStringLiteral("相関"));
+}
+
+void TqxDefineForm::Open(const QString &Schema, const QString &ObjectName, TOpenMode OpenMode)
+{
+    SetQueries();
+    cmbSchema->setCurrentText(Schema);
+    txtName->setText(ObjectName);
+    QWidget *page = tabDefine;
+    switch (OpenMode) {
+    case omSource:
+        page = tabSource;
+        break;
+    case omCross:
+        page = tabCross ? tabCross : tabDefine;
+        break;
+    case omGrant:
+        page = tabGrant ? tabGrant : tabDefine;
+        break;
+    default:
+        break;
+    }
+    FLoading = true;
+    pagObject->setCurrentWidget(page);
+    FPage = pagObject->currentIndex();
+    FLoading = false;
+    SetIsNew(ObjectName.isEmpty());
+    ShowDefine();
+}
+
+void TqxDefineForm::ChangedIsNew()
+{
+    if (IsNew()) {
+        setWindowTitle(FKindText + QStringLiteral("新規"));
+        SetTaskCaption(QStringLiteral("新規"));
+    } else {
+        setWindowTitle(ObjectCaption(OwnerForm(), FKindText, FCaptionKind, Schema(), ObjectName()));
+        SetTaskCaption(ObjectName());
+    }
+    pnlName->setEnabled(IsNew());
+}
+
+void TqxDefineForm::CheckEntries()
+{
+    if (txtName->IsNull()) {
+        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        txtName->setFocus();
+        qxui::Abort();
+    }
+    if (cmbSchema->IsNull()) {
+        ShowMsg(QStringLiteral("スキーマ名を入力して下さい。"), MB_ICONWARNING);
+        cmbSchema->setFocus();
+        qxui::Abort();
+    }
+}
+
+int TqxDefineForm::NoChangeFlags() const
+{
+    return MB_ICONWARNING;
+}
+
+void TqxDefineForm::ShowGrant()
+{
+    if (fraGrant)
+        fraGrant->ShowData(Schema(), ObjectName());
+}
+
+void TqxDefineForm::ShowCross()
+{
+    if (fraCross)
+        fraCross->ShowData(Schema(), ObjectName());
+}
+
+void TqxDefineForm::ShowDefine()
+{
+    WaitCursor wait;
+    FLoading = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FLoading};
+    if (!IsNew() && !LoadDefine()) {
+        if (SourceMode == smShow)
+            ShowMsg(QStringLiteral("定義情報を読み込めませんでした。"), MB_ICONERROR);
+        qxui::Abort();
+    }
+    SaveControls();
+    QWidget *page = pagObject->currentWidget();
+    if (page == tabSource || SourceMode == smText) {
+        QStringList lines;
+        GetSourceCreate(lines);
+        txtSource->clear();
+        txtSource->setText(lines.join(QLatin1Char('\n')));
+        txtSource->setModified(false);
+        txtSource->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+        txtSource->setCursorPosition(0, 0);
+    } else if (page == tabGrant && !IsNew()) {
+        ShowGrant();
+    } else if (page == tabCross && !IsNew()) {
+        ShowCross();
+    }
+    SetModified(false);
+    actCompile->setEnabled(page == tabSource || Modified());
+}
+
+void TqxDefineForm::pageChanged(int index)
+{
+    if (FLoading || index == FPage)
+        return;
+    if (Modified()) {
+        const auto answer = qxui::Dialogs::message(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+                                                   QMessageBox::Question,
+                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                                   QMessageBox::NoButton, this);
+        if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton) {
+            FLoading = true;
+            pagObject->setCurrentIndex(FPage);
+            FLoading = false;
+            return;
+        }
+        if (answer == QMessageBox::Yes) {
+            // compile what the page showed, then go on
+            const int to = index;
+            FLoading = true;
+            pagObject->setCurrentIndex(FPage);
+            FLoading = false;
+            Compile(this);
+            if (Modified())
+                return;
+            FLoading = true;
+            pagObject->setCurrentIndex(to);
+            FLoading = false;
+        }
+    }
+    FPage = pagObject->currentIndex();
+    ShowDefine();
+}
+
+void TqxDefineForm::Reload(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (Modified()) {
+        if (qxui::Dialogs::message(QStringLiteral("全ての変更を取り消しますか？"), QMessageBox::Question,
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
+            != QMessageBox::Yes)
+            return;
+    }
+    ShowDefine();
+}
+
+void TqxDefineForm::Compile(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    ExitActiveControl();
+    CheckEntries();
+    QWidget *page = pagObject->currentWidget();
+    const bool exists = !IsNew();
+    QStringList list;
+    if (page == tabSource) {
+        // the source as typed replaces the object
+        if (exists)
+            GetSourceDrop(list);
+        list << txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+    } else if (page == tabGrant) {
+        if (fraGrant)
+            fraGrant->GetSource(list);
+    } else {
+        const bool recreate = IsRecreate();
+        if (exists && recreate)
+            GetSourceDrop(list);
+        if (recreate || !exists)
+            GetSourceCreate(list);
+        else
+            GetSourceAlter(list);
+    }
+    if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty()) {
+        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), NoChangeFlags());
+        SetIsNew(false);
+        ShowDefine();
+        return;
+    }
+    if (!TfrmDDLPreview::ShowWindow(list, Schema(), ObjectName()))
+        return;
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        qxui::Abort();
+    if (exists)
+        session->SaveBeforeSource(Schema(), ObjectName(), ObjType(), HistoryOid(), HistoryTable());
+    pg::Connection &conn = session->dbsMain;
+    conn.startTransaction();
+    try {
+        TfrmDDLExec::ShowWindow(session, list);
+        conn.commit();
+    } catch (...) {
+        // the script window shows what failed; nothing of the run stays
+        try {
+            conn.rollback();
+        } catch (...) {
+        }
+        qxui::Abort();
+    }
+    session->SaveAfterSource(Schema(), ObjectName(), ObjType(), HistoryOid(), HistoryTable());
+    SetIsNew(false);
+    SetModified(false);
+    TfrmDDLExec::WaitProc();
+    ShowDefine();
+}
+
+void TqxDefineForm::WriteScript(QIODevice *Stream)
+{
+    SourceMode = smText;
+    pagObject->setCurrentWidget(tabDefine);
+    ShowDefine();
+    QStringList lines = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    RemoveNullLines(lines);
+    const QString text = qxtext::joinLines(lines);
+    const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
+    Stream->write(qxtext::encode(text, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
+}

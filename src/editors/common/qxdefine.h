@@ -1,0 +1,116 @@
+#pragma once
+// What every definition window shares: the page control with the definition
+// and source pages (and the privilege and reference pages of the kinds that
+// have them), the name bar, the four actions "作成(&C)", "削除(&D)", "戻す(&R)"
+// and "終了(&X)", loading from the catalogs with a snapshot of the controls,
+// the compile (statements built from what changed, the DDL preview, the
+// script run inside a transaction, the DDL history, reload), and the
+// writing of the object's script without a window on screen.
+//
+// A window of a kind derives from TqxDefineForm, builds its own controls
+// and pages, and supplies the loading and statement-building roles.
+
+#include "qxforms.h"
+#include "qxsub_option.h"
+
+#include <QStringList>
+
+class QAction;
+class QIODevice;
+class QTabWidget;
+class QToolBar;
+class TfraCross;
+class TfraGrant;
+class TqxComboBox;
+class TqxMemo;
+class TqxStrEdit;
+
+class TqxDefineForm : public TqxForm
+{
+    Q_OBJECT
+public:
+    // Visible: false for a window that only writes the object's script.
+    TqxDefineForm(QWidget *AOwner, const QString &KindText, int CaptionKind, bool Visible = true);
+    ~TqxDefineForm() override;
+
+    // The caption of an object's window: KindText followed by the session's
+    // caption of the object (kind 3 schema.object, 5 schema.table.object,
+    // 6 object, each with the database part).
+    static QString ObjectCaption(TfrmObject *Session, const QString &KindText, int CaptionKind,
+                                 const QString &Schema, const QString &ObjectName,
+                                 const QString &TableName = QString());
+    // Raises the silent abort when a window of class AClass with that caption
+    // is open, bringing it to the front: nothing new is created then.
+    static void CheckOpened(const QMetaObject &AClass, const QString &Caption);
+
+    QString Schema() const;
+    QString ObjectName() const;
+
+    // Loads the page shown from the catalogs (the definition, the source,
+    // the privileges or the references) and takes the snapshot.
+    void ShowDefine();
+    void Compile(QObject *Sender) override;
+    void Reload(QObject *Sender) override;
+    void ChangedIsNew() override;
+    // Loads in script mode and writes the CREATE script to Stream: UTF-16 LE
+    // into an in-memory buffer, else in the text encoding of the options;
+    // never a byte-order mark.
+    void WriteScript(QIODevice *Stream);
+
+    // Controls every definition window has.
+    QToolBar *tolMain = nullptr;
+    QAction *actCompile = nullptr;
+    QAction *actDelete = nullptr;
+    QAction *actReload = nullptr;
+    QAction *actClose = nullptr;
+    QWidget *pnlName = nullptr;
+    TqxComboBox *cmbSchema = nullptr;
+    TqxStrEdit *txtName = nullptr;
+    QTabWidget *pagObject = nullptr;
+    QWidget *tabDefine = nullptr;
+    QWidget *tabSource = nullptr;
+    TqxMemo *txtSource = nullptr;
+    QWidget *tabGrant = nullptr;   // only kinds with privileges
+    TfraGrant *fraGrant = nullptr;
+    QWidget *tabCross = nullptr;   // only kinds with references
+    TfraCross *fraCross = nullptr;
+
+protected:
+    // Adds the privilege and reference pages (call from the constructor).
+    void AddGrantPage();
+    void AddCrossPage();
+    // The last step of a visible window's construction: puts schema and name
+    // in the name bar, chooses the page by OpenMode, sets IsNew and loads.
+    void Open(const QString &Schema, const QString &ObjectName, TOpenMode OpenMode);
+
+    // Roles of a kind.
+    virtual void SetQueries() {}
+    // Fills the controls of an existing object; false when the catalog has
+    // no such object.
+    virtual bool LoadDefine() = 0;
+    // Snapshot of every data-entry control (Save()).
+    virtual void SaveControls() {}
+    // Required entries: show the message, focus the control, qxui::Abort().
+    virtual void CheckEntries();
+    virtual bool IsRecreate() { return false; }
+    virtual void GetSourceCreate(QStringList &S) = 0;
+    virtual void GetSourceAlter(QStringList &S) { Q_UNUSED(S); }
+    virtual void GetSourceDrop(QStringList &S) { Q_UNUSED(S); }
+    // The privilege and reference pages' loads (the frames' ShowData).
+    virtual void ShowGrant();
+    virtual void ShowCross();
+    // The icon of "変更箇所が見つかりませんでした。".
+    virtual int NoChangeFlags() const;
+    // The oid and table name the DDL history files are written for.
+    virtual int HistoryOid() const { return -1; }
+    virtual QString HistoryTable() const { return QString(); }
+
+private:
+    void pageChanged(int index);
+    void loadPage();
+
+    QString FKindText;
+    int FCaptionKind = 3;
+    int FPage = 0;
+    bool FLoading = false;
+};

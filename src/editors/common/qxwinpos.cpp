@@ -1,0 +1,43 @@
+#include "common/qxwinpos.h"
+
+#include "qxreg.h"
+#include "qxsub_globals.h"
+
+#include <QWidget>
+
+static QString guiKey(const QString &key)
+{
+    return qxRegistryKey + QStringLiteral("\\GUI\\") + key;
+}
+
+void LoadWindowPos(QWidget *window, const QString &key)
+{
+    TqxRegistry reg;
+    if (!reg.KeyExists(guiKey(key)) || !reg.OpenKey(guiKey(key), false))
+        return;
+    const QRect r = window->geometry();
+    const int left = reg.GetInteger(QStringLiteral("Left"), r.left());
+    const int top = reg.GetInteger(QStringLiteral("Top"), r.top());
+    const int width = reg.GetInteger(QStringLiteral("Width"), r.width());
+    const int height = reg.GetInteger(QStringLiteral("Height"), r.height());
+    reg.CloseKey();
+    if (width > 0 && height > 0)
+        window->setGeometry(left, top, width, height);
+}
+
+void SaveWindowPos(QWidget *window, const QString &key)
+{
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(guiKey(key), true))
+            return;
+        const QRect r = window->geometry();
+        reg.WriteInteger(QStringLiteral("Left"), r.left());
+        reg.WriteInteger(QStringLiteral("Top"), r.top());
+        reg.WriteInteger(QStringLiteral("Width"), r.width());
+        reg.WriteInteger(QStringLiteral("Height"), r.height());
+        reg.CloseKey();
+    } catch (...) {
+        // a position that cannot be saved is not worth an error box
+    }
+}

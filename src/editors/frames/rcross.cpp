@@ -1,0 +1,258 @@
+#include "frames/rcross.h"
+
+#include "fobject.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qxforms.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// The object's kind is the node's image index.
+int nodeType(const QTreeWidgetItem *n)
+{
+    return n->data(0, Qt::UserRole).toInt();
+}
+void setNodeType(QTreeWidgetItem *n, int type)
+{
+    n->setData(0, Qt::UserRole, type);
+    n->setData(0, Qt::UserRole + 1, type); // the image index the icon provider draws
+}
+} // namespace
+
+TfraCross::TfraCross(QWidget *AOwner) : QWidget(AOwner)
+{
+    setObjectName(QStringLiteral("fraCross"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *grp = new QGroupBox(QStringLiteral(" 表示対象オブジェクト "), this);
+    auto *gl = new QHBoxLayout(grp);
+    auto *bar = new QToolBar(grp);
+    gl->addWidget(bar);
+    gl->addStretch(1);
+    layout->addWidget(grp);
+    struct B {
+        QToolButton **button;
+        const char *name;
+        int image;
+        const char *hint;
+    } buttons[] = {
+        {&btnTree1Table, "btnTree1Table", 45, "テーブル"},   {&btnTree1Index, "btnTree1Index", 46, "インデックス"},
+        {&btnTree1View, "btnTree1View", 47, "ビュー"},      {&btnTree1Func, "btnTree1Func", 52, "ファンクション"},
+        {&btnTree1Type, "btnTree1Type", 55, "タイプ"},      {&btnTree1Trigger, "btnTree1Trigger", 57, "トリガー"},
+        {&btnTree1Seq, "btnTree1Seq", 58, "シーケンス"},    {&btnTree1Rule, "btnTree1Rule", 127, "ルール"},
+    };
+    for (const B &b : buttons) {
+        auto *t = new QToolButton(bar);
+        t->setObjectName(QString::fromLatin1(b.name));
+        t->setCheckable(true);
+        t->setChecked(true);
+        t->setToolTip(QString::fromUtf8(b.hint));
+        t->setText(QString::fromUtf8(b.hint));
+        t->setProperty("ImageIndex", b.image);
+        bar->addWidget(t);
+        *b.button = t;
+    }
+
+    splTree = new QSplitter(Qt::Horizontal, this);
+    splTree->setObjectName(QStringLiteral("splTree"));
+    auto makePanel = [this](const QString &name, const QString &title, TqxTreeView **tree, const QString &treeName) {
+        auto *panel = new QWidget(splTree);
+        panel->setObjectName(name);
+        auto *pl = new QVBoxLayout(panel);
+        pl->setContentsMargins(0, 0, 0, 0);
+        pl->addWidget(new QLabel(title, panel));
+        *tree = new TqxTreeView(panel);
+        (*tree)->setObjectName(treeName);
+        (*tree)->setHeaderHidden(true);
+        (*tree)->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        (*tree)->setContextMenuPolicy(Qt::CustomContextMenu);
+        pl->addWidget(*tree, 1);
+        splTree->addWidget(panel);
+    };
+    makePanel(QStringLiteral("pnlTree1"), QStringLiteral(" 【 参　照 】"), &lstTree1, QStringLiteral("lstTree1"));
+    makePanel(QStringLiteral("pnlTree2"), QStringLiteral(" 【 被参照 】"), &lstTree2, QStringLiteral("lstTree2"));
+    layout->addWidget(splTree, 1);
+
+    popTree = new QMenu(this);
+    popTree->setObjectName(QStringLiteral("popTree"));
+    popOpen = popTree->addAction(QStringLiteral("オブジェクト情報を表示"));
+    popOpen->setProperty("ImageIndex", 17);
+    popTree->addSeparator();
+    popExpand = popTree->addAction(QStringLiteral("開く"));
+    popCollapse = popTree->addAction(QStringLiteral("閉じる"));
+    popExpandAll = popTree->addAction(QStringLiteral("全て開く"));
+    popCollapseAll = popTree->addAction(QStringLiteral("全て閉じる"));
+
+    auto selected = [this]() -> QTreeWidgetItem * {
+        TqxTreeView *t = focusedTree();
+        return t ? t->currentItem() : nullptr;
+    };
+    connect(popOpen, &QAction::triggered, this, [this] {
+        if (TqxTreeView *t = focusedTree())
+            qxui::guarded([&] { popOpenClick(t); });
+    });
+    connect(popExpand, &QAction::triggered, this, [selected] {
+        if (QTreeWidgetItem *n = selected())
+            n->setExpanded(true);
+    });
+    connect(popCollapse, &QAction::triggered, this, [selected] {
+        if (QTreeWidgetItem *n = selected())
+            n->setExpanded(false);
+    });
+    connect(popExpandAll, &QAction::triggered, this, [this, selected] {
+        if (QTreeWidgetItem *n = selected())
+            focusedTree()->expandRecursively(focusedTree()->indexFromItem(n));
+    });
+    connect(popCollapseAll, &QAction::triggered, this, [selected] {
+        std::function<void(QTreeWidgetItem *)> collapse = [&](QTreeWidgetItem *n) {
+            for (int i = 0; i < n->childCount(); ++i)
+                collapse(n->child(i));
+            n->setExpanded(false);
+        };
+        if (QTreeWidgetItem *n = selected())
+            collapse(n);
+    });
+    for (TqxTreeView *tree : {lstTree1, lstTree2}) {
+        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, tree] {
+            qxui::guarded([&] { popOpenClick(tree); });
+        });
+        connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint &pos) {
+            if (QTreeWidgetItem *n = tree->itemAt(pos))
+                tree->setCurrentItem(n);
+            tree->setFocus();
+            popTree->popup(tree->viewport()->mapToGlobal(pos));
+        });
+    }
+}
+
+TqxForm *TfraCross::owner() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *f = qobject_cast<TqxForm *>(w))
+            return f;
+    return nullptr;
+}
+
+TqxTreeView *TfraCross::focusedTree() const
+{
+    QWidget *f = QApplication::focusWidget();
+    for (TqxTreeView *t : {lstTree1, lstTree2})
+        if (f && (f == t || t->isAncestorOf(f)))
+            return t;
+    return nullptr;
+}
+
+QSet<int> TfraCross::ShownKinds() const
+{
+    QSet<int> kinds;
+    for (QToolButton *b : {btnTree1Table, btnTree1Index, btnTree1View, btnTree1Func, btnTree1Type,
+                           btnTree1Trigger, btnTree1Seq, btnTree1Rule})
+        if (b->isChecked())
+            kinds.insert(b->property("ImageIndex").toInt());
+    return kinds;
+}
+
+void TfraCross::addNodes(TqxTreeNode *parent, const ddl::DepNode &node)
+{
+    for (const ddl::DepNode &c : node.children) {
+        const ddl::DepObject &o = c.object;
+        auto *child = new TqxTreeNode(parent, ddl::makeNodeText(o.type, o.schema, o.name, o.table, o.args));
+        setNodeType(child, o.type);
+        // the names themselves travel with the node: a name may hold "."
+        child->setData(0, Qt::UserRole + 2, QStringList{o.schema, o.name, o.table, o.args});
+        addNodes(child, c);
+    }
+}
+
+void TfraCross::ShowData(const QString &Schema, const QString &ObjName, const QString &ObjTable,
+                         const QString &ObjPalams)
+{
+    TqxForm *o = owner();
+    if (!o || !o->OwnerForm())
+        return;
+    FOwnerForm = o->OwnerForm();
+    FObjType = o->ObjType();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    lstTree1->setUpdatesEnabled(false);
+    lstTree2->setUpdatesEnabled(false);
+    struct Restore {
+        TfraCross *f;
+        ~Restore()
+        {
+            f->lstTree1->setUpdatesEnabled(true);
+            f->lstTree2->setUpdatesEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    } restore{this};
+    lstTree1->clear();
+    lstTree2->clear();
+
+    pg::Connection &conn = FOwnerForm->dbsMain;
+    ddl::DepObject root;
+    root.type = FObjType;
+    root.schema = Schema;
+    root.name = ObjName;
+    root.table = ObjTable;
+    root.args = ObjPalams;
+    root.oid = ddl::findObjectOid(conn, FObjType, Schema, ObjName, ObjTable, ObjPalams);
+    const QString text = ddl::makeNodeText(FObjType, Schema, ObjName, ObjTable, ObjPalams);
+    const QSet<int> kinds = ShownKinds();
+    const int level = qxOption.CrossLevel;
+    auto stop = [] { return IsEscapePressed(); };
+
+    auto *r1 = new TqxTreeNode(lstTree1, text);
+    setNodeType(r1, FObjType);
+    addNodes(r1, ddl::buildDependencyTree(conn, root, false, level, kinds, stop));
+    lstTree1->expandRecursively(lstTree1->indexFromItem(r1));
+
+    auto *r2 = new TqxTreeNode(lstTree2, text);
+    setNodeType(r2, FObjType);
+    addNodes(r2, ddl::buildDependencyTree(conn, root, true, level, kinds, stop));
+    lstTree2->expandRecursively(lstTree2->indexFromItem(r2));
+}
+
+void TfraCross::popOpenClick(TqxTreeView *tree)
+{
+    QTreeWidgetItem *n = tree ? tree->currentItem() : nullptr;
+    if (!n || !n->parent() || !FOwnerForm)
+        return;
+    const int type = nodeType(n);
+    QString schema, name, table, args;
+    const QStringList parts = n->data(0, Qt::UserRole + 2).toStringList();
+    if (parts.size() == 4) {
+        schema = parts.at(0), name = parts.at(1), table = parts.at(2), args = parts.at(3);
+    } else {
+        ddl::splitNodeText(type, n->text(0), schema, name, table, args);
+    }
+    qint64 oid = -1;
+    if (type == 52) {
+        oid = ddl::findFunctionOid(FOwnerForm->dbsMain, schema, name, args);
+        table.clear();
+    } else if (type != 57 && type != 127) {
+        table.clear();
+    }
+    FOwnerForm->OpenObject(type, schema, name, qxOption.OpenMode, true, 0, int(oid), table);
+}
+
+void TfraCross::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    FrameResize();
+}
+
+void TfraCross::FrameResize()
+{
+    const int half = (width() - splTree->handleWidth()) / 2;
+    splTree->setSizes({half, width() - splTree->handleWidth() - half});
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The privilege frame: for one table, view, function, type or sequence, which
+// users and roles hold which privileges, edited for one or several grantees
+// at once, and the REVOKE / GRANT statements for what changed. The frame
+// reads the access list itself and runs no statement: the window that holds
+// it puts the statements into its own DDL.
+
+#include "acl.h"
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class TfrmObject;
+class TqxCheckListBox;
+class TqxForm;
+class TqxListView;
+
+class TfraGrant : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfraGrant(QWidget *AOwner = nullptr);
+
+    // Loads the grid for the object of the holding window's kind. Functions
+    // are found by oid (typLst: their argument type list); a type whose kind
+    // letter is "p" cannot be edited.
+    void ShowData(const QString &Schema, const QString &ObjName, qint64 pintOid = -1,
+                  const QString &pstrTypLst = QString(), const QString &pstrDataType = QString());
+    // The statements for every changed cell, each followed by a ";" line.
+    void GetSource(QStringList &S) const;
+    // A statement for every cell of every row shown, for the object as a TYPE.
+    void GetSourceReregist(QStringList &S) const;
+
+    // Controls.
+    QGroupBox *rdoShowMode = nullptr;
+    QRadioButton *rdoGranted = nullptr;   // "権限付与済みのユーザーのみ表示"
+    QRadioButton *rdoAll = nullptr;       // "全てのユーザーを表示"
+    QGroupBox *grpGrantOption = nullptr;
+    TqxCheckListBox *chkGrant = nullptr;
+    QLabel *lblComment = nullptr;
+    TqxListView *lstGrant = nullptr;
+
+    const ddl::GrantTable &Table() const { return FTable; }
+
+    // Event handlers (also called by tests as a user's action would).
+    void rdoShowModeClick();
+    void lstGrantSelectItem();
+    void lstGrantClick();
+    void chkGrantClick();
+
+private:
+    TqxForm *ownerWindow() const;
+    void rebuildColumns(bool keywords);
+    void refreshRow(int row);
+    QString objectText() const;
+
+    TfrmObject *FOwnerForm = nullptr;
+    int FObjType = 0;
+    QString FSchema;
+    QString FObjName;
+    qint64 L_intOID = -1;
+    QString L_strTypLst;
+    QString L_strDataType;
+    ddl::GrantTable FTable;
+};

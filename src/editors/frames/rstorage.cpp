@@ -1,0 +1,521 @@
+#include "rstorage.h"
+
+#include "fobject.h"
+#include "qxexcept.h"
+#include "qxforms.h"
+#include "qxgrid.h"
+#include "qxstdctl.h"
+#include "qxsub_option.h"
+#include "qxsub_optrec.h"
+#include "qxsub_text.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const char *const StorageTypeNames[3] = {"標準", "継承", "一時表"};
+
+namespace {
+const char *const kParamLabels[10] = {
+    "自動バキュームデーモン", "VACUUMベースの境界値", "ANALYZEベースの境界値", "VACUUMスケール因数",
+    "ANALYZEスケール因数", "VACUUMコスト・ディレイ", "VACUUMコスト・リミット", "最小フリーズ年数",
+    "最大フリーズ年数", "テーブルフリーズ年数",
+};
+const char *const kTableEdits[9] = {
+    "txtVacuumThreshold", "txtAnalyzeThreshold", "txtVacuumFactor", "txtAnalyzeFactor", "txtVaccumDelay",
+    "txtVacuumLimit", "txtFreezeMin", "txtFreezeMax", "txtFreezeTable",
+};
+} // namespace
+
+TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
+{
+    setObjectName(QStringLiteral("fraStorage"));
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("格納方法"), this));
+    cmbStorageType = new TqxComboBox(this);
+    cmbStorageType->setObjectName(QStringLiteral("cmbStorageType"));
+    top->addWidget(cmbStorageType);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    pagStorage = new QStackedWidget(this);
+    pagStorage->setObjectName(QStringLiteral("pagStorage"));
+    layout->addWidget(pagStorage, 1);
+
+    // plain storage: tablespace and autovacuum
+    tabDefault = new QWidget(pagStorage);
+    tabDefault->setObjectName(QStringLiteral("tabDefault"));
+    auto *def = new QVBoxLayout(tabDefault);
+    auto *tbs = new QHBoxLayout;
+    tbs->addWidget(new QLabel(QStringLiteral("表領域"), tabDefault));
+    cmbTBS = new TqxComboBox(tabDefault);
+    cmbTBS->setObjectName(QStringLiteral("cmbTBS"));
+    cmbTBS->setEditable(true);
+    cmbTBS->setMaxVisibleItems(20);
+    cmbTBS->setInsertPolicy(QComboBox::InsertAlphabetically);
+    tbs->addWidget(cmbTBS, 1);
+    def->addLayout(tbs);
+    chkAutoVacuum = new TqxCheckBox(tabDefault);
+    chkAutoVacuum->setObjectName(QStringLiteral("chkAutoVacuum"));
+    chkAutoVacuum->setText(QStringLiteral("自動バキューム"));
+    def->addWidget(chkAutoVacuum);
+    grpAutoVacuum = new QGroupBox(tabDefault);
+    grpAutoVacuum->setObjectName(QStringLiteral("grpAutoVacuum"));
+    auto *grid = new QGridLayout(grpAutoVacuum);
+    rdoVacuumTarget = new QGroupBox(QStringLiteral("バキューム対象"), grpAutoVacuum);
+    rdoVacuumTarget->setObjectName(QStringLiteral("rdoVacuumTarget"));
+    auto *tl = new QHBoxLayout(rdoVacuumTarget);
+    rdoTargetTable = new QRadioButton(QStringLiteral("テーブル"), rdoVacuumTarget);
+    rdoTargetToast = new QRadioButton(QStringLiteral("トーストテーブル"), rdoVacuumTarget);
+    rdoTargetTable->setChecked(true);
+    tl->addWidget(rdoTargetTable);
+    tl->addWidget(rdoTargetToast);
+    grid->addWidget(rdoVacuumTarget, 0, 0, 1, 3);
+    for (int i = 0; i < 10; ++i) {
+        auto *label = new QLabel(QString::fromUtf8(kParamLabels[i]), grpAutoVacuum);
+        lblParams << label;
+        grid->addWidget(label, i + 1, 0);
+        if (i == 0) {
+            // "enabled": grey = not set, ticked = on, unticked = off
+            chkEnabled = new TqxCheckBox(grpAutoVacuum);
+            chkEnabled->setObjectName(QStringLiteral("chkEnabled"));
+            chkEnabled->setTristate(true);
+            chkToastEnabled = new TqxCheckBox(grpAutoVacuum);
+            chkToastEnabled->setObjectName(QStringLiteral("chkToastEnabled"));
+            chkToastEnabled->setTristate(true);
+            grid->addWidget(chkEnabled, 1, 1);
+            grid->addWidget(chkToastEnabled, 1, 2);
+            continue;
+        }
+        auto *t = new TqxNumEdit(grpAutoVacuum);
+        t->setObjectName(QString::fromLatin1(kTableEdits[i - 1]));
+        auto *x = new TqxNumEdit(grpAutoVacuum);
+        x->setObjectName(QStringLiteral("txtToast") + QString::fromLatin1(kTableEdits[i - 1]).mid(3));
+        grid->addWidget(t, i + 1, 1);
+        grid->addWidget(x, i + 1, 2);
+        txtTable << t;
+        txtToast << x;
+    }
+    def->addWidget(grpAutoVacuum);
+    def->addStretch(1);
+    pagStorage->addWidget(tabDefault);
+
+    // temporary table: ON COMMIT
+    tabTemporary = new QWidget(pagStorage);
+    tabTemporary->setObjectName(QStringLiteral("tabTemporary"));
+    auto *tmp = new QVBoxLayout(tabTemporary);
+    grpOnCommit = new QGroupBox(QStringLiteral("データ保持期間"), tabTemporary);
+    grpOnCommit->setObjectName(QStringLiteral("grpOnCommit"));
+    auto *oc = new QVBoxLayout(grpOnCommit);
+    rdoTransaction = new TqxRadioButton(grpOnCommit);
+    rdoTransaction->setObjectName(QStringLiteral("rdoTransaction"));
+    rdoTransaction->setText(QStringLiteral("コミット後にデータ削除"));
+    rdoSession = new TqxRadioButton(grpOnCommit);
+    rdoSession->setObjectName(QStringLiteral("rdoSession"));
+    rdoSession->setText(QStringLiteral("セッション終了後にデータ削除"));
+    oc->addWidget(rdoTransaction);
+    oc->addWidget(rdoSession);
+    tmp->addWidget(grpOnCommit);
+    tmp->addStretch(1);
+    pagStorage->addWidget(tabTemporary);
+
+    // inheriting table: parents
+    tabPartition = new QWidget(pagStorage);
+    tabPartition->setObjectName(QStringLiteral("tabPartition"));
+    auto *part = new QVBoxLayout(tabPartition);
+    auto *bar = new QHBoxLayout;
+    btnPartIns = new QToolButton(tabPartition);
+    btnPartIns->setObjectName(QStringLiteral("btnPartIns"));
+    btnPartIns->setToolTip(QStringLiteral("パーティションの追加"));
+    btnPartIns->setProperty("ImageIndex", 39);
+    btnPartDel = new QToolButton(tabPartition);
+    btnPartDel->setObjectName(QStringLiteral("btnPartDel"));
+    btnPartDel->setToolTip(QStringLiteral("パーティションの削除"));
+    btnPartDel->setProperty("ImageIndex", 40);
+    bar->addWidget(btnPartIns);
+    bar->addWidget(btnPartDel);
+    bar->addStretch(1);
+    part->addLayout(bar);
+    grdPartition = new TqxStringGrid(tabPartition);
+    grdPartition->setObjectName(QStringLiteral("grdPartition"));
+    grdPartition->setColCount(1);
+    grdPartition->setFixedCols(0);
+    grdPartition->setRowCount(2);
+    grdPartition->setColWidths(0, 389);
+    grdPartition->setCells(0, 0, QStringLiteral("親テーブル名"));
+    grdPartition->setEditStyles(0, gePickList);
+    grdPartition->setObjects(0, 1, 0);
+    part->addWidget(grdPartition, 1);
+    pagStorage->addWidget(tabPartition);
+    pagStorage->setCurrentWidget(tabDefault);
+
+    connect(cmbStorageType, QOverload<int>::of(&QComboBox::activated), this, [this] { cmbStorageTypeChange(); });
+    connect(chkAutoVacuum, &QCheckBox::clicked, this, [this] { chkAutoVacuumClick(); });
+    connect(rdoTargetTable, &QRadioButton::clicked, this, [this] { rdoVacuumTargetClick(); });
+    connect(rdoTargetToast, &QRadioButton::clicked, this, [this] { rdoVacuumTargetClick(); });
+    connect(cmbTBS, &QComboBox::currentTextChanged, this, [this] { setModified(); });
+    connect(chkEnabled, &QCheckBox::clicked, this, [this] { setModified(); });
+    connect(chkToastEnabled, &QCheckBox::clicked, this, [this] { setModified(); });
+    connect(rdoTransaction, &QRadioButton::clicked, this, [this] { setModified(); });
+    connect(rdoSession, &QRadioButton::clicked, this, [this] { setModified(); });
+    for (TqxNumEdit *e : txtTable + txtToast)
+        connect(e, &QLineEdit::textEdited, this, [this] { setModified(); });
+    connect(btnPartIns, &QToolButton::clicked, this, [this] { btnPartInsClick(); });
+    connect(btnPartDel, &QToolButton::clicked, this, [this] { btnPartDelClick(); });
+    // dropping the tablespace list down refills it
+    cmbTBS->installEventFilter(this);
+    grdPartition->OnGetPickListitems = [this](int ACol, int ARow, QStringList &Items) {
+        Items.clear();
+        TqxForm *o = owner();
+        if (ACol != 0 || ARow <= 0 || !o || !o->OwnerForm())
+            return;
+        pg::Query *q = o->OwnerForm()->OpenSQL(QStringLiteral(
+            "SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE c.relkind IN ('r', 'p') AND n.nspname NOT LIKE 'pg!_%' ESCAPE '!' "
+            "AND n.nspname <> 'information_schema' ORDER BY n.nspname, c.relname"));
+        for (q->first(); !q->eof(); q->next())
+            Items << QuoteIdent(q->fields(0).asString()) + QLatin1Char('.') + QuoteIdent(q->fields(1).asString());
+    };
+}
+
+bool TfraStorage::eventFilter(QObject *watched, QEvent *event)
+{
+    // dropping the tablespace list down refills it from the server
+    if (watched == cmbTBS && event->type() == QEvent::MouseButtonPress) {
+        TqxForm *o = owner();
+        if (o && o->OwnerForm()) {
+            const QString text = cmbTBS->currentText();
+            QStringList names;
+            qxui::guarded([&] { o->OwnerForm()->GetTBS(names); });
+            const QSignalBlocker block(cmbTBS);
+            cmbTBS->clear();
+            cmbTBS->addItems(names);
+            cmbTBS->setCurrentText(text);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TqxForm *TfraStorage::owner() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *f = qobject_cast<TqxForm *>(w))
+            return f;
+    return nullptr;
+}
+
+void TfraStorage::setModified()
+{
+    if (TqxForm *o = owner())
+        o->SetModified(true);
+}
+
+QString TfraStorage::tableText() const
+{
+    return QuoteIdent(FSchema) + QLatin1Char('.') + QuoteIdent(FObjectName);
+}
+
+TStorageType TfraStorage::GetStorageType() const
+{
+    const QString t = cmbStorageType->currentText();
+    if (t == QString::fromUtf8(StorageTypeNames[ptTemp]))
+        return ptTemp;
+    if (t == QString::fromUtf8(StorageTypeNames[ptPartition]))
+        return ptPartition;
+    return ptNormal;
+}
+
+void TfraStorage::Init(const QString &Schema, const QString &ObjectName)
+{
+    FSchema = Schema;
+    FObjectName = ObjectName;
+    TableName = ObjectName;
+    if (FObjType >= 0 && FObjType != 45)
+        return;
+    IsInit = true;
+    TqxForm *o = owner();
+    FObjType = o ? o->ObjType() : 45;
+    const bool isNew = o ? o->IsNew() : true;
+    const bool tempSchema = FSchema.contains(QLatin1String("pg_temp"));
+    cmbStorageType->clear();
+    if (!(FObjType == 45 && !isNew && tempSchema))
+        cmbStorageType->addItem(QString::fromUtf8(StorageTypeNames[ptNormal]));
+    if (FObjType == 45) {
+        if (isNew)
+            cmbStorageType->addItem(QString::fromUtf8(StorageTypeNames[ptTemp])),
+                cmbStorageType->addItem(QString::fromUtf8(StorageTypeNames[ptPartition]));
+        else if (tempSchema)
+            cmbStorageType->addItem(QString::fromUtf8(StorageTypeNames[ptTemp]));
+        else
+            cmbStorageType->addItem(QString::fromUtf8(StorageTypeNames[ptPartition]));
+        cmbStorageType->setCurrentIndex(0);
+        cmbStorageTypeChange();
+    } else {
+        cmbStorageType->setCurrentIndex(-1);
+    }
+}
+
+void TfraStorage::cmbStorageTypeChange()
+{
+    TqxForm *o = owner();
+    const bool table = FObjType == 45;
+    btnPartIns->setEnabled(true);
+    btnPartDel->setEnabled(true);
+    grpAutoVacuum->setVisible(false);
+    switch (GetStorageType()) {
+    case ptNormal:
+        pagStorage->setCurrentWidget(tabDefault);
+        grpAutoVacuum->setVisible(table);
+        chkAutoVacuum->setVisible(table);
+        break;
+    case ptPartition:
+        pagStorage->setCurrentWidget(tabPartition);
+        break;
+    case ptTemp:
+        pagStorage->setCurrentWidget(tabTemporary);
+        grpOnCommit->setVisible((o && o->IsNew()) || !FSchema.contains(QLatin1String("pg_temp")));
+        break;
+    }
+    setModified();
+}
+
+void TfraStorage::ShowDefine()
+{
+    TqxForm *o = owner();
+    const bool table = FObjType == 45;
+    FLoaded = ddl::StorageDef();
+    if (o && o->OwnerForm() && !FObjectName.isEmpty()) {
+        pg::Connection &conn = o->OwnerForm()->dbsMain;
+        const qint64 oid = ddl::relationOid(conn, FSchema, FObjectName);
+        if (oid)
+            FLoaded = ddl::loadStorageDef(conn, oid);
+    }
+    // an existing temporary table shows the temporary page
+    const TStorageType kind =
+        table && o && !o->IsNew() && FLoaded.persistence == QLatin1Char('t') ? ptTemp : ptNormal;
+    if (table) {
+        const ddl::RelOptions t = FLoaded.vacuumOptions(), x = FLoaded.toastVacuumOptions();
+        chkAutoVacuum->setChecked(!t.isEmpty() || !x.isEmpty());
+        auto setEnabledBox = [](TqxCheckBox *box, const ddl::RelOptions &opts) {
+            const QString k = QStringLiteral("autovacuum_enabled");
+            box->setCheckState(!opts.contains(k) ? Qt::PartiallyChecked
+                               : ddl::reloptionIsTrue(opts.value(k)) ? Qt::Checked : Qt::Unchecked);
+        };
+        setEnabledBox(chkEnabled, t);
+        setEnabledBox(chkToastEnabled, x);
+        const auto &params = ddl::vacuumParams();
+        for (int i = 1; i < params.size(); ++i) {
+            const QString k = QLatin1String(params.at(i).option);
+            txtTable[i - 1]->setText(t.value(k));
+            txtToast[i - 1]->setText(x.value(k));
+        }
+        if (!FLoaded.hasToast && rdoTargetToast->isVisible()) {
+            rdoTargetToast->hide();
+            rdoTargetTable->setChecked(true);
+        }
+        chkAutoVacuumClick();
+        // parents: one row each, tagged with its position, and an empty row
+        grdPartition->setRowCount(FLoaded.parents.size() + 2);
+        for (int i = 0; i < FLoaded.parents.size(); ++i) {
+            grdPartition->setCells(0, i + 1, FLoaded.parents.at(i));
+            grdPartition->setObjects(0, i + 1, i + 1);
+        }
+        const int last = FLoaded.parents.size() + 1;
+        grdPartition->setCells(0, last, QString());
+        grdPartition->setObjects(0, last, 0);
+        grdPartition->setCurrentCell(0, 1);
+    }
+    if (!FLoaded.tablespace.isEmpty() || FLoaded.found)
+        cmbTBS->setCurrentText(FLoaded.tablespace);
+    const int idx = cmbStorageType->findText(QString::fromUtf8(StorageTypeNames[kind]));
+    cmbStorageType->setCurrentIndex(idx);
+    cmbStorageTypeChange();
+}
+
+void TfraStorage::chkAutoVacuumClick()
+{
+    const bool on = chkAutoVacuum->isChecked();
+    if (rdoTargetTable->isChecked()) {
+        rdoVacuumTarget->setEnabled(on);
+        chkEnabled->setEnabled(on);
+        for (TqxNumEdit *e : txtTable)
+            e->setEnabled(on);
+    } else {
+        rdoVacuumTarget->setEnabled(on);
+        chkToastEnabled->setEnabled(on);
+        for (TqxNumEdit *e : txtToast)
+            e->setEnabled(on);
+    }
+    rdoVacuumTargetClick();
+    setModified();
+}
+
+void TfraStorage::rdoVacuumTargetClick()
+{
+    const bool table = rdoTargetTable->isChecked();
+    const bool on = chkAutoVacuum->isChecked();
+    chkEnabled->setVisible(table);
+    chkToastEnabled->setVisible(!table);
+    for (int i = 0; i < txtTable.size(); ++i) {
+        txtTable[i]->setVisible(table);
+        txtToast[i]->setVisible(!table);
+        txtTable[i]->setEnabled(on);
+        // the TOAST table has no ANALYZE of its own
+        const bool analyze = i == 1 || i == 3;
+        txtToast[i]->setEnabled(on && !analyze);
+    }
+    lblParams[2]->setEnabled(table);
+    lblParams[4]->setEnabled(table);
+}
+
+void TfraStorage::Save()
+{
+    cmbStorageType->Save();
+    rdoTransaction->Save();
+    rdoSession->Save();
+    cmbTBS->Save();
+    chkAutoVacuum->Save();
+    chkEnabled->Save();
+    chkToastEnabled->Save();
+    for (TqxNumEdit *e : txtTable + txtToast)
+        e->Save();
+    grdPartition->Save();
+}
+
+bool TfraStorage::IsCreate() const
+{
+    return rdoTransaction->IsChanged() || rdoSession->IsChanged();
+}
+
+ddl::StorageDef TfraStorage::CurrentDef() const
+{
+    ddl::StorageDef d = FLoaded;
+    d.tablespace = cmbTBS->currentText().trimmed();
+    // other storage parameters (fillfactor, ...) stay as they were
+    for (const ddl::VacuumParam &p : ddl::vacuumParams()) {
+        d.options.remove(QLatin1String(p.option));
+        d.toastOptions.remove(QLatin1String(p.option));
+    }
+    if (FObjType == 45 && chkAutoVacuum->isChecked()) {
+        const auto &params = ddl::vacuumParams();
+        auto put = [&](ddl::RelOptions &opts, TqxCheckBox *enabled, const QVector<TqxNumEdit *> &edits, bool toast) {
+            if (enabled->checkState() != Qt::PartiallyChecked)
+                opts.insert(QLatin1String(params.at(0).option),
+                            enabled->isChecked() ? QStringLiteral("true") : QStringLiteral("false"));
+            for (int i = 0; i < edits.size(); ++i) {
+                if (toast && (i == 1 || i == 3))
+                    continue;
+                const QString v = edits.at(i)->text().trimmed();
+                if (!v.isEmpty())
+                    opts.insert(QLatin1String(params.at(i + 1).option), v);
+            }
+        };
+        put(d.options, chkEnabled, txtTable, false);
+        put(d.toastOptions, chkToastEnabled, txtToast, true);
+    }
+    d.parents.clear();
+    for (int r = 1; r < grdPartition->RowCount(); ++r) {
+        const QString c = grdPartition->Cells(0, r).trimmed();
+        if (!c.isEmpty())
+            d.parents << c;
+    }
+    if (GetStorageType() == ptTemp) {
+        d.persistence = QLatin1Char('t');
+        d.onCommit = rdoTransaction->isChecked() ? QStringLiteral("DELETE ROWS")
+                   : rdoSession->isChecked()     ? QStringLiteral("PRESERVE ROWS")
+                                                 : QString();
+    }
+    return d;
+}
+
+bool TfraStorage::gateOpen() const
+{
+    TqxForm *o = owner();
+    return (o && o->SourceMode == smText) || qxOption.ShowStorageSource;
+}
+
+void TfraStorage::GetSourceCreate(QStringList &Source)
+{
+    TqxForm *o = owner();
+    if (qxOption.flgCallFromTbl && o)
+        o->SourceMode = smShow;
+    if (!gateOpen())
+        return;
+    const bool text = o && o->SourceMode == smText;
+    const bool isNew = o && o->IsNew();
+    const ddl::StorageDef cur = CurrentDef();
+    ddl::StorageDef def = cur;
+    ddl::CreateClauseParts parts;
+    if (pagStorage->currentWidget() == tabDefault) {
+        // an existing object keeps the parents it has; a new one takes the grid's
+        def.parents = isNew ? QStringList() : FLoaded.parents;
+        parts.with = FObjType == 45 && ((!text && chkAutoVacuum->isChecked()) || (text && ScriptOption.Storage));
+        parts.tablespace = (!text || ScriptOption.Storage) && !cmbTBS->currentText().trimmed().isEmpty();
+        def.onCommit.clear();
+    } else if (pagStorage->currentWidget() == tabTemporary && FObjType == 45) {
+        def.parents.clear();
+        parts.with = false;
+        parts.tablespace = false;
+    } else {
+        def.parents.clear();
+        parts.with = false;
+        parts.tablespace = false;
+        def.onCommit.clear();
+    }
+    if (FObjType != 45) {
+        parts.with = false;
+        def.onCommit.clear();
+    }
+    Source << ddl::createClauses(def, parts);
+    if (isNew && grdPartition->IsChanged() && !cur.parents.isEmpty())
+        Source << QStringLiteral("INHERITS (") + cur.parents.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+void TfraStorage::GetSourceAlterP(QStringList &Source)
+{
+    if (!gateOpen() || pagStorage->currentWidget() != tabPartition)
+        return;
+    QVector<ddl::ParentRow> rows;
+    for (int r = 1; r < grdPartition->RowCount(); ++r)
+        rows.push_back({grdPartition->Objects(0, r).toInt(), grdPartition->Cells(0, r),
+                        grdPartition->IsChangedCell(0, r)});
+    Source << ddl::alterParentStatements(tableText(), rows, FLoaded.parents);
+}
+
+void TfraStorage::GetSourceAlterV(QStringList &Source)
+{
+    if (FObjType != 45)
+        return;
+    Source << ddl::alterVacuumStatements(tableText(), FLoaded, CurrentDef());
+}
+
+void TfraStorage::GetSourceAlterT(QStringList &Source, const QString &kind)
+{
+    if (!cmbTBS->IsChanged())
+        return;
+    Source << ddl::alterTablespaceStatements(tableText(), FLoaded.tablespace, cmbTBS->currentText(), kind);
+}
+
+void TfraStorage::btnPartInsClick()
+{
+    grdPartition->setFocus();
+    const int r = grdPartition->RowCount();
+    grdPartition->setRowCount(r + 1);
+    grdPartition->setCells(0, r, QString());
+    grdPartition->setObjects(0, r, 0);
+}
+
+void TfraStorage::btnPartDelClick()
+{
+    grdPartition->setFocus();
+    if (grdPartition->RowCount() > 2 && grdPartition->Row() > 0)
+        grdPartition->DeleteRow(grdPartition->Row());
+    setModified();
+}

@@ -1,0 +1,272 @@
+#include "qxtest.h"
+
+#include "acl.h"
+#include "depends.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxsub.h"
+#include "storage.h"
+
+#include <QRandomGenerator>
+
+// Catalog readers and writers on the real server: privileges, storage
+// parameters and dependency trees.
+class TestDdlCatalog : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString sfx; // role names are global to the cluster
+    pg::Connection conn;
+
+    QString role(const char *base) const { return QString::fromLatin1(base) + sfx; }
+
+    void exec(const QString &sql)
+    {
+        pg::Query q(&conn);
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.execSQL();
+    }
+
+    // The grant table of s.t for the roles given, loaded from the server.
+    ddl::GrantTable grants(int kind, const QString &name, const QStringList &roles, qint64 oid = -1)
+    {
+        ddl::GrantTable t;
+        t.objType = kind;
+        t.privileges = ddl::privilegesOf(kind);
+        for (const QString &r : roles) {
+            ddl::GrantRow row;
+            row.name = r;
+            t.rows << row;
+        }
+        ddl::applyAcl(t, ddl::loadObjectAcl(conn, kind, QStringLiteral("s"), name, oid));
+        return t;
+    }
+    QString cells(const ddl::GrantTable &t, const QString &role)
+    {
+        const int i = t.indexOf(role);
+        return i < 0 ? QStringLiteral("?") : t.rows.at(i).current.join(QLatin1Char('|'));
+    }
+
+    // The test bodies; the slots report an exception as a failure.
+    void aclReadBody()
+    {
+        const QString me = qxtest::server().user;
+        exec(QStringLiteral("CREATE TABLE s.t(a int); CREATE TABLE s.nul(a int); CREATE TABLE s.emp(a int);"
+                            "REVOKE ALL ON s.emp FROM %1; GRANT USAGE ON SCHEMA s TO %2;"
+                            "GRANT SELECT ON s.t TO %2 WITH GRANT OPTION; GRANT UPDATE ON s.t TO PUBLIC;"
+                            "SET ROLE %2; GRANT SELECT ON s.t TO %3; RESET ROLE;"
+                            "CREATE FUNCTION s.f(int) RETURNS int LANGUAGE sql AS 'SELECT 1'")
+                 .arg(me, role("alice"), role("bob")));
+        const QStringList roles{me, role("alice"), role("bob"), QStringLiteral("public")};
+        const ddl::GrantTable t = grants(45, QStringLiteral("t"), roles);
+        QCOMPARE(cells(t, me), QStringLiteral("*|*|*|*|*|*|*"));
+        QCOMPARE(cells(t, role("alice")), QStringLiteral("|||G|||"));
+        QCOMPARE(cells(t, role("bob")), QStringLiteral("|||*|||"));   // granted by alice, not the owner
+        QCOMPARE(cells(t, QStringLiteral("public")), QStringLiteral("||||||*"));
+        bool bobByAlice = false;
+        for (const ddl::AclEntry &e : t.entries)
+            if (e.grantee == role("bob") && e.grantor == role("alice"))
+                bobByAlice = true;
+        QVERIFY(bobByAlice);
+
+        // NULL list: the owner's defaults; empty list: nothing at all
+        QCOMPARE(cells(grants(45, QStringLiteral("nul"), roles), me), QStringLiteral("*|*|*|*|*|*|*"));
+        const ddl::GrantTable e = grants(45, QStringLiteral("emp"), roles);
+        QCOMPARE(cells(e, me), QStringLiteral("||||||"));
+        QVERIFY(!e.rows.at(0).marked);
+
+        // a function's NULL list: owner and public may execute
+        pg::Query q(&conn);
+        q.setSQL(QStringLiteral("SELECT 's.f(int)'::regprocedure::oid"));
+        q.open();
+        const ddl::GrantTable f = grants(52, QString(), roles, q.fields(0).asLargeInt());
+        QCOMPARE(cells(f, me), QStringLiteral("*"));
+        QCOMPARE(cells(f, QStringLiteral("public")), QStringLiteral("*"));
+    }
+
+    void aclApplyBody()
+    {
+        const QString me = qxtest::server().user;
+        const QStringList roles{me, role("alice"), role("bob"), role("carl"), QStringLiteral("public")};
+        ddl::GrantTable t = grants(45, QStringLiteral("t"), roles);
+        auto set = [&](const QString &r, int col, const char *state) { t.rows[t.indexOf(r)].current[col] = QString::fromLatin1(state); };
+        set(role("bob"), 3, "");         // granted by alice: revoked as alice
+        set(role("alice"), 3, "*");      // grant option only (she passed it on)
+        set(QStringLiteral("public"), 6, "");
+        set(role("carl"), 1, "G");       // INSERT with grant option
+        set(QStringLiteral("public"), 0, "G"); // DELETE to public: no grant option
+        QStringList script = ddl::grantStatements(t, ddl::grantObjectText(45, QStringLiteral("s"), QStringLiteral("t")));
+        script.removeAll(QStringLiteral(";"));
+        exec(QStringLiteral("BEGIN; ") + script.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT"));
+
+        const ddl::GrantTable after = grants(45, QStringLiteral("t"), roles);
+        QCOMPARE(cells(after, role("alice")), QStringLiteral("|||*|||"));
+        QCOMPARE(cells(after, role("bob")), QStringLiteral("||||||"));
+        QCOMPARE(cells(after, role("carl")), QStringLiteral("|G|||||"));
+        QCOMPARE(cells(after, QStringLiteral("public")), QStringLiteral("*||||||"));
+        QCOMPARE(cells(after, me), QStringLiteral("*|*|*|*|*|*|*"));
+    }
+
+    void storageRoundTripBody()
+    {
+        exec(QStringLiteral("CREATE TABLE s.st(a int, b text) WITH (autovacuum_vacuum_scale_factor = 2.5, "
+                            "autovacuum_enabled = on, fillfactor = 70, toast.autovacuum_vacuum_threshold = 100);"
+                            "CREATE TABLE s.p1(a int); CREATE TABLE s.p2(b int); CREATE TABLE s.c() INHERITS (s.p2, s.p1)"));
+        const qint64 oid = ddl::relationOid(conn, QStringLiteral("s"), QStringLiteral("st"));
+        const ddl::StorageDef before = ddl::loadStorageDef(conn, oid);
+        QVERIFY(before.found);
+        QCOMPARE(before.options.value("autovacuum_vacuum_scale_factor"), QStringLiteral("2.5"));
+        QVERIFY(ddl::reloptionIsTrue(before.options.value("autovacuum_enabled")));
+        QCOMPARE(before.toastOptions.value("autovacuum_vacuum_threshold"), QStringLiteral("100"));
+
+        ddl::StorageDef after = before;
+        after.options["autovacuum_enabled"] = QStringLiteral("false");   // autovacuum switched off
+        after.options["autovacuum_analyze_threshold"] = QStringLiteral("50");
+        after.toastOptions.remove("autovacuum_vacuum_threshold");
+        QStringList script = ddl::alterVacuumStatements(QStringLiteral("s.st"), before, after);
+        script.removeAll(QStringLiteral(";"));
+        exec(script.join(QLatin1Char('\n')).replace(QStringLiteral(")\nALTER"), QStringLiteral(");\nALTER")));
+
+        const ddl::StorageDef read = ddl::loadStorageDef(conn, oid);
+        QCOMPARE(read.options.value("autovacuum_enabled"), QStringLiteral("false"));
+        QCOMPARE(read.options.value("autovacuum_analyze_threshold"), QStringLiteral("50"));
+        QCOMPARE(read.options.value("autovacuum_vacuum_scale_factor"), QStringLiteral("2.5"));
+        QCOMPARE(read.options.value("fillfactor"), QStringLiteral("70"));   // untouched
+        QVERIFY(!read.toastOptions.contains("autovacuum_vacuum_threshold"));
+
+        // the CREATE clauses of what was read make an equal table
+        exec(QStringLiteral("CREATE TABLE s.st2(a int, b text) ") + ddl::createClauses(read).join(QLatin1Char('\n')));
+        const ddl::StorageDef copy = ddl::loadStorageDef(conn, ddl::relationOid(conn, QStringLiteral("s"), QStringLiteral("st2")));
+        QCOMPARE(copy.vacuumOptions().value("autovacuum_vacuum_scale_factor"), QStringLiteral("2.5"));
+        QCOMPARE(copy.vacuumOptions().value("autovacuum_enabled"), QStringLiteral("false"));
+
+        // parents by the child's oid, in inheritance order
+        const ddl::StorageDef c = ddl::loadStorageDef(conn, ddl::relationOid(conn, QStringLiteral("s"), QStringLiteral("c")));
+        QCOMPARE(c.parents, (QStringList{"\"s\".\"p2\"", "\"s\".\"p1\""}));
+    }
+
+    void dependencyTreesBody()
+    {
+        exec(QStringLiteral(
+            "CREATE TABLE s.dt(id serial PRIMARY KEY, v text);"
+            "CREATE INDEX dt_v ON s.dt(v);"
+            "CREATE VIEW s.dv AS SELECT id FROM s.dt;"
+            "CREATE FUNCTION s.trg() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+            "CREATE TRIGGER tr BEFORE INSERT ON s.dt FOR EACH ROW EXECUTE FUNCTION s.trg();"
+            "CREATE FUNCTION s.ov(int) RETURNS int LANGUAGE sql AS 'SELECT 1';"
+            "CREATE FUNCTION s.ov(int, text) RETURNS int LANGUAGE sql AS 'SELECT 2';"
+            "CREATE VIEW s.dv2 AS SELECT s.ov(id) AS x FROM s.dv;"
+            // a cycle: table -> default function -> view -> table
+            "CREATE TABLE s.cy(id int);"
+            "CREATE VIEW s.cyv AS SELECT id FROM s.cy;"
+            "CREATE FUNCTION s.cyf() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT count(*)::int FROM s.cyv; END;"
+            "ALTER TABLE s.cy ALTER COLUMN id SET DEFAULT s.cyf()"));
+        const QSet<int> all{45, 46, 47, 52, 55, 57, 58, 127};
+        auto texts = [](const ddl::DepNode &n) {
+            QStringList out;
+            for (const ddl::DepNode &c : n.children)
+                out << ddl::makeNodeText(c.object.type, c.object.schema, c.object.name, c.object.table, c.object.args);
+            out.sort();
+            return out;
+        };
+        ddl::DepObject root;
+        root.type = 45;
+        root.schema = QStringLiteral("s");
+        root.name = QStringLiteral("dt");
+        root.oid = ddl::findObjectOid(conn, 45, root.schema, root.name, QString(), QString());
+        QVERIFY(root.oid > 0);
+
+        // what the table references: the sequence of its serial column (not itself)
+        const ddl::DepNode refs = ddl::buildDependencyTree(conn, root, false, 1, all);
+        QCOMPARE(texts(refs), QStringList{"s.dt_id_seq"});
+        // what references it: its sequence, index, trigger and the view (the
+        // primary key's index belongs to the constraint, not listed here)
+        const ddl::DepNode by1 = ddl::buildDependencyTree(conn, root, true, 1, all);
+        QCOMPARE(texts(by1), (QStringList{"s.dt.tr", "s.dt_id_seq", "s.dt_v", "s.dv"}));
+        for (const ddl::DepNode &c : by1.children)
+            QVERIFY(c.children.isEmpty());
+        // three levels: the view over the view
+        const ddl::DepNode by3 = ddl::buildDependencyTree(conn, root, true, 3, all);
+        const ddl::DepNode *dv = nullptr;
+        for (const ddl::DepNode &c : by3.children)
+            if (c.object.name == QLatin1String("dv"))
+                dv = &c;
+        QVERIFY(dv);
+        QCOMPARE(texts(*dv), QStringList{"s.dv2"});
+        // the kind filter: without triggers there is no trigger node
+        QSet<int> noTrig = all;
+        noTrig.remove(57);
+        QCOMPARE(texts(ddl::buildDependencyTree(conn, root, true, 1, noTrig)),
+                 (QStringList{"s.dt_id_seq", "s.dt_v", "s.dv"}));
+
+        // overloads are told apart by their argument type names
+        const qint64 o1 = ddl::findFunctionOid(conn, "s", "ov", "int4");
+        const qint64 o2 = ddl::findFunctionOid(conn, "s", "ov", "int4,text");
+        QVERIFY(o1 > 0 && o2 > 0 && o1 != o2);
+        QCOMPARE(ddl::findFunctionOid(conn, "s", "ov", "text"), qint64(-1));
+        QVERIFY(ddl::findFunctionOid(conn, "s", "trg", "whatever") > 0);   // only one: found whatever the text
+
+        // the cycle ends: cy -> cyf -> cyv -> cy (listed, not followed)
+        ddl::DepObject cy = root;
+        cy.name = QStringLiteral("cy");
+        cy.oid = ddl::findObjectOid(conn, 45, "s", "cy", QString(), QString());
+        const ddl::DepNode cyc = ddl::buildDependencyTree(conn, cy, false, 50, all);
+        QCOMPARE(texts(cyc), QStringList{"s.cyf()"});
+        QCOMPARE(texts(cyc.children.at(0)), QStringList{"s.cyv"});
+        QCOMPARE(texts(cyc.children.at(0).children.at(0)), QStringList{"s.cy"});
+        QVERIFY(cyc.children.at(0).children.at(0).children.at(0).children.isEmpty());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        db = qxtest::createDatabase(QStringLiteral("ddlcat"));
+        sfx = QStringLiteral("_%1").arg(QRandomGenerator::global()->bounded(1000000));
+        const qxtest::ServerParams p = qxtest::server();
+        conn.setParam(QStringLiteral("Server"), p.host);
+        conn.setParam(QStringLiteral("Port"), p.port);
+        conn.setParam(QStringLiteral("Database"), db);
+        conn.setParam(QStringLiteral("User_Name"), p.user);
+        conn.setParam(QStringLiteral("Password"), p.password);
+        conn.connect();
+        exec(QStringLiteral("CREATE SCHEMA s; CREATE ROLE %1; CREATE ROLE %2; CREATE ROLE %3")
+                 .arg(role("alice"), role("bob"), role("carl")));
+    }
+    void cleanupTestCase()
+    {
+        conn.disconnect();
+        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1, %2, %3; DROP ROLE %1; DROP ROLE %2; DROP ROLE %3")
+                               .arg(role("alice"), role("bob"), role("carl")));
+    }
+
+    // Columns: DELETE INSERT REFERENCES SELECT TRIGGER TRUNCATE UPDATE.
+    void aclRead()
+    {
+        try { aclReadBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
+    }
+
+    // The statements for a set of changes, run on the server, give the ACL
+    // that was asked for.
+    void aclApply()
+    {
+        try { aclApplyBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
+    }
+
+    // Read, change one parameter, apply, read back.
+    void storageRoundTrip()
+    {
+        try { storageRoundTripBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
+    }
+
+    void dependencyTrees()
+    {
+        try { dependencyTreesBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
+    }
+};
+
+QX_TEST_MAIN(TestDdlCatalog)
+#include "tst_ddlcatalog.moc"

@@ -1,0 +1,145 @@
+#include "qxtest.h"
+
+#include "acl.h"
+#include "ddlscript.h"
+#include "storage.h"
+#include "qxsub.h"
+
+// Pure writers: script splitting, privilege statements and storage clauses.
+class TestDdlScript : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qxsubInitialize(); }
+
+    void split_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QStringList>("statements");
+        const QString e = QStringLiteral("\r\n");
+        QTest::newRow("two statements") << QStringList{"A", ";", "B", ";"} << QStringList{"A" + e, "B" + e};
+        QTest::newRow(";; is an empty statement, skipped")
+            << QStringList{"A", ";", ";", "B", ";"} << QStringList{"A" + e, "B" + e};
+        QTest::newRow("' ;' is a statement line")
+            << QStringList{"A", " ;", "B", ";"} << QStringList{"A" + e + " ;" + e + "B" + e};
+        QTest::newRow("no final ;") << QStringList{"A", ";", "B1", "B2"} << QStringList{"A" + e, "B1" + e + "B2" + e};
+        QTest::newRow("; line inside a literal")
+            << QStringList{"INSERT INTO t VALUES ('x", ";", "y')", ";", "B", ";"}
+            << QStringList{"INSERT INTO t VALUES ('x" + e + ";" + e + "y')" + e, "B" + e};
+        QTest::newRow("; line inside a block comment")
+            << QStringList{"/* a", ";", "*/ SELECT 1", ";"} << QStringList{"/* a" + e + ";" + e + "*/ SELECT 1" + e};
+        QTest::newRow("-- comment ends at the line")
+            << QStringList{"SELECT 1 -- it's", ";", "B", ";"} << QStringList{"SELECT 1 -- it's" + e, "B" + e};
+        QTest::newRow("; line inside a dollar body")
+            << QStringList{"CREATE FUNCTION f() RETURNS int AS $body$", "BEGIN", ";", "END $body$ LANGUAGE plpgsql", ";", "B", ";"}
+            << QStringList{"CREATE FUNCTION f() RETURNS int AS $body$" + e + "BEGIN" + e + ";" + e
+                               + "END $body$ LANGUAGE plpgsql" + e,
+                           "B" + e};
+        QTest::newRow("$1 is no dollar quote")
+            << QStringList{"PREPARE p AS SELECT $1", ";", "B", ";"} << QStringList{"PREPARE p AS SELECT $1" + e, "B" + e};
+        QTest::newRow("quoted name with a quote")
+            << QStringList{"SELECT 1 AS \"a\"\"b\"", ";", "B", ";"} << QStringList{"SELECT 1 AS \"a\"\"b\"" + e, "B" + e};
+    }
+    void split()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, statements);
+        QCOMPARE(ddl::splitScript(script), statements);
+    }
+
+    // One grantee, one privilege of a table: loaded state -> current state.
+    void grantStatements_data()
+    {
+        QTest::addColumn<QString>("grantee");
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("passedOn");
+        QTest::addColumn<QStringList>("expected");
+        const QString on = QStringLiteral(" ON TABLE \"s\".\"t\" ");
+        QTest::newRow("revoke") << "bob" << "*" << "" << false << QStringList{"REVOKE SELECT" + on + "FROM \"bob\"", ";"};
+        QTest::newRow("grant") << "bob" << "" << "*" << false << QStringList{"GRANT SELECT" + on + "TO \"bob\"", ";"};
+        QTest::newRow("grant option only goes") << "bob" << "G" << "*" << false
+                                                 << QStringList{"REVOKE GRANT OPTION FOR SELECT" + on + "FROM \"bob\"", ";"};
+        QTest::newRow("grant option that was passed on")
+            << "bob" << "G" << "*" << true
+            << QStringList{"REVOKE GRANT OPTION FOR SELECT" + on + "FROM \"bob\" CASCADE", ";"};
+        QTest::newRow("with grant option") << "bob" << "*" << "G" << false
+                                           << QStringList{"GRANT SELECT" + on + "TO \"bob\" WITH GRANT OPTION", ";"};
+        QTest::newRow("public never gets a grant option") << "public" << "" << "G" << false
+                                                          << QStringList{"GRANT SELECT" + on + "TO PUBLIC", ";"};
+        QTest::newRow("public * -> G: nothing") << "public" << "*" << "G" << false << QStringList{};
+    }
+    void grantStatements()
+    {
+        QFETCH(QString, grantee);
+        QFETCH(QString, loaded);
+        QFETCH(QString, current);
+        QFETCH(bool, passedOn);
+        QFETCH(QStringList, expected);
+        ddl::GrantTable t;
+        t.objType = 45;
+        t.owner = QStringLiteral("own");
+        t.privileges = {ddl::privilegesOf(45).at(3)}; // SELECT
+        ddl::GrantRow r;
+        r.name = grantee;
+        r.loaded = {loaded};
+        r.current = {current};
+        t.rows << r;
+        if (!loaded.isEmpty())
+            t.entries << ddl::AclEntry{grantee, QStringLiteral("own"), QStringLiteral("SELECT"), loaded == "G"};
+        if (passedOn)
+            t.entries << ddl::AclEntry{QStringLiteral("carl"), grantee, QStringLiteral("SELECT"), false};
+        QCOMPARE(ddl::grantStatements(t, ddl::grantObjectText(45, "s", "t")), expected);
+    }
+
+    // A privilege another role granted is revoked in that role's name.
+    void revokeForeignGrantor()
+    {
+        ddl::GrantTable t;
+        t.objType = 45;
+        t.owner = QStringLiteral("own");
+        t.privileges = {ddl::privilegesOf(45).at(3)};
+        ddl::GrantRow r;
+        r.name = QStringLiteral("bob");
+        r.loaded = {"*"};
+        r.current = {""};
+        t.rows << r;
+        t.entries << ddl::AclEntry{"bob", "alice", "SELECT", false};
+        QCOMPARE(ddl::grantStatements(t, "TABLE x"),
+                 (QStringList{"SET ROLE \"alice\"", ";", "REVOKE SELECT ON TABLE x FROM \"bob\"", ";", "RESET ROLE", ";"}));
+    }
+
+    void vacuumClauses()
+    {
+        ddl::StorageDef before;
+        before.options = {{"autovacuum_vacuum_scale_factor", "2.5"}, {"autovacuum_enabled", "on"},
+                          {"fillfactor", "70"}};
+        before.toastOptions = {{"autovacuum_vacuum_threshold", "100"}};
+        // WITH keeps the stored text, writes booleans as TRUE/FALSE and never
+        // writes options other than autovacuum
+        QCOMPARE(ddl::createClauses(before),
+                 (QStringList{"WITH (", "    AUTOVACUUM_ENABLED = TRUE,", "    AUTOVACUUM_VACUUM_SCALE_FACTOR = 2.5,",
+                              "    TOAST.AUTOVACUUM_VACUUM_THRESHOLD = 100", ")"}));
+        ddl::StorageDef after = before;
+        after.options["autovacuum_enabled"] = "false";
+        after.options.remove("autovacuum_vacuum_scale_factor");
+        after.toastOptions["autovacuum_vacuum_threshold"] = "100"; // unchanged
+        QCOMPARE(ddl::alterVacuumStatements("s.t", before, after),
+                 (QStringList{"ALTER TABLE s.t SET (", "    AUTOVACUUM_ENABLED = FALSE", ")", ";",
+                              "ALTER TABLE s.t RESET (", "    AUTOVACUUM_VACUUM_SCALE_FACTOR", ")", ";"}));
+        QVERIFY(ddl::alterVacuumStatements("s.t", before, before).isEmpty());
+    }
+
+    void parents()
+    {
+        const QStringList loaded{"\"a\".\"p1\"", "\"a\".\"p2\""};
+        // row 1 overwritten, row 2 deleted, one row added
+        const QVector<ddl::ParentRow> rows{{1, "\"a\".\"q\"", true}, {0, "\"a\".\"new\"", true}};
+        QCOMPARE(ddl::alterParentStatements("T", rows, loaded),
+                 (QStringList{"ALTER TABLE T INHERIT \"a\".\"new\"", ";", "ALTER TABLE T NO INHERIT \"a\".\"p1\"", ";",
+                              "ALTER TABLE T INHERIT \"a\".\"q\"", ";", "ALTER TABLE T NO INHERIT \"a\".\"p2\"", ";"}));
+    }
+};
+
+QX_TEST_MAIN(TestDdlScript)
+#include "tst_ddlscript.moc"

@@ -1,0 +1,1 @@
+qx_add_test(tst_defwindow LABEL db SOURCES tst_defwindow.cpp LIBS qx_editors)

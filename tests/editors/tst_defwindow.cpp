@@ -1,0 +1,357 @@
+#include "qxtest.h"
+
+#include "common/fddlexec.h"
+#include "common/fddlpreview.h"
+#include "common/qxdefine.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "frames/rgrant.h"
+#include "qxchklst.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxsub.h"
+
+#include <libpq-fe.h>
+
+#include <QPushButton>
+#include <QTimer>
+
+// A window of the definition pattern whose change is a fixed list of
+// statements (the kinds' own windows supply real ones).
+class TestEditor : public TqxDefineForm
+{
+public:
+    QStringList alter;
+    explicit TestEditor(QWidget *owner) : TqxDefineForm(owner, QStringLiteral("TEST - "), 3)
+    {
+        SetObjType(45);
+        AddGrantPage();
+        FormCreated();
+    }
+    void open(const QString &schema, const QString &name) { Open(schema, name, omDefine); }
+
+protected:
+    bool LoadDefine() override { return true; }
+    void GetSourceCreate(QStringList &S) override { S << QStringLiteral("CREATE TABLE x()") << QStringLiteral(";"); }
+    void GetSourceAlter(QStringList &S) override { S << alter; }
+};
+
+// The compile of a definition window on the real server: the DDL preview,
+// the script-run window and its stop / continue choice, inside the user's
+// own block or a transaction of its own; and the privilege frame in a window.
+class TestDefWindow : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<TfrmMain> main;
+
+    TfrmObject *logon()
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    int countFromOutside(const QString &table)
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, ("SELECT count(*) FROM " + table).toUtf8().constData());
+        const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
+        PQclear(r);
+        PQfinish(c);
+        return n;
+    }
+    static QStringList fiveWithSecondFailing()
+    {
+        QStringList s;
+        for (int i = 1; i <= 5; ++i) {
+            s << (i == 2 ? QStringLiteral("INSERT INTO public.r VALUES ('no number')")
+                         : QStringLiteral("INSERT INTO public.r VALUES (%1)").arg(i))
+              << QStringLiteral(";");
+        }
+        return s;
+    }
+    // Presses `button` of the script window once it waits at a failure.
+    static void pressWhenStopped(const char *button)
+    {
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, button] {
+            TfrmDDLExec *w = TfrmDDLExec::Current();
+            if (w && w->Waiting()) {
+                timer->stop();
+                timer->deleteLater();
+                w->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+            }
+        });
+        timer->start(5);
+    }
+    // Closes the script window once its run has finished (the compiling
+    // window waits for that).
+    static void closeWhenFinished()
+    {
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            TfrmDDLExec *w = TfrmDDLExec::Current();
+            if (w && w->EndProc()) {
+                timer->stop();
+                timer->deleteLater();
+                w->close();
+            }
+        });
+        timer->start(5);
+    }
+    static void closeScriptWindow()
+    {
+        if (TfrmDDLExec *w = TfrmDDLExec::Current())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        db = qxtest::createDatabase(QStringLiteral("defwin"));
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.r(a int); CREATE TABLE public.u(a int)"));
+        main = std::make_unique<TfrmMain>();
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+    }
+    void cleanup()
+    {
+        qxtest::execOn(db, QStringLiteral("TRUNCATE public.r, public.u"));
+        qxOption.UpdateToCommit = true;
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        qxui::Dialogs::setResponder(nullptr);
+    }
+
+    // Statement 2 of 5 fails. Stop: nothing stays. Continue: the other four
+    // are committed and the error is counted. With auto-commit off the
+    // user's own uncommitted row survives either way.
+    void stopOrContinue_data()
+    {
+        QTest::addColumn<bool>("autoCommit");
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("auto-commit, stop") << true << false;
+        QTest::newRow("auto-commit, continue") << true << true;
+        QTest::newRow("user's block, stop") << false << false;
+        QTest::newRow("user's block, continue") << false << true;
+    }
+    void stopOrContinue()
+    {
+        QFETCH(bool, autoCommit);
+        QFETCH(bool, goOn);
+        qxOption.UpdateToCommit = autoCommit;
+        TfrmObject *s = logon();
+        if (!autoCommit)
+            s->ExecuteSQL(QStringLiteral("INSERT INTO public.u VALUES (42)"));
+        auto *w = new TestEditor(s);
+        w->open(QStringLiteral("public"), QStringLiteral("r"));
+        w->alter = fiveWithSecondFailing();
+        w->SetModified(true);
+        // "中止(&A)" asks first; Yes abandons the run
+        qxui::ScopedResponder yes([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        pressWhenStopped(goOn ? "btnOK" : "btnCancel");
+        if (goOn)
+            closeWhenFinished();
+        bool aborted = false;
+        try {
+            w->Compile(w);
+        } catch (const qxui::EAbort &) {
+            aborted = true;
+        }
+        QCOMPARE(aborted, !goOn);
+        QCOMPARE(TfrmDDLExec::ErrorCount(), 1);
+        if (goOn) {
+            QVERIFY(!w->Modified());
+        } else {
+            QVERIFY(w->Modified());   // the change is still to be made
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+
+        // what the session itself sees, and what others see
+        pg::Query *q = s->OpenSQL(QStringLiteral("SELECT count(*), coalesce(sum(a), 0) FROM public.r"));
+        QCOMPARE(q->fields(0).asInteger(), goOn ? 4 : 0);
+        QCOMPARE(q->fields(1).asInteger(), goOn ? 13 : 0);
+        QCOMPARE(countFromOutside(QStringLiteral("public.r")), goOn && autoCommit ? 4 : 0);
+        if (!autoCommit) {
+            q = s->OpenSQL(QStringLiteral("SELECT count(*) FROM public.u"));
+            QCOMPARE(q->fields(0).asInteger(), 1);
+            QVERIFY(s->dbsMain.inTransaction());
+            s->dbsMain.execute(QStringLiteral("COMMIT"));
+            QCOMPARE(countFromOutside(QStringLiteral("public.r")), goOn ? 4 : 0);
+            QCOMPARE(countFromOutside(QStringLiteral("public.u")), 1);
+        }
+        w->SetModified(false);
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Without "stop at an error" all five are sent and the four good ones
+    // committed; with no error and CloseDDL the window closes by itself.
+    void runToTheEnd()
+    {
+        TfrmObject *s = logon();
+        auto *w = new TestEditor(s);
+        w->open(QStringLiteral("public"), QStringLiteral("r"));
+        QStringList script = fiveWithSecondFailing();
+        s->dbsMain.startTransaction();
+        // the window exists only inside ShowWindow: untick through the first log line
+        qxOption.CloseDDL = true;
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, [timer] {
+            if (TfrmDDLExec *x = TfrmDDLExec::Current()) {
+                x->chkErrorStop->setChecked(false);
+                timer->stop();
+            }
+        });
+        timer->start(0);
+        TfrmDDLExec *before = TfrmDDLExec::Current();
+        QVERIFY(!before);
+        // ShowWindow processes events after every log line, so the timer
+        // unticks the box before the failing statement runs
+        TfrmDDLExec::ShowWindow(s, script);
+        s->dbsMain.commit();
+        QCOMPARE(TfrmDDLExec::ErrorCount(), 1);
+        QVERIFY(script.isEmpty());
+        TfrmDDLExec *x = TfrmDDLExec::Current();
+        QVERIFY(x);   // a failure keeps the window open
+        QVERIFY(x->txtLog->text().contains(QStringLiteral("エラー: 1 件")));
+        QVERIFY(x->txtLog->text().contains(QStringLiteral("《エラー》")));
+        closeScriptWindow();
+        QCOMPARE(countFromOutside(QStringLiteral("public.r")), 4);
+
+        // all good: the window closes by itself
+        QStringList good{QStringLiteral("INSERT INTO public.r VALUES (9)"), QStringLiteral(";")};
+        s->dbsMain.startTransaction();
+        TfrmDDLExec::ShowWindow(s, good);
+        s->dbsMain.commit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(countFromOutside(QStringLiteral("public.r")), 5);
+        w->SetModified(false);
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // With ShowDDL on, Cancel in the preview sends nothing; "開始(&E)" runs.
+    // An empty change says so and shows no preview.
+    void preview()
+    {
+        qxOption.ShowDDL = true;
+        TfrmObject *s = logon();
+        auto *w = new TestEditor(s);
+        w->open(QStringLiteral("public"), QStringLiteral("r"));
+        QStringList shown;
+        bool readOnly = true;
+        int result = QDialog::Rejected;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            if (r.kind == qxui::DialogKind::Custom) {
+                auto *p = qobject_cast<TfrmDDLPreview *>(r.dialog);
+                shown << p->txtLog->text();
+                readOnly = readOnly && p->txtLog->isReadOnly() && p->chkModifySource->isHidden();
+                a.result = result;
+            }
+            return a;
+        });
+        w->alter = {QStringLiteral("INSERT INTO public.r VALUES (7)"), QStringLiteral(";")};
+        w->SetModified(true);
+        w->Compile(w);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(readOnly);
+        QCOMPARE(shown.first(), QStringLiteral("INSERT INTO public.r VALUES (7)\n;"));
+        QCOMPARE(countFromOutside(QStringLiteral("public.r")), 0);
+        QVERIFY(w->Modified());
+
+        result = QDialog::Accepted;
+        w->Compile(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(countFromOutside(QStringLiteral("public.r")), 1);
+
+        qxui::Dialogs::clearRecorded();
+        w->alter.clear();
+        w->SetModified(true);
+        w->Compile(w);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(qxui::Dialogs::recorded().size(), 1);
+        QCOMPARE(qxui::Dialogs::recorded().first().text, QStringLiteral("変更箇所が見つかりませんでした。"));
+        w->SetModified(false);
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The privilege frame in a window: the check list follows the selected
+    // grantee, a click changes the cell, and the statements reach the server.
+    void grantFrame()
+    {
+        const QString me = qxtest::server().user;
+        const QString dora = QStringLiteral("dora_%1").arg(QCoreApplication::applicationPid());
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1; GRANT SELECT, UPDATE ON public.r TO %1").arg(dora));
+        TfrmObject *s = logon();
+        auto *w = new TestEditor(s);
+        w->open(QStringLiteral("public"), QStringLiteral("r"));
+        w->pagObject->setCurrentWidget(w->tabGrant);
+        TfraGrant *f = w->fraGrant;
+        // first display mode: only those who hold something
+        QStringList names;
+        for (int i = 0; i < f->lstGrant->ItemCount(); ++i)
+            names << f->lstGrant->Item(i)->Caption();
+        QCOMPARE(names, (QStringList{me, dora}));
+        QCOMPARE(f->lstGrant->Column(4).Caption, QStringLiteral("SELECT"));
+        TqxListItem *item = f->lstGrant->Item(1);
+        QCOMPARE(item->SubItem(3), QStringLiteral("*"));
+        QCOMPARE(item->SubItem(6), QStringLiteral("*"));
+
+        item->setSelected(true);
+        QVERIFY(f->chkGrant->isEnabled());
+        QCOMPARE(f->chkGrant->StateL(3), cbChecked);
+        QCOMPARE(f->chkGrant->StateL(0), cbUnchecked);
+        f->chkGrant->setStateL(6, cbUnchecked);   // UPDATE away
+        f->chkGrant->setStateL(0, cbChecked);     // DELETE with grant option
+        f->chkGrant->setStateR(0, cbChecked);
+        f->chkGrantClick();
+        QVERIFY(w->Modified());
+        QCOMPARE(item->SubItem(6), QString());
+        QCOMPARE(item->SubItem(0), QStringLiteral("G"));
+        w->Compile(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, QStringLiteral("SELECT has_table_privilege('%1', 'public.r', 'UPDATE'), "
+                                               "has_table_privilege('%1', 'public.r', 'DELETE WITH GRANT OPTION'), "
+                                               "has_table_privilege('%1', 'public.r', 'SELECT')")
+                                    .arg(dora).toUtf8().constData());
+        QCOMPARE(QByteArray(PQgetvalue(r, 0, 0)), QByteArray("f"));
+        QCOMPARE(QByteArray(PQgetvalue(r, 0, 1)), QByteArray("t"));
+        QCOMPARE(QByteArray(PQgetvalue(r, 0, 2)), QByteArray("t"));
+        PQclear(r);
+        PQfinish(c);
+        // reloaded after the compile: the new state is the baseline
+        QCOMPARE(f->lstGrant->Item(1)->SubItem(0), QStringLiteral("G"));
+        QStringList again;
+        f->GetSource(again);
+        QVERIFY(again.isEmpty());
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(dora));
+    }
+};
+
+QX_TEST_MAIN(TestDefWindow)
+#include "tst_defwindow.moc"

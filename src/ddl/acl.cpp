@@ -38,7 +38,7 @@ QVector<Privilege> privilegesOf(int objType)
 
 QString grantObjectText(int objType, const QString &schema, const QString &name, const QString &argTypes)
 {
-    const QString qualified = QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+    const QString qualified = QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
     switch (objType) {
     case 45:
     case 47:
@@ -161,7 +161,7 @@ namespace {
 
 QString roleText(const QString &name)
 {
-    return name == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteIdent(name);
+    return name == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteCatalogIdent(name);
 }
 
 // Whether `grantee` gave `keyword` on to someone else (then taking it away
@@ -200,7 +200,7 @@ void addRevokes(QStringList &out, const GrantTable &t, const GrantRow &row, cons
         } else {
             // The owner's REVOKE does not reach what another role granted:
             // revoke it as that role.
-            out << QStringLiteral("SET ROLE ") + QuoteIdent(g) << QStringLiteral(";")
+            out << QStringLiteral("SET ROLE ") + QuoteCatalogIdent(g) << QStringLiteral(";")
                 << stmt << QStringLiteral(";")
                 << QStringLiteral("RESET ROLE") << QStringLiteral(";");
         }
@@ -247,7 +247,7 @@ QStringList grantStatements(const GrantTable &t, const QString &objectText)
 
 QStringList reregistStatements(const GrantTable &t, const QString &schema, const QString &name)
 {
-    const QString object = QStringLiteral("TYPE ") + QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+    const QString object = QStringLiteral("TYPE ") + QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
     QStringList out;
     for (const GrantRow &row : t.rows) {
         for (int i = 0; i < t.privileges.size(); ++i) {

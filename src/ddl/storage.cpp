@@ -102,7 +102,7 @@ StorageDef loadStorageDef(pg::Connection &conn, qint64 oid)
         q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
         q.open();
         for (q.first(); !q.eof(); q.next())
-            def.parents << QuoteIdent(q.fields(0).asString()) + QLatin1Char('.') + QuoteIdent(q.fields(1).asString());
+            def.parents << QuoteCatalogIdent(q.fields(0).asString()) + QLatin1Char('.') + QuoteCatalogIdent(q.fields(1).asString());
     }
     return def;
 }
@@ -155,7 +155,7 @@ QStringList createClauses(const StorageDef &def, const CreateClauseParts &parts)
     if (def.persistence == QLatin1Char('t') && !def.onCommit.isEmpty())
         out << QStringLiteral("ON COMMIT ") + def.onCommit;
     if (parts.tablespace && !def.tablespace.isEmpty())
-        out << QStringLiteral("TABLESPACE ") + QuoteIdent(def.tablespace);
+        out << QStringLiteral("TABLESPACE ") + QuoteCatalogIdent(def.tablespace);
     return out;
 }
 
@@ -230,7 +230,7 @@ QStringList alterTablespaceStatements(const QString &table, const QString &befor
 {
     if (before.trimmed() == after.trimmed())
         return {};
-    const QString target = after.trimmed().isEmpty() ? QStringLiteral("pg_default") : QuoteIdent(after.trimmed());
+    const QString target = after.trimmed().isEmpty() ? QStringLiteral("pg_default") : QuoteCatalogIdent(after.trimmed());
     return {QStringLiteral("ALTER ") + kind + QLatin1Char(' ') + table + QStringLiteral(" SET TABLESPACE ") + target,
             QStringLiteral(";")};
 }

@@ -181,7 +181,7 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
             "WHERE c.relkind IN ('r', 'p') AND n.nspname NOT LIKE 'pg!_%' ESCAPE '!' "
             "AND n.nspname <> 'information_schema' ORDER BY n.nspname, c.relname"));
         for (q->first(); !q->eof(); q->next())
-            Items << QuoteIdent(q->fields(0).asString()) + QLatin1Char('.') + QuoteIdent(q->fields(1).asString());
+            Items << QuoteCatalogIdent(q->fields(0).asString()) + QLatin1Char('.') + QuoteCatalogIdent(q->fields(1).asString());
     };
 }
 
@@ -219,7 +219,7 @@ void TfraStorage::setModified()
 
 QString TfraStorage::tableText() const
 {
-    return QuoteIdent(FSchema) + QLatin1Char('.') + QuoteIdent(FObjectName);
+    return QuoteCatalogIdent(FSchema) + QLatin1Char('.') + QuoteCatalogIdent(FObjectName);
 }
 
 TStorageType TfraStorage::GetStorageType() const

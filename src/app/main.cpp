@@ -1,4 +1,5 @@
 #include "flogon.h"
+#include "reports/fxlssetup.h"
 #include "fmain.h"
 #include "qxforms.h"
 #include "qxexcept.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
 
         TfrmMain *w = nullptr;
         if (qxui::guarded([&] { w = new TfrmMain; })) {
+            TfrmXLSSetup::Install(w);
             w->show();
             rc = app.exec();
         }

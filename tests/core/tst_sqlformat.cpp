@@ -3,26 +3,13 @@
 #include "qxsub_format.h"
 #include "qxsub_optrec.h"
 #include "qxsub_reserve.h"
+#include "sqlcorpus.h"
 
 namespace {
 
-// "CommaPos=1 AndPos=1" -> options
 TqxFormatOptions options(const QString &spec)
 {
-    TqxFormatOptions o;
-    for (const QString &kv : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString k = kv.section(QLatin1Char('='), 0, 0);
-        const int v = kv.section(QLatin1Char('='), 1).toInt();
-        if (k == QLatin1String("Indent")) o.Indent = v;
-        else if (k == QLatin1String("ItemReturn")) o.ItemReturn = v;
-        else if (k == QLatin1String("ReservePos")) o.ReservePos = v;
-        else if (k == QLatin1String("CommaPos")) o.CommaPos = v;
-        else if (k == QLatin1String("AndPos")) o.AndPos = v;
-        else if (k == QLatin1String("ReserveTrans")) o.ReserveTrans = v;
-        else if (k == QLatin1String("ItemTrans")) o.ItemTrans = v;
-        else qFatal("unknown option %s", qPrintable(k));
-    }
-    return o;
+    return sqlcorpus::parseOptions(spec);
 }
 
 QSet<QString> keywords()
@@ -107,6 +94,19 @@ private slots:
                                         << "SELECT a⏎  FROM t;⏎UPDATE t⏎   SET a = 1 ;";
         QTest::newRow("delete") << "delete from t where a = 1" << ""
                                 << "DELETE ⏎  FROM t⏎ WHERE a = 1";
+        // What a statement does never changes: the INTO of RETURNING ... INTO
+        // stays, prefixed strings keep their prefix and backslash escapes,
+        // operators stay whole, "- -1" does not become a comment, and a
+        // dollar-quoted body is copied as it stands.
+        QTest::newRow("returning into")
+            << "BEGIN\nINSERT INTO log (msg) VALUES (p) RETURNING id INTO v_id;\nEND;" << ""
+            << "BEGIN⏎    INSERT INTO log⏎           (msg)⏎    VALUES (p) RETURNING id INTO v_id;⏎END;";
+        QTest::newRow("prefixed strings and operators")
+            << "select a from t where x = e'a\\' and b' and y = B'01' and z @> '{}' and w - -1 > 0" << ""
+            << "SELECT a⏎  FROM t⏎ WHERE x = e'a\\' and b'⏎   AND y = B'01'⏎   AND z @> '{}'⏎   AND w - - 1 > 0";
+        QTest::newRow("dollar-quoted body")
+            << "create function f() returns text language sql as $f$select  'a',\n  1 where x$f$;\nselect 1" << ""
+            << "CREATE FUNCTION f() RETURNS TEXT LANGUAGE sql AS $f$select  'a',\n  1 where x$f$;⏎SELECT 1";
     }
     void format()
     {
@@ -114,6 +114,34 @@ private slots:
         QFETCH(QString, opts);
         QFETCH(QString, expected);
         QCOMPARE(FormatSQL(input, options(opts), keywords()), crlf(expected));
+    }
+
+    // Formatting changes white space and the case of words, never a token:
+    // the corpus read by an independent tokenizer before and after.
+    void corpusKeepsTokens_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("opts");
+        for (const sqlcorpus::Entry &e : sqlcorpus::corpus())
+            for (const QString &o : sqlcorpus::optionSets())
+                QTest::addRow("%s [%s]", e.name, qPrintable(o)) << e.sql << o;
+    }
+    void corpusKeepsTokens()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, opts);
+        const QString formatted = FormatSQL(sql, options(opts), keywords());
+        const auto before = sqlcorpus::tokens(sql);
+        const auto after = sqlcorpus::tokens(formatted);
+        if (before != after) {
+            int i = 0;
+            while (i < before.size() && i < after.size() && before.at(i) == after.at(i))
+                ++i;
+            QFAIL(qPrintable(QStringLiteral("first difference at token %1\nwas: %2\nnow: %3\nformatted:\n%4")
+                                 .arg(i)
+                                 .arg(sqlcorpus::describe(before.mid(i, 6)),
+                                      sqlcorpus::describe(after.mid(i, 6)), formatted)));
+        }
     }
 
     // The one-argument form reads the FORMAT settings at every call.

@@ -214,6 +214,20 @@ inline QList<Entry> corpus()
         {"values and limit",
          "select * from (values (1, 'a'), (2, 'b')) as v(n, s) where n > 0 order by n desc limit 1 offset 0",
          {}, {}},
+        {"comments where keywords follow",
+         "select e.name from emp e left -- outer\njoin dept d on d.id = e.dept\n"
+         "where (e.sal > 0 -- positive\nor e.sal is null) and e.id > 0 -- last\n"
+         "order by e.name -- done",
+         {}, {}},
+        {"names that look like keywords",
+         "select \"from\", \"select\", \"Where\" from (select 1 as \"from\", 2 as \"select\", 3 as \"Where\") as \"order\"\n"
+         "where \"from\" = 1 and (\"select\")::int = 2",
+         {}, {}},
+        {"numbers, casts and semicolons in text",
+         "select 1e-3 as a, .5 as b, 1.5E+2 as c, (sal)::text as d, ';' as e, 1 as straße\n"
+         "from emp where id = 1\n"
+         ";",
+         {}, {}},
         {"insert defaults and multi-row",
          "insert into log (msg) values ('a, b'), ('c'); insert into log default values",
          "select id, msg from log order by id", {}},

@@ -10,7 +10,8 @@
 
 // The formatter on the server: every statement of the corpus, formatted with
 // each option set, runs and gives what the original gives (its rows, column
-// names and command tags, and the state that a check query reads after it).
+// names and command tags, and the state that a check query reads after it),
+// and its tokens are the original's.
 class TestSqlFormatDb : public QObject
 {
     Q_OBJECT
@@ -96,6 +97,8 @@ private slots:
         QVERIFY2(!expected.contains(QStringLiteral("ERROR")), qPrintable(expected));
         for (const QString &o : sqlcorpus::optionSets()) {
             const QString formatted = FormatSQL(sql, sqlcorpus::parseOptions(o), m_keywords);
+            QVERIFY2(sqlcorpus::tokens(formatted) == sqlcorpus::tokens(sql),
+                     qPrintable(QStringLiteral("options [%1]: tokens changed\n%2").arg(o, formatted)));
             const QString got = run(whole(formatted), check);
             QVERIFY2(got == expected,
                      qPrintable(QStringLiteral("options [%1]\n%2\n--- gave\n%3\n--- expected\n%4")

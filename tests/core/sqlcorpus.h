@@ -228,6 +228,32 @@ inline QList<Entry> corpus()
          "from emp where id = 1\n"
          ";",
          {}, {}},
+        {"merge",
+         "merge into dept d using (select 2 as id, 'Dev' as dname union all select 7, 'Ops') s on d.id = s.id\n"
+         "when matched and d.dname <> s.dname then update set dname = s.dname\n"
+         "when not matched then insert (id, dname) values (s.id, s.dname)",
+         "select * from dept order by id", {}},
+        {"grant, prepare and explain",
+         "grant select, update (dname) on dept to public;\n"
+         "prepare q(int) as select name from emp where id = $1 or id = $1 + 1 order by 1;\n"
+         "execute q(1);\n"
+         "explain (costs off) select d.dname from dept d where d.id in (select dept from emp where sal > 0);\n"
+         "deallocate q",
+         "select grantee, privilege_type from information_schema.role_table_grants"
+         " where table_name = 'dept' and grantee = 'PUBLIC' order by 2", {}},
+        {"distinct from, rows and any",
+         "select count(*) from emp where dept is distinct from 2 and (id, dept) in ((1, 1), (3, 1))\n"
+         "or sal = any('{4000,5000}'::numeric[]) or hired is not distinct from null",
+         {}, {}},
+        {"table with checks and defaults",
+         "create table tc (a int default -1 check (a <> 0 and a > -10), b text default E'x\\\\' check (b <> ''),\n"
+         "c interval default interval '1 day', u&\"d\\0061\" int);\n"
+         "insert into tc (b) values (default) returning *",
+         "select column_name, column_default from information_schema.columns where table_name = 'tc' order by 1", {}},
+        {"line ends, tabs and tight comments",
+         "select a/*x*/+b as s,\t-- tab\tin a comment\r\n"
+         "\tc--tight\r\nfrom (select 1 as a, 2 as b, 3 as c) t\r\nwhere a = 1;;",
+         {}, {}},
         {"insert defaults and multi-row",
          "insert into log (msg) values ('a, b'), ('c'); insert into log default values",
          "select id, msg from log order by id", {}},

@@ -123,10 +123,14 @@ QStringView dollarTagAt(const QString &s, int p, QChar before)
     return {};
 }
 
+int quotedEnd(const QString &s, int p, bool backslash);
+
 // Where the quoted text that begins at `p` (a quote or a dollar quote) ends,
 // just behind its closing quote; the end of the text when it is not closed.
 // A doubled quote stays inside; `backslash` (an E'...' string) also keeps an
-// escaped character inside.
+// escaped character inside. 'a' and 'b' on the next line are one string to
+// the server (laid out on one line they would be an error), so a string
+// takes the strings that continue it.
 int literalEnd(const QString &s, int p, bool backslash)
 {
     const QChar q = s.at(p);
@@ -135,6 +139,25 @@ int literalEnd(const QString &s, int p, bool backslash)
         const int close = s.indexOf(tag, p + tag.size());
         return close < 0 ? s.size() : close + tag.size();
     }
+    int e = quotedEnd(s, p, backslash);
+    while (q == QLatin1Char('\'') && e < s.size()) {
+        int n = e;
+        bool lineEnd = false;
+        while (n < s.size() && isWhite(s.at(n))) {
+            lineEnd = lineEnd || s.at(n) == QLatin1Char('\n');
+            ++n;
+        }
+        if (!lineEnd || n >= s.size() || s.at(n) != QLatin1Char('\''))
+            break;
+        e = quotedEnd(s, n, backslash);
+    }
+    return e;
+}
+
+// One quoted text without continuation.
+int quotedEnd(const QString &s, int p, bool backslash)
+{
+    const QChar q = s.at(p);
     int i = p + 1;
     while (i < s.size()) {
         const QChar c = s.at(i);
@@ -164,7 +187,7 @@ bool escapeStringPrefix(const QString &word)
 }
 
 // Where the block comment that begins at `p` ends, just behind its "*/";
-// comments nest.
+// comments nest. -1 when it is not closed.
 int blockCommentEnd(const QString &s, int p)
 {
     int depth = 0;
@@ -181,7 +204,7 @@ int blockCommentEnd(const QString &s, int p)
             ++i;
         }
     }
-    return s.size();
+    return -1;
 }
 
 // Tabs become blanks outside quoted text, which keeps its tabs.
@@ -190,6 +213,7 @@ void blankTabs(QString &s)
     int i = 0;
     bool lineComment = false;
     int blockDepth = 0;
+    int lastEnd = -1; // where the last quoted text ended
     QString word; // enough of the text before a quote to tell an E'...' string
     while (i < s.size()) {
         const QChar c = s.at(i);
@@ -214,8 +238,9 @@ void blankTabs(QString &s)
             blockDepth = 1;
             ++i;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')
-                   || !dollarTagAt(s, i, i > 0 ? s.at(i - 1) : QChar()).isEmpty()) {
+                   || !dollarTagAt(s, i, i > 0 && i != lastEnd ? s.at(i - 1) : QChar()).isEmpty()) {
             i = literalEnd(s, i, c == QLatin1Char('\'') && escapeStringPrefix(word));
+            lastEnd = i;
             word.clear();
             continue;
         }
@@ -336,7 +361,7 @@ private:
             return true;
         // Operator characters join only where they stood together.
         return isOperatorChar(last) && isOperatorChar(next)
-            && !(start > 0 && isOperatorChar(in.at(start - 1)));
+            && !(start > 0 && start != commentEndAt && isOperatorChar(in.at(start - 1)));
     }
     bool outEndsWith(QChar c) const { return !out.isEmpty() && out.back() == c; }
     bool pendingEndsWithAny(const char *set) const
@@ -513,6 +538,9 @@ private:
     bool lineCommentOpen = false; // the output line ends in a line comment
     bool wordQuoted = false;      // the word holds quoted text, copied as it stands
     bool intoFollows = false;     // the INTO of an INSERT INTO is still to come
+    bool byFollows = false;       // the BY of a GROUP BY or ORDER BY is still to come
+    int literalEndAt = -1;        // where the last quoted text of the scan ended
+    int commentEndAt = -1;        // where the last block comment ended
     bool inParen = false, inListParen = false;
     bool joinOpen = false, afterBetween = false;
     bool inDeclare = false, inException = false, noWhenYet = false, firstBlock = true;
@@ -543,6 +571,9 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
             ++e;
     } else {
         e = blockCommentEnd(in, q);
+        // An unclosed comment runs to the end: nothing may be moved after it.
+        if (e < 0)
+            return false;
     }
     if (!pending.isEmpty())
         FlushPending();
@@ -553,6 +584,7 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
     lineCommentOpen = line;
     // The comment is consumed: the scan goes on behind it.
     resumeAt = e;
+    commentEndAt = e;
     const bool endsLine = line || RestOfLineBlank(e);
     if (!endsLine)
         return false;
@@ -781,17 +813,24 @@ bool Formatter::clauseKeyword(const QString &w, int p)
         clause = clConditions;
         return false;
     }
-    if (u == QLatin1String("GROUP") && sel) {
+    // GROUP and ORDER are written with their BY, and that BY (only that one:
+    // not the BY of a later PARTITION BY) is dropped where it stands. Without
+    // a BY after it (WITHIN GROUP (...)) the word is no clause keyword.
+    if (u == QLatin1String("GROUP") && sel && NextWordIs(p, "BY")) {
         keyword(clGroupBy, CaseKeyword(w) + QLatin1Char(' ') + CaseKeyword(QStringLiteral("BY")), 1);
+        byFollows = true;
         return true;
     }
-    if (u == QLatin1String("ORDER") && sel) {
+    if (u == QLatin1String("ORDER") && sel && NextWordIs(p, "BY")) {
         keyword(clOrderBy, CaseKeyword(w) + QLatin1Char(' ') + CaseKeyword(QStringLiteral("BY")), 1);
+        byFollows = true;
         return true;
     }
     if (u == QLatin1String("BY") && (sel || mode == Mode::Update)) {
-        if (clause == clGroupBy || clause == clOrderBy)
+        if ((clause == clGroupBy || clause == clOrderBy) && byFollows) {
+            byFollows = false;
             return true;
+        }
         return false;
     }
     if (u == QLatin1String("HAVING") && sel) {
@@ -830,7 +869,7 @@ bool Formatter::clauseKeyword(const QString &w, int p)
         keyword(clConditions, CaseKeyword(w), 1);
         return true;
     }
-    if (u == QLatin1String("INSERT") && NextWordIs(p, "INTO")) {
+    if (u == QLatin1String("INSERT") && eqNoCase(tokenAt(p), QLatin1String("INTO"))) {
         FlushPending();
         clause = clInsertCols;
         mode = Mode::Insert;
@@ -951,9 +990,11 @@ void Formatter::listRule(const QString &w, int p)
     }
     if (d == QLatin1Char('\r'))
         return;
+    // (The "*" of a "/*" never gets here: the comment is copied whole or
+    // its text goes through the comment rules, so a "*" after the "/" that
+    // closed a comment is an operator and stays.)
     if (d == QLatin1Char('*')) {
-        if (!(p + 1 < in.size() && p > 0 && in.at(p - 1) == QLatin1Char('/')))
-            write(d);
+        write(d);
         return;
     }
     if (d == QLatin1Char(';') && loneSemicolon(p))
@@ -1172,8 +1213,10 @@ void Formatter::handle(const QString &w, int p)
     // Block comments nest, as the server reads them.
     if (inBlockC) {
         if (d == QLatin1Char('/') && prev == QLatin1Char('*') && blockOpenedAt < p - 2) {
-            if (--blockDepth == 0)
+            if (--blockDepth == 0) {
                 inBlockC = false;
+                commentEndAt = p + 1;
+            }
             blockOpenedAt = -1;
         } else if (d == QLatin1Char('/') && next == QLatin1Char('*')) {
             ++blockDepth;
@@ -1186,7 +1229,9 @@ void Formatter::handle(const QString &w, int p)
         inLineC = true;
         return;
     }
-    if (d == QLatin1Char('/') && next == QLatin1Char('*') && prev != QLatin1Char('*')) {
+    // A "/*" right after an operator "*" ("*/* c */") opens a comment as
+    // well: the server reads it so.
+    if (d == QLatin1Char('/') && next == QLatin1Char('*')) {
         inBlockC = true;
         blockDepth = 1;
         blockOpenedAt = p;
@@ -1231,25 +1276,17 @@ QString Formatter::run()
             // and operators that the layout rules would take apart become
             // part of the word, so they reach the output as they stand.
             int e = -1;
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')
-                || !dollarTagAt(in, p, p > 0 ? in.at(p - 1) : QChar()).isEmpty()) {
-                const bool backslash = c == QLatin1Char('\'') && escapeStringPrefix(word);
+            // What ends a quoted text ends a name too: $a$x$a$$b$y$b$ and
+            // $$x$$E'y' are two quoted texts each.
+            const QChar before = p == 0 || p == literalEndAt ? QChar() : in.at(p - 1);
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || !dollarTagAt(in, p, before).isEmpty()) {
+                const bool backslash = c == QLatin1Char('\'') && p > 0
+                    && (in.at(p - 1) == QLatin1Char('E') || in.at(p - 1) == QLatin1Char('e'))
+                    && (p < 2 || p - 1 == literalEndAt || !isIdentChar(in.at(p - 2)));
                 e = literalEnd(in, p, backslash);
                 wordQuoted = true;
-                // 'a' and 'b' on the next line are one string to the server;
-                // laid out on one line they would be an error.
-                while (c == QLatin1Char('\'') && e < in.size()) {
-                    int q = e;
-                    bool lineEnd = false;
-                    while (q < in.size() && isWhite(in.at(q))) {
-                        lineEnd = lineEnd || in.at(q) == QLatin1Char('\n');
-                        ++q;
-                    }
-                    if (!lineEnd || q >= in.size() || in.at(q) != QLatin1Char('\''))
-                        break;
-                    e = literalEnd(in, q, backslash);
-                }
-            } else if (isOperatorChar(c) && (p == 0 || !isOperatorChar(in.at(p - 1)))
+                literalEndAt = e;
+            } else if (isOperatorChar(c) && (p == 0 || p == commentEndAt || !isOperatorChar(in.at(p - 1)))
                        && !QStringView(in).mid(p).startsWith(QLatin1String("--"))
                        && !QStringView(in).mid(p).startsWith(QLatin1String("/*"))) {
                 const int oe = operatorEnd(in, p);
@@ -1263,6 +1300,14 @@ QString Formatter::run()
                     in += QLatin1Char('\r');
                 continue;
             }
+        }
+        // ":=" (a named argument, an assignment) is one token.
+        if (c == QLatin1Char('=') && word.endsWith(QLatin1Char(':')) && !inBlockC && !inLineC) {
+            word += c;
+            ++p;
+            if (p == in.size())
+                in += QLatin1Char('\r');
+            continue;
         }
         if (!isDelimiter(c)) {
             word += c;

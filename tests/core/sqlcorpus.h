@@ -254,6 +254,13 @@ inline QList<Entry> corpus()
          "select a/*x*/+b as s,\t-- tab\tin a comment\r\n"
          "\tc--tight\r\nfrom (select 1 as a, 2 as b, 3 as c) t\r\nwhere a = 1;;",
          {}, {}},
+        {"ordered-set aggregates, named arguments, continued E strings",
+         "select percentile_cont(0.5) within group (order by sal) as med, mode() within group (order by dept) as m,\n"
+         "2 */* times */ 3 as six, E'a\\n'\n  'b\\'s' as e\n"
+         "from emp where make_interval(days := 1) > interval '1 hour' and id > 0",
+         {}, {}},
+        {"window order inside the final order by",
+         "select name from emp order by rank() over (partition by dept order by sal desc), name", {}, {}},
         {"insert defaults and multi-row",
          "insert into log (msg) values ('a, b'), ('c'); insert into log default values",
          "select id, msg from log order by id", {}},
@@ -318,6 +325,25 @@ inline int quotedEnd(const QString &s, int i, bool backslash)
     return -1;
 }
 
+// End of a string constant beginning at `i` (its quote), with the strings
+// that continue it: separated by white space holding a line break, they are
+// one constant, read the same way (with backslash escapes when `backslash`).
+inline int stringEnd(const QString &s, int i, bool backslash)
+{
+    int e = quotedEnd(s, i, backslash);
+    while (e > 0) {
+        int q = e;
+        bool nl = false;
+        for (; q < s.size() && s.at(q).isSpace(); ++q)
+            if (s.at(q) == QLatin1Char('\n'))
+                nl = true;
+        if (!nl || q >= s.size() || s.at(q) != QLatin1Char('\''))
+            break;
+        e = quotedEnd(s, q, backslash);
+    }
+    return e;
+}
+
 } // namespace detail
 
 // The tokens of `sql`. An unterminated string or comment gives a last token
@@ -361,29 +387,13 @@ inline QList<Token> tokens(const QString &sql)
             out.append({Token::Comment, collapse(s.mid(i, e - i))});
             i = e;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // Strings separated by white space with a line break are one.
-            QString text;
-            int e = i;
-            for (;;) {
-                const int end = quotedEnd(s, e, false);
-                if (end < 0) {
-                    out.append({Token::Exact, QStringLiteral("<unterminated>")});
-                    return out;
-                }
-                text += s.mid(e, end - e);
-                e = end;
-                int q = e;
-                bool nl = false;
-                for (; q < s.size() && s.at(q).isSpace(); ++q)
-                    if (s.at(q) == QLatin1Char('\n'))
-                        nl = true;
-                if (c == QLatin1Char('\'') && nl && q < s.size() && s.at(q) == QLatin1Char('\'')) {
-                    e = q;
-                    continue;
-                }
-                break;
+            const int e = c == QLatin1Char('"') ? quotedEnd(s, i, false) : stringEnd(s, i, false);
+            if (e < 0) {
+                out.append({Token::Exact, QStringLiteral("<unterminated>")});
+                return out;
             }
-            out.append({Token::Exact, text});
+            // (the white space between continued strings is layout)
+            out.append({Token::Exact, s.mid(i, e - i).remove(QRegularExpression(QStringLiteral("'\\s+'")))});
             i = e;
         } else if (c == QLatin1Char('$') && (n.isDigit())) {
             int e = i + 1;
@@ -421,12 +431,12 @@ inline QList<Token> tokens(const QString &sql)
             if ((up == QLatin1String("E") || up == QLatin1String("B") || up == QLatin1String("X")
                  || up == QLatin1String("N"))
                 && after == QLatin1Char('\'')) {
-                const int end = quotedEnd(s, e, up == QLatin1String("E"));
+                const int end = stringEnd(s, e, up == QLatin1String("E"));
                 if (end < 0) {
                     out.append({Token::Exact, QStringLiteral("<unterminated>")});
                     return out;
                 }
-                out.append({Token::Exact, up + s.mid(e, end - e)});
+                out.append({Token::Exact, up + s.mid(e, end - e).remove(QRegularExpression(QStringLiteral("'\\s+'")))});
                 i = end;
             } else if (uamp) {
                 const int end = quotedEnd(s, e + 1, false);
@@ -482,6 +492,22 @@ inline QList<Token> tokens(const QString &sql)
         }
     }
     return out;
+}
+
+// Whether `after` means what `before` means: the same tokens in the same
+// order, and the same comments (which the server reads as white space, so
+// the layout may move them).
+inline bool sameMeaning(const QList<Token> &before, const QList<Token> &after)
+{
+    QList<Token> codeA, codeB;
+    QStringList commentsA, commentsB;
+    for (const Token &t : before)
+        (t.kind == Token::Comment ? (void)(commentsA << t.text) : (void)codeA.append(t));
+    for (const Token &t : after)
+        (t.kind == Token::Comment ? (void)(commentsB << t.text) : (void)codeB.append(t));
+    commentsA.sort();
+    commentsB.sort();
+    return codeA == codeB && commentsA == commentsB;
 }
 
 inline QString describe(const QList<Token> &t)

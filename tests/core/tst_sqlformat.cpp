@@ -12,13 +12,16 @@ TqxFormatOptions options(const QString &spec)
     return sqlcorpus::parseOptions(spec);
 }
 
-QSet<QString> keywords()
+const QSet<QString> &keywords()
 {
-    QStringList words;
-    AddDefaultReserveWords(words);
-    QSet<QString> k;
-    for (const QString &w : words)
-        k.insert(w);
+    static const QSet<QString> k = [] {
+        QStringList words;
+        AddDefaultReserveWords(words);
+        QSet<QString> set;
+        for (const QString &w : words)
+            set.insert(w);
+        return set;
+    }();
     return k;
 }
 
@@ -133,7 +136,7 @@ private slots:
         const QString formatted = FormatSQL(sql, options(opts), keywords());
         const auto before = sqlcorpus::tokens(sql);
         const auto after = sqlcorpus::tokens(formatted);
-        if (before != after) {
+        if (!sqlcorpus::sameMeaning(before, after)) {
             int i = 0;
             while (i < before.size() && i < after.size() && before.at(i) == after.at(i))
                 ++i;
@@ -144,6 +147,38 @@ private slots:
         }
     }
 
+    // Random text from pieces of SQL (keywords, names, quoted texts of every
+    // kind, operators, comments, line ends glued together or apart): the
+    // formatter keeps every token of it. QX_FORMAT_SEED picks other texts.
+    void randomTextKeepsTokens()
+    {
+        const QStringList frag = {"select", "from", "where", "and", "or", "group", "by", "order", "having",
+            "insert", "into", "values", "update", "set", "delete", "union", "for", "join", "left", "outer", "on",
+            "between", "begin", "end", "if", "then", "else", "loop", "declare", "exception", "when", "is", "create",
+            "cursor", "while", "returning", "a", "b1", "t.x", "Zoë", "E", "U&", "x", " 42 ", " 1.5e3 ", " $1 ", "within", "partition", "$$ q -- $$",
+            "$t$x$t$", "'s''q'", "E'\\'x'", "\"Q\"\"i\"", "'", "\"", "(", ")", ",", ";", "*", "-", "--c\n", "/*c*/",
+            "/* a /* b */ c */", "/", "<", ">", "=", "!", "@", "~", "#", "%", "^", "&", "|", "?", "+", ":", "::", ".",
+            "[", "]", " ", " ", " ", "\n", "\r\n", "\t", "  ", "within group (order by ", "partition by", ":=", "=>", "->>",
+            "@>", "<@", "~*", "!=", "<>", ">=", "||", "-|-", " not ", " null ", " in ", " like ", " case ", " as ", "elsif",
+            "'a'\n'b'", "E'a'\n  'b\\''", "u&\"x\"", "B'1'", "$$", "$a$", "-- x\n", " - -1 ", "*/", "/*", "end if;", "end loop;"};
+        const QByteArray seedText = qgetenv("QX_FORMAT_SEED");
+        QRandomGenerator rng(seedText.isEmpty() ? 20240229u : seedText.toUInt());
+        const QStringList opts = sqlcorpus::optionSets();
+        for (int n = 0; n < 5000; ++n) {
+            QString in;
+            const int len = 1 + rng.bounded(40);
+            for (int i = 0; i < len; ++i)
+                in += frag.at(rng.bounded(frag.size()));
+            const QString o = opts.at(rng.bounded(opts.size()));
+            const QString out = FormatSQL(in, options(o), keywords());
+            const auto a = sqlcorpus::tokens(in), b = sqlcorpus::tokens(out);
+            if (!sqlcorpus::sameMeaning(a, b))
+                QFAIL(qPrintable(QStringLiteral("[%1]\ntext:      %2\nformatted: %3\nwas: %4\nnow: %5")
+                                     .arg(o, QString(in).replace(QLatin1Char('\n'), QStringLiteral("⏎")),
+                                          QString(out).replace(QStringLiteral("\r\n"), QStringLiteral("⏎")),
+                                          sqlcorpus::describe(a), sqlcorpus::describe(b))));
+        }
+    }
     // The one-argument form reads the FORMAT settings at every call.
     void formatReadsTheSettings()
     {

@@ -97,7 +97,7 @@ private slots:
         QVERIFY2(!expected.contains(QStringLiteral("ERROR")), qPrintable(expected));
         for (const QString &o : sqlcorpus::optionSets()) {
             const QString formatted = FormatSQL(sql, sqlcorpus::parseOptions(o), m_keywords);
-            QVERIFY2(sqlcorpus::tokens(formatted) == sqlcorpus::tokens(sql),
+            QVERIFY2(sqlcorpus::sameMeaning(sqlcorpus::tokens(sql), sqlcorpus::tokens(formatted)),
                      qPrintable(QStringLiteral("options [%1]: tokens changed\n%2").arg(o, formatted)));
             const QString got = run(whole(formatted), check);
             QVERIFY2(got == expected,

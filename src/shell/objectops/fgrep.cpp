@@ -130,8 +130,11 @@ void actGrepExecute(TObjectListPart *part)
         takeAll();
         break;
     default:
-        if (part->lstTree->topLevelItemCount() > 0)
+        if (part->lstTree->topLevelItemCount() > 0) {
+            // The list is filled here, not by the tree's own refill.
+            const QSignalBlocker block(part->lstTree);
             part->lstTree->setCurrentItem(part->lstTree->topLevelItem(0));
+        }
         part->ShowObject(true);
         takeAll();
         break;

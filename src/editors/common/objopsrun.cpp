@@ -2,6 +2,7 @@
 
 #include "common/fddlexec.h"
 #include "common/fddlpreview.h"
+#include "fprint.h"
 #include "objectops/objectops.h"
 
 void InstallObjectOpsRunner()
@@ -18,4 +19,11 @@ void InstallObjectOpsRunner()
         TfrmDDLExec::WaitProc();
         return true;
     });
+    objops::SetPrintHooks({[](const QString &Title, const std::function<void()> &Proc) {
+                               TfrmPrint::ShowWindow(Title, Proc);
+                           },
+                           [] { TfrmPrint::BeginPrint(); }, [] { TfrmPrint::EndPrint(); },
+                           [](const QString &Title, const QStringList &Source, bool Reset) {
+                               TfrmPrint::PrintSource(Title, Source, Reset);
+                           }});
 }

@@ -36,6 +36,7 @@ void RegisterObjectOperations()
     TObjectListPart::RegisterCommand(QStringLiteral("actIndexFragment"), actIndexFragmentExecute);
     TObjectListPart::RegisterCommand(QStringLiteral("actScript"), actScriptExecute);
     TObjectListPart::RegisterCommand(QStringLiteral("actGrep"), actGrepExecute);
+    TObjectListPart::RegisterCommand(QStringLiteral("actPrint"), actPrintExecute);
 }
 
 } // namespace objops

@@ -29,6 +29,20 @@ using TRunScriptProc = std::function<bool(TfrmObject *Owner, QStringList &Lines,
                                           const QString &ObjectName)>;
 void SetRunScriptProc(TRunScriptProc Proc);
 
+// The print pipeline (the data library's print dialog): the dialog with a
+// procedure that records the pages, and the recording calls.
+struct TPrintHooks {
+    std::function<void(const QString &Title, const std::function<void()> &PrintProc)> ShowWindow;
+    std::function<void()> BeginPrint;
+    std::function<void()> EndPrint;
+    std::function<void(const QString &Title, const QStringList &Source, bool ResetPageNumber)> PrintSource;
+};
+void SetPrintHooks(TPrintHooks Hooks);
+// Records one section per selected row: its DDL under "schema.name". An
+// index that backs a primary key or unique constraint is printed with that
+// constraint and left out here.
+void PrintSelectedObjects(TObjectListPart *part);
+
 // ---- statements of the row commands -------------------------------------------------
 
 // What the catalog says about one row beyond its list texts: the relation's

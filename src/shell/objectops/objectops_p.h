@@ -20,5 +20,7 @@ void actRenameExecute(TObjectListPart *part);
 void actIndexFragmentExecute(TObjectListPart *part);
 void actScriptExecute(TObjectListPart *part);
 void actGrepExecute(TObjectListPart *part);
+void actPrintExecute(TObjectListPart *part);
+bool HasPrintHooks();
 
 } // namespace objops

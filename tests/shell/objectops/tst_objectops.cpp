@@ -659,6 +659,38 @@ private slots:
         QCOMPARE(g.result(), int(QDialog::Rejected));
     }
 
+    // ---- printing -----------------------------------------------------------------------------
+
+    // One section per selected row, titled schema.name; the index of a
+    // primary key is left to its constraint; the rows are deselected.
+    void printSections()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA pr; CREATE TABLE pr.t (id int PRIMARY KEY, v text);"
+                           "CREATE INDEX t_v ON pr.t (v);");
+        TfrmObject *s = logon();
+        QStringList titles;
+        QList<QStringList> sources;
+        int begun = 0, ended = 0;
+        objops::SetPrintHooks({[](const QString &, const std::function<void()> &proc) { proc(); },
+                               [&] { ++begun; }, [&] { ++ended; },
+                               [&](const QString &title, const QStringList &source, bool reset) {
+                                   titles << title;
+                                   sources << source;
+                                   QVERIFY(reset);
+                               }});
+        select(s, {"pr"});
+        selectRows(s, {"t", "t_pkey", "t_v"});
+        QCOMPARE(row(s, "t_pkey")->ImageIndex(), 46);
+        trigger(s, s->actPrint);
+        InstallObjectOpsRunner();
+        QCOMPARE(titles, (QStringList{"pr.t", "pr.t_v"}));
+        QVERIFY(sources.first().first().startsWith("CREATE TABLE \"pr\".\"t\""));
+        QCOMPARE(begun, 1);
+        QCOMPARE(ended, 1);
+        QCOMPARE(s->lstObject->SelCount(), 0);
+        closeSession(s);
+    }
+
     // ---- script output -----------------------------------------------------------------------------
 
     void scriptOutput_data()
@@ -754,6 +786,35 @@ private slots:
             QVERIFY(text.indexOf("CREATE TABLE") < text.indexOf("GRANT SELECT"));
         }
         closeSession(s);
+    }
+
+    // The dialog's boxes depend on each other; a folder gets its separator;
+    // each database keeps its own name table.
+    void scriptOptionDialog()
+    {
+        ScriptOption.NameTable = QStringList{"dbA=s.names"};
+        TfrmScriptOption d(nullptr);
+        QCOMPARE(d.windowTitle(), QString("スクリプト出力オプション"));
+        QCOMPARE(d.btnOk->text(), QString("OK"));
+        QVERIFY(!d.cmbNameTable->isEnabled());
+        d.chkDir->setChecked(true);
+        d.chkOneScript->setChecked(true);
+        QVERIFY(!d.chkDir->isEnabled() && !d.chkDir->isChecked());
+        d.chkOneScript->setChecked(false);
+        QVERIFY(d.chkDir->isEnabled());
+        d.chkGrant->setChecked(false);
+        QVERIFY(!d.rdoGrant->isEnabled());
+        d.chkGrant->setChecked(true);
+        QVERIFY(d.rdoGrant->isEnabled());
+        d.txtDir->setText("  /tmp/out ");
+        d.StoreControls();
+        QCOMPARE(ScriptOption.Path, QString("/tmp/out/"));
+        QCOMPARE(ScriptOption.NameTable, QStringList{"dbA=s.names"});   // no session: untouched
+        QCOMPARE(TfrmScriptOption::NameTableOf("dbA"), QString("s.names"));
+        QCOMPARE(TfrmScriptOption::NameTableOf("dbB"), QString());
+        TfrmScriptOption::SetNameTableOf("dbB", "t.other");
+        QCOMPARE(TfrmScriptOption::NameTableOf("dbA"), QString("s.names"));
+        QCOMPARE(TfrmScriptOption::NameTableOf("dbB"), QString("t.other"));
     }
 
     // Without a written ACL the owner's default privileges are written; a

@@ -266,8 +266,8 @@ void actPasteExecute(TObjectListPart *part)
     ScriptOption.Owner = 0;
 
     const std::vector<TCopyObjectList> entries = CopyBuffer();
+    const QString target = entries.empty() ? QString() : targetSchema(w);
     for (const TCopyObjectList &e : entries) {
-        const QString target = targetSchema(w);
         if (target.isEmpty())
             break;
         bool withIndex = false, withData = false;

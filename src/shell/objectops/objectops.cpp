@@ -37,6 +37,7 @@ void RegisterObjectOperations()
     TObjectListPart::RegisterCommand(QStringLiteral("actScript"), actScriptExecute);
     TObjectListPart::RegisterCommand(QStringLiteral("actGrep"), actGrepExecute);
     TObjectListPart::RegisterCommand(QStringLiteral("actPrint"), actPrintExecute);
+    TObjectListPart::RegisterCommand(QStringLiteral("actLogon"), actLogonExecute);
 }
 
 } // namespace objops

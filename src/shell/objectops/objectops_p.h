@@ -21,6 +21,7 @@ void actIndexFragmentExecute(TObjectListPart *part);
 void actScriptExecute(TObjectListPart *part);
 void actGrepExecute(TObjectListPart *part);
 void actPrintExecute(TObjectListPart *part);
+void actLogonExecute(TObjectListPart *part);
 bool HasPrintHooks();
 
 } // namespace objops

@@ -7,6 +7,8 @@
 #include "common/fddlexec.h"
 #include "common/objopsrun.h"
 #include "fmain.h"
+#include "flogon.h"
+#include "qxstdctl.h"
 #include "fobject.h"
 #include "objectops/fgrep.h"
 #include "objectops/fsoption.h"
@@ -688,6 +690,31 @@ private slots:
         QCOMPARE(begun, 1);
         QCOMPARE(ended, 1);
         QCOMPARE(s->lstObject->SelCount(), 0);
+        closeSession(s);
+    }
+
+    // ---- launchers ------------------------------------------------------------------------------
+
+    // The log-on dialog comes filled with this session's server, port,
+    // database and user, the schema of the node, and no password.
+    void logonForSchemaNode()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS lg");
+        TfrmObject *s = logon();
+        select(s, {"lg"});
+        s->popTreePopup();
+        QVERIFY(s->actLogon->isVisible());
+        QStringList fields;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            if (auto *d = qobject_cast<TfrmLogon *>(q.dialog))
+                fields = QStringList{d->txtHost->text(), d->txtDatabase->text(), d->txtSchema->text(),
+                                     d->txtUserID->text(), d->txtPassword->text()};
+            return qxui::DialogAnswer{};   // cancelled
+        });
+        s->actLogon->setEnabled(true);
+        s->actLogon->trigger();
+        const qxtest::ServerParams p = qxtest::server();
+        QCOMPARE(fields, (QStringList{p.host, db, "lg", p.user, ""}));
         closeSession(s);
     }
 

@@ -1,5 +1,7 @@
 #include "flogon.h"
 #include "fmain.h"
+#include "common/objopsrun.h"
+#include "objectops/objectops.h"
 #include "qxforms.h"
 #include "qxexcept.h"
 #include "qxdialogs.h"
@@ -21,6 +23,8 @@ int main(int argc, char **argv)
         // Each library registers its windows and callbacks here, before the
         // main window exists.
         InstallFormSessionHooks();
+        objops::RegisterObjectOperations();
+        InstallObjectOpsRunner();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

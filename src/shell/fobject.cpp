@@ -1,4 +1,5 @@
 #include "fobject.h"
+#include "objectops/objectops.h"
 
 #include "fmain.h"
 #include "qxsub.h"
@@ -331,6 +332,9 @@ bool TfrmObject::FormCloseQuery()
 void TfrmObject::FormClose()
 {
     FClosed = true;
+    // The copied objects belong to no window in particular; closing any
+    // object list window lets them go.
+    objops::ClearCopyBuffer();
     // Logging off a lost session only lets it go.
     DisableLossReport();
     MergeObjectMenu(false);

@@ -1,4 +1,5 @@
 #include "fobject.h"
+#include "usercmd/mainmenus.h"
 
 #include "fmain.h"
 #include "qxsub.h"
@@ -249,6 +250,7 @@ void TfrmObject::Register()
         MergeObjectMenu(frmMain->mdiMain->activeSubWindow()
                         && frmMain->mdiMain->activeSubWindow()->widget() == this);
     }
+    InstallSessionMenus(this);
     const QString caption = SessionCaption();
     frmMain->AddDBForm(caption, this, parentWidget() ? parentWidget() : this);
     FRegistered = true;

@@ -311,17 +311,25 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
     int failed = 0;
     form->ForEachSelectedRow(
         [&](TqxListItem *item) {
-            const QString one = SubstituteVariables(sql, item->Caption(), item->SubItems());
-            try {
-                runOne(form, one, sqlWindow);
-            } catch (const pg::Error &e) {
+            QString one = sql;
+            auto fail = [&](const QString &message) {
                 if (error) {
                     // The row stays selected, so the user sees which failed.
                     ++failed;
                     return;
                 }
-                ShowMsg(sqlErrorText(e) + QStringLiteral("\r\n\r\n") + one, MB_ICONERROR);
+                ShowMsg(message + QStringLiteral("\r\n\r\n") + one, MB_ICONERROR);
                 qxui::Abort();
+            };
+            try {
+                one = SubstituteVariables(sql, item->Caption(), item->SubItems());
+                runOne(form, one, sqlWindow);
+            } catch (const pg::Error &e) {
+                fail(sqlErrorText(e));
+                return;
+            } catch (const qxui::Error &e) {
+                fail(e.message());
+                return;
             }
             item->setSelected(false);
         },

@@ -2,6 +2,7 @@
 
 #include "usercmd/qxdoc.h"
 #include "qxsub_globals.h"
+#include "qxexcept.h"
 #include "qxsub_text.h"
 
 #include <QDir>
@@ -122,80 +123,193 @@ bool WriteCommand(const TUserCommand &cmd)
 
 namespace {
 
-QString kindText(const QString &kind)
+enum class VarKind { Name, Kind, Value };
+
+// Where in the statement a variable stands.
+enum class Context { Code, Literal, EscapeLiteral, QuotedName, DollarQuoted, LineComment, BlockComment };
+
+bool isIdentChar(QChar c)
 {
-    // The kind names of the list are the program's key words (TABLE,
-    // MATERIALIZED VIEW, ...); anything else is only a value.
-    static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z ]*$"));
-    return word.match(kind).hasMatch() ? kind : QuoteLiteral(kind);
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The text a variable becomes where it stands. In the statement's own code
+// a name becomes a quoted identifier, a value a string literal and the kind
+// its key word; inside a literal or a quoted name of the statement the text
+// goes in with that quoting's escapes, so it stays inside.
+QString placeValue(const QString &raw, VarKind kind, Context ctx, const QString &dollarTag)
+{
+    switch (ctx) {
+    case Context::Code:
+        if (kind == VarKind::Name)
+            return QuoteCatalogIdent(raw, true);
+        if (kind == VarKind::Kind) {
+            static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z ]*$"));
+            if (word.match(raw).hasMatch())
+                return raw;
+        }
+        return QuoteLiteral(raw);
+    case Context::Literal:
+        // Whether a backslash escapes here depends on a server setting; such
+        // a text cannot be placed safely.
+        if (raw.contains(QLatin1Char('\\')))
+            throw qxui::Error(QStringLiteral("置換する値を SQL 文に埋め込めません。\r\n") + raw);
+        return QString(raw).replace(QLatin1Char('\''), QStringLiteral("''"));
+    case Context::EscapeLiteral:
+        return QString(raw).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("''"));
+    case Context::QuotedName:
+        return QString(raw).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    case Context::DollarQuoted:
+        if (raw.contains(dollarTag))
+            throw qxui::Error(QStringLiteral("置換する値を SQL 文に埋め込めません。\r\n") + raw);
+        return raw;
+    case Context::LineComment:
+        return QString(raw).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    case Context::BlockComment:
+        return QString(raw).replace(QStringLiteral("*/"), QStringLiteral("* /")).replace(QStringLiteral("/*"), QStringLiteral("/ *"));
+    }
+    return QString();
 }
 
 } // namespace
 
 QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems)
 {
-    const QString name = QuoteCatalogIdent(caption, true);
-    const QString owner = QuoteCatalogIdent(subItems.value(0), true);
-    const QString kind = kindText(subItems.value(1));
     // "&n" exists for n = 0 and for 1 .. sub-item count - 1.
-    auto numbered = [&](const QString &digits, QString *value) {
+    auto numbered = [&](const QString &digits, QString *raw, VarKind *kind) {
         if (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
             return false;
         bool ok = false;
         const int n = digits.toInt(&ok);
         if (!ok || n < 0 || (n > 0 && n > subItems.size() - 1))
             return false;
-        if (n == 0)
-            *value = name;
-        else if (n == 1)
-            *value = owner;
-        else if (n == 2)
-            *value = kind;
-        else
-            *value = QuoteLiteral(subItems.at(n - 1));
+        if (n == 0) {
+            *raw = caption;
+            *kind = VarKind::Name;
+        } else {
+            *raw = subItems.at(n - 1);
+            *kind = n == 1 ? VarKind::Name : n == 2 ? VarKind::Kind : VarKind::Value;
+        }
         return true;
     };
     // One pass over the statement: a value that was put in is never looked
-    // at again, so text inside a name cannot act as a variable. The longest
-    // variable wins, so "&10" is taken before "&1".
+    // at again, so text inside a name cannot act as a variable or end a
+    // quoting. The longest variable wins, so "&10" is taken before "&1".
     QString out;
     out.reserve(sql.size());
+    Context ctx = Context::Code;
+    QString dollarTag;
+    int commentDepth = 0;
     int i = 0;
-    while (i < sql.size()) {
+    const int n = sql.size();
+    auto at = [&](int k) { return k < n ? sql.at(k) : QChar(); };
+    while (i < n) {
         const QChar c = sql.at(i);
-        if (c != QLatin1Char('&')) {
-            out += c;
-            ++i;
-            continue;
-        }
-        const QStringView rest = QStringView(sql).mid(i + 1);
-        bool done = false;
-        for (const auto &w : {std::make_pair(QStringLiteral("NAME"), name), std::make_pair(QStringLiteral("OWNER"), owner),
-                              std::make_pair(QStringLiteral("TYPE"), kind)}) {
-            if (rest.startsWith(w.first, Qt::CaseInsensitive)) {
-                out += w.second;
-                i += 1 + w.first.size();
-                done = true;
-                break;
+        if (c == QLatin1Char('&')) {
+            const QStringView rest = QStringView(sql).mid(i + 1);
+            QString raw;
+            VarKind kind = VarKind::Value;
+            int used = 0;
+            const struct {
+                const char *word;
+                int index; // -1 the caption
+                VarKind kind;
+            } words[] = {{"NAME", -1, VarKind::Name}, {"OWNER", 0, VarKind::Name}, {"TYPE", 1, VarKind::Kind}};
+            for (const auto &w : words) {
+                const QString word = QLatin1String(w.word);
+                if (rest.startsWith(word, Qt::CaseInsensitive)) {
+                    raw = w.index < 0 ? caption : subItems.value(w.index);
+                    kind = w.kind;
+                    used = word.size();
+                    break;
+                }
+            }
+            if (!used) {
+                int k = 0;
+                while (k < rest.size() && rest.at(k) >= QLatin1Char('0') && rest.at(k) <= QLatin1Char('9'))
+                    ++k;
+                for (int len = k; len >= 1 && !used; --len)
+                    if (numbered(rest.left(len).toString(), &raw, &kind))
+                        used = len;
+            }
+            if (used) {
+                out += placeValue(raw, kind, ctx, dollarTag);
+                i += 1 + used;
+                continue;
             }
         }
-        if (done)
-            continue;
-        int k = 0;
-        while (k < rest.size() && rest.at(k).isDigit() && rest.at(k).unicode() < 128)
-            ++k;
-        for (int len = k; len >= 1 && !done; --len) {
-            QString value;
-            if (numbered(rest.left(len).toString(), &value)) {
-                out += value;
-                i += 1 + len;
-                done = true;
+        // Follow the statement's own quoting and comments.
+        int take = 1;
+        switch (ctx) {
+        case Context::Code:
+            if (c == QLatin1Char('\'')) {
+                const bool escape = i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'))
+                                    && (i < 2 || !isIdentChar(sql.at(i - 2)));
+                ctx = escape ? Context::EscapeLiteral : Context::Literal;
+            } else if (c == QLatin1Char('"')) {
+                ctx = Context::QuotedName;
+            } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
+                ctx = Context::LineComment;
+                take = 2;
+            } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+                ctx = Context::BlockComment;
+                commentDepth = 1;
+                take = 2;
+            } else if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(sql.at(i - 1)))) {
+                int k = i + 1;
+                while (k < n && (sql.at(k).isLetterOrNumber() || sql.at(k) == QLatin1Char('_')))
+                    ++k;
+                if (k < n && sql.at(k) == QLatin1Char('$') && !(k > i + 1 && sql.at(i + 1).isDigit())) {
+                    dollarTag = sql.mid(i, k - i + 1);
+                    ctx = Context::DollarQuoted;
+                    take = k - i + 1;
+                }
             }
+            break;
+        case Context::Literal:
+        case Context::QuotedName: {
+            const QChar q = ctx == Context::Literal ? QLatin1Char('\'') : QLatin1Char('"');
+            if (c == q) {
+                if (at(i + 1) == q)
+                    take = 2;
+                else
+                    ctx = Context::Code;
+            }
+            break;
         }
-        if (!done) {
-            out += c;
-            ++i;
+        case Context::EscapeLiteral:
+            if (c == QLatin1Char('\\') && i + 1 < n)
+                take = 2;
+            else if (c == QLatin1Char('\'')) {
+                if (at(i + 1) == QLatin1Char('\''))
+                    take = 2;
+                else
+                    ctx = Context::Code;
+            }
+            break;
+        case Context::DollarQuoted:
+            if (QStringView(sql).mid(i).startsWith(dollarTag)) {
+                take = dollarTag.size();
+                ctx = Context::Code;
+            }
+            break;
+        case Context::LineComment:
+            if (c == QLatin1Char('\n'))
+                ctx = Context::Code;
+            break;
+        case Context::BlockComment:
+            if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+                ++commentDepth;
+                take = 2;
+            } else if (c == QLatin1Char('*') && at(i + 1) == QLatin1Char('/')) {
+                take = 2;
+                if (--commentDepth == 0)
+                    ctx = Context::Code;
+            }
+            break;
         }
+        out += sql.mid(i, take);
+        i += take;
     }
     return out;
 }

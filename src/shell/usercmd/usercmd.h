@@ -58,9 +58,13 @@ bool WriteCommand(const TUserCommand &cmd);
 // "&0" the object name, "&OWNER" and "&1" the schema, "&TYPE" and "&2" the
 // kind, then "&n" for n from the row's sub-item count − 1 down to 3 (the
 // larger number first, so "&10" is replaced before "&1"). Matched without
-// regard to case. Names go in as quoted identifiers and other values as
-// string literals, so no text of a row can change the statement; the kind is
-// one of the program's own key words and goes in as it is.
+// regard to case. No text of a row can change the statement: in the
+// statement's code a name goes in as a quoted identifier, another value as a
+// string literal and the kind (one of the program's key words) as it is;
+// inside a literal, a quoted name or a comment of the statement the text
+// goes in with that quoting's escapes. A text that cannot be placed safely
+// (a backslash inside a plain literal, the closing tag inside a dollar-quoted
+// body) raises qxui::Error.
 QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems);
 
 // The stored shortcut code: a Windows virtual-key code in the low byte,

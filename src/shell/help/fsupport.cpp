@@ -68,16 +68,21 @@ TSupportEnv TSupportEnv::Current()
         env.LibpqPath = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
     if (const passwd *pw = getpwuid(geteuid()))
         env.User = QString::fromLocal8Bit(pw->pw_name);
+    // The primary group first, then the supplementary ones.
+    QVector<gid_t> ids{getegid()};
     const int n = getgroups(0, nullptr);
     if (n > 0) {
-        QVector<gid_t> ids(n);
-        const int got = getgroups(n, ids.data());
+        QVector<gid_t> more(n);
+        const int got = getgroups(n, more.data());
         for (int i = 0; i < got; ++i)
-            if (const group *g = getgrgid(ids.at(i)))
-                env.Groups << QString::fromLocal8Bit(g->gr_name);
-            else
-                env.Groups << QString::number(ids.at(i));
+            if (!ids.contains(more.at(i)))
+                ids << more.at(i);
     }
+    for (gid_t id : ids)
+        if (const group *g = getgrgid(id))
+            env.Groups << QString::fromLocal8Bit(g->gr_name);
+        else
+            env.Groups << QString::number(id);
 #else
     env.User = qEnvironmentVariable("USERNAME");
 #endif

@@ -1,4 +1,6 @@
 #include "flogon.h"
+#include "fprint.h"
+#include "help/fsupport.h"
 #include "fmain.h"
 #include "qxforms.h"
 #include "qxexcept.h"
@@ -21,6 +23,13 @@ int main(int argc, char **argv)
         // Each library registers its windows and callbacks here, before the
         // main window exists.
         InstallFormSessionHooks();
+        TfrmSupport::PrintHook = [](const QString &Title, const QStringList &Lines) {
+            TfrmPrint::ShowWindow(Title, [&] {
+                TfrmPrint::BeginPrint();
+                struct End { ~End() { TfrmPrint::EndPrint(); } } end;
+                TfrmPrint::PrintSource(Title, Lines, true);
+            });
+        };
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -101,7 +101,6 @@ void SetCommandList()
     QAction *before = menu->actions().isEmpty() ? nullptr : menu->actions().first();
     for (int i = items.size() - 1; i >= 0; --i) {
         auto *a = new QAction(items.at(i).first, menu);
-        TUserCommand cmd;
         QDomElement body;
         if (qxdoc::Read(FilePath(items.at(i).first), QStringLiteral("USERCMD"), &body) == qxdoc::ReadStatus::Ok) {
             a->setShortcut(ShortCutToKey(qxdoc::IntAttr(body, QStringLiteral("SHORTCUT"), 0)));

@@ -312,6 +312,56 @@ private slots:
         QCOMPARE(main->mnuCommandMenu->actions().first()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     }
 
+    // Files the editor cannot show: it says why and shows nothing.
+    void editorUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not xml") << QByteArray("SELECT 1") << "指定されたファイルの形式を認識できません。";
+        QTest::newRow("newer version") << commandXml(1, "3") << "このバージョンのファイルには対応していません。";
+    }
+    void editorUnreadable()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        // B cannot be read, so it counts as number 0: A is 0 too and comes first.
+        writeFile(usercmd::Folder() + QStringLiteral("A.cmd"), commandXml(0, "2", 0, "SELECT 'a'"));
+        writeFile(usercmd::Folder() + QStringLiteral("B.cmd"), bytes);
+        qxui::ScopedResponder answer([](const qxui::DialogRequest &) { return qxui::DialogAnswer{}; });
+        TfrmUserCommand dlg;
+        dlg.LoadCommandList();
+        QCOMPARE(dlg.lstCommand->count(), 2);
+        dlg.lstCommand->setCurrentRow(1);
+        QCOMPARE(dlg.txtSQL->text(), QStringLiteral("SELECT 'a'"));
+        QVERIFY(!qxui::guarded([&] { dlg.lstCommandClick(); }));
+        QCOMPARE(qxui::Dialogs::recorded().last().text, message);
+        QCOMPARE(dlg.txtSQL->text(), QString());
+        // running it does nothing either
+        TUserCommand cmd;
+        QVERIFY(!usercmd::ReadCommand(QStringLiteral("B"), cmd));
+    }
+
+    // Deleting asks first; Yes removes the file and the entry.
+    void editorDeletes()
+    {
+        writeFile(usercmd::Folder() + QStringLiteral("A.cmd"), commandXml(1));
+        QMessageBox::StandardButton reply = QMessageBox::No;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = reply;
+            return a;
+        });
+        TfrmUserCommand dlg;
+        dlg.LoadCommandList();
+        dlg.actDelete->trigger();
+        QCOMPARE(qxui::Dialogs::recorded().last().text, QStringLiteral("選択中のコマンドを削除しますか？"));
+        QCOMPARE(dlg.lstCommand->count(), 1);
+        reply = QMessageBox::Yes;
+        dlg.actDelete->trigger();
+        QCOMPARE(dlg.lstCommand->count(), 0);
+        QVERIFY(usercmd::FileNames().isEmpty());
+    }
+
     // What the editor will not save.
     void editorRefuses_data()
     {

@@ -187,7 +187,14 @@ private slots:
         addCommand(QStringLiteral("LOG ROW"), QStringLiteral("INSERT INTO public.log SELECT count(*) FROM &OWNER.&NAME"),
                    false);
         selectRows({});
-        run(QStringLiteral("LOG"));
+        // the main window's entry runs on the current session
+        QAction *mainEntry = nullptr;
+        for (QAction *a : main->mnuCommandMenu->actions())
+            if (a->text() == QStringLiteral("LOG"))
+                mainEntry = a;
+        QVERIFY(mainEntry);
+        QCOMPARE(main->CurrentForm(), form);
+        mainEntry->trigger();
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM public.log")), QStringLiteral("1"));
         QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
         qxui::Dialogs::clearRecorded();
@@ -215,6 +222,30 @@ private slots:
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, QMessageBox::Critical);
         QVERIFY(messages().first().text.endsWith(QStringLiteral("\r\n\r\nINSERT INTO public.nosuch VALUES (1)")));
+    }
+
+    // In the SQL window: one window per selected row, each with its own
+    // statement; the SQL window reports, so no message here.
+    void sqlWindowPerRow()
+    {
+        QStringList opened;
+        usercmd::SQLWindowHook = [&](TfrmObject *owner, const QString &sql) {
+            QCOMPARE(owner, form);
+            opened << sql;
+        };
+        TUserCommand c;
+        c.Name = QStringLiteral("COUNT");
+        c.SQL = QStringLiteral("SELECT count(*) FROM &OWNER.&NAME");
+        c.SQLWindow = true;
+        QVERIFY(usercmd::WriteCommand(c));
+        usercmd::SetCommandList();
+        selectRows({QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")});
+        run(QStringLiteral("COUNT"));
+        usercmd::SQLWindowHook = nullptr;
+        QCOMPARE(opened, (QStringList{"SELECT count(*) FROM \"public\".\"t1\"", "SELECT count(*) FROM \"public\".\"t2\"",
+                                      "SELECT count(*) FROM \"public\".\"t3\""}));
+        QVERIFY(messages().isEmpty());
+        QVERIFY(selectedRows().isEmpty());
     }
 
     // Asking first: No runs nothing.

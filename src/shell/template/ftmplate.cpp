@@ -109,7 +109,6 @@ TfrmTemplate::TfrmTemplate(QWidget *parent) : QWidget(parent, Qt::Window)
         }
     });
     txtFind->installEventFilter(this);
-    connect(txtFind, &QLineEdit::returnPressed, this, [this] { txtFindExit(); });
 }
 
 TfrmTemplate::~TfrmTemplate()

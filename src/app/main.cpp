@@ -1,4 +1,6 @@
 #include "flogon.h"
+#include "fprint.h"
+#include "help/fsupport.h"
 #include "fmain.h"
 #include "common/objopsrun.h"
 #include "objectops/objectops.h"
@@ -25,6 +27,13 @@ int main(int argc, char **argv)
         InstallFormSessionHooks();
         objops::RegisterObjectOperations();
         InstallObjectOpsRunner();
+        TfrmSupport::PrintHook = [](const QString &Title, const QStringList &Lines) {
+            TfrmPrint::ShowWindow(Title, [&] {
+                TfrmPrint::BeginPrint();
+                struct End { ~End() { TfrmPrint::EndPrint(); } } end;
+                TfrmPrint::PrintSource(Title, Lines, true);
+            });
+        };
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

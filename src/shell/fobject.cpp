@@ -1,5 +1,6 @@
 #include "fobject.h"
 #include "objectops/objectops.h"
+#include "usercmd/mainmenus.h"
 
 #include "fmain.h"
 #include "qxsub.h"
@@ -250,6 +251,7 @@ void TfrmObject::Register()
         MergeObjectMenu(frmMain->mdiMain->activeSubWindow()
                         && frmMain->mdiMain->activeSubWindow()->widget() == this);
     }
+    InstallSessionMenus(this);
     const QString caption = SessionCaption();
     frmMain->AddDBForm(caption, this, parentWidget() ? parentWidget() : this);
     FRegistered = true;

@@ -1,4 +1,5 @@
 #include "fmain.h"
+#include "usercmd/mainmenus.h"
 
 #include "fobject.h"
 #include "qxbusy.h"
@@ -169,6 +170,7 @@ void TfrmMain::FormCreate()
     CreateShortcutActions();
     CreateWorkSpace();
     CreateEditorMenu();
+    InstallShellMenus(this);
     // Every SQL editor shows this window's editor menu, and every string
     // grid of a definition window takes the access mode.
     SetEditorPopupMenu(popEditor);

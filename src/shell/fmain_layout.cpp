@@ -2,6 +2,7 @@
 // the View-menu switches and the Window menu.
 #include "fmain.h"
 #include "fobject.h"
+#include "objectops/fsoption.h"
 #include "qxexcept.h"
 
 #include "qxdialogs.h"
@@ -249,9 +250,11 @@ void TfrmMain::CreateLayout()
     mnuTool->addActions({actViewComp, actToolIndexAdviser, actViewSQLCatch, actViewSQLCRUD});
     mnuTool->addSeparator();
     mnuTool->addActions({actToolOption, actToolEditorOption, actToolScriptOption});
-    // The option dialogs are not there yet.
-    for (QAction *a : {actToolOption, actToolEditorOption, actToolScriptOption})
+    // The program and editor option dialogs are not there yet.
+    for (QAction *a : {actToolOption, actToolEditorOption})
         a->setEnabled(false);
+    connect(actToolScriptOption, &QAction::triggered, this,
+            [] { qxui::guarded([] { TfrmScriptOption::ShowWindow(); }); });
 
     // Menu bar order: File, (Edit), View, (Admin), Tool, Window, (Help).
     menuBar()->insertMenu(mnuWindow->menuAction(), mnuView);

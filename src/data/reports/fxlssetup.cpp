@@ -1,6 +1,7 @@
 #include "fxlssetup.h"
 
 #include "fmain.h"
+#include "usercmd/fusrcmd.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qximages.h"
@@ -260,6 +261,8 @@ void TfrmXLSSetup::Install(TfrmMain *main)
     if (!main || !main->actToolReportSetup)
         return;
     main->actToolReportSetup->setEnabled(true);
+    // the report menus follow the definition files
+    SetReportListHook([] { usercmd::SetReportList(); });
     QObject::connect(main->actToolReportSetup, &QAction::triggered, main,
                      [] { qxui::guarded([] { ShowWindow(); }); });
 }

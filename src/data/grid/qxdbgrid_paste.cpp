@@ -90,6 +90,18 @@ void reread(TqxGridModel &model)
     }
 }
 
+// A pasted value as the field's text: an empty value is the empty text in a
+// text column (NULL elsewhere), also on a new record where the cell shows
+// NULL as empty.
+void setField(TqxGridModel &model, int row, int col, const QString &text)
+{
+    if (text.isEmpty())
+        model.SetValue(row, col, model.Kind(col) == pg::FieldKind::String ? pg::Value(QByteArray(""))
+                                                                          : pg::Value());
+    else
+        model.SetEditText(row, col, text);
+}
+
 QString shortValue(const QString &v)
 {
     QString s = v;
@@ -117,7 +129,7 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
             // keep their defaults.
             for (int i = 0; i < line.size() && i < fields; ++i) {
                 valueNo = i;
-                model.SetEditText(row, i, line[i]);
+                setField(model, row, i, line[i]);
             }
             valueNo = -1;
             model.Post();
@@ -141,7 +153,7 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
     if (pasted.hasUnfinished) {
         row = model.Insert(row);
         for (int i = 0; i < pasted.unfinished.size() && i < fields; ++i)
-            model.SetEditText(row, i, pasted.unfinished[i]);
+            setField(model, row, i, pasted.unfinished[i]);
     }
     return pasted.lines.size();
 }

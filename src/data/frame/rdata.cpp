@@ -304,11 +304,6 @@ bool TfraData::Editable() const
     return Active() && !m_model->ReadOnly() && m_model->CanModify();
 }
 
-QWidget *TfraData::ownerWindow() const
-{
-    return window();
-}
-
 TfraData::OwnerKind TfraData::ownerKind() const
 {
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {

@@ -120,6 +120,7 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
     int lineNo = 0;
     int valueNo = -1;
     model.BeginBatch();
+    model.BeginQuietInserts();
     try {
         for (const QStringList &line : pasted.lines) {
             ++lineNo;
@@ -135,8 +136,10 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
             model.Post();
             ++row;
         }
+        model.EndQuietInserts();
         model.EndBatch(true);
     } catch (const std::exception &e) {
+        model.EndQuietInserts();
         const QString why = QString::fromUtf8(e.what());
         const QString value = (valueNo >= 0 && lineNo > 0) ? pasted.lines[lineNo - 1][valueNo] : QString();
         try {

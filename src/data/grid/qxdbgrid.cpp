@@ -31,6 +31,11 @@ public:
         else
             option->state &= ~QStyle::State_Selected;
         option->state &= ~QStyle::State_HasFocus;
+        // Striped records: the first, third, fifth... unless selected.
+        if (m_grid->m_stripe && index.row() % 2 == 0 && !(option->state & QStyle::State_Selected)) {
+            option->backgroundBrush = QColor(255, 255, 204);
+            option->palette.setColor(QPalette::Text, Qt::black);
+        }
         if (!m_grid->isEnabled())
             option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
         option->textElideMode = Qt::ElideNone;

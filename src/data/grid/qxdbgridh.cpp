@@ -34,6 +34,10 @@ public:
         else
             option->state &= ~QStyle::State_Selected;
         option->state &= ~QStyle::State_HasFocus;
+        if (m_grid->m_stripe && index.column() % 2 == 0 && !(option->state & QStyle::State_Selected)) {
+            option->backgroundBrush = QColor(255, 255, 204);
+            option->palette.setColor(QPalette::Text, Qt::black);
+        }
         option->textElideMode = Qt::ElideNone;
     }
 

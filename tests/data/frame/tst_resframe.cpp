@@ -507,6 +507,54 @@ private slots:
         QCOMPARE(told, QStringList{"この結果セットには書き込み出来ません。"});
         QVERIFY(!m_frame->btnUpdate->isChecked());
     }
+    // The horizontal grid: the title column fits the widest field name, all
+    // record columns share the width the user gave one of them, presses on
+    // the indicator row select whole records, and the block copy is one line
+    // per record.
+    void horizontalGrid()
+    {
+        makeFrame(QStringLiteral("frmSQL1"));
+        m_frame->SetGridType(false);
+        openFrame("SELECT * FROM (VALUES (1, NULL::text, 'p'), (2, 'x', 'q'), (3, 'y', 'r'))"
+                  " v(a, a_rather_long_field_name_for_the_title_column, c) ORDER BY a");
+        TqxDBGridH *g = m_frame->grdData2;
+        QVERIFY(g->isVisible());
+        const QFontMetrics fm(g->verticalHeader()->font());
+        const int widest = fm.horizontalAdvance("a_rather_long_field_name_for_the_title_column") + 4;
+        QCOMPARE(g->GetColWidth(0), std::max(64, widest));
+
+        g->horizontalHeader()->resizeSection(1, 100);
+        QCOMPARE(g->DefaultColWidth(), 100);
+        QCOMPARE(g->GetColWidth(1), 100);
+        QCOMPARE(g->GetColWidth(3), 100);
+
+        // NULL edits as the empty text.
+        QCOMPARE(m_frame->Model()->EditText(0, 1), QString());
+
+        // A plain press on record 1's indicator, then Shift on record 3's.
+        QHeaderView *ind = g->horizontalHeader();
+        auto press = [&](int record, Qt::KeyboardModifiers mods) {
+            const QPoint p(ind->sectionViewportPosition(record) + ind->sectionSize(record) / 2, ind->height() / 2);
+            QTest::mousePress(ind->viewport(), Qt::LeftButton, mods, p);
+            QTest::mouseRelease(ind->viewport(), Qt::LeftButton, mods, p);
+        };
+        press(0, Qt::NoModifier);
+        QCOMPARE(g->SelectedCols()->Count(), 1);
+        press(2, Qt::ShiftModifier);
+        QCOMPARE(g->CurrentRecord(), 2);
+        QCOMPARE(g->SelectedCols()->Count(), 3);
+        QVERIFY(TqxDBGridH::WholeColSelect());
+        QCOMPARE(g->CopyText(), QString("1\t\tp\r\n2\tx\tq\r\n3\ty\tr\r\n"));
+
+        // Fields 0 and 1 of records 1 and 2 only.
+        g->SelectedCols()->Clear();
+        g->SelectedCols()->SelectRow(0, true);
+        g->SelectedCols()->SelectRow(1, true);
+        TqxDBGridH::SetWholeColSelect(false);
+        g->SetRowStart(0);
+        g->SetRowEnd(1);
+        QCOMPARE(g->CopyText(), QString("1\t\r\n2\tx\r\n"));
+    }
 };
 
 QX_TEST_MAIN(TestResFrame)

@@ -644,9 +644,19 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
             break;
         case Qt::Key_Delete:
             if (!m_readOnly && m_model->rowCount() > 0 && m_model->CanModify() && ConfirmDelete()) {
-                if (m_bookmarks->Count() > 0)
-                    m_bookmarks->Delete();
-                else
+                if (m_bookmarks->Count() > 0) {
+                    // The selected records go together or not at all.
+                    std::vector<pg::RowId> ids;
+                    for (int i = 0; i < m_bookmarks->Count(); ++i)
+                        ids.push_back(m_bookmarks->Items(i));
+                    try {
+                        DeleteRecords(*m_model, ids);
+                    } catch (...) {
+                        m_bookmarks->Clear();
+                        throw;
+                    }
+                    m_bookmarks->Clear();
+                } else
                     m_model->Delete(CurrentRecord());
                 if (m_model->rowCount() > 0 && CurrentRecord() < 0)
                     setCurrentCell(0, SelectedIndex());

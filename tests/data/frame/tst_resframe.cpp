@@ -555,6 +555,49 @@ private slots:
         g->SetRowEnd(1);
         QCOMPARE(g->CopyText(), QString("1\t\r\n2\tx\r\n"));
     }
+    // Keys of the horizontal grid: Left and Right go between records, Up,
+    // Down, Enter and Tab between fields (Tab wraps to the next record).
+    void horizontalGridKeys_data()
+    {
+        QTest::addColumn<int>("startField");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("field");
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+        QTest::newRow("right") << 1 << int(Qt::Key_Right) << none << 2 << 1;
+        QTest::newRow("left") << 1 << int(Qt::Key_Left) << none << 0 << 1;
+        QTest::newRow("down") << 1 << int(Qt::Key_Down) << none << 1 << 2;
+        QTest::newRow("up") << 1 << int(Qt::Key_Up) << none << 1 << 0;
+        QTest::newRow("enter") << 1 << int(Qt::Key_Return) << none << 1 << 2;
+        QTest::newRow("tab") << 1 << int(Qt::Key_Tab) << none << 1 << 2;
+        QTest::newRow("tab past the last field") << 2 << int(Qt::Key_Tab) << none << 2 << 0;
+        QTest::newRow("shift tab before the first") << 0 << int(Qt::Key_Backtab) << shift << 0 << 2;
+        QTest::newRow("home") << 1 << int(Qt::Key_Home) << none << 1 << 0;
+        QTest::newRow("end") << 1 << int(Qt::Key_End) << none << 1 << 2;
+        QTest::newRow("ctrl home") << 1 << int(Qt::Key_Home) << ctrl << 0 << 1;
+        QTest::newRow("ctrl end") << 1 << int(Qt::Key_End) << ctrl << 2 << 1;
+    }
+
+    void horizontalGridKeys()
+    {
+        QFETCH(int, startField);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, record);
+        QFETCH(int, field);
+        makeFrame(QStringLiteral("frmSQL1"));
+        m_frame->SetGridType(false);
+        m_frame->btnUpdate->setChecked(false);
+        openFrame("SELECT * FROM (VALUES (1, 'a', 'p'), (2, 'x', 'q'), (3, 'y', 'r')) v(n, t, u) ORDER BY n");
+        TqxDBGridH *g = m_frame->grdData2;
+        g->setFocus();
+        g->SetCurrentRecord(1);
+        g->SetSelectedIndex(startField);
+        QTest::keyClick(g, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(g->CurrentRecord(), record);
+        QCOMPARE(g->SelectedIndex(), field);
+    }
 };
 
 QX_TEST_MAIN(TestResFrame)

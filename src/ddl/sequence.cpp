@@ -194,6 +194,25 @@ QStringList sequenceAlterSQL(const SequenceDef &b, const SequenceDef &a)
     } else if (a.minValue != b.minValue && !a.minValue.trimmed().isEmpty()) {
         clauses << QStringLiteral("MINVALUE ") + a.minValue.trimmed();
     }
+    // The server keeps the start inside the limits: a range that leaves it
+    // outside moves it to the nearest limit, or the ALTER is refused.
+    {
+        bool okS = false, okMin = false, okMax = false;
+        const qint64 start = a.start.trimmed().toLongLong(&okS);
+        const qint64 lo = a.minValue.trimmed().toLongLong(&okMin);
+        const qint64 hi = a.maxValue.trimmed().toLongLong(&okMax);
+        if (okS && !a.noMin && okMin && start < lo && a.minValue != b.minValue)
+            clauses << QStringLiteral("START ") + QString::number(lo);
+        else if (okS && !a.noMax && okMax && start > hi && a.maxValue != b.maxValue)
+            clauses << QStringLiteral("START ") + QString::number(hi);
+        // the same for the value it stands at
+        bool okL = false;
+        const qint64 last = b.lastValue.trimmed().toLongLong(&okL);
+        if (okL && !a.noMin && okMin && last < lo && a.minValue != b.minValue)
+            clauses << QStringLiteral("RESTART ") + QString::number(lo);
+        else if (okL && !a.noMax && okMax && last > hi && a.maxValue != b.maxValue)
+            clauses << QStringLiteral("RESTART ") + QString::number(hi);
+    }
     if (a.cycle != b.cycle)
         clauses << (a.cycle ? QStringLiteral("CYCLE ") : QStringLiteral("NO CYCLE "));
     if (a.cache != b.cache)

@@ -122,7 +122,7 @@ private slots:
         const QString head = QStringLiteral("ALTER SEQUENCE \"s\".\"seq\"");
         QTest::newRow("nothing") << "" << QStringList{};
         QTest::newRow("min, max, cycle, cache")
-            << "minmax" << QStringList{head, "MAXVALUE 1000", "MINVALUE 5", "CYCLE ", "CACHE 20", ";"};
+            << "minmax" << QStringList{head, "MAXVALUE 1000", "MINVALUE 5", "START 5", "RESTART 5", "CYCLE ", "CACHE 20", ";"};
         QTest::newRow("cache emptied") << "nocache" << QStringList{head, "CACHE 1", ";"};
         QTest::newRow("NoMaxValue unticked, maximum kept") << "untick" << QStringList{};
         QTest::newRow("back to no limits")

@@ -140,7 +140,7 @@ void TfrmSchema::fillGrantees()
     for (auto [list, login] : {std::pair{chkRole, false}, std::pair{chkUser, true}}) {
         list->clear();
         pg::Query *q = session->OpenSQL(
-            QStringLiteral("SELECT rolname FROM pg_roles WHERE rolcanlogin = $1 ORDER BY 1"),
+            QStringLiteral("SELECT rolname FROM pg_roles WHERE rolcanlogin = CAST(:LOGIN AS boolean) ORDER BY 1"),
             {login ? QStringLiteral("true") : QStringLiteral("false")});
         QStringList names;
         for (q->first(); !q->eof(); q->next())

@@ -219,7 +219,7 @@ bool TfrmSeq::LoadDefine()
     if (SourceMode == smShow && g_blnNextVal) {
         // currval is known only to the session that advanced the sequence
         try {
-            pg::Query *q = session->OpenSQL(QStringLiteral("SELECT currval(CAST($1 AS regclass))"),
+            pg::Query *q = session->OpenSQL(QStringLiteral("SELECT currval(CAST(:SEQ AS regclass))"),
                                             {seqText(Schema(), ObjectName())});
             if (!q->eof())
                 pnlCurrent->setText(q->fields(0).asString());
@@ -410,7 +410,7 @@ void TfrmSeq::actIncExecute()
     TfrmObject *session = OwnerForm();
     if (!session || IsNew() || Modified())
         return;
-    pg::Query *q = session->OpenSQL(QStringLiteral("SELECT nextval(CAST($1 AS regclass))"),
+    pg::Query *q = session->OpenSQL(QStringLiteral("SELECT nextval(CAST(:SEQ AS regclass))"),
                                     {seqText(Schema(), ObjectName())});
     g_blnNextVal = true;
     q->close();
@@ -451,7 +451,7 @@ void TfrmSeq::FillTableList()
     } done{FFilling};
     cmbTable->clear();
     pg::Query *q = session->OpenSQL(
-        QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = $1 ORDER BY 1"), {Schema()});
+        QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = :SCHEMA ORDER BY 1"), {Schema()});
     for (q->first(); !q->eof(); q->next())
         cmbTable->addItem(q->fields(0).asString().trimmed());
     q->close();
@@ -470,7 +470,7 @@ void TfrmSeq::FillColumnList()
     pg::Query *q = session->OpenSQL(
         QStringLiteral("SELECT a.attname FROM pg_class c JOIN pg_namespace n ON c.relnamespace = n.oid "
                        "JOIN pg_attribute a ON c.oid = a.attrelid "
-                       "WHERE c.relkind IN ('r', 'p') AND n.nspname = $1 AND c.relname = $2 "
+                       "WHERE c.relkind IN ('r', 'p') AND n.nspname = :SCHEMA AND c.relname = :TABLE "
                        "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
         {Schema(), cmbTable->currentText().trimmed()});
     for (q->first(); !q->eof(); q->next())

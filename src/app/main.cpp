@@ -1,6 +1,7 @@
 #include "flogon.h"
 #include "fprint.h"
 #include "help/fsupport.h"
+#include "objwindows.h"
 #include "fmain.h"
 #include "common/objopsrun.h"
 #include "objectops/objectops.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
                 TfrmPrint::PrintSource(Title, Lines, true);
             });
         };
+        RegisterViewSeqSchemaWindows();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

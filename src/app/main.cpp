@@ -1,5 +1,6 @@
 #include "flogon.h"
 #include "fmain.h"
+#include "grid/qxdbgrid_edit.h"
 #include "qxforms.h"
 #include "qxexcept.h"
 #include "qxdialogs.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
         // Each library registers its windows and callbacks here, before the
         // main window exists.
         InstallFormSessionHooks();
+        RegisterGridEditTarget();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

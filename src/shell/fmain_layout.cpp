@@ -249,9 +249,11 @@ void TfrmMain::CreateLayout()
     mnuTool->addActions({actViewComp, actToolIndexAdviser, actViewSQLCatch, actViewSQLCRUD});
     mnuTool->addSeparator();
     mnuTool->addActions({actToolOption, actToolEditorOption, actToolScriptOption});
-    // The option dialogs are not there yet.
-    for (QAction *a : {actToolOption, actToolEditorOption, actToolScriptOption})
-        a->setEnabled(false);
+    connect(actToolOption, &QAction::triggered, this, [this] { qxui::guarded([this] { actToolOptionExecute(); }); });
+    connect(actToolEditorOption, &QAction::triggered, this,
+            [this] { qxui::guarded([this] { actToolEditorOptionExecute(); }); });
+    // The script output options are not there yet.
+    actToolScriptOption->setEnabled(false);
 
     // Menu bar order: File, (Edit), View, (Admin), Tool, Window, (Help).
     menuBar()->insertMenu(mnuWindow->menuAction(), mnuView);

@@ -92,9 +92,11 @@ void TestMainLayout::nothingSessionBoundWithoutSession()
     QCOMPARE(w.findChildren<QToolButton *>(QRegularExpression("^btnNew")).size(), 9);
     for (QAction *a : {w.actDBLogon, w.actToolCommandSetup})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-    // The option dialogs are not built yet: their entries stay disabled.
-    for (QAction *a : {w.actToolOption, w.actToolEditorOption, w.actToolScriptOption})
-        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    // The option dialogs work without a session; the script output options
+    // are not built yet.
+    for (QAction *a : {w.actToolOption, w.actToolEditorOption})
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(!w.actToolScriptOption->isEnabled());
 
     // The View menu's session entries follow too.
     emit w.mnuView->aboutToShow();

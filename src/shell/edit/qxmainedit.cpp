@@ -31,14 +31,6 @@ const char *const kBoxProperty = "qxBoxSelect";
 const QString kRecStart = QStringLiteral("マクロ記録開始");
 const QString kRecEnd = QStringLiteral("マクロ記録終了");
 
-bool isInside(QWidget *w, QWidget *window)
-{
-    for (; w; w = w->parentWidget())
-        if (w == window)
-            return true;
-    return false;
-}
-
 // Equal texts, ASCII letters compared without regard to case.
 bool asciiEqualsNoCase(const QString &a, const QString &b)
 {
@@ -389,7 +381,9 @@ void TMainEdit::runEntry(QAction *action)
 
 void TMainEdit::focusChanged(QWidget *, QWidget *now)
 {
-    if (!now || !isInside(now, FMain))
+    // Only controls of the main window itself; its find and replace
+    // dialogs (windows of their own) leave the active control as it is.
+    if (!now || now->window() != FMain)
         return;
     FActive = now;
     // Follow the editor's selection and text while it is the active control.

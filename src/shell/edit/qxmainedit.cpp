@@ -279,10 +279,6 @@ void TMainEdit::createMenus()
     bar->insertMenu(FMain->mnuView->menuAction(), mnuEdit);
     bar->insertMenu(FMain->mnuTool->menuAction(), mnuAdmin);
     bar->addMenu(mnuHelp);
-
-    // Tool bar pnlEdit: undo, cut, copy, paste, find.
-    if (QToolBar *pnlEdit = FMain->ToolBar("pnlEdit"))
-        pnlEdit->addAction(actEditFind);
 }
 
 void TMainEdit::createEntries()

@@ -94,7 +94,17 @@ TMainEdit::TMainEdit(TfrmMain *main) : QObject(main), FMain(main)
     createMenus();
     createEntries();
     connect(qApp, &QApplication::focusChanged, this, &TMainEdit::focusChanged);
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
+    // The clipboard is asked when its content changes, not at every
+    // keystroke (asking may mean a round trip to another program).
+    auto clipboardChanged = [this] {
+        const QMimeData *clip = QApplication::clipboard()->mimeData();
+        FClipboardText = clip && clip->hasText() && !clip->text().isEmpty();
+    };
+    clipboardChanged();
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this, clipboardChanged] {
+        clipboardChanged();
+        UpdateActions();
+    });
     UpdateActions();
 }
 
@@ -419,8 +429,7 @@ void TMainEdit::UpdateActions()
     const bool ro = editor && editor->isReadOnly();
     const bool box = editor && IsBoxMode(editor);
     const bool sel = editor && editor->hasSelectedText();
-    const QMimeData *clip = QApplication::clipboard()->mimeData();
-    const bool clipText = clip && clip->hasText() && !clip->text().isEmpty();
+    const bool clipText = FClipboardText;
 
     // not-read-only rule
     for (QAction *a : {actEditUndo, actEditRedo, actEditCut, actEditDelete})
@@ -450,7 +459,8 @@ void TMainEdit::UpdateActions()
     actEditMacroExec->setEnabled(editor && !ro && macro && macro->Status() == msWaiting);
 
     FMacroExecItem->setEnabled(actEditMacroExec->isEnabled());
-    FOpenItem->setEnabled(actEditOpen->isEnabled());
+    // The pop-up's key works while an editor (the menu's owner) is active.
+    FOpenItem->setEnabled(editor && actEditOpen->isEnabled());
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -110,4 +112,5 @@ private:
     QPointer<TqxFindDialog> FReplace;
     QAction *FMacroExecItem = nullptr; // the Edit menu's item with Ctrl+M
     QAction *FOpenItem = nullptr;      // the pop-up's item with Ctrl+O
+    bool FClipboardText = false;
 };

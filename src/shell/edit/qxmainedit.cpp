@@ -479,14 +479,11 @@ bool TMainEdit::IsBoxMode(TqxMemo *editor)
 
 void TMainEdit::SetBoxMode(TqxMemo *editor, bool on)
 {
-    if (!editor)
-        return;
-    // The mode decides how the next selections are made: in box mode the
-    // mouse and Shift with the cursor keys select rectangles, as they do
-    // with the rectangle modifier held (see eventFilter).
-    editor->setProperty(kBoxProperty, on);
-    editor->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONMODIFIER,
-                          (unsigned long)QsciScintillaBase::SCMOD_ALT);
+    // The mode decides how the next selections are made: in box mode a
+    // mouse drag and Shift with the cursor keys select rectangles (see
+    // eventFilter).
+    if (editor)
+        editor->setProperty(kBoxProperty, on);
 }
 
 void TMainEdit::actEditSelectModeExecute()
@@ -510,17 +507,25 @@ bool TMainEdit::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    // In box mode a drag over the editor selects a rectangle, as the
-    // rectangle modifier would.
-    if (FWatchedEditor && watched == FWatchedEditor->viewport() && IsBoxMode(FWatchedEditor)
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (!(me->modifiers() & Qt::AltModifier) && me->button() != Qt::RightButton) {
-            QMouseEvent copy(me->type(), me->position(), me->scenePosition(), me->globalPosition(),
-                             me->button(), me->buttons(), me->modifiers() | Qt::AltModifier);
-            QApplication::sendEvent(watched, &copy);
-            return true;
+    // In box mode a drag over the editor selects a rectangle: the control
+    // does its own drag, then the span from anchor to caret becomes a
+    // rectangle.
+    if (FWatchedEditor && watched == FWatchedEditor->viewport() && IsBoxMode(FWatchedEditor) && !FInBoxDrag
+        && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)
+        && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton
+            || static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)) {
+        FInBoxDrag = true;
+        QApplication::sendEvent(watched, event);
+        FInBoxDrag = false;
+        TqxMemo *e = FWatchedEditor;
+        using B = QsciScintillaBase;
+        const long anchor = e->SendScintilla(B::SCI_GETANCHOR);
+        const long caret = e->SendScintilla(B::SCI_GETCURRENTPOS);
+        if (anchor != caret && !e->SendScintilla(B::SCI_SELECTIONISRECTANGLE)) {
+            e->SendScintilla(B::SCI_SETRECTANGULARSELECTIONANCHOR, anchor);
+            e->SendScintilla(B::SCI_SETRECTANGULARSELECTIONCARET, caret);
         }
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -113,4 +113,5 @@ private:
     QAction *FMacroExecItem = nullptr; // the Edit menu's item with Ctrl+M
     QAction *FOpenItem = nullptr;      // the pop-up's item with Ctrl+O
     bool FClipboardText = false;
+    bool FInBoxDrag = false;
 };

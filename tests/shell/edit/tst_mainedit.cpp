@@ -156,6 +156,7 @@ private slots:
     void caseConversionUsesTheFullMapping();
     void commentAndIndentWorkOnWholeLines();
     void macroRecordsAndReplays();
+    void boxModeSelectsRectangles();
     void entriesFollowTheirRegistration();
 };
 
@@ -512,6 +513,38 @@ void TestMainEdit::macroRecordsAndReplays()
     QVERIFY(item && item->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_M));
     item->trigger();
     QCOMPARE(m_form->memo->text(), QStringLiteral("ab\r\nab\r\nab\r\n"));
+}
+
+// In box mode a plain drag and Shift with the cursor keys select a
+// rectangle; back in line mode they select lines again.
+void TestMainEdit::boxModeSelectsRectangles()
+{
+    TqxMemo *memo = m_form->memo;
+    memo->setText(QStringLiteral("abcdef\r\nghijkl\r\nmnopqr"));
+    focus(memo);
+    QAction *mode = act("actEditSelectMode");
+    mode->trigger();
+    QVERIFY(mode->isChecked());
+    const auto point = [memo](int line, int index) {
+        const long pos = memo->positionFromLineIndex(line, index);
+        return QPoint(int(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos)),
+                      int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) + 2);
+    };
+    QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, point(0, 1));
+    QTest::mouseMove(memo->viewport(), point(2, 3));
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, point(2, 3));
+    QVERIFY(memo->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
+    memo->setCursorPosition(0, 0);
+    QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(memo->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
+
+    mode->trigger();
+    QVERIFY(!mode->isChecked());
+    memo->setCursorPosition(0, 0);
+    QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
+    QVERIFY(!memo->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
+    QVERIFY2(memo->selectedText().startsWith(QStringLiteral("abcdef\r\n")), qPrintable(memo->selectedText()));
 }
 
 // An entry opening another library's window is disabled until that window

@@ -5,6 +5,7 @@
 #include "fmain.h"
 #include "common/objopsrun.h"
 #include "objectops/objectops.h"
+#include "grid/qxdbgrid_edit.h"
 #include "qxforms.h"
 #include "qxexcept.h"
 #include "qxdialogs.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
             });
         };
         RegisterViewSeqSchemaWindows();
+        RegisterGridEditTarget();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -2,9 +2,11 @@
 #include "fprint.h"
 #include "help/fsupport.h"
 #include "reports/fxlssetup.h"
+#include "objwindows.h"
 #include "fmain.h"
 #include "common/objopsrun.h"
 #include "objectops/objectops.h"
+#include "grid/qxdbgrid_edit.h"
 #include "qxforms.h"
 #include "qxexcept.h"
 #include "qxdialogs.h"
@@ -26,6 +28,7 @@ int main(int argc, char **argv)
         // Each library registers its windows and callbacks here, before the
         // main window exists.
         InstallFormSessionHooks();
+        TfrmXLSSetup::Register();
         objops::RegisterObjectOperations();
         InstallObjectOpsRunner();
         TfrmSupport::PrintHook = [](const QString &Title, const QStringList &Lines) {
@@ -35,6 +38,8 @@ int main(int argc, char **argv)
                 TfrmPrint::PrintSource(Title, Lines, true);
             });
         };
+        RegisterViewSeqSchemaWindows();
+        RegisterGridEditTarget();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {
@@ -43,7 +48,6 @@ int main(int argc, char **argv)
 
         TfrmMain *w = nullptr;
         if (qxui::guarded([&] { w = new TfrmMain; })) {
-            TfrmXLSSetup::Install(w);
             w->show();
             rc = app.exec();
         }

@@ -1342,7 +1342,9 @@ QString FormatSQL(const QString &text, const TqxFormatOptions &options,
     return f.run();
 }
 
-QString FormatSQL(const QString &text)
+namespace {
+
+const QSet<QString> &builtInKeywords()
 {
     static const QSet<QString> keywords = [] {
         QStringList words;
@@ -1352,6 +1354,13 @@ QString FormatSQL(const QString &text)
             set.insert(w.toUpper());
         return set;
     }();
+    return keywords;
+}
+
+} // namespace
+
+TqxFormatOptions StoredFormatOptions()
+{
     TqxFormatOptions o;
     o.Indent = FormatIndent;
     o.ItemReturn = FormatItemReturn;
@@ -1360,5 +1369,15 @@ QString FormatSQL(const QString &text)
     o.AndPos = FormatAndPos;
     o.ReserveTrans = FormatReserveTrans;
     o.ItemTrans = FormatItemTrans;
-    return FormatSQL(text, o, keywords);
+    return o;
+}
+
+QString FormatSQL(const QString &text, const TqxFormatOptions &options)
+{
+    return FormatSQL(text, options, builtInKeywords());
+}
+
+QString FormatSQL(const QString &text)
+{
+    return FormatSQL(text, StoredFormatOptions(), builtInKeywords());
 }

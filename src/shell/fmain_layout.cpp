@@ -250,9 +250,9 @@ void TfrmMain::CreateLayout()
     mnuTool->addActions({actViewComp, actToolIndexAdviser, actViewSQLCatch, actViewSQLCRUD});
     mnuTool->addSeparator();
     mnuTool->addActions({actToolOption, actToolEditorOption, actToolScriptOption});
-    // The program and editor option dialogs are not there yet.
-    for (QAction *a : {actToolOption, actToolEditorOption})
-        a->setEnabled(false);
+    connect(actToolOption, &QAction::triggered, this, [this] { qxui::guarded([this] { actToolOptionExecute(); }); });
+    connect(actToolEditorOption, &QAction::triggered, this,
+            [this] { qxui::guarded([this] { actToolEditorOptionExecute(); }); });
     connect(actToolScriptOption, &QAction::triggered, this,
             [] { qxui::guarded([] { TfrmScriptOption::ShowWindow(); }); });
 

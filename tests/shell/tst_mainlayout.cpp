@@ -92,9 +92,9 @@ void TestMainLayout::nothingSessionBoundWithoutSession()
     QCOMPARE(w.findChildren<QToolButton *>(QRegularExpression("^btnNew")).size(), 9);
     for (QAction *a : {w.actDBLogon, w.actToolCommandSetup, w.actToolScriptOption})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-    // The option dialogs are not built yet: their entries stay disabled.
+    // The option dialogs work without a session.
     for (QAction *a : {w.actToolOption, w.actToolEditorOption})
-        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
 
     // The View menu's session entries follow too.
     emit w.mnuView->aboutToShow();

@@ -1,6 +1,7 @@
 #include "fxlssetup.h"
 
 #include "fmain.h"
+#include "edit/qxmainentry.h"
 #include "usercmd/fusrcmd.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
@@ -256,15 +257,12 @@ void TfrmXLSSetup::ShowWindow()
     dlg.SaveLayout();
 }
 
-void TfrmXLSSetup::Install(TfrmMain *main)
+void TfrmXLSSetup::Register()
 {
-    if (!main || !main->actToolReportSetup)
-        return;
-    main->actToolReportSetup->setEnabled(true);
-    // the report menus follow the definition files
+    // "レポート定義の登録(&R)" of the main window's report menu opens the editor
+    RegisterMainEntry(QStringLiteral("actToolReportSetup"), [](const TMainEntryArgs &) { ShowWindow(); });
+    // and the report menus follow the definition files afterwards
     SetReportListHook([] { usercmd::SetReportList(); });
-    QObject::connect(main->actToolReportSetup, &QAction::triggered, main,
-                     [] { qxui::guarded([] { ShowWindow(); }); });
 }
 
 void TfrmXLSSetup::SetReportListHook(std::function<void()> hook)
@@ -536,9 +534,11 @@ void TfrmXLSSetup::SaveDefinition()
         qxui::Abort();
     }
     xlsdef::save(xlsdef::fileOf(name), def);
-    // renamed: the file of the old name goes, once the new one is written
+    // renamed: the file of the old name goes, once the new one is written;
+    // file names here tell letter case apart, so a change of case alone
+    // also leaves the old file behind otherwise
     const QString old = TrimSpace(txtName->SaveValue());
-    if (!old.isEmpty() && old.compare(name, Qt::CaseInsensitive) != 0)
+    if (!old.isEmpty() && old != name)
         QFile::remove(xlsdef::fileOf(old));
     txtName->Save();
     FChanged = false;

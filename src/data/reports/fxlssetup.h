@@ -19,8 +19,6 @@ class TqxNumEdit;
 class TqxStrEdit;
 class TqxStringGrid;
 
-class TfrmMain;
-
 class TfrmXLSSetup : public TqxForm
 {
     Q_OBJECT
@@ -31,8 +29,9 @@ public:
     static void ShowWindow();
     // Called after the editor closes (the main window rebuilds its menus).
     static void SetReportListHook(std::function<void()> hook);
-    // Makes the main window's "レポート定義の登録(&R)" open the editor.
-    static void Install(TfrmMain *main);
+    // Makes the main window's "レポート定義の登録(&R)" open the editor (at
+    // start-up, before the main window exists).
+    static void Register();
 
     void LoadReportList();
     void LoadDefinition();

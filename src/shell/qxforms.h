@@ -40,7 +40,8 @@ public:
     bool IsNew() const { return FIsNew; }
     void SetIsNew(bool Value);
     bool Modified() const { return FModified; }
-    void SetModified(bool Value) { FModified = Value; }
+    // Windows that enable commands by it (compile) follow the flag.
+    virtual void SetModified(bool Value) { FModified = Value; }
     bool UseLowerName() const { return FUseLowerName; }
     QString TaskCaption() const;
     void SetTaskCaption(const QString &Value);

@@ -188,6 +188,13 @@ void TqxDefineForm::ChangedIsNew()
     pnlName->setEnabled(IsNew());
 }
 
+void TqxDefineForm::SetModified(bool Value)
+{
+    TqxForm::SetModified(Value);
+    if (actCompile && pagObject)
+        actCompile->setEnabled(Value || pagObject->currentWidget() == tabSource);
+}
+
 void TqxDefineForm::CheckEntries()
 {
     if (txtName->IsNull()) {
@@ -248,7 +255,6 @@ void TqxDefineForm::ShowDefine()
         ShowCross();
     }
     SetModified(false);
-    actCompile->setEnabled(page == tabSource || Modified());
 }
 
 void TqxDefineForm::pageChanged(int index)

@@ -52,6 +52,8 @@ public:
     void Compile(QObject *Sender) override;
     void Reload(QObject *Sender) override;
     void ChangedIsNew() override;
+    // Compile is enabled while the window is modified or shows its source.
+    void SetModified(bool Value) override;
     // Loads in script mode and writes the CREATE script to Stream: UTF-16 LE
     // into an in-memory buffer, else in the text encoding of the options;
     // never a byte-order mark.

@@ -1,4 +1,5 @@
 #include "flogon.h"
+#include "keyed_register.h"
 #include "fmain.h"
 #include "qxforms.h"
 #include "qxexcept.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
         // Each library registers its windows and callbacks here, before the
         // main window exists.
         InstallFormSessionHooks();
+        RegisterKeyedEditors();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -2,9 +2,12 @@
 
 #include "fobject.h"
 #include "pgquery.h"
+#include "qxreg.h"
+#include "qxsub_globals.h"
 #include "qxsub_msg.h"
 
 #include <QComboBox>
+#include <QMdiSubWindow>
 
 namespace qxdef {
 
@@ -54,6 +57,43 @@ bool confirmDelete(bool *cascade)
     TqxCheckItems items;
     items << TqxCheckItem{QStringLiteral("CASCADE オプション"), cascade};
     return ShowMsgCheck(text, flags, items) == IDYES;
+}
+
+static QWidget *frameOf(QWidget *window)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    return sub ? static_cast<QWidget *>(sub) : window;
+}
+
+void loadSize(QWidget *window, const QString &key)
+{
+    const QString path = qxRegistryKey + QStringLiteral("\\GUI\\") + key;
+    TqxRegistry reg;
+    if (!reg.KeyExists(path) || !reg.OpenKey(path, false))
+        return;
+    QWidget *w = frameOf(window);
+    const int width = reg.GetInteger(QStringLiteral("Width"), w->width());
+    const int height = reg.GetInteger(QStringLiteral("Height"), w->height());
+    reg.CloseKey();
+    if (width > 0 && height > 0)
+        w->resize(width, height);
+}
+
+void saveSize(QWidget *window, const QString &key)
+{
+    QWidget *w = frameOf(window);
+    if (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\") + key, true))
+            return;
+        reg.WriteInteger(QStringLiteral("Width"), w->width());
+        reg.WriteInteger(QStringLiteral("Height"), w->height());
+        reg.CloseKey();
+    } catch (...) {
+        // a size that cannot be saved is not worth an error box
+    }
 }
 
 } // namespace qxdef

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QWidget;
 class TfrmObject;
 class TqxForm;
 
@@ -21,5 +22,9 @@ QStringList relationColumns(TfrmObject *session, const QString &schema, const QS
 // "オブジェクトを削除しますか？" (No the default); with `cascade` the box
 // carries the check box "CASCADE オプション" and reports its state there.
 bool confirmDelete(bool *cascade = nullptr);
+// The window's Width and Height under GUI\<key>, read when the key exists
+// and written only while the window is in its normal state.
+void loadSize(QWidget *window, const QString &key);
+void saveSize(QWidget *window, const QString &key);
 
 } // namespace qxdef

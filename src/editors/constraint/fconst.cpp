@@ -351,6 +351,25 @@ void TfrmConst::GetScript(TfrmObject *AOwner, const QString &Schema, const QStri
     qxui::Abort();
 }
 
+void TfrmConst::GetStorageScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
+                                 const QString &TblName, QStringList &S, TSourceMode Mode)
+{
+    if (!AOwner)
+        return;
+    const ddl::ConstraintDef def = ddl::loadConstraintDef(AOwner->dbsMain, Schema, TblName, ObjectName);
+    if (!def.found || (def.kind != QLatin1Char('p') && def.kind != QLatin1Char('u')))
+        return;
+    ddl::ConstraintScriptOptions o;
+    o.usingIndex = qxOption.ShowStorageSource || (Mode == smText && ScriptOption.Storage);
+    QStringList lines = ddl::createConstraintSQL(def, o);
+    RemoveNullLines(lines);
+    const int at = lines.indexOf(QStringLiteral("USING INDEX"));
+    if (at < 0)
+        return;
+    for (int i = at + 1; i < lines.size() && lines.at(i) != QLatin1String(";"); ++i)
+        S << QStringLiteral("        ") + lines.at(i);
+}
+
 void TfrmConst::changed()
 {
     if (FFilling)
@@ -676,4 +695,14 @@ void TfrmConst::actDeleteExecute()
     ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
     SetModified(false);
     actClose->trigger();
+}
+
+void TfrmConst::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("CONST"));
+}
+
+void TfrmConst::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("CONST"));
 }

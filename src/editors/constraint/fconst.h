@@ -29,6 +29,12 @@ public:
     static void GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                           const QString &p_strTblNm);
 
+    // The storage lines of a primary key or unique constraint for the table
+    // window's CREATE TABLE: what follows its "USING INDEX" line, each with
+    // eight blanks in front. Mode is the table window's source mode.
+    static void GetStorageScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
+                                 const QString &TblName, QStringList &S, TSourceMode Mode);
+
     TfrmConst(TfrmObject *AOwner, bool Visible);
 
     ddl::ConstraintDef CurrentDef() const;
@@ -79,6 +85,8 @@ protected:
     void GetSourceCreate(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;
     void ChangedIsNew() override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
     QString HistoryTable() const override;
 
 private:

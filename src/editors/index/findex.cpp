@@ -3,17 +3,24 @@
 #include "common/qxdefhelp.h"
 #include "fobject.h"
 #include "frames/rstorage.h"
+#include "fprint.h"
 #include "qxexcept.h"
+#include "qxtextfile.h"
 #include "qximages.h"
 #include "qxmemo.h"
 #include "qxstdctl.h"
 #include "qxsub_globals.h"
+#include "qxdialogs.h"
 #include "qxsub_msg.h"
+#include "qxsub_option.h"
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
 #include "sqlparts.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QToolBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -138,7 +145,15 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
             l->hide();
     pagObject->addTab(tabStorage, QStringLiteral("領域情報"));
 
+    actPrint = tolMain->addAction(QStringLiteral("印刷(&P)"));
+    actPrint->setObjectName(QStringLiteral("actPrint"));
+    actPrint->setProperty("ImageIndex", 98);
+    actSave = tolMain->addAction(QStringLiteral("ファイル保存(&S)"));
+    actSave->setObjectName(QStringLiteral("actSave"));
+    actSave->setProperty("ImageIndex", 18);
     connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    connect(actPrint, &QAction::triggered, this, [this] { qxui::guarded([this] { actPrintExecute(); }); });
+    connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { actSaveExecute(); }); });
     connect(btnIns, &QToolButton::clicked, this, [this] { btnInsClick(); });
     connect(btnDel, &QToolButton::clicked, this, [this] { btnDelClick(); });
     connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { btnInsClick(); });
@@ -218,6 +233,45 @@ void TfrmIndex::changed()
         return;
     SetModified(true);
     actCompile->setEnabled(!ReadOnlyDefinition);
+    // output shows the index as it is on the server
+    actPrint->setEnabled(false);
+    actSave->setEnabled(false);
+}
+
+void TfrmIndex::actPrintExecute()
+{
+    if (Modified() || IsNew())
+        return;
+    TfrmPrint::ShowWindow(Schema() + QLatin1Char('.') + ObjectName(), [this] { PrintDefinition(); });
+}
+
+void TfrmIndex::PrintDefinition()
+{
+    QStringList lines;
+    GetSourceCreate(lines);
+    TfrmPrint::BeginPrint();
+    TfrmPrint::PrintSource(Schema() + QLatin1Char('.') + ObjectName(), lines, true);
+    TfrmPrint::EndPrint();
+}
+
+void TfrmIndex::actSaveExecute()
+{
+    if (Modified() || IsNew())
+        return;
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::SaveFile;
+    req.parent = this;
+    req.directory = qxOption.FileDir;
+    req.fileName = RemoveFileNameChars(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
+    req.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
+    const qxui::DialogAnswer ans = qxui::Dialogs::ask(req);
+    if (ans.paths.isEmpty())
+        return;
+    QStringList lines;
+    GetSourceCreate(lines);
+    qxtext::writeTextFile(ans.paths.first(), qxtext::joinLines(lines), GetFileEncoding(), false);
+    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+    qxOption.FileDir = QFileInfo(ans.paths.first()).absolutePath() + QLatin1Char('/');
 }
 
 int TfrmIndex::GetIndexType() const
@@ -382,6 +436,8 @@ bool TfrmIndex::LoadDefine()
     fraStorage->cmbTBS->setCurrentText(FLoaded.tablespace.isEmpty() ? FDefaultTBS : FLoaded.tablespace);
     cmbIndexTypeChange();
     actDelete->setEnabled(!ReadOnlyDefinition);
+    actPrint->setEnabled(true);
+    actSave->setEnabled(true);
     return true;
 }
 
@@ -450,6 +506,8 @@ void TfrmIndex::ChangedIsNew()
     TqxDefineForm::ChangedIsNew();
     pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
     actDelete->setEnabled(!IsNew() && !ReadOnlyDefinition);
+    actPrint->setEnabled(!IsNew());
+    actSave->setEnabled(!IsNew());
     if (IsNew()) {
         cmbIndexType->setCurrentIndex(0);
         cmbTableOwner->setCurrentText(Schema());
@@ -483,4 +541,14 @@ void TfrmIndex::actDeleteExecute()
     ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
     SetModified(false);
     actClose->trigger();
+}
+
+void TfrmIndex::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("INDEX"));
+}
+
+void TfrmIndex::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("INDEX"));
 }

@@ -42,6 +42,13 @@ public:
     void btnDelClick();
     void cmbIndexTypeChange();
     void actDeleteExecute();
+    void actPrintExecute();
+    void actSaveExecute();
+    // Prints the CREATE INDEX text as a source listing.
+    void PrintDefinition();
+
+    QAction *actPrint = nullptr;
+    QAction *actSave = nullptr;
 
     TqxComboBox *cmbTableOwner = nullptr;
     TqxComboBox *cmbTableName = nullptr;
@@ -71,6 +78,8 @@ protected:
     void GetSourceAlter(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;
     void ChangedIsNew() override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
 
 private:
     void changed();

@@ -268,3 +268,13 @@ void TfrmRule::actDeleteExecute()
     SetModified(false);
     actClose->trigger();
 }
+
+void TfrmRule::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("RULE"));
+}
+
+void TfrmRule::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("RULE"));
+}

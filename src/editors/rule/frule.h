@@ -45,6 +45,8 @@ protected:
     void GetSourceCreate(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;
     void ChangedIsNew() override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
     void ShowCross() override;
     QString HistoryTable() const override;
 

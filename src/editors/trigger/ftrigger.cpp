@@ -116,8 +116,8 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     btnField->setObjectName(QStringLiteral("btnField"));
     btnField->setToolTip(QStringLiteral("項目一覧"));
     qxui::setImage(btnField, 12);
-    // the column picker is not part of this window yet
-    btnField->setVisible(false);
+    // the column picker is not built yet
+    btnField->setEnabled(false);
     wl->addWidget(btnField, 3, 3);
     lblWhen = new QLabel(QStringLiteral("　制限"), grpWhen);
     wl->addWidget(lblWhen, 4, 0);
@@ -416,8 +416,7 @@ void TfrmTrigger::SetControlState()
     rdoTran->setEnabled(constraint && chkDeferrable->isChecked());
     // 6. UPDATE OF
     const bool updCols = chkUpdate->isChecked() && !instead;
-    for (QWidget *w : {static_cast<QWidget *>(txtUpdCol), static_cast<QWidget *>(lblUpdCol),
-                       static_cast<QWidget *>(btnField)})
+    for (QWidget *w : {static_cast<QWidget *>(txtUpdCol), static_cast<QWidget *>(lblUpdCol)})
         setState(w, updCols);
     // 7. WHEN
     const bool when = constraint || !instead;
@@ -665,4 +664,14 @@ void TfrmTrigger::actDeleteExecute()
     ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
     SetModified(false);
     actClose->trigger();
+}
+
+void TfrmTrigger::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("TRIGGER"));
+}
+
+void TfrmTrigger::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("TRIGGER"));
 }

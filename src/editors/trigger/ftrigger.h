@@ -72,6 +72,8 @@ protected:
     void GetSourceCreate(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;
     void ChangedIsNew() override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
     void ShowCross() override;
     QString HistoryTable() const override;
 

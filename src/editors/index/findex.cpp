@@ -455,6 +455,9 @@ void TfrmIndex::SaveControls()
 
 void TfrmIndex::CheckEntries()
 {
+    // an index of a TOAST table is the server's own: never changed from here
+    if (ReadOnlyDefinition)
+        qxui::Abort();
     TqxDefineForm::CheckEntries();
     auto fail = [this](const QString &text, QWidget *focus) {
         ShowMsg(text, MB_ICONWARNING);

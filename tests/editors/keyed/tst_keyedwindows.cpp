@@ -12,6 +12,7 @@
 #include "qxmemo.h"
 #include "qxstdctl.h"
 #include "qxsub.h"
+#include "qxsub_globals.h"
 #include "rule/frule.h"
 #include "trigger/ftrigger.h"
 
@@ -19,6 +20,7 @@
 
 #include <QBuffer>
 #include <QGroupBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -476,6 +478,80 @@ private slots:
         QVERIFY(compileFails(w));
         QCOMPARE(ruledef("rk"), changed);
         done(w);
+    }
+
+    // The script writers of the four kinds: the CREATE text only, never a
+    // DROP, and nothing for an object that does not exist.
+    void scripts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("index") << 46 << "gx" << "" << "CREATE INDEX \"gx\"";
+        QTest::newRow("constraint") << 66 << "xk" << "t" << "ALTER TABLE \"s\".\"t\" ADD CONSTRAINT \"xk\"";
+        QTest::newRow("trigger") << 57 << "log_after_insert" << "t" << "CREATE TRIGGER \"log_after_insert\"";
+        QTest::newRow("rule") << 127 << "rk" << "t" << "CREATE OR REPLACE RULE \"rk\" AS";
+        QTest::newRow("missing trigger") << 57 << "nosuch" << "t" << "";
+    }
+    void scripts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QString, first);
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        qxui::Dialogs::clearRecorded();
+        session->OutputScript(code, QStringLiteral("s"), name, &buf, QString(), QString(), 0, table);
+        const QString script = QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.data().constData()),
+                                                  buf.data().size() / 2);
+        QCOMPARE(script.section(QStringLiteral("\r\n"), 0, 0), first);
+        QVERIFY(!script.contains(QStringLiteral("DROP")));
+        QVERIFY(messages().isEmpty());   // script mode shows nothing
+    }
+
+    // An index of a TOAST table loads read-only: nothing is compiled or
+    // deleted.
+    void indexOfToastTable()
+    {
+        const QString toast = serverText("SELECT i.relname FROM pg_class t JOIN pg_index x ON x.indrelid = t.reltoastrelid "
+                                         "JOIN pg_class i ON i.oid = x.indexrelid WHERE t.relname = 't'");
+        TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("pg_toast"), toast, omDefine, QString());
+        QVERIFY(ReadOnlyDefinition);
+        QVERIFY(!w->actDelete->isEnabled());
+        bool aborted = false;
+        try {
+            w->SetModified(true);
+            w->Compile(w);
+        } catch (const qxui::EAbort &) {
+            aborted = true;
+        }
+        QVERIFY(aborted);
+        QCOMPARE(indexdef(toast).left(13), QStringLiteral("CREATE UNIQUE"));
+        done(w);
+        ReadOnlyDefinition = false;
+    }
+
+    // Delete asks first and, with "CASCADE オプション" ticked, drops with CASCADE.
+    void ruleDelete()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE RULE gone AS ON DELETE TO s.log DO ALSO NOTHING"));
+        TfrmRule *w = TfrmRule::Create(session, QStringLiteral("s"), QStringLiteral("gone"), omDefine, QStringLiteral("log"));
+        QPointer<TfrmRule> alive(w);
+        QStringList asked;
+        qxui::Dialogs::setResponder([&](const qxui::DialogRequest &r) {
+            asked << r.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            a.checkStates = {true};
+            return a;
+        });
+        w->actDelete->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(asked, (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+        QCOMPARE(ruledef("gone"), QStringLiteral("<none>"));
+        QVERIFY(!alive);
     }
 
     // A view's own SELECT rule opens read-only and is never dropped.

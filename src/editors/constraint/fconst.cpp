@@ -309,6 +309,17 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
             connect(r, &QRadioButton::clicked, this, [this] { changed(); });
     connect(txtCheck, &QsciScintilla::textChanged, this, [this] { changed(); });
     connect(txtName, &QLineEdit::textEdited, this, [this] { changed(); });
+    connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        qxui::guarded([this] {
+            changed();
+            if (!IsNew() || !OwnerForm())
+                return;
+            QStringList list;
+            OwnerForm()->GetObject(list, Schema(), QStringLiteral("TABLE"));
+            qxdef::fillCombo(cmbTableName, list);
+            LoadTableColumns();
+        });
+    });
     connect(cmbTableName, &QComboBox::currentTextChanged, this, [this] { changed(); });
     connect(fraStorage->cmbTBS, &QComboBox::currentTextChanged, this, [this] { changed(); });
 }

@@ -188,6 +188,17 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
         cmbTableOwner->setCurrentText(s.trimmed());
         changed();
     });
+    // a new index's table is one of the chosen schema
+    connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        qxui::guarded([this] {
+            if (!IsNew() || !OwnerForm())
+                return;
+            QStringList list;
+            OwnerForm()->GetObject(list, Schema(), QStringLiteral("TABLE"));
+            qxdef::fillCombo(cmbTableName, list);
+            LoadTableColumns();
+        });
+    });
     connect(txtName, &QLineEdit::textEdited, this, [this] { changed(); });
     connect(txtFunc, &QsciScintilla::textChanged, this, [this] { changed(); });
     connect(txtWhere, &QLineEdit::textEdited, this, [this] { changed(); });

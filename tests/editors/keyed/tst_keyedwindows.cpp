@@ -303,6 +303,40 @@ private slots:
         done(w);
     }
 
+    // A new foreign key: the referenced index fills the key grid, the table
+    // columns are chosen in it, and the constraint is added.
+    void constraintNewForeignKey()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE s.child(id int, px int, py int)"));
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QString(), QStringLiteral("child"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("CONSTRAINT - 新規"));
+        QVERIFY(w->cmbConstType->isEnabled());
+        w->txtName->setText(QStringLiteral("child_fk"));
+        w->cmbConstType->setCurrentIndex(2);
+        emit w->cmbConstType->activated(2);
+        QCOMPARE(w->pagType->currentWidget(), w->tabForeign);
+        QVERIFY(w->pagObject->isTabVisible(w->pagObject->indexOf(w->tabStorage)) == false);
+        w->cmbRefSchema->setCurrentText(QStringLiteral("s"));
+        emit w->cmbRefSchema->activated(0);
+        w->cmbRefTable->setCurrentText(QStringLiteral("p"));
+        emit w->cmbRefTable->activated(0);
+        QCOMPARE(w->cmbRefIndex->count(), 1);
+        w->cmbRefIndex->setCurrentIndex(0);
+        emit w->cmbRefIndex->activated(0);
+        QCOMPARE(w->grdForeign->RowCount(), 3);
+        QCOMPARE(w->grdForeign->Cells(0, 1), QStringLiteral("x"));
+        QCOMPARE(w->grdForeign->Cells(0, 2), QStringLiteral("y"));
+        w->grdForeign->setCells(1, 1, QStringLiteral("px"));
+        w->grdForeign->setCells(1, 2, QStringLiteral("py"));
+        w->rdoUpdateAction->findChildren<QRadioButton *>().at(1)->click();
+        compile(w);
+        QCOMPARE(constraintdef("child_fk"),
+                 QStringLiteral("FOREIGN KEY (px, py) REFERENCES s.p(x, y) ON UPDATE RESTRICT"));
+        QVERIFY(!w->IsNew());
+        QVERIFY(!w->cmbConstType->isEnabled());
+        done(w);
+    }
+
     // A check of two parts is wrapped as a whole; one that fails on the
     // server leaves the old constraint.
     void constraintCheck()

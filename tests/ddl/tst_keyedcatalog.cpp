@@ -60,6 +60,8 @@ private slots:
             "CREATE TABLE s.log(b text);"
             "CREATE VIEW s.v AS SELECT a, b FROM s.t;"
             "CREATE TABLE s.pt(a int) PARTITION BY RANGE (a);"
+            "CREATE FOREIGN DATA WRAPPER keyed_fdw; CREATE SERVER keyed_srv FOREIGN DATA WRAPPER keyed_fdw;"
+            "CREATE FOREIGN TABLE s.ft(a int) SERVER keyed_srv;"
             "CREATE FUNCTION s.f() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"));
     }
 
@@ -133,6 +135,8 @@ private slots:
             << "CREATE TRIGGER k INSTEAD OF UPDATE ON s.v FOR EACH ROW EXECUTE FUNCTION s.f()";
         QTest::newRow("partitioned table")
             << "CREATE TRIGGER k AFTER INSERT ON s.pt FOR EACH ROW EXECUTE FUNCTION s.f('1')";
+        QTest::newRow("foreign table")
+            << "CREATE TRIGGER k BEFORE INSERT OR UPDATE ON s.ft FOR EACH ROW EXECUTE FUNCTION s.f()";
         QTest::newRow("deferred constraint trigger")
             << "CREATE CONSTRAINT TRIGGER k AFTER INSERT OR UPDATE ON s.t FROM s.p DEFERRABLE INITIALLY DEFERRED "
                "FOR EACH ROW EXECUTE FUNCTION s.f()";

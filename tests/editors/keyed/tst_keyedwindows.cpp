@@ -392,6 +392,23 @@ private slots:
         done(w);
     }
 
+    // From the source page the text as typed replaces the trigger, without
+    // a preview.
+    void triggerFromSource()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TRIGGER src AFTER DELETE ON s.log EXECUTE FUNCTION s.f()"));
+        qxOption.ShowDDL = true;   // the source page shows no preview all the same
+        TfrmTrigger *w = TfrmTrigger::Create(session, QStringLiteral("s"), QStringLiteral("src"), omSource,
+                                             QStringLiteral("log"));
+        QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
+        QVERIFY(w->txtSource->text().startsWith(QStringLiteral("CREATE TRIGGER \"src\"\nAFTER DELETE \nON \"s\".\"log\"")));
+        w->txtSource->setText(QStringLiteral("CREATE TRIGGER src AFTER INSERT ON s.log EXECUTE FUNCTION s.f()"));
+        compile(w);
+        QCOMPARE(triggerdef("src"),
+                 QStringLiteral("CREATE TRIGGER src AFTER INSERT ON s.log FOR EACH STATEMENT EXECUTE FUNCTION s.f()"));
+        done(w);
+    }
+
     // SetControlState of a new trigger: what each choice enables, checks
     // and empties.
     void triggerControlState_data()

@@ -62,13 +62,12 @@ int followMove(int pos, int from, int to)
 
 // ---------------------------------------------------------------------------
 // The grid's model: the non-fixed cells as a table, the fixed row and column
-// as the headers. (Named apart from the data grid's model: both classes end
-// up in one program, and two classes of one name there break each other.)
+// as the headers.
 
-class TqxStringGridModel : public QAbstractTableModel
+class TqxGridModel : public QAbstractTableModel
 {
 public:
-    explicit TqxStringGridModel(TqxStringGrid *grid) : QAbstractTableModel(grid), g(grid) {}
+    explicit TqxGridModel(TqxStringGrid *grid) : QAbstractTableModel(grid), g(grid) {}
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -467,7 +466,7 @@ void TqxInplaceEditor::mouseDoubleClickEvent(QMouseEvent *e)
 // TqxStringGrid
 
 TqxStringGrid::TqxStringGrid(QWidget *parent)
-    : QTableView(parent), FModel(new TqxStringGridModel(this))
+    : QTableView(parent), FModel(new TqxGridModel(this))
 {
     FCells.assign(size_t(FRowCount), QStringList());
     FObjects.assign(size_t(FRowCount), QVariantList());

@@ -19,24 +19,19 @@ SQL
 export QX_PGDATABASE=$db
 sql="SELECT i, t, ts, n, b FROM f"
 
-field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
-best_grid="" best_ref="" bg=999999999 br=999999999
-for _ in 1 2 3; do
-  g=$("$bin" grid "$sql"); r=$("$bin" libpq "$sql")
-  echo "$g"; echo "$r"
-  gm=$(field wall_ms "$g"); rm_=$(field wall_ms "$r")
-  if [ "${gm%.*}" -lt "$bg" ]; then bg=${gm%.*}; best_grid=$g; fi
-  if [ "${rm_%.*}" -lt "$br" ]; then br=${rm_%.*}; best_ref=$r; fi
-done
-cancel=$("$bin" cancel "$sql")
-echo "$cancel"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+text_bytes=$(psql -X -q -At -d $db -c "SELECT sum(octet_length(i::text) + octet_length(t) + octet_length(ts::text)
+  + octet_length(n::text) + octet_length(b::text)) FROM f")
 
-awk -v g="$bg" -v r="$br" -v first="$(field first_row_ms "$best_grid")" -v peak="$(field peak_kb "$best_grid")" \
-    -v rpeak="$(field peak_kb "$best_ref")" -v text="$(field text_bytes "$best_grid")" \
-    -v scroll="$(field scroll_ms "$best_grid")" -v cancel="$(field cancel_ms "$cancel")" 'BEGIN {
-  printf "grid 1e6 rows: all rows in %d ms | value-keeping libpq loop %d ms | ratio %.2f (target <= 1.30)\n", g, r, g / r
-  printf "first row painted after %.1f ms (target <= 50)\n", first
-  printf "peak memory %.1f MB (libpq loop %.1f MB) for %.1f MB of result text: ratio %.2f (target <= 1.50)\n", peak / 1024, rpeak / 1024, text / 1048576, peak * 1024 / text
-  printf "to the last record and painted: %.1f ms; Esc while rows arrive: usable again after %.1f ms\n", scroll, cancel
-}'
+python3 "$here/../harness.py" --title "grid: 1e6 rows x 5 columns shown in the vertical grid" --pairs 5 \
+  --data-bytes "$text_bytes" \
+  --note "span: from sending the statement until all rows are in (grid: model over the row store, a real view offscreen, painted)" \
+  --note "first: first row painted in the grid (target <= 50 ms); libpq: first row kept" \
+  --note "libpq = single-row mode keeping every value in one buffer plus offsets (target: grid/libpq <= 1.3)" \
+  --note "scroll_ms: jump to the last record and paint it; peak memory target <= 1.5x the text size" \
+  --keys scroll_ms,peak_kb \
+  --case "grid:wall_ms:first_row_ms" "$bin grid '$sql'" \
+  --case "libpq:wall_ms:first_row_ms" "$bin libpq '$sql'"
+# Esc while rows arrive: how soon the grid is usable again
+"$bin" cancel "$sql"
 psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db"

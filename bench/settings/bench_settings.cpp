@@ -1,17 +1,23 @@
 // Loading a settings file whose one key holds N values: the store's load
 // (parse, build the tree, index the names) against a bare XML pass over the
 // same file that only reads every attribute (the floor for any reader of
-// this format). Runs alternate between the two; the best of each is printed
-// as "N store_ms reference_ms".
+// this format). Runs alternate between the two (A B A B ..., seven rounds);
+// printed: "N median_store_ms median_reference_ms median_of_round_ratios
+// peak_kb file_bytes".
 #include "qxstore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace qxstore;
 
@@ -64,11 +70,21 @@ int main(int argc, char **argv)
         r.CloseKey();
     }
     const QString path = Store::instance(RootKey::CurrentUser).fileName();
-    double bestStore = 1e300, bestRef = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        bestStore = std::min(bestStore, loadWithStore());
-        bestRef = std::min(bestRef, readBare(path));
+    std::vector<double> store, ref, ratio;
+    for (int round = 0; round < 7; ++round) {
+        const double a = loadWithStore();
+        const double b = readBare(path);
+        store.push_back(a);
+        ref.push_back(b);
+        ratio.push_back(b > 0 ? a / b : 0);
     }
-    std::printf("%d %.2f %.2f\n", n, bestStore, bestRef);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("%d %.2f %.2f %.2f %ld %lld\n", n, median(store), median(ref), median(ratio), ru.ru_maxrss,
+                static_cast<long long>(QFileInfo(path).size()));
     return 0;
 }

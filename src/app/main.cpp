@@ -1,6 +1,12 @@
 #include "flogon.h"
+#include "fprint.h"
+#include "help/fsupport.h"
+#include "objwindows.h"
 #include "keyed_register.h"
 #include "fmain.h"
+#include "common/objopsrun.h"
+#include "objectops/objectops.h"
+#include "grid/qxdbgrid_edit.h"
 #include "qxforms.h"
 #include "qxexcept.h"
 #include "qxdialogs.h"
@@ -22,7 +28,18 @@ int main(int argc, char **argv)
         // Each library registers its windows and callbacks here, before the
         // main window exists.
         InstallFormSessionHooks();
+        objops::RegisterObjectOperations();
+        InstallObjectOpsRunner();
+        TfrmSupport::PrintHook = [](const QString &Title, const QStringList &Lines) {
+            TfrmPrint::ShowWindow(Title, [&] {
+                TfrmPrint::BeginPrint();
+                struct End { ~End() { TfrmPrint::EndPrint(); } } end;
+                TfrmPrint::PrintSource(Title, Lines, true);
+            });
+        };
+        RegisterViewSeqSchemaWindows();
         RegisterKeyedEditors();
+        RegisterGridEditTarget();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

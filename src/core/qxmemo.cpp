@@ -35,7 +35,7 @@ public:
 // ---------------------------------------------------------------------------
 // TqxMacroList
 
-void TqxMacroList::Add(quint32 msg, quint16 charCode, qint32 keyData, Qt::KeyboardModifiers mods,
+void TqxMacroList::Add(quint32 msg, quint32 charCode, qint32 keyData, Qt::KeyboardModifiers mods,
                        const QString &text)
 {
     if (msg == 0) {
@@ -542,7 +542,7 @@ void TqxMemo::requestCodeAssist()
 void TqxMemo::keyPressEvent(QKeyEvent *e)
 {
     if (FMacroList && FMacroList->FStatus == msRecording) {
-        FMacroList->Add(qxKeyDown, quint16(e->key()), qint32(e->modifiers()), e->modifiers(),
+        FMacroList->Add(qxKeyDown, quint32(e->key()), qint32(e->modifiers()), e->modifiers(),
                         e->text());
     }
     if (e->key() == Qt::Key_F6
@@ -689,9 +689,9 @@ void TqxMemo::Execute()
             ev.setCommitString(d.Text);
             QApplication::sendEvent(this, &ev);
         } else if (d.Msg != 0) {
-            QKeyEvent ev(QEvent::KeyPress, d.CharCode, mods, d.Text);
+            QKeyEvent ev(QEvent::KeyPress, int(d.CharCode), mods, d.Text);
             QApplication::sendEvent(this, &ev);
-            QKeyEvent up(QEvent::KeyRelease, d.CharCode, mods, d.Text);
+            QKeyEvent up(QEvent::KeyRelease, int(d.CharCode), mods, d.Text);
             QApplication::sendEvent(this, &up);
         }
         if (list->FStatus != msRunning)

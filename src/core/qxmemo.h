@@ -35,7 +35,7 @@ enum : quint32 {
 
 struct TKeyMacroData {
     quint32 Msg = 0;
-    quint16 CharCode = 0;  // the key
+    quint32 CharCode = 0;  // the key (Qt key codes of special keys need 32 bits)
     qint32 KeyData = 0;    // the keyboard modifiers
     quint8 Shift = 0, Ctrl = 0, Alt = 0; // 0x80 while held down
     QString Text;          // the text the key or the input method produced
@@ -46,7 +46,7 @@ class TqxMacroList
 {
 public:
     ~TqxMacroList() { Clear(); }
-    void Add(quint32 msg, quint16 charCode = 0, qint32 keyData = 0,
+    void Add(quint32 msg, quint32 charCode = 0, qint32 keyData = 0,
              Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString());
     void Clear() { FItems.clear(); FIMECharCount = 0; }
     int Count() const { return FItems.size(); }

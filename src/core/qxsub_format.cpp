@@ -45,13 +45,220 @@ bool eqNoCase(QStringView a, QLatin1String b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Characters of a name or a keyword as the server reads them.
+bool isIdentChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return u >= 0x80 || u == '_' || u == '$' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z')
+        || (u >= 'a' && u <= 'z');
+}
+
+bool isIdentStart(QChar c)
+{
+    const ushort u = c.unicode();
+    return u >= 0x80 || u == '_' || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+// Characters an operator is made of.
+bool isOperatorChar(QChar c)
+{
+    switch (c.unicode()) {
+    case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '~': case '!':
+    case '@': case '#': case '%': case '^': case '&': case '|': case '`': case '?':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where the operator that begins at `p` ends: a run of operator characters,
+// cut before a comment start inside it.
+int operatorEnd(const QString &s, int p)
+{
+    int e = p;
+    while (e < s.size() && isOperatorChar(s.at(e))) {
+        if (e > p && e + 1 < s.size()
+            && ((s.at(e) == QLatin1Char('-') && s.at(e + 1) == QLatin1Char('-'))
+                || (s.at(e) == QLatin1Char('/') && s.at(e + 1) == QLatin1Char('*'))))
+            break;
+        ++e;
+    }
+    return e;
+}
+
+// An operator the layout rules would take apart or space out: the rules glue
+// a delimiter to a "-", "/", "<" or ">" before it and treat the other
+// operator characters as parts of words, so such an operator must pass as
+// one word ("@>", "~*", "=>", "-|-").
+bool operatorNeedsGlue(QStringView op)
+{
+    if (op.size() < 2)
+        return false;
+    for (int i = 0; i < op.size(); ++i) {
+        const QChar c = op.at(i);
+        if (!isDelimiter(c))
+            return true;
+        if (i + 1 < op.size() && c != QLatin1Char('-') && c != QLatin1Char('/')
+            && c != QLatin1Char('<') && c != QLatin1Char('>'))
+            return true;
+    }
+    return false;
+}
+
+// The tag of a dollar quote beginning at `p` ("$$", "$body$"), or an empty
+// view when none begins there. A "$" inside a name or before a digit ($1)
+// begins none.
+QStringView dollarTagAt(const QString &s, int p, QChar before)
+{
+    if (p >= s.size() || s.at(p) != QLatin1Char('$') || isIdentChar(before))
+        return {};
+    int e = p + 1;
+    if (e < s.size() && isIdentStart(s.at(e))) {
+        ++e;
+        while (e < s.size() && isIdentChar(s.at(e)) && s.at(e) != QLatin1Char('$'))
+            ++e;
+    }
+    if (e < s.size() && s.at(e) == QLatin1Char('$'))
+        return QStringView(s).mid(p, e + 1 - p);
+    return {};
+}
+
+int quotedEnd(const QString &s, int p, bool backslash);
+
+// Where the quoted text that begins at `p` (a quote or a dollar quote) ends,
+// just behind its closing quote; the end of the text when it is not closed.
+// A doubled quote stays inside; `backslash` (an E'...' string) also keeps an
+// escaped character inside. 'a' and 'b' on the next line are one string to
+// the server (laid out on one line they would be an error), so a string
+// takes the strings that continue it.
+int literalEnd(const QString &s, int p, bool backslash)
+{
+    const QChar q = s.at(p);
+    if (q == QLatin1Char('$')) {
+        const QStringView tag = dollarTagAt(s, p, QChar());
+        const int close = s.indexOf(tag, p + tag.size());
+        return close < 0 ? s.size() : close + tag.size();
+    }
+    int e = quotedEnd(s, p, backslash);
+    while (q == QLatin1Char('\'') && e < s.size()) {
+        int n = e;
+        bool lineEnd = false;
+        while (n < s.size() && isWhite(s.at(n))) {
+            lineEnd = lineEnd || s.at(n) == QLatin1Char('\n');
+            ++n;
+        }
+        if (!lineEnd || n >= s.size() || s.at(n) != QLatin1Char('\''))
+            break;
+        e = quotedEnd(s, n, backslash);
+    }
+    return e;
+}
+
+// One quoted text without continuation.
+int quotedEnd(const QString &s, int p, bool backslash)
+{
+    const QChar q = s.at(p);
+    int i = p + 1;
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        if (backslash && c == QLatin1Char('\\')) {
+            i += 2;
+            continue;
+        }
+        if (c == q) {
+            if (i + 1 < s.size() && s.at(i + 1) == q) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return s.size();
+}
+
+// Whether a single quote that follows `word` opens a string with backslash
+// escapes: the word ends in a lone E (E'...').
+bool escapeStringPrefix(const QString &word)
+{
+    if (word.isEmpty() || (word.back() != QLatin1Char('E') && word.back() != QLatin1Char('e')))
+        return false;
+    return word.size() == 1 || !isIdentChar(word.at(word.size() - 2));
+}
+
+// Where the block comment that begins at `p` ends, just behind its "*/";
+// comments nest. -1 when it is not closed.
+int blockCommentEnd(const QString &s, int p)
+{
+    int depth = 0;
+    int i = p;
+    while (i + 1 < s.size()) {
+        if (s.at(i) == QLatin1Char('/') && s.at(i + 1) == QLatin1Char('*')) {
+            ++depth;
+            i += 2;
+        } else if (s.at(i) == QLatin1Char('*') && s.at(i + 1) == QLatin1Char('/')) {
+            i += 2;
+            if (--depth == 0)
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return -1;
+}
+
+// Tabs become blanks outside quoted text, which keeps its tabs.
+void blankTabs(QString &s)
+{
+    int i = 0;
+    bool lineComment = false;
+    int blockDepth = 0;
+    int lastEnd = -1; // where the last quoted text ended
+    QString word; // enough of the text before a quote to tell an E'...' string
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        const QChar n = i + 1 < s.size() ? s.at(i + 1) : QChar();
+        if (c == QLatin1Char('\t')) {
+            s[i] = QLatin1Char(' ');
+        } else if (lineComment) {
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                lineComment = false;
+        } else if (blockDepth > 0) {
+            if (c == QLatin1Char('/') && n == QLatin1Char('*')) {
+                ++blockDepth;
+                ++i;
+            } else if (c == QLatin1Char('*') && n == QLatin1Char('/')) {
+                --blockDepth;
+                ++i;
+            }
+        } else if (c == QLatin1Char('-') && n == QLatin1Char('-')) {
+            lineComment = true;
+            ++i;
+        } else if (c == QLatin1Char('/') && n == QLatin1Char('*')) {
+            blockDepth = 1;
+            ++i;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')
+                   || !dollarTagAt(s, i, i > 0 && i != lastEnd ? s.at(i - 1) : QChar()).isEmpty()) {
+            i = literalEnd(s, i, c == QLatin1Char('\'') && escapeStringPrefix(word));
+            lastEnd = i;
+            word.clear();
+            continue;
+        }
+        if (isIdentChar(c))
+            word += c;
+        else
+            word.clear();
+        ++i;
+    }
+}
+
 class Formatter
 {
 public:
     Formatter(const QString &text, const TqxFormatOptions &o, const QSet<QString> &kw)
         : in(text), opt(o), keywords(kw)
     {
-        in.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        blankTabs(in);
         out.reserve(text.size() + text.size() / 2);
     }
 
@@ -63,19 +270,46 @@ private:
     {
         if (s.isEmpty())
             return;
+        keepApart(s.front());
         out += s;
         lineStart = false;
+        if (inLineC)
+            lineCommentOpen = true;
     }
     void write(QChar c)
     {
+        keepApart(c);
         out += c;
         lineStart = false;
+        if (inLineC)
+            lineCommentOpen = true;
+    }
+    // Whatever the layout rules drop or join, two tokens never run into one
+    // ("a" "b" -> "ab", "-" "-" -> a comment) and nothing that follows a line
+    // comment on the same line is swallowed by it.
+    void keepApart(QChar next)
+    {
+        // Comment text (from the second character of its opening on) is
+        // copied as it stands.
+        if (out.isEmpty() || inLiteral())
+            return;
+        if (lineCommentOpen) {
+            lineBreak();
+            writeIndent();
+            return;
+        }
+        const QChar last = out.back();
+        if ((isIdentChar(last) && isIdentChar(next))
+            || (last == QLatin1Char('-') && next == QLatin1Char('-'))
+            || (last == QLatin1Char('/') && next == QLatin1Char('*')))
+            out += QLatin1Char(' ');
     }
     void lineBreak()
     {
         out += QLatin1String("\r\n");
         lineStart = true;
         indented = false;
+        lineCommentOpen = false;
     }
     void writeIndent()
     {
@@ -106,6 +340,29 @@ private:
         write(pending);
         pending.clear();
     }
+    // Appends a word or a delimiter to pending, after a blank when `blank`
+    // says so or when the two would otherwise run into one token; `start` is
+    // where the piece stands in the input.
+    void pend(const QString &piece, bool blank, int start)
+    {
+        if (piece.isEmpty())
+            return;
+        if (!pending.isEmpty() && (blank || runTogether(pending.back(), piece.front(), start)))
+            pending += QLatin1Char(' ');
+        pending += piece;
+    }
+    void pend(QChar c, bool blank, int start) { pend(QString(c), blank, start); }
+    bool runTogether(QChar last, QChar next, int start) const
+    {
+        if (isIdentChar(last) && isIdentChar(next))
+            return true;
+        if ((last == QLatin1Char('-') && next == QLatin1Char('-'))
+            || (last == QLatin1Char('/') && next == QLatin1Char('*')))
+            return true;
+        // Operator characters join only where they stood together.
+        return isOperatorChar(last) && isOperatorChar(next)
+            && !(start > 0 && start != commentEndAt && isOperatorChar(in.at(start - 1)));
+    }
     bool outEndsWith(QChar c) const { return !out.isEmpty() && out.back() == c; }
     bool pendingEndsWithAny(const char *set) const
     {
@@ -119,14 +376,26 @@ private:
     }
 
     // --- case ------------------------------------------------------------------
-    QString caseBy(const QString &w, int how) const
+    // Only the letters A to Z change: the server folds only those in names,
+    // so "Zoë" upper-cased to "ZOË" would name something else.
+    static QString caseBy(const QString &w, int how)
     {
-        return how == 0 ? w.toUpper() : how == 1 ? w.toLower() : w;
+        if (how != 0 && how != 1)
+            return w;
+        QString r = w;
+        for (QChar &c : r) {
+            const ushort u = c.unicode();
+            if (how == 0 && u >= 'a' && u <= 'z')
+                c = QChar(u - 32);
+            else if (how == 1 && u >= 'A' && u <= 'Z')
+                c = QChar(u + 32);
+        }
+        return r;
     }
     QString CaseKeyword(const QString &w) const { return caseBy(w, opt.ReserveTrans); }
     QString CaseWord(const QString &w) const
     {
-        if (inLiteral())
+        if (inLiteral() || wordQuoted)
             return w;
         if (keywords.contains(w.toUpper()))
             return CaseKeyword(w);
@@ -245,7 +514,7 @@ private:
     bool CopyTrailingComment(int p, const QString &keyword = QString());
 
     // --- rules ------------------------------------------------------------------------
-    bool inLiteral() const { return inBlockC || inLineC || inSQ || inDQ; }
+    bool inLiteral() const { return inBlockC || inLineC; }
     bool blockKeyword(const QString &w, int p);
     bool clauseKeyword(const QString &w, int p);
     void listRule(const QString &w, int p);
@@ -264,7 +533,14 @@ private:
     int clause = clNone;
     int blockIndent = 0;
     bool lineStart = true, indented = false;
-    bool inBlockC = false, inLineC = false, inSQ = false, inDQ = false;
+    bool inBlockC = false, inLineC = false;
+    int blockDepth = 0;           // nested block comments
+    bool lineCommentOpen = false; // the output line ends in a line comment
+    bool wordQuoted = false;      // the word holds quoted text, copied as it stands
+    bool intoFollows = false;     // the INTO of an INSERT INTO is still to come
+    bool byFollows = false;       // the BY of a GROUP BY or ORDER BY is still to come
+    int literalEndAt = -1;        // where the last quoted text of the scan ended
+    int commentEndAt = -1;        // where the last block comment ended
     bool inParen = false, inListParen = false;
     bool joinOpen = false, afterBetween = false;
     bool inDeclare = false, inException = false, noWhenYet = false, firstBlock = true;
@@ -294,8 +570,10 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
         while (e < in.size() && in.at(e) != QLatin1Char('\r') && in.at(e) != QLatin1Char('\n'))
             ++e;
     } else {
-        e = in.indexOf(QLatin1String("*/"), q + 2);
-        e = e < 0 ? in.size() : e + 2;
+        e = blockCommentEnd(in, q);
+        // An unclosed comment runs to the end: nothing may be moved after it.
+        if (e < 0)
+            return false;
     }
     if (!pending.isEmpty())
         FlushPending();
@@ -303,8 +581,10 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
         && !outEndsWith(QLatin1Char('(')) && !lineStart)
         write(QLatin1Char(' '));
     write(in.mid(q, e - q));
+    lineCommentOpen = line;
     // The comment is consumed: the scan goes on behind it.
     resumeAt = e;
+    commentEndAt = e;
     const bool endsLine = line || RestOfLineBlank(e);
     if (!endsLine)
         return false;
@@ -533,17 +813,24 @@ bool Formatter::clauseKeyword(const QString &w, int p)
         clause = clConditions;
         return false;
     }
-    if (u == QLatin1String("GROUP") && sel) {
+    // GROUP and ORDER are written with their BY, and that BY (only that one:
+    // not the BY of a later PARTITION BY) is dropped where it stands. Without
+    // a BY after it (WITHIN GROUP (...)) the word is no clause keyword.
+    if (u == QLatin1String("GROUP") && sel && NextWordIs(p, "BY")) {
         keyword(clGroupBy, CaseKeyword(w) + QLatin1Char(' ') + CaseKeyword(QStringLiteral("BY")), 1);
+        byFollows = true;
         return true;
     }
-    if (u == QLatin1String("ORDER") && sel) {
+    if (u == QLatin1String("ORDER") && sel && NextWordIs(p, "BY")) {
         keyword(clOrderBy, CaseKeyword(w) + QLatin1Char(' ') + CaseKeyword(QStringLiteral("BY")), 1);
+        byFollows = true;
         return true;
     }
     if (u == QLatin1String("BY") && (sel || mode == Mode::Update)) {
-        if (clause == clGroupBy || clause == clOrderBy)
+        if ((clause == clGroupBy || clause == clOrderBy) && byFollows) {
+            byFollows = false;
             return true;
+        }
         return false;
     }
     if (u == QLatin1String("HAVING") && sel) {
@@ -582,7 +869,7 @@ bool Formatter::clauseKeyword(const QString &w, int p)
         keyword(clConditions, CaseKeyword(w), 1);
         return true;
     }
-    if (u == QLatin1String("INSERT") && NextWordIs(p, "INTO")) {
+    if (u == QLatin1String("INSERT") && eqNoCase(tokenAt(p), QLatin1String("INTO"))) {
         FlushPending();
         clause = clInsertCols;
         mode = Mode::Insert;
@@ -592,10 +879,15 @@ bool Formatter::clauseKeyword(const QString &w, int p)
         if (!indented)
             writeIndent();
         write(KeywordColumn(CaseKeyword(w) + QLatin1Char(' ') + CaseKeyword(QStringLiteral("INTO"))));
+        intoFollows = true;
         return true;
     }
-    if (u == QLatin1String("INTO") && mode == Mode::Insert)
+    // Only the INTO of INSERT INTO is written with the INSERT; any other
+    // (RETURNING ... INTO of a procedure) belongs to the statement.
+    if (u == QLatin1String("INTO") && mode == Mode::Insert && intoFollows) {
+        intoFollows = false;
         return true;
+    }
     if (u == QLatin1String("VALUES") && mode == Mode::Insert) {
         inListParen = false;
         keyword(clValues, CaseKeyword(w), 2);
@@ -698,9 +990,11 @@ void Formatter::listRule(const QString &w, int p)
     }
     if (d == QLatin1Char('\r'))
         return;
+    // (The "*" of a "/*" never gets here: the comment is copied whole or
+    // its text goes through the comment rules, so a "*" after the "/" that
+    // closed a comment is an operator and stays.)
     if (d == QLatin1Char('*')) {
-        if (!(p + 1 < in.size() && p > 0 && in.at(p - 1) == QLatin1Char('/')))
-            write(d);
+        write(d);
         return;
     }
     if (d == QLatin1Char(';') && loneSemicolon(p))
@@ -713,11 +1007,8 @@ void Formatter::listRule(const QString &w, int p)
 // The SET list: each assignment is collected in pending.
 void Formatter::setRule(const QString &w, int p)
 {
-    if (!w.isEmpty()) {
-        if (!pending.isEmpty() && !pendingEndsWithAny(" (-/<>"))
-            pending += QLatin1Char(' ');
-        pending += CaseWord(w);
-    }
+    if (!w.isEmpty())
+        pend(CaseWord(w), !pendingEndsWithAny(" (-/<>"), p - w.size());
     const QChar d = delim;
     if (d == QLatin1Char(',')) {
         FlushPending();
@@ -745,9 +1036,7 @@ void Formatter::setRule(const QString &w, int p)
         pending += d;
         return;
     }
-    if (!pending.isEmpty() && !pendingEndsWithAny(" (-/<>"))
-        pending += QLatin1Char(' ');
-    pending += d;
+    pend(d, !pendingEndsWithAny(" (-/<>"), p);
 }
 
 // Conditions of WHERE, ON and HAVING: pending collects one condition.
@@ -758,14 +1047,10 @@ void Formatter::conditionRule(const QString &w, int p)
         const bool andOr = u == QLatin1String("AND") || u == QLatin1String("OR");
         if (u == QLatin1String("BETWEEN")) {
             afterBetween = true;
-            if (!pending.isEmpty() && !pendingEndsWithAny("()"))
-                pending += QLatin1Char(' ');
-            pending += CaseWord(w);
+            pend(CaseWord(w), !pendingEndsWithAny("()"), p - w.size());
         } else if (andOr && afterBetween) {
             afterBetween = false;
-            if (!pending.isEmpty() && !pendingEndsWithAny("();") && !inParen)
-                pending += QLatin1Char(' ');
-            pending += CaseWord(w);
+            pend(CaseWord(w), !pendingEndsWithAny("();") && !inParen, p - w.size());
         } else if (andOr) {
             FlushPending();
             const QString kw = CaseKeyword(w);
@@ -786,9 +1071,7 @@ void Formatter::conditionRule(const QString &w, int p)
                 }
             }
         } else {
-            if (!pending.isEmpty() && !pendingEndsWithAny("()"))
-                pending += QLatin1Char(' ');
-            pending += CaseWord(w);
+            pend(CaseWord(w), !pendingEndsWithAny("()"), p - w.size());
         }
     }
     if (resumeAt >= 0)
@@ -815,9 +1098,7 @@ void Formatter::conditionRule(const QString &w, int p)
         return;
     }
     const char *noBlank = afterBetween ? " (-/<>" : " !(-/<>";
-    if (!pending.isEmpty() && !pendingEndsWithAny(noBlank))
-        pending += QLatin1Char(' ');
-    pending += d;
+    pend(d, !pendingEndsWithAny(noBlank), p);
 }
 
 // Text outside any statement: copied with its line breaks, re-indented.
@@ -929,27 +1210,30 @@ void Formatter::handle(const QString &w, int p)
             inLineC = false;
         return;
     }
+    // Block comments nest, as the server reads them.
     if (inBlockC) {
-        if (d == QLatin1Char('/') && prev == QLatin1Char('*') && blockOpenedAt < p - 1)
-            inBlockC = false;
+        if (d == QLatin1Char('/') && prev == QLatin1Char('*') && blockOpenedAt < p - 2) {
+            if (--blockDepth == 0) {
+                inBlockC = false;
+                commentEndAt = p + 1;
+            }
+            blockOpenedAt = -1;
+        } else if (d == QLatin1Char('/') && next == QLatin1Char('*')) {
+            ++blockDepth;
+            blockOpenedAt = p;
+        }
         return;
     }
-    if (d == QLatin1Char('\'') && !inDQ) {
-        inSQ = !inSQ;
-        return;
-    }
-    if (d == QLatin1Char('"') && !inSQ) {
-        inDQ = !inDQ;
-        return;
-    }
-    if (inSQ || inDQ)
-        return;
+    // Quoted text never gets here: the scan takes it into the word whole.
     if (d == QLatin1Char('-') && next == QLatin1Char('-')) {
         inLineC = true;
         return;
     }
-    if (d == QLatin1Char('/') && next == QLatin1Char('*') && prev != QLatin1Char('*')) {
+    // A "/*" right after an operator "*" ("*/* c */") opens a comment as
+    // well: the server reads it so.
+    if (d == QLatin1Char('/') && next == QLatin1Char('*')) {
         inBlockC = true;
+        blockDepth = 1;
         blockOpenedAt = p;
         return;
     }
@@ -987,6 +1271,44 @@ QString Formatter::run()
     int p = 0;
     while (p < in.size()) {
         const QChar c = in.at(p);
+        if (!inBlockC && !inLineC) {
+            // Quoted text (with the prefix of E'', B'', X'', U&'' before it)
+            // and operators that the layout rules would take apart become
+            // part of the word, so they reach the output as they stand.
+            int e = -1;
+            // What ends a quoted text ends a name too: $a$x$a$$b$y$b$ and
+            // $$x$$E'y' are two quoted texts each.
+            const QChar before = p == 0 || p == literalEndAt ? QChar() : in.at(p - 1);
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || !dollarTagAt(in, p, before).isEmpty()) {
+                const bool backslash = c == QLatin1Char('\'') && p > 0
+                    && (in.at(p - 1) == QLatin1Char('E') || in.at(p - 1) == QLatin1Char('e'))
+                    && (p < 2 || p - 1 == literalEndAt || !isIdentChar(in.at(p - 2)));
+                e = literalEnd(in, p, backslash);
+                wordQuoted = true;
+                literalEndAt = e;
+            } else if (isOperatorChar(c) && (p == 0 || p == commentEndAt || !isOperatorChar(in.at(p - 1)))
+                       && !QStringView(in).mid(p).startsWith(QLatin1String("--"))
+                       && !QStringView(in).mid(p).startsWith(QLatin1String("/*"))) {
+                const int oe = operatorEnd(in, p);
+                if (operatorNeedsGlue(QStringView(in).mid(p, oe - p)))
+                    e = oe;
+            }
+            if (e >= 0) {
+                word += in.mid(p, e - p);
+                p = e;
+                if (p == in.size())
+                    in += QLatin1Char('\r');
+                continue;
+            }
+        }
+        // ":=" (a named argument, an assignment) is one token.
+        if (c == QLatin1Char('=') && word.endsWith(QLatin1Char(':')) && !inBlockC && !inLineC) {
+            word += c;
+            ++p;
+            if (p == in.size())
+                in += QLatin1Char('\r');
+            continue;
+        }
         if (!isDelimiter(c)) {
             word += c;
             ++p;
@@ -998,6 +1320,7 @@ QString Formatter::run()
         }
         handle(word, p);
         word.clear();
+        wordQuoted = false;
         if (resumeAt >= 0) {
             p = resumeAt;
             resumeAt = -1;
@@ -1019,7 +1342,9 @@ QString FormatSQL(const QString &text, const TqxFormatOptions &options,
     return f.run();
 }
 
-QString FormatSQL(const QString &text)
+namespace {
+
+const QSet<QString> &builtInKeywords()
 {
     static const QSet<QString> keywords = [] {
         QStringList words;
@@ -1029,6 +1354,13 @@ QString FormatSQL(const QString &text)
             set.insert(w.toUpper());
         return set;
     }();
+    return keywords;
+}
+
+} // namespace
+
+TqxFormatOptions StoredFormatOptions()
+{
     TqxFormatOptions o;
     o.Indent = FormatIndent;
     o.ItemReturn = FormatItemReturn;
@@ -1037,5 +1369,15 @@ QString FormatSQL(const QString &text)
     o.AndPos = FormatAndPos;
     o.ReserveTrans = FormatReserveTrans;
     o.ItemTrans = FormatItemTrans;
-    return FormatSQL(text, o, keywords);
+    return o;
+}
+
+QString FormatSQL(const QString &text, const TqxFormatOptions &options)
+{
+    return FormatSQL(text, options, builtInKeywords());
+}
+
+QString FormatSQL(const QString &text)
+{
+    return FormatSQL(text, StoredFormatOptions(), builtInKeywords());
 }

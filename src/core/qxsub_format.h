@@ -22,6 +22,12 @@ struct TqxFormatOptions {
 // built-in keyword list.
 QString FormatSQL(const QString &text);
 
+// The options the FORMAT settings hold now.
+TqxFormatOptions StoredFormatOptions();
+// Formats with the given options and the built-in keyword list (a preview
+// of options not stored yet).
+QString FormatSQL(const QString &text, const TqxFormatOptions &options);
+
 // Formats with the given options; `keywords` (upper case) tells keywords from
 // names.
 QString FormatSQL(const QString &text, const TqxFormatOptions &options,

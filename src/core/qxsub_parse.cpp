@@ -231,6 +231,97 @@ namespace {
 enum class Clause { Select, Set, InsertColumns, Values, Tables, Condition, GroupBy, Having, OrderBy };
 enum class Quote { None, Single, Double };
 
+// Whether a single quote at `p` opens a string with backslash escapes
+// (E'...'): a lone E stands before it.
+bool escapeStringAt(const QString &s, int p)
+{
+    if (p < 1 || (s.at(p - 1) != QLatin1Char('E') && s.at(p - 1) != QLatin1Char('e')))
+        return false;
+    return p < 2 || !isWordChar(s.at(p - 2));
+}
+
+// Where the prefix of a quoted text at `p` begins (E'', B'', X'', N'' and
+// U&'' or U&""), or `p` itself when there is none.
+int quotePrefixStart(const QString &s, int p)
+{
+    auto lone = [&](int at) { return at == 0 || !isWordChar(s.at(at - 1)); };
+    if (p >= 1 && s.at(p) == QLatin1Char('\'')
+        && QStringLiteral("EeBbXxNn").contains(s.at(p - 1)) && lone(p - 1))
+        return p - 1;
+    if (p >= 2 && s.at(p - 1) == QLatin1Char('&')
+        && (s.at(p - 2) == QLatin1Char('U') || s.at(p - 2) == QLatin1Char('u')) && lone(p - 2))
+        return p - 2;
+    return p;
+}
+
+// For every "(" of the text outside quotes, the position of its ")"; -1
+// for one that is never closed (and for every other position).
+std::vector<int> matchParentheses(const QString &s)
+{
+    std::vector<int> match(size_t(s.size()), -1);
+    std::vector<int> open;
+    int i = 0;
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const bool backslash = c == QLatin1Char('\'') && escapeStringAt(s, i);
+            ++i;
+            while (i < s.size()) {
+                if (backslash && s.at(i) == QLatin1Char('\\')) {
+                    i += 2;
+                    continue;
+                }
+                if (s.at(i) == c) {
+                    if (i + 1 < s.size() && s.at(i + 1) == c) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+        } else if (c == QLatin1Char('(')) {
+            open.push_back(i);
+        } else if (c == QLatin1Char(')') && !open.empty()) {
+            match[size_t(open.back())] = i;
+            open.pop_back();
+        }
+        ++i;
+    }
+    return match;
+}
+
+// The word that follows `p` after white space, upper-cased.
+QString wordAfter(const QString &s, int p)
+{
+    while (p < s.size() && isWhite(s.at(p)))
+        ++p;
+    int e = p;
+    while (e < s.size() && isWordChar(s.at(e)))
+        ++e;
+    return s.mid(p, e - p).toUpper();
+}
+
+bool startsStatement(const QString &word)
+{
+    return word == QLatin1String("SELECT") || word == QLatin1String("WITH")
+        || word == QLatin1String("INSERT") || word == QLatin1String("UPDATE")
+        || word == QLatin1String("DELETE") || word == QLatin1String("VALUES");
+}
+
+// A table item that is no table: a subquery or a function call in FROM.
+bool derivedTable(const QString &name)
+{
+    bool quoted = false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char('(') && !quoted)
+            return true;
+    }
+    return false;
+}
+
 class Parser
 {
 public:
@@ -257,6 +348,13 @@ private:
     void addItem(TqxParseList *list, const QString &name, const QString &alias, bool tableList);
     void endItem(int cur, bool forClosing);
     void moveAll(int p) { itemStart = tokStart = eqPos = p; }
+    // Where keywords, commas and operators act: at depth 0 and, in tolerant
+    // mode, inside parentheses that are never closed (an unfinished call
+    // while the user types), but not inside a closed group such as
+    // OVER (ORDER BY ...) or extract(year FROM d).
+    bool atTop() const { return depth == 0 || (!strict && closedDepth == 0); }
+    bool parseWith(TqxSQLType &kind);
+    TqxSQLType parseNested(int from, int to);
 
     const QString &s;
     TqxParseList *columns, *tables, *orderBy;
@@ -271,9 +369,96 @@ private:
     int depth = 0;
     bool leftRight = false, inner = false, outer = false, join = false;
     int itemStart = 0, tokStart = 0, eqPos = 0;
+    bool backslashQuote = false; // the open quote is an E'...' string
     QStringList values;
     QString view;
+    std::vector<int> match;          // matchParentheses of the text
+    std::vector<bool> openClosed;    // per open parenthesis: is it closed later
+    int closedDepth = 0;             // open parentheses that are closed later
 };
+
+// Tolerant mode: a statement in parentheses (subquery, CTE body) is read on
+// its own into the same lists; what it raises is dropped.
+TqxSQLType Parser::parseNested(int from, int to)
+{
+    try {
+        return ParseSQL(text(from, to), columns, tables, orderBy, where, groupBy, having,
+                        QString(), nullptr);
+    } catch (const ESQLParseError &) {
+        return sqltNone;
+    }
+}
+
+// Tolerant mode: WITH name [(columns)] AS [[NOT] MATERIALIZED] (body), ...
+// followed by the main statement. Each body and then the main statement are
+// read; `kind` is the main statement's. Returns false (nothing read) when
+// the text does not begin with WITH.
+bool Parser::parseWith(TqxSQLType &kindOut)
+{
+    int p = 0;
+    auto skip = [&] {
+        while (p < s.size() && isWhite(s.at(p)))
+            ++p;
+    };
+    auto word = [&] {
+        skip();
+        const int b = p;
+        if (p < s.size() && s.at(p) == QLatin1Char('"')) {
+            ++p;
+            while (p < s.size() && !(s.at(p) == QLatin1Char('"')
+                                     && !(p + 1 < s.size() && s.at(p + 1) == QLatin1Char('"'))))
+                p += s.at(p) == QLatin1Char('"') ? 2 : 1;
+            ++p;
+            return s.mid(b, p - b);
+        }
+        while (p < s.size() && isWordChar(s.at(p)))
+            ++p;
+        return s.mid(b, p - b).toUpper();
+    };
+    if (word() != QLatin1String("WITH"))
+        return false;
+    const int afterWith = p;
+    if (word() != QLatin1String("RECURSIVE"))
+        p = afterWith;
+    for (;;) {
+        if (word().isEmpty())
+            return false;
+        skip();
+        if (p < s.size() && s.at(p) == QLatin1Char('(')) {
+            const int close = match[size_t(p)];
+            if (close < 0)
+                return false;
+            p = close + 1;
+        }
+        if (word() != QLatin1String("AS"))
+            return false;
+        int q = p;
+        QString w = word();
+        if (w == QLatin1String("NOT"))
+            w = word();
+        if (w != QLatin1String("MATERIALIZED"))
+            p = q;
+        skip();
+        if (p >= s.size() || s.at(p) != QLatin1Char('('))
+            return false;
+        const int close = match[size_t(p)];
+        if (close < 0) { // the body is still being typed
+            kindOut = parseNested(p + 1, s.size());
+            return true;
+        }
+        parseNested(p + 1, close);
+        p = close + 1;
+        skip();
+        if (p < s.size() && s.at(p) == QLatin1Char(',')) {
+            ++p;
+            continue;
+        }
+        break;
+    }
+    kindOut = ParseSQL(s.mid(p), columns, tables, orderBy, where, groupBy, having, errorText,
+                       nullptr);
+    return true;
+}
 
 void Parser::flush(int end)
 {
@@ -304,6 +489,10 @@ void Parser::addItem(TqxParseList *list, const QString &name0, const QString &al
         name = alias;
         alias.clear();
     }
+    // While the user types, a subquery or a function in FROM gives no table
+    // to look up.
+    if (tableList && !strict && derivedTable(name))
+        return;
     if (list)
         list->Add(name, alias);
 }
@@ -360,6 +549,12 @@ TqxSQLType Parser::run()
 {
     if (viewName)
         viewName->clear();
+    match = matchParentheses(s);
+    if (!strict) {
+        TqxSQLType withKind = sqltNone;
+        if (parseWith(withKind))
+            return withKind;
+    }
 
     // The statement kind: the first position where one of the texts begins.
     static const QLatin1String heads[] = {QLatin1String("SELECT"), QLatin1String("INSERT"),
@@ -392,7 +587,7 @@ TqxSQLType Parser::run()
     int i = start;
     while (i < len) {
         const QChar c = s.at(i);
-        if (quote == Quote::None && isWhite(c) && (depth == 0 || !strict)) {
+        if (quote == Quote::None && isWhite(c) && atTop()) {
             if (clause == Clause::Condition || clause == Clause::Having) {
                 flush(i);
                 tokStart = i;
@@ -492,15 +687,33 @@ TqxSQLType Parser::run()
             continue;
         }
 
+        // Inside quotes a doubled quote ('O''Brien') and, in an E'...'
+        // string, a character after a backslash are text.
+        if (quote != Quote::None) {
+            const QChar q = quote == Quote::Single ? QLatin1Char('\'') : QLatin1Char('"');
+            if (backslashQuote && c == QLatin1Char('\\')) {
+                i += 2;
+                continue;
+            }
+            if (c == q && i + 1 < len && s.at(i + 1) == q) {
+                i += 2;
+                continue;
+            }
+        }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const Quote q = c == QLatin1Char('\'') ? Quote::Single : Quote::Double;
             const bool plainText = q == Quote::Double && kind == sqltCreateView && !viewFound;
             if (!plainText) {
                 if (quote == Quote::None) {
                     quote = q;
+                    backslashQuote = q == Quote::Single && escapeStringAt(s, i);
                     if (depth == 0) {
-                        flush(i);
-                        tokStart = i;
+                        // E'', B'', X'', N'' and U&'' belong to their string.
+                        const int from = quotePrefixStart(s, i);
+                        if (from >= tokStart) {
+                            flush(from);
+                            tokStart = from;
+                        }
                     }
                 } else if (quote == q) {
                     quote = Quote::None;
@@ -534,6 +747,21 @@ TqxSQLType Parser::run()
                 tokStart = i;
             }
             ++depth;
+            const bool closed = match[size_t(i)] >= 0;
+            openClosed.push_back(closed);
+            if (closed)
+                ++closedDepth;
+            if (!strict && startsStatement(wordAfter(s, i + 1))) {
+                // A subquery: read on its own; here it is text up to its ")".
+                if (!closed) {
+                    parseNested(i + 1, len);
+                    i = len;
+                    continue;
+                }
+                parseNested(i + 1, match[size_t(i)]);
+                i = match[size_t(i)];
+                continue;
+            }
             ++i;
             continue;
         }
@@ -541,6 +769,11 @@ TqxSQLType Parser::run()
             --depth;
             if (depth < 0)
                 fail();
+            if (!openClosed.empty()) {
+                if (openClosed.back())
+                    --closedDepth;
+                openClosed.pop_back();
+            }
             if (depth == 0) {
                 if (clause == Clause::Condition || clause == Clause::Having) {
                     flush(i + 1);
@@ -560,7 +793,7 @@ TqxSQLType Parser::run()
         if (c == QLatin1Char(',')) {
             const bool listDepth =
                 depth == 1 && (clause == Clause::InsertColumns || clause == Clause::Values);
-            if (depth == 0 || listDepth || !strict) {
+            if (depth == 0 || listDepth || (!strict && closedDepth == 0)) {
                 if (clause == Clause::Condition || clause == Clause::Having)
                     fail();
                 endItem(i, false);
@@ -569,7 +802,7 @@ TqxSQLType Parser::run()
             ++i;
             continue;
         }
-        if (isOperatorChar(c) && (depth == 0 || !strict)) {
+        if (isOperatorChar(c) && atTop()) {
             if (clause == Clause::Condition) {
                 flush(i);
                 int e = i;

@@ -1,5 +1,7 @@
 #include "fmain.h"
+#include "usercmd/mainmenus.h"
 
+#include "edit/qxmainedit.h"
 #include "fobject.h"
 #include "qxbusy.h"
 #include "qxdialogs.h"
@@ -24,7 +26,6 @@
 #include <QMenuBar>
 #include <QShortcutEvent>
 #include <QToolButton>
-#include <Qsci/qsciscintilla.h>
 #include <QTimer>
 #include <QToolBar>
 
@@ -169,6 +170,7 @@ void TfrmMain::FormCreate()
     CreateShortcutActions();
     CreateWorkSpace();
     CreateEditorMenu();
+    InstallShellMenus(this);
     // Every SQL editor shows this window's editor menu, and every string
     // grid of a definition window takes the access mode.
     SetEditorPopupMenu(popEditor);
@@ -464,8 +466,8 @@ void TfrmMain::SetShortCut()
 
 void TfrmMain::CreateShortcutActions()
 {
-    // The object-list commands and the edit commands Delete and Rename run
-    // in the session windows. This window keeps their shortcut keys (the
+    // The object-list commands run in the session windows. This window
+    // keeps their shortcut keys (the
     // settings store loads and saves them, the options dialog edits them);
     // SetShortCut hands them to the session windows.
     const struct {
@@ -490,8 +492,6 @@ void TfrmMain::CreateShortcutActions()
         {"actGrep", "全文検索", 24},
         {"actExport", "バックアップ(&R)", 7},
         {"actLoad", "ロード(&L)", 9},
-        {"actEditDelete", "削除(&D)", -1},
-        {"actEditRename", "名前の変更(&H)", -1},
     };
     for (const auto &a : actions) {
         if (findChild<QAction *>(QLatin1String(a.name), Qt::FindDirectChildrenOnly))
@@ -503,59 +503,8 @@ void TfrmMain::CreateShortcutActions()
     }
 }
 
-namespace {
-
-QsciScintilla *focusedEditor()
-{
-    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto *e = qobject_cast<QsciScintilla *>(w))
-            return e;
-    return nullptr;
-}
-
-} // namespace
-
 void TfrmMain::CreateEditorMenu()
 {
-    popEditor = new QMenu(this);
-    popEditor->setObjectName(QStringLiteral("popEditor"));
-    auto add = [this](const char *name, const QString &caption, const QKeySequence &keys,
-                      void (QsciScintilla::*run)()) {
-        auto *a = new QAction(caption, popEditor);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WidgetShortcut); // shown in the menu; the editor has its own keys
-        connect(a, &QAction::triggered, this, [run] {
-            if (QsciScintilla *e = focusedEditor())
-                (e->*run)();
-        });
-        popEditor->addAction(a);
-        return a;
-    };
-    QAction *undo = add("mnuEditorUndo", QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), &QsciScintilla::undo);
-    QAction *redo = add("mnuEditorRedo", QStringLiteral("やり直し(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), &QsciScintilla::redo);
-    popEditor->addSeparator();
-    QAction *cut = add("mnuEditorCut", QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), &QsciScintilla::cut);
-    add("mnuEditorCopy", QStringLiteral("コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), &QsciScintilla::copy);
-    QAction *paste = add("mnuEditorPaste", QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V), &QsciScintilla::paste);
-    QAction *del = add("mnuEditorDelete", QStringLiteral("削除(&D)"), QKeySequence(), &QsciScintilla::removeSelectedText);
-    auto *all = new QAction(QStringLiteral("すべて選択(&L)"), popEditor);
-    all->setObjectName(QStringLiteral("mnuEditorSelectAll"));
-    all->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    all->setShortcutContext(Qt::WidgetShortcut);
-    connect(all, &QAction::triggered, this, [] {
-        if (QsciScintilla *e = focusedEditor())
-            e->selectAll(true);
-    });
-    popEditor->addAction(all);
-    // What the editor under the menu allows.
-    connect(popEditor, &QMenu::aboutToShow, this, [=] {
-        QsciScintilla *e = focusedEditor();
-        const bool writable = e && !e->isReadOnly();
-        undo->setEnabled(writable && e->isUndoAvailable());
-        redo->setEnabled(writable && e->isRedoAvailable());
-        cut->setEnabled(writable && e->hasSelectedText());
-        del->setEnabled(writable && e->hasSelectedText());
-        paste->setEnabled(writable && !QApplication::clipboard()->text().isEmpty());
-    });
+    Edit = new TMainEdit(this);
+    popEditor = Edit->popEditor;
 }

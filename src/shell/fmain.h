@@ -32,6 +32,7 @@ class TqxStatusBar;
 class TfrmObject;
 class QDockWidget;
 class TqxListView;
+class TMainEdit;
 
 // The file-dialog filter of every Excel output.
 extern QString ExcelFileFilter;
@@ -163,6 +164,11 @@ public:
     // The editor pop-up menu that every SQL editor shows; its commands act
     // on the focused editor.
     QMenu *popEditor = nullptr;
+    // The Edit, Admin and Help menus with their commands (edit/qxmainedit.h).
+    TMainEdit *Edit = nullptr;
+    // Tool menu: the options and editor options dialogs.
+    void actToolOptionExecute();
+    void actToolEditorOptionExecute();
 
     // Ends the current session's transaction; with auto-commit off the
     // session opens the next one at once.

@@ -2,6 +2,7 @@
 // the View-menu switches and the Window menu.
 #include "fmain.h"
 #include "fobject.h"
+#include "objectops/fsoption.h"
 #include "qxexcept.h"
 
 #include "qxdialogs.h"
@@ -249,9 +250,11 @@ void TfrmMain::CreateLayout()
     mnuTool->addActions({actViewComp, actToolIndexAdviser, actViewSQLCatch, actViewSQLCRUD});
     mnuTool->addSeparator();
     mnuTool->addActions({actToolOption, actToolEditorOption, actToolScriptOption});
-    // The option dialogs are not there yet.
-    for (QAction *a : {actToolOption, actToolEditorOption, actToolScriptOption})
-        a->setEnabled(false);
+    connect(actToolOption, &QAction::triggered, this, [this] { qxui::guarded([this] { actToolOptionExecute(); }); });
+    connect(actToolEditorOption, &QAction::triggered, this,
+            [this] { qxui::guarded([this] { actToolEditorOptionExecute(); }); });
+    connect(actToolScriptOption, &QAction::triggered, this,
+            [] { qxui::guarded([] { TfrmScriptOption::ShowWindow(); }); });
 
     // Menu bar order: File, (Edit), View, (Admin), Tool, Window, (Help).
     menuBar()->insertMenu(mnuWindow->menuAction(), mnuView);

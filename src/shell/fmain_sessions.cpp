@@ -2,6 +2,7 @@
 #include "fmain.h"
 
 #include "flogon.h"
+#include "edit/qxmainedit.h"
 #include "fobject.h"
 #include "qxdialogs.h"
 #include "qxforms.h"
@@ -59,12 +60,15 @@ void TfrmMain::cmbDBNameChange()
     for (QAction *a : mnuCommandMenu->actions())
         a->setEnabled(true);
 
-    if (!CurrentForm())
-        return;
-    for (QAction *a : admin)
-        a->setEnabled(true);
-    btnNewType->setEnabled(CurrentForm()->DBVer >= 80000 && HasOpenObject(55));
-    ShowChildWindow(DBFormWindow(cmbDBName->currentIndex()));
+    if (CurrentForm()) {
+        for (QAction *a : admin)
+            a->setEnabled(true);
+        btnNewType->setEnabled(CurrentForm()->DBVer >= 80000 && HasOpenObject(55));
+        ShowChildWindow(DBFormWindow(cmbDBName->currentIndex()));
+    }
+    // Entries whose window is not registered stay disabled.
+    if (Edit)
+        Edit->UpdateEntries();
 }
 
 TfrmObject *TfrmMain::DBForm(int index) const

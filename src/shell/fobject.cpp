@@ -1,4 +1,6 @@
 #include "fobject.h"
+#include "objectops/objectops.h"
+#include "usercmd/mainmenus.h"
 
 #include "fmain.h"
 #include "qxsub.h"
@@ -249,6 +251,7 @@ void TfrmObject::Register()
         MergeObjectMenu(frmMain->mdiMain->activeSubWindow()
                         && frmMain->mdiMain->activeSubWindow()->widget() == this);
     }
+    InstallSessionMenus(this);
     const QString caption = SessionCaption();
     frmMain->AddDBForm(caption, this, parentWidget() ? parentWidget() : this);
     FRegistered = true;
@@ -331,6 +334,9 @@ bool TfrmObject::FormCloseQuery()
 void TfrmObject::FormClose()
 {
     FClosed = true;
+    // The copied objects belong to no window in particular; closing any
+    // object list window lets them go.
+    objops::ClearCopyBuffer();
     // Logging off a lost session only lets it go.
     DisableLossReport();
     MergeObjectMenu(false);

@@ -177,6 +177,10 @@ public:
     // the progress text and Esc; `unselect` deselects each handled row.
     // Returns the number of rows handled.
     int ForEachSelectedRow(const std::function<void(TqxListItem *)> &each, bool unselect, bool scroll);
+    // The list's change notification on or off (long runs over the rows
+    // detach it), and the object counts in the status bar.
+    void setListChangeAttached(bool on);
+    void setDefMessage();
 
     // Commands of the object menu and the tree's pop-up whose work other
     // windows bring (copy and paste, drop, rename, scripts, printing,
@@ -215,11 +219,9 @@ private:
     void buildTreePane();
     void buildListPane();
     void buildActions();
-    void setListChangeAttached(bool on);
     void openSelected(int mode, int topRecord);
     void loadTypeTable();
     void buildColumns(const objlist::Layout &layout);
-    void setDefMessage();
     void updateCommandActions();
     QList<QAction *> commandActions() const;
 

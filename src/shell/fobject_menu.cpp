@@ -4,6 +4,7 @@
 // shortcuts shared with the main window, and the keys of the list and the
 // find box.
 #include "fobject_list.h"
+#include "objectops/objectops.h"
 
 #include "pgconnection.h"
 #include "qxbusy.h"
@@ -233,6 +234,7 @@ void TObjectListPart::mnuObjectClick()
     TqxListItem *first = lstObject->Selected();
     actComment->setEnabled(first && first->ImageIndex() == 52);
     actIndexFragment->setEnabled(any && objlist::NodeImage(node) == 46);
+    actPaste->setEnabled(objops::HasCopyBuffer());
     updateCommandActions();
 }
 

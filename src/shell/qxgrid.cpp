@@ -64,10 +64,10 @@ int followMove(int pos, int from, int to)
 // The grid's model: the non-fixed cells as a table, the fixed row and column
 // as the headers.
 
-class TqxGridModel : public QAbstractTableModel
+class TqxStringGridModel : public QAbstractTableModel
 {
 public:
-    explicit TqxGridModel(TqxStringGrid *grid) : QAbstractTableModel(grid), g(grid) {}
+    explicit TqxStringGridModel(TqxStringGrid *grid) : QAbstractTableModel(grid), g(grid) {}
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -155,10 +155,10 @@ private:
 
 // Check-box columns are drawn as boxes; every cell is offered to OnDrawCell
 // after the grid has drawn it.
-class TqxGridDelegate : public QStyledItemDelegate
+class TqxStringGridDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TqxGridDelegate(TqxStringGrid *grid) : QStyledItemDelegate(grid), g(grid) {}
+    explicit TqxStringGridDelegate(TqxStringGrid *grid) : QStyledItemDelegate(grid), g(grid) {}
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -466,7 +466,7 @@ void TqxInplaceEditor::mouseDoubleClickEvent(QMouseEvent *e)
 // TqxStringGrid
 
 TqxStringGrid::TqxStringGrid(QWidget *parent)
-    : QTableView(parent), FModel(new TqxGridModel(this))
+    : QTableView(parent), FModel(new TqxStringGridModel(this))
 {
     FCells.assign(size_t(FRowCount), QStringList());
     FObjects.assign(size_t(FRowCount), QVariantList());
@@ -480,7 +480,7 @@ TqxStringGrid::TqxStringGrid(QWidget *parent)
 
     setModel(FModel);
     setSelectionModel(new TqxGridSelectionModel(this, FModel));
-    setItemDelegate(new TqxGridDelegate(this));
+    setItemDelegate(new TqxStringGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);

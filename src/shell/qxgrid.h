@@ -24,7 +24,7 @@
 class QListWidget;
 class QToolButton;
 class TqxStringGrid;
-class TqxGridModel;
+class TqxStringGridModel;
 
 enum TqxGridEditorMode { geAccess, geExcel, geNormal };
 enum TqxGridEditStyle { geSimple, geEllipsis, gePickList, geDropList, geCheckBox, geViewCheckBox };
@@ -215,8 +215,8 @@ protected:
 
 private:
     friend class TqxInplaceEditor;
-    friend class TqxGridModel;
-    friend class TqxGridDelegate;
+    friend class TqxStringGridModel;
+    friend class TqxStringGridDelegate;
     friend class TqxGridSelectionModel;
     void gridKeyDown(QKeyEvent *e);  // the grid's key handling, also for keys the editor passes on
     void toggleCheck();
@@ -231,7 +231,7 @@ private:
     QString rowText(int ARow) const;
     QString saveRowText(int ARow) const;
 
-    TqxGridModel *FModel;
+    TqxStringGridModel *FModel;
     int FRowCount = 5;
     int FColCount = 5;
     int FFixedRows = 1;

@@ -282,7 +282,7 @@ private slots:
         l.Add(0);
         QCOMPARE(l.Count(), 3);
         QCOMPARE(l.Item(0).Text, QStringLiteral("あ"));
-        QCOMPARE(l.Item(1).CharCode, quint16('b'));
+        QCOMPARE(l.Item(1).CharCode, quint32('b'));
         QCOMPARE(l.Item(2).Msg, quint32(0));
     }
 

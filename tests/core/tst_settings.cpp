@@ -79,6 +79,360 @@ bool planPassInFile()
     return left;
 }
 
+// --- the documented settings -----------------------------------------------------
+// Every stored value with its key, value name, storage type and default, as
+// the settings are documented, and the field it belongs to. Written out here
+// (not taken from the program's own tables) so that a wrong name, type,
+// default or field shows.
+//   I integer (also enumerations), B Boolean (stored as 0 or 1), S text,
+//   L text list (one text, one line per item), D date-time,
+//   R read only (never written), X kept with whatever type it was stored with.
+struct DocValue {
+    QString key;  // subkey of the main key; empty for the main key
+    QString name; // value name
+    char type;
+    QVariant def;
+    std::function<QVariant()> get;
+};
+
+#define DV_I(key, name, field, def) {key, name, 'I', QVariant(int(def)), [] { return QVariant(int(field)); }}
+#define DV_B(key, name, field, def) {key, name, 'B', QVariant(bool(def)), [] { return QVariant(bool(field)); }}
+#define DV_S(key, name, field, def) {key, name, 'S', QVariant(QString(def)), [] { return QVariant(field); }}
+#define DV_L(key, name, field) {key, name, 'L', QVariant(QStringList()), [] { return QVariant(field); }}
+#define DV_X(key, name, field, def) {key, name, 'X', QVariant(def), [] { return field.Data; }}
+
+std::vector<DocValue> documentedValues()
+{
+    const QString M; // the main key
+    const QString gothic = QStringLiteral("ＭＳ ゴシック");
+    const QString doc = DocumentDir, shared = SharedDataDir;
+    const TqxOption &o = qxOption;
+    Q_UNUSED(o)
+    std::vector<DocValue> v = {
+        // A. object list
+        DV_I(M, "TreeSort", qxOption.TreeSort, 0),
+        DV_B(M, "ShowLevel0", qxOption.ShowLevel0, true),
+        DV_B(M, "ShowLevel1", qxOption.ShowLevel1, true),
+        DV_B(M, "TypeTable", qxOption.ShowTable, true),
+        DV_B(M, "TypeIndex", qxOption.ShowIndex, true),
+        DV_B(M, "TypeView", qxOption.ShowView, true),
+        DV_B(M, "TypeFunc", qxOption.ShowFunc, true),
+        DV_B(M, "TypeType", qxOption.ShowType, true),
+        DV_B(M, "TypeTrigger", qxOption.ShowTrigger, true),
+        DV_B(M, "TypeRule", qxOption.ShowRule, true),
+        DV_B(M, "TypeSeq", qxOption.ShowSeq, true),
+        DV_B(M, "TypeConst", qxOption.ShowConst, true),
+        DV_I(M, "OpenMode", qxOption.OpenMode, 0),
+        DV_B(M, "UserFirst", qxOption.UserFirst, false),
+        DV_B(M, "TreeData", qxOption.TreeData, false),
+        DV_B(M, "Progress", qxOption.Progress, true),
+        DV_B(M, "RowSelect", qxOption.RowSelect, false),
+        DV_B(M, "DelErr", qxOption.DelErr, false),
+        DV_B(M, "Find", qxOption.Find, true),
+        DV_B(M, "FindAuto", qxOption.FindAuto, true),
+        // B. definition windows
+        DV_B(M, "DefaultAutoQuote", qxOption.DefaultAutoQuote, false),
+        DV_B(M, "ShowDDL", qxOption.ShowDDL, false),
+        DV_B(M, "CloseDDL", qxOption.CloseDDL, true),
+        DV_B(M, "BackupData", qxOption.BackupData, true),
+        DV_B(M, "ShowStorageSource", qxOption.ShowStorageSource, true),
+        DV_B(M, "ShowColumnSource", qxOption.ShowColumnSource, true),
+        DV_B(M, "SaveBeforeSource", qxOption.SaveBeforeSrc, false),
+        DV_B(M, "SaveBeforeSrcDialog", qxOption.SaveBeforeSrcDialog, false),
+        DV_B(M, "SaveBeforeSrcRenum", qxOption.SaveBeforeSrcRenum, false),
+        DV_B(M, "SaveBeforeSrcHead", qxOption.SaveBeforeSrcHead, false),
+        DV_S(M, "SaveBeforeSrcDir", qxOption.SaveBeforeSrcDir, shared),
+        DV_B(M, "SaveAfterSource", qxOption.SaveAfterSrc, false),
+        DV_B(M, "SaveAfterSrcDialog", qxOption.SaveAfterSrcDialog, false),
+        DV_B(M, "SaveAfterSrcRenum", qxOption.SaveAfterSrcRenum, false),
+        DV_B(M, "SaveAfterSrcHead", qxOption.SaveAfterSrcHead, false),
+        DV_S(M, "SaveAfterSrcDir", qxOption.SaveAfterSrcDir, shared),
+        // C. data display
+        DV_I(M, "DataFontSize", qxOption.DataFontSize, 10),
+        DV_S(M, "DataFontName", qxOption.DataFontName, gothic),
+        DV_I(M, "DataShowMode", qxOption.DataShowMode, 0),
+        DV_I(M, "DataColWidthV", qxOption.DataColWidthV, 30),
+        DV_I(M, "DataColWidthH", qxOption.DataColWidthH, 20),
+        DV_B(M, "ShowWhereGrid", qxOption.ShowWhereGrid, true),
+        DV_B(M, "WhereAutoQuote", qxOption.WhereAutoQuote, true),
+        DV_I(M, "DefTopRecord", qxOption.DefTopRecord, 1000),
+        DV_S(M, "DateFormat", qxOption.DateFormat, "yyyy/MM/dd"),
+        DV_S(M, "TimeFormat", qxOption.TimeDelphi, "HH:mm:ss"),
+        DV_B(M, "AddStripe", qxOption.AddStripe, true),
+        // D. SQL window and SQL builder
+        DV_I(M, "SQLBuf", qxOption.SQLBuf, 32),
+        DV_B(M, "UsePartial", qxOption.UsePartial, true),
+        DV_I(M, "DiagramFontSize", qxOption.DiagramFontSize, 9),
+        DV_S(M, "DiagramFontName", qxOption.DiagramFontName, gothic),
+        DV_I(M, "GridFontSize", qxOption.GridFontSize, 9),
+        DV_S(M, "GridFontName", qxOption.GridFontName, gothic),
+        // E. clipboard, files and Excel
+        DV_I(M, "PasteTitle", qxOption.PasteTitle, 0),
+        DV_I(M, "PasteColumn", qxOption.PasteColumn, 0),
+        DV_B(M, "PasteDialog", qxOption.PasteDialog, false),
+        DV_S(M, "FileDir", qxOption.FileDir, doc),
+        DV_S(M, "ExcelDir", qxOption.ExcelDir, doc),
+        DV_S(M, "ScrExecDir", qxOption.ScrExecDir, ""),
+        DV_S(M, "ExcelSheet", qxOption.ExcelSheet, ""),
+        DV_S(M, "ExcelForm", qxOption.ExcelForm, ""),
+        DV_I(M, "ExcelTop", qxOption.ExcelTop, 0),
+        DV_I(M, "ExcelLeft", qxOption.ExcelLeft, 0),
+        DV_S(M, "ExcelFormMatrix", qxOption.ExcelFormMatrix, shared + "xlsdef/qxmatrix.xls"),
+        DV_I(M, "ExcelMatrixRow", qxOption.ExcelMatrixRow, 60),
+        DV_I(M, "ExcelMatrixCol", qxOption.ExcelMatrixCol, 30),
+        DV_I(M, "ExcelTitle", qxOption.ExcelTitle, 0),
+        DV_I(M, "ExcelMode", qxOption.ExcelMode, 0),
+        DV_B(M, "ExcelRefresh", qxOption.ExcelRefresh, false),
+        DV_B(M, "ExcelDialog", qxOption.ExcelDialog, false),
+        // F. other settings
+        DV_I(M, "CrossLevel", qxOption.CrossLevel, 3),
+        DV_I(M, "DataGenCommit", qxOption.DataGenCommit, 50),
+        DV_B(M, "UpdateToCommit", qxOption.UpdateToCommit, true),
+        DV_B(M, "UpdateMode", qxOption.UpdateMode, true),
+        DV_B(M, "ScriptErrStop", qxOption.ScriptErrStop, false),
+        DV_B(M, "ScriptCompDel", qxOption.ScriptCompDel, false),
+        DV_B(M, "UserUpperName", qxOption.UseLowerName, true),
+        DV_B(M, "CodeAssist", qxOption.CodeAssist, true),
+        DV_S(M, "TempDir", qxOption.TempDir, shared + "temp/"),
+        {M, "ExcelExt", 'R', QVariant(QString()), [] { return QVariant(qxOption.ExcelExt); }},
+        {M, "CLOB_TO_CHAR", 'R', QVariant(0), [] { return QVariant(qxOption.CLOB_TO_CHAR); }},
+        {M, "CharacterSet", 'R', QVariant(QStringLiteral("UTF8")), [] { return QVariant(qxOption.CharacterSet); }},
+        DV_I(M, "Encoding", qxOption.Encoding, 2),
+        // G. end of the record
+        DV_S(M, "NLS_LANG", qxOption.NLS_LANG, ""),
+        DV_L(M, "AlertLogPas", qxOption.AlertLogPas),
+        DV_I(M, "IdxRebuild", qxOption.IdxRebuild, 20),
+        DV_I(M, "SleepTime", qxOption.SleepTime, 70),
+        // PRINTOPTION
+        DV_I("PRINTOPTION", "Orientation", qxPrintOption.Orientation, 0),
+        DV_I("PRINTOPTION", "LeftMargin", qxPrintOption.MMLeftMargin, 20),
+        DV_I("PRINTOPTION", "TopMargin", qxPrintOption.MMTopMargin, 20),
+        DV_I("PRINTOPTION", "RightMargin", qxPrintOption.MMRightMargin, 20),
+        DV_I("PRINTOPTION", "BottomMargin", qxPrintOption.MMBottomMargin, 20),
+        DV_S("PRINTOPTION", "FontName", qxPrintOption.FontName, gothic),
+        DV_I("PRINTOPTION", "FontSize", qxPrintOption.FontSize, 10),
+        // TEXTOUT
+        DV_B("TEXTOUT", "OneScript", ScriptOption.OneScript, false),
+        DV_B("TEXTOUT", "SubDir", ScriptOption.Dir, false),
+        DV_B("TEXTOUT", "SameName", ScriptOption.SameName, true),
+        DV_S("TEXTOUT", "Path", ScriptOption.Path, doc),
+        DV_L("TEXTOUT", "NameTable", ScriptOption.NameTable),
+        DV_I("TEXTOUT", "Schema", ScriptOption.Owner, 1),
+        DV_B("TEXTOUT", "Index", ScriptOption.Index, false),
+        DV_B("TEXTOUT", "Insert", ScriptOption.Insert, false),
+        DV_I("TEXTOUT", "InsertMode", ScriptOption.InsertMode, 0),
+        DV_B("TEXTOUT", "Storage", ScriptOption.Storage, true),
+        DV_B("TEXTOUT", "ViewCol", ScriptOption.ViewCol, true),
+        DV_B("TEXTOUT", "Grant", ScriptOption.Grant, false),
+        DV_I("TEXTOUT", "GrantMode", ScriptOption.GrantMode, 0),
+        DV_B("TEXTOUT", "NullLine", ScriptOption.NullLine, false),
+        // EXPORT
+        DV_S("EXPORT", "FileName", ExpOption.ExpFile, doc + "bkupdat.dmp"),
+        DV_S("EXPORT", "UserID", ExpOption.UserID, ""),
+        DV_B("EXPORT", "Grants", ExpOption.Grants, false),
+        DV_S("EXPORT", "ExpPgm", ExpOption.ExpPgm, ""),
+        DV_B("EXPORT", "Background", ExpOption.Background, false),
+        DV_S("EXPORT", "LogFile", ExpOption.LogFile, doc + "psql_bkup.log"),
+        DV_I("EXPORT", "Format", ExpOption.Format, 0),
+        DV_S("EXPORT", "Compres", ExpOption.Compres, ""),
+        DV_S("EXPORT", "Encoding", ExpOption.Encoding, ""),
+        DV_S("EXPORT", "RoleName", ExpOption.RoleName, ""),
+        DV_B("EXPORT", "PreData", ExpOption.PreData, false),
+        DV_B("EXPORT", "SecData", ExpOption.SecData, false),
+        DV_B("EXPORT", "PostData", ExpOption.PostData, false),
+        DV_B("EXPORT", "Data", ExpOption.Data, false),
+        DV_B("EXPORT", "Schema", ExpOption.Schema, false),
+        DV_B("EXPORT", "Blobs", ExpOption.Blobs, false),
+        DV_B("EXPORT", "Owner", ExpOption.Owner, false),
+        DV_B("EXPORT", "Tablespaces", ExpOption.Tablespaces, false),
+        DV_B("EXPORT", "UnlogTbl", ExpOption.UnlogTbl, false),
+        DV_B("EXPORT", "Securitylbl", ExpOption.Securitylbl, false),
+        DV_B("EXPORT", "CreateDataBase", ExpOption.CreateDataBase, false),
+        DV_B("EXPORT", "DropDataBase", ExpOption.DropDataBase, false),
+        DV_B("EXPORT", "ColumnInserts", ExpOption.ColumnInserts, false),
+        DV_B("EXPORT", "Inserts", ExpOption.Inserts, false),
+        DV_B("EXPORT", "Trigger", ExpOption.Trigger, false),
+        DV_B("EXPORT", "DollarQuoting", ExpOption.DollarQuoting, false),
+        DV_B("EXPORT", "Authorization", ExpOption.Authorization, false),
+        DV_B("EXPORT", "Oid", ExpOption.Oid, false),
+        DV_B("EXPORT", "Quote", ExpOption.Quote, false),
+        DV_B("EXPORT", "Serializable", ExpOption.Serializable, false),
+        DV_S("EXPORT", "TimeOutMil", ExpOption.TimeOutMil, ""),
+        // IMPORT
+        DV_S("IMPORT", "FileName", ImpOption.ImpFile, doc + "bkupdat.dmp"),
+        DV_S("IMPORT", "UserID", ImpOption.UserID, ""),
+        DV_I("IMPORT", "Format", ImpOption.Format, 0),
+        DV_I("IMPORT", "Mode", ImpOption.Mode, 0),
+        DV_S("IMPORT", "JobNo", ImpOption.JobNo, ""),
+        DV_S("IMPORT", "RoleName", ImpOption.RoleName, ""),
+        DV_B("IMPORT", "PreData", ImpOption.PreData, false),
+        DV_B("IMPORT", "SecData", ImpOption.SecData, false),
+        DV_B("IMPORT", "PostData", ImpOption.PostData, false),
+        DV_B("IMPORT", "Data", ImpOption.Data, false),
+        DV_B("IMPORT", "Schema", ImpOption.Schema, false),
+        DV_B("IMPORT", "Owner", ImpOption.Owner, false),
+        DV_B("IMPORT", "Grants", ImpOption.Grants, false),
+        DV_B("IMPORT", "Tablespaces", ImpOption.Tablespaces, false),
+        DV_B("IMPORT", "Securitylbl", ImpOption.Securitylbl, false),
+        DV_B("IMPORT", "CreateDataBase", ImpOption.CreateDataBase, false),
+        DV_B("IMPORT", "Clean", ImpOption.Clean, false),
+        DV_B("IMPORT", "Transaction", ImpOption.Transaction, false),
+        DV_B("IMPORT", "Trigger", ImpOption.Trigger, false),
+        DV_B("IMPORT", "NoData", ImpOption.NoData, false),
+        DV_B("IMPORT", "Authorization", ImpOption.Authorization, false),
+        DV_B("IMPORT", "Error", ImpOption.Error, false),
+        DV_S("IMPORT", "ImpPgm", ImpOption.ImpPgm, ""),
+        DV_S("IMPORT", "LogFile", ImpOption.LogFile, doc + "psql_res.log"),
+        DV_S("IMPORT", "SchemaList", ImpOption.SchemaList, ""),
+        DV_S("IMPORT", "TableList", ImpOption.TableList, ""),
+        // LOADER
+        DV_S("LOADER", "SaveDir", LoadOption.SaveDir, doc),
+        DV_S("LOADER", "DataFile", LoadOption.DataFile, ""),
+        DV_I("LOADER", "Output", LoadOption.Output, 0),
+        DV_I("LOADER", "FormatTo", LoadOption.FormatTo, 0),
+        DV_S("LOADER", "EncodingTo", LoadOption.EncodingTo, ""),
+        DV_S("LOADER", "DelimiterTo", LoadOption.DelimiterTo, ""),
+        DV_S("LOADER", "NullTo", LoadOption.NullTo, ""),
+        DV_B("LOADER", "OidTo", LoadOption.OidTo, false),
+        DV_B("LOADER", "HeaderTo", LoadOption.HeaderTo, true),
+        DV_B("LOADER", "ForceQuote", LoadOption.ForceQuote, true),
+        DV_S("LOADER", "QuoteTo", LoadOption.QuoteTo, ""),
+        DV_S("LOADER", "EscapeTo", LoadOption.EscapeTo, ""),
+        DV_I("LOADER", "Input", LoadOption.Input, 0),
+        DV_I("LOADER", "FormatFrom", LoadOption.FormatFrom, 0),
+        DV_S("LOADER", "EncodingFrom", LoadOption.EncodingFrom, ""),
+        DV_S("LOADER", "DelimiterFrom", LoadOption.DelimiterFrom, ""),
+        DV_S("LOADER", "NullFrom", LoadOption.NullFrom, ""),
+        DV_B("LOADER", "OidFrom", LoadOption.OidFrom, true),
+        DV_B("LOADER", "HeaderFrom", LoadOption.HeaderFrom, true),
+        DV_B("LOADER", "ForceNotNull", LoadOption.ForceNotNull, true),
+        DV_S("LOADER", "QuoteFrom", LoadOption.QuoteFrom, ""),
+        DV_S("LOADER", "EscapeFrom", LoadOption.EscapeFrom, ""),
+        // single values
+        DV_B("COMP", "Equrl", CompFilter.Equrl, true),
+        DV_B("COMP", "NotEqurl", CompFilter.NotEqurl, true),
+        DV_B("COMP", "Only1", CompFilter.Only1, true),
+        DV_B("COMP", "Only2", CompFilter.Only2, true),
+        {"PERFORM", "LastAutoSave", 'D', QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))),
+         [] { return QVariant(LastAutoSave); }},
+        DV_L("LOCK", "AlertPath", LockAlertPath),
+        DV_I("FORMAT", "Indent", FormatIndent, 4),
+        DV_I("FORMAT", "ItemReturn", FormatItemReturn, 0),
+        DV_I("FORMAT", "ReservePos", FormatReservePos, 0),
+        DV_I("FORMAT", "CommaPos", FormatCommaPos, 0),
+        DV_I("FORMAT", "AndPos", FormatAndPos, 0),
+        DV_I("FORMAT", "ReserveTrans", FormatReserveTrans, 0),
+        DV_I("FORMAT", "ItemTrans", FormatItemTrans, 2),
+        // groups that no window uses
+        DV_X("EXPORT_DP", "ExpdpDirObj", ExpdpOption.ExpdpDirObj, QVariant()),
+        DV_X("EXPORT_DP", "FileName", ExpdpOption.FileName, QStringLiteral("EXPDPDAT.DMP")),
+        DV_X("EXPORT_DP", "UserID", ExpdpOption.UserID, QVariant()),
+        DV_X("EXPORT_DP", "Pass", ExpdpOption.Pass, QVariant()),
+        DV_X("EXPORT_DP", "Grants", ExpdpOption.Grants, QVariant()),
+        DV_X("EXPORT_DP", "Indexes", ExpdpOption.Indexes, QVariant()),
+        DV_X("EXPORT_DP", "Rows", ExpdpOption.Rows, QVariant()),
+        DV_X("EXPORT_DP", "Constraints", ExpdpOption.Constraints, QVariant()),
+        DV_X("EXPORT_DP", "ExpPgm", ExpdpOption.ExpPgm, QVariant()),
+        DV_X("EXPORT_DP", "Background", ExpdpOption.Background, QVariant()),
+        DV_X("EXPORT_DP", "ExpdpLogDirObj", ExpdpOption.ExpdpLogDirObj, QVariant()),
+        DV_X("EXPORT_DP", "LogFile", ExpdpOption.LogFile, QStringLiteral("EXPDP.LOG")),
+        DV_X("IMPORT_DP", "ImpdpDirObj", ImpdpOption.ImpdpDirObj, QVariant()),
+        DV_X("IMPORT_DP", "FileName", ImpdpOption.FileName, QVariant()),
+        DV_X("IMPORT_DP", "UserID", ImpdpOption.UserID, QVariant()),
+        DV_X("IMPORT_DP", "Pass", ImpdpOption.Pass, QVariant()),
+        DV_X("IMPORT_DP", "Grants", ImpdpOption.Grants, QVariant()),
+        DV_X("IMPORT_DP", "Indexes", ImpdpOption.Indexes, QVariant()),
+        DV_X("IMPORT_DP", "Rows", ImpdpOption.Rows, QVariant()),
+        DV_X("IMPORT_DP", "Constraints", ImpdpOption.Constraints, QVariant()),
+        DV_X("IMPORT_DP", "ImpdpInfoDirObj", ImpdpOption.ImpdpInfoDirObj, QVariant()),
+        DV_X("IMPORT_DP", "IndexFile", ImpdpOption.IndexFile, QVariant()),
+        DV_X("IMPORT_DP", "Ignore", ImpdpOption.Ignore, QVariant()),
+        DV_X("IMPORT_DP", "IgnoreItem", ImpdpOption.IgnoreItem, QVariant()),
+        DV_X("IMPORT_DP", "Destroy", ImpdpOption.Destroy, QVariant()),
+        DV_X("IMPORT_DP", "ImpPgm", ImpdpOption.ImpPgm, QVariant()),
+        DV_X("IMPORT_DP", "Background", ImpdpOption.Background, QVariant()),
+        DV_X("IMPORT_DP", "ImpdpLogDirObj", ImpdpOption.ImpdpLogDirObj, QVariant()),
+        DV_X("IMPORT_DP", "LogFile", ImpdpOption.LogFile, QStringLiteral("IMPDP.LOG")),
+        DV_X("IMPORT_DP", "UserList", ImpdpOption.UserList, QVariant()),
+        DV_X("IMPORT_DP", "TableList", ImpdpOption.TableList, QVariant()),
+        DV_X("STATSPACK", "STATSPACK", StatsOption.STATSPACK, QVariant()),
+        DV_X("STATSPACK", "REPORT", StatsOption.REPORT, doc + "REPORT.LST"),
+        DV_X("STATSPACK", "PURGE", StatsOption.PURGE, QVariant()),
+        DV_X("STATSPACK", "TRUNCATE", StatsOption.TRUNCATE, QVariant()),
+        DV_X("TRACE", "Path", TrcOption.Path, QVariant()),
+        DV_X("TRACE", "TKPROF", TrcOption.TKPROF, QVariant()),
+        DV_X("TRACE", "Explan", TrcOption.Explan, QVariant()),
+        DV_X("TRACE", "PlanUser", TrcOption.PlanUser, QVariant()),
+        DV_X("TRACE", "PlanPass", TrcOption.PlanPass, QVariant()),
+        DV_X("TRACE", "PlanTable", TrcOption.PlanTable, QVariant()),
+        DV_X("TRACE", "Aggregate", TrcOption.Aggregate, QVariant()),
+        DV_X("TRACE", "Sys", TrcOption.Sys, QVariant()),
+        DV_X("TRACE", "Sort", TrcOption.Sort, QVariant()),
+        DV_X("TRACE", "Print", TrcOption.Print, QVariant()),
+        DV_X("TRACE", "TrcPgm", TrcOption.TrcPgm, QVariant()),
+        DV_X("DBTEST", "Session", DBTestOption.Session, 10),
+        DV_X("DBTEST", "SpanTime", DBTestOption.SpanTime, QVariant()),
+        DV_X("DBTEST", "UserId", DBTestOption.UserId, QVariant()),
+        DV_X("DBTEST", "Password", DBTestOption.Password, QVariant()),
+        DV_X("DBTEST", "Error", DBTestOption.Error, QVariant()),
+        // EDITOR: colours are 32-bit colour values; 0x1FFFFFFF is no colour
+        DV_S("EDITOR", "FontName", prpEditor.FontName, gothic),
+        DV_I("EDITOR", "FontSize", prpEditor.FontSize, 12),
+        DV_I("EDITOR", "FontColor", prpEditor.FontColor, 0xFF000008),
+        DV_I("EDITOR", "Color", prpEditor.Color, 0xFF000005),
+        DV_B("EDITOR", "AutoIndent", prpEditor.AutoIndent, false),
+        DV_B("EDITOR", "BackSpaceUnIndent", prpEditor.BackSpaceUnIndent, false),
+        DV_B("EDITOR", "FreeCaret", prpEditor.FreeCaret, false),
+        DV_B("EDITOR", "InTab", prpEditor.InTab, false),
+        DV_B("EDITOR", "NextLine", prpEditor.NextLine, true),
+        DV_B("EDITOR", "TabIndent", prpEditor.TabIndent, false),
+        DV_B("EDITOR", "SoftTab", prpEditor.SoftTab, false),
+        DV_I("EDITOR", "TabSize", prpEditor.TabSpaceCount, 8),
+        DV_B("EDITOR", "SelMove", prpEditor.SelMove, true),
+        DV_B("EDITOR", "ShowRecNo", prpEditor.LeftbarVisible, true),
+        DV_B("EDITOR", "ShowRuler", prpEditor.RulerVisible, true),
+        DV_I("EDITOR", "RulerSize", prpEditor.RulerGaugeRange, 10),
+        DV_I("EDITOR", "EOFColor", prpEditor.EofMark.Color, 0x1FFFFFFF),
+        DV_I("EDITOR", "CRColor", prpEditor.RetMark.Color, 0x808000),
+        DV_I("EDITOR", "ULColor", prpEditor.Underline.Color, 0x1FFFFFFF),
+        DV_I("EDITOR", "TABColor", prpEditor.TabMark.Color, 0xC0C0C0),
+        DV_I("EDITOR", "SemiSpaceColor", prpEditor.SemiSpaceMark.Color, 0x1FFFFFFF),
+        DV_I("EDITOR", "SpaceColor", prpEditor.SpaceMark.Color, 0xC0C0C0),
+        DV_I("EDITOR", "CommentColor", prpEditor.CommentColor, 0x8000),
+        DV_I("EDITOR", "CommentBkColor", prpEditor.CommentBkColor, 0x1FFFFFFF),
+        DV_I("EDITOR", "ConstColor", prpEditor.ConstColor, 0x1FFFFFFF),
+        DV_I("EDITOR", "ConstBkColor", prpEditor.ConstBkColor, 0x1FFFFFFF),
+        DV_I("EDITOR", "ReserveColor", prpEditor.ReserveColor, 0xFF0000),
+        DV_I("EDITOR", "ReserveBkColor", prpEditor.ReserveBkColor, 0x1FFFFFFF),
+        DV_I("EDITOR", "SearchColor", prpEditor.SearchColor, 0x1FFFFFFF),
+        DV_I("EDITOR", "SearchBkColor", prpEditor.SearchBkColor, 0xC0C0C0),
+    };
+    return v;
+}
+
+// The keys whose every value the table lists (the groups that no window
+// uses write only what was stored; RESERVE and SHORTCUT have tests of their
+// own).
+bool fullyListed(const QString &key)
+{
+    return !QStringList{"EXPORT_DP", "IMPORT_DP", "STATSPACK", "TRACE", "DBTEST"}.contains(key);
+}
+
+// A stored value different from the documented default, for `v`.
+QVariant storedOther(const DocValue &v)
+{
+    switch (v.type) {
+    case 'I': return v.def.toInt() + 7;
+    case 'B': return v.def.toBool() ? 0 : 1;
+    case 'S':
+    case 'R': return QStringLiteral("値 ") + v.key + QLatin1Char('.') + v.name;
+    case 'X': return QStringLiteral("raw ") + v.key + QLatin1Char('.') + v.name;
+    case 'L': return QStringLiteral("one=") + v.name + QStringLiteral("\r\ntwo");
+    case 'D': return QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58));
+    }
+    return QVariant();
+}
+
 } // namespace
 
 class TestSettings : public QObject
@@ -269,9 +623,7 @@ private slots:
     void defaultsFromEmptyStore()
     {
         LoadAllOptions();
-        for (const TOptionGroup &g : OptionGroups())
-            for (const TOptionField &f : g.Fields)
-                QVERIFY2(f.Get() == f.Default(), qPrintable(g.Key + '\\' + f.Name));
+        // (each value against its documented default: documentedDefaults)
         // the defaults that hang on the folders and on each other
         QCOMPARE(qxOption.TempDir, SharedDataDir + "temp/");
         QCOMPARE(qxOption.FileDir, DocumentDir);
@@ -354,6 +706,120 @@ private slots:
         for (const auto &[f, v] : set) {
             const QVariant expected = (f->Flags & ofSecret) ? f->Default() : v;
             QVERIFY2(f->Get() == expected, qPrintable(f->Name));
+        }
+    }
+
+
+    // --- the documented settings ------------------------------------------
+    // A first start on an empty store gives every documented default.
+    void documentedDefaults()
+    {
+        LoadAllOptions();
+        for (const DocValue &v : documentedValues()) {
+            QVariant got = v.get();
+            if (v.type == 'I' && got.typeId() != QMetaType::Int)
+                got = got.toInt();
+            QVERIFY2(got == v.def, qPrintable(QStringLiteral("%1\\%2: %3, documented %4")
+                                                  .arg(v.key, v.name, got.toString(), v.def.toString())));
+        }
+    }
+
+    // The exit writes each documented value under its name with its type,
+    // and nothing else, except the values that are only read.
+    void documentedStorage()
+    {
+        LoadAllOptions();
+        SaveAllOptions();
+        TqxRegistry r;
+        std::map<QString, QStringList> written;
+        for (const DocValue &v : documentedValues()) {
+            const QString id = v.key + QLatin1Char('\\') + v.name;
+            QVERIFY2(r.OpenKey(mainKey(v.key), false), qPrintable(id));
+            if (v.type == 'R') {
+                QVERIFY2(!r.ValueExists(v.name), qPrintable(id));
+                continue;
+            }
+            if (v.type == 'X') { // kept as stored: written when it has a value
+                QCOMPARE(r.ValueExists(v.name), v.def.isValid());
+                if (v.def.isValid())
+                    written[v.key] << v.name;
+                continue;
+            }
+            written[v.key] << v.name;
+            QVERIFY2(r.ValueExists(v.name), qPrintable(id));
+            const DataType t = r.GetDataType(v.name);
+            switch (v.type) {
+            case 'I':
+                QVERIFY2(t == DataType::Integer, qPrintable(id));
+                QVERIFY2(quint32(r.ReadInteger(v.name)) == quint32(v.def.toLongLong()), qPrintable(id));
+                break;
+            case 'B':
+                QVERIFY2(t == DataType::Integer, qPrintable(id));
+                QVERIFY2(r.ReadInteger(v.name) == (v.def.toBool() ? 1 : 0), qPrintable(id));
+                break;
+            case 'S':
+                QVERIFY2(t == DataType::String, qPrintable(id));
+                QVERIFY2(r.ReadString(v.name) == v.def.toString(), qPrintable(id));
+                break;
+            case 'L':
+                QVERIFY2(t == DataType::String, qPrintable(id));
+                QVERIFY2(r.ReadString(v.name).isEmpty(), qPrintable(id));
+                break;
+            case 'D':
+                QVERIFY2(t == DataType::DateTime, qPrintable(id));
+                QVERIFY2(r.ReadDateTime(v.name) == v.def.toDateTime(), qPrintable(id));
+                break;
+            }
+        }
+        for (const auto &[key, names] : written) {
+            QVERIFY(r.OpenKey(mainKey(key), false));
+            QStringList stored = r.GetValueNames();
+            QStringList expected = names;
+            if (!fullyListed(key))
+                continue;
+            stored.sort(Qt::CaseInsensitive);
+            expected.sort(Qt::CaseInsensitive);
+            QVERIFY2(stored == expected, qPrintable(key + QStringLiteral(": ") + stored.join(',')));
+        }
+    }
+
+    // Each documented value name reaches its own field.
+    void documentedNames()
+    {
+        // old passwords that cannot move to a keyring are reported once
+        qxui::ScopedResponder ok([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        const std::vector<DocValue> values = documentedValues();
+        for (const DocValue &v : values) {
+            const QVariant other = storedOther(v);
+            const QString key = mainKey(v.key);
+            if (v.type == 'D')
+                store(key, v.name, DataType::DateTime, other);
+            else if (v.type == 'I' || v.type == 'B')
+                store(key, v.name, DataType::Integer, other);
+            else if (v.name == QLatin1String("Pass") || v.name == QLatin1String("PlanPass")
+                     || (v.key == QLatin1String("DBTEST") && v.name == QLatin1String("Password")))
+                store(key, v.name, DataType::String, ScramblePassword(other.toString().toLatin1()));
+            else
+                store(key, v.name, DataType::String, other);
+        }
+        restart();
+        LoadAllOptions();
+        for (const DocValue &v : documentedValues()) {
+            QVariant expected = storedOther(v);
+            if (v.type == 'B')
+                expected = expected.toInt() != 0;
+            else if (v.type == 'L')
+                expected = expected.toString().split(QStringLiteral("\r\n"));
+            else if (v.type == 'R' && v.name == QLatin1String("CLOB_TO_CHAR"))
+                continue; // stored as a Boolean integer: storedOddities
+            QVariant got = v.get();
+            if (v.type == 'I')
+                got = got.toInt();
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("%1\\%2: %3").arg(v.key, v.name, got.toString())));
         }
     }
 

@@ -3,35 +3,25 @@
 #include "qxsub_format.h"
 #include "qxsub_optrec.h"
 #include "qxsub_reserve.h"
+#include "sqlcorpus.h"
 
 namespace {
 
-// "CommaPos=1 AndPos=1" -> options
 TqxFormatOptions options(const QString &spec)
 {
-    TqxFormatOptions o;
-    for (const QString &kv : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString k = kv.section(QLatin1Char('='), 0, 0);
-        const int v = kv.section(QLatin1Char('='), 1).toInt();
-        if (k == QLatin1String("Indent")) o.Indent = v;
-        else if (k == QLatin1String("ItemReturn")) o.ItemReturn = v;
-        else if (k == QLatin1String("ReservePos")) o.ReservePos = v;
-        else if (k == QLatin1String("CommaPos")) o.CommaPos = v;
-        else if (k == QLatin1String("AndPos")) o.AndPos = v;
-        else if (k == QLatin1String("ReserveTrans")) o.ReserveTrans = v;
-        else if (k == QLatin1String("ItemTrans")) o.ItemTrans = v;
-        else qFatal("unknown option %s", qPrintable(k));
-    }
-    return o;
+    return sqlcorpus::parseOptions(spec);
 }
 
-QSet<QString> keywords()
+const QSet<QString> &keywords()
 {
-    QStringList words;
-    AddDefaultReserveWords(words);
-    QSet<QString> k;
-    for (const QString &w : words)
-        k.insert(w);
+    static const QSet<QString> k = [] {
+        QStringList words;
+        AddDefaultReserveWords(words);
+        QSet<QString> set;
+        for (const QString &w : words)
+            set.insert(w);
+        return set;
+    }();
     return k;
 }
 
@@ -107,6 +97,19 @@ private slots:
                                         << "SELECT a⏎  FROM t;⏎UPDATE t⏎   SET a = 1 ;";
         QTest::newRow("delete") << "delete from t where a = 1" << ""
                                 << "DELETE ⏎  FROM t⏎ WHERE a = 1";
+        // What a statement does never changes: the INTO of RETURNING ... INTO
+        // stays, prefixed strings keep their prefix and backslash escapes,
+        // operators stay whole, "- -1" does not become a comment, and a
+        // dollar-quoted body is copied as it stands.
+        QTest::newRow("returning into")
+            << "BEGIN\nINSERT INTO log (msg) VALUES (p) RETURNING id INTO v_id;\nEND;" << ""
+            << "BEGIN⏎    INSERT INTO log⏎           (msg)⏎    VALUES (p) RETURNING id INTO v_id;⏎END;";
+        QTest::newRow("prefixed strings and operators")
+            << "select a from t where x = e'a\\' and b' and y = B'01' and z @> '{}' and w - -1 > 0" << ""
+            << "SELECT a⏎  FROM t⏎ WHERE x = e'a\\' and b'⏎   AND y = B'01'⏎   AND z @> '{}'⏎   AND w - - 1 > 0";
+        QTest::newRow("dollar-quoted body")
+            << "create function f() returns text language sql as $f$select  'a',\n  1 where x$f$;\nselect 1" << ""
+            << "CREATE FUNCTION f() RETURNS TEXT LANGUAGE sql AS $f$select  'a',\n  1 where x$f$;⏎SELECT 1";
     }
     void format()
     {
@@ -116,6 +119,66 @@ private slots:
         QCOMPARE(FormatSQL(input, options(opts), keywords()), crlf(expected));
     }
 
+    // Formatting changes white space and the case of words, never a token:
+    // the corpus read by an independent tokenizer before and after.
+    void corpusKeepsTokens_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("opts");
+        for (const sqlcorpus::Entry &e : sqlcorpus::corpus())
+            for (const QString &o : sqlcorpus::optionSets())
+                QTest::addRow("%s [%s]", e.name, qPrintable(o)) << e.sql << o;
+    }
+    void corpusKeepsTokens()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, opts);
+        const QString formatted = FormatSQL(sql, options(opts), keywords());
+        const auto before = sqlcorpus::tokens(sql);
+        const auto after = sqlcorpus::tokens(formatted);
+        if (!sqlcorpus::sameMeaning(before, after)) {
+            int i = 0;
+            while (i < before.size() && i < after.size() && before.at(i) == after.at(i))
+                ++i;
+            QFAIL(qPrintable(QStringLiteral("first difference at token %1\nwas: %2\nnow: %3\nformatted:\n%4")
+                                 .arg(i)
+                                 .arg(sqlcorpus::describe(before.mid(i, 6)),
+                                      sqlcorpus::describe(after.mid(i, 6)), formatted)));
+        }
+    }
+
+    // Random text from pieces of SQL (keywords, names, quoted texts of every
+    // kind, operators, comments, line ends glued together or apart): the
+    // formatter keeps every token of it. QX_FORMAT_SEED picks other texts.
+    void randomTextKeepsTokens()
+    {
+        const QStringList frag = {"select", "from", "where", "and", "or", "group", "by", "order", "having",
+            "insert", "into", "values", "update", "set", "delete", "union", "for", "join", "left", "outer", "on",
+            "between", "begin", "end", "if", "then", "else", "loop", "declare", "exception", "when", "is", "create",
+            "cursor", "while", "returning", "a", "b1", "t.x", "Zoë", "E", "U&", "x", " 42 ", " 1.5e3 ", " $1 ", "within", "partition", "$$ q -- $$",
+            "$t$x$t$", "'s''q'", "E'\\'x'", "\"Q\"\"i\"", "'", "\"", "(", ")", ",", ";", "*", "-", "--c\n", "/*c*/",
+            "/* a /* b */ c */", "/", "<", ">", "=", "!", "@", "~", "#", "%", "^", "&", "|", "?", "+", ":", "::", ".",
+            "[", "]", " ", " ", " ", "\n", "\r\n", "\t", "  ", "within group (order by ", "partition by", ":=", "=>", "->>",
+            "@>", "<@", "~*", "!=", "<>", ">=", "||", "-|-", " not ", " null ", " in ", " like ", " case ", " as ", "elsif",
+            "'a'\n'b'", "E'a'\n  'b\\''", "u&\"x\"", "B'1'", "$$", "$a$", "-- x\n", " - -1 ", "*/", "/*", "end if;", "end loop;"};
+        const QByteArray seedText = qgetenv("QX_FORMAT_SEED");
+        QRandomGenerator rng(seedText.isEmpty() ? 20240229u : seedText.toUInt());
+        const QStringList opts = sqlcorpus::optionSets();
+        for (int n = 0; n < 5000; ++n) {
+            QString in;
+            const int len = 1 + rng.bounded(40);
+            for (int i = 0; i < len; ++i)
+                in += frag.at(rng.bounded(frag.size()));
+            const QString o = opts.at(rng.bounded(opts.size()));
+            const QString out = FormatSQL(in, options(o), keywords());
+            const auto a = sqlcorpus::tokens(in), b = sqlcorpus::tokens(out);
+            if (!sqlcorpus::sameMeaning(a, b))
+                QFAIL(qPrintable(QStringLiteral("[%1]\ntext:      %2\nformatted: %3\nwas: %4\nnow: %5")
+                                     .arg(o, QString(in).replace(QLatin1Char('\n'), QStringLiteral("⏎")),
+                                          QString(out).replace(QStringLiteral("\r\n"), QStringLiteral("⏎")),
+                                          sqlcorpus::describe(a), sqlcorpus::describe(b))));
+        }
+    }
     // The one-argument form reads the FORMAT settings at every call.
     void formatReadsTheSettings()
     {

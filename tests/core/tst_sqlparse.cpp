@@ -101,9 +101,42 @@ private slots:
             << "INSERT INTO t SELECT a FROM u x" << false << "2|(a,)|(t,)(u,x)|||||";
         QTest::newRow("insert select strict")
             << "INSERT INTO t SELECT a FROM u x" << true << "2||(u,x)|||||";
+        // Tolerant mode (completion while typing) reads a subquery on its
+        // own, so the statement around it goes on.
         QTest::newRow("subquery tolerant")
             << "SELECT x FROM t WHERE y IN ( SELECT z FROM u )" << false
-            << "raised:|(x,)(z,)|(t,)||y;IN;(|||";
+            << "1|(x,)(z,)|(t,)(u,)||y;IN;( SELECT z FROM u )|||";
+        QTest::newRow("subquery in FROM is no table")
+            << "SELECT s.a FROM (SELECT a FROM t) s, u WHERE s.a = u.a" << false
+            << "1|(s.a,)(a,)|(t,)(u,)||s.a;=;u.a|||";
+        QTest::newRow("CTE")
+            << "WITH x AS (SELECT a FROM t), y (b) AS MATERIALIZED (SELECT b FROM v)\n"
+               "SELECT x.a, z.b FROM x JOIN u z ON z.k = x.a" << false
+            << "1|(a,)(b,)(x.a,)(z.b,)|(t,)(v,)(x,)(u,z)||z.k;=;x.a|||";
+        QTest::newRow("CTE body being typed")
+            << "WITH RECURSIVE x AS (SELECT a. FROM t w" << false << "1|(a.,)|(t,w)|||||";
+        QTest::newRow("window ORDER BY in the select list")
+            << "SELECT a, row_number() OVER (PARTITION BY c ORDER BY b) rn FROM t WHERE c = 1 ORDER BY a"
+            << false
+            << "1|(a,)(row_number() OVER (PARTITION BY c ORDER BY b),rn)|(t,)|(a,)|c;=;1|||";
+        QTest::newRow("closed groups, IN list and a function in FROM")
+            << "SELECT extract(year FROM d) y FROM t, generate_series(1, 3) g WHERE k IN (1, 2)"
+            << false << "1|(extract(year FROM d),y)|(t,)||k;IN;(1, 2)|||";
+        QTest::newRow("create view with column names, tolerant")
+            << "CREATE VIEW v (a, b) AS SELECT a, b FROM t" << false
+            << "5|(a,)(b,)|(t,)|||||v";
+        QTest::newRow("create view with column names, strict")
+            << "CREATE VIEW v(a, b) AS SELECT a FROM t" << true << "5|(a,)|(t,)|||||v";
+        // A doubled quote stays inside the string; so does an escaped one in
+        // an E'' string, whose prefix belongs to it.
+        QTest::newRow("doubled quote")
+            << "SELECT a FROM t WHERE n = 'O''Brien' AND m = \"x\"\"y\"" << true
+            << "1|(a,)|(t,)||n;=;'O''Brien';AND;m;=;\"x\"\"y\"|||";
+        QTest::newRow("doubled quote tolerant")
+            << "SELECT a FROM t WHERE n = 'O''Brien'" << false << "1|(a,)|(t,)||n;=;'O''Brien'|||";
+        QTest::newRow("prefixed strings")
+            << "SELECT a FROM t WHERE n = E'it\\'s' OR b = B'01'" << false
+            << "1|(a,)|(t,)||n;=;E'it\\'s';OR;b;=;B'01'|||";
         QTest::newRow("no statement") << "VACUUM t" << true << "0|||||||";
         QTest::newRow("keyword inside a word") << "xselectx a FROM t" << true
                                                << "1|(x,a)|(t,)|||||";

@@ -90,11 +90,11 @@ void TestMainLayout::nothingSessionBoundWithoutSession()
     for (QToolButton *b : w.findChildren<QToolButton *>(QRegularExpression("^btnNew")))
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
     QCOMPARE(w.findChildren<QToolButton *>(QRegularExpression("^btnNew")).size(), 9);
-    for (QAction *a : {w.actDBLogon, w.actToolCommandSetup})
+    for (QAction *a : {w.actDBLogon, w.actToolCommandSetup, w.actToolScriptOption})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-    // The option dialogs are not built yet: their entries stay disabled.
-    for (QAction *a : {w.actToolOption, w.actToolEditorOption, w.actToolScriptOption})
-        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    // The option dialogs work without a session.
+    for (QAction *a : {w.actToolOption, w.actToolEditorOption})
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
 
     // The View menu's session entries follow too.
     emit w.mnuView->aboutToShow();

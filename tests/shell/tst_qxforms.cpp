@@ -314,11 +314,12 @@ void TestQxForms::editorsTakeTheMainWindowsSettings()
     form->memo->setText(QStringLiteral("select 1"));
     form->memo->setFocus();
     QCOMPARE(QApplication::focusWidget(), form->memo);
-    QAction *all = main.popEditor->findChild<QAction *>(QStringLiteral("mnuEditorSelectAll"));
+    QAction *all = main.findChild<QAction *>(QStringLiteral("actEditSelectAll"));
     QVERIFY(all);
+    QVERIFY(main.popEditor->actions().contains(all));
     all->trigger();
     QCOMPARE(form->memo->selectedText(), QStringLiteral("select 1"));
-    QAction *del = main.popEditor->findChild<QAction *>(QStringLiteral("mnuEditorDelete"));
+    QAction *del = main.findChild<QAction *>(QStringLiteral("actEditDelete"));
     QVERIFY(del);
     del->trigger();
     QCOMPARE(form->memo->text(), QString());

@@ -4,6 +4,7 @@
 #include "qxtest.h"
 
 #include "flogon.h"
+#include "edit/qxmainentry.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "qxcomctrls.h"
@@ -214,6 +215,9 @@ void TestSessionWindow::autoCommitSwitchReachesEverySession()
     QX_REQUIRE_SERVER();
     const QString db1 = qxtest::createDatabase(QStringLiteral("sessac"));
     const QString db2 = qxtest::createDatabase(QStringLiteral("sessac"));
+    // The admin entries need their windows as well.
+    for (const char *entry : {"actAdminUser", "actAdminSession"})
+        RegisterMainEntry(QLatin1String(entry), [](const TMainEntryArgs &) {});
     TfrmMain main;
     qxOption.UpdateToCommit = true;
     QVERIFY(!main.actDBCommit->isEnabled());
@@ -256,6 +260,8 @@ void TestSessionWindow::autoCommitSwitchReachesEverySession()
     main.actDBLogoffExecute();
     QCOMPARE(main.cmbDBName->count(), 0);
     QVERIFY(!main.actDBCommit->isEnabled() && !main.actAdminUser->isEnabled());
+    for (const char *entry : {"actAdminUser", "actAdminSession"})
+        RegisterMainEntry(QLatin1String(entry), nullptr);
 }
 
 void TestSessionWindow::commandLineLogonOpensNoDialog()

@@ -1,0 +1,82 @@
+#include "schema.h"
+
+#include "pgquery.h"
+#include "qxsub_text.h"
+
+namespace ddl {
+
+QVector<Privilege> schemaPrivileges()
+{
+    return {
+        {QLatin1Char('C'), QStringLiteral("CREATE"), QStringLiteral("CREATE")},
+        {QLatin1Char('U'), QStringLiteral("USAGE"), QStringLiteral("USAGE")},
+    };
+}
+
+SchemaDef loadSchemaDef(pg::Connection &conn, const QString &name)
+{
+    SchemaDef def;
+    def.name = name;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+        "SELECT pg_get_userbyid(ns.nspowner), ns.nspacl IS NULL, "
+        "CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+        "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+        "FROM pg_namespace ns LEFT JOIN LATERAL "
+        "aclexplode(coalesce(ns.nspacl, acldefault('n', ns.nspowner))) a ON true "
+        "WHERE ns.nspname = :SCHEMA"));
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(name);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        def.found = true;
+        def.owner = q.fields(0).asString();
+        def.acl.found = true;
+        def.acl.owner = def.owner;
+        def.acl.isDefault = q.fields(1).asBoolean();
+        if (q.fields(4).isNull())
+            continue;
+        def.acl.entries.push_back({q.fields(2).asString(), q.fields(3).asString(), q.fields(4).asString(),
+                                   q.fields(5).asBoolean()});
+    }
+    return def;
+}
+
+QString schemaObjectText(const QString &name)
+{
+    return QStringLiteral("SCHEMA ") + QuoteCatalogIdent(name);
+}
+
+QStringList schemaCreateSQL(const QString &name, const QString &owner, const GrantTable &grants)
+{
+    QStringList s;
+    s << QStringLiteral("CREATE SCHEMA ") + QuoteCatalogIdent(name);
+    if (!owner.trimmed().isEmpty())
+        s << QStringLiteral("AUTHORIZATION ") + QuoteCatalogIdent(owner.trimmed());
+    s << QStringLiteral(";");
+    // every held cell counts as new
+    GrantTable fresh = grants;
+    fresh.entries.clear();
+    for (GrantRow &row : fresh.rows)
+        for (QString &cell : row.loaded)
+            cell.clear();
+    s << grantStatements(fresh, schemaObjectText(name));
+    return s;
+}
+
+QStringList schemaAlterSQL(const QString &name, const QString &oldOwner, const QString &newOwner,
+                           const GrantTable &grants)
+{
+    QStringList s;
+    if (newOwner.trimmed() != oldOwner.trimmed())
+        s << QStringLiteral("ALTER SCHEMA ") + QuoteCatalogIdent(name)
+          << QStringLiteral("OWNER TO ") + QuoteCatalogIdent(newOwner.trimmed()) << QStringLiteral(";");
+    s << grantStatements(grants, schemaObjectText(name));
+    return s;
+}
+
+QStringList schemaDropSQL(const QString &name)
+{
+    return {QStringLiteral("DROP SCHEMA ") + QuoteCatalogIdent(name), QStringLiteral(";")};
+}
+
+} // namespace ddl

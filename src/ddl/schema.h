@@ -1,0 +1,39 @@
+#pragma once
+// A schema as its definition window edits it: the owner and the access list
+// (grantor kept with every item), and the CREATE SCHEMA, ALTER SCHEMA and
+// GRANT / REVOKE statements built from a grant table of its two privileges.
+
+#include "acl.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+// CREATE and USAGE, in this order.
+QVector<Privilege> schemaPrivileges();
+
+struct SchemaDef {
+    bool found = false;
+    QString name;
+    QString owner;
+    ObjectAcl acl;   // a NULL list reads as the server's default (the owner holds both)
+};
+
+SchemaDef loadSchemaDef(pg::Connection &conn, const QString &name);
+
+// "SCHEMA " + the quoted name, as GRANT and REVOKE address it.
+QString schemaObjectText(const QString &name);
+
+// CREATE SCHEMA ... AUTHORIZATION ..., then a GRANT for every privilege a
+// row of `grants` holds (WITH GRANT OPTION where it holds that too).
+QStringList schemaCreateSQL(const QString &name, const QString &owner, const GrantTable &grants);
+// ALTER SCHEMA ... OWNER TO when the owner changed, then the GRANT / REVOKE
+// statements of the changed cells.
+QStringList schemaAlterSQL(const QString &name, const QString &oldOwner, const QString &newOwner,
+                           const GrantTable &grants);
+QStringList schemaDropSQL(const QString &name);
+
+} // namespace ddl

@@ -1,0 +1,247 @@
+#include "sequence.h"
+
+#include "ddlscript.h"
+#include "pgquery.h"
+#include "qxsub_text.h"
+
+namespace ddl {
+
+namespace {
+
+struct TypeRange {
+    const char *min;
+    const char *max;
+};
+
+TypeRange rangeOf(const QString &dataType)
+{
+    if (dataType == QLatin1String("integer"))
+        return {"-2147483648", "2147483647"};
+    if (dataType == QLatin1String("smallint"))
+        return {"-32768", "32767"};
+    return {"-9223372036854775808", "9223372036854775807"};
+}
+
+bool descending(const QString &increment)
+{
+    bool ok = false;
+    const qint64 inc = increment.trimmed().toLongLong(&ok);
+    return ok && inc < 0;
+}
+
+QString qualified(const SequenceDef &def)
+{
+    return QuoteCatalogIdent(def.schema) + QLatin1Char('.') + QuoteCatalogIdent(def.name);
+}
+
+QString ownedByClause(const SequenceDef &def)
+{
+    if (!def.owned())
+        return QStringLiteral("OWNED BY NONE");
+    return QStringLiteral("OWNED BY ") + QuoteCatalogIdent(def.schema) + QLatin1Char('.')
+           + QuoteCatalogIdent(def.ownedTable) + QLatin1Char('.') + QuoteCatalogIdent(def.ownedColumn);
+}
+
+} // namespace
+
+bool isDefaultMin(const QString &dataType, const QString &increment, const QString &minValue)
+{
+    const QString v = minValue.trimmed();
+    if (!descending(increment))
+        return v == QLatin1String("1");
+    const TypeRange r = rangeOf(dataType);
+    bool ok = false;
+    const qint64 typeMin = QString::fromLatin1(r.min).toLongLong(&ok);
+    // servers before 10 wrote the bigint minimum one above the type's
+    return v == QLatin1String(r.min) || v == QString::number(typeMin + 1);
+}
+
+bool isDefaultMax(const QString &dataType, const QString &increment, const QString &maxValue)
+{
+    const QString v = maxValue.trimmed();
+    if (descending(increment))
+        return v == QLatin1String("-1");
+    return v == QLatin1String(rangeOf(dataType).max);
+}
+
+SequenceDef loadSequenceDef(pg::Connection &conn, const QString &schema, const QString &name)
+{
+    SequenceDef def;
+    def.schema = schema;
+    def.name = name;
+    pg::Query q(&conn);
+    if (conn.serverVersion() >= 100000) {
+        // the sequence relation no longer holds its settings
+        q.setSQL(QStringLiteral(
+            "SELECT s.data_type::text, s.start_value::text, s.min_value::text, s.max_value::text, "
+            "s.increment_by::text, s.cycle, s.cache_size::text, "
+            "coalesce(s.last_value, s.start_value)::text, s.last_value IS NOT NULL, c.oid "
+            "FROM pg_sequences s "
+            "JOIN pg_namespace n ON n.nspname = s.schemaname "
+            "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = s.sequencename "
+            "WHERE s.schemaname = :SCHEMA AND s.sequencename = :NAME"));
+        q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+        q.paramByName(QStringLiteral("NAME")).setAsString(name);
+        q.open();
+        if (q.eof())
+            return def;
+        def.dataType = q.fields(0).asString();
+        def.start = q.fields(1).asString();
+        def.minValue = q.fields(2).asString();
+        def.maxValue = q.fields(3).asString();
+        def.increment = q.fields(4).asString();
+        def.cycle = q.fields(5).asBoolean();
+        def.cache = q.fields(6).asString();
+        def.lastValue = q.fields(7).asString();
+        def.isCalled = q.fields(8).asBoolean();
+    } else {
+        pg::Query o(&conn);
+        o.setSQL(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                "WHERE c.relkind = 'S' AND n.nspname = :SCHEMA AND c.relname = :NAME"));
+        o.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+        o.paramByName(QStringLiteral("NAME")).setAsString(name);
+        o.open();
+        if (o.eof())
+            return def;
+        q.setParamCreation(false);
+        q.setSQL(QStringLiteral("SELECT start_value::text, min_value::text, max_value::text, increment_by::text, "
+                                "is_cycled, cache_value::text, last_value::text, is_called FROM ")
+                 + QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name));
+        q.open();
+        if (q.eof())
+            return def;
+        def.start = q.fields(0).asString();
+        def.minValue = q.fields(1).asString();
+        def.maxValue = q.fields(2).asString();
+        def.increment = q.fields(3).asString();
+        def.cycle = q.fields(4).asBoolean();
+        def.cache = q.fields(5).asString();
+        def.isCalled = q.fields(7).asBoolean();
+        def.lastValue = def.isCalled ? q.fields(6).asString() : def.start;
+    }
+    def.found = true;
+    def.noMin = isDefaultMin(def.dataType, def.increment, def.minValue);
+    def.noMax = isDefaultMax(def.dataType, def.increment, def.maxValue);
+
+    // the column that owns the sequence (OWNED BY), not an identity column's
+    pg::Query o(&conn);
+    o.setSQL(QStringLiteral(
+        "SELECT t.relname, a.attname FROM pg_class s "
+        "JOIN pg_namespace n ON n.oid = s.relnamespace "
+        "JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = s.oid "
+        " AND d.refclassid = 'pg_class'::regclass AND d.refobjsubid > 0 AND d.deptype = 'a' "
+        "JOIN pg_class t ON t.oid = d.refobjid "
+        "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = d.refobjsubid "
+        "WHERE s.relkind = 'S' AND n.nspname = :SCHEMA AND s.relname = :NAME"));
+    o.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    o.paramByName(QStringLiteral("NAME")).setAsString(name);
+    o.open();
+    if (!o.eof()) {
+        def.ownedTable = o.fields(0).asString();
+        def.ownedColumn = o.fields(1).asString();
+    }
+    return def;
+}
+
+QStringList sequenceCreateSQL(const SequenceDef &def, const QString &prefix)
+{
+    QStringList s;
+    s << QStringLiteral("CREATE SEQUENCE ") + prefix + QuoteCatalogIdent(def.name);
+    if (!def.dataType.isEmpty() && def.dataType != QLatin1String("bigint"))
+        s << QStringLiteral("AS ") + def.dataType;
+    if (!def.increment.trimmed().isEmpty())
+        s << QStringLiteral("INCREMENT ") + def.increment.trimmed();
+    if (!def.start.trimmed().isEmpty())
+        s << QStringLiteral("START ") + def.start.trimmed();
+    if (def.noMax)
+        s << QStringLiteral("NO MAXVALUE");
+    else if (!def.maxValue.trimmed().isEmpty())
+        s << QStringLiteral("MAXVALUE ") + def.maxValue.trimmed();
+    if (def.noMin)
+        s << QStringLiteral("NO MINVALUE");
+    else if (!def.minValue.trimmed().isEmpty())
+        s << QStringLiteral("MINVALUE ") + def.minValue.trimmed();
+    s << (def.cycle ? QStringLiteral("CYCLE ") : QStringLiteral("NO CYCLE "));
+    if (!def.cache.trimmed().isEmpty())
+        s << QStringLiteral("CACHE ") + def.cache.trimmed();
+    s << ownedByClause(def);
+    s << QStringLiteral(";");
+    if (def.isCalled) {
+        bool ok = false;
+        const qint64 v = def.lastValue.trimmed().toLongLong(&ok);
+        if (ok)
+            s << QStringLiteral("SELECT pg_catalog.setval(%1, %2, true)")
+                     .arg(QuoteLiteral(prefix + QuoteCatalogIdent(def.name)), QString::number(v))
+              << QStringLiteral(";");
+    }
+    return s;
+}
+
+QStringList sequenceAlterSQL(const SequenceDef &b, const SequenceDef &a)
+{
+    QStringList clauses;
+    if (a.increment != b.increment && !a.increment.trimmed().isEmpty())
+        clauses << QStringLiteral("INCREMENT ") + a.increment.trimmed();
+    if (a.noMax) {
+        if (!b.noMax)
+            clauses << QStringLiteral("NO MAXVALUE");
+    } else if (a.maxValue != b.maxValue && !a.maxValue.trimmed().isEmpty()) {
+        clauses << QStringLiteral("MAXVALUE ") + a.maxValue.trimmed();
+    }
+    if (a.noMin) {
+        if (!b.noMin)
+            clauses << QStringLiteral("NO MINVALUE");
+    } else if (a.minValue != b.minValue && !a.minValue.trimmed().isEmpty()) {
+        clauses << QStringLiteral("MINVALUE ") + a.minValue.trimmed();
+    }
+    // The server keeps the start inside the limits: a range that leaves it
+    // outside moves it to the nearest limit, or the ALTER is refused.
+    {
+        bool okS = false, okMin = false, okMax = false;
+        const qint64 start = a.start.trimmed().toLongLong(&okS);
+        const qint64 lo = a.minValue.trimmed().toLongLong(&okMin);
+        const qint64 hi = a.maxValue.trimmed().toLongLong(&okMax);
+        if (okS && !a.noMin && okMin && start < lo && a.minValue != b.minValue)
+            clauses << QStringLiteral("START ") + QString::number(lo);
+        else if (okS && !a.noMax && okMax && start > hi && a.maxValue != b.maxValue)
+            clauses << QStringLiteral("START ") + QString::number(hi);
+        // the same for the value it stands at
+        bool okL = false;
+        const qint64 last = b.lastValue.trimmed().toLongLong(&okL);
+        if (okL && !a.noMin && okMin && last < lo && a.minValue != b.minValue)
+            clauses << QStringLiteral("RESTART ") + QString::number(lo);
+        else if (okL && !a.noMax && okMax && last > hi && a.maxValue != b.maxValue)
+            clauses << QStringLiteral("RESTART ") + QString::number(hi);
+    }
+    if (a.cycle != b.cycle)
+        clauses << (a.cycle ? QStringLiteral("CYCLE ") : QStringLiteral("NO CYCLE "));
+    if (a.cache != b.cache)
+        clauses << (a.cache.trimmed().isEmpty() ? QStringLiteral("CACHE 1") : QStringLiteral("CACHE ") + a.cache.trimmed());
+    if (!a.owned()) {
+        if (b.owned())
+            clauses << QStringLiteral("OWNED BY NONE");
+    } else if (!b.owned() || a.ownedTable != b.ownedTable || a.ownedColumn != b.ownedColumn) {
+        clauses << ownedByClause(a);
+    }
+    if (clauses.isEmpty())
+        return {};
+    QStringList s;
+    s << QStringLiteral("ALTER SEQUENCE ") + qualified(a) << clauses << QStringLiteral(";");
+    return s;
+}
+
+QStringList sequenceDropSQL(const SequenceDef &def)
+{
+    return {QStringLiteral("DROP SEQUENCE ") + qualified(def), QStringLiteral(";")};
+}
+
+void setSequenceValue(pg::Connection &conn, const QString &schema, const QString &name, const QString &value)
+{
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT pg_catalog.setval(CAST(:SEQ AS regclass), CAST(:VAL AS bigint))"));
+    q.paramByName(QStringLiteral("SEQ")).setAsString(QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name));
+    q.paramByName(QStringLiteral("VAL")).setAsString(value.trimmed());
+    q.open();
+}
+
+} // namespace ddl

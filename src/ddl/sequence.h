@@ -1,0 +1,60 @@
+#pragma once
+// A sequence as its definition window edits it: the values read from
+// pg_sequences (64-bit throughout), the column that owns it, and the CREATE,
+// ALTER and DROP statements built from two such values.
+//
+// The values are kept as the texts the window shows, because an empty entry
+// means "not given" (the server's default) and must not turn into 0.
+
+#include <QString>
+#include <QStringList>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+struct SequenceDef {
+    bool found = false;
+    QString schema;
+    QString name;
+    QString dataType = QStringLiteral("bigint");   // bigint, integer or smallint
+    QString start = QStringLiteral("1");
+    QString lastValue = QStringLiteral("1");       // the last value handed out, else the start
+    bool isCalled = false;                          // nextval has handed out lastValue
+    QString increment = QStringLiteral("1");
+    QString minValue = QStringLiteral("1");
+    QString maxValue = QStringLiteral("9223372036854775807");
+    bool noMin = true;                              // the default minimum for the direction
+    bool noMax = true;                              // the default maximum for the direction
+    bool cycle = false;
+    QString cache = QStringLiteral("1");
+    QString ownedTable;                             // both empty: owned by no column
+    QString ownedColumn;
+
+    bool owned() const { return !ownedTable.isEmpty() && !ownedColumn.isEmpty(); }
+};
+
+// Whether min / max are what NO MINVALUE / NO MAXVALUE give for the data
+// type and the direction of the increment.
+bool isDefaultMin(const QString &dataType, const QString &increment, const QString &minValue);
+bool isDefaultMax(const QString &dataType, const QString &increment, const QString &maxValue);
+
+// Reads a sequence by schema and name; found is false when there is none.
+SequenceDef loadSequenceDef(pg::Connection &conn, const QString &schema, const QString &name);
+
+// CREATE SEQUENCE, one clause per line, then ";". `prefix` is the schema
+// prefix of the name ("" or the quoted schema and "."). START is the start
+// value; a sequence that has handed out values gets a setval statement after
+// it, so that a copy goes on where the original stands.
+QStringList sequenceCreateSQL(const SequenceDef &def, const QString &prefix);
+// ALTER SEQUENCE with a clause for each value that differs, then ";"; empty
+// when nothing differs. The last value is not among them: it is set with
+// setval by the caller (see setSequenceValue).
+QStringList sequenceAlterSQL(const SequenceDef &before, const SequenceDef &after);
+QStringList sequenceDropSQL(const SequenceDef &def);
+
+// Sets the last value (the next nextval gives value + increment), the
+// sequence named by a bound parameter.
+void setSequenceValue(pg::Connection &conn, const QString &schema, const QString &name, const QString &value);
+
+} // namespace ddl

@@ -1,0 +1,165 @@
+#include "view.h"
+
+#include "pgquery.h"
+#include "qxsub_text.h"
+
+namespace ddl {
+
+namespace {
+
+const QStringList &timeTypes()
+{
+    static const QStringList t = {
+        QStringLiteral("time with time zone"),         QStringLiteral("time with time zone[]"),
+        QStringLiteral("time without time zone"),      QStringLiteral("time without time zone[]"),
+        QStringLiteral("timestamp with time zone"),    QStringLiteral("timestamp with time zone[]"),
+        QStringLiteral("timestamp without time zone"), QStringLiteral("timestamp without time zone[]"),
+    };
+    return t;
+}
+
+QString kindWord(const ViewDef &def)
+{
+    return def.materialized ? QStringLiteral("MATERIALIZED VIEW") : QStringLiteral("VIEW");
+}
+
+} // namespace
+
+ViewDef loadViewDef(pg::Connection &conn, const QString &schema, const QString &name)
+{
+    ViewDef def;
+    def.schema = schema;
+    def.name = name;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+        "SELECT c.relkind, pg_get_viewdef(c.oid), d.description, "
+        "CASE WHEN c.relkind = 'm' THEN c.relispopulated ELSE true END "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "LEFT JOIN pg_description d ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass AND d.objsubid = 0 "
+        "WHERE c.relkind IN ('v', 'm') AND n.nspname = :SCHEMA AND c.relname = :NAME"));
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    if (q.eof())
+        return def;
+    def.found = true;
+    def.materialized = q.fields(0).asString() == QLatin1String("m");
+    def.definition = q.fields(1).asString();
+    def.comment = q.fields(2).asString();
+    def.populated = q.fields(3).asBoolean();
+
+    pg::Query c(&conn);
+    c.setSQL(QStringLiteral(
+        "SELECT a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod), "
+        "a.atttypmod, d.description "
+        "FROM pg_class cl JOIN pg_namespace n ON n.oid = cl.relnamespace "
+        "JOIN pg_attribute a ON a.attrelid = cl.oid "
+        "LEFT JOIN pg_description d ON d.objoid = cl.oid AND d.classoid = 'pg_class'::regclass "
+        " AND d.objsubid = a.attnum "
+        "WHERE cl.relkind IN ('v', 'm') AND a.attnum > 0 AND NOT a.attisdropped "
+        "AND n.nspname = :SCHEMA AND cl.relname = :NAME ORDER BY a.attnum"));
+    c.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    c.paramByName(QStringLiteral("NAME")).setAsString(name);
+    c.open();
+    for (c.first(); !c.eof(); c.next()) {
+        ViewColumn col;
+        col.name = c.fields(0).asString();
+        const QString type = c.fields(1).asString();
+        const int typmod = c.fields(3).asInteger();
+        if (timeTypes().contains(type)) {
+            col.type = c.fields(2).asString();
+        } else if (PgIntervalTypes.contains(type)) {
+            col.type = GetIntervalTypeText(type, typmod);
+            col.length = GetTypeModText(type, typmod);
+        } else {
+            col.type = type;
+            col.length = GetTypeModText(type, typmod);
+        }
+        col.comment = c.fields(4).asString();
+        def.columns << col;
+    }
+    return def;
+}
+
+QStringList viewColumnListLines(const QStringList &columns)
+{
+    QStringList out;
+    QString line = QStringLiteral("    (");
+    for (int i = 0; i < columns.size(); ++i) {
+        line += QuoteCatalogIdent(columns.at(i)) + QLatin1Char(',');
+        if (line.length() > 70 && i < columns.size() - 1) {
+            out << line;
+            line = QStringLiteral("    ");
+        }
+    }
+    line.chop(1);
+    out << line + QLatin1Char(')');
+    return out;
+}
+
+QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o)
+{
+    QStringList s;
+    const QString target = o.prefix + QuoteCatalogIdent(def.name);
+    const QString head = def.materialized ? QStringLiteral("CREATE MATERIALIZED VIEW ")
+                                          : QStringLiteral("CREATE OR REPLACE VIEW ");
+    QStringList names;
+    for (const ViewColumn &c : def.columns)
+        names << c.name;
+    if (o.columnList && !names.isEmpty()) {
+        s << head + target;
+        s << viewColumnListLines(names);
+        s << QStringLiteral("AS");
+    } else {
+        s << head + target + QStringLiteral(" AS");
+    }
+    QString body = def.definition;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (def.materialized) {
+        // the server's text ends the query with ";": the data clause goes before it
+        while (!body.isEmpty() && body.back().isSpace())
+            body.chop(1);
+        if (body.endsWith(QLatin1Char(';')))
+            body.chop(1);
+        body += def.populated ? QStringLiteral("\n  WITH DATA") : QStringLiteral("\n  WITH NO DATA");
+    }
+    s << body.split(QLatin1Char('\n'));
+    s << QStringLiteral(";");
+    if (!def.comment.isEmpty())
+        s << QStringLiteral("COMMENT ON ") + kindWord(def) + QLatin1Char(' ') + target + QStringLiteral(" IS ")
+                 + QuoteLiteral(def.comment)
+          << QStringLiteral(";");
+    for (const ViewColumn &c : def.columns)
+        if (!c.name.isEmpty() && !c.comment.isEmpty())
+            s << QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.') + QuoteCatalogIdent(c.name)
+                     + QStringLiteral(" IS ") + QuoteLiteral(c.comment)
+              << QStringLiteral(";");
+    return s;
+}
+
+QStringList viewCommentSQL(const ViewDef &before, const ViewDef &after, const QString &prefix)
+{
+    QStringList s;
+    const QString target = prefix + QuoteCatalogIdent(after.name);
+    if (after.comment != before.comment)
+        s << QStringLiteral("COMMENT ON ") + kindWord(after) + QLatin1Char(' ') + target + QStringLiteral(" IS ")
+                 + QuoteLiteral(after.comment)
+          << QStringLiteral(";");
+    for (int i = 0; i < after.columns.size(); ++i) {
+        const ViewColumn &c = after.columns.at(i);
+        const QString old = i < before.columns.size() ? before.columns.at(i).comment : QString();
+        if (!c.name.isEmpty() && c.comment != old)
+            s << QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.') + QuoteCatalogIdent(c.name)
+                     + QStringLiteral(" IS ") + QuoteLiteral(c.comment)
+              << QStringLiteral(";");
+    }
+    return s;
+}
+
+QString viewDropSQL(const ViewDef &def)
+{
+    return QStringLiteral("DROP ") + kindWord(def) + QLatin1Char(' ') + QuoteCatalogIdent(def.schema)
+           + QLatin1Char('.') + QuoteCatalogIdent(def.name);
+}
+
+} // namespace ddl

@@ -1,0 +1,56 @@
+#pragma once
+// A view (or a materialized view) as its definition window shows it: the
+// query text the server keeps, the comment, and the columns with their types
+// and comments; the CREATE script with its column list wrapped at 70
+// characters, and the COMMENT statements for changed comments.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+struct ViewColumn {
+    QString name;
+    QString type;      // the type text of the column grid
+    QString length;    // the length text (empty for time types)
+    QString comment;
+};
+
+struct ViewDef {
+    bool found = false;
+    bool materialized = false;
+    bool populated = true;      // a materialized view holds data
+    QString schema;
+    QString name;
+    QString definition;         // the query as the server gives it back
+    QString comment;
+    QVector<ViewColumn> columns;
+};
+
+// Reads a view or materialized view; found is false when there is neither.
+ViewDef loadViewDef(pg::Connection &conn, const QString &schema, const QString &name);
+
+// "    (" + the quoted column names separated by ",", a line ending after the
+// name that takes it past 70 characters (continuation lines start with four
+// blanks), the last line closed by ")".
+QStringList viewColumnListLines(const QStringList &columns);
+
+struct ViewScriptOptions {
+    QString prefix;             // schema prefix of the name: "" or the quoted schema and "."
+    bool columnList = true;
+};
+
+// CREATE OR REPLACE VIEW (CREATE MATERIALIZED VIEW ... WITH [NO] DATA for a
+// materialized view) with the query, then COMMENT ON VIEW and COMMENT ON
+// COLUMN for every comment that is set.
+QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &options);
+// COMMENT statements for the comments that differ between `before` and
+// `after` (an emptied comment gives the literal '').
+QStringList viewCommentSQL(const ViewDef &before, const ViewDef &after, const QString &prefix);
+// DROP VIEW / DROP MATERIALIZED VIEW with the quoted schema and name.
+QString viewDropSQL(const ViewDef &def);
+
+} // namespace ddl

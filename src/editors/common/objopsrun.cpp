@@ -1,0 +1,29 @@
+#include "objopsrun.h"
+
+#include "common/fddlexec.h"
+#include "common/fddlpreview.h"
+#include "fprint.h"
+#include "objectops/objectops.h"
+
+void InstallObjectOpsRunner()
+{
+    objops::SetRunScriptProc([](TfrmObject *Owner, QStringList &Lines, const QString &Schema,
+                                const QString &ObjectName) {
+        if (!TfrmDDLPreview::ShowWindow(Lines, Schema, ObjectName))
+            return false;
+        try {
+            TfrmDDLExec::ShowWindow(Owner, Lines);
+        } catch (...) {
+            // An abandoned run: the script window has shown its end.
+        }
+        TfrmDDLExec::WaitProc();
+        return true;
+    });
+    objops::SetPrintHooks({[](const QString &Title, const std::function<void()> &Proc) {
+                               TfrmPrint::ShowWindow(Title, Proc);
+                           },
+                           [] { TfrmPrint::BeginPrint(); }, [] { TfrmPrint::EndPrint(); },
+                           [](const QString &Title, const QStringList &Source, bool Reset) {
+                               TfrmPrint::PrintSource(Title, Source, Reset);
+                           }});
+}

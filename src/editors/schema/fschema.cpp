@@ -1,0 +1,347 @@
+#include "fschema.h"
+
+#include "common/qxwinpos.h"
+#include "fobject.h"
+#include "fobject_session.h"
+#include "qxchklst.h"
+#include "qxexcept.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_text.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCreate = QStringLiteral(" [CREATE]");
+const QString kUsage = QStringLiteral(" [USAGE] ");
+
+// A line's grantee: its text without the 9-character suffix.
+QString granteeOf(const TqxCheckListBox *list, int line)
+{
+    return list->item(line)->text().chopped(9);
+}
+
+// The cells of one grantee's two lines: "" / "*" / "G".
+QString cellOf(const TqxCheckListBox *list, int line)
+{
+    if (!list->CheckedL(line))
+        return QString();
+    return list->CheckedR(line) ? QStringLiteral("G") : QStringLiteral("*");
+}
+} // namespace
+
+TfrmSchema::TfrmSchema(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("SCHEMA - "), 6, Visible)
+{
+    SetObjType(4);
+    build();
+}
+
+TfrmSchema::TfrmSchema(QWidget *AOwner, const QString &ObjectName, TOpenMode OpenMode) : TfrmSchema(AOwner, true)
+{
+    setObjectName(QStringLiteral("frmSchema"));
+    FormCreated();
+    SetFormImage(this, 4);
+    if (TfrmObject *s = OwnerForm())
+        cmbOwner->setCurrentText(s->dbsMain.param(QStringLiteral("User_Name")));
+    FFilling = true;
+    qxui::guarded([this] { fillGrantees(); });
+    FFilling = false;
+    Open(QString(), ObjectName, OpenMode == omSource ? omSource : omDefine);
+}
+
+void TfrmSchema::GetScript(QWidget *AOwner, const QString &ObjectName, QIODevice *Stream)
+{
+    TfrmSchema w(AOwner, false);
+    w.txtName->setText(ObjectName);
+    w.WriteScript(Stream);
+}
+
+void TfrmSchema::build()
+{
+    // the schema is the object: no schema box
+    cmbSchema->hide();
+    if (auto *l = pnlName->findChild<QLabel *>())
+        l->setText(QStringLiteral("　名前"));
+
+    auto *v = new QVBoxLayout(tabDefine);
+    auto *ol = new QHBoxLayout;
+    ol->addWidget(new QLabel(QStringLiteral("オーナー"), tabDefine));
+    cmbOwner = new TqxComboBox(tabDefine);
+    cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
+    cmbOwner->setEditable(true);
+    cmbOwner->setMaxVisibleItems(20);
+    ol->addWidget(cmbOwner, 1);
+    v->addLayout(ol);
+
+    grpPublic = new QGroupBox(QStringLiteral("public権限"), tabDefine);
+    grpPublic->setObjectName(QStringLiteral("grpPublic"));
+    auto *pl = new QHBoxLayout(grpPublic);
+    chkCreate = new TqxCheckBox(QStringLiteral("CREATE"), grpPublic);
+    chkCreate->setObjectName(QStringLiteral("chkCreate"));
+    chkUsage = new TqxCheckBox(QStringLiteral("USAGE"), grpPublic);
+    chkUsage->setObjectName(QStringLiteral("chkUsage"));
+    pl->addWidget(chkCreate);
+    pl->addWidget(chkUsage);
+    pl->addStretch(1);
+    v->addWidget(grpPublic);
+
+    auto *lists = new QHBoxLayout;
+    auto makeList = [&](const char *name, const QString &caption) {
+        auto *box = new QVBoxLayout;
+        box->addWidget(new QLabel(caption, tabDefine));
+        auto *l = new TqxCheckListBox(tabDefine);
+        l->setObjectName(QString::fromLatin1(name));
+        box->addWidget(l, 1);
+        lists->addLayout(box, 1);
+        l->OnClickCheckL = [this](QObject *) { markModified(); };
+        l->OnClickCheckR = [this](QObject *) { markModified(); };
+        return l;
+    };
+    chkRole = makeList("chkRole", QStringLiteral("ロール / Grant Option"));
+    chkUser = makeList("chkUser", QStringLiteral("ユーザー / Grant Option"));
+    v->addLayout(lists, 1);
+
+    connect(txtName, &QLineEdit::textChanged, this, [this] { markModified(); });
+    connect(cmbOwner, &QComboBox::currentTextChanged, this, [this] { markModified(); });
+    connect(chkCreate, &QCheckBox::clicked, this, [this] { markModified(); });
+    connect(chkUsage, &QCheckBox::clicked, this, [this] { markModified(); });
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    connect(chkRole, &QListWidget::itemDoubleClicked, this, [this] { qxui::guarded([this] { chkRoleDblClick(); }); });
+    connect(chkUser, &QListWidget::itemDoubleClicked, this, [this] { qxui::guarded([this] { chkUserDblClick(); }); });
+    // the red text of a line whose grant option is ticked
+    auto paintRed = [](TqxCheckListBox *l) {
+        for (int i = 0; i < l->count(); ++i)
+            l->item(i)->setForeground(l->CheckedR(i) ? QBrush(Qt::red) : QBrush());
+    };
+    connect(chkRole, &QListWidget::itemChanged, this, [this, paintRed] { paintRed(chkRole); });
+    connect(chkUser, &QListWidget::itemChanged, this, [this, paintRed] { paintRed(chkUser); });
+}
+
+void TfrmSchema::markModified()
+{
+    if (FFilling)
+        return;
+    SetModified(true);
+    actCompile->setEnabled(true);
+}
+
+void TfrmSchema::fillGrantees()
+{
+    // read when the window opens and again on every reload, so a role made
+    // meanwhile gets its lines
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    for (auto [list, login] : {std::pair{chkRole, false}, std::pair{chkUser, true}}) {
+        list->clear();
+        pg::Query *q = session->OpenSQL(
+            QStringLiteral("SELECT rolname FROM pg_roles WHERE rolcanlogin = CAST(:LOGIN AS boolean) ORDER BY 1"),
+            {login ? QStringLiteral("true") : QStringLiteral("false")});
+        QStringList names;
+        for (q->first(); !q->eof(); q->next())
+            names << q->fields(0).asString();
+        q->close();
+        for (const QString &n : names) {
+            list->addItem(n + kCreate);
+            list->addItem(n + kUsage);
+        }
+    }
+}
+
+void TfrmSchema::FillOwnerList()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    const QString keep = cmbOwner->currentText();
+    FFilling = true;
+    cmbOwner->clear();
+    pg::Query *q = session->OpenSQL(QStringLiteral("SELECT rolname FROM pg_roles ORDER BY 1"));
+    for (q->first(); !q->eof(); q->next())
+        cmbOwner->addItem(q->fields(0).asString().trimmed());
+    q->close();
+    cmbOwner->setCurrentText(keep);
+    FFilling = false;
+}
+
+void TfrmSchema::LoadWindowSize()
+{
+    LoadWindowPos(this, QStringLiteral("SCHEMA"));
+}
+
+void TfrmSchema::SaveWindowSize()
+{
+    SaveWindowPos(this, QStringLiteral("SCHEMA"));
+}
+
+void TfrmSchema::Reload(QObject *Sender)
+{
+    TqxDefineForm::Reload(Sender);
+}
+
+bool TfrmSchema::LoadDefine()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return false;
+    FFilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FFilling};
+    FillOwnerList();
+    FFilling = true;
+    fillGrantees();
+    FLoaded = ddl::loadSchemaDef(session->dbsMain, ObjectName());
+    if (!FLoaded.found)
+        return false;
+    cmbOwner->setCurrentText(FLoaded.owner);
+    chkCreate->setChecked(false);
+    chkUsage->setChecked(false);
+    const ddl::GrantTable t = [&] {
+        ddl::GrantTable g = ControlsGrants();
+        for (ddl::GrantRow &r : g.rows)
+            r.current = r.loaded = QStringList{QString(), QString()};
+        ddl::applyAcl(g, FLoaded.acl);
+        return g;
+    }();
+    const int roleLines = chkRole->count();
+    for (int i = 1; i < t.rows.size(); ++i) {
+        const int line = (i - 1) * 2;
+        TqxCheckListBox *list = line < roleLines ? chkRole : chkUser;
+        const int at = line < roleLines ? line : line - roleLines;
+        for (int p = 0; p < 2; ++p) {
+            const QString cell = t.rows.at(i).current.value(p);
+            list->setCheckedL(at + p, !cell.isEmpty());
+            list->setCheckedR(at + p, cell == QLatin1String("G"));
+        }
+    }
+    chkCreate->setChecked(!t.rows.at(0).current.value(0).isEmpty());
+    chkUsage->setChecked(!t.rows.at(0).current.value(1).isEmpty());
+    return true;
+}
+
+ddl::GrantTable TfrmSchema::ControlsGrants() const
+{
+    ddl::GrantTable t;
+    t.objType = 4;
+    t.privileges = ddl::schemaPrivileges();
+    t.owner = FLoaded.owner;
+    t.entries = FLoaded.acl.entries;
+    ddl::GrantRow pub;
+    pub.name = QStringLiteral("public");
+    pub.current = {chkCreate->isChecked() ? QStringLiteral("*") : QString(),
+                   chkUsage->isChecked() ? QStringLiteral("*") : QString()};
+    pub.loaded = {chkCreate->IsChanged() != chkCreate->isChecked() ? QStringLiteral("*") : QString(),
+                  chkUsage->IsChanged() != chkUsage->isChecked() ? QStringLiteral("*") : QString()};
+    t.rows << pub;
+    for (const TqxCheckListBox *list : {chkRole, chkUser}) {
+        for (int i = 0; i + 1 < list->count(); i += 2) {
+            ddl::GrantRow r;
+            r.name = granteeOf(list, i);
+            r.imageIndex = list == chkRole ? 68 : 2;
+            r.current = {cellOf(list, i), cellOf(list, i + 1)};
+            r.loaded = r.current;
+            t.rows << r;
+        }
+    }
+    // the loaded cells from the access list as read
+    ddl::GrantTable loaded = t;
+    for (ddl::GrantRow &r : loaded.rows)
+        r.current = r.loaded = QStringList{QString(), QString()};
+    ddl::applyAcl(loaded, FLoaded.acl);
+    for (int i = 0; i < t.rows.size(); ++i)
+        t.rows[i].loaded = loaded.rows.at(i).loaded;
+    return t;
+}
+
+void TfrmSchema::SaveControls()
+{
+    cmbOwner->Save();
+    chkCreate->Save();
+    chkUsage->Save();
+    chkRole->Save();
+    chkUser->Save();
+    actDelete->setEnabled(!IsNew());
+}
+
+void TfrmSchema::CheckEntries()
+{
+    if (txtName->IsNull()) {
+        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        txtName->setFocus();
+        qxui::Abort();
+    }
+    if (pagObject->currentWidget() == tabDefine && cmbOwner->IsNull()) {
+        ShowMsg(QStringLiteral("オーナーを入力して下さい。"), MB_ICONWARNING);
+        cmbOwner->setFocus();
+        qxui::Abort();
+    }
+}
+
+bool TfrmSchema::IsRecreate()
+{
+    return IsNew() || SourceMode == smText || pagObject->currentWidget() == tabSource;
+}
+
+void TfrmSchema::GetSourceCreate(QStringList &S)
+{
+    S << ddl::schemaCreateSQL(ObjectName(), cmbOwner->currentText(), ControlsGrants());
+}
+
+void TfrmSchema::GetSourceAlter(QStringList &S)
+{
+    S << ddl::schemaAlterSQL(ObjectName(), FLoaded.owner, cmbOwner->currentText(), ControlsGrants());
+}
+
+void TfrmSchema::GetSourceDrop(QStringList &S)
+{
+    // A schema is not dropped to be changed: its objects would go with it
+    // (or, without CASCADE, the drop fails). The source page's text runs
+    // as typed.
+    Q_UNUSED(S);
+}
+
+void TfrmSchema::actDeleteExecute()
+{
+    if (IsNew())
+        return;
+    bool cascade = false;
+    if (ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                     {{QStringLiteral("CASCADE オプション"), &cascade}})
+        != IDYES)
+        return;
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        session->ExecuteSQL(QStringLiteral("DROP SCHEMA ") + QuoteCatalogIdent(ObjectName())
+                            + (cascade ? QStringLiteral(" CASCADE") : QString()));
+    }
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    SetModified(false);
+    actClose->trigger();
+}
+
+void TfrmSchema::chkRoleDblClick()
+{
+    if (TfrmObject *s = OwnerForm(); s && chkRole->currentRow() >= 0)
+        s->OpenObject(68, QString(), granteeOf(chkRole, chkRole->currentRow()), qxOption.OpenMode, false, 0, -1,
+                      QString());
+}
+
+void TfrmSchema::chkUserDblClick()
+{
+    if (TfrmObject *s = OwnerForm(); s && chkUser->currentRow() >= 0)
+        s->OpenObject(2, QString(), granteeOf(chkUser, chkUser->currentRow()), qxOption.OpenMode, false, 0, -1,
+                      QString());
+}

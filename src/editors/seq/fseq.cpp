@@ -1,0 +1,481 @@
+#include "fseq.h"
+
+#include "common/fddlexec.h"
+#include "common/fddlpreview.h"
+#include "common/qxwinpos.h"
+#include "fobject.h"
+#include "frames/rcross.h"
+#include "frames/rgrant.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+QString seqText(const QString &schema, const QString &name)
+{
+    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+}
+} // namespace
+
+TfrmSeq::TfrmSeq(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("SEQUENCE - "), 3, Visible)
+{
+    SetObjType(58);
+    build();
+}
+
+TfrmSeq::TfrmSeq(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode)
+    : TfrmSeq(AOwner, true)
+{
+    setObjectName(QStringLiteral("frmSeq"));
+    FormCreated();
+    SetFormImage(this, 58);
+    Open(Schema, ObjectName, OpenMode);
+}
+
+void TfrmSeq::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream)
+{
+    TfrmSeq w(AOwner, false);
+    w.cmbSchema->setCurrentText(Schema);
+    w.txtName->setText(ObjectName);
+    w.WriteScript(Stream);
+}
+
+void TfrmSeq::build()
+{
+    actInc = new QAction(QStringLiteral("加算(&I)"), this);
+    actInc->setObjectName(QStringLiteral("actInc"));
+    actInc->setToolTip(QStringLiteral("SEQUENCEの現在値に増分値を加算します。"));
+    tolMain->insertAction(actReload, actInc);
+    AddGrantPage();
+    AddCrossPage();
+
+    auto *g = new QGridLayout(tabDefine);
+    int r = 0;
+    auto num = [this](const char *name, bool minus) {
+        auto *e = new TqxNumEdit(tabDefine);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setAllowMinus(minus);
+        connect(e, &QLineEdit::textChanged, this, [this] { markModified(); });
+        return e;
+    };
+    auto check = [this](const char *name, const QString &text) {
+        auto *c = new TqxCheckBox(tabDefine);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setText(text);
+        connect(c, &QCheckBox::clicked, this, [this] {
+            enableControls();
+            markModified();
+        });
+        return c;
+    };
+    g->addWidget(new QLabel(QStringLiteral("現 在 値"), tabDefine), r, 0);
+    pnlCurrent = new QLabel(tabDefine);
+    pnlCurrent->setObjectName(QStringLiteral("pnlCurrent"));
+    pnlCurrent->setFrameShape(QFrame::StyledPanel);
+    g->addWidget(pnlCurrent, r++, 1);
+    lblLastNo = new QLabel(QStringLiteral("最終番号"), tabDefine);
+    g->addWidget(lblLastNo, r, 0);
+    txtLastNo = num("txtLastNo", true);
+    g->addWidget(txtLastNo, r++, 1);
+    g->addWidget(new QLabel(QStringLiteral("範囲(最小)"), tabDefine), r, 0);
+    txtMin = num("txtMin", true);
+    g->addWidget(txtMin, r, 1);
+    chkNoMin = check("chkNoMin", QStringLiteral("NoMinValue"));
+    g->addWidget(chkNoMin, r++, 2);
+    g->addWidget(new QLabel(QStringLiteral("　　(最大)"), tabDefine), r, 0);
+    txtMax = num("txtMax", true);
+    g->addWidget(txtMax, r, 1);
+    chkNomax = check("chkNomax", QStringLiteral("NoMaxValue"));
+    g->addWidget(chkNomax, r++, 2);
+    g->addWidget(new QLabel(QStringLiteral("増　　分"), tabDefine), r, 0);
+    txtInc = num("txtInc", true);
+    g->addWidget(txtInc, r++, 1);
+    chkCycle = check("chkCycle", QStringLiteral("繰り返し"));
+    g->addWidget(chkCycle, r++, 1);
+    g->addWidget(new QLabel(QStringLiteral("キャッシュサイズ"), tabDefine), r, 0);
+    txtCache = num("txtCache", false);
+    g->addWidget(txtCache, r++, 1);
+    g->addWidget(new QLabel(QStringLiteral("関連付け"), tabDefine), r, 0);
+    cmbTable = new TqxComboBox(tabDefine);
+    cmbTable->setObjectName(QStringLiteral("cmbTable"));
+    cmbTable->setEditable(true);
+    g->addWidget(cmbTable, r, 1);
+    cmbColumn = new TqxComboBox(tabDefine);
+    cmbColumn->setObjectName(QStringLiteral("cmbColumn"));
+    cmbColumn->setEditable(true);
+    g->addWidget(cmbColumn, r, 2);
+    chkOwned = check("chkOwned", QStringLiteral("NONE"));
+    g->addWidget(chkOwned, r++, 3);
+    g->setRowStretch(r, 1);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(2, 1);
+
+    // initial values: those of a new sequence
+    FFilling = true;
+    txtLastNo->setText(QStringLiteral("1"));
+    txtMin->setText(QStringLiteral("1"));
+    chkNoMin->setChecked(true);
+    txtMax->setText(QStringLiteral("9223372036854775807"));
+    chkNomax->setChecked(true);
+    txtInc->setText(QStringLiteral("1"));
+    txtCache->setText(QStringLiteral("1"));
+    chkOwned->setChecked(true);
+    FFilling = false;
+    enableControls();
+
+    connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] {
+        if (FFilling)
+            return;
+        cmbTable->setCurrentText(QString());
+        cmbColumn->setCurrentText(QString());
+    });
+    connect(cmbTable, &QComboBox::currentTextChanged, this, [this] {
+        if (FFilling)
+            return;
+        cmbColumn->setCurrentText(QString());
+        qxui::guarded([this] { FillColumnList(); });
+        markModified();
+    });
+    connect(cmbColumn, &QComboBox::currentTextChanged, this, [this] { markModified(); });
+    connect(actInc, &QAction::triggered, this, [this] { qxui::guarded([this] { actIncExecute(); }); });
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+}
+
+void TfrmSeq::markModified()
+{
+    if (FFilling)
+        return;
+    SetModified(true);
+    actCompile->setEnabled(true);
+    actInc->setEnabled(false);
+}
+
+void TfrmSeq::enableControls()
+{
+    txtMin->setEnabled(!chkNoMin->isChecked());
+    txtMax->setEnabled(!chkNomax->isChecked());
+    cmbTable->setEnabled(!chkOwned->isChecked());
+    cmbColumn->setEnabled(!chkOwned->isChecked());
+}
+
+void TfrmSeq::ChangedIsNew()
+{
+    TqxDefineForm::ChangedIsNew();
+    const bool isNew = IsNew();
+    lblLastNo->setText(isNew ? QStringLiteral("初 期 値") : QStringLiteral("最終番号"));
+    pnlCurrent->setVisible(!isNew);
+    for (QWidget *page : {tabSource, tabGrant, tabCross})
+        pagObject->setTabVisible(pagObject->indexOf(page), !isNew);
+    actDelete->setEnabled(!isNew);
+    actInc->setEnabled(!isNew && !Modified());
+    if (isNew && SourceMode == smShow)
+        txtName->setFocus();
+}
+
+void TfrmSeq::LoadWindowSize()
+{
+    LoadWindowPos(this, QStringLiteral("SEQ"));
+}
+
+void TfrmSeq::SaveWindowSize()
+{
+    SaveWindowPos(this, QStringLiteral("SEQ"));
+}
+
+bool TfrmSeq::LoadDefine()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return false;
+    FLoaded = ddl::loadSequenceDef(session->dbsMain, Schema(), ObjectName());
+    if (!FLoaded.found)
+        return false;
+    FFilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FFilling};
+    txtLastNo->setText(FLoaded.lastValue);
+    txtMin->setText(FLoaded.minValue);
+    txtMax->setText(FLoaded.maxValue);
+    txtInc->setText(FLoaded.increment);
+    chkCycle->setChecked(FLoaded.cycle);
+    txtCache->setText(FLoaded.cache == QLatin1String("0") ? QString() : FLoaded.cache);
+    chkNomax->setChecked(FLoaded.noMax);
+    chkNoMin->setChecked(FLoaded.noMin);
+
+    pnlCurrent->setText(QStringLiteral("(不明)"));
+    if (SourceMode == smShow && g_blnNextVal) {
+        // currval is known only to the session that advanced the sequence
+        try {
+            pg::Query *q = session->OpenSQL(QStringLiteral("SELECT currval(CAST(:SEQ AS regclass))"),
+                                            {seqText(Schema(), ObjectName())});
+            if (!q->eof())
+                pnlCurrent->setText(q->fields(0).asString());
+            q->close();
+        } catch (const std::exception &) {
+        }
+    }
+    cmbTable->setCurrentText(FLoaded.ownedTable);
+    cmbColumn->setCurrentText(FLoaded.ownedColumn);
+    chkOwned->setChecked(!FLoaded.owned());
+    return true;
+}
+
+void TfrmSeq::SaveControls()
+{
+    enableControls();
+    txtLastNo->Save();
+    txtMin->Save();
+    txtMax->Save();
+    txtInc->Save();
+    chkCycle->Save();
+    txtCache->Save();
+    chkNomax->Save();
+    chkNoMin->Save();
+    cmbTable->Save();
+    cmbColumn->Save();
+    chkOwned->Save();
+    actInc->setEnabled(!IsNew());
+}
+
+ddl::SequenceDef TfrmSeq::ControlsDef() const
+{
+    ddl::SequenceDef d = FLoaded;
+    d.schema = Schema();
+    d.name = ObjectName();
+    if (IsNew()) {
+        d = ddl::SequenceDef();
+        d.schema = Schema();
+        d.name = ObjectName();
+        d.start = txtLastNo->text().trimmed();
+        d.lastValue = d.start;
+    } else {
+        d.lastValue = txtLastNo->text().trimmed();
+    }
+    d.increment = txtInc->text().trimmed();
+    d.minValue = txtMin->text().trimmed();
+    d.maxValue = txtMax->text().trimmed();
+    d.noMin = chkNoMin->isChecked();
+    d.noMax = chkNomax->isChecked();
+    d.cycle = chkCycle->isChecked();
+    d.cache = txtCache->text().trimmed();
+    if (chkOwned->isChecked()) {
+        d.ownedTable.clear();
+        d.ownedColumn.clear();
+    } else {
+        d.ownedTable = cmbTable->currentText().trimmed();
+        d.ownedColumn = cmbColumn->currentText().trimmed();
+    }
+    return d;
+}
+
+void TfrmSeq::CheckEntries()
+{
+    TqxDefineForm::CheckEntries();
+    if (!chkOwned->isChecked()) {
+        if (cmbTable->IsNull()) {
+            ShowMsg(QStringLiteral("テーブルを選択して下さい。"), MB_ICONWARNING);
+            cmbTable->setFocus();
+            qxui::Abort();
+        }
+        if (cmbColumn->IsNull()) {
+            ShowMsg(QStringLiteral("カラムを選択して下さい。"), MB_ICONWARNING);
+            cmbColumn->setFocus();
+            qxui::Abort();
+        }
+    }
+}
+
+bool TfrmSeq::IsRecreate()
+{
+    return IsNew() || SourceMode == smText;
+}
+
+bool TfrmSeq::lastValueChanged() const
+{
+    return !IsNew() && txtLastNo->IsChanged() && !txtLastNo->text().trimmed().isEmpty();
+}
+
+void TfrmSeq::GetSourceCreate(QStringList &S)
+{
+    // an existing sequence as it stands (START where it began, its position
+    // restored by setval); a new one from the controls
+    const ddl::SequenceDef d = IsNew() ? ControlsDef() : FLoaded;
+    S << ddl::sequenceCreateSQL(d, GetSchemaPrefix(Schema(), OwnerForm() ? OwnerForm()->SessionSchema() : QString()));
+}
+
+void TfrmSeq::GetSourceAlter(QStringList &S)
+{
+    ddl::SequenceDef before = FLoaded;
+    before.cache = txtCache->SaveValue();
+    before.minValue = txtMin->SaveValue();
+    before.maxValue = txtMax->SaveValue();
+    before.increment = txtInc->SaveValue();
+    S << ddl::sequenceAlterSQL(before, ControlsDef());
+}
+
+void TfrmSeq::GetSourceDrop(QStringList &S)
+{
+    // never dropped to be changed
+    Q_UNUSED(S);
+}
+
+void TfrmSeq::Compile(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    ExitActiveControl();
+    CheckEntries();
+    QWidget *page = pagObject->currentWidget();
+    const bool exists = !IsNew();
+    QStringList list;
+    bool setLast = false;
+    if (page == tabSource) {
+        // the source as typed: for an existing sequence it runs as it stands
+        // (an ALTER, a setval ...), nothing is dropped first
+        list << txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+    } else if (page == tabGrant) {
+        fraGrant->GetSource(list);
+    } else if (!exists) {
+        GetSourceCreate(list);
+    } else {
+        GetSourceAlter(list);
+        setLast = lastValueChanged();
+    }
+    if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty() && !setLast) {
+        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), MB_ICONWARNING);
+        SetIsNew(false);
+        ShowDefine();
+        return;
+    }
+    const QString value = txtLastNo->text().trimmed();
+    QStringList shown = list;
+    if (setLast) {
+        // shown as it will be sent: the name goes as a parameter
+        shown << QStringLiteral("SELECT pg_catalog.setval(%1::regclass, %2)")
+                     .arg(QuoteLiteral(seqText(Schema(), ObjectName())), value)
+              << QStringLiteral(";");
+    }
+    if (!TfrmDDLPreview::ShowWindow(shown, Schema(), ObjectName()))
+        return;
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        qxui::Abort();
+    if (exists)
+        session->SaveBeforeSource(Schema(), ObjectName(), 58, -1, QString());
+    pg::Connection &conn = session->dbsMain;
+    conn.startTransaction();
+    try {
+        if (!list.isEmpty())
+            TfrmDDLExec::ShowWindow(session, list);
+        if (setLast)
+            ddl::setSequenceValue(conn, Schema(), ObjectName(), value);
+        conn.commit();
+    } catch (const qxui::EAbort &) {
+        try {
+            conn.rollback();
+        } catch (...) {
+        }
+        throw;
+    } catch (...) {
+        try {
+            conn.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+    if (setLast)
+        g_blnNextVal = true;
+    session->SaveAfterSource(Schema(), ObjectName(), 58, -1, QString());
+    SetIsNew(false);
+    SetModified(false);
+    if (!list.isEmpty())
+        TfrmDDLExec::WaitProc();
+    ShowDefine();
+}
+
+void TfrmSeq::actIncExecute()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session || IsNew() || Modified())
+        return;
+    pg::Query *q = session->OpenSQL(QStringLiteral("SELECT nextval(CAST(:SEQ AS regclass))"),
+                                    {seqText(Schema(), ObjectName())});
+    g_blnNextVal = true;
+    q->close();
+    ShowDefine();
+}
+
+void TfrmSeq::actDeleteExecute()
+{
+    if (IsNew())
+        return;
+    if (ShowMsg(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        session->ExecuteSQL(QStringLiteral("DROP SEQUENCE ") + seqText(Schema(), ObjectName()));
+    }
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    SetModified(false);
+    actClose->trigger();
+}
+
+void TfrmSeq::FillTableList()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    const QString keep = cmbTable->currentText();
+    FFilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FFilling};
+    cmbTable->clear();
+    pg::Query *q = session->OpenSQL(
+        QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = :SCHEMA ORDER BY 1"), {Schema()});
+    for (q->first(); !q->eof(); q->next())
+        cmbTable->addItem(q->fields(0).asString().trimmed());
+    q->close();
+    cmbTable->setCurrentText(keep);
+}
+
+void TfrmSeq::FillColumnList()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    const QString keep = cmbColumn->currentText();
+    const bool wasFilling = FFilling;
+    FFilling = true;
+    cmbColumn->clear();
+    pg::Query *q = session->OpenSQL(
+        QStringLiteral("SELECT a.attname FROM pg_class c JOIN pg_namespace n ON c.relnamespace = n.oid "
+                       "JOIN pg_attribute a ON c.oid = a.attrelid "
+                       "WHERE c.relkind IN ('r', 'p') AND n.nspname = :SCHEMA AND c.relname = :TABLE "
+                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+        {Schema(), cmbTable->currentText().trimmed()});
+    for (q->first(); !q->eof(); q->next())
+        cmbColumn->addItem(q->fields(0).asString().trimmed());
+    q->close();
+    cmbColumn->setCurrentText(keep);
+    FFilling = wasFilling;
+}

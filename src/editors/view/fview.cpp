@@ -1,0 +1,299 @@
+#include "fview.h"
+
+#include "common/qxwinpos.h"
+#include "fobject.h"
+#include "fobject_session.h"
+#include "qxexcept.h"
+#include "qxgrid.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_optrec.h"
+#include "qxsub_text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+enum { colName = 0, colType = 1, colLength = 2, colComment = 3 };
+
+// Runs `f` when `w` loses the focus, with the text it had on entering.
+class ExitWatcher : public QObject
+{
+public:
+    ExitWatcher(QObject *parent, std::function<QString()> text, std::function<void(const QString &)> onExit)
+        : QObject(parent), FText(std::move(text)), FOnExit(std::move(onExit))
+    {
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            FEntered = FText();
+        else if (e->type() == QEvent::FocusOut && FText() != FEntered)
+            FOnExit(FEntered);
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<QString()> FText;
+    std::function<void(const QString &)> FOnExit;
+    QString FEntered;
+};
+} // namespace
+
+TfrmView::TfrmView(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("VIEW - "), 3, Visible)
+{
+    SetObjType(47);
+    build();
+}
+
+TfrmView::TfrmView(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+                   int DefTopRecord)
+    : TfrmView(AOwner, true)
+{
+    Q_UNUSED(DefTopRecord);
+    setObjectName(QStringLiteral("frmView"));
+    FormCreated();
+    SetFormImage(this, 47);
+    if (TfrmObject *s = OwnerForm())
+        actDataGenerate->setVisible(s->DBVer >= 90300);
+    Open(Schema, ObjectName, OpenMode == omData ? omDefine : OpenMode);
+}
+
+void TfrmView::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                         const QString &NewSchema, const QString &NewObjectName)
+{
+    TfrmView w(AOwner, false);
+    w.cmbSchema->setCurrentText(Schema);
+    w.txtName->setText(ObjectName);
+    if (!NewSchema.isEmpty() && !NewObjectName.isEmpty()) {
+        w.CopySchema = NewSchema;
+        w.CopyView = NewObjectName;
+    }
+    w.WriteScript(Stream);
+}
+
+void TfrmView::build()
+{
+    actDataGenerate = new QAction(QStringLiteral("生成(&W)"), this);
+    actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
+    actDataGenerate->setProperty("ImageIndex", 103);
+    tolMain->insertAction(actReload, actDataGenerate);
+    // the test-data generator is another tool's window: not there yet
+    actDataGenerate->setEnabled(false);
+
+    auto *v = new QVBoxLayout(tabDefine);
+    auto *cl = new QHBoxLayout;
+    cl->addWidget(new QLabel(QStringLiteral("コメント"), tabDefine));
+    txtComment = new TqxStrEdit(tabDefine);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    cl->addWidget(txtComment, 1);
+    v->addLayout(cl);
+    grdColumn = new TqxStringGrid(tabDefine);
+    grdColumn->setObjectName(QStringLiteral("grdColumn"));
+    grdColumn->setColCount(4);
+    grdColumn->setRowCount(2);
+    grdColumn->setFixedRows(1);
+    grdColumn->setFixedCols(0);
+    grdColumn->setHeader({QStringLiteral("項目名"), QStringLiteral("型"), QStringLiteral("長さ"), QStringLiteral("コメント")});
+    grdColumn->setColWidths(0, 180);
+    grdColumn->setColWidths(1, 100);
+    grdColumn->setColWidths(2, 100);
+    grdColumn->setColWidths(3, 300);
+    grdColumn->setGridMode(geAccess);
+    grdColumn->setEditStyles(colComment, geEllipsis);
+    grdColumn->setOptions(goEditing | goColSizing | goTabs);
+    grdColumn->OnSelectCell = [](TqxStringGrid *, int ACol, int, bool &CanSelect) { CanSelect = true; Q_UNUSED(ACol); };
+    grdColumn->OnShowEditor = [](TqxStringGrid *g, int ACol, int, TqxInplaceEditor *e) {
+        Q_UNUSED(g);
+        if (e)
+            e->setReadOnly(ACol != colComment);
+    };
+    grdColumn->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) {
+        if (!FFilling && grdColumn->IsChanged()) {
+            SetModified(true);
+            actCompile->setEnabled(true);
+        }
+    };
+    v->addWidget(grdColumn, 1);
+
+    // data and plan pages: disabled until their windows are there
+    tabData = new QWidget;
+    tabData->setObjectName(QStringLiteral("tabData"));
+    pagObject->insertTab(2, tabData, QStringLiteral("データ"));
+    pagObject->setTabEnabled(2, false);
+    tabExplan = new QWidget;
+    tabExplan->setObjectName(QStringLiteral("tabExplan"));
+    pagObject->insertTab(3, tabExplan, QStringLiteral("実行計画"));
+    pagObject->setTabEnabled(3, false);
+    AddGrantPage();
+    AddCrossPage();
+
+    connect(txtComment, &QLineEdit::textChanged, this, [this] {
+        if (!FFilling) {
+            SetModified(true);
+            actCompile->setEnabled(true);
+        }
+    });
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    txtName->installEventFilter(new ExitWatcher(
+        this, [this] { return txtName->text(); }, [this](const QString &b) { txtNameExit(false, b); }));
+    cmbSchema->installEventFilter(new ExitWatcher(
+        this, [this] { return cmbSchema->currentText(); }, [this](const QString &b) { txtNameExit(true, b); }));
+}
+
+void TfrmView::ChangedIsNew()
+{
+    TqxDefineForm::ChangedIsNew();
+    const bool isNew = IsNew();
+    for (QWidget *page : {tabDefine, tabGrant, tabCross})
+        pagObject->setTabVisible(pagObject->indexOf(page), !isNew);
+    for (QWidget *page : {tabData, tabExplan})
+        pagObject->setTabVisible(pagObject->indexOf(page), !isNew);
+    actDelete->setEnabled(!isNew);
+    if (isNew) {
+        pagObject->setCurrentWidget(tabSource);
+        if (SourceMode == smShow)
+            txtName->setFocus();
+    }
+}
+
+void TfrmView::LoadWindowSize()
+{
+    LoadWindowPos(this, QStringLiteral("VIEW"));
+}
+
+void TfrmView::SaveWindowSize()
+{
+    SaveWindowPos(this, QStringLiteral("VIEW"));
+}
+
+QString TfrmView::prefix() const
+{
+    const QString schema = CopySchema.isEmpty() ? Schema() : CopySchema;
+    return GetSchemaPrefix(schema, OwnerForm() ? OwnerForm()->SessionSchema() : QString());
+}
+
+bool TfrmView::LoadDefine()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return false;
+    FLoaded = ddl::loadViewDef(session->dbsMain, Schema(), ObjectName());
+    FFilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FFilling};
+    grdColumn->setRowCount(std::max<int>(2, FLoaded.columns.size() + 1));
+    for (int c = 0; c < 4; ++c)
+        grdColumn->setCells(c, 1, QString());
+    for (int i = 0; i < FLoaded.columns.size(); ++i) {
+        const ddl::ViewColumn &col = FLoaded.columns.at(i);
+        grdColumn->setRows(i + 1, {col.name, col.type, col.length, col.comment});
+    }
+    txtComment->setText(FLoaded.comment);
+    // the source page and scripts need the view; the definition page of a
+    // missing view shows it empty
+    return FLoaded.found || (pagObject->currentWidget() != tabSource && SourceMode == smShow);
+}
+
+void TfrmView::SaveControls()
+{
+    txtComment->Save();
+    grdColumn->Save();
+}
+
+ddl::ViewDef TfrmView::ControlsDef() const
+{
+    ddl::ViewDef d = FLoaded;
+    d.comment = txtComment->text();
+    d.columns.clear();
+    for (int r = 1; r < grdColumn->RowCount(); ++r) {
+        const QString name = grdColumn->Cells(colName, r);
+        if (name.isEmpty() && r > FLoaded.columns.size())
+            continue;
+        d.columns << ddl::ViewColumn{name, grdColumn->Cells(colType, r), grdColumn->Cells(colLength, r),
+                                     grdColumn->Cells(colComment, r)};
+    }
+    return d;
+}
+
+void TfrmView::GetSourceCreate(QStringList &S)
+{
+    const bool full = SourceMode == smText || pagObject->currentWidget() == tabSource;
+    if (!full) {
+        // the definition page changes comments only
+        S << ddl::viewCommentSQL(FLoaded, ControlsDef(), prefix());
+        return;
+    }
+    ddl::ViewDef d = ControlsDef();
+    if (!CopyView.isEmpty())
+        d.name = CopyView;
+    ddl::ViewScriptOptions o;
+    o.prefix = prefix();
+    o.columnList = SourceMode == smText ? ScriptOption.ViewCol : qxOption.ShowColumnSource;
+    S << ddl::viewCreateSQL(d, o);
+}
+
+void TfrmView::GetSourceAlter(QStringList &S)
+{
+    GetSourceCreate(S);
+}
+
+void TfrmView::actDeleteExecute()
+{
+    if (IsNew())
+        return;
+    if (ShowMsg(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        ddl::ViewDef d = FLoaded;
+        d.schema = Schema();
+        d.name = ObjectName();
+        session->ExecuteSQL(ddl::viewDropSQL(d));
+    }
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    SetModified(false);
+    actClose->trigger();
+}
+
+void TfrmView::txtNameExit(bool schemaBox, const QString &before)
+{
+    if (!IsNew())
+        return;
+    QStringList lines = txtSource->text().split(QLatin1Char('\n'));
+    if (TrimSpace(txtSource->text()).isEmpty()) {
+        if (ObjectName().isEmpty() || Schema().isEmpty())
+            return;
+        txtSource->setText(QStringLiteral("CREATE VIEW ") + QuoteIdent(Schema()) + QLatin1Char('.')
+                           + QuoteIdent(ObjectName()) + QStringLiteral(" AS\nSELECT\n"));
+        return;
+    }
+    if (before.trimmed().isEmpty())
+        return;
+    const QString from = schemaBox ? QuoteIdent(before.trimmed()) + QLatin1Char('.')
+                                   : QLatin1Char('.') + QuoteIdent(before.trimmed());
+    const QString to = schemaBox ? QuoteIdent(Schema()) + QLatin1Char('.') : QLatin1Char('.') + QuoteIdent(ObjectName());
+    for (QString &line : lines) {
+        const int at = line.indexOf(from, 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            line.replace(at, from.length(), to);
+            txtSource->setText(lines.join(QLatin1Char('\n')));
+            return;
+        }
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The definition window of a view (a materialized view opens here too): the
+// comment and the columns with their comments, the source (CREATE OR
+// REPLACE VIEW with the column list), the privileges and the references.
+// From the definition page only comments change; the query itself changes
+// on the source page.
+//
+// The data and plan pages wait for the windows that show a view's rows and a
+// query's plan; until those are there the pages stay disabled.
+
+#include "common/qxdefine.h"
+#include "view.h"
+
+class QAction;
+class TqxStringGrid;
+class TqxStrEdit;
+
+class TfrmView : public TqxDefineForm
+{
+    Q_OBJECT
+public:
+    TfrmView(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+             int DefTopRecord = 0);
+    // Writes the view's script; with NewSchema and NewObjectName both set,
+    // the script creates the view under that schema and name.
+    static void GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                          const QString &NewSchema = QString(), const QString &NewObjectName = QString());
+
+    void ChangedIsNew() override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+
+    // The definition as the controls hold it.
+    ddl::ViewDef ControlsDef() const;
+
+    TqxStrEdit *txtComment = nullptr;
+    TqxStringGrid *grdColumn = nullptr;
+    QWidget *tabData = nullptr;
+    QWidget *tabExplan = nullptr;
+    QAction *actDataGenerate = nullptr;
+
+    void actDeleteExecute();
+    // Leaving the name or schema box carries the new name into the source.
+    void txtNameExit(bool schemaBox, const QString &before);
+
+    QString CopySchema;
+    QString CopyView;
+
+protected:
+    bool LoadDefine() override;
+    void SaveControls() override;
+    void GetSourceCreate(QStringList &S) override;
+    void GetSourceAlter(QStringList &S) override;
+
+private:
+    TfrmView(QWidget *AOwner, bool Visible);
+    void build();
+    QString prefix() const;
+
+    ddl::ViewDef FLoaded;
+    bool FFilling = false;
+    QString FSchemaEntered;
+    QString FNameEntered;
+};

@@ -1,0 +1,884 @@
+#include "edit/qxmainedit.h"
+
+#include "edit/qxedittarget.h"
+#include "edit/qxfinddlg.h"
+#include "edit/qxmainentry.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxsub.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QToolBar>
+
+namespace {
+
+const char *const kBoxProperty = "qxBoxSelect";
+const QString kRecStart = QStringLiteral("マクロ記録開始");
+const QString kRecEnd = QStringLiteral("マクロ記録終了");
+
+// Equal texts, ASCII letters compared without regard to case.
+bool asciiEqualsNoCase(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        QChar x = a.at(i), y = b.at(i);
+        if (x.unicode() < 128)
+            x = QChar(QLatin1Char(char(tolower(x.unicode()))));
+        if (y.unicode() < 128)
+            y = QChar(QLatin1Char(char(tolower(y.unicode()))));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The lines a line command works on: those the selection touches, without
+// the last when the selection ends at its start; the caret's line without a
+// selection.
+void selectedLines(TqxMemo *e, int *first, int *last)
+{
+    int l0, i0, l1, i1;
+    e->getSelection(&l0, &i0, &l1, &i1);
+    if (l0 < 0) {
+        int line, index;
+        e->getCursorPosition(&line, &index);
+        *first = *last = line;
+        return;
+    }
+    if (l1 > l0 && i1 == 0)
+        --l1;
+    *first = l0;
+    *last = l1;
+}
+
+// Selects whole lines first..last (to the end of the last).
+void selectLines(TqxMemo *e, int first, int last)
+{
+    e->setSelection(first, 0, last, int(e->LineText(last).size()));
+}
+
+// Whether the editor's text holds anything but blanks and control
+// characters (stops at the first).
+bool hasNonBlank(TqxMemo *e)
+{
+    const long length = e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    for (long pos = 0; pos < length; ++pos) {
+        const auto c = static_cast<unsigned char>(e->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, pos));
+        if (c > ' ')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TMainEdit::TMainEdit(TfrmMain *main) : QObject(main), FMain(main)
+{
+    createActions();
+    createMenus();
+    createEntries();
+    connect(qApp, &QApplication::focusChanged, this, &TMainEdit::focusChanged);
+    // The clipboard is asked when its content changes, not at every
+    // keystroke (asking may mean a round trip to another program).
+    auto clipboardChanged = [this] {
+        const QMimeData *clip = QApplication::clipboard()->mimeData();
+        FClipboardText = clip && clip->hasText() && !clip->text().isEmpty();
+    };
+    clipboardChanged();
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this, clipboardChanged] {
+        clipboardChanged();
+        UpdateActions();
+    });
+    UpdateActions();
+}
+
+TMainEdit::~TMainEdit()
+{
+    delete FFind.data();
+    delete FReplace.data();
+}
+
+// ---------------------------------------------------------------------------
+// Actions and menus
+
+void TMainEdit::createActions()
+{
+    auto make = [this](QAction *&slot, const char *name, const QString &caption, const QKeySequence &keys,
+                       void (TMainEdit::*run)()) {
+        // An action the main window created already (tool bar, shortcut
+        // store) is taken over.
+        QAction *a = FMain->findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        if (!a) {
+            a = new QAction(caption, FMain);
+            a->setObjectName(QLatin1String(name));
+        }
+        a->setText(caption);
+        a->setShortcut(keys);
+        a->setEnabled(true);
+        slot = a;
+        if (run)
+            connect(a, &QAction::triggered, this, [this, run] {
+                qxui::guarded([this, run] { (this->*run)(); });
+                UpdateActions();
+            });
+    };
+    using K = QKeySequence;
+    make(actEditUndo, "actEditUndo", QStringLiteral("元に戻す(&U)"), K(Qt::CTRL | Qt::Key_Z), nullptr);
+    make(actEditRedo, "actEditRedo", QStringLiteral("やり直し(&R)"), K(Qt::CTRL | Qt::Key_Y), nullptr);
+    make(actEditCut, "actEditCut", QStringLiteral("切り取り(&T)"), K(Qt::CTRL | Qt::Key_X), nullptr);
+    make(actEditCopy, "actEditCopy", QStringLiteral("コピー(&C)"), K(Qt::CTRL | Qt::Key_C), nullptr);
+    make(actEditPaste, "actEditPaste", QStringLiteral("貼り付け(&P)"), K(Qt::CTRL | Qt::Key_V), nullptr);
+    make(actEditDelete, "actEditDelete", QStringLiteral("削除(&D)"), K(), nullptr);
+    make(actEditRename, "actEditRename", QStringLiteral("名前の変更(&H)"), K(), &TMainEdit::actEditRenameExecute);
+    make(actEditSelectAll, "actEditSelectAll", QStringLiteral("すべて選択(&L)"), K(Qt::CTRL | Qt::Key_A),
+         &TMainEdit::actEditSelectAllExecute);
+    make(actEditSelectMode, "actEditSelectMode", QStringLiteral("矩形選択モード(&B)"), K(),
+         &TMainEdit::actEditSelectModeExecute);
+    actEditSelectMode->setCheckable(true);
+    make(actEditFind, "actEditFind", QStringLiteral("検索(&F)"), K(Qt::CTRL | Qt::Key_F), &TMainEdit::actEditFindExecute);
+    make(actEditFindNext, "actEditFindNext", QStringLiteral("次を検索(&S)"), K(Qt::Key_F3), nullptr);
+    make(actEditFindPrev, "actEditFindPrev", QStringLiteral("前を検索(&P)"), K(Qt::SHIFT | Qt::Key_F3),
+         &TMainEdit::actEditFindPrevExecute);
+    make(actEditReplace, "actEditReplace", QStringLiteral("置換(&E)..."), K(Qt::CTRL | Qt::Key_R),
+         &TMainEdit::actEditReplaceExecute);
+    make(actEditJump, "actEditJump", QStringLiteral("行ジャンプ(&J)..."), K(Qt::CTRL | Qt::Key_G),
+         &TMainEdit::actEditJumpExecute);
+    make(actEditFormat, "actEditFormat", QStringLiteral("SQL整形(&O)"), K(), &TMainEdit::actEditFormatExecute);
+    make(actEditComment, "actEditComment", QStringLiteral("コメント挿入/削除"), K(Qt::CTRL | Qt::Key_Minus),
+         &TMainEdit::actEditCommentExecute);
+    make(actEditUpperCase, "actEditUpperCase", QStringLiteral("大文字に変更"), K(), nullptr);
+    make(actEditLowerCase, "actEditLowerCase", QStringLiteral("小文字に変更"), K(), nullptr);
+    make(actEditIndentF, "actEditIndentF", QStringLiteral("インデント"), K(), nullptr);
+    make(actEditIndentR, "actEditIndentR", QStringLiteral("逆インデント"), K(), nullptr);
+    make(actEditMacroSave, "actEditMacroSave", kRecStart, K(), &TMainEdit::actEditMacroSaveExecute);
+    make(actEditMacroExec, "actEditMacroExec", QStringLiteral("マクロ実行"), K(),
+         &TMainEdit::actEditMacroExecExecute);
+    make(actEditOpen, "actEditOpen", QStringLiteral("定義情報"), K(), &TMainEdit::actEditOpenExecute);
+
+    // The commands that take an argument or act through the target.
+    auto on = [this](QAction *a, std::function<void()> f) {
+        connect(a, &QAction::triggered, this, [this, f] {
+            qxui::guarded(f);
+            UpdateActions();
+        });
+    };
+    on(actEditUndo, [this] { if (auto t = target()) t->Undo(); });
+    on(actEditRedo, [this] { if (auto t = target()) t->Redo(); });
+    on(actEditCut, [this] { if (auto t = target()) t->Cut(); });
+    on(actEditCopy, [this] { if (auto t = target()) t->Copy(); });
+    on(actEditPaste, [this] { if (auto t = target()) t->Paste(); });
+    on(actEditDelete, [this] { if (auto t = target()) t->Delete(); });
+    on(actEditFindNext, [this] { actEditFindNextExecute(nullptr); });
+    on(actEditUpperCase, [this] { actEditCaseExecute(true); });
+    on(actEditLowerCase, [this] { actEditCaseExecute(false); });
+    on(actEditIndentF, [this] { actEditIndentExecute(false); });
+    on(actEditIndentR, [this] { actEditIndentExecute(true); });
+
+    qxui::setImage(actEditFind, 23);
+
+    // Hints of the macro command follow its caption.
+    actEditMacroSave->setStatusTip(QStringLiteral("キーボードマクロの記録を開始します。"));
+    actEditMacroSave->setToolTip(kRecStart);
+
+    // Two menu items show a key of their own: Ctrl+M on the Edit menu's
+    // macro run, Ctrl+O on the pop-up's definition lookup. They stand for
+    // the actions and follow their state.
+    auto item = [this](QAction *of, const QKeySequence &keys) {
+        auto *a = new QAction(of->text(), this);
+        a->setShortcut(keys);
+        FMain->addAction(a);
+        connect(a, &QAction::triggered, of, [of] {
+            if (of->isEnabled())
+                of->trigger();
+        });
+        return a;
+    };
+    FMacroExecItem = item(actEditMacroExec, QKeySequence(Qt::CTRL | Qt::Key_M));
+    FMacroExecItem->setObjectName(QStringLiteral("mnuEditMacroExec"));
+    FOpenItem = item(actEditOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
+    FOpenItem->setObjectName(QStringLiteral("mnuEditorOpen"));
+}
+
+void TMainEdit::createMenus()
+{
+    mnuEdit = new QMenu(QStringLiteral("編集(&E)"), FMain);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuEdit->addActions({actEditUndo, actEditRedo});
+    mnuEdit->addSeparator();
+    mnuEdit->addActions({actEditCut, actEditCopy, actEditPaste, actEditDelete, actEditRename, actEditSelectAll,
+                         actEditSelectMode});
+    mnuEdit->addSeparator();
+    mnuEdit->addActions({actEditFind, actEditFindNext, actEditFindPrev, actEditReplace, actEditJump});
+    mnuEdit->addSeparator();
+    mnuEdit->addActions({actEditFormat, actEditComment});
+    mnuEdit->addSeparator();
+    mnuEdit->addActions({actEditUpperCase, actEditLowerCase});
+    mnuEdit->addSeparator();
+    mnuEdit->addActions({actEditIndentF, actEditIndentR});
+    mnuEdit->addSeparator();
+    mnuEdit->addActions({actEditMacroSave, FMacroExecItem});
+    mnuEdit->addSeparator();
+    mnuEdit->addAction(actEditOpen);
+
+    popEditor = new QMenu(FMain);
+    popEditor->setObjectName(QStringLiteral("popEditor"));
+    popEditor->addActions({actEditUndo, actEditRedo});
+    popEditor->addSeparator();
+    popEditor->addActions({actEditCut, actEditCopy, actEditPaste, actEditDelete, actEditSelectAll,
+                           actEditSelectMode});
+    popEditor->addSeparator();
+    popEditor->addActions({actEditFind, actEditFindNext, actEditFindPrev, actEditReplace, actEditJump});
+    popEditor->addSeparator();
+    popEditor->addActions({actEditFormat, actEditComment});
+    popEditor->addSeparator();
+    popEditor->addActions({actEditUpperCase, actEditLowerCase});
+    popEditor->addSeparator();
+    popEditor->addActions({actEditIndentF, actEditIndentR});
+    popEditor->addSeparator();
+    popEditor->addActions({actEditMacroSave, actEditMacroExec});
+    popEditor->addSeparator();
+    popEditor->addActions({FOpenItem, FMain->actViewField, FMain->actViewTemplate});
+
+    for (QMenu *m : {mnuEdit, popEditor})
+        connect(m, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+
+    // Admin menu.
+    mnuAdmin = new QMenu(QStringLiteral("管理(&A)"), FMain);
+    mnuAdmin->setObjectName(QStringLiteral("mnuAdmin"));
+    mnuAdmin->addActions({FMain->actAdminUser, FMain->actAdminStorage, FMain->actAdminSession,
+                          FMain->actAdminLock, FMain->actAdminDatabase, FMain->actAdminPerform});
+    mnuAdmin->addSeparator();
+    mnuAdmin->addActions({FMain->actAdminExport, FMain->actAdminImport, FMain->actAdminLoad});
+
+    // Help menu.
+    mnuHelp = new QMenu(QStringLiteral("ヘルプ(&H)"), FMain);
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    actHelp = new QAction(QStringLiteral("Quillon ヘルプ(&C)"), FMain);
+    actHelp->setObjectName(QStringLiteral("actHelp"));
+    actHelp->setToolTip(QStringLiteral("Quillon ヘルプ(&C)"));
+    actHelp->setStatusTip(QStringLiteral("ヘルプファイルを開きます。"));
+    actHelpSupport = new QAction(QStringLiteral("サポート情報(&S)..."), FMain);
+    actHelpSupport->setObjectName(QStringLiteral("actHelpSupport"));
+    mnuHelp->addAction(actHelp);
+    // The maker's web pages: an entry only for an address the program
+    // holds; it holds none, so the submenu stays hidden.
+    mnuHomePage = mnuHelp->addMenu(QStringLiteral("ホームページを開く"));
+    mnuHomePage->setObjectName(QStringLiteral("mnuHomePage"));
+    mnuHomePage->menuAction()->setVisible(false);
+    mnuHelp->addSeparator();
+    mnuHelp->addAction(actHelpSupport);
+
+    // Menu bar: File, Edit, View, Admin, Tool, Window, Help.
+    QMenuBar *bar = FMain->menuBar();
+    bar->insertMenu(FMain->mnuView->menuAction(), mnuEdit);
+    bar->insertMenu(FMain->mnuTool->menuAction(), mnuAdmin);
+    bar->addMenu(mnuHelp);
+}
+
+void TMainEdit::createEntries()
+{
+    const QList<QAction *> entries = {
+        FMain->actViewSQL,      FMain->actViewScript,      FMain->actViewField,       FMain->actViewTemplate,
+        FMain->actViewComp,     FMain->actToolIndexAdviser, FMain->actViewSQLCatch,   FMain->actViewSQLCRUD,
+        FMain->actAdminUser,    FMain->actAdminStorage,    FMain->actAdminSession,    FMain->actAdminLock,
+        FMain->actAdminDatabase, FMain->actAdminPerform,   FMain->actAdminExport,     FMain->actAdminImport,
+        FMain->actAdminLoad,    FMain->actToolReportSetup, actHelp,                   actHelpSupport,
+    };
+    for (QAction *a : entries)
+        connect(a, &QAction::triggered, this, [this, a] { qxui::guarded([this, a] { runEntry(a); }); });
+    FMain->actViewSQL->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    FMain->actViewField->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    FMain->actViewTemplate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+
+    // The report entries need a session whose list has a selected object.
+    connect(FMain->mnuReportMenu, &QMenu::aboutToShow, this, [this] {
+        TfrmObject *session = FMain->CurrentForm();
+        const bool selected = session && session->lstObject && session->lstObject->Selected();
+        for (QAction *a : FMain->mnuReportMenu->actions())
+            if (a != FMain->actToolReportSetup && !a->isSeparator())
+                a->setEnabled(selected);
+        FMain->actToolReportSetup->setEnabled(HasMainEntry(FMain->actToolReportSetup->objectName()));
+    });
+}
+
+void TMainEdit::UpdateEntries()
+{
+    const bool session = FMain->CurrentForm() != nullptr;
+    const bool any = FMain->cmbDBName->count() > 0;
+    const QList<QAction *> needSession = {
+        FMain->actViewSQL,      FMain->actViewScript,      FMain->actViewField,     FMain->actViewComp,
+        FMain->actToolIndexAdviser, FMain->actViewSQLCatch, FMain->actViewSQLCRUD,
+    };
+    for (QAction *a : needSession)
+        a->setEnabled(any && HasMainEntry(a->objectName()));
+    const QList<QAction *> admin = {
+        FMain->actAdminUser,    FMain->actAdminStorage, FMain->actAdminSession, FMain->actAdminLock,
+        FMain->actAdminDatabase, FMain->actAdminPerform, FMain->actAdminExport,  FMain->actAdminImport,
+        FMain->actAdminLoad,
+    };
+    for (QAction *a : admin)
+        a->setEnabled(session && HasMainEntry(a->objectName()));
+    for (QAction *a : {FMain->actViewTemplate, FMain->actToolReportSetup, actHelp, actHelpSupport})
+        a->setEnabled(HasMainEntry(a->objectName()));
+}
+
+void TMainEdit::runEntry(QAction *action)
+{
+    const QString name = action->objectName();
+    if (!HasMainEntry(name))
+        return;
+    TfrmObject *session = FMain->CurrentForm();
+    TMainEntryArgs args;
+    args.Owner = session;
+    const bool anywhere = action == FMain->actViewTemplate || action == FMain->actToolReportSetup
+                          || action == actHelp || action == actHelpSupport;
+    if (!session && !anywhere)
+        return;
+    const QString logonSchema =
+        session ? session->dbsMain.param(QStringLiteral("MetaDefSchema")) : QString();
+    auto t = target();
+    if (action == FMain->actViewSQL) {
+        // The new window takes the focus from the tool-bar area.
+        if (QToolBar *bar = FMain->ToolBar("pnlDB"))
+            bar->setFocus();
+    } else if (action == FMain->actViewField) {
+        args.Schema = logonSchema;
+        if (t && t->Editor()) {
+            const QString sel = QLocale().toUpper(t->SelText());
+            const int dot = int(sel.indexOf(QLatin1Char('.')));
+            if (dot >= 0) {
+                args.Schema = sel.left(dot);
+                args.Table = sel.mid(dot + 1);
+            } else {
+                args.Table = sel;
+            }
+        } else if (t && t->ListView() && t->ListView()->Selected()
+                   && !t->ListView()->Selected()->SubItems().isEmpty()) {
+            args.Schema = t->ListView()->Selected()->SubItem(0);
+            args.Table = t->ListView()->Selected()->Caption();
+        }
+    } else if (action == FMain->actViewTemplate) {
+        args.Text = t && t->Editor() ? t->SelText() : QString();
+    } else if (action == FMain->actAdminExport) {
+        args.Mode = 1;
+        args.Schema = logonSchema;
+    }
+    RunMainEntry(name, args);
+}
+
+// ---------------------------------------------------------------------------
+// The active control and the enabled states
+
+void TMainEdit::focusChanged(QWidget *, QWidget *now)
+{
+    // Only controls of the main window itself; its find and replace
+    // dialogs (windows of their own) leave the active control as it is.
+    if (!now || now->window() != FMain)
+        return;
+    FActive = now;
+    // Follow the editor's selection and text while it is the active control.
+    TqxMemo *editor = activeEditor();
+    if (editor != FWatchedEditor) {
+        if (FWatchedEditor) {
+            disconnect(FWatchedEditor, nullptr, this, nullptr);
+            FWatchedEditor->viewport()->removeEventFilter(this);
+            FWatchedEditor->removeEventFilter(this);
+        }
+        FWatchedEditor = editor;
+        if (editor) {
+            connect(editor, &QsciScintilla::selectionChanged, this, [this] { UpdateActions(); });
+            connect(editor, &QsciScintilla::textChanged, this, [this] { UpdateActions(); });
+            editor->viewport()->installEventFilter(this);
+            editor->installEventFilter(this);
+        }
+    }
+    UpdateActions();
+}
+
+std::unique_ptr<TEditTarget> TMainEdit::target() const
+{
+    return EditTargetFor(FActive);
+}
+
+TqxMemo *TMainEdit::activeEditor() const
+{
+    auto t = target();
+    return t ? t->Editor() : nullptr;
+}
+
+void TMainEdit::UpdateActions()
+{
+    const auto t = target();
+    TqxMemo *editor = t ? t->Editor() : nullptr;
+    const bool ro = editor && editor->isReadOnly();
+    const bool box = editor && IsBoxMode(editor);
+    const bool sel = editor && editor->hasSelectedText();
+    const bool clipText = FClipboardText;
+
+    // not-read-only rule
+    for (QAction *a : {actEditUndo, actEditRedo, actEditCut, actEditDelete})
+        a->setEnabled(!ro);
+    actEditCopy->setEnabled(true);
+    actEditRename->setEnabled(true);
+    actEditSelectAll->setEnabled(true);
+    actEditPaste->setEnabled(clipText && !ro);
+    // editor rule
+    for (QAction *a : {actEditSelectMode, actEditFind, actEditFindNext, actEditFindPrev, actEditJump})
+        a->setEnabled(editor != nullptr);
+    actEditSelectMode->setChecked(box);
+    actEditReplace->setEnabled(editor && !ro);
+    actEditFormat->setEnabled(editor && !ro && !box && hasNonBlank(editor));
+    actEditComment->setEnabled(editor && !ro && (!box || sel));
+    // selection rule
+    for (QAction *a : {actEditUpperCase, actEditLowerCase, actEditIndentF, actEditIndentR, actEditOpen})
+        a->setEnabled(!editor || (sel && !ro));
+    // the keyboard macro
+    TqxMacroList *macro = editor ? editor->MacroList() : nullptr;
+    const bool recording = editor && !ro && macro && macro->Status() == msRecording;
+    actEditMacroSave->setEnabled(editor && !ro);
+    actEditMacroSave->setText(recording ? kRecEnd : kRecStart);
+    actEditMacroSave->setToolTip(recording ? kRecEnd : kRecStart);
+    actEditMacroSave->setStatusTip(recording ? QStringLiteral("キーボードマクロの記録を終了します。")
+                                             : QStringLiteral("キーボードマクロの記録を開始します。"));
+    actEditMacroExec->setEnabled(editor && !ro && macro && macro->Status() == msWaiting);
+
+    FMacroExecItem->setEnabled(actEditMacroExec->isEnabled());
+    // The pop-up's key works while an editor (the menu's owner) is active.
+    FOpenItem->setEnabled(editor && actEditOpen->isEnabled());
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void TMainEdit::actEditSelectAllExecute()
+{
+    if (auto t = target())
+        t->SelectAll();
+}
+
+bool TMainEdit::IsBoxMode(TqxMemo *editor)
+{
+    return editor && editor->property(kBoxProperty).toBool();
+}
+
+void TMainEdit::SetBoxMode(TqxMemo *editor, bool on)
+{
+    // The mode decides how the next selections are made: in box mode a
+    // mouse drag and Shift with the cursor keys select rectangles (see
+    // eventFilter).
+    if (editor)
+        editor->setProperty(kBoxProperty, on);
+}
+
+void TMainEdit::actEditSelectModeExecute()
+{
+    if (TqxMemo *e = activeEditor())
+        SetBoxMode(e, !IsBoxMode(e));
+}
+
+bool TMainEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (FWatchedEditor && watched == FWatchedEditor && IsBoxMode(FWatchedEditor)
+        && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        const int k = ke->key();
+        const bool move = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down
+                          || k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_PageUp
+                          || k == Qt::Key_PageDown;
+        if (move && (ke->modifiers() & Qt::ShiftModifier) && !(ke->modifiers() & Qt::AltModifier)) {
+            QKeyEvent copy(QEvent::KeyPress, k, ke->modifiers() | Qt::AltModifier, ke->text());
+            QApplication::sendEvent(watched, &copy);
+            return true;
+        }
+    }
+    // In box mode a drag over the editor selects a rectangle: the control
+    // does its own drag, then the span from anchor to caret becomes a
+    // rectangle.
+    if (FWatchedEditor && watched == FWatchedEditor->viewport() && IsBoxMode(FWatchedEditor) && !FInBoxDrag
+        && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)
+        && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton
+            || static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)) {
+        FInBoxDrag = true;
+        QApplication::sendEvent(watched, event);
+        FInBoxDrag = false;
+        TqxMemo *e = FWatchedEditor;
+        using B = QsciScintillaBase;
+        const long anchor = e->SendScintilla(B::SCI_GETANCHOR);
+        const long caret = e->SendScintilla(B::SCI_GETCURRENTPOS);
+        if (anchor != caret && !e->SendScintilla(B::SCI_SELECTIONISRECTANGLE)) {
+            e->SendScintilla(B::SCI_SETRECTANGULARSELECTIONANCHOR, anchor);
+            e->SendScintilla(B::SCI_SETRECTANGULARSELECTIONCARET, caret);
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TMainEdit::actEditRenameExecute()
+{
+    auto t = target();
+    if (t && t->ListView() && t->ListView()->Selected())
+        t->ListView()->Selected()->EditCaption();
+}
+
+// ---------------------------------------------------------------------------
+// Find and replace
+
+TqxFindDialog *TMainEdit::FindDialog()
+{
+    if (!FFind) {
+        FFind = new TqxFindDialog(FMain, false);
+        connect(FFind, &TqxFindDialog::Find, this,
+                [this] { qxui::guarded([this] { actEditFindNextExecute(FFind); }); });
+    }
+    return FFind;
+}
+
+TqxFindDialog *TMainEdit::ReplaceDialog()
+{
+    if (!FReplace) {
+        FReplace = new TqxFindDialog(FMain, true);
+        connect(FReplace, &TqxFindDialog::Find, this,
+                [this] { qxui::guarded([this] { actEditFindNextExecute(FReplace); }); });
+        connect(FReplace, &TqxFindDialog::Replace, this,
+                [this](bool all) { qxui::guarded([this, all] { dlgReplaceReplace(all); }); });
+    }
+    return FReplace;
+}
+
+bool TMainEdit::SearchText(TqxMemo *e, const QString &text, bool forward, bool matchCase)
+{
+    if (!e || text.isEmpty())
+        return false;
+    using B = QsciScintillaBase;
+    const QByteArray bytes = text.toUtf8();
+    const long length = e->SendScintilla(B::SCI_GETLENGTH);
+    const long from = forward ? e->SendScintilla(B::SCI_GETSELECTIONEND) : e->SendScintilla(B::SCI_GETSELECTIONSTART);
+    e->SendScintilla(B::SCI_SETSEARCHFLAGS, matchCase ? B::SCFIND_MATCHCASE : 0);
+    e->SendScintilla(B::SCI_SETTARGETSTART, from);
+    e->SendScintilla(B::SCI_SETTARGETEND, forward ? length : 0);
+    const long found = e->SendScintilla(B::SCI_SEARCHINTARGET, (unsigned long)bytes.size(), bytes.constData());
+    if (found < 0)
+        return false;
+    e->SendScintilla(B::SCI_SETSEL, e->SendScintilla(B::SCI_GETTARGETSTART), e->SendScintilla(B::SCI_GETTARGETEND));
+    e->SendScintilla(B::SCI_SCROLLCARET);
+    return true;
+}
+
+int TMainEdit::ReplaceAll(TqxMemo *e, const QString &text, const QString &replacement, bool matchCase)
+{
+    if (!e || text.isEmpty())
+        return 0;
+    e->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, (unsigned long)0);
+    int count = 0;
+    e->beginUndoAction();
+    // Each search starts behind the previous replacement and none wraps
+    // round, so a replacement holding the searched text ends too.
+    while (SearchText(e, text, true, matchCase)) {
+        e->replaceSelectedText(replacement);
+        ++count;
+    }
+    e->endUndoAction();
+    return count;
+}
+
+void TMainEdit::actEditFindExecute()
+{
+    TqxMemo *e = activeEditor();
+    if (!e)
+        return;
+    TqxFindDialog *dlg = FindDialog();
+    dlg->SetFindText(e->selectedText());
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+}
+
+void TMainEdit::actEditFindNextExecute(TqxFindDialog *from)
+{
+    TqxMemo *e = activeEditor();
+    if (!e)
+        return;
+    TqxFindDialog *dlg = from ? from : FindDialog();
+    const QString text = dlg->FindText();
+    e->setFocus();
+    if (!SearchText(e, text, true, dlg->MatchCase()))
+        ShowMsg(QStringLiteral("検索文字列 ") + text + QStringLiteral(" は見つかりませんでした。"), MB_ICONWARNING);
+    e->setFocus();
+}
+
+void TMainEdit::actEditFindPrevExecute()
+{
+    TqxMemo *e = activeEditor();
+    if (!e)
+        return;
+    TqxFindDialog *dlg = FindDialog();
+    const QString text = dlg->FindText();
+    e->setFocus();
+    if (!SearchText(e, text, false, dlg->MatchCase()))
+        ShowMsg(QStringLiteral("検索文字列 ") + text + QStringLiteral(" は見つかりませんでした。"), MB_ICONWARNING);
+    e->setFocus();
+}
+
+void TMainEdit::actEditReplaceExecute()
+{
+    TqxMemo *e = activeEditor();
+    if (!e || e->isReadOnly())
+        return;
+    TqxFindDialog *dlg = ReplaceDialog();
+    dlg->SetFindText(e->selectedText());
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+}
+
+void TMainEdit::dlgReplaceReplace(bool all)
+{
+    TqxMemo *e = activeEditor();
+    if (!e || e->isReadOnly())
+        return;
+    TqxFindDialog *dlg = ReplaceDialog();
+    const QString text = dlg->FindText();
+    const bool matchCase = dlg->MatchCase();
+    if (all) {
+        const int count = ReplaceAll(e, text, dlg->ReplaceText(), matchCase);
+        ShowMsg(QString::number(count) + QStringLiteral("個の置換を行いました。"), MB_ICONINFORMATION);
+        return;
+    }
+    const QString sel = e->selectedText();
+    if (e->hasSelectedText() && (matchCase ? sel == text : asciiEqualsNoCase(sel, text)))
+        e->replaceSelectedText(dlg->ReplaceText());
+    if (!SearchText(e, text, true, matchCase))
+        ShowMsg(QStringLiteral("検索文字列") + text + QStringLiteral("は見つかりませんでした。"), MB_ICONWARNING);
+}
+
+// ---------------------------------------------------------------------------
+// Jump, format, case, indent, comment
+
+void TMainEdit::actEditJumpExecute()
+{
+    TqxMemo *e = activeEditor();
+    if (!e)
+        return;
+    QString value;
+    if (!InputDialog(QStringLiteral("行ジャンプ"), QStringLiteral("指定行"), value, {}, true))
+        return;
+    const QString v = value.trimmed();
+    bool ok = false;
+    const int line = v.toInt(&ok);
+    if (ok && line <= e->lines()) {
+        e->Jump(line);
+        return;
+    }
+    ShowMsg(QStringLiteral("指定行 ") + v + QStringLiteral(" は見つかりませんでした。"), MB_ICONWARNING);
+}
+
+void TMainEdit::actEditFormatExecute()
+{
+    TqxMemo *e = activeEditor();
+    if (!e || e->isReadOnly())
+        return;
+    for (int l = 0; l < e->lines(); ++l)
+        if (e->LineText(l).size() > 1000) {
+            ShowMsg(QStringLiteral("1行の文字数が1000文字を超えているため、整形できません。"), MB_ICONWARNING);
+            return;
+        }
+    if (e->hasSelectedText()) {
+        // From the start of the selection's first line to its end.
+        int l0, i0, l1, i1;
+        e->getSelection(&l0, &i0, &l1, &i1);
+        e->setSelection(l0, 0, l1, i1);
+    } else {
+        e->selectAll(true);
+    }
+    e->replaceSelectedText(FormatSQL(e->selectedText()));
+}
+
+void TMainEdit::actEditCaseExecute(bool upper)
+{
+    auto t = target();
+    if (!t || (t->Editor() && t->ReadOnly()))
+        return;
+    const QString sel = t->SelText();
+    if (sel.isEmpty())
+        return;
+    t->ReplaceSel(upper ? QLocale().toUpper(sel) : QLocale().toLower(sel));
+}
+
+void TMainEdit::actEditIndentExecute(bool unindent)
+{
+    TqxMemo *e = activeEditor();
+    if (!e || e->isReadOnly())
+        return;
+    int first, last;
+    selectedLines(e, &first, &last);
+    e->beginUndoAction();
+    for (int l = first; l <= last; ++l) {
+        if (unindent)
+            e->unindent(l);
+        else
+            e->indent(l);
+    }
+    e->endUndoAction();
+    selectLines(e, first, last);
+}
+
+void TMainEdit::actEditCommentExecute()
+{
+    TqxMemo *e = activeEditor();
+    if (!e || e->isReadOnly())
+        return;
+    int first, last;
+    selectedLines(e, &first, &last);
+    // Every line commented out: remove the marks; otherwise add them.
+    bool allCommented = true;
+    for (int l = first; l <= last && allCommented; ++l)
+        allCommented = e->LineText(l).startsWith(QLatin1String("--"));
+    e->beginUndoAction();
+    for (int l = first; l <= last; ++l) {
+        if (allCommented) {
+            e->setSelection(l, 0, l, 2);
+            e->removeSelectedText();
+        } else {
+            e->insertAt(QStringLiteral("--"), l, 0);
+        }
+    }
+    e->endUndoAction();
+    selectLines(e, first, last);
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard macro
+
+void TMainEdit::actEditMacroSaveExecute()
+{
+    TqxMemo *e = activeEditor();
+    if (!e || e->isReadOnly() || !e->MacroList())
+        return;
+    if (e->MacroList()->Status() == msRecording)
+        e->EndRec();
+    else
+        e->BeginRec();
+}
+
+void TMainEdit::actEditMacroExecExecute()
+{
+    TqxMemo *e = activeEditor();
+    if (!e || e->isReadOnly() || !e->MacroList() || e->MacroList()->Status() != msWaiting)
+        return;
+    e->setFocus();
+    e->Execute();
+}
+
+// ---------------------------------------------------------------------------
+// "定義情報": open the definition of the object the selected text names
+
+namespace {
+
+struct TDefinitionPart {
+    const char *schema, *kind, *name, *oid, *table;
+    int code;
+};
+
+const TDefinitionPart kDefinitionParts[] = {
+    {"TblNsp.nspname", "TABLE", "TblInf.relname", "0", "TblInf.relname", 45},
+    {"TblNsp.nspname", "VIEW", "TblInf.relname", "0", "TblInf.relname", 47},
+    {"N.nspname", "INDEX", "C.relname", "0", "''", 46},
+    {"Nms.nspname", "FUNCTION", "Prc.proname", "CAST(Prc.oid AS bigint)", "''", 52},
+    {"N.nspname", "TYPE", "T.typname", "0", "''", 55},
+    {"COALESCE(TblShe.schemaname, VieShe.schemaname)", "TRIGGER", "TrgInf.tgname", "0",
+     "COALESCE(TblShe.tablename, VieShe.viewname)", 57},
+    {"N.nspname", "SEQUENCE", "C.relname", "0", "''", 58},
+    {"ConNsp.nspname", "CONSTRAINT", "ConInf.conname", "0", "TblInf.relname", 66},
+    {"ns.nspname", "RULE", "r.rulename", "0", "c.relname", 127},
+};
+
+QString DefinitionLookupSQL()
+{
+    QStringList parts;
+    int no = 0;
+    for (const TDefinitionPart &p : kDefinitionParts) {
+        ++no;
+        QString from, where;
+        GetObjectSQLClause(p.code, from, where);
+        QString owner = p.code == 57
+                            ? QStringLiteral("(TblShe.schemaname = :OWNER OR VieShe.schemaname = :OWNER)")
+                            : QLatin1String(p.schema) + QStringLiteral(" = :OWNER");
+        parts << QStringLiteral("SELECT %1 AS SchemaNm, '%2' AS ObjTyp, %3 AS ObjNo, %4 AS ObjNm, %5 AS OID, "
+                                "%6 AS TblNm %7 %8 %4 = :OBJNM AND %9")
+                     .arg(QLatin1String(p.schema), QLatin1String(p.kind), QString::number(no),
+                          QLatin1String(p.name), QLatin1String(p.oid), QLatin1String(p.table), from,
+                          where.isEmpty() ? QStringLiteral("WHERE") : where + QStringLiteral(" AND"), owner);
+    }
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
+} // namespace
+
+void TMainEdit::actEditOpenExecute()
+{
+    TqxMemo *e = activeEditor();
+    if (!e)
+        return;
+    const QString text = e->selectedText();
+    if (text.isEmpty())
+        return;
+    TfrmObject *session = FMain->CurrentForm();
+    if (!session) {
+        ShowMsg(QStringLiteral("データベースに接続されていません。"), MB_ICONWARNING);
+        return;
+    }
+    QString schema, name = text;
+    const int dot = int(text.indexOf(QLatin1Char('.')));
+    if (dot >= 0) {
+        schema = text.left(dot);
+        name = text.mid(dot + 1);
+    }
+    if (schema.isEmpty())
+        schema = session->dbsMain.param(QStringLiteral("MetaDefSchema"));
+
+    struct Found {
+        int code;
+        QString schema, table;
+        int oid;
+    };
+    QList<Found> found;
+    try {
+        pg::Query q(&session->dbsMain);
+        q.setParamCreation(true);
+        q.setSQL(DefinitionLookupSQL());
+        q.paramByName(QStringLiteral("OBJNM")).setAsString(name);
+        q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
+        q.open();
+        for (; !q.eof(); q.next())
+            found.append({int(GetObjectTypeCode(q.fields(1).asString())), q.fields(0).asString(),
+                          q.fields(5).asString(), int(q.fields(4).asLargeInt())});
+    } catch (const std::exception &ex) {
+        ShowMsg(CleanMessageText(QString::fromUtf8(ex.what())), MB_ICONERROR);
+        return;
+    }
+    if (found.isEmpty()) {
+        ShowMsg(QStringLiteral("オブジェクト ") + text + QStringLiteral(" は見つかりませんでした。"),
+                MB_ICONWARNING);
+        return;
+    }
+    for (const Found &f : found)
+        session->OpenObject(f.code, f.schema, name, qxOption.OpenMode, true, 0, f.oid == 0 ? -1 : f.oid,
+                            f.table);
+}

@@ -1,0 +1,178 @@
+#include "fgrep.h"
+#include "objectops.h"
+#include "objectops_p.h"
+
+#include "fobject.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxsub.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TfrmGrep::TfrmGrep(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmGrep"));
+    setWindowTitle(QStringLiteral("GREP"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    auto *lay = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
+    auto *lbl = new QLabel(QStringLiteral("検索文字列"), this);
+    lbl->setObjectName(QStringLiteral("lblGrepWord"));
+    row->addWidget(lbl);
+    txtGrepWord = new QLineEdit(this);
+    txtGrepWord->setObjectName(QStringLiteral("txtGrepWord"));
+    row->addWidget(txtGrepWord, 1);
+    lay->addLayout(row);
+
+    rdoObject = new QGroupBox(QStringLiteral(" 対象オブジェクト "), this);
+    rdoObject->setObjectName(QStringLiteral("rdoObject"));
+    auto *rl = new QVBoxLayout(rdoObject);
+    rdoObjectGroup = new QButtonGroup(rdoObject);
+    const QStringList items = {QStringLiteral("現在選択中のオブジェクト"),
+                               QStringLiteral("現在一覧表示されているオブジェクト"),
+                               QStringLiteral("現在選択中のスキーマ、タイプで再検索したオブジェクト"),
+                               QStringLiteral("全てのオブジェクト")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto *r = new QRadioButton(items[i], rdoObject);
+        r->setObjectName(QStringLiteral("rdoObject%1").arg(i));
+        rdoObjectGroup->addButton(r, i);
+        rl->addWidget(r);
+    }
+    lay->addWidget(rdoObject);
+    chkCharCase = new QCheckBox(QStringLiteral("大文字小文字を区別する"), this);
+    chkCharCase->setObjectName(QStringLiteral("chkCharCase"));
+    lay->addWidget(chkCharCase);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("開始"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    lay->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmGrep::btnOkClick()
+{
+    if (txtGrepWord->text().isEmpty()) {
+        ShowMsg(QStringLiteral("検索する文字列を指定して下さい。"), MB_ICONWARNING);
+        txtGrepWord->setFocus();
+        return;
+    }
+    accept();
+}
+
+bool TfrmGrep::ShowWindow(QString &Text, int &Mode, bool &CharCase)
+{
+    TfrmGrep dlg;
+    dlg.txtGrepWord->setText(Text);
+    if (QAbstractButton *b = dlg.rdoObjectGroup->button(Mode))
+        b->setChecked(true);
+    if (qxui::Dialogs::exec(&dlg) != QDialog::Accepted)
+        return false;
+    CharCase = dlg.chkCharCase->isChecked();
+    Text = CharCase ? dlg.txtGrepWord->text() : dlg.txtGrepWord->text().toUpper();
+    Mode = qMax(0, dlg.rdoObjectGroup->checkedId());
+    return true;
+}
+
+namespace objops {
+
+void actGrepExecute(TObjectListPart *part)
+{
+    TfrmObject *w = dynamic_cast<TfrmObject *>(part);
+    if (!w)
+        return;
+    TqxListView *list = part->lstObject;
+    QString text = part->cmbFind ? part->cmbFind->currentText() : QString();
+    int mode = list->SelCount() > 0 ? 0 : 1;
+    bool charCase = false;
+    if (!TfrmGrep::ShowWindow(text, mode, charCase) || text.isEmpty())
+        return;
+
+    struct Candidate {
+        QString caption;
+        int image;
+        QStringList subItems;
+    };
+    QList<Candidate> candidates;
+    auto takeAll = [&] {
+        for (int i = 0; i < list->ItemCount(); ++i) {
+            TqxListItem *it = list->Item(i);
+            candidates << Candidate{it->Caption(), it->ImageIndex(), it->SubItems()};
+        }
+    };
+    switch (mode) {
+    case 0:
+        for (TqxListItem *it = list->Selected(); it; it = list->NextSelected(it))
+            candidates << Candidate{it->Caption(), it->ImageIndex(), it->SubItems()};
+        break;
+    case 1:
+        takeAll();
+        break;
+    case 2:
+        part->ShowObject(true);
+        takeAll();
+        break;
+    default:
+        if (part->lstTree->topLevelItemCount() > 0) {
+            // The list is filled here, not by the tree's own refill.
+            const QSignalBlocker block(part->lstTree);
+            part->lstTree->setCurrentItem(part->lstTree->topLevelItem(0));
+        }
+        part->ShowObject(true);
+        takeAll();
+        break;
+    }
+    if (candidates.isEmpty())
+        return;
+
+    // The table data is no part of what is searched.
+    struct Restore {
+        TObjectListPart *p;
+        bool insert = ScriptOption.Insert;
+        ~Restore()
+        {
+            ScriptOption.Insert = insert;
+            p->setDefMessage();
+            p->setListChangeAttached(true);
+        }
+    } restore{part};
+    ScriptOption.Insert = false;
+    qxui::BusyScope busy;
+    list->ClearItems();
+    part->setListChangeAttached(false);
+    int counter = 0;
+    bool escaped = false;
+    for (const Candidate &c : candidates) {
+        if (IsEscapePressed()) {
+            escaped = true;
+            break;
+        }
+        qxui::setProgress(++counter, candidates.size());
+        TqxListItem *added = list->AddItem(c.caption, c.subItems, c.image);
+        const QString ddl = RowScript(w, added);
+        const bool match = charCase ? ddl.contains(text) : ddl.toUpper().contains(text);
+        if (!match)
+            list->DeleteItem(added);
+    }
+    if (!escaped)
+        ShowMsg(QStringLiteral("検索を完了しました。"), MB_ICONINFORMATION);
+}
+
+} // namespace objops

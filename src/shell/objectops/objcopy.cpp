@@ -1,0 +1,348 @@
+// Copy and paste of objects: copy records the selected rows in one buffer
+// for the whole program; paste writes each object's DDL under a new name in
+// the schema chosen in the tree and runs it through the DDL preview.
+#include "objectops.h"
+#include "objectops_p.h"
+
+#include "fobject.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxsub.h"
+#include "qxtextfile.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <vector>
+
+namespace objops {
+
+namespace {
+
+struct TCopyObjectList {
+    QString Schema;
+    QString ObjectName;
+    int ObjectType = 0;
+    int ObjectOID = 0;
+    QString ObjectTable;
+};
+
+std::vector<TCopyObjectList> &CopyBuffer()
+{
+    static std::vector<TCopyObjectList> buffer;
+    return buffer;
+}
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// Length of the identifier (quoted or bare) starting at pos; 0 when none.
+int identLength(const QString &s, int pos)
+{
+    if (pos >= s.size())
+        return 0;
+    if (s[pos] == QLatin1Char('"')) {
+        int i = pos + 1;
+        while (i < s.size()) {
+            if (s[i] == QLatin1Char('"')) {
+                if (i + 1 < s.size() && s[i + 1] == QLatin1Char('"')) {
+                    i += 2;
+                    continue;
+                }
+                return i + 1 - pos;
+            }
+            ++i;
+        }
+        return 0;
+    }
+    int i = pos;
+    while (i < s.size() && isIdentChar(s[i]))
+        ++i;
+    return i - pos;
+}
+
+// Position and length of the object's (possibly qualified) name in the
+// first line of a CREATE statement: the name after the kind's keyword.
+bool findObjectName(const QString &line, int *pos, int *len)
+{
+    static const QStringList kinds = {QStringLiteral("TABLE"),    QStringLiteral("VIEW"),
+                                      QStringLiteral("SEQUENCE"), QStringLiteral("FUNCTION"),
+                                      QStringLiteral("PROCEDURE"), QStringLiteral("AGGREGATE"),
+                                      QStringLiteral("TYPE"),     QStringLiteral("TRIGGER"),
+                                      QStringLiteral("RULE")};
+    int i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i].isSpace())
+            ++i;
+        const int n = identLength(line, i);
+        if (n == 0)
+            return false;
+        const QString word = line.mid(i, n).toUpper();
+        i += n;
+        if (!kinds.contains(word))
+            continue;
+        while (i < line.size() && line[i].isSpace())
+            ++i;
+        // "TABLE IF NOT EXISTS" is not written by the script writers.
+        int end = i;
+        int m = identLength(line, end);
+        if (m == 0)
+            return false;
+        end += m;
+        if (end < line.size() && line[end] == QLatin1Char('.')) {
+            const int m2 = identLength(line, end + 1);
+            if (m2 > 0)
+                end += 1 + m2;
+        }
+        *pos = i;
+        *len = end - i;
+        return true;
+    }
+    return false;
+}
+
+QString qualifiedNew(const QString &schema, const QString &name)
+{
+    return QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+}
+
+// Replaces every whole occurrence of `from` (not continued by a name
+// character) by `to`.
+QString replaceName(QString text, const QString &from, const QString &to)
+{
+    int at = 0;
+    while ((at = text.indexOf(from, at)) >= 0) {
+        const int end = at + from.size();
+        const bool cutEnd = end < text.size() && isIdentChar(from.back()) && isIdentChar(text[end]);
+        const bool cutStart = at > 0 && isIdentChar(from.front())
+            && (isIdentChar(text[at - 1]) || text[at - 1] == QLatin1Char('.') || text[at - 1] == QLatin1Char('"'));
+        if (cutEnd || cutStart) {
+            at = end;
+            continue;
+        }
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return text;
+}
+
+} // namespace
+
+QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema, const QString &oldName,
+                         const QString &newSchema, const QString &newName)
+{
+    Q_UNUSED(oldSchema);
+    Q_UNUSED(oldName);
+    int pos = 0, len = 0;
+    if (!findObjectName(line, &pos, &len)) {
+        if (code == 127)
+            return QStringLiteral("CREATE RULE ") + QuoteIdent(newName) + QStringLiteral(" AS ");
+        return QStringLiteral("CREATE ") + GetObjectTypeName(code) + QLatin1Char(' ')
+            + qualifiedNew(newSchema, newName);
+    }
+    // A trigger or rule takes the name alone: it lives on its table.
+    const QString name = (code == 57 || code == 127) ? QuoteIdent(newName) : qualifiedNew(newSchema, newName);
+    QString out = line;
+    out.replace(pos, len, name);
+    return out;
+}
+
+void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &names, const QString &oldSchema,
+                   const QString &oldName, const QString &newSchema, const QString &newName)
+{
+    const QString oldTable = QuoteCatalogIdent(oldSchema) + QLatin1Char('.') + QuoteCatalogIdent(oldName);
+    for (int i = 0; i < lines.size(); ++i) {
+        for (const auto &pair : names) {
+            const QString oldQ = QuoteCatalogIdent(pair.first);
+            const QString newQ = QuoteIdent(pair.second);
+            QString &line = lines[i];
+            if (line.contains(QStringLiteral("CONSTRAINT ") + oldQ + QStringLiteral(" PRIMARY KEY"))
+                || line.contains(QStringLiteral("CONSTRAINT ") + oldQ + QStringLiteral(" UNIQUE"))) {
+                line = replaceName(line, QStringLiteral("CONSTRAINT ") + oldQ, QStringLiteral("CONSTRAINT ") + newQ);
+            } else if (line.contains(QStringLiteral("INDEX ") + oldQ)) {
+                line = replaceName(line, QStringLiteral("INDEX ") + oldQ, QStringLiteral("INDEX ") + newQ);
+                if (i + 1 < lines.size() && lines[i + 1].contains(QStringLiteral("ON ") + oldTable))
+                    lines[i + 1] = replaceName(lines[i + 1], oldTable, qualifiedNew(newSchema, newName));
+            }
+        }
+    }
+}
+
+bool RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName);
+
+// ---- copy ---------------------------------------------------------------------------------
+
+void actCopyExecute(TObjectListPart *part)
+{
+    TqxListView *list = part->lstObject;
+    CopyBuffer().clear();
+    QStringList names;
+    bool leftOut = false;
+    for (TqxListItem *item = list->Selected(); item; item = list->NextSelected(item)) {
+        names << item->Caption();
+        const QString schema = item->SubItem(0);
+        const int code = item->ImageIndex();
+        if (code == 46 || code == 66 || schema.startsWith(QLatin1String("pg_temp"))
+            || schema.startsWith(QLatin1String("pg_toast"))) {
+            leftOut = true;
+            continue;
+        }
+        TCopyObjectList e;
+        e.Schema = schema;
+        e.ObjectName = item->Caption();
+        e.ObjectType = code;
+        if (code == 52)
+            e.ObjectOID = item->SubItem(8).toInt();
+        if (code == 57 || code == 127)
+            e.ObjectTable = item->SubItem(11);
+        CopyBuffer().push_back(e);
+    }
+    if (leftOut)
+        ShowMsg(QStringLiteral("コピーできないオブジェクトが選択されていました。\r\n"
+                               "pg_temp / pg_toast / pg_toast_tempスキーマに\r\n"
+                               "属するオブジェクト、INDEX / CONSTRAINT オブジェクトは\r\n"
+                               "コピーできないため、コピー対象から除外しました。"),
+                MB_ICONWARNING);
+    QGuiApplication::clipboard()->setText(names.join(QStringLiteral("\r\n")));
+}
+
+bool HasCopyBuffer()
+{
+    return !CopyBuffer().empty();
+}
+
+void ClearCopyBuffer()
+{
+    CopyBuffer().clear();
+}
+
+// ---- paste --------------------------------------------------------------------------------
+
+namespace {
+
+// The schema a paste goes to: the selected schema node, the schema above a
+// kind node, or the session's schema (asked first when the database node
+// is selected). Empty when the user declined.
+QString targetSchema(TfrmObject *w)
+{
+    TqxTreeNode *node = w->lstTree->Selected();
+    const int image = objlist::NodeImage(node);
+    const QString session = w->SessionSchema();
+    if (!node)
+        return session;
+    if (image == objlist::ImageSchema || image == objlist::ImageSessionSchema)
+        return node->Text();
+    if (image == objlist::ImageDatabase) {
+        if (ShowMsg(QStringLiteral("スキーマ ") + session + QStringLiteral(" に貼り付けますか？"),
+                    MB_YESNO | MB_ICONQUESTION)
+            != IDYES)
+            return QString();
+        return session;
+    }
+    if (qxOption.TreeSort != 0) {
+        // Kind-first order: a schema node lies below the kind node.
+        return session;
+    }
+    return node->Parent() ? node->Parent()->Text() : session;
+}
+
+} // namespace
+
+void actPasteExecute(TObjectListPart *part)
+{
+    TfrmObject *w = dynamic_cast<TfrmObject *>(part);
+    if (!w)
+        return;
+    // The script options are the paste's own for its duration.
+    struct Restore {
+        TScriptOption kept = ScriptOption;
+        ~Restore() { ScriptOption = kept; }
+    } restore;
+    ScriptOption.Insert = false;
+    ScriptOption.Owner = 0;
+
+    const std::vector<TCopyObjectList> entries = CopyBuffer();
+    const QString target = entries.empty() ? QString() : targetSchema(w);
+    for (const TCopyObjectList &e : entries) {
+        if (target.isEmpty())
+            break;
+        bool withIndex = false, withData = false;
+        TqxCheckItems items;
+        if (e.ObjectType == 45) {
+            withIndex = withData = true;
+            items << TqxCheckItem{QStringLiteral("インデックスも含める"), &withIndex}
+                  << TqxCheckItem{QStringLiteral("テーブルデータも含める"), &withData};
+        }
+        QString newName = e.ObjectName;
+        if (!InputDialog(qxui::Dialogs::title(), QStringLiteral("新規オブジェクト名"), newName, items, false))
+            break;
+        ScriptOption.Index = withIndex;
+
+        QList<QPair<QString, QString>> indexNames;
+        if (e.ObjectType == 45 && withIndex) {
+            QStringList old;
+            pg::Query *q = w->OpenSQL(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = :SCHEMA "
+                                                     "AND tablename = :TABLE ORDER BY indexname"),
+                                      {e.Schema, e.ObjectName});
+            for (; !q->eof(); q->next())
+                old << q->fields(0).asString();
+            q->close();
+            bool cancelled = false;
+            for (const QString &o : old) {
+                QString n = o;
+                if (!InputDialog(qxui::Dialogs::title(), QStringLiteral("新規インデックス名"), n, {}, false)) {
+                    cancelled = true;
+                    break;
+                }
+                indexNames << qMakePair(o, n);
+            }
+            if (cancelled)
+                break;
+        }
+
+        QBuffer stream;
+        stream.open(QIODevice::ReadWrite);
+        w->OutputScript(e.ObjectType, e.Schema, e.ObjectName, &stream, target, newName,
+                        e.ObjectType == 52 ? e.ObjectOID : -1,
+                        (e.ObjectType == 57 || e.ObjectType == 127) ? e.ObjectTable : QString());
+        QString text = qxtext::decode(stream.data(), qxtext::Encoding::UTF16LE);
+        const int nul = text.indexOf(QChar(0));
+        if (nul >= 0)
+            text.truncate(nul);
+        if (text.trimmed().isEmpty())
+            continue;
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        if (lines.size() == 1)
+            lines = text.split(QLatin1Char('\n'));
+
+        lines[0] = RewriteFirstLine(e.ObjectType, lines[0], e.Schema, e.ObjectName, target, newName);
+        if (e.ObjectType == 45)
+            RenameIndexes(lines, indexNames, e.Schema, e.ObjectName, target, newName);
+        const QString oldSchemaQ = QuoteCatalogIdent(e.Schema);
+        const QString oldTableQ = oldSchemaQ + QLatin1Char('.') + QuoteCatalogIdent(e.ObjectName);
+        for (int i = 1; i < lines.size(); ++i) {
+            if (e.ObjectType == 52 || e.ObjectType == 55 || e.ObjectType == 57) {
+                lines[i] = replaceName(lines[i], oldSchemaQ + QLatin1Char('.'), QuoteIdent(target) + QLatin1Char('.'));
+            } else if (e.ObjectType != 127) {
+                // Comments and other statements on the object follow it.
+                lines[i] = replaceName(lines[i], oldTableQ, qualifiedNew(target, newName));
+            }
+        }
+        if (e.ObjectType == 45 && withData)
+            lines << QStringLiteral("INSERT INTO ") + qualifiedNew(target, newName) + QStringLiteral(" SELECT * FROM ")
+                    + oldTableQ
+                  << QStringLiteral(";");
+        try {
+            RunScript(w, lines, target, newName);
+        } catch (...) {
+            // The script window has shown what failed; the next entry goes on.
+        }
+    }
+    w->ShowObject(false);
+}
+
+} // namespace objops

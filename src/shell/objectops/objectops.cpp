@@ -1,0 +1,43 @@
+#include "objectops.h"
+#include "objectops_p.h"
+
+#include "fobject.h"
+
+namespace objops {
+
+namespace {
+
+TRunScriptProc &runScriptProc()
+{
+    static TRunScriptProc proc;
+    return proc;
+}
+
+} // namespace
+
+void SetRunScriptProc(TRunScriptProc Proc)
+{
+    runScriptProc() = std::move(Proc);
+}
+
+bool RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName)
+{
+    if (!runScriptProc())
+        return false;
+    return runScriptProc()(Owner, Lines, Schema, ObjectName);
+}
+
+void RegisterObjectOperations()
+{
+    TObjectListPart::RegisterCommand(QStringLiteral("actCopy"), actCopyExecute);
+    TObjectListPart::RegisterCommand(QStringLiteral("actPaste"), actPasteExecute);
+    TObjectListPart::RegisterCommand(QStringLiteral("actDelete"), actDeleteExecute);
+    TObjectListPart::RegisterCommand(QStringLiteral("actRename"), actRenameExecute);
+    TObjectListPart::RegisterCommand(QStringLiteral("actIndexFragment"), actIndexFragmentExecute);
+    TObjectListPart::RegisterCommand(QStringLiteral("actScript"), actScriptExecute);
+    TObjectListPart::RegisterCommand(QStringLiteral("actGrep"), actGrepExecute);
+    TObjectListPart::RegisterCommand(QStringLiteral("actPrint"), actPrintExecute);
+    TObjectListPart::RegisterCommand(QStringLiteral("actLogon"), actLogonExecute);
+}
+
+} // namespace objops

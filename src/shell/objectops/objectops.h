@@ -1,0 +1,102 @@
+#pragma once
+// Operations of the object list over its selected rows: copy and paste of
+// objects, drop, rename, index rebuild, full-text search over the generated
+// DDL and the DDL script output with its GRANT statements.
+//
+// They write DDL through the session's OutputScript dispatch, so each kind
+// is as complete as the script writer registered for it.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QIODevice;
+class TfrmObject;
+class TObjectListPart;
+class TqxListItem;
+
+namespace objops {
+
+// Registers the object list commands that this unit brings.
+void RegisterObjectOperations();
+
+// Shows a script in the DDL preview and, when the user starts it, runs it in
+// the script window of Owner's session and waits until that window closes.
+// Returns false when the preview was cancelled.
+// The editors' library provides it; without one, paste runs nothing.
+using TRunScriptProc = std::function<bool(TfrmObject *Owner, QStringList &Lines, const QString &Schema,
+                                          const QString &ObjectName)>;
+void SetRunScriptProc(TRunScriptProc Proc);
+
+// The print pipeline (the data library's print dialog): the dialog with a
+// procedure that records the pages, and the recording calls.
+struct TPrintHooks {
+    std::function<void(const QString &Title, const std::function<void()> &PrintProc)> ShowWindow;
+    std::function<void()> BeginPrint;
+    std::function<void()> EndPrint;
+    std::function<void(const QString &Title, const QStringList &Source, bool ResetPageNumber)> PrintSource;
+};
+void SetPrintHooks(TPrintHooks Hooks);
+// Records one section per selected row: its DDL under "schema.name". An
+// index that backs a primary key or unique constraint is printed with that
+// constraint and left out here.
+void PrintSelectedObjects(TObjectListPart *part);
+
+// ---- statements of the row commands -------------------------------------------------
+
+// What the catalog says about one row beyond its list texts: the relation's
+// relkind for tables and views ('r', 'p', 'f', 'v', 'm', ...) and the
+// function's prokind ('f', 'p', 'a', 'w').
+struct RowKind {
+    QChar relkind;
+    QChar prokind;
+};
+
+// The DROP statement of one row (empty for a kind that cannot be dropped
+// from the list). args is the row's input-argument list (functions).
+QString DropStatement(int code, const QString &schema, const QString &name, const QString &table,
+                      const QString &args, const RowKind &kind, bool cascade);
+// The rename statement of one row (empty for a kind that cannot be renamed).
+QString RenameStatement(int code, const QString &schema, const QString &name, const QString &table,
+                        const QString &args, const RowKind &kind, const QString &newName);
+// Reads the relkind / prokind of a row on the session.
+RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const QString &name, qint64 oid);
+
+// ---- copy and paste ---------------------------------------------------------------------
+
+// The program's copy buffer of objects: whether it holds an entry; emptying it.
+bool HasCopyBuffer();
+void ClearCopyBuffer();
+
+// The first line of a pasted object's script with the object moved to
+// newSchema under newName. The text after the name stays (a typed table's
+// OF clause, a view's AS).
+QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema, const QString &oldName,
+                         const QString &newSchema, const QString &newName);
+// Index and key-constraint names of a pasted table's script renamed, the
+// indexes' ON lines moved to the new table.
+void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &names, const QString &oldSchema,
+                   const QString &oldName, const QString &newSchema, const QString &newName);
+
+// ---- script output ------------------------------------------------------------------------
+
+// A file name made from an object name or a name-table entry: the characters
+// no file name may hold removed, and never a path, so the file stays in the
+// output folder.
+QString SafeFileName(const QString &name);
+
+// The GRANT statements of one object (mode 1: schema, name, its type name,
+// the function's oid) or of one role (mode 2: schema is the role), one line
+// each followed by a ";" line.
+QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString &ObjectName, int intMode,
+                       const QString &strObjCls, const QString &strOid);
+// Appends GrantLines to Stream in the encoding of the DDL files (UTF-16 LE
+// for an in-memory buffer).
+void OutputGrant(TfrmObject *session, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                 int intMode, const QString &strObjCls, const QString &strOid);
+
+// The DDL of one row as text (what printing and the search read).
+QString RowScript(TfrmObject *session, const TqxListItem *item);
+
+} // namespace objops

@@ -1,0 +1,367 @@
+// DDL script output of the selected rows: one file per object (or one file
+// per run), optionally in folders by schema and kind, with the objects'
+// privileges as GRANT statements.
+#include "objectops.h"
+#include "objectops_p.h"
+#include "fsoption.h"
+
+#include "acl.h"
+#include "fobject.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qxsub.h"
+#include "qxtextfile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QToolButton>
+
+#include <memory>
+
+namespace objops {
+
+QString SafeFileName(const QString &name)
+{
+    QString s = RemoveFileNameChars(name);
+    // Control characters have no place in a file name either.
+    s.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")));
+    if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String(".."))
+        s = QStringLiteral("_");
+    return s;
+}
+
+// ---- GRANT text ----------------------------------------------------------------------------
+
+namespace {
+
+// The order in which one grantee's privileges are written.
+const QStringList &privilegeOrder()
+{
+    static const QStringList order = {
+        QStringLiteral("DELETE"),  QStringLiteral("EXECUTE"),  QStringLiteral("INSERT"),
+        QStringLiteral("REFERENCES"), QStringLiteral("SELECT"), QStringLiteral("TRIGGER"),
+        QStringLiteral("TRUNCATE"), QStringLiteral("UPDATE"),  QStringLiteral("USAGE"),
+    };
+    return order;
+}
+
+QString granteeText(const QString &grantee)
+{
+    return grantee == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteCatalogIdent(grantee);
+}
+
+QString objectName(const QString &schema, const QString &name, const QString &sessionSchema)
+{
+    switch (ScriptOption.Owner) {
+    case 0:
+        return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+    case 1:
+        if (schema != sessionSchema)
+            return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+        return QuoteCatalogIdent(name);
+    default:
+        return QuoteCatalogIdent(name);
+    }
+}
+
+// The statements of one object's access list, grantee by grantee in the
+// list's order, each grantee's privileges in the fixed order. A privilege
+// given by someone other than the owner names its grantor where the server
+// can take that.
+void appendGrants(QStringList &out, const QString &objectText, const QString &owner,
+                  const QVector<ddl::AclEntry> &entries, const QString &onlyGrantee, bool grantedBy)
+{
+    QStringList grantees;
+    for (const ddl::AclEntry &e : entries)
+        if (!grantees.contains(e.grantee) && (onlyGrantee.isEmpty() || e.grantee == onlyGrantee))
+            grantees << e.grantee;
+    // Default privileges read public's before the owner's.
+    std::stable_sort(grantees.begin(), grantees.end(), [](const QString &a, const QString &b) {
+        return a == QLatin1String("public") && b != QLatin1String("public");
+    });
+    for (const QString &g : grantees) {
+        for (const QString &priv : privilegeOrder()) {
+            for (const ddl::AclEntry &e : entries) {
+                if (e.grantee != g || e.keyword != priv)
+                    continue;
+                QString stmt = QStringLiteral("GRANT ") + priv + QStringLiteral(" ON ") + objectText
+                    + QStringLiteral(" TO ") + granteeText(g);
+                if (e.grantable)
+                    stmt += QStringLiteral(" WITH GRANT OPTION");
+                if (grantedBy && !e.grantor.isEmpty() && e.grantor != owner)
+                    stmt += QStringLiteral(" GRANTED BY ") + QuoteCatalogIdent(e.grantor);
+                out << stmt << QStringLiteral(";");
+            }
+        }
+    }
+}
+
+int kindCode(const QString &cls)
+{
+    const int code = GetObjectTypeCode(cls);
+    return code == 47 ? 45 : code;
+}
+
+} // namespace
+
+QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString &ObjectName, int intMode,
+                       const QString &strObjCls, const QString &strOid)
+{
+    QStringList out;
+    session->qryExec.close();
+    const QString sessionSchema = session->SessionSchema();
+    const bool grantedBy = session->DBVer >= 140000;
+    if (intMode == 1) {
+        const int code = kindCode(strObjCls);
+        if (code != 45 && code != 52 && code != 55 && code != 58)
+            return out;
+        if (code == 55 && session->DBVer < 90200)
+            return out;
+        QString text;
+        if (code == 52) {
+            pg::Query *q = session->OpenSQL(
+                QStringLiteral("SELECT n.nspname, p.proname, pg_get_function_identity_arguments(p.oid), %1 "
+                               "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                               "WHERE p.oid = CAST(:OID AS oid)")
+                    .arg(session->DBVer >= 110000 ? QStringLiteral("p.prokind") : QStringLiteral("'f'")),
+                {strOid});
+            if (q->eof()) {
+                q->close();
+                return out;
+            }
+            text = (q->fields(3).asString() == QLatin1String("p") ? QStringLiteral("PROCEDURE ")
+                                                                    : QStringLiteral("FUNCTION "))
+                + objectName(q->fields(0).asString(), q->fields(1).asString(), sessionSchema) + QLatin1Char('(')
+                + q->fields(2).asString() + QLatin1Char(')');
+            q->close();
+        } else {
+            text = (code == 45 ? QStringLiteral("TABLE ") : code == 58 ? QStringLiteral("SEQUENCE ")
+                                                                      : QStringLiteral("TYPE "))
+                + objectName(Schema, ObjectName, sessionSchema);
+        }
+        const ddl::ObjectAcl acl = ddl::loadObjectAcl(session->dbsMain, code, Schema, ObjectName, strOid.toLongLong());
+        if (acl.found)
+            appendGrants(out, text, acl.owner, acl.entries, QString(), grantedBy);
+        return out;
+    }
+
+    // Every privilege the role holds on objects outside the system schemas,
+    // read in one statement.
+    const QString typeBranch = session->DBVer >= 90200
+        ? QStringLiteral(
+              " UNION ALL SELECT 'TYPE', na.nspname, ty.typname, ty.typowner, '', NULL::oid, "
+              "aclexplode(coalesce(ty.typacl, acldefault('T', ty.typowner))) FROM pg_type ty "
+              "JOIN pg_namespace na ON na.oid = ty.typnamespace LEFT JOIN pg_class cl ON cl.oid = ty.typrelid "
+              "WHERE (cl.relkind = 'c' OR ty.typtype IN ('e', 'r', 'd') OR (ty.typtype = 'b' AND ty.typcategory "
+              "NOT IN ('A','B','C','D','E','G','I','N','P','R','S','T','V','X')))")
+        : QString();
+    const QString sql =
+        QStringLiteral("SELECT x.cls, x.nspname, x.objname, pg_get_userbyid(x.owner), x.kind, x.oid, "
+                       "CASE WHEN (x.a).grantee = 0 THEN 'public' ELSE pg_get_userbyid((x.a).grantee) END, "
+                       "pg_get_userbyid((x.a).grantor), (x.a).privilege_type, (x.a).is_grantable, "
+                       "CASE WHEN x.oid IS NULL THEN '' ELSE pg_get_function_identity_arguments(x.oid) END "
+                       "FROM ("
+                       "SELECT CASE WHEN cl.relkind = 'S' THEN 'SEQUENCE' ELSE 'TABLE' END AS cls, na.nspname, "
+                       "cl.relname AS objname, cl.relowner AS owner, '' AS kind, NULL::oid AS oid, "
+                       "aclexplode(coalesce(cl.relacl, acldefault(CASE WHEN cl.relkind = 'S' THEN 's' ELSE 'r' "
+                       "END::\"char\", cl.relowner))) AS a FROM pg_class cl JOIN pg_namespace na "
+                       "ON na.oid = cl.relnamespace WHERE cl.relkind IN ('r', 'v', 'm', 'f', 'p', 'S') "
+                       "UNION ALL SELECT 'FUNCTION', na.nspname, pr.proname, pr.proowner, %1, pr.oid, "
+                       "aclexplode(coalesce(pr.proacl, acldefault('f', pr.proowner))) FROM pg_proc pr "
+                       "JOIN pg_namespace na ON na.oid = pr.pronamespace%2"
+                       ") x WHERE (x.a).grantee = (SELECT oid FROM pg_roles WHERE rolname = :UNAME) "
+                       "AND x.nspname NOT LIKE 'pg\\_%' AND x.nspname <> 'information_schema' "
+                       "ORDER BY 2, 3, 1")
+            .arg(session->DBVer >= 110000 ? QStringLiteral("pr.prokind::text") : QStringLiteral("'f'"), typeBranch);
+    pg::Query *q = session->OpenSQL(sql, {Schema});
+    QString lastKey;
+    QString lastText;
+    QString lastOwner;
+    QVector<ddl::AclEntry> entries;
+    auto flush = [&] {
+        if (!entries.isEmpty())
+            appendGrants(out, lastText, lastOwner, entries, QString(), grantedBy);
+        entries.clear();
+    };
+    for (; !q->eof(); q->next()) {
+        const QString cls = q->fields(0).asString();
+        const QString key = cls + QLatin1Char('\x01') + q->fields(1).asString() + QLatin1Char('\x01')
+            + q->fields(2).asString() + QLatin1Char('\x01') + q->fields(5).asString();
+        if (key != lastKey) {
+            flush();
+            lastKey = key;
+            lastOwner = q->fields(3).asString();
+            QString word = cls + QLatin1Char(' ');
+            if (cls == QLatin1String("FUNCTION") && q->fields(4).asString() == QLatin1String("p"))
+                word = QStringLiteral("PROCEDURE ");
+            lastText = word + objectName(q->fields(1).asString(), q->fields(2).asString(), sessionSchema);
+            if (cls == QLatin1String("FUNCTION"))
+                lastText += QLatin1Char('(') + q->fields(10).asString() + QLatin1Char(')');
+        }
+        entries.push_back({q->fields(6).asString(), q->fields(7).asString(), q->fields(8).asString(),
+                           q->fields(9).asBoolean()});
+    }
+    flush();
+    q->close();
+    return out;
+}
+
+void OutputGrant(TfrmObject *session, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                 int intMode, const QString &strObjCls, const QString &strOid)
+{
+    const QStringList lines = GrantLines(session, Schema, ObjectName, intMode, strObjCls, strOid);
+    if (lines.isEmpty())
+        return;
+    // The same encoding as the DDL the statements follow.
+    const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
+    Stream->write(qxtext::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+                                 memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
+}
+
+// ---- script output ------------------------------------------------------------------------
+
+QString RowScript(TfrmObject *session, const TqxListItem *item)
+{
+    const QString kind = item->SubItem(1);
+    const int code = item->ImageIndex() > 0 ? item->ImageIndex() : int(GetObjectTypeCode(kind));
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    session->OutputScript(code, item->SubItem(0), item->Caption(), &stream, QString(), QString(),
+                          code == 52 ? item->SubItem(8).toInt() : -1,
+                          (code == 57 || code == 66 || code == 127) ? item->SubItem(11) : QString());
+    QString text = qxtext::decode(stream.data(), qxtext::Encoding::UTF16LE);
+    const int nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    return text;
+}
+
+namespace {
+
+QString withSlash(QString path)
+{
+    path = QDir::fromNativeSeparators(path);
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+// Opens a script file: emptied when existing files are to be overwritten
+// (or `append` is false and overwrite is on), appended to otherwise.
+std::unique_ptr<QFile> openScript(const QString &path, bool createMode)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto f = std::make_unique<QFile>(path);
+    const QIODevice::OpenMode mode = createMode ? (QIODevice::WriteOnly | QIODevice::Truncate)
+                                                : (QIODevice::WriteOnly | QIODevice::Append);
+    if (!f->open(mode))
+        throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
+                          + f->errorString());
+    return f;
+}
+
+bool fileCreateMode(const QString &path)
+{
+    return ScriptOption.SameName || !QFileInfo::exists(path);
+}
+
+} // namespace
+
+void actScriptExecute(TObjectListPart *part)
+{
+    TfrmObject *w = dynamic_cast<TfrmObject *>(part);
+    if (!w || part->lstObject->SelCount() == 0)
+        return;
+    QString outPath, nameTable;
+    if (!TfrmScriptOption::ShowWindow(w, outPath, nameTable))
+        return;
+    const bool kindFirst = part->btnTree2 && part->btnTree2->isChecked();
+    const QString base = ScriptOption.OneScript ? QDir::fromNativeSeparators(outPath) : withSlash(outPath);
+    if (ScriptOption.OneScript && ScriptOption.SameName)
+        QFile::remove(base);
+    const QString tableText = nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable.trimmed());
+
+    bool firstGrant = true;
+    part->ForEachSelectedRow(
+        [&](TqxListItem *item) {
+            const int image = item->ImageIndex();
+            if (image == 73 || image == 74)
+                return;
+            const QString schema = item->SubItem(0);
+            const QString name = item->Caption();
+            const QString kind = item->SubItem(1);
+            if (image == 46) {
+                pg::Query *q = w->OpenSQL(QStringLiteral(" SELECT Con.conname FROM   pg_constraint       AS Con"
+                                                         " LEFT JOIN pg_namespace     AS Nms"
+                                                         "  ON  Con.connamespace      =   Nms.oid"
+                                                         " WHERE  Con.contype         IN  ('p', 'u')"
+                                                         " AND    Nms.nspname         =   :OWNER"
+                                                         " AND    Con.conname         =   :NAME"),
+                                          {schema, name});
+                const bool backsKey = !q->eof();
+                q->close();
+                if (backsKey)
+                    return;
+            }
+
+            const QString typeName = GetObjectTypeName(image);
+            const QString safeSchema = SafeFileName(schema);
+            const QString safeType = SafeFileName(kind.isEmpty() ? typeName : kind);
+            QString fileName = SafeFileName(name + QStringLiteral(".SQL"));
+            std::unique_ptr<QFile> script;
+            if (ScriptOption.OneScript) {
+                script = openScript(base, false);
+            } else {
+                if (!tableText.isEmpty()) {
+                    pg::Query *q = w->OpenSQL(QStringLiteral(" SELECT script_name FROM   ") + tableText
+                                                  + QStringLiteral(" WHERE  owner         = :OWNER"
+                                                                   " AND    object_name   = :OBJECT_NAME"
+                                                                   " AND    object_type   = :OBJECT_TYPE"),
+                                              {schema, name, typeName});
+                    if (!q->eof() && !q->fields(0).asString().isEmpty())
+                        fileName = SafeFileName(q->fields(0).asString());
+                    q->close();
+                }
+                QString folder = base;
+                if (ScriptOption.Dir)
+                    folder += kindFirst ? safeType + QLatin1Char('/') + safeSchema + QLatin1Char('/')
+                                        : safeSchema + QLatin1Char('/') + safeType + QLatin1Char('/');
+                const QString path = folder + fileName;
+                script = openScript(path, fileCreateMode(path));
+            }
+
+            w->OutputScript(GetObjectTypeCode(kind), schema, name, script.get(), QString(), QString(),
+                            kind == QLatin1String("FUNCTION") ? item->SubItem(8).toInt() : -1,
+                            (kind == QLatin1String("TRIGGER") || kind == QLatin1String("RULE")
+                             || kind == QLatin1String("CONSTRAINT"))
+                                ? item->SubItem(11)
+                                : QString());
+
+            if (ScriptOption.Grant) {
+                QIODevice *grant = script.get();
+                std::unique_ptr<QFile> own;
+                if (!ScriptOption.OneScript && ScriptOption.GrantMode == 1) {
+                    const QString path = kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
+                                                   : base + safeSchema + QStringLiteral("/GRANT/") + fileName;
+                    own = openScript(path, fileCreateMode(path));
+                } else if (!ScriptOption.OneScript && ScriptOption.GrantMode == 2) {
+                    QString path = base;
+                    if (ScriptOption.Dir)
+                        path += (kindFirst ? safeType : safeSchema) + QLatin1Char('/');
+                    path += QStringLiteral("_GRANT.SQL");
+                    own = openScript(path, firstGrant ? fileCreateMode(path) : false);
+                    firstGrant = false;
+                }
+                if (own)
+                    grant = own.get();
+                OutputGrant(w, schema, name, grant, 1, kind,
+                            kind == QLatin1String("FUNCTION") ? item->SubItem(8) : QString());
+            }
+        },
+        true, true);
+    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+}
+
+} // namespace objops

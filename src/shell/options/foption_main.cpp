@@ -1,0 +1,26 @@
+// The Tool menu's two option commands of the main window.
+#include "fmain.h"
+#include "options/feoption.h"
+#include "options/foption.h"
+#include "qxmemo.h"
+#include "qxsub.h"
+
+#include <QApplication>
+
+
+void TfrmMain::actToolOptionExecute()
+{
+    const bool before = qxOption.UpdateToCommit;
+    if (TfrmOption::ShowWindow())
+        UpdateToCommitChanged(before);
+}
+
+void TfrmMain::actToolEditorOptionExecute()
+{
+    if (!TfrmEditorOption::ShowWindow(&prpEditor))
+        return;
+    // Every open SQL editor takes the new settings at once.
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *memo = qobject_cast<TqxMemo *>(w))
+            ApplyEditorSetting(memo);
+}

@@ -1,0 +1,696 @@
+#include "usercmd/fusrcmd.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "usercmd/qxdoc.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_globals.h"
+#include "qxsub_msg.h"
+#include "qxxls.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "pgerror.h"
+
+namespace usercmd {
+
+TSQLWindowProc SQLWindowHook;
+TReportClickProc ReportClickHook;
+
+namespace {
+
+// The entries of a menu before its first separator.
+QList<QAction *> entriesBeforeSeparator(QMenu *menu)
+{
+    QList<QAction *> out;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            break;
+        out << a;
+    }
+    return out;
+}
+
+QAction *firstSeparator(QMenu *menu)
+{
+    for (QAction *a : menu->actions())
+        if (a->isSeparator())
+            return a;
+    return nullptr;
+}
+
+QList<TfrmObject *> sessionForms()
+{
+    QList<TfrmObject *> forms;
+    if (!frmMain)
+        return forms;
+    for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
+        if (TfrmObject *f = frmMain->DBForm(i))
+            forms << f;
+    return forms;
+}
+
+QString sqlErrorText(const std::exception &e)
+{
+    if (auto *pe = dynamic_cast<const pg::Error *>(&e))
+        return CleanMessageText(pe->fullText());
+    return CleanMessageText(QString::fromUtf8(e.what()));
+}
+
+} // namespace
+
+void SetCommandList()
+{
+    if (!frmMain)
+        return;
+    QMenu *menu = frmMain->mnuCommandMenu;
+    for (QAction *a : entriesBeforeSeparator(menu)) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+    QList<QPair<QString, int>> items;
+    for (const QString &name : FileNames())
+        items.append({name, ReadSeq(name)});
+    SortCommands(items);
+    QAction *before = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    for (int i = items.size() - 1; i >= 0; --i) {
+        auto *a = new QAction(items.at(i).first, menu);
+        QDomElement body;
+        if (qxdoc::Read(FilePath(items.at(i).first), QStringLiteral("USERCMD"), &body) == qxdoc::ReadStatus::Ok) {
+            a->setShortcut(ShortCutToKey(qxdoc::IntAttr(body, QStringLiteral("SHORTCUT"), 0)));
+            a->setData(qxdoc::IntAttr(body, QStringLiteral("SEQ"), 0));
+        } else {
+            a->setData(0);
+        }
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        QObject::connect(a, &QAction::triggered, a, [a] { mnuUserCommandClick(a); });
+        menu->insertAction(before, a);
+        before = a;
+    }
+    for (TfrmObject *f : sessionForms())
+        SetObjectCommandList(f);
+}
+
+void SetObjectCommandList(TfrmObject *form)
+{
+    if (!form || !form->mnuCommand || !frmMain)
+        return;
+    for (QAction *a : form->mnuCommand->actions()) {
+        form->mnuCommand->removeAction(a);
+        a->deleteLater();
+    }
+    for (QAction *m : entriesBeforeSeparator(frmMain->mnuCommandMenu)) {
+        auto *a = new QAction(m->text(), form->mnuCommand);
+        // The main window's entry already answers the key everywhere.
+        a->setShortcut(m->shortcut());
+        a->setShortcutContext(Qt::WidgetShortcut);
+        QPointer<TfrmObject> owner(form);
+        QObject::connect(a, &QAction::triggered, a, [owner, a] {
+            if (owner)
+                qxui::guarded([&] { UserCommandClick(owner, a); });
+        });
+        form->mnuCommand->addAction(a);
+    }
+}
+
+int ReportTag(const QString &path)
+{
+    QDomElement body;
+    if (qxdoc::Read(path, QStringLiteral("XLSDEF"), &body) != qxdoc::ReadStatus::Ok)
+        return 0;
+    if (GetXlsKeyIndex(body.attribute(QStringLiteral("TYPE")), 1) == 0)
+        return 0;
+    return qxdoc::IntAttr(body, QStringLiteral("OUTPUTTYPE"), 0) + 1;
+}
+
+void SetReportList()
+{
+    if (!frmMain)
+        return;
+    QMenu *menu = frmMain->mnuReportMenu;
+    for (QAction *a : entriesBeforeSeparator(menu)) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+    const QString folder = SharedDataDir + QStringLiteral("xlsdef/");
+    QStringList names;
+    for (const QFileInfo &fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (fi.suffix().compare(QLatin1String("def"), Qt::CaseInsensitive) == 0)
+            names << fi.completeBaseName();
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QAction *before = firstSeparator(menu);
+    for (const QString &name : names) {
+        auto *a = new QAction(name, menu);
+        QString file = folder + name + QStringLiteral(".def");
+        if (!QFileInfo::exists(file))
+            for (const QFileInfo &fi : QDir(folder).entryInfoList(QDir::Files))
+                if (fi.completeBaseName() == name && fi.suffix().compare(QLatin1String("def"), Qt::CaseInsensitive) == 0)
+                    file = fi.filePath();
+        a->setData(ReportTag(file));
+        a->setEnabled(bool(ReportClickHook));
+        QObject::connect(a, &QAction::triggered, a, [a] { mnuReportClick(a); });
+        menu->insertAction(before, a);
+    }
+    for (TfrmObject *f : sessionForms())
+        SetObjectReportList(f);
+}
+
+void SetObjectReportList(TfrmObject *form)
+{
+    if (!form || !form->mnuReport || !frmMain)
+        return;
+    for (QAction *a : form->mnuReport->actions()) {
+        form->mnuReport->removeAction(a);
+        a->deleteLater();
+    }
+    for (QAction *m : entriesBeforeSeparator(frmMain->mnuReportMenu)) {
+        auto *a = new QAction(m->text(), form->mnuReport);
+        a->setShortcut(m->shortcut());
+        a->setData(m->data());
+        a->setEnabled(bool(ReportClickHook));
+        QPointer<TfrmObject> owner(form);
+        QObject::connect(a, &QAction::triggered, a, [owner, a] {
+            if (owner && ReportClickHook)
+                qxui::guarded([&] { ReportClickHook(owner, a); });
+        });
+        form->mnuReport->addAction(a);
+    }
+}
+
+void mnuReportClick(QAction *sender)
+{
+    if (!frmMain || !frmMain->CurrentForm() || !ReportClickHook)
+        return;
+    try {
+        ReportClickHook(frmMain->CurrentForm(), sender);
+    } catch (...) {
+    }
+}
+
+void SetHomePage()
+{
+    // The program has no web pages of its own: the submenu stays empty.
+    if (!frmMain)
+        return;
+    QMenu *menu = frmMain->findChild<QMenu *>(QStringLiteral("mnuHelpHomePage"));
+    if (!menu)
+        return;
+    menu->clear();
+    const struct {
+        const char *name;
+        const char *caption;
+        const char *address;
+    } pages[] = {
+        {"actHelpHomePageTop", "Quillon ホームページ(&P)", ""},
+        {"actHelpHomePageTech", "Quillon 便利機能紹介(&T)", ""},
+        {"actHelpHomePageFAQ", "Quillon FAQ(&F)", ""},
+    };
+    for (const auto &p : pages) {
+        if (!*p.address)
+            continue;
+        QAction *a = menu->addAction(QString::fromUtf8(p.caption));
+        a->setObjectName(QLatin1String(p.name));
+        const QUrl url(QString::fromUtf8(p.address));
+        QObject::connect(a, &QAction::triggered, a, [url] { QDesktopServices::openUrl(url); });
+    }
+    menu->menuAction()->setEnabled(!menu->isEmpty());
+}
+
+void GetCommandValue(const QString &AName, bool &Dialog, QString &SQL, bool &Error, bool &SQLWindow)
+{
+    TUserCommand cmd;
+    if (!ReadCommand(AName, cmd))
+        qxui::Abort();
+    Dialog = cmd.Dialog;
+    SQL = cmd.SQL;
+    Error = cmd.Error;
+    SQLWindow = cmd.SQLWindow;
+}
+
+namespace {
+
+// Runs one statement of a command: in a new SQL window, or on the session.
+// A failure on the session raises the server's error.
+void runOne(TfrmObject *form, const QString &sql, bool sqlWindow)
+{
+    if (sqlWindow) {
+        if (!SQLWindowHook)
+            throw qxui::Error(QStringLiteral("SQL実行画面を利用できません。"));
+        SQLWindowHook(form, sql);
+        return;
+    }
+    form->ExecuteSQL(sql);
+}
+
+} // namespace
+
+void UserCommandClick(TfrmObject *form, QAction *sender)
+{
+    if (!form || !sender || !sender->isVisible())
+        return;
+    const QString name = sender->text();
+    bool dialog = false, error = false, sqlWindow = false;
+    QString sql;
+    GetCommandValue(name, dialog, sql, error, sqlWindow);
+    if (dialog && ShowMsg(name + QStringLiteral(" を実行しますか？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        qxui::Abort();
+
+    struct Restore {
+        ~Restore()
+        {
+            if (frmMain)
+                frmMain->SetDefMessage();
+        }
+    } restore;
+
+    if (!sql.contains(QLatin1Char('&'))) {
+        qxui::BusyScope busy;
+        try {
+            runOne(form, sql, sqlWindow);
+        } catch (const pg::Error &e) {
+            // Ignoring errors applies to the rows of a command run per
+            // object; a single statement that failed is reported as such.
+            ShowMsg(sqlErrorText(e) + QStringLiteral("\r\n\r\n") + sql, MB_ICONERROR);
+            return;
+        }
+        if (!sqlWindow)
+            ShowMsg(QStringLiteral("コマンドを実行しました。"), MB_ICONINFORMATION);
+        return;
+    }
+
+    if (!form->lstObject || form->lstObject->SelCount() == 0)
+        return;
+    int failed = 0;
+    form->ForEachSelectedRow(
+        [&](TqxListItem *item) {
+            QString one = sql;
+            auto fail = [&](const QString &message) {
+                if (error) {
+                    // The row stays selected, so the user sees which failed.
+                    ++failed;
+                    return;
+                }
+                ShowMsg(message + QStringLiteral("\r\n\r\n") + one, MB_ICONERROR);
+                qxui::Abort();
+            };
+            try {
+                one = SubstituteVariables(sql, item->Caption(), item->SubItems());
+                runOne(form, one, sqlWindow);
+            } catch (const pg::Error &e) {
+                fail(sqlErrorText(e));
+                return;
+            } catch (const qxui::Error &e) {
+                fail(e.message());
+                return;
+            }
+            item->setSelected(false);
+        },
+        false, true);
+    if (sqlWindow)
+        return;
+    if (failed > 0)
+        ShowMsg(QStringLiteral("コマンドを実行しましたが、%1 件のオブジェクトでエラーが発生しました。\r\n"
+                               "エラーになったオブジェクトは選択されたままです。")
+                    .arg(failed),
+                MB_ICONWARNING);
+    else
+        ShowMsg(QStringLiteral("コマンドを実行しました。"), MB_ICONINFORMATION);
+}
+
+void mnuUserCommandClick(QAction *sender)
+{
+    if (!frmMain || !frmMain->CurrentForm())
+        return;
+    try {
+        UserCommandClick(frmMain->CurrentForm(), sender);
+    } catch (...) {
+    }
+}
+
+} // namespace usercmd
+
+// --- the editor ------------------------------------------------------------
+
+TfrmUserCommand::TfrmUserCommand(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUserCommand"));
+    setWindowTitle(QStringLiteral("ユーザー定義コマンド"));
+    setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
+    auto *lay = new QVBoxLayout(this);
+    tolMain = new QToolBar(this);
+    tolMain->setObjectName(QStringLiteral("tolMain"));
+    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto act = [this](QAction *&a, const char *name, const char *caption, int image) {
+        a = tolMain->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        qxui::setImage(a, image);
+    };
+    act(actSave, "actSave", "保存(&S)", 15);
+    act(actAdd, "actAdd", "追加(&A)", 39);
+    act(actDelete, "actDelete", "削除(&D)", 41);
+    act(actRefresh, "actRefresh", "戻す(&R)", 16);
+    act(actExit, "actExit", "終了(&X)", 42);
+    lay->addWidget(tolMain);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    lstCommand = new QListWidget(split);
+    lstCommand->setObjectName(QStringLiteral("lstCommand"));
+    auto *right = new QWidget(split);
+    auto *grid = new QGridLayout(right);
+    grid->setContentsMargins(4, 0, 0, 0);
+    txtName = new TqxStrEdit(right);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtSeq = new TqxNumEdit(right);
+    txtSeq->setObjectName(QStringLiteral("txtSeq"));
+    hotCommand = new QKeySequenceEdit(right);
+    hotCommand->setObjectName(QStringLiteral("hotCommand"));
+    chkDialog = new QCheckBox(QStringLiteral("実行時に確認画面を表示する"), right);
+    chkDialog->setObjectName(QStringLiteral("chkDialog"));
+    chkSQLWindow = new QCheckBox(QStringLiteral("SQL実行画面を使用する"), right);
+    chkSQLWindow->setObjectName(QStringLiteral("chkSQLWindow"));
+    chkError = new QCheckBox(QStringLiteral("エラーを無視する"), right);
+    chkError->setObjectName(QStringLiteral("chkError"));
+    grid->addWidget(new QLabel(QStringLiteral("名　前"), right), 0, 0);
+    grid->addWidget(txtName, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("コマンド番号"), right), 1, 0);
+    grid->addWidget(txtSeq, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("ショートカット"), right), 2, 0);
+    grid->addWidget(hotCommand, 2, 1);
+    grid->addWidget(chkDialog, 3, 0, 1, 2);
+    grid->addWidget(chkSQLWindow, 4, 0, 1, 2);
+    grid->addWidget(chkError, 5, 0, 1, 2);
+    auto *legend = new QVBoxLayout;
+    for (const char *t : {"【 利用可能な置換変数 】", "&&0 または &&NAME  →オブジェクト名", "&&1 または &&OWNER →スキーマ名",
+                          "&&2 または &&TYPE  →オブジェクトタイプ", "&&3～ 　　        →その他の情報",
+                          "※数値はオブジェクトリスト中の詳細情報の連番です。"}) {
+        // A doubled ampersand shows as one.
+        auto *l = new QLabel(QString::fromUtf8(t).replace(QStringLiteral("&&"), QStringLiteral("&")), right);
+        l->setTextFormat(Qt::PlainText);
+        legend->addWidget(l);
+    }
+    legend->addStretch();
+    grid->addLayout(legend, 0, 2, 6, 1);
+    grid->setColumnStretch(1, 1);
+    split->addWidget(lstCommand);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    lay->addWidget(split);
+    txtSQL = new TqxMemo(this);
+    txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    lay->addWidget(txtSQL, 1);
+    resize(720, 520);
+
+    // Names are kept in upper case.
+    connect(txtName, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const QString up = t.toUpper();
+        if (up != t) {
+            const int pos = txtName->cursorPosition();
+            txtName->setText(up);
+            txtName->setCursorPosition(pos);
+        }
+    });
+    connect(txtName, &QLineEdit::textChanged, this, [this] { Changed(); });
+    connect(txtSeq, &QLineEdit::textChanged, this, [this] { Changed(); });
+    connect(hotCommand, &QKeySequenceEdit::keySequenceChanged, this, [this] { Changed(); });
+    for (QCheckBox *c : {chkDialog, chkSQLWindow, chkError})
+        connect(c, &QCheckBox::toggled, this, [this] { Changed(); });
+    connect(txtSQL, &QsciScintilla::textChanged, this, [this] { Changed(); });
+    connect(lstCommand, &QListWidget::itemClicked, this, [this] { qxui::guarded([this] { lstCommandClick(); }); });
+    connect(lstCommand, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
+    connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { actSaveExecute(); }); });
+    connect(actAdd, &QAction::triggered, this, [this] { qxui::guarded([this] { actAddExecute(); }); });
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] { qxui::guarded([this] { actRefreshExecute(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { actExitExecute(); });
+    // Without the SQL window a command can only run on the session.
+    chkSQLWindow->setEnabled(bool(usercmd::SQLWindowHook));
+    UpdateActions();
+}
+
+void TfrmUserCommand::Changed()
+{
+    if (FLoading)
+        return;
+    FModified = true;
+    UpdateActions();
+}
+
+void TfrmUserCommand::UpdateActions()
+{
+    const bool selected = lstCommand->currentRow() >= 0;
+    actSave->setEnabled(selected && FModified && !txtName->IsChanged());
+    actAdd->setEnabled(FModified);
+    actDelete->setEnabled(selected);
+    actRefresh->setEnabled(FModified);
+}
+
+void TfrmUserCommand::SelectRow(int row)
+{
+    const QSignalBlocker block(lstCommand);
+    lstCommand->setCurrentRow(row);
+}
+
+void TfrmUserCommand::LoadCommandList()
+{
+    lstCommand->clear();
+    for (const QString &name : usercmd::FileNames()) {
+        auto *item = new QListWidgetItem(name, lstCommand);
+        item->setData(Qt::UserRole, usercmd::ReadSeq(name));
+    }
+    SortCommandList();
+    SelectRow(lstCommand->count() > 0 ? 0 : -1);
+    ShowCommand();
+}
+
+void TfrmUserCommand::SortCommandList()
+{
+    const QString current = lstCommand->currentItem() ? lstCommand->currentItem()->text() : QString();
+    QList<QPair<QString, int>> items;
+    for (int i = 0; i < lstCommand->count(); ++i)
+        items.append({lstCommand->item(i)->text(), lstCommand->item(i)->data(Qt::UserRole).toInt()});
+    usercmd::SortCommands(items);
+    const QSignalBlocker block(lstCommand);
+    lstCommand->clear();
+    int row = -1;
+    for (const auto &p : items) {
+        auto *item = new QListWidgetItem(p.first, lstCommand);
+        item->setData(Qt::UserRole, p.second);
+        if (p.first == current)
+            row = lstCommand->count() - 1;
+    }
+    lstCommand->setCurrentRow(row);
+    FShown = row >= 0 && FShown >= 0 ? row : FShown;
+}
+
+void TfrmUserCommand::ShowCommand()
+{
+    FLoading = true;
+    struct Done {
+        TfrmUserCommand *w;
+        ~Done()
+        {
+            w->txtName->Save();
+            w->FLoading = false;
+            w->FModified = false;
+            w->UpdateActions();
+        }
+    } done{this};
+    FShown = lstCommand->currentRow();
+    txtName->clear();
+    txtSeq->clear();
+    hotCommand->clear();
+    for (QCheckBox *c : {chkDialog, chkSQLWindow, chkError})
+        c->setChecked(false);
+    txtSQL->setText(QString());
+    if (FShown < 0)
+        return;
+    const QString name = lstCommand->item(FShown)->text();
+    QDomElement body;
+    switch (qxdoc::Read(usercmd::FilePath(name), QStringLiteral("USERCMD"), &body)) {
+    case qxdoc::ReadStatus::Ok:
+        break;
+    case qxdoc::ReadStatus::Refused:
+        throw qxui::Error(QStringLiteral("このバージョンのファイルには対応していません。"));
+    default:
+        ShowMsg(QStringLiteral("指定されたファイルの形式を認識できません。"), MB_ICONERROR);
+        qxui::Abort();
+    }
+    txtName->setText(name);
+    txtSeq->setValueInt(qxdoc::IntAttr(body, QStringLiteral("SEQ"), 0));
+    hotCommand->setKeySequence(usercmd::ShortCutToKey(qxdoc::IntAttr(body, QStringLiteral("SHORTCUT"), 0)));
+    chkDialog->setChecked(qxdoc::IntAttr(body, QStringLiteral("DIALOG"), 0) != 0);
+    chkSQLWindow->setChecked(qxdoc::IntAttr(body, QStringLiteral("SQLWINDOW"), 0) != 0);
+    chkError->setChecked(qxdoc::IntAttr(body, QStringLiteral("ERROR"), 0) != 0);
+    txtSQL->setText(body.attribute(QStringLiteral("SQL")));
+    txtSQL->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    txtSQL->setCursorPosition(0, 0);
+}
+
+void TfrmUserCommand::SaveCommand()
+{
+    // The name becomes a file name: it keeps only what a file name in the
+    // command folder can hold.
+    const QString name = usercmd::CleanName(txtName->text());
+    if (name.isEmpty()) {
+        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        txtName->setFocus();
+        qxui::Abort();
+    }
+    if (txtSQL->text().trimmed().isEmpty()) {
+        ShowMsg(QStringLiteral("ＳＱＬ文を入力して下さい。"), MB_ICONWARNING);
+        txtSQL->setFocus();
+        qxui::Abort();
+    }
+    TUserCommand cmd;
+    cmd.Name = name;
+    cmd.Seq = txtSeq->ValueInt();
+    cmd.ShortCut = usercmd::KeyToShortCut(hotCommand->keySequence());
+    cmd.Dialog = chkDialog->isChecked();
+    cmd.SQLWindow = chkSQLWindow->isChecked();
+    cmd.Error = chkError->isChecked();
+    cmd.SQL = txtSQL->text();
+    // An existing file of that name in another case is replaced.
+    const QString old = usercmd::FilePath(name);
+    if (QFileInfo::exists(old) && QFileInfo(old).completeBaseName() != name)
+        QFile::remove(old);
+    if (!usercmd::WriteCommand(cmd))
+        throw qxui::Error(QStringLiteral("ファイルに書き込めません。\r\n") + usercmd::Folder() + name + QStringLiteral(".cmd"));
+    int row = -1;
+    for (int i = 0; i < lstCommand->count(); ++i)
+        if (lstCommand->item(i)->text().compare(name, Qt::CaseInsensitive) == 0)
+            row = i;
+    if (row < 0) {
+        auto *item = new QListWidgetItem(name, lstCommand);
+        item->setData(Qt::UserRole, cmd.Seq);
+        SelectRow(lstCommand->count() - 1);
+    } else {
+        lstCommand->item(row)->setText(name);
+        lstCommand->item(row)->setData(Qt::UserRole, cmd.Seq);
+        SelectRow(row);
+    }
+    SortCommandList();
+    FShown = lstCommand->currentRow();
+    if (txtName->text() != name) {
+        FLoading = true;
+        txtName->setText(name);
+        FLoading = false;
+    }
+    txtName->Save();
+    FModified = false;
+    UpdateActions();
+}
+
+void TfrmUserCommand::actSaveExecute()
+{
+    if (lstCommand->currentRow() >= 0)
+        SaveCommand();
+}
+
+void TfrmUserCommand::actAddExecute()
+{
+    const QString name = usercmd::CleanName(txtName->text());
+    for (int i = 0; i < lstCommand->count(); ++i)
+        if (i != lstCommand->currentRow() && lstCommand->item(i)->text().compare(name, Qt::CaseInsensitive) == 0) {
+            ShowMsg(QStringLiteral("同名のコマンドが既に存在しています。"), MB_ICONWARNING);
+            txtName->setFocus();
+            qxui::Abort();
+        }
+    SaveCommand();
+}
+
+void TfrmUserCommand::actDeleteExecute()
+{
+    QListWidgetItem *item = lstCommand->currentItem();
+    if (!item)
+        return;
+    if (ShowMsg(QStringLiteral("選択中のコマンドを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    QFile::remove(usercmd::FilePath(item->text()));
+    LoadCommandList();
+}
+
+void TfrmUserCommand::actRefreshExecute()
+{
+    if (ShowMsg(QStringLiteral("全ての変更を取り消しますか？"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        ShowCommand();
+}
+
+void TfrmUserCommand::actExitExecute()
+{
+    close();
+}
+
+void TfrmUserCommand::lstCommandClick()
+{
+    const int clicked = lstCommand->currentRow();
+    if (FModified && clicked != FShown) {
+        const int answer = ShowMsg(QStringLiteral("情報が変更されています。登録しますか？"), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) {
+            SelectRow(FShown);
+            return;
+        }
+        if (answer == IDYES) {
+            const QString target = lstCommand->item(clicked)->text();
+            SelectRow(FShown);
+            SaveCommand();
+            for (int i = 0; i < lstCommand->count(); ++i)
+                if (lstCommand->item(i)->text() == target)
+                    SelectRow(i);
+        }
+    }
+    ShowCommand();
+}
+
+void TfrmUserCommand::closeEvent(QCloseEvent *e)
+{
+    if (FModified) {
+        const int answer = ShowMsg(QStringLiteral("情報が変更されています。登録しますか？"), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) {
+            e->ignore();
+            return;
+        }
+        if (answer == IDYES && !qxui::guarded([this] { SaveCommand(); })) {
+            e->ignore();
+            return;
+        }
+    }
+    QDialog::closeEvent(e);
+}
+
+void TfrmUserCommand::ShowWindow()
+{
+    struct Rebuild {
+        ~Rebuild() { usercmd::SetCommandList(); }
+    } rebuild;
+    TfrmUserCommand dlg(frmMain);
+    dlg.LoadCommandList();
+    ApplyEditorSetting(dlg.txtSQL);
+    qxui::Dialogs::exec(&dlg);
+}

@@ -1,0 +1,96 @@
+#include "usercmd/qxdoc.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace qxdoc {
+
+namespace {
+const QString RootName = QStringLiteral("QXDOC");
+const QString VersionName = QStringLiteral("QXDOC-VERSION");
+} // namespace
+
+double Version(const QDomElement &root)
+{
+    if (!root.hasAttribute(VersionName))
+        return MissingVersion;
+    bool ok = false;
+    const double v = root.attribute(VersionName).trimmed().toDouble(&ok);
+    return ok ? v : MissingVersion;
+}
+
+ReadStatus Read(const QString &path, const QString &element, QDomElement *body, QDomDocument *doc)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return ReadStatus::Unreadable;
+    QDomDocument d;
+    if (!d.setContent(&f))
+        return ReadStatus::NotXml;
+    const QDomElement root = d.documentElement();
+    if (root.tagName() != RootName || Version(root) > CurrentVersion)
+        return ReadStatus::Refused;
+    if (body)
+        *body = root.firstChildElement(element);
+    if (doc)
+        *doc = d;
+    return ReadStatus::Ok;
+}
+
+QDomDocument Create(const QString &element, QDomElement *body)
+{
+    QDomDocument d;
+    d.appendChild(d.createProcessingInstruction(QStringLiteral("xml"),
+                                                QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = d.createElement(RootName);
+    root.setAttribute(VersionName, QStringLiteral("2"));
+    d.appendChild(root);
+    QDomElement e = d.createElement(element);
+    root.appendChild(e);
+    if (body)
+        *body = e;
+    return d;
+}
+
+bool Write(const QDomDocument &doc, const QString &path)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    // Line breaks inside attribute values are written as character
+    // references by the serializer, so they come back as written.
+    const QByteArray bytes = doc.toByteArray(2);
+    if (f.write(bytes) != bytes.size())
+        return false;
+    return f.commit();
+}
+
+int IntAttr(const QDomElement &e, const QString &name, int def)
+{
+    if (e.isNull() || !e.hasAttribute(name))
+        return def;
+    bool ok = false;
+    const int v = e.attribute(name).trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+bool BoolAttr(const QDomElement &e, const QString &name, bool *ok)
+{
+    *ok = false;
+    if (e.isNull() || !e.hasAttribute(name))
+        return false;
+    const QString v = e.attribute(name).trimmed();
+    if (v == QLatin1String("0") || v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        *ok = true;
+        return false;
+    }
+    bool num = false;
+    const int n = v.toInt(&num);
+    if ((num && n != 0) || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        *ok = true;
+        return true;
+    }
+    return false;
+}
+
+} // namespace qxdoc

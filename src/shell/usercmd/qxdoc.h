@@ -1,0 +1,53 @@
+#pragma once
+// The envelope that user commands, report definitions and the data
+// generator's parameter files share: an XML document whose root element is
+// "QXDOC" with the attribute "QXDOC-VERSION", written as "2". Each kind of
+// file keeps its data in its own element under the root; a reader takes the
+// first child element of that name and ignores everything else.
+//
+// A reader refuses a root of another name and a version above 2. A missing
+// or non-numeric version is read the same way by every reader: as too new,
+// so the file is refused. The program always writes the version, so a file
+// without one was not written by it and its layout cannot be trusted.
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+
+namespace qxdoc {
+
+// The version this program writes and the highest it reads.
+constexpr double CurrentVersion = 2.0;
+// What a missing or non-numeric version counts as.
+constexpr double MissingVersion = 99.9;
+
+enum class ReadStatus {
+    Ok,
+    Unreadable,   // no such file, or it cannot be opened
+    NotXml,       // the file is not well-formed XML
+    Refused,      // another root element, or a version above 2
+};
+
+// The version attribute of a root element as a number (MissingVersion when
+// it is missing or not a number).
+double Version(const QDomElement &root);
+
+// Reads `path` and finds the first `element` under the root. On Ok, `body`
+// is that element (a null element when the file has none).
+ReadStatus Read(const QString &path, const QString &element, QDomElement *body,
+                QDomDocument *doc = nullptr);
+
+// A new document: the root with the current version and one `element`
+// under it, returned in `body`.
+QDomDocument Create(const QString &element, QDomElement *body);
+
+// Writes the document indented, replacing `path` only once the whole file
+// is written. Returns false when it cannot be written.
+bool Write(const QDomDocument &doc, const QString &path);
+
+// Attribute readers of the program's documents: a missing attribute reads
+// as null; as an integer it gives `def`, as a Boolean it fails (ok false).
+int IntAttr(const QDomElement &e, const QString &name, int def = 0);
+bool BoolAttr(const QDomElement &e, const QString &name, bool *ok);
+
+} // namespace qxdoc

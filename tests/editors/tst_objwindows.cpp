@@ -1,0 +1,351 @@
+#include "qxtest.h"
+
+#include "common/fddlexec.h"
+#include "ddlscript.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "qxchklst.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxgrid.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_optrec.h"
+#include "schema/fschema.h"
+#include "seq/fseq.h"
+#include "view/fview.h"
+
+#include <libpq-fe.h>
+
+#include <QBuffer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+// The view, sequence and schema windows on the real server: load, change,
+// compile and read back; and their scripts run into an empty database give
+// the same schema dump as the original.
+class TestObjWindows : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString suffix;
+    std::unique_ptr<TfrmMain> main;
+
+    TfrmObject *logon(const QString &database)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(main.get(), p.host, p.port, database, QStringLiteral("public"), p.user, p.password);
+    }
+    // The first value of the first row, read by a connection of its own.
+    QString value(const QString &sql, const QString &database = QString())
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(database.isEmpty() ? db : database).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
+    QString role(const char *base) const { return QString::fromLatin1(base) + suffix; }
+    static void closeAll(TqxForm *w, TfrmObject *s)
+    {
+        w->SetModified(false);
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString dump(const QString &database)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        QProcess pr;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
+        pr.setProcessEnvironment(env);
+        pr.start(QStringLiteral("pg_dump"), {QStringLiteral("--schema-only"), QStringLiteral("-h"), p.host,
+                                              QStringLiteral("-p"), p.port, QStringLiteral("-U"), p.user, database});
+        pr.waitForFinished(60000);
+        QString out = QString::fromUtf8(pr.readAllStandardOutput());
+        // the dump's own header and the session settings are the same for both
+        QStringList lines;
+        for (const QString &l : out.split(QLatin1Char('\n')))
+            // (the dump's random restrict key differs from run to run)
+            if (!l.startsWith(QLatin1String("-- Dumped")) && !l.startsWith(QLatin1String("\\restrict"))
+                && !l.startsWith(QLatin1String("\\unrestrict")))
+                lines << l;
+        return lines.join(QLatin1Char('\n'));
+    }
+    static QString scriptText(const QByteArray &utf16)
+    {
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        suffix = QStringLiteral("_") + QString::number(QCoreApplication::applicationPid());
+        db = qxtest::createDatabase(QStringLiteral("objwin"));
+        qxtest::execOn(QStringLiteral("postgres"),
+                       QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 LOGIN")
+                           .arg(role("vs_r"), role("vs_u")));
+        main = std::make_unique<TfrmMain>();
+        // a script run that stops at a failure shows it and is abandoned
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, [] {
+            TfrmDDLExec *w = TfrmDDLExec::Current();
+            if (w && w->Waiting()) {
+                qWarning("script stopped: %s", qPrintable(w->txtLog->text()));
+                w->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+            }
+        });
+        timer->start(20);
+        // any question not answered by a test is a failure to see, not a hang
+        qxui::Dialogs::setResponder([](const qxui::DialogRequest &q) {
+            qWarning("unexpected dialog: %s", qPrintable(q.text));
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1, %2").arg(role("vs_r"), role("vs_u")));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS %1, %2").arg(role("vs_r"), role("vs_u")));
+    }
+
+    // min, max, cycle and cache become an ALTER, the last value a setval;
+    // the sequence is the same object afterwards (a default depends on it,
+    // a grant stays) and the next nextval follows the new last value.
+    void sequenceChangeAndLastValue()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA s1; CREATE TABLE s1.t(id bigint); CREATE SEQUENCE s1.sq OWNED BY s1.t.id; "
+            "CREATE TABLE s1.d(x bigint DEFAULT nextval('s1.sq')); GRANT SELECT ON s1.sq TO %1")
+                                   .arg(role("vs_r")));
+        const QString oid = value(QStringLiteral("SELECT 's1.sq'::regclass::oid"));
+        TfrmObject *s = logon(db);
+        auto *w = new TfrmSeq(s, QStringLiteral("s1"), QStringLiteral("sq"), omDefine);
+        QVERIFY(w->chkNoMin->isChecked());
+        QVERIFY(w->chkNomax->isChecked());
+        QVERIFY(!w->txtMax->isEnabled());
+        QCOMPARE(w->cmbTable->currentText(), QStringLiteral("t"));
+        QCOMPARE(w->cmbColumn->currentText(), QStringLiteral("id"));
+        QVERIFY(!w->chkOwned->isChecked());
+        QVERIFY(w->actInc->isEnabled());
+
+        w->chkNoMin->click();
+        w->txtMin->setText(QStringLiteral("5"));
+        w->chkNomax->click();
+        w->txtMax->setText(QStringLiteral("9000000000000000000"));
+        w->chkCycle->click();
+        w->txtCache->setText(QStringLiteral("20"));
+        w->txtLastNo->setText(QStringLiteral("8000000000000000000"));
+        QVERIFY(w->Modified());
+        QVERIFY(!w->actInc->isEnabled());
+        w->Compile(w);
+        QVERIFY(!w->Modified());
+
+        QCOMPARE(value(QStringLiteral("SELECT concat_ws(',', min_value, max_value, cycle, cache_size) "
+                                      "FROM pg_sequences WHERE schemaname = 's1' AND sequencename = 'sq'")),
+                 QStringLiteral("5,9000000000000000000,t,20"));
+        QCOMPARE(value(QStringLiteral("SELECT 's1.sq'::regclass::oid")), oid);
+        QCOMPARE(value(QStringLiteral("SELECT has_sequence_privilege('%1', 's1.sq', 'SELECT')").arg(role("vs_r"))),
+                 QStringLiteral("t"));
+        QCOMPARE(value(QStringLiteral("SELECT nextval('s1.sq')")), QStringLiteral("8000000000000000001"));
+
+        // the window shows what it read back; "加算(&I)" advances and shows currval
+        QCOMPARE(w->txtMin->text(), QStringLiteral("5"));
+        QVERIFY(!w->chkNoMin->isChecked());
+        // (the other connection's nextval took the first cache of 20)
+        w->actIncExecute();
+        QCOMPARE(w->pnlCurrent->text(), QStringLiteral("8000000000000000021"));
+
+        // nothing changed: the message, nothing sent
+        QString said;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            said = q.text;
+            return qxui::DialogAnswer{};
+        });
+        w->Compile(w);
+        QCOMPARE(said, QStringLiteral("変更箇所が見つかりませんでした。"));
+        closeAll(w, s);
+    }
+
+    // A new sequence starts at the typed initial value.
+    void newSequence()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS s1"));
+        TfrmObject *s = logon(db);
+        auto *w = new TfrmSeq(s, QString(), QString(), omDefine);
+        QVERIFY(w->IsNew());
+        QVERIFY(!w->pnlCurrent->isVisible() || w->pnlCurrent->isHidden());
+        w->cmbSchema->setCurrentText(QStringLiteral("s1"));
+        w->txtName->setText(QStringLiteral("Neu 1"));
+        w->txtLastNo->setText(QStringLiteral("10"));
+        w->Compile(w);
+        QVERIFY(!w->IsNew());
+        QCOMPARE(value(QStringLiteral("SELECT nextval('s1.\"Neu 1\"')")), QStringLiteral("10"));
+        closeAll(w, s);
+    }
+
+    // Owner and grants with and without grant option; then only the grant
+    // option taken away.
+    void schemaOwnerAndGrants()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA sc"));
+        TfrmObject *s = logon(db);
+        auto *w = new TfrmSchema(s, QStringLiteral("sc"), omDefine);
+        const qxtest::ServerParams p = qxtest::server();
+        QCOMPARE(w->cmbOwner->currentText(), p.user);
+        auto lineOf = [](TqxCheckListBox *l, const QString &text) {
+            for (int i = 0; i < l->count(); ++i)
+                if (l->item(i)->text() == text)
+                    return i;
+            return -1;
+        };
+        const int rUsage = lineOf(w->chkRole, role("vs_r") + QStringLiteral(" [USAGE] "));
+        const int uCreate = lineOf(w->chkUser, role("vs_u") + QStringLiteral(" [CREATE]"));
+        const int ownerCreate = lineOf(w->chkUser, p.user + QStringLiteral(" [CREATE]"));
+        QVERIFY(rUsage >= 0 && uCreate >= 0 && ownerCreate >= 0);
+        // no explicit list: the owner holds both
+        QVERIFY(w->chkUser->CheckedL(ownerCreate) && w->chkUser->CheckedL(ownerCreate + 1));
+
+        w->cmbOwner->setCurrentText(role("vs_r"));
+        w->chkRole->setCheckedL(rUsage, true);
+        w->chkRole->setCheckedR(rUsage, true);
+        w->chkUser->setCheckedL(uCreate, true);
+        w->chkUsage->setChecked(true);
+        w->Compile(w);
+        const QString acl = QStringLiteral(
+            "SELECT string_agg(CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END "
+            "|| ':' || a.privilege_type || ':' || a.is_grantable, ' ' ORDER BY 1) "
+            "FROM pg_namespace n, aclexplode(n.nspacl) a WHERE n.nspname = 'sc' AND a.grantee <> n.nspowner");
+        QCOMPARE(value(QStringLiteral("SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'sc'")),
+                 role("vs_r"));
+        QCOMPARE(value(acl), QStringLiteral("public:USAGE:false %1:CREATE:false").arg(role("vs_u")));
+        // a role's grants as the new owner: its own lines hold both, with option
+        QVERIFY(w->chkRole->CheckedL(rUsage) && w->chkRole->CheckedR(rUsage));
+
+        // grant option alone taken away: the privilege stays
+        qxtest::execOn(db, QStringLiteral("ALTER SCHEMA sc OWNER TO %1").arg(p.user));
+        w->Reload(w);
+        QVERIFY(w->chkRole->item(rUsage)->text().startsWith(role("vs_r")));
+        qxtest::execOn(db, QStringLiteral("GRANT USAGE ON SCHEMA sc TO %1 WITH GRANT OPTION").arg(role("vs_r")));
+        w->Reload(w);
+        QVERIFY(w->chkRole->CheckedR(rUsage));
+        QCOMPARE(w->chkRole->item(rUsage)->foreground().color(), QColor(Qt::red));
+        w->chkRole->setCheckedR(rUsage, false);
+        QStringList alter;
+        alter = ddl::schemaAlterSQL(QStringLiteral("sc"), p.user, p.user, w->ControlsGrants());
+        QCOMPARE(alter, (QStringList{QStringLiteral("REVOKE GRANT OPTION FOR USAGE ON SCHEMA \"sc\" FROM \"%1\"")
+                                         .arg(role("vs_r")),
+                                     QStringLiteral(";")}));
+        w->Compile(w);
+        QCOMPARE(value(QStringLiteral("SELECT has_schema_privilege('%1', 'sc', 'USAGE') "
+                                      "AND NOT has_schema_privilege('%1', 'sc', 'USAGE WITH GRANT OPTION')")
+                           .arg(role("vs_r"))),
+                 QStringLiteral("t"));
+        closeAll(w, s);
+    }
+
+    // Comments from the definition page; the source page keeps the view's
+    // own column names.
+    void viewComments()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA IF NOT EXISTS s1; CREATE TABLE s1.vt(a int, b text); "
+            "CREATE VIEW s1.v(x, \"Y y\") AS SELECT a, b FROM s1.vt"));
+        TfrmObject *s = logon(db);
+        auto *w = new TfrmView(s, QStringLiteral("s1"), QStringLiteral("v"), omDefine);
+        QCOMPARE(w->grdColumn->Cells(0, 1), QStringLiteral("x"));
+        QCOMPARE(w->grdColumn->Cells(1, 1), QStringLiteral("integer"));
+        QCOMPARE(w->grdColumn->Cells(0, 2), QStringLiteral("Y y"));
+        QVERIFY(!w->pagObject->isTabEnabled(w->pagObject->indexOf(w->tabData)));
+        w->txtComment->setText(QStringLiteral("ビューの説明"));
+        w->grdColumn->setCells(3, 2, QStringLiteral("it's y"));
+        w->Compile(w);
+        QCOMPARE(value(QStringLiteral("SELECT obj_description('s1.v'::regclass, 'pg_class')")),
+                 QStringLiteral("ビューの説明"));
+        QCOMPARE(value(QStringLiteral("SELECT col_description('s1.v'::regclass, 2)")), QStringLiteral("it's y"));
+
+        w->pagObject->setCurrentWidget(w->tabSource);
+        const QString src = w->txtSource->text();
+        QVERIFY2(src.startsWith(QStringLiteral("CREATE OR REPLACE VIEW \"s1\".\"v\"\n    (\"x\",\"Y y\")\nAS\n")),
+                 qPrintable(src));
+        // compiled as it stands from the source page: the same view
+        w->Compile(w);
+        QCOMPARE(value(QStringLiteral("SELECT col_description('s1.v'::regclass, 2)")), QStringLiteral("it's y"));
+        closeAll(w, s);
+    }
+
+    // The scripts of schemas, sequences and views run into an empty
+    // database reproduce the schema dump of the original.
+    void roundTrip()
+    {
+        const QString src = qxtest::createDatabase(QStringLiteral("objsrc"));
+        const QString dst = qxtest::createDatabase(QStringLiteral("objdst"));
+        struct Drop {
+            QString a, b;
+            ~Drop()
+            {
+                for (const QString &d : {a, b})
+                    qxtest::execOn(QStringLiteral("postgres"),
+                                   QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(d));
+            }
+        } drop{src, dst};
+        const QString tables = QStringLiteral(
+            "CREATE TABLE \"Sch 1\".t(id integer, \"名前\" text, \"q\"\"x\" numeric(10,2));");
+        qxtest::execOn(src, QStringLiteral(
+            // (the dump lists grants in the order they were made; the script
+            // makes public's first)
+            "CREATE SCHEMA \"Sch 1\"; GRANT CREATE ON SCHEMA \"Sch 1\" TO PUBLIC; "
+            "GRANT USAGE ON SCHEMA \"Sch 1\" TO %1 WITH GRANT OPTION; ")
+                                .arg(role("vs_r"))
+                            + tables + QStringLiteral(
+            "CREATE SEQUENCE \"Sch 1\".plain; "
+            "CREATE SEQUENCE \"Sch 1\".\"Owned\" AS integer OWNED BY \"Sch 1\".t.id; "
+            "CREATE SEQUENCE \"Sch 1\".limits INCREMENT 5 MINVALUE 10 MAXVALUE 1000 START 20 CACHE 3 CYCLE; "
+            "CREATE SEQUENCE \"Sch 1\".down INCREMENT -1; "
+            "CREATE VIEW \"Sch 1\".\"ビュー\"(\"列 1\", b) AS SELECT id, \"名前\" FROM \"Sch 1\".t WHERE id > 0; "
+            "COMMENT ON VIEW \"Sch 1\".\"ビュー\" IS 'a view''s comment'; "
+            "COMMENT ON COLUMN \"Sch 1\".\"ビュー\".b IS 'name'; "
+            "CREATE MATERIALIZED VIEW \"Sch 1\".mv AS SELECT count(*) AS n FROM \"Sch 1\".t WITH NO DATA; "
+            "COMMENT ON MATERIALIZED VIEW \"Sch 1\".mv IS 'counts';"));
+
+        TfrmObject *s = logon(src);
+        QStringList script;
+        auto add = [&](const std::function<void(QIODevice *)> &write) {
+            QBuffer b;
+            b.open(QIODevice::WriteOnly);
+            write(&b);
+            script << scriptText(b.data()).split(QStringLiteral("\r\n"));
+        };
+        const QString sch = QStringLiteral("Sch 1");
+        add([&](QIODevice *b) { TfrmSchema::GetScript(s, sch, b); });
+        script << tables << QStringLiteral(";");
+        for (const char *n : {"plain", "Owned", "limits", "down"})
+            add([&](QIODevice *b) { TfrmSeq::GetScript(s, sch, QString::fromUtf8(n), b); });
+        for (const QString &n : {QStringLiteral("ビュー"), QStringLiteral("mv")})
+            add([&](QIODevice *b) { TfrmView::GetScript(s, sch, n, b); });
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        for (const QString &stmt : ddl::splitScript(script))
+            if (!stmt.trimmed().isEmpty())
+                qxtest::execOn(dst, stmt);
+        QCOMPARE(dump(dst).split(QLatin1Char('\n')), dump(src).split(QLatin1Char('\n')));
+    }
+};
+
+QX_TEST_MAIN(TestObjWindows)
+#include "tst_objwindows.moc"

@@ -1,0 +1,267 @@
+// The Edit and View commands that reach the session: "定義情報" opening
+// every object of the selected name, the table/column entry's schema and
+// table, Select All in a data grid, and the options dialog switching
+// auto-commit on every session.
+#include "qxtest.h"
+
+#include "edit/qxmainedit.h"
+#include "edit/qxmainentry.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "grid/qxdbgrid.h"
+#include "grid/qxdbgrid_edit.h"
+#include "options/foption.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxforms.h"
+#include "qxmemo.h"
+#include "qxsub.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+class EditForm : public TqxForm
+{
+public:
+    explicit EditForm(QWidget *owner) : TqxForm(owner, true)
+    {
+        auto *layout = new QVBoxLayout(this);
+        memo = new TqxMemo(this);
+        grid = new TqxDBGridV(this);
+        grid->SetOptions(TqxDBGridV::DefaultOptions | dgMultiSelect);
+        layout->addWidget(memo);
+        layout->addWidget(grid);
+        FormCreated();
+    }
+    TqxMemo *memo;
+    TqxDBGridV *grid;
+};
+
+struct Opened {
+    int code;
+    QString schema, name, table;
+    bool hasOid;
+    bool operator<(const Opened &o) const { return code < o.code; }
+    bool operator==(const Opened &o) const
+    {
+        return code == o.code && schema == o.schema && name == o.name && table == o.table && hasOid == o.hasOid;
+    }
+};
+
+QString describe(const QList<Opened> &list)
+{
+    QStringList out;
+    for (const Opened &o : list)
+        out << QStringLiteral("%1 %2.%3 [%4]%5").arg(o.code).arg(o.schema, o.name, o.table, o.hasOid ? " oid" : "");
+    return out.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class TestMainEditDb : public QObject
+{
+    Q_OBJECT
+
+    QString m_db;
+    QStringList m_messages;
+    std::function<int(QDialog *)> m_custom;
+    std::unique_ptr<qxui::ScopedResponder> m_responder;
+
+    TfrmObject *openSession(TfrmMain &main)
+    {
+        const auto s = qxtest::server();
+        return new TfrmObject(&main, s.host, s.port, m_db, QStringLiteral("public"), s.user, s.password);
+    }
+    void focus(QWidget *w)
+    {
+        w->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        RegisterGridEditTarget();
+        m_db = qxtest::createDatabase(QStringLiteral("mainedit"));
+        qxtest::execOn(m_db, QStringLiteral(
+            "CREATE TABLE emp (id int PRIMARY KEY, name text, CONSTRAINT emp CHECK (id > 0));"
+            "CREATE FUNCTION emp() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+            "CREATE TRIGGER emp BEFORE INSERT ON emp FOR EACH ROW EXECUTE FUNCTION emp();"
+            "CREATE SCHEMA other; CREATE TABLE other.emp (id int);"
+            "INSERT INTO emp VALUES (1, 'a'), (2, 'b'), (3, 'c');"));
+    }
+    void cleanupTestCase() { qxsubFinalize(); }
+    void init()
+    {
+        m_messages.clear();
+        m_custom = nullptr;
+        m_responder = std::make_unique<qxui::ScopedResponder>([this](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            if (r.kind == qxui::DialogKind::Custom) {
+                a.result = m_custom ? m_custom(r.dialog) : QDialog::Rejected;
+                return a;
+            }
+            m_messages << r.text;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+    }
+    void cleanup() { m_responder.reset(); }
+
+    void definitionOpensEveryObjectOfTheName();
+    void tableColumnEntryTakesSchemaAndTable();
+    void gridSelectAllTakesTheCellTextFirst();
+    void optionsSwitchAutoCommitOnEverySession();
+};
+
+// "定義情報": every kind of object with the selected name opens, each in
+// its own window; a name without objects is reported.
+void TestMainEditDb::definitionOpensEveryObjectOfTheName()
+{
+    QList<Opened> opened;
+    for (int code : {45, 46, 47, 52, 55, 57, 58, 66, 127})
+        RegisterOpenObject(code, [&opened, code](TfrmObject *, const QString &schema, const QString &name, TOpenMode,
+                                                 int, int oid, const QString &table) {
+            opened << Opened{code, schema, name, table, oid > 0};
+            return nullptr;
+        });
+    TfrmMain main;
+    TfrmObject *session = openSession(main);
+    QVERIFY(session);
+    auto *form = new EditForm(session);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+
+    const QList<Opened> expected = {
+        {45, "public", "emp", "emp", false},
+        {52, "public", "emp", "", true},
+        {57, "public", "emp", "emp", false},
+        {66, "public", "emp", "emp", false},
+    };
+    // With the schema and without it (the log-on schema).
+    for (const QString &text : {QStringLiteral("public.emp"), QStringLiteral("emp")}) {
+        opened.clear();
+        form->memo->setText(QStringLiteral("select * from ") + text);
+        form->memo->setSelection(0, 14, 0, 14 + int(text.size()));
+        focus(form->memo);
+        QAction *open = main.findChild<QAction *>(QStringLiteral("actEditOpen"));
+        QVERIFY(open->isEnabled());
+        open->trigger();
+        std::sort(opened.begin(), opened.end());
+        QVERIFY2(opened == expected, qPrintable(text + ": " + describe(opened)));
+        QVERIFY(m_messages.isEmpty());
+    }
+    // Another schema holds only a table of that name.
+    opened.clear();
+    form->memo->setText(QStringLiteral("other.emp"));
+    form->memo->selectAll(true);
+    main.Edit->actEditOpenExecute();
+    const QList<Opened> other = {{45, "other", "emp", "emp", false}};
+    QVERIFY2(opened == other, qPrintable(describe(opened)));
+
+    opened.clear();
+    form->memo->setText(QStringLiteral("nosuch"));
+    form->memo->selectAll(true);
+    main.Edit->actEditOpenExecute();
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(m_messages, QStringList{QStringLiteral("オブジェクト nosuch は見つかりませんでした。")});
+
+    for (int code : {45, 46, 47, 52, 55, 57, 58, 66, 127})
+        RegisterOpenObject(code, nullptr);
+}
+
+void TestMainEditDb::tableColumnEntryTakesSchemaAndTable()
+{
+    TMainEntryArgs got;
+    RegisterMainEntry(QStringLiteral("actViewField"), [&](const TMainEntryArgs &a) { got = a; });
+    TfrmMain main;
+    TfrmObject *session = openSession(main);
+    auto *form = new EditForm(session);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QVERIFY(main.actViewField->isEnabled());
+
+    form->memo->setText(QStringLiteral("public.emp"));
+    form->memo->selectAll(true);
+    focus(form->memo);
+    main.actViewField->trigger();
+    QCOMPARE(got.Owner, session);
+    QCOMPARE(got.Schema, QStringLiteral("PUBLIC"));
+    QCOMPARE(got.Table, QStringLiteral("EMP"));
+
+    // Without a selection: the log-on schema and no table.
+    form->memo->setCursorPosition(0, 0);
+    main.actViewField->trigger();
+    QCOMPARE(got.Schema, QStringLiteral("public"));
+    QCOMPARE(got.Table, QString());
+    RegisterMainEntry(QStringLiteral("actViewField"), nullptr);
+}
+
+// A partly selected cell text is selected whole first; the next Select All
+// selects every record.
+void TestMainEditDb::gridSelectAllTakesTheCellTextFirst()
+{
+    TfrmMain main;
+    TfrmObject *session = openSession(main);
+    auto *form = new EditForm(session);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    pg::Query query(&session->dbsMain);
+    query.setSQL(QStringLiteral("SELECT id, name FROM emp ORDER BY id"));
+    TqxGridModel model;
+    model.setQuery(&query);
+    form->grid->SetDataModel(&model);
+    model.Open();
+    focus(form->grid);
+    const QPoint cell = form->grid->visualRect(model.index(0, 1)).center();
+    QTest::mousePress(form->grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseRelease(form->grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::keyClicks(form->grid, QStringLiteral("xyz"));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setSelection(1, 1);
+    QAction *all = main.findChild<QAction *>(QStringLiteral("actEditSelectAll"));
+    all->trigger();
+    QCOMPARE(editor->selectedText(), editor->text());
+    QCOMPARE(form->grid->SelectedRows()->Count(), 0);
+    all->trigger();
+    QCOMPARE(form->grid->SelectedRows()->Count(), 3);
+    form->grid->SetDataModel(nullptr);
+}
+
+// Auto-commit switched off in the options dialog: every session opens a
+// transaction at once; switched on again: every session commits.
+void TestMainEditDb::optionsSwitchAutoCommitOnEverySession()
+{
+    qxOption.UpdateToCommit = true;
+    TfrmMain main;
+    TfrmObject *a = openSession(main);
+    TfrmObject *b = openSession(main);
+    QVERIFY(!a->dbsMain.inTransaction() && !b->dbsMain.inTransaction());
+    bool tick = false;
+    m_custom = [&tick](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmOption *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->chkUpdateToCommit->setChecked(tick);
+        dlg->btnOk->click();
+        return dlg->result();
+    };
+    main.actToolOption->trigger();
+    QVERIFY(!qxOption.UpdateToCommit);
+    QVERIFY(a->dbsMain.inTransaction() && b->dbsMain.inTransaction());
+    tick = true;
+    main.actToolOption->trigger();
+    QVERIFY(qxOption.UpdateToCommit);
+    QVERIFY(!a->dbsMain.inTransaction() && !b->dbsMain.inTransaction());
+}
+
+QX_TEST_MAIN(TestMainEditDb)
+#include "tst_mainedit_db.moc"

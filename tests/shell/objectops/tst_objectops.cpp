@@ -1,0 +1,928 @@
+// The object list's operations on the real server: copy and paste into
+// another schema, drop (dependencies, kinds, failures, auto-commit off),
+// rename through the list's in-place editor, index rebuild, full-text
+// search and DDL script output to files.
+#include "qxtest.h"
+
+#include "common/fddlexec.h"
+#include "common/objopsrun.h"
+#include "fmain.h"
+#include "flogon.h"
+#include "qxstdctl.h"
+#include "fobject.h"
+#include "objectops/fgrep.h"
+#include "objectops/fsoption.h"
+#include "objectops/objectops.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxsub.h"
+#include "qxtextfile.h"
+
+#include <libpq-fe.h>
+
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+namespace {
+
+// Script writers of this test, in the layout the definition windows write:
+// names quoted, an index as "CREATE INDEX name" then "ON schema.table ...",
+// key constraints inside CREATE TABLE, every statement ended by a ";" line.
+void writeLines(QIODevice *stream, const QStringList &lines)
+{
+    const bool memory = qobject_cast<QBuffer *>(stream) != nullptr;
+    stream->write(qxtext::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+                                 memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
+}
+
+QString qq(const QString &s, const QString &n)
+{
+    return QuoteCatalogIdent(s) + QLatin1Char('.') + QuoteCatalogIdent(n);
+}
+
+void registerTestWriters()
+{
+    RegisterOutputScript(45, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
+                                const QString &, const QString &, int, const QString &) {
+        QStringList cols;
+        pg::Query *q = o->OpenSQL(QStringLiteral(
+                                      "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                                      "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                      "WHERE n.nspname = :S AND c.relname = :N AND a.attnum > 0 AND NOT a.attisdropped "
+                                      "ORDER BY a.attnum"),
+                                  {schema, name});
+        if (q->eof())
+            return;
+        for (; !q->eof(); q->next())
+            cols << QStringLiteral("  ") + QuoteCatalogIdent(q->fields(0).asString()) + QLatin1Char(' ')
+                    + q->fields(1).asString();
+        q = o->OpenSQL(QStringLiteral("SELECT co.conname, pg_get_constraintdef(co.oid) FROM pg_constraint co "
+                                      "JOIN pg_class c ON c.oid = co.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                      "WHERE n.nspname = :S AND c.relname = :N AND co.contype IN ('p', 'u') ORDER BY 1"),
+                       {schema, name});
+        for (; !q->eof(); q->next())
+            cols << QStringLiteral("  CONSTRAINT ") + QuoteCatalogIdent(q->fields(0).asString()) + QLatin1Char(' ')
+                    + q->fields(1).asString();
+        QStringList out;
+        out << QStringLiteral("CREATE TABLE ") + qq(schema, name) + QStringLiteral(" (") << cols.join(",\r\n")
+            << QStringLiteral(")") << QStringLiteral(";");
+        if (ScriptOption.Index) {
+            q = o->OpenSQL(QStringLiteral(
+                               "SELECT ic.relname, regexp_replace(pg_get_indexdef(i.indexrelid), '^.* USING ', 'USING ') "
+                               "FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_class c ON c.oid = i.indrelid "
+                               "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = :S AND c.relname = :N "
+                               "AND NOT EXISTS (SELECT 1 FROM pg_constraint co WHERE co.conindid = i.indexrelid) ORDER BY 1"),
+                           {schema, name});
+            for (; !q->eof(); q->next())
+                out << QStringLiteral("CREATE INDEX ") + QuoteCatalogIdent(q->fields(0).asString())
+                    << QStringLiteral("ON ") + qq(schema, name) + QLatin1Char(' ') + q->fields(1).asString()
+                    << QStringLiteral(";");
+        }
+        q->close();
+        writeLines(stream, out);
+    });
+    RegisterOutputScript(47, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
+                                const QString &, const QString &, int, const QString &) {
+        pg::Query *q = o->OpenSQL(QStringLiteral("SELECT pg_get_viewdef(c.oid) FROM pg_class c JOIN pg_namespace n "
+                                                 "ON n.oid = c.relnamespace WHERE n.nspname = :S AND c.relname = :N"),
+                                  {schema, name});
+        if (q->eof())
+            return;
+        const QString def = q->fields(0).asString().trimmed();
+        q->close();
+        writeLines(stream, {QStringLiteral("CREATE VIEW ") + qq(schema, name) + QStringLiteral(" AS"), def,
+                            QStringLiteral(";")});
+    });
+}
+
+int countOutside(const QString &db, const QString &sql)
+{
+    PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
+    PQclear(r);
+    PQfinish(c);
+    return n;
+}
+
+qxui::DialogAnswer yes()
+{
+    qxui::DialogAnswer a;
+    a.button = QMessageBox::Yes;
+    return a;
+}
+
+} // namespace
+
+class TestObjectOps : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<TfrmMain> main;
+    QList<qxui::DialogRequest> asked;
+
+    TfrmObject *logon()
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        s->show();
+        return s;
+    }
+    static void closeSession(TfrmObject *s)
+    {
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Selects a tree node (texts from below the database node) and refills
+    // the list as the user's click does.
+    static void select(TfrmObject *s, const QStringList &path)
+    {
+        TqxTreeNode *node = s->lstTree->Node(0);
+        for (const QString &t : path) {
+            TqxTreeNode *next = nullptr;
+            for (int i = 0; node && i < node->Count(); ++i)
+                if (node->Child(i)->Text() == t)
+                    next = node->Child(i);
+            node = next;
+        }
+        QVERIFY2(node, qPrintable(path.join('/')));
+        {
+            const QSignalBlocker block(s->lstTree);
+            s->lstTree->setCurrentItem(node);
+        }
+        s->ShowObject(false);
+    }
+    static TqxListItem *row(TfrmObject *s, const QString &caption)
+    {
+        for (int i = 0; i < s->lstObject->ItemCount(); ++i)
+            if (s->lstObject->Item(i)->Caption() == caption)
+                return s->lstObject->Item(i);
+        return nullptr;
+    }
+    static void selectRows(TfrmObject *s, const QStringList &captions)
+    {
+        s->lstObject->clearSelection();
+        for (const QString &c : captions) {
+            TqxListItem *r = row(s, c);
+            QVERIFY2(r, qPrintable(c));
+            r->setSelected(true);
+        }
+    }
+    static void trigger(TfrmObject *s, QAction *a)
+    {
+        s->mnuObjectClick();
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        a->trigger();
+    }
+    int count(const QString &sql) { return countOutside(db, sql); }
+    QStringList messages() const
+    {
+        QStringList m;
+        for (const auto &r : asked)
+            if (r.kind == qxui::DialogKind::Message)
+                m << r.text;
+        return m;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        objops::RegisterObjectOperations();
+        InstallObjectOpsRunner();
+        registerTestWriters();
+        db = qxtest::createDatabase(QStringLiteral("objops"));
+        main = std::make_unique<TfrmMain>();
+    }
+    void cleanupTestCase() { main.reset(); }
+    void init()
+    {
+        qxOption.UpdateToCommit = true;
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        qxOption.DelErr = false;
+        qxOption.TreeSort = 0;
+        qxOption.Encoding = 2;
+        ScriptOption = TScriptOption();
+        asked.clear();
+    }
+    void cleanup() { qxui::Dialogs::setResponder(nullptr); }
+
+    // ---- statements and text rewriting, no server ----------------------------------------
+
+    void firstLineKeepsItsTail_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("table") << 45 << R"(CREATE TABLE "src"."t" ()" << R"(CREATE TABLE "dst"."n" ()";
+        QTest::newRow("typed table keeps OF") << 45 << R"(CREATE TABLE "src"."t" OF "src"."ty")"
+                                              << R"(CREATE TABLE "dst"."n" OF "src"."ty")";
+        QTest::newRow("view keeps AS") << 47 << R"(CREATE VIEW "src"."v" AS)" << R"(CREATE VIEW "dst"."n" AS)";
+        QTest::newRow("function, bare names") << 52 << "CREATE OR REPLACE FUNCTION src.f(a integer)"
+                                              << R"(CREATE OR REPLACE FUNCTION "dst"."n"(a integer))";
+        QTest::newRow("trigger takes the name only") << 57 << R"(CREATE TRIGGER "tg")" << R"(CREATE TRIGGER "n")";
+        QTest::newRow("name that looks like a keyword") << 58 << R"(CREATE SEQUENCE "src"."TABLE")"
+                                                        << R"(CREATE SEQUENCE "dst"."n")";
+    }
+    void firstLineKeepsItsTail()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(objops::RewriteFirstLine(code, line, "src", "t", "dst", "n"), expected);
+    }
+
+    void indexNamesFollowTheTable()
+    {
+        QStringList lines = {R"(CREATE TABLE "s"."t" ()", R"(  CONSTRAINT "t_pkey" PRIMARY KEY (id),)",
+                             R"(  CONSTRAINT "t_pkey2" UNIQUE (v))", ")", ";", R"(CREATE INDEX "t_v")",
+                             R"(ON "s"."t" USING btree (v))", ";"};
+        objops::RenameIndexes(lines, {{"t_pkey", "n_pkey"}, {"t_v", "n_v"}}, "s", "t", "d", "n");
+        QCOMPARE(lines[1], QString(R"(  CONSTRAINT "n_pkey" PRIMARY KEY (id),)"));
+        // a name that merely starts like another is left alone
+        QCOMPARE(lines[2], QString(R"(  CONSTRAINT "t_pkey2" UNIQUE (v))"));
+        QCOMPARE(lines[5], QString(R"(CREATE INDEX "n_v")"));
+        QCOMPARE(lines[6], QString(R"(ON "d"."n" USING btree (v))"));
+    }
+
+    void fileNamesStayInTheFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "../x.SQL";
+        QTest::newRow("absolute") << "/etc/passwd";
+        QTest::newRow("backslash") << "..\\..\\x.SQL";
+        QTest::newRow("dots only") << "..";
+        QTest::newRow("control") << "a\nb.SQL";
+    }
+    void fileNamesStayInTheFolder()
+    {
+        QFETCH(QString, name);
+        const QString safe = objops::SafeFileName(name);
+        QVERIFY(!safe.isEmpty());
+        QVERIFY(!safe.contains('/') && !safe.contains('\\') && !safe.contains('\n'));
+        QVERIFY(safe != "." && safe != "..");
+    }
+
+    // ---- copy and paste -------------------------------------------------------------------
+
+    void pasteTableWithDataAndView()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA src; CREATE SCHEMA dst;"
+                           "CREATE TABLE src.t (id int PRIMARY KEY, v text);"
+                           "CREATE INDEX t_v ON src.t (v);"
+                           "INSERT INTO src.t VALUES (1, 'a'), (2, 'b'), (3, 'c');"
+                           "CREATE VIEW src.vw AS SELECT id FROM src.t WHERE id > 1;");
+        TfrmObject *s = logon();
+        select(s, {"src"});
+        selectRows(s, {"t", "vw", "t_v"});
+        {
+            qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+                asked << q;
+                return qxui::DialogAnswer{};
+            });
+            trigger(s, s->actCopy);
+        }
+        // the index was left out with a warning, but named on the clipboard
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(messages().first().startsWith("コピーできないオブジェクトが選択されていました。"));
+        QVERIFY(QGuiApplication::clipboard()->text().split("\r\n").contains("t_v"));
+
+        select(s, {"dst"});
+        asked.clear();
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            a.value = q.value == "t" ? "t2" : q.value == "vw" ? "vw2" : q.value == "t_v" ? "t2_v" : "t2_pkey";
+            a.checkStates = q.checkStates;   // both ticked: indexes and data
+            return a;
+        });
+        trigger(s, s->actPaste);
+        QCOMPARE(count("SELECT count(*) FROM dst.t2"), 3);
+        QCOMPARE(count("SELECT count(*) FROM pg_indexes WHERE schemaname = 'dst' AND tablename = 't2' "
+                       "AND indexname IN ('t2_v', 't2_pkey')"),
+                 2);
+        QCOMPARE(count("SELECT count(*) FROM dst.vw2"), 2);
+        // the originals are untouched
+        QCOMPARE(count("SELECT count(*) FROM pg_indexes WHERE schemaname = 'src'"), 2);
+        // the new-name questions: table (with its two boxes), its indexes, the view
+        QStringList prompts;
+        for (const auto &q : asked)
+            if (q.kind == qxui::DialogKind::Input)
+                prompts << q.text + ":" + q.value + ":" + QString::number(q.checkItems.size());
+        QCOMPARE(prompts, (QStringList{"新規オブジェクト名:t:2", "新規インデックス名:t_pkey:0",
+                                       "新規インデックス名:t_v:0", "新規オブジェクト名:vw:0"}));
+        closeSession(s);
+    }
+
+    // Cancelling a name question stops the paste; the options the paste set
+    // are the user's again afterwards.
+    void pasteCancelRestoresOptions()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA pc; CREATE TABLE pc.a (id int); CREATE TABLE pc.b (id int);");
+        TfrmObject *s = logon();
+        select(s, {"pc", "TABLE"});
+        selectRows(s, {"a", "b"});
+        trigger(s, s->actCopy);
+        ScriptOption.Insert = true;
+        ScriptOption.Owner = 2;
+        ScriptOption.Index = false;
+        int questions = 0;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            if (q.kind == qxui::DialogKind::Input)
+                ++questions;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Cancel;
+            return a;
+        });
+        trigger(s, s->actPaste);
+        QCOMPARE(questions, 1);
+        QCOMPARE(ScriptOption.Insert, true);
+        QCOMPARE(ScriptOption.Owner, 2);
+        QCOMPARE(ScriptOption.Index, false);
+        closeSession(s);
+    }
+
+    // ---- drop ------------------------------------------------------------------------------
+
+    void dropDependentsInPasses_data()
+    {
+        QTest::addColumn<bool>("autoCommit");
+        QTest::newRow("auto-commit") << true;
+        QTest::newRow("auto-commit off") << false;
+    }
+    void dropDependentsInPasses()
+    {
+        QFETCH(bool, autoCommit);
+        const QString sc = autoCommit ? "dp1" : "dp2";
+        qxtest::execOn(db, QString("CREATE SCHEMA %1; CREATE TABLE %1.base (id int); "
+                                   "CREATE VIEW %1.dep AS SELECT id FROM %1.base;")
+                               .arg(sc));
+        qxOption.UpdateToCommit = autoCommit;
+        TfrmObject *s = logon();
+        select(s, {sc});
+        s->lstObject->setSortID(1);
+        selectRows(s, {"base", "dep"});
+        QVERIFY(row(s, "base")->Index() < row(s, "dep")->Index());
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            qxui::DialogAnswer a = yes();
+            if (q.kind == qxui::DialogKind::CheckMessage)
+                a.checkStates = {true, false};
+            return a;
+        });
+        trigger(s, s->actDelete);
+        QCOMPARE(asked.first().checkItems, (QStringList{"削除時のエラーを無視する", "CASCADE オプション"}));
+        QCOMPARE(messages(), QStringList{"オブジェクトが削除されました。"});
+        QVERIFY(!row(s, "base") && !row(s, "dep"));
+        QVERIFY(qxOption.DelErr);
+        if (!autoCommit) {
+            QVERIFY(s->dbsMain.inTransaction());
+            s->dbsMain.execute("COMMIT");
+        }
+        QCOMPARE(count(QString("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE n.nspname = '%1'").arg(sc)),
+                 0);
+        closeSession(s);
+    }
+
+    void dropWithCascade()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA dc; CREATE TABLE dc.base (id int); "
+                           "CREATE VIEW dc.dep AS SELECT id FROM dc.base;");
+        TfrmObject *s = logon();
+        select(s, {"dc", "TABLE"});
+        selectRows(s, {"base"});
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            qxui::DialogAnswer a = yes();
+            if (q.kind == qxui::DialogKind::CheckMessage)
+                a.checkStates = {true};
+            return a;
+        });
+        trigger(s, s->actDelete);
+        // one row: no "ignore errors" box
+        QCOMPARE(asked.first().checkItems, QStringList{"CASCADE オプション"});
+        QCOMPARE(count("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = 'dc'"),
+                 0);
+        closeSession(s);
+    }
+
+    // Aggregates, procedures and one of two overloads, each with its own
+    // statement; a row that fails is named in the message.
+    void dropKindsAndReportFailures()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA dk;"
+                           "CREATE FUNCTION dk.f(a int) RETURNS int LANGUAGE sql AS 'SELECT a';"
+                           "CREATE FUNCTION dk.f(a text) RETURNS text LANGUAGE sql AS 'SELECT a';"
+                           "CREATE PROCEDURE dk.p(a int) LANGUAGE sql AS 'SELECT 1';"
+                           "CREATE AGGREGATE dk.agg(int) (SFUNC = int4pl, STYPE = int);"
+                           "CREATE TABLE dk.kept (id int); CREATE VIEW public.dk_user AS SELECT id FROM dk.kept;");
+        TfrmObject *s = logon();
+        select(s, {"dk", "FUNCTION"});
+        s->lstObject->clearSelection();
+        TqxListItem *intOverload = nullptr;
+        for (int i = 0; i < s->lstObject->ItemCount(); ++i) {
+            TqxListItem *it = s->lstObject->Item(i);
+            if (it->Caption() == "f" && it->SubItem(12).contains("int")) {
+                intOverload = it;
+                it->setSelected(true);
+            }
+            if (it->Caption() == "p" || it->Caption() == "agg")
+                it->setSelected(true);
+        }
+        QVERIFY(intOverload);
+        QCOMPARE(s->lstObject->SelCount(), 3);
+        {
+            qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+                asked << q;
+                return yes();
+            });
+            trigger(s, s->actDelete);
+        }
+        QCOMPARE(count("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                       "WHERE n.nspname = 'dk'"),
+                 1);
+        QCOMPARE(count("SELECT count(*) FROM pg_proc WHERE proname = 'f' AND proargtypes[0] = 'text'::regtype"), 1);
+        QCOMPARE(messages(), QStringList{"オブジェクトが削除されました。"});
+
+        // the table that another schema's view needs fails; the other goes
+        qxtest::execOn(db, "CREATE TABLE dk.free (id int)");
+        select(s, {"dk", "TABLE"});
+        selectRows(s, {"kept", "free"});
+        asked.clear();
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            qxui::DialogAnswer a = yes();
+            if (q.kind == qxui::DialogKind::CheckMessage)
+                a.checkStates = {true, false};
+            return a;
+        });
+        trigger(s, s->actDelete);
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(messages().first().startsWith("オブジェクトが削除されました。"));
+        QVERIFY2(messages().first().contains("dk.kept: "), qPrintable(messages().first()));
+        QVERIFY(row(s, "kept") && row(s, "kept")->Selected());
+        QVERIFY(!row(s, "free"));
+
+        // nothing dropped: no success message, the failure named
+        asked.clear();
+        selectRows(s, {"kept"});
+        qxOption.DelErr = true;
+        qxui::ScopedResponder single([&](const qxui::DialogRequest &q) {
+            asked << q;
+            qxui::DialogAnswer a = yes();
+            a.checkStates = {false};   // no CASCADE
+            return a;
+        });
+        trigger(s, s->actDelete);
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(!messages().first().contains("オブジェクトが削除されました。"));
+        closeSession(s);
+    }
+
+    // ---- rename ----------------------------------------------------------------------------
+
+    void renameInTheList_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("table") << "TABLE" << "rn_t" << "SELECT count(*) FROM pg_class WHERE relname = 'renamed'";
+        QTest::newRow("constraint") << "CONSTRAINT" << "rn_t_ck"
+                                    << "SELECT count(*) FROM pg_constraint WHERE conname = 'renamed'";
+        QTest::newRow("trigger") << "TRIGGER" << "rn_trg" << "SELECT count(*) FROM pg_trigger WHERE tgname = 'renamed'";
+    }
+    void renameInTheList()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, from);
+        QFETCH(QString, check);
+        qxtest::execOn(db, "DROP TABLE IF EXISTS public.rn_t, public.renamed;"
+                           "CREATE TABLE public.rn_t (id int CONSTRAINT rn_t_ck CHECK (id > 0));"
+                           "CREATE OR REPLACE FUNCTION public.rn_f() RETURNS trigger LANGUAGE plpgsql "
+                           "AS 'BEGIN RETURN NEW; END';"
+                           "CREATE TRIGGER rn_trg BEFORE INSERT ON public.rn_t FOR EACH ROW EXECUTE FUNCTION public.rn_f();");
+        TfrmObject *s = logon();
+        select(s, {"public", kind});
+        selectRows(s, {from});
+        trigger(s, s->actRename);
+        auto *editor = s->lstObject->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText("renamed");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(row(s, "renamed"));
+        QCOMPARE(count(check), 1);
+        closeSession(s);
+    }
+
+    // Outside the session's schema the caption cannot be edited.
+    void renameOnlyInSessionSchema()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA ro; CREATE TABLE ro.t (id int);");
+        TfrmObject *s = logon();
+        select(s, {"ro", "TABLE"});
+        selectRows(s, {"t"});
+        trigger(s, s->actRename);
+        QVERIFY(!s->lstObject->viewport()->findChild<QLineEdit *>());
+        closeSession(s);
+    }
+
+    // ---- index rebuild -------------------------------------------------------------------------
+
+    void reindexReportsFailure()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA ri; CREATE TABLE ri.t (a int, b int); CREATE INDEX ri_a ON ri.t (a);"
+                           "CREATE INDEX ri_b ON ri.t (b);");
+        TfrmObject *s = logon();
+        select(s, {"ri", "INDEX"});
+        // the first index goes away behind the list's back
+        qxtest::execOn(db, "DROP INDEX ri.ri_a");
+        selectRows(s, {"ri_a", "ri_b"});
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            qxui::DialogAnswer a = yes();
+            if (q.kind == qxui::DialogKind::CheckMessage)
+                a.checkStates = {false};
+            return a;
+        });
+        trigger(s, s->actIndexFragment);
+        QCOMPARE(asked.first().checkItems, QStringList{"エラーを無視する"});
+        const QStringList m = messages();
+        QVERIFY2(m.size() == 2, qPrintable(m.join('|')));
+        QCOMPARE(m[0], QString("再構築に失敗しました。"));
+        QVERIFY2(m[1].contains("ri_a"), qPrintable(m[1]));
+
+        // ignoring errors: silent
+        asked.clear();
+        selectRows(s, {"ri_a", "ri_b"});
+        qxui::ScopedResponder r2([&](const qxui::DialogRequest &q) {
+            asked << q;
+            qxui::DialogAnswer a = yes();
+            a.checkStates = {true};
+            return a;
+        });
+        trigger(s, s->actIndexFragment);
+        QCOMPARE(messages(), QStringList());
+        closeSession(s);
+    }
+
+    // ---- full-text search ------------------------------------------------------------------------
+
+    void searchModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("charCase");
+        QTest::addColumn<QStringList>("expected");
+        // the list shows gs's tables filtered to "g_a%"; g_a selected
+        QTest::newRow("selected") << 0 << "needle" << false << QStringList{"g_a"};
+        QTest::newRow("shown, case-insensitive") << 1 << "NEEDLE" << false << QStringList{"g_a", "g_ab"};
+        QTest::newRow("shown, case matters") << 1 << "Needle" << true << QStringList{"g_ab"};
+        QTest::newRow("kind re-read") << 2 << "needle" << false << QStringList{"g_a", "g_ab", "g_c"};
+        QTest::newRow("everything") << 3 << "needle" << false << QStringList{"g_a", "g_ab", "g_c", "g_view"};
+    }
+    void searchModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, word);
+        QFETCH(bool, charCase);
+        QFETCH(QStringList, expected);
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS gs;"
+                           "CREATE TABLE IF NOT EXISTS gs.g_a (needle int);"
+                           "CREATE TABLE IF NOT EXISTS gs.g_ab (\"Needle\" int);"
+                           "CREATE TABLE IF NOT EXISTS gs.g_c (needle_too int);"
+                           "CREATE TABLE IF NOT EXISTS gs.g_none (hay int);"
+                           "CREATE OR REPLACE VIEW public.g_view AS SELECT 1 AS needle;");
+        TfrmObject *s = logon();
+        s->cmbFind->setCurrentText("g_a%");
+        select(s, {"gs", "TABLE"});
+        QCOMPARE(s->lstObject->ItemCount(), 2);
+        selectRows(s, {"g_a"});
+        QString presetText;
+        int presetMode = -1;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *g = qobject_cast<TfrmGrep *>(q.dialog);
+                presetText = g->txtGrepWord->text();
+                presetMode = g->rdoObjectGroup->checkedId();
+                g->txtGrepWord->setText(word);
+                g->rdoObjectGroup->button(mode)->setChecked(true);
+                g->chkCharCase->setChecked(charCase);
+                g->btnOk->click();
+                qxui::DialogAnswer a;
+                a.result = g->result();
+                return a;
+            }
+            return yes();
+        });
+        trigger(s, s->actGrep);
+        // preset: the find box text and mode 0 for a selection
+        QCOMPARE(presetText, QString("g_a%"));
+        QCOMPARE(presetMode, 0);
+        QStringList found;
+        for (int i = 0; i < s->lstObject->ItemCount(); ++i)
+            found << s->lstObject->Item(i)->Caption();
+        found.sort();
+        QStringList g;
+        for (const QString &f : found)
+            if (f.startsWith("g_"))
+                g << f;
+        QVERIFY2(g == expected, qPrintable(g.join(',')));
+        QCOMPARE(messages(), QStringList{"検索を完了しました。"});
+        if (mode == 3)
+            QCOMPARE(objlist::NodeLevel(s->lstTree->Selected()), 0);
+        closeSession(s);
+    }
+
+    void searchNeedsAText()
+    {
+        TfrmGrep g;
+        int warned = 0;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            warned += q.text == "検索する文字列を指定して下さい。";
+            return qxui::DialogAnswer{};
+        });
+        g.btnOkClick();
+        QCOMPARE(warned, 1);
+        QCOMPARE(g.result(), int(QDialog::Rejected));
+    }
+
+    // ---- printing -----------------------------------------------------------------------------
+
+    // One section per selected row, titled schema.name; the index of a
+    // primary key is left to its constraint; the rows are deselected.
+    void printSections()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA pr; CREATE TABLE pr.t (id int PRIMARY KEY, v text);"
+                           "CREATE INDEX t_v ON pr.t (v);");
+        TfrmObject *s = logon();
+        QStringList titles;
+        QList<QStringList> sources;
+        int begun = 0, ended = 0;
+        objops::SetPrintHooks({[](const QString &, const std::function<void()> &proc) { proc(); },
+                               [&] { ++begun; }, [&] { ++ended; },
+                               [&](const QString &title, const QStringList &source, bool reset) {
+                                   titles << title;
+                                   sources << source;
+                                   QVERIFY(reset);
+                               }});
+        select(s, {"pr"});
+        selectRows(s, {"t", "t_pkey", "t_v"});
+        QCOMPARE(row(s, "t_pkey")->ImageIndex(), 46);
+        trigger(s, s->actPrint);
+        InstallObjectOpsRunner();
+        QCOMPARE(titles, (QStringList{"pr.t", "pr.t_v"}));
+        QVERIFY(sources.first().first().startsWith("CREATE TABLE \"pr\".\"t\""));
+        QCOMPARE(begun, 1);
+        QCOMPARE(ended, 1);
+        QCOMPARE(s->lstObject->SelCount(), 0);
+        closeSession(s);
+    }
+
+    // ---- launchers ------------------------------------------------------------------------------
+
+    // The log-on dialog comes filled with this session's server, port,
+    // database and user, the schema of the node, and no password.
+    void logonForSchemaNode()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS lg");
+        TfrmObject *s = logon();
+        select(s, {"lg"});
+        s->popTreePopup();
+        QVERIFY(s->actLogon->isVisible());
+        QStringList fields;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            if (auto *d = qobject_cast<TfrmLogon *>(q.dialog))
+                fields = QStringList{d->txtHost->text(), d->txtDatabase->text(), d->txtSchema->text(),
+                                     d->txtUserID->text(), d->txtPassword->text()};
+            return qxui::DialogAnswer{};   // cancelled
+        });
+        s->actLogon->setEnabled(true);
+        s->actLogon->trigger();
+        const qxtest::ServerParams p = qxtest::server();
+        QCOMPARE(fields, (QStringList{p.host, db, "lg", p.user, ""}));
+        closeSession(s);
+    }
+
+    // ---- script output -----------------------------------------------------------------------------
+
+    void scriptOutput_data()
+    {
+        QTest::addColumn<bool>("oneScript");
+        QTest::addColumn<bool>("dir");
+        QTest::addColumn<int>("grantMode");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QStringList>("files");   // relative paths, sorted
+
+        QTest::newRow("grants in own file, utf-8") << false << true << 0 << 2 << QStringList{
+            "so/TABLE/..evil.SQL", "so/TABLE/顧客.SQL", "so/VIEW/v.SQL"};
+        QTest::newRow("grants in own file, shift-jis") << false << false << 0 << 0 << QStringList{
+            "..evil.SQL", "v.SQL", "顧客.SQL"};
+        QTest::newRow("grant folder") << false << false << 1 << 2 << QStringList{
+            "..evil.SQL", "so/GRANT/..evil.SQL", "so/GRANT/v.SQL", "so/GRANT/顧客.SQL", "v.SQL", "顧客.SQL"};
+        QTest::newRow("grant file, shift-jis") << false << true << 2 << 0 << QStringList{
+            "so/TABLE/..evil.SQL", "so/TABLE/顧客.SQL", "so/VIEW/v.SQL", "so/_GRANT.SQL"};
+        QTest::newRow("one script") << true << false << 2 << 0 << QStringList{"all.sql"};
+    }
+    void scriptOutput()
+    {
+        QFETCH(bool, oneScript);
+        QFETCH(bool, dir);
+        QFETCH(int, grantMode);
+        QFETCH(int, encoding);
+        QFETCH(QStringList, files);
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS so;"
+                           "CREATE TABLE IF NOT EXISTS so.\"顧客\" (id int);"
+                           "CREATE TABLE IF NOT EXISTS so.\"../evil\" (id int);"
+                           "CREATE OR REPLACE VIEW so.v AS SELECT 1 AS one;"
+                           "DO $$ BEGIN CREATE ROLE objops_r; EXCEPTION WHEN duplicate_object THEN NULL; END $$;"
+                           "GRANT SELECT ON so.\"顧客\" TO objops_r; GRANT SELECT, INSERT ON so.v TO objops_r;");
+        qxOption.Encoding = encoding;
+        QTemporaryDir tmp;
+        const QString out = tmp.path() + "/out";
+        TfrmObject *s = logon();
+        select(s, {"so"});
+        selectRows(s, {"顧客", "../evil", "v"});
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->chkOneScript->setChecked(oneScript);
+                o->chkDir->setChecked(dir);
+                o->chkSameName->setChecked(true);
+                o->txtDir->setText(oneScript ? out + "/all.sql" : out);   // no trailing separator
+                o->chkGrant->setChecked(true);
+                o->rdoGrant->findChild<QRadioButton *>(QString("rdoGrant%1").arg(grantMode))->setChecked(true);
+                o->findChild<QRadioButton *>("rdoOwner0")->setChecked(true);
+                o->btnOk->click();
+                qxui::DialogAnswer a;
+                a.result = o->result();
+                return a;
+            }
+            return yes();
+        });
+        if (oneScript)
+            QDir().mkpath(out);
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{"スクリプトが出力されました。"});
+        QVERIFY(!oneScript ? ScriptOption.Path.endsWith('/') : true);
+
+        // every file inside the chosen folder, and only the expected ones
+        QStringList got;
+        QDirIterator it(tmp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QVERIFY2(f.startsWith(out + "/"), qPrintable(f));
+            got << f.mid(out.size() + 1);
+        }
+        got.sort();
+        QCOMPARE(got, files);
+
+        // one encoding per file: the DDL and its GRANT lines decode alike
+        const qxtext::Encoding enc = encoding == 2 ? qxtext::Encoding::UTF8 : qxtext::Encoding::Ansi;
+        QString all;
+        for (const QString &f : files) {
+            QFile file(out + "/" + f);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QCOMPARE(qxtext::encode(qxtext::decode(bytes, enc), enc), bytes);
+            all += qxtext::decode(bytes, enc);
+        }
+        QVERIFY(all.contains("CREATE TABLE \"so\".\"顧客\""));
+        QVERIFY(all.contains("GRANT SELECT ON TABLE \"so\".\"顧客\" TO \"objops_r\""));
+        QVERIFY(all.contains("GRANT INSERT ON TABLE \"so\".\"v\" TO \"objops_r\""));
+        QVERIFY(all.contains("CREATE VIEW \"so\".\"v\" AS"));
+        if (grantMode == 0 && !oneScript) {
+            QFile f(out + "/" + files.filter("顧客").first());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = qxtext::decode(f.readAll(), enc);
+            QVERIFY(text.indexOf("CREATE TABLE") < text.indexOf("GRANT SELECT"));
+        }
+        closeSession(s);
+    }
+
+    // The dialog's boxes depend on each other; a folder gets its separator;
+    // each database keeps its own name table.
+    void scriptOptionDialog()
+    {
+        ScriptOption.NameTable = QStringList{"dbA=s.names"};
+        TfrmScriptOption d(nullptr);
+        QCOMPARE(d.windowTitle(), QString("スクリプト出力オプション"));
+        QCOMPARE(d.btnOk->text(), QString("OK"));
+        QVERIFY(!d.cmbNameTable->isEnabled());
+        d.chkDir->setChecked(true);
+        d.chkOneScript->setChecked(true);
+        QVERIFY(!d.chkDir->isEnabled() && !d.chkDir->isChecked());
+        d.chkOneScript->setChecked(false);
+        QVERIFY(d.chkDir->isEnabled());
+        d.chkGrant->setChecked(false);
+        QVERIFY(!d.rdoGrant->isEnabled());
+        d.chkGrant->setChecked(true);
+        QVERIFY(d.rdoGrant->isEnabled());
+        d.txtDir->setText("  /tmp/out ");
+        d.StoreControls();
+        QCOMPARE(ScriptOption.Path, QString("/tmp/out/"));
+        QCOMPARE(ScriptOption.NameTable, QStringList{"dbA=s.names"});   // no session: untouched
+        QCOMPARE(TfrmScriptOption::NameTableOf("dbA"), QString("s.names"));
+        QCOMPARE(TfrmScriptOption::NameTableOf("dbB"), QString());
+        TfrmScriptOption::SetNameTableOf("dbB", "t.other");
+        QCOMPARE(TfrmScriptOption::NameTableOf("dbA"), QString("s.names"));
+        QCOMPARE(TfrmScriptOption::NameTableOf("dbB"), QString("t.other"));
+    }
+
+    // Without a written ACL the owner's default privileges are written; a
+    // function's grants name its argument types; public is PUBLIC.
+    void grantTextOfDefaults()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS gt; CREATE TABLE IF NOT EXISTS gt.t (id int);"
+                           "CREATE OR REPLACE FUNCTION gt.f(a int, b text) RETURNS int LANGUAGE sql AS 'SELECT 1';");
+        TfrmObject *s = logon();
+        const QString owner = s->dbsMain.param("User_Name");
+        const QString o = QuoteCatalogIdent(owner);
+        ScriptOption.Owner = 0;
+        QStringList lines = objops::GrantLines(s, "gt", "t", 1, "TABLE", QString());
+        QStringList expected;
+        for (const char *p : {"DELETE", "INSERT", "REFERENCES", "SELECT", "TRIGGER", "TRUNCATE", "UPDATE"})
+            expected << QString("GRANT %1 ON TABLE \"gt\".\"t\" TO %2").arg(p, o) << ";";
+        QCOMPARE(lines, expected);
+        pg::Query *q = s->OpenSQL("SELECT 'gt.f(int,text)'::regprocedure::oid");
+        const QString oid = q->fields(0).asString();
+        q->close();
+        lines = objops::GrantLines(s, "gt", "f", 1, "FUNCTION", oid);
+        QCOMPARE(lines, (QStringList{"GRANT EXECUTE ON FUNCTION \"gt\".\"f\"(a integer, b text) TO PUBLIC", ";",
+                                     QString("GRANT EXECUTE ON FUNCTION \"gt\".\"f\"(a integer, b text) TO %1").arg(o),
+                                     ";"}));
+        // schema prefix only outside the session schema
+        ScriptOption.Owner = 1;
+        lines = objops::GrantLines(s, "gt", "t", 1, "TABLE", QString());
+        QVERIFY(lines.first().contains("ON TABLE \"gt\".\"t\""));
+        qxtest::execOn(db, "CREATE TABLE IF NOT EXISTS public.gt_pub (id int)");
+        lines = objops::GrantLines(s, "public", "gt_pub", 1, "TABLE", QString());
+        QVERIFY2(lines.first().contains("ON TABLE \"gt_pub\" TO"), qPrintable(lines.first()));
+        // the statements run as written
+        s->ExecuteSQL(lines, false);
+        closeSession(s);
+    }
+
+    // The name table gives the file name; a name leading out of the folder
+    // is cleaned; the table's name cannot carry SQL.
+    void nameTableFileNames()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS nt; CREATE TABLE IF NOT EXISTS nt.a (id int);"
+                           "CREATE TABLE IF NOT EXISTS nt.b (id int);"
+                           "CREATE TABLE IF NOT EXISTS public.names (owner varchar(255), object_name varchar(255), "
+                           "object_type varchar(255), script_name varchar(255));"
+                           "INSERT INTO public.names VALUES ('nt', 'a', 'TABLE', 'A_FILE.sql'), "
+                           "('nt', 'b', 'TABLE', '../../escaped.sql');");
+        QTemporaryDir tmp;
+        const QString out = tmp.path() + "/out";
+        TfrmObject *s = logon();
+        select(s, {"nt", "TABLE"});
+        selectRows(s, {"a", "b"});
+        QString tableName = "names";
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->txtDir->setText(out);
+                o->cmbNameTable->setCurrentText(tableName);
+                o->btnOk->click();
+                qxui::DialogAnswer a;
+                a.result = o->result();
+                return a;
+            }
+            return yes();
+        });
+        trigger(s, s->actScript);
+        QVERIFY(QFile::exists(out + "/A_FILE.sql"));
+        QVERIFY(QFile::exists(out + "/....escaped.sql"));
+        QVERIFY(!QFile::exists(tmp.path() + "/escaped.sql"));
+        QCOMPARE(TfrmScriptOption::NameTableOf(db), QString("names"));
+
+        // a name that is not a table keeps the dialog open with the warning
+        asked.clear();
+        tableName = "names; DROP TABLE nt.a";
+        selectRows(s, {"a"});
+        trigger(s, s->actScript);
+        QVERIFY(messages().first().startsWith("名前TBL名が無効です。"));
+        QCOMPARE(count("SELECT count(*) FROM pg_class WHERE relname = 'a' AND relnamespace = 'nt'::regnamespace"), 1);
+        closeSession(s);
+    }
+};
+
+QX_TEST_MAIN(TestObjectOps)
+#include "tst_objectops.moc"

@@ -1,0 +1,450 @@
+#include "qxtest.h"
+
+#include "fmain.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "usercmd/fusrcmd.h"
+#include "usercmd/qxdoc.h"
+#include "usercmd/usercmd.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeySequenceEdit>
+#include <QListWidget>
+#include <QMenu>
+
+// The shared file envelope, the command files, their order in the menus,
+// the variables of a statement, and the editor.
+class TestUserCommand : public QObject
+{
+    Q_OBJECT
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray commandXml(int seq, const QByteArray &version = "2", int shortcut = 0,
+                                 const QByteArray &sql = "SELECT 1")
+    {
+        const QByteArray v = version.isNull() ? QByteArray() : " QXDOC-VERSION=\"" + version + "\"";
+        return "<?xml version=\"1.0\"?><QXDOC" + v + "><USERCMD SEQ=\"" + QByteArray::number(seq)
+               + "\" NAME=\"x\" SHORTCUT=\"" + QByteArray::number(shortcut)
+               + "\" DIALOG=\"0\" SQLWINDOW=\"0\" ERROR=\"1\" SQL=\"" + sql + "\"/></QXDOC>";
+    }
+    static void clearCommands()
+    {
+        QDir(usercmd::Folder()).removeRecursively();
+    }
+    static QStringList menuCaptions(QMenu *menu)
+    {
+        QStringList r;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                break;
+            r << a->text();
+        }
+        return r;
+    }
+
+    std::unique_ptr<TfrmMain> main;
+
+private slots:
+    void initTestCase()
+    {
+        qxsubInitialize();
+        main = std::make_unique<TfrmMain>();
+    }
+    void cleanupTestCase() { main.reset(); }
+    void cleanup()
+    {
+        clearCommands();
+        qxui::Dialogs::setResponder(nullptr);
+        qxui::Dialogs::clearRecorded();
+    }
+
+    // Which documents a reader takes: the root must be QXDOC and the
+    // version 2 or lower; a version that is missing or not a number is
+    // refused like a newer one.
+    void envelope_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("status");
+        const int ok = int(qxdoc::ReadStatus::Ok), refused = int(qxdoc::ReadStatus::Refused);
+        QTest::newRow("version 2") << QByteArray("<QXDOC QXDOC-VERSION=\"2\"><USERCMD SEQ=\"5\"/></QXDOC>") << ok;
+        QTest::newRow("version 1") << QByteArray("<QXDOC QXDOC-VERSION=\"1\"><USERCMD SEQ=\"5\"/></QXDOC>") << ok;
+        QTest::newRow("version 2.0") << QByteArray("<QXDOC QXDOC-VERSION=\"2.0\"><USERCMD SEQ=\"5\"/></QXDOC>") << ok;
+        QTest::newRow("version 2.1") << QByteArray("<QXDOC QXDOC-VERSION=\"2.1\"><USERCMD/></QXDOC>") << refused;
+        QTest::newRow("version 3") << QByteArray("<QXDOC QXDOC-VERSION=\"3\"><USERCMD/></QXDOC>") << refused;
+        QTest::newRow("no version") << QByteArray("<QXDOC><USERCMD SEQ=\"5\"/></QXDOC>") << refused;
+        QTest::newRow("version not a number") << QByteArray("<QXDOC QXDOC-VERSION=\"two\"><USERCMD/></QXDOC>") << refused;
+        QTest::newRow("root in lower case") << QByteArray("<qxdoc QXDOC-VERSION=\"2\"><USERCMD/></qxdoc>") << refused;
+        QTest::newRow("other root") << QByteArray("<XLSDEF QXDOC-VERSION=\"2\"><USERCMD/></XLSDEF>") << refused;
+        QTest::newRow("not xml") << QByteArray("<QXDOC QXDOC-VERSION=\"2\"><USERCMD") << int(qxdoc::ReadStatus::NotXml);
+    }
+    void envelope()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, status);
+        const QString path = qxtest::homeDir() + QStringLiteral("/env.xml");
+        writeFile(path, xml);
+        QDomElement body;
+        QCOMPARE(int(qxdoc::Read(path, QStringLiteral("USERCMD"), &body)), status);
+        if (status == int(qxdoc::ReadStatus::Ok))
+            QCOMPARE(qxdoc::IntAttr(body, QStringLiteral("SEQ")), 5);
+        QCOMPARE(int(qxdoc::Read(path + QStringLiteral(".none"), QStringLiteral("USERCMD"), &body)),
+                 int(qxdoc::ReadStatus::Unreadable));
+    }
+
+    // Every reader of a command file reads a file without a version the same
+    // way: listed with number 0 and no shortcut, not run, and the editor
+    // says it does not support the file.
+    void missingVersionSameEverywhere()
+    {
+        writeFile(usercmd::Folder() + QStringLiteral("NOVER.cmd"), commandXml(7, QByteArray(), 0x4000 | 'K'));
+        QCOMPARE(usercmd::ReadSeq(QStringLiteral("NOVER")), 0);
+        TUserCommand cmd;
+        QVERIFY(!usercmd::ReadCommand(QStringLiteral("NOVER"), cmd));
+        usercmd::SetCommandList();
+        QCOMPARE(menuCaptions(main->mnuCommandMenu), QStringList{QStringLiteral("NOVER")});
+        QVERIFY(main->mnuCommandMenu->actions().first()->shortcut().isEmpty());
+        TfrmUserCommand dlg;
+        try {
+            dlg.LoadCommandList();
+            QFAIL("the editor took a file without a version");
+        } catch (const qxui::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("このバージョンのファイルには対応していません。"));
+        }
+    }
+
+    // Alphabetical first, then the exchange sort on SEQ.
+    void sortOrder_data()
+    {
+        QTest::addColumn<QList<int>>("seqs");   // of A, B, C
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("2 1 1") << QList<int>{2, 1, 1} << QStringList{"B", "C", "A"};
+        QTest::newRow("1 1 0") << QList<int>{1, 1, 0} << QStringList{"C", "B", "A"};
+        QTest::newRow("0 0 0") << QList<int>{0, 0, 0} << QStringList{"A", "B", "C"};
+    }
+    void sortOrder()
+    {
+        QFETCH(QList<int>, seqs);
+        QFETCH(QStringList, order);
+        // The files are written in another order and case, so the order
+        // cannot come from the folder.
+        writeFile(usercmd::Folder() + QStringLiteral("C.cmd"), commandXml(seqs.at(2)));
+        writeFile(usercmd::Folder() + QStringLiteral("a.CMD"), commandXml(seqs.at(0)));
+        writeFile(usercmd::Folder() + QStringLiteral("B.cmd"), commandXml(seqs.at(1)));
+        writeFile(usercmd::Folder() + QStringLiteral("notes.txt"), "not a command");
+        usercmd::SetCommandList();
+        QStringList expected = order;
+        expected.replaceInStrings(QStringLiteral("A"), QStringLiteral("a"));
+        QCOMPARE(menuCaptions(main->mnuCommandMenu), expected);
+        TfrmUserCommand dlg;
+        dlg.LoadCommandList();
+        QStringList listed;
+        for (int i = 0; i < dlg.lstCommand->count(); ++i)
+            listed << dlg.lstCommand->item(i)->text();
+        QCOMPARE(listed, expected);
+        // the setup entry stays behind the separator
+        QCOMPARE(main->mnuCommandMenu->actions().last(), main->actToolCommandSetup);
+    }
+
+    // The variables of a statement for one list row.
+    void substitute_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("subItems");
+        QTest::addColumn<QString>("expected");
+        QStringList twelve{"public", "TABLE"};
+        for (int i = 3; i <= 12; ++i)
+            twelve << QStringLiteral("v%1").arg(i);   // "&n" is "v" + n
+        QTest::newRow("owner and name") << "SELECT count(*) FROM &OWNER.&NAME" << "t1" << twelve
+                                        << "SELECT count(*) FROM \"public\".\"t1\"";
+        QTest::newRow("any case") << "&name/&Owner/&tYpE" << "t1" << twelve << "\"t1\"/\"public\"/TABLE";
+        QTest::newRow("numbers 0 1 2") << "&0 &1 &2" << "t1" << twelve << "\"t1\" \"public\" TABLE";
+        QTest::newRow("values as literals") << "&3 &4" << "t1" << twelve << "'v3' 'v4'";
+        QTest::newRow("&10 before &1") << "&10|&11|&1" << "t1" << twelve << "'v10'|'v11'|\"public\"";
+        QTest::newRow("&12 is &1 and a 2") << "&12" << "t1" << twelve << "\"public\"2";
+        QTest::newRow("last sub item has none") << "&3|&4" << "t1" << QStringList{"s", "VIEW", "x", "last"}
+                                                << "'x'|&4";
+        QTest::newRow("lone ampersands") << "a & b && &x" << "t1" << twelve << "a & b && &x";
+        QTest::newRow("hostile name") << "DROP TABLE &OWNER.&NAME" << "a\"; drop table x; --" << twelve
+                                      << "DROP TABLE \"public\".\"a\"\"; drop table x; --\"";
+        QTest::newRow("quoted-looking name") << "&NAME" << "\"t\"" << twelve << "\"\"\"t\"\"\"";
+        QTest::newRow("variable inside a name") << "&NAME &OWNER" << "x&1" << QStringList{"&NAME", "TABLE", "v"}
+                                                << "\"x&1\" \"&NAME\"";
+        QTest::newRow("quote in a value") << "&3" << "t1" << QStringList{"s", "TABLE", "it's", "last"} << "'it''s'";
+        QTest::newRow("in a literal") << "SELECT 'seen &NAME', '&3'" << "it's" << QStringList{"s", "T", "a'b", "z"}
+                                      << "SELECT 'seen it''s', 'a''b'";
+        QTest::newRow("in an escape literal") << "SELECT E'&NAME'" << "a\\'b" << twelve << "SELECT E'a\\\\''b'";
+        QTest::newRow("in a quoted name") << "SELECT * FROM \"&OWNER\".\"&NAME\"" << "a\"b" << twelve
+                                          << "SELECT * FROM \"public\".\"a\"\"b\"";
+        QTest::newRow("after a closed literal") << "SELECT 'x''y', &NAME" << "t" << twelve << "SELECT 'x''y', \"t\"";
+        QTest::newRow("in a line comment") << "-- &NAME\nSELECT 1" << "a\ndrop table x" << twelve
+                                           << "-- a drop table x\nSELECT 1";
+        QTest::newRow("in a block comment") << "/* &NAME */ SELECT 1" << "*/ drop table x /*" << twelve
+                                            << "/* * / drop table x / * */ SELECT 1";
+        QTest::newRow("in dollar quotes") << "DO $f$ BEGIN RAISE NOTICE '%', '&NAME'; END $f$" << "t1" << twelve
+                                          << "DO $f$ BEGIN RAISE NOTICE '%', 't1'; END $f$";
+        QTest::newRow("odd kind is a literal") << "&TYPE" << "t1" << QStringList{"s", "x'; drop", "v"}
+                                               << "'x''; drop'";
+    }
+    void substitute()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, subItems);
+        QFETCH(QString, expected);
+        QCOMPARE(usercmd::SubstituteVariables(sql, caption, subItems), expected);
+    }
+
+    // A text that cannot be placed inside the statement's quoting safely
+    // stops the row instead of going in.
+    void substituteRefuses_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("backslash in a plain literal") << "SELECT '&NAME'" << "a\\";
+        QTest::newRow("closing tag in dollar quotes") << "DO $$ BEGIN PERFORM '&NAME'; END $$" << "x$$; drop table t; --";
+    }
+    void substituteRefuses()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, caption);
+        QVERIFY_THROWS_EXCEPTION(qxui::Error, usercmd::SubstituteVariables(sql, caption, {"s", "TABLE", "v"}));
+    }
+
+    // A typed name becomes a file name of the command folder only.
+    void cleanName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "COUNT ROWS" << "COUNT ROWS";
+        QTest::newRow("leaves the folder") << "../../etc/PASSWD" << "....etcPASSWD";
+        QTest::newRow("windows path") << "C:\\TEMP\\X" << "CTEMPX";
+        QTest::newRow("reserved characters") << "A*B?C\"D<E>F|G" << "ABCDEFG";
+        QTest::newRow("only dots") << ".." << "";
+        QTest::newRow("blanks and dots at the ends") << "  NAME. " << "NAME";
+    }
+    void cleanName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(usercmd::CleanName(typed), stored);
+        if (!stored.isEmpty())
+            QCOMPARE(QFileInfo(usercmd::Folder() + stored + ".cmd").absolutePath(),
+                     QFileInfo(usercmd::Folder()).absolutePath());
+    }
+
+    // Stored shortcut codes: virtual key in the low byte, 0x2000 Shift,
+    // 0x4000 Ctrl, 0x8000 Alt.
+    void shortcutCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("Ctrl+K") << (0x4000 | 0x4B) << QKeySequence(Qt::CTRL | Qt::Key_K);
+        QTest::newRow("Shift+Alt+F5") << (0x2000 | 0x8000 | 0x74) << QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_F5);
+        QTest::newRow("Ctrl+1") << (0x4000 | 0x31) << QKeySequence(Qt::CTRL | Qt::Key_1);
+        QTest::newRow("Delete") << 0x2E << QKeySequence(Qt::Key_Delete);
+        QTest::newRow("none") << 0 << QKeySequence();
+    }
+    void shortcutCodes()
+    {
+        QFETCH(int, code);
+        QFETCH(QKeySequence, key);
+        QCOMPARE(usercmd::ShortCutToKey(code), key);
+        QCOMPARE(usercmd::KeyToShortCut(key), code);
+    }
+
+    // The editor, driven as the user does: a name typed in lower case is
+    // stored in upper case; the SQL keeps its line breaks; the menus show it
+    // with its shortcut once the editor has closed.
+    void editorAddsCommand()
+    {
+        qxui::ScopedResponder answer([](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            a.result = r.kind == qxui::DialogKind::Custom ? QDialog::Rejected : 0;
+            return a;
+        });
+        TfrmUserCommand dlg;
+        dlg.LoadCommandList();
+        QCOMPARE(dlg.lstCommand->count(), 0);
+        dlg.show();
+        dlg.txtName->setFocus();
+        QTest::keyClicks(dlg.txtName, QStringLiteral("count rows"));
+        QCOMPARE(dlg.txtName->text(), QStringLiteral("COUNT ROWS"));
+        dlg.txtSeq->setText(QStringLiteral("3"));
+        dlg.hotCommand->setKeySequence(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+        dlg.chkError->setChecked(true);
+        const QString sql = QStringLiteral("SELECT count(*)\r\n  FROM &OWNER.&NAME\r\n");
+        dlg.txtSQL->setText(sql);
+        QVERIFY(dlg.actAdd->isEnabled());
+        dlg.actAdd->trigger();
+        QVERIFY(QFile::exists(usercmd::Folder() + QStringLiteral("COUNT ROWS.cmd")));
+        TUserCommand cmd;
+        QVERIFY(usercmd::ReadCommand(QStringLiteral("COUNT ROWS"), cmd));
+        QCOMPARE(cmd.SQL, sql);
+        QCOMPARE(cmd.Seq, 3);
+        QCOMPARE(cmd.ShortCut, 0x2000 | 0x4000 | 'R');
+        QVERIFY(cmd.Error && !cmd.Dialog && !cmd.SQLWindow);
+        QCOMPARE(dlg.lstCommand->count(), 1);
+        QVERIFY(!dlg.Modified());
+
+        // A second command of the same name (any case) is refused.
+        dlg.txtName->setText(QStringLiteral("count rows"));
+        dlg.lstCommand->setCurrentRow(-1);
+        dlg.actAdd->trigger();
+        QCOMPARE(qxui::Dialogs::recorded().last().text, QStringLiteral("同名のコマンドが既に存在しています。"));
+        dlg.close();
+
+        usercmd::SetCommandList();
+        QCOMPARE(menuCaptions(main->mnuCommandMenu), QStringList{QStringLiteral("COUNT ROWS")});
+        QCOMPARE(main->mnuCommandMenu->actions().first()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    }
+
+    // Files the editor cannot show: it says why and shows nothing.
+    void editorUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not xml") << QByteArray("SELECT 1") << "指定されたファイルの形式を認識できません。";
+        QTest::newRow("newer version") << commandXml(1, "3") << "このバージョンのファイルには対応していません。";
+    }
+    void editorUnreadable()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        // B cannot be read, so it counts as number 0: A is 0 too and comes first.
+        writeFile(usercmd::Folder() + QStringLiteral("A.cmd"), commandXml(0, "2", 0, "SELECT 'a'"));
+        writeFile(usercmd::Folder() + QStringLiteral("B.cmd"), bytes);
+        qxui::ScopedResponder answer([](const qxui::DialogRequest &) { return qxui::DialogAnswer{}; });
+        TfrmUserCommand dlg;
+        dlg.LoadCommandList();
+        QCOMPARE(dlg.lstCommand->count(), 2);
+        dlg.lstCommand->setCurrentRow(1);
+        QCOMPARE(dlg.txtSQL->text(), QStringLiteral("SELECT 'a'"));
+        QVERIFY(!qxui::guarded([&] { dlg.lstCommandClick(); }));
+        QCOMPARE(qxui::Dialogs::recorded().last().text, message);
+        QCOMPARE(dlg.txtSQL->text(), QString());
+        // running it does nothing either
+        TUserCommand cmd;
+        QVERIFY(!usercmd::ReadCommand(QStringLiteral("B"), cmd));
+    }
+
+    // Deleting asks first; Yes removes the file and the entry.
+    void editorDeletes()
+    {
+        writeFile(usercmd::Folder() + QStringLiteral("A.cmd"), commandXml(1));
+        QMessageBox::StandardButton reply = QMessageBox::No;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = reply;
+            return a;
+        });
+        TfrmUserCommand dlg;
+        dlg.LoadCommandList();
+        dlg.actDelete->trigger();
+        QCOMPARE(qxui::Dialogs::recorded().last().text, QStringLiteral("選択中のコマンドを削除しますか？"));
+        QCOMPARE(dlg.lstCommand->count(), 1);
+        reply = QMessageBox::Yes;
+        dlg.actDelete->trigger();
+        QCOMPARE(dlg.lstCommand->count(), 0);
+        QVERIFY(usercmd::FileNames().isEmpty());
+    }
+
+    // What the editor will not save.
+    void editorRefuses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << "" << "SELECT 1" << "名前を入力して下さい。";
+        QTest::newRow("name of path characters only") << "/\\:" << "SELECT 1" << "名前を入力して下さい。";
+        QTest::newRow("blank SQL") << "X" << " \r\n " << "ＳＱＬ文を入力して下さい。";
+    }
+    void editorRefuses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        qxui::ScopedResponder answer([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        TfrmUserCommand dlg;
+        dlg.LoadCommandList();
+        dlg.txtName->setText(name);
+        dlg.txtSQL->setText(sql);
+        dlg.actAdd->trigger();
+        QCOMPARE(qxui::Dialogs::recorded().last().text, message);
+        QVERIFY(usercmd::FileNames().isEmpty());
+    }
+
+    // Changing another command with unsaved changes asks first; Cancel keeps
+    // the changed one shown and nothing is written.
+    void editorAsksBeforeSwitching()
+    {
+        writeFile(usercmd::Folder() + QStringLiteral("A.cmd"), commandXml(1, "2", 0, "SELECT 'a'"));
+        writeFile(usercmd::Folder() + QStringLiteral("B.cmd"), commandXml(2, "2", 0, "SELECT 'b'"));
+        QList<QMessageBox::StandardButton> answers{QMessageBox::Cancel, QMessageBox::No};
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+            return a;
+        });
+        TfrmUserCommand dlg;
+        dlg.LoadCommandList();
+        QCOMPARE(dlg.txtSQL->text(), QStringLiteral("SELECT 'a'"));
+        dlg.txtSQL->setText(QStringLiteral("SELECT 'changed'"));
+        QVERIFY(dlg.Modified());
+        dlg.lstCommand->setCurrentRow(1);
+        dlg.lstCommandClick();
+        QCOMPARE(dlg.lstCommand->currentRow(), 0);
+        QCOMPARE(dlg.txtSQL->text(), QStringLiteral("SELECT 'changed'"));
+        dlg.lstCommand->setCurrentRow(1);
+        dlg.lstCommandClick();   // No: B is shown, A stays as it was
+        QCOMPARE(dlg.txtSQL->text(), QStringLiteral("SELECT 'b'"));
+        TUserCommand a;
+        QVERIFY(usercmd::ReadCommand(QStringLiteral("A"), a));
+        QCOMPARE(a.SQL, QStringLiteral("SELECT 'a'"));
+    }
+
+    // Report menu entries: tag 0 for the object-list kind, an unknown kind
+    // and an unreadable file; otherwise OUTPUTTYPE + 1.
+    void reportMenu()
+    {
+        const QString folder = SharedDataDir + QStringLiteral("xlsdef/");
+        QDir(folder).removeRecursively();
+        writeFile(folder + "b.def", "<QXDOC QXDOC-VERSION=\"2\"><XLSDEF TYPE=\"VIEW\" OUTPUTTYPE=\"1\"/></QXDOC>");
+        writeFile(folder + "A.def", "<QXDOC QXDOC-VERSION=\"2\"><XLSDEF TYPE=\"OBJECT\" OUTPUTTYPE=\"1\"/></QXDOC>");
+        writeFile(folder + "c.def", "<QXDOC QXDOC-VERSION=\"2\"><XLSDEF TYPE=\"view\" OUTPUTTYPE=\"3\"/></QXDOC>");
+        writeFile(folder + "D.def", "<QXDOC><XLSDEF TYPE=\"VIEW\" OUTPUTTYPE=\"1\"/></QXDOC>");
+        writeFile(folder + "E.def", "<QXDOC QXDOC-VERSION=\"2\"><XLSDEF TYPE=\"VIEW\"/></QXDOC>");
+        usercmd::SetReportList();
+        QStringList captions;
+        QList<int> tags;
+        for (QAction *a : main->mnuReportMenu->actions()) {
+            if (a->isSeparator())
+                break;
+            captions << a->text();
+            tags << a->data().toInt();
+        }
+        QCOMPARE(captions, (QStringList{"A", "b", "c", "D", "E"}));
+        QCOMPARE(tags, (QList<int>{0, 2, 0, 0, 1}));
+        QCOMPARE(main->mnuReportMenu->actions().last(), main->actToolReportSetup);
+    }
+};
+
+QX_TEST_MAIN(TestUserCommand)
+#include "tst_usercmd.moc"

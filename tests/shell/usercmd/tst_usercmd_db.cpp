@@ -1,0 +1,272 @@
+#include "qxtest.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxsub.h"
+#include "usercmd/fusrcmd.h"
+#include "usercmd/usercmd.h"
+
+#include <libpq-fe.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+
+// Running user commands on the real server: once, and once per selected
+// object of the list, with errors ignored or not, and with an object whose
+// name is an attack on the statement.
+class TestUserCommandDb : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject *form = nullptr;
+    const QString hostile = QStringLiteral("a\"; drop table x; --");
+    const QString hostile2 = QStringLiteral("b'); drop table x; --");
+
+    QString scalar(const QString &sql)
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                              : QStringLiteral("<error>");
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
+    void addCommand(const QString &name, const QString &sql, bool error)
+    {
+        TUserCommand c;
+        c.Name = name;
+        c.SQL = sql;
+        c.Error = error;
+        QVERIFY(usercmd::WriteCommand(c));
+        usercmd::SetCommandList();
+    }
+    // The object list window's entry of the command, as the user clicks it.
+    void run(const QString &name)
+    {
+        QAction *entry = nullptr;
+        for (QAction *a : form->mnuCommand->actions())
+            if (a->text() == name)
+                entry = a;
+        QVERIFY2(entry, qPrintable(name));
+        entry->trigger();
+    }
+    void showTables()
+    {
+        TqxTreeNode *node = form->lstTree->Node(0);
+        for (const QString &t : {QStringLiteral("public"), QStringLiteral("TABLE")}) {
+            TqxTreeNode *next = nullptr;
+            for (int i = 0; node && i < node->Count(); ++i)
+                if (node->Child(i)->Text() == t)
+                    next = node->Child(i);
+            node = next;
+        }
+        QVERIFY(node);
+        {
+            const QSignalBlocker block(form->lstTree);
+            form->lstTree->setCurrentItem(node);
+        }
+        form->ShowObject(false);
+    }
+    void selectRows(const QStringList &captions)
+    {
+        for (int i = 0; i < form->lstObject->ItemCount(); ++i)
+            form->lstObject->Item(i)->setSelected(captions.contains(form->lstObject->Item(i)->Caption()));
+        QCOMPARE(form->lstObject->SelCount(), captions.size());
+    }
+    QStringList selectedRows() const
+    {
+        QStringList r;
+        for (int i = 0; i < form->lstObject->ItemCount(); ++i)
+            if (form->lstObject->Item(i)->Selected())
+                r << form->lstObject->Item(i)->Caption();
+        return r;
+    }
+    static void answerOk()
+    {
+        qxui::Dialogs::setResponder([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        qxui::Dialogs::clearRecorded();
+    }
+    static QList<qxui::DialogRequest> messages() { return qxui::Dialogs::recorded(); }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        db = qxtest::createDatabase(QStringLiteral("usercmd"));
+        main = std::make_unique<TfrmMain>();
+        const qxtest::ServerParams p = qxtest::server();
+        form = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    void cleanupTestCase()
+    {
+        qxui::Dialogs::setResponder(nullptr);
+        main.reset();
+    }
+    void init()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "DROP SCHEMA public CASCADE; CREATE SCHEMA public;"
+            "CREATE TABLE public.t1(a int); CREATE TABLE public.t2(a int, c int); CREATE TABLE public.t3(a int);"
+            "CREATE TABLE public.x(a int); CREATE TABLE public.log(n int);"
+            "CREATE TABLE public.\"a\"\"; drop table x; --\"(a int);"
+            "CREATE TABLE public.\"b'); drop table x; --\"(a int);"));
+        QDir(usercmd::Folder()).removeRecursively();
+        answerOk();
+        showTables();
+    }
+
+    // One failing row among three. With errors ignored the others run, the
+    // failed row stays selected and the end message says that something
+    // failed; without, the first failure ends the command and shows the
+    // statement that failed under the server's message.
+    void perRowErrors_data()
+    {
+        QTest::addColumn<bool>("ignore");
+        QTest::newRow("errors ignored") << true;
+        QTest::newRow("errors stop") << false;
+    }
+    void perRowErrors()
+    {
+        QFETCH(bool, ignore);
+        addCommand(QStringLiteral("ADD C"), QStringLiteral("ALTER TABLE &OWNER.&NAME ADD COLUMN c int"), ignore);
+        selectRows({QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")});
+        run(QStringLiteral("ADD C"));
+        const QString hasC = QStringLiteral("SELECT count(*) FROM pg_attribute WHERE attrelid = 'public.%1'::regclass "
+                                            "AND attname = 'c'");
+        QCOMPARE(scalar(hasC.arg("t1")), QStringLiteral("1"));
+        QCOMPARE(scalar(hasC.arg("t3")), ignore ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(messages().size(), 1);
+        const qxui::DialogRequest m = messages().first();
+        QVERIFY(m.text != QStringLiteral("コマンドを実行しました。"));
+        if (ignore) {
+            QCOMPARE(selectedRows(), QStringList{QStringLiteral("t2")});
+            QCOMPARE(m.icon, QMessageBox::Warning);
+        } else {
+            QCOMPARE(selectedRows(), (QStringList{QStringLiteral("t2"), QStringLiteral("t3")}));
+            QCOMPARE(m.icon, QMessageBox::Critical);
+            QVERIFY2(m.text.contains(QStringLiteral("\r\n\r\nALTER TABLE \"public\".\"t2\" ADD COLUMN c int")),
+                     qPrintable(m.text));
+            QVERIFY(m.text.contains(QStringLiteral("already exists")) || m.text.contains(QStringLiteral("既に存在")));
+        }
+    }
+
+    // The object's name reaches the server as one quoted identifier: the
+    // comment lands on that table and the table x survives.
+    void hostileName()
+    {
+        addCommand(QStringLiteral("MARK"), QStringLiteral("COMMENT ON TABLE &OWNER.&NAME IS 'seen &NAME'"), false);
+        selectRows({hostile, hostile2, QStringLiteral("t1")});
+        run(QStringLiteral("MARK"));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'x'")), QStringLiteral("1"));
+        QCOMPARE(scalar(QStringLiteral("SELECT obj_description('public.\"a\"\"; drop table x; --\"'::regclass)")),
+                 QStringLiteral("seen ") + hostile);
+        QCOMPARE(scalar(QStringLiteral("SELECT obj_description('public.\"b''); drop table x; --\"'::regclass)")),
+                 QStringLiteral("seen ") + hostile2);
+        QCOMPARE(scalar(QStringLiteral("SELECT obj_description('public.t1'::regclass)")), QStringLiteral("seen t1"));
+        QVERIFY(selectedRows().isEmpty());
+        QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
+    }
+
+    // A command without variables runs once, selection or not; one with
+    // variables runs only for selected rows.
+    void onceOrPerRow()
+    {
+        addCommand(QStringLiteral("LOG"), QStringLiteral("INSERT INTO public.log VALUES (1)"), false);
+        addCommand(QStringLiteral("LOG ROW"), QStringLiteral("INSERT INTO public.log SELECT count(*) FROM &OWNER.&NAME"),
+                   false);
+        selectRows({});
+        // the main window's entry runs on the current session
+        QAction *mainEntry = nullptr;
+        for (QAction *a : main->mnuCommandMenu->actions())
+            if (a->text() == QStringLiteral("LOG"))
+                mainEntry = a;
+        QVERIFY(mainEntry);
+        QCOMPARE(main->CurrentForm(), form);
+        mainEntry->trigger();
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM public.log")), QStringLiteral("1"));
+        QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
+        qxui::Dialogs::clearRecorded();
+        run(QStringLiteral("LOG ROW"));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM public.log")), QStringLiteral("1"));
+        QVERIFY(messages().isEmpty());
+        selectRows({QStringLiteral("t1"), QStringLiteral("t3")});
+        run(QStringLiteral("LOG ROW"));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM public.log")), QStringLiteral("3"));
+    }
+
+    // A single statement that fails is reported as a failure whether errors
+    // are ignored or not.
+    void singleFailure_data()
+    {
+        QTest::addColumn<bool>("ignore");
+        QTest::newRow("errors ignored") << true;
+        QTest::newRow("errors stop") << false;
+    }
+    void singleFailure()
+    {
+        QFETCH(bool, ignore);
+        addCommand(QStringLiteral("BAD"), QStringLiteral("INSERT INTO public.nosuch VALUES (1)"), ignore);
+        run(QStringLiteral("BAD"));
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, QMessageBox::Critical);
+        QVERIFY(messages().first().text.endsWith(QStringLiteral("\r\n\r\nINSERT INTO public.nosuch VALUES (1)")));
+    }
+
+    // In the SQL window: one window per selected row, each with its own
+    // statement; the SQL window reports, so no message here.
+    void sqlWindowPerRow()
+    {
+        QStringList opened;
+        usercmd::SQLWindowHook = [&](TfrmObject *owner, const QString &sql) {
+            QCOMPARE(owner, form);
+            opened << sql;
+        };
+        TUserCommand c;
+        c.Name = QStringLiteral("COUNT");
+        c.SQL = QStringLiteral("SELECT count(*) FROM &OWNER.&NAME");
+        c.SQLWindow = true;
+        QVERIFY(usercmd::WriteCommand(c));
+        usercmd::SetCommandList();
+        selectRows({QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")});
+        run(QStringLiteral("COUNT"));
+        usercmd::SQLWindowHook = nullptr;
+        QCOMPARE(opened, (QStringList{"SELECT count(*) FROM \"public\".\"t1\"", "SELECT count(*) FROM \"public\".\"t2\"",
+                                      "SELECT count(*) FROM \"public\".\"t3\""}));
+        QVERIFY(messages().isEmpty());
+        QVERIFY(selectedRows().isEmpty());
+    }
+
+    // Asking first: No runs nothing.
+    void dialogNo()
+    {
+        TUserCommand c;
+        c.Name = QStringLiteral("ASK");
+        c.SQL = QStringLiteral("INSERT INTO public.log VALUES (1)");
+        c.Dialog = true;
+        QVERIFY(usercmd::WriteCommand(c));
+        usercmd::SetCommandList();
+        qxui::Dialogs::setResponder([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        });
+        run(QStringLiteral("ASK"));
+        QCOMPARE(messages().last().text, QStringLiteral("ASK を実行しますか？"));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM public.log")), QStringLiteral("0"));
+    }
+};
+
+QX_TEST_MAIN(TestUserCommandDb)
+#include "tst_usercmd_db.moc"

@@ -219,7 +219,7 @@ void SetHomePage()
     // The program has no web pages of its own: the submenu stays empty.
     if (!frmMain)
         return;
-    QMenu *menu = frmMain->findChild<QMenu *>(QStringLiteral("mnuHelpHomePage"));
+    QMenu *menu = frmMain->findChild<QMenu *>(QStringLiteral("mnuHomePage"));
     if (!menu)
         return;
     menu->clear();

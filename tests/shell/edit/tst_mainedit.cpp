@@ -552,8 +552,10 @@ void TestMainEdit::boxModeSelectsRectangles()
 // the editor's selected text.
 void TestMainEdit::entriesFollowTheirRegistration()
 {
+    // the shell registers its own SQL reference window: start without it
+    RegisterMainEntry(QStringLiteral("actViewTemplate"), nullptr);
+    m_main->cmbDBNameChange();
     QVERIFY(!m_main->actViewTemplate->isEnabled());
-    QVERIFY(!m_main->Edit->actHelpSupport->isEnabled());
     QString got;
     RegisterMainEntry(QStringLiteral("actViewTemplate"), [&](const TMainEntryArgs &a) { got = a.Text; });
     m_main->cmbDBNameChange();

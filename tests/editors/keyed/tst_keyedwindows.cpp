@@ -8,6 +8,7 @@
 #include "keyed_register.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
+#include "frames/rstorage.h"
 #include "qxgrid.h"
 #include "qxmemo.h"
 #include "qxstdctl.h"
@@ -17,8 +18,11 @@
 #include "trigger/ftrigger.h"
 
 #include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
@@ -217,6 +221,41 @@ private slots:
         QCOMPARE(indexdef("px"), QStringLiteral("CREATE UNIQUE INDEX px ON s.t USING btree (lower(b) DESC NULLS LAST, "
                                                 "((a + 1))) INCLUDE (\"Big C\") WHERE (a > 1)"));
         done(w);
+    }
+
+    // A new tablespace is ALTER INDEX: the index keeps its identity; back to
+    // the database's default tablespace the same way.
+    void indexTablespaceIsAltered()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (geteuid() == 0) {
+            // the server runs as postgres and must own its tablespace folder
+            const passwd *pw = getpwnam("postgres");
+            QVERIFY(pw);
+            QCOMPARE(chown(QFile::encodeName(dir.path()).constData(), pw->pw_uid, pw->pw_gid), 0);
+        }
+        const QString ts = QStringLiteral("keyed_ts_%1").arg(QCoreApplication::applicationPid());
+        qxtest::execOn(db, QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(ts, dir.path()));
+        const QString oid = serverText("SELECT oid FROM pg_class WHERE relname = 'gx'");
+        const QString before = indexdef("gx");
+        TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("s"), QStringLiteral("gx"), omDefine, QString());
+        QCOMPARE(w->fraStorage->cmbTBS->currentText(), QStringLiteral("pg_default"));
+        w->fraStorage->cmbTBS->setCurrentText(ts);
+        QVERIFY(w->Modified());
+        compile(w);
+        QCOMPARE(serverText("SELECT t.spcname FROM pg_class c JOIN pg_tablespace t ON t.oid = c.reltablespace "
+                            "WHERE c.relname = 'gx'"),
+                 ts);
+        QCOMPARE(serverText("SELECT oid FROM pg_class WHERE relname = 'gx'"), oid);
+        QCOMPARE(indexdef("gx"), before);
+        QCOMPARE(w->fraStorage->cmbTBS->currentText(), ts);
+        w->fraStorage->cmbTBS->setCurrentText(QStringLiteral("pg_default"));
+        compile(w);
+        QCOMPARE(serverText("SELECT reltablespace FROM pg_class WHERE relname = 'gx'"), QStringLiteral("0"));
+        QCOMPARE(serverText("SELECT oid FROM pg_class WHERE relname = 'gx'"), oid);
+        done(w);
+        qxtest::execOn(db, QStringLiteral("DROP TABLESPACE %1").arg(ts));
     }
 
     // A new index from the window: chosen columns, access method and the

@@ -3,6 +3,7 @@
 #include "help/fsupport.h"
 #include "reports/fxlssetup.h"
 #include "objwindows.h"
+#include "keyed_register.h"
 #include "fmain.h"
 #include "common/objopsrun.h"
 #include "objectops/objectops.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
             });
         };
         RegisterViewSeqSchemaWindows();
+        RegisterKeyedEditors();
         RegisterGridEditTarget();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,

@@ -1,4 +1,5 @@
 #include "qxdbgrid.h"
+#include "qxdbgrid_paste.h"
 
 #include "qxdialogs.h"
 #include "qxexcept.h"
@@ -120,10 +121,8 @@ TqxIndicatorHeader::TqxIndicatorHeader(TqxDBGridV *grid) : QHeaderView(Qt::Verti
     setFixedWidth(TqxDBGridV::IndicatorWidth);
 }
 
-namespace {
-
 // The five images, drawn 6 x 11 at the right edge of the cell.
-void drawIndicator(QPainter *p, const QRect &cell, int image, const QColor &color)
+void DrawGridIndicator(QPainter *p, const QRect &cell, int image, const QColor &color)
 {
     const int w = 6, h = 11;
     const QRect r(cell.right() - w - 1, cell.top() + (cell.height() - h) / 2, w, h);
@@ -164,8 +163,6 @@ void drawIndicator(QPainter *p, const QRect &cell, int image, const QColor &colo
     p->restore();
 }
 
-} // namespace
-
 void TqxIndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     painter->fillRect(rect, palette().color(QPalette::Button));
@@ -176,7 +173,7 @@ void TqxIndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int 
     painter->restore();
     const int image = m_grid->IndicatorImage(logicalIndex);
     if (image >= 0)
-        drawIndicator(painter, rect, image, palette().color(QPalette::ButtonText));
+        DrawGridIndicator(painter, rect, image, palette().color(QPalette::ButtonText));
 }
 
 void TqxIndicatorHeader::mousePressEvent(QMouseEvent *e)
@@ -793,6 +790,16 @@ void TqxDBGridV::editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled)
         qxui::guarded([&] { CopyToClipboard(); });
         return;
     }
+    if (e->matches(QKeySequence::Paste)) {
+        const QString text = QApplication::clipboard()->text();
+        if (IsTabularText(text)) {
+            *handled = true;
+            if (!leaveEditor(true))
+                return;
+            qxui::guarded([&] { PasteRecords(text); });
+            return;
+        }
+    }
     switch (key) {
     case Qt::Key_Escape:
         *handled = true;
@@ -1005,4 +1012,67 @@ void TqxDBGridV::SelectAll()
     m_range.ColStart = 0;
     m_range.ColEnd = std::max(0, m_model->columnCount() - 1);
     InvalidateRecords();
+}
+
+bool TqxDBGridV::CanEditModify() const
+{
+    return m_model && m_model->Active() && !m_readOnly && (m_options & dgEditing) && m_model->CanModify();
+}
+
+bool TqxDBGridV::PasteRecords(const QString &text)
+{
+    if (!IsTabularText(text))
+        return false;
+    if (!CanEditModify())
+        return true;
+    updateRecord();
+    const int at = std::max(0, CurrentRecord());
+    const int col = SelectedIndex();
+    ClearRecordSelection();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setUpdatesEnabled(false);
+    try {
+        ::PasteRecords(*m_model, at, text);
+    } catch (...) {
+        setUpdatesEnabled(true);
+        QApplication::restoreOverrideCursor();
+        if (m_model->rowCount() > 0)
+            setCurrentCell(std::min(at, m_model->rowCount() - 1), col);
+        throw;
+    }
+    setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    if (m_model->rowCount() > 0)
+        setCurrentCell(std::min(at, m_model->rowCount() - 1), col);
+    InvalidateRecords();
+    return true;
+}
+
+bool TqxDBGridV::ClearRecords(bool confirm)
+{
+    if (!CanEditModify() || m_bookmarks->Count() == 0)
+        return false;
+    if (confirm && qxui::Dialogs::message(QStringLiteral("レコードを削除しますか？"), QMessageBox::Question,
+                                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, this)
+                       != QMessageBox::Ok)
+        return true;
+    updateRecord();
+    std::vector<pg::RowId> ids;
+    for (int i = 0; i < m_bookmarks->Count(); ++i)
+        ids.push_back(m_bookmarks->Items(i));
+    const int col = SelectedIndex();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        DeleteRecords(*m_model, ids);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        m_bookmarks->Clear();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    m_bookmarks->Clear();
+    if (m_model->rowCount() > 0)
+        setCurrentCell(std::clamp(CurrentRecord(), 0, m_model->rowCount() - 1), col);
+    InvalidateRecords();
+    return true;
 }

@@ -48,6 +48,9 @@ enum TIndicatorImage {
 
 class TqxDBGridV;
 
+// Draws indicator image `image` (6 x 11 pixels) at the right edge of `cell`.
+void DrawGridIndicator(QPainter *p, const QRect &cell, int image, const QColor &color);
+
 // The indicator column: one section per record, 11 pixels wide.
 class TqxIndicatorHeader : public QHeaderView
 {
@@ -125,6 +128,16 @@ public:
     QString CopyText() const;
     // Selects every record and stretches the column range over all columns.
     void SelectAll();
+    // Whether typed or pasted values may go into the records.
+    bool CanEditModify() const;
+    // The paste command: tabular text becomes new records before the current
+    // one, all lines or none (see qxdbgrid_paste.h); false when the text is
+    // not tabular (it then belongs in the cell editor).
+    bool PasteRecords(const QString &text);
+    // The delete command on the selected records: asks first (with
+    // `confirm`), then deletes them all or none; false when no record is
+    // selected (the command then belongs to the cell editor).
+    bool ClearRecords(bool confirm = true);
 
     // TGridSelectionHost
     void InvalidateRecord(int row) override;

@@ -664,6 +664,20 @@ QVector<pg::Value> TqxGridModel::runWrite(const TWriteStatement &st, bool return
     q.setSQL(st.sql);
     for (int i = 0; i < st.params.size(); ++i)
         q.paramByName(QStringLiteral("p%1").arg(i + 1)).value = st.params[i];
+    // Inside a batch the batch's transaction holds the statement: one
+    // failure undoes the whole batch, so no savepoint per statement.
+    if (m_batch) {
+        if (returning)
+            q.open();
+        else
+            q.execSQL();
+        const qint64 n = q.rowsAffected();
+        if (n != 1)
+            throw qxui::Error(n == 0 ? QStringLiteral(
+                "対象の行が見つかりません。読み込んだ後に他のセッションで変更または削除された可能性があります。")
+                                     : plural(QStringLiteral("同じ値の行が %1 行あり、1 行に特定できません。"), n));
+        return (returning && !q.eof()) ? q.rows().values(q.rows().rowId(0)) : QVector<pg::Value>();
+    }
     // With no block open the statement is its own transaction; inside the
     // user's block it runs under a savepoint, so a failure leaves the block
     // and the user's earlier work as they were.
@@ -741,4 +755,28 @@ void TqxGridModel::Delete(int row)
     if (pos >= 0)
         dropRow(pos);
     emit recordRemoved(id);
+}
+
+void TqxGridModel::BeginBatch()
+{
+    if (m_batch || !m_query || !m_query->connection())
+        return;
+    pg::Connection *conn = m_query->connection();
+    conn->startTransaction();
+    m_batchSavepoints = conn->statementSavepoints();
+    conn->setStatementSavepoints(false);
+    m_batch = true;
+}
+
+void TqxGridModel::EndBatch(bool commit)
+{
+    if (!m_batch)
+        return;
+    m_batch = false;
+    pg::Connection *conn = m_query->connection();
+    conn->setStatementSavepoints(m_batchSavepoints);
+    if (commit)
+        conn->commit();
+    else
+        conn->rollback();
 }

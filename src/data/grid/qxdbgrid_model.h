@@ -132,6 +132,16 @@ public:
     // Deletes the record on the server (an inserted, unposted one only here).
     void Delete(int row);
 
+    // A batch of writes that stands or falls as one (a bulk paste or delete):
+    // BeginBatch opens a transaction (BEGIN, or a savepoint inside the user's
+    // block); until EndBatch the writes run in it without transactions or
+    // savepoints of their own. EndBatch(true) commits it, EndBatch(false)
+    // rolls it back. The records written meanwhile stay in the rows as
+    // written: after a rollback the caller reads the rows again.
+    void BeginBatch();
+    void EndBatch(bool commit);
+    bool InBatch() const { return m_batch; }
+
 signals:
     void stateChanged();
     // A record left the data set (deleted, or an inserted record dropped).
@@ -163,4 +173,6 @@ private:
     mutable TWriteTarget m_target;
     mutable std::vector<qint32> m_posById;   // row id -> position, rebuilt after inserts/deletes
     mutable bool m_posValid = false;
+    bool m_batch = false;
+    bool m_batchSavepoints = true;       // the connection's statement savepoints before the batch
 };

@@ -1,0 +1,838 @@
+#include "rdata.h"
+
+#include "fmemo.h"
+#include "rdata_sql.h"
+#include "grid/qxdbgrid_paste.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "qxbusy.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxforms.h"
+#include "qximages.h"
+#include "qxsub_option.h"
+#include "qxsub_reserve.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QToolBar>
+
+namespace {
+
+// The SQL-wait cursor for a scope.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool isTextKind(pg::FieldKind k)
+{
+    return k == pg::FieldKind::String || k == pg::FieldKind::Json || k == pg::FieldKind::Xml
+        || k == pg::FieldKind::Unknown || k == pg::FieldKind::Other;
+}
+
+bool isDateKind(pg::FieldKind k)
+{
+    return k == pg::FieldKind::Date || k == pg::FieldKind::DateTime;
+}
+
+} // namespace
+
+TfraData::TfraData(QWidget *AOwner) : QFrame(AOwner)
+{
+    setObjectName(QStringLiteral("fraData"));
+    m_query = std::make_unique<pg::Query>();
+    m_model = new TqxGridModel(this);
+    m_model->setQuery(m_query.get());
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    scrButton = new QScrollArea(this);
+    scrButton->setObjectName(QStringLiteral("scrButton"));
+    scrButton->setFixedWidth(24 + 4);
+    scrButton->setFrameShape(QFrame::NoFrame);
+    scrButton->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrButton->setWidgetResizable(true);
+    tolLeft = new QToolBar(scrButton);
+    tolLeft->setObjectName(QStringLiteral("tolLeft"));
+    tolLeft->setOrientation(Qt::Vertical);
+    tolLeft->setIconSize(QSize(16, 16));
+    scrButton->setWidget(tolLeft);
+    layout->addWidget(scrButton);
+
+    grdData1 = new TqxDBGridV(this);
+    grdData1->setObjectName(QStringLiteral("grdData1"));
+    grdData2 = new TqxDBGridH(this);
+    grdData2->setObjectName(QStringLiteral("grdData2"));
+    layout->addWidget(grdData1, 1);
+    layout->addWidget(grdData2, 1);
+    const TDBGridOptions opts = dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColumnResize
+        | dgColLines | dgRowLines | dgTabs | dgConfirmDelete | dgCancelOnExit | dgMultiSelect;
+    grdData1->SetOptions(opts);
+    grdData2->SetOptions(opts);
+    // The data-grid settings of the options: font and the record column width.
+    QFont font = grdData1->font();
+    if (!qxOption.DataFontName.isEmpty())
+        font.setFamily(qxOption.DataFontName);
+    if (qxOption.DataFontSize > 0)
+        font.setPointSize(qxOption.DataFontSize);
+    font.setStyleHint(QFont::TypeWriter);
+    grdData1->setFont(font);
+    grdData2->setFont(font);
+    grdData1->SetDataModel(m_model);
+    grdData2->SetDataModel(m_model);
+    grdData2->SetDefaultColWidth(std::max(1, qxOption.DataColWidthH)
+                                 * QFontMetrics(font).horizontalAdvance(QLatin1Char('A')));
+
+    dtpInputDate = new QDateTimeEdit(this);
+    dtpInputDate->setObjectName(QStringLiteral("dtpInputDate"));
+    dtpInputDate->setCalendarPopup(true);
+    dtpInputDate->hide();
+
+    auto tool = [this](const char *name, int image, const QString &hint, void (TfraData::*slot)()) {
+        auto *a = tolLeft->addAction(QString());
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        qxui::setImage(a, image);
+        connect(a, &QAction::triggered, this, [this, slot] { qxui::guarded([&] { (this->*slot)(); }); });
+        return a;
+    };
+    btnUpdate = tool("btnUpdate", 88, QStringLiteral("結果を編集可能にする"), &TfraData::btnUpdateClick);
+    btnUpdate->setCheckable(true);
+    btnUpdate->setChecked(qxOption.UpdateMode);
+    btnGridType = tool("btnGridType", 87, QStringLiteral("出力方向変更"), &TfraData::btnGridTypeClick);
+    btnExcel = tool("btnExcel", 44, QStringLiteral("結果をExcelファイルに出力する"), &TfraData::btnExcelClick);
+    // The Excel output of a result is not built yet.
+    btnExcel->setEnabled(false);
+    btnCopy = tool("btnCopy", 21, QStringLiteral("結果をクリップボードに出力する"), &TfraData::btnCopyClick);
+    btnIns = tool("btnIns", 39, QStringLiteral("レコードの挿入"), &TfraData::btnInsClick);
+    btnDel = tool("btnDel", 40, QStringLiteral("レコードの削除"), &TfraData::btnDelClick);
+    btnFirst = tool("btnFirst", 37, QString(), &TfraData::btnFirstClick);
+    btnPrev = tool("btnPrev", 35, QString(), &TfraData::btnPrevClick);
+    btnNext = tool("btnNext", 36, QString(), &TfraData::btnNextClick);
+    btnLast = tool("btnLast", 38, QString(), &TfraData::btnLastClick);
+
+    popRecord = new QMenu(this);
+    popRecord->setObjectName(QStringLiteral("popRecord"));
+    mnuIns = popRecord->addAction(QStringLiteral("レコードの挿入(&I)"));
+    mnuIns->setObjectName(QStringLiteral("mnuIns"));
+    connect(mnuIns, &QAction::triggered, this, [this] { qxui::guarded([&] { btnInsClick(); }); });
+    mnuCopy = popRecord->addAction(QStringLiteral("レコードのコピー(&C)"));
+    mnuCopy->setObjectName(QStringLiteral("mnuCopy"));
+    connect(mnuCopy, &QAction::triggered, this, [this] {
+        qxui::guarded([&] {
+            if (FGridType)
+                grdData1->CopyToClipboard();
+            else
+                grdData2->CopyToClipboard();
+        });
+    });
+    mnuPaste = popRecord->addAction(QStringLiteral("レコードの貼り付け(&V)"));
+    mnuPaste->setObjectName(QStringLiteral("mnuPaste"));
+    connect(mnuPaste, &QAction::triggered, this, [this] {
+        qxui::guarded([&] {
+            const QString text = QApplication::clipboard()->text();
+            if (FGridType)
+                grdData1->PasteRecords(text);
+            else
+                grdData2->PasteRecords(text);
+        });
+    });
+    mnuDel = popRecord->addAction(QStringLiteral("レコードの削除(&D)"));
+    mnuDel->setObjectName(QStringLiteral("mnuDel"));
+    connect(mnuDel, &QAction::triggered, this, [this] { qxui::guarded([&] { btnDelClick(); }); });
+
+    popColumn = new QMenu(this);
+    popColumn->setObjectName(QStringLiteral("popColumn"));
+    mnuSort = popColumn->addAction(QStringLiteral("並び替え(&S)"));
+    mnuSort->setObjectName(QStringLiteral("mnuSort"));
+    connect(mnuSort, &QAction::triggered, this, [this] {
+        qxui::guarded([&] { SortByColumn((FGridType ? SelectedColumn : SelectedRow) + 1); });
+    });
+    auto *group = popColumn->addMenu(QStringLiteral("集計情報を表示(&T)"));
+    mnugroup = group->menuAction();
+    mnugroup->setObjectName(QStringLiteral("mnugroup"));
+    auto agg = [this, group](const char *name, const QString &caption, const QString &func) {
+        auto *a = group->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, func] { qxui::guarded([&] { ShowAggregate(func); }); });
+        return a;
+    };
+    mnuCount = agg("mnuCount", QStringLiteral("件数(&C)"), QStringLiteral("COUNT"));
+    mnuSum = agg("mnuSum", QStringLiteral("合計(&S)"), QStringLiteral("SUM"));
+    mnuAverage = agg("mnuAverage", QStringLiteral("平均(&A)"), QStringLiteral("AVG"));
+    mnuMax = agg("mnuMax", QStringLiteral("最大(&M)"), QStringLiteral("MAX"));
+    mnuMin = agg("mnuMin", QStringLiteral("最小(&N)"), QStringLiteral("MIN"));
+
+    // Pop-up menus: the record menu over the indicator, the column menu over
+    // the titles.
+    auto menuOn = [this](QWidget *w, bool record, bool vertical) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w, record, vertical](const QPoint &pos) {
+            if (!btnUpdate->isVisible() && !tolLeft->isVisible())
+                return;
+            if (record) {
+                popRecord->popup(w->mapToGlobal(pos));
+                return;
+            }
+            auto *h = static_cast<QHeaderView *>(w);
+            const int at = h->logicalIndexAt(pos);
+            if (vertical)
+                SelectedColumn = at >= 0 ? at : 0;
+            else
+                SelectedRow = at >= 0 ? at : 0;
+            popColumn->popup(w->mapToGlobal(pos));
+        });
+    };
+    menuOn(grdData1->verticalHeader(), true, true);
+    menuOn(grdData1->horizontalHeader(), false, true);
+    menuOn(grdData2->horizontalHeader(), true, false);
+    menuOn(grdData2->verticalHeader(), false, false);
+
+    connect(grdData1, &TqxDBGridV::OnTitleClick, this, [this](int col) {
+        qxui::guarded([&] { SortByColumn(col + 1); });
+    });
+    connect(grdData2, &TqxDBGridH::OnTitleClick, this, [this](int field) {
+        qxui::guarded([&] { SortByColumn(field + 1); });
+    });
+    connect(grdData1, &TqxDBGridV::OnDblClick, this, [this] {
+        if (btnUpdate->isChecked())
+            qxui::guarded([&] { EditCell(); });
+    });
+    connect(grdData2, &TqxDBGridH::OnDblClick, this, [this] {
+        if (btnUpdate->isChecked())
+            qxui::guarded([&] { EditCell(); });
+    });
+    connect(dtpInputDate, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &v) {
+        if (!dtpInputDate->isVisible() || m_dateRow < 0 || !Active())
+            return;
+        qxui::guarded([&] {
+            const bool dateOnly = m_model->Kind(m_dateField) == pg::FieldKind::Date;
+            m_model->SetEditText(m_dateRow, m_dateField,
+                                 v.toString(dateOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        });
+    });
+    connect(dtpInputDate, &QDateTimeEdit::editingFinished, this, [this] {
+        dtpInputDate->hide();
+        m_dateRow = -1;
+        (FGridType ? static_cast<QWidget *>(grdData1) : grdData2)->setFocus();
+    });
+    connect(m_model, &TqxGridModel::stateChanged, this, [this] { updateActions(); });
+
+    btnGridTypeClick();
+    qryDataAfterOpenClose();
+}
+
+TfraData::~TfraData()
+{
+    // The widths of an open table are kept when the frame goes.
+    qxui::guarded([&] { qryDataBeforeClose(); });
+    grdData1->SetDataModel(nullptr);
+    grdData2->SetDataModel(nullptr);
+}
+
+void TfraData::SetConnection(pg::Connection *connection)
+{
+    if (m_query->connection() == connection)
+        return;
+    Close();
+    m_query->setConnection(connection);
+}
+
+void TfraData::ensureConnection()
+{
+    if (m_query->connection())
+        return;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *form = qobject_cast<TqxForm *>(w)) {
+            if (form->OwnerForm()) {
+                m_query->setConnection(&form->OwnerForm()->dbsMain);
+                return;
+            }
+        }
+    }
+    throw qxui::Error(QStringLiteral("データベースに接続されていません。"));
+}
+
+void TfraData::SetSQL(const QString &sql)
+{
+    FSQL = sql;
+    FSort.clear();
+    FDesc = false;
+}
+
+void TfraData::SetTableName(const QString &name)
+{
+    FTableName = name;
+    const int dot = name.indexOf(QLatin1Char('.'));
+    m_histSchema = dot < 0 ? QString() : name.left(dot);
+    m_histTable = dot < 0 ? name : name.mid(dot + 1);
+}
+
+void TfraData::SetTableName(const QString &schema, const QString &table)
+{
+    FTableName = schema + QLatin1Char('.') + table;
+    m_histSchema = schema;
+    m_histTable = table;
+}
+
+void TfraData::SetGridType(bool vertical)
+{
+    if (vertical != FGridType)
+        btnGridTypeClick();
+}
+
+bool TfraData::Active() const
+{
+    return m_model->Active();
+}
+
+bool TfraData::Editable() const
+{
+    return Active() && !m_model->ReadOnly() && m_model->CanModify();
+}
+
+QWidget *TfraData::ownerWindow() const
+{
+    return window();
+}
+
+TfraData::OwnerKind TfraData::ownerKind() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        const QString n = w->objectName();
+        if (n.startsWith(QLatin1String("frmTable")))
+            return OwnerKind::Table;
+        if (n.startsWith(QLatin1String("frmView")))
+            return OwnerKind::View;
+    }
+    return OwnerKind::Other;
+}
+
+QString TfraData::rowLimit() const
+{
+    if (ownerKind() == OwnerKind::Other)
+        return QString();
+    QWidget *owner = nullptr;
+    for (QWidget *w = parentWidget(); w && !owner; w = w->parentWidget())
+        if (w->objectName().startsWith(QLatin1String("frmTable")) || w->objectName().startsWith(QLatin1String("frmView")))
+            owner = w;
+    auto *box = owner ? owner->findChild<QLineEdit *>(QStringLiteral("txtRecord")) : nullptr;
+    if (!box)
+        return QString();
+    const QString text = box->text().trimmed();
+    if (text.isEmpty())
+        return QString();
+    // The count goes into the statement: digits only.
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok || n < 0 || text.contains(QLatin1Char('+')))
+        throw qxui::Error(QStringLiteral("件数には数値を入力してください。"));
+    return QString::number(n);
+}
+
+void TfraData::Prepare()
+{
+    WaitCursor wait;
+    Close();
+    m_prepared = qxdata::BuildOpenSQL(FSQL, FSort, FDesc, QString());
+    const bool writable = btnUpdate->isChecked();
+    m_model->setReadOnly(!writable);
+    const TDBGridOptions edit = dgEditing | dgAlwaysShowEditor;
+    grdData1->SetOptions(writable ? (grdData1->Options() | edit) : (grdData1->Options() & ~edit));
+    grdData2->SetOptions(writable ? (grdData2->Options() | edit) : (grdData2->Options() & ~edit));
+    grdData1->SetReadOnly(!writable);
+    grdData2->SetReadOnly(!writable);
+}
+
+void TfraData::Open()
+{
+    WaitCursor wait;
+    ensureConnection();
+    const QString limit = rowLimit();
+    m_prepared = qxdata::BuildOpenSQL(FSQL, FSort, FDesc, limit);
+    // Setting the text keeps the values of parameters that stay.
+    if (m_query->sql() != m_prepared)
+        m_query->setSQL(m_prepared);
+    try {
+        m_model->Open();
+    } catch (...) {
+        qryDataAfterOpenClose();
+        throw;
+    }
+    qryDataAfterOpenClose();
+    emit dataOpened();
+}
+
+void TfraData::Close()
+{
+    if (!Active()) {
+        m_model->Close();
+        return;
+    }
+    qryDataBeforeClose();
+    if (m_model->State() == TDataSetState::dsInsert && !m_model->Modified())
+        m_model->Cancel();
+    m_model->Close();
+    qryDataAfterOpenClose();
+    emit dataClosed();
+}
+
+void TfraData::SortByColumn(int column)
+{
+    if (!Active() || column < 1)
+        return;
+    const QString n = QString::number(column);
+    if (FSort != n) {
+        FSort = n;
+        FDesc = false;
+    } else {
+        FDesc = !FDesc;
+    }
+    // The parameter values survive the new text (kept by name).
+    Prepare();
+    Open();
+}
+
+void TfraData::btnGridTypeClick()
+{
+    // The current record, field and the selected records go along.
+    const bool fromV = FGridType;
+    const int record = fromV ? grdData1->CurrentRecord() : grdData2->CurrentRecord();
+    const int field = fromV ? grdData1->SelectedIndex() : grdData2->SelectedIndex();
+    TBookmarkList *from = fromV ? grdData1->SelectedRows() : grdData2->SelectedCols();
+    TBookmarkList *to = fromV ? grdData2->SelectedCols() : grdData1->SelectedRows();
+    FGridType = !FGridType;
+    grdData1->setVisible(FGridType);
+    grdData2->setVisible(!FGridType);
+    if (Active() && record >= 0) {
+        if (FGridType) {
+            grdData1->setCurrentIndex(m_model->index(record, field));
+        } else {
+            grdData2->SetCurrentRecord(record);
+            grdData2->SetSelectedIndex(field);
+        }
+    }
+    if (from && to) {
+        to->Clear();
+        for (int i = 0; i < from->Count(); ++i) {
+            const int row = m_model->RowOf(from->Items(i));
+            if (row >= 0)
+                to->SelectRow(row, true);
+        }
+        from->Clear();
+    }
+    if (FGridType) {
+        grdData1->SetColStart(grdData2->RowStart());
+        grdData1->SetColEnd(grdData2->RowEnd());
+    } else {
+        grdData2->SetRowStart(grdData1->ColStart());
+        grdData2->SetRowEnd(grdData1->ColEnd());
+    }
+}
+
+int TfraData::currentRecord() const
+{
+    return FGridType ? grdData1->CurrentRecord() : grdData2->CurrentRecord();
+}
+
+int TfraData::currentField() const
+{
+    return FGridType ? grdData1->SelectedIndex() : grdData2->SelectedIndex();
+}
+
+void TfraData::moveTo(int row)
+{
+    if (!Active() || m_model->rowCount() == 0)
+        return;
+    row = std::clamp(row, 0, m_model->rowCount() - 1);
+    if (row != currentRecord())
+        m_model->CheckBrowseMode();
+    row = std::clamp(row, 0, m_model->rowCount() - 1);
+    if (FGridType)
+        grdData1->setCurrentIndex(m_model->index(row, std::max(0, grdData1->SelectedIndex())));
+    else
+        grdData2->SetCurrentRecord(row);
+}
+
+void TfraData::btnInsClick()
+{
+    if (!Active())
+        return;
+    (FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols())->Clear();
+    const int at = std::max(0, currentRecord());
+    const int row = m_model->Insert(at);
+    moveTo(row);
+}
+
+void TfraData::btnFirstClick()
+{
+    if (!Active())
+        return;
+    (FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols())->Clear();
+    moveTo(0);
+}
+
+void TfraData::btnPrevClick()
+{
+    if (!Active())
+        return;
+    (FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols())->Clear();
+    moveTo(currentRecord() - 1);
+}
+
+void TfraData::btnNextClick()
+{
+    if (!Active())
+        return;
+    (FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols())->Clear();
+    moveTo(currentRecord() + 1);
+}
+
+void TfraData::btnLastClick()
+{
+    if (!Active())
+        return;
+    (FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols())->Clear();
+    moveTo(m_model->rowCount() - 1);
+}
+
+void TfraData::btnExcelClick()
+{
+    // Not built yet: the button stays disabled.
+}
+
+void TfraData::btnUpdateClick()
+{
+    if (!Active()) {
+        Prepare();
+        return;
+    }
+    Close();
+    Prepare();
+    Open();
+    if (btnUpdate->isChecked() && !m_model->CanModify()) {
+        qxui::Dialogs::message(QStringLiteral("この結果セットには書き込み出来ません。"), QMessageBox::Warning);
+        btnUpdate->setChecked(false);
+        Prepare();
+        Open();
+    }
+}
+
+void TfraData::btnDelClick()
+{
+    if (!Active())
+        return;
+    if (qxui::Dialogs::message(QStringLiteral("レコードを削除しますか？"), QMessageBox::Question,
+                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, this)
+        != QMessageBox::Ok)
+        return;
+    TBookmarkList *sel = FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols();
+    if (sel->Count() > 0) {
+        std::vector<pg::RowId> ids;
+        for (int i = 0; i < sel->Count(); ++i)
+            ids.push_back(sel->Items(i));
+        sel->Clear();
+        {
+            WaitCursor wait;
+            setEnabled(false);
+            try {
+                DeleteRecords(*m_model, ids);
+            } catch (...) {
+                setEnabled(true);
+                throw;
+            }
+            setEnabled(true);
+        }
+        // Read again: the grid shows what the table holds now.
+        Close();
+        Open();
+    } else {
+        const int row = currentRecord();
+        if (row >= 0)
+            m_model->Delete(row);
+    }
+    updateActions();
+}
+
+QString TfraData::fieldComment(int field) const
+{
+    const QString name = m_model->FieldName(field);
+    const OwnerKind kind = ownerKind();
+    if (kind == OwnerKind::Other)
+        return name;
+    QWidget *owner = nullptr;
+    for (QWidget *w = parentWidget(); w && !owner; w = w->parentWidget())
+        if (w->objectName().startsWith(QLatin1String("frmTable")) || w->objectName().startsWith(QLatin1String("frmView")))
+            owner = w;
+    auto *grid = owner ? owner->findChild<QTableWidget *>(QStringLiteral("grdColumn")) : nullptr;
+    const int col = kind == OwnerKind::Table ? 6 : 3;
+    if (grid && field + 1 < grid->rowCount() + 1 && col < grid->columnCount() + 1) {
+        // The column grid has a title row: field i is on grid row i + 1; a
+        // grid without fixed row counts from 0.
+        QTableWidgetItem *it = grid->item(field, col - 1);
+        if (it && !it->text().isEmpty())
+            return it->text();
+    }
+    return name;
+}
+
+QString TfraData::ResultCopyText(bool header, const QString &sep)
+{
+    const int fields = m_model->columnCount();
+    const int rows = m_model->rowCount();
+    QString out;
+    // One buffer: a first estimate of the size, then the text.
+    qint64 size = 0;
+    for (int r = 0; r < rows && size < (qint64(1) << 28); ++r)
+        for (int f = 0; f < fields; ++f)
+            size += m_model->Store().text(r, f).size() + 1;
+    out.reserve(int(std::min<qint64>(size + rows * 2 + 256, (qint64(1) << 29))));
+    if (header) {
+        for (int f = 0; f < fields; ++f) {
+            if (f > 0)
+                out += sep;
+            out += qxOption.PasteTitle == tmComment ? fieldComment(f) : m_model->FieldName(f);
+        }
+        out += QStringLiteral("\r\n");
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int f = 0; f < fields; ++f) {
+            if (f > 0)
+                out += sep;
+            out += QuoteCopyValue(m_model->ValueText(r, f));
+        }
+        out += QStringLiteral("\r\n");
+        if ((r & 1023) == 1023) {
+            qxui::setProgress(r + 1, rows);
+            if (qxui::escapePressed())
+                break;
+        }
+    }
+    return out;
+}
+
+void TfraData::btnCopyClick()
+{
+    if (!Active())
+        return;
+    bool comma = qxOption.PasteColumn == 1;
+    bool header = qxOption.PasteTitle != tmNone;
+    if (qxOption.PasteDialog) {
+        qxui::DialogRequest req;
+        req.kind = qxui::DialogKind::CheckMessage;
+        req.text = QStringLiteral("結果をクリップボードにコピーしますか？");
+        req.icon = QMessageBox::Question;
+        req.buttons = QMessageBox::Yes | QMessageBox::No;
+        req.checkItems = {QStringLiteral("見出しを出力する"), QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)")};
+        req.checkStates = {header, comma};
+        req.parent = this;
+        const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
+        if (a.button != QMessageBox::Yes)
+            return;
+        if (a.checkStates.size() >= 2) {
+            header = a.checkStates[0];
+            comma = a.checkStates[1];
+        }
+    }
+    qxOption.PasteColumn = comma ? 1 : 0;
+    QString text;
+    {
+        WaitCursor wait;
+        qxui::BusyScope busy;
+        m_model->CheckBrowseMode();
+        setEnabled(false);
+        try {
+            text = ResultCopyText(header, comma ? QStringLiteral(",") : QStringLiteral("\t"));
+        } catch (...) {
+            setEnabled(true);
+            if (frmMain)
+                frmMain->SetDefMessage();
+            throw;
+        }
+        setEnabled(true);
+        if (frmMain)
+            frmMain->SetDefMessage();
+    }
+    QApplication::clipboard()->setText(text);
+    qxui::Dialogs::message(QStringLiteral("クリップボードに出力しました。"), QMessageBox::Information);
+}
+
+void TfraData::ShowAggregate(const QString &func)
+{
+    if (!Active())
+        return;
+    const int field = FGridType ? SelectedColumn : SelectedRow;
+    if (field < 0 || field >= m_model->columnCount())
+        return;
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("COUNT"), QStringLiteral("列の件数 = ")}, {QStringLiteral("SUM"), QStringLiteral("列の合計 = ")},
+        {QStringLiteral("AVG"), QStringLiteral("列の平均 = ")},   {QStringLiteral("MAX"), QStringLiteral("列の最大 = ")},
+        {QStringLiteral("MIN"), QStringLiteral("列の最小 = ")}};
+    const QString name = m_model->FieldName(field);
+    pg::Query q(m_query->connection());
+    q.setSQL(qxdata::AggregateSQL(func, name, FSQL));
+    // The query's parameters keep their values in the aggregate.
+    for (int i = 0; i < q.paramCount(); ++i) {
+        for (int j = 0; j < m_query->paramCount(); ++j)
+            if (m_query->param(j).name.compare(q.param(i).name, Qt::CaseInsensitive) == 0)
+                q.param(i).value = m_query->param(j).value;
+    }
+    try {
+        WaitCursor wait;
+        q.open();
+    } catch (const std::exception &) {
+        qxui::Dialogs::message(QStringLiteral("集計情報を求めることができません。"), QMessageBox::Warning);
+        return;
+    }
+    if (q.eof() || q.fields(0).isNull()) {
+        qxui::Dialogs::message(QStringLiteral("レコードがありません"), QMessageBox::Warning);
+        qxui::Abort();
+    }
+    qxui::Dialogs::message(QLatin1Char('"') + name + QLatin1Char('"') + captions.value(func) + q.fields(0).asString(),
+                           QMessageBox::NoIcon);
+}
+
+void TfraData::EditCell()
+{
+    if (!Active())
+        return;
+    const int row = currentRecord();
+    const int field = currentField();
+    if (row < 0 || field < 0 || field >= m_model->columnCount())
+        return;
+    QWidget *grid = FGridType ? static_cast<QWidget *>(grdData1) : grdData2;
+    // The grid leaves its cell editor first.
+    tolLeft->setFocus();
+    const pg::FieldKind kind = m_model->Kind(field);
+    if (isTextKind(kind)) {
+        QString text = m_model->EditText(row, field);
+        const QString before = text;
+        if (TfrmMemo::ShowWindow(text) == 1 && text != before) {
+            if (m_model->State() == TDataSetState::dsBrowse)
+                m_model->Edit(row);
+            m_model->SetEditText(row, field, text);
+        }
+        grid->setFocus();
+    } else if (isDateKind(kind)) {
+        pickDate(row, field);
+    } else {
+        grid->setFocus();
+    }
+}
+
+void TfraData::pickDate(int row, int field)
+{
+    QRect cell;
+    if (FGridType)
+        cell = grdData1->visualRect(m_model->index(row, field)).translated(grdData1->viewport()->mapTo(this, QPoint()));
+    else
+        cell = grdData2->visualRect(grdData2->model()->index(field, row))
+                   .translated(grdData2->viewport()->mapTo(this, QPoint()));
+    const QString text = m_model->EditText(row, field).trimmed();
+    const QString dateFormat = qxOption.DateFormat.isEmpty() ? QStringLiteral("yyyy/MM/dd") : qxOption.DateFormat;
+    const QString timeFormat = qxOption.TimeDelphi.isEmpty() ? QStringLiteral("HH:mm:ss") : qxOption.TimeDelphi;
+    m_dateRow = -1;
+    if (text.isEmpty()) {
+        dtpInputDate->setDisplayFormat(dateFormat + QLatin1Char(' ') + timeFormat);
+        dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0, 0)));
+    } else {
+        dtpInputDate->setDisplayFormat(m_model->Kind(field) == pg::FieldKind::Date ? dateFormat
+                                                                                   : dateFormat + QLatin1Char(' ') + timeFormat);
+        QDateTime v = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!v.isValid())
+            v = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0, 0));
+        dtpInputDate->setDateTime(v);
+    }
+    dtpInputDate->setGeometry(cell.left(), cell.top() + 1, cell.width() + 1, cell.height() + 2);
+    m_dateRow = row;
+    m_dateField = field;
+    dtpInputDate->show();
+    dtpInputDate->raise();
+    dtpInputDate->setFocus();
+}
+
+int TfraData::clampWidth() const
+{
+    return std::max(1, qxOption.DataColWidthV) * QFontMetrics(grdData1->font()).horizontalAdvance(QLatin1Char('A'));
+}
+
+QString TfraData::HistoryFileName() const
+{
+    return WhereIniFileName(m_histSchema, m_histTable);
+}
+
+void TfraData::applyWidths()
+{
+    const int cols = m_model->columnCount();
+    if (cols >= 100)
+        return;
+    const int clamp = clampWidth();
+    QHeaderView *h = grdData1->horizontalHeader();
+    if (ownerKind() == OwnerKind::Table && !FTableName.isEmpty()) {
+        QDir().mkpath(TempDirPath());
+        TqxMemIniFile ini(HistoryFileName());
+        for (int c = cols - 1; c >= 0; --c) {
+            const int w = ini.ReadInteger(QStringLiteral("COLWIDTH_V"), m_model->FieldName(c), 0);
+            if (w > 0)
+                h->resizeSection(c, w);
+            else
+                h->resizeSection(c, std::min(h->sectionSize(c), clamp));
+        }
+        const int all = ini.ReadInteger(QStringLiteral("COLWIDTH_H"), QStringLiteral("(ALL)"), 0);
+        if (all > 0)
+            grdData2->SetDefaultColWidth(all);
+    } else {
+        for (int c = 0; c < cols; ++c)
+            h->resizeSection(c, std::min(h->sectionSize(c), clamp));
+    }
+}
+
+void TfraData::qryDataBeforeClose()
+{
+    if (!Active() || ownerKind() != OwnerKind::Table || FTableName.isEmpty())
+        return;
+    const int cols = m_model->columnCount();
+    if (cols >= 100)
+        return;
+    QDir().mkpath(TempDirPath());
+    TqxMemIniFile ini(HistoryFileName());
+    QHeaderView *h = grdData1->horizontalHeader();
+    for (int c = 0; c < cols; ++c)
+        ini.WriteInteger(QStringLiteral("COLWIDTH_V"), m_model->FieldName(c),
+                         h->isSectionHidden(c) ? -1 : h->sectionSize(c));
+    ini.WriteInteger(QStringLiteral("COLWIDTH_H"), QStringLiteral("(ALL)"), grdData2->DefaultColWidth());
+    ini.UpdateFile();
+}
+
+void TfraData::updateActions()
+{
+    const bool open = Active();
+    const bool editable = open && Editable();
+    for (QAction *a : {btnCopy, btnFirst, btnPrev, btnNext, btnLast, mnuCopy, mnuSort, mnugroup})
+        a->setEnabled(open);
+    btnIns->setEnabled(editable);
+    btnDel->setEnabled(editable);
+    mnuIns->setEnabled(editable);
+    mnuDel->setEnabled(editable);
+    mnuPaste->setEnabled(editable);
+}
+
+void TfraData::qryDataAfterOpenClose()
+{
+    updateActions();
+    if (Active())
+        applyWidths();
+}

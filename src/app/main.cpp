@@ -5,6 +5,7 @@
 #include "qxdialogs.h"
 #include "qxfonts.h"
 #include "qxsub.h"
+#include "table/ftable.h"
 
 int main(int argc, char **argv)
 {
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
         // Each library registers its windows and callbacks here, before the
         // main window exists.
         InstallFormSessionHooks();
+        TfrmTable::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

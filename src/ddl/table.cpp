@@ -821,4 +821,58 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     return s;
 }
 
+QStringList dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable)
+{
+    QStringList out;
+    pg::Query q(&conn);
+    q.setParamCreation(false);
+    q.setSQL(QStringLiteral("SELECT * FROM ") + qualified(def.schema, def.name));
+    q.open();
+    bool overriding = false;
+    QVector<bool> generated;
+    for (int f = 0; f < q.fieldCount(); ++f) {
+        const int ci = def.columnIndex(q.fields(f).fieldName());
+        generated << (ci >= 0 && !def.columns.at(ci).generated.isEmpty());
+        overriding = overriding || (ci >= 0 && def.columns.at(ci).identity == QLatin1Char('a'));
+    }
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList lines{QStringLiteral("INSERT INTO ") + targetTable
+                          + (overriding ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" VALUES(")};
+        for (int f = 0; f < q.fieldCount(); ++f) {
+            const pg::Field fld = q.fields(f);
+            QString v;
+            if (generated.at(f))
+                v = QStringLiteral("DEFAULT");
+            else if (fld.isNull())
+                v = QStringLiteral("NULL");
+            else if (fld.typeOid() == 17)   // bytea: its bytes, as a hex literal
+                v = QuoteLiteral(QStringLiteral("\\x") + QString::fromLatin1(fld.asBytes().toHex())) + QStringLiteral("::bytea");
+            else
+                v = QuoteLiteral(fld.asString());
+            lines.last() += v;
+            if (f + 1 < q.fieldCount())
+                lines.last() += QLatin1Char(',');
+            if (lines.last().size() > 70 && f + 1 < q.fieldCount())
+                lines << QString();
+        }
+        lines.last() += QLatin1Char(')');
+        addStatement(out, lines);
+    }
+    return out;
+}
+
+QString dataScriptPath(const QString &folder, int insertMode, bool subDir, bool schemaFirst, const QString &schema,
+                       const QString &table)
+{
+    const QString s = RemoveFileNameChars(schema);
+    const QString t = RemoveFileNameChars(table);
+    const QString sep = QStringLiteral("/");
+    if (insertMode == 1)
+        return schemaFirst ? folder + s + sep + QStringLiteral("DATA") + sep + t + QStringLiteral(".SQL")
+                           : folder + QStringLiteral("DATA") + sep + s + sep + t + QStringLiteral(".SQL");
+    if (subDir)
+        return schemaFirst ? folder + s + sep + QStringLiteral("_DATA.SQL") : folder + QStringLiteral("TABLE/_DATA.SQL");
+    return folder + QStringLiteral("_DATA.SQL");
+}
+
 } // namespace ddl

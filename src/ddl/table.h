@@ -165,4 +165,20 @@ QStringList recreateDependents(const TableDef &before);
 // the table name, "_" and the time as MMddhhmmss.
 QString backupTableName(const QString &table, const QDateTime &now);
 
+// INSERT statements of every row of the table, for `targetTable` (quoted,
+// qualified or not): NULL as NULL, every other value as a quoted literal of
+// the server's own text (ISO dates, 24-hour times; empty text stays ''),
+// bytea as a hex literal; generated columns as DEFAULT, identity columns
+// kept with OVERRIDING SYSTEM VALUE. Lines are broken after a value once a
+// line passes 70 characters.
+QStringList dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable);
+
+// Where the data script of a table goes (the folder ends with a separator):
+// mode 1: one file per table, "<schema>/DATA/<table>.SQL" or, with the
+// object list ordered object -> schema, "DATA/<schema>/<table>.SQL"; mode 2:
+// one file for all, "<schema>/_DATA.SQL" or "TABLE/_DATA.SQL" with subDir,
+// "_DATA.SQL" without. Names are cleaned so the file stays in the folder.
+QString dataScriptPath(const QString &folder, int insertMode, bool subDir, bool schemaFirst,
+                       const QString &schema, const QString &table);
+
 } // namespace ddl

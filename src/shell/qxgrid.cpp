@@ -64,10 +64,10 @@ int followMove(int pos, int from, int to)
 // The grid's model: the non-fixed cells as a table, the fixed row and column
 // as the headers.
 
-class TqxGridModel : public QAbstractTableModel
+class TqxStringGridModel : public QAbstractTableModel
 {
 public:
-    explicit TqxGridModel(TqxStringGrid *grid) : QAbstractTableModel(grid), g(grid) {}
+    explicit TqxStringGridModel(TqxStringGrid *grid) : QAbstractTableModel(grid), g(grid) {}
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -466,7 +466,7 @@ void TqxInplaceEditor::mouseDoubleClickEvent(QMouseEvent *e)
 // TqxStringGrid
 
 TqxStringGrid::TqxStringGrid(QWidget *parent)
-    : QTableView(parent), FModel(new TqxGridModel(this))
+    : QTableView(parent), FModel(new TqxStringGridModel(this))
 {
     FCells.assign(size_t(FRowCount), QStringList());
     FObjects.assign(size_t(FRowCount), QVariantList());

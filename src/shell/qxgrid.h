@@ -24,7 +24,7 @@
 class QListWidget;
 class QToolButton;
 class TqxStringGrid;
-class TqxGridModel;
+class TqxStringGridModel;
 
 enum TqxGridEditorMode { geAccess, geExcel, geNormal };
 enum TqxGridEditStyle { geSimple, geEllipsis, gePickList, geDropList, geCheckBox, geViewCheckBox };
@@ -215,7 +215,7 @@ protected:
 
 private:
     friend class TqxInplaceEditor;
-    friend class TqxGridModel;
+    friend class TqxStringGridModel;
     friend class TqxGridDelegate;
     friend class TqxGridSelectionModel;
     void gridKeyDown(QKeyEvent *e);  // the grid's key handling, also for keys the editor passes on
@@ -231,7 +231,7 @@ private:
     QString rowText(int ARow) const;
     QString saveRowText(int ARow) const;
 
-    TqxGridModel *FModel;
+    TqxStringGridModel *FModel;
     int FRowCount = 5;
     int FColCount = 5;
     int FFixedRows = 1;

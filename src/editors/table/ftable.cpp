@@ -128,8 +128,9 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
 
 TfrmTable::~TfrmTable()
 {
-    if (fraData)
-        fraData->Close();
+    if (fraData) {
+        qxui::guarded([this] { fraData->Close(); });
+    }
 }
 
 TfrmTable *TfrmTable::Create(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,

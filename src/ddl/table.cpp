@@ -85,12 +85,10 @@ QString padded(const QString &quotedName)
     return s;
 }
 
-QString columnLine(const TableColumn &c)
+// The column's type, collation, generation, default, identity and NOT NULL.
+QString columnTail(const TableColumn &c)
 {
-    QString s = QStringLiteral("    ") + padded(qi(c.name));
-    if (GetDisplayWidth(qi(c.name)) >= 31)
-        s += QLatin1Char(' ');
-    s += QLatin1Char(' ') + c.typeText;
+    QString s = c.typeText;
     if (!c.collation.isEmpty())
         s += QStringLiteral(" COLLATE ") + c.collation;
     if (!c.generated.isEmpty())
@@ -106,11 +104,20 @@ QString columnLine(const TableColumn &c)
     return s;
 }
 
-// The column's default without the owned sequence's nextval, which cannot be
-// written before the sequence exists.
-bool defaultUsesSequence(const TableColumn &c)
+// A column line of CREATE TABLE: the name in a field 31 columns wide, a
+// blank, the rest.
+QString columnLine(const TableColumn &c)
 {
-    return !c.ownedSequence.isEmpty() && c.defaultExpr.contains(QLatin1String("nextval("));
+    return QStringLiteral("    ") + padded(qi(c.name)) + QLatin1Char(' ') + columnTail(c);
+}
+
+// The ADD COLUMN line: the name in a field 31 wide, a blank only when the
+// name fills it.
+QString addColumnLine(const TableColumn &c)
+{
+    const QString n = qi(c.name);
+    return QStringLiteral("    ADD COLUMN ") + padded(n) + (GetDisplayWidth(n) >= 31 ? QStringLiteral(" ") : QString())
+         + columnTail(c);
 }
 
 } // namespace
@@ -625,7 +632,7 @@ QStringList alterSQL(const TableDef &before, const TableDef &after)
     // new columns, at the end
     for (const TableColumn &a : after.columns)
         if (a.attnum == 0)
-            addStatement(s, QStringList{alterHead, QStringLiteral("    ADD COLUMN ") + columnLine(a).mid(4)});
+            addStatement(s, QStringList{alterHead, addColumnLine(a)});
     // renames
     for (const TableColumn &a : after.columns) {
         const int bi = before.columnByAttnum(a.attnum);

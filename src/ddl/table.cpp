@@ -435,8 +435,7 @@ TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString
         "AND d.deptype IN ('n', 'a') "
         "AND NOT (d.classid = 'pg_class'::regclass AND d.objid IN ("
         "    SELECT indexrelid FROM pg_index WHERE indrelid = :OID "
-        "    UNION SELECT objid FROM pg_depend s WHERE s.refobjid = :OID AND s.deptype IN ('a', 'i') "
-        "      AND s.classid = 'pg_class'::regclass)) "
+        "    UNION SELECT c.oid FROM pg_class c WHERE c.oid = (SELECT reltoastrelid FROM pg_class WHERE oid = :OID))) "
         "AND NOT (d.classid = 'pg_type'::regclass AND d.objid = (SELECT reltype FROM pg_class WHERE oid = :OID)) "
         "AND NOT (d.classid = 'pg_type'::regclass AND d.objid IN (SELECT typarray FROM pg_type WHERE typrelid = :OID)) "
         "AND NOT (d.classid = 'pg_constraint'::regclass AND d.objid IN ("
@@ -454,6 +453,9 @@ TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString
     q.open();
     for (q.first(); !q.eof(); q.next())
         def.blockers << q.fields(0).asString();
+    // a foreign table's server and options are not read here
+    if (def.relkind == QLatin1Char('f'))
+        def.blockers << QStringLiteral("foreign table ") + qualified(schema, name);
     return def;
 }
 

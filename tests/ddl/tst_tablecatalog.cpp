@@ -299,6 +299,20 @@ private slots:
         QVERIFY2(d.blockers.size() == 2, qPrintable(d.blockers.join(QLatin1Char('|'))));
         QVERIFY(d.blockers.join(QLatin1Char(' ')).contains(QLatin1String("mv")));
         QVERIFY(d.blockers.join(QLatin1Char(' ')).contains(QLatin1String("function app.f")));
+
+        // partitions and inheriting tables would go with the parent
+        exec(QStringLiteral("CREATE TABLE app.p (k int, v text) PARTITION BY RANGE (k);"
+                            "CREATE TABLE app.p1 PARTITION OF app.p FOR VALUES FROM (0) TO (10);"
+                            "CREATE TABLE app.kid () INHERITS (app.items)"));
+        const ddl::TableDef p = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("p"));
+        QVERIFY(p.found);
+        QCOMPARE(p.partitionKey, QStringLiteral("RANGE (k)"));
+        QCOMPARE(p.blockers, QStringList{QStringLiteral("table app.p1")});
+        const ddl::TableDef withKid = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        QVERIFY(withKid.blockers.contains(QStringLiteral("table app.kid")));
+        // and the sequences, indexes and TOAST table of the table itself do not
+        const ddl::TableDef plain = ddl::loadTableDef(conn, QStringLiteral("other"), QStringLiteral("refs"));
+        QVERIFY2(plain.blockers.isEmpty(), qPrintable(plain.blockers.join(QLatin1Char('|'))));
     }
 
     // The script of every table of a schema, run into an empty database,

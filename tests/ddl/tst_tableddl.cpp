@@ -3,6 +3,8 @@
 #include "qxsub.h"
 #include "table.h"
 
+#include <QDir>
+
 // The table DDL writers on definitions written by hand: the ALTER texts for
 // a table of changes, the choice between ALTER and a re-creation, and the
 // re-creation script's order.
@@ -150,6 +152,36 @@ private slots:
         QCOMPARE(ddl::composeType(QStringLiteral("text"), QString()), QStringLiteral("text"));
         QCOMPARE(ddl::backupTableName(QStringLiteral("abcdefghijklmnopqrstuvwxy"), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))),
                  QStringLiteral("abcdefghijklmnopqrs_0305070809"));
+    }
+
+    // Data-script files stay in the chosen folder whatever the names hold.
+    void dataScriptPath_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("subDir");
+        QTest::addColumn<bool>("schemaFirst");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("per table, schema first") << 1 << false << true << "s" << "t" << "/out/s/DATA/t.SQL";
+        QTest::newRow("per table, object first") << 1 << false << false << "s" << "t" << "/out/DATA/s/t.SQL";
+        QTest::newRow("one file, sub folder") << 2 << true << true << "s" << "t" << "/out/s/_DATA.SQL";
+        QTest::newRow("one file, object first") << 2 << true << false << "s" << "t" << "/out/TABLE/_DATA.SQL";
+        QTest::newRow("one file, flat") << 2 << false << true << "s" << "t" << "/out/_DATA.SQL";
+        QTest::newRow("names climbing out") << 1 << false << true << ".." << "../../etc/x" << "/out/__/DATA/....etcx.SQL";
+        QTest::newRow("separators in names") << 1 << false << true << "a\\b" << "c:d" << "/out/ab/DATA/cd.SQL";
+    }
+    void dataScriptPath()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, subDir);
+        QFETCH(bool, schemaFirst);
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        QFETCH(QString, expected);
+        const QString path = ddl::dataScriptPath(QStringLiteral("/out/"), mode, subDir, schemaFirst, schema, table);
+        QCOMPARE(path, expected);
+        QVERIFY(QDir::cleanPath(path).startsWith(QLatin1String("/out/")));
     }
 
     // The re-creation: copy first, DROP without CASCADE, rows back by

@@ -117,7 +117,6 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
         pnlWhere->txtRecord->setText(QString::number(DefTopRecord));
     if (!Visible)
         return;
-    LoadWindowPos(this, QStringLiteral("TABLE"));
     pnlWhere->SetObject(Schema, ObjectName);
     fraStorage->Init(Schema, ObjectName);
     Open(Schema, ObjectName, OpenMode == omData ? omDefine : OpenMode);
@@ -290,6 +289,46 @@ void TfrmTable::buildDataPage()
     pnlWhere->OnExec = [this] { Reload(this); };
     pnlWhere->OnShowFields = [this] { return FShowFld; };
     pnlWhere->btnField->setEnabled(false);   // the column picker comes with the result frame's dialogs
+}
+
+// GUI\TABLE: the size while the window is in its normal state, and the
+// height of the constraint panel (a third of the page by default).
+void TfrmTable::LoadWindowSize()
+{
+    if (!splConst)
+        return;
+    TqxRegistry reg;
+    const QString key = qxRegistryKey + QStringLiteral("\\GUI\\TABLE");
+    int constHeight = 0;
+    if (reg.KeyExists(key) && reg.OpenKey(key, false)) {
+        const int w = reg.GetInteger(QStringLiteral("Width"), width());
+        const int h = reg.GetInteger(QStringLiteral("Height"), height());
+        constHeight = reg.GetInteger(QStringLiteral("ConstHeight"), 0);
+        reg.CloseKey();
+        if (w > 0 && h > 0)
+            resize(w, h);
+    }
+    const int total = qMax(300, tabDefine->height());
+    if (constHeight <= 0 || constHeight >= total)
+        constHeight = total / 3;
+    splConst->setSizes({total - constHeight, constHeight});
+}
+
+void TfrmTable::SaveWindowSize()
+{
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\TABLE"), true))
+            return;
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+            reg.WriteInteger(QStringLiteral("Width"), width());
+            reg.WriteInteger(QStringLiteral("Height"), height());
+        }
+        reg.WriteInteger(QStringLiteral("ConstHeight"), pnlConst->height());
+        reg.CloseKey();
+    } catch (...) {
+        // a size that cannot be kept is not worth an error box
+    }
 }
 
 QString TfrmTable::fullName() const

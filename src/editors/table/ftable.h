@@ -96,6 +96,8 @@ public:
     void Compile(QObject *Sender) override;
     void Reload(QObject *Sender) override;
     void ChangedIsNew() override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
 
 protected:
     bool LoadDefine() override;

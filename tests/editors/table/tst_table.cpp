@@ -13,6 +13,9 @@
 #include "qxsub_globals.h"
 #include "qxsub_optrec.h"
 #include "table/ftable.h"
+#include "common/qxwherepanel.h"
+#include "frame/rdata.h"
+#include "pgquery.h"
 
 #include <libpq-fe.h>
 
@@ -129,6 +132,10 @@ private slots:
         type(g, 1, 4, QStringLiteral("d"));
         QCOMPARE(g->RowCount(), 6);
         QVERIFY(!g->Objects(1, 4).isValid() || g->Objects(1, 4).toInt() == 0);
+        // deleting the empty last row does nothing
+        g->setCurrentCell(1, 5);
+        w->btnColDeleteClick();
+        QCOMPARE(g->RowCount(), 6);
         w->SetModified(false);
         w->close();
     }
@@ -212,6 +219,29 @@ private slots:
                                         "WHERE attrelid = 'app.t'::regclass AND attnum > 0 AND NOT attisdropped")),
                  QStringLiteral("a,c,b,D d"));
         w->SetModified(false);
+        w->close();
+    }
+
+    // The data page shows the rows its condition panel selects, limited
+    // by the row-limit box; a column left out of the list is not fetched.
+    void dataPage()
+    {
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("t"), omData, false, 2, -1, QString()));
+        QVERIFY(w);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabData);
+        QVERIFY(w->fraData->Active());
+        QCOMPARE(w->fraData->qryData()->recordCount(), 2);   // the limit of 2 given at opening
+        w->pnlWhere->txtRecord->clear();
+        w->pnlWhere->grdWhere->setCells(6, 1, QStringLiteral("1 desc"));
+        w->FShowFld = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        w->pnlWhere->btnExec->click();
+        pg::Query *q = w->fraData->qryData();
+        QCOMPARE(q->fieldCount(), 2);
+        QCOMPARE(q->recordCount(), 3);
+        q->first();
+        QCOMPARE(q->fields(0).asInteger(), 3);
+        QCOMPARE(w->pnlWhere->grdWhere->Cells(6, 1), QStringLiteral("1 DESC"));
+        QVERIFY(!w->actDelete->isEnabled());   // not from the data page
         w->close();
     }
 

@@ -6,6 +6,7 @@
 #include "common/qxwinpos.h"
 #include "ddlscript.h"
 #include "fmain.h"
+#include "fprint.h"
 #include "fobject.h"
 #include "frame/fmemo.h"
 #include "frame/rdata.h"
@@ -28,6 +29,7 @@
 #include "qxtextfile.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -93,9 +95,20 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
     actDataGenerate->setProperty("ImageIndex", 103);
     actDataGenerate->setEnabled(false);   // the test-data generator is not there yet
-    actSave = tolMain->addAction(QStringLiteral("ファイル保存(&S)"));
+    actOutput = tolMain->addAction(QStringLiteral("出力(&P)"));
+    actOutput->setObjectName(QStringLiteral("actOutput"));
+    actOutput->setProperty("ImageIndex", 36);
+    auto *popOutput = new QMenu(this);
+    popOutput->setObjectName(QStringLiteral("popOutput"));
+    actPrint = popOutput->addAction(QStringLiteral("印刷(&P)"));
+    actPrint->setObjectName(QStringLiteral("actPrint"));
+    qxui::setImage(actPrint, 98);
+    actSave = popOutput->addAction(QStringLiteral("ファイル保存(&S)"));
     actSave->setObjectName(QStringLiteral("actSave"));
-    actSave->setProperty("ImageIndex", 18);
+    qxui::setImage(actSave, 18);
+    actOutput->setMenu(popOutput);
+    connect(actOutput, &QAction::triggered, this, [this, popOutput] { popOutput->exec(QCursor::pos()); });
+    connect(actPrint, &QAction::triggered, this, [this] { qxui::guarded([this] { actPrintExecute(); }); });
     tolMain->insertAction(actReload, actDelete);
 
     buildDefinePage();
@@ -354,7 +367,8 @@ void TfrmTable::updateActions()
     const bool dataPage = pagObject->currentWidget() == tabData;
     actCompile->setEnabled((Modified() || pagObject->currentWidget() == tabSource) && !ReadOnlyDefinition);
     actDelete->setEnabled(exists && !dataPage && !ReadOnlyDefinition);
-    actSave->setEnabled(exists && !Modified());
+    for (QAction *a : {actOutput, actPrint, actSave})
+        a->setEnabled(exists && !Modified());
     const int r = grdColumn->Row();
     const int last = grdColumn->RowCount() - 2;   // the last column row (the empty row follows)
     actColUp->setEnabled(r >= 2 && r <= last);
@@ -916,6 +930,7 @@ void TfrmTable::Compile(QObject *Sender)
     FShowFld.clear();
     SetModified(false);
     ShowDefine();
+    updateActions();
 }
 
 void TfrmTable::Reload(QObject *Sender)
@@ -923,6 +938,7 @@ void TfrmTable::Reload(QObject *Sender)
     TqxDefineForm::Reload(Sender);
     if (pagObject->currentWidget() == tabData)
         ShowData();
+    updateActions();
 }
 
 void TfrmTable::afterPageChange()
@@ -996,6 +1012,22 @@ void TfrmTable::actSaveExecute()
     f.close();
     ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
     FSaveFolder = QFileInfo(file).absolutePath() + QLatin1Char('/');
+}
+
+void TfrmTable::actPrintExecute()
+{
+    if (IsNew() || Modified())
+        return;
+    const QString title = Schema() + QLatin1Char('.') + ObjectName();
+    TfrmPrint::ShowWindow(title, [this, title] {
+        TfrmPrint::BeginPrint();
+        struct End {
+            ~End() { TfrmPrint::EndPrint(); }
+        } end;
+        QStringList lines;
+        GetSourceCreate(lines);
+        TfrmPrint::PrintSource(title, lines, true);
+    });
 }
 
 void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,

@@ -74,6 +74,8 @@ public:
     TfraStorage *fraStorage = nullptr;
     // Further actions.
     QAction *actDataGenerate = nullptr;
+    QAction *actOutput = nullptr;   // drops down print and save
+    QAction *actPrint = nullptr;
     QAction *actSave = nullptr;
 
     QStringList FShowFld;
@@ -93,6 +95,7 @@ public:
     void mnuConstNewClick();
     void actDeleteExecute();
     void actSaveExecute();
+    void actPrintExecute();
     void Compile(QObject *Sender) override;
     void Reload(QObject *Sender) override;
     void ChangedIsNew() override;

@@ -93,6 +93,8 @@ TfraData::TfraData(QWidget *AOwner) : QFrame(AOwner)
     grdData2->setFont(font);
     grdData1->SetDataModel(m_model);
     grdData2->SetDataModel(m_model);
+    grdData1->SetStripe(qxOption.AddStripe);
+    grdData2->SetStripe(qxOption.AddStripe);
     grdData2->SetDefaultColWidth(std::max(1, qxOption.DataColWidthH)
                                  * QFontMetrics(font).horizontalAdvance(QLatin1Char('A')));
 
@@ -181,7 +183,8 @@ TfraData::TfraData(QWidget *AOwner) : QFrame(AOwner)
     auto menuOn = [this](QWidget *w, bool record, bool vertical) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this, [this, w, record, vertical](const QPoint &pos) {
-            if (!btnUpdate->isVisible() && !tolLeft->isVisible())
+            // An owner that hides the edit button handles the grids itself.
+            if (!btnUpdate->isVisible())
                 return;
             if (record) {
                 popRecord->popup(w->mapToGlobal(pos));
@@ -302,11 +305,6 @@ bool TfraData::Active() const
 bool TfraData::Editable() const
 {
     return Active() && !m_model->ReadOnly() && m_model->CanModify();
-}
-
-QWidget *TfraData::ownerWindow() const
-{
-    return window();
 }
 
 TfraData::OwnerKind TfraData::ownerKind() const

@@ -16,7 +16,6 @@
 #include "pgquery.h"
 
 #include <QFrame>
-#include <QPointer>
 
 #include <memory>
 
@@ -135,7 +134,6 @@ signals:
 private:
     enum class OwnerKind { Other, Table, View };
     OwnerKind ownerKind() const;
-    QWidget *ownerWindow() const;
     QString rowLimit() const;
     QString fieldComment(int field) const;
     int currentRecord() const;
@@ -144,8 +142,6 @@ private:
     void applyWidths();
     int clampWidth() const;
     void updateActions();
-    void showColumnMenu(QWidget *grid, const QPoint &pos, int field);
-    void gridContextMenu(bool vertical, const QPoint &pos);
     void ensureConnection();
     void pickDate(int row, int field);
 

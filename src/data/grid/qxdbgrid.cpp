@@ -31,6 +31,11 @@ public:
         else
             option->state &= ~QStyle::State_Selected;
         option->state &= ~QStyle::State_HasFocus;
+        // Striped records: the first, third, fifth... unless selected.
+        if (m_grid->m_stripe && index.row() % 2 == 0 && !(option->state & QStyle::State_Selected)) {
+            option->backgroundBrush = QColor(255, 255, 204);
+            option->palette.setColor(QPalette::Text, Qt::black);
+        }
         if (!m_grid->isEnabled())
             option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
         option->textElideMode = Qt::ElideNone;
@@ -639,9 +644,19 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
             break;
         case Qt::Key_Delete:
             if (!m_readOnly && m_model->rowCount() > 0 && m_model->CanModify() && ConfirmDelete()) {
-                if (m_bookmarks->Count() > 0)
-                    m_bookmarks->Delete();
-                else
+                if (m_bookmarks->Count() > 0) {
+                    // The selected records go together or not at all.
+                    std::vector<pg::RowId> ids;
+                    for (int i = 0; i < m_bookmarks->Count(); ++i)
+                        ids.push_back(m_bookmarks->Items(i));
+                    try {
+                        DeleteRecords(*m_model, ids);
+                    } catch (...) {
+                        m_bookmarks->Clear();
+                        throw;
+                    }
+                    m_bookmarks->Clear();
+                } else
                     m_model->Delete(CurrentRecord());
                 if (m_model->rowCount() > 0 && CurrentRecord() < 0)
                     setCurrentCell(0, SelectedIndex());

@@ -128,6 +128,13 @@ public:
     QString CopyText() const;
     // Selects every record and stretches the column range over all columns.
     void SelectAll();
+    // Light yellow behind every other record (the first, third, ...).
+    void SetStripe(bool on)
+    {
+        m_stripe = on;
+        viewport()->update();
+    }
+    bool Stripe() const { return m_stripe; }
     // Whether typed or pasted values may go into the records.
     bool CanEditModify() const;
     // The paste command: tabular text becomes new records before the current
@@ -188,6 +195,7 @@ private:
     TBookmarkList *m_bookmarks = nullptr;
     TDBGridOptions m_options = DefaultOptions;
     bool m_readOnly = false;
+    bool m_stripe = false;
     TColumnRange m_range;
     bool m_selecting = false;
     pg::RowId m_selectionAnchor = 0;

@@ -172,6 +172,8 @@ void TqxGridModel::setQuery(pg::Query *query)
 void TqxGridModel::Resync()
 {
     beginResetModel();
+    m_quiet = false;
+    m_quietCount = 0;
     m_active = m_query && m_query->active();
     m_rowCount = m_active ? int(m_query->rows().rowCount()) : 0;
     m_state = m_active ? TDataSetState::dsBrowse : TDataSetState::dsInactive;
@@ -190,6 +192,8 @@ void TqxGridModel::Open()
     if (m_active)
         CheckBrowseMode();
     beginResetModel();
+    m_quiet = false;
+    m_quietCount = 0;
     m_active = false;
     m_rowCount = 0;
     m_state = TDataSetState::dsInactive;
@@ -258,7 +262,7 @@ void TqxGridModel::rowsArrived(qint64 count)
 
 int TqxGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rowCount;
+    return parent.isValid() ? 0 : m_rowCount - m_quietCount;
 }
 
 int TqxGridModel::columnCount(const QModelIndex &parent) const
@@ -523,7 +527,8 @@ void TqxGridModel::setState(TDataSetState s)
     m_state = s;
     if (s == TDataSetState::dsBrowse || s == TDataSetState::dsInactive)
         m_modified = false;
-    emit stateChanged();
+    if (!m_quiet)
+        emit stateChanged();
 }
 
 int TqxGridModel::EditRow() const
@@ -548,11 +553,23 @@ int TqxGridModel::Insert(int row)
     CheckBrowseMode();
     requireModifiable();
     row = std::clamp(row, 0, m_rowCount);
-    beginInsertRows(QModelIndex(), row, row);
-    m_editId = m_query->rows().insertRow(row, QVector<pg::Value>(columnCount()));
-    ++m_rowCount;
-    m_posValid = false;
-    endInsertRows();
+    if (m_quiet) {
+        // The views learn of a block of new rows once, at the end.
+        if (m_quietCount > 0 && (row < m_quietFrom || row > m_quietFrom + m_quietCount))
+            flushQuiet();
+        if (m_quietCount == 0)
+            m_quietFrom = row;
+        m_editId = m_query->rows().insertRow(row, QVector<pg::Value>(columnCount()));
+        ++m_rowCount;
+        ++m_quietCount;
+        m_posValid = false;
+    } else {
+        beginInsertRows(QModelIndex(), row, row);
+        m_editId = m_query->rows().insertRow(row, QVector<pg::Value>(columnCount()));
+        ++m_rowCount;
+        m_posValid = false;
+        endInsertRows();
+    }
     m_assigned = QVector<bool>(columnCount(), false);
     m_modified = false;
     setState(TDataSetState::dsInsert);
@@ -583,6 +600,8 @@ void TqxGridModel::SetValue(int row, int col, const pg::Value &value)
     vals[col] = value;
     m_query->rows().setValues(id, vals);
     m_modified = true;
+    if (m_quiet)
+        return;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     emit stateChanged();
 }
@@ -640,6 +659,7 @@ void TqxGridModel::Cancel()
 
 void TqxGridModel::dropRow(int row)
 {
+    flushQuiet();
     beginRemoveRows(QModelIndex(), row, row);
     m_query->rows().deleteRow(row);
     --m_rowCount;
@@ -731,7 +751,7 @@ void TqxGridModel::Post()
     store.acceptRow(id);
     const int row = RowOf(id);
     setState(TDataSetState::dsBrowse);
-    if (row >= 0)
+    if (row >= 0 && !m_quiet)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -779,4 +799,27 @@ void TqxGridModel::EndBatch(bool commit)
         conn->commit();
     else
         conn->rollback();
+}
+
+void TqxGridModel::BeginQuietInserts()
+{
+    m_quiet = true;
+}
+
+void TqxGridModel::flushQuiet()
+{
+    if (m_quietCount == 0)
+        return;
+    beginInsertRows(QModelIndex(), m_quietFrom, m_quietFrom + m_quietCount - 1);
+    m_quietCount = 0;
+    endInsertRows();
+}
+
+void TqxGridModel::EndQuietInserts()
+{
+    if (!m_quiet)
+        return;
+    flushQuiet();
+    m_quiet = false;
+    emit stateChanged();
 }

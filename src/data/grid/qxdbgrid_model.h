@@ -141,6 +141,11 @@ public:
     void BeginBatch();
     void EndBatch(bool commit);
     bool InBatch() const { return m_batch; }
+    // Many records inserted in a row: until EndQuietInserts the views are
+    // not told of each new record, its values or the state changes; then
+    // they learn of the new rows at once.
+    void BeginQuietInserts();
+    void EndQuietInserts();
 
 signals:
     void stateChanged();
@@ -174,5 +179,9 @@ private:
     mutable std::vector<qint32> m_posById;   // row id -> position, rebuilt after inserts/deletes
     mutable bool m_posValid = false;
     bool m_batch = false;
+    bool m_quiet = false;
+    int m_quietFrom = 0;
+    int m_quietCount = 0;                // rows inserted that the views do not know yet
+    void flushQuiet();
     bool m_batchSavepoints = true;       // the connection's statement savepoints before the batch
 };

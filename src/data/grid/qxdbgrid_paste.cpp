@@ -90,6 +90,18 @@ void reread(TqxGridModel &model)
     }
 }
 
+// A pasted value as the field's text: an empty value is the empty text in a
+// text column (NULL elsewhere), also on a new record where the cell shows
+// NULL as empty.
+void setField(TqxGridModel &model, int row, int col, const QString &text)
+{
+    if (text.isEmpty())
+        model.SetValue(row, col, model.Kind(col) == pg::FieldKind::String ? pg::Value(QByteArray(""))
+                                                                          : pg::Value());
+    else
+        model.SetEditText(row, col, text);
+}
+
 QString shortValue(const QString &v)
 {
     QString s = v;
@@ -108,6 +120,7 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
     int lineNo = 0;
     int valueNo = -1;
     model.BeginBatch();
+    model.BeginQuietInserts();
     try {
         for (const QStringList &line : pasted.lines) {
             ++lineNo;
@@ -117,14 +130,16 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
             // keep their defaults.
             for (int i = 0; i < line.size() && i < fields; ++i) {
                 valueNo = i;
-                model.SetEditText(row, i, line[i]);
+                setField(model, row, i, line[i]);
             }
             valueNo = -1;
             model.Post();
             ++row;
         }
+        model.EndQuietInserts();
         model.EndBatch(true);
     } catch (const std::exception &e) {
+        model.EndQuietInserts();
         const QString why = QString::fromUtf8(e.what());
         const QString value = (valueNo >= 0 && lineNo > 0) ? pasted.lines[lineNo - 1][valueNo] : QString();
         try {
@@ -141,7 +156,7 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
     if (pasted.hasUnfinished) {
         row = model.Insert(row);
         for (int i = 0; i < pasted.unfinished.size() && i < fields; ++i)
-            model.SetEditText(row, i, pasted.unfinished[i]);
+            setField(model, row, i, pasted.unfinished[i]);
     }
     return pasted.lines.size();
 }

@@ -34,6 +34,10 @@ public:
         else
             option->state &= ~QStyle::State_Selected;
         option->state &= ~QStyle::State_HasFocus;
+        if (m_grid->m_stripe && index.column() % 2 == 0 && !(option->state & QStyle::State_Selected)) {
+            option->backgroundBrush = QColor(255, 255, 204);
+            option->palette.setColor(QPalette::Text, Qt::black);
+        }
         option->textElideMode = Qt::ElideNone;
     }
 
@@ -537,7 +541,105 @@ void TqxDBGridH::keyPressEvent(QKeyEvent *e)
     }
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
+    const int records = m_model->rowCount();
+    const int fields = m_model->columnCount();
+    auto toRecord = [&](int row, bool clear) {
+        if (records == 0)
+            return;
+        if (clear)
+            m_bookmarks->Clear();
+        setCurrentCell(std::clamp(row, 0, records - 1), SelectedIndex());
+        InvalidateRecords();
+    };
+    const int page = std::max(1, viewport()->width() / std::max(1, m_defaultColWidth));
+    if (ctrl) {
+        switch (e->key()) {
+        case Qt::Key_Left:
+            toRecord(std::max(0, columnAt(0)), false);
+            return;
+        case Qt::Key_Right: {
+            const int last = columnAt(viewport()->width() - 1);
+            toRecord(last < 0 ? records - 1 : last, false);
+            return;
+        }
+        case Qt::Key_Up:
+            m_bookmarks->Clear();
+            MoveToDataRow(0, mods);
+            return;
+        case Qt::Key_Down:
+            m_bookmarks->Clear();
+            MoveToDataRow(fields - 1, mods);
+            return;
+        case Qt::Key_Home:
+            toRecord(0, true);
+            return;
+        case Qt::Key_End:
+            toRecord(records - 1, true);
+            return;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            m_bookmarks->Clear();
+            InvalidateRecords();
+            return;
+        case Qt::Key_Delete:
+            if (CanEditModify() && records > 0) {
+                qxui::guarded([&] {
+                    if (m_bookmarks->Count() > 0) {
+                        ClearRecords(true);
+                    } else if (qxui::Dialogs::message(QStringLiteral("レコードを削除しますか？"), QMessageBox::Question,
+                                                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, this)
+                               == QMessageBox::Ok) {
+                        m_model->Delete(CurrentRecord());
+                        if (m_model->rowCount() > 0 && CurrentRecord() < 0)
+                            setCurrentCell(0, SelectedIndex());
+                        InvalidateRecords();
+                    }
+                });
+            }
+            return;
+        default:
+            break;
+        }
+    }
     switch (e->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        if (!(m_options & dgTabs) || (mods & Qt::AltModifier))
+            break;
+        const bool back = e->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        const int f = SelectedIndex() + (back ? -1 : 1);
+        if (f >= 0 && f < fields) {
+            MoveToDataRow(f, Qt::NoModifier, true);
+        } else if (!back && CurrentRecord() + 1 < records) {
+            toRecord(CurrentRecord() + 1, true);
+            MoveToDataRow(0, Qt::NoModifier, true);
+        } else if (back && CurrentRecord() > 0) {
+            toRecord(CurrentRecord() - 1, true);
+            MoveToDataRow(fields - 1, Qt::NoModifier, true);
+        }
+        return;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        toRecord(CurrentRecord() + (e->key() == Qt::Key_PageDown ? page : -page), true);
+        return;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (fields == 1 || (m_options & dgRowSelect))
+            toRecord(e->key() == Qt::Key_Home ? 0 : records - 1, true);
+        else
+            MoveToDataRow(e->key() == Qt::Key_Home ? 0 : fields - 1, mods);
+        return;
+    case Qt::Key_Insert:
+        if (CanEditModify()) {
+            qxui::guarded([&] {
+                m_bookmarks->Clear();
+                const int row = m_model->Insert(std::max(0, CurrentRecord()));
+                setCurrentCell(row, SelectedIndex());
+                InvalidateRecords();
+            });
+        }
+        return;
     case Qt::Key_Left:
     case Qt::Key_Right: {
         // Records; with Shift the selection follows.
@@ -593,6 +695,19 @@ void TqxDBGridH::keyPressEvent(QKeyEvent *e)
         break;
     }
     QTableView::keyPressEvent(e);
+}
+
+bool TqxDBGridH::event(QEvent *e)
+{
+    // Tab moves between field rows instead of leaving the grid.
+    if (e->type() == QEvent::KeyPress && (m_options & dgTabs)) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(k->modifiers() & Qt::AltModifier)) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QTableView::event(e);
 }
 
 QString TqxDBGridH::CopyText() const

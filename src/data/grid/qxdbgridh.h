@@ -75,6 +75,13 @@ public:
     int GetColWidth(int gridCol) const;
     int TitleColumnWidth() const;
 
+    void SetStripe(bool on)
+    {
+        m_stripe = on;
+        viewport()->update();
+    }
+    bool Stripe() const { return m_stripe; }
+
     int IndicatorImage(int record) const;
     bool CellHighlighted(int record, int field) const;
 
@@ -100,6 +107,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    bool event(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -118,6 +126,7 @@ private:
     TBookmarkList *m_bookmarks = nullptr;
     TDBGridOptions m_options = TqxDBGridV::DefaultOptions;
     bool m_readOnly = false;
+    bool m_stripe = false;
     TColumnRange m_range;
     QPoint m_selectedCell{-1, -1};
     int m_defaultColWidth = 64;

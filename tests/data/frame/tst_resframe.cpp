@@ -1,0 +1,604 @@
+#include "qxtest.h"
+
+#include "frame/fmemo.h"
+#include "frame/rdata.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxsub_option.h"
+#include "qxsub_reserve.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+// The result frame on the real server: what it sends for the user's query,
+// what it copies, pastes and deletes, what the aggregates say, and the
+// column widths it keeps per table.
+class TestResFrame : public QObject
+{
+    Q_OBJECT
+
+    QString m_db;
+    std::unique_ptr<pg::Connection> m_conn;
+    std::unique_ptr<QWidget> m_owner;
+    TfraData *m_frame = nullptr;
+    QLineEdit *m_count = nullptr;
+
+    std::unique_ptr<pg::Connection> connect()
+    {
+        auto c = std::make_unique<pg::Connection>();
+        const auto s = qxtest::server();
+        c->setParam("Server", s.host);
+        c->setParam("Port", s.port);
+        c->setParam("Database", m_db);
+        c->setParam("User_Name", s.user);
+        c->setParam("Password", s.password);
+        c->connect();
+        return c;
+    }
+
+    // What another session sees.
+    QString scalar(const QString &sql)
+    {
+        auto c = connect();
+        pg::Query q(c.get());
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? QStringLiteral("<no row>") : q.fields(0).isNull() ? QStringLiteral("<null>") : q.fields(0).asString();
+    }
+
+    // A frame inside an owner window named like the table window (or any
+    // other name), with the count box the table window has.
+    TfraData *makeFrame(const QString &ownerName = QStringLiteral("frmTable1"))
+    {
+        m_owner.reset();
+        m_owner = std::make_unique<QWidget>();
+        m_owner->setObjectName(ownerName);
+        auto *l = new QVBoxLayout(m_owner.get());
+        m_count = new QLineEdit(m_owner.get());
+        m_count->setObjectName(QStringLiteral("txtRecord"));
+        l->addWidget(m_count);
+        m_frame = new TfraData(m_owner.get());
+        l->addWidget(m_frame);
+        m_frame->SetConnection(m_conn.get());
+        m_owner->resize(800, 400);
+        m_owner->show();
+        return m_frame;
+    }
+
+    void openFrame(const QString &sql)
+    {
+        m_frame->SetSQL(sql);
+        m_frame->Prepare();
+        m_frame->Open();
+    }
+
+    QStringList column(int col)
+    {
+        QStringList out;
+        TqxGridModel *m = m_frame->Model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << (m->IsNull(r, col) ? QStringLiteral("<null>") : m->ValueText(r, col));
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        m_db = qxtest::createDatabase("resframe");
+        qxtest::execOn(m_db,
+                       "CREATE TABLE items(id int PRIMARY KEY, name text, note text);"
+                       "INSERT INTO items VALUES (3, 'c', 'x'), (1, 'a', ';'), (5, 'e', NULL), (2, 'b', 'y'), (4, 'd', 'z');"
+                       "CREATE TABLE paste_t(id int PRIMARY KEY, a text, b text DEFAULT 'dflt');"
+                       "CREATE TABLE del_t(id int PRIMARY KEY, v text);"
+                       "CREATE TABLE empty_t(n int);");
+        m_conn = connect();
+    }
+
+    void cleanup()
+    {
+        m_owner.reset();
+        m_frame = nullptr;
+    }
+
+    // The user's text comes back intact, a ";" that ends it is dropped only
+    // there, and every sorted re-open gives the rows in the asked order.
+    void prepareKeepsTheQuery_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QStringList>("asc");    // ids after one click on column 1
+        QTest::addColumn<QStringList>("desc");   // ids after the second click
+        QTest::addColumn<QString>("note1");      // note of id 1, read back
+        const QStringList all{"1", "2", "3", "4", "5"};
+        const QStringList rev{"5", "4", "3", "2", "1"};
+        QTest::newRow("semicolon ends it") << "SELECT id, note FROM items;" << "" << all << rev << ";";
+        QTest::newRow("semicolon in a literal") << "SELECT id, ';' AS note FROM items" << "" << all << rev << ";";
+        QTest::newRow("literal and final semicolon")
+            << "SELECT id, note || ';' AS note FROM items WHERE note IS DISTINCT FROM 'x;y';" << "" << all << rev << ";;";
+        QTest::newRow("semicolon in comments")
+            << "SELECT id, note /* ; */ FROM items -- ; here\r\n;  -- and after" << "" << all << rev << ";";
+        QTest::newRow("dollar body") << "SELECT id, $q$a;b$q$ AS note FROM items;" << "" << all << rev << "a;b";
+        QTest::newRow("lower-case order by")
+            << "select id, note from items order by note desc;" << "" << all << rev << ";";
+        QTest::newRow("order by in a literal only")
+            << "SELECT id, 'order by' AS note FROM items" << "" << all << rev << "order by";
+        QTest::newRow("order by in a subquery") << "SELECT id, note FROM items WHERE id IN "
+                                                 "(SELECT id FROM items ORDER BY id LIMIT 5)"
+                                              << "" << all << rev << ";";
+        QTest::newRow("limit line") << "SELECT id, note FROM items;" << "2" << QStringList{"1", "2"}
+                                    << QStringList{"5", "4"} << ";";
+        QTest::newRow("own limit and the count box") << "SELECT id, note FROM items ORDER BY id LIMIT 3"
+                                                     << "2" << QStringList{"1", "2"} << QStringList{"3", "2"} << ";";
+    }
+
+    void prepareKeepsTheQuery()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, limit);
+        QFETCH(QStringList, asc);
+        QFETCH(QStringList, desc);
+        QFETCH(QString, note1);
+        makeFrame();
+        m_count->setText(limit);
+        openFrame(sql);
+        m_frame->SortByColumn(1);
+        QCOMPARE(column(0), asc);
+        if (asc.first() == "1")
+            QCOMPARE(column(1).first(), note1);
+        m_frame->SortByColumn(1);
+        QCOMPARE(column(0), desc);
+        // The third click sorts ascending again, with one ORDER BY appended.
+        m_frame->SortByColumn(1);
+        QCOMPARE(column(0), asc);
+        const QString sent = m_frame->PreparedSQL();
+        const int appended = sent.count(QRegularExpression("^ ORDER BY 1\\r?$", QRegularExpression::MultilineOption));
+        QCOMPARE(appended, 1);
+    }
+
+    // A count box that is no number never reaches the statement.
+    void rowLimitMustBeANumber()
+    {
+        makeFrame();
+        m_count->setText("1; DROP TABLE items");
+        m_frame->SetSQL("SELECT id FROM items");
+        m_frame->Prepare();
+        QVERIFY_THROWS_EXCEPTION(qxui::Error, m_frame->Open());
+        QCOMPARE(scalar("SELECT count(*) FROM items"), QString("5"));
+    }
+
+    // Copy of the whole result: title line by PasteTitle, quoting of TAB,
+    // CR LF and quotes, NULL as nothing, every record ended by CR LF.
+    void copyWholeResult_data()
+    {
+        QTest::addColumn<int>("pasteTitle");
+        QTest::addColumn<int>("pasteColumn");
+        QTest::addColumn<QString>("expected");
+        const QString body = "1\ta\tb\r\n"
+                             "2\t\"x\ty\"\t\r\n"
+                             "3\t\"l1\nl2\nl3\"\t\"say \"\"hi\"\"\"\r\n"
+                             "4\t\t\r\n";
+        QTest::newRow("names") << 0 << 0 << QString("n\tv\tw\r\n" + body);
+        QTest::newRow("comments fall back to names") << 1 << 0 << QString("n\tv\tw\r\n" + body);
+        QTest::newRow("no title") << 2 << 0 << body;
+        QTest::newRow("comma") << 2 << 1
+                               << QString("1,a,b\r\n2,\"x\ty\",\r\n3,\"l1\nl2\nl3\",\"say \"\"hi\"\"\"\r\n4,,\r\n");
+    }
+
+    void copyWholeResult()
+    {
+        QFETCH(int, pasteTitle);
+        QFETCH(int, pasteColumn);
+        QFETCH(QString, expected);
+        makeFrame(QStringLiteral("frmSQL1"));
+        qxOption.PasteTitle = TTitleMode(pasteTitle);
+        qxOption.PasteColumn = pasteColumn;
+        qxOption.PasteDialog = false;
+        openFrame("SELECT * FROM (VALUES (1, 'a', 'b'), (2, E'x\\ty', NULL), (3, E'l1\\r\\nl2\\rl3', 'say \"hi\"'),"
+                  " (4, '', '')) v(n, v, w) ORDER BY n");
+        QStringList told;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            told << r.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        m_frame->btnCopyClick();
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+        QCOMPARE(told, QStringList{"クリップボードに出力しました。"});
+        qxOption.PasteTitle = tmColumnName;
+        qxOption.PasteColumn = 0;
+    }
+
+    // The copy dialog's boxes decide the title line and the separator.
+    void copyAsksWhenTold()
+    {
+        makeFrame(QStringLiteral("frmSQL1"));
+        qxOption.PasteTitle = tmNone;
+        qxOption.PasteDialog = true;
+        openFrame("SELECT 1 AS a, 2 AS b");
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            a.button = r.kind == qxui::DialogKind::CheckMessage ? QMessageBox::Yes : QMessageBox::Ok;
+            a.checkStates = {true, true};
+            return a;
+        });
+        m_frame->btnCopyClick();
+        QCOMPARE(QApplication::clipboard()->text(), QString("a,b\r\n1,2\r\n"));
+        QCOMPARE(qxOption.PasteColumn, 1);
+        qxOption.PasteDialog = false;
+        qxOption.PasteTitle = tmColumnName;
+        qxOption.PasteColumn = 0;
+    }
+
+    // Pasted lines become records: quoted TAB, CR LF and "", a missing value
+    // (the column keeps its default) and an extra one (ignored).
+    void bulkPaste()
+    {
+        makeFrame();
+        openFrame("SELECT id, a, b FROM paste_t ORDER BY id");
+        QVERIFY(m_frame->Editable());
+        const QString text = "1\t\"t\tab\"\t\"two\r\nlines\"\r\n"
+                             "2\t\"say \"\"hi\"\"\"\r\n"
+                             "3\tx\ty\textra\r\n"
+                             "4\t\tz";
+        QVERIFY(m_frame->grdData1->PasteRecords(text));
+        QCOMPARE(scalar("SELECT string_agg(id || '|' || coalesce(a, '<null>') || '|' || coalesce(b, '<null>'), ';' "
+                        "ORDER BY id) FROM paste_t"),
+                 QString("1|t\tab|two\r\nlines;2|say \"hi\"|dflt;3|x|y;4||z"));
+        QCOMPARE(m_frame->Model()->rowCount(), 4);
+    }
+
+    // A line the server refuses in the middle: nothing is inserted, the user
+    // learns which line, and the grid shows what the table holds.
+    void bulkPasteAllOrNone()
+    {
+        qxtest::execOn(m_db, "DELETE FROM paste_t; INSERT INTO paste_t VALUES (10, 'old', 'old')");
+        makeFrame();
+        openFrame("SELECT id, a, b FROM paste_t ORDER BY id");
+        QString message;
+        try {
+            m_frame->grdData1->PasteRecords("11\tn1\tn1\r\n10\tdup\tdup\r\n12\tn3\tn3\r\n");
+        } catch (const qxui::Error &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith("2 行目"), qPrintable(message));
+        QCOMPARE(scalar("SELECT count(*) FROM paste_t"), QString("1"));
+        QCOMPARE(m_frame->Model()->rowCount(), 1);
+        QCOMPARE(column(0), QStringList{"10"});
+
+        // A value a column cannot take names the column and the value.
+        try {
+            m_frame->grdData1->PasteRecords("13\ta\tb\r\nnot-a-number\tb\tc\r\n");
+            message.clear();
+        } catch (const qxui::Error &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith("2 行目") && message.contains("not-a-number"), qPrintable(message));
+        QCOMPARE(scalar("SELECT count(*) FROM paste_t"), QString("1"));
+    }
+
+    // Inside the user's own block the paste is a savepoint: a failure leaves
+    // the block and the user's earlier work alive.
+    void bulkPasteInsideUsersBlock()
+    {
+        qxtest::execOn(m_db, "DELETE FROM paste_t");
+        makeFrame();
+        m_conn->execute("BEGIN");
+        m_conn->execute("INSERT INTO paste_t VALUES (20, 'mine', 'mine')");
+        openFrame("SELECT id, a, b FROM paste_t ORDER BY id");
+        QVERIFY_THROWS_EXCEPTION(qxui::Error, m_frame->grdData1->PasteRecords("21\tp\tp\r\n20\tdup\tdup\r\n"));
+        QVERIFY(m_frame->grdData1->PasteRecords("22\tq\tq\r\n"));
+        m_conn->execute("COMMIT");
+        QCOMPARE(scalar("SELECT string_agg(id::text, ',' ORDER BY id) FROM paste_t"), QString("20,22"));
+    }
+
+    // Delete with records selected deletes them all after one question and
+    // reads the rows again; without a selection only the current record goes.
+    void deleteSelectionOrCurrent()
+    {
+        qxtest::execOn(m_db, "DELETE FROM del_t; INSERT INTO del_t SELECT g, 'v' || g FROM generate_series(1, 6) g");
+        makeFrame();
+        openFrame("SELECT id, v FROM del_t ORDER BY id");
+        QStringList asked;
+        auto answer = std::make_unique<qxui::ScopedResponder>([&](const qxui::DialogRequest &r) {
+            asked << r.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        TBookmarkList *sel = m_frame->grdData1->SelectedRows();
+        sel->SelectRow(1, true);
+        sel->SelectRow(3, true);
+        sel->SelectRow(4, true);
+        m_frame->btnDelClick();
+        QCOMPARE(asked, QStringList{"レコードを削除しますか？"});
+        QCOMPARE(scalar("SELECT string_agg(id::text, ',' ORDER BY id) FROM del_t"), QString("1,3,6"));
+        QCOMPARE(column(0), (QStringList{"1", "3", "6"}));
+
+        m_frame->grdData1->setCurrentIndex(m_frame->Model()->index(1, 0));
+        m_frame->btnDelClick();
+        QCOMPARE(scalar("SELECT string_agg(id::text, ',' ORDER BY id) FROM del_t"), QString("1,6"));
+
+        // Cancel deletes nothing.
+        answer.reset();
+        answer = std::make_unique<qxui::ScopedResponder>([&](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Cancel;
+            return a;
+        });
+        m_frame->btnDelClick();
+        QCOMPARE(scalar("SELECT count(*) FROM del_t"), QString("2"));
+    }
+
+    // Aggregates over the whole query (a final ";" included), with the
+    // texts of the column menu's answers.
+    void aggregates_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("func");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("count") << "SELECT id, note FROM items;" << 1 << "COUNT" << "\"note\"列の件数 = 4";
+        QTest::newRow("sum") << "SELECT id, note FROM items;  -- all" << 0 << "SUM" << "\"id\"列の合計 = 15";
+        QTest::newRow("max") << "SELECT id AS \"Mixed Id\" FROM items" << 0 << "MAX" << "\"Mixed Id\"列の最大 = 5";
+        QTest::newRow("min") << "SELECT id FROM items WHERE note <> ';'" << 0 << "MIN" << "\"id\"列の最小 = 2";
+        QTest::newRow("count of none") << "SELECT n FROM empty_t;" << 0 << "COUNT" << "\"n\"列の件数 = 0";
+        QTest::newRow("sum of none") << "SELECT n FROM empty_t;" << 0 << "SUM" << "レコードがありません";
+        QTest::newRow("refused") << "SELECT note FROM items" << 0 << "SUM" << "集計情報を求めることができません。";
+    }
+
+    void aggregates()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, column);
+        QFETCH(QString, func);
+        QFETCH(QString, expected);
+        makeFrame(QStringLiteral("frmSQL1"));
+        openFrame(sql);
+        m_frame->SelectedColumn = column;
+        QStringList told;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            told << r.text;
+            return qxui::DialogAnswer();
+        });
+        try {
+            m_frame->ShowAggregate(func);
+        } catch (const qxui::EAbort &) {
+        }
+        QCOMPARE(told, QStringList{expected});
+    }
+
+    // Column widths are stored per table in its history file when the query
+    // closes and applied when it opens again.
+    void columnWidthsPerTable()
+    {
+        makeFrame();
+        m_frame->SetTableName("public", "items");
+        openFrame("SELECT id, name, note FROM items");
+        m_frame->grdData1->horizontalHeader()->resizeSection(1, 123);
+        m_frame->grdData1->setColumnHidden(2, true);
+        m_frame->grdData2->SetDefaultColWidth(77);
+        m_frame->Close();
+        TqxMemIniFile ini(WhereIniFileName("public", "items"));
+        QCOMPARE(ini.ReadInteger("COLWIDTH_V", "name", 0), 123);
+        QCOMPARE(ini.ReadInteger("COLWIDTH_V", "note", 0), -1);
+        QCOMPARE(ini.ReadInteger("COLWIDTH_H", "(ALL)", 0), 77);
+
+        makeFrame();
+        m_frame->SetTableName("public", "items");
+        openFrame("SELECT id, name, note FROM items");
+        QCOMPARE(m_frame->grdData1->horizontalHeader()->sectionSize(1), 123);
+        QCOMPARE(m_frame->grdData2->DefaultColWidth(), 77);
+        QCOMPARE(m_frame->grdData2->GetColWidth(1), 77);
+
+        // Another table keeps its own widths; a window that is no table
+        // window keeps none.
+        makeFrame();
+        m_frame->SetTableName("public", "paste_t");
+        openFrame("SELECT id, a FROM paste_t");
+        QVERIFY(m_frame->grdData1->horizontalHeader()->sectionSize(1) != 123);
+        makeFrame(QStringLiteral("frmSQL1"));
+        m_frame->SetTableName("public", "del_t");
+        openFrame("SELECT id, v FROM del_t");
+        m_frame->Close();
+        QVERIFY(!QFile::exists(WhereIniFileName("public", "del_t")));
+    }
+
+    // Switching between the grids keeps the current record, field and the
+    // selected records; the horizontal grid copies the same block.
+    void gridSwitchKeepsPlace()
+    {
+        makeFrame();
+        openFrame("SELECT id, name, note FROM items ORDER BY id");
+        QVERIFY(m_frame->GridType());
+        QVERIFY(m_frame->grdData1->isVisible() && !m_frame->grdData2->isVisible());
+        m_frame->grdData1->setCurrentIndex(m_frame->Model()->index(2, 1));
+        m_frame->grdData1->SelectedRows()->SelectRow(1, true);
+        m_frame->grdData1->SelectedRows()->SelectRow(3, true);
+        m_frame->grdData1->SetColStart(0);
+        m_frame->grdData1->SetColEnd(1);
+        const QString copyV = m_frame->grdData1->CopyText();
+        QCOMPARE(copyV, QString("2\tb\r\n4\td\r\n"));
+
+        QTest::mouseClick(m_frame->findChild<QToolBar *>("tolLeft")->widgetForAction(m_frame->btnGridType),
+                          Qt::LeftButton);
+        QVERIFY(!m_frame->GridType());
+        QVERIFY(!m_frame->grdData1->isVisible() && m_frame->grdData2->isVisible());
+        QCOMPARE(m_frame->grdData2->CurrentRecord(), 2);
+        QCOMPARE(m_frame->grdData2->SelectedIndex(), 1);
+        QCOMPARE(m_frame->grdData2->SelectedCols()->Count(), 2);
+        QVERIFY(m_frame->grdData2->SelectedCols()->RowSelected(1));
+        QVERIFY(m_frame->grdData2->SelectedCols()->RowSelected(3));
+        QCOMPARE(m_frame->grdData2->CopyText(), copyV);
+
+        // Back again, after a change of the selection in the horizontal grid.
+        m_frame->grdData2->SelectedCols()->SelectRow(4, true);
+        m_frame->grdData2->SetCurrentRecord(0);
+        m_frame->btnGridTypeClick();
+        QCOMPARE(m_frame->grdData1->CurrentRecord(), 0);
+        QCOMPARE(m_frame->grdData1->SelectedRows()->Count(), 3);
+        QVERIFY(m_frame->grdData1->SelectedRows()->RowSelected(4));
+    }
+
+    // The memo dialog edits a text cell; Cancel changes nothing.
+    void memoEditsTextCell()
+    {
+        qxtest::execOn(m_db, "DELETE FROM del_t; INSERT INTO del_t VALUES (1, 'before')");
+        makeFrame();
+        openFrame("SELECT id, v FROM del_t");
+        m_frame->grdData1->setCurrentIndex(m_frame->Model()->index(0, 1));
+        QString shown;
+        bool ok = false;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            auto *memo = qobject_cast<TfrmMemo *>(r.dialog);
+            if (!memo)
+                return a;
+            shown = memo->txtComment->text();
+            memo->txtComment->setText("after\r\nline 2");
+            (ok ? memo->btnOk : memo->btnCancel)->click();
+            a.result = memo->result();
+            return a;
+        });
+        m_frame->EditCell();
+        QCOMPARE(shown, QString("before"));
+        QCOMPARE(m_frame->Model()->State(), TDataSetState::dsBrowse);
+        QCOMPARE(m_frame->Model()->ValueText(0, 1), QString("before"));
+
+        ok = true;
+        m_frame->EditCell();
+        QCOMPARE(m_frame->Model()->ValueText(0, 1), QString("after\r\nline 2"));
+        m_frame->Model()->Post();
+        QCOMPARE(scalar("SELECT v FROM del_t WHERE id = 1"), QString("after\r\nline 2"));
+    }
+
+    // Edit mode off makes the grids read-only; a result that cannot be
+    // written says so and turns edit mode off.
+    void editMode()
+    {
+        makeFrame();
+        openFrame("SELECT id, name FROM items");
+        QVERIFY(m_frame->btnUpdate->isChecked());
+        QVERIFY(m_frame->btnIns->isEnabled());
+        m_frame->btnUpdate->trigger();
+        QVERIFY(!m_frame->btnUpdate->isChecked());
+        QVERIFY(m_frame->Active());
+        QVERIFY(!m_frame->btnIns->isEnabled() && !m_frame->btnDel->isEnabled());
+        QVERIFY(!m_frame->grdData1->CanEditModify());
+
+        QStringList told;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            told << r.text;
+            return qxui::DialogAnswer();
+        });
+        openFrame("SELECT count(*) FROM items");
+        m_frame->btnUpdate->trigger();
+        QCOMPARE(told, QStringList{"この結果セットには書き込み出来ません。"});
+        QVERIFY(!m_frame->btnUpdate->isChecked());
+    }
+    // The horizontal grid: the title column fits the widest field name, all
+    // record columns share the width the user gave one of them, presses on
+    // the indicator row select whole records, and the block copy is one line
+    // per record.
+    void horizontalGrid()
+    {
+        makeFrame(QStringLiteral("frmSQL1"));
+        m_frame->SetGridType(false);
+        openFrame("SELECT * FROM (VALUES (1, NULL::text, 'p'), (2, 'x', 'q'), (3, 'y', 'r'))"
+                  " v(a, a_rather_long_field_name_for_the_title_column, c) ORDER BY a");
+        TqxDBGridH *g = m_frame->grdData2;
+        QVERIFY(g->isVisible());
+        const QFontMetrics fm(g->verticalHeader()->font());
+        const int widest = fm.horizontalAdvance("a_rather_long_field_name_for_the_title_column") + 4;
+        QCOMPARE(g->GetColWidth(0), std::max(64, widest));
+
+        g->horizontalHeader()->resizeSection(1, 100);
+        QCOMPARE(g->DefaultColWidth(), 100);
+        QCOMPARE(g->GetColWidth(1), 100);
+        QCOMPARE(g->GetColWidth(3), 100);
+
+        // NULL edits as the empty text.
+        QCOMPARE(m_frame->Model()->EditText(0, 1), QString());
+
+        // A plain press on record 1's indicator, then Shift on record 3's.
+        QHeaderView *ind = g->horizontalHeader();
+        auto press = [&](int record, Qt::KeyboardModifiers mods) {
+            const QPoint p(ind->sectionViewportPosition(record) + ind->sectionSize(record) / 2, ind->height() / 2);
+            QTest::mousePress(ind->viewport(), Qt::LeftButton, mods, p);
+            QTest::mouseRelease(ind->viewport(), Qt::LeftButton, mods, p);
+        };
+        press(0, Qt::NoModifier);
+        QCOMPARE(g->SelectedCols()->Count(), 1);
+        press(2, Qt::ShiftModifier);
+        QCOMPARE(g->CurrentRecord(), 2);
+        QCOMPARE(g->SelectedCols()->Count(), 3);
+        QVERIFY(TqxDBGridH::WholeColSelect());
+        QCOMPARE(g->CopyText(), QString("1\t\tp\r\n2\tx\tq\r\n3\ty\tr\r\n"));
+
+        // Fields 0 and 1 of records 1 and 2 only.
+        g->SelectedCols()->Clear();
+        g->SelectedCols()->SelectRow(0, true);
+        g->SelectedCols()->SelectRow(1, true);
+        TqxDBGridH::SetWholeColSelect(false);
+        g->SetRowStart(0);
+        g->SetRowEnd(1);
+        QCOMPARE(g->CopyText(), QString("1\t\r\n2\tx\r\n"));
+    }
+    // Keys of the horizontal grid: Left and Right go between records, Up,
+    // Down, Enter and Tab between fields (Tab wraps to the next record).
+    void horizontalGridKeys_data()
+    {
+        QTest::addColumn<int>("startField");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("field");
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+        QTest::newRow("right") << 1 << int(Qt::Key_Right) << none << 2 << 1;
+        QTest::newRow("left") << 1 << int(Qt::Key_Left) << none << 0 << 1;
+        QTest::newRow("down") << 1 << int(Qt::Key_Down) << none << 1 << 2;
+        QTest::newRow("up") << 1 << int(Qt::Key_Up) << none << 1 << 0;
+        QTest::newRow("enter") << 1 << int(Qt::Key_Return) << none << 1 << 2;
+        QTest::newRow("tab") << 1 << int(Qt::Key_Tab) << none << 1 << 2;
+        QTest::newRow("tab past the last field") << 2 << int(Qt::Key_Tab) << none << 2 << 0;
+        QTest::newRow("shift tab before the first") << 0 << int(Qt::Key_Backtab) << shift << 0 << 2;
+        QTest::newRow("home") << 1 << int(Qt::Key_Home) << none << 1 << 0;
+        QTest::newRow("end") << 1 << int(Qt::Key_End) << none << 1 << 2;
+        QTest::newRow("ctrl home") << 1 << int(Qt::Key_Home) << ctrl << 0 << 1;
+        QTest::newRow("ctrl end") << 1 << int(Qt::Key_End) << ctrl << 2 << 1;
+    }
+
+    void horizontalGridKeys()
+    {
+        QFETCH(int, startField);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, record);
+        QFETCH(int, field);
+        makeFrame(QStringLiteral("frmSQL1"));
+        m_frame->SetGridType(false);
+        m_frame->btnUpdate->setChecked(false);
+        openFrame("SELECT * FROM (VALUES (1, 'a', 'p'), (2, 'x', 'q'), (3, 'y', 'r')) v(n, t, u) ORDER BY n");
+        TqxDBGridH *g = m_frame->grdData2;
+        g->setFocus();
+        g->SetCurrentRecord(1);
+        g->SetSelectedIndex(startField);
+        QTest::keyClick(g, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(g->CurrentRecord(), record);
+        QCOMPARE(g->SelectedIndex(), field);
+    }
+};
+
+QX_TEST_MAIN(TestResFrame)
+#include "tst_resframe.moc"

@@ -1,0 +1,198 @@
+#include "qxtest.h"
+
+#include "fieldlist/ffldlist.h"
+#include "frame/fmemo.h"
+#include "frame/rdata_sql.h"
+#include "grid/qxdbgrid_paste.h"
+#include "qxdialogs.h"
+#include "qxmemo.h"
+#include "qxreg.h"
+#include "qxsub_globals.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+// The parts of the result frame that need no server: reading pasted text,
+// the text sent for a sort, the memo dialog and the column picker.
+class TestResFrameUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Pasted text as lines of values.
+    void parsePasted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QStringList>>("lines");
+        QTest::addColumn<QStringList>("unfinished");
+        QTest::newRow("two lines, final CR LF") << "a\tb\r\nc\td\r\n"
+                                                << QList<QStringList>{{"a", "b"}, {"c", "d"}} << QStringList();
+        QTest::newRow("no final line break") << "a\tb\r\nc\td" << QList<QStringList>{{"a", "b"}, {"c", "d"}}
+                                             << QStringList();
+        QTest::newRow("LF alone ends a line") << "a\nb" << QList<QStringList>{{"a"}, {"b"}} << QStringList();
+        QTest::newRow("empty values") << "\t\tx\r\n" << QList<QStringList>{{"", "", "x"}} << QStringList();
+        QTest::newRow("quoted TAB and CR LF") << "\"a\tb\"\t\"l1\r\nl2\"\r\n"
+                                              << QList<QStringList>{{"a\tb", "l1\r\nl2"}} << QStringList();
+        QTest::newRow("doubled quotes, TAB after them") << "\"say \"\"hi\"\"\tthere\"\tz"
+                                                        << QList<QStringList>{{"say \"hi\"\tthere", "z"}} << QStringList();
+        QTest::newRow("quote inside a value is a character") << "5\" pipe\tx"
+                                                             << QList<QStringList>{{"5\" pipe", "x"}} << QStringList();
+        QTest::newRow("text after the closing quote ignored") << "\"a\"junk\tb"
+                                                              << QList<QStringList>{{"a", "b"}} << QStringList();
+        QTest::newRow("unclosed quote") << "1\t2\r\n3\t\"open\tstill\r\nopen"
+                                        << QList<QStringList>{{"1", "2"}} << QStringList{"3"};
+    }
+
+    void parsePasted()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, lines);
+        QFETCH(QStringList, unfinished);
+        const TPastedText p = ParsePastedText(text);
+        QCOMPARE(QList<QStringList>(p.lines.begin(), p.lines.end()), lines);
+        QCOMPARE(p.hasUnfinished, !unfinished.isEmpty());
+        QCOMPARE(p.unfinished, unfinished);
+    }
+
+    void tabularText()
+    {
+        QVERIFY(!IsTabularText("abc"));
+        QVERIFY(IsTabularText("a\tb"));
+        QVERIFY(IsTabularText("a\r\n"));
+    }
+
+    // The text sent for a sort and a limit (the server side is in the
+    // frame's database test).
+    void openText_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<bool>("desc");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("final semicolon") << "SELECT a FROM t;" << "1" << false << ""
+                                         << "SELECT a FROM t\r\n ORDER BY 1\r\n";
+        QTest::newRow("sort and limit") << "SELECT a FROM t;\r\n" << "2" << true << "100"
+                                        << "SELECT a FROM t\r\n ORDER BY 2 DESC\r\nLIMIT 100\r\n";
+        QTest::newRow("semicolon in a literal stays") << "SELECT ';' FROM t" << "1" << false << ""
+                                                      << "SELECT ';' FROM t\r\n ORDER BY 1\r\n";
+        QTest::newRow("comment after the semicolon") << "SELECT 1; -- x" << "1" << false << ""
+                                                     << "SELECT 1 -- x\r\n ORDER BY 1\r\n";
+        QTest::newRow("own order is wrapped") << "select a from t order by a;" << "1" << false << ""
+                                              << "SELECT * FROM (\r\nselect a from t order by a\r\n) AS t\r\n ORDER BY 1\r\n";
+        QTest::newRow("nothing to add") << "SELECT a FROM t;" << "" << false << "" << "SELECT a FROM t;";
+        QTest::newRow("not a query") << "SHOW search_path" << "1" << false << "" << "SHOW search_path";
+    }
+
+    void openText()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, sort);
+        QFETCH(bool, desc);
+        QFETCH(QString, limit);
+        QFETCH(QString, expected);
+        QCOMPARE(qxdata::BuildOpenSQL(sql, sort, desc, limit), expected);
+    }
+
+    void aggregateText()
+    {
+        QCOMPARE(qxdata::AggregateSQL("SUM", "n", "SELECT n FROM t; -- c"),
+                 QString("SELECT SUM(\"n\") FROM (SELECT n FROM t -- c\r\n) AS t"));
+    }
+
+    // The memo dialog: OK takes the text, Cancel leaves it; its place is kept.
+    void memoDialog()
+    {
+        bool ok = true;
+        QString shown, title;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            auto *memo = qobject_cast<TfrmMemo *>(r.dialog);
+            if (!memo)
+                return a;
+            title = memo->windowTitle();
+            shown = memo->txtComment->text();
+            memo->txtComment->setText("edited");
+            memo->resize(500, 300);
+            (ok ? memo->btnOk : memo->btnCancel)->click();
+            a.result = memo->result();
+            return a;
+        });
+        QString text = "original";
+        QCOMPARE(TfrmMemo::ShowWindow(text), 1);
+        QCOMPARE(shown, QString("original"));
+        QCOMPARE(title, QString("文字列の編集"));
+        QCOMPARE(text, QString("edited"));
+        ok = false;
+        QCOMPARE(TfrmMemo::ShowWindow(text), 2);
+        QCOMPARE(text, QString("edited"));
+        TqxRegistry reg;
+        QVERIFY(reg.OpenKeyReadOnly(qxRegistryKey + "\\GUI\\COMMENT"));
+        QCOMPARE(reg.GetInteger("Width", 0), 500);
+        QCOMPARE(reg.GetInteger("Height", 0), 300);
+    }
+
+    // The column picker: which side a column starts on, and where moved
+    // names go.
+    void fieldListSplit_data()
+    {
+        QTest::addColumn<QStringList>("fieldList");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QStringList>("available");
+        const QStringList cols{"id", "Name", "note", "when"};
+        QTest::newRow("some chosen, column order") << QStringList{"note", "id"} << QStringList{"id", "note"}
+                                                   << QStringList{"Name", "when"};
+        QTest::newRow("quoted mixed case") << QStringList{"\"Name\""} << QStringList{"Name"}
+                                           << QStringList{"id", "note", "when"};
+        QTest::newRow("unknown names dropped") << QStringList{"gone", "when"} << QStringList{"when"}
+                                               << QStringList{"id", "Name", "note"};
+        QTest::newRow("all chosen starts empty") << cols << QStringList() << cols;
+        QTest::newRow("none chosen") << QStringList() << QStringList() << cols;
+    }
+
+    void fieldListSplit()
+    {
+        QFETCH(QStringList, fieldList);
+        QFETCH(QStringList, chosen);
+        QFETCH(QStringList, available);
+        TfrmFieldList dlg;
+        dlg.Fill({"id", "Name", "note", "when"}, fieldList);
+        QCOMPARE(dlg.Chosen(), chosen);
+        QCOMPARE(dlg.Available(), available);
+    }
+
+    void fieldListMoves()
+    {
+        TfrmFieldList dlg;
+        dlg.Fill({"a", "b", "c", "d", "e"}, {"b"});
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        // Two names chosen at once go to the end in list order.
+        dlg.lstAll->item(3)->setSelected(true);   // e
+        dlg.lstAll->item(1)->setSelected(true);   // c
+        dlg.btnIns->click();
+        QCOMPARE(dlg.Chosen(), (QStringList{"b", "c", "e"}));
+        QCOMPARE(dlg.Available(), (QStringList{"a", "d"}));
+        // Double-click and Delete move back; the other list grows at its end.
+        const QRect r = dlg.lstSelect->visualItemRect(dlg.lstSelect->item(0));
+        QTest::mousePress(dlg.lstSelect->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(dlg.lstSelect->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(dlg.Available(), (QStringList{"a", "d", "b"}));
+        dlg.lstSelect->clearSelection();
+        dlg.lstSelect->item(1)->setSelected(true);   // e
+        dlg.lstSelect->setFocus();
+        QTest::keyClick(dlg.lstSelect, Qt::Key_Delete);
+        QCOMPARE(dlg.Chosen(), (QStringList{"c"}));
+        QCOMPARE(dlg.Available(), (QStringList{"a", "d", "b", "e"}));
+        dlg.btnInsAll->click();
+        QCOMPARE(dlg.Chosen(), (QStringList{"c", "a", "d", "b", "e"}));
+        QVERIFY(dlg.Available().isEmpty());
+        dlg.btnDelAll->click();
+        QVERIFY(dlg.Chosen().isEmpty());
+        QCOMPARE(dlg.Available(), (QStringList{"c", "a", "d", "b", "e"}));
+    }
+};
+
+QX_TEST_MAIN(TestResFrameUi)
+#include "tst_resframe_ui.moc"

@@ -30,7 +30,7 @@ const QStringList &charTypes()
         QStringLiteral("varchar"), QStringLiteral("character[]"), QStringLiteral("char[]"),
         QStringLiteral("character varying[]"), QStringLiteral("varchar[]"), QStringLiteral("national character"),
         QStringLiteral("national character[]"), QStringLiteral("national character varying"),
-        QStringLiteral("national character varying[]"), QStringLiteral("text"), QStringLiteral("text[]")};
+        QStringLiteral("national character varying[]")};
     return t;
 }
 

@@ -13,6 +13,7 @@
 #include "qxdialogs.h"
 #include "qxfonts.h"
 #include "qxsub.h"
+#include "table/ftable.h"
 
 int main(int argc, char **argv)
 {
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
         RegisterViewSeqSchemaWindows();
         RegisterKeyedEditors();
         RegisterGridEditTarget();
+        TfrmTable::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

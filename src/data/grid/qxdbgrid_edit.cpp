@@ -42,8 +42,13 @@ public:
     }
     void Delete() override
     {
-        if (FEditor)
+        if (FEditor) {
             FEditor->del();
+            return;
+        }
+        // without a cell editor the command deletes the selected records,
+        // asking first as the grid's own delete does
+        FGrid->ClearRecords(true);
     }
     void SelectAll() override
     {

@@ -69,6 +69,7 @@ class TestMainEditDb : public QObject
 
     QString m_db;
     QStringList m_messages;
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
     std::function<int(QDialog *)> m_custom;
     std::unique_ptr<qxui::ScopedResponder> m_responder;
 
@@ -95,13 +96,15 @@ private slots:
             "CREATE FUNCTION emp() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE TRIGGER emp BEFORE INSERT ON emp FOR EACH ROW EXECUTE FUNCTION emp();"
             "CREATE SCHEMA other; CREATE TABLE other.emp (id int);"
-            "INSERT INTO emp VALUES (1, 'a'), (2, 'b'), (3, 'c');"));
+            "INSERT INTO emp VALUES (1, 'a'), (2, 'b'), (3, 'c');"
+            "CREATE TABLE gridrows (id int PRIMARY KEY); INSERT INTO gridrows VALUES (1), (2), (3);"));
     }
     void cleanupTestCase() { qxsubFinalize(); }
     void init()
     {
         m_messages.clear();
         m_custom = nullptr;
+        m_answer = QMessageBox::Ok;
         m_responder = std::make_unique<qxui::ScopedResponder>([this](const qxui::DialogRequest &r) {
             qxui::DialogAnswer a;
             if (r.kind == qxui::DialogKind::Custom) {
@@ -109,7 +112,7 @@ private slots:
                 return a;
             }
             m_messages << r.text;
-            a.button = QMessageBox::Ok;
+            a.button = m_answer;
             return a;
         });
     }
@@ -118,6 +121,7 @@ private slots:
     void definitionOpensEveryObjectOfTheName();
     void tableColumnEntryTakesSchemaAndTable();
     void gridSelectAllTakesTheCellTextFirst();
+    void gridDeleteAsksFirst();
     void optionsSwitchAutoCommitOnEverySession();
 };
 
@@ -233,6 +237,42 @@ void TestMainEditDb::gridSelectAllTakesTheCellTextFirst()
     QCOMPARE(form->grid->SelectedRows()->Count(), 0);
     all->trigger();
     QCOMPARE(form->grid->SelectedRows()->Count(), 3);
+    form->grid->SetDataModel(nullptr);
+}
+
+// The main window's delete on a grid without a cell editor deletes the
+// selected records, after asking; Cancel keeps them.
+void TestMainEditDb::gridDeleteAsksFirst()
+{
+    TfrmMain main;
+    TfrmObject *session = openSession(main);
+    auto *form = new EditForm(session);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    pg::Query query(&session->dbsMain);
+    query.setSQL(QStringLiteral("SELECT id FROM gridrows ORDER BY id"));
+    TqxGridModel model;
+    model.setQuery(&query);
+    form->grid->SetDataModel(&model);
+    model.Open();
+    focus(form->grid);
+    QAction *all = main.findChild<QAction *>(QStringLiteral("actEditSelectAll"));
+    QAction *del = main.findChild<QAction *>(QStringLiteral("actEditDelete"));
+    QVERIFY(all && del);
+    all->trigger();
+    QCOMPARE(form->grid->SelectedRows()->Count(), 3);
+    auto count = [&] {
+        pg::Query *q = session->OpenSQL(QStringLiteral("SELECT count(*) FROM gridrows"));
+        return q->fields(0).asInteger();
+    };
+    m_answer = QMessageBox::Cancel;
+    del->trigger();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("レコードを削除しますか？")});
+    QCOMPARE(count(), 3);
+    m_answer = QMessageBox::Ok;
+    all->trigger();
+    del->trigger();
+    QCOMPARE(count(), 0);
     form->grid->SetDataModel(nullptr);
 }
 

@@ -68,10 +68,11 @@ QString objectName(const QString &schema, const QString &name, const QString &se
 
 // The statements of one object's access list, grantee by grantee in the
 // list's order, each grantee's privileges in the fixed order. A privilege
-// given by someone other than the owner names its grantor where the server
-// can take that.
+// given by someone other than the owner is granted in that role's name
+// (the servers take GRANTED BY only for the current user, so it is
+// SET ROLE around the statement).
 void appendGrants(QStringList &out, const QString &objectText, const QString &owner,
-                  const QVector<ddl::AclEntry> &entries, const QString &onlyGrantee, bool grantedBy)
+                  const QVector<ddl::AclEntry> &entries, const QString &onlyGrantee)
 {
     QStringList grantees;
     for (const ddl::AclEntry &e : entries)
@@ -90,9 +91,11 @@ void appendGrants(QStringList &out, const QString &objectText, const QString &ow
                     + QStringLiteral(" TO ") + granteeText(g);
                 if (e.grantable)
                     stmt += QStringLiteral(" WITH GRANT OPTION");
-                if (grantedBy && !e.grantor.isEmpty() && e.grantor != owner)
-                    stmt += QStringLiteral(" GRANTED BY ") + QuoteCatalogIdent(e.grantor);
-                out << stmt << QStringLiteral(";");
+                if (!e.grantor.isEmpty() && e.grantor != owner)
+                    out << QStringLiteral("SET ROLE ") + QuoteCatalogIdent(e.grantor) << QStringLiteral(";") << stmt
+                        << QStringLiteral(";") << QStringLiteral("RESET ROLE") << QStringLiteral(";");
+                else
+                    out << stmt << QStringLiteral(";");
             }
         }
     }
@@ -112,7 +115,6 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
     QStringList out;
     session->qryExec.close();
     const QString sessionSchema = session->SessionSchema();
-    const bool grantedBy = session->DBVer >= 140000;
     if (intMode == 1) {
         const int code = kindCode(strObjCls);
         if (code != 45 && code != 52 && code != 55 && code != 58)
@@ -143,7 +145,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
         }
         const ddl::ObjectAcl acl = ddl::loadObjectAcl(session->dbsMain, code, Schema, ObjectName, strOid.toLongLong());
         if (acl.found)
-            appendGrants(out, text, acl.owner, acl.entries, QString(), grantedBy);
+            appendGrants(out, text, acl.owner, acl.entries, QString());
         return out;
     }
 
@@ -182,7 +184,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
     QVector<ddl::AclEntry> entries;
     auto flush = [&] {
         if (!entries.isEmpty())
-            appendGrants(out, lastText, lastOwner, entries, QString(), grantedBy);
+            appendGrants(out, lastText, lastOwner, entries, QString());
         entries.clear();
     };
     for (; !q->eof(); q->next()) {

@@ -878,6 +878,38 @@ private slots:
         closeSession(s);
     }
 
+    // A privilege another role gave is written in that role's name, and the
+    // written statements give the same access list again.
+    void grantTextOfAnotherGrantor()
+    {
+        const QString alice = QStringLiteral("gt_alice_%1").arg(QCoreApplication::applicationPid());
+        const QString bob = QStringLiteral("gt_bob_%1").arg(QCoreApplication::applicationPid());
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS gt; CREATE TABLE gt.g (id int);"
+                                          "CREATE ROLE %1; CREATE ROLE %2; GRANT USAGE ON SCHEMA gt TO %1;"
+                                          "GRANT SELECT ON gt.g TO %1 WITH GRANT OPTION;"
+                                          "SET ROLE %1; GRANT SELECT ON gt.g TO %2; RESET ROLE")
+                               .arg(alice, bob));
+        TfrmObject *s = logon();
+        ScriptOption.Owner = 0;
+        const QStringList lines = objops::GrantLines(s, "gt", "g", 1, "TABLE", QString());
+        const int at = lines.indexOf(QStringLiteral("GRANT SELECT ON TABLE \"gt\".\"g\" TO \"%1\"").arg(bob));
+        QVERIFY2(at >= 2, qPrintable(lines.join('|')));
+        QCOMPARE(lines.at(at - 2), QStringLiteral("SET ROLE \"%1\"").arg(alice));
+        QCOMPARE(lines.at(at + 2), QStringLiteral("RESET ROLE"));
+        auto acl = [&] {
+            pg::Query *q = s->OpenSQL("SELECT relacl::text FROM pg_class WHERE oid = 'gt.g'::regclass");
+            const QString t = q->fields(0).asString();
+            q->close();
+            return t;
+        };
+        const QString before = acl();
+        s->ExecuteSQL(QStringLiteral("REVOKE ALL ON gt.g FROM %1 CASCADE").arg(alice));
+        s->ExecuteSQL(lines, false);
+        QCOMPARE(acl(), before);
+        closeSession(s);
+        qxtest::execOn(db, QStringLiteral("DROP TABLE gt.g; DROP OWNED BY %1, %2; DROP ROLE %1; DROP ROLE %2").arg(alice, bob));
+    }
+
     // The name table gives the file name; a name leading out of the folder
     // is cleaned; the table's name cannot carry SQL.
     void nameTableFileNames()

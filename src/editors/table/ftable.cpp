@@ -1,4 +1,5 @@
 #include "table/ftable.h"
+#include "fieldlist/ffldlist.h"
 
 #include "common/fddlexec.h"
 #include "common/fddlpreview.h"
@@ -301,7 +302,13 @@ void TfrmTable::buildDataPage()
     pagObject->insertTab(pagObject->indexOf(tabSource) + 1, tabData, QStringLiteral("データ"));
     pnlWhere->OnExec = [this] { Reload(this); };
     pnlWhere->OnShowFields = [this] { return FShowFld; };
-    pnlWhere->btnField->setEnabled(false);   // the column picker comes with the result frame's dialogs
+    // the column picker chooses and orders the columns the data page shows
+    pnlWhere->OnField = [this] {
+        if (IsNew() || !OwnerForm())
+            return;
+        if (TfrmFieldList::ShowWindow(OwnerForm(), Schema(), ObjectName(), FShowFld))
+            ShowData();
+    };
 }
 
 // GUI\TABLE: the size while the window is in its normal state, and the

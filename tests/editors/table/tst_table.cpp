@@ -1,5 +1,8 @@
 #include "qxtest.h"
 
+#include "fieldlist/ffldlist.h"
+#include <QListWidget>
+
 #include "common/fddlexec.h"
 #include "fmain.h"
 #include "fobject.h"
@@ -242,6 +245,25 @@ private slots:
         QCOMPARE(q->fields(0).asInteger(), 3);
         QCOMPARE(w->pnlWhere->grdWhere->Cells(6, 1), QStringLiteral("1 DESC"));
         QVERIFY(!w->actDelete->isEnabled());   // not from the data page
+
+        // the column picker: only "b" chosen, and the data page shows it alone
+        qxui::Dialogs::setResponder([](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            if (auto *picker = qobject_cast<TfrmFieldList *>(r.dialog)) {
+                picker->btnDelAllClick();
+                const QList<QListWidgetItem *> b = picker->lstAll->findItems(QStringLiteral("b"), Qt::MatchExactly);
+                if (!b.isEmpty())
+                    picker->lstAll->setCurrentItem(b.first());
+                picker->btnInsClick();
+                a.result = QDialog::Accepted;
+            }
+            return a;
+        });
+        QVERIFY(w->pnlWhere->btnField->isEnabled());
+        w->pnlWhere->btnField->click();
+        QCOMPARE(w->FShowFld, QStringList{QStringLiteral("b")});
+        QCOMPARE(w->fraData->qryData()->fieldCount(), 1);
+        QCOMPARE(w->fraData->qryData()->fields(0).fieldName(), QStringLiteral("b"));
         w->close();
     }
 

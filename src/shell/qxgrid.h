@@ -217,6 +217,7 @@ private:
     friend class TqxInplaceEditor;
     friend class TqxStringGridModel;
     friend class TqxStringGridDelegate;
+    friend class TqxGridDelegate;
     friend class TqxGridSelectionModel;
     void gridKeyDown(QKeyEvent *e);  // the grid's key handling, also for keys the editor passes on
     void toggleCheck();

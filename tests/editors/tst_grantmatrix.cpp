@@ -4,10 +4,16 @@
 #include "fobject.h"
 #include "grant/fgrant.h"
 #include "matrix/fmatrix.h"
+#include "common/qxwherepanel.h"
+#include "frame/rdata.h"
+#include "pgquery.h"
+#include "view/fview.h"
 #include "objwindows.h"
 #include "qxchklst.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
+#include "qxgrid.h"
+#include "qxstdctl.h"
 #include "qxsub.h"
 #include "qxsub_optrec.h"
 
@@ -18,9 +24,10 @@
 #include <QClipboard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 // The bulk privilege window and the dependency matrix on the real server,
-// over a real object list selection.
+// over a real object list selection; and the view window's data page.
 class TestGrantMatrix : public QObject
 {
     Q_OBJECT
@@ -134,6 +141,7 @@ private slots:
             "CREATE FUNCTION g.f1(a integer) RETURNS integer LANGUAGE sql AS 'SELECT a'; "
             "CREATE FUNCTION g.tf() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'; "
             "CREATE TRIGGER trg BEFORE INSERT ON g.t2 FOR EACH ROW EXECUTE FUNCTION g.tf(); "
+            "INSERT INTO g.t1 VALUES (1, 'a'), (2, 'b'), (3, 'c'); "
             "GRANT SELECT ON g.t1 TO %1")
                            .arg(role("gm_r")));
         main = std::make_unique<TfrmMain>();
@@ -324,7 +332,36 @@ private slots:
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // The view's data page: opened on it with a row limit, then re-run with
+    // a condition and a sort order from the condition panel.
+    void viewDataPage()
+    {
+        TfrmObject *s = logon();
+        auto *w = static_cast<TfrmView *>(
+            s->OpenObject(47, QStringLiteral("g"), QStringLiteral("v1"), omData, false, 2, -1, QString()));
+        QVERIFY(w);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabData);
+        QVERIFY(w->pagObject->isTabEnabled(w->pagObject->indexOf(w->tabData)));
+        QVERIFY(w->fraData->Active());
+        QCOMPARE(w->fraData->qryData()->recordCount(), 2);
+        QCOMPARE(w->pnlWhere->ColumnNames(), (QStringList{"id", "name"}));
+        w->pnlWhere->txtRecord->clear();
+        w->pnlWhere->grdWhere->setCells(3, 1, QStringLiteral("2"));   // id from 2 on
+        w->pnlWhere->grdWhere->setCells(6, 1, QStringLiteral("1 desc"));
+        w->pnlWhere->btnExec->click();
+        pg::Query *q = w->fraData->qryData();
+        QCOMPARE(q->recordCount(), 2);
+        q->first();
+        QCOMPARE(q->fields(0).asInteger(), 3);
+        QVERIFY(!w->actDelete->isEnabled());   // not from the data page
+        w->SetModified(false);
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
+
 
 QX_TEST_MAIN(TestGrantMatrix)
 #include "tst_grantmatrix.moc"

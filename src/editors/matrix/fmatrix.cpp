@@ -200,7 +200,7 @@ void TfrmMatrix::Reload(QObject *)
     QWidget *page = pagMatrix->currentWidget();
     const QList<TqxListItem *> rows = s->lstObject ? s->lstObject->SelectedItems() : QList<TqxListItem *>();
     const int argSub = objlist::FunctionArgumentsSubItem(s->g_TreeDispState, qxOption.TreeData);
-    bool failed = false;
+    std::exception_ptr failure;
     {
         qxui::BusyScope busy;
         grdMatrix->setUpdatesEnabled(false);
@@ -239,18 +239,15 @@ void TfrmMatrix::Reload(QObject *)
                     matrix::addColumnsOf(FGrid, s->dbsMain, o);
             }
         } catch (...) {
-            // the rows built so far stay; the error shows once the window is
-            // usable again
-            failed = true;
-            FGrid.finish();
-            showGrid();
-            qxui::showException(std::current_exception());
+            failure = std::current_exception();
         }
     }
-    if (failed)
-        return;
+    // the rows built so far stay; an error shows once the window takes
+    // input again
     FGrid.finish();
     showGrid();
+    if (failure)
+        qxui::showException(failure);
 }
 
 void TfrmMatrix::showGrid()

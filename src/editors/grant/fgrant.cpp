@@ -256,11 +256,11 @@ void TfrmGrant::ReadObjectSelection()
     }
 }
 
-void TfrmGrant::ShowGrantedList()
+// Lists what every grantee holds on the selected objects and enables the
+// lines that apply to them; the first failure's text, empty without one.
+QString TfrmGrant::fillGrantedList(TfrmObject *s)
 {
-    TfrmObject *s = OwnerForm();
-    if (!s)
-        return;
+    QString failure;
     qxui::BusyScope busy;
     lstGrant->BeginUpdate();
     struct End {
@@ -274,7 +274,6 @@ void TfrmGrant::ShowGrantedList()
         chkGrant->setItemEnabledL(i, false);
         chkGrant->setItemEnabledR(i, false);
     }
-    QString failure;
     for (const bulkgrant::Item &item : FItems) {
         const QVector<int> lines = bulkgrant::linesOf(item, s->DBVer);
         if (lines.isEmpty())
@@ -301,6 +300,15 @@ void TfrmGrant::ShowGrantedList()
     for (int i = 0; i < bulkgrant::LineCount; ++i)
         chkGrant->setItemEnabledR(i, chkGrant->ItemEnabledL(i) && !isPublic);
     lstGrant->Sort();
+    return failure;
+}
+
+void TfrmGrant::ShowGrantedList()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    const QString failure = fillGrantedList(s);
     if (!failure.isEmpty()) {
         // the rows read so far stay readable; the window goes, as it cannot
         // show the selection's privileges truthfully

@@ -61,6 +61,7 @@ private:
     void build();
     void FillGranteeList();
     QString selectedGrantee() const;
+    QString fillGrantedList(TfrmObject *s);
 
     QVector<bulkgrant::Item> FItems;
 };

@@ -2,6 +2,9 @@
 
 #include "fobject.h"
 #include "fobject_session.h"
+#include "grant/fgrant.h"
+#include "matrix/fmatrix.h"
+#include "qxcomctrls.h"
 #include "qxexcept.h"
 #include "schema/fschema.h"
 #include "seq/fseq.h"
@@ -34,5 +37,17 @@ void RegisterViewSeqSchemaWindows()
     RegisterOutputScript(47, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                                 const QString &NewSchema, const QString &NewObjectName, int, const QString &) {
         TfrmView::GetScript(Owner, Schema, ObjectName, Stream, NewSchema, NewObjectName);
+    });
+
+    // Both work on the object list's selection: nothing to do without one.
+    TObjectListPart::RegisterCommand(QStringLiteral("actGrant"), [](TObjectListPart *part) {
+        auto *s = dynamic_cast<TfrmObject *>(part);
+        if (s && s->lstObject->SelCount() > 0)
+            TfrmGrant::Open(s);
+    });
+    TObjectListPart::RegisterCommand(QStringLiteral("actMatrix"), [](TObjectListPart *part) {
+        auto *s = dynamic_cast<TfrmObject *>(part);
+        if (s && s->lstObject->SelCount() > 0)
+            new TfrmMatrix(s);
     });
 }

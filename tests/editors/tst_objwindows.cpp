@@ -270,7 +270,8 @@ private slots:
         QCOMPARE(w->grdColumn->Cells(0, 1), QStringLiteral("x"));
         QCOMPARE(w->grdColumn->Cells(1, 1), QStringLiteral("integer"));
         QCOMPARE(w->grdColumn->Cells(0, 2), QStringLiteral("Y y"));
-        QVERIFY(!w->pagObject->isTabEnabled(w->pagObject->indexOf(w->tabData)));
+        // the plan page waits for the plan window
+        QVERIFY(!w->pagObject->isTabEnabled(w->pagObject->indexOf(w->tabExplan)));
         w->txtComment->setText(QStringLiteral("ビューの説明"));
         w->grdColumn->setCells(3, 2, QStringLiteral("it's y"));
         w->Compile(w);

@@ -1,6 +1,8 @@
 #include "fview.h"
 
+#include "common/qxwherepanel.h"
 #include "common/qxwinpos.h"
+#include "frame/rdata.h"
 #include "fobject.h"
 #include "fobject_session.h"
 #include "qxexcept.h"
@@ -16,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -57,13 +60,25 @@ TfrmView::TfrmView(QWidget *AOwner, const QString &Schema, const QString &Object
                    int DefTopRecord)
     : TfrmView(AOwner, true)
 {
-    Q_UNUSED(DefTopRecord);
     setObjectName(QStringLiteral("frmView"));
     FormCreated();
     SetFormImage(this, 47);
     if (TfrmObject *s = OwnerForm())
         actDataGenerate->setVisible(s->DBVer >= 90300);
+    if (DefTopRecord > 0)
+        pnlWhere->txtRecord->setText(QString::number(DefTopRecord));
+    pnlWhere->SetObject(Schema, ObjectName);
     Open(Schema, ObjectName, OpenMode == omData ? omDefine : OpenMode);
+    connect(pagObject, &QTabWidget::currentChanged, this, [this] { qxui::guarded([this] { afterPageChange(); }); });
+    // the rows are read once the definition (and so the column list) is in
+    if (OpenMode == omData && !IsNew())
+        pagObject->setCurrentWidget(tabData);
+}
+
+TfrmView::~TfrmView()
+{
+    if (fraData)
+        qxui::guarded([this] { fraData->Close(); });
 }
 
 void TfrmView::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
@@ -123,11 +138,21 @@ void TfrmView::build()
     };
     v->addWidget(grdColumn, 1);
 
-    // data and plan pages: disabled until their windows are there
+    // data page: the condition panel above the result frame
     tabData = new QWidget;
     tabData->setObjectName(QStringLiteral("tabData"));
+    auto *dl = new QVBoxLayout(tabData);
+    auto *split = new QSplitter(Qt::Vertical, tabData);
+    split->setObjectName(QStringLiteral("splWhere"));
+    pnlWhere = new TqxWherePanel(split);
+    fraData = new TfraData(split);
+    fraData->setObjectName(QStringLiteral("fraData"));
+    dl->addWidget(split);
     pagObject->insertTab(2, tabData, QStringLiteral("データ"));
-    pagObject->setTabEnabled(2, false);
+    pnlWhere->OnExec = [this] { Reload(this); };
+    pnlWhere->OnShowFields = [this] { return FShowFld; };
+    pnlWhere->btnField->setEnabled(false);   // the column picker comes with the result frame's dialogs
+    // plan page: disabled until the plan window is there
     tabExplan = new QWidget;
     tabExplan->setObjectName(QStringLiteral("tabExplan"));
     pagObject->insertTab(3, tabExplan, QStringLiteral("実行計画"));
@@ -162,6 +187,42 @@ void TfrmView::ChangedIsNew()
         if (SourceMode == smShow)
             txtName->setFocus();
     }
+}
+
+void TfrmView::Reload(QObject *Sender)
+{
+    TqxDefineForm::Reload(Sender);
+    if (pagObject->currentWidget() == tabData)
+        ShowData();
+}
+
+void TfrmView::afterPageChange()
+{
+    actDelete->setEnabled(!IsNew() && pagObject->currentWidget() != tabData);
+    if (pagObject->currentWidget() == tabData && !IsNew() && !Modified())
+        ShowData();
+}
+
+QString TfrmView::GetDataSQL()
+{
+    return pnlWhere->GetDataSQL(FShowFld);
+}
+
+void TfrmView::ShowData()
+{
+    if (IsNew())
+        return;
+    SetModified(false);
+    fraData->SetTableName(Schema(), ObjectName());
+    const QString sql = GetDataSQL();
+    fraData->SetSQL(sql);
+    if (!sql.isEmpty()) {
+        if (TfrmObject *s = OwnerForm())
+            fraData->SetConnection(&s->dbsMain);
+        fraData->Prepare();
+        fraData->Open();
+    }
+    pnlWhere->grdWhere->setCurrentCell(1, 1);
 }
 
 void TfrmView::LoadWindowSize()
@@ -199,6 +260,17 @@ bool TfrmView::LoadDefine()
         grdColumn->setRows(i + 1, {col.name, col.type, col.length, col.comment});
     }
     txtComment->setText(FLoaded.comment);
+    QStringList names, types;
+    for (const ddl::ViewColumn &col : FLoaded.columns) {
+        names << col.name;
+        types << col.type;
+    }
+    pnlWhere->SetColumns(names, types);
+    QStringList keep;
+    for (const QString &f : FShowFld)
+        if (names.contains(f))
+            keep << f;
+    FShowFld = keep;
     // the source page and scripts need the view; the definition page of a
     // missing view shows it empty
     return FLoaded.found || (pagObject->currentWidget() != tabSource && SourceMode == smShow);

@@ -5,13 +5,17 @@
 // From the definition page only comments change; the query itself changes
 // on the source page.
 //
-// The data and plan pages wait for the windows that show a view's rows and a
-// query's plan; until those are there the pages stay disabled.
+// The data page shows the view's rows through the condition panel and the
+// result frame, as the table window does. The plan page waits for the
+// window that shows a query's plan; until it is there the page stays
+// disabled.
 
 #include "common/qxdefine.h"
 #include "view.h"
 
 class QAction;
+class TfraData;
+class TqxWherePanel;
 class TqxStringGrid;
 class TqxStrEdit;
 
@@ -21,12 +25,14 @@ class TfrmView : public TqxDefineForm
 public:
     TfrmView(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
              int DefTopRecord = 0);
+    ~TfrmView() override;
     // Writes the view's script; with NewSchema and NewObjectName both set,
     // the script creates the view under that schema and name.
     static void GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                           const QString &NewSchema = QString(), const QString &NewObjectName = QString());
 
     void ChangedIsNew() override;
+    void Reload(QObject *Sender) override;
     void LoadWindowSize() override;
     void SaveWindowSize() override;
 
@@ -38,6 +44,14 @@ public:
     QWidget *tabData = nullptr;
     QWidget *tabExplan = nullptr;
     QAction *actDataGenerate = nullptr;
+    TqxWherePanel *pnlWhere = nullptr;
+    TfraData *fraData = nullptr;
+
+    // The data page's SELECT: the chosen columns (all without a choice),
+    // the condition grid, the free condition and the sort order.
+    QString GetDataSQL();
+    // Loads the data page from the current conditions.
+    void ShowData();
 
     void actDeleteExecute();
     // Leaving the name or schema box carries the new name into the source.
@@ -56,9 +70,11 @@ private:
     TfrmView(QWidget *AOwner, bool Visible);
     void build();
     QString prefix() const;
+    void afterPageChange();
 
     ddl::ViewDef FLoaded;
     bool FFilling = false;
     QString FSchemaEntered;
     QString FNameEntered;
+    QStringList FShowFld;   // the columns the data page selects; empty: all
 };

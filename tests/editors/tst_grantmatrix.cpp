@@ -1,0 +1,367 @@
+#include "qxtest.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "grant/fgrant.h"
+#include "matrix/fmatrix.h"
+#include "common/qxwherepanel.h"
+#include "frame/rdata.h"
+#include "pgquery.h"
+#include "view/fview.h"
+#include "objwindows.h"
+#include "qxchklst.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxgrid.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_optrec.h"
+
+#include <libpq-fe.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+// The bulk privilege window and the dependency matrix on the real server,
+// over a real object list selection; and the view window's data page.
+class TestGrantMatrix : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString suffix;
+    std::unique_ptr<TfrmMain> main;
+    QStringList asked;
+
+    QString value(const QString &sql)
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
+    QString role(const char *base) const { return QString::fromLatin1(base) + suffix; }
+    // The privileges a role holds on an object, "*" after those it may
+    // grant on, sorted: e.g. "SELECT*,UPDATE".
+    QString privs(const QString &aclExpr, const QString &grantee)
+    {
+        return value(QStringLiteral("SELECT coalesce(string_agg(privilege_type || CASE WHEN is_grantable THEN '*' "
+                                    "ELSE '' END, ',' ORDER BY privilege_type), '') FROM aclexplode((%1)) "
+                                    "WHERE grantee = '%2'::regrole")
+                         .arg(aclExpr, grantee));
+    }
+    static QString relAcl(const QString &rel)
+    {
+        return QStringLiteral("SELECT coalesce(relacl, acldefault('r', relowner)) FROM pg_class WHERE oid = '%1'::regclass").arg(rel);
+    }
+    static QString funAcl(const QString &fn)
+    {
+        return QStringLiteral("SELECT coalesce(proacl, acldefault('f', proowner)) FROM pg_proc WHERE oid = '%1'::regprocedure").arg(fn);
+    }
+
+    TfrmObject *logon()
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    // Shows the schema's objects of every kind and selects the named rows.
+    static void select(TfrmObject *s, const QString &schema, const QStringList &names)
+    {
+        TqxTreeNode *node = s->lstTree->Node(0)->FindName(schema, false);
+        QVERIFY(node);
+        {
+            const QSignalBlocker block(s->lstTree);
+            s->lstTree->setCurrentItem(node);
+        }
+        s->ShowObject(false);
+        s->lstObject->clearSelection();
+        for (const QString &n : names) {
+            bool found = false;
+            for (int i = 0; i < s->lstObject->ItemCount(); ++i)
+                if (s->lstObject->Item(i)->Caption() == n) {
+                    s->lstObject->Item(i)->setSelected(true);
+                    found = true;
+                }
+            QVERIFY2(found, qPrintable(n));
+        }
+    }
+    static void pickGrantee(TfrmGrant *w, const QString &name)
+    {
+        for (int i = 0; i < w->lstUser->ItemCount(); ++i)
+            if (w->lstUser->Item(i)->Caption() == name) {
+                w->lstUser->Item(i)->setSelected(true);
+                return;
+            }
+        QFAIL(qPrintable("no grantee " + name));
+    }
+    static int line(TfrmGrant *w, const QString &keyword)
+    {
+        for (int i = 0; i < w->chkGrant->count(); ++i)
+            if (w->chkGrant->item(i)->text().startsWith(keyword + QLatin1Char('(')))
+                return i;
+        return -1;
+    }
+    static QStringList grantedRows(TfrmGrant *w)
+    {
+        QStringList r;
+        for (int i = 0; i < w->lstGrant->ItemCount(); ++i) {
+            TqxListItem *it = w->lstGrant->Item(i);
+            r << it->Caption() + QLatin1Char(' ') + it->SubItem(0) + QLatin1Char(' ') + it->SubItem(1)
+                     + QLatin1Char(' ') + it->SubItem(2);
+        }
+        r.sort();
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+
+        suffix = QStringLiteral("_") + QString::number(QCoreApplication::applicationPid());
+        db = qxtest::createDatabase(QStringLiteral("grantmx"));
+        qxtest::execOn(QStringLiteral("postgres"),
+                       QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN").arg(role("gm_r"), role("gm_x")));
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA g; "
+            "CREATE TABLE g.t1(id integer PRIMARY KEY, name text); "
+            "CREATE TABLE g.t2(id integer, name text, t1_id integer REFERENCES g.t1); "
+            "CREATE INDEX t2_name ON g.t2(name); "
+            "CREATE VIEW g.v1 AS SELECT id, name FROM g.t1; "
+            "CREATE SEQUENCE g.s1; "
+            "CREATE FUNCTION g.f1(a integer) RETURNS integer LANGUAGE sql AS 'SELECT a'; "
+            "CREATE FUNCTION g.tf() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'; "
+            "CREATE TRIGGER trg BEFORE INSERT ON g.t2 FOR EACH ROW EXECUTE FUNCTION g.tf(); "
+            "INSERT INTO g.t1 VALUES (1, 'a'), (2, 'b'), (3, 'c'); "
+            "GRANT SELECT ON g.t1 TO %1")
+                           .arg(role("gm_r")));
+        main = std::make_unique<TfrmMain>();
+        qxOption.TreeData = false;
+        // names enclosed only where they need it
+        qxOption.UseLowerName = false;
+        RegisterViewSeqSchemaWindows();
+        qxui::Dialogs::setResponder([this](const qxui::DialogRequest &q) {
+            asked << q.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            a.checkStates = QList<bool>(q.checkItems.size(), true);
+            return a;
+        });
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1, %2").arg(role("gm_r"), role("gm_x")));
+        qxtest::execOn(QStringLiteral("postgres"),
+                       QStringLiteral("DROP ROLE IF EXISTS %1, %2").arg(role("gm_r"), role("gm_x")));
+    }
+
+    // A table and a function selected, a role that holds SELECT on the table
+    // only: SELECT grey, EXECUTE unchecked; ticking EXECUTE sends only the
+    // function's GRANT and leaves the table's SELECT alone. An index in the
+    // selection counts, so nothing is shown checked.
+    void mixedSelection()
+    {
+        TfrmObject *s = logon();
+        QVERIFY(TObjectListPart::HasCommand(QStringLiteral("actGrant")));
+        select(s, QStringLiteral("g"), {QStringLiteral("t1"), QStringLiteral("f1"), QStringLiteral("t2_name")});
+        s->mnuObjectClick();   // the menu's enabling, as when it opens
+        QVERIFY(s->actGrant->isEnabled());
+        s->actGrant->trigger();
+        auto *w = main->FindWindow<TfrmGrant>(TfrmGrant::CaptionFor(s), false);
+        QVERIFY(w);
+        QCOMPARE(w->Items().size(), 3);
+        pickGrantee(w, role("gm_r"));
+        QCOMPARE(w->chkGrant->StateL(line(w, "SELECT")), cbGrayed);
+        QCOMPARE(w->chkGrant->StateL(line(w, "EXECUTE")), cbUnchecked);
+        QVERIFY(w->chkGrant->ItemEnabledL(line(w, "EXECUTE")));
+        QVERIFY(!w->chkGrant->ItemEnabledL(line(w, "USAGE")));
+        // the table's owner holds its seven, without grant option, and the
+        // function's owner and public hold EXECUTE
+        const QString owner = qxtest::server().user;
+        QVERIFY2(grantedRows(w).contains(owner + " TRUNCATE NO g.t1"), qPrintable(grantedRows(w).join('|')));
+        QVERIFY(grantedRows(w).contains("public EXECUTE NO g.f1"));
+        QVERIFY(grantedRows(w).contains(role("gm_r") + " SELECT NO g.t1"));
+
+        w->chkGrant->setStateL(line(w, "EXECUTE"), cbChecked);
+        asked.clear();
+        w->actExec->trigger();
+        QCOMPARE(asked, (QStringList{"権限を付与しますか？", "権限を付与しました。"}));
+        QCOMPARE(privs(funAcl("g.f1(integer)"), role("gm_r")), QStringLiteral("EXECUTE"));
+        QCOMPARE(privs(relAcl("g.t1"), role("gm_r")), QStringLiteral("SELECT"));
+        // re-listed: the function now counts with the table
+        QCOMPARE(w->chkGrant->StateL(line(w, "EXECUTE")), cbGrayed);
+
+        // the selection is read again when the window becomes active
+        select(s, QStringLiteral("g"), {QStringLiteral("t1")});
+        w->Activate();
+        QCOMPARE(w->Items().size(), 1);
+        QCOMPARE(w->chkGrant->StateL(line(w, "SELECT")), cbChecked);
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // One pass over tables, a view, a sequence and a function: SELECT with
+    // grant option where SELECT exists, the function untouched; then only
+    // the grant option taken away; then the rows revoked from the list with
+    // CASCADE. Each access list is read back.
+    void bulkGrantAndRevoke()
+    {
+        TfrmObject *s = logon();
+        const QStringList objects{"t1", "t2", "v1", "s1", "f1"};
+        select(s, QStringLiteral("g"), objects);
+        auto *w = TfrmGrant::Open(s);
+        pickGrantee(w, role("gm_x"));
+        const int sel = line(w, "SELECT");
+        w->chkGrant->setStateL(sel, cbChecked);
+        w->chkGrant->setStateR(sel, cbChecked);
+        w->actExec->trigger();
+        for (const char *rel : {"g.t1", "g.t2", "g.v1", "g.s1"})
+            QCOMPARE(privs(relAcl(rel), role("gm_x")), QStringLiteral("SELECT*"));
+        QCOMPARE(privs(funAcl("g.f1(integer)"), role("gm_x")), QString());
+        // 4 of 5 objects: grey
+        QCOMPARE(w->chkGrant->StateL(sel), cbGrayed);
+        QCOMPARE(w->chkGrant->StateR(sel), cbGrayed);
+
+        // the grant option alone goes; SELECT stays
+        w->chkGrant->setStateL(sel, cbChecked);
+        w->chkGrant->setStateR(sel, cbUnchecked);
+        w->actExec->trigger();
+        for (const char *rel : {"g.t1", "g.t2", "g.v1", "g.s1"})
+            QCOMPARE(privs(relAcl(rel), role("gm_x")), QStringLiteral("SELECT"));
+
+        // revoke the role's rows from the list, CASCADE ticked
+        w->lstGrant->clearSelection();
+        int picked = 0;
+        for (int i = 0; i < w->lstGrant->ItemCount(); ++i)
+            if (w->lstGrant->Item(i)->Caption() == role("gm_x")) {
+                w->lstGrant->Item(i)->setSelected(true);
+                ++picked;
+            }
+        QCOMPARE(picked, 4);
+        asked.clear();
+        w->popRevoke->trigger();
+        QCOMPARE(asked, (QStringList{"オブジェクト権限を取り消しますか？", "権限を取り消しました。"}));
+        for (const char *rel : {"g.t1", "g.t2", "g.v1", "g.s1"})
+            QCOMPARE(privs(relAcl(rel), role("gm_x")), QString());
+        QVERIFY(!grantedRows(w).join(QLatin1Char('\n')).contains(role("gm_x")));
+
+        // public: no grant option boxes
+        pickGrantee(w, QStringLiteral("public"));
+        QVERIFY(w->chkGrant->ItemEnabledL(sel));
+        QVERIFY(!w->chkGrant->ItemEnabledR(sel));
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The three pages for a small schema: the view reads t1, t2 carries a
+    // trigger, the columns page shares "id integer" and
+    // marks the key column.
+    void matrixPages()
+    {
+        TfrmObject *s = logon();
+        QVERIFY(TObjectListPart::HasCommand(QStringLiteral("actMatrix")));
+        select(s, QStringLiteral("g"), {QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("v1")});
+        s->mnuObjectClick();
+        QVERIFY(s->actMatrix->isEnabled());
+        s->actMatrix->trigger();
+        auto *w = main->findChild<TfrmMatrix *>();
+        QVERIFY(w);
+        QCOMPARE(w->PageTitle(), QStringLiteral("OBJECT＼被参照"));
+        const MatrixGrid &g = w->Grid();
+        auto cell = [&g](const QString &rowName, const QString &colName) {
+            for (int r = 2; r < g.rowCount(); ++r)
+                for (int c = 2; c < g.colCount(); ++c)
+                    if (g.text(0, r) == rowName && g.text(c, 1) == colName)
+                        return g.text(c, r);
+            return QStringLiteral("<none>");
+        };
+        // referenced by: t1 by the view, t2 by its trigger
+        QCOMPARE(cell("t1", "v1"), QStringLiteral("○"));
+        QCOMPARE(cell("t2", "t2.trg"), QStringLiteral("○"));
+        QCOMPARE(g.object(0, 2), 45);
+
+        w->pagMatrix->setCurrentWidget(w->tabObject1);
+        QCOMPARE(w->grdMatrix->parentWidget(), w->tabObject1);
+        QCOMPARE(cell("v1", "t1"), QStringLiteral("○"));
+        // the trigger's function is what the trigger references, not its table
+        QCOMPARE(cell("t2", "tf()"), QStringLiteral("<none>"));
+        // the view's column for t1 appears once
+        int t1Columns = 0;
+        for (int c = 2; c < g.colCount(); ++c)
+            t1Columns += g.text(c, 1) == QLatin1String("t1") && g.object(c, 1) == 45;
+        QCOMPARE(t1Columns, 1);
+
+        w->pagMatrix->setCurrentWidget(w->tabField);
+        asked.clear();
+        w->actCopy->trigger();
+        QCOMPARE(asked, QStringList{"クリップボードに出力しました。"});
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("\t\tt1\tt2\tv1\r\n"
+                                "\t\tg\tg\tg\r\n"
+                                "id\tinteger\t◎\t○\t○\r\n"
+                                "name\ttext\t○\t○\t○\r\n"
+                                "t1_id\tinteger\t\t○\t\r\n"));
+
+        // Excel output through the save dialog, A1 the page's title
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("MATRIX.xlsx"));
+        qxOption.ExcelFormMatrix = dir.filePath(QStringLiteral("none.xlsx"));
+        qxui::ScopedResponder r([&out](const qxui::DialogRequest &q) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            if (q.kind == qxui::DialogKind::SaveFile)
+                a.paths = QStringList{out};
+            return a;
+        });
+        w->actExcel->trigger();
+        QVERIFY(QFileInfo::exists(out));
+        QCOMPARE(qxOption.ExcelDir, dir.path());
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The view's data page: opened on it with a row limit, then re-run with
+    // a condition and a sort order from the condition panel.
+    void viewDataPage()
+    {
+        TfrmObject *s = logon();
+        auto *w = static_cast<TfrmView *>(
+            s->OpenObject(47, QStringLiteral("g"), QStringLiteral("v1"), omData, false, 2, -1, QString()));
+        QVERIFY(w);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabData);
+        QVERIFY(w->pagObject->isTabEnabled(w->pagObject->indexOf(w->tabData)));
+        QVERIFY(w->fraData->Active());
+        QCOMPARE(w->fraData->qryData()->recordCount(), 2);
+        QCOMPARE(w->pnlWhere->ColumnNames(), (QStringList{"id", "name"}));
+        w->pnlWhere->txtRecord->clear();
+        w->pnlWhere->grdWhere->setCells(3, 1, QStringLiteral("2"));   // id from 2 on
+        w->pnlWhere->grdWhere->setCells(6, 1, QStringLiteral("1 desc"));
+        w->pnlWhere->btnExec->click();
+        pg::Query *q = w->fraData->qryData();
+        QCOMPARE(q->recordCount(), 2);
+        q->first();
+        QCOMPARE(q->fields(0).asInteger(), 3);
+        QVERIFY(!w->actDelete->isEnabled());   // not from the data page
+        w->SetModified(false);
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+
+QX_TEST_MAIN(TestGrantMatrix)
+#include "tst_grantmatrix.moc"

@@ -213,7 +213,9 @@ private slots:
                     return i;
             return -1;
         };
-        const int rUsage = lineOf(w->chkRole, role("vs_r") + QStringLiteral(" [USAGE] "));
+        // roles are global to the server: other tests may add some between two
+        // loads, so the line is looked up again after every reload
+        int rUsage = lineOf(w->chkRole, role("vs_r") + QStringLiteral(" [USAGE] "));
         const int uCreate = lineOf(w->chkUser, role("vs_u") + QStringLiteral(" [CREATE]"));
         const int ownerCreate = lineOf(w->chkUser, p.user + QStringLiteral(" [CREATE]"));
         QVERIFY(rUsage >= 0 && uCreate >= 0 && ownerCreate >= 0);
@@ -234,14 +236,18 @@ private slots:
                  role("vs_r"));
         QCOMPARE(value(acl), QStringLiteral("public:USAGE:false %1:CREATE:false").arg(role("vs_u")));
         // a role's grants as the new owner: its own lines hold both, with option
+        rUsage = lineOf(w->chkRole, role("vs_r") + QStringLiteral(" [USAGE] "));
         QVERIFY(w->chkRole->CheckedL(rUsage) && w->chkRole->CheckedR(rUsage));
 
         // grant option alone taken away: the privilege stays
         qxtest::execOn(db, QStringLiteral("ALTER SCHEMA sc OWNER TO %1").arg(p.user));
         w->Reload(w);
+        rUsage = lineOf(w->chkRole, role("vs_r") + QStringLiteral(" [USAGE] "));
+        QVERIFY(rUsage >= 0);
         QVERIFY(w->chkRole->item(rUsage)->text().startsWith(role("vs_r")));
         qxtest::execOn(db, QStringLiteral("GRANT USAGE ON SCHEMA sc TO %1 WITH GRANT OPTION").arg(role("vs_r")));
         w->Reload(w);
+        rUsage = lineOf(w->chkRole, role("vs_r") + QStringLiteral(" [USAGE] "));
         QVERIFY(w->chkRole->CheckedR(rUsage));
         QCOMPARE(w->chkRole->item(rUsage)->foreground().color(), QColor(Qt::red));
         w->chkRole->setCheckedR(rUsage, false);

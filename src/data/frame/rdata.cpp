@@ -1,4 +1,5 @@
 #include "rdata.h"
+#include "excel/xlsresult.h"
 
 #include "fmemo.h"
 #include "rdata_sql.h"
@@ -116,8 +117,6 @@ TfraData::TfraData(QWidget *AOwner) : QFrame(AOwner)
     btnUpdate->setChecked(qxOption.UpdateMode);
     btnGridType = tool("btnGridType", 87, QStringLiteral("出力方向変更"), &TfraData::btnGridTypeClick);
     btnExcel = tool("btnExcel", 44, QStringLiteral("結果をExcelファイルに出力する"), &TfraData::btnExcelClick);
-    // The Excel output of a result is not built yet.
-    btnExcel->setEnabled(false);
     btnCopy = tool("btnCopy", 21, QStringLiteral("結果をクリップボードに出力する"), &TfraData::btnCopyClick);
     btnIns = tool("btnIns", 39, QStringLiteral("レコードの挿入"), &TfraData::btnInsClick);
     btnDel = tool("btnDel", 40, QStringLiteral("レコードの削除"), &TfraData::btnDelClick);
@@ -509,7 +508,7 @@ void TfraData::btnLastClick()
 
 void TfraData::btnExcelClick()
 {
-    // Not built yet: the button stays disabled.
+    xlsout::ExportResult(this);
 }
 
 void TfraData::btnUpdateClick()

@@ -2,6 +2,7 @@
 #include "fprint.h"
 #include "help/fsupport.h"
 #include "reports/fxlssetup.h"
+#include "excel/xlsreport.h"
 #include "objwindows.h"
 #include "fmain.h"
 #include "common/objopsrun.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
         // main window exists.
         InstallFormSessionHooks();
         TfrmXLSSetup::Register();
+        xlsrep::RegisterReports();
         objops::RegisterObjectOperations();
         InstallObjectOpsRunner();
         TfrmSupport::PrintHook = [](const QString &Title, const QStringList &Lines) {

@@ -11,6 +11,7 @@
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
+#include "qximages.h"
 #include "qxsub_optrec.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
@@ -23,6 +24,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -670,6 +672,45 @@ void ReportClick(TfrmObject *owner, QAction *item)
         text += QStringLiteral("\n\n出力できなかったオブジェクト:\n") + failures.join(QLatin1Char('\n'));
     qxui::Dialogs::message(text, failures.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
     qxOption.ExcelDir = mode == 1 ? folder : withSlash(QFileInfo(file).absolutePath());
+}
+
+void WindowReportClick(const WindowObject &object, int code, const QString &repName)
+{
+    if (!object.owner || repName.isEmpty())
+        return;
+    const QString file =
+        askFile(GetUniqueFileName(excelDir() + RemoveFileNameChars(object.name) + qxOption.ExcelExt.toLower()));
+    if (file.isEmpty())
+        return;
+    {
+        qxui::BusyScope busy;
+        OutputExcelFile(object.owner, repName, code, object.schema, object.name, file);
+    }
+    qxui::Dialogs::message(QStringLiteral("ファイルが出力されました。"), QMessageBox::Information);
+    qxOption.ExcelDir = withSlash(QFileInfo(file).absolutePath());
+}
+
+void AddWindowReportItems(QMenu *menu, TqxRepData kind, const std::function<WindowObject()> &object)
+{
+    if (!menu)
+        return;
+    const QStringList names = xlsdef::names();
+    for (int i = names.size() - 1; i >= 0; --i) {
+        const QString name = names.at(i);
+        try {
+            if (xlsdef::load(xlsdef::fileOf(name)).type != kind)
+                continue;
+        } catch (...) {
+            continue;   // a file that cannot be read offers no report
+        }
+        QAction *a = menu->addAction(name);
+        a->setObjectName(QStringLiteral("mnuReport_") + name);
+        qxui::setImage(a, 44);
+        const int code = kind == rtView ? ViewCode : TableCode;
+        QObject::connect(a, &QAction::triggered, menu, [object, code, name] {
+            qxui::guarded([&] { WindowReportClick(object(), code, name); });
+        });
+    }
 }
 
 void RegisterReports()

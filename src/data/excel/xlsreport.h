@@ -127,6 +127,17 @@ void ReportClick(TfrmObject *owner, QAction *item);
 void OutputExcelFile(TfrmObject *owner, const QString &repName, int kind, const QString &schema,
                      const QString &name, const QString &fileName);
 
+// The report items of a table or view window: one item per definition of
+// that kind (rtTable or rtView), appended to `menu` in the reverse of the
+// folder's file order. An item asks for the file and writes the window's
+// object (`object` gives the session, schema and name when clicked).
+struct WindowObject {
+    TfrmObject *owner = nullptr;
+    QString schema, name;
+};
+void AddWindowReportItems(QMenu *menu, TqxRepData kind, const std::function<WindowObject()> &object);
+void WindowReportClick(const WindowObject &object, int code, const QString &repName);
+
 // Registers the report runs with the menus.
 void RegisterReports();
 

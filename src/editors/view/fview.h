@@ -38,6 +38,7 @@ public:
     QWidget *tabData = nullptr;
     QWidget *tabExplan = nullptr;
     QAction *actDataGenerate = nullptr;
+    QAction *actOutput = nullptr;     // the view reports
 
     void actDeleteExecute();
     // Leaving the name or schema box carries the new name into the source.

@@ -12,6 +12,8 @@
 #include "qxsub_option.h"
 #include "reports/xlsdef.h"
 #include "usercmd/fusrcmd.h"
+#include "table/ftable.h"
+#include "view/fview.h"
 
 #include <QAction>
 #include <QDir>
@@ -364,6 +366,50 @@ private slots:
         QCOMPARE(cellText(book, tables, "E4"), QStringLiteral("注文"));
         QCOMPARE(cellText(book, tables, "A5"), QStringLiteral("<none>"));
         QCOMPARE(cellText(book, typeOf.value("v_orders") + ".rp", "B3"), QStringLiteral("v_orders"));
+    }
+
+    // The table and view windows offer the reports of their kind in their
+    // output drop-down; an item writes the window's object.
+    void windowReports_data()
+    {
+        QTest::addColumn<bool>("view");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("table") << false << QStringList{"TBL", "TBL sheets"};
+        QTest::newRow("view") << true << QStringList{"VW"};
+    }
+    void windowReports()
+    {
+        QFETCH(bool, view);
+        QFETCH(QStringList, offered);
+        QWidget *w = view ? static_cast<QWidget *>(new TfrmView(m_session, "rp", "v_orders", omDefine))
+                          : static_cast<QWidget *>(new TfrmTable(m_session, "rp", "orders", omDefine, 0));
+        auto *menu = w->findChild<QMenu *>(QStringLiteral("popOutput"));
+        QVERIFY(menu);
+        QStringList got;
+        for (QAction *a : menu->actions())
+            if (a->objectName().startsWith(QLatin1String("mnuReport_")))
+                got << a->text();
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, offered);
+        const QString file = m_tmp.filePath(view ? "win_view.xlsx" : "win_table.xlsx");
+        m_asked.clear();
+        {
+            qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+                m_asked << q;
+                qxui::DialogAnswer a;
+                if (q.kind == qxui::DialogKind::SaveFile)
+                    a.paths = QStringList{file};
+                return a;
+            });
+            w->findChild<QAction *>(QStringLiteral("mnuReport_") + offered.first())->trigger();
+        }
+        QCOMPARE(m_asked.first().fileName,
+                 qxOption.ExcelDir + (view ? QStringLiteral("v_orders.xlsx") : QStringLiteral("orders.xlsx")));
+        QCOMPARE(messages(), QStringList{QStringLiteral("ファイルが出力されました。")});
+        const QJsonObject book = readWorkbook(file);
+        QCOMPARE(cellText(book, "Sheet1", view ? "A1" : "A1"), view ? QStringLiteral("v_orders") : QStringLiteral("orders"));
+        w->close();
+        delete w;
     }
 
     // A definition that is not there, or not ours, is said so; nothing is

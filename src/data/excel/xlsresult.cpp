@@ -267,7 +267,9 @@ void ExportResult(TfraData *frame)
     struct Restore {
         ~Restore() { qxui::setStatusText(QString()); }
     } restore;
-    if (!frame->Active() || qxOption.ExcelRefresh) {
+    // the frame's own statement is run again (a frame that never ran one
+    // has nothing to give)
+    if ((!frame->Active() || qxOption.ExcelRefresh) && !frame->SQL().trimmed().isEmpty()) {
         frame->Prepare();
         frame->Open();
     }

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMenu>
@@ -229,15 +230,22 @@ private slots:
     {
         const QString out = m_tmp.filePath(QStringLiteral("files"));
         QDir().mkpath(out);
+        // a name that is taken gets a number; the file there is left alone
+        QFile taken(out + QStringLiteral("/orders.XLSX"));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.write("old");
+        taken.close();
         selectRows({"orders", "v_orders", "orders_note"});
         runReport(QStringLiteral("TBL"), out);
         QCOMPARE(messages(), QStringList{QStringLiteral("TBL の出力が完了しました。")});
         QCOMPARE(m_session->lstObject->SelCount(), 0);
         QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(files, (QStringList{"orders.XLSX", "v_orders.XLSX"}));
+        QCOMPARE(files, (QStringList{"orders.XLSX", "orders01.XLSX", "v_orders.XLSX"}));
+        QVERIFY(taken.open(QIODevice::ReadOnly));
+        QCOMPARE(taken.readAll(), QByteArray("old"));
         QCOMPARE(qxOption.ExcelDir, out + QLatin1Char('/'));
 
-        const QJsonObject book = readWorkbook(out + QStringLiteral("/orders.XLSX"));
+        const QJsonObject book = readWorkbook(out + QStringLiteral("/orders01.XLSX"));
         const QString s = QStringLiteral("Sheet1");
         QCOMPARE(cellText(book, s, "A1"), QStringLiteral("orders"));
         QCOMPARE(cellText(book, s, "B1"), QStringLiteral("注文"));

@@ -4,6 +4,7 @@
 #include "excel/xlsresult.h"
 #include "frame/rdata.h"
 #include "pgconnection.h"
+#include "qxbusy.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxgrid.h"
@@ -15,6 +16,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -343,6 +345,28 @@ private slots:
         }
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("old"));
+    }
+
+    // Esc during the output saves nothing: the file that was there stays and
+    // no success is reported.
+    void escapeLeavesNoFile()
+    {
+        makeFrame();
+        openFrame(QStringLiteral("SELECT g FROM generate_series(1, 10000) g"));
+        const QString file = m_tmp.filePath(QStringLiteral("esc.xlsx"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        xlsout::ResultTarget t;
+        t.file = file;
+        qxui::BusyScope busy;
+        qxui::noteEscape();
+        QCOMPARE(xlsout::WriteResult(*m_frame->Model(), t, {}), xlsout::Outcome::Cancelled);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
+        QCOMPARE(QDir(m_tmp.path()).entryList({QStringLiteral("*esc*")}, QDir::Files), QStringList{"esc.xlsx"});
+        qxui::clearEscape();
     }
 
     // With the plain save dialog the output starts at A1 of a new workbook;

@@ -1,4 +1,5 @@
 #include "rdata.h"
+#include "excel/xlsresult.h"
 
 #include "fmemo.h"
 #include "rdata_sql.h"
@@ -7,6 +8,7 @@
 #include "fmain.h"
 #include "fobject.h"
 #include "qxbusy.h"
+#include "qxgrid.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxforms.h"
@@ -116,8 +118,6 @@ TfraData::TfraData(QWidget *AOwner) : QFrame(AOwner)
     btnUpdate->setChecked(qxOption.UpdateMode);
     btnGridType = tool("btnGridType", 87, QStringLiteral("出力方向変更"), &TfraData::btnGridTypeClick);
     btnExcel = tool("btnExcel", 44, QStringLiteral("結果をExcelファイルに出力する"), &TfraData::btnExcelClick);
-    // The Excel output of a result is not built yet.
-    btnExcel->setEnabled(false);
     btnCopy = tool("btnCopy", 21, QStringLiteral("結果をクリップボードに出力する"), &TfraData::btnCopyClick);
     btnIns = tool("btnIns", 39, QStringLiteral("レコードの挿入"), &TfraData::btnInsClick);
     btnDel = tool("btnDel", 40, QStringLiteral("レコードの削除"), &TfraData::btnDelClick);
@@ -509,7 +509,7 @@ void TfraData::btnLastClick()
 
 void TfraData::btnExcelClick()
 {
-    // Not built yet: the button stays disabled.
+    xlsout::ExportResult(this);
 }
 
 void TfraData::btnUpdateClick()
@@ -568,22 +568,32 @@ void TfraData::btnDelClick()
 QString TfraData::fieldComment(int field) const
 {
     const QString name = m_model->FieldName(field);
-    const OwnerKind kind = ownerKind();
-    if (kind == OwnerKind::Other)
+    if (ownerKind() == OwnerKind::Other)
         return name;
     QWidget *owner = nullptr;
     for (QWidget *w = parentWidget(); w && !owner; w = w->parentWidget())
         if (w->objectName().startsWith(QLatin1String("frmTable")) || w->objectName().startsWith(QLatin1String("frmView")))
             owner = w;
-    auto *grid = owner ? owner->findChild<QTableWidget *>(QStringLiteral("grdColumn")) : nullptr;
-    const int col = kind == OwnerKind::Table ? 6 : 3;
-    if (grid && field + 1 < grid->rowCount() + 1 && col < grid->columnCount() + 1) {
-        // The column grid has a title row: field i is on grid row i + 1; a
-        // grid without fixed row counts from 0.
-        QTableWidgetItem *it = grid->item(field, col - 1);
-        if (it && !it->text().isEmpty())
-            return it->text();
+    // The owner's column grid: the comment of the row whose column name is
+    // the field's name (the grid's title row names its columns).
+    auto *grid = owner ? owner->findChild<TqxStringGrid *>(QStringLiteral("grdColumn")) : nullptr;
+    if (!grid)
+        return name;
+    int nameCol = -1, commentCol = -1;
+    for (int c = 0; c < grid->ColCount(); ++c) {
+        const QString title = grid->Cells(c, 0);
+        if (title == QStringLiteral("項目名"))
+            nameCol = c;
+        else if (title == QStringLiteral("コメント"))
+            commentCol = c;
     }
+    if (nameCol < 0 || commentCol < 0)
+        return name;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        if (grid->Cells(nameCol, r) == name) {
+            const QString comment = grid->Cells(commentCol, r);
+            return comment.isEmpty() ? name : comment;
+        }
     return name;
 }
 

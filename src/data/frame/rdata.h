@@ -123,6 +123,10 @@ public:
     int SelectedColumn = -1;
     int SelectedRow = -1;
 
+    // The comment of a field as the owner's column grid shows it (the
+    // field's name without one).
+    QString FieldComment(int field) const { return fieldComment(field); }
+
     // The file that keeps this table's column widths.
     QString HistoryFileName() const;
 

@@ -11,6 +11,7 @@
 #include "fobject.h"
 #include "frame/fmemo.h"
 #include "frame/rdata.h"
+#include "excel/xlsreport.h"
 #include "frames/rcross.h"
 #include "frames/rgrant.h"
 #include "frames/rstorage.h"
@@ -107,6 +108,10 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     actSave = popOutput->addAction(QStringLiteral("ファイル保存(&S)"));
     actSave->setObjectName(QStringLiteral("actSave"));
     qxui::setImage(actSave, 18);
+    // the table reports of the report definitions
+    xlsrep::AddWindowReportItems(popOutput, rtTable, [this] {
+        return xlsrep::WindowObject{OwnerForm(), this->Schema(), this->ObjectName()};
+    });
     actOutput->setMenu(popOutput);
     connect(actOutput, &QAction::triggered, this, [this, popOutput] { popOutput->exec(QCursor::pos()); });
     connect(actPrint, &QAction::triggered, this, [this] { qxui::guarded([this] { actPrintExecute(); }); });

@@ -1,4 +1,5 @@
 #include "fview.h"
+#include "excel/xlsreport.h"
 
 #include "common/qxwherepanel.h"
 #include "common/qxwinpos.h"
@@ -14,6 +15,8 @@
 #include "qxsub_text.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QMenu>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -102,6 +105,22 @@ void TfrmView::build()
     tolMain->insertAction(actReload, actDataGenerate);
     // the test-data generator is another tool's window: not there yet
     actDataGenerate->setEnabled(false);
+    // the view reports of the report definitions, in the output drop-down
+    actOutput = new QAction(QStringLiteral("出力(&P)"), this);
+    actOutput->setObjectName(QStringLiteral("actOutput"));
+    actOutput->setProperty("ImageIndex", 36);
+    auto *popOutput = new QMenu(this);
+    popOutput->setObjectName(QStringLiteral("popOutput"));
+    xlsrep::AddWindowReportItems(popOutput, rtView, [this] {
+        return xlsrep::WindowObject{OwnerForm(), Schema(), ObjectName()};
+    });
+    actOutput->setMenu(popOutput);
+    actOutput->setEnabled(!popOutput->isEmpty());
+    connect(actOutput, &QAction::triggered, this, [this, popOutput] {
+        if (!IsNew())
+            popOutput->exec(QCursor::pos());
+    });
+    tolMain->insertAction(actReload, actOutput);
 
     auto *v = new QVBoxLayout(tabDefine);
     auto *cl = new QHBoxLayout;

@@ -52,6 +52,7 @@ public:
     QString GetDataSQL();
     // Loads the data page from the current conditions.
     void ShowData();
+    QAction *actOutput = nullptr;     // the view reports
 
     void actDeleteExecute();
     // Leaving the name or schema box carries the new name into the source.

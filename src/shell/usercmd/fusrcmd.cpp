@@ -208,10 +208,8 @@ void mnuReportClick(QAction *sender)
 {
     if (!frmMain || !frmMain->CurrentForm() || !ReportClickHook)
         return;
-    try {
-        ReportClickHook(frmMain->CurrentForm(), sender);
-    } catch (...) {
-    }
+    // a report that fails says so, also when started from the main menu
+    qxui::guarded([&] { ReportClickHook(frmMain->CurrentForm(), sender); });
 }
 
 void SetHomePage()

@@ -1,0 +1,56 @@
+#pragma once
+// A result set written into an Excel workbook: records as rows (vertical) or
+// as columns (horizontal), with column names, column comments or no titles,
+// from a start cell, into a new workbook or a sheet of a template workbook.
+//
+// Values travel the way a pasted text would (tab-separated blocks read with
+// Excel's paste rules), so numbers become numbers, while columns of text and
+// byte types are formatted "@" first and keep texts such as "007" as they are.
+// The workbook is saved under a temporary name and renamed over the target
+// only when complete: an existing file survives a failed or cancelled run.
+
+#include "qxsub_option.h"
+
+#include <QString>
+
+#include <functional>
+
+class TfraData;
+class TqxGridModel;
+
+namespace xlsout {
+
+// The .xlsx sheet size.
+constexpr int MaxRows = 1048576;
+constexpr int MaxCols = 16384;
+
+struct ResultTarget {
+    QString file;
+    QString sheet;        // empty: the template's active sheet / "Sheet1"
+    QString form;         // template workbook; empty or missing: a new workbook
+    int row = 1;          // start cell, 1-based
+    int col = 1;
+    bool horizontal = false;
+    TTitleMode title = tmColumnName;
+};
+
+enum class Outcome { Written, Cancelled };
+
+// Writes the rows of an open model. `comment` gives a field's comment title.
+// `rowCount` is the number of records known beforehand (the model's rows when
+// negative); a result that does not fit the sheet from the start cell is
+// refused (qxui::Error) before anything is written. Esc (checked between
+// blocks) ends the run with Cancelled and nothing saved.
+Outcome WriteResult(TqxGridModel &model, const ResultTarget &target,
+                    const std::function<QString(int)> &comment, qint64 rowCount = -1);
+
+// The Excel button of the result frame: asks for the target, re-reads the
+// data when asked to, writes and saves the workbook, and reports.
+void ExportResult(TfraData *frame);
+
+// A sheet name Excel accepts: [ ] : * ? / \ removed, cut to 31 characters;
+// when `taken` says it is in use, name01, name02, ... (cut so that the
+// number fits).
+QString CleanSheetName(const QString &name, const std::function<bool(const QString &)> &taken = {});
+
+} // namespace xlsout

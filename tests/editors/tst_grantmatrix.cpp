@@ -1,5 +1,6 @@
 #include "qxtest.h"
 
+#include "fieldlist/ffldlist.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "grant/fgrant.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QClipboard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -355,6 +357,24 @@ private slots:
         q->first();
         QCOMPARE(q->fields(0).asInteger(), 3);
         QVERIFY(!w->actDelete->isEnabled());   // not from the data page
+
+        // the column picker: "name" alone, and the data page shows it alone
+        qxui::ScopedResponder pick([](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            if (auto *picker = qobject_cast<TfrmFieldList *>(r.dialog)) {
+                picker->btnDelAllClick();
+                const QList<QListWidgetItem *> n = picker->lstAll->findItems(QStringLiteral("name"), Qt::MatchExactly);
+                if (!n.isEmpty())
+                    picker->lstAll->setCurrentItem(n.first());
+                picker->btnInsClick();
+                a.result = QDialog::Accepted;
+            }
+            return a;
+        });
+        QVERIFY(w->pnlWhere->btnField->isEnabled());
+        w->pnlWhere->btnField->click();
+        QCOMPARE(w->fraData->qryData()->fieldCount(), 1);
+        QCOMPARE(w->fraData->qryData()->fields(0).fieldName(), QStringLiteral("name"));
         w->SetModified(false);
         w->close();
         s->close();

@@ -1,5 +1,6 @@
 #include "qxwherepanel.h"
 
+#include "frame/rdata.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxgrid.h"
@@ -350,4 +351,19 @@ void TqxWherePanel::btnExecSQLClick()
     QApplication::clipboard()->setText(sql);
     ShowMsg(QStringLiteral("指定した条件のSELECT文を、") + QStringLiteral("\r\n") + QStringLiteral("クリップボードに出力しました。"),
             MB_ICONINFORMATION);
+}
+
+void TqxWherePanel::ShowData(TfraData *Frame, pg::Connection *Connection, const QString &Schema,
+                             const QString &ObjectName, const QStringList &FieldList)
+{
+    Frame->SetTableName(Schema, ObjectName);
+    const QString sql = GetDataSQL(FieldList);
+    Frame->SetSQL(sql);
+    if (!sql.isEmpty()) {
+        if (Connection)
+            Frame->SetConnection(Connection);
+        Frame->Prepare();
+        Frame->Open();
+    }
+    grdWhere->setCurrentCell(1, 1);
 }

@@ -14,6 +14,9 @@
 
 #include <functional>
 
+class TfraData;
+namespace pg { class Connection; }
+
 class QLabel;
 class QToolButton;
 class TqxComboBox;
@@ -25,6 +28,11 @@ class TqxWherePanel : public QWidget
     Q_OBJECT
 public:
     explicit TqxWherePanel(QWidget *parent = nullptr);
+
+    // Shows the rows the panel selects (FieldList: the chosen columns, all
+    // without a choice) of Schema.ObjectName in Frame, on Connection.
+    void ShowData(TfraData *Frame, pg::Connection *Connection, const QString &Schema, const QString &ObjectName,
+                  const QStringList &FieldList);
 
     // The object whose condition history the free condition offers; loads it.
     void SetObject(const QString &Schema, const QString &ObjectName);

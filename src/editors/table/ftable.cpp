@@ -970,16 +970,7 @@ void TfrmTable::ShowData()
     if (IsNew())
         return;
     SetModified(false);
-    fraData->SetTableName(Schema(), ObjectName());
-    const QString sql = GetDataSQL();
-    fraData->SetSQL(sql);
-    if (!sql.isEmpty()) {
-        if (TfrmObject *s = OwnerForm())
-            fraData->SetConnection(&s->dbsMain);
-        fraData->Prepare();
-        fraData->Open();
-    }
-    pnlWhere->grdWhere->setCurrentCell(1, 1);
+    pnlWhere->ShowData(fraData, OwnerForm() ? &OwnerForm()->dbsMain : nullptr, Schema(), ObjectName(), FShowFld);
 }
 
 void TfrmTable::actDeleteExecute()

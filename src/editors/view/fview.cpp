@@ -1,4 +1,5 @@
 #include "fview.h"
+#include "fieldlist/ffldlist.h"
 #include "excel/xlsreport.h"
 
 #include "common/qxwherepanel.h"
@@ -170,7 +171,13 @@ void TfrmView::build()
     pagObject->insertTab(2, tabData, QStringLiteral("データ"));
     pnlWhere->OnExec = [this] { Reload(this); };
     pnlWhere->OnShowFields = [this] { return FShowFld; };
-    pnlWhere->btnField->setEnabled(false);   // the column picker comes with the result frame's dialogs
+    // the column picker chooses and orders the columns the data page shows
+    pnlWhere->OnField = [this] {
+        if (IsNew() || !OwnerForm())
+            return;
+        if (TfrmFieldList::ShowWindow(OwnerForm(), Schema(), ObjectName(), FShowFld))
+            ShowData();
+    };
     // plan page: disabled until the plan window is there
     tabExplan = new QWidget;
     tabExplan->setObjectName(QStringLiteral("tabExplan"));
@@ -232,16 +239,7 @@ void TfrmView::ShowData()
     if (IsNew())
         return;
     SetModified(false);
-    fraData->SetTableName(Schema(), ObjectName());
-    const QString sql = GetDataSQL();
-    fraData->SetSQL(sql);
-    if (!sql.isEmpty()) {
-        if (TfrmObject *s = OwnerForm())
-            fraData->SetConnection(&s->dbsMain);
-        fraData->Prepare();
-        fraData->Open();
-    }
-    pnlWhere->grdWhere->setCurrentCell(1, 1);
+    pnlWhere->ShowData(fraData, OwnerForm() ? &OwnerForm()->dbsMain : nullptr, Schema(), ObjectName(), FShowFld);
 }
 
 void TfrmView::LoadWindowSize()

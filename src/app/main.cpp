@@ -12,6 +12,7 @@
 #include "qxdialogs.h"
 #include "qxfonts.h"
 #include "qxsub.h"
+#include "table/ftable.h"
 
 int main(int argc, char **argv)
 {
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
         };
         RegisterViewSeqSchemaWindows();
         RegisterGridEditTarget();
+        TfrmTable::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -1,0 +1,184 @@
+#pragma once
+// A table's definition as the catalogs hold it, the statements that create,
+// alter and drop it, and the script that re-creates it when ALTER TABLE
+// cannot make a change (a column moved or inserted between others).
+//
+// Changing a live table is done by ALTER wherever the server can. A
+// re-creation runs as one script inside the caller's transaction: the rows
+// are copied aside and back by column, serial and identity sequences keep
+// their values, and everything that hangs on the table (indexes, triggers,
+// rules, policies, privileges, views over it, foreign keys from other tables)
+// is made again by the same script. What the script cannot make again is
+// listed in `blockers`; the caller refuses the re-creation then, so nothing
+// is ever dropped by CASCADE behind the user's back.
+
+#include "acl.h"
+#include "storage.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+struct TableColumn {
+    int attnum = 0;           // 0: a column added in the editor
+    QString name;
+    QString typeName;         // format_type without modifier ("character varying", "integer[]")
+    QString length;           // "10", "10,2" (precision,scale); empty without modifier
+    QString typeText;         // the type as written in DDL ("character varying(10)")
+    bool notNull = false;
+    QString defaultExpr;      // SQL text; empty: none
+    QChar identity;           // 'a' ALWAYS, 'd' BY DEFAULT, null: not an identity column
+    QString generated;        // expression of a stored generated column
+    QString collation;        // qualified, quoted; empty: the type's own
+    QString comment;
+    QString ownedSequence;    // quoted schema.name of a sequence owned by the column (serial)
+    QString sequenceType;     // its type ("integer" for serial)
+    QString identitySequence; // quoted schema.name of an identity column's sequence
+    QStringList acl;          // column privileges, aclitem texts
+};
+
+struct TableConstraint {
+    QString name;
+    QChar type;               // p u f c x
+    QString definition;       // pg_get_constraintdef
+    QString indexTablespace;  // p u x: the tablespace of the index behind it
+    QString comment;
+};
+
+struct TableIndex {
+    QString schema;
+    QString name;
+    bool unique = false;
+    QString columns;          // "a, lower(b)"
+    QString definition;       // pg_get_indexdef
+    QString tablespace;
+    QString comment;
+};
+
+struct TableTrigger {
+    QString name;
+    QString definition;       // pg_get_triggerdef
+    bool enabled = true;
+};
+
+// Something outside the table that would go with a DROP TABLE.
+struct DependentView {
+    QString schema;
+    QString name;
+    QString definition;       // the SELECT (pg_get_viewdef)
+    QStringList options;      // reloptions ("check_option=local")
+    QString owner;
+    QString comment;
+    bool aclDefault = true;
+    QStringList acl;
+};
+struct IncomingForeignKey {
+    QString schema;           // of the referencing table
+    QString table;
+    QString name;
+    QString definition;
+};
+
+struct TableDef {
+    bool found = false;
+    qint64 oid = 0;
+    QString schema;
+    QString name;
+    QChar relkind = QLatin1Char('r');
+    QString owner;
+    QString currentUser;      // who loaded it (an owner that differs is set again)
+    QString comment;
+    QString partitionKey;     // "RANGE (a)" of a partitioned table
+    bool rowSecurity = false;
+    bool forceRowSecurity = false;
+    bool aclDefault = true;   // relacl NULL
+    QStringList acl;
+    QVector<TableColumn> columns;
+    QVector<TableConstraint> constraints;   // sorted by name, the primary key first
+    QVector<TableIndex> indexes;            // those not behind a constraint
+    QVector<TableTrigger> triggers;         // not the server's own
+    QStringList rules;                      // CREATE RULE texts (not a view's select rule)
+    QStringList policies;                   // CREATE POLICY texts
+    StorageDef storage;
+    // What depends on the table from outside (for a re-creation).
+    QVector<DependentView> views;           // in creation order
+    QVector<IncomingForeignKey> incomingKeys;
+    QStringList blockers;                   // described objects no script here re-creates
+
+    int columnIndex(const QString &name) const;
+    int columnByAttnum(int attnum) const;
+    const TableConstraint *primaryKey() const;
+    // The names of the primary key's columns, in key order.
+    QStringList keyColumns() const;
+};
+
+// Reads a table (plain, partitioned, foreign, or TOAST) by schema and name;
+// found is false when there is none. Dependents are read too.
+TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString &name);
+
+// The type of a column as written: "type(length)", or "element(length)[]"
+// for an array; the type alone without a length.
+QString composeType(const QString &typeName, const QString &length);
+
+struct TableScriptOptions {
+    bool schemaPrefix = true;   // schema.table, or the table name alone
+    bool storage = true;        // WITH / TABLESPACE clauses
+    bool primaryKeyName = true; // CONSTRAINT name on the key (a new key gets PK_<table>)
+    bool indexes = true;        // CREATE INDEX of the indexes not behind constraints
+    bool triggers = true;       // triggers, rules, policies, row security
+    bool privileges = true;     // owner and GRANT statements
+    bool ownedSequences = true; // CREATE SEQUENCE for serial columns, OWNED BY after
+};
+
+// The qualified name as the statements write it.
+QString tableText(const TableDef &def, bool schemaPrefix = true);
+
+// CREATE TABLE with its constraints and storage clauses, then the comments,
+// then (as the options say) indexes, triggers, rules, policies, owner and
+// privileges. Every statement ends with a ";" line.
+QStringList createSQL(const TableDef &def, const TableScriptOptions &options = {});
+// ALTER statements turning `before` into `after`, matched by attnum; empty
+// when nothing changed. Only valid when needsRecreate is false.
+QStringList alterSQL(const TableDef &before, const TableDef &after);
+QStringList dropSQL(const TableDef &def, bool cascade = false);
+// True when ALTER TABLE cannot reach `after`: an existing column moved or a
+// new column placed before an existing one, or the persistence changed.
+bool needsRecreate(const TableDef &before, const TableDef &after);
+
+struct RecreateOptions {
+    bool keepData = true;       // copy the rows aside and back
+    QString backupName;         // the name of the copy (same schema)
+};
+// The script that replaces `before` with `after`: copy, dependents dropped,
+// DROP TABLE (never CASCADE), CREATE, rows back by column, sequence values,
+// then everything that hung on the table made again. No COMMIT inside: the
+// caller runs it in one transaction.
+QStringList recreateSQL(const TableDef &before, const TableDef &after, const RecreateOptions &options);
+// The user-readable list of what a re-creation drops and makes again.
+QStringList recreateDependents(const TableDef &before);
+
+// The name of the copy kept during a re-creation: the first 19 characters of
+// the table name, "_" and the time as MMddhhmmss.
+QString backupTableName(const QString &table, const QDateTime &now);
+
+// INSERT statements of every row of the table, for `targetTable` (quoted,
+// qualified or not): NULL as NULL, every other value as a quoted literal of
+// the server's own text (ISO dates, 24-hour times; empty text stays ''),
+// bytea as a hex literal; generated columns as DEFAULT, identity columns
+// kept with OVERRIDING SYSTEM VALUE. Lines are broken after a value once a
+// line passes 70 characters.
+QStringList dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable);
+
+// Where the data script of a table goes (the folder ends with a separator):
+// mode 1: one file per table, "<schema>/DATA/<table>.SQL" or, with the
+// object list ordered object -> schema, "DATA/<schema>/<table>.SQL"; mode 2:
+// one file for all, "<schema>/_DATA.SQL" or "TABLE/_DATA.SQL" with subDir,
+// "_DATA.SQL" without. Names are cleaned so the file stays in the folder.
+QString dataScriptPath(const QString &folder, int insertMode, bool subDir, bool schemaFirst,
+                       const QString &schema, const QString &table);
+
+} // namespace ddl

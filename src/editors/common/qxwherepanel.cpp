@@ -1,0 +1,353 @@
+#include "qxwherepanel.h"
+
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxgrid.h"
+#include "qximages.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_reserve.h"
+#include "qxsub_text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList &charTypes()
+{
+    static const QStringList t = {
+        QStringLiteral("character"), QStringLiteral("char"), QStringLiteral("character varying"),
+        QStringLiteral("varchar"), QStringLiteral("character[]"), QStringLiteral("char[]"),
+        QStringLiteral("character varying[]"), QStringLiteral("varchar[]"), QStringLiteral("national character"),
+        QStringLiteral("national character[]"), QStringLiteral("national character varying"),
+        QStringLiteral("national character varying[]"), QStringLiteral("text"), QStringLiteral("text[]")};
+    return t;
+}
+
+// Always in double quotes: the names come from the catalog and may look quoted.
+QString dq(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, int image, bool checkable = false)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setCheckable(checkable);
+    b->setAutoRaise(true);
+    qxui::setImage(b, image);
+    return b;
+}
+
+class EnterFilter : public QObject
+{
+public:
+    std::function<void()> fn;
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && fn) {
+                qxui::guarded(fn);
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
+} // namespace
+
+TqxWherePanel::TqxWherePanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnlWhere"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *tolField = new QWidget(this);
+    tolField->setObjectName(QStringLiteral("tolField"));
+    auto *tl = new QVBoxLayout(tolField);
+    tl->setContentsMargins(0, 0, 0, 0);
+    btnExec = toolButton(tolField, "btnExec", QStringLiteral("データを表示"), 28);
+    btnField = toolButton(tolField, "btnField", QStringLiteral("表示項目の指定"), 12);
+    btnWhere = toolButton(tolField, "btnWhere", QStringLiteral("抽出条件・ソート順設定"), 96, true);
+    btnGrdWhereClear = toolButton(tolField, "btnGrdWhereClear", QStringLiteral("抽出条件・ソート順設定クリア"), 117);
+    btnExecSQL = toolButton(tolField, "btnExecSQL", QStringLiteral("指定した条件のSELECT文をクリップボードに出力"), 10);
+    for (QToolButton *b : {btnExec, btnField, btnWhere, btnGrdWhereClear, btnExecSQL})
+        tl->addWidget(b);
+    tl->addStretch(1);
+    outer->addWidget(tolField);
+
+    auto *right = new QVBoxLayout;
+    auto *line = new QHBoxLayout;
+    line->addWidget(new QLabel(QStringLiteral(" 条件"), this));
+    cmbWhere = new TqxComboBox(this);
+    cmbWhere->setObjectName(QStringLiteral("cmbWhere"));
+    cmbWhere->setEditable(true);
+    cmbWhere->setMaxVisibleItems(20);
+    cmbWhere->setInsertPolicy(QComboBox::NoInsert);
+    line->addWidget(cmbWhere, 1);
+    lblRecord = new QLabel(QStringLiteral("表示件数"), this);
+    line->addWidget(lblRecord);
+    txtRecord = new TqxNumEdit(this);
+    txtRecord->setObjectName(QStringLiteral("txtRecord"));
+    txtRecord->setMaxLength(9);
+    txtRecord->setMaximumWidth(90);
+    line->addWidget(txtRecord);
+    right->addLayout(line);
+
+    grdWhere = new TqxStringGrid(this);
+    grdWhere->setObjectName(QStringLiteral("grdWhere"));
+    grdWhere->setColCount(7);
+    grdWhere->setRowCount(2);
+    grdWhere->setFixedRows(1);
+    grdWhere->setFixedCols(1);
+    grdWhere->setGridMode(geAccess);
+    grdWhere->setHeader({QStringLiteral("項目名"), QStringLiteral("＝(一致)"), QStringLiteral("＜＞(不一致)"),
+                         QStringLiteral("≦(下限値)"), QStringLiteral("≧(上限値)"), QStringLiteral("LIKE(部分一致)"),
+                         QStringLiteral("ソート順序")});
+    grdWhere->setColWidths(0, 200);
+    for (int c = 1; c <= 5; ++c)
+        grdWhere->setColWidths(c, 120);
+    grdWhere->setColWidths(6, 80);
+    right->addWidget(grdWhere, 1);
+    outer->addLayout(right, 1);
+
+    connect(btnExec, &QToolButton::clicked, this, [this] {
+        if (OnExec)
+            qxui::guarded(OnExec);
+    });
+    connect(btnField, &QToolButton::clicked, this, [this] {
+        if (OnField)
+            qxui::guarded(OnField);
+    });
+    connect(btnWhere, &QToolButton::toggled, this, [this](bool on) { SetGridShown(on); });
+    connect(btnGrdWhereClear, &QToolButton::clicked, this, [this] { qxui::guarded([this] { btnGrdWhereClearClick(); }); });
+    connect(btnExecSQL, &QToolButton::clicked, this, [this] { qxui::guarded([this] { btnExecSQLClick(); }); });
+    auto *enter = new EnterFilter(this);
+    enter->fn = [this] {
+        if (OnExec)
+            OnExec();
+    };
+    cmbWhere->installEventFilter(enter);
+    if (cmbWhere->lineEdit())
+        cmbWhere->lineEdit()->installEventFilter(enter);
+    txtRecord->installEventFilter(enter);
+
+    btnWhere->setChecked(qxOption.ShowWhereGrid);
+    SetGridShown(qxOption.ShowWhereGrid);
+}
+
+void TqxWherePanel::SetGridShown(bool on)
+{
+    if (btnWhere->isChecked() != on)
+        btnWhere->setChecked(on);
+    grdWhere->setVisible(on);
+    btnGrdWhereClear->setVisible(on);
+    btnExecSQL->setVisible(on);
+}
+
+void TqxWherePanel::SetObject(const QString &Schema, const QString &ObjectName)
+{
+    FSchema = Schema;
+    FObjectName = ObjectName;
+    QStringList history;
+    try {
+        LoadWhereList(Schema, ObjectName, history);
+    } catch (...) {
+        // an unreadable history file only costs the history
+    }
+    const QString typed = cmbWhere->currentText();
+    cmbWhere->clear();
+    cmbWhere->addItems(history);
+    cmbWhere->setCurrentText(typed);
+}
+
+QStringList TqxWherePanel::ColumnNames() const
+{
+    QStringList out;
+    for (int r = 1; r < grdWhere->RowCount(); ++r)
+        out << grdWhere->Cells(0, r);
+    return out;
+}
+
+void TqxWherePanel::SetColumns(const QStringList &Names, const QStringList &Types)
+{
+    // what the user typed, by column name (the first row of a name wins)
+    QMap<QString, QStringList> kept;
+    for (int r = 1; r < grdWhere->RowCount(); ++r) {
+        const QString n = grdWhere->Cells(0, r);
+        if (n.isEmpty() || kept.contains(n))
+            continue;
+        QStringList cells;
+        for (int c = 1; c <= 6; ++c)
+            cells << grdWhere->Cells(c, r);
+        kept.insert(n, cells);
+    }
+    grdWhere->Clear();
+    grdWhere->setRowCount(qMax(2, int(Names.size()) + 1));
+    for (int i = 0; i < Names.size(); ++i) {
+        const int r = i + 1;
+        grdWhere->setCells(0, r, Names.at(i));
+        QStringList cells = kept.value(Names.at(i), QStringList(6, QString()));
+        if (qxOption.WhereAutoQuote && charTypes().contains(Types.value(i))) {
+            for (int c = 0; c < 4; ++c)
+                if (!cells[c].isEmpty() && !cells[c].startsWith(QLatin1Char('\'')))
+                    cells[c] = QuoteLiteral(cells[c]);
+            QString &like = cells[4];
+            if (!like.isEmpty() && !like.startsWith(QLatin1Char('\''))) {
+                if (!like.contains(QLatin1Char('%')) && !like.contains(QLatin1Char('_')))
+                    like = QuoteLiteral(QLatin1Char('%') + like + QLatin1Char('%'));
+                else
+                    like = QuoteLiteral(like);
+            }
+        }
+        for (int c = 0; c < 6; ++c)
+            grdWhere->setCells(c + 1, r, cells.at(c));
+    }
+}
+
+qint64 TqxWherePanel::RecordLimit() const
+{
+    return txtRecord->text().trimmed().toLongLong();
+}
+
+QString TqxWherePanel::GetDataSQL(const QStringList &ShowFields)
+{
+    if (!txtRecord->text().trimmed().isEmpty() && txtRecord->text().trimmed().toLongLong() <= 0) {
+        ShowMsg(QStringLiteral("表示件数には1以上の整数を入力して下さい。"), MB_ICONWARNING);
+        txtRecord->setFocus();
+        qxui::Abort();
+    }
+    // read the sort cells first, so a refused one leaves the history alone
+    struct SortKey {
+        int key;
+        bool desc;
+        int row;
+    };
+    QVector<SortKey> keys;
+    static const QRegularExpression sortCell(QStringLiteral("^(\\d*)\\s*(ASC|DESC)?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const int rows = grdWhere->RowCount();
+    for (int r = 1; r < rows; ++r) {
+        const QString cell = grdWhere->Cells(6, r).trimmed();
+        if (cell.isEmpty() || grdWhere->Cells(0, r).isEmpty())
+            continue;
+        const QRegularExpressionMatch m = sortCell.match(cell);
+        if (!m.hasMatch() || m.captured(1).size() > 9) {
+            ShowMsg(QStringLiteral("ソート順序には順番の数値と ASC または DESC だけを指定して下さい。"), MB_ICONWARNING);
+            grdWhere->setFocus();
+            grdWhere->setCurrentCell(6, r);
+            qxui::Abort();
+        }
+        keys.push_back({m.captured(1).toInt(), m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0, r});
+    }
+
+    QStringList fields;
+    for (const QString &f : ShowFields)
+        fields << dq(f);
+    QString sql = QStringLiteral("SELECT ") + (fields.isEmpty() ? QStringLiteral("*") : fields.join(QStringLiteral(", ")))
+                + QStringLiteral(" FROM ") + dq(FSchema) + QLatin1Char('.') + dq(FObjectName);
+    bool where = false;
+    for (int r = 1; r < rows; ++r) {
+        const QString name = grdWhere->Cells(0, r);
+        if (name.isEmpty())
+            continue;
+        QString v[6];
+        bool any = false;
+        for (int c = 1; c <= 5; ++c) {
+            v[c] = grdWhere->Cells(c, r);
+            any = any || !v[c].isEmpty();
+        }
+        if (!any)
+            continue;
+        if (!where) {
+            sql += QStringLiteral(" WHERE ");
+            where = true;
+        }
+        const QString col = QuoteCatalogIdent(name);
+        if (!v[1].isEmpty())
+            sql += col + QStringLiteral(" = ") + v[1] + QStringLiteral(" AND ");
+        if (!v[2].isEmpty())
+            sql += col + QStringLiteral(" <> ") + v[2] + QStringLiteral(" AND ");
+        if (!v[5].isEmpty())
+            sql += col + QStringLiteral(" LIKE ") + v[5] + QStringLiteral(" AND ");
+        if (!v[3].isEmpty() && !v[4].isEmpty()) {
+            sql += col + QStringLiteral(" BETWEEN ") + v[3] + QStringLiteral(" AND ") + v[4] + QStringLiteral(" AND ");
+        } else {
+            if (!v[3].isEmpty())
+                sql += col + QStringLiteral(" >= ") + v[3] + QStringLiteral(" AND ");
+            if (!v[4].isEmpty())
+                sql += col + QStringLiteral(" <= ") + v[4] + QStringLiteral(" AND ");
+        }
+    }
+    {
+        QString t = sql;
+        while (!t.isEmpty() && t.back().isSpace())
+            t.chop(1);
+        if (t.endsWith(QLatin1String("AND"), Qt::CaseInsensitive))
+            sql = t.left(t.size() - 3);   // the text then ends with a blank
+    }
+    const QString free = cmbWhere->currentText();
+    if (!free.trimmed().isEmpty()) {
+        sql += where ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
+        sql += free;
+        QStringList history;
+        for (int i = 0; i < cmbWhere->count(); ++i)
+            if (cmbWhere->itemText(i) != free)
+                history << cmbWhere->itemText(i);
+        history.prepend(free);
+        while (history.size() > 20)
+            history.removeLast();
+        cmbWhere->clear();
+        cmbWhere->addItems(history);
+        cmbWhere->setCurrentIndex(0);
+        try {
+            SaveWhereList(FSchema, FObjectName, history);
+        } catch (...) {
+            // the condition runs even when its history cannot be kept
+        }
+    }
+    for (int r = 1; r < rows; ++r)
+        grdWhere->setCells(6, r, QString());
+    if (!keys.isEmpty()) {
+        std::stable_sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) { return a.key < b.key; });
+        QStringList order;
+        for (int i = 0; i < keys.size(); ++i) {
+            const SortKey &k = keys.at(i);
+            order << QuoteCatalogIdent(grdWhere->Cells(0, k.row)) + (k.desc ? QStringLiteral(" DESC") : QString());
+            grdWhere->setCells(6, k.row, QString::number(i + 1) + (k.desc ? QStringLiteral(" DESC") : QString()));
+        }
+        sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+    }
+    return sql;
+}
+
+void TqxWherePanel::btnGrdWhereClearClick()
+{
+    if (ShowMsg(QStringLiteral("抽出条件・ソート順をクリアしますか？"), MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+    for (int r = 1; r < grdWhere->RowCount(); ++r)
+        for (int c = 1; c <= 6; ++c)
+            grdWhere->setCells(c, r, QString());
+}
+
+void TqxWherePanel::btnExecSQLClick()
+{
+    const QString sql = GetDataSQL(OnShowFields ? OnShowFields() : QStringList());
+    QApplication::clipboard()->setText(sql);
+    ShowMsg(QStringLiteral("指定した条件のSELECT文を、") + QStringLiteral("\r\n") + QStringLiteral("クリップボードに出力しました。"),
+            MB_ICONINFORMATION);
+}

@@ -1,0 +1,1083 @@
+#include "table/ftable.h"
+
+#include "common/fddlexec.h"
+#include "common/fddlpreview.h"
+#include "common/qxwherepanel.h"
+#include "common/qxwinpos.h"
+#include "ddlscript.h"
+#include "fmain.h"
+#include "fprint.h"
+#include "fobject.h"
+#include "frame/fmemo.h"
+#include "frame/rdata.h"
+#include "frames/rcross.h"
+#include "frames/rgrant.h"
+#include "frames/rstorage.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxgrid.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxreg.h"
+#include "qxstdctl.h"
+#include "qxsub_globals.h"
+#include "qxsub_msg.h"
+#include "qxsub_optrec.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "qxtextfile.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList &sizedTypes()
+{
+    static const QStringList t = [] {
+        QStringList base = {QStringLiteral("character"), QStringLiteral("char"), QStringLiteral("character varying"),
+                            QStringLiteral("varchar"), QStringLiteral("bit"), QStringLiteral("bit varying"),
+                            QStringLiteral("numeric"), QStringLiteral("interval"), QStringLiteral("interval SECOND"),
+                            QStringLiteral("interval DAY TO SECOND"), QStringLiteral("interval HOUR TO SECOND"),
+                            QStringLiteral("interval MINUTE TO SECOND"), QStringLiteral("national character"),
+                            QStringLiteral("national character varying"), QStringLiteral("timestamp without time zone"),
+                            QStringLiteral("timestamp with time zone"), QStringLiteral("time without time zone"),
+                            QStringLiteral("time with time zone")};
+        QStringList all = base;
+        for (const QString &b : base)
+            all << b + QStringLiteral("[]");
+        return all;
+    }();
+    return t;
+}
+
+QString quoted(const QString &schema, const QString &name)
+{
+    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+}
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Grid columns of grdColumn.
+enum { colKey, colName, colType, colLength, colNotNull, colDefault, colComment };
+
+} // namespace
+
+TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+                     int DefTopRecord, bool Visible)
+    : TqxDefineForm(AOwner, QStringLiteral("TABLE - "), 3, Visible)
+{
+    setObjectName(QStringLiteral("frmTable"));
+    SetObjType(45);
+    ReadOnlyDefinition = false;
+    qxOption.flgCallFromTbl = false;
+
+    actDataGenerate = tolMain->addAction(QStringLiteral("生成(&W)"));
+    actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
+    actDataGenerate->setProperty("ImageIndex", 103);
+    actDataGenerate->setEnabled(false);   // the test-data generator is not there yet
+    actOutput = tolMain->addAction(QStringLiteral("出力(&P)"));
+    actOutput->setObjectName(QStringLiteral("actOutput"));
+    actOutput->setProperty("ImageIndex", 36);
+    auto *popOutput = new QMenu(this);
+    popOutput->setObjectName(QStringLiteral("popOutput"));
+    actPrint = popOutput->addAction(QStringLiteral("印刷(&P)"));
+    actPrint->setObjectName(QStringLiteral("actPrint"));
+    qxui::setImage(actPrint, 98);
+    actSave = popOutput->addAction(QStringLiteral("ファイル保存(&S)"));
+    actSave->setObjectName(QStringLiteral("actSave"));
+    qxui::setImage(actSave, 18);
+    actOutput->setMenu(popOutput);
+    connect(actOutput, &QAction::triggered, this, [this, popOutput] { popOutput->exec(QCursor::pos()); });
+    connect(actPrint, &QAction::triggered, this, [this] { qxui::guarded([this] { actPrintExecute(); }); });
+    tolMain->insertAction(actReload, actDelete);
+
+    buildDefinePage();
+    buildDataPage();
+    tabStorage = new QWidget;
+    tabStorage->setObjectName(QStringLiteral("tabStorage"));
+    auto *sl = new QVBoxLayout(tabStorage);
+    fraStorage = new TfraStorage(tabStorage);
+    sl->addWidget(fraStorage);
+    pagObject->addTab(tabStorage, QStringLiteral("領域情報"));
+    AddGrantPage();
+    AddCrossPage();
+
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { actSaveExecute(); }); });
+    connect(pagObject, &QTabWidget::currentChanged, this, [this] { qxui::guarded([this] { afterPageChange(); }); });
+    FormCreated();
+    if (DefTopRecord > 0)
+        pnlWhere->txtRecord->setText(QString::number(DefTopRecord));
+    if (!Visible)
+        return;
+    pnlWhere->SetObject(Schema, ObjectName);
+    fraStorage->Init(Schema, ObjectName);
+    Open(Schema, ObjectName, OpenMode == omData ? omDefine : OpenMode);
+    if (OpenMode == omData && !IsNew())
+        pagObject->setCurrentWidget(tabData);
+    updateActions();
+}
+
+TfrmTable::~TfrmTable()
+{
+    if (fraData) {
+        qxui::guarded([this] { fraData->Close(); });
+    }
+}
+
+TfrmTable *TfrmTable::Create(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+                             int DefTopRecord)
+{
+    auto *session = qobject_cast<TfrmObject *>(AOwner);
+    if (!ObjectName.isEmpty())
+        CheckOpened(staticMetaObject, ObjectCaption(session, QStringLiteral("TABLE - "), 3, Schema, ObjectName));
+    return new TfrmTable(AOwner, Schema, ObjectName, OpenMode, DefTopRecord);
+}
+
+void TfrmTable::Register()
+{
+    RegisterOpenObject(45, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+                              int DefTopRecord, int, const QString &) -> QWidget * {
+        return Create(Owner, Schema, ObjectName, OpenMode, DefTopRecord);
+    });
+    RegisterOutputScript(45, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                                const QString &NewSchema, const QString &NewObjectName, int, const QString &) {
+        GetScript(Owner, Schema, ObjectName, Stream, NewSchema, NewObjectName, ScriptOption.Index);
+    });
+}
+
+void TfrmTable::buildDefinePage()
+{
+    auto *l = new QVBoxLayout(tabDefine);
+    auto *line = new QHBoxLayout;
+    line->addWidget(new QLabel(QStringLiteral("コメント"), tabDefine));
+    txtComment = new TqxStrEdit(tabDefine);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    line->addWidget(txtComment, 1);
+    l->addLayout(line);
+
+    auto *buttons = new QHBoxLayout;
+    auto button = [&](const char *name, const QString &text, int image) {
+        auto *b = new QToolButton(tabDefine);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        qxui::setImage(b, image);
+        buttons->addWidget(b);
+        return b;
+    };
+    btnColInsert = button("btnColInsert", QStringLiteral("列の追加"), 39);
+    btnColDelete = button("btnColDelete", QStringLiteral("列の削除"), 40);
+    actColUp = new QAction(this);
+    actColUp->setObjectName(QStringLiteral("actColUp"));
+    actColUp->setToolTip(QStringLiteral("上へ移動"));
+    qxui::setImage(actColUp, 35);
+    actColDown = new QAction(this);
+    actColDown->setObjectName(QStringLiteral("actColDown"));
+    actColDown->setToolTip(QStringLiteral("下へ移動"));
+    qxui::setImage(actColDown, 36);
+    for (QAction *a : {actColUp, actColDown}) {
+        auto *b = new QToolButton(tabDefine);
+        b->setDefaultAction(a);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    l->addLayout(buttons);
+
+    splConst = new QSplitter(Qt::Vertical, tabDefine);
+    splConst->setObjectName(QStringLiteral("splConst"));
+    grdColumn = new TqxStringGrid(splConst);
+    grdColumn->setObjectName(QStringLiteral("grdColumn"));
+    grdColumn->setColCount(7);
+    grdColumn->setRowCount(2);
+    grdColumn->setFixedRows(1);
+    grdColumn->setFixedCols(0);
+    grdColumn->setGridMode(geAccess);
+    grdColumn->setHeader({QStringLiteral("主キー"), QStringLiteral("項目名"), QStringLiteral("型"), QStringLiteral("長さ"),
+                          QStringLiteral("必須"), QStringLiteral("省略時値"), QStringLiteral("コメント")});
+    const int widths[] = {48, 175, 100, 92, 39, 107, 133};
+    for (int c = 0; c < 7; ++c)
+        grdColumn->setColWidths(c, widths[c]);
+    grdColumn->setEditStyles(colKey, geCheckBox);
+    grdColumn->setEditStyles(colType, gePickList);
+    grdColumn->setEditStyles(colNotNull, geCheckBox);
+    grdColumn->setEditStyles(colDefault, geEllipsis);
+    grdColumn->setEditStyles(colComment, geEllipsis);
+    grdColumn->OnSetEditText = [this](TqxStringGrid *, int c, int r, const QString &v) { grdColumnSetEditText(c, r, v); };
+    grdColumn->OnShowEditor = [this](TqxStringGrid *g, int c, int r, TqxInplaceEditor *e) {
+        // the type only once the column has a name; a length only for types that take one
+        bool editable = true;
+        if (c == colType)
+            editable = !g->Cells(colName, r).trimmed().isEmpty();
+        else if (c == colLength)
+            editable = sizedTypes().contains(g->Cells(colType, r).trimmed());
+        e->setReadOnly(!editable || ReadOnlyDefinition);
+    };
+    grdColumn->OnGetPickListitems = [this](int, int, QStringList &items) {
+        if (FDataType.isEmpty() && OwnerForm())
+            OwnerForm()->GetDataType(FDataType, 45);
+        items = FDataType;
+    };
+    grdColumn->OnEditButtonClick = [this](QObject *) {
+        const int c = grdColumn->Col(), r = grdColumn->Row();
+        QString text = grdColumn->Cells(c, r);
+        if (TfrmMemo::ShowWindow(text) == 1 && text != grdColumn->Cells(c, r))
+            grdColumn->SetEditText(c, r, text);
+    };
+    connect(grdColumn->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateActions(); });
+
+    pnlConst = new QWidget(splConst);
+    pnlConst->setObjectName(QStringLiteral("pnlConst"));
+    auto *cl = new QVBoxLayout(pnlConst);
+    cl->setContentsMargins(0, 0, 0, 0);
+    lstConst = new TqxTreeView(pnlConst);
+    lstConst->setObjectName(QStringLiteral("lstConst"));
+    lstConst->setHeaderSections({{QStringLiteral("名前"), 180}, {QStringLiteral("タイプ"), 120}, {QStringLiteral("パラメータ"), 300}});
+    cl->addWidget(lstConst);
+    splConst->setStretchFactor(0, 2);
+    splConst->setStretchFactor(1, 1);
+    l->addWidget(splConst, 1);
+
+    popConst = new QMenu(lstConst);
+    mnuConstOpen = popConst->addAction(QStringLiteral("開く(&O)"));
+    mnuConstOpen->setObjectName(QStringLiteral("mnuConstOpen"));
+    qxui::setImage(mnuConstOpen, 17);
+    mnuConstDelete = popConst->addAction(QStringLiteral("削除(&D)"));
+    mnuConstDelete->setObjectName(QStringLiteral("mnuConstDelete"));
+    qxui::setImage(mnuConstDelete, 41);
+    mnuConstNew = popConst->addAction(QStringLiteral("新規作成(&N)"));
+    mnuConstNew->setObjectName(QStringLiteral("mnuConstNew"));
+    lstConst->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstConst, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        if (TqxTreeNode *n = lstConst->NodeAt(p))
+            lstConst->setCurrentItem(n);
+        updateConstMenu();
+        popConst->exec(lstConst->viewport()->mapToGlobal(p));
+    });
+    connect(lstConst, &QTreeWidget::currentItemChanged, this, [this] { updateConstMenu(); });
+    connect(lstConst, &QTreeWidget::itemDoubleClicked, this, [this] { qxui::guarded([this] { mnuConstOpenClick(); }); });
+    connect(mnuConstOpen, &QAction::triggered, this, [this] { qxui::guarded([this] { mnuConstOpenClick(); }); });
+    connect(mnuConstDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { mnuConstDeleteClick(); }); });
+    connect(mnuConstNew, &QAction::triggered, this, [this] { qxui::guarded([this] { mnuConstNewClick(); }); });
+
+    connect(btnColInsert, &QToolButton::clicked, this, [this] { qxui::guarded([this] { btnColInsertClick(); }); });
+    connect(btnColDelete, &QToolButton::clicked, this, [this] { qxui::guarded([this] { btnColDeleteClick(); }); });
+    connect(actColUp, &QAction::triggered, this, [this] { qxui::guarded([this] { actColUpExecute(); }); });
+    connect(actColDown, &QAction::triggered, this, [this] { qxui::guarded([this] { actColDownExecute(); }); });
+    connect(txtComment, &QLineEdit::textEdited, this, [this] { SetModified(true); updateActions(); });
+}
+
+void TfrmTable::buildDataPage()
+{
+    tabData = new QWidget;
+    tabData->setObjectName(QStringLiteral("tabData"));
+    auto *l = new QVBoxLayout(tabData);
+    auto *split = new QSplitter(Qt::Vertical, tabData);
+    split->setObjectName(QStringLiteral("splWhere"));
+    pnlWhere = new TqxWherePanel(split);
+    fraData = new TfraData(split);
+    fraData->setObjectName(QStringLiteral("fraData"));
+    l->addWidget(split);
+    pagObject->insertTab(pagObject->indexOf(tabSource) + 1, tabData, QStringLiteral("データ"));
+    pnlWhere->OnExec = [this] { Reload(this); };
+    pnlWhere->OnShowFields = [this] { return FShowFld; };
+    pnlWhere->btnField->setEnabled(false);   // the column picker comes with the result frame's dialogs
+}
+
+// GUI\TABLE: the size while the window is in its normal state, and the
+// height of the constraint panel (a third of the page by default).
+void TfrmTable::LoadWindowSize()
+{
+    if (!splConst)
+        return;
+    TqxRegistry reg;
+    const QString key = qxRegistryKey + QStringLiteral("\\GUI\\TABLE");
+    int constHeight = 0;
+    if (reg.KeyExists(key) && reg.OpenKey(key, false)) {
+        const int w = reg.GetInteger(QStringLiteral("Width"), width());
+        const int h = reg.GetInteger(QStringLiteral("Height"), height());
+        constHeight = reg.GetInteger(QStringLiteral("ConstHeight"), 0);
+        reg.CloseKey();
+        if (w > 0 && h > 0)
+            resize(w, h);
+    }
+    const int total = qMax(300, tabDefine->height());
+    if (constHeight <= 0 || constHeight >= total)
+        constHeight = total / 3;
+    splConst->setSizes({total - constHeight, constHeight});
+}
+
+void TfrmTable::SaveWindowSize()
+{
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\TABLE"), true))
+            return;
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+            reg.WriteInteger(QStringLiteral("Width"), width());
+            reg.WriteInteger(QStringLiteral("Height"), height());
+        }
+        reg.WriteInteger(QStringLiteral("ConstHeight"), pnlConst->height());
+        reg.CloseKey();
+    } catch (...) {
+        // a size that cannot be kept is not worth an error box
+    }
+}
+
+QString TfrmTable::fullName() const
+{
+    return quoted(Schema(), ObjectName());
+}
+
+void TfrmTable::ChangedIsNew()
+{
+    TqxDefineForm::ChangedIsNew();
+    const bool exists = !IsNew();
+    for (QWidget *page : {tabSource, tabData, tabGrant, tabCross})
+        if (page)
+            pagObject->setTabVisible(pagObject->indexOf(page), exists);
+    if (!exists && isVisible())
+        txtName->setFocus();
+    updateActions();
+}
+
+void TfrmTable::updateActions()
+{
+    const bool exists = !IsNew();
+    const bool dataPage = pagObject->currentWidget() == tabData;
+    actCompile->setEnabled((Modified() || pagObject->currentWidget() == tabSource) && !ReadOnlyDefinition);
+    actDelete->setEnabled(exists && !dataPage && !ReadOnlyDefinition);
+    for (QAction *a : {actOutput, actPrint, actSave})
+        a->setEnabled(exists && !Modified());
+    const int r = grdColumn->Row();
+    const int last = grdColumn->RowCount() - 2;   // the last column row (the empty row follows)
+    actColUp->setEnabled(r >= 2 && r <= last);
+    actColDown->setEnabled(r >= 1 && r < last);
+}
+
+bool TfrmTable::LoadDefine()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return false;
+    FLoaded = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName());
+    if (!FLoaded.found)
+        return false;
+    ReadOnlyDefinition = FLoaded.relkind == QLatin1Char('t');
+    txtComment->setText(FLoaded.comment);
+    if (!fraStorage->IsInit)
+        fraStorage->Init(Schema(), ObjectName());
+    fraStorage->ShowDefine();
+
+    const QStringList key = FLoaded.keyColumns();
+    grdColumn->Clear();
+    grdColumn->setRowCount(int(FLoaded.columns.size()) + 2);
+    QStringList names, types;
+    for (int i = 0; i < FLoaded.columns.size(); ++i) {
+        const ddl::TableColumn &c = FLoaded.columns.at(i);
+        const int r = i + 1;
+        grdColumn->setCells(colKey, r, key.contains(c.name) ? QStringLiteral("1") : QString());
+        grdColumn->setCells(colName, r, c.name);
+        grdColumn->setObjects(colName, r, i + 1);
+        grdColumn->setCells(colType, r, c.typeName);
+        grdColumn->setCells(colLength, r, c.length);
+        grdColumn->setCells(colNotNull, r, c.notNull ? QStringLiteral("1") : QString());
+        // a default written as NULL is no default
+        const QString def = c.defaultExpr.trimmed();
+        grdColumn->setCells(colDefault, r, def.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QString() : def);
+        grdColumn->setCells(colComment, r, c.comment);
+        names << c.name;
+        types << c.typeName;
+    }
+    pnlWhere->SetColumns(names, types);
+    QStringList keep;
+    for (const QString &f : FShowFld)
+        if (names.contains(f))
+            keep << f;
+    FShowFld = keep.isEmpty() ? names : keep;
+    ShowConstraint();
+    return true;
+}
+
+void TfrmTable::SaveControls()
+{
+    if (IsNew()) {
+        grdColumn->Clear();
+        grdColumn->setRowCount(2);
+        FLoaded = ddl::TableDef();
+        ShowConstraint();
+    }
+    txtComment->Save();
+    fraStorage->Save();
+    grdColumn->Save();
+    updateActions();
+}
+
+void TfrmTable::ShowConstraint()
+{
+    lstConst->clear();
+    FPrimary.clear();
+    auto *cons = new TqxTreeNode(lstConst, QStringLiteral("CONSTRAINT"));
+    auto *idx = new TqxTreeNode(lstConst, QStringLiteral("INDEX"));
+    auto *trg = new TqxTreeNode(lstConst, QStringLiteral("TRIGGER"));
+    const QPair<TqxTreeNode *, int> roots[] = {{cons, 66}, {idx, 46}, {trg, 57}};
+    for (const auto &p : roots) {
+        p.first->setIcon(0, qxui::imageIcon(p.second));
+        p.first->setData(0, Qt::UserRole, p.second);
+    }
+    if (!IsNew() && FLoaded.found) {
+        FPrimary = FLoaded.keyColumns();
+        for (const ddl::TableConstraint &k : FLoaded.constraints) {
+            QString kind, params = k.definition;
+            auto cut = [&](const QString &head) {
+                if (params.startsWith(head))
+                    params = params.mid(head.size());
+            };
+            switch (k.type.toLatin1()) {
+            case 'p': kind = QStringLiteral("PRIMARY KEY"); cut(QStringLiteral("PRIMARY KEY ")); break;
+            case 'u': kind = QStringLiteral("UNIQUE"); cut(QStringLiteral("UNIQUE ")); break;
+            case 'f': kind = QStringLiteral("FOREIGN KEY"); cut(QStringLiteral("FOREIGN KEY ")); break;
+            case 'x': kind = QStringLiteral("EXCLUDE"); cut(QStringLiteral("EXCLUDE USING ")); break;
+            case 'c': kind = QStringLiteral("CHECK"); cut(QStringLiteral("CHECK ")); break;
+            default: kind = QString(k.type); break;
+            }
+            auto *n = new TqxTreeNode(cons, k.name);
+            n->setIcon(0, qxui::imageIcon(66));
+            n->setData(0, Qt::UserRole, 66);
+            QStringList sub{kind, params};
+            if (k.type == QLatin1Char('f') || k.type == QLatin1Char('x'))
+                sub << FLoaded.schema;
+            n->setSubItems(sub);
+        }
+        // the indexes behind constraints are listed as those constraints
+        for (const ddl::TableIndex &ix : FLoaded.indexes) {
+            auto *n = new TqxTreeNode(idx, ix.name);
+            n->setIcon(0, qxui::imageIcon(46));
+            n->setData(0, Qt::UserRole, 46);
+            n->setSubItems({ix.unique ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX"), ix.columns, ix.schema});
+        }
+        for (const ddl::TableTrigger &t : FLoaded.triggers) {
+            auto *n = new TqxTreeNode(trg, t.name);
+            n->setIcon(0, qxui::imageIcon(57));
+            n->setData(0, Qt::UserRole, 57);
+            n->setSubItems({QStringLiteral("TRIGGER"), QString(), FLoaded.schema});
+        }
+    }
+    lstConst->expandAll();
+    lstConst->scrollToTop();
+    updateConstMenu();
+}
+
+void TfrmTable::updateConstMenu()
+{
+    TqxTreeNode *n = lstConst->Selected();
+    const bool exists = !IsNew();
+    const bool leaf = n && n->Parent();
+    const int image = n ? n->data(0, Qt::UserRole).toInt() : -1;
+    mnuConstOpen->setEnabled(exists && leaf && HasOpenObject(image));
+    mnuConstDelete->setEnabled(exists && leaf && !ReadOnlyDefinition);
+    mnuConstNew->setEnabled(exists && n && !ReadOnlyDefinition && HasOpenObject(image));
+    mnuConstNew->setIcon(n && mnuConstNew->isEnabled() ? qxui::imageIcon(image) : QIcon());
+}
+
+void TfrmTable::mnuConstOpenClick()
+{
+    TqxTreeNode *n = lstConst->Selected();
+    if (IsNew() || !n || !n->Parent() || !OwnerForm())
+        return;
+    const int image = n->data(0, Qt::UserRole).toInt();
+    const QString schema = image == 66 ? Schema() : n->SubItems().value(2, Schema());
+    OwnerForm()->OpenObject(image, schema, n->Text(), qxOption.OpenMode, false, 0, -1,
+                            image == 46 ? QString() : ObjectName());
+}
+
+void TfrmTable::mnuConstNewClick()
+{
+    TqxTreeNode *n = lstConst->Selected();
+    if (IsNew() || !n || ReadOnlyDefinition || !OwnerForm())
+        return;
+    OwnerForm()->OpenObject(n->data(0, Qt::UserRole).toInt(), Schema(), QString(), omDefine, false, 0, -1, ObjectName());
+}
+
+void TfrmTable::mnuConstDeleteClick()
+{
+    TqxTreeNode *n = lstConst->Selected();
+    if (IsNew() || !n || !n->Parent() || ReadOnlyDefinition || !OwnerForm())
+        return;
+    const int image = n->data(0, Qt::UserRole).toInt();
+    QString question, sql, done;
+    const QString nodeSchema = n->SubItems().value(2, Schema());
+    if (image == 46) {
+        question = QStringLiteral("インデックスを削除しますか？");
+        sql = QStringLiteral("DROP INDEX ") + quoted(nodeSchema, n->Text());
+        done = QStringLiteral("インデックスが削除されました。");
+    } else if (image == 57) {
+        question = QStringLiteral("トリガーを削除しますか？");
+        sql = QStringLiteral("DROP TRIGGER ") + QuoteCatalogIdent(n->Text()) + QStringLiteral(" ON ") + quoted(nodeSchema, ObjectName());
+        done = QStringLiteral("トリガーが削除されました。");
+    } else {
+        question = QStringLiteral("制約を削除しますか？");
+        sql = QStringLiteral("ALTER TABLE ") + fullName() + QStringLiteral(" DROP CONSTRAINT ") + QuoteCatalogIdent(n->Text());
+        done = QStringLiteral("制約が削除されました。");
+    }
+    if (ShowMsg(question, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    OwnerForm()->ExecuteSQL(sql);
+    ShowMsg(done, MB_ICONINFORMATION);
+    FLoaded = ddl::loadTableDef(OwnerForm()->dbsMain, Schema(), ObjectName());
+    ShowConstraint();
+}
+
+void TfrmTable::grdColumnSetEditText(int ACol, int ARow, const QString &Value)
+{
+    // a key column is NOT NULL
+    if (ACol == colKey && Value == QLatin1String("1"))
+        grdColumn->setCells(colNotNull, ARow, QStringLiteral("1"));
+    if (ACol == colNotNull && Value.isEmpty() && grdColumn->Cells(colKey, ARow) == QLatin1String("1"))
+        grdColumn->setCells(colNotNull, ARow, QStringLiteral("1"));
+    // typing into the empty last row makes it a column and adds a new empty row
+    if (ARow == grdColumn->RowCount() - 1 && !Value.isEmpty()) {
+        grdColumn->setRowCount(grdColumn->RowCount() + 1);
+        grdColumn->setObjects(colName, ARow, QVariant());
+    }
+    if (grdColumn->IsChangedCell(ACol, ARow) || grdColumn->IsChanged())
+        SetModified(true);
+    updateActions();
+}
+
+void TfrmTable::btnColInsertClick()
+{
+    grdColumn->setFocus();
+    const int r = qMax(1, grdColumn->Row());
+    grdColumn->InsertRow(r);
+    grdColumn->setObjects(colName, r, QVariant());
+    SetModified(true);
+    updateActions();
+}
+
+void TfrmTable::btnColDeleteClick()
+{
+    const int r = grdColumn->Row();
+    if (r < 1 || r >= grdColumn->RowCount() - 1)
+        return;   // the empty last row stays
+    grdColumn->setFocus();
+    grdColumn->DeleteRow(r);
+    if (grdColumn->Row() == grdColumn->RowCount() - 1)
+        for (int c = 0; c < 7; ++c)
+            grdColumn->setCells(c, grdColumn->Row(), QString());
+    SetModified(true);
+    updateActions();
+}
+
+void TfrmTable::actColUpExecute()
+{
+    const int r = grdColumn->Row();
+    if (r < 2 || r > grdColumn->RowCount() - 2)
+        return;
+    grdColumn->MoveRow(r, r - 1);
+    grdColumn->setRow(r - 1);
+    SetModified(true);
+    updateActions();
+}
+
+void TfrmTable::actColDownExecute()
+{
+    const int r = grdColumn->Row();
+    if (r < 1 || r >= grdColumn->RowCount() - 2)
+        return;
+    grdColumn->MoveRow(r, r + 1);
+    grdColumn->setRow(r + 1);
+    SetModified(true);
+    updateActions();
+}
+
+ddl::TableDef TfrmTable::CurrentDef() const
+{
+    ddl::TableDef d = FLoaded;
+    d.schema = Schema();
+    d.name = ObjectName();
+    if (IsNew()) {
+        d = ddl::TableDef();
+        d.schema = Schema();
+        d.name = ObjectName();
+    }
+    d.comment = txtComment->text();
+    d.storage = fraStorage->CurrentDef();
+    d.columns.clear();
+    QStringList key;     // current names of the key rows
+    QStringList keyByLoad;
+    for (int r = 1; r < grdColumn->RowCount(); ++r) {
+        const QString name = grdColumn->Cells(colName, r).trimmed();
+        if (name.isEmpty())
+            continue;
+        const int pos = grdColumn->Objects(colName, r).toInt();
+        ddl::TableColumn c;
+        if (pos >= 1 && pos <= FLoaded.columns.size())
+            c = FLoaded.columns.at(pos - 1);
+        else
+            c = ddl::TableColumn();
+        const ddl::TableColumn loaded = c;
+        c.name = name;
+        c.typeName = grdColumn->Cells(colType, r).trimmed();
+        c.length = grdColumn->Cells(colLength, r).trimmed();
+        if (loaded.attnum == 0 || c.typeName != loaded.typeName || c.length != loaded.length)
+            c.typeText = ddl::composeType(c.typeName, c.length);
+        c.notNull = grdColumn->Cells(colNotNull, r) == QLatin1String("1");
+        if (c.generated.isEmpty() && c.identity.isNull())
+            c.defaultExpr = grdColumn->Cells(colDefault, r).trimmed();
+        c.comment = grdColumn->Cells(colComment, r);
+        if (grdColumn->Cells(colKey, r) == QLatin1String("1"))
+            key << name;
+        d.columns << c;
+    }
+    // the key keeps its column order; columns newly checked follow
+    QStringList ordered;
+    for (const QString &old : FLoaded.keyColumns()) {
+        const int li = FLoaded.columnIndex(old);
+        for (const ddl::TableColumn &c : d.columns)
+            if (li >= 0 && c.attnum == FLoaded.columns.at(li).attnum && key.contains(c.name))
+                ordered << c.name;
+    }
+    for (const QString &k : key)
+        if (!ordered.contains(k))
+            ordered << k;
+    for (int i = d.constraints.size() - 1; i >= 0; --i)
+        if (d.constraints.at(i).type == QLatin1Char('p'))
+            d.constraints.removeAt(i);
+    if (!ordered.isEmpty()) {
+        ddl::TableConstraint pk;
+        pk.type = QLatin1Char('p');
+        const ddl::TableConstraint *old = FLoaded.primaryKey();
+        pk.name = old ? old->name : QStringLiteral("PK_") + d.name;
+        pk.indexTablespace = old ? old->indexTablespace : QString();
+        pk.comment = old ? old->comment : QString();
+        QStringList q;
+        for (const QString &n : ordered)
+            q << QuoteCatalogIdent(n);
+        pk.definition = QStringLiteral("PRIMARY KEY (") + q.join(QStringLiteral(", ")) + QLatin1Char(')');
+        d.constraints.prepend(pk);
+    }
+    return d;
+}
+
+ddl::TableScriptOptions TfrmTable::scriptOptions() const
+{
+    ddl::TableScriptOptions o;
+    if (SourceMode == smText) {
+        const QString own = OwnerForm() ? OwnerForm()->dbsMain.param(QStringLiteral("MetaDefSchema")) : QString();
+        o.schemaPrefix = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && Schema() != own);
+        o.storage = ScriptOption.Storage;
+        o.indexes = ScriptOption.Index;
+    } else {
+        o.indexes = false;
+    }
+    o.triggers = false;
+    o.privileges = false;
+    return o;
+}
+
+void TfrmTable::CheckEntries()
+{
+    TqxDefineForm::CheckEntries();
+    if (pagObject->currentWidget() != tabDefine)
+        return;
+    bool any = false;
+    for (int r = 1; r < grdColumn->RowCount(); ++r) {
+        const bool named = !grdColumn->Cells(colName, r).trimmed().isEmpty();
+        const bool rest = !grdColumn->Cells(colType, r).trimmed().isEmpty() || !grdColumn->Cells(colLength, r).trimmed().isEmpty()
+                       || !grdColumn->Cells(colNotNull, r).isEmpty() || !grdColumn->Cells(colDefault, r).trimmed().isEmpty();
+        if (!named && rest) {
+            ShowMsg(QStringLiteral("列の名前を指定して下さい。"), MB_ICONWARNING);
+            grdColumn->setFocus();
+            grdColumn->setCurrentCell(colName, r);
+            qxui::Abort();
+        }
+        if (named && grdColumn->Cells(colType, r).trimmed().isEmpty()) {
+            ShowMsg(QStringLiteral("列の型を指定して下さい。"), MB_ICONWARNING);
+            grdColumn->setFocus();
+            grdColumn->setCurrentCell(colType, r);
+            qxui::Abort();
+        }
+        any = any || named;
+    }
+    if (!any) {
+        ShowMsg(QStringLiteral("項目列を１つ以上指定して下さい。"), MB_ICONWARNING);
+        grdColumn->setFocus();
+        qxui::Abort();
+    }
+}
+
+bool TfrmTable::IsRecreate()
+{
+    if (IsNew() || SourceMode == smText || pagObject->currentWidget() == tabSource || fraStorage->IsCreate())
+        return true;
+    return ddl::needsRecreate(FLoaded, CurrentDef());
+}
+
+void TfrmTable::GetSourceCreate(QStringList &S)
+{
+    WaitCursor wait;
+    ddl::TableDef d = CurrentDef();
+    if (SourceMode == smText && !CopySchema.isEmpty() && !CopyTable.isEmpty()) {
+        // a copy: its own names, the keys and unique constraints only
+        const QString source = d.name;
+        d.schema = CopySchema;
+        d.name = CopyTable;
+        d.aclDefault = true;
+        d.acl.clear();
+        int n = 0;
+        QVector<ddl::TableConstraint> kept;
+        for (ddl::TableConstraint k : d.constraints) {
+            if (k.type == QLatin1Char('p')) {
+                if (!CopyIndex)
+                    k.name = QStringLiteral("PK_") + CopyTable;
+            } else if (k.type == QLatin1Char('u')) {
+                if (!CopyIndex)
+                    k.name = QStringLiteral("UK_") + CopyTable + QString::number(++n);
+            } else {
+                continue;
+            }
+            kept << k;
+        }
+        d.constraints = kept;
+        for (ddl::TableColumn &c : d.columns) {
+            c.ownedSequence.clear();
+            c.acl.clear();
+        }
+        if (!CopyIndex)
+            d.indexes.clear();
+        else
+            for (ddl::TableIndex &ix : d.indexes) {
+                // the copy's index: same definition on the copy
+                ix.definition.replace(QStringLiteral(" ON ") + quoted(FLoaded.schema, source),
+                                      QStringLiteral(" ON ") + quoted(CopySchema, CopyTable));
+                ix.name.clear();
+                ix.comment.clear();
+            }
+        if (CopyIndex) {
+            QVector<ddl::TableIndex> unnamed;
+            for (ddl::TableIndex ix : d.indexes) {
+                const int on = ix.definition.indexOf(QStringLiteral(" ON "));
+                const int open = ix.definition.indexOf(QLatin1String("INDEX "));
+                if (on > 0 && open >= 0)
+                    ix.definition = ix.definition.left(open + 6) + ix.definition.mid(on + 1);
+                unnamed << ix;
+            }
+            d.indexes = unnamed;
+        }
+    }
+    S << ddl::createSQL(d, scriptOptions());
+}
+
+void TfrmTable::GetSourceAlter(QStringList &S)
+{
+    WaitCursor wait;
+    S << ddl::alterSQL(FLoaded, CurrentDef());
+}
+
+void TfrmTable::GetSourceDrop(QStringList &S)
+{
+    S << ddl::dropSQL(FLoaded.found ? FLoaded : CurrentDef());
+}
+
+int TfrmTable::NoChangeFlags() const
+{
+    return MB_ICONINFORMATION;
+}
+
+void TfrmTable::Compile(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (ReadOnlyDefinition)
+        return;
+    qxOption.flgCallFromTbl = true;
+    ExitActiveControl();
+    CheckEntries();
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        qxui::Abort();
+    QWidget *page = pagObject->currentWidget();
+    const bool exists = !IsNew();
+    // defaults typed as plain text become literals when the option says so
+    if (qxOption.DefaultAutoQuote && page == tabDefine) {
+        for (int r = 1; r < grdColumn->RowCount(); ++r) {
+            const QString d = grdColumn->Cells(colDefault, r).trimmed();
+            bool number = false;
+            d.toDouble(&number);
+            if (!d.isEmpty() && !d.startsWith(QLatin1Char('\'')) && !number)
+                grdColumn->setCells(colDefault, r, QuoteLiteral(d));
+        }
+    }
+    QStringList list;
+    bool recreate = false;
+    const QString backup = ddl::backupTableName(ObjectName(), QDateTime::currentDateTime());
+    if (page == tabSource) {
+        if (exists) {
+            recreate = true;
+            if (qxOption.BackupData) {
+                if (ShowMsg(QStringLiteral("ソース修正時には、既存のデータは別テーブルに退避され、再作成後のテーブルは空になります。")
+                                + QStringLiteral("\r\n") + QStringLiteral("処理を続行しますか？"),
+                            MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2)
+                    != IDYES)
+                    qxui::Abort();
+                ddl::addStatement(list, QStringList{QStringLiteral("CREATE TABLE ") + quoted(Schema(), backup),
+                                                    QStringLiteral("  AS SELECT * FROM ") + fullName()});
+            }
+            GetSourceDrop(list);
+        }
+        list << txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+    } else if (page == tabGrant) {
+        if (fraGrant)
+            fraGrant->GetSource(list);
+    } else if (!exists) {
+        GetSourceCreate(list);
+    } else if (IsRecreate()) {
+        recreate = true;
+        // what hangs on the table now, not when the window loaded
+        ddl::TableDef before = FLoaded;
+        const ddl::TableDef now = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName());
+        before.views = now.views;
+        before.incomingKeys = now.incomingKeys;
+        before.blockers = now.blockers;
+        before.indexes = now.indexes;
+        before.triggers = now.triggers;
+        before.rules = now.rules;
+        before.policies = now.policies;
+        before.aclDefault = now.aclDefault;
+        before.acl = now.acl;
+        if (!before.blockers.isEmpty()) {
+            ShowMsg(QStringLiteral("テーブルを再作成できません。次のオブジェクトが依存しています。") + QStringLiteral("\r\n")
+                        + before.blockers.join(QStringLiteral("\r\n")),
+                    MB_ICONWARNING);
+            qxui::Abort();
+        }
+        const QStringList deps = ddl::recreateDependents(before);
+        QString text = QStringLiteral("テーブルを再作成します。");
+        if (!deps.isEmpty())
+            text += QStringLiteral("\r\n") + QStringLiteral("次のオブジェクトも同じスクリプトで作り直されます。") + QStringLiteral("\r\n")
+                  + deps.join(QStringLiteral("\r\n"));
+        if (!qxOption.BackupData && before.storage.persistence != QLatin1Char('t'))
+            text += QStringLiteral("\r\n") + QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。");
+        text += QStringLiteral("\r\n") + QStringLiteral("処理を続行しますか？");
+        if (ShowMsg(text, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+            qxui::Abort();
+        ddl::RecreateOptions o;
+        o.keepData = qxOption.BackupData && before.storage.persistence != QLatin1Char('t');
+        o.backupName = backup;
+        list = ddl::recreateSQL(before, CurrentDef(), o);
+    } else {
+        GetSourceAlter(list);
+    }
+    if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty()) {
+        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), MB_ICONINFORMATION);
+        SetIsNew(false);
+        FShowFld.clear();
+        ShowDefine();
+        return;
+    }
+    if (!TfrmDDLPreview::ShowWindow(list, Schema(), ObjectName()))
+        return;
+    if (exists)
+        session->SaveBeforeSource(Schema(), ObjectName(), 45, -1, QString());
+    const bool newTemp = !exists && fraStorage->GetStorageType() == ptTemp;
+    pg::Connection &conn = session->dbsMain;
+    conn.startTransaction();
+    try {
+        TfrmDDLExec::ShowWindow(session, list);
+        // a re-creation is all or nothing, also when the user went on past a failure
+        if (recreate && TfrmDDLExec::ErrorCount() > 0)
+            qxui::Abort();
+        conn.commit();
+    } catch (...) {
+        try {
+            conn.rollback();
+        } catch (...) {
+        }
+        TfrmDDLExec::WaitProc();
+        qxui::Abort();
+    }
+    session->SaveAfterSource(Schema(), ObjectName(), 45, -1, QString());
+    TfrmDDLExec::WaitProc();
+    if (newTemp) {
+        SetModified(false);
+        ShowMsg(QStringLiteral("一時表は「pg_temp」スキーマから") + QStringLiteral("\r\n") + QStringLiteral("画面を呼び出してご確認ください。"),
+                MB_ICONINFORMATION);
+        actClose->trigger();
+        return;
+    }
+    SetIsNew(false);
+    fraStorage->Init(Schema(), ObjectName());
+    FShowFld.clear();
+    SetModified(false);
+    ShowDefine();
+    updateActions();
+}
+
+void TfrmTable::Reload(QObject *Sender)
+{
+    TqxDefineForm::Reload(Sender);
+    if (pagObject->currentWidget() == tabData)
+        ShowData();
+    updateActions();
+}
+
+void TfrmTable::afterPageChange()
+{
+    if (pagObject->currentWidget() == tabData && !IsNew() && !Modified())
+        ShowData();
+    updateActions();
+}
+
+QString TfrmTable::GetDataSQL()
+{
+    return pnlWhere->GetDataSQL(FShowFld);
+}
+
+void TfrmTable::ShowData()
+{
+    if (IsNew())
+        return;
+    SetModified(false);
+    fraData->SetTableName(Schema(), ObjectName());
+    const QString sql = GetDataSQL();
+    fraData->SetSQL(sql);
+    if (!sql.isEmpty()) {
+        if (TfrmObject *s = OwnerForm())
+            fraData->SetConnection(&s->dbsMain);
+        fraData->Prepare();
+        fraData->Open();
+    }
+    pnlWhere->grdWhere->setCurrentCell(1, 1);
+}
+
+void TfrmTable::actDeleteExecute()
+{
+    if (IsNew() || ReadOnlyDefinition || !OwnerForm())
+        return;
+    bool cascade = false;
+    TqxCheckItems items;
+    items << TqxCheckItem{QStringLiteral("CASCADE オプション"), &cascade};
+    if (ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, items) != IDYES)
+        return;
+    {
+        WaitCursor wait;
+        OwnerForm()->ExecuteSQL(QStringLiteral("DROP TABLE ") + fullName()
+                                + (cascade ? QStringLiteral(" CASCADE") : QString()));
+    }
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    SetModified(false);
+    actClose->trigger();
+}
+
+void TfrmTable::actSaveExecute()
+{
+    if (IsNew() || Modified())
+        return;
+    const QString suggested = FSaveFolder + RemoveFileNameChars(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::SaveFile;
+    req.fileName = suggested;
+    req.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
+    req.parent = this;
+    const qxui::DialogAnswer answer = qxui::Dialogs::ask(req);
+    if (answer.paths.isEmpty())
+        return;
+    const QString file = answer.paths.first();
+    QStringList lines;
+    GetSourceCreate(lines);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qxui::Abort();
+    f.write(qxtext::encode(qxtext::joinLines(lines), GetFileEncoding()));
+    f.close();
+    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+    FSaveFolder = QFileInfo(file).absolutePath() + QLatin1Char('/');
+}
+
+void TfrmTable::actPrintExecute()
+{
+    if (IsNew() || Modified())
+        return;
+    const QString title = Schema() + QLatin1Char('.') + ObjectName();
+    TfrmPrint::ShowWindow(title, [this, title] {
+        TfrmPrint::BeginPrint();
+        struct End {
+            ~End() { TfrmPrint::EndPrint(); }
+        } end;
+        QStringList lines;
+        GetSourceCreate(lines);
+        TfrmPrint::PrintSource(title, lines, true);
+    });
+}
+
+void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                          const QString &NewSchema, const QString &NewObjectName, bool Index)
+{
+    std::unique_ptr<TfrmTable> w(new TfrmTable(AOwner, Schema, ObjectName, omDefine, 0, false));
+    w->cmbSchema->setCurrentText(Schema);
+    w->txtName->setText(ObjectName);
+    if (!NewSchema.isEmpty() && !NewObjectName.isEmpty()) {
+        w->CopySchema = NewSchema;
+        w->CopyTable = NewObjectName;
+        w->CopyIndex = Index;
+    }
+    const bool keepIndex = ScriptOption.Index;
+    ScriptOption.Index = Index;
+    struct Restore {
+        bool v;
+        ~Restore() { ScriptOption.Index = v; }
+    } restore{keepIndex};
+    w->SourceMode = smText;
+    w->fraStorage->Init(Schema, ObjectName);
+    w->WriteScript(Stream);
+    if (Index)
+        qxOption.flgCallFromTbl = false;
+    if (!ScriptOption.Insert || !w->OwnerForm())
+        return;
+    const QString target = w->CopyTable.isEmpty()
+                               ? ddl::tableText(w->FLoaded, w->scriptOptions().schemaPrefix)
+                               : quoted(w->CopySchema, w->CopyTable);
+    const QStringList rows = ddl::dataScript(w->OwnerForm()->dbsMain, w->FLoaded, target);
+    if (rows.isEmpty())
+        return;
+    const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
+    const QString text = qxtext::joinLines(rows);
+    if (ScriptOption.InsertMode == 0 || ScriptOption.OneScript) {
+        Stream->write(qxtext::encode(text, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
+        return;
+    }
+    bool schemaFirst = true;
+    if (auto *tree = w->OwnerForm()->findChild<QAbstractButton *>(QStringLiteral("btnTree1")))
+        schemaFirst = tree->isChecked();
+    QString folder = ScriptOption.Path;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    const QString path = ddl::dataScriptPath(folder, ScriptOption.InsertMode, ScriptOption.Dir, schemaFirst, Schema, ObjectName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    const QIODevice::OpenMode mode = ScriptOption.InsertMode == 1 ? QIODevice::WriteOnly | QIODevice::Truncate
+                                                                  : QIODevice::WriteOnly | QIODevice::Append;
+    if (!f.open(mode))
+        qxui::Abort();
+    f.write(qxtext::encode(text, GetFileEncoding()));
+}

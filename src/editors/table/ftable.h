@@ -1,0 +1,128 @@
+#pragma once
+// The table window: a table's columns, comment, constraints, indexes and
+// triggers, its CREATE script, its rows (filtered and sorted through the
+// condition panel), its storage, privileges and references. A change is
+// made by ALTER TABLE wherever the server can; otherwise the table is made
+// again by one script in one transaction that keeps its rows, sequence
+// values and everything that hangs on it, after the user has seen the list.
+
+#include "common/qxdefine.h"
+#include "table.h"
+
+class QAction;
+class QIODevice;
+class QMenu;
+class QSplitter;
+class QToolButton;
+class TfraData;
+class TfraStorage;
+class TqxStrEdit;
+class TqxStringGrid;
+class TqxTreeNode;
+class TqxTreeView;
+class TqxWherePanel;
+
+class TfrmTable : public TqxDefineForm
+{
+    Q_OBJECT
+public:
+    TfrmTable(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode, int DefTopRecord,
+              bool Visible = true);
+    ~TfrmTable() override;
+
+    // Opens the window, or brings the one already open for the table to the
+    // front (then nothing is created and the silent abort is raised).
+    static TfrmTable *Create(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+                             int DefTopRecord);
+    // Writes the table's script to Stream without showing a window: the
+    // CREATE script, with the script options' index scripts and data script.
+    // A copy under NewSchema.NewObjectName when both are given (Index: the
+    // copy keeps its constraint names and gets the index scripts).
+    static void GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                          const QString &NewSchema, const QString &NewObjectName, bool Index);
+    // Registers the window and its script writer for tables with the object list.
+    static void Register();
+
+    // The definition as the controls hold it, and as loaded.
+    ddl::TableDef CurrentDef() const;
+    const ddl::TableDef &LoadedDef() const { return FLoaded; }
+    // The data page's SELECT (shows a message and aborts on a bad entry).
+    QString GetDataSQL();
+    void ShowConstraint();
+    void ShowData();
+
+    // Definition page.
+    TqxStrEdit *txtComment = nullptr;
+    QToolButton *btnColInsert = nullptr;
+    QToolButton *btnColDelete = nullptr;
+    QAction *actColUp = nullptr;
+    QAction *actColDown = nullptr;
+    TqxStringGrid *grdColumn = nullptr;
+    QSplitter *splConst = nullptr;
+    QWidget *pnlConst = nullptr;
+    TqxTreeView *lstConst = nullptr;
+    QMenu *popConst = nullptr;
+    QAction *mnuConstOpen = nullptr;
+    QAction *mnuConstDelete = nullptr;
+    QAction *mnuConstNew = nullptr;
+    // Data page.
+    QWidget *tabData = nullptr;
+    TqxWherePanel *pnlWhere = nullptr;
+    TfraData *fraData = nullptr;
+    // Storage page.
+    QWidget *tabStorage = nullptr;
+    TfraStorage *fraStorage = nullptr;
+    // Further actions.
+    QAction *actDataGenerate = nullptr;
+    QAction *actOutput = nullptr;   // drops down print and save
+    QAction *actPrint = nullptr;
+    QAction *actSave = nullptr;
+
+    QStringList FShowFld;
+    QStringList FPrimary;
+    QStringList FDataType;
+    QString CopySchema;
+    QString CopyTable;
+    bool CopyIndex = false;
+
+    // Handlers (tests call them as the user's action would).
+    void btnColInsertClick();
+    void btnColDeleteClick();
+    void actColUpExecute();
+    void actColDownExecute();
+    void mnuConstOpenClick();
+    void mnuConstDeleteClick();
+    void mnuConstNewClick();
+    void actDeleteExecute();
+    void actSaveExecute();
+    void actPrintExecute();
+    void Compile(QObject *Sender) override;
+    void Reload(QObject *Sender) override;
+    void ChangedIsNew() override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+
+protected:
+    bool LoadDefine() override;
+    void SaveControls() override;
+    void CheckEntries() override;
+    bool IsRecreate() override;
+    void GetSourceCreate(QStringList &S) override;
+    void GetSourceAlter(QStringList &S) override;
+    void GetSourceDrop(QStringList &S) override;
+    int NoChangeFlags() const override;
+
+private:
+    void buildDefinePage();
+    void buildDataPage();
+    void grdColumnSetEditText(int ACol, int ARow, const QString &Value);
+    void updateActions();
+    void updateConstMenu();
+    ddl::TableScriptOptions scriptOptions() const;
+    QString fullName() const;   // quoted schema.name
+    void afterPageChange();
+
+    ddl::TableDef FLoaded;
+    QString FSaveFolder;
+    bool FCompiling = false;
+};

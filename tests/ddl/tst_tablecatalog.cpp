@@ -1,0 +1,367 @@
+#include "qxtest.h"
+
+#include "ddlscript.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxsub.h"
+#include "table.h"
+
+#include <libpq-fe.h>
+
+#include <QProcess>
+#include <QRandomGenerator>
+
+// A table's definition read from the server, changed by ALTER or by a
+// re-creation, and read back; its script run into an empty database.
+class TestTableCatalog : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString reader;   // roles are global to the cluster
+    pg::Connection conn;
+
+    void exec(const QString &sql)
+    {
+        pg::Query q(&conn);
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        try {
+            q.execSQL();
+        } catch (const pg::Error &e) {
+            qWarning("%s", qPrintable(e.message()));
+            throw;
+        }
+    }
+    QString value(const QString &sql)
+    {
+        pg::Query q(&conn);
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? QStringLiteral("<none>") : q.fields(0).asString();
+    }
+    // From a connection of its own: what others see.
+    QString outside(const QString &sql, const QString &database = QString())
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(database.isEmpty() ? db : database).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        QString out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                                                                                  : QStringLiteral("<error>");
+        PQclear(r);
+        PQfinish(c);
+        return out;
+    }
+    // Runs a script in one transaction, as the table window does; false
+    // (and everything rolled back) when a statement fails.
+    bool run(QStringList script)
+    {
+        conn.startTransaction();
+        try {
+            for (const QString &st : ddl::splitScript(script))
+                conn.execute(st);
+            conn.commit();
+            return true;
+        } catch (const pg::Error &e) {
+            qWarning("%s", qPrintable(e.message()));
+            conn.rollback();
+            return false;
+        }
+    }
+    void fixture()
+    {
+        exec(QStringLiteral(
+            "DROP SCHEMA IF EXISTS app CASCADE; DROP SCHEMA IF EXISTS other CASCADE;"
+            "CREATE SCHEMA app; CREATE SCHEMA other;"
+            "CREATE TABLE app.items (a int, dropme int, b text DEFAULT NULL,"
+            "  id int GENERATED ALWAYS AS IDENTITY, s serial, qty numeric(8,2) DEFAULT (1 + 1) NOT NULL,"
+            "  total numeric GENERATED ALWAYS AS (qty * 2) STORED, code varchar(10),"
+            "  CONSTRAINT items_pk PRIMARY KEY (id), CONSTRAINT qty_pos CHECK (qty > 0));"
+            "ALTER TABLE app.items DROP COLUMN dropme;"
+            "COMMENT ON TABLE app.items IS 'Items ''here''';"
+            "COMMENT ON COLUMN app.items.b IS 'bee';"
+            "CREATE INDEX items_lower_b ON app.items (lower(b));"
+            "CREATE TABLE other.refs (rid int PRIMARY KEY, item int CONSTRAINT refs_item_fk REFERENCES app.items (id));"
+            "CREATE VIEW app.v_items AS SELECT id, b FROM app.items;"
+            "CREATE VIEW other.v_v AS SELECT id FROM app.v_items;"
+            "GRANT USAGE ON SCHEMA app TO %1; GRANT SELECT ON app.items TO %1;"
+            "GRANT UPDATE (code) ON app.items TO %1; GRANT SELECT ON app.v_items TO %1;"
+            "INSERT INTO app.items (a, b, qty, code) VALUES (1, 'x', 3, 'c1'), (2, NULL, 4, 'c2'), (3, 'z', 5, NULL);"
+            "INSERT INTO other.refs VALUES (1, 2);")
+                 .arg(reader));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        db = qxtest::createDatabase(QStringLiteral("tblcat"));
+        reader = QStringLiteral("tbl_reader_%1").arg(QRandomGenerator::global()->bounded(1000000));
+        const qxtest::ServerParams p = qxtest::server();
+        conn.setParam(QStringLiteral("Server"), p.host);
+        conn.setParam(QStringLiteral("Port"), p.port);
+        conn.setParam(QStringLiteral("Database"), db);
+        conn.setParam(QStringLiteral("User_Name"), p.user);
+        conn.setParam(QStringLiteral("Password"), p.password);
+        conn.connect();
+        exec(QStringLiteral("CREATE ROLE %1").arg(reader));
+    }
+    void cleanupTestCase()
+    {
+        exec(QStringLiteral("DROP SCHEMA IF EXISTS app CASCADE; DROP SCHEMA IF EXISTS other CASCADE; DROP OWNED BY %1; DROP ROLE %1")
+                 .arg(reader));
+        conn.disconnect();
+    }
+    void init() { fixture(); }
+
+    // What the loader reads of the fixture.
+    void load()
+    {
+        ddl::TableDef d;
+        try {
+            d = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        } catch (const pg::Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(d.found);
+        QStringList names;
+        for (const ddl::TableColumn &c : d.columns)
+            names << c.name + QLatin1Char('@') + QString::number(c.attnum);
+        QCOMPARE(names, (QStringList{"a@1", "b@3", "id@4", "s@5", "qty@6", "total@7", "code@8"}));
+        QCOMPARE(d.keyColumns(), QStringList{QStringLiteral("id")});
+        QCOMPARE(d.primaryKey()->name, QStringLiteral("items_pk"));
+        const auto col = [&](const char *n) { return d.columns.at(d.columnIndex(QLatin1String(n))); };
+        QCOMPARE(col("b").defaultExpr, QString());   // DEFAULT NULL is no default
+        QCOMPARE(col("qty").defaultExpr, QStringLiteral("(1 + 1)"));
+        QCOMPARE(col("qty").typeName, QStringLiteral("numeric"));
+        QCOMPARE(col("qty").length, QStringLiteral("8,2"));
+        QVERIFY(col("qty").notNull);
+        QCOMPARE(col("id").identity, QLatin1Char('a'));
+        QCOMPARE(col("id").defaultExpr, QString());
+        QCOMPARE(col("id").identitySequence, QStringLiteral("app.items_id_seq"));
+        QCOMPARE(col("total").generated, QStringLiteral("(qty * (2)::numeric)"));
+        QCOMPARE(col("total").defaultExpr, QString());
+        QCOMPARE(col("s").ownedSequence, QStringLiteral("app.items_s_seq"));
+        QCOMPARE(col("code").length, QStringLiteral("10"));
+        QCOMPARE(col("b").comment, QStringLiteral("bee"));
+        QCOMPARE(d.comment, QStringLiteral("Items 'here'"));
+        QCOMPARE(col("code").acl.size(), 1);
+        QVERIFY(!d.aclDefault);
+        QCOMPARE(d.indexes.size(), 1);   // the key's index is the constraint's
+        QCOMPARE(d.indexes.at(0).name, QStringLiteral("items_lower_b"));
+        QCOMPARE(d.indexes.at(0).columns, QStringLiteral("lower(b)"));
+        QCOMPARE(d.views.size(), 2);
+        QCOMPARE(d.views.at(0).name, QStringLiteral("v_items"));
+        QCOMPARE(d.views.at(1).name, QStringLiteral("v_v"));
+        QCOMPARE(d.incomingKeys.size(), 1);
+        QCOMPARE(d.incomingKeys.at(0).schema, QStringLiteral("other"));
+        QVERIFY2(d.blockers.isEmpty(), qPrintable(d.blockers.join(QLatin1Char('\n'))));
+    }
+
+    // Each change goes by ALTER, is applied, and reads back as intended.
+    void alterApplied_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("add last") << QStringLiteral("add");
+        QTest::newRow("type change and rename") << QStringLiteral("retype");
+        QTest::newRow("key moved to another column") << QStringLiteral("key");
+        QTest::newRow("comment emptied") << QStringLiteral("comment");
+        QTest::newRow("NOT NULL set, default dropped") << QStringLiteral("notnull");
+        QTest::newRow("column dropped") << QStringLiteral("drop");
+    }
+    void alterApplied()
+    {
+        QFETCH(QString, change);
+        if (QByteArray(QTest::currentDataTag()) == "key moved to another column")
+            exec(QStringLiteral("ALTER TABLE other.refs DROP CONSTRAINT refs_item_fk"));
+        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        ddl::TableDef after = before;
+        auto col = [&](const char *n) -> ddl::TableColumn & { return after.columns[after.columnIndex(QLatin1String(n))]; };
+        if (change == QLatin1String("add")) {
+            ddl::TableColumn c;
+            c.name = QStringLiteral("新しい 列");
+            c.typeName = QStringLiteral("character varying");
+            c.length = QStringLiteral("5");
+            c.typeText = ddl::composeType(c.typeName, c.length);
+            c.defaultExpr = QStringLiteral("'d'::character varying");
+            c.comment = QStringLiteral("new");
+            after.columns << c;
+        } else if (change == QLatin1String("retype")) {
+            col("a").typeName = QStringLiteral("bigint");
+            col("a").typeText = QStringLiteral("bigint");
+            col("a").name = QStringLiteral("A x");
+        } else if (change == QLatin1String("key")) {
+            after.constraints[0].definition = QStringLiteral("PRIMARY KEY (s)");
+        } else if (change == QLatin1String("comment")) {
+            after.comment.clear();
+        } else if (change == QLatin1String("notnull")) {
+            col("b").defaultExpr.clear();
+            col("a").notNull = true;
+        } else if (change == QLatin1String("drop")) {
+            after.columns.removeAt(after.columnIndex(QStringLiteral("code")));
+        }
+        QVERIFY(!ddl::needsRecreate(before, after));
+        const QStringList script = ddl::alterSQL(before, after);
+        QVERIFY(!script.isEmpty());
+        QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
+        const ddl::TableDef back = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        QCOMPARE(back.columns.size(), after.columns.size());
+        for (int i = 0; i < after.columns.size(); ++i) {
+            QCOMPARE(back.columns.at(i).name, after.columns.at(i).name);
+            QCOMPARE(back.columns.at(i).typeText, after.columns.at(i).typeText);
+            QCOMPARE(back.columns.at(i).notNull, after.columns.at(i).notNull);
+            QCOMPARE(back.columns.at(i).defaultExpr, after.columns.at(i).defaultExpr);
+            QCOMPARE(back.columns.at(i).comment, after.columns.at(i).comment);
+        }
+        QCOMPARE(back.comment, after.comment);
+        QCOMPARE(back.keyColumns(), after.keyColumns());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM app.items")), QStringLiteral("3"));
+        // nothing hanging on the table was lost
+        QCOMPARE(back.views.size(), 2);
+        QCOMPARE(back.incomingKeys.size(), change == QLatin1String("key") ? 0 : 1);
+    }
+
+    // Moving a column re-creates the table: rows by column name, sequence
+    // values, views, the foreign key from another schema and the grants
+    // all survive.
+    void recreateKeepsEverything()
+    {
+        exec(QStringLiteral("SELECT nextval('app.items_s_seq') FROM generate_series(1, 5)"));
+        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        ddl::TableDef after = before;
+        after.columns.move(0, 2);   // a after id
+        after.columns[after.columnIndex(QStringLiteral("code"))].name = QStringLiteral("Code");
+        QVERIFY(ddl::needsRecreate(before, after));
+        ddl::RecreateOptions o;
+        o.backupName = QStringLiteral("items_0101000000");
+        const QStringList script = ddl::recreateSQL(before, after, o);
+        QVERIFY(!script.join(QLatin1Char('\n')).contains(QLatin1String("COMMIT"), Qt::CaseInsensitive));
+        QVERIFY(!script.join(QLatin1Char('\n')).contains(QLatin1String("CASCADE"), Qt::CaseInsensitive));
+        QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
+
+        const ddl::TableDef back = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        QStringList names;
+        for (const ddl::TableColumn &c : back.columns)
+            names << c.name;
+        QCOMPARE(names, (QStringList{"b", "id", "a", "s", "qty", "total", "Code"}));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(concat_ws(':', id, a, b, s, qty, total, \"Code\"), ' ' ORDER BY id) FROM app.items")),
+                 QStringLiteral("1:1:x:1:3.00:6.00:c1 2:2:2:4.00:8.00:c2 3:3:z:3:5.00:10.00"));
+        // sequences carry on where they were
+        QCOMPARE(value(QStringLiteral("SELECT nextval('app.items_s_seq')")), QStringLiteral("9"));
+        exec(QStringLiteral("INSERT INTO app.items (a, qty) VALUES (9, 1)"));
+        QCOMPARE(value(QStringLiteral("SELECT max(id) FROM app.items")), QStringLiteral("4"));
+        QCOMPARE(back.columns.at(back.columnIndex(QStringLiteral("s"))).ownedSequence, QStringLiteral("app.items_s_seq"));
+        QCOMPARE(back.columns.at(back.columnIndex(QStringLiteral("id"))).identity, QLatin1Char('a'));
+        QCOMPARE(back.columns.at(back.columnIndex(QStringLiteral("total"))).generated, QStringLiteral("(qty * (2)::numeric)"));
+        // what hung on it
+        QCOMPARE(back.views.size(), 2);
+        QCOMPARE(back.incomingKeys.size(), 1);
+        QCOMPARE(back.indexes.size(), 1);
+        QCOMPARE(back.comment, QStringLiteral("Items 'here'"));
+        QCOMPARE(value(QStringLiteral("SELECT has_table_privilege('%1', 'app.items', 'SELECT')").arg(reader)), QStringLiteral("t"));
+        QCOMPARE(value(QStringLiteral("SELECT has_column_privilege('%1', 'app.items', 'Code', 'UPDATE')").arg(reader)), QStringLiteral("t"));
+        QCOMPARE(value(QStringLiteral("SELECT has_table_privilege('%1', 'app.v_items', 'SELECT')").arg(reader)), QStringLiteral("t"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname LIKE 'items_0101%'")), QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM other.refs r JOIN app.items i ON i.id = r.item")), QStringLiteral("1"));
+    }
+
+    // A re-creation whose copy-back fails leaves everything as it was, as
+    // another session sees it.
+    void recreateFailingMidway()
+    {
+        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        ddl::TableDef after = before;
+        after.columns.move(0, 1);
+        ddl::TableColumn &b = after.columns[after.columnIndex(QStringLiteral("b"))];
+        b.typeName = b.typeText = QStringLiteral("integer");   // 'x' cannot be an integer
+        ddl::RecreateOptions o;
+        o.backupName = QStringLiteral("items_0101000001");
+        QVERIFY(!run(ddl::recreateSQL(before, after, o)));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(a || ':' || coalesce(b, '-'), ' ' ORDER BY a) FROM app.items")),
+                 QStringLiteral("1:x 2:- 3:z"));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.items'::regclass AND attnum > 0 AND NOT attisdropped")),
+                 QStringLiteral("a,b,id,s,qty,total,code"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM pg_views WHERE viewname IN ('v_items', 'v_v')")), QStringLiteral("2"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM pg_constraint WHERE conname = 'refs_item_fk'")), QStringLiteral("1"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname LIKE 'items_0101%'")), QStringLiteral("0"));
+        QCOMPARE(outside(QStringLiteral("SELECT has_column_privilege('%1', 'app.items', 'code', 'UPDATE')").arg(reader)),
+                 QStringLiteral("t"));
+    }
+
+    // Something no script here makes again refuses the re-creation.
+    void blockerListed()
+    {
+        exec(QStringLiteral("CREATE MATERIALIZED VIEW app.mv AS SELECT id FROM app.items;"
+                            "CREATE FUNCTION app.f(app.items) RETURNS int LANGUAGE sql AS 'SELECT 1'"));
+        const ddl::TableDef d = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        QVERIFY2(d.blockers.size() == 2, qPrintable(d.blockers.join(QLatin1Char('|'))));
+        QVERIFY(d.blockers.join(QLatin1Char(' ')).contains(QLatin1String("mv")));
+        QVERIFY(d.blockers.join(QLatin1Char(' ')).contains(QLatin1String("function app.f")));
+
+        // partitions and inheriting tables would go with the parent
+        exec(QStringLiteral("CREATE TABLE app.p (k int, v text) PARTITION BY RANGE (k);"
+                            "CREATE TABLE app.p1 PARTITION OF app.p FOR VALUES FROM (0) TO (10);"
+                            "CREATE TABLE app.kid () INHERITS (app.items)"));
+        const ddl::TableDef p = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("p"));
+        QVERIFY(p.found);
+        QCOMPARE(p.partitionKey, QStringLiteral("RANGE (k)"));
+        QCOMPARE(p.blockers, QStringList{QStringLiteral("table app.p1")});
+        const ddl::TableDef withKid = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        QVERIFY(withKid.blockers.contains(QStringLiteral("table app.kid")));
+        // and the sequences, indexes and TOAST table of the table itself do not
+        const ddl::TableDef plain = ddl::loadTableDef(conn, QStringLiteral("other"), QStringLiteral("refs"));
+        QVERIFY2(plain.blockers.isEmpty(), qPrintable(plain.blockers.join(QLatin1Char('|'))));
+    }
+
+    // The script of every table of a schema, run into an empty database,
+    // gives the same schema dump of those tables.
+    void scriptRoundTrip()
+    {
+        exec(QStringLiteral(
+            "CREATE SCHEMA \"Rt x\";"
+            "CREATE TABLE \"Rt x\".\"Mixed \"\"Q\"\" 表\" (\"ID\" bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,"
+            "  \"名 前\" varchar(20) NOT NULL DEFAULT 'なし', n numeric(10,3), t timestamptz DEFAULT now(),"
+            "  arr int[], CONSTRAINT u1 UNIQUE (\"名 前\", n)) WITH (autovacuum_enabled = false);"
+            "COMMENT ON TABLE \"Rt x\".\"Mixed \"\"Q\"\" 表\" IS 'テーブル';"
+            "COMMENT ON COLUMN \"Rt x\".\"Mixed \"\"Q\"\" 表\".n IS 'ｎ';"
+            "CREATE TABLE \"Rt x\".child (id serial PRIMARY KEY, parent bigint REFERENCES \"Rt x\".\"Mixed \"\"Q\"\" 表\" ON DELETE CASCADE,"
+            "  g int GENERATED ALWAYS AS (id * 2) STORED, CHECK (id > 0));"
+            "CREATE INDEX child_g ON \"Rt x\".child (g DESC);"
+            "GRANT SELECT, INSERT ON \"Rt x\".child TO %1;").arg(reader));
+        const QString empty = qxtest::createDatabase(QStringLiteral("tblrt"));
+        qxtest::execOn(empty, QStringLiteral("CREATE SCHEMA \"Rt x\""));
+        QStringList script;
+        for (const QString &t : {QStringLiteral("Mixed \"Q\" 表"), QStringLiteral("child")})
+            script << ddl::createSQL(ddl::loadTableDef(conn, QStringLiteral("Rt x"), t));
+        for (const QString &st : ddl::splitScript(script))
+            qxtest::execOn(empty, st);
+        auto dump = [](const QString &database) {
+            const qxtest::ServerParams p = qxtest::server();
+            QProcess pr;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGPASSWORD"), p.password);
+            pr.setProcessEnvironment(env);
+            pr.start(QStringLiteral("pg_dump"), {QStringLiteral("--schema-only"), QStringLiteral("-h"), p.host, QStringLiteral("-p"), p.port,
+                                                 QStringLiteral("-U"), p.user, QStringLiteral("-n"), QStringLiteral("\"Rt x\""), database});
+            pr.waitForFinished(60000);
+            QString out = QString::fromUtf8(pr.readAllStandardOutput());
+            // the dump's header names no database; drop the comment lines anyway
+            QStringList lines;
+            for (const QString &l : out.split(QLatin1Char('\n')))
+                if (!l.startsWith(QLatin1String("--")) && !l.startsWith(QLatin1String("\\restrict"))
+                    && !l.startsWith(QLatin1String("\\unrestrict")))
+                    lines << l;
+            return lines.join(QLatin1Char('\n'));
+        };
+        const QString a = dump(db), b = dump(empty);
+        QVERIFY(a.contains(QLatin1String("CREATE TABLE")));
+        qxtest::execOn(empty, QStringLiteral("DROP SCHEMA \"Rt x\" CASCADE"));
+        exec(QStringLiteral("DROP SCHEMA \"Rt x\" CASCADE"));
+        QCOMPARE(b, a);
+    }
+};
+
+QX_TEST_MAIN(TestTableCatalog)
+#include "tst_tablecatalog.moc"

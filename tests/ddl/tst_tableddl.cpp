@@ -1,0 +1,212 @@
+#include "qxtest.h"
+
+#include "qxsub.h"
+#include "table.h"
+
+#include <QDir>
+
+// The table DDL writers on definitions written by hand: the ALTER texts for
+// a table of changes, the choice between ALTER and a re-creation, and the
+// re-creation script's order.
+class TestTableDdl : public QObject
+{
+    Q_OBJECT
+
+    // s.t (a integer, "B" varchar(10) default 'x', c integer NOT NULL key "t_pk"),
+    // comment 'tc'
+    static ddl::TableDef base()
+    {
+        ddl::TableDef d;
+        d.found = true;
+        d.schema = QStringLiteral("s");
+        d.name = QStringLiteral("t");
+        d.comment = QStringLiteral("tc");
+        auto col = [&](int attnum, const char *name, const char *type, const char *len, const char *text) {
+            ddl::TableColumn c;
+            c.attnum = attnum;
+            c.name = QString::fromUtf8(name);
+            c.typeName = QLatin1String(type);
+            c.length = QLatin1String(len);
+            c.typeText = QLatin1String(text);
+            d.columns << c;
+        };
+        col(1, "a", "integer", "", "integer");
+        col(3, "B", "character varying", "10", "character varying(10)");
+        col(4, "c", "integer", "", "integer");
+        d.columns[1].defaultExpr = QStringLiteral("'x'::character varying");
+        d.columns[2].notNull = true;
+        d.constraints.push_back({QStringLiteral("t_pk"), QLatin1Char('p'), QStringLiteral("PRIMARY KEY (c)"), QString(), QString()});
+        return d;
+    }
+
+private slots:
+    void initTestCase() { qxsubInitialize(); }
+
+    void alterTexts_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");
+        const QString alt = QStringLiteral("ALTER TABLE \"s\".\"t\"");
+        QTest::newRow("nothing") << QString() << QStringList();
+        QTest::newRow("add last") << QStringLiteral("add")
+            << QStringList{alt, QStringLiteral("    ADD COLUMN \"d e\"                          numeric(6,2) DEFAULT 0 NOT NULL"), QStringLiteral(";"),
+                           QStringLiteral("COMMENT ON COLUMN \"s\".\"t\".\"d e\" IS 'new'"), QStringLiteral(";")};
+        QTest::newRow("type change and rename") << QStringLiteral("retype")
+            << QStringList{alt, QStringLiteral("    ALTER COLUMN \"a\"                             TYPE bigint USING \"a\"::bigint"), QStringLiteral(";"),
+                           alt + QStringLiteral(" RENAME COLUMN \"a\" TO \"A 1\""), QStringLiteral(";")};
+        QTest::newRow("key moved") << QStringLiteral("key")
+            << QStringList{alt + QStringLiteral(" DROP CONSTRAINT \"t_pk\""), QStringLiteral(";"),
+                           alt, QStringLiteral("    ALTER COLUMN \"a\"                             SET NOT NULL"), QStringLiteral(";"),
+                           alt, QStringLiteral("    ADD CONSTRAINT \"t_pk\" PRIMARY KEY (\"a\", \"c\")"), QStringLiteral(";")};
+        QTest::newRow("key dropped") << QStringLiteral("nokey")
+            << QStringList{alt + QStringLiteral(" DROP CONSTRAINT \"t_pk\""), QStringLiteral(";")};
+        QTest::newRow("comment emptied") << QStringLiteral("comment")
+            << QStringList{QStringLiteral("COMMENT ON TABLE \"s\".\"t\" IS ''"), QStringLiteral(";")};
+        QTest::newRow("NOT NULL set, default dropped") << QStringLiteral("notnull")
+            << QStringList{alt, QStringLiteral("    ALTER COLUMN \"B\"                             SET NOT NULL"), QStringLiteral(";"),
+                           alt, QStringLiteral("    ALTER COLUMN \"B\"                             DROP DEFAULT"), QStringLiteral(";")};
+        QTest::newRow("column dropped") << QStringLiteral("drop")
+            << QStringList{alt + QStringLiteral(" DROP COLUMN \"B\""), QStringLiteral(";")};
+    }
+    void alterTexts()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+        const ddl::TableDef before = base();
+        ddl::TableDef after = before;
+        if (change == QLatin1String("add")) {
+            ddl::TableColumn c;
+            c.name = QStringLiteral("d e");
+            c.typeName = QStringLiteral("numeric");
+            c.length = QStringLiteral("6,2");
+            c.typeText = ddl::composeType(c.typeName, c.length);
+            c.defaultExpr = QStringLiteral("0");
+            c.notNull = true;
+            c.comment = QStringLiteral("new");
+            after.columns << c;
+        } else if (change == QLatin1String("retype")) {
+            after.columns[0].typeName = after.columns[0].typeText = QStringLiteral("bigint");
+            after.columns[0].name = QStringLiteral("A 1");
+        } else if (change == QLatin1String("key")) {
+            after.constraints[0].definition = QStringLiteral("PRIMARY KEY (a, c)");
+            after.columns[0].notNull = true;
+        } else if (change == QLatin1String("nokey")) {
+            after.constraints.clear();
+        } else if (change == QLatin1String("comment")) {
+            after.comment.clear();
+        } else if (change == QLatin1String("notnull")) {
+            after.columns[1].notNull = true;
+            after.columns[1].defaultExpr.clear();
+        } else if (change == QLatin1String("drop")) {
+            after.columns.removeAt(1);
+        }
+        QVERIFY(!ddl::needsRecreate(before, after));
+        QCOMPARE(ddl::alterSQL(before, after), expected);
+    }
+
+    // ALTER wherever the order of the existing columns stays; a column
+    // moved, or a new one before an existing one, needs a re-creation.
+    void recreateOrAlter_data()
+    {
+        QTest::addColumn<QList<int>>("attnums");   // the new column order; 0 a new column
+        QTest::addColumn<bool>("recreate");
+        QTest::newRow("same") << QList<int>{1, 3, 4} << false;
+        QTest::newRow("two added at the end") << QList<int>{1, 3, 4, 0, 0} << false;
+        QTest::newRow("middle one deleted") << QList<int>{1, 4} << false;
+        QTest::newRow("moved up") << QList<int>{3, 1, 4} << true;
+        QTest::newRow("inserted between") << QList<int>{1, 0, 3, 4} << true;
+    }
+    void recreateOrAlter()
+    {
+        QFETCH(QList<int>, attnums);
+        QFETCH(bool, recreate);
+        const ddl::TableDef before = base();
+        ddl::TableDef after = before;
+        after.columns.clear();
+        for (int a : attnums) {
+            ddl::TableColumn c = a ? before.columns.at(before.columnByAttnum(a)) : ddl::TableColumn();
+            if (!a) {
+                c.name = QStringLiteral("n%1").arg(after.columns.size());
+                c.typeName = c.typeText = QStringLiteral("text");
+            }
+            after.columns << c;
+        }
+        QCOMPARE(ddl::needsRecreate(before, after), recreate);
+    }
+
+    // The CREATE text of a fresh table, and the type texts.
+    void createText()
+    {
+        ddl::TableDef d = base();
+        d.columns[0].comment = QStringLiteral("it's");
+        QCOMPARE(ddl::createSQL(d), (QStringList{
+            "CREATE TABLE \"s\".\"t\"", "(",
+            "    \"a\"                             integer,",
+            "    \"B\"                             character varying(10) DEFAULT 'x'::character varying,",
+            "    \"c\"                             integer NOT NULL,",
+            "    CONSTRAINT \"t_pk\" PRIMARY KEY (c)", ")", ";",
+            "COMMENT ON TABLE \"s\".\"t\" IS 'tc'", ";",
+            "COMMENT ON COLUMN \"s\".\"t\".\"a\" IS 'it''s'", ";"}));
+        QCOMPARE(ddl::composeType(QStringLiteral("character varying[]"), QStringLiteral("5")), QStringLiteral("character varying(5)[]"));
+        QCOMPARE(ddl::composeType(QStringLiteral("numeric"), QStringLiteral("8,2")), QStringLiteral("numeric(8,2)"));
+        QCOMPARE(ddl::composeType(QStringLiteral("text"), QString()), QStringLiteral("text"));
+        QCOMPARE(ddl::backupTableName(QStringLiteral("abcdefghijklmnopqrstuvwxy"), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))),
+                 QStringLiteral("abcdefghijklmnopqrs_0305070809"));
+    }
+
+    // Data-script files stay in the chosen folder whatever the names hold.
+    void dataScriptPath_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("subDir");
+        QTest::addColumn<bool>("schemaFirst");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("per table, schema first") << 1 << false << true << "s" << "t" << "/out/s/DATA/t.SQL";
+        QTest::newRow("per table, object first") << 1 << false << false << "s" << "t" << "/out/DATA/s/t.SQL";
+        QTest::newRow("one file, sub folder") << 2 << true << true << "s" << "t" << "/out/s/_DATA.SQL";
+        QTest::newRow("one file, object first") << 2 << true << false << "s" << "t" << "/out/TABLE/_DATA.SQL";
+        QTest::newRow("one file, flat") << 2 << false << true << "s" << "t" << "/out/_DATA.SQL";
+        QTest::newRow("names climbing out") << 1 << false << true << ".." << "../../etc/x" << "/out/__/DATA/....etcx.SQL";
+        QTest::newRow("separators in names") << 1 << false << true << "a\\b" << "c:d" << "/out/ab/DATA/cd.SQL";
+    }
+    void dataScriptPath()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, subDir);
+        QFETCH(bool, schemaFirst);
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        QFETCH(QString, expected);
+        const QString path = ddl::dataScriptPath(QStringLiteral("/out/"), mode, subDir, schemaFirst, schema, table);
+        QCOMPARE(path, expected);
+        QVERIFY(QDir::cleanPath(path).startsWith(QLatin1String("/out/")));
+    }
+
+    // The re-creation: copy first, DROP without CASCADE, rows back by
+    // column, the copy dropped at the end; no COMMIT anywhere.
+    void recreateOrder()
+    {
+        const ddl::TableDef before = base();
+        ddl::TableDef after = before;
+        after.columns.move(2, 0);
+        after.columns.removeAt(2);   // "B" goes
+        ddl::RecreateOptions o;
+        o.backupName = QStringLiteral("t_0101000000");
+        const QStringList s = ddl::recreateSQL(before, after, o);
+        const QString text = s.join(QLatin1Char('\n'));
+        QVERIFY(!text.contains(QLatin1String("COMMIT"), Qt::CaseInsensitive));
+        QVERIFY(!text.contains(QLatin1String("CASCADE"), Qt::CaseInsensitive));
+        const int copy = s.indexOf(QStringLiteral("CREATE TABLE \"s\".\"t_0101000000\""));
+        const int drop = s.indexOf(QStringLiteral("DROP TABLE \"s\".\"t\""));
+        const int insert = s.indexOf(QStringLiteral("INSERT INTO \"s\".\"t\""));
+        const int dropCopy = s.indexOf(QStringLiteral("DROP TABLE \"s\".\"t_0101000000\""));
+        QVERIFY(copy >= 0 && copy < drop && drop < insert && insert < dropCopy);
+        QCOMPARE(s.at(insert + 1), QStringLiteral("  (\"c\", \"a\")"));
+        QCOMPARE(s.at(insert + 2), QStringLiteral("  SELECT \"c\", \"a\" FROM \"s\".\"t_0101000000\""));
+    }
+};
+
+QX_TEST_MAIN(TestTableDdl)
+#include "tst_tableddl.moc"

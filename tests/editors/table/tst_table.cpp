@@ -1,0 +1,299 @@
+#include "qxtest.h"
+
+#include "common/fddlexec.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "fobject_session.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxgrid.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_globals.h"
+#include "qxsub_optrec.h"
+#include "table/ftable.h"
+#include "common/qxwherepanel.h"
+#include "frame/rdata.h"
+#include "pgquery.h"
+
+#include <libpq-fe.h>
+
+#include <QBuffer>
+#include <QTabWidget>
+
+// The table window on the real server: what it loads into its grid and
+// constraint tree, compiles that go by ALTER or by a re-creation, a
+// read-only TOAST table, and the script it writes for the object list.
+class TestTableWindow : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject *session = nullptr;
+    QStringList asked;
+
+    QString outside(const QString &sql, const QString &database = QString())
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(database.isEmpty() ? db : database).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        QString out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                                                                                  : QStringLiteral("<error>");
+        PQclear(r);
+        PQfinish(c);
+        return out;
+    }
+    TfrmTable *open(const QString &schema, const QString &name)
+    {
+        return static_cast<TfrmTable *>(session->OpenObject(45, schema, name, omDefine, false, 0, -1, QString()));
+    }
+    static void type(TqxStringGrid *g, int col, int row, const QString &text)
+    {
+        g->setCurrentCell(col, row);
+        g->SetEditText(col, row, text);
+    }
+    void compile(TfrmTable *w)
+    {
+        w->Compile(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        TfrmTable::Register();
+        db = qxtest::createDatabase(QStringLiteral("tblwin"));
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA app;"
+            "CREATE TABLE app.t (a int, gone int, b varchar(10) DEFAULT 'x', c int NOT NULL,"
+            "  CONSTRAINT t_pk PRIMARY KEY (c), CONSTRAINT t_b_key UNIQUE (b));"
+            "ALTER TABLE app.t DROP COLUMN gone;"
+            "CREATE INDEX t_a ON app.t (a);"
+            "COMMENT ON COLUMN app.t.a IS 'aa';"
+            "INSERT INTO app.t VALUES (1, 'one', 10), (2, NULL, 20), (3, '', 30);"
+            "CREATE VIEW app.v AS SELECT a, b FROM app.t;"
+            "CREATE TABLE app.bin (id int, data bytea, s text, d date, ts timestamp);"
+            "INSERT INTO app.bin VALUES (1, '\\x00ff27'::bytea, '', '2024-02-29', '2024-02-29 23:59:58'),"
+            "  (2, NULL, 'it''s', NULL, NULL);"));
+        main = std::make_unique<TfrmMain>();
+        const qxtest::ServerParams p = qxtest::server();
+        session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+    }
+    void init()
+    {
+        asked.clear();
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        qxOption.BackupData = true;
+        qxui::Dialogs::setResponder([this](const qxui::DialogRequest &r) {
+            asked << r.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+    }
+    void cleanup() { qxui::Dialogs::setResponder(nullptr); }
+
+    // The grid: a dropped column leaves no gap, the key on the third
+    // column marks the second row, which is also NOT NULL; the tree lists
+    // the constraints with the key first and only the index no constraint
+    // stands behind.
+    void loaded()
+    {
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("t"));
+        QVERIFY(w);
+        TqxStringGrid *g = w->grdColumn;
+        QCOMPARE(g->RowCount(), 5);   // header, three columns, the empty row
+        QCOMPARE(g->Rows(1), (QStringList{"", "a", "integer", "", "", "", "aa"}));
+        QCOMPARE(g->Rows(2), (QStringList{"", "b", "character varying", "10", "", "'x'::character varying", ""}));
+        QCOMPARE(g->Rows(3), (QStringList{"1", "c", "integer", "", "1", "", ""}));
+        QCOMPARE(g->Rows(4), QStringList(7, QString()));
+        QCOMPARE(g->Objects(1, 3).toInt(), 3);
+        TqxTreeNode *cons = w->lstConst->Node(0);
+        TqxTreeNode *idx = w->lstConst->Node(1);
+        QCOMPARE(cons->Count(), 2);
+        QCOMPARE(cons->Child(0)->Text(), QStringLiteral("t_pk"));
+        QCOMPARE(cons->Child(0)->SubItems(), (QStringList{"PRIMARY KEY", "(c)"}));
+        QCOMPARE(cons->Child(1)->SubItems(), (QStringList{"UNIQUE", "(b)"}));
+        QCOMPARE(idx->Count(), 1);
+        QCOMPARE(idx->Child(0)->Text(), QStringLiteral("t_a"));
+        QCOMPARE(idx->Child(0)->SubItems(), (QStringList{"NONUNIQUE INDEX", "a", "app"}));
+        // the key box keeps NOT NULL; typing in the last row adds a row
+        type(g, 4, 3, QString());
+        QCOMPARE(g->Cells(4, 3), QStringLiteral("1"));
+        type(g, 1, 4, QStringLiteral("d"));
+        QCOMPARE(g->RowCount(), 6);
+        QVERIFY(!g->Objects(1, 4).isValid() || g->Objects(1, 4).toInt() == 0);
+        // deleting the empty last row does nothing
+        g->setCurrentCell(1, 5);
+        w->btnColDeleteClick();
+        QCOMPARE(g->RowCount(), 6);
+        w->SetModified(false);
+        w->close();
+    }
+
+    // Opening an open table again brings that window to the front.
+    void openedOnce()
+    {
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("t"));
+        QVERIFY(w);
+        QCOMPARE(open(QStringLiteral("app"), QStringLiteral("t")), nullptr);
+        w->close();
+    }
+
+    // Adding a last column, then retyping and renaming one, goes by ALTER:
+    // the view over the table stays, and the window reloads the result.
+    void alterThroughWindow()
+    {
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("t"));
+        TqxStringGrid *g = w->grdColumn;
+        type(g, 1, 4, QStringLiteral("d"));
+        type(g, 2, 4, QStringLiteral("numeric"));
+        type(g, 3, 4, QStringLiteral("6,2"));
+        type(g, 6, 4, QStringLiteral("ディー"));
+        QVERIFY(w->Modified());
+        compile(w);
+        QVERIFY(!w->Modified());
+        QCOMPARE(outside(QStringLiteral("SELECT format_type(atttypid, atttypmod) || ' ' || col_description(attrelid, attnum) "
+                                        "FROM pg_attribute WHERE attrelid = 'app.t'::regclass AND attname = 'd'")),
+                 QStringLiteral("numeric(6,2) ディー"));
+        QCOMPARE(g->Cells(1, 4), QStringLiteral("d"));
+        QCOMPARE(g->Objects(1, 4).toInt(), 4);
+
+        // the view uses a: retype d and rename it instead
+        type(g, 2, 4, QStringLiteral("bigint"));
+        type(g, 3, 4, QString());
+        type(g, 1, 4, QStringLiteral("D d"));
+        compile(w);
+        QCOMPARE(outside(QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.t'::regclass AND attname = 'D d'")),
+                 QStringLiteral("bigint"));
+        QVERIFY(asked.filter(QStringLiteral("再作成")).isEmpty());   // nobody was asked about a re-creation
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM app.v")), QStringLiteral("3"));
+        w->close();
+    }
+
+    // Moving a column re-creates the table after asking with the list of
+    // what is made again; rows and the view survive.
+    void recreateThroughWindow()
+    {
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("t"));
+        TqxStringGrid *g = w->grdColumn;
+        g->setCurrentCell(1, 3);
+        w->actColUpExecute();   // c before b
+        QCOMPARE(g->Cells(1, 2), QStringLiteral("c"));
+        compile(w);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains(QLatin1String("VIEW \"app\".\"v\"")));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.t'::regclass AND attnum > 0 AND NOT attisdropped")),
+                 QStringLiteral("a,c,b,D d"));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(a || ':' || c || ':' || coalesce(b, '-'), ' ' ORDER BY a) FROM app.t")),
+                 QStringLiteral("1:10:one 2:20:- 3:30:"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM app.v")), QStringLiteral("3"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = 'app' AND tablename = 't'")),
+                 QStringLiteral("3"));
+        QCOMPARE(g->Cells(1, 2), QStringLiteral("c"));
+        QCOMPARE(g->Objects(1, 2).toInt(), 2);
+
+        // declined: nothing is sent
+        g->setCurrentCell(1, 2);
+        w->actColDownExecute();
+        qxui::Dialogs::setResponder([this](const qxui::DialogRequest &r) {
+            asked << r.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        });
+        QVERIFY_THROWS_EXCEPTION(qxui::EAbort, w->Compile(w));
+        QVERIFY(w->Modified());
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.t'::regclass AND attnum > 0 AND NOT attisdropped")),
+                 QStringLiteral("a,c,b,D d"));
+        w->SetModified(false);
+        w->close();
+    }
+
+    // The data page shows the rows its condition panel selects, limited
+    // by the row-limit box; a column left out of the list is not fetched.
+    void dataPage()
+    {
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("t"), omData, false, 2, -1, QString()));
+        QVERIFY(w);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabData);
+        QVERIFY(w->fraData->Active());
+        QCOMPARE(w->fraData->qryData()->recordCount(), 2);   // the limit of 2 given at opening
+        w->pnlWhere->txtRecord->clear();
+        w->pnlWhere->grdWhere->setCells(6, 1, QStringLiteral("1 desc"));
+        w->FShowFld = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        w->pnlWhere->btnExec->click();
+        pg::Query *q = w->fraData->qryData();
+        QCOMPARE(q->fieldCount(), 2);
+        QCOMPARE(q->recordCount(), 3);
+        q->first();
+        QCOMPARE(q->fields(0).asInteger(), 3);
+        QCOMPARE(w->pnlWhere->grdWhere->Cells(6, 1), QStringLiteral("1 DESC"));
+        QVERIFY(!w->actDelete->isEnabled());   // not from the data page
+        w->close();
+    }
+
+    // A TOAST table opens read-only: no compile, no delete, no question
+    // on closing.
+    void toastReadOnly()
+    {
+        const QString toast = outside(QStringLiteral("SELECT t.relname FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid "
+                                                     "WHERE c.oid = 'app.bin'::regclass"));
+        TfrmTable *w = open(QStringLiteral("pg_toast"), toast);
+        QVERIFY(w);
+        QVERIFY(ReadOnlyDefinition);
+        w->SetModified(true);
+        QVERIFY(!w->actDelete->isEnabled());
+        w->Compile(w);
+        QVERIFY(w->close());
+        QVERIFY(asked.isEmpty());
+    }
+
+    // The script the object list writes: the CREATE script in UTF-16 and,
+    // with the data option, the rows (empty text stays '', bytea as its
+    // bytes, NULL as NULL); run into an empty database it gives the rows.
+    void scriptWithData()
+    {
+        ScriptOption.Insert = true;
+        ScriptOption.InsertMode = 0;
+        ScriptOption.Owner = 0;
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        session->OutputScript(45, QStringLiteral("app"), QStringLiteral("bin"), &buf, QString(), QString(), -1, QString());
+        ScriptOption.Insert = false;
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.data().constData()), buf.data().size() / 2);
+        QVERIFY2(text.startsWith(QLatin1String("CREATE TABLE \"app\".\"bin\"")), qPrintable(text));
+        QVERIFY(text.contains(QLatin1String("E'\\\\x00ff27'::bytea")));
+        QVERIFY(text.contains(QLatin1String("'',")));
+        const QString empty = qxtest::createDatabase(QStringLiteral("tblwinrt"));
+        qxtest::execOn(empty, QStringLiteral("CREATE SCHEMA app"));
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        QString stmt;
+        for (const QString &l : lines) {
+            if (l == QLatin1String(";")) {
+                qxtest::execOn(empty, stmt);
+                stmt.clear();
+            } else {
+                stmt += l + QLatin1Char('\n');
+            }
+        }
+        const QString rows = QStringLiteral("SELECT string_agg(concat_ws('|', id, encode(data, 'hex'), '[' || s || ']', d, ts), ' / ' ORDER BY id) FROM app.bin");
+        QCOMPARE(outside(rows, empty), outside(rows));
+        QCOMPARE(outside(rows, empty), QStringLiteral("1|00ff27|[]|2024-02-29|2024-02-29 23:59:58 / 2|[it's]"));
+    }
+};
+
+QX_TEST_MAIN(TestTableWindow)
+#include "tst_table.moc"

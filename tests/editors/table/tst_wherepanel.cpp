@@ -1,0 +1,208 @@
+#include "qxtest.h"
+
+#include "common/qxwherepanel.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxgrid.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_reserve.h"
+
+#include <QClipboard>
+#include <QToolButton>
+
+// The condition panel of the data page: the SELECT it builds from the grid,
+// the free condition and its history, and the sort cells.
+class TestWherePanel : public QObject
+{
+    Q_OBJECT
+
+    // Rows: a (integer), b (character varying), c (integer).
+    static std::unique_ptr<TqxWherePanel> panel()
+    {
+        auto p = std::make_unique<TqxWherePanel>();
+        p->SetObject(QStringLiteral("s"), QStringLiteral("t"));
+        p->SetColumns({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                      {QStringLiteral("integer"), QStringLiteral("character varying"), QStringLiteral("integer")});
+        return p;
+    }
+
+private slots:
+    void initTestCase() { qxsubInitialize(); }
+    void cleanup() { qxui::Dialogs::setResponder(nullptr); }
+
+    // cells: "row,col=text" entries; the fields list a and b
+    void dataSQL_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("freeText");
+        QTest::addColumn<QString>("expected");
+        const QString head = QStringLiteral("SELECT \"a\", \"b\" FROM \"s\".\"t\"");
+        QTest::newRow("nothing") << QStringList() << QString() << head;
+        QTest::newRow("between") << QStringList{QStringLiteral("1,3=1"), QStringLiteral("1,4=9")} << QString()
+                                 << head + QStringLiteral(" WHERE \"a\" BETWEEN 1 AND 9 ");
+        QTest::newRow("lower bound alone") << QStringList{QStringLiteral("1,3=1")} << QString()
+                                           << head + QStringLiteral(" WHERE \"a\" >= 1 ");
+        QTest::newRow("upper bound alone") << QStringList{QStringLiteral("3,4=5")} << QString()
+                                           << head + QStringLiteral(" WHERE \"c\" <= 5 ");
+        QTest::newRow("equal, not equal, two rows")
+            << QStringList{QStringLiteral("1,1=2"), QStringLiteral("3,2=4")} << QString()
+            << head + QStringLiteral(" WHERE \"a\" = 2 AND \"c\" <> 4 ");
+        QTest::newRow("LIKE as typed on an integer row") << QStringList{QStringLiteral("1,5=x")} << QString()
+                                                        << head + QStringLiteral(" WHERE \"a\" LIKE x ");
+        QTest::newRow("free condition alone") << QStringList() << QStringLiteral("a > 3")
+                                              << head + QStringLiteral(" WHERE a > 3");
+        QTest::newRow("grid and free condition") << QStringList{QStringLiteral("1,1=2")} << QStringLiteral("c is null")
+                                                 << head + QStringLiteral(" WHERE \"a\" = 2  AND c is null");
+        QTest::newRow("sort cells") << QStringList{QStringLiteral("1,6=2"), QStringLiteral("2,6=1 desc")} << QString()
+                                    << head + QStringLiteral(" ORDER BY \"b\" DESC,\"a\"");
+        QTest::newRow("DESC alone sorts first") << QStringList{QStringLiteral("1,6=1"), QStringLiteral("3,6=DESC")}
+                                                << QString() << head + QStringLiteral(" ORDER BY \"c\" DESC,\"a\"");
+    }
+    void dataSQL()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, freeText);
+        QFETCH(QString, expected);
+        auto p = panel();
+        for (const QString &c : cells) {
+            const int comma = c.indexOf(QLatin1Char(',')), eq = c.indexOf(QLatin1Char('='));
+            p->grdWhere->setCells(c.mid(comma + 1, eq - comma - 1).toInt(), c.left(comma).toInt(), c.mid(eq + 1));
+        }
+        p->cmbWhere->setCurrentText(freeText);
+        QCOMPARE(p->GetDataSQL({QStringLiteral("a"), QStringLiteral("b")}), expected);
+    }
+
+    // The sort cells are rewritten with their place; a column whose name
+    // needs quoting is quoted as a whole.
+    void sortCellsRewritten()
+    {
+        auto p = std::make_unique<TqxWherePanel>();
+        p->SetObject(QStringLiteral("s"), QStringLiteral("t"));
+        p->SetColumns({QStringLiteral("x"), QStringLiteral("Mixed \"q\"")}, {QStringLiteral("integer"), QStringLiteral("integer")});
+        p->grdWhere->setCells(6, 1, QStringLiteral("7"));
+        p->grdWhere->setCells(6, 2, QStringLiteral(" 3 Desc "));
+        QCOMPARE(p->GetDataSQL({}), QStringLiteral("SELECT * FROM \"s\".\"t\" ORDER BY \"Mixed \"\"q\"\"\" DESC,\"x\""));
+        QCOMPARE(p->grdWhere->Cells(6, 1), QStringLiteral("2"));
+        QCOMPARE(p->grdWhere->Cells(6, 2), QStringLiteral("1 DESC"));
+    }
+
+    // A sort cell with anything but a place number and ASC/DESC is refused
+    // with a message; nothing is built and the free condition is not kept.
+    void sortCellRefused_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("a word") << QStringLiteral("x");
+        QTest::newRow("SQL after the number") << QStringLiteral("1; DROP TABLE t");
+        QTest::newRow("expression") << QStringLiteral("1 desc, random()");
+    }
+    void sortCellRefused()
+    {
+        QFETCH(QString, cell);
+        auto p = panel();
+        p->SetObject(QStringLiteral("refused"), QStringLiteral("t"));
+        p->grdWhere->setCells(6, 2, cell);
+        p->cmbWhere->setCurrentText(QStringLiteral("a = 1"));
+        QStringList shown;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            shown << q.text;
+            return qxui::DialogAnswer();
+        });
+        QVERIFY_THROWS_EXCEPTION(qxui::EAbort, p->GetDataSQL({}));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(p->cmbWhere->count(), 0);
+        QStringList history;
+        LoadWhereList(QStringLiteral("refused"), QStringLiteral("t"), history);
+        QVERIFY(history.isEmpty());
+    }
+
+    void rowLimitZeroRefused()
+    {
+        auto p = panel();
+        p->txtRecord->setText(QStringLiteral("0"));
+        QStringList shown;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            shown << q.text;
+            return qxui::DialogAnswer();
+        });
+        QVERIFY_THROWS_EXCEPTION(qxui::EAbort, p->GetDataSQL({}));
+        QCOMPARE(shown, QStringList{QStringLiteral("表示件数には1以上の整数を入力して下さい。")});
+    }
+
+    // A condition typed again moves to the top instead of appearing twice;
+    // 20 are kept, in the file too, and a new panel offers them.
+    void freeConditionHistory()
+    {
+        {
+            auto p = std::make_unique<TqxWherePanel>();
+            p->SetObject(QStringLiteral("h"), QStringLiteral("t"));
+            for (int i = 1; i <= 22; ++i) {
+                p->cmbWhere->setCurrentText(QStringLiteral("a = %1").arg(i));
+                p->GetDataSQL({});
+            }
+            p->cmbWhere->setCurrentText(QStringLiteral("a = 10"));
+            p->GetDataSQL({});
+            QCOMPARE(p->cmbWhere->count(), 20);
+            QCOMPARE(p->cmbWhere->itemText(0), QStringLiteral("a = 10"));
+            QCOMPARE(p->cmbWhere->itemText(1), QStringLiteral("a = 22"));
+            QCOMPARE(p->cmbWhere->itemText(19), QStringLiteral("a = 3"));
+        }
+        auto again = std::make_unique<TqxWherePanel>();
+        again->SetObject(QStringLiteral("h"), QStringLiteral("t"));
+        QCOMPARE(again->cmbWhere->count(), 20);
+        QCOMPARE(again->cmbWhere->itemText(0), QStringLiteral("a = 10"));
+        QCOMPARE(again->cmbWhere->findText(QStringLiteral("a = 10")), 0);
+    }
+
+    // Kept entries come back by column name at the next load; character
+    // columns get their values quoted, LIKE without wildcard gets "%" both
+    // sides; an integer column stays as typed.
+    void keptAndQuotedOnReload()
+    {
+        auto p = panel();
+        p->grdWhere->setCells(1, 2, QStringLiteral("abc"));
+        p->grdWhere->setCells(5, 2, QStringLiteral("ab"));
+        p->grdWhere->setCells(3, 2, QStringLiteral("'x'"));
+        p->grdWhere->setCells(1, 1, QStringLiteral("5"));
+        p->grdWhere->setCells(5, 3, QStringLiteral("a_c"));
+        // reload with b moved first and c gone
+        p->SetColumns({QStringLiteral("b"), QStringLiteral("a")}, {QStringLiteral("character varying"), QStringLiteral("integer")});
+        QCOMPARE(p->grdWhere->RowCount(), 3);
+        QCOMPARE(p->grdWhere->Cells(0, 1), QStringLiteral("b"));
+        QCOMPARE(p->grdWhere->Cells(1, 1), QStringLiteral("'abc'"));
+        QCOMPARE(p->grdWhere->Cells(5, 1), QStringLiteral("'%ab%'"));
+        QCOMPARE(p->grdWhere->Cells(3, 1), QStringLiteral("'x'"));
+        QCOMPARE(p->grdWhere->Cells(1, 2), QStringLiteral("5"));
+        p->SetColumns({QStringLiteral("c")}, {QStringLiteral("varchar")});
+        QCOMPARE(p->grdWhere->Cells(5, 1), QString());   // c's entry was dropped with its row
+        p->grdWhere->setCells(5, 1, QStringLiteral("a_c"));
+        p->SetColumns({QStringLiteral("c")}, {QStringLiteral("varchar")});
+        QCOMPARE(p->grdWhere->Cells(5, 1), QStringLiteral("'a_c'"));
+    }
+
+    // The buttons: clear asks and empties the value and sort cells; the
+    // clipboard button puts the SELECT there.
+    void buttons()
+    {
+        auto p = panel();
+        p->OnShowFields = [] { return QStringList{QStringLiteral("a")}; };
+        p->grdWhere->setCells(1, 1, QStringLiteral("1"));
+        qxui::ScopedResponder yes([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        p->btnExecSQL->click();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("SELECT \"a\" FROM \"s\".\"t\" WHERE \"a\" = 1 "));
+        p->grdWhere->setCells(6, 3, QStringLiteral("1"));
+        p->btnGrdWhereClear->click();
+        QCOMPARE(p->grdWhere->Cells(1, 1), QString());
+        QCOMPARE(p->grdWhere->Cells(6, 3), QString());
+        QCOMPARE(p->grdWhere->Cells(0, 1), QStringLiteral("a"));
+        p->btnWhere->click();
+        QVERIFY(p->grdWhere->isHidden());
+    }
+};
+
+QX_TEST_MAIN(TestWherePanel)
+#include "tst_wherepanel.moc"

@@ -3,6 +3,7 @@
 #include "help/fsupport.h"
 #include "reports/fxlssetup.h"
 #include "objwindows.h"
+#include "keyed_register.h"
 #include "fmain.h"
 #include "common/objopsrun.h"
 #include "objectops/objectops.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
             });
         };
         RegisterViewSeqSchemaWindows();
+        RegisterKeyedEditors();
         RegisterGridEditTarget();
         TfrmTable::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,

@@ -1,0 +1,78 @@
+#pragma once
+// A table constraint (primary key, unique, foreign key, check, exclusion)
+// read into a plain value, and the ALTER TABLE statements that add and drop
+// it. What the server keeps beyond the columns (MATCH, the referential
+// actions, DEFERRABLE / INITIALLY DEFERRED, NOT VALID, NO INHERIT, INCLUDE
+// columns, every exclusion element with its operator class, order and
+// operator) is read and written back, so a constraint that is replaced is
+// the same constraint.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+struct ExcludeElement {
+    QString column;       // a table column (as stored), or empty
+    QString expression;   // an expression element (SQL text), when no column
+    QString opclass;      // operator class (qualified when outside pg_catalog)
+    QString order;        // "ASC", "DESC" or empty (the default)
+    QString nulls;        // "FIRST", "LAST" or empty (the default)
+    QString op;           // the exclusion operator
+    QString sql() const;
+};
+
+struct ConstraintDef {
+    bool found = false;
+    qint64 oid = 0;
+    QString schema;             // of the table (and the constraint)
+    QString table;
+    QString name;
+    QChar kind = QLatin1Char('p');   // p, u, f, c, x as in pg_constraint.contype
+    // primary key and unique
+    QStringList columns;
+    QStringList include;
+    // check
+    QString check;
+    bool noInherit = false;
+    // foreign key
+    QString refSchema;
+    QString refTable;
+    QString refIndex;           // the referenced table's index (fills the key grid)
+    QStringList fkColumns;
+    QStringList refColumns;
+    QChar onUpdate = QLatin1Char('a');
+    QChar onDelete = QLatin1Char('a');
+    QChar match = QLatin1Char('s');  // s simple, f full, p partial
+    // exclusion
+    QString method = QStringLiteral("gist");
+    QVector<ExcludeElement> elements;
+    QString predicate;
+    // every kind
+    bool deferrable = false;
+    bool initiallyDeferred = false;
+    bool notValid = false;
+    QString tablespace;         // of the constraint's index (empty: default)
+};
+
+struct ConstraintScriptOptions {
+    QString tablePrefix;        // quoted schema and "." before the table, or empty
+    bool usingIndex = false;    // write USING INDEX TABLESPACE for p, u and x
+};
+
+// The referential action of a catalog code ("a" -> "NO ACTION", ...).
+QString referentialAction(QChar code);
+
+// Reads constraint `name` of schema.table; found false when it is missing.
+ConstraintDef loadConstraintDef(pg::Connection &conn, const QString &schema, const QString &table,
+                                const QString &name);
+// The key columns of an index (in key order), e.g. a referenced unique index.
+QStringList indexKeyColumns(pg::Connection &conn, const QString &schema, const QString &index);
+
+QStringList createConstraintSQL(const ConstraintDef &def, const ConstraintScriptOptions &opts);
+QStringList dropConstraintSQL(const ConstraintDef &def);
+
+} // namespace ddl

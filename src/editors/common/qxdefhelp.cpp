@@ -1,0 +1,99 @@
+#include "qxdefhelp.h"
+
+#include "fobject.h"
+#include "pgquery.h"
+#include "qxreg.h"
+#include "qxsub_globals.h"
+#include "qxsub_msg.h"
+
+#include <QComboBox>
+#include <QMdiSubWindow>
+
+namespace qxdef {
+
+void fillCombo(QComboBox *box, const QStringList &items)
+{
+    const QString text = box->currentText();
+    const bool blocked = box->blockSignals(true);
+    box->clear();
+    box->addItems(items);
+    if (box->isEditable())
+        box->setCurrentText(text);
+    else
+        box->setCurrentIndex(box->findText(text));
+    box->blockSignals(blocked);
+}
+
+QString metaSchema(TfrmObject *session)
+{
+    return session ? session->dbsMain.param(QStringLiteral("MetaDefSchema")) : QString();
+}
+
+QStringList relationColumns(TfrmObject *session, const QString &schema, const QString &relation)
+{
+    QStringList out;
+    if (!session || schema.isEmpty() || relation.isEmpty())
+        return out;
+    pg::Query q(&session->dbsMain);
+    q.setSQL(QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE n.nspname = :SCHEMA AND c.relname = :NAME AND a.attnum > 0 "
+                            "AND NOT a.attisdropped ORDER BY a.attnum"));
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    q.paramByName(QStringLiteral("NAME")).setAsString(relation);
+    q.open();
+    for (; !q.eof(); q.next())
+        out << q.fields(0).asString();
+    return out;
+}
+
+bool confirmDelete(bool *cascade)
+{
+    const QString text = QStringLiteral("オブジェクトを削除しますか？");
+    const int flags = MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2;
+    if (!cascade)
+        return ShowMsg(text, flags) == IDYES;
+    *cascade = false;
+    TqxCheckItems items;
+    items << TqxCheckItem{QStringLiteral("CASCADE オプション"), cascade};
+    return ShowMsgCheck(text, flags, items) == IDYES;
+}
+
+static QWidget *frameOf(QWidget *window)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    return sub ? static_cast<QWidget *>(sub) : window;
+}
+
+void loadSize(QWidget *window, const QString &key)
+{
+    const QString path = qxRegistryKey + QStringLiteral("\\GUI\\") + key;
+    TqxRegistry reg;
+    if (!reg.KeyExists(path) || !reg.OpenKey(path, false))
+        return;
+    QWidget *w = frameOf(window);
+    const int width = reg.GetInteger(QStringLiteral("Width"), w->width());
+    const int height = reg.GetInteger(QStringLiteral("Height"), w->height());
+    reg.CloseKey();
+    if (width > 0 && height > 0)
+        w->resize(width, height);
+}
+
+void saveSize(QWidget *window, const QString &key)
+{
+    QWidget *w = frameOf(window);
+    if (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\") + key, true))
+            return;
+        reg.WriteInteger(QStringLiteral("Width"), w->width());
+        reg.WriteInteger(QStringLiteral("Height"), w->height());
+        reg.CloseKey();
+    } catch (...) {
+        // a size that cannot be saved is not worth an error box
+    }
+}
+
+} // namespace qxdef

@@ -1,0 +1,30 @@
+#pragma once
+// Small services the definition windows of table parts (index, constraint,
+// trigger, rule) share: lookup lists into combo boxes, the delete question
+// and the columns of a relation.
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QWidget;
+class TfrmObject;
+class TqxForm;
+
+namespace qxdef {
+
+// Replaces the items of `box`, keeping the text it shows.
+void fillCombo(QComboBox *box, const QStringList &items);
+// The session's MetaDefSchema (the schema prefix rule of scripts).
+QString metaSchema(TfrmObject *session);
+// The columns of schema.relation in column order (dropped ones left out).
+QStringList relationColumns(TfrmObject *session, const QString &schema, const QString &relation);
+// "オブジェクトを削除しますか？" (No the default); with `cascade` the box
+// carries the check box "CASCADE オプション" and reports its state there.
+bool confirmDelete(bool *cascade = nullptr);
+// The window's Width and Height under GUI\<key>, read when the key exists
+// and written only while the window is in its normal state.
+void loadSize(QWidget *window, const QString &key);
+void saveSize(QWidget *window, const QString &key);
+
+} // namespace qxdef

@@ -1,0 +1,719 @@
+#include "fconst.h"
+
+#include "common/qxdefhelp.h"
+#include "fobject.h"
+#include "frames/rstorage.h"
+#include "pgquery.h"
+#include "qxexcept.h"
+#include "qxgrid.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_optrec.h"
+#include "qxsub_text.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+const char *const TfrmConst::ConstTypeNames[5] = {"PRIMARY KEY", "UNIQUE KEY", "FOREIGN KEY", "CHECK", "EXCLUDE"};
+const char *const TfrmConst::ActionNames[5] = {"何もしない(NO ACTION)", "遅延不可(RESTRICT)", "連鎖(CASCADE)",
+                                               "NULL(SET NULL)", "初期値(SET DEFAULT)"};
+
+namespace {
+const char kKinds[] = "pufcx";
+const char kActions[] = "arcnd";
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, int image)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    qxui::setImage(b, image);
+    return b;
+}
+
+QGroupBox *actionGroup(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *g = new QGroupBox(caption, parent);
+    g->setObjectName(QString::fromLatin1(name));
+    auto *l = new QVBoxLayout(g);
+    for (int i = 0; i < 5; ++i) {
+        auto *r = new QRadioButton(QString::fromUtf8(TfrmConst::ActionNames[i]), g);
+        r->setChecked(i == 0);
+        l->addWidget(r);
+    }
+    return g;
+}
+} // namespace
+
+TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
+    : TqxDefineForm(AOwner, QStringLiteral("CONSTRAINT - "), 5, Visible)
+{
+    setObjectName(QStringLiteral("frmConst"));
+    SetObjType(66);
+    // the window has no source page
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), false);
+
+    auto *grid = new QGridLayout(tabDefine);
+    grid->addWidget(new QLabel(QStringLiteral("テーブル"), tabDefine), 0, 0);
+    cmbTableName = new TqxComboBox(tabDefine);
+    cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
+    cmbTableName->setEditable(true);
+    grid->addWidget(cmbTableName, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("タイプ"), tabDefine), 0, 2);
+    cmbConstType = new TqxComboBox(tabDefine);
+    cmbConstType->setObjectName(QStringLiteral("cmbConstType"));
+    cmbConstType->setEditable(false);
+    for (const char *n : ConstTypeNames)
+        cmbConstType->addItem(QString::fromLatin1(n));
+    grid->addWidget(cmbConstType, 0, 3);
+    pagType = new QStackedWidget(tabDefine);
+    pagType->setObjectName(QStringLiteral("pagType"));
+    grid->addWidget(pagType, 1, 0, 1, 4);
+    grid->setRowStretch(1, 1);
+    auto page = [this](const char *name) {
+        auto *w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        new QVBoxLayout(w);
+        pagType->addWidget(w);
+        return w;
+    };
+    tabPrimary = page("tabPrimary");
+    tabUnique = page("tabUnique");
+    tabForeign = page("tabForeign");
+    tabCheck = page("tabCheck");
+    tabExclude = page("tabExclude");
+
+    // key columns (primary key and unique)
+    pnlColumns = new QWidget(tabPrimary);
+    pnlColumns->setObjectName(QStringLiteral("pnlColumns"));
+    auto *cl = new QGridLayout(pnlColumns);
+    cl->addWidget(new QLabel(QStringLiteral("インデックスの列"), pnlColumns), 0, 0);
+    cl->addWidget(new QLabel(QStringLiteral("テーブルの列"), pnlColumns), 0, 2);
+    lstIdxCol = new TqxListBox(pnlColumns);
+    lstIdxCol->setObjectName(QStringLiteral("lstIdxCol"));
+    lstIdxCol->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstTabCol = new TqxListBox(pnlColumns);
+    lstTabCol->setObjectName(QStringLiteral("lstTabCol"));
+    lstTabCol->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto *bl = new QVBoxLayout;
+    btnInsAll = toolButton(pnlColumns, "btnInsAll", QStringLiteral("全て追加"), 31);
+    btnIns = toolButton(pnlColumns, "btnIns", QStringLiteral("追加"), 32);
+    btnDel = toolButton(pnlColumns, "btnDel", QStringLiteral("削除"), 33);
+    btnDelAll = toolButton(pnlColumns, "btnDelAll", QStringLiteral("全て削除"), 34);
+    bl->addStretch(1);
+    for (QToolButton *b : {btnInsAll, btnIns, btnDel, btnDelAll})
+        bl->addWidget(b);
+    bl->addStretch(1);
+    cl->addWidget(lstIdxCol, 1, 0);
+    cl->addLayout(bl, 1, 1);
+    cl->addWidget(lstTabCol, 1, 2);
+    tabPrimary->layout()->addWidget(pnlColumns);
+
+    // foreign key
+    auto *fk = new QGridLayout;
+    static_cast<QVBoxLayout *>(tabForeign->layout())->addLayout(fk);
+    auto combo = [this](const char *name) {
+        auto *c = new TqxComboBox(tabForeign);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setEditable(true);
+        return c;
+    };
+    cmbRefSchema = combo("cmbRefSchema");
+    cmbRefTable = combo("cmbRefTable");
+    cmbRefIndex = combo("cmbRefIndex");
+    fk->addWidget(new QLabel(QStringLiteral("スキーマ"), tabForeign), 0, 0);
+    fk->addWidget(cmbRefSchema, 0, 1);
+    fk->addWidget(new QLabel(QStringLiteral("テーブル"), tabForeign), 1, 0);
+    fk->addWidget(cmbRefTable, 1, 1);
+    fk->addWidget(new QLabel(QStringLiteral("インデックス"), tabForeign), 2, 0);
+    fk->addWidget(cmbRefIndex, 2, 1);
+    rdoDeleteAction = actionGroup(tabForeign, "rdoDeleteAction", QStringLiteral("削除時のアクション"));
+    rdoUpdateAction = actionGroup(tabForeign, "rdoUpdateAction", QStringLiteral("更新時のアクション"));
+    fk->addWidget(rdoDeleteAction, 0, 2, 3, 1);
+    fk->addWidget(rdoUpdateAction, 0, 3, 3, 1);
+    grdForeign = new TqxStringGrid(tabForeign);
+    grdForeign->setObjectName(QStringLiteral("grdForeign"));
+    grdForeign->setColCount(2);
+    grdForeign->setRowCount(2);
+    grdForeign->setFixedCols(0);
+    grdForeign->setFixedRows(1);
+    grdForeign->setHeader({QStringLiteral("参照先項目名"), QStringLiteral("テーブル項目名")});
+    grdForeign->setOptions(TGridOptions(goEditing | goAlwaysShowEditor));
+    grdForeign->setEditStyles(1, geDropList);
+    grdForeign->OnGetPickListitems = [this](int, int, QStringList &items) {
+        for (int i = 0; i < lstTabCol->count(); ++i)
+            items << lstTabCol->item(i)->text();
+    };
+    grdForeign->OnSelectCell = [this](TqxStringGrid *g, int c, int r, bool &can) {
+        // the referenced column is read only; a table column needs one
+        can = c == 1 && !g->Cells(0, r).isEmpty();
+    };
+    grdForeign->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
+    tabForeign->layout()->addWidget(grdForeign);
+
+    // check
+    txtCheck = new TqxMemo(tabCheck);
+    txtCheck->setObjectName(QStringLiteral("txtCheck"));
+    tabCheck->layout()->addWidget(txtCheck);
+
+    // exclusion
+    auto *xl = new QHBoxLayout;
+    xl->addWidget(new QLabel(QStringLiteral("アクセスメソッド"), tabExclude));
+    cmbAccessMethod = new TqxComboBox(tabExclude);
+    cmbAccessMethod->setObjectName(QStringLiteral("cmbAccessMethod"));
+    cmbAccessMethod->setEditable(false);
+    xl->addWidget(cmbAccessMethod, 1);
+    btnGridIns = toolButton(tabExclude, "btnGridIns", QStringLiteral("追加"), 39);
+    btnGridDel = toolButton(tabExclude, "btnGridDel", QStringLiteral("削除"), 40);
+    xl->addWidget(btnGridIns);
+    xl->addWidget(btnGridDel);
+    static_cast<QVBoxLayout *>(tabExclude->layout())->addLayout(xl);
+    grdExclude = new TqxStringGrid(tabExclude);
+    grdExclude->setObjectName(QStringLiteral("grdExclude"));
+    grdExclude->setColCount(5);
+    grdExclude->setRowCount(2);
+    grdExclude->setFixedCols(0);
+    grdExclude->setFixedRows(1);
+    grdExclude->setHeader({QStringLiteral("項目名"), QStringLiteral("順序"), QStringLiteral("NULL順序"),
+                           QStringLiteral("演算子クラス"), QStringLiteral("演算子")});
+    const int widths[5] = {120, 58, 91, 169, 132};
+    for (int c = 0; c < 5; ++c) {
+        grdExclude->setColWidths(c, widths[c]);
+        grdExclude->setEditStyles(c, gePickList);
+    }
+    grdExclude->setOptions(TGridOptions(goEditing | goAlwaysShowEditor));
+    grdExclude->OnGetPickListitems = [this](int c, int, QStringList &items) {
+        qxui::guarded([&] {
+            TfrmObject *s = OwnerForm();
+            switch (c) {
+            case 0:
+                for (int i = 0; i < lstTabCol->count(); ++i)
+                    items << lstTabCol->item(i)->text();
+                break;
+            case 1:
+                items << QStringLiteral("ASC") << QStringLiteral("DESC");
+                break;
+            case 2:
+                items << QStringLiteral("FIRST") << QStringLiteral("LAST");
+                break;
+            case 3:
+                if (s) {
+                    pg::Query *q = s->OpenSQL(QStringLiteral("SELECT OP.opcname FROM pg_opclass OP JOIN pg_am AM "
+                                                             "ON AM.oid = OP.opcmethod WHERE AM.amname = :AMNAME "
+                                                             "ORDER BY 1"),
+                                              {cmbAccessMethod->currentText().toLower()});
+                    for (; !q->eof(); q->next())
+                        items << q->fields(0).asString();
+                }
+                break;
+            default:
+                if (s) {
+                    pg::Query *q = s->OpenSQL(QStringLiteral("SELECT DISTINCT oprname FROM pg_operator ORDER BY oprname"));
+                    for (; !q->eof(); q->next())
+                        items << q->fields(0).asString();
+                }
+                break;
+            }
+        });
+    };
+    grdExclude->OnSetEditText = [this](TqxStringGrid *g, int, int r, const QString &v) {
+        // a value in the last row opens a new empty one
+        if (r == g->RowCount() - 1 && !v.trimmed().isEmpty())
+            g->setRowCount(g->RowCount() + 1);
+        changed();
+    };
+    tabExclude->layout()->addWidget(grdExclude);
+
+    tabStorage = new QWidget;
+    tabStorage->setObjectName(QStringLiteral("tabStorage"));
+    auto *sl = new QVBoxLayout(tabStorage);
+    fraStorage = new TfraStorage(tabStorage);
+    fraStorage->setObjectName(QStringLiteral("fraStorage"));
+    sl->addWidget(fraStorage);
+    fraStorage->cmbStorageType->hide();
+    pagObject->addTab(tabStorage, QStringLiteral("領域情報"));
+
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    connect(cmbConstType, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        qxui::guarded([this] {
+            cmbConstTypeChange();
+            changed();
+        });
+    });
+    connect(btnIns, &QToolButton::clicked, this, [this] { addColumns(false); });
+    connect(btnInsAll, &QToolButton::clicked, this, [this] { addColumns(true); });
+    connect(btnDel, &QToolButton::clicked, this, [this] { removeColumns(false); });
+    connect(btnDelAll, &QToolButton::clicked, this, [this] { removeColumns(true); });
+    connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { addColumns(false); });
+    connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] { removeColumns(false); });
+    connect(cmbTableName->lineEdit(), &QLineEdit::editingFinished, this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
+    connect(cmbTableName, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
+    connect(cmbRefIndex, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { RefreshForeignGrid(); }); });
+    connect(cmbRefIndex->lineEdit(), &QLineEdit::editingFinished, this, [this] { qxui::guarded([this] { RefreshForeignGrid(); }); });
+    connect(cmbRefTable, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        qxui::guarded([this] {
+            // the referenced table's unique indexes
+            QStringList list;
+            pg::Query *q = OwnerForm()->OpenSQL(
+                QStringLiteral("SELECT C.relname FROM pg_class C JOIN pg_namespace N ON C.relnamespace = N.oid "
+                               "JOIN pg_index I ON C.oid = I.indexrelid JOIN pg_am A ON C.relam = A.oid "
+                               "JOIN pg_class C2 ON C2.oid = I.indrelid WHERE C.relkind IN ('i', 'I') "
+                               "AND A.amname IN ('btree', 'hash') AND I.indpred IS NULL AND N.nspname = :SCHEMANAME "
+                               "AND C2.relname = :TBLNAME ORDER BY 1"),
+                {cmbRefSchema->currentText().trimmed(), cmbRefTable->currentText().trimmed()});
+            for (; !q->eof(); q->next())
+                list << q->fields(0).asString();
+            qxdef::fillCombo(cmbRefIndex, list);
+            changed();
+        });
+    });
+    connect(cmbRefSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        qxui::guarded([this] {
+            QStringList list;
+            OwnerForm()->GetObject(list, cmbRefSchema->currentText().trimmed(), QStringLiteral("TABLE"));
+            qxdef::fillCombo(cmbRefTable, list);
+            changed();
+        });
+    });
+    connect(cmbAccessMethod, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        const int r = grdExclude->RowCount() - 1;
+        for (int c = 1; c <= 3; ++c)
+            grdExclude->setCells(c, r, QString());
+        changed();
+    });
+    connect(btnGridIns, &QToolButton::clicked, this, [this] {
+        grdExclude->setFocus();
+        grdExclude->setRowCount(grdExclude->RowCount() + 1);
+    });
+    connect(btnGridDel, &QToolButton::clicked, this, [this] {
+        grdExclude->setFocus();
+        if (grdExclude->RowCount() > 2 && grdExclude->Row() >= 1) {
+            grdExclude->DeleteRow(grdExclude->Row());
+            changed();
+        }
+    });
+    for (QGroupBox *g : {rdoDeleteAction, rdoUpdateAction})
+        for (QRadioButton *r : g->findChildren<QRadioButton *>())
+            connect(r, &QRadioButton::clicked, this, [this] { changed(); });
+    connect(txtCheck, &QsciScintilla::textChanged, this, [this] { changed(); });
+    connect(txtName, &QLineEdit::textEdited, this, [this] { changed(); });
+    connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        qxui::guarded([this] {
+            changed();
+            if (!IsNew() || !OwnerForm())
+                return;
+            QStringList list;
+            OwnerForm()->GetObject(list, Schema(), QStringLiteral("TABLE"));
+            qxdef::fillCombo(cmbTableName, list);
+            LoadTableColumns();
+        });
+    });
+    connect(cmbTableName, &QComboBox::currentTextChanged, this, [this] { changed(); });
+    connect(fraStorage->cmbTBS, &QComboBox::currentTextChanged, this, [this] { changed(); });
+}
+
+TfrmConst *TfrmConst::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
+                             const QString &TableName)
+{
+    CheckOpened(staticMetaObject,
+                ObjectCaption(AOwner, QStringLiteral("CONSTRAINT - "), 5, Schema, ObjectName, TableName));
+    auto *w = new TfrmConst(AOwner, true);
+    try {
+        w->CreateTaskButton();
+        w->FormCreated();
+        w->FTableName = TableName;
+        w->cmbTableName->setCurrentText(TableName);
+        if (ObjectName.isEmpty())
+            w->cmbRefSchema->setCurrentText(Schema);
+        w->Open(Schema, ObjectName, omDefine);
+    } catch (...) {
+        w->SetModified(false);
+        w->deleteLater();
+        if (auto *sub = w->parentWidget())
+            sub->deleteLater();
+        throw;
+    }
+    return w;
+}
+
+void TfrmConst::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                          const QString &p_strTblNm)
+{
+    std::unique_ptr<TfrmConst> w(new TfrmConst(AOwner, false));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->cmbSchema->setCurrentText(Schema);
+    w->txtName->setText(ObjectName);
+    w->FTableName = p_strTblNm;
+    w->cmbTableName->setCurrentText(p_strTblNm);
+    w->SetIsNew(false);
+    w->WriteScript(Stream);
+    qxui::Abort();
+}
+
+void TfrmConst::GetStorageScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
+                                 const QString &TblName, QStringList &S, TSourceMode Mode)
+{
+    if (!AOwner)
+        return;
+    const ddl::ConstraintDef def = ddl::loadConstraintDef(AOwner->dbsMain, Schema, TblName, ObjectName);
+    if (!def.found || (def.kind != QLatin1Char('p') && def.kind != QLatin1Char('u')))
+        return;
+    ddl::ConstraintScriptOptions o;
+    o.usingIndex = qxOption.ShowStorageSource || (Mode == smText && ScriptOption.Storage);
+    QStringList lines = ddl::createConstraintSQL(def, o);
+    RemoveNullLines(lines);
+    const int at = lines.indexOf(QStringLiteral("USING INDEX"));
+    if (at < 0)
+        return;
+    for (int i = at + 1; i < lines.size() && lines.at(i) != QLatin1String(";"); ++i)
+        S << QStringLiteral("        ") + lines.at(i);
+}
+
+void TfrmConst::changed()
+{
+    if (FFilling)
+        return;
+    SetModified(true);
+    actCompile->setEnabled(true);
+}
+
+QString TfrmConst::HistoryTable() const
+{
+    return cmbTableName->currentText().trimmed();
+}
+
+QChar TfrmConst::CurrentKind() const
+{
+    const int i = cmbConstType->currentIndex();
+    return i < 0 ? QLatin1Char('p') : QLatin1Char(kKinds[i]);
+}
+
+int TfrmConst::actionIndex(const QGroupBox *group) const
+{
+    const auto buttons = group->findChildren<QRadioButton *>();
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons.at(i)->isChecked())
+            return i;
+    return 0;
+}
+
+int TfrmConst::DeleteAction() const { return actionIndex(rdoDeleteAction); }
+int TfrmConst::UpdateAction() const { return actionIndex(rdoUpdateAction); }
+
+void TfrmConst::setAction(QGroupBox *group, QChar code)
+{
+    const int i = QByteArray(kActions).indexOf(code.toLatin1());
+    const auto buttons = group->findChildren<QRadioButton *>();
+    buttons.value(i < 0 ? 0 : i)->setChecked(true);
+}
+
+void TfrmConst::cmbConstTypeChange()
+{
+    const QChar kind = CurrentKind();
+    QWidget *pages[5] = {tabPrimary, tabUnique, tabForeign, tabCheck, tabExclude};
+    QWidget *page = pages[cmbConstType->currentIndex() < 0 ? 0 : cmbConstType->currentIndex()];
+    pagType->setCurrentWidget(page);
+    if (page == tabPrimary || page == tabUnique) {
+        if (pnlColumns->parentWidget() != page) {
+            pnlColumns->setParent(page);
+            page->layout()->addWidget(pnlColumns);
+            pnlColumns->show();
+        }
+    }
+    pagObject->setTabVisible(pagObject->indexOf(tabStorage),
+                             kind == QLatin1Char('p') || kind == QLatin1Char('u') || kind == QLatin1Char('x'));
+    if (kind == QLatin1Char('x') && IsNew() && cmbAccessMethod->count() == 0 && OwnerForm()) {
+        QStringList methods;
+        pg::Query *q = OwnerForm()->OpenSQL(
+            QStringLiteral("SELECT UPPER(amname) FROM pg_am WHERE amtype = 'i' ORDER BY amname"));
+        for (; !q->eof(); q->next())
+            methods << q->fields(0).asString();
+        cmbAccessMethod->addItems(methods);
+        cmbAccessMethod->setCurrentIndex(cmbAccessMethod->findText(QStringLiteral("GIST")));
+    }
+}
+
+void TfrmConst::LoadTableColumns()
+{
+    const QString key = Schema() + QLatin1Char('.') + cmbTableName->currentText().trimmed();
+    if (key == FColumnsOf)
+        return;
+    FColumnsOf = key;
+    lstTabCol->clear();
+    lstTabCol->addItems(qxdef::relationColumns(OwnerForm(), Schema(), cmbTableName->currentText().trimmed()));
+}
+
+void TfrmConst::addColumns(bool all)
+{
+    for (int i = 0; i < lstTabCol->count(); ++i) {
+        QListWidgetItem *t = lstTabCol->item(i);
+        if (!all && !t->isSelected())
+            continue;
+        if (!lstIdxCol->findItems(t->text(), Qt::MatchExactly).isEmpty())
+            continue;
+        lstIdxCol->addItem(t->text());
+        changed();
+    }
+}
+
+void TfrmConst::removeColumns(bool all)
+{
+    for (int i = lstIdxCol->count() - 1; i >= 0; --i) {
+        if (all || lstIdxCol->item(i)->isSelected()) {
+            delete lstIdxCol->takeItem(i);
+            changed();
+        }
+    }
+}
+
+void TfrmConst::RefreshForeignGrid()
+{
+    const QString schema = cmbRefSchema->currentText().trimmed();
+    const QString index = cmbRefIndex->currentText().trimmed();
+    if (schema.isEmpty() || index.isEmpty() || !OwnerForm())
+        return;
+    const QStringList cols = ddl::indexKeyColumns(OwnerForm()->dbsMain, schema, index);
+    // the table columns chosen so far belong to the old key
+    grdForeign->setRowCount(qMax(1, int(cols.size())) + 1);
+    for (int r = 1; r < grdForeign->RowCount(); ++r) {
+        grdForeign->setCells(0, r, cols.value(r - 1));
+        grdForeign->setCells(1, r, QString());
+    }
+    changed();
+}
+
+ddl::ConstraintDef TfrmConst::CurrentDef() const
+{
+    const QChar kind = CurrentKind();
+    ddl::ConstraintDef d = !IsNew() && FLoaded.kind == kind ? FLoaded : ddl::ConstraintDef();
+    d.schema = Schema();
+    d.name = ObjectName();
+    d.table = cmbTableName->currentText().trimmed();
+    d.kind = kind;
+    switch (kind.toLatin1()) {
+    case 'p':
+    case 'u':
+        d.columns.clear();
+        for (int i = 0; i < lstIdxCol->count(); ++i)
+            d.columns << lstIdxCol->item(i)->text();
+        d.tablespace = fraStorage->cmbTBS->currentText().trimmed();
+        break;
+    case 'c':
+        d.check = txtCheck->text();
+        break;
+    case 'f':
+        d.refSchema = cmbRefSchema->currentText().trimmed();
+        d.refTable = cmbRefTable->currentText().trimmed();
+        d.refIndex = cmbRefIndex->currentText().trimmed();
+        d.fkColumns.clear();
+        d.refColumns.clear();
+        for (int r = 1; r < grdForeign->RowCount(); ++r) {
+            if (grdForeign->Cells(0, r).isEmpty())
+                continue;
+            d.refColumns << grdForeign->Cells(0, r);
+            d.fkColumns << grdForeign->Cells(1, r);
+        }
+        d.onDelete = QLatin1Char(kActions[DeleteAction()]);
+        d.onUpdate = QLatin1Char(kActions[UpdateAction()]);
+        break;
+    case 'x': {
+        d.method = cmbAccessMethod->currentText().toLower();
+        d.tablespace = fraStorage->cmbTBS->currentText().trimmed();
+        QStringList columns;
+        for (int i = 0; i < lstTabCol->count(); ++i)
+            columns << lstTabCol->item(i)->text();
+        d.elements.clear();
+        for (int r = 1; r < grdExclude->RowCount(); ++r) {
+            const QString item = grdExclude->Cells(0, r).trimmed();
+            if (item.isEmpty())
+                continue;
+            ddl::ExcludeElement e;
+            // a table column, or an expression as the server wrote it
+            if (columns.contains(StripDoubleQuotes(item)))
+                e.column = StripDoubleQuotes(item);
+            else
+                e.expression = item;
+            e.order = grdExclude->Cells(1, r);
+            e.nulls = grdExclude->Cells(2, r);
+            e.opclass = grdExclude->Cells(3, r);
+            e.op = grdExclude->Cells(4, r);
+            d.elements << e;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return d;
+}
+
+bool TfrmConst::LoadDefine()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return false;
+    FFilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FFilling};
+    const QString table = cmbTableName->currentText().trimmed().isEmpty() ? FTableName
+                                                                          : cmbTableName->currentText().trimmed();
+    FLoaded = ddl::loadConstraintDef(s->dbsMain, Schema(), table, ObjectName());
+    if (!FLoaded.found)
+        return false;
+    cmbTableName->setCurrentText(FLoaded.table);
+    cmbConstType->setCurrentIndex(QByteArray(kKinds).indexOf(FLoaded.kind.toLatin1()));
+    FColumnsOf.clear();
+    LoadTableColumns();
+    lstIdxCol->clear();
+    lstIdxCol->addItems(FLoaded.columns);
+    txtCheck->setText(FLoaded.kind == QLatin1Char('c') ? FLoaded.check : QString());
+    cmbRefSchema->setCurrentText(FLoaded.refSchema);
+    cmbRefTable->setCurrentText(FLoaded.refTable);
+    cmbRefIndex->setCurrentText(FLoaded.refIndex);
+    setAction(rdoDeleteAction, FLoaded.onDelete);
+    setAction(rdoUpdateAction, FLoaded.onUpdate);
+    grdForeign->setRowCount(qMax(1, int(FLoaded.fkColumns.size())) + 1);
+    for (int r = 1; r < grdForeign->RowCount(); ++r) {
+        grdForeign->setCells(0, r, FLoaded.refColumns.value(r - 1));
+        grdForeign->setCells(1, r, FLoaded.fkColumns.value(r - 1));
+    }
+    cmbAccessMethod->clear();
+    if (FLoaded.kind == QLatin1Char('x')) {
+        cmbAccessMethod->addItem(FLoaded.method.toUpper());
+        cmbAccessMethod->setCurrentIndex(0);
+    }
+    grdExclude->setRowCount(FLoaded.elements.size() + 1 + (FLoaded.elements.isEmpty() ? 1 : 0));
+    for (int r = 1; r < grdExclude->RowCount(); ++r)
+        for (int c = 0; c < 5; ++c)
+            grdExclude->setCells(c, r, QString());
+    for (int i = 0; i < FLoaded.elements.size(); ++i) {
+        const ddl::ExcludeElement &e = FLoaded.elements.at(i);
+        grdExclude->setRows(i + 1, {e.column.isEmpty() ? e.expression : e.column, e.order, e.nulls, e.opclass, e.op});
+    }
+    fraStorage->Init(Schema(), ObjectName());
+    fraStorage->pagStorage->setCurrentWidget(fraStorage->tabDefault);
+    QStringList spaces;
+    s->GetTBS(spaces);
+    qxdef::fillCombo(fraStorage->cmbTBS, spaces);
+    fraStorage->cmbTBS->setCurrentText(FLoaded.tablespace);
+    cmbConstTypeChange();
+    return true;
+}
+
+void TfrmConst::SaveControls()
+{
+    cmbTableName->Save();
+    cmbConstType->Save();
+    grdForeign->Save();
+    grdExclude->Save();
+    fraStorage->cmbTBS->Save();
+}
+
+void TfrmConst::CheckEntries()
+{
+    auto fail = [this](const QString &text, QWidget *focus) {
+        ShowMsg(text, MB_ICONWARNING);
+        pagObject->setCurrentWidget(tabDefine);
+        focus->setFocus();
+        qxui::Abort();
+    };
+    const QChar kind = CurrentKind();
+    if (cmbTableName->IsNull())
+        fail(QStringLiteral("テーブルを設定して下さい。"), cmbTableName);
+    if (kind == QLatin1Char('f')) {
+        if (cmbRefSchema->IsNull())
+            fail(QStringLiteral("スキーマを設定して下さい。"), cmbRefSchema);
+        if (cmbRefTable->IsNull())
+            fail(QStringLiteral("親テーブルを設定して下さい。"), cmbRefTable);
+        if (cmbRefIndex->IsNull())
+            fail(QStringLiteral("インデックスを設定して下さい。"), cmbRefIndex);
+    }
+    TqxDefineForm::CheckEntries();
+    if ((kind == QLatin1Char('p') || kind == QLatin1Char('u')) && lstIdxCol->count() == 0)
+        fail(QStringLiteral("列を指定して下さい。"), lstTabCol);
+}
+
+void TfrmConst::GetSourceCreate(QStringList &S)
+{
+    ddl::ConstraintScriptOptions o;
+    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
+    o.usingIndex = (qxOption.ShowStorageSource && !IsNew()) || (SourceMode == smText && ScriptOption.Storage);
+    S << ddl::createConstraintSQL(SourceMode == smText ? FLoaded : CurrentDef(), o);
+}
+
+void TfrmConst::GetSourceDrop(QStringList &S)
+{
+    S << ddl::dropConstraintSQL(FLoaded);
+}
+
+void TfrmConst::ChangedIsNew()
+{
+    if (IsNew()) {
+        setWindowTitle(QStringLiteral("CONSTRAINT - 新規"));
+        SetTaskCaption(QStringLiteral("新規"));
+    } else {
+        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("CONSTRAINT - "), 5, Schema(), ObjectName(),
+                                     FTableName.isEmpty() ? cmbTableName->currentText().trimmed() : FTableName));
+        SetTaskCaption(ObjectName());
+    }
+    pnlName->setEnabled(IsNew());
+    cmbTableName->setEnabled(IsNew());
+    cmbConstType->setEnabled(IsNew());
+    cmbAccessMethod->setEnabled(IsNew());
+    actDelete->setEnabled(!IsNew());
+    if (IsNew()) {
+        if (TfrmObject *s = OwnerForm()) {
+            QStringList list;
+            s->GetSchemaInfo(list, false);
+            qxdef::fillCombo(cmbSchema, list);
+            qxdef::fillCombo(cmbRefSchema, list);
+            list.clear();
+            s->GetObject(list, cmbSchema->currentText().trimmed(), QStringLiteral("TABLE"));
+            qxdef::fillCombo(cmbTableName, list);
+            QStringList spaces;
+            s->GetTBS(spaces);
+            qxdef::fillCombo(fraStorage->cmbTBS, spaces);
+            fraStorage->cmbTBS->setCurrentText(QString());
+            LoadTableColumns();
+        }
+        cmbConstType->setCurrentIndex(0);
+        cmbConstTypeChange();
+        cmbTableName->setFocus();
+    }
+}
+
+void TfrmConst::actDeleteExecute()
+{
+    if (IsNew() || !qxdef::confirmDelete())
+        return;
+    OwnerForm()->ExecuteSQL(QStringLiteral("ALTER TABLE ") + QuoteCatalogIdent(Schema()) + QLatin1Char('.')
+                            + QuoteCatalogIdent(cmbTableName->currentText().trimmed()) + QStringLiteral(" DROP CONSTRAINT ")
+                            + QuoteCatalogIdent(ObjectName()));
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    SetModified(false);
+    actClose->trigger();
+}
+
+void TfrmConst::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("CONST"));
+}
+
+void TfrmConst::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("CONST"));
+}

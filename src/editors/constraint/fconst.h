@@ -1,0 +1,103 @@
+#pragma once
+// The definition window of one table constraint: primary key, unique,
+// foreign key, check or exclusion. Its DDL is ALTER TABLE ... ADD
+// CONSTRAINT; an existing constraint is dropped and added again in one
+// transaction, keeping what the window does not show (MATCH, deferral,
+// NOT VALID, NO INHERIT, INCLUDE columns, an exclusion's predicate).
+
+#include "common/qxdefine.h"
+#include "constraint.h"
+
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+class TfraStorage;
+class TqxListBox;
+class TqxStringGrid;
+
+class TfrmConst : public TqxDefineForm
+{
+    Q_OBJECT
+public:
+    static const char *const ConstTypeNames[5];
+    static const char *const ActionNames[5];
+
+    static TfrmConst *Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
+                             const QString &TableName);
+    static void GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                          const QString &p_strTblNm);
+
+    // The storage lines of a primary key or unique constraint for the table
+    // window's CREATE TABLE: what follows its "USING INDEX" line, each with
+    // eight blanks in front. Mode is the table window's source mode.
+    static void GetStorageScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
+                                 const QString &TblName, QStringList &S, TSourceMode Mode);
+
+    TfrmConst(TfrmObject *AOwner, bool Visible);
+
+    ddl::ConstraintDef CurrentDef() const;
+    const ddl::ConstraintDef &LoadedDef() const { return FLoaded; }
+    QChar CurrentKind() const;
+
+    void LoadTableColumns();
+    void cmbConstTypeChange();
+    void RefreshForeignGrid();
+    void actDeleteExecute();
+    int DeleteAction() const;
+    int UpdateAction() const;
+
+    TqxComboBox *cmbTableName = nullptr;
+    TqxComboBox *cmbConstType = nullptr;
+    QStackedWidget *pagType = nullptr;
+    QWidget *tabPrimary = nullptr;
+    QWidget *tabUnique = nullptr;
+    QWidget *tabForeign = nullptr;
+    QWidget *tabCheck = nullptr;
+    QWidget *tabExclude = nullptr;
+    QWidget *pnlColumns = nullptr;
+    TqxListBox *lstIdxCol = nullptr;
+    TqxListBox *lstTabCol = nullptr;
+    QToolButton *btnInsAll = nullptr;
+    QToolButton *btnIns = nullptr;
+    QToolButton *btnDel = nullptr;
+    QToolButton *btnDelAll = nullptr;
+    TqxComboBox *cmbRefSchema = nullptr;
+    TqxComboBox *cmbRefTable = nullptr;
+    TqxComboBox *cmbRefIndex = nullptr;
+    QGroupBox *rdoDeleteAction = nullptr;
+    QGroupBox *rdoUpdateAction = nullptr;
+    TqxStringGrid *grdForeign = nullptr;
+    TqxMemo *txtCheck = nullptr;
+    TqxComboBox *cmbAccessMethod = nullptr;
+    TqxStringGrid *grdExclude = nullptr;
+    QToolButton *btnGridIns = nullptr;
+    QToolButton *btnGridDel = nullptr;
+    QWidget *tabStorage = nullptr;
+    TfraStorage *fraStorage = nullptr;
+
+protected:
+    bool LoadDefine() override;
+    void SaveControls() override;
+    void CheckEntries() override;
+    bool IsRecreate() override { return true; }
+    void GetSourceCreate(QStringList &S) override;
+    void GetSourceDrop(QStringList &S) override;
+    void ChangedIsNew() override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+    QString HistoryTable() const override;
+
+private:
+    void changed();
+    void setAction(QGroupBox *group, QChar code);
+    int actionIndex(const QGroupBox *group) const;
+    void addColumns(bool all);
+    void removeColumns(bool all);
+
+    QString FTableName;
+    QString FColumnsOf;
+    ddl::ConstraintDef FLoaded;
+    bool FFilling = false;
+};

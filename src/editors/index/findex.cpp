@@ -1,0 +1,568 @@
+#include "findex.h"
+
+#include "common/qxdefhelp.h"
+#include "fobject.h"
+#include "frames/rstorage.h"
+#include "fprint.h"
+#include "qxexcept.h"
+#include "qxtextfile.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_globals.h"
+#include "qxdialogs.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_optrec.h"
+#include "qxsub_text.h"
+#include "sqlparts.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QToolBar>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const char *const TfrmIndex::IndexTypeNames[2] = {"テーブル索引", "ファンクション索引"};
+
+namespace {
+constexpr int KeyColumnRole = Qt::UserRole;
+constexpr int KeyTextRole = Qt::UserRole + 1;
+
+QString keyDisplay(const ddl::IndexKey &k)
+{
+    return k.text.isEmpty() ? k.column : k.column + QLatin1Char(' ') + k.text;
+}
+} // namespace
+
+TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
+    : TqxDefineForm(AOwner, QStringLiteral("INDEX - "), 3, Visible)
+{
+    setObjectName(QStringLiteral("frmIndex"));
+    SetObjType(46);
+    auto *grid = new QGridLayout(tabDefine);
+    int row = 0;
+    grid->addWidget(new QLabel(QStringLiteral("スキーマ"), tabDefine), row, 0);
+    cmbTableOwner = new TqxComboBox(tabDefine);
+    cmbTableOwner->setObjectName(QStringLiteral("cmbTableOwner"));
+    cmbTableOwner->setEditable(true);
+    cmbTableOwner->setEnabled(false);
+    grid->addWidget(cmbTableOwner, row, 1);
+    lblTableName = new QLabel(QStringLiteral("テーブル"), tabDefine);
+    lblTableName->setObjectName(QStringLiteral("lblTableName"));
+    grid->addWidget(lblTableName, row, 2);
+    cmbTableName = new TqxComboBox(tabDefine);
+    cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
+    cmbTableName->setEditable(true);
+    grid->addWidget(cmbTableName, row, 3);
+    ++row;
+    grid->addWidget(new QLabel(QStringLiteral("タイプ"), tabDefine), row, 0);
+    cmbIndexType = new TqxComboBox(tabDefine);
+    cmbIndexType->setObjectName(QStringLiteral("cmbIndexType"));
+    cmbIndexType->setEditable(false);
+    for (int i = 0; i < 2; ++i)
+        cmbIndexType->addItem(QString::fromUtf8(IndexTypeNames[i]), i);
+    grid->addWidget(cmbIndexType, row, 1);
+    grid->addWidget(new QLabel(QStringLiteral("アクセスメソッド"), tabDefine), row, 2);
+    cmbMethod = new TqxComboBox(tabDefine);
+    cmbMethod->setObjectName(QStringLiteral("cmbMethod"));
+    cmbMethod->setEditable(false);
+    cmbMethod->addItems({QStringLiteral("btree"), QStringLiteral("hash")});
+    grid->addWidget(cmbMethod, row, 3);
+    ++row;
+    auto *checks = new QHBoxLayout;
+    chkUnique = new TqxCheckBox(tabDefine);
+    chkUnique->setObjectName(QStringLiteral("chkUnique"));
+    chkUnique->setText(QStringLiteral("重複不可"));
+    chkHash = new TqxCheckBox(tabDefine);
+    chkHash->setObjectName(QStringLiteral("chkHash"));
+    chkHash->setText(QStringLiteral("ハッシュ"));
+    checks->addWidget(chkUnique);
+    checks->addWidget(chkHash);
+    checks->addStretch(1);
+    grid->addLayout(checks, row, 0, 1, 4);
+    ++row;
+
+    pagIndexType = new QStackedWidget(tabDefine);
+    pagIndexType->setObjectName(QStringLiteral("pagIndexType"));
+    tabNormal = new QWidget;
+    tabNormal->setObjectName(QStringLiteral("tabNormal"));
+    auto *nl = new QGridLayout(tabNormal);
+    nl->addWidget(new QLabel(QStringLiteral("インデックスの列"), tabNormal), 0, 0);
+    nl->addWidget(new QLabel(QStringLiteral("テーブルの列"), tabNormal), 0, 2);
+    lstIdxCol = new TqxListBox(tabNormal);
+    lstIdxCol->setObjectName(QStringLiteral("lstIdxCol"));
+    lstIdxCol->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstTabCol = new TqxListBox(tabNormal);
+    lstTabCol->setObjectName(QStringLiteral("lstTabCol"));
+    lstTabCol->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto *buttons = new QVBoxLayout;
+    btnIns = new QToolButton(tabNormal);
+    btnIns->setObjectName(QStringLiteral("btnIns"));
+    btnIns->setToolTip(QStringLiteral("追加"));
+    qxui::setImage(btnIns, 32);
+    btnDel = new QToolButton(tabNormal);
+    btnDel->setObjectName(QStringLiteral("btnDel"));
+    btnDel->setToolTip(QStringLiteral("削除"));
+    qxui::setImage(btnDel, 33);
+    buttons->addStretch(1);
+    buttons->addWidget(btnIns);
+    buttons->addWidget(btnDel);
+    buttons->addStretch(1);
+    nl->addWidget(lstIdxCol, 1, 0);
+    nl->addLayout(buttons, 1, 1);
+    nl->addWidget(lstTabCol, 1, 2);
+    pagIndexType->addWidget(tabNormal);
+    tabFunc = new QWidget;
+    tabFunc->setObjectName(QStringLiteral("tabFunc"));
+    auto *fl = new QVBoxLayout(tabFunc);
+    txtFunc = new TqxMemo(tabFunc);
+    txtFunc->setObjectName(QStringLiteral("txtFunc"));
+    fl->addWidget(txtFunc);
+    pagIndexType->addWidget(tabFunc);
+    grid->addWidget(pagIndexType, row, 0, 1, 4);
+    grid->setRowStretch(row, 1);
+    ++row;
+    grid->addWidget(new QLabel(QStringLiteral("条件(WHERE)"), tabDefine), row, 0);
+    txtWhere = new TqxStrEdit(tabDefine);
+    txtWhere->setObjectName(QStringLiteral("txtWhere"));
+    grid->addWidget(txtWhere, row, 1, 1, 3);
+
+    tabStorage = new QWidget;
+    tabStorage->setObjectName(QStringLiteral("tabStorage"));
+    auto *sl = new QVBoxLayout(tabStorage);
+    fraStorage = new TfraStorage(tabStorage);
+    fraStorage->setObjectName(QStringLiteral("fraStorage"));
+    sl->addWidget(fraStorage);
+    // only the tablespace box of the frame applies to an index
+    fraStorage->cmbStorageType->hide();
+    for (QLabel *l : fraStorage->findChildren<QLabel *>())
+        if (l->buddy() == fraStorage->cmbStorageType || l->text().contains(QStringLiteral("種類")))
+            l->hide();
+    pagObject->addTab(tabStorage, QStringLiteral("領域情報"));
+
+    actPrint = tolMain->addAction(QStringLiteral("印刷(&P)"));
+    actPrint->setObjectName(QStringLiteral("actPrint"));
+    actPrint->setProperty("ImageIndex", 98);
+    actSave = tolMain->addAction(QStringLiteral("ファイル保存(&S)"));
+    actSave->setObjectName(QStringLiteral("actSave"));
+    actSave->setProperty("ImageIndex", 18);
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    connect(actPrint, &QAction::triggered, this, [this] { qxui::guarded([this] { actPrintExecute(); }); });
+    connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { actSaveExecute(); }); });
+    connect(btnIns, &QToolButton::clicked, this, [this] { btnInsClick(); });
+    connect(btnDel, &QToolButton::clicked, this, [this] { btnDelClick(); });
+    connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { btnInsClick(); });
+    connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] { btnDelClick(); });
+    connect(cmbIndexType, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        cmbIndexTypeChange();
+        changed();
+    });
+    connect(chkUnique, &QCheckBox::clicked, this, [this](bool on) {
+        if (on && chkHash->isChecked()) {
+            chkHash->setChecked(false);
+            cmbMethod->setCurrentText(QStringLiteral("btree"));
+        }
+        changed();
+    });
+    connect(chkHash, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            chkUnique->setChecked(false);
+        cmbMethod->setCurrentText(on ? QStringLiteral("hash") : QStringLiteral("btree"));
+        changed();
+    });
+    connect(cmbMethod, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        chkHash->setChecked(cmbMethod->currentText() == QLatin1String("hash"));
+        if (chkHash->isChecked())
+            chkUnique->setChecked(false);
+        changed();
+    });
+    connect(cmbTableName, &QComboBox::currentTextChanged, this, [this] { changed(); });
+    connect(cmbTableName->lineEdit(), &QLineEdit::editingFinished, this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
+    connect(cmbTableName, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
+    connect(cmbSchema, &QComboBox::currentTextChanged, this, [this](const QString &s) {
+        cmbTableOwner->setCurrentText(s.trimmed());
+        changed();
+    });
+    // a new index's table is one of the chosen schema
+    connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        qxui::guarded([this] {
+            if (!IsNew() || !OwnerForm())
+                return;
+            QStringList list;
+            OwnerForm()->GetObject(list, Schema(), QStringLiteral("TABLE"));
+            qxdef::fillCombo(cmbTableName, list);
+            LoadTableColumns();
+        });
+    });
+    connect(txtName, &QLineEdit::textEdited, this, [this] { changed(); });
+    connect(txtFunc, &QsciScintilla::textChanged, this, [this] { changed(); });
+    connect(txtWhere, &QLineEdit::textEdited, this, [this] { changed(); });
+    connect(fraStorage->cmbTBS, &QComboBox::currentTextChanged, this, [this] { changed(); });
+    cmbIndexTypeChange();
+}
+
+TfrmIndex *TfrmIndex::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+                             const QString &TableName)
+{
+    CheckOpened(staticMetaObject, ObjectCaption(AOwner, QStringLiteral("INDEX - "), 3, Schema, ObjectName));
+    auto *w = new TfrmIndex(AOwner, true);
+    try {
+        w->CreateTaskButton();
+        w->FormCreated();
+        w->FTableName = TableName;
+        ReadOnlyDefinition = false;
+        w->Open(Schema, ObjectName, OpenMode);
+    } catch (...) {
+        w->SetModified(false);
+        w->deleteLater();
+        if (auto *sub = w->parentWidget())
+            sub->deleteLater();
+        throw;
+    }
+    return w;
+}
+
+void TfrmIndex::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream)
+{
+    std::unique_ptr<TfrmIndex> w(new TfrmIndex(AOwner, false));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->cmbSchema->setCurrentText(Schema);
+    w->txtName->setText(ObjectName);
+    w->SetIsNew(false);
+    w->WriteScript(Stream);
+    qxui::Abort();
+}
+
+void TfrmIndex::changed()
+{
+    if (FFilling)
+        return;
+    SetModified(true);
+    actCompile->setEnabled(!ReadOnlyDefinition);
+    // output shows the index as it is on the server
+    actPrint->setEnabled(false);
+    actSave->setEnabled(false);
+}
+
+void TfrmIndex::actPrintExecute()
+{
+    if (Modified() || IsNew())
+        return;
+    TfrmPrint::ShowWindow(Schema() + QLatin1Char('.') + ObjectName(), [this] { PrintDefinition(); });
+}
+
+void TfrmIndex::PrintDefinition()
+{
+    QStringList lines;
+    GetSourceCreate(lines);
+    TfrmPrint::BeginPrint();
+    TfrmPrint::PrintSource(Schema() + QLatin1Char('.') + ObjectName(), lines, true);
+    TfrmPrint::EndPrint();
+}
+
+void TfrmIndex::actSaveExecute()
+{
+    if (Modified() || IsNew())
+        return;
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::SaveFile;
+    req.parent = this;
+    req.directory = qxOption.FileDir;
+    req.fileName = RemoveFileNameChars(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
+    req.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
+    const qxui::DialogAnswer ans = qxui::Dialogs::ask(req);
+    if (ans.paths.isEmpty())
+        return;
+    QStringList lines;
+    GetSourceCreate(lines);
+    qxtext::writeTextFile(ans.paths.first(), qxtext::joinLines(lines), GetFileEncoding(), false);
+    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+    qxOption.FileDir = QFileInfo(ans.paths.first()).absolutePath() + QLatin1Char('/');
+}
+
+int TfrmIndex::GetIndexType() const
+{
+    return cmbIndexType->currentIndex() < 0 ? 0 : cmbIndexType->currentData().toInt();
+}
+
+void TfrmIndex::cmbIndexTypeChange()
+{
+    if (GetIndexType() == 0) {
+        lblTableName->setText(QStringLiteral("テーブル"));
+        pagIndexType->setCurrentWidget(tabNormal);
+    } else {
+        pagIndexType->setCurrentWidget(tabFunc);
+    }
+}
+
+void TfrmIndex::LoadTableColumns()
+{
+    const QString schema = cmbTableOwner->currentText().trimmed();
+    const QString table = cmbTableName->currentText().trimmed();
+    const QString key = schema + QLatin1Char('.') + table;
+    if (key == FColumnsOf)
+        return;
+    FColumnsOf = key;
+    lstTabCol->clear();
+    lstTabCol->addItems(qxdef::relationColumns(OwnerForm(), schema, table));
+    // key columns of another table mean nothing here
+    if (lstIdxCol->count() > 0) {
+        lstIdxCol->clear();
+        changed();
+    }
+}
+
+void TfrmIndex::btnInsClick()
+{
+    for (int i = 0; i < lstTabCol->count(); ++i) {
+        QListWidgetItem *t = lstTabCol->item(i);
+        if (!t->isSelected())
+            continue;
+        bool present = false;
+        for (int j = 0; j < lstIdxCol->count(); ++j)
+            present = present || lstIdxCol->item(j)->data(KeyColumnRole).toString() == t->text();
+        if (present)
+            continue;
+        auto *item = new QListWidgetItem(t->text(), lstIdxCol);
+        item->setData(KeyColumnRole, t->text());
+        item->setData(KeyTextRole, QString());
+        changed();
+    }
+}
+
+void TfrmIndex::btnDelClick()
+{
+    for (int i = lstIdxCol->count() - 1; i >= 0; --i) {
+        if (lstIdxCol->item(i)->isSelected()) {
+            delete lstIdxCol->takeItem(i);
+            changed();
+        }
+    }
+}
+
+QString TfrmIndex::listText() const
+{
+    QStringList s;
+    for (int i = 0; i < lstIdxCol->count(); ++i)
+        s << lstIdxCol->item(i)->text();
+    return s.join(QLatin1Char('\n'));
+}
+
+QString TfrmIndex::tablespaceText() const
+{
+    const QString t = fraStorage->cmbTBS->currentText().trimmed();
+    // the database's default tablespace is no explicit one
+    return t == FDefaultTBS ? QString() : t;
+}
+
+ddl::IndexDef TfrmIndex::CurrentDef() const
+{
+    ddl::IndexDef d = IsNew() ? ddl::IndexDef() : FLoaded;
+    d.schema = Schema();
+    d.name = ObjectName();
+    d.table = cmbTableName->currentText().trimmed();
+    d.method = cmbMethod->currentText();
+    d.unique = chkUnique->isChecked();
+    if (GetIndexType() == 0) {
+        d.expression = false;
+        d.keys.clear();
+        for (int i = 0; i < lstIdxCol->count(); ++i)
+            d.keys << ddl::IndexKey{lstIdxCol->item(i)->data(KeyColumnRole).toString(),
+                                    lstIdxCol->item(i)->data(KeyTextRole).toString()};
+    } else if (IsNew() || txtFunc->text() != FtxtFuncSave || FLoaded.keys.isEmpty() || !FLoaded.expression) {
+        // lines joined with ", " unless one already ends with a comma
+        QString text;
+        for (QString line : txtFunc->text().split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            if (line.isEmpty())
+                continue;
+            if (!text.isEmpty() && !text.endsWith(QLatin1Char(',')))
+                text += QStringLiteral(", ");
+            text += line;
+        }
+        d.expression = true;
+        d.keys.clear();
+        for (const QString &e : ddl::splitTopLevel(text))
+            if (!e.isEmpty())
+                d.keys << ddl::IndexKey{QString(), e};
+    }
+    d.predicate = txtWhere->text().trimmed();
+    d.tablespace = tablespaceText();
+    return d;
+}
+
+bool TfrmIndex::LoadDefine()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return false;
+    FFilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FFilling};
+    FLoaded = ddl::loadIndexDef(s->dbsMain, Schema(), ObjectName());
+    if (!FLoaded.found)
+        return false;
+    ReadOnlyDefinition = FLoaded.readOnly();
+    qxdef::fillCombo(cmbMethod, ddl::indexMethods(s->dbsMain));
+    cmbMethod->setCurrentIndex(cmbMethod->findText(FLoaded.method));
+    chkUnique->setChecked(FLoaded.unique);
+    chkHash->setChecked(FLoaded.method == QLatin1String("hash"));
+    cmbTableOwner->setCurrentText(Schema());
+    cmbTableName->setCurrentText(FLoaded.table);
+    cmbIndexType->setCurrentIndex(FLoaded.expression ? 1 : 0);
+    FColumnsOf.clear();
+    LoadTableColumns();
+    lstIdxCol->clear();
+    txtFunc->clear();
+    if (FLoaded.expression) {
+        QStringList elements;
+        for (const ddl::IndexKey &k : FLoaded.keys)
+            elements << (k.column.isEmpty() ? k.text : k.sql());
+        txtFunc->setText(elements.join(QStringLiteral(", ")));
+    } else {
+        for (const ddl::IndexKey &k : FLoaded.keys) {
+            auto *item = new QListWidgetItem(keyDisplay(k), lstIdxCol);
+            item->setData(KeyColumnRole, k.column);
+            item->setData(KeyTextRole, k.text);
+        }
+    }
+    txtWhere->setText(FLoaded.predicate);
+    fraStorage->Init(Schema(), ObjectName());
+    fraStorage->pagStorage->setCurrentWidget(fraStorage->tabDefault);
+    pg::Query q(&s->dbsMain);
+    q.setSQL(QStringLiteral("SELECT t.spcname FROM pg_database d JOIN pg_tablespace t ON t.oid = d.dattablespace "
+                            "WHERE d.datname = current_database()"));
+    q.open();
+    FDefaultTBS = q.eof() ? QString() : q.fields(0).asString();
+    QStringList spaces;
+    s->GetTBS(spaces);
+    qxdef::fillCombo(fraStorage->cmbTBS, spaces);
+    fraStorage->cmbTBS->setCurrentText(FLoaded.tablespace.isEmpty() ? FDefaultTBS : FLoaded.tablespace);
+    cmbIndexTypeChange();
+    actDelete->setEnabled(!ReadOnlyDefinition);
+    actPrint->setEnabled(true);
+    actSave->setEnabled(true);
+    return true;
+}
+
+void TfrmIndex::SaveControls()
+{
+    cmbIndexType->Save();
+    chkUnique->Save();
+    chkHash->Save();
+    cmbTableOwner->Save();
+    cmbTableName->Save();
+    fraStorage->cmbTBS->Save();
+    FlstIdxColSave = listText();
+    FtxtFuncSave = txtFunc->text();
+}
+
+void TfrmIndex::CheckEntries()
+{
+    // an index of a TOAST table is the server's own: never changed from here
+    if (ReadOnlyDefinition)
+        qxui::Abort();
+    TqxDefineForm::CheckEntries();
+    auto fail = [this](const QString &text, QWidget *focus) {
+        ShowMsg(text, MB_ICONWARNING);
+        pagObject->setCurrentWidget(tabDefine);
+        focus->setFocus();
+        qxui::Abort();
+    };
+    if (pagObject->currentWidget() != tabDefine)
+        return;
+    if (cmbTableName->IsNull())
+        fail(lblTableName->text() + QStringLiteral("名を入力して下さい。"), cmbTableName);
+    if (GetIndexType() == 0) {
+        if (lstIdxCol->count() == 0)
+            fail(QStringLiteral("インデックス列を指定して下さい。"), lstTabCol);
+        if (cmbMethod->currentText() == QLatin1String("hash") && lstIdxCol->count() > 1)
+            fail(QStringLiteral("ハッシュ使用時は1項目のみ指定して下さい。"), lstIdxCol);
+    } else if (TrimSpace(txtFunc->text()).isEmpty()) {
+        fail(QStringLiteral("式列を指定して下さい。"), txtFunc);
+    }
+}
+
+bool TfrmIndex::IsRecreate()
+{
+    if (IsNew())
+        return true;
+    return ddl::indexNeedsRecreate(FLoaded, CurrentDef());
+}
+
+void TfrmIndex::GetSourceCreate(QStringList &S)
+{
+    ddl::IndexScriptOptions o;
+    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
+    o.tablespace = SourceMode != smText || ScriptOption.Storage;
+    S << ddl::createIndexSQL(SourceMode == smText ? FLoaded : CurrentDef(), o);
+}
+
+void TfrmIndex::GetSourceAlter(QStringList &S)
+{
+    S << ddl::alterIndexSQL(FLoaded, CurrentDef());
+}
+
+void TfrmIndex::GetSourceDrop(QStringList &S)
+{
+    S << ddl::dropIndexSQL(FLoaded);
+}
+
+void TfrmIndex::ChangedIsNew()
+{
+    TqxDefineForm::ChangedIsNew();
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
+    actDelete->setEnabled(!IsNew() && !ReadOnlyDefinition);
+    actPrint->setEnabled(!IsNew());
+    actSave->setEnabled(!IsNew());
+    if (IsNew()) {
+        cmbIndexType->setCurrentIndex(0);
+        cmbTableOwner->setCurrentText(Schema());
+        cmbTableName->setCurrentText(FTableName);
+        if (TfrmObject *s = OwnerForm()) {
+            QStringList list;
+            s->GetSchemaInfo(list, false);
+            qxdef::fillCombo(cmbSchema, list);
+            list.clear();
+            s->GetObject(list, Schema(), QStringLiteral("TABLE"));
+            qxdef::fillCombo(cmbTableName, list);
+            qxdef::fillCombo(cmbMethod, ddl::indexMethods(s->dbsMain));
+            cmbMethod->setCurrentText(QStringLiteral("btree"));
+            QStringList spaces;
+            s->GetTBS(spaces);
+            qxdef::fillCombo(fraStorage->cmbTBS, spaces);
+            fraStorage->cmbTBS->setCurrentText(QString());
+            FDefaultTBS.clear();
+            LoadTableColumns();
+        }
+        txtName->setFocus();
+    }
+}
+
+void TfrmIndex::actDeleteExecute()
+{
+    if (IsNew() || ReadOnlyDefinition || !qxdef::confirmDelete())
+        return;
+    OwnerForm()->ExecuteSQL(QStringLiteral("DROP INDEX ") + QuoteCatalogIdent(Schema()) + QLatin1Char('.')
+                            + QuoteCatalogIdent(ObjectName()));
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    SetModified(false);
+    actClose->trigger();
+}
+
+void TfrmIndex::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("INDEX"));
+}
+
+void TfrmIndex::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("INDEX"));
+}

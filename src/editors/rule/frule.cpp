@@ -1,0 +1,280 @@
+#include "frule.h"
+
+#include "common/qxdefhelp.h"
+#include "fobject.h"
+#include "frames/rcross.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_text.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
+    : TqxDefineForm(AOwner, QStringLiteral("RULE - "), 5, Visible)
+{
+    setObjectName(QStringLiteral("frmRule"));
+    SetObjType(127);
+    auto *nl = static_cast<QHBoxLayout *>(pnlName->layout());
+    cmbTable = new TqxComboBox(pnlName);
+    cmbTable->setObjectName(QStringLiteral("cmbTable"));
+    cmbTable->setEditable(true);
+    cmbTable->setAutoSave(true);
+    nl->insertWidget(2, new QLabel(QStringLiteral("テーブル"), pnlName));
+    nl->insertWidget(3, cmbTable, 2);
+    cmbSchema->setAutoSave(true);
+    txtName->setAutoSave(true);
+
+    auto *l = new QVBoxLayout(tabDefine);
+    auto *top = new QHBoxLayout;
+    auto radio = [](QWidget *parent, const char *name, const QString &text) {
+        auto *r = new TqxRadioButton(parent);
+        r->setObjectName(QString::fromLatin1(name));
+        r->setText(text);
+        parent->layout()->addWidget(r);
+        return r;
+    };
+    auto *grpEvent = new QGroupBox(QStringLiteral("動作イベント"), tabDefine);
+    new QHBoxLayout(grpEvent);
+    rdoSelect = radio(grpEvent, "rdoSelect", QStringLiteral("SELECT"));
+    rdoInsert = radio(grpEvent, "rdoInsert", QStringLiteral("INSERT"));
+    rdoUpdate = radio(grpEvent, "rdoUpdate", QStringLiteral("UPDATE"));
+    rdoDelete = radio(grpEvent, "rdoDelete", QStringLiteral("DELETE"));
+    rdoInsert->setChecked(true);
+    auto *grpKind = new QGroupBox(QStringLiteral("動作種別"), tabDefine);
+    new QHBoxLayout(grpKind);
+    rdoAlso = radio(grpKind, "rdoAlso", QStringLiteral("ALSO"));
+    rdoInstead = radio(grpKind, "rdoInstead", QStringLiteral("INSTEAD"));
+    rdoAlso->setChecked(true);
+    top->addWidget(grpEvent);
+    top->addWidget(grpKind);
+    l->addLayout(top);
+    l->addWidget(new QLabel(QStringLiteral("SQL条件式"), tabDefine));
+    txtWhere = new TqxMemo(tabDefine);
+    txtWhere->setObjectName(QStringLiteral("txtWhere"));
+    l->addWidget(txtWhere, 1);
+    l->addWidget(new QLabel(QStringLiteral("アクションSQL"), tabDefine));
+    txtAction = new TqxMemo(tabDefine);
+    txtAction->setObjectName(QStringLiteral("txtAction"));
+    l->addWidget(txtAction, 2);
+    AddCrossPage();
+
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    for (TqxRadioButton *r : {rdoSelect, rdoInsert, rdoUpdate, rdoDelete})
+        connect(r, &QRadioButton::clicked, this, [this] { rdoEventClick(); });
+    for (TqxRadioButton *r : {rdoAlso, rdoInstead})
+        connect(r, &QRadioButton::clicked, this, [this] { changed(); });
+    connect(txtWhere, &QsciScintilla::textChanged, this, [this] { changed(); });
+    connect(txtAction, &QsciScintilla::textChanged, this, [this] { changed(); });
+    connect(txtName, &QLineEdit::textEdited, this, [this] { changed(); });
+}
+
+TfrmRule *TfrmRule::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+                           const QString &TableName)
+{
+    CheckOpened(staticMetaObject, ObjectCaption(AOwner, QStringLiteral("RULE - "), 5, Schema, ObjectName, TableName));
+    auto *w = new TfrmRule(AOwner, true);
+    try {
+        w->CreateTaskButton();
+        w->FormCreated();
+        w->cmbTable->setCurrentText(TableName);
+        w->Open(Schema, ObjectName, OpenMode);
+    } catch (...) {
+        w->SetModified(false);
+        w->deleteLater();
+        if (auto *sub = w->parentWidget())
+            sub->deleteLater();
+        throw;
+    }
+    return w;
+}
+
+void TfrmRule::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                         const QString &p_strTableName)
+{
+    std::unique_ptr<TfrmRule> w(new TfrmRule(AOwner, false));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->cmbSchema->setCurrentText(Schema);
+    w->cmbTable->setCurrentText(p_strTableName);
+    w->txtName->setText(ObjectName);
+    w->SetIsNew(false);
+    w->WriteScript(Stream);
+    qxui::Abort();
+}
+
+void TfrmRule::changed()
+{
+    if (FFilling || ReadOnly())
+        return;
+    SetModified(true);
+    actCompile->setEnabled(true);
+}
+
+QString TfrmRule::HistoryTable() const
+{
+    return cmbTable->currentText().trimmed();
+}
+
+void TfrmRule::rdoEventClick()
+{
+    changed();
+    if (rdoSelect->isChecked()) {
+        if (IsNew())
+            txtName->setText(QStringLiteral("_RETURN"));
+        rdoInstead->setChecked(true);
+        txtWhere->clear();
+        rdoAlso->setEnabled(false);
+        txtWhere->setEnabled(false);
+    } else {
+        rdoAlso->setEnabled(true);
+        txtWhere->setEnabled(true);
+    }
+}
+
+ddl::RuleDef TfrmRule::CurrentDef() const
+{
+    ddl::RuleDef d = IsNew() ? ddl::RuleDef() : FLoaded;
+    d.schema = Schema();
+    d.table = cmbTable->currentText().trimmed();
+    d.name = ObjectName();
+    d.event = rdoSelect->isChecked() ? QLatin1Char('1')
+        : rdoUpdate->isChecked()     ? QLatin1Char('2')
+        : rdoDelete->isChecked()     ? QLatin1Char('4')
+                                     : QLatin1Char('3');
+    d.instead = rdoInstead->isChecked();
+    d.condition = TrimSpace(txtWhere->text()).isEmpty() ? QString() : txtWhere->text();
+    d.actions = TrimSpace(txtAction->text()).isEmpty() ? QString() : txtAction->text();
+    d.condition.remove(QLatin1Char('\r'));
+    d.actions.remove(QLatin1Char('\r'));
+    return d;
+}
+
+bool TfrmRule::LoadDefine()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return false;
+    FFilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FFilling};
+    FLoaded = ddl::loadRuleDef(s->dbsMain, Schema(), cmbTable->currentText().trimmed(), ObjectName());
+    if (!FLoaded.found)
+        return false;
+    rdoSelect->setChecked(FLoaded.event == QLatin1Char('1'));
+    rdoUpdate->setChecked(FLoaded.event == QLatin1Char('2'));
+    rdoInsert->setChecked(FLoaded.event == QLatin1Char('3'));
+    rdoDelete->setChecked(FLoaded.event == QLatin1Char('4'));
+    rdoInstead->setChecked(FLoaded.instead);
+    rdoAlso->setChecked(!FLoaded.instead);
+    txtWhere->setText(FLoaded.condition);
+    txtAction->setText(FLoaded.actions);
+    // a view's own SELECT rule is the view: it is changed in the view window
+    const bool readOnly = FLoaded.viewSelect;
+    tabDefine->setEnabled(!readOnly);
+    actDelete->setEnabled(!readOnly);
+    txtSource->setReadOnly(readOnly);
+    return true;
+}
+
+void TfrmRule::SaveControls()
+{
+    for (TqxRadioButton *r : {rdoSelect, rdoInsert, rdoUpdate, rdoDelete, rdoAlso, rdoInstead})
+        r->Save();
+}
+
+void TfrmRule::CheckEntries()
+{
+    // the view's own rule is never dropped from here
+    if (ReadOnly())
+        qxui::Abort();
+    auto fail = [](const QString &text, QWidget *focus) {
+        ShowMsg(text, MB_ICONWARNING);
+        focus->setFocus();
+        qxui::Abort();
+    };
+    if (cmbSchema->IsNull())
+        fail(QStringLiteral("スキーマ名を入力して下さい。"), cmbSchema);
+    if (cmbTable->IsNull())
+        fail(QStringLiteral("テーブル名を入力して下さい。"), cmbTable);
+    if (txtName->IsNull())
+        fail(QStringLiteral("名前を入力して下さい。"), txtName);
+}
+
+void TfrmRule::GetSourceCreate(QStringList &S)
+{
+    ddl::RuleScriptOptions o;
+    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
+    if (FLoaded.viewSelect && !IsNew()) {
+        // shown for reading: the view's query
+        S << FLoaded.actions.split(QLatin1Char('\n'));
+        return;
+    }
+    S << ddl::createRuleSQL(SourceMode == smText ? FLoaded : CurrentDef(), o);
+}
+
+void TfrmRule::GetSourceDrop(QStringList &S)
+{
+    S << ddl::dropRuleSQL(FLoaded);
+}
+
+void TfrmRule::ChangedIsNew()
+{
+    if (IsNew()) {
+        setWindowTitle(QStringLiteral("RULE - 新規"));
+        SetTaskCaption(QStringLiteral("新規"));
+    } else {
+        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("RULE - "), 5, Schema(), ObjectName(),
+                                     cmbTable->currentText().trimmed()));
+        SetTaskCaption(ObjectName());
+    }
+    pnlName->setEnabled(IsNew());
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
+    pagObject->setTabVisible(pagObject->indexOf(tabCross), !IsNew());
+    actDelete->setEnabled(!IsNew() && !ReadOnly());
+    if (IsNew() && OwnerForm()) {
+        QStringList list;
+        OwnerForm()->GetSchemaInfo(list, false);
+        qxdef::fillCombo(cmbSchema, list);
+        list.clear();
+        OwnerForm()->GetObject(list, Schema(), QStringLiteral("TABLE"));
+        QStringList views;
+        OwnerForm()->GetObject(views, Schema(), QStringLiteral("VIEW"));
+        qxdef::fillCombo(cmbTable, list + views);
+        cmbTable->setFocus();
+    }
+}
+
+void TfrmRule::ShowCross()
+{
+    if (fraCross)
+        fraCross->ShowData(Schema(), ObjectName(), cmbTable->currentText().trimmed());
+}
+
+void TfrmRule::actDeleteExecute()
+{
+    bool cascade = false;
+    if (IsNew() || ReadOnly() || !qxdef::confirmDelete(&cascade))
+        return;
+    OwnerForm()->ExecuteSQL(ddl::dropRuleSQL(FLoaded, cascade).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    SetModified(false);
+    actClose->trigger();
+}
+
+void TfrmRule::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("RULE"));
+}
+
+void TfrmRule::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("RULE"));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The definition window of one rewrite rule of a table or view: event,
+// ALSO or INSTEAD, condition and action statements. An existing rule is
+// dropped and created again in one transaction, so a failing CREATE leaves
+// the old rule in place. A view's own SELECT rule is shown read-only.
+
+#include "common/qxdefine.h"
+#include "rule.h"
+
+class TqxRadioButton;
+
+class TfrmRule : public TqxDefineForm
+{
+    Q_OBJECT
+public:
+    static TfrmRule *Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
+                            TOpenMode OpenMode, const QString &TableName);
+    static void GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                          const QString &p_strTableName);
+
+    TfrmRule(TfrmObject *AOwner, bool Visible);
+
+    ddl::RuleDef CurrentDef() const;
+    const ddl::RuleDef &LoadedDef() const { return FLoaded; }
+    bool ReadOnly() const { return FLoaded.viewSelect && !IsNew(); }
+
+    void rdoEventClick();
+    void actDeleteExecute();
+
+    TqxComboBox *cmbTable = nullptr;
+    TqxRadioButton *rdoSelect = nullptr;
+    TqxRadioButton *rdoInsert = nullptr;
+    TqxRadioButton *rdoUpdate = nullptr;
+    TqxRadioButton *rdoDelete = nullptr;
+    TqxRadioButton *rdoAlso = nullptr;
+    TqxRadioButton *rdoInstead = nullptr;
+    TqxMemo *txtWhere = nullptr;
+    TqxMemo *txtAction = nullptr;
+
+protected:
+    bool LoadDefine() override;
+    void SaveControls() override;
+    void CheckEntries() override;
+    bool IsRecreate() override { return true; }
+    void GetSourceCreate(QStringList &S) override;
+    void GetSourceDrop(QStringList &S) override;
+    void ChangedIsNew() override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+    void ShowCross() override;
+    QString HistoryTable() const override;
+
+private:
+    void changed();
+
+    ddl::RuleDef FLoaded;
+    bool FFilling = false;
+};

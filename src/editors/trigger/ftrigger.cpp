@@ -1,0 +1,677 @@
+#include "ftrigger.h"
+
+#include "common/fddlpreview.h"
+#include "common/qxdefhelp.h"
+#include "fobject.h"
+#include "frames/rcross.h"
+#include "pgquery.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_text.h"
+#include "sqlparts.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+// Keeps a box's text upper case outside quotes while the user types, with
+// the caret where it was.
+void upperWhileTyping(TqxStrEdit *box)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
+        const QString up = ddl::upperOutsideQuotes(text);
+        if (up == text)
+            return;
+        const int pos = box->cursorPosition();
+        box->setText(up);
+        box->setCursorPosition(pos);
+    });
+}
+
+void setState(QWidget *w, bool enabled)
+{
+    w->setEnabled(enabled);
+}
+
+void disableAndUncheck(QAbstractButton *b)
+{
+    b->setEnabled(false);
+    b->setChecked(false);
+}
+} // namespace
+
+TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
+    : TqxDefineForm(AOwner, QStringLiteral("TRIGGER - "), 5, Visible)
+{
+    setObjectName(QStringLiteral("frmTrigger"));
+    SetObjType(57);
+    // the relation stands in the name bar between schema and name
+    auto *nl = static_cast<QHBoxLayout *>(pnlName->layout());
+    cmbTableName = new TqxComboBox(pnlName);
+    cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
+    cmbTableName->setEditable(true);
+    cmbTableName->setAutoSave(true);
+    nl->insertWidget(2, new QLabel(QStringLiteral("テーブル"), pnlName));
+    nl->insertWidget(3, cmbTableName, 2);
+    cmbSchema->setAutoSave(true);
+    txtName->setAutoSave(true);
+
+    auto *grid = new QGridLayout(tabDefine);
+    auto *grpWhen = new QGroupBox(QStringLiteral("起動条件"), tabDefine);
+    grpWhen->setObjectName(QStringLiteral("grpWhen"));
+    auto *wl = new QGridLayout(grpWhen);
+    auto radio = [](QWidget *parent, const char *name, const QString &text) {
+        auto *r = new TqxRadioButton(parent);
+        r->setObjectName(QString::fromLatin1(name));
+        r->setText(text);
+        return r;
+    };
+    auto check = [](QWidget *parent, const char *name, const QString &text) {
+        auto *c = new TqxCheckBox(parent);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setText(text);
+        return c;
+    };
+    wl->addWidget(new QLabel(QStringLiteral("タイミング"), grpWhen), 0, 0);
+    auto *timing = new QWidget(grpWhen);
+    auto *tl = new QHBoxLayout(timing);
+    tl->setContentsMargins(0, 0, 0, 0);
+    rdoBefore = radio(timing, "rdoBefore", QStringLiteral("前"));
+    rdoAfter = radio(timing, "rdoAfter", QStringLiteral("後"));
+    rdoInstead = radio(timing, "rdoInstead", QStringLiteral("代替"));
+    rdoBefore->setChecked(true);
+    tl->addWidget(rdoBefore);
+    tl->addWidget(rdoAfter);
+    tl->addWidget(rdoInstead);
+    tl->addStretch(1);
+    wl->addWidget(timing, 0, 1, 1, 3);
+    wl->addWidget(new QLabel(QStringLiteral("イベント"), grpWhen), 1, 0);
+    auto *events = new QHBoxLayout;
+    chkInsert = check(grpWhen, "chkInsert", QStringLiteral("INSERT"));
+    chkUpdate = check(grpWhen, "chkUpdate", QStringLiteral("UPDATE"));
+    chkDelete = check(grpWhen, "chkDelete", QStringLiteral("DELETE"));
+    chkTruncate = check(grpWhen, "chkTruncate", QStringLiteral("TRUNCATE"));
+    for (QWidget *w : {static_cast<QWidget *>(chkInsert), static_cast<QWidget *>(chkUpdate),
+                       static_cast<QWidget *>(chkDelete), static_cast<QWidget *>(chkTruncate)})
+        events->addWidget(w);
+    events->addStretch(1);
+    wl->addLayout(events, 1, 1, 1, 3);
+    chkRow = check(grpWhen, "chkRow", QStringLiteral("行トリガー"));
+    wl->addWidget(chkRow, 2, 1);
+    lblUpdCol = new QLabel(QStringLiteral("変更列"), grpWhen);
+    wl->addWidget(lblUpdCol, 3, 0);
+    txtUpdCol = new TqxStrEdit(grpWhen);
+    txtUpdCol->setObjectName(QStringLiteral("txtUpdCol"));
+    wl->addWidget(txtUpdCol, 3, 1, 1, 2);
+    btnField = new QToolButton(grpWhen);
+    btnField->setObjectName(QStringLiteral("btnField"));
+    btnField->setToolTip(QStringLiteral("項目一覧"));
+    qxui::setImage(btnField, 12);
+    // the column picker is not built yet
+    btnField->setEnabled(false);
+    wl->addWidget(btnField, 3, 3);
+    lblWhen = new QLabel(QStringLiteral("　制限"), grpWhen);
+    wl->addWidget(lblWhen, 4, 0);
+    txtWhen = new TqxStrEdit(grpWhen);
+    txtWhen->setObjectName(QStringLiteral("txtWhen"));
+    wl->addWidget(txtWhen, 4, 1, 1, 3);
+    grid->addWidget(grpWhen, 0, 0, 1, 2);
+
+    chkConstraint = check(tabDefine, "chkConstraint", QStringLiteral("制約トリガー"));
+    grid->addWidget(chkConstraint, 1, 0);
+    grpConstraint = new QGroupBox(tabDefine);
+    grpConstraint->setObjectName(QStringLiteral("grpConstraint"));
+    auto *cl = new QGridLayout(grpConstraint);
+    lblRefSkm = new QLabel(QStringLiteral("スキーマ"), grpConstraint);
+    lblRefTblNm = new QLabel(QStringLiteral("制約参照テーブル"), grpConstraint);
+    cmbRefSkm = new TqxComboBox(grpConstraint);
+    cmbRefSkm->setObjectName(QStringLiteral("cmbRefSkm"));
+    cmbRefSkm->setEditable(true);
+    cmbRefSkm->setAutoSave(true);
+    cmbRefTblNm = new TqxComboBox(grpConstraint);
+    cmbRefTblNm->setObjectName(QStringLiteral("cmbRefTblNm"));
+    cmbRefTblNm->setEditable(true);
+    cl->addWidget(lblRefSkm, 0, 0);
+    cl->addWidget(cmbRefSkm, 0, 1);
+    cl->addWidget(lblRefTblNm, 1, 0);
+    cl->addWidget(cmbRefTblNm, 1, 1);
+    grid->addWidget(grpConstraint, 2, 0);
+    grpDefTiming = new QGroupBox(QStringLiteral("デフォルトタイミング"), tabDefine);
+    grpDefTiming->setObjectName(QStringLiteral("grpDefTiming"));
+    auto *dl = new QVBoxLayout(grpDefTiming);
+    chkDeferrable = check(grpDefTiming, "chkDeferrable", QStringLiteral("制約遅延あり"));
+    dl->addWidget(chkDeferrable);
+    dl->addWidget(new QLabel(QStringLiteral("制約検査時期"), grpDefTiming));
+    rdoSentence = radio(grpDefTiming, "rdoSentence", QStringLiteral("各文実行後"));
+    rdoTran = radio(grpDefTiming, "rdoTran", QStringLiteral("トランザクション終了時"));
+    rdoSentence->setChecked(true);
+    dl->addWidget(rdoSentence);
+    dl->addWidget(rdoTran);
+    grid->addWidget(grpDefTiming, 2, 1);
+
+    auto *grpFunc = new QGroupBox(QStringLiteral("ファンクション"), tabDefine);
+    auto *fl = new QGridLayout(grpFunc);
+    fl->addWidget(new QLabel(QStringLiteral("スキーマ"), grpFunc), 0, 0);
+    cmbFncSkm = new TqxComboBox(grpFunc);
+    cmbFncSkm->setObjectName(QStringLiteral("cmbFncSkm"));
+    cmbFncSkm->setEditable(true);
+    cmbFncSkm->setAutoSave(true);
+    fl->addWidget(cmbFncSkm, 0, 1);
+    fl->addWidget(new QLabel(QStringLiteral("使用ファンクション"), grpFunc), 1, 0);
+    cmbFncNm = new TqxComboBox(grpFunc);
+    cmbFncNm->setObjectName(QStringLiteral("cmbFncNm"));
+    cmbFncNm->setEditable(true);
+    fl->addWidget(cmbFncNm, 1, 1);
+    lblParam = new QLabel(QStringLiteral("引数"), grpFunc);
+    fl->addWidget(lblParam, 2, 0);
+    txtParam = new TqxStrEdit(grpFunc);
+    txtParam->setObjectName(QStringLiteral("txtParam"));
+    fl->addWidget(txtParam, 2, 1);
+    grid->addWidget(grpFunc, 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
+    AddCrossPage();
+
+    // names keep their case and so do quoted parts of the other boxes;
+    // the arguments are literals and stay exactly as typed
+    upperWhileTyping(txtUpdCol);
+    upperWhileTyping(txtWhen);
+
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             rdoBefore, rdoAfter, rdoInstead, chkInsert, chkUpdate, chkDelete, chkTruncate, chkRow, chkConstraint,
+             chkDeferrable})
+        connect(b, &QAbstractButton::clicked, this, [this] { controlChanged(); });
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{rdoSentence, rdoTran})
+        connect(b, &QAbstractButton::clicked, this, [this] { changed(); });
+    connect(cmbFncNm, &QComboBox::currentTextChanged, this, [this] { controlChanged(); });
+    connect(cmbTableName, &QComboBox::currentTextChanged, this, [this] { controlChanged(); });
+    for (QLineEdit *e : {static_cast<QLineEdit *>(txtUpdCol), static_cast<QLineEdit *>(txtWhen),
+                         static_cast<QLineEdit *>(txtParam), static_cast<QLineEdit *>(txtName)})
+        connect(e, &QLineEdit::textEdited, this, [this] { changed(); });
+    connect(cmbRefTblNm, &QComboBox::currentTextChanged, this, [this] { changed(); });
+    connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        qxui::guarded([this] {
+            changed();
+            if (GetTableType(cmbTableName->currentText().trimmed(), Schema()).isEmpty())
+                cmbTableName->setCurrentText(QString());
+        });
+    });
+    connect(cmbRefSkm, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        qxui::guarded([this] {
+            changed();
+            SetTableList(cmbRefTblNm, cmbRefSkm->currentText().trimmed(), QString());
+            if (GetTableType(cmbRefTblNm->currentText().trimmed(), cmbRefSkm->currentText().trimmed()).isEmpty())
+                cmbRefTblNm->setCurrentText(QString());
+        });
+    });
+    connect(cmbFncSkm, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        qxui::guarded([this] {
+            changed();
+            SetFunctionList();
+            if (!functionExists())
+                cmbFncNm->setCurrentText(QString());
+        });
+    });
+}
+
+TfrmTrigger *TfrmTrigger::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
+                                 TOpenMode OpenMode, const QString &TableName)
+{
+    CheckOpened(staticMetaObject,
+                ObjectCaption(AOwner, QStringLiteral("TRIGGER - "), 5, Schema, ObjectName, TableName));
+    auto *w = new TfrmTrigger(AOwner, true);
+    try {
+        w->CreateTaskButton();
+        w->FormCreated();
+        w->cmbRefSkm->setCurrentText(Schema);
+        w->cmbFncSkm->setCurrentText(Schema);
+        w->cmbTableName->setCurrentText(TableName);
+        const bool v91 = w->versionHasInstead();
+        w->rdoInstead->setVisible(v91);
+        w->chkConstraint->setVisible(v91);
+        w->grpConstraint->setVisible(v91);
+        w->grpDefTiming->setVisible(v91);
+        w->Open(Schema, ObjectName, OpenMode);
+        w->L_blnIsLoad = false;
+    } catch (...) {
+        w->SetModified(false);
+        w->deleteLater();
+        if (auto *sub = w->parentWidget())
+            sub->deleteLater();
+        throw;
+    }
+    return w;
+}
+
+void TfrmTrigger::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                            const QString &p_strTableName)
+{
+    std::unique_ptr<TfrmTrigger> w(new TfrmTrigger(AOwner, false));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->cmbSchema->setCurrentText(Schema);
+    w->cmbRefSkm->setCurrentText(Schema);
+    w->cmbFncSkm->setCurrentText(Schema);
+    w->cmbTableName->setCurrentText(p_strTableName);
+    w->txtName->setText(ObjectName);
+    w->SetIsNew(false);
+    w->WriteScript(Stream);
+    qxui::Abort();
+}
+
+bool TfrmTrigger::versionHasInstead() const
+{
+    return !OwnerForm() || OwnerForm()->DBVer >= 90100;
+}
+
+void TfrmTrigger::changed()
+{
+    if (FFilling || L_blnIsLoad)
+        return;
+    SetModified(true);
+    actCompile->setEnabled(true);
+}
+
+void TfrmTrigger::controlChanged()
+{
+    if (FFilling || L_blnIsLoad)
+        return;
+    changed();
+    qxui::guarded([this] { SetControlState(); });
+}
+
+QString TfrmTrigger::HistoryTable() const
+{
+    return cmbTableName->currentText().trimmed();
+}
+
+QString TfrmTrigger::GetTableType(const QString &Relation, const QString &Schema)
+{
+    if (!OwnerForm() || Relation.isEmpty())
+        return QString();
+    pg::Query q(&OwnerForm()->dbsMain);
+    // partitioned and foreign tables count as tables
+    q.setSQL(QStringLiteral("SELECT CASE WHEN c.relkind IN ('r', 'p', 'f', 't') THEN 'TABLE' ELSE 'VIEW' END "
+                            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE n.nspname = :OWNER AND c.relname = :TBLNM AND c.relkind IN ('r', 'p', 'f', 't', 'v')"));
+    q.paramByName(QStringLiteral("OWNER")).setAsString(Schema);
+    q.paramByName(QStringLiteral("TBLNM")).setAsString(Relation);
+    q.open();
+    return q.eof() ? QString() : q.fields(0).asString();
+}
+
+void TfrmTrigger::SetTableList(QComboBox *box, const QString &Schema, const QString &Kind)
+{
+    if (!OwnerForm())
+        return;
+    QStringList list;
+    if (Kind.isEmpty() || Kind == QLatin1String("TABLE"))
+        OwnerForm()->GetObject(list, Schema, QStringLiteral("TABLE"));
+    if (Kind.isEmpty() || Kind == QLatin1String("VIEW")) {
+        QStringList views;
+        OwnerForm()->GetObject(views, Schema, QStringLiteral("VIEW"));
+        list << views;
+    }
+    qxdef::fillCombo(box, list);
+}
+
+void TfrmTrigger::SetFunctionList()
+{
+    if (!OwnerForm())
+        return;
+    pg::Query q(&OwnerForm()->dbsMain);
+    q.setSQL(QStringLiteral("SELECT p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                            "JOIN pg_type t ON t.oid = p.prorettype WHERE n.nspname = :SCHEMA "
+                            "AND t.typname = 'trigger' ORDER BY 1"));
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(cmbFncSkm->currentText().trimmed());
+    q.open();
+    QStringList list;
+    for (; !q.eof(); q.next())
+        list << q.fields(0).asString();
+    const bool blocked = cmbFncNm->blockSignals(true);
+    qxdef::fillCombo(cmbFncNm, list);
+    cmbFncNm->blockSignals(blocked);
+}
+
+bool TfrmTrigger::functionExists()
+{
+    const QString name = cmbFncNm->currentText().trimmed();
+    for (int i = 0; i < cmbFncNm->count(); ++i)
+        if (cmbFncNm->itemText(i) == name)
+            return true;
+    return false;
+}
+
+void TfrmTrigger::SetControlState()
+{
+    const bool guard = FFilling;
+    FFilling = true;
+    struct Done {
+        bool &f;
+        bool v;
+        ~Done() { f = v; }
+    } done{FFilling, guard};
+    const QString K = GetTableType(cmbTableName->currentText().trimmed(), Schema());
+    const bool exists = !IsNew();
+    const bool constraint = chkConstraint->isChecked();
+
+    // 1. timing
+    if (constraint) {
+        rdoAfter->setChecked(true);
+        rdoAfter->setEnabled(true);
+        disableAndUncheck(rdoBefore);
+        disableAndUncheck(rdoInstead);
+    } else {
+        for (QWidget *w : {static_cast<QWidget *>(rdoBefore), static_cast<QWidget *>(rdoAfter),
+                           static_cast<QWidget *>(rdoInstead)})
+            w->setEnabled(true);
+        if (exists) {
+            if (rdoBefore->isChecked() || rdoAfter->isChecked())
+                rdoInstead->setEnabled(false);
+            if (rdoInstead->isChecked()) {
+                rdoBefore->setEnabled(false);
+                rdoAfter->setEnabled(false);
+            }
+        }
+    }
+    const bool instead = rdoInstead->isChecked();
+    const bool beforeAfter = !instead;
+    // 2. TRUNCATE
+    if (constraint || (chkRow->isChecked() && beforeAfter) || instead)
+        disableAndUncheck(chkTruncate);
+    else if (K == QLatin1String("VIEW"))
+        disableAndUncheck(chkTruncate);
+    else
+        chkTruncate->setEnabled(true);
+    // 3. the referenced table of a constraint trigger
+    for (QWidget *w : {static_cast<QWidget *>(cmbRefSkm), static_cast<QWidget *>(cmbRefTblNm),
+                       static_cast<QWidget *>(lblRefSkm), static_cast<QWidget *>(lblRefTblNm)})
+        setState(w, constraint);
+    // 4. row level
+    if (constraint) {
+        chkRow->setEnabled(false);
+        chkRow->setChecked(true);
+    } else if (beforeAfter) {
+        if (chkTruncate->isChecked())
+            disableAndUncheck(chkRow);
+        else
+            chkRow->setEnabled(true);
+    } else {
+        chkRow->setEnabled(false);
+        chkRow->setChecked(true);
+    }
+    if (exists && K == QLatin1String("VIEW"))
+        chkRow->setEnabled(false);
+    // 5. deferral
+    chkDeferrable->setEnabled(constraint);
+    rdoSentence->setEnabled(constraint && chkDeferrable->isChecked());
+    rdoTran->setEnabled(constraint && chkDeferrable->isChecked());
+    // 6. UPDATE OF
+    const bool updCols = chkUpdate->isChecked() && !instead;
+    for (QWidget *w : {static_cast<QWidget *>(txtUpdCol), static_cast<QWidget *>(lblUpdCol)})
+        setState(w, updCols);
+    // 7. WHEN
+    const bool when = constraint || !instead;
+    txtWhen->setEnabled(when);
+    lblWhen->setEnabled(when);
+    chkConstraint->setEnabled(!(exists && K == QLatin1String("VIEW") && !constraint));
+    // 8. a relation of the wrong kind is emptied
+    const bool dml = chkInsert->isChecked() || chkUpdate->isChecked() || chkDelete->isChecked();
+    const bool row = chkRow->isChecked();
+    bool needTable = constraint || chkTruncate->isChecked() || (beforeAfter && row && dml) || (!dml && row && beforeAfter);
+    const bool needView = instead && !constraint;
+    if (needView)
+        needTable = false;
+    if ((needTable && K != QLatin1String("TABLE")) || (needView && K != QLatin1String("VIEW")))
+        cmbTableName->setCurrentText(QString());
+    // 9. arguments go with a function
+    const bool function = !cmbFncNm->currentText().trimmed().isEmpty();
+    txtParam->setEnabled(function);
+    lblParam->setEnabled(function);
+    if (!function)
+        txtParam->clear();
+    // the relation list follows the kind the trigger needs
+    if (IsNew()) {
+        const QString kind = needView ? QStringLiteral("VIEW") : needTable ? QStringLiteral("TABLE")
+                                                         : versionHasInstead() ? QString()
+                                                                               : QStringLiteral("TABLE");
+        const bool blocked = cmbTableName->blockSignals(true);
+        SetTableList(cmbTableName, Schema(), kind);
+        cmbTableName->blockSignals(blocked);
+    }
+}
+
+ddl::TriggerDef TfrmTrigger::CurrentDef() const
+{
+    ddl::TriggerDef d = IsNew() ? ddl::TriggerDef() : FLoaded;
+    d.schema = Schema();
+    d.table = cmbTableName->currentText().trimmed();
+    d.name = ObjectName();
+    d.timing = rdoInstead->isChecked() && !rdoInstead->isHidden() ? ddl::TriggerTiming::InsteadOf
+        : rdoAfter->isChecked()                                   ? ddl::TriggerTiming::After
+                                                                  : ddl::TriggerTiming::Before;
+    d.onInsert = chkInsert->isChecked();
+    d.onUpdate = chkUpdate->isChecked();
+    d.onDelete = chkDelete->isChecked();
+    d.onTruncate = chkTruncate->isChecked();
+    d.updateColumns.clear();
+    if (d.onUpdate) {
+        // a quoted name as it stands, an unquoted one folded as the server would
+        for (const QString &c : ddl::splitTopLevel(txtUpdCol->text()))
+            if (!c.isEmpty())
+                d.updateColumns << (c.startsWith(QLatin1Char('"')) ? UnquoteIdent(c) : c.toLower());
+    }
+    d.row = chkRow->isChecked();
+    d.when = txtWhen->isEnabled() ? txtWhen->text().trimmed() : QString();
+    d.constraint = !chkConstraint->isHidden() && chkConstraint->isChecked();
+    d.refSchema = cmbRefSkm->currentText().trimmed();
+    d.refTable = d.constraint ? cmbRefTblNm->currentText().trimmed() : QString();
+    d.deferrable = d.constraint && chkDeferrable->isChecked();
+    d.initiallyDeferred = d.deferrable && rdoTran->isChecked();
+    d.funcSchema = cmbFncSkm->currentText().trimmed();
+    d.funcName = cmbFncNm->currentText().trimmed();
+    d.args = ddl::parseTriggerArgs(txtParam->text());
+    return d;
+}
+
+bool TfrmTrigger::LoadDefine()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return false;
+    const bool guard = FFilling;
+    FFilling = true;
+    struct Done {
+        bool &f;
+        bool v;
+        ~Done() { f = v; }
+    } done{FFilling, guard};
+    FLoaded = ddl::loadTriggerDef(s->dbsMain, Schema(), cmbTableName->currentText().trimmed(), ObjectName());
+    if (!FLoaded.found)
+        return false;
+    cmbSchema->setCurrentText(FLoaded.schema);
+    cmbTableName->setCurrentText(FLoaded.table);
+    rdoBefore->setChecked(FLoaded.timing == ddl::TriggerTiming::Before);
+    rdoAfter->setChecked(FLoaded.timing == ddl::TriggerTiming::After);
+    rdoInstead->setChecked(FLoaded.timing == ddl::TriggerTiming::InsteadOf);
+    chkInsert->setChecked(FLoaded.onInsert);
+    chkUpdate->setChecked(FLoaded.onUpdate);
+    chkDelete->setChecked(FLoaded.onDelete);
+    chkTruncate->setChecked(FLoaded.onTruncate);
+    chkConstraint->setChecked(FLoaded.constraint);
+    chkRow->setChecked(FLoaded.row);
+    cmbRefSkm->setCurrentText(FLoaded.refSchema);
+    cmbRefTblNm->setCurrentText(FLoaded.refTable);
+    QStringList cols;
+    for (const QString &c : FLoaded.updateColumns)
+        cols << QuoteCatalogIdent(c);
+    txtUpdCol->setText(cols.join(QStringLiteral(", ")));
+    txtWhen->setText(ddl::upperOutsideQuotes(FLoaded.when));
+    cmbFncSkm->setCurrentText(FLoaded.funcSchema);
+    SetFunctionList();
+    cmbFncNm->setCurrentText(FLoaded.funcName);
+    txtParam->setText(ddl::formatTriggerArgs(FLoaded.args));
+    chkDeferrable->setChecked(FLoaded.deferrable);
+    rdoTran->setChecked(FLoaded.initiallyDeferred);
+    rdoSentence->setChecked(!FLoaded.initiallyDeferred);
+    SetControlState();
+    return true;
+}
+
+void TfrmTrigger::CheckEntries()
+{
+    auto fail = [](const QString &text, QWidget *focus) {
+        ShowMsg(text, MB_ICONWARNING);
+        focus->setFocus();
+        qxui::Abort();
+    };
+    if (txtName->IsNull())
+        fail(QStringLiteral("名前を入力して下さい。"), txtName);
+    if (cmbSchema->IsNull())
+        fail(QStringLiteral("スキーマ名を入力して下さい。"), cmbSchema);
+    if (pagObject->currentWidget() == tabDefine) {
+        if (cmbTableName->IsNull())
+            fail(QStringLiteral("テーブル名を入力して下さい。"), cmbTableName);
+        if (!chkInsert->isChecked() && !chkUpdate->isChecked() && !chkDelete->isChecked() && !chkTruncate->isChecked())
+            fail(QStringLiteral("トリガーの起動イベントを指定して下さい。"), chkInsert);
+        if (!chkConstraint->isHidden() && chkConstraint->isChecked()) {
+            if (cmbRefSkm->IsNull())
+                fail(QStringLiteral("スキーマ名を入力して下さい。"), cmbRefSkm);
+            if (cmbRefTblNm->IsNull())
+                fail(QStringLiteral("制約参照テーブル名を入力して下さい。"), cmbRefTblNm);
+        }
+        if (cmbFncSkm->IsNull())
+            fail(QStringLiteral("スキーマ名を入力して下さい。"), cmbFncSkm);
+        if (cmbFncNm->IsNull())
+            fail(QStringLiteral("ファンクション名を入力して下さい。"), cmbFncNm);
+    }
+}
+
+void TfrmTrigger::GetSourceCreate(QStringList &S)
+{
+    ddl::TriggerScriptOptions o;
+    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
+    o.serverHasInstead = versionHasInstead();
+    S << ddl::createTriggerSQL(SourceMode == smText ? FLoaded : CurrentDef(), o);
+}
+
+void TfrmTrigger::GetSourceDrop(QStringList &S)
+{
+    S << QLatin1Char(' ') + ddl::dropTriggerSQL(FLoaded) << QStringLiteral(";");
+}
+
+void TfrmTrigger::Compile(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    ExitActiveControl();
+    CheckEntries();
+    QWidget *page = pagObject->currentWidget();
+    QStringList statements;
+    if (page == tabDefine)
+        GetSourceCreate(statements);
+    else if (page == tabSource)
+        statements = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+    if (TrimSpace(statements.join(QLatin1Char('\n'))).isEmpty()) {
+        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), MB_ICONWARNING);
+        SetIsNew(false);
+        ShowDefine();
+        return;
+    }
+    if (page != tabSource && !TfrmDDLPreview::ShowWindow(statements, Schema(), ObjectName()))
+        return;
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        qxui::Abort();
+    const bool exists = !IsNew();
+    const QString table = cmbTableName->currentText().trimmed();
+    if (exists)
+        session->SaveBeforeSource(Schema(), ObjectName(), ObjType(), -1, FLoaded.table);
+    QStringList list;
+    if (exists)
+        GetSourceDrop(list);
+    list << statements;
+    pg::Connection &conn = session->dbsMain;
+    conn.startTransaction();
+    try {
+        session->ExecuteSQL(list, false);
+        conn.commit();
+    } catch (const std::exception &e) {
+        // nothing of the change stays: the old trigger is still there
+        try {
+            conn.rollback();
+        } catch (...) {
+        }
+        QString text = QString::fromUtf8(e.what());
+        if (auto *pe = dynamic_cast<const pg::Error *>(&e))
+            text = pe->message();
+        ShowMsg(text, MB_ICONERROR);
+        return;
+    }
+    ShowMsg(QStringLiteral("コンパイルは正常に終了しました。"), MB_ICONINFORMATION);
+    session->SaveAfterSource(Schema(), ObjectName(), ObjType(), -1, table);
+    SetIsNew(false);
+    SetModified(false);
+    ShowDefine();
+}
+
+void TfrmTrigger::ChangedIsNew()
+{
+    if (IsNew()) {
+        setWindowTitle(QStringLiteral("TRIGGER - 新規"));
+        SetTaskCaption(QStringLiteral("新規"));
+    } else {
+        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("TRIGGER - "), 5, Schema(), ObjectName(),
+                                     cmbTableName->currentText().trimmed()));
+        SetTaskCaption(ObjectName());
+    }
+    pnlName->setEnabled(IsNew());
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
+    pagObject->setTabVisible(pagObject->indexOf(tabCross), !IsNew());
+    actDelete->setEnabled(!IsNew());
+    if (IsNew() && OwnerForm()) {
+        QStringList list;
+        OwnerForm()->GetSchemaInfo(list, false);
+        for (QComboBox *b : {static_cast<QComboBox *>(cmbSchema), static_cast<QComboBox *>(cmbRefSkm),
+                             static_cast<QComboBox *>(cmbFncSkm)})
+            qxdef::fillCombo(b, list);
+        SetFunctionList();
+        SetTableList(cmbRefTblNm, cmbRefSkm->currentText().trimmed(), QString());
+        qxui::guarded([this] { SetControlState(); });
+        cmbTableName->setFocus();
+    }
+}
+
+void TfrmTrigger::ShowCross()
+{
+    if (fraCross)
+        fraCross->ShowData(Schema(), ObjectName(), cmbTableName->currentText().trimmed());
+}
+
+void TfrmTrigger::actDeleteExecute()
+{
+    bool cascade = false;
+    if (IsNew() || !qxdef::confirmDelete(&cascade))
+        return;
+    OwnerForm()->ExecuteSQL(ddl::dropTriggerSQL(FLoaded, cascade));
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    SetModified(false);
+    actClose->trigger();
+}
+
+void TfrmTrigger::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("TRIGGER"));
+}
+
+void TfrmTrigger::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("TRIGGER"));
+}

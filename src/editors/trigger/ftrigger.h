@@ -1,0 +1,90 @@
+#pragma once
+// The definition window of one trigger of a table or view. A changed
+// trigger is dropped and created again; the window runs its statements
+// itself inside a transaction and reports the outcome in a message.
+
+#include "common/qxdefine.h"
+#include "trigger.h"
+
+class QGroupBox;
+class QLabel;
+class QToolButton;
+class TqxCheckBox;
+class TqxRadioButton;
+
+class TfrmTrigger : public TqxDefineForm
+{
+    Q_OBJECT
+public:
+    static TfrmTrigger *Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
+                               TOpenMode OpenMode, const QString &TableName);
+    static void GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+                          const QString &p_strTableName);
+
+    TfrmTrigger(TfrmObject *AOwner, bool Visible);
+
+    ddl::TriggerDef CurrentDef() const;
+    const ddl::TriggerDef &LoadedDef() const { return FLoaded; }
+
+    void Compile(QObject *Sender) override;
+    // Enables, checks and empties the controls as the choices made so far
+    // allow (timing, events, level, constraint trigger, relation kind).
+    void SetControlState();
+    // "TABLE", "VIEW" or empty: the kind of the relation in the schema.
+    QString GetTableType(const QString &Relation, const QString &Schema);
+    void actDeleteExecute();
+
+    bool L_blnIsLoad = true;
+
+    TqxComboBox *cmbTableName = nullptr;
+    TqxRadioButton *rdoBefore = nullptr;
+    TqxRadioButton *rdoAfter = nullptr;
+    TqxRadioButton *rdoInstead = nullptr;
+    TqxCheckBox *chkInsert = nullptr;
+    TqxCheckBox *chkUpdate = nullptr;
+    TqxCheckBox *chkDelete = nullptr;
+    TqxCheckBox *chkTruncate = nullptr;
+    TqxCheckBox *chkRow = nullptr;
+    QLabel *lblUpdCol = nullptr;
+    TqxStrEdit *txtUpdCol = nullptr;
+    QToolButton *btnField = nullptr;
+    QLabel *lblWhen = nullptr;
+    TqxStrEdit *txtWhen = nullptr;
+    TqxCheckBox *chkConstraint = nullptr;
+    QGroupBox *grpConstraint = nullptr;
+    QLabel *lblRefSkm = nullptr;
+    QLabel *lblRefTblNm = nullptr;
+    TqxComboBox *cmbRefSkm = nullptr;
+    TqxComboBox *cmbRefTblNm = nullptr;
+    QGroupBox *grpDefTiming = nullptr;
+    TqxCheckBox *chkDeferrable = nullptr;
+    TqxRadioButton *rdoSentence = nullptr;
+    TqxRadioButton *rdoTran = nullptr;
+    TqxComboBox *cmbFncSkm = nullptr;
+    TqxComboBox *cmbFncNm = nullptr;
+    QLabel *lblParam = nullptr;
+    TqxStrEdit *txtParam = nullptr;
+
+protected:
+    bool LoadDefine() override;
+    void CheckEntries() override;
+    bool IsRecreate() override { return true; }
+    void GetSourceCreate(QStringList &S) override;
+    void GetSourceDrop(QStringList &S) override;
+    void ChangedIsNew() override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+    void ShowCross() override;
+    QString HistoryTable() const override;
+
+private:
+    void changed();
+    void controlChanged();
+    void SetFunctionList();
+    void SetTableList(QComboBox *box, const QString &Schema, const QString &Kind);
+    bool functionExists();
+    bool versionHasInstead() const;
+
+    ddl::TriggerDef FLoaded;
+    bool FFilling = false;
+};

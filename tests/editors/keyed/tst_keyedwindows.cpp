@@ -1,0 +1,669 @@
+#include "qxtest.h"
+
+#include "common/fddlexec.h"
+#include "constraint/fconst.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "index/findex.h"
+#include "keyed_register.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "frames/rstorage.h"
+#include "qxgrid.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_globals.h"
+#include "rule/frule.h"
+#include "trigger/ftrigger.h"
+
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QGroupBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+// The index, constraint, trigger and rule windows on the real server: each
+// loads a fixture object of every variety, compiles it unchanged, compiles
+// one change and reads the object back with the server's own text of it; a
+// compile that fails leaves the old object in place.
+class TestKeyedWindows : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject *session = nullptr;
+
+    // The server's text of an object, read over a connection of its own.
+    QString serverText(const QString &sql)
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+            ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+            : QStringLiteral("<none>");
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
+    QString indexdef(const QString &name)
+    {
+        return serverText("SELECT pg_get_indexdef(c.oid) FROM pg_class c WHERE c.relname = '" + name + "'");
+    }
+    QString constraintdef(const QString &name)
+    {
+        return serverText("SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = '" + name + "'");
+    }
+    QString triggerdef(const QString &name)
+    {
+        return serverText("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = '" + name + "'");
+    }
+    QString ruledef(const QString &name)
+    {
+        return serverText("SELECT pg_get_ruledef(oid) FROM pg_rewrite WHERE rulename = '" + name + "'");
+    }
+    static QStringList messages()
+    {
+        QStringList out;
+        for (const qxui::DialogRequest &r : qxui::Dialogs::recorded())
+            out << r.text;
+        return out;
+    }
+    // Compiles the window's change; the script window closes by itself when
+    // every statement succeeded.
+    static void compile(TqxDefineForm *w)
+    {
+        qxui::Dialogs::clearRecorded();
+        w->SetModified(true);
+        w->Compile(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A compile whose statements fail: the script window stops, is closed
+    // (answering Yes to its question) and the compile ends silently.
+    static bool compileFails(TqxDefineForm *w)
+    {
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (x && x->Waiting()) {
+                timer->stop();
+                timer->deleteLater();
+                x->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+            }
+        });
+        timer->start(5);
+        bool aborted = false;
+        try {
+            w->SetModified(true);
+            w->Compile(w);
+        } catch (const qxui::EAbort &) {
+            aborted = true;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return aborted && !TfrmDDLExec::Current();
+    }
+    static void done(QWidget *w)
+    {
+        if (auto *f = qobject_cast<TqxForm *>(w))
+            f->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        RegisterKeyedEditors();
+        db = qxtest::createDatabase(QStringLiteral("keyedwin"));
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA s;"
+            "CREATE TABLE s.t(a int, b text, \"Big C\" int, d jsonb, r int4range, bx box);"
+            "CREATE TABLE s.p(x int, y int, CONSTRAINT p_key UNIQUE (x, y));"
+            "CREATE TABLE s.log(b text);"
+            "CREATE VIEW s.v AS SELECT a, b FROM s.t;"
+            "CREATE FUNCTION s.f() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+            "CREATE INDEX gx ON s.t USING gin (d jsonb_path_ops);"
+            "CREATE UNIQUE INDEX px ON s.t (lower(b) DESC NULLS LAST, ((a + 1))) INCLUDE (\"Big C\") WHERE a > 0;"
+            "ALTER TABLE s.t ADD CONSTRAINT xk EXCLUDE USING gist (r WITH &&, bx WITH &&);"
+            "ALTER TABLE s.t ADD CONSTRAINT fk FOREIGN KEY (a, \"Big C\") REFERENCES s.p(x, y) MATCH FULL "
+            "ON UPDATE CASCADE ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED;"
+            "ALTER TABLE s.t ADD CONSTRAINT ck CHECK (a > 0 AND \"Big C\" > 0);"
+            "CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
+            "WHEN (old.a IS DISTINCT FROM new.a) EXECUTE FUNCTION s.f('x', 'it''s');"
+            "CREATE RULE rk AS ON UPDATE TO s.t WHERE lower(new.b) = 'a' DO INSTEAD NOTHING;"));
+        main = std::make_unique<TfrmMain>();
+        const qxtest::ServerParams p = qxtest::server();
+        session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    void cleanupTestCase()
+    {
+        if (session)
+            session->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+    }
+    // every question is answered Yes (the script window's "処理を中断しますか？"
+    // among them); messages are recorded
+    void init()
+    {
+        qxui::Dialogs::setResponder([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+    }
+    void cleanup()
+    {
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        qxui::Dialogs::setResponder(nullptr);
+    }
+
+    // A GIN index with an operator class opens through the registered entry
+    // point, shows its method and key as they are and compiles to nothing.
+    void indexGin()
+    {
+        const QString before = indexdef("gx");
+        auto *w = qobject_cast<TfrmIndex *>(
+            session->OpenObject(46, QStringLiteral("s"), QStringLiteral("gx"), omDefine, false, 0, 0, QString()));
+        QVERIFY(w);
+        QCOMPARE(w->cmbMethod->currentText(), QStringLiteral("gin"));
+        QVERIFY(!w->chkHash->isChecked());
+        QCOMPARE(w->lstIdxCol->count(), 1);
+        QCOMPARE(w->lstIdxCol->item(0)->text(), QStringLiteral("d jsonb_path_ops"));
+        compile(w);
+        QCOMPARE(messages(), QStringList{QStringLiteral("変更箇所が見つかりませんでした。")});
+        QCOMPARE(indexdef("gx"), before);
+
+        // the script writer: UTF-16 into a memory buffer
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        session->OutputScript(46, QStringLiteral("s"), QStringLiteral("gx"), &buf, QString(), QString(), 0, QString());
+        const QString script = QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.data().constData()),
+                                                  buf.data().size() / 2);
+        QVERIFY2(script.contains(QStringLiteral("USING gin\r\n(\"d\" jsonb_path_ops)")), qPrintable(script));
+        done(w);
+    }
+
+    // A partial expression index with INCLUDE: unchanged it stays as it is;
+    // a new condition re-creates it with everything else kept; a condition
+    // the server rejects leaves the old index.
+    void indexPartialExpression()
+    {
+        const QString before = indexdef("px");
+        TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("s"), QStringLiteral("px"), omDefine, QString());
+        QCOMPARE(w->GetIndexType(), 1);
+        QVERIFY(w->chkUnique->isChecked());
+        QCOMPARE(w->txtFunc->text(), QStringLiteral("lower(b) DESC NULLS LAST, ((a + 1))"));
+        QCOMPARE(w->txtWhere->text(), QStringLiteral("(a > 0)"));
+        compile(w);
+        QCOMPARE(messages(), QStringList{QStringLiteral("変更箇所が見つかりませんでした。")});
+        QCOMPARE(indexdef("px"), before);
+
+        w->txtWhere->setText(QStringLiteral("a > 1"));
+        compile(w);
+        QCOMPARE(indexdef("px"), QStringLiteral("CREATE UNIQUE INDEX px ON s.t USING btree (lower(b) DESC NULLS LAST, "
+                                                "((a + 1))) INCLUDE (\"Big C\") WHERE (a > 1)"));
+        QVERIFY(!w->Modified());
+        QCOMPARE(w->txtWhere->text(), QStringLiteral("(a > 1)"));
+
+        w->txtWhere->setText(QStringLiteral("nosuchcolumn > 1"));
+        QVERIFY(compileFails(w));
+        QCOMPARE(indexdef("px"), QStringLiteral("CREATE UNIQUE INDEX px ON s.t USING btree (lower(b) DESC NULLS LAST, "
+                                                "((a + 1))) INCLUDE (\"Big C\") WHERE (a > 1)"));
+        done(w);
+    }
+
+    // A new tablespace is ALTER INDEX: the index keeps its identity; back to
+    // the database's default tablespace the same way.
+    void indexTablespaceIsAltered()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (geteuid() == 0) {
+            // the server runs as postgres and must own its tablespace folder
+            const passwd *pw = getpwnam("postgres");
+            QVERIFY(pw);
+            QCOMPARE(chown(QFile::encodeName(dir.path()).constData(), pw->pw_uid, pw->pw_gid), 0);
+        }
+        const QString ts = QStringLiteral("keyed_ts_%1").arg(QCoreApplication::applicationPid());
+        qxtest::execOn(db, QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(ts, dir.path()));
+        const QString oid = serverText("SELECT oid FROM pg_class WHERE relname = 'gx'");
+        const QString before = indexdef("gx");
+        TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("s"), QStringLiteral("gx"), omDefine, QString());
+        QCOMPARE(w->fraStorage->cmbTBS->currentText(), QStringLiteral("pg_default"));
+        w->fraStorage->cmbTBS->setCurrentText(ts);
+        QVERIFY(w->Modified());
+        compile(w);
+        QCOMPARE(serverText("SELECT t.spcname FROM pg_class c JOIN pg_tablespace t ON t.oid = c.reltablespace "
+                            "WHERE c.relname = 'gx'"),
+                 ts);
+        QCOMPARE(serverText("SELECT oid FROM pg_class WHERE relname = 'gx'"), oid);
+        QCOMPARE(indexdef("gx"), before);
+        QCOMPARE(w->fraStorage->cmbTBS->currentText(), ts);
+        w->fraStorage->cmbTBS->setCurrentText(QStringLiteral("pg_default"));
+        compile(w);
+        QCOMPARE(serverText("SELECT reltablespace FROM pg_class WHERE relname = 'gx'"), QStringLiteral("0"));
+        QCOMPARE(serverText("SELECT oid FROM pg_class WHERE relname = 'gx'"), oid);
+        done(w);
+        qxtest::execOn(db, QStringLiteral("DROP TABLESPACE %1").arg(ts));
+    }
+
+    // A new index from the window: chosen columns, access method and the
+    // checks on missing entries.
+    void indexNew()
+    {
+        TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("s"), QString(), omDefine, QStringLiteral("t"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("INDEX - 新規"));
+        w->txtName->setText(QStringLiteral("nx"));
+        qxui::Dialogs::clearRecorded();
+        bool aborted = false;
+        try {
+            w->Compile(w);
+        } catch (const qxui::EAbort &) {
+            aborted = true;
+        }
+        QVERIFY(aborted);
+        QCOMPARE(messages(), QStringList{QStringLiteral("インデックス列を指定して下さい。")});
+        QStringList tableColumns;
+        for (int i = 0; i < w->lstTabCol->count(); ++i)
+            tableColumns << w->lstTabCol->item(i)->text();
+        QCOMPARE(tableColumns, (QStringList{"a", "b", "Big C", "d", "r", "bx"}));
+        w->lstTabCol->item(2)->setSelected(true);
+        w->lstTabCol->item(0)->setSelected(true);
+        w->btnIns->click();
+        w->btnIns->click();   // already there: nothing added
+        QCOMPARE(w->lstIdxCol->count(), 2);
+        w->chkHash->click();
+        aborted = false;
+        try {
+            w->Compile(w);
+        } catch (const qxui::EAbort &) {
+            aborted = true;
+        }
+        QVERIFY(aborted);
+        QCOMPARE(messages().last(), QStringLiteral("ハッシュ使用時は1項目のみ指定して下さい。"));
+        w->chkHash->click();
+        compile(w);
+        QCOMPARE(indexdef("nx"), QStringLiteral("CREATE INDEX nx ON s.t USING btree (a, \"Big C\")"));
+        QCOMPARE(w->windowTitle().left(19), QStringLiteral("INDEX - s.nx @ keye"));
+        done(w);
+    }
+
+    // An exclusion constraint of two elements reads every element, and
+    // replacing it unchanged gives the same constraint.
+    void constraintExclude()
+    {
+        const QString before = constraintdef("xk");
+        auto *w = qobject_cast<TfrmConst *>(session->OpenObject(66, QStringLiteral("s"), QStringLiteral("xk"), omDefine,
+                                                                false, 0, 0, QStringLiteral("t")));
+        QVERIFY(w);
+        QCOMPARE(w->cmbConstType->currentText(), QStringLiteral("EXCLUDE"));
+        QCOMPARE(w->cmbAccessMethod->currentText(), QStringLiteral("GIST"));
+        QCOMPARE(w->grdExclude->Cells(0, 1), QStringLiteral("r"));
+        QCOMPARE(w->grdExclude->Cells(4, 1), QStringLiteral("&&"));
+        QCOMPARE(w->grdExclude->Cells(0, 2), QStringLiteral("bx"));
+        QCOMPARE(w->grdExclude->Cells(4, 2), QStringLiteral("&&"));
+        compile(w);
+        QCOMPARE(constraintdef("xk"), before);
+        QCOMPARE(before, QStringLiteral("EXCLUDE USING gist (r WITH &&, bx WITH &&)"));
+        done(w);
+    }
+
+    // A deferrable foreign key with MATCH FULL: a new ON DELETE action keeps
+    // everything else.
+    void constraintForeignKey()
+    {
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QStringLiteral("fk"), QStringLiteral("t"));
+        QCOMPARE(w->windowTitle().left(27), QStringLiteral("CONSTRAINT - s.t.fk @ keyed"));
+        QCOMPARE(w->cmbRefTable->currentText(), QStringLiteral("p"));
+        QCOMPARE(w->cmbRefIndex->currentText(), QStringLiteral("p_key"));
+        QCOMPARE(w->DeleteAction(), 3);
+        QCOMPARE(w->UpdateAction(), 2);
+        QCOMPARE(w->grdForeign->Rows(1), (QStringList{"x", "a"}));
+        QCOMPARE(w->grdForeign->Rows(2), (QStringList{"y", "Big C"}));
+        compile(w);
+        const QString unchanged = QStringLiteral("FOREIGN KEY (a, \"Big C\") REFERENCES s.p(x, y) MATCH FULL ON UPDATE "
+                                                 "CASCADE ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED");
+        QCOMPARE(constraintdef("fk"), unchanged);
+        w->rdoDeleteAction->findChildren<QRadioButton *>().at(2)->click();
+        QVERIFY(w->Modified());
+        compile(w);
+        QCOMPARE(constraintdef("fk"), QString(unchanged).replace("SET NULL", "CASCADE"));
+        done(w);
+    }
+
+    // A new foreign key: the referenced index fills the key grid, the table
+    // columns are chosen in it, and the constraint is added.
+    void constraintNewForeignKey()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE s.child(id int, px int, py int)"));
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QString(), QStringLiteral("child"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("CONSTRAINT - 新規"));
+        QVERIFY(w->cmbConstType->isEnabled());
+        w->txtName->setText(QStringLiteral("child_fk"));
+        w->cmbConstType->setCurrentIndex(2);
+        emit w->cmbConstType->activated(2);
+        QCOMPARE(w->pagType->currentWidget(), w->tabForeign);
+        QVERIFY(w->pagObject->isTabVisible(w->pagObject->indexOf(w->tabStorage)) == false);
+        w->cmbRefSchema->setCurrentText(QStringLiteral("s"));
+        emit w->cmbRefSchema->activated(0);
+        w->cmbRefTable->setCurrentText(QStringLiteral("p"));
+        emit w->cmbRefTable->activated(0);
+        QCOMPARE(w->cmbRefIndex->count(), 1);
+        w->cmbRefIndex->setCurrentIndex(0);
+        emit w->cmbRefIndex->activated(0);
+        QCOMPARE(w->grdForeign->RowCount(), 3);
+        QCOMPARE(w->grdForeign->Cells(0, 1), QStringLiteral("x"));
+        QCOMPARE(w->grdForeign->Cells(0, 2), QStringLiteral("y"));
+        w->grdForeign->setCells(1, 1, QStringLiteral("px"));
+        w->grdForeign->setCells(1, 2, QStringLiteral("py"));
+        w->rdoUpdateAction->findChildren<QRadioButton *>().at(1)->click();
+        compile(w);
+        QCOMPARE(constraintdef("child_fk"),
+                 QStringLiteral("FOREIGN KEY (px, py) REFERENCES s.p(x, y) ON UPDATE RESTRICT"));
+        QVERIFY(!w->IsNew());
+        QVERIFY(!w->cmbConstType->isEnabled());
+        done(w);
+    }
+
+    // A check of two parts is wrapped as a whole; one that fails on the
+    // server leaves the old constraint.
+    void constraintCheck()
+    {
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QStringLiteral("ck"), QStringLiteral("t"));
+        QCOMPARE(w->cmbConstType->currentText(), QStringLiteral("CHECK"));
+        w->txtCheck->setText(QStringLiteral("(a > 1) AND\n(\"Big C\" > 0)"));
+        compile(w);
+        QCOMPARE(constraintdef("ck"), QStringLiteral("CHECK (((a > 1) AND (\"Big C\" > 0)))"));
+        w->txtCheck->setText(QStringLiteral("nosuchcolumn > 0"));
+        QVERIFY(compileFails(w));
+        QCOMPARE(constraintdef("ck"), QStringLiteral("CHECK (((a > 1) AND (\"Big C\" > 0)))"));
+        done(w);
+    }
+
+    // The trigger named log_after_insert is a BEFORE UPDATE OF trigger; its
+    // WHEN and its arguments (one with a quote) survive a compile; a change
+    // the server rejects leaves the old trigger.
+    void triggerRoundTrip()
+    {
+        const QString before = triggerdef("log_after_insert");
+        auto *w = qobject_cast<TfrmTrigger *>(session->OpenObject(57, QStringLiteral("s"), QStringLiteral("log_after_insert"),
+                                                                  omDefine, false, 0, 0, QStringLiteral("t")));
+        QVERIFY(w);
+        QVERIFY(w->rdoBefore->isChecked());
+        QVERIFY(!w->rdoAfter->isChecked());
+        QVERIFY(w->chkUpdate->isChecked());
+        QVERIFY(!w->chkInsert->isChecked());
+        QVERIFY(w->chkRow->isChecked());
+        QCOMPARE(w->txtUpdCol->text(), QStringLiteral("\"a\", \"Big C\""));
+        QCOMPARE(w->txtWhen->text(), QStringLiteral("(OLD.A IS DISTINCT FROM NEW.A)"));
+        QCOMPARE(w->txtParam->text(), QStringLiteral("'x', 'it''s'"));
+        QVERIFY(!w->Modified());
+        compile(w);
+        QCOMPARE(messages(), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+        QCOMPARE(triggerdef("log_after_insert"), before);
+
+        w->txtParam->setText(QStringLiteral("'x', 'it''s', Zed"));
+        compile(w);
+        QCOMPARE(triggerdef("log_after_insert"),
+                 QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
+                                "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')"));
+
+        // an INSERT trigger cannot look at OLD: the server refuses
+        w->chkInsert->click();
+        compile(w);
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(messages().first().contains(QStringLiteral("OLD")));
+        QVERIFY(w->Modified());
+        QCOMPARE(triggerdef("log_after_insert"),
+                 QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
+                                "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')"));
+        done(w);
+    }
+
+    // From the source page the text as typed replaces the trigger, without
+    // a preview.
+    void triggerFromSource()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TRIGGER src AFTER DELETE ON s.log EXECUTE FUNCTION s.f()"));
+        qxOption.ShowDDL = true;   // the source page shows no preview all the same
+        TfrmTrigger *w = TfrmTrigger::Create(session, QStringLiteral("s"), QStringLiteral("src"), omSource,
+                                             QStringLiteral("log"));
+        QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
+        QVERIFY(w->txtSource->text().startsWith(QStringLiteral("CREATE TRIGGER \"src\"\nAFTER DELETE \nON \"s\".\"log\"")));
+        w->txtSource->setText(QStringLiteral("CREATE TRIGGER src AFTER INSERT ON s.log EXECUTE FUNCTION s.f()"));
+        compile(w);
+        QCOMPARE(triggerdef("src"),
+                 QStringLiteral("CREATE TRIGGER src AFTER INSERT ON s.log FOR EACH STATEMENT EXECUTE FUNCTION s.f()"));
+        done(w);
+    }
+
+    // SetControlState of a new trigger: what each choice enables, checks
+    // and empties.
+    void triggerControlState_data()
+    {
+        QTest::addColumn<int>("timing");        // 0 BEFORE, 1 AFTER, 2 INSTEAD OF
+        QTest::addColumn<bool>("constraint");
+        QTest::addColumn<bool>("row");
+        QTest::addColumn<QString>("events");    // I U D T
+        QTest::addColumn<QString>("relation");
+        QTest::addColumn<bool>("function");
+        // expected
+        QTest::addColumn<QString>("relationAfter");
+        QTest::addColumn<QString>("truncate");  // "e" enabled, "d" disabled, "c" checked
+        QTest::addColumn<QString>("rowState");
+        QTest::addColumn<bool>("updColEnabled");
+        QTest::addColumn<bool>("whenEnabled");
+        QTest::addColumn<bool>("paramEnabled");
+        QTest::addColumn<int>("timingAfter");
+        QTest::newRow("instead of on a table: everything that does not apply goes")
+            << 2 << false << false << "UT" << "t" << true << "" << "d" << "dc" << false << false << true << 2;
+        QTest::newRow("instead of on a view keeps the view")
+            << 2 << false << false << "I" << "v" << true << "v" << "d" << "dc" << false << false << true << 2;
+        QTest::newRow("constraint trigger: AFTER, row level, a table")
+            << 0 << true << false << "U" << "v" << true << "" << "d" << "dc" << true << true << true << 1;
+        QTest::newRow("statement-level BEFORE INSERT on a view")
+            << 0 << false << false << "I" << "v" << true << "v" << "d" << "e" << false << true << true << 0;
+        QTest::newRow("statement-level AFTER UPDATE on a table")
+            << 1 << false << false << "U" << "t" << true << "t" << "e" << "e" << true << true << true << 1;
+        QTest::newRow("TRUNCATE takes away row level")
+            << 1 << false << false << "T" << "t" << true << "t" << "ec" << "d" << false << true << true << 1;
+        QTest::newRow("row-level AFTER INSERT needs a table")
+            << 1 << false << true << "I" << "v" << true << "" << "d" << "ec" << false << true << true << 1;
+        QTest::newRow("no function: no arguments")
+            << 0 << false << true << "U" << "t" << false << "t" << "d" << "ec" << true << true << false << 0;
+    }
+    void triggerControlState()
+    {
+        QFETCH(int, timing);
+        QFETCH(bool, constraint);
+        QFETCH(bool, row);
+        QFETCH(QString, events);
+        QFETCH(QString, relation);
+        QFETCH(bool, function);
+        QFETCH(QString, relationAfter);
+        QFETCH(QString, truncate);
+        QFETCH(QString, rowState);
+        QFETCH(bool, updColEnabled);
+        QFETCH(bool, whenEnabled);
+        QFETCH(bool, paramEnabled);
+        QFETCH(int, timingAfter);
+        TfrmTrigger *w = TfrmTrigger::Create(session, QStringLiteral("s"), QString(), omDefine, QString());
+        QCOMPARE(w->windowTitle(), QStringLiteral("TRIGGER - 新規"));
+        QVERIFY(!w->chkConstraint->isHidden());
+        QRadioButton *timings[3] = {w->rdoBefore, w->rdoAfter, w->rdoInstead};
+        timings[timing]->setChecked(true);
+        w->chkConstraint->setChecked(constraint);
+        w->chkRow->setChecked(row);
+        w->chkInsert->setChecked(events.contains('I'));
+        w->chkUpdate->setChecked(events.contains('U'));
+        w->chkDelete->setChecked(events.contains('D'));
+        w->chkTruncate->setChecked(events.contains('T'));
+        w->cmbTableName->setCurrentText(relation);
+        w->cmbFncNm->setCurrentText(function ? QStringLiteral("f") : QString());
+        w->txtParam->setText(QStringLiteral("'a'"));
+        w->SetControlState();
+        QCOMPARE(w->cmbTableName->currentText(), relationAfter);
+        auto state = [](QAbstractButton *b) {
+            return QString(b->isEnabled() ? "e" : "d") + (b->isChecked() ? "c" : "");
+        };
+        QCOMPARE(state(w->chkTruncate), truncate);
+        QCOMPARE(state(w->chkRow), rowState);
+        QCOMPARE(w->txtUpdCol->isEnabled(), updColEnabled);
+        QCOMPARE(w->txtWhen->isEnabled(), whenEnabled);
+        QCOMPARE(w->txtParam->isEnabled(), paramEnabled);
+        QCOMPARE(w->txtParam->text().isEmpty(), !paramEnabled);
+        QVERIFY(timings[timingAfter]->isChecked());
+        QCOMPARE(w->cmbRefTblNm->isEnabled(), constraint);
+        QCOMPARE(w->chkDeferrable->isEnabled(), constraint);
+        done(w);
+    }
+
+    // Typing keeps names and literals as typed and upper-cases the rest.
+    void triggerTyping()
+    {
+        TfrmTrigger *w = TfrmTrigger::Create(session, QStringLiteral("s"), QString(), omDefine, QStringLiteral("t"));
+        w->chkUpdate->click();
+        w->cmbFncNm->setCurrentText(QStringLiteral("f"));
+        w->txtWhen->setFocus();
+        QTest::keyClicks(w->txtWhen, QStringLiteral("new.b <> 'MiXed'"));
+        QCOMPARE(w->txtWhen->text(), QStringLiteral("NEW.B <> 'MiXed'"));
+        QTest::keyClicks(w->txtParam, QStringLiteral("'Keep', as is"));
+        QCOMPARE(w->txtParam->text(), QStringLiteral("'Keep', as is"));
+        QCOMPARE(w->CurrentDef().args, (QStringList{"Keep", "as is"}));
+        done(w);
+    }
+
+    // A rule with a parenthesised condition keeps it; a change is made by
+    // DROP and CREATE in one transaction, and a failing CREATE keeps the rule.
+    void ruleRoundTrip()
+    {
+        const QString before = ruledef("rk");
+        auto *w = qobject_cast<TfrmRule *>(session->OpenObject(127, QStringLiteral("s"), QStringLiteral("rk"), omDefine,
+                                                               false, 0, 0, QStringLiteral("t")));
+        QVERIFY(w);
+        QVERIFY(w->rdoUpdate->isChecked());
+        QVERIFY(w->rdoInstead->isChecked());
+        QCOMPARE(w->txtWhere->text(), QStringLiteral("(lower(new.b) = 'a'::text)"));
+        QCOMPARE(w->txtAction->text(), QString());
+        compile(w);
+        QCOMPARE(ruledef("rk"), before);
+
+        w->txtAction->setText(QStringLiteral("INSERT INTO s.log VALUES (new.b)"));
+        compile(w);
+        QCOMPARE(ruledef("rk"), QStringLiteral("CREATE RULE rk AS\n    ON UPDATE TO s.t\n   WHERE (lower(new.b) = 'a'::text) "
+                                               "DO INSTEAD  INSERT INTO s.log (b)\n  VALUES (new.b);"));
+        const QString changed = ruledef("rk");
+        w->txtAction->setText(QStringLiteral("INSERT INTO s.nosuchtable VALUES (1)"));
+        QVERIFY(compileFails(w));
+        QCOMPARE(ruledef("rk"), changed);
+        done(w);
+    }
+
+    // The script writers of the four kinds: the CREATE text only, never a
+    // DROP, and nothing for an object that does not exist.
+    void scripts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("index") << 46 << "gx" << "" << "CREATE INDEX \"gx\"";
+        QTest::newRow("constraint") << 66 << "xk" << "t" << "ALTER TABLE \"s\".\"t\" ADD CONSTRAINT \"xk\"";
+        QTest::newRow("trigger") << 57 << "log_after_insert" << "t" << "CREATE TRIGGER \"log_after_insert\"";
+        QTest::newRow("rule") << 127 << "rk" << "t" << "CREATE OR REPLACE RULE \"rk\" AS";
+        QTest::newRow("missing trigger") << 57 << "nosuch" << "t" << "";
+    }
+    void scripts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QString, first);
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        qxui::Dialogs::clearRecorded();
+        session->OutputScript(code, QStringLiteral("s"), name, &buf, QString(), QString(), 0, table);
+        const QString script = QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.data().constData()),
+                                                  buf.data().size() / 2);
+        QCOMPARE(script.section(QStringLiteral("\r\n"), 0, 0), first);
+        QVERIFY(!script.contains(QStringLiteral("DROP")));
+        QVERIFY(messages().isEmpty());   // script mode shows nothing
+    }
+
+    // An index of a TOAST table loads read-only: nothing is compiled or
+    // deleted.
+    void indexOfToastTable()
+    {
+        const QString toast = serverText("SELECT i.relname FROM pg_class t JOIN pg_index x ON x.indrelid = t.reltoastrelid "
+                                         "JOIN pg_class i ON i.oid = x.indexrelid WHERE t.relname = 't'");
+        TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("pg_toast"), toast, omDefine, QString());
+        QVERIFY(ReadOnlyDefinition);
+        QVERIFY(!w->actDelete->isEnabled());
+        bool aborted = false;
+        try {
+            w->SetModified(true);
+            w->Compile(w);
+        } catch (const qxui::EAbort &) {
+            aborted = true;
+        }
+        QVERIFY(aborted);
+        QCOMPARE(indexdef(toast).left(13), QStringLiteral("CREATE UNIQUE"));
+        done(w);
+        ReadOnlyDefinition = false;
+    }
+
+    // Delete asks first and, with "CASCADE オプション" ticked, drops with CASCADE.
+    void ruleDelete()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE RULE gone AS ON DELETE TO s.log DO ALSO NOTHING"));
+        TfrmRule *w = TfrmRule::Create(session, QStringLiteral("s"), QStringLiteral("gone"), omDefine, QStringLiteral("log"));
+        QPointer<TfrmRule> alive(w);
+        QStringList asked;
+        qxui::Dialogs::setResponder([&](const qxui::DialogRequest &r) {
+            asked << r.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            a.checkStates = {true};
+            return a;
+        });
+        w->actDelete->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(asked, (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+        QCOMPARE(ruledef("gone"), QStringLiteral("<none>"));
+        QVERIFY(!alive);
+    }
+
+    // A view's own SELECT rule opens read-only and is never dropped.
+    void ruleOfView()
+    {
+        TfrmRule *w = TfrmRule::Create(session, QStringLiteral("s"), QStringLiteral("_RETURN"), omDefine, QStringLiteral("v"));
+        QVERIFY(w->ReadOnly());
+        QVERIFY(!w->tabDefine->isEnabled());
+        QVERIFY(!w->actDelete->isEnabled());
+        QVERIFY(w->txtAction->text().contains(QStringLiteral("FROM s.t")));
+        bool aborted = false;
+        try {
+            w->SetModified(true);
+            w->Compile(w);
+        } catch (const qxui::EAbort &) {
+            aborted = true;
+        }
+        QVERIFY(aborted);
+        QVERIFY(serverText("SELECT count(*) FROM s.v") == QStringLiteral("0"));
+        done(w);
+    }
+};
+
+QX_TEST_MAIN(TestKeyedWindows)
+#include "tst_keyedwindows.moc"

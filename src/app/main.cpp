@@ -2,6 +2,7 @@
 #include "fprint.h"
 #include "help/fsupport.h"
 #include "reports/fxlssetup.h"
+#include "nametable/fnametbl.h"
 #include "objwindows.h"
 #include "keyed_register.h"
 #include "fmain.h"
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
         // main window exists.
         InstallFormSessionHooks();
         TfrmXLSSetup::Register();
+        TfrmNameTable::Register();
         objops::RegisterObjectOperations();
         InstallObjectOpsRunner();
         TfrmSupport::PrintHook = [](const QString &Title, const QStringList &Lines) {

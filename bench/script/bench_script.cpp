@@ -1,6 +1,7 @@
-// Writes the DDL of every object of one schema into one script file through
-// the object list's script output (every row of the schema node selected,
-// privileges as GRANT statements after each object) and prints:
+// Writes the DDL of the tables (with their indexes and constraints), views
+// and sequences of one schema into one script file through the object list's
+// script output (the rows selected in the schema node, privileges as GRANT
+// statements after each object) and prints:
 //   wall_ms=<n> objects=<n> script_bytes=<n>
 // wall_ms runs from the command until the completion message, with the
 // session connected and the schema's rows listed beforehand.
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QPushButton>
 
 #include <cstdio>
@@ -75,13 +77,27 @@ int main(int argc, char **argv)
             s->lstTree->setCurrentItem(node);
         }
         s->ShowObject(false);
+        // Tables (with their indexes and constraints), views and sequences:
+        // the statements a schema dump holds, each object once.
         s->lstObject->selectAll();
+        {
+            // One selection change for all rows, as a user's shift-click
+            // makes, not one per row.
+            const QSignalBlocker block(s->lstObject->selectionModel());
+            for (int i = 0; i < s->lstObject->ItemCount(); ++i) {
+                TqxListItem *item = s->lstObject->Item(i);
+                const QString kind = item->SubItem(1);
+                if (kind != QLatin1String("TABLE") && kind != QLatin1String("VIEW")
+                    && kind != QLatin1String("SEQUENCE"))
+                    item->setSelected(false);
+            }
+        }
         const int objects = s->lstObject->SelCount();
 
         ScriptOption = TScriptOption();
         ScriptOption.OneScript = true;
         ScriptOption.SameName = true;
-        ScriptOption.Index = false;   // indexes are rows of their own
+        ScriptOption.Index = true;
         ScriptOption.Grant = true;
         ScriptOption.GrantMode = 0;
         ScriptOption.Owner = 0;

@@ -29,12 +29,16 @@ mkdir -m 700 "$work/run"
 
 python3 "$here/../harness.py" --title "DDL script output: schema of 1,000 tables (key, check, index, grant), 50 views, 50 sequences" \
   --pairs 5 \
-  --note "ours: every row of the schema node written into one script file, GRANT statements after each" \
-  --note "  object; span (wall_ms): from the command to the completion message, after connecting and" \
-  --note "  listing the schema; pg_dump: --schema-only -n of the same schema into a file; process: whole" \
+  --note "ours: the tables (indexes and constraints included), views and sequences of the schema node" \
+  --note "  written into one script file, GRANT statements after each object; span (wall_ms): from the" \
+  --note "  command to the completion message, after connecting and listing the schema; pg_dump: --schema-only -n of the same schema into a file; process: whole" \
   --note "  processes (start-up, connecting and listing included for ours)" \
   --keys objects,script_bytes \
   --case "ours:wall_ms" "$bin big $work/ours.sql" \
   --case "pg_dump" "pg_dump --schema-only -n big -f $work/dump.sql $db"
+count() { grep -c "$1" "$2" || true; }
 echo "  script sizes: ours $(wc -c <"$work/ours.sql") bytes, pg_dump $(wc -c <"$work/dump.sql") bytes"
+echo "  statements: CREATE TABLE ours $(count '^CREATE TABLE' "$work/ours.sql") pg_dump $(count '^CREATE TABLE' "$work/dump.sql");" \
+  "CREATE INDEX ours $(count 'CREATE INDEX' "$work/ours.sql") pg_dump $(count '^CREATE INDEX' "$work/dump.sql");" \
+  "GRANT to the reader ours $(count 'GRANT.*qx_bench_reader' "$work/ours.sql") pg_dump $(count '^GRANT.*qx_bench_reader' "$work/dump.sql")"
 psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db"

@@ -31,8 +31,9 @@ python3 "$here/../harness.py" --title "DDL script output: schema of 1,000 tables
   --pairs 5 \
   --note "ours: the tables (indexes and constraints included), views and sequences of the schema node" \
   --note "  written into one script file, GRANT statements after each object; span (wall_ms): from the" \
-  --note "  command to the completion message, after connecting and listing the schema; pg_dump: --schema-only -n of the same schema into a file; process: whole" \
-  --note "  processes (start-up, connecting and listing included for ours)" \
+  --note "  command to the completion message, after connecting and listing the schema; pg_dump:" \
+  --note "  --schema-only -n of the same schema into a file; process: whole processes (start-up," \
+  --note "  connecting and listing included for ours)" \
   --keys objects,script_bytes \
   --case "ours:wall_ms" "$bin big $work/ours.sql" \
   --case "pg_dump" "pg_dump --schema-only -n big -f $work/dump.sql $db"

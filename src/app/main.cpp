@@ -3,6 +3,7 @@
 #include "help/fsupport.h"
 #include "reports/fxlssetup.h"
 #include "excel/xlsreport.h"
+#include "nametable/fnametbl.h"
 #include "objwindows.h"
 #include "keyed_register.h"
 #include "fmain.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
         InstallFormSessionHooks();
         TfrmXLSSetup::Register();
         xlsrep::RegisterReports();
+        TfrmNameTable::Register();
         objops::RegisterObjectOperations();
         InstallObjectOpsRunner();
         TfrmSupport::PrintHook = [](const QString &Title, const QStringList &Lines) {

@@ -54,7 +54,18 @@ int radioIndex(QButtonGroup *group, int fallback)
     return id < 0 ? fallback : id;
 }
 
+std::function<void(TfrmObject *)> &nameTableWindow()
+{
+    static std::function<void(TfrmObject *)> show;
+    return show;
+}
+
 } // namespace
+
+void TfrmScriptOption::SetNameTableWindow(std::function<void(TfrmObject *)> show)
+{
+    nameTableWindow() = std::move(show);
+}
 
 QString TfrmScriptOption::NameTableOf(const QString &database)
 {
@@ -108,8 +119,6 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
     nameRow->addWidget(cmbNameTable, 1);
     btnNameTable = new QPushButton(QStringLiteral("設定"), this);
     btnNameTable->setObjectName(QStringLiteral("btnNameTable"));
-    // The script-name table window is not part of this program yet.
-    btnNameTable->setEnabled(false);
     nameRow->addWidget(btnNameTable);
     lay->addLayout(nameRow);
     lblName->setEnabled(AOwner != nullptr);
@@ -149,6 +158,8 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
     connect(chkGrant, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmbNameTable, &QComboBox::currentTextChanged, this, [this] { UpdateEnabled(); });
+    connect(btnNameTable, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnNameTableClick(); }); });
     connect(btnDialog, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnDialogClick(); }); });
 
     if (FOwner) {
@@ -175,6 +186,7 @@ void TfrmScriptOption::UpdateEnabled()
         chkDir->setChecked(false);
     chkDir->setEnabled(!one);
     cmbNameTable->setEnabled(!one && FOwner);
+    btnNameTable->setEnabled(FOwner && nameTableWindow() && !cmbNameTable->currentText().trimmed().isEmpty());
     rdoInsert->setEnabled(chkInsert->isChecked());
     rdoGrant->setEnabled(chkGrant->isChecked());
 }
@@ -244,6 +256,16 @@ void TfrmScriptOption::btnOkClick()
         }
     }
     accept();
+}
+
+void TfrmScriptOption::btnNameTableClick()
+{
+    if (!FOwner || !nameTableWindow())
+        return;
+    SetNameTableOf(database(), cmbNameTable->currentText().trimmed());
+    nameTableWindow()(FOwner);
+    // The window may have registered another table for the database.
+    cmbNameTable->setCurrentText(NameTableOf(database()));
 }
 
 void TfrmScriptOption::btnDialogClick()

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -55,6 +57,10 @@ public:
     // setting it.
     static QString NameTableOf(const QString &database);
     static void SetNameTableOf(const QString &database, const QString &table);
+    // The script-name table window for a session (a higher library brings
+    // it at start-up; without it "設定" stays disabled).
+    static void SetNameTableWindow(std::function<void(TfrmObject *)> show);
+    void btnNameTableClick();
 
 private:
     TfrmObject *FOwner = nullptr;

@@ -13,6 +13,8 @@
 #include "objectops/fgrep.h"
 #include "objectops/fsoption.h"
 #include "objectops/objectops.h"
+#include "nametable/fnametbl.h"
+#include "frame/rdata.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxsub.h"
@@ -200,6 +202,7 @@ private slots:
         qxsubInitialize();
         objops::RegisterObjectOperations();
         InstallObjectOpsRunner();
+        TfrmNameTable::Register();
         registerTestWriters();
         db = qxtest::createDatabase(QStringLiteral("objops"));
         main = std::make_unique<TfrmMain>();
@@ -718,6 +721,181 @@ private slots:
         closeSession(s);
     }
 
+    // ---- script-name table window ----------------------------------------------------------
+
+    // "設定" of the script output dialog opens the window on the typed table;
+    // registering a missing table creates it and fills it with one row per
+    // object of its schema (overloads each with a row), and the dialog then
+    // shows the table the window registered.
+    void nameTableCreateAndFill()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA nt2; CREATE SCHEMA nt3;"
+                           "CREATE TABLE nt2.a (id int PRIMARY KEY, v text);"
+                           "CREATE INDEX a_v ON nt2.a (v);"
+                           "CREATE VIEW nt2.w AS SELECT id FROM nt2.a;"
+                           "CREATE SEQUENCE nt2.s;"
+                           "CREATE FUNCTION nt2.f(int) RETURNS int LANGUAGE sql AS 'SELECT 1';"
+                           "CREATE FUNCTION nt2.f(text) RETURNS int LANGUAGE sql AS 'SELECT 2';"
+                           "CREATE FUNCTION nt2.tf() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END';"
+                           "CREATE TRIGGER tg BEFORE INSERT ON nt2.a FOR EACH ROW EXECUTE FUNCTION nt2.tf();"
+                           "CREATE TABLE nt3.other (id int);");
+        TfrmObject *s = logon();
+        TfrmScriptOption d(s);
+        d.cmbNameTable->setCurrentText("nt2.names");
+        QVERIFY(d.btnNameTable->isEnabled());
+        int rowsShown = -1;
+        QString caption, boxes;
+        bool initBefore = true, initAfter = false;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *w = qobject_cast<TfrmNameTable *>(q.dialog);
+                boxes = w->cmbSchema->currentText() + "|" + w->cmbName->currentText();
+                initBefore = w->mnuInitData->isEnabled();
+                w->btnCommit->trigger();
+                rowsShown = w->fraData->Active() ? int(w->fraData->qryData()->recordCount()) : -1;
+                initAfter = w->mnuInitData->isEnabled();
+                caption = w->windowTitle();
+                return qxui::DialogAnswer{};
+            }
+            qxui::DialogAnswer a = yes();
+            a.checkStates = q.checkStates;   // only the table's own schema
+            return a;
+        });
+        d.btnNameTable->click();
+        QCOMPARE(boxes, QString("nt2|names"));
+        QVERIFY(!initBefore && initAfter);   // initial data only while a table is loaded
+        QCOMPARE(messages(), (QStringList{"表またはビューが存在しません。", "テーブルが見つかりません。新規作成しますか？"}));
+        QStringList checks;
+        for (const auto &q : asked)
+            if (q.kind == qxui::DialogKind::CheckMessage)
+                checks << q.text + ":" + q.checkItems.join(',');
+        QCOMPARE(checks, QStringList{"初期データを登録しますか？:全オブジェクトを登録する(非チェック時は所有オブジェクトのみ)"});
+        QVERIFY2(caption.startsWith("スクリプト名テーブル編集 - nt2.names @ " + db + "/"), qPrintable(caption));
+
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *res = PQexec(c, "SELECT owner || '|' || object_name || '|' || object_type || '|' || script_name "
+                                  "FROM nt2.names ORDER BY 1");
+        QStringList rows;
+        for (int i = 0; i < PQntuples(res); ++i)
+            rows << QString::fromUtf8(PQgetvalue(res, i, 0));
+        PQclear(res);
+        PQfinish(c);
+        rows.sort();
+        QCOMPARE(rows, (QStringList{"nt2|a_pkey|CONSTRAINT|a_pkey.SQL", "nt2|a_pkey|INDEX|a_pkey.SQL",
+                                    "nt2|a_v|INDEX|a_v.SQL", "nt2|a|TABLE|a.SQL", "nt2|f|FUNCTION|f.SQL",
+                                    "nt2|f|FUNCTION|f.SQL", "nt2|names|TABLE|names.SQL", "nt2|s|SEQUENCE|s.SQL",
+                                    "nt2|tf|FUNCTION|tf.SQL", "nt2|tg|TRIGGER|tg.SQL", "nt2|w|VIEW|w.SQL"}));
+        QCOMPARE(rowsShown, rows.size());
+        QCOMPARE(TfrmScriptOption::NameTableOf(db), QString("nt2.names"));
+        QCOMPARE(d.cmbNameTable->currentText(), QString("nt2.names"));
+        closeSession(s);
+    }
+
+    // The register button's outcomes: missing names warn without touching
+    // the server; "No" to creating still registers the name; a table of
+    // another layout is refused and not registered.
+    void nameTableRegister_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("expected");   // messages after the window opened
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("no name") << "nt4" << "" << QStringList{"名前を入力して下さい。"} << "";
+        QTest::newRow("no schema") << "" << "n" << QStringList{"スキーマ名を入力して下さい。"} << "";
+        QTest::newRow("no to creating") << "nt4" << "missing"
+                                        << QStringList{"テーブルが見つかりません。新規作成しますか？"} << "nt4.missing";
+        QTest::newRow("other layout") << "nt4" << "wrong" << QStringList{"テーブルレイアウトが一致しません。"} << "";
+        QTest::newRow("view of the layout") << "nt4" << "names_v" << QStringList{} << "nt4.names_v";
+    }
+    void nameTableRegister()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, name);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, stored);
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS nt4; CREATE TABLE IF NOT EXISTS nt4.wrong (a int);"
+                           "CREATE OR REPLACE VIEW nt4.names_v AS SELECT 'x'::varchar AS owner, 'y'::varchar AS "
+                           "object_name, 'TABLE'::varchar AS object_type, 'y.sql'::varchar AS script_name;");
+        ScriptOption.NameTable.clear();
+        TfrmObject *s = logon();
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *w = qobject_cast<TfrmNameTable *>(q.dialog);
+                w->cmbSchema->setCurrentText(schema);
+                w->cmbName->setCurrentText(name);
+                w->btnCommit->trigger();
+                return qxui::DialogAnswer{};
+            }
+            asked << q;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        });
+        TfrmNameTable::ShowWindow(s);
+        QCOMPARE(messages(), expected);
+        QCOMPARE(TfrmScriptOption::NameTableOf(db), stored);
+        QCOMPARE(count("SELECT count(*) FROM pg_class WHERE relname = 'missing'"), 0);
+        closeSession(s);
+    }
+
+    // Names that are not plain: a schema with a single quote fills the table
+    // with its own objects only (the schema is a value, not SQL text), and a
+    // table name with a dot and quotes is created, registered and found again
+    // by the script output, which takes each file name from it.
+    void nameTableOddNames()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA \"o'q\"; CREATE TABLE \"o'q\".t1 (id int);"
+                           "CREATE TABLE IF NOT EXISTS public.keep (id int);");
+        const QString table = "n.\"x\"; DROP TABLE public.keep; --";
+        TfrmObject *s = logon();
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *w = qobject_cast<TfrmNameTable *>(q.dialog);
+                w->cmbSchema->setCurrentText("o'q");
+                w->cmbName->setCurrentText(table);
+                w->btnCommit->trigger();
+                return qxui::DialogAnswer{};
+            }
+            return yes();
+        });
+        TfrmNameTable::ShowWindow(s);
+        QVERIFY2(!messages().join('\n').contains("ERROR"), qPrintable(messages().join('\n')));
+        QCOMPARE(count("SELECT count(*) FROM public.keep"), 0);   // still there
+        QString sch, tbl;
+        TfrmNameTable::SplitName(TfrmScriptOption::NameTableOf(db), sch, tbl);
+        QCOMPARE(sch, QString("o'q"));
+        QCOMPARE(tbl, table);
+        const QString qualified = QuoteCatalogIdent("o'q", true) + "." + QuoteCatalogIdent(table, true);
+        QCOMPARE(count("SELECT count(*) FROM " + qualified), 2);   // t1 and the name table itself
+        qxtest::execOn(db, "UPDATE " + qualified + " SET script_name = 'T_ONE.sql' WHERE object_name = 't1'");
+
+        QTemporaryDir tmp;
+        select(s, {"o'q"});
+        selectRows(s, {"t1"});
+        asked.clear();
+        QString shownTable;
+        qxui::ScopedResponder r2([&](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->txtDir->setText(tmp.path());
+                shownTable = o->cmbNameTable->currentText();
+                o->btnOk->click();
+                qxui::DialogAnswer a;
+                a.result = o->result();
+                return a;
+            }
+            return yes();
+        });
+        trigger(s, s->actScript);
+        QCOMPARE(shownTable, TfrmScriptOption::NameTableOf(db));
+        QCOMPARE(messages(), QStringList{"スクリプトが出力されました。"});
+        QVERIFY(QFile::exists(tmp.path() + "/T_ONE.sql"));
+        closeSession(s);
+    }
+
     // ---- script output -----------------------------------------------------------------------------
 
     void scriptOutput_data()
@@ -824,6 +1002,8 @@ private slots:
         QCOMPARE(d.windowTitle(), QString("スクリプト出力オプション"));
         QCOMPARE(d.btnOk->text(), QString("OK"));
         QVERIFY(!d.cmbNameTable->isEnabled());
+        d.cmbNameTable->setCurrentText("s.names");
+        QVERIFY(!d.btnNameTable->isEnabled());   // no session: no name table window
         d.chkDir->setChecked(true);
         d.chkOneScript->setChecked(true);
         QVERIFY(!d.chkDir->isEnabled() && !d.chkDir->isChecked());

@@ -1,0 +1,137 @@
+// Writes the DDL of the tables (with their indexes and constraints), views
+// and sequences of one schema into one script file through the object list's
+// script output (the rows selected in the schema node, privileges as GRANT
+// statements after each object) and prints:
+//   wall_ms=<n> objects=<n> script_bytes=<n>
+// wall_ms runs from the command until the completion message, with the
+// session connected and the schema's rows listed beforehand.
+//   bench_script SCHEMA OUTFILE
+
+#include "fmain.h"
+#include "fobject.h"
+#include "keyed_register.h"
+#include "objectops/fsoption.h"
+#include "objectops/objectops.h"
+#include "objwindows.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxsub.h"
+#include "table/ftable.h"
+
+#include <QAction>
+#include <QToolButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QPushButton>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QString env(const char *name, const char *def)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? QString::fromLatin1(def) : v;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_script SCHEMA OUTFILE\n");
+        return 2;
+    }
+    const QString schema = QString::fromLocal8Bit(argv[1]);
+    const QString outFile = QString::fromLocal8Bit(argv[2]);
+    qxsubInitialize();
+    objops::RegisterObjectOperations();
+    TfrmTable::Register();
+    RegisterViewSeqSchemaWindows();
+    RegisterKeyedEditors();
+    qxOption.Encoding = 2;
+
+    int rc = 0;
+    {
+        auto main = std::make_unique<TfrmMain>();
+        auto *s = new TfrmObject(main.get(), env("QX_PGHOST", "localhost"), env("QX_PGPORT", "5432"),
+                                 env("QX_PGDATABASE", "postgres"), QStringLiteral("public"),
+                                 env("QX_PGUSER", "postgres"), env("QX_PGPASSWORD", ""));
+        s->show();
+        // The schema node: every kind of object of the schema in the list.
+        TqxTreeNode *root = s->lstTree->Node(0);
+        TqxTreeNode *node = nullptr;
+        for (int i = 0; root && i < root->Count(); ++i)
+            if (root->Child(i)->Text() == schema)
+                node = root->Child(i);
+        if (!node) {
+            std::fprintf(stderr, "no schema node %s\n", argv[1]);
+            return 1;
+        }
+        {
+            const QSignalBlocker block(s->lstTree);
+            s->lstTree->setCurrentItem(node);
+        }
+        s->ShowObject(false);
+        // Tables (with their indexes and constraints), views and sequences:
+        // the statements a schema dump holds, each object once.
+        s->lstObject->selectAll();
+        {
+            // One selection change for all rows, as a user's shift-click
+            // makes, not one per row.
+            const QSignalBlocker block(s->lstObject->selectionModel());
+            for (int i = 0; i < s->lstObject->ItemCount(); ++i) {
+                TqxListItem *item = s->lstObject->Item(i);
+                const QString kind = item->SubItem(1);
+                if (kind != QLatin1String("TABLE") && kind != QLatin1String("VIEW")
+                    && kind != QLatin1String("SEQUENCE"))
+                    item->setSelected(false);
+            }
+        }
+        const int objects = s->lstObject->SelCount();
+
+        ScriptOption = TScriptOption();
+        ScriptOption.OneScript = true;
+        ScriptOption.SameName = true;
+        ScriptOption.Index = true;
+        ScriptOption.Grant = true;
+        ScriptOption.GrantMode = 0;
+        ScriptOption.Owner = 0;
+        ScriptOption.Path = outFile;
+        QStringList messages;
+        qxui::Dialogs::setResponder([&](const qxui::DialogRequest &q) {
+            qxui::DialogAnswer a;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->btnOk->click();
+                a.result = o->result();
+                return a;
+            }
+            messages << q.text;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+
+        QElapsedTimer t;
+        t.start();
+        s->mnuObjectClick();
+        s->actScript->trigger();
+        const qint64 ms = t.elapsed();
+        qxui::Dialogs::setResponder(nullptr);
+        if (messages != QStringList{QStringLiteral("スクリプトが出力されました。")}) {
+            std::fprintf(stderr, "script output failed: %s\n", qPrintable(messages.join(QLatin1Char('\n'))));
+            rc = 1;
+        }
+        std::printf("ours wall_ms=%lld objects=%d script_bytes=%lld\n", static_cast<long long>(ms), objects,
+                    static_cast<long long>(QFileInfo(outFile).size()));
+        std::fflush(stdout);
+        s->close();
+        delete s;
+    }
+    qxsubFinalize();
+    return rc;
+}

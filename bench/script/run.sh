@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# DDL script output of a schema of 1,000 tables (each with a primary key, a
+# check constraint, an index and a grant), 50 views and 50 sequences into one
+# file, privileges after each object, against pg_dump --schema-only of the
+# same schema into a file; runs interleaved (see ../harness.py).
+# Called by scripts/bench.sh with QX_PGHOST/PORT/USER/PASSWORD and QX_BUILD_DIR.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bin="$QX_BUILD_DIR/bench/script/bench_script"
+export PGHOST=$QX_PGHOST PGPORT=$QX_PGPORT PGUSER=$QX_PGUSER PGPASSWORD=$QX_PGPASSWORD
+db=qx_bench_script
+PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db"
+{
+  echo 'DO $$ BEGIN CREATE ROLE qx_bench_reader; EXCEPTION WHEN duplicate_object THEN NULL; END $$;'
+  echo 'CREATE SCHEMA big;'
+  # One transaction per hundred tables keeps within the server's lock table.
+  for k in $(seq 0 9); do
+    printf 'DO $$ BEGIN FOR i IN %d..%d LOOP EXECUTE format($f$CREATE TABLE big.t%%s (id int PRIMARY KEY, v varchar(40) NOT NULL DEFAULT %%L, n numeric(10,2) CHECK (n >= 0), at timestamptz)$f$, i, %s); EXECUTE format($f$CREATE INDEX t%%s_v ON big.t%%s (v, at)$f$, i, i); EXECUTE format($f$GRANT SELECT, UPDATE ON big.t%%s TO qx_bench_reader$f$, i); END LOOP; END $$;\n' \
+      $((k * 100 + 1)) $((k * 100 + 100)) "'x'"
+  done
+  echo 'DO $$ BEGIN FOR i IN 1..50 LOOP EXECUTE format($f$CREATE VIEW big.v%s AS SELECT id, v FROM big.t%s WHERE n > 0$f$, i, i); EXECUTE format($f$CREATE SEQUENCE big.s%s START 100 INCREMENT 5$f$, i); END LOOP; END $$;'
+  echo 'VACUUM ANALYZE;'
+} | psql -X -q -v ON_ERROR_STOP=1 -d $db
+export QX_PGDATABASE=$db
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
+mkdir -m 700 "$work/run"
+
+python3 "$here/../harness.py" --title "DDL script output: schema of 1,000 tables (key, check, index, grant), 50 views, 50 sequences" \
+  --pairs 5 \
+  --note "ours: the tables (indexes and constraints included), views and sequences of the schema node" \
+  --note "  written into one script file, GRANT statements after each object; span (wall_ms): from the" \
+  --note "  command to the completion message, after connecting and listing the schema; pg_dump:" \
+  --note "  --schema-only -n of the same schema into a file; process: whole processes (start-up," \
+  --note "  connecting and listing included for ours)" \
+  --keys objects,script_bytes \
+  --case "ours:wall_ms" "$bin big $work/ours.sql" \
+  --case "pg_dump" "pg_dump --schema-only -n big -f $work/dump.sql $db"
+count() { grep -c "$1" "$2" || true; }
+echo "  script sizes: ours $(wc -c <"$work/ours.sql") bytes, pg_dump $(wc -c <"$work/dump.sql") bytes"
+echo "  statements: CREATE TABLE ours $(count '^CREATE TABLE' "$work/ours.sql") pg_dump $(count '^CREATE TABLE' "$work/dump.sql");" \
+  "CREATE INDEX ours $(count 'CREATE INDEX' "$work/ours.sql") pg_dump $(count '^CREATE INDEX' "$work/dump.sql");" \
+  "GRANT to the reader ours $(count 'GRANT.*qx_bench_reader' "$work/ours.sql") pg_dump $(count '^GRANT.*qx_bench_reader' "$work/dump.sql")"
+psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db"

@@ -1,0 +1,475 @@
+#include "fnametbl.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "frame/rdata.h"
+#include "objectops/fsoption.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxreg.h"
+#include "qxsub.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString layoutKey()
+{
+    return qxRegistryKey + QStringLiteral("\\GUI\\NAMETABLE");
+}
+
+// The column list every name table has, in this order.
+const char *const kColumns = " SELECT owner,       object_name,       object_type,       script_name";
+
+// One kind of object the initial data lists: its code (for the catalog
+// clauses), its type name, the schema and name expressions, and the column
+// that limits it to one schema.
+struct InitKind {
+    int code;
+    const char *type;
+    const char *schema;
+    const char *name;
+};
+
+// Triggers take their schema from their table's namespace, which the
+// trigger clauses join for every kind of table.
+const InitKind kInitKinds[] = {
+    {45, "TABLE", "TblNsp.nspname", "TblInf.relname"},   {46, "INDEX", "N.nspname", "C.relname"},
+    {47, "VIEW", "TblNsp.nspname", "TblInf.relname"},    {52, "FUNCTION", "Nms.nspname", "Prc.proname"},
+    {55, "TYPE", "N.nspname", "T.typname"},              {57, "TRIGGER", "Nms.nspname", "TrgInf.tgname"},
+    {58, "SEQUENCE", "N.nspname", "C.relname"},          {66, "CONSTRAINT", "ConNsp.nspname", "ConInf.conname"},
+    {127, "RULE", "ns.nspname", "r.rulename"},
+};
+
+// Typed letters become lower case, as the catalog spells unquoted names.
+void lowerCaseTyping(QComboBox *box)
+{
+    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [box](const QString &text) {
+        const QString lower = text.toLower();
+        if (lower == text)
+            return;
+        QLineEdit *e = box->lineEdit();
+        const int pos = e->cursorPosition();
+        e->setText(lower);
+        e->setCursorPosition(pos);
+    });
+}
+
+// A part of the setting text: written in double quotes when it holds a "."
+// or a double quote, so that the split (and QuoteQualifiedName) finds the
+// same two names again.
+QString settingPart(const QString &part)
+{
+    if (!part.contains(QLatin1Char('.')) && !part.contains(QLatin1Char('"')))
+        return part;
+    QString inner = part;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString unquotePart(const QString &part)
+{
+    const QString t = part.trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')))
+        return UnquoteIdent(t);
+    return t;
+}
+
+} // namespace
+
+void TqxLazyComboBox::showPopup()
+{
+    if (OnDropDown)
+        qxui::guarded([this] { OnDropDown(); });
+    QComboBox::showPopup();
+}
+
+QString TfrmNameTable::JoinName(const QString &schema, const QString &table)
+{
+    return settingPart(schema) + QLatin1Char('.') + settingPart(table);
+}
+
+void TfrmNameTable::SplitName(const QString &text, QString &schema, QString &table)
+{
+    int dot = -1;
+    bool quoted = false;
+    for (int i = 0; i < text.size() && dot < 0; ++i) {
+        if (text.at(i) == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (text.at(i) == QLatin1Char('.') && !quoted)
+            dot = i;
+    }
+    if (dot < 0) {
+        schema.clear();
+        table = unquotePart(text);
+        return;
+    }
+    schema = unquotePart(text.left(dot));
+    table = unquotePart(text.mid(dot + 1));
+}
+
+TfrmNameTable::TfrmNameTable(TfrmObject *AOwner) : TqxForm(AOwner, false)
+{
+    setObjectName(QStringLiteral("frmNameTable"));
+    setWindowTitle(QStringLiteral("スクリプト名テーブル"));
+    resize(560, 420);
+    auto *layout = new QVBoxLayout(this);
+
+    tolMain = new QToolBar(this);
+    tolMain->setObjectName(QStringLiteral("tolMain"));
+    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnCommit = new QAction(QStringLiteral("登録(&C)"), this);
+    btnCommit->setObjectName(QStringLiteral("btnCommit"));
+    qxui::setImage(btnCommit, 15);
+    popCommit = new QMenu(this);
+    popCommit->setObjectName(QStringLiteral("popCommit"));
+    mnuInitData = popCommit->addAction(QStringLiteral("初期データ登録"));
+    mnuInitData->setObjectName(QStringLiteral("mnuInitData"));
+    qxui::setImage(mnuInitData, 39);
+    btnCommit->setMenu(popCommit);
+    tolMain->addAction(btnCommit);
+    btnCommitButton = qobject_cast<QToolButton *>(tolMain->widgetForAction(btnCommit));
+    if (btnCommitButton) {
+        btnCommitButton->setPopupMode(QToolButton::MenuButtonPopup);
+        btnCommitButton->setMinimumWidth(78);
+    }
+    btnExit = tolMain->addAction(QStringLiteral("終了(&X)"));
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    qxui::setImage(btnExit, 42);
+    layout->addWidget(tolMain);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("データベース"), this));
+    cmbDBName = new QComboBox(this);
+    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    row->addWidget(cmbDBName, 2);
+    row->addWidget(new QLabel(QStringLiteral("スキーマ"), this));
+    cmbSchema = new TqxLazyComboBox(this);
+    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+    cmbSchema->setEditable(true);
+    cmbSchema->setInsertPolicy(QComboBox::NoInsert);
+    row->addWidget(cmbSchema, 1);
+    row->addWidget(new QLabel(QStringLiteral("テーブル"), this));
+    cmbName = new TqxLazyComboBox(this);
+    cmbName->setObjectName(QStringLiteral("cmbName"));
+    cmbName->setEditable(true);
+    cmbName->setInsertPolicy(QComboBox::NoInsert);
+    row->addWidget(cmbName, 1);
+    layout->addLayout(row);
+
+    fraData = new TfraData(this);
+    fraData->setObjectName(QStringLiteral("fraData"));
+    layout->addWidget(fraData, 1);
+
+    lowerCaseTyping(cmbSchema);
+    lowerCaseTyping(cmbName);
+    cmbSchema->OnDropDown = [this] {
+        if (!OwnerForm())
+            return;
+        QStringList schemas;
+        OwnerForm()->GetSchemaInfo(schemas, false);
+        const QString text = cmbSchema->currentText();
+        const QSignalBlocker block(cmbSchema);
+        cmbSchema->clear();
+        cmbSchema->addItems(schemas);
+        cmbSchema->setCurrentText(text);
+    };
+    cmbName->OnDropDown = [this] {
+        if (!OwnerForm())
+            return;
+        QStringList tables;
+        OwnerForm()->GetObject(tables, cmbSchema->currentText().trimmed(), QStringLiteral("TABLE"));
+        const QString text = cmbName->currentText();
+        const QSignalBlocker block(cmbName);
+        cmbName->clear();
+        cmbName->addItems(tables);
+        cmbName->setCurrentText(text);
+    };
+    connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] { nameEdited(); });
+    connect(cmbName, &QComboBox::currentTextChanged, this, [this] { nameEdited(); });
+    connect(cmbDBName, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { qxui::guarded([this] { cmbDBNameChange(); }); });
+    connect(btnCommit, &QAction::triggered, this, [this] { qxui::guarded([this] { btnCommitClick(true); }); });
+    connect(mnuInitData, &QAction::triggered, this, [this] { qxui::guarded([this] { mnuInitDataClick(); }); });
+    connect(btnExit, &QAction::triggered, this, &QWidget::close);
+    connect(fraData, &TfraData::dataOpened, this, [this] { updateActions(); });
+    connect(fraData, &TfraData::dataClosed, this, [this] { updateActions(); });
+
+    FormCreated();
+    if (AOwner)
+        qryCheck.setConnection(&AOwner->dbsMain);
+    qryCheck.setParamCreation(true);
+    updateActions();
+}
+
+TfrmNameTable::~TfrmNameTable() = default;
+
+void TfrmNameTable::ShowWindow(TfrmObject *AOwner)
+{
+    TfrmNameTable dlg(AOwner);
+    dlg.setAttribute(Qt::WA_DeleteOnClose, false);
+    dlg.CreateTaskButton();
+    dlg.fillDBNames();
+    if (frmMain) {
+        for (int i = 0; i < dlg.cmbDBName->count(); ++i)
+            if (frmMain->DBForm(i) == AOwner)
+                dlg.cmbDBName->setCurrentIndex(i);
+    }
+    // An error here is shown; the window opens all the same.
+    qxui::guarded([&dlg] { dlg.cmbDBNameChange(); });
+    qxui::Dialogs::exec(&dlg);
+}
+
+void TfrmNameTable::Register()
+{
+    TfrmScriptOption::SetNameTableWindow([](TfrmObject *Owner) { ShowWindow(Owner); });
+}
+
+QString TfrmNameTable::database() const
+{
+    return OwnerForm() ? OwnerForm()->dbsMain.param(QStringLiteral("Database")) : QString();
+}
+
+QString TfrmNameTable::settingText() const
+{
+    return JoinName(cmbSchema->currentText().trimmed(), cmbName->currentText().trimmed());
+}
+
+void TfrmNameTable::fillDBNames()
+{
+    const QString text = cmbDBName->currentText();
+    const QSignalBlocker block(cmbDBName);
+    cmbDBName->clear();
+    if (frmMain)
+        for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
+            cmbDBName->addItem(frmMain->cmbDBName->itemText(i));
+    const int at = cmbDBName->findText(text);
+    if (at >= 0)
+        cmbDBName->setCurrentIndex(at);
+}
+
+void TfrmNameTable::updateCaption()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s) {
+        setWindowTitle(QStringLiteral("スクリプト名テーブル"));
+        return;
+    }
+    const pg::Connection &c = s->dbsMain;
+    const QString schema = cmbSchema->currentText().trimmed();
+    const QString name = cmbName->currentText().trimmed();
+    const TRecParam p = MakeRecParam(c.param(QStringLiteral("Server")), c.param(QStringLiteral("Database")), schema,
+                                     c.param(QStringLiteral("Port")), c.param(QStringLiteral("User_Name")), QString(),
+                                     name, QString(), QString());
+    setWindowTitle(QStringLiteral("スクリプト名テーブル編集 - ") + GetRecParamCaption(p, 3, false));
+    SetTaskCaption(name);
+}
+
+void TfrmNameTable::updateActions()
+{
+    mnuInitData->setEnabled(fraData->Active());
+}
+
+void TfrmNameTable::nameEdited()
+{
+    // A change of either name leaves the loaded table behind.
+    if (fraData->Active())
+        fraData->Close();
+    updateActions();
+}
+
+void TfrmNameTable::cmbDBNameChange()
+{
+    TfrmObject *session = frmMain ? frmMain->DBForm(cmbDBName->currentIndex()) : nullptr;
+    if (!session)
+        return;
+    fraData->Close();
+    SetOwnerForm(session);
+    qryCheck.close();
+    qryCheck.setConnection(&session->dbsMain);
+    fraData->SetConnection(&session->dbsMain);
+    QString schema, table;
+    SplitName(TfrmScriptOption::NameTableOf(database()), schema, table);
+    {
+        const QSignalBlocker b1(cmbSchema), b2(cmbName);
+        cmbSchema->setCurrentText(schema);
+        cmbName->setCurrentText(table);
+    }
+    updateCaption();
+    ReloadTable();
+    if (L_enmRelRes == NONE)
+        ShowMsg(QStringLiteral("表またはビューが存在しません。"), MB_ICONERROR);
+}
+
+void TfrmNameTable::ReloadTable()
+{
+    L_enmRelRes = DEFAULT;
+    fraData->Close();
+    updateCaption();
+    const QString schema = cmbSchema->currentText().trimmed();
+    const QString name = cmbName->currentText().trimmed();
+    if (schema.isEmpty() || name.isEmpty() || !OwnerForm())
+        return;
+
+    // A table or a view of that name: the names are values, never SQL.
+    QString sql;
+    const struct {
+        int code;
+        const char *kind;
+    } kinds[2] = {{45, "TABLE"}, {47, "VIEW"}};
+    for (const auto &k : kinds) {
+        QString from, where;
+        GetObjectSQLClause(k.code, from, where);
+        if (!sql.isEmpty())
+            sql += QStringLiteral(" UNION ALL");
+        sql += QStringLiteral(" SELECT '%1',       TblNsp.nspname,       TblInf.relname").arg(QLatin1String(k.kind))
+            + from + where
+            + (where.isEmpty() ? QStringLiteral(" WHERE   TblNsp.nspname    =   :SCHEMA")
+                               : QStringLiteral(" AND     TblNsp.nspname    =   :SCHEMA"))
+            + QStringLiteral(" AND     TblInf.relname    =   :TBLNM");
+    }
+    qryCheck.close();
+    qryCheck.setSQL(sql);
+    qryCheck.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    qryCheck.paramByName(QStringLiteral("TBLNM")).setAsString(name);
+    qryCheck.open();
+    const bool found = !qryCheck.eof();
+    qryCheck.close();
+    if (!found) {
+        L_enmRelRes = NONE;
+        return;
+    }
+    L_enmRelRes = SELECT;
+    fraData->SetSQL(QLatin1String(kColumns) + QStringLiteral(" FROM ") + QuoteQualifiedName(settingText()));
+    try {
+        fraData->Prepare();
+        fraData->Open();
+    } catch (...) {
+        L_enmRelRes = LAYOUT;
+        throw;
+    }
+}
+
+void TfrmNameTable::btnCommitClick(bool FromButton)
+{
+    const QString schema = cmbSchema->currentText().trimmed();
+    const QString name = cmbName->currentText().trimmed();
+    if (name.isEmpty()) {
+        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        cmbName->setFocus();
+        return;
+    }
+    if (schema.isEmpty()) {
+        ShowMsg(QStringLiteral("スキーマ名を入力して下さい。"), MB_ICONWARNING);
+        cmbSchema->setFocus();
+        return;
+    }
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    try {
+        ReloadTable();
+        if (L_enmRelRes == NONE
+            && ShowMsg(QStringLiteral("テーブルが見つかりません。新規作成しますか？"), MB_YESNO | MB_ICONQUESTION)
+                   == IDYES) {
+            session->ExecuteSQL(QStringLiteral("CREATE TABLE ") + QuoteQualifiedName(settingText())
+                                + QStringLiteral("(  owner       VARCHAR(255),  object_name VARCHAR(255),"
+                                                 "  object_type VARCHAR(255),  script_name VARCHAR(255))"));
+            ReloadTable();
+            if (FromButton)
+                mnuInitDataClick();
+        }
+    } catch (...) {
+        if (L_enmRelRes == LAYOUT) {
+            ShowMsg(QStringLiteral("テーブルレイアウトが一致しません。"), MB_ICONWARNING);
+            return;
+        }
+        throw;
+    }
+    TfrmScriptOption::SetNameTableOf(database(), settingText());
+}
+
+void TfrmNameTable::mnuInitDataClick()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session || !fraData->Active())
+        return;
+    bool all = false;
+    if (ShowMsgCheck(QStringLiteral("初期データを登録しますか？"), MB_YESNO | MB_ICONQUESTION,
+                     {{QStringLiteral("全オブジェクトを登録する(非チェック時は所有オブジェクトのみ)"), &all}})
+        != IDYES)
+        return;
+    // One row per object; the typed schema is a value of the statement.
+    QStringList selects;
+    for (const InitKind &k : kInitKinds) {
+        QString from, where;
+        GetObjectSQLClause(k.code, from, where);
+        QString s = QStringLiteral(" SELECT %1, %2, '%3', %2 || '.SQL'")
+                        .arg(QLatin1String(k.schema), QLatin1String(k.name), QLatin1String(k.type))
+            + from + where;
+        if (!all)
+            s += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND   ")) + QLatin1String(k.schema)
+                + QStringLiteral(" = :SCHEMA");
+        selects << s;
+    }
+    const QString sql = QStringLiteral(" INSERT INTO ") + QuoteQualifiedName(settingText())
+        + QStringLiteral(" (owner, object_name, object_type, script_name)") + selects.join(QStringLiteral(" UNION ALL"));
+    if (all)
+        session->ExecuteSQL(sql);
+    else
+        session->ExecuteSQL(sql, {cmbSchema->currentText().trimmed()});
+    ReloadTable();
+}
+
+void TfrmNameTable::Reload(QObject *)
+{
+    ReloadTable();
+}
+
+void TfrmNameTable::DBChange(QObject *)
+{
+    const QString text = cmbDBName->currentText();
+    fillDBNames();
+    if (cmbDBName->count() == 0 || cmbDBName->findText(text) < 0)
+        close();
+}
+
+void TfrmNameTable::LoadWindowSize()
+{
+    TqxRegistry reg;
+    if (!reg.KeyExists(layoutKey()) || !reg.OpenKey(layoutKey(), false))
+        return;
+    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    reg.CloseKey();
+}
+
+void TfrmNameTable::SaveWindowSize()
+{
+    if (windowState() != Qt::WindowNoState)
+        return;
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(layoutKey(), true))
+            return;
+        reg.WriteInteger(QStringLiteral("Width"), width());
+        reg.WriteInteger(QStringLiteral("Height"), height());
+        reg.CloseKey();
+    } catch (...) {
+        // The size is a convenience; failing to keep it costs nothing.
+    }
+}
+
+void TfrmNameTable::closeEvent(QCloseEvent *e)
+{
+    fraData->Close();
+    SaveWindowSize();
+    TqxForm::closeEvent(e);
+}

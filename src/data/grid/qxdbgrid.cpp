@@ -1,4 +1,5 @@
 #include "qxdbgrid.h"
+#include "qxcelldelegate.h"
 #include "qxdbgrid_paste.h"
 
 #include "qxdialogs.h"
@@ -15,106 +16,7 @@
 
 #include <limits>
 
-// ---- cell drawing and the cell editor ----
-
-class TqxGridDelegate : public QStyledItemDelegate
-{
-public:
-    explicit TqxGridDelegate(TqxDBGridV *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        // The grid's own selection decides the highlight, not Qt's.
-        if (m_grid->CellHighlighted(index.row(), index.column()))
-            option->state |= QStyle::State_Selected;
-        else
-            option->state &= ~QStyle::State_Selected;
-        option->state &= ~QStyle::State_HasFocus;
-        // Striped records: the first, third, fifth... unless selected.
-        if (m_grid->m_stripe && index.row() % 2 == 0 && !(option->state & QStyle::State_Selected)) {
-            option->backgroundBrush = QColor(255, 255, 204);
-            option->palette.setColor(QPalette::Text, Qt::black);
-        }
-        if (!m_grid->isEnabled())
-            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
-        option->textElideMode = Qt::ElideNone;
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        // A focus frame on the current cell while the grid has the focus.
-        if (index == m_grid->currentIndex() && (m_grid->hasFocus() || (m_grid->Options() & dgAlwaysShowSelection))
-            && !(m_grid->Options() & dgRowSelect)) {
-            painter->save();
-            QPen pen(option.palette.color(QPalette::Text));
-            pen.setStyle(Qt::DotLine);
-            painter->setPen(pen);
-            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-            painter->restore();
-        }
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        auto *e = new QLineEdit(parent);
-        e->setFrame(false);
-        // Values of any length are edited whole (the line edit would cut them
-        // at 32767 characters), line breaks and tabs included.
-        e->setMaxLength(std::numeric_limits<int>::max());
-        e->setObjectName(QStringLiteral("InplaceEditor"));
-        e->setProperty("qxOriginal", m_grid->m_model->EditText(index.row(), index.column()));
-        // The record enters the edit state with the first change typed.
-        QObject::connect(e, &QLineEdit::textEdited, m_grid, [grid = m_grid, row = index.row()] {
-            if (grid->m_model->State() == TDataSetState::dsBrowse)
-                qxui::guarded([&] { grid->m_model->Edit(row); });
-            grid->InvalidateRecord(row);
-        });
-        return e;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *e = static_cast<QLineEdit *>(editor);
-        const QString text = m_grid->m_model->EditText(index.row(), index.column());
-        if (e->text() != text)
-            e->setText(text);
-    }
-
-    // Writes the editor's text into the record; throws on text the column
-    // cannot take.
-    void write(QWidget *editor, const QModelIndex &index) const
-    {
-        auto *e = static_cast<QLineEdit *>(editor);
-        if (e->text() == e->property("qxOriginal").toString())
-            return;
-        m_grid->m_model->SetEditText(index.row(), index.column(), e->text());
-        e->setProperty("qxOriginal", e->text());
-    }
-
-    // Qt commits an editor that loses the focus: a failure is shown there.
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
-    {
-        qxui::guarded([&] { write(editor, index); });
-    }
-
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto *e = qobject_cast<QLineEdit *>(object);
-            bool handled = false;
-            if (e)
-                m_grid->editorKey(e, static_cast<QKeyEvent *>(event), &handled);
-            if (handled)
-                return true;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    TqxDBGridV *m_grid;
-};
+using TqxGridDelegate = TqxCellDelegate<TqxDBGridV, false>;
 
 // ---- the indicator column ----
 
@@ -1090,4 +992,9 @@ bool TqxDBGridV::ClearRecords(bool confirm)
         setCurrentCell(std::clamp(CurrentRecord(), 0, m_model->rowCount() - 1), col);
     InvalidateRecords();
     return true;
+}
+
+bool TqxDBGridV::FocusFrameShown() const
+{
+    return (hasFocus() || (Options() & dgAlwaysShowSelection)) && !(Options() & dgRowSelect);
 }

@@ -169,7 +169,9 @@ protected:
     bool event(QEvent *e) override;
 
 private:
-    friend class TqxGridDelegate;
+    template <class, bool> friend class TqxCellDelegate;
+    // Whether the current cell shows its focus frame.
+    bool FocusFrameShown() const;
     friend class TqxIndicatorHeader;
 
     void applyOptions();

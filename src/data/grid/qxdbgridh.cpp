@@ -1,4 +1,5 @@
 #include "qxdbgridh.h"
+#include "qxcelldelegate.h"
 #include "qxdbgrid_paste.h"
 
 #include "qxdialogs.h"
@@ -18,97 +19,8 @@ namespace {
 bool g_wholeColSelect = false;
 }
 
-// ---- cell drawing and the cell editor ----
-
-class TqxGridDelegateH : public QStyledItemDelegate
-{
-public:
-    explicit TqxGridDelegateH(TqxDBGridH *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-    // Proxy index: row = field, column = record.
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (m_grid->CellHighlighted(index.column(), index.row()))
-            option->state |= QStyle::State_Selected;
-        else
-            option->state &= ~QStyle::State_Selected;
-        option->state &= ~QStyle::State_HasFocus;
-        if (m_grid->m_stripe && index.column() % 2 == 0 && !(option->state & QStyle::State_Selected)) {
-            option->backgroundBrush = QColor(255, 255, 204);
-            option->palette.setColor(QPalette::Text, Qt::black);
-        }
-        option->textElideMode = Qt::ElideNone;
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (index == m_grid->currentIndex() && m_grid->hasFocus()) {
-            painter->save();
-            QPen pen(option.palette.color(QPalette::Text));
-            pen.setStyle(Qt::DotLine);
-            painter->setPen(pen);
-            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-            painter->restore();
-        }
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        auto *e = new QLineEdit(parent);
-        e->setFrame(false);
-        e->setMaxLength(std::numeric_limits<int>::max());
-        e->setObjectName(QStringLiteral("InplaceEditor"));
-        const int record = index.column(), field = index.row();
-        e->setProperty("qxOriginal", m_grid->m_model->EditText(record, field));
-        QObject::connect(e, &QLineEdit::textEdited, m_grid, [grid = m_grid, record] {
-            if (grid->m_model->State() == TDataSetState::dsBrowse)
-                qxui::guarded([&] { grid->m_model->Edit(record); });
-            grid->InvalidateRecord(record);
-        });
-        return e;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *e = static_cast<QLineEdit *>(editor);
-        // A NULL value edits as the empty text.
-        const QString text = m_grid->m_model->EditText(index.column(), index.row());
-        if (e->text() != text)
-            e->setText(text);
-    }
-
-    void write(QWidget *editor, const QModelIndex &index) const
-    {
-        auto *e = static_cast<QLineEdit *>(editor);
-        if (e->text() == e->property("qxOriginal").toString())
-            return;
-        m_grid->m_model->SetEditText(index.column(), index.row(), e->text());
-        e->setProperty("qxOriginal", e->text());
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
-    {
-        qxui::guarded([&] { write(editor, index); });
-    }
-
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto *e = qobject_cast<QLineEdit *>(object);
-            bool handled = false;
-            if (e)
-                m_grid->editorKey(e, static_cast<QKeyEvent *>(event), &handled);
-            if (handled)
-                return true;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    TqxDBGridH *m_grid;
-};
+// Proxy index: row = field, column = record.
+using TqxGridDelegateH = TqxCellDelegate<TqxDBGridH, true>;
 
 // ---- the indicator row ----
 
@@ -792,4 +704,9 @@ bool TqxDBGridH::ClearRecords(bool confirm)
         setCurrentCell(std::clamp(CurrentRecord(), 0, m_model->rowCount() - 1), field);
     InvalidateRecords();
     return true;
+}
+
+bool TqxDBGridH::FocusFrameShown() const
+{
+    return hasFocus();
 }

@@ -114,7 +114,9 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
-    friend class TqxGridDelegateH;
+    template <class, bool> friend class TqxCellDelegate;
+    // Whether the current cell shows its focus frame.
+    bool FocusFrameShown() const;
     friend class TqxIndicatorRow;
     void applyLayout();
     bool updateRecord();

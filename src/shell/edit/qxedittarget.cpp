@@ -84,11 +84,12 @@ private:
     QWidget *FControl;
 };
 
-// A multi-line edit box.
-class TPlainEditTarget : public TEditTarget
+// A multi-line edit box (plain or rich text: both have the same interface).
+template <class Edit>
+class TMultiLineTarget : public TEditTarget
 {
 public:
-    explicit TPlainEditTarget(QPlainTextEdit *e) : FEdit(e) {}
+    explicit TMultiLineTarget(Edit *e) : FEdit(e) {}
     QWidget *Control() const override { return FEdit; }
     bool HasSelection() const override { return FEdit->textCursor().hasSelection(); }
     QString SelText() const override
@@ -116,42 +117,10 @@ public:
     }
 
 private:
-    QPlainTextEdit *FEdit;
+    Edit *FEdit;
 };
-
-class TTextEditTarget : public TEditTarget
-{
-public:
-    explicit TTextEditTarget(QTextEdit *e) : FEdit(e) {}
-    QWidget *Control() const override { return FEdit; }
-    bool HasSelection() const override { return FEdit->textCursor().hasSelection(); }
-    QString SelText() const override
-    {
-        QString t = FEdit->textCursor().selectedText();
-        t.replace(QChar(0x2029), QLatin1Char('\n'));
-        return t;
-    }
-    void Undo() override { FEdit->undo(); }
-    void Cut() override { FEdit->cut(); }
-    void Copy() override { FEdit->copy(); }
-    void Paste() override { FEdit->paste(); }
-    void Delete() override
-    {
-        if (!FEdit->isReadOnly())
-            FEdit->textCursor().removeSelectedText();
-    }
-    void SelectAll() override { FEdit->selectAll(); }
-    bool ReplaceSel(const QString &text) override
-    {
-        if (FEdit->isReadOnly() || !HasSelection())
-            return false;
-        FEdit->insertPlainText(text);
-        return true;
-    }
-
-private:
-    QTextEdit *FEdit;
-};
+using TPlainEditTarget = TMultiLineTarget<QPlainTextEdit>;
+using TTextEditTarget = TMultiLineTarget<QTextEdit>;
 
 // A combo box: an editable one acts through its edit field; a drop-down
 // list has no text to edit.

@@ -129,6 +129,14 @@ QString TqxDefineForm::ObjectName() const
     return txtName->text().trimmed();
 }
 
+void TqxDefineForm::DiscardFailedOpen()
+{
+    SetModified(false);
+    deleteLater();
+    if (QWidget *frame = parentWidget())
+        frame->deleteLater();
+}
+
 void TqxDefineForm::AddGrantPage()
 {
     tabGrant = new QWidget;

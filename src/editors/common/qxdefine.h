@@ -46,6 +46,10 @@ public:
     QString Schema() const;
     QString ObjectName() const;
 
+    // A window whose opening failed goes away, with its child-window frame,
+    // without asking anything.
+    void DiscardFailedOpen();
+
     // Loads the page shown from the catalogs (the definition, the source,
     // the privileges or the references) and takes the snapshot.
     void ShowDefine();

@@ -339,10 +339,7 @@ TfrmConst *TfrmConst::Create(TfrmObject *AOwner, const QString &Schema, const QS
             w->cmbRefSchema->setCurrentText(Schema);
         w->Open(Schema, ObjectName, omDefine);
     } catch (...) {
-        w->SetModified(false);
-        w->deleteLater();
-        if (auto *sub = w->parentWidget())
-            sub->deleteLater();
+        w->DiscardFailedOpen();
         throw;
     }
     return w;

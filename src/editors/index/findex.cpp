@@ -218,10 +218,7 @@ TfrmIndex *TfrmIndex::Create(TfrmObject *AOwner, const QString &Schema, const QS
         ReadOnlyDefinition = false;
         w->Open(Schema, ObjectName, OpenMode);
     } catch (...) {
-        w->SetModified(false);
-        w->deleteLater();
-        if (auto *sub = w->parentWidget())
-            sub->deleteLater();
+        w->DiscardFailedOpen();
         throw;
     }
     return w;

@@ -86,10 +86,7 @@ TfrmRule *TfrmRule::Create(TfrmObject *AOwner, const QString &Schema, const QStr
         w->cmbTable->setCurrentText(TableName);
         w->Open(Schema, ObjectName, OpenMode);
     } catch (...) {
-        w->SetModified(false);
-        w->deleteLater();
-        if (auto *sub = w->parentWidget())
-            sub->deleteLater();
+        w->DiscardFailedOpen();
         throw;
     }
     return w;

@@ -243,10 +243,7 @@ TfrmTrigger *TfrmTrigger::Create(TfrmObject *AOwner, const QString &Schema, cons
         w->Open(Schema, ObjectName, OpenMode);
         w->L_blnIsLoad = false;
     } catch (...) {
-        w->SetModified(false);
-        w->deleteLater();
-        if (auto *sub = w->parentWidget())
-            sub->deleteLater();
+        w->DiscardFailedOpen();
         throw;
     }
     return w;

@@ -19,24 +19,6 @@
 
 namespace {
 
-// The SQL-wait cursor for the life of a call.
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qApp)
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-    }
-    ~WaitCursor()
-    {
-        if (qApp)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 QHash<int, TOpenObjectProc> &openProcs()
 {
     static QHash<int, TOpenObjectProc> procs;
@@ -240,7 +222,7 @@ void TObjectSession::RunExec()
 
 void TObjectSession::ExecuteSQL(const QString &SQLText)
 {
-    WaitCursor wait;
+    qxui::WaitCursor wait;
     qryExec.close();
     qryExec.setParamCreation(false);
     qryExec.setSQL(SQLText);
@@ -249,7 +231,7 @@ void TObjectSession::ExecuteSQL(const QString &SQLText)
 
 void TObjectSession::ExecuteSQL(const QString &SQLText, const QStringList &Values)
 {
-    WaitCursor wait;
+    qxui::WaitCursor wait;
     qryExec.close();
     qryExec.setParamCreation(true);
     qryExec.setSQL(SQLText);
@@ -261,7 +243,7 @@ void TObjectSession::ExecuteSQL(const QString &SQLText, const QStringList &Value
 
 void TObjectSession::ExecuteSQL(const QStringList &SQLText, bool IgnoreError)
 {
-    WaitCursor wait;
+    qxui::WaitCursor wait;
     QStringList chunk;
     auto runChunk = [&] {
         const QString text = chunk.join(QLatin1String("\r\n"));
@@ -321,7 +303,7 @@ int TObjectSession::GetMySID()
 
 void TObjectSession::FillList(QStringList &ListData, const QString &SQLText, const QStringList &Values)
 {
-    WaitCursor wait;
+    qxui::WaitCursor wait;
     ListData.clear();
     pg::Query *q = Values.isEmpty() ? OpenSQL(SQLText) : OpenSQL(SQLText, Values);
     for (q->first(); !q->eof(); q->next())
@@ -439,7 +421,7 @@ QString BuildDataTypeListSQL()
 void TObjectSession::GetDataType(QStringList &ListData, int ObjType)
 {
     Q_UNUSED(ObjType);
-    WaitCursor wait;
+    qxui::WaitCursor wait;
     ListData.clear();
     pg::Query *q = OpenSQL(BuildDataTypeListSQL());
     for (q->first(); !q->eof(); q->next()) {

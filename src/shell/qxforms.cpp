@@ -295,6 +295,14 @@ void TqxForm::switchPage(int delta)
         FPageControl->setCurrentIndex(to);
 }
 
+TqxForm *HoldingForm(const QWidget *w)
+{
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *f = qobject_cast<TqxForm *>(p))
+            return f;
+    return nullptr;
+}
+
 void SetFormImage(TqxForm *Form, int ImageIndex)
 {
     if (!Form)

@@ -97,6 +97,10 @@ private:
     QTabWidget *FPageControl = nullptr;
 };
 
+// The window a frame or control sits in (its nearest TqxForm ancestor), or
+// none.
+TqxForm *HoldingForm(const QWidget *w);
+
 // Sets the window's icon to the image of ImageIndex, and its task button's.
 void SetFormImage(TqxForm *Form, int ImageIndex);
 

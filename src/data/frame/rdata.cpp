@@ -31,12 +31,6 @@
 
 namespace {
 
-// The SQL-wait cursor for a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 bool isTextKind(pg::FieldKind k)
 {
     return k == pg::FieldKind::String || k == pg::FieldKind::Json || k == pg::FieldKind::Xml
@@ -343,7 +337,7 @@ QString TfraData::rowLimit() const
 
 void TfraData::Prepare()
 {
-    WaitCursor wait;
+    qxui::WaitCursor wait;
     Close();
     m_prepared = qxdata::BuildOpenSQL(FSQL, FSort, FDesc, QString());
     const bool writable = btnUpdate->isChecked();
@@ -357,7 +351,7 @@ void TfraData::Prepare()
 
 void TfraData::Open()
 {
-    WaitCursor wait;
+    qxui::WaitCursor wait;
     ensureConnection();
     const QString limit = rowLimit();
     m_prepared = qxdata::BuildOpenSQL(FSQL, FSort, FDesc, limit);
@@ -544,7 +538,7 @@ void TfraData::btnDelClick()
             ids.push_back(sel->Items(i));
         sel->Clear();
         {
-            WaitCursor wait;
+            qxui::WaitCursor wait;
             setEnabled(false);
             try {
                 DeleteRecords(*m_model, ids);
@@ -658,7 +652,7 @@ void TfraData::btnCopyClick()
     qxOption.PasteColumn = comma ? 1 : 0;
     QString text;
     {
-        WaitCursor wait;
+        qxui::WaitCursor wait;
         qxui::BusyScope busy;
         m_model->CheckBrowseMode();
         setEnabled(false);
@@ -699,7 +693,7 @@ void TfraData::ShowAggregate(const QString &func)
                 q.param(i).value = m_query->param(j).value;
     }
     try {
-        WaitCursor wait;
+        qxui::WaitCursor wait;
         q.open();
     } catch (const std::exception &) {
         qxui::Dialogs::message(QStringLiteral("集計情報を求めることができません。"), QMessageBox::Warning);

@@ -1,3 +1,4 @@
+#include "qxbusy.h"
 #include "qxdefine.h"
 
 #include "ddlscript.h"
@@ -24,15 +25,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-} // namespace
 
 TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int CaptionKind, bool Visible)
     : TqxForm(AOwner, Visible), FKindText(KindText), FCaptionKind(CaptionKind)
@@ -236,7 +228,7 @@ void TqxDefineForm::ShowCross()
 
 void TqxDefineForm::ShowDefine()
 {
-    WaitCursor wait;
+    qxui::WaitCursor wait;
     FLoading = true;
     struct Done {
         bool &f;

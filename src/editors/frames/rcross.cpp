@@ -138,10 +138,7 @@ TfraCross::TfraCross(QWidget *AOwner) : QWidget(AOwner)
 
 TqxForm *TfraCross::owner() const
 {
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-        if (auto *f = qobject_cast<TqxForm *>(w))
-            return f;
-    return nullptr;
+    return HoldingForm(this);
 }
 
 TqxTreeView *TfraCross::focusedTree() const

@@ -64,10 +64,7 @@ TfraGrant::TfraGrant(QWidget *AOwner) : QWidget(AOwner)
 
 TqxForm *TfraGrant::ownerWindow() const
 {
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-        if (auto *f = qobject_cast<TqxForm *>(w))
-            return f;
-    return nullptr;
+    return HoldingForm(this);
 }
 
 void TfraGrant::rebuildColumns(bool keywords)

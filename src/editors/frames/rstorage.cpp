@@ -205,10 +205,7 @@ bool TfraStorage::eventFilter(QObject *watched, QEvent *event)
 
 TqxForm *TfraStorage::owner() const
 {
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-        if (auto *f = qobject_cast<TqxForm *>(w))
-            return f;
-    return nullptr;
+    return HoldingForm(this);
 }
 
 void TfraStorage::setModified()

@@ -1,3 +1,4 @@
+#include "qxbusy.h"
 #include "table/ftable.h"
 #include "fieldlist/ffldlist.h"
 
@@ -71,13 +72,6 @@ QString quoted(const QString &schema, const QString &name)
 {
     return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Grid columns of grdColumn.
 enum { colKey, colName, colType, colLength, colNotNull, colDefault, colComment };
@@ -748,7 +742,7 @@ bool TfrmTable::IsRecreate()
 
 void TfrmTable::GetSourceCreate(QStringList &S)
 {
-    WaitCursor wait;
+    qxui::WaitCursor wait;
     ddl::TableDef d = CurrentDef();
     if (SourceMode == smText && !CopySchema.isEmpty() && !CopyTable.isEmpty()) {
         // a copy: its own names, the keys and unique constraints only
@@ -803,7 +797,7 @@ void TfrmTable::GetSourceCreate(QStringList &S)
 
 void TfrmTable::GetSourceAlter(QStringList &S)
 {
-    WaitCursor wait;
+    qxui::WaitCursor wait;
     S << ddl::alterSQL(FLoaded, CurrentDef());
 }
 
@@ -983,7 +977,7 @@ void TfrmTable::actDeleteExecute()
     if (ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, items) != IDYES)
         return;
     {
-        WaitCursor wait;
+        qxui::WaitCursor wait;
         OwnerForm()->ExecuteSQL(QStringLiteral("DROP TABLE ") + fullName()
                                 + (cascade ? QStringLiteral(" CASCADE") : QString()));
     }

@@ -167,3 +167,15 @@ void setProgress(qint64 count, qint64 total)
 }
 
 } // namespace qxui
+
+qxui::WaitCursor::WaitCursor()
+{
+    if (qApp)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+qxui::WaitCursor::~WaitCursor()
+{
+    if (qApp)
+        QApplication::restoreOverrideCursor();
+}

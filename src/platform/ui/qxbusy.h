@@ -14,6 +14,17 @@
 
 namespace qxui {
 
+// The SQL-wait cursor for the life of a call (a statement or a catalog
+// read that does not pump events).
+class WaitCursor
+{
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
 class BusyScope
 {
 public:

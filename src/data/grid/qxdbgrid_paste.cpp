@@ -1,5 +1,7 @@
 #include "qxdbgrid_paste.h"
 
+#include "qxbusy.h"
+#include "qxdialogs.h"
 #include "qxexcept.h"
 
 bool IsTabularText(const QString &text)
@@ -180,4 +182,24 @@ void DeleteRecords(TqxGridModel &model, const std::vector<pg::RowId> &ids)
         reread(model);
         throw;
     }
+}
+
+bool AskDeleteRecords(QWidget *parent)
+{
+    return qxui::Dialogs::message(QStringLiteral("レコードを削除しますか？"), QMessageBox::Question,
+                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent)
+        == QMessageBox::Ok;
+}
+
+void DeleteSelection(TqxGridModel &model, TBookmarkList &selection)
+{
+    std::vector<pg::RowId> ids;
+    for (int i = 0; i < selection.Count(); ++i)
+        ids.push_back(selection.Items(i));
+    struct Clear {
+        TBookmarkList &s;
+        ~Clear() { s.Clear(); }
+    } clear{selection};
+    qxui::WaitCursor wait;
+    DeleteRecords(model, ids);
 }

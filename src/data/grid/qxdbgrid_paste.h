@@ -12,6 +12,7 @@
 // holds.
 
 #include "qxdbgrid_model.h"
+#include "qxdbgrid_select.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,3 +41,9 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text);
 // failure the batch is rolled back, the rows are read again and the error
 // propagates.
 void DeleteRecords(TqxGridModel &model, const std::vector<pg::RowId> &ids);
+
+// "レコードを削除しますか？": true when the user agrees.
+bool AskDeleteRecords(QWidget *parent);
+// Deletes the selected records (DeleteRecords) with the wait cursor; the
+// selection is empty afterwards, also after a failure.
+void DeleteSelection(TqxGridModel &model, TBookmarkList &selection);

@@ -681,25 +681,11 @@ bool TqxDBGridH::ClearRecords(bool confirm)
 {
     if (!CanEditModify() || m_bookmarks->Count() == 0)
         return false;
-    if (confirm && qxui::Dialogs::message(QStringLiteral("レコードを削除しますか？"), QMessageBox::Question,
-                                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, this)
-                       != QMessageBox::Ok)
+    if (confirm && !AskDeleteRecords(this))
         return true;
     updateRecord();
-    std::vector<pg::RowId> ids;
-    for (int i = 0; i < m_bookmarks->Count(); ++i)
-        ids.push_back(m_bookmarks->Items(i));
     const int field = SelectedIndex();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        DeleteRecords(*m_model, ids);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        m_bookmarks->Clear();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    m_bookmarks->Clear();
+    DeleteSelection(*m_model, *m_bookmarks);
     if (m_model->rowCount() > 0)
         setCurrentCell(std::clamp(CurrentRecord(), 0, m_model->rowCount() - 1), field);
     InvalidateRecords();

@@ -120,6 +120,58 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
     return acl;
 }
 
+QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVector<ObjectRef> &objects)
+{
+    QVector<ObjectAcl> out(objects.size());
+    if (objects.isEmpty())
+        return out;
+    QString kinds;
+    char defaultKind = 'r';
+    switch (objType) {
+    case 45:
+    case 47:
+        kinds = QStringLiteral("'r', 'v', 'm', 'f', 'p'");
+        break;
+    case 58:
+        kinds = QStringLiteral("'S'");
+        defaultKind = 's';
+        break;
+    default:
+        return out;
+    }
+    // One row per privilege of each object found (one row with NULLs for an
+    // object without items), tagged with the position it was asked at.
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+                 "SELECT o.ord, pg_get_userbyid(c.relowner), c.relacl IS NULL, "
+                 "CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+                 "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+                 "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
+                 "JOIN pg_namespace n ON n.nspname = o.nsp "
+                 "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN (%1) "
+                 "LEFT JOIN LATERAL aclexplode(coalesce(c.relacl, acldefault('%2', c.relowner))) "
+                 "WITH ORDINALITY a ON true "
+                 "ORDER BY o.ord, a.ordinality")
+                 .arg(kinds, QString(QLatin1Char(defaultKind))));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(objects));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(objects));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 at = q.fields(0).asLargeInt() - 1;
+        if (at < 0 || at >= out.size())
+            continue;
+        ObjectAcl &acl = out[int(at)];
+        acl.found = true;
+        acl.owner = q.fields(1).asString();
+        acl.isDefault = q.fields(2).asBoolean();
+        if (q.fields(5).isNull())
+            continue;
+        acl.entries.push_back({q.fields(3).asString(), q.fields(4).asString(), q.fields(5).asString(),
+                               q.fields(6).asBoolean()});
+    }
+    return out;
+}
+
 int GrantTable::indexOf(const QString &name) const
 {
     for (int i = 0; i < rows.size(); ++i)

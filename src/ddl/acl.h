@@ -8,6 +8,8 @@
 // The rows keep the state as loaded next to the current one, so the
 // statements cover exactly the cells the user changed.
 
+#include "objectref.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -52,6 +54,9 @@ struct ObjectAcl {
 // server's defaults for the kind; an empty list as no privileges at all.
 ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema,
                         const QString &name, qint64 oid = -1);
+// The access lists of many relations (45/47) or sequences (58) in one
+// statement, in the order asked (found false for a missing object).
+QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVector<ObjectRef> &objects);
 
 struct GrantRow {
     QString name;             // role name, or "public"

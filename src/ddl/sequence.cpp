@@ -244,4 +244,13 @@ void setSequenceValue(pg::Connection &conn, const QString &schema, const QString
     q.open();
 }
 
+QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<ObjectRef> &sequences)
+{
+    QVector<SequenceDef> out;
+    out.reserve(sequences.size());
+    for (const ObjectRef &r : sequences)
+        out << loadSequenceDef(conn, r.schema, r.name);
+    return out;
+}
+
 } // namespace ddl

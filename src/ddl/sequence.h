@@ -6,8 +6,11 @@
 // The values are kept as the texts the window shows, because an empty entry
 // means "not given" (the server's default) and must not turn into 0.
 
+#include "objectref.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace pg { class Connection; }
 
@@ -41,6 +44,8 @@ bool isDefaultMax(const QString &dataType, const QString &increment, const QStri
 
 // Reads a sequence by schema and name; found is false when there is none.
 SequenceDef loadSequenceDef(pg::Connection &conn, const QString &schema, const QString &name);
+// Reads many sequences at once, in the order asked (found false for a missing one).
+QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<ObjectRef> &sequences);
 
 // CREATE SEQUENCE, one clause per line, then ";". `prefix` is the schema
 // prefix of the name ("" or the quoted schema and "."). START is the start

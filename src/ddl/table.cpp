@@ -884,4 +884,14 @@ QString dataScriptPath(const QString &folder, int insertMode, bool subDir, bool 
     return folder + QStringLiteral("_DATA.SQL");
 }
 
+QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &tables, bool dependents)
+{
+    Q_UNUSED(dependents);
+    QVector<TableDef> out;
+    out.reserve(tables.size());
+    for (const ObjectRef &r : tables)
+        out << loadTableDef(conn, r.schema, r.name);
+    return out;
+}
+
 } // namespace ddl

@@ -13,6 +13,7 @@
 // is ever dropped by CASCADE behind the user's back.
 
 #include "acl.h"
+#include "objectref.h"
 #include "storage.h"
 
 #include <QString>
@@ -119,6 +120,9 @@ struct TableDef {
 // Reads a table (plain, partitioned, foreign, or TOAST) by schema and name;
 // found is false when there is none. Dependents are read too.
 TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString &name);
+// Reads many tables at once, in the order asked (found false for a missing
+// one); what depends on them from outside only with `dependents`.
+QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &tables, bool dependents = false);
 
 // The type of a column as written: "type(length)", or "element(length)[]"
 // for an array; the type alone without a length.

@@ -162,4 +162,13 @@ QString viewDropSQL(const ViewDef &def)
            + QLatin1Char('.') + QuoteCatalogIdent(def.name);
 }
 
+QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &views)
+{
+    QVector<ViewDef> out;
+    out.reserve(views.size());
+    for (const ObjectRef &r : views)
+        out << loadViewDef(conn, r.schema, r.name);
+    return out;
+}
+
 } // namespace ddl

@@ -4,6 +4,8 @@
 // and comments; the CREATE script with its column list wrapped at 70
 // characters, and the COMMENT statements for changed comments.
 
+#include "objectref.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -32,6 +34,8 @@ struct ViewDef {
 
 // Reads a view or materialized view; found is false when there is neither.
 ViewDef loadViewDef(pg::Connection &conn, const QString &schema, const QString &name);
+// Reads many views at once, in the order asked (found false for a missing one).
+QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &views);
 
 // "    (" + the quoted column names separated by ",", a line ending after the
 // name that takes it past 70 characters (continuation lines start with four

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QIODevice;
+namespace ddl { class ScriptCache; }
 class QWidget;
 class TfrmObject;
 
@@ -52,6 +53,9 @@ public:
 
     QString DBName;
     int DBVer = 0;
+    // Definitions read ahead for the script output running now (the script
+    // writers look there first); null outside such a run.
+    ddl::ScriptCache *ScriptCache = nullptr;
     bool g_Linux_Ver = false;
     int MYSID = 0;
     int Disp = 0;

@@ -1,0 +1,25 @@
+#pragma once
+// An object named by schema and name, as the bulk loaders take them, and
+// the array parameters that carry such lists to the server.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace ddl {
+
+struct ObjectRef {
+    QString schema;
+    QString name;
+};
+
+// The text form of a text[] value holding `items` (each element quoted, "
+// and \ escaped), to be bound as a parameter and cast: CAST(:NAMES AS text[]).
+QString textArrayLiteral(const QStringList &items);
+
+// The schemas and the names of `refs` as two text[] literals, element by
+// element; the bulk loaders unnest them WITH ORDINALITY to keep the order.
+QString schemaArrayLiteral(const QVector<ObjectRef> &refs);
+QString nameArrayLiteral(const QVector<ObjectRef> &refs);
+
+} // namespace ddl

@@ -480,9 +480,10 @@ void TObjectSession::OutputScript(int ObjectType, const QString &Schema, const Q
         return;
     try {
         (*it)(SessionForm(), Schema, ObjectName, Stream, NewSchema, NewObjectName, p_intOID, p_strTblNm);
-    } catch (...) {
-        // The script writers end with the silent abort; a failure leaves
-        // what was written so far.
+    } catch (const qxui::EAbort &) {
+        // A writer stops silently where there is nothing (more) to write;
+        // any other failure reaches the caller, so a script that could not be
+        // read is never reported as written.
     }
 }
 

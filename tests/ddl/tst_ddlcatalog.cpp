@@ -219,6 +219,56 @@ class TestDdlCatalog : public QObject
         QVERIFY(cyc.children.at(0).children.at(0).children.at(0).children.isEmpty());
     }
 
+    // Many access lists read in one statement give, object by object, what
+    // the single reader gives; names that need escaping inside an array value
+    // find their object, and a missing one stays not found.
+    void aclBulkBody()
+    {
+        // The schema is b\"{k}: a backslash, a quote and braces.
+        exec(QStringLiteral(R"(CREATE SCHEMA "b\""{k}";
+            CREATE TABLE "b\""{k}"."a""b"(x int); CREATE TABLE "b\""{k}"."c\d"(x int);
+            CREATE TABLE "b\""{k}"."e,f"(x int); CREATE TABLE "b\""{k}"."日本 表"(x int);
+            CREATE VIEW "b\""{k}"."{v}" AS SELECT 1 AS x; CREATE SEQUENCE "b\""{k}"."NULL";
+            GRANT SELECT ON "b\""{k}"."a""b" TO %1 WITH GRANT OPTION;
+            REVOKE ALL ON "b\""{k}"."e,f" FROM PUBLIC, CURRENT_USER;
+            GRANT UPDATE ON "b\""{k}"."{v}" TO PUBLIC; GRANT USAGE ON SEQUENCE "b\""{k}"."NULL" TO %1)")
+                 .arg(role("carl")));
+        const QString sch = QStringLiteral(R"(b\"{k})");
+        const QVector<ddl::ObjectRef> relations{{sch, QStringLiteral("a\"b")}, {sch, QStringLiteral("c\\d")},
+                                                {sch, QStringLiteral("missing")}, {sch, QStringLiteral("e,f")},
+                                                {sch, QStringLiteral("日本 表")}, {sch, QStringLiteral("{v}")},
+                                                {sch, QStringLiteral("a\"b")}};
+        const QVector<ddl::ObjectRef> sequences{{sch, QStringLiteral("NULL")}, {sch, QStringLiteral("a\"b")}};
+        for (const auto &[kind, refs] : {std::pair{45, relations}, std::pair{58, sequences}}) {
+            const QVector<ddl::ObjectAcl> bulk = ddl::loadObjectAcls(conn, kind, refs);
+            QCOMPARE(bulk.size(), refs.size());
+            for (int i = 0; i < refs.size(); ++i) {
+                const ddl::ObjectAcl one = ddl::loadObjectAcl(conn, kind, refs.at(i).schema, refs.at(i).name);
+                const QString what = QString::number(kind) + QLatin1Char(' ') + refs.at(i).name;
+                QVERIFY2(bulk.at(i).found == one.found, qPrintable(what));
+                QVERIFY2(bulk.at(i).owner == one.owner && bulk.at(i).isDefault == one.isDefault, qPrintable(what));
+                QVERIFY2(bulk.at(i).entries.size() == one.entries.size(), qPrintable(what));
+                for (int k = 0; k < one.entries.size(); ++k) {
+                    const ddl::AclEntry &a = bulk.at(i).entries.at(k), &b = one.entries.at(k);
+                    QVERIFY2(a.grantee == b.grantee && a.grantor == b.grantor && a.keyword == b.keyword
+                                 && a.grantable == b.grantable,
+                             qPrintable(what));
+                }
+            }
+            if (kind == 45) {
+                QVERIFY(bulk.at(0).found && bulk.at(1).found && bulk.at(4).found && bulk.at(5).found);
+                QVERIFY(!bulk.at(2).found);
+                QVERIFY(bulk.at(3).found && !bulk.at(3).isDefault && bulk.at(3).entries.isEmpty());
+                bool carl = false;
+                for (const ddl::AclEntry &e : bulk.at(6).entries)
+                    carl = carl || (e.grantee == role("carl") && e.keyword == QLatin1String("SELECT") && e.grantable);
+                QVERIFY(carl);
+            } else {
+                QVERIFY(bulk.at(0).found && !bulk.at(1).found);   // a table is not a sequence
+            }
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -260,6 +310,11 @@ private slots:
     void storageRoundTrip()
     {
         try { storageRoundTripBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
+    }
+
+    void aclBulk()
+    {
+        try { aclBulkBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
     }
 
     void dependencyTrees()

@@ -6,7 +6,9 @@
 #include "fsoption.h"
 
 #include "acl.h"
+#include "scriptcache.h"
 #include "fobject.h"
+#include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxexcept.h"
 #include "qxsub.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QToolButton>
 
 #include <memory>
@@ -143,7 +146,9 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
                                                                       : QStringLiteral("TYPE "))
                 + objectName(Schema, ObjectName, sessionSchema);
         }
-        const ddl::ObjectAcl acl = ddl::loadObjectAcl(session->dbsMain, code, Schema, ObjectName, strOid.toLongLong());
+        const ddl::ObjectAcl *ahead = session->ScriptCache ? session->ScriptCache->acl(code, Schema, ObjectName) : nullptr;
+        const ddl::ObjectAcl acl =
+            ahead ? *ahead : ddl::loadObjectAcl(session->dbsMain, code, Schema, ObjectName, strOid.toLongLong());
         if (acl.found)
             appendGrants(out, text, acl.owner, acl.entries, QString());
         return out;
@@ -285,6 +290,60 @@ void actScriptExecute(TObjectListPart *part)
         QFile::remove(base);
     const QString tableText = nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable.trimmed());
 
+    // What the scripts need is read ahead, a few statements per kind for the
+    // whole selection: the definitions, the access lists, the names of the
+    // key constraints (an index behind one is written with its table) and
+    // the name table's file names.
+    QVector<QPair<int, ddl::ObjectRef>> selected;
+    QSet<QString> schemas;
+    bool anyIndex = false;
+    for (TqxListItem *item = part->lstObject->Selected(); item; item = part->lstObject->NextSelected(item)) {
+        selected.push_back({int(GetObjectTypeCode(item->SubItem(1))), {item->SubItem(0), item->Caption()}});
+        schemas.insert(item->SubItem(0));
+        anyIndex = anyIndex || item->ImageIndex() == 46;
+    }
+    const QStringList schemaList(schemas.cbegin(), schemas.cend());
+    ddl::ScriptCache ahead;
+    {
+        qxui::WaitCursor wait;
+        ahead.load(w->dbsMain, selected);
+    }
+    struct Attach {
+        TfrmObject *w;
+        ~Attach() { w->ScriptCache = nullptr; }
+    } attach{w};
+    w->ScriptCache = &ahead;
+
+    QSet<QString> keyConstraints;   // schema \x01 name of primary keys and unique constraints
+    if (anyIndex) {
+        pg::Query *q = w->OpenSQL(QStringLiteral("SELECT n.nspname, c.conname FROM pg_constraint c "
+                                                 "JOIN pg_namespace n ON n.oid = c.connamespace "
+                                                 "WHERE c.contype IN ('p', 'u') "
+                                                 "AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
+                                  {ddl::textArrayLiteral(schemaList)});
+        for (; !q->eof(); q->next())
+            keyConstraints.insert(q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString());
+        q->close();
+    }
+    QHash<QString, QString> scriptNames;   // schema \x01 name \x01 kind -> file name
+    if (!tableText.isEmpty() && !ScriptOption.OneScript) {
+        pg::Query *q = w->OpenSQL(QStringLiteral("SELECT owner, object_name, object_type, script_name FROM ") + tableText
+                                      + QStringLiteral(" WHERE owner = ANY (CAST(:SCHEMAS AS text[]))"),
+                                  {ddl::textArrayLiteral(schemaList)});
+        for (; !q->eof(); q->next()) {
+            const QString key = q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString()
+                + QLatin1Char('\x01') + q->fields(2).asString();
+            // The first row of an object counts, as a lookup of one row would take it.
+            if (!scriptNames.contains(key))
+                scriptNames.insert(key, q->fields(3).asString());
+        }
+        q->close();
+    }
+    // One file for the whole run stays open.
+    std::unique_ptr<QFile> oneFile;
+    if (ScriptOption.OneScript)
+        oneFile = openScript(base, false);
+
     bool firstGrant = true;
     part->ForEachSelectedRow(
         [&](TqxListItem *item) {
@@ -294,47 +353,29 @@ void actScriptExecute(TObjectListPart *part)
             const QString schema = item->SubItem(0);
             const QString name = item->Caption();
             const QString kind = item->SubItem(1);
-            if (image == 46) {
-                pg::Query *q = w->OpenSQL(QStringLiteral(" SELECT Con.conname FROM   pg_constraint       AS Con"
-                                                         " LEFT JOIN pg_namespace     AS Nms"
-                                                         "  ON  Con.connamespace      =   Nms.oid"
-                                                         " WHERE  Con.contype         IN  ('p', 'u')"
-                                                         " AND    Nms.nspname         =   :OWNER"
-                                                         " AND    Con.conname         =   :NAME"),
-                                          {schema, name});
-                const bool backsKey = !q->eof();
-                q->close();
-                if (backsKey)
-                    return;
-            }
+            if (image == 46 && keyConstraints.contains(schema + QLatin1Char('\x01') + name))
+                return;
 
             const QString typeName = GetObjectTypeName(image);
             const QString safeSchema = SafeFileName(schema);
             const QString safeType = SafeFileName(kind.isEmpty() ? typeName : kind);
             QString fileName = SafeFileName(name + QStringLiteral(".SQL"));
-            std::unique_ptr<QFile> script;
-            if (ScriptOption.OneScript) {
-                script = openScript(base, false);
-            } else {
-                if (!tableText.isEmpty()) {
-                    pg::Query *q = w->OpenSQL(QStringLiteral(" SELECT script_name FROM   ") + tableText
-                                                  + QStringLiteral(" WHERE  owner         = :OWNER"
-                                                                   " AND    object_name   = :OBJECT_NAME"
-                                                                   " AND    object_type   = :OBJECT_TYPE"),
-                                              {schema, name, typeName});
-                    if (!q->eof() && !q->fields(0).asString().isEmpty())
-                        fileName = SafeFileName(q->fields(0).asString());
-                    q->close();
-                }
+            std::unique_ptr<QFile> own;
+            QFile *script = oneFile.get();
+            if (!ScriptOption.OneScript) {
+                const QString named = scriptNames.value(schema + QLatin1Char('\x01') + name + QLatin1Char('\x01') + typeName);
+                if (!named.isEmpty())
+                    fileName = SafeFileName(named);
                 QString folder = base;
                 if (ScriptOption.Dir)
                     folder += kindFirst ? safeType + QLatin1Char('/') + safeSchema + QLatin1Char('/')
                                         : safeSchema + QLatin1Char('/') + safeType + QLatin1Char('/');
                 const QString path = folder + fileName;
-                script = openScript(path, fileCreateMode(path));
+                own = openScript(path, fileCreateMode(path));
+                script = own.get();
             }
 
-            w->OutputScript(GetObjectTypeCode(kind), schema, name, script.get(), QString(), QString(),
+            w->OutputScript(GetObjectTypeCode(kind), schema, name, script, QString(), QString(),
                             kind == QLatin1String("FUNCTION") ? item->SubItem(8).toInt() : -1,
                             (kind == QLatin1String("TRIGGER") || kind == QLatin1String("RULE")
                              || kind == QLatin1String("CONSTRAINT"))
@@ -342,7 +383,7 @@ void actScriptExecute(TObjectListPart *part)
                                 : QString());
 
             if (ScriptOption.Grant) {
-                QIODevice *grant = script.get();
+                QIODevice *grant = script;
                 std::unique_ptr<QFile> own;
                 if (!ScriptOption.OneScript && ScriptOption.GrantMode == 1) {
                     const QString path = kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName

@@ -54,6 +54,8 @@ void registerTestWriters()
 {
     RegisterOutputScript(45, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
                                 const QString &, const QString &, int, const QString &) {
+        if (name == QLatin1String("unreadable"))
+            throw qxui::Error(QStringLiteral("定義を読めません"));
         QStringList cols;
         pg::Query *q = o->OpenSQL(QStringLiteral(
                                       "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
@@ -990,6 +992,34 @@ private slots:
             const QString text = qxtext::decode(f.readAll(), enc);
             QVERIFY(text.indexOf("CREATE TABLE") < text.indexOf("GRANT SELECT"));
         }
+        closeSession(s);
+    }
+
+    // A script that could not be read stops the output with its error; the
+    // completion message is not shown.
+    void scriptOutputReportsAFailedRead()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sf; CREATE TABLE IF NOT EXISTS sf.unreadable (id int);");
+        QTemporaryDir tmp;
+        TfrmObject *s = logon();
+        select(s, {"sf"});
+        selectRows(s, {"unreadable"});
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->chkOneScript->setChecked(false);
+                o->txtDir->setText(tmp.path());
+                o->chkGrant->setChecked(false);
+                o->btnOk->click();
+                qxui::DialogAnswer a;
+                a.result = o->result();
+                return a;
+            }
+            return yes();
+        });
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{"定義を読めません"});
         closeSession(s);
     }
 

@@ -13,6 +13,7 @@
 #include "qxdialogs.h"
 #include "qxsub.h"
 
+#include <QElapsedTimer>
 #include <QAction>
 #include <QApplication>
 #include <QHash>
@@ -253,11 +254,23 @@ int TObjectListPart::ForEachSelectedRow(const std::function<void(TqxListItem *)>
     } restore{this};
     int count = 0;
     TqxListItem *item = lstObject->Selected();
-    while (item && !IsEscapePressed()) {
+    // The window is brought up to date (progress, the row in view, a waiting
+    // Esc) a few dozen times a second, not for every row: with thousands of
+    // quick rows the painting would cost more than the work.
+    QElapsedTimer sinceShown;
+    bool first = true;
+    while (item) {
+        const bool show = first || sinceShown.hasExpired(40);
+        if (show ? IsEscapePressed() : qxui::escapeSeen())
+            break;
+        if (show) {
+            if (scroll)
+                item->MakeVisible();
+            qxui::setProgress(count + 1, total);
+            sinceShown.start();
+            first = false;
+        }
         ++count;
-        if (scroll)
-            item->MakeVisible();
-        qxui::setProgress(count, total);
         TqxListItem *next = lstObject->NextSelected(item);
         each(item);
         if (unselect)

@@ -130,6 +130,12 @@ bool escapePressed()
     return s.escapeOutside || probe.escape;
 }
 
+bool escapeSeen()
+{
+    const State &s = state();
+    return s.escapeOutside || (s.filter && s.filter->escape);
+}
+
 void clearEscape()
 {
     State &s = state();

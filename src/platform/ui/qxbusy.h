@@ -56,6 +56,9 @@ void pump();
 // waiting in the input queue; the input pending meanwhile is swallowed as in
 // a scope.
 bool escapePressed();
+// The same answer from what has been seen so far, without looking at the
+// waiting input: cheap enough to ask for every row of a quick loop.
+bool escapeSeen();
 void clearEscape();
 // Notes an Esc as if the user pressed it (used by the cancel of a running query).
 void noteEscape();

@@ -41,6 +41,41 @@ SchemaDef loadSchemaDef(pg::Connection &conn, const QString &name)
     return def;
 }
 
+SchemaGrantees loadSchemaGrantees(pg::Connection &conn)
+{
+    SchemaGrantees g;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT rolname, rolcanlogin FROM pg_roles ORDER BY rolname"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        (q.fields(1).asBoolean() ? g.users : g.roles) << q.fields(0).asString();
+    return g;
+}
+
+GrantTable schemaGrantTable(const SchemaDef &def, const SchemaGrantees &grantees)
+{
+    GrantTable t;
+    t.objType = 4;
+    t.privileges = schemaPrivileges();
+    auto add = [&t](const QString &name, int image) {
+        GrantRow r;
+        r.name = name;
+        r.imageIndex = image;
+        r.current = r.loaded = QStringList{QString(), QString()};
+        t.rows << r;
+    };
+    add(QStringLiteral("public"), 2);
+    for (const QString &r : grantees.roles)
+        add(r, 68);
+    for (const QString &u : grantees.users)
+        add(u, 2);
+    applyAcl(t, def.acl);
+    for (QString &cell : t.rows[0].current)
+        if (!cell.isEmpty())
+            cell = QStringLiteral("*");
+    return t;
+}
+
 QString schemaObjectText(const QString &name)
 {
     return QStringLiteral("SCHEMA ") + QuoteCatalogIdent(name);

@@ -24,6 +24,19 @@ struct SchemaDef {
 
 SchemaDef loadSchemaDef(pg::Connection &conn, const QString &name);
 
+// The roles a schema's grants are listed for: those without log-in (roles)
+// and those with (users), each in name order.
+struct SchemaGrantees {
+    QStringList roles;
+    QStringList users;
+};
+SchemaGrantees loadSchemaGrantees(pg::Connection &conn);
+
+// The grant table of a schema as read: public, then a row for each of the
+// roles and then each of the users, in the order given, every cell as the
+// access list holds it ("" / "*" / "G"; public never holds "G").
+GrantTable schemaGrantTable(const SchemaDef &def, const SchemaGrantees &grantees);
+
 // "SCHEMA " + the quoted name, as GRANT and REVOKE address it.
 QString schemaObjectText(const QString &name);
 

@@ -66,81 +66,7 @@ bool isDefaultMax(const QString &dataType, const QString &increment, const QStri
 
 SequenceDef loadSequenceDef(pg::Connection &conn, const QString &schema, const QString &name)
 {
-    SequenceDef def;
-    def.schema = schema;
-    def.name = name;
-    pg::Query q(&conn);
-    if (conn.serverVersion() >= 100000) {
-        // the sequence relation no longer holds its settings
-        q.setSQL(QStringLiteral(
-            "SELECT s.data_type::text, s.start_value::text, s.min_value::text, s.max_value::text, "
-            "s.increment_by::text, s.cycle, s.cache_size::text, "
-            "coalesce(s.last_value, s.start_value)::text, s.last_value IS NOT NULL, c.oid "
-            "FROM pg_sequences s "
-            "JOIN pg_namespace n ON n.nspname = s.schemaname "
-            "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = s.sequencename "
-            "WHERE s.schemaname = :SCHEMA AND s.sequencename = :NAME"));
-        q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-        q.paramByName(QStringLiteral("NAME")).setAsString(name);
-        q.open();
-        if (q.eof())
-            return def;
-        def.dataType = q.fields(0).asString();
-        def.start = q.fields(1).asString();
-        def.minValue = q.fields(2).asString();
-        def.maxValue = q.fields(3).asString();
-        def.increment = q.fields(4).asString();
-        def.cycle = q.fields(5).asBoolean();
-        def.cache = q.fields(6).asString();
-        def.lastValue = q.fields(7).asString();
-        def.isCalled = q.fields(8).asBoolean();
-    } else {
-        pg::Query o(&conn);
-        o.setSQL(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                "WHERE c.relkind = 'S' AND n.nspname = :SCHEMA AND c.relname = :NAME"));
-        o.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-        o.paramByName(QStringLiteral("NAME")).setAsString(name);
-        o.open();
-        if (o.eof())
-            return def;
-        q.setParamCreation(false);
-        q.setSQL(QStringLiteral("SELECT start_value::text, min_value::text, max_value::text, increment_by::text, "
-                                "is_cycled, cache_value::text, last_value::text, is_called FROM ")
-                 + QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name));
-        q.open();
-        if (q.eof())
-            return def;
-        def.start = q.fields(0).asString();
-        def.minValue = q.fields(1).asString();
-        def.maxValue = q.fields(2).asString();
-        def.increment = q.fields(3).asString();
-        def.cycle = q.fields(4).asBoolean();
-        def.cache = q.fields(5).asString();
-        def.isCalled = q.fields(7).asBoolean();
-        def.lastValue = def.isCalled ? q.fields(6).asString() : def.start;
-    }
-    def.found = true;
-    def.noMin = isDefaultMin(def.dataType, def.increment, def.minValue);
-    def.noMax = isDefaultMax(def.dataType, def.increment, def.maxValue);
-
-    // the column that owns the sequence (OWNED BY), not an identity column's
-    pg::Query o(&conn);
-    o.setSQL(QStringLiteral(
-        "SELECT t.relname, a.attname FROM pg_class s "
-        "JOIN pg_namespace n ON n.oid = s.relnamespace "
-        "JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = s.oid "
-        " AND d.refclassid = 'pg_class'::regclass AND d.refobjsubid > 0 AND d.deptype = 'a' "
-        "JOIN pg_class t ON t.oid = d.refobjid "
-        "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = d.refobjsubid "
-        "WHERE s.relkind = 'S' AND n.nspname = :SCHEMA AND s.relname = :NAME"));
-    o.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    o.paramByName(QStringLiteral("NAME")).setAsString(name);
-    o.open();
-    if (!o.eof()) {
-        def.ownedTable = o.fields(0).asString();
-        def.ownedColumn = o.fields(1).asString();
-    }
-    return def;
+    return loadSequenceDefs(conn, {ObjectRef{schema, name}}).constFirst();
 }
 
 QStringList sequenceCreateSQL(const SequenceDef &def, const QString &prefix)
@@ -246,10 +172,105 @@ void setSequenceValue(pg::Connection &conn, const QString &schema, const QString
 
 QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<ObjectRef> &sequences)
 {
-    QVector<SequenceDef> out;
-    out.reserve(sequences.size());
-    for (const ObjectRef &r : sequences)
-        out << loadSequenceDef(conn, r.schema, r.name);
+    QVector<SequenceDef> out(sequences.size());
+    for (int i = 0; i < sequences.size(); ++i) {
+        out[i].schema = sequences.at(i).schema;
+        out[i].name = sequences.at(i).name;
+    }
+    if (sequences.isEmpty())
+        return out;
+    const bool catalogValues = conn.serverVersion() >= 100000;
+    auto at = [&](const pg::Query &q) -> SequenceDef * {
+        const qint64 i = q.fields(0).asLargeInt() - 1;
+        return i >= 0 && i < out.size() ? &out[int(i)] : nullptr;
+    };
+
+    // Each asked sequence with the column that owns it (OWNED BY, not an
+    // identity column's) and, from 10 on, its values from pg_sequences; the
+    // rows carry the position the sequence was asked at.
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+                 "SELECT o.ord, n.nspname, c.relname, ow.relname, ow.attname%1 "
+                 "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
+                 "JOIN pg_namespace n ON n.nspname = o.nsp "
+                 "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind = 'S' %2"
+                 "LEFT JOIN LATERAL (SELECT t.relname, a.attname FROM pg_depend d "
+                 " JOIN pg_class t ON t.oid = d.refobjid "
+                 " JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = d.refobjsubid "
+                 " WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid "
+                 " AND d.refclassid = 'pg_class'::regclass AND d.refobjsubid > 0 AND d.deptype = 'a' "
+                 " LIMIT 1) ow ON true "
+                 "ORDER BY o.ord")
+                 .arg(catalogValues
+                          ? QStringLiteral(", s.data_type::text, s.start_value::text, s.min_value::text, "
+                                           "s.max_value::text, s.increment_by::text, s.cycle, s.cache_size::text, "
+                                           "coalesce(s.last_value, s.start_value)::text, s.last_value IS NOT NULL")
+                          : QString(),
+                      // the sequence relation no longer holds its settings
+                      catalogValues ? QStringLiteral("JOIN pg_sequences s ON s.schemaname = n.nspname "
+                                                     "AND s.sequencename = c.relname ")
+                                    : QString()));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(sequences));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(sequences));
+    q.open();
+    // before 10: the sequences found, to be read from their own relations
+    QStringList reads;
+    for (q.first(); !q.eof(); q.next()) {
+        SequenceDef *def = at(q);
+        if (!def)
+            continue;
+        def->ownedTable = q.fields(3).asString();
+        def->ownedColumn = q.fields(4).asString();
+        if (!catalogValues) {
+            reads << QStringLiteral("SELECT %1, start_value::text, min_value::text, max_value::text, "
+                                    "increment_by::text, is_cycled, cache_value::text, last_value::text, is_called "
+                                    "FROM %2.%3")
+                         .arg(q.fields(0).asString(), QuoteCatalogIdent(q.fields(1).asString()),
+                              QuoteCatalogIdent(q.fields(2).asString()));
+            continue;
+        }
+        def->found = true;
+        def->dataType = q.fields(5).asString();
+        def->start = q.fields(6).asString();
+        def->minValue = q.fields(7).asString();
+        def->maxValue = q.fields(8).asString();
+        def->increment = q.fields(9).asString();
+        def->cycle = q.fields(10).asBoolean();
+        def->cache = q.fields(11).asString();
+        def->lastValue = q.fields(12).asString();
+        def->isCalled = q.fields(13).asBoolean();
+    }
+    if (!reads.isEmpty()) {
+        // one statement over all of them; the names are the catalog's own,
+        // quoted, and nothing in them is taken for a parameter
+        pg::Query r(&conn);
+        r.setParamCreation(false);
+        r.setSQL(reads.join(QStringLiteral(" UNION ALL ")));
+        r.open();
+        for (r.first(); !r.eof(); r.next()) {
+            SequenceDef *def = at(r);
+            if (!def)
+                continue;
+            def->found = true;
+            def->start = r.fields(1).asString();
+            def->minValue = r.fields(2).asString();
+            def->maxValue = r.fields(3).asString();
+            def->increment = r.fields(4).asString();
+            def->cycle = r.fields(5).asBoolean();
+            def->cache = r.fields(6).asString();
+            def->isCalled = r.fields(8).asBoolean();
+            def->lastValue = def->isCalled ? r.fields(7).asString() : def->start;
+        }
+    }
+    for (SequenceDef &def : out) {
+        if (!def.found) {
+            def.ownedTable.clear();
+            def.ownedColumn.clear();
+            continue;
+        }
+        def.noMin = isDefaultMin(def.dataType, def.increment, def.minValue);
+        def.noMax = isDefaultMax(def.dataType, def.increment, def.maxValue);
+    }
     return out;
 }
 

@@ -44,7 +44,10 @@ bool isDefaultMax(const QString &dataType, const QString &increment, const QStri
 
 // Reads a sequence by schema and name; found is false when there is none.
 SequenceDef loadSequenceDef(pg::Connection &conn, const QString &schema, const QString &name);
-// Reads many sequences at once, in the order asked (found false for a missing one).
+// Reads many sequences at once (one statement whatever their number; before
+// 10 a second one reads the values from the sequences themselves), in the
+// order asked (found false for a missing one); loadSequenceDef is its
+// one-sequence case.
 QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<ObjectRef> &sequences);
 
 // CREATE SEQUENCE, one clause per line, then ";". `prefix` is the schema

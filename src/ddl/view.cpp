@@ -27,58 +27,7 @@ QString kindWord(const ViewDef &def)
 
 ViewDef loadViewDef(pg::Connection &conn, const QString &schema, const QString &name)
 {
-    ViewDef def;
-    def.schema = schema;
-    def.name = name;
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral(
-        "SELECT c.relkind, pg_get_viewdef(c.oid), d.description, "
-        "CASE WHEN c.relkind = 'm' THEN c.relispopulated ELSE true END "
-        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "LEFT JOIN pg_description d ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass AND d.objsubid = 0 "
-        "WHERE c.relkind IN ('v', 'm') AND n.nspname = :SCHEMA AND c.relname = :NAME"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("NAME")).setAsString(name);
-    q.open();
-    if (q.eof())
-        return def;
-    def.found = true;
-    def.materialized = q.fields(0).asString() == QLatin1String("m");
-    def.definition = q.fields(1).asString();
-    def.comment = q.fields(2).asString();
-    def.populated = q.fields(3).asBoolean();
-
-    pg::Query c(&conn);
-    c.setSQL(QStringLiteral(
-        "SELECT a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod), "
-        "a.atttypmod, d.description "
-        "FROM pg_class cl JOIN pg_namespace n ON n.oid = cl.relnamespace "
-        "JOIN pg_attribute a ON a.attrelid = cl.oid "
-        "LEFT JOIN pg_description d ON d.objoid = cl.oid AND d.classoid = 'pg_class'::regclass "
-        " AND d.objsubid = a.attnum "
-        "WHERE cl.relkind IN ('v', 'm') AND a.attnum > 0 AND NOT a.attisdropped "
-        "AND n.nspname = :SCHEMA AND cl.relname = :NAME ORDER BY a.attnum"));
-    c.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    c.paramByName(QStringLiteral("NAME")).setAsString(name);
-    c.open();
-    for (c.first(); !c.eof(); c.next()) {
-        ViewColumn col;
-        col.name = c.fields(0).asString();
-        const QString type = c.fields(1).asString();
-        const int typmod = c.fields(3).asInteger();
-        if (timeTypes().contains(type)) {
-            col.type = c.fields(2).asString();
-        } else if (PgIntervalTypes.contains(type)) {
-            col.type = GetIntervalTypeText(type, typmod);
-            col.length = GetTypeModText(type, typmod);
-        } else {
-            col.type = type;
-            col.length = GetTypeModText(type, typmod);
-        }
-        col.comment = c.fields(4).asString();
-        def.columns << col;
-    }
-    return def;
+    return loadViewDefs(conn, {ObjectRef{schema, name}}).constFirst();
 }
 
 QStringList viewColumnListLines(const QStringList &columns)
@@ -164,10 +113,79 @@ QString viewDropSQL(const ViewDef &def)
 
 QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &views)
 {
-    QVector<ViewDef> out;
-    out.reserve(views.size());
-    for (const ObjectRef &r : views)
-        out << loadViewDef(conn, r.schema, r.name);
+    QVector<ViewDef> out(views.size());
+    for (int i = 0; i < views.size(); ++i) {
+        out[i].schema = views.at(i).schema;
+        out[i].name = views.at(i).name;
+    }
+    if (views.isEmpty())
+        return out;
+    // The asked names as two arrays, unnested with their position: each row
+    // says which asked view it belongs to, so one statement serves them all
+    // (and a name asked twice is filled twice).
+    const QString asked = QStringLiteral(
+        "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
+        "JOIN pg_namespace n ON n.nspname = o.nsp "
+        "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN ('v', 'm') ");
+    const QString schemas = schemaArrayLiteral(views);
+    const QString names = nameArrayLiteral(views);
+    auto at = [&](const pg::Query &q) -> ViewDef * {
+        const qint64 i = q.fields(0).asLargeInt() - 1;
+        return i >= 0 && i < out.size() ? &out[int(i)] : nullptr;
+    };
+
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT o.ord, c.relkind, pg_get_viewdef(c.oid), d.description, "
+                            "CASE WHEN c.relkind = 'm' THEN c.relispopulated ELSE true END ")
+             + asked
+             + QStringLiteral("LEFT JOIN pg_description d ON d.objoid = c.oid "
+                              " AND d.classoid = 'pg_class'::regclass AND d.objsubid = 0 "
+                              "ORDER BY o.ord"));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemas);
+    q.paramByName(QStringLiteral("NAMES")).setAsString(names);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        ViewDef *def = at(q);
+        if (!def)
+            continue;
+        def->found = true;
+        def->materialized = q.fields(1).asString() == QLatin1String("m");
+        def->definition = q.fields(2).asString();
+        def->comment = q.fields(3).asString();
+        def->populated = q.fields(4).asBoolean();
+    }
+
+    pg::Query c(&conn);
+    c.setSQL(QStringLiteral("SELECT o.ord, a.attname, format_type(a.atttypid, NULL), "
+                            "format_type(a.atttypid, a.atttypmod), a.atttypmod, d.description ")
+             + asked
+             + QStringLiteral("JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                              "LEFT JOIN pg_description d ON d.objoid = c.oid "
+                              " AND d.classoid = 'pg_class'::regclass AND d.objsubid = a.attnum "
+                              "ORDER BY o.ord, a.attnum"));
+    c.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemas);
+    c.paramByName(QStringLiteral("NAMES")).setAsString(names);
+    c.open();
+    for (c.first(); !c.eof(); c.next()) {
+        ViewDef *def = at(c);
+        if (!def || !def->found)
+            continue;
+        ViewColumn col;
+        col.name = c.fields(1).asString();
+        const QString type = c.fields(2).asString();
+        const int typmod = c.fields(4).asInteger();
+        if (timeTypes().contains(type)) {
+            col.type = c.fields(3).asString();
+        } else if (PgIntervalTypes.contains(type)) {
+            col.type = GetIntervalTypeText(type, typmod);
+            col.length = GetTypeModText(type, typmod);
+        } else {
+            col.type = type;
+            col.length = GetTypeModText(type, typmod);
+        }
+        col.comment = c.fields(5).asString();
+        def->columns << col;
+    }
     return out;
 }
 

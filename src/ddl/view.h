@@ -34,7 +34,8 @@ struct ViewDef {
 
 // Reads a view or materialized view; found is false when there is neither.
 ViewDef loadViewDef(pg::Connection &conn, const QString &schema, const QString &name);
-// Reads many views at once, in the order asked (found false for a missing one).
+// Reads many views at once (two statements whatever their number), in the
+// order asked (found false for a missing one); loadViewDef is its one-view case.
 QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &views);
 
 // "    (" + the quoted column names separated by ",", a line ending after the

@@ -189,7 +189,17 @@ void TqxForm::CreateTaskButton()
 
 QString TqxForm::GetSchemaPrefix(const QString &Schema, const QString &OwnerSchema) const
 {
-    if (SourceMode == smText) {
+    return SchemaPrefix(Schema, OwnerSchema, SourceMode);
+}
+
+TfrmObject *TqxForm::SessionOf(QWidget *AOwner)
+{
+    return sessionOf(AOwner);
+}
+
+QString TqxForm::SchemaPrefix(const QString &Schema, const QString &OwnerSchema, TSourceMode Mode)
+{
+    if (Mode == smText) {
         switch (ScriptOption.Owner) {
         case 0:
             break;

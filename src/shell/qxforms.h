@@ -52,6 +52,13 @@ public:
 
     void CreateTaskButton();
     QString GetSchemaPrefix(const QString &Schema, const QString &OwnerSchema) const;
+    // The schema prefix of a name for a window in Mode: the quoted schema and
+    // "." (nothing for a blank schema); a script (smText) follows the script
+    // option: always, not for OwnerSchema, or never.
+    static QString SchemaPrefix(const QString &Schema, const QString &OwnerSchema, TSourceMode Mode);
+    // The session a window created by AOwner works on (none when AOwner
+    // belongs to no session).
+    static TfrmObject *SessionOf(QWidget *AOwner);
     QString GetOwnerSchemaPrefix(const QString &Schema) const;
 
     // Asked before the window closes (also by the main window before it

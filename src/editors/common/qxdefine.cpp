@@ -365,7 +365,12 @@ void TqxDefineForm::WriteScript(QIODevice *Stream)
     SourceMode = smText;
     pagObject->setCurrentWidget(tabDefine);
     ShowDefine();
-    QStringList lines = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+    WriteScriptLines({txtSource->text()}, Stream);
+}
+
+void TqxDefineForm::WriteScriptLines(const QStringList &Lines, QIODevice *Stream)
+{
+    QStringList lines = Lines.join(QLatin1Char('\n')).split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     RemoveNullLines(lines);

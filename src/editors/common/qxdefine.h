@@ -62,6 +62,12 @@ public:
     // into an in-memory buffer, else in the text encoding of the options;
     // never a byte-order mark.
     void WriteScript(QIODevice *Stream);
+    // What WriteScript writes for the lines of a script (each may hold line
+    // ends of its own): carriage returns dropped, a last empty line dropped,
+    // empty lines removed under the script option, CR LF after every line,
+    // UTF-16 LE into an in-memory buffer, else the text encoding of the
+    // options. The script writers without a window write through here too.
+    static void WriteScriptLines(const QStringList &Lines, QIODevice *Stream);
 
     // Controls every definition window has.
     QToolBar *tolMain = nullptr;

@@ -348,15 +348,19 @@ TfrmConst *TfrmConst::Create(TfrmObject *AOwner, const QString &Schema, const QS
 void TfrmConst::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                           const QString &p_strTblNm)
 {
-    std::unique_ptr<TfrmConst> w(new TfrmConst(AOwner, false));
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->cmbSchema->setCurrentText(Schema);
-    w->txtName->setText(ObjectName);
-    w->FTableName = p_strTblNm;
-    w->cmbTableName->setCurrentText(p_strTblNm);
-    w->SetIsNew(false);
-    w->WriteScript(Stream);
-    qxui::Abort();
+    // the text an unedited window writes, without building one
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    const QString schema = Schema.trimmed();
+    const QString table = p_strTblNm.trimmed().isEmpty() ? p_strTblNm : p_strTblNm.trimmed();
+    const ddl::ConstraintDef def = ddl::loadConstraintDef(session->dbsMain, schema, table, ObjectName.trimmed());
+    if (!def.found)
+        qxui::Abort();
+    ddl::ConstraintScriptOptions o;
+    o.tablePrefix = SchemaPrefix(schema, qxdef::metaSchema(session), smText);
+    o.usingIndex = qxOption.ShowStorageSource || ScriptOption.Storage;
+    WriteScriptLines(ddl::createConstraintSQL(def, o), Stream);
 }
 
 void TfrmConst::GetStorageScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,

@@ -226,13 +226,18 @@ TfrmIndex *TfrmIndex::Create(TfrmObject *AOwner, const QString &Schema, const QS
 
 void TfrmIndex::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream)
 {
-    std::unique_ptr<TfrmIndex> w(new TfrmIndex(AOwner, false));
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->cmbSchema->setCurrentText(Schema);
-    w->txtName->setText(ObjectName);
-    w->SetIsNew(false);
-    w->WriteScript(Stream);
-    qxui::Abort();
+    // the text an unedited window writes, without building one
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    const QString schema = Schema.trimmed();
+    const ddl::IndexDef def = ddl::loadIndexDef(session->dbsMain, schema, ObjectName.trimmed());
+    if (!def.found)
+        qxui::Abort();
+    ddl::IndexScriptOptions o;
+    o.tablePrefix = SchemaPrefix(schema, qxdef::metaSchema(session), smText);
+    o.tablespace = ScriptOption.Storage;
+    WriteScriptLines(ddl::createIndexSQL(def, o), Stream);
 }
 
 void TfrmIndex::changed()

@@ -95,14 +95,22 @@ TfrmRule *TfrmRule::Create(TfrmObject *AOwner, const QString &Schema, const QStr
 void TfrmRule::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                          const QString &p_strTableName)
 {
-    std::unique_ptr<TfrmRule> w(new TfrmRule(AOwner, false));
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->cmbSchema->setCurrentText(Schema);
-    w->cmbTable->setCurrentText(p_strTableName);
-    w->txtName->setText(ObjectName);
-    w->SetIsNew(false);
-    w->WriteScript(Stream);
-    qxui::Abort();
+    // the text an unedited window writes, without building one
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    const QString schema = Schema.trimmed();
+    const ddl::RuleDef def = ddl::loadRuleDef(session->dbsMain, schema, p_strTableName.trimmed(), ObjectName.trimmed());
+    if (!def.found)
+        qxui::Abort();
+    if (def.viewSelect) {
+        // a view's own SELECT rule is the view's query
+        WriteScriptLines(def.actions.split(QLatin1Char('\n')), Stream);
+        return;
+    }
+    ddl::RuleScriptOptions o;
+    o.tablePrefix = SchemaPrefix(schema, qxdef::metaSchema(session), smText);
+    WriteScriptLines(ddl::createRuleSQL(def, o), Stream);
 }
 
 void TfrmRule::changed()

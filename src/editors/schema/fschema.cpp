@@ -56,9 +56,17 @@ TfrmSchema::TfrmSchema(QWidget *AOwner, const QString &ObjectName, TOpenMode Ope
 
 void TfrmSchema::GetScript(QWidget *AOwner, const QString &ObjectName, QIODevice *Stream)
 {
-    TfrmSchema w(AOwner, false);
-    w.txtName->setText(ObjectName);
-    w.WriteScript(Stream);
+    // the text an unedited window writes, without building one
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    const QString name = ObjectName.trimmed();
+    const ddl::SchemaDef def = ddl::loadSchemaDef(session->dbsMain, name);
+    if (!def.found)
+        qxui::Abort();
+    WriteScriptLines(ddl::schemaCreateSQL(name, def.owner,
+                                          ddl::schemaGrantTable(def, ddl::loadSchemaGrantees(session->dbsMain))),
+                     Stream);
 }
 
 void TfrmSchema::build()
@@ -137,16 +145,10 @@ void TfrmSchema::fillGrantees()
     TfrmObject *session = OwnerForm();
     if (!session)
         return;
-    for (auto [list, login] : {std::pair{chkRole, false}, std::pair{chkUser, true}}) {
+    const ddl::SchemaGrantees g = ddl::loadSchemaGrantees(session->dbsMain);
+    for (auto [list, names] : {std::pair{chkRole, &g.roles}, std::pair{chkUser, &g.users}}) {
         list->clear();
-        pg::Query *q = session->OpenSQL(
-            QStringLiteral("SELECT rolname FROM pg_roles WHERE rolcanlogin = CAST(:LOGIN AS boolean) ORDER BY 1"),
-            {login ? QStringLiteral("true") : QStringLiteral("false")});
-        QStringList names;
-        for (q->first(); !q->eof(); q->next())
-            names << q->fields(0).asString();
-        q->close();
-        for (const QString &n : names) {
+        for (const QString &n : *names) {
             list->addItem(n + kCreate);
             list->addItem(n + kUsage);
         }
@@ -203,13 +205,11 @@ bool TfrmSchema::LoadDefine()
     cmbOwner->setCurrentText(FLoaded.owner);
     chkCreate->setChecked(false);
     chkUsage->setChecked(false);
-    const ddl::GrantTable t = [&] {
-        ddl::GrantTable g = ControlsGrants();
-        for (ddl::GrantRow &r : g.rows)
-            r.current = r.loaded = QStringList{QString(), QString()};
-        ddl::applyAcl(g, FLoaded.acl);
-        return g;
-    }();
+    ddl::SchemaGrantees listed;
+    for (auto [list, names] : {std::pair{chkRole, &listed.roles}, std::pair{chkUser, &listed.users}})
+        for (int i = 0; i + 1 < list->count(); i += 2)
+            *names << granteeOf(list, i);
+    const ddl::GrantTable t = ddl::schemaGrantTable(FLoaded, listed);
     const int roleLines = chkRole->count();
     for (int i = 1; i < t.rows.size(); ++i) {
         const int line = (i - 1) * 2;

@@ -12,6 +12,7 @@
 #include "qxstdctl.h"
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
+#include "scriptcache.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,10 +46,17 @@ TfrmSeq::TfrmSeq(QWidget *AOwner, const QString &Schema, const QString &ObjectNa
 
 void TfrmSeq::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream)
 {
-    TfrmSeq w(AOwner, false);
-    w.cmbSchema->setCurrentText(Schema);
-    w.txtName->setText(ObjectName);
-    w.WriteScript(Stream);
+    // the text an unedited window writes, without building one
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    const QString schema = Schema.trimmed();
+    const QString name = ObjectName.trimmed();
+    const ddl::SequenceDef *held = session->ScriptCache ? session->ScriptCache->sequence(schema, name) : nullptr;
+    const ddl::SequenceDef def = held ? *held : ddl::loadSequenceDef(session->dbsMain, schema, name);
+    if (!def.found)
+        qxui::Abort();
+    WriteScriptLines(ddl::sequenceCreateSQL(def, SchemaPrefix(schema, session->SessionSchema(), smText)), Stream);
 }
 
 void TfrmSeq::build()

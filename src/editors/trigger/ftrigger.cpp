@@ -252,16 +252,18 @@ TfrmTrigger *TfrmTrigger::Create(TfrmObject *AOwner, const QString &Schema, cons
 void TfrmTrigger::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                             const QString &p_strTableName)
 {
-    std::unique_ptr<TfrmTrigger> w(new TfrmTrigger(AOwner, false));
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->cmbSchema->setCurrentText(Schema);
-    w->cmbRefSkm->setCurrentText(Schema);
-    w->cmbFncSkm->setCurrentText(Schema);
-    w->cmbTableName->setCurrentText(p_strTableName);
-    w->txtName->setText(ObjectName);
-    w->SetIsNew(false);
-    w->WriteScript(Stream);
-    qxui::Abort();
+    // the text an unedited window writes, without building one
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    const ddl::TriggerDef def = ddl::loadTriggerDef(session->dbsMain, Schema.trimmed(), p_strTableName.trimmed(),
+                                                    ObjectName.trimmed());
+    if (!def.found)
+        qxui::Abort();
+    ddl::TriggerScriptOptions o;
+    o.tablePrefix = SchemaPrefix(def.schema.trimmed(), qxdef::metaSchema(session), smText);
+    o.serverHasInstead = session->DBVer >= 90100;
+    WriteScriptLines(ddl::createTriggerSQL(def, o), Stream);
 }
 
 bool TfrmTrigger::versionHasInstead() const

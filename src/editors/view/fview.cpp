@@ -14,6 +14,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
+#include "scriptcache.h"
 
 #include <QAction>
 #include <QCursor>
@@ -88,14 +89,23 @@ TfrmView::~TfrmView()
 void TfrmView::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                          const QString &NewSchema, const QString &NewObjectName)
 {
-    TfrmView w(AOwner, false);
-    w.cmbSchema->setCurrentText(Schema);
-    w.txtName->setText(ObjectName);
-    if (!NewSchema.isEmpty() && !NewObjectName.isEmpty()) {
-        w.CopySchema = NewSchema;
-        w.CopyView = NewObjectName;
-    }
-    w.WriteScript(Stream);
+    // the text an unedited window writes, without building one
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    const QString schema = Schema.trimmed();
+    const QString name = ObjectName.trimmed();
+    const ddl::ViewDef *held = session->ScriptCache ? session->ScriptCache->view(schema, name) : nullptr;
+    ddl::ViewDef def = held ? *held : ddl::loadViewDef(session->dbsMain, schema, name);
+    if (!def.found)
+        qxui::Abort();
+    const bool copy = !NewSchema.isEmpty() && !NewObjectName.isEmpty();
+    if (copy)
+        def.name = NewObjectName;
+    ddl::ViewScriptOptions o;
+    o.prefix = SchemaPrefix(copy ? NewSchema : schema, session->SessionSchema(), smText);
+    o.columnList = ScriptOption.ViewCol;
+    WriteScriptLines(ddl::viewCreateSQL(def, o), Stream);
 }
 
 void TfrmView::build()

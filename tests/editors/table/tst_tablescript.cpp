@@ -49,7 +49,7 @@ class TestTableScript : public QObject
             "  CONSTRAINT \"PK x\" PRIMARY KEY (\"ID\"), CONSTRAINT u1 UNIQUE (\"名 前\", n), CONSTRAINT c1 CHECK (n > 0))"
             "  WITH (autovacuum_enabled = false, toast.autovacuum_vacuum_threshold = 100, fillfactor = 80,"
             "        autovacuum_vacuum_scale_factor = 0.25);"
-            "COMMENT ON TABLE \"Sc 表\".\"Mixed \"\"Q\"\" 表\" IS 'テーブル ''x''';"
+            "COMMENT ON TABLE \"Sc 表\".\"Mixed \"\"Q\"\" 表\" IS E'テーブル ''x''\\n2行目\\\\';"
             "COMMENT ON COLUMN \"Sc 表\".\"Mixed \"\"Q\"\" 表\".n IS 'ｎ';"
             "COMMENT ON CONSTRAINT u1 ON \"Sc 表\".\"Mixed \"\"Q\"\" 表\" IS 'unique';"
             "CREATE INDEX \"Ix t\" ON \"Sc 表\".\"Mixed \"\"Q\"\" 表\" (t DESC);"

@@ -1012,7 +1012,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
 {
     auto *session = qobject_cast<TfrmObject *>(AOwner);
     if (!session)
-        return;
+        qxui::Abort();
     // The definition read ahead for the script output running now, or read
     // here; what hangs on the table from outside is not needed for its script.
     ddl::TableDef loaded;

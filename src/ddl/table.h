@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QDateTime;
 namespace pg { class Connection; }
 
 namespace ddl {

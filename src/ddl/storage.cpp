@@ -4,6 +4,9 @@
 #include "pgquery.h"
 #include "qxsub_text.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace ddl {
 
 const QVector<VacuumParam> &vacuumParams()
@@ -59,52 +62,104 @@ qint64 relationOid(pg::Connection &conn, const QString &schema, const QString &n
     return q.eof() ? 0 : q.fields(0).asLargeInt();
 }
 
+QString oidArrayLiteral(const QVector<qint64> &oids)
+{
+    QString out;
+    out.reserve(oids.size() * 8 + 2);
+    out += QLatin1Char('{');
+    for (int i = 0; i < oids.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += QString::number(oids.at(i));
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
 StorageDef loadStorageDef(pg::Connection &conn, qint64 oid)
 {
-    StorageDef def;
+    return loadStorageDefs(conn, {oid}).value(0);
+}
+
+QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<qint64> &oids)
+{
+    QVector<StorageDef> out(oids.size());
+    if (oids.isEmpty())
+        return out;
+    // Each relation is filled once, at the first place it was asked at, and
+    // copied to any later place that asks for it again.
+    QHash<qint64, int> at;
+    for (int i = 0; i < oids.size(); ++i)
+        if (!at.contains(oids.at(i)))
+            at.insert(oids.at(i), i);
+    const QString list = oidArrayLiteral(oids);
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
-        "SELECT c.relkind::text, c.relpersistence::text, c.reltoastrelid <> 0, "
+        "SELECT c.oid, c.relkind::text, c.relpersistence::text, c.reltoastrelid <> 0, "
         "COALESCE((SELECT s.spcname FROM pg_tablespace s WHERE s.oid = c.reltablespace), ''), "
         "c.relispartition "
-        "FROM pg_class c WHERE c.oid = :OID"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+        "FROM pg_class c WHERE c.oid = ANY (CAST(:OIDS AS oid[]))"));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
     q.open();
-    if (q.eof())
-        return def;
-    def.found = true;
-    def.oid = oid;
-    def.relkind = q.fields(0).asString().front();
-    def.persistence = q.fields(1).asString().front();
-    def.hasToast = q.fields(2).asBoolean();
-    def.tablespace = q.fields(3).asString();
-    const bool partition = q.fields(4).asBoolean();
-
-    q.setSQL(QStringLiteral(
-        "SELECT 'r'::text, o.option_name, o.option_value "
-        "FROM pg_class c, pg_options_to_table(c.reloptions) o WHERE c.oid = :OID "
-        "UNION ALL "
-        "SELECT 't'::text, o.option_name, o.option_value "
-        "FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid, pg_options_to_table(t.reloptions) o "
-        "WHERE c.oid = :OID"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
-    q.open();
+    QSet<qint64> partitions;
+    int found = 0;
     for (q.first(); !q.eof(); q.next()) {
-        RelOptions &target = q.fields(0).asString() == QLatin1String("t") ? def.toastOptions : def.options;
-        target.insert(q.fields(1).asString().toLower(), q.fields(2).asString());
+        const qint64 oid = q.fields(0).asLargeInt();
+        const auto it = at.constFind(oid);
+        if (it == at.constEnd())
+            continue;
+        StorageDef &def = out[*it];
+        def.found = true;
+        def.oid = oid;
+        def.relkind = q.fields(1).asString().front();
+        def.persistence = q.fields(2).asString().front();
+        def.hasToast = q.fields(3).asBoolean();
+        def.tablespace = q.fields(4).asString();
+        // a partition is attached, not inherited: it lists no parents
+        if (q.fields(5).asBoolean())
+            partitions.insert(oid);
+        ++found;
     }
-
-    if (!partition) {
+    if (found) {
         q.setSQL(QStringLiteral(
-            "SELECT n.nspname, c.relname FROM pg_inherits i "
-            "JOIN pg_class c ON c.oid = i.inhparent JOIN pg_namespace n ON n.oid = c.relnamespace "
-            "WHERE i.inhrelid = :OID ORDER BY i.inhseqno"));
-        q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+            "SELECT c.oid, 'r'::text, o.option_name, o.option_value "
+            "FROM pg_class c, pg_options_to_table(c.reloptions) o WHERE c.oid = ANY (CAST(:OIDS AS oid[])) "
+            "UNION ALL "
+            "SELECT c.oid, 't'::text, o.option_name, o.option_value "
+            "FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid, pg_options_to_table(t.reloptions) o "
+            "WHERE c.oid = ANY (CAST(:OIDS AS oid[]))"));
+        q.paramByName(QStringLiteral("OIDS")).setAsString(list);
         q.open();
-        for (q.first(); !q.eof(); q.next())
-            def.parents << QuoteCatalogIdent(q.fields(0).asString()) + QLatin1Char('.') + QuoteCatalogIdent(q.fields(1).asString());
+        for (q.first(); !q.eof(); q.next()) {
+            const auto it = at.constFind(q.fields(0).asLargeInt());
+            if (it == at.constEnd())
+                continue;
+            StorageDef &def = out[*it];
+            RelOptions &target = q.fields(1).asString() == QLatin1String("t") ? def.toastOptions : def.options;
+            target.insert(q.fields(2).asString().toLower(), q.fields(3).asString());
+        }
+
+        q.setSQL(QStringLiteral(
+            "SELECT i.inhrelid, n.nspname, c.relname FROM pg_inherits i "
+            "JOIN pg_class c ON c.oid = i.inhparent JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE i.inhrelid = ANY (CAST(:OIDS AS oid[])) ORDER BY i.inhrelid, i.inhseqno"));
+        q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const qint64 oid = q.fields(0).asLargeInt();
+            const auto it = at.constFind(oid);
+            if (it == at.constEnd() || partitions.contains(oid))
+                continue;
+            out[*it].parents << QuoteCatalogIdent(q.fields(1).asString()) + QLatin1Char('.')
+                                    + QuoteCatalogIdent(q.fields(2).asString());
+        }
     }
-    return def;
+    for (int i = 0; i < oids.size(); ++i) {
+        const int first = at.value(oids.at(i));
+        if (first != i)
+            out[i] = out.at(first);
+    }
+    return out;
 }
 
 static QString itemValue(const VacuumParam &p, const QString &value)

@@ -54,6 +54,11 @@ struct StorageDef {
 // and options). Parents are read by the child's oid; a partition lists no
 // parents (it is attached, not inherited). Not found: found is false.
 StorageDef loadStorageDef(pg::Connection &conn, qint64 oid);
+// The same for many relations in a fixed number of statements, in the order
+// asked (found false for an oid that is no relation).
+QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<qint64> &oids);
+// The text form of an oid[] value, to be bound and cast: CAST(:OIDS AS oid[]).
+QString oidArrayLiteral(const QVector<qint64> &oids);
 // The oid of schema.name among relations; 0 when there is none.
 qint64 relationOid(pg::Connection &conn, const QString &schema, const QString &name);
 

@@ -122,6 +122,25 @@ QString addColumnLine(const TableColumn &c)
 
 } // namespace
 
+namespace {
+
+// Where the column list of a key definition ends ("PRIMARY KEY (a, "b)")"
+// INCLUDE (c)"): the first closing bracket outside double quotes; -1 when
+// there is none.
+int keyListEnd(const QString &definition, int open)
+{
+    bool inQuotes = false;
+    for (int i = open + 1; open >= 0 && i < definition.size(); ++i) {
+        if (definition.at(i) == QLatin1Char('"'))
+            inQuotes = !inQuotes;
+        else if (definition.at(i) == QLatin1Char(')') && !inQuotes)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 int TableDef::columnIndex(const QString &n) const
 {
     for (int i = 0; i < columns.size(); ++i)
@@ -155,8 +174,11 @@ QStringList TableDef::keyColumns() const
     if (!pk)
         return out;
     // "PRIMARY KEY (a, "B c")": the names inside the brackets
+    // only the first bracket: INCLUDE (...) and WITH (...) may follow
     const int open = pk->definition.indexOf(QLatin1Char('('));
-    const int close = pk->definition.lastIndexOf(QLatin1Char(')'));
+    const int close = keyListEnd(pk->definition, open);
+    if (close < 0)
+        return out;
     const QString list = pk->definition.mid(open + 1, close - open - 1);
     QString cur;
     bool quoted = false;
@@ -183,6 +205,27 @@ QStringList TableDef::keyColumns() const
     return out;
 }
 
+TableConstraint primaryKeyFor(const TableDef &loaded, const QStringList &columns, const QString &table)
+{
+    TableConstraint pk;
+    pk.type = QLatin1Char('p');
+    const TableConstraint *old = loaded.primaryKey();
+    pk.name = old ? old->name : QStringLiteral("PK_") + table;
+    pk.indexTablespace = old ? old->indexTablespace : QString();
+    pk.comment = old ? old->comment : QString();
+    QStringList q;
+    for (const QString &n : columns)
+        q << qi(n);
+    pk.definition = QStringLiteral("PRIMARY KEY (") + q.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (old && columns == loaded.keyColumns()) {
+        const int close = keyListEnd(old->definition, int(old->definition.indexOf(QLatin1Char('('))));
+        const QString tail = close < 0 ? QString() : old->definition.mid(close + 1).trimmed();
+        if (!tail.isEmpty())
+            pk.definition += QLatin1Char(' ') + tail;
+    }
+    return pk;
+}
+
 QString composeType(const QString &typeName, const QString &length)
 {
     const QString t = typeName.trimmed();
@@ -206,171 +249,15 @@ QString backupTableName(const QString &table, const QDateTime &now)
     return table.left(19) + QLatin1Char('_') + now.toString(QStringLiteral("MMddhhmmss"));
 }
 
-TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString &name)
+namespace {
+
+// What depends on a found table from outside: views over it (and over
+// those), foreign keys of other tables that point at it, and whatever else
+// a DROP TABLE would take along. Read for one table at a time: only the
+// table window asks for it, for the table it shows.
+void loadDependents(pg::Connection &conn, TableDef &def)
 {
-    TableDef def;
-    def.schema = schema;
-    def.name = name;
     pg::Query q(&conn);
-    q.setSQL(QStringLiteral(
-        "SELECT c.oid, c.relkind::text, pg_get_userbyid(c.relowner), current_user::text, "
-        "obj_description(c.oid, 'pg_class'), "
-        "CASE WHEN c.relkind = 'p' THEN pg_get_partkeydef(c.oid) END, "
-        "c.relrowsecurity, c.relforcerowsecurity, c.relacl IS NULL "
-        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE n.nspname = :SCHEMA AND c.relname = :NAME AND c.relkind IN ('r', 't', 'f', 'p')"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("NAME")).setAsString(name);
-    q.open();
-    if (q.eof())
-        return def;
-    def.found = true;
-    def.oid = q.fields(0).asLargeInt();
-    def.relkind = q.fields(1).asString().front();
-    def.owner = q.fields(2).asString();
-    def.currentUser = q.fields(3).asString();
-    def.comment = q.fields(4).asString();
-    def.partitionKey = q.fields(5).asString();
-    def.rowSecurity = q.fields(6).asBoolean();
-    def.forceRowSecurity = q.fields(7).asBoolean();
-    def.aclDefault = q.fields(8).asBoolean();
-    if (!def.aclDefault)
-        def.acl = explodedAcl(conn, QStringLiteral("x.relacl"), QStringLiteral("pg_class x"), def.oid);
-    def.storage = loadStorageDef(conn, def.oid);
-
-    // columns: defaults through pg_get_expr; identity and generated columns
-    // read as such (a generation expression is not a default)
-    q.setSQL(QStringLiteral(
-        "SELECT a.attnum, a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod), "
-        "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), a.attidentity::text, a.attgenerated::text, "
-        "col_description(a.attrelid, a.attnum), "
-        "CASE WHEN a.attcollation <> t.typcollation AND a.attcollation <> 0 THEN "
-        "  (SELECT quote_ident(cn.nspname) || '.' || quote_ident(co.collname) FROM pg_collation co "
-        "   JOIN pg_namespace cn ON cn.oid = co.collnamespace WHERE co.oid = a.attcollation) END, "
-        "(SELECT quote_ident(sn.nspname) || '.' || quote_ident(s.relname) || '|' || dp.deptype::text || '|' || "
-        "   format_type(sq.seqtypid, NULL) FROM pg_depend dp JOIN pg_sequence sq ON sq.seqrelid = dp.objid "
-        "   JOIN pg_class s ON s.oid = dp.objid AND s.relkind = 'S' JOIN pg_namespace sn ON sn.oid = s.relnamespace "
-        "   WHERE dp.classid = 'pg_class'::regclass AND dp.refclassid = 'pg_class'::regclass "
-        "   AND dp.refobjid = a.attrelid AND dp.refobjsubid = a.attnum AND dp.deptype IN ('a', 'i') LIMIT 1), "
-        "a.attacl IS NOT NULL "
-        "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-        "WHERE a.attrelid = :OID AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
-    q.open();
-    QVector<int> withAcl;
-    for (q.first(); !q.eof(); q.next()) {
-        TableColumn c;
-        c.attnum = q.fields(0).asInteger();
-        c.name = q.fields(1).asString();
-        c.typeName = q.fields(2).asString();
-        c.typeText = q.fields(3).asString();
-        // the modifier: what the full type adds in brackets
-        if (c.typeText != c.typeName) {
-            const int open = c.typeText.indexOf(QLatin1Char('('));
-            const int close = c.typeText.indexOf(QLatin1Char(')'), open);
-            if (open >= 0 && close > open)
-                c.length = c.typeText.mid(open + 1, close - open - 1).remove(QLatin1Char(' '));
-        }
-        c.notNull = q.fields(4).asBoolean();
-        const QString gen = q.fields(7).asString();
-        if (gen == QLatin1String("s"))
-            c.generated = q.fields(5).asString();
-        else
-            c.defaultExpr = q.fields(5).asString();
-        const QString ident = q.fields(6).asString();
-        if (!ident.isEmpty())
-            c.identity = ident.front();
-        c.comment = q.fields(8).asString();
-        c.collation = q.fields(9).asString();
-        const QStringList seq = q.fields(10).asString().split(QLatin1Char('|'));
-        if (seq.size() == 3 && c.identity.isNull()) {
-            c.ownedSequence = seq.at(0);
-            c.sequenceType = seq.at(2);
-        } else if (seq.size() == 3) {
-            c.identitySequence = seq.at(0);
-        }
-        if (q.fields(11).asBoolean())
-            withAcl << int(def.columns.size());
-        def.columns << c;
-    }
-    for (int i : withAcl)
-        def.columns[i].acl = explodedAcl(conn, QStringLiteral("x.attacl"),
-                                         QStringLiteral("(SELECT attrelid AS oid, attnum, attacl FROM pg_attribute) x"),
-                                         def.oid, def.columns.at(i).attnum);
-
-    // constraints of the table itself (inherited ones come with the parent)
-    q.setSQL(QStringLiteral(
-        "SELECT c.conname, c.contype::text, pg_get_constraintdef(c.oid), "
-        "COALESCE((SELECT s.spcname FROM pg_class i JOIN pg_tablespace s ON s.oid = i.reltablespace "
-        "          WHERE i.oid = c.conindid AND c.contype IN ('p', 'u', 'x')), ''), "
-        "obj_description(c.oid, 'pg_constraint') "
-        "FROM pg_constraint c WHERE c.conrelid = :OID AND c.conislocal "
-        "ORDER BY c.contype <> 'p', c.conname"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        def.constraints.push_back({q.fields(0).asString(), q.fields(1).asString().front(), q.fields(2).asString(),
-                                   q.fields(3).asString(), q.fields(4).asString()});
-
-    // indexes that no constraint stands behind
-    q.setSQL(QStringLiteral(
-        "SELECT n.nspname, c.relname, i.indisunique, pg_get_indexdef(i.indexrelid), "
-        "COALESCE(s.spcname, ''), obj_description(c.oid, 'pg_class'), "
-        "array_to_string(ARRAY(SELECT pg_get_indexdef(i.indexrelid, k, false) "
-        "  FROM generate_series(1, i.indnatts) k ORDER BY k), ', ') "
-        "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "LEFT JOIN pg_tablespace s ON s.oid = c.reltablespace "
-        "WHERE i.indrelid = :OID AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid "
-        "  AND k.conrelid = i.indrelid AND k.contype IN ('p', 'u', 'x')) ORDER BY c.relname"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        TableIndex ix;
-        ix.schema = q.fields(0).asString();
-        ix.name = q.fields(1).asString();
-        ix.unique = q.fields(2).asBoolean();
-        ix.definition = q.fields(3).asString();
-        ix.tablespace = q.fields(4).asString();
-        ix.comment = q.fields(5).asString();
-        ix.columns = q.fields(6).asString();
-        def.indexes << ix;
-    }
-
-    q.setSQL(QStringLiteral("SELECT t.tgname, pg_get_triggerdef(t.oid), t.tgenabled <> 'D' FROM pg_trigger t "
-                            "WHERE t.tgrelid = :OID AND NOT t.tgisinternal ORDER BY t.tgname"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        def.triggers.push_back({q.fields(0).asString(), q.fields(1).asString(), q.fields(2).asBoolean()});
-
-    q.setSQL(QStringLiteral("SELECT pg_get_ruledef(r.oid) FROM pg_rewrite r WHERE r.ev_class = :OID "
-                            "AND r.rulename <> '_RETURN' ORDER BY r.rulename"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        QString r = q.fields(0).asString().trimmed();
-        if (r.endsWith(QLatin1Char(';')))
-            r.chop(1);
-        def.rules << r;
-    }
-
-    q.setSQL(QStringLiteral(
-        "SELECT 'CREATE POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
-        "quote_ident(c.relname) || CASE WHEN p.polpermissive THEN '' ELSE ' AS RESTRICTIVE' END || "
-        "' FOR ' || CASE p.polcmd WHEN 'r' THEN 'SELECT' WHEN 'a' THEN 'INSERT' WHEN 'w' THEN 'UPDATE' "
-        "WHEN 'd' THEN 'DELETE' ELSE 'ALL' END || ' TO ' || "
-        "CASE WHEN p.polroles = '{0}' THEN 'PUBLIC' ELSE (SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) "
-        "  FROM pg_roles WHERE oid = ANY (p.polroles)) END || "
-        "COALESCE(' USING (' || pg_get_expr(p.polqual, p.polrelid) || ')', '') || "
-        "COALESCE(' WITH CHECK (' || pg_get_expr(p.polwithcheck, p.polrelid) || ')', '') "
-        "FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE p.polrelid = :OID ORDER BY p.polname"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        def.policies << q.fields(0).asString();
-
     // views over the table (and views over those), in creation order
     q.setSQL(QStringLiteral(
         "WITH RECURSIVE v(oid, depth) AS ("
@@ -455,8 +342,341 @@ TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString
         def.blockers << q.fields(0).asString();
     // a foreign table's server and options are not read here
     if (def.relkind == QLatin1Char('f'))
-        def.blockers << QStringLiteral("foreign table ") + qualified(schema, name);
-    return def;
+        def.blockers << QStringLiteral("foreign table ") + qualified(def.schema, def.name);
+}
+
+} // namespace
+
+TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString &name)
+{
+    return loadTableDefs(conn, {ObjectRef{schema, name}}, true).value(0);
+}
+
+QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &tables, bool dependents)
+{
+    QVector<TableDef> out(tables.size());
+    for (int i = 0; i < tables.size(); ++i) {
+        out[i].schema = tables.at(i).schema;
+        out[i].name = tables.at(i).name;
+    }
+    if (tables.isEmpty())
+        return out;
+
+    // Every property is one statement over all the tables; rows come back
+    // grouped by table and are put in place through the table's oid. A
+    // table asked twice is filled once and copied.
+    QHash<qint64, int> at;
+    QVector<qint64> oids;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+        "SELECT o.ord, c.oid, c.relkind::text, pg_get_userbyid(c.relowner), current_user::text, "
+        "obj_description(c.oid, 'pg_class'), "
+        "CASE WHEN c.relkind = 'p' THEN pg_get_partkeydef(c.oid) END, "
+        "c.relrowsecurity, c.relforcerowsecurity, c.relacl IS NULL "
+        "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
+        "JOIN pg_namespace n ON n.nspname = o.nsp "
+        "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN ('r', 't', 'f', 'p') "
+        "ORDER BY o.ord"));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(tables));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(tables));
+    q.open();
+    bool anyAcl = false;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 ord = q.fields(0).asLargeInt() - 1;
+        if (ord < 0 || ord >= out.size())
+            continue;
+        TableDef &def = out[int(ord)];
+        def.found = true;
+        def.oid = q.fields(1).asLargeInt();
+        if (at.contains(def.oid))
+            continue;
+        at.insert(def.oid, int(ord));
+        oids << def.oid;
+        def.relkind = q.fields(2).asString().front();
+        def.owner = q.fields(3).asString();
+        def.currentUser = q.fields(4).asString();
+        def.comment = q.fields(5).asString();
+        def.partitionKey = q.fields(6).asString();
+        def.rowSecurity = q.fields(7).asBoolean();
+        def.forceRowSecurity = q.fields(8).asBoolean();
+        def.aclDefault = q.fields(9).asBoolean();
+        anyAcl = anyAcl || !def.aclDefault;
+    }
+    if (oids.isEmpty())
+        return out;
+    const QString list = oidArrayLiteral(oids);
+    auto target = [&](qint64 oid) -> TableDef * {
+        const auto it = at.constFind(oid);
+        return it == at.constEnd() ? nullptr : &out[*it];
+    };
+    auto aclItem = [&](int from) {
+        return q.fields(from).asString() + QLatin1Char('|') + q.fields(from + 1).asString() + QLatin1Char('|')
+             + q.fields(from + 2).asString() + QLatin1Char('|') + (q.fields(from + 3).asBoolean() ? QStringLiteral("g") : QString());
+    };
+
+    // access lists, each in the order the list holds its items
+    if (anyAcl) {
+        q.setSQL(QStringLiteral(
+            "SELECT x.oid, CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+            "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+            "FROM pg_class x, aclexplode(x.relacl) WITH ORDINALITY a "
+            "WHERE x.oid = ANY (CAST(:OIDS AS oid[])) ORDER BY x.oid, a.ordinality"));
+        q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            if (TableDef *def = target(q.fields(0).asLargeInt()))
+                def->acl << aclItem(1);
+    }
+
+    const QVector<StorageDef> storage = loadStorageDefs(conn, oids);
+    for (int i = 0; i < oids.size(); ++i)
+        target(oids.at(i))->storage = storage.at(i);
+
+    // columns: defaults through pg_get_expr; identity and generated columns
+    // read as such (a generation expression is not a default)
+    q.setSQL(QStringLiteral(
+        "SELECT a.attrelid, a.attnum, a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod), "
+        "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), a.attidentity::text, a.attgenerated::text, "
+        "col_description(a.attrelid, a.attnum), "
+        "CASE WHEN a.attcollation <> t.typcollation AND a.attcollation <> 0 THEN "
+        "  (SELECT quote_ident(cn.nspname) || '.' || quote_ident(co.collname) FROM pg_collation co "
+        "   JOIN pg_namespace cn ON cn.oid = co.collnamespace WHERE co.oid = a.attcollation) END, "
+        "(SELECT quote_ident(sn.nspname) || '.' || quote_ident(s.relname) || '|' || dp.deptype::text || '|' || "
+        "   format_type(sq.seqtypid, NULL) FROM pg_depend dp JOIN pg_sequence sq ON sq.seqrelid = dp.objid "
+        "   JOIN pg_class s ON s.oid = dp.objid AND s.relkind = 'S' JOIN pg_namespace sn ON sn.oid = s.relnamespace "
+        "   WHERE dp.classid = 'pg_class'::regclass AND dp.refclassid = 'pg_class'::regclass "
+        "   AND dp.refobjid = a.attrelid AND dp.refobjsubid = a.attnum AND dp.deptype IN ('a', 'i') LIMIT 1), "
+        "a.attacl IS NOT NULL "
+        "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+        "WHERE a.attrelid = ANY (CAST(:OIDS AS oid[])) AND a.attnum > 0 AND NOT a.attisdropped "
+        "ORDER BY a.attrelid, a.attnum"));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+    q.open();
+    bool anyColumnAcl = false;
+    for (q.first(); !q.eof(); q.next()) {
+        TableDef *def = target(q.fields(0).asLargeInt());
+        if (!def)
+            continue;
+        TableColumn c;
+        c.attnum = q.fields(1).asInteger();
+        c.name = q.fields(2).asString();
+        c.typeName = q.fields(3).asString();
+        c.typeText = q.fields(4).asString();
+        // the modifier: what the full type adds in brackets
+        if (c.typeText != c.typeName) {
+            const int open = c.typeText.indexOf(QLatin1Char('('));
+            const int close = c.typeText.indexOf(QLatin1Char(')'), open);
+            if (open >= 0 && close > open)
+                c.length = c.typeText.mid(open + 1, close - open - 1).remove(QLatin1Char(' '));
+        }
+        c.notNull = q.fields(5).asBoolean();
+        const QString gen = q.fields(8).asString();
+        if (gen == QLatin1String("s"))
+            c.generated = q.fields(6).asString();
+        else
+            c.defaultExpr = q.fields(6).asString();
+        const QString ident = q.fields(7).asString();
+        if (!ident.isEmpty())
+            c.identity = ident.front();
+        c.comment = q.fields(9).asString();
+        c.collation = q.fields(10).asString();
+        const QStringList seq = q.fields(11).asString().split(QLatin1Char('|'));
+        if (seq.size() == 3 && c.identity.isNull()) {
+            c.ownedSequence = seq.at(0);
+            c.sequenceType = seq.at(2);
+        } else if (seq.size() == 3) {
+            c.identitySequence = seq.at(0);
+        }
+        anyColumnAcl = anyColumnAcl || q.fields(12).asBoolean();
+        def->columns << c;
+    }
+
+    if (anyColumnAcl) {
+        q.setSQL(QStringLiteral(
+            "SELECT x.attrelid, x.attnum, CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+            "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+            "FROM pg_attribute x, aclexplode(x.attacl) WITH ORDINALITY a "
+            "WHERE x.attrelid = ANY (CAST(:OIDS AS oid[])) AND x.attnum > 0 AND NOT x.attisdropped "
+            "ORDER BY x.attrelid, x.attnum, a.ordinality"));
+        q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            TableDef *def = target(q.fields(0).asLargeInt());
+            const int c = def ? def->columnByAttnum(q.fields(1).asInteger()) : -1;
+            if (c >= 0)
+                def->columns[c].acl << aclItem(2);
+        }
+    }
+
+    // constraints of the table itself (inherited ones come with the parent)
+    q.setSQL(QStringLiteral(
+        "SELECT c.conrelid, c.conname, c.contype::text, pg_get_constraintdef(c.oid), "
+        "COALESCE((SELECT s.spcname FROM pg_class i JOIN pg_tablespace s ON s.oid = i.reltablespace "
+        "          WHERE i.oid = c.conindid AND c.contype IN ('p', 'u', 'x')), ''), "
+        "obj_description(c.oid, 'pg_constraint') "
+        "FROM pg_constraint c WHERE c.conrelid = ANY (CAST(:OIDS AS oid[])) AND c.conislocal "
+        "ORDER BY c.conrelid, c.contype <> 'p', c.conname"));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        if (TableDef *def = target(q.fields(0).asLargeInt()))
+            def->constraints.push_back({q.fields(1).asString(), q.fields(2).asString().front(), q.fields(3).asString(),
+                                        q.fields(4).asString(), q.fields(5).asString()});
+
+    // indexes that no constraint stands behind
+    q.setSQL(QStringLiteral(
+        "SELECT i.indrelid, n.nspname, c.relname, i.indisunique, pg_get_indexdef(i.indexrelid), "
+        "COALESCE(s.spcname, ''), obj_description(c.oid, 'pg_class'), "
+        "array_to_string(ARRAY(SELECT pg_get_indexdef(i.indexrelid, k, false) "
+        "  FROM generate_series(1, i.indnatts) k ORDER BY k), ', ') "
+        "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "LEFT JOIN pg_tablespace s ON s.oid = c.reltablespace "
+        "WHERE i.indrelid = ANY (CAST(:OIDS AS oid[])) AND NOT EXISTS (SELECT 1 FROM pg_constraint k "
+        "  WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid AND k.contype IN ('p', 'u', 'x')) "
+        "ORDER BY i.indrelid, c.relname"));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        TableDef *def = target(q.fields(0).asLargeInt());
+        if (!def)
+            continue;
+        TableIndex ix;
+        ix.schema = q.fields(1).asString();
+        ix.name = q.fields(2).asString();
+        ix.unique = q.fields(3).asBoolean();
+        ix.definition = q.fields(4).asString();
+        ix.tablespace = q.fields(5).asString();
+        ix.comment = q.fields(6).asString();
+        ix.columns = q.fields(7).asString();
+        def->indexes << ix;
+    }
+
+    q.setSQL(QStringLiteral("SELECT t.tgrelid, t.tgname, pg_get_triggerdef(t.oid), t.tgenabled <> 'D' FROM pg_trigger t "
+                            "WHERE t.tgrelid = ANY (CAST(:OIDS AS oid[])) AND NOT t.tgisinternal "
+                            "ORDER BY t.tgrelid, t.tgname"));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        if (TableDef *def = target(q.fields(0).asLargeInt()))
+            def->triggers.push_back({q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asBoolean()});
+
+    q.setSQL(QStringLiteral("SELECT r.ev_class, pg_get_ruledef(r.oid) FROM pg_rewrite r "
+                            "WHERE r.ev_class = ANY (CAST(:OIDS AS oid[])) AND r.rulename <> '_RETURN' "
+                            "ORDER BY r.ev_class, r.rulename"));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        TableDef *def = target(q.fields(0).asLargeInt());
+        if (!def)
+            continue;
+        QString r = q.fields(1).asString().trimmed();
+        if (r.endsWith(QLatin1Char(';')))
+            r.chop(1);
+        def->rules << r;
+    }
+
+    q.setSQL(QStringLiteral(
+        "SELECT p.polrelid, 'CREATE POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
+        "quote_ident(c.relname) || CASE WHEN p.polpermissive THEN '' ELSE ' AS RESTRICTIVE' END || "
+        "' FOR ' || CASE p.polcmd WHEN 'r' THEN 'SELECT' WHEN 'a' THEN 'INSERT' WHEN 'w' THEN 'UPDATE' "
+        "WHEN 'd' THEN 'DELETE' ELSE 'ALL' END || ' TO ' || "
+        "CASE WHEN p.polroles = '{0}' THEN 'PUBLIC' ELSE (SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) "
+        "  FROM pg_roles WHERE oid = ANY (p.polroles)) END || "
+        "COALESCE(' USING (' || pg_get_expr(p.polqual, p.polrelid) || ')', '') || "
+        "COALESCE(' WITH CHECK (' || pg_get_expr(p.polwithcheck, p.polrelid) || ')', '') "
+        "FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE p.polrelid = ANY (CAST(:OIDS AS oid[])) ORDER BY p.polrelid, p.polname"));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        if (TableDef *def = target(q.fields(0).asLargeInt()))
+            def->policies << q.fields(1).asString();
+
+    for (int i = 0; i < out.size(); ++i) {
+        if (!out.at(i).found)
+            continue;
+        const int first = at.value(out.at(i).oid);
+        if (first != i)
+            out[i] = out.at(first);
+        else if (dependents)
+            loadDependents(conn, out[i]);
+    }
+    return out;
+}
+
+TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes)
+{
+    TableDef d = def;
+    d.schema = newSchema;
+    d.name = newName;
+    d.aclDefault = true;
+    d.acl.clear();
+    int n = 0;
+    QVector<TableConstraint> kept;
+    for (TableConstraint k : d.constraints) {
+        if (k.type == QLatin1Char('p')) {
+            if (!withIndexes)
+                k.name = QStringLiteral("PK_") + newName;
+        } else if (k.type == QLatin1Char('u')) {
+            if (!withIndexes)
+                k.name = QStringLiteral("UK_") + newName + QString::number(++n);
+        } else {
+            continue;
+        }
+        kept << k;
+    }
+    d.constraints = kept;
+    for (TableColumn &c : d.columns) {
+        c.ownedSequence.clear();
+        c.acl.clear();
+    }
+    if (!withIndexes) {
+        d.indexes.clear();
+        return d;
+    }
+    // "CREATE [UNIQUE] INDEX name ON [ONLY] schema.table USING ...": the
+    // same index on the copy, without a name of its own (the server names
+    // it). The names are read as the server wrote them, quoted only where
+    // it must, so the table is found whatever our own quoting would be.
+    auto identEnd = [](const QString &s, int at) {
+        if (at < s.size() && s.at(at) == QLatin1Char('"')) {
+            for (int i = at + 1; i < s.size(); ++i) {
+                if (s.at(i) != QLatin1Char('"'))
+                    continue;
+                if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('"'))
+                    ++i;
+                else
+                    return i + 1;
+            }
+            return int(s.size());
+        }
+        int i = at;
+        while (i < s.size() && s.at(i) != QLatin1Char(' ') && s.at(i) != QLatin1Char('.'))
+            ++i;
+        return i;
+    };
+    for (TableIndex &ix : d.indexes) {
+        ix.name.clear();
+        ix.comment.clear();
+        const QString &s = ix.definition;
+        const int name = s.indexOf(QLatin1String("INDEX "));
+        if (name < 0)
+            continue;
+        const int nameEnd = identEnd(s, name + 6);
+        if (s.mid(nameEnd, 4) != QLatin1String(" ON "))
+            continue;
+        int table = nameEnd + 4;
+        const bool only = s.mid(table, 5) == QLatin1String("ONLY ");
+        if (only)
+            table += 5;
+        int tableEnd = identEnd(s, table);
+        if (tableEnd < s.size() && s.at(tableEnd) == QLatin1Char('.'))
+            tableEnd = identEnd(s, tableEnd + 1);
+        ix.definition = s.left(name + 6) + QStringLiteral("ON ") + (only ? QStringLiteral("ONLY ") : QString())
+                      + qualified(newSchema, newName) + s.mid(tableEnd);
+    }
+    return d;
 }
 
 QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
@@ -882,16 +1102,6 @@ QString dataScriptPath(const QString &folder, int insertMode, bool subDir, bool 
     if (subDir)
         return schemaFirst ? folder + s + sep + QStringLiteral("_DATA.SQL") : folder + QStringLiteral("TABLE/_DATA.SQL");
     return folder + QStringLiteral("_DATA.SQL");
-}
-
-QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &tables, bool dependents)
-{
-    Q_UNUSED(dependents);
-    QVector<TableDef> out;
-    out.reserve(tables.size());
-    for (const ObjectRef &r : tables)
-        out << loadTableDef(conn, r.schema, r.name);
-    return out;
 }
 
 } // namespace ddl

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QDateTime;
 namespace pg { class Connection; }
 
 namespace ddl {
@@ -137,6 +138,18 @@ struct TableScriptOptions {
     bool privileges = true;     // owner and GRANT statements
     bool ownedSequences = true; // CREATE SEQUENCE for serial columns, OWNED BY after
 };
+
+// The primary key of `loaded` written from `columns` (names as they are,
+// in key order): the loaded key's name, index tablespace and comment, or
+// PK_<table> for a new key. With the loaded key's own columns, what its
+// definition has after them (INCLUDE, WITH, DEFERRABLE) is kept.
+TableConstraint primaryKeyFor(const TableDef &loaded, const QStringList &columns, const QString &table);
+
+// The table as a copy under newSchema.newName: no privileges, no owned
+// sequences, only the key and unique constraints (named PK_<name> and
+// UK_<name><n> unless the indexes go with the copy); the indexes, made on
+// the copy and named by the server, only with `withIndexes`.
+TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes);
 
 // The qualified name as the statements write it.
 QString tableText(const TableDef &def, bool schemaPrefix = true);

@@ -155,6 +155,74 @@ private slots:
     }
 
     // Data-script files stay in the chosen folder whatever the names hold.
+    // A key written from its columns keeps what the loaded key has after
+    // them only while its columns are the loaded key's own.
+    void keyFromColumns_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QStringList>("loadedColumns");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("plain") << QStringLiteral("PRIMARY KEY (c)") << QStringList{"c"} << QStringList{"c"}
+                               << QStringLiteral("PRIMARY KEY (\"c\")");
+        QTest::newRow("include and deferrable")
+            << QStringLiteral("PRIMARY KEY (c, \"B\") INCLUDE (a) DEFERRABLE INITIALLY DEFERRED") << QStringList{"c", "B"}
+            << QStringList{"c", "B"} << QStringLiteral("PRIMARY KEY (\"c\", \"B\") INCLUDE (a) DEFERRABLE INITIALLY DEFERRED");
+        QTest::newRow("bracket in a quoted name") << QStringLiteral("PRIMARY KEY (\"x) y\", c) WITH (fillfactor='70')")
+            << QStringList{"x) y", "c"} << QStringList{"x) y", "c"}
+            << QStringLiteral("PRIMARY KEY (\"x) y\", \"c\") WITH (fillfactor='70')");
+        QTest::newRow("columns changed") << QStringLiteral("PRIMARY KEY (c) INCLUDE (a)") << QStringList{"c"}
+                                         << QStringList{"c", "a"} << QStringLiteral("PRIMARY KEY (\"c\", \"a\")");
+    }
+    void keyFromColumns()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QStringList, loadedColumns);
+        QFETCH(QStringList, columns);
+        QFETCH(QString, written);
+        ddl::TableDef d = base();
+        d.constraints[0].definition = loaded;
+        d.constraints[0].comment = QStringLiteral("k");
+        QCOMPARE(d.keyColumns(), loadedColumns);
+        const ddl::TableConstraint pk = ddl::primaryKeyFor(d, columns, d.name);
+        QCOMPARE(pk.definition, written);
+        QCOMPARE(pk.name, QStringLiteral("t_pk"));
+        QCOMPARE(pk.comment, QStringLiteral("k"));
+    }
+
+    // A copy's index is made on the copy and named by the server, however
+    // the names of the original are written.
+    void copyIndexes_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("plain names") << QStringLiteral("CREATE INDEX t_i ON s.t USING btree (a)")
+                                     << QStringLiteral("CREATE INDEX ON \"o\".\"n x\" USING btree (a)");
+        QTest::newRow("quoted, with ON in the name") << QStringLiteral("CREATE UNIQUE INDEX \"i ON s.t\" ON \"S 1\".\"T\"\"q\" USING btree (a)")
+                                                     << QStringLiteral("CREATE UNIQUE INDEX ON \"o\".\"n x\" USING btree (a)");
+        QTest::newRow("partitioned") << QStringLiteral("CREATE INDEX p_i ON ONLY s.p USING btree (a) WHERE (a > 0)")
+                                     << QStringLiteral("CREATE INDEX ON ONLY \"o\".\"n x\" USING btree (a) WHERE (a > 0)");
+    }
+    void copyIndexes()
+    {
+        QFETCH(QString, index);
+        QFETCH(QString, copied);
+        ddl::TableDef d = base();
+        ddl::TableIndex ix;
+        ix.schema = QStringLiteral("s");
+        ix.name = QStringLiteral("t_i");
+        ix.definition = index;
+        ix.comment = QStringLiteral("c");
+        d.indexes << ix;
+        const ddl::TableDef withIndexes = ddl::tableCopyDef(d, QStringLiteral("o"), QStringLiteral("n x"), true);
+        QCOMPARE(withIndexes.indexes.at(0).definition, copied);
+        QVERIFY(withIndexes.indexes.at(0).name.isEmpty() && withIndexes.indexes.at(0).comment.isEmpty());
+        QCOMPARE(withIndexes.constraints.at(0).name, QStringLiteral("t_pk"));
+        const ddl::TableDef without = ddl::tableCopyDef(d, QStringLiteral("o"), QStringLiteral("n x"), false);
+        QVERIFY(without.indexes.isEmpty());
+        QCOMPARE(without.constraints.at(0).name, QStringLiteral("PK_n x"));
+    }
+
     void dataScriptPath_data()
     {
         QTest::addColumn<int>("mode");

@@ -6,3 +6,4 @@ qx_add_test(tst_grantmatrix LABEL db SOURCES tst_grantmatrix.cpp LIBS qx_editors
 qx_add_test(tst_wherepanel LABEL gui SOURCES table/tst_wherepanel.cpp LIBS qx_editors)
 qx_add_test(tst_table LABEL db SOURCES table/tst_table.cpp LIBS qx_editors)
 qx_add_test(tst_scriptwriters LABEL db SOURCES tst_scriptwriters.cpp LIBS qx_editors)
+qx_add_test(tst_tablescript LABEL db SOURCES table/tst_tablescript.cpp LIBS qx_editors)

@@ -30,6 +30,7 @@
 #include "qxsub_option.h"
 #include "qxsub_text.h"
 #include "qxtextfile.h"
+#include "scriptcache.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -75,6 +76,45 @@ QString quoted(const QString &schema, const QString &name)
 
 // Grid columns of grdColumn.
 enum { colKey, colName, colType, colLength, colNotNull, colDefault, colComment };
+
+// What the window's controls give back for a table as loaded, before the
+// user changes anything: a default written as NULL is no default, defaults
+// lose surrounding blanks, the key is written from its columns. Everything
+// else (names, storage) is kept as read, so a script written without the
+// window is the window's own.
+ddl::TableDef uneditedDef(const ddl::TableDef &loaded)
+{
+    ddl::TableDef d = loaded;
+    const QStringList key = loaded.keyColumns();
+    for (int i = d.constraints.size() - 1; i >= 0; --i)
+        if (d.constraints.at(i).type == QLatin1Char('p'))
+            d.constraints.removeAt(i);
+    if (!key.isEmpty())
+        d.constraints.prepend(ddl::primaryKeyFor(loaded, key, loaded.name));
+    for (ddl::TableColumn &c : d.columns) {
+        if (!c.generated.isEmpty() || !c.identity.isNull())
+            continue;
+        const QString def = c.defaultExpr.trimmed();
+        c.defaultExpr = def.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QString() : def;
+    }
+    return d;
+}
+
+// The options of a script written as text (the object list's output, the
+// copy): the schema in front unless the options leave it out for every
+// schema or for the log-on schema, storage clauses and index scripts as
+// asked, no triggers and no privileges (those have scripts of their own).
+ddl::TableScriptOptions textScriptOptions(const QString &schema, TfrmObject *session, bool index)
+{
+    ddl::TableScriptOptions o;
+    const QString own = session ? session->dbsMain.param(QStringLiteral("MetaDefSchema")) : QString();
+    o.schemaPrefix = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && schema != own);
+    o.storage = ScriptOption.Storage;
+    o.indexes = index;
+    o.triggers = false;
+    o.privileges = false;
+    return o;
+}
 
 } // namespace
 
@@ -671,16 +711,7 @@ ddl::TableDef TfrmTable::CurrentDef() const
         if (d.constraints.at(i).type == QLatin1Char('p'))
             d.constraints.removeAt(i);
     if (!ordered.isEmpty()) {
-        ddl::TableConstraint pk;
-        pk.type = QLatin1Char('p');
-        const ddl::TableConstraint *old = FLoaded.primaryKey();
-        pk.name = old ? old->name : QStringLiteral("PK_") + d.name;
-        pk.indexTablespace = old ? old->indexTablespace : QString();
-        pk.comment = old ? old->comment : QString();
-        QStringList q;
-        for (const QString &n : ordered)
-            q << QuoteCatalogIdent(n);
-        pk.definition = QStringLiteral("PRIMARY KEY (") + q.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const ddl::TableConstraint pk = ddl::primaryKeyFor(FLoaded, ordered, d.name);
         d.constraints.prepend(pk);
     }
     return d;
@@ -688,15 +719,10 @@ ddl::TableDef TfrmTable::CurrentDef() const
 
 ddl::TableScriptOptions TfrmTable::scriptOptions() const
 {
+    if (SourceMode == smText)
+        return textScriptOptions(Schema(), OwnerForm(), ScriptOption.Index);
     ddl::TableScriptOptions o;
-    if (SourceMode == smText) {
-        const QString own = OwnerForm() ? OwnerForm()->dbsMain.param(QStringLiteral("MetaDefSchema")) : QString();
-        o.schemaPrefix = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && Schema() != own);
-        o.storage = ScriptOption.Storage;
-        o.indexes = ScriptOption.Index;
-    } else {
-        o.indexes = false;
-    }
+    o.indexes = false;
     o.triggers = false;
     o.privileges = false;
     return o;
@@ -744,54 +770,8 @@ void TfrmTable::GetSourceCreate(QStringList &S)
 {
     qxui::WaitCursor wait;
     ddl::TableDef d = CurrentDef();
-    if (SourceMode == smText && !CopySchema.isEmpty() && !CopyTable.isEmpty()) {
-        // a copy: its own names, the keys and unique constraints only
-        const QString source = d.name;
-        d.schema = CopySchema;
-        d.name = CopyTable;
-        d.aclDefault = true;
-        d.acl.clear();
-        int n = 0;
-        QVector<ddl::TableConstraint> kept;
-        for (ddl::TableConstraint k : d.constraints) {
-            if (k.type == QLatin1Char('p')) {
-                if (!CopyIndex)
-                    k.name = QStringLiteral("PK_") + CopyTable;
-            } else if (k.type == QLatin1Char('u')) {
-                if (!CopyIndex)
-                    k.name = QStringLiteral("UK_") + CopyTable + QString::number(++n);
-            } else {
-                continue;
-            }
-            kept << k;
-        }
-        d.constraints = kept;
-        for (ddl::TableColumn &c : d.columns) {
-            c.ownedSequence.clear();
-            c.acl.clear();
-        }
-        if (!CopyIndex)
-            d.indexes.clear();
-        else
-            for (ddl::TableIndex &ix : d.indexes) {
-                // the copy's index: same definition on the copy
-                ix.definition.replace(QStringLiteral(" ON ") + quoted(FLoaded.schema, source),
-                                      QStringLiteral(" ON ") + quoted(CopySchema, CopyTable));
-                ix.name.clear();
-                ix.comment.clear();
-            }
-        if (CopyIndex) {
-            QVector<ddl::TableIndex> unnamed;
-            for (ddl::TableIndex ix : d.indexes) {
-                const int on = ix.definition.indexOf(QStringLiteral(" ON "));
-                const int open = ix.definition.indexOf(QLatin1String("INDEX "));
-                if (on > 0 && open >= 0)
-                    ix.definition = ix.definition.left(open + 6) + ix.definition.mid(on + 1);
-                unnamed << ix;
-            }
-            d.indexes = unnamed;
-        }
-    }
+    if (SourceMode == smText && !CopySchema.isEmpty() && !CopyTable.isEmpty())
+        d = ddl::tableCopyDef(d, CopySchema, CopyTable, CopyIndex);
     S << ddl::createSQL(d, scriptOptions());
 }
 
@@ -1030,41 +1010,49 @@ void TfrmTable::actPrintExecute()
 void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                           const QString &NewSchema, const QString &NewObjectName, bool Index)
 {
-    std::unique_ptr<TfrmTable> w(new TfrmTable(AOwner, Schema, ObjectName, omDefine, 0, false));
-    w->cmbSchema->setCurrentText(Schema);
-    w->txtName->setText(ObjectName);
-    if (!NewSchema.isEmpty() && !NewObjectName.isEmpty()) {
-        w->CopySchema = NewSchema;
-        w->CopyTable = NewObjectName;
-        w->CopyIndex = Index;
+    auto *session = qobject_cast<TfrmObject *>(AOwner);
+    if (!session)
+        qxui::Abort();
+    // The definition read ahead for the script output running now, or read
+    // here; what hangs on the table from outside is not needed for its script.
+    ddl::TableDef loaded;
+    if (const ddl::TableDef *cached = session->ScriptCache ? session->ScriptCache->table(Schema, ObjectName) : nullptr) {
+        loaded = *cached;
+    } else {
+        qxui::WaitCursor wait;
+        loaded = ddl::loadTableDefs(session->dbsMain, {ddl::ObjectRef{Schema, ObjectName}}).value(0);
     }
-    const bool keepIndex = ScriptOption.Index;
-    ScriptOption.Index = Index;
-    struct Restore {
-        bool v;
-        ~Restore() { ScriptOption.Index = v; }
-    } restore{keepIndex};
-    w->SourceMode = smText;
-    w->fraStorage->Init(Schema, ObjectName);
-    w->WriteScript(Stream);
+    if (!loaded.found)
+        qxui::Abort();
+    const bool copy = !NewSchema.isEmpty() && !NewObjectName.isEmpty();
+    ddl::TableDef d = uneditedDef(loaded);
+    if (copy)
+        d = ddl::tableCopyDef(d, NewSchema, NewObjectName, Index);
+    const ddl::TableScriptOptions options = textScriptOptions(Schema, session, Index);
+    // the text as the source page holds it: one line per line, no blank
+    // lines when the options say so
+    QStringList lines = ddl::createSQL(d, options).join(QLatin1Char('\n')).split(QLatin1Char('\n'))
+                            .replaceInStrings(QStringLiteral("\r"), QString());
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    RemoveNullLines(lines);
+    const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
+    Stream->write(qxtext::encode(qxtext::joinLines(lines), memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
     if (Index)
         qxOption.flgCallFromTbl = false;
-    if (!ScriptOption.Insert || !w->OwnerForm())
+    if (!ScriptOption.Insert)
         return;
-    const QString target = w->CopyTable.isEmpty()
-                               ? ddl::tableText(w->FLoaded, w->scriptOptions().schemaPrefix)
-                               : quoted(w->CopySchema, w->CopyTable);
-    const QStringList rows = ddl::dataScript(w->OwnerForm()->dbsMain, w->FLoaded, target);
+    const QString target = copy ? quoted(NewSchema, NewObjectName) : ddl::tableText(loaded, options.schemaPrefix);
+    const QStringList rows = ddl::dataScript(session->dbsMain, loaded, target);
     if (rows.isEmpty())
         return;
-    const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
     const QString text = qxtext::joinLines(rows);
     if (ScriptOption.InsertMode == 0 || ScriptOption.OneScript) {
         Stream->write(qxtext::encode(text, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
         return;
     }
     bool schemaFirst = true;
-    if (auto *tree = w->OwnerForm()->findChild<QAbstractButton *>(QStringLiteral("btnTree1")))
+    if (auto *tree = session->findChild<QAbstractButton *>(QStringLiteral("btnTree1")))
         schemaFirst = tree->isChecked();
     QString folder = ScriptOption.Path;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))

@@ -34,8 +34,10 @@ public:
     // front (then nothing is created and the silent abort is raised).
     static TfrmTable *Create(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                              int DefTopRecord);
-    // Writes the table's script to Stream without showing a window: the
-    // CREATE script, with the script options' index scripts and data script.
+    // Writes the table's script to Stream without creating a window, the
+    // same text the window's source page holds: the CREATE script, with the
+    // script options' index scripts and data script. The definition comes
+    // from the session's definitions read ahead when they hold the table.
     // A copy under NewSchema.NewObjectName when both are given (Index: the
     // copy keeps its constraint names and gets the index scripts).
     static void GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,

@@ -1,4 +1,5 @@
 #include "fmain.h"
+#include "qxcomctrls.h"
 #include "usercmd/mainmenus.h"
 
 #include "edit/qxmainedit.h"
@@ -377,7 +378,11 @@ void TfrmMain::SetDefMessage()
     int n = 0, m = 0;
     if (list && list->model()) {
         n = list->model()->rowCount(list->rootIndex());
-        if (list->selectionModel())
+        // The object list counts its selection in one pass over its ranges
+        // (the model's own count grows with rows times ranges).
+        if (auto *objects = qobject_cast<TqxListView *>(list))
+            m = objects->SelCount();
+        else if (list->selectionModel())
             m = int(list->selectionModel()->selectedRows().size());
     }
     if (m == 0)

@@ -242,25 +242,38 @@ void TObjectListPart::mnuObjectClick()
 int TObjectListPart::ForEachSelectedRow(const std::function<void(TqxListItem *)> &each, bool unselect, bool scroll)
 {
     qxui::BusyScope busy;
-    const int total = lstObject->SelCount();
+    // The rows selected when the command starts, in list order; a row the
+    // work deletes is never come back to.
+    const QList<TqxListItem *> rows = lstObject->SelectedItems();
+    const int total = int(rows.size());
     setListChangeAttached(false);
+    // The rows done leave the selection together (on every way out), in one
+    // change rather than one per row, which costs time with each range left.
+    QList<TqxListItem *> done;
     struct Restore {
         TObjectListPart *p;
+        const QList<TqxListItem *> &done;
+        bool unselect;
+        bool all = false;
         ~Restore()
         {
+            if (unselect) {
+                if (all)
+                    p->lstObject->clearSelection();
+                else
+                    p->lstObject->DeselectItems(done);
+            }
             p->setDefMessage();
             p->setListChangeAttached(true);
         }
-    } restore{this};
+    } restore{this, done, unselect};
     int count = 0;
-    TqxListItem *item = lstObject->Selected();
     // The window is brought up to date (progress, the row in view, a waiting
     // Esc) a few dozen times a second, not for every row: with thousands of
     // quick rows the painting would cost more than the work.
     QElapsedTimer sinceShown;
-    bool first = true;
-    while (item) {
-        const bool show = first || sinceShown.hasExpired(40);
+    for (TqxListItem *item : rows) {
+        const bool show = count == 0 || sinceShown.hasExpired(40);
         if (show ? IsEscapePressed() : qxui::escapeSeen())
             break;
         if (show) {
@@ -268,15 +281,13 @@ int TObjectListPart::ForEachSelectedRow(const std::function<void(TqxListItem *)>
                 item->MakeVisible();
             qxui::setProgress(count + 1, total);
             sinceShown.start();
-            first = false;
         }
         ++count;
-        TqxListItem *next = lstObject->NextSelected(item);
         each(item);
         if (unselect)
-            item->setSelected(false);
-        item = next;
+            done.append(item);
     }
+    restore.all = unselect && count == total && lstObject->SelCount() == total;
     return count;
 }
 

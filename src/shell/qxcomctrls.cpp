@@ -396,7 +396,7 @@ void TqxListView::setMultiSelect(bool on)
 
 int TqxListView::SelCount() const
 {
-    return int(selectionModel()->selectedRows().size());
+    return int(SelectedItems().size());
 }
 
 TqxListItem *TqxListView::Selected() const
@@ -425,10 +425,46 @@ TqxListItem *TqxListView::NextSelected(TqxListItem *after) const
 
 QList<TqxListItem *> TqxListView::SelectedItems() const
 {
+    // One look at the selection, then one pass over the rows: asking for the
+    // next selected row again and again copies the selection every time.
+    const QItemSelection sel = selectionModel()->selection();
+    std::vector<bool> marked(FItems.size(), false);
+    for (const QItemSelectionRange &r : sel) {
+        if (r.left() != 0)
+            continue;
+        const int bottom = std::min(r.bottom(), int(FItems.size()) - 1);
+        for (int row = std::max(r.top(), 0); row <= bottom; ++row)
+            marked[size_t(row)] = true;
+    }
     QList<TqxListItem *> out;
-    for (TqxListItem *i = Selected(); i; i = NextSelected(i))
-        out.append(i);
+    for (size_t row = 0; row < marked.size(); ++row)
+        if (marked[row])
+            out.append(FItems[row].get());
     return out;
+}
+
+void TqxListView::DeselectItems(const QList<TqxListItem *> &items)
+{
+    QItemSelectionModel *sm = selectionModel();
+    if (!sm || items.isEmpty())
+        return;
+    std::vector<int> rows;
+    rows.reserve(size_t(items.size()));
+    for (const TqxListItem *i : items)
+        rows.push_back(rowOf(i));
+    std::sort(rows.begin(), rows.end());
+    // Neighbouring rows go as one range: one change of the selection.
+    QItemSelection sel;
+    const int lastColumn = std::max(0, FModel->columnCount() - 1);
+    for (size_t k = 0; k < rows.size();) {
+        size_t end = k;
+        while (end + 1 < rows.size() && rows[end + 1] <= rows[end] + 1)
+            ++end;
+        if (rows[k] >= 0)
+            sel.append(QItemSelectionRange(FModel->index(rows[k], 0), FModel->index(rows[end], lastColumn)));
+        k = end + 1;
+    }
+    sm->select(sel, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 TqxListItem *TqxListView::ItemFocused() const

@@ -119,6 +119,9 @@ public:
     TqxListItem *Selected() const;  // the first selected item, or none
     TqxListItem *NextSelected(TqxListItem *after) const;  // in list order
     QList<TqxListItem *> SelectedItems() const;
+    // Takes the rows of `items` (all of this list) out of the selection in
+    // one change.
+    void DeselectItems(const QList<TqxListItem *> &items);
     TqxListItem *ItemFocused() const;
     TqxListItem *ItemAt(const QPoint &viewportPos) const;
     bool IsEditing() const;

@@ -119,7 +119,7 @@ void actGrepExecute(TObjectListPart *part)
     };
     switch (mode) {
     case 0:
-        for (TqxListItem *it = list->Selected(); it; it = list->NextSelected(it))
+        for (TqxListItem *it : list->SelectedItems())
             candidates << Candidate{it->Caption(), it->ImageIndex(), it->SubItems()};
         break;
     case 1:

@@ -182,7 +182,7 @@ void actCopyExecute(TObjectListPart *part)
     CopyBuffer().clear();
     QStringList names;
     bool leftOut = false;
-    for (TqxListItem *item = list->Selected(); item; item = list->NextSelected(item)) {
+    for (TqxListItem *item : list->SelectedItems()) {
         names << item->Caption();
         const QString schema = item->SubItem(0);
         const int code = item->ImageIndex();

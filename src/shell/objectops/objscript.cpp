@@ -29,7 +29,8 @@ QString SafeFileName(const QString &name)
 {
     QString s = RemoveFileNameChars(name);
     // Control characters have no place in a file name either.
-    s.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")));
+    static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f]"));
+    s.remove(control);
     if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String(".."))
         s = QStringLiteral("_");
     return s;
@@ -297,7 +298,7 @@ void actScriptExecute(TObjectListPart *part)
     QVector<QPair<int, ddl::ObjectRef>> selected;
     QSet<QString> schemas;
     bool anyIndex = false;
-    for (TqxListItem *item = part->lstObject->Selected(); item; item = part->lstObject->NextSelected(item)) {
+    for (TqxListItem *item : part->lstObject->SelectedItems()) {
         selected.push_back({int(GetObjectTypeCode(item->SubItem(1))), {item->SubItem(0), item->Caption()}});
         schemas.insert(item->SubItem(0));
         anyIndex = anyIndex || item->ImageIndex() == 46;

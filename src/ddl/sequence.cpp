@@ -103,6 +103,31 @@ QStringList sequenceCreateSQL(const SequenceDef &def, const QString &prefix)
     return s;
 }
 
+QStringList sequenceScriptBesideOwner(const SequenceDef &def, const QString &prefix)
+{
+    SequenceDef free = def;
+    free.ownedTable.clear();
+    free.ownedColumn.clear();
+    const QStringList create = sequenceCreateSQL(free, prefix);
+    // create: "CREATE SEQUENCE name", the clauses, "OWNED BY NONE", ";", then
+    // the setval statement of a used sequence.
+    const int end = int(create.indexOf(QStringLiteral(";")));
+    if (create.isEmpty() || end < 0)
+        return create;
+    const QString name = prefix + QuoteCatalogIdent(def.name);
+    QStringList s;
+    s << QStringLiteral("CREATE SEQUENCE IF NOT EXISTS ") + name;
+    if (!def.dataType.isEmpty() && def.dataType != QLatin1String("bigint"))
+        s << QStringLiteral("AS ") + def.dataType;
+    s << QStringLiteral(";") << QStringLiteral("ALTER SEQUENCE ") + name;
+    for (int i = 1; i < end; ++i)
+        if (!create.at(i).startsWith(QLatin1String("OWNED BY")))
+            s << create.at(i);
+    s << QStringLiteral("RESTART") << QStringLiteral(";");
+    s << create.mid(end + 1);
+    return s;
+}
+
 QStringList sequenceAlterSQL(const SequenceDef &b, const SequenceDef &a)
 {
     QStringList clauses;

@@ -55,6 +55,12 @@ QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<Object
 // value; a sequence that has handed out values gets a setval statement after
 // it, so that a copy goes on where the original stands.
 QStringList sequenceCreateSQL(const SequenceDef &def, const QString &prefix);
+// The script of a sequence that goes into one file with the script of the
+// table owning it, in either order: the table's script makes the sequence
+// (bare, IF NOT EXISTS) for its column default and gives it its owner; this
+// one makes it if it is not there yet and then sets every value with ALTER
+// SEQUENCE (RESTART at the start, then the setval of a used one). No OWNED BY.
+QStringList sequenceScriptBesideOwner(const SequenceDef &def, const QString &prefix);
 // ALTER SEQUENCE with a clause for each value that differs, then ";"; empty
 // when nothing differs. The last value is not among them: it is set with
 // setval by the caller (see setSequenceValue).

@@ -5,6 +5,7 @@
 #include "qxsub_text.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace ddl {
@@ -188,6 +189,21 @@ static void dropLastComma(QStringList &items)
         items.last().chop(1);
 }
 
+// The options that are not autovacuum's (fillfactor, toast_tuple_target,
+// parallel_workers, ...): written as the server keeps them, the value as a
+// literal, so that a table made from the script stores the same.
+static void collectOthers(QStringList &out, const RelOptions &opts, const QString &prefix)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    const RelOptions vacuum = onlyVacuum(opts);
+    for (auto it = opts.begin(); it != opts.end(); ++it) {
+        if (vacuum.contains(it.key()))
+            continue;
+        const QString name = plain.match(it.key()).hasMatch() ? it.key() : QuoteCatalogIdent(it.key());
+        out << QStringLiteral("    ") + prefix + name + QStringLiteral(" = ") + QuoteLiteral(it.value()) + QLatin1Char(',');
+    }
+}
+
 QStringList vacuumItems(const RelOptions &table, const RelOptions &toast)
 {
     QStringList items;
@@ -203,7 +219,12 @@ QStringList createClauses(const StorageDef &def, const CreateClauseParts &parts)
     if (parts.inherits && !def.parents.isEmpty())
         out << QStringLiteral("INHERITS (") + def.parents.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (parts.with) {
-        const QStringList items = vacuumItems(def.vacuumOptions(), def.toastVacuumOptions());
+        QStringList items;
+        collectOthers(items, def.options, QString());
+        collectOthers(items, def.toastOptions, QStringLiteral("TOAST."));
+        collect(items, def.vacuumOptions(), QString(), false);
+        collect(items, def.toastVacuumOptions(), QStringLiteral("TOAST."), false);
+        dropLastComma(items);
         if (!items.isEmpty())
             out << QStringLiteral("WITH (") << items << QStringLiteral(")");
     }

@@ -68,7 +68,7 @@ QStringList vacuumItems(const RelOptions &table, const RelOptions &toast);
 
 struct CreateClauseParts {
     bool inherits = true;     // INHERITS (...) from def.parents
-    bool with = true;         // WITH (...) of the autovacuum options
+    bool with = true;         // WITH (...) of the storage options
     bool tablespace = true;   // TABLESPACE ...
 };
 // The clauses after the column list of CREATE TABLE, one clause per line

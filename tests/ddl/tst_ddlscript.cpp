@@ -115,11 +115,14 @@ private slots:
         before.options = {{"autovacuum_vacuum_scale_factor", "2.5"}, {"autovacuum_enabled", "on"},
                           {"fillfactor", "70"}};
         before.toastOptions = {{"autovacuum_vacuum_threshold", "100"}};
-        // WITH keeps the stored text, writes booleans as TRUE/FALSE and never
-        // writes options other than autovacuum
+        // WITH keeps the stored text, writes autovacuum booleans as TRUE/FALSE,
+        // and keeps the other options too (a table made from it loses none)
+        before.toastOptions.insert("toast_tuple_target", "it's");
         QCOMPARE(ddl::createClauses(before),
-                 (QStringList{"WITH (", "    AUTOVACUUM_ENABLED = TRUE,", "    AUTOVACUUM_VACUUM_SCALE_FACTOR = 2.5,",
+                 (QStringList{"WITH (", "    fillfactor = '70',", "    TOAST.toast_tuple_target = 'it''s',",
+                              "    AUTOVACUUM_ENABLED = TRUE,", "    AUTOVACUUM_VACUUM_SCALE_FACTOR = 2.5,",
                               "    TOAST.AUTOVACUUM_VACUUM_THRESHOLD = 100", ")"}));
+        before.toastOptions.remove("toast_tuple_target");
         ddl::StorageDef after = before;
         after.options["autovacuum_enabled"] = "false";
         after.options.remove("autovacuum_vacuum_scale_factor");

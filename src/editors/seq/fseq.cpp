@@ -56,7 +56,14 @@ void TfrmSeq::GetScript(QWidget *AOwner, const QString &Schema, const QString &O
     const ddl::SequenceDef def = held ? *held : ddl::loadSequenceDef(session->dbsMain, schema, name);
     if (!def.found)
         qxui::Abort();
-    WriteScriptLines(ddl::sequenceCreateSQL(def, SchemaPrefix(schema, session->SessionSchema(), smText)), Stream);
+    const QString prefix = SchemaPrefix(schema, session->SessionSchema(), smText);
+    // Written together with the table whose column owns it (a serial): the
+    // table's script makes it for the column default and gives it its owner,
+    // so this one must work before or after that script.
+    if (held && def.owned() && session->ScriptCache->table(schema, def.ownedTable))
+        WriteScriptLines(ddl::sequenceScriptBesideOwner(def, prefix), Stream);
+    else
+        WriteScriptLines(ddl::sequenceCreateSQL(def, prefix), Stream);
 }
 
 void TfrmSeq::build()

@@ -298,10 +298,12 @@ void actScriptExecute(TObjectListPart *part)
     QVector<QPair<int, ddl::ObjectRef>> selected;
     QSet<QString> schemas;
     bool anyIndex = false;
+    bool anySequence = false;
     for (TqxListItem *item : part->lstObject->SelectedItems()) {
         selected.push_back({int(GetObjectTypeCode(item->SubItem(1))), {item->SubItem(0), item->Caption()}});
         schemas.insert(item->SubItem(0));
         anyIndex = anyIndex || item->ImageIndex() == 46;
+        anySequence = anySequence || item->ImageIndex() == 58;
     }
     const QStringList schemaList(schemas.cbegin(), schemas.cend());
     ddl::ScriptCache ahead;
@@ -315,6 +317,20 @@ void actScriptExecute(TObjectListPart *part)
     } attach{w};
     w->ScriptCache = &ahead;
 
+    // The sequences behind identity columns belong to their tables' CREATE
+    // TABLE: a script of their own would make them twice.
+    QSet<QString> identitySequences;   // schema \x01 name
+    if (anySequence) {
+        pg::Query *q = w->OpenSQL(QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c "
+                                                 "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                 "JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = c.oid "
+                                                 " AND d.refclassid = 'pg_class'::regclass AND d.deptype = 'i' "
+                                                 "WHERE c.relkind = 'S' AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
+                                  {ddl::textArrayLiteral(schemaList)});
+        for (; !q->eof(); q->next())
+            identitySequences.insert(q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString());
+        q->close();
+    }
     QSet<QString> keyConstraints;   // schema \x01 name of primary keys and unique constraints
     if (anyIndex) {
         pg::Query *q = w->OpenSQL(QStringLiteral("SELECT n.nspname, c.conname FROM pg_constraint c "
@@ -355,6 +371,8 @@ void actScriptExecute(TObjectListPart *part)
             const QString name = item->Caption();
             const QString kind = item->SubItem(1);
             if (image == 46 && keyConstraints.contains(schema + QLatin1Char('\x01') + name))
+                return;
+            if (image == 58 && identitySequences.contains(schema + QLatin1Char('\x01') + name))
                 return;
 
             const QString typeName = GetObjectTypeName(image);

@@ -1,0 +1,187 @@
+#include "qxtest.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "keyed_register.h"
+#include "objectops/fsoption.h"
+#include "objectops/objectops.h"
+#include "objwindows.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxsub.h"
+#include "table/ftable.h"
+
+#include <libpq-fe.h>
+
+#include <QAction>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+// The object list's script output with the real script writers: the tables,
+// views and sequences of a schema written into one file with their
+// privileges, run into an empty database, give the same schema dump as the
+// original.
+class TestSchemaScript : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString copy;
+    QString reader;
+    std::unique_ptr<TfrmMain> main;
+
+    static QString dump(const QString &database)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        QProcess pr;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
+        pr.setProcessEnvironment(env);
+        pr.start(QStringLiteral("pg_dump"), {QStringLiteral("--schema-only"), QStringLiteral("-n"), QStringLiteral("app"),
+                                              QStringLiteral("-h"), p.host, QStringLiteral("-p"), p.port,
+                                              QStringLiteral("-U"), p.user, database});
+        pr.waitForFinished(60000);
+        QStringList lines;
+        for (const QString &l : QString::fromUtf8(pr.readAllStandardOutput()).split(QLatin1Char('\n')))
+            // the dump's random restrict key differs from run to run
+            if (!l.startsWith(QLatin1String("-- Dumped")) && !l.startsWith(QLatin1String("\\restrict"))
+                && !l.startsWith(QLatin1String("\\unrestrict")))
+                lines << l;
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    // Runs the script output over the chosen rows of the schema node into
+    // one file; returns the dialog texts the run showed.
+    QStringList writeScript(const QString &file)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        s->show();
+        TqxTreeNode *root = s->lstTree->Node(0);
+        TqxTreeNode *node = nullptr;
+        for (int i = 0; root && i < root->Count(); ++i)
+            if (root->Child(i)->Text() == QLatin1String("app"))
+                node = root->Child(i);
+        if (!node)
+            return {QStringLiteral("no schema node")};
+        {
+            const QSignalBlocker block(s->lstTree);
+            s->lstTree->setCurrentItem(node);
+        }
+        s->ShowObject(false);
+        s->lstObject->clearSelection();
+        for (int i = 0; i < s->lstObject->ItemCount(); ++i) {
+            TqxListItem *item = s->lstObject->Item(i);
+            const QString kind = item->SubItem(1);
+            if (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") || kind == QLatin1String("SEQUENCE"))
+                item->setSelected(true);
+        }
+        ScriptOption = TScriptOption();
+        ScriptOption.OneScript = true;
+        ScriptOption.SameName = true;
+        ScriptOption.Index = true;
+        ScriptOption.Grant = true;
+        ScriptOption.GrantMode = 0;
+        ScriptOption.Owner = 0;
+        ScriptOption.Path = file;
+        QStringList messages;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            qxui::DialogAnswer a;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->btnOk->click();
+                a.result = o->result();
+                return a;
+            }
+            messages << q.text;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        s->mnuObjectClick();
+        s->actScript->trigger();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return messages;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        objops::RegisterObjectOperations();
+        TfrmTable::Register();
+        RegisterViewSeqSchemaWindows();
+        RegisterKeyedEditors();
+        qxOption.Encoding = 2;
+        reader = QStringLiteral("script_reader_") + QString::number(QCoreApplication::applicationPid());
+        db = qxtest::createDatabase(QStringLiteral("schscript"));
+        main = std::make_unique<TfrmMain>();
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+        if (!copy.isEmpty())
+            qxtest::execOn(copy, QStringLiteral("DROP OWNED BY %1").arg(reader));
+        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(reader));
+    }
+
+    void schemaRoundTrip()
+    {
+        qxtest::execOn(db, QStringLiteral(R"(
+            CREATE ROLE %1;
+            CREATE SCHEMA app;
+            CREATE TABLE app.a_parent (id int PRIMARY KEY, code varchar(10) NOT NULL UNIQUE,
+                note text DEFAULT 'it''s', at timestamptz DEFAULT now());
+            COMMENT ON TABLE app.a_parent IS 'parents';
+            COMMENT ON COLUMN app.a_parent.code IS 'コード';
+            CREATE TABLE app."c Child" (id int PRIMARY KEY, parent int REFERENCES app.a_parent (id) ON DELETE CASCADE,
+                amount numeric(10,2) CHECK (amount >= 0), "Mixed" text COLLATE "C", at timestamptz);
+            CREATE INDEX "b at" ON app."c Child" (at DESC, lower("Mixed"));
+            CREATE UNIQUE INDEX b_partial ON app."c Child" (parent) WHERE amount > 100;
+            CREATE TABLE app."表" (k int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, v text)
+                WITH (fillfactor = 80, toast_tuple_target = 256, autovacuum_enabled = false);
+            CREATE UNLOGGED TABLE app.scratch (x int);
+            CREATE TABLE app.d_serial (id serial PRIMARY KEY, big bigserial);
+            ALTER SEQUENCE app.d_serial_id_seq INCREMENT 3 CACHE 5;
+            SELECT nextval('app.d_serial_id_seq');
+            GRANT SELECT, UPDATE ON app.a_parent TO %1;
+            GRANT SELECT ON app."c Child" TO %1 WITH GRANT OPTION;
+            REVOKE ALL ON app.scratch FROM PUBLIC;
+            CREATE VIEW app.v_sum AS SELECT parent, sum(amount) AS total FROM app."c Child" GROUP BY parent;
+            COMMENT ON VIEW app.v_sum IS 'totals';
+            GRANT SELECT ON app.v_sum TO %1;
+            CREATE SEQUENCE app.ticket START 100 INCREMENT 5 MAXVALUE 100000 CYCLE;
+            GRANT USAGE ON SEQUENCE app.ticket TO %1;
+        )")
+                                   .arg(reader));
+        QTemporaryDir tmp;
+        const QString file = tmp.path() + QStringLiteral("/app.sql");
+        QCOMPARE(writeScript(file), QStringList{QStringLiteral("スクリプトが出力されました。")});
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray script = f.readAll();
+
+        copy = qxtest::createDatabase(QStringLiteral("schscript_copy"));
+        qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA app"));
+        PGconn *c = PQconnectdb(qxtest::conninfo(copy).constData());
+        PGresult *r = PQexec(c, script.constData());
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        PQfinish(c);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // The first line that differs, with the lines before it.
+        const QStringList want = dump(db).split(QLatin1Char('\n')), got = dump(copy).split(QLatin1Char('\n'));
+        for (int i = 0; i < std::max(want.size(), got.size()); ++i)
+            if (want.value(i) != got.value(i))
+                QFAIL(qPrintable(QStringLiteral("dump line %1\n%2\nexpected: %3\nactual:   %4")
+                                     .arg(i + 1)
+                                     .arg(want.mid(std::max(0, i - 8), std::min(i, 8)).join(QLatin1Char('\n')),
+                                          want.value(i), got.value(i))));
+    }
+};
+
+QX_TEST_MAIN(TestSchemaScript)
+#include "tst_schemascript.moc"

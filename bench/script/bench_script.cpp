@@ -79,18 +79,18 @@ int main(int argc, char **argv)
         s->ShowObject(false);
         // Tables (with their indexes and constraints), views and sequences:
         // the statements a schema dump holds, each object once.
-        s->lstObject->selectAll();
         {
-            // One selection change for all rows, as a user's shift-click
-            // makes, not one per row.
-            const QSignalBlocker block(s->lstObject->selectionModel());
+            // One selection change for the chosen rows, as a user's clicks
+            // make it, not one per row.
+            QItemSelection want;
+            const QAbstractItemModel *model = s->lstObject->model();
+            const int lastColumn = model->columnCount() - 1;
             for (int i = 0; i < s->lstObject->ItemCount(); ++i) {
-                TqxListItem *item = s->lstObject->Item(i);
-                const QString kind = item->SubItem(1);
-                if (kind != QLatin1String("TABLE") && kind != QLatin1String("VIEW")
-                    && kind != QLatin1String("SEQUENCE"))
-                    item->setSelected(false);
+                const QString kind = s->lstObject->Item(i)->SubItem(1);
+                if (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") || kind == QLatin1String("SEQUENCE"))
+                    want.select(model->index(i, 0), model->index(i, lastColumn));
             }
+            s->lstObject->selectionModel()->select(want, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
         const int objects = s->lstObject->SelCount();
 

@@ -33,10 +33,11 @@ python3 "$here/../harness.py" --title "DDL script output: schema of 1,000 tables
   --note "  written into one script file, GRANT statements after each object; span (wall_ms): from the" \
   --note "  command to the completion message, after connecting and listing the schema; pg_dump:" \
   --note "  --schema-only -n of the same schema into a file; process: whole processes (start-up," \
-  --note "  connecting and listing included for ours)" \
+  --note "  connecting and listing included for ours); the span ratio sets ours against pg_dump's" \
+  --note "  whole process (its start and connecting included, which ours has done before the span)" \
   --keys objects,script_bytes \
   --case "ours:wall_ms" "$bin big $work/ours.sql" \
-  --case "pg_dump" "pg_dump --schema-only -n big -f $work/dump.sql $db"
+  --case "pg_dump:process_ms" "pg_dump --schema-only -n big -f $work/dump.sql $db"
 count() { grep -c "$1" "$2" || true; }
 echo "  script sizes: ours $(wc -c <"$work/ours.sql") bytes, pg_dump $(wc -c <"$work/dump.sql") bytes"
 echo "  statements: CREATE TABLE ours $(count '^CREATE TABLE' "$work/ours.sql") pg_dump $(count '^CREATE TABLE' "$work/dump.sql");" \

@@ -75,6 +75,12 @@ void RegisterOutputScript(int ObjectType, TOutputScriptProc Proc)
     scriptProcs().insert(ObjectType, std::move(Proc));
 }
 
+bool HasOutputScript(int ObjectType)
+{
+    const auto it = scriptProcs().constFind(ObjectType == 3 ? 2 : ObjectType);
+    return it != scriptProcs().constEnd() && *it;
+}
+
 TObjectSession::TObjectSession()
 {
     for (pg::Query *q : {&qryExec, &qryObject, &qryObject2})

@@ -39,6 +39,8 @@ void RegisterOpenObject(int ObjectType, TOpenObjectProc Proc);
 void RegisterOutputScript(int ObjectType, TOutputScriptProc Proc);
 // Whether a window is registered that opens objects of that code.
 bool HasOpenObject(int ObjectType);
+// Whether a script writer is registered for objects of that code.
+bool HasOutputScript(int ObjectType);
 
 class TObjectSession
 {

@@ -362,6 +362,7 @@ void actScriptExecute(TObjectListPart *part)
         oneFile = openScript(base, false);
 
     bool firstGrant = true;
+    QStringList unwritable;   // rows of a kind no script is written for
     part->ForEachSelectedRow(
         [&](TqxListItem *item) {
             const int image = item->ImageIndex();
@@ -374,6 +375,11 @@ void actScriptExecute(TObjectListPart *part)
                 return;
             if (image == 58 && identitySequences.contains(schema + QLatin1Char('\x01') + name))
                 return;
+            if (!HasOutputScript(GetObjectTypeCode(kind))) {
+                // No file at all rather than an empty one that looks written.
+                unwritable << schema + QLatin1Char('.') + name;
+                return;
+            }
 
             const QString typeName = GetObjectTypeName(image);
             const QString safeSchema = SafeFileName(schema);
@@ -423,7 +429,15 @@ void actScriptExecute(TObjectListPart *part)
             }
         },
         true, true);
-    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+    QString done = QStringLiteral("スクリプトが出力されました。");
+    if (!unwritable.isEmpty()) {
+        const int shown = std::min(int(unwritable.size()), 20);
+        done += QStringLiteral("\n\n次のオブジェクトはスクリプトを出力できないため、出力されていません。\n")
+            + unwritable.mid(0, shown).join(QLatin1Char('\n'));
+        if (unwritable.size() > shown)
+            done += QStringLiteral("\n他 %1 件").arg(unwritable.size() - shown);
+    }
+    ShowMsg(done, MB_ICONINFORMATION);
 }
 
 } // namespace objops

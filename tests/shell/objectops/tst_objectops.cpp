@@ -1023,6 +1023,40 @@ private slots:
         closeSession(s);
     }
 
+    // A row of a kind without a script writer gets no file (not an empty
+    // one) and is named after the completion message.
+    void scriptOutputNamesWhatItCannotWrite()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sn; CREATE TABLE IF NOT EXISTS sn.t (id int);"
+                           "CREATE SEQUENCE IF NOT EXISTS sn.sq;");
+        QVERIFY(!HasOutputScript(58));   // this program registers tables and views only
+        QTemporaryDir tmp;
+        TfrmObject *s = logon();
+        select(s, {"sn"});
+        selectRows(s, {"t", "sq"});
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->chkOneScript->setChecked(false);
+                o->chkDir->setChecked(false);
+                o->txtDir->setText(tmp.path());
+                o->chkGrant->setChecked(false);
+                o->btnOk->click();
+                qxui::DialogAnswer a;
+                a.result = o->result();
+                return a;
+            }
+            return yes();
+        });
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{"スクリプトが出力されました。\n\n"
+                                         "次のオブジェクトはスクリプトを出力できないため、出力されていません。\nsn.sq"});
+        QVERIFY(QFile::exists(tmp.path() + "/t.SQL"));
+        QVERIFY(!QFile::exists(tmp.path() + "/sq.SQL"));
+        closeSession(s);
+    }
+
     // The dialog's boxes depend on each other; a folder gets its separator;
     // each database keeps its own name table.
     void scriptOptionDialog()

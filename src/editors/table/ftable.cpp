@@ -1029,15 +1029,9 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     if (copy)
         d = ddl::tableCopyDef(d, NewSchema, NewObjectName, Index);
     const ddl::TableScriptOptions options = textScriptOptions(Schema, session, Index);
-    // the text as the source page holds it: one line per line, no blank
-    // lines when the options say so
-    QStringList lines = ddl::createSQL(d, options).join(QLatin1Char('\n')).split(QLatin1Char('\n'))
-                            .replaceInStrings(QStringLiteral("\r"), QString());
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    RemoveNullLines(lines);
+    // the text as the source page holds it
+    WriteScriptLines(ddl::createSQL(d, options), Stream);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
-    Stream->write(qxtext::encode(qxtext::joinLines(lines), memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
     if (Index)
         qxOption.flgCallFromTbl = false;
     if (!ScriptOption.Insert)

@@ -94,8 +94,6 @@ QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef
         const QString relkind = q.fields(5).asString();
         def.viewSelect = def.event == QLatin1Char('1') && def.name == QLatin1String("_RETURN")
             && (relkind == QLatin1String("v") || relkind == QLatin1String("m"));
-        def.condition.clear();
-        def.actions.clear();
         if (def.viewSelect) {
             QString body = q.fields(6).asString().trimmed();
             while (body.endsWith(QLatin1Char(';')))

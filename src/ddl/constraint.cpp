@@ -4,6 +4,7 @@
 #include "pgquery.h"
 #include "qxsub_text.h"
 #include "sqlparts.h"
+#include "storage.h"
 
 namespace ddl {
 
@@ -82,105 +83,147 @@ QStringList indexKeyColumns(pg::Connection &conn, const QString &schema, const Q
 ConstraintDef loadConstraintDef(pg::Connection &conn, const QString &schema, const QString &table,
                                 const QString &name)
 {
-    ConstraintDef def;
-    def.schema = schema;
-    def.table = table;
-    def.name = name;
+    return loadConstraintDefs(conn, {TableObjectRef{schema, table, name}}).constFirst();
+}
+
+QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<TableObjectRef> &constraints)
+{
+    const int n = constraints.size();
+    QVector<ConstraintDef> out(n);
+    for (int i = 0; i < n; ++i) {
+        out[i].schema = constraints.at(i).schema;
+        out[i].table = constraints.at(i).table;
+        out[i].name = constraints.at(i).name;
+    }
+    if (constraints.isEmpty())
+        return out;
     const int ver = conn.serverVersion();
     const QString nkeys = ver >= 110000 ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts");
+    // The asked names unnested with their position: each row says which
+    // asked constraint it fills (one asked twice is filled twice).
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
-        "SELECT co.oid, co.contype::text, COALESCE(pg_get_expr(co.conbin, co.conrelid), ''), "
+        "SELECT o.ord, co.oid, co.contype::text, COALESCE(pg_get_expr(co.conbin, co.conrelid), ''), "
         "COALESCE(fn.nspname, ''), COALESCE(ft.relname, ''), COALESCE(ci.relname, ''), "
         "co.confupdtype::text, co.confdeltype::text, co.confmatchtype::text, "
         "co.condeferrable, co.condeferred, co.convalidated, co.connoinherit, "
         "co.conindid, COALESCE(ts.spcname, ''), COALESCE(am.amname, ''), "
         "COALESCE(pg_get_expr(i.indpred, i.indrelid), '') "
-        "FROM pg_constraint co JOIN pg_class t ON t.oid = co.conrelid "
-        "JOIN pg_namespace n ON n.oid = t.relnamespace "
+        "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:TABLES AS text[]), CAST(:NAMES AS text[])) "
+        "WITH ORDINALITY AS o(nsp, rel, con, ord) "
+        "JOIN pg_namespace n ON n.nspname = o.nsp "
+        "JOIN pg_class t ON t.relnamespace = n.oid AND t.relname = o.rel "
+        "JOIN pg_constraint co ON co.conrelid = t.oid AND co.conname = o.con "
         "LEFT JOIN pg_class ft ON ft.oid = co.confrelid "
         "LEFT JOIN pg_namespace fn ON fn.oid = ft.relnamespace "
         "LEFT JOIN pg_class ci ON ci.oid = co.conindid "
         "LEFT JOIN pg_index i ON i.indexrelid = co.conindid "
         "LEFT JOIN pg_am am ON am.oid = ci.relam "
         "LEFT JOIN pg_tablespace ts ON ts.oid = ci.reltablespace "
-        "WHERE n.nspname = :SCHEMA AND t.relname = :TABLE AND co.conname = :NAME"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("TABLE")).setAsString(table);
-    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+        "ORDER BY o.ord"));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(constraints));
+    q.paramByName(QStringLiteral("TABLES")).setAsString(tableArrayLiteral(constraints));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(constraints));
     q.open();
-    if (q.eof())
-        return def;
-    def.found = true;
-    def.oid = q.fields(0).asLargeInt();
-    def.kind = q.fields(1).asString().front();
-    def.check = q.fields(2).asString();
-    def.refSchema = q.fields(3).asString();
-    def.refTable = q.fields(4).asString();
-    auto code = [&](int i) {
-        const QString s = q.fields(i).asString();
-        return s.isEmpty() ? QLatin1Char(' ') : s.front();
+    // the found foreign keys (their place in `out`), and the found keys
+    // with an index (their place and the index's oid)
+    QVector<int> foreignAt, indexedAt;
+    QVector<qint64> foreignOids, indexOids;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 pos = q.fields(0).asLargeInt() - 1;
+        if (pos < 0 || pos >= n)
+            continue;
+        ConstraintDef &def = out[int(pos)];
+        def.found = true;
+        def.oid = q.fields(1).asLargeInt();
+        def.kind = q.fields(2).asString().front();
+        def.check = q.fields(3).asString();
+        def.refSchema = q.fields(4).asString();
+        def.refTable = q.fields(5).asString();
+        auto code = [&](int i) {
+            const QString s = q.fields(i).asString();
+            return s.isEmpty() ? QLatin1Char(' ') : s.front();
+        };
+        def.onUpdate = code(7);
+        def.onDelete = code(8);
+        def.match = code(9);
+        def.deferrable = q.fields(10).asBoolean();
+        def.initiallyDeferred = q.fields(11).asBoolean();
+        def.notValid = !q.fields(12).asBoolean();
+        def.noInherit = q.fields(13).asBoolean();
+        if (def.kind == QLatin1Char('f')) {
+            def.refIndex = q.fields(6).asString();
+            foreignAt << int(pos);
+            foreignOids << def.oid;
+        } else if (def.kind == QLatin1Char('p') || def.kind == QLatin1Char('u') || def.kind == QLatin1Char('x')) {
+            def.tablespace = q.fields(15).asString();
+            def.method = q.fields(16).asString();
+            def.predicate = q.fields(17).asString();
+            indexedAt << int(pos);
+            indexOids << q.fields(14).asLargeInt();
+        }
+    }
+    auto place = [](const pg::Query &r, const QVector<int> &at) {
+        const qint64 f = r.fields(0).asLargeInt() - 1;
+        return f >= 0 && f < at.size() ? at.at(int(f)) : -1;
     };
-    def.onUpdate = code(6);
-    def.onDelete = code(7);
-    def.match = code(8);
-    def.deferrable = q.fields(9).asBoolean();
-    def.initiallyDeferred = q.fields(10).asBoolean();
-    def.notValid = !q.fields(11).asBoolean();
-    def.noInherit = q.fields(12).asBoolean();
-    const qint64 indexOid = q.fields(13).asLargeInt();
-    const QString indexName = q.fields(5).asString();
-    const QString tablespace = q.fields(14).asString();
-    const QString method = q.fields(15).asString();
-    const QString predicate = q.fields(16).asString();
 
-    if (def.kind == QLatin1Char('f')) {
-        def.refIndex = indexName;
+    if (!foreignAt.isEmpty()) {
         pg::Query k(&conn);
         k.setSQL(QStringLiteral(
-            "SELECT a.attname, fa.attname FROM pg_constraint co "
+            "SELECT o.ord, a.attname, fa.attname "
+            "FROM unnest(CAST(:OIDS AS oid[])) WITH ORDINALITY AS o(oid, ord) "
+            "JOIN pg_constraint co ON co.oid = o.oid "
             "CROSS JOIN LATERAL generate_subscripts(co.conkey, 1) AS s(i) "
             "JOIN pg_attribute a ON a.attrelid = co.conrelid AND a.attnum = co.conkey[s.i] "
             "JOIN pg_attribute fa ON fa.attrelid = co.confrelid AND fa.attnum = co.confkey[s.i] "
-            "WHERE co.oid = :OID ORDER BY s.i"));
-        k.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
+            "ORDER BY o.ord, s.i"));
+        k.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(foreignOids));
         k.open();
-        for (; !k.eof(); k.next()) {
-            def.fkColumns << k.fields(0).asString();
-            def.refColumns << k.fields(1).asString();
+        for (k.first(); !k.eof(); k.next()) {
+            const int pos = place(k, foreignAt);
+            if (pos < 0)
+                continue;
+            out[pos].fkColumns << k.fields(1).asString();
+            out[pos].refColumns << k.fields(2).asString();
         }
-        return def;
     }
-    if (def.kind != QLatin1Char('p') && def.kind != QLatin1Char('u') && def.kind != QLatin1Char('x'))
-        return def;
+    if (indexedAt.isEmpty())
+        return out;
 
-    def.tablespace = tablespace;
-    def.method = method;
-    def.predicate = predicate;
     // the index's elements in key order; for an exclusion constraint with
     // its operator class, order and exclusion operator each
+    QVector<qint64> constraintOids;
+    for (int pos : indexedAt)
+        constraintOids << out.at(pos).oid;
     pg::Query k(&conn);
     k.setSQL(QStringLiteral(
-                 "SELECT s.k, %1, COALESCE(a.attname, ''), pg_get_indexdef(i.indexrelid, s.k::int, false), "
+                 "SELECT o.ord, s.k, %1, COALESCE(a.attname, ''), pg_get_indexdef(i.indexrelid, s.k::int, false), "
                  "COALESCE(oc.opcname, ''), COALESCE(ocn.nspname, ''), i.indoption[s.k - 1]::int, "
                  "COALESCE(op.oprname, ''), COALESCE(opn.nspname, '') "
-                 "FROM pg_index i CROSS JOIN LATERAL generate_series(1, i.indnatts) AS s(k) "
+                 "FROM unnest(CAST(:IDXS AS oid[]), CAST(:CONOIDS AS oid[])) WITH ORDINALITY AS o(idx, con, ord) "
+                 "JOIN pg_index i ON i.indexrelid = o.idx "
+                 "CROSS JOIN LATERAL generate_series(1, i.indnatts) AS s(k) "
                  "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[s.k - 1] "
                  "AND i.indkey[s.k - 1] <> 0 "
                  "LEFT JOIN pg_opclass oc ON oc.oid = i.indclass[s.k - 1] "
                  "LEFT JOIN pg_namespace ocn ON ocn.oid = oc.opcnamespace "
-                 "LEFT JOIN pg_constraint co ON co.oid = :CONOID "
+                 "LEFT JOIN pg_constraint co ON co.oid = o.con "
                  "LEFT JOIN pg_operator op ON op.oid = co.conexclop[s.k] "
                  "LEFT JOIN pg_namespace opn ON opn.oid = op.oprnamespace "
-                 "WHERE i.indexrelid = :IDX ORDER BY s.k")
+                 "ORDER BY o.ord, s.k")
                  .arg(nkeys));
-    k.paramByName(QStringLiteral("CONOID")).setAsInteger(def.oid);
-    k.paramByName(QStringLiteral("IDX")).setAsInteger(indexOid);
+    k.paramByName(QStringLiteral("IDXS")).setAsString(oidArrayLiteral(indexOids));
+    k.paramByName(QStringLiteral("CONOIDS")).setAsString(oidArrayLiteral(constraintOids));
     k.open();
-    for (; !k.eof(); k.next()) {
-        const int pos = k.fields(0).asInteger();
-        const bool key = pos <= k.fields(1).asInteger();
-        const QString column = k.fields(2).asString();
+    for (k.first(); !k.eof(); k.next()) {
+        const int at = place(k, indexedAt);
+        if (at < 0)
+            continue;
+        ConstraintDef &def = out[at];
+        const int pos = k.fields(1).asInteger();
+        const bool key = pos <= k.fields(2).asInteger();
+        const QString column = k.fields(3).asString();
         if (!key) {
             def.include << column;
             continue;
@@ -192,20 +235,20 @@ ConstraintDef loadConstraintDef(pg::Connection &conn, const QString &schema, con
         ExcludeElement e;
         e.column = column;
         if (column.isEmpty())
-            e.expression = k.fields(3).asString();
-        e.opclass = qualifiedIfNeeded(k.fields(5).asString(), QuoteCatalogIdent(k.fields(4).asString(), false));
-        const int option = k.fields(6).asInteger();
+            e.expression = k.fields(4).asString();
+        e.opclass = qualifiedIfNeeded(k.fields(6).asString(), QuoteCatalogIdent(k.fields(5).asString(), false));
+        const int option = k.fields(7).asInteger();
         const bool desc = option & 1, nullsFirst = option & 2;
         e.order = desc ? QStringLiteral("DESC") : QStringLiteral("ASC");
         e.nulls = nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST");
-        const QString op = k.fields(7).asString();
-        const QString opSchema = k.fields(8).asString();
+        const QString op = k.fields(8).asString();
+        const QString opSchema = k.fields(9).asString();
         e.op = opSchema.isEmpty() || opSchema == QLatin1String("pg_catalog")
             ? op
             : QStringLiteral("OPERATOR(") + QuoteCatalogIdent(opSchema) + QLatin1Char('.') + op + QLatin1Char(')');
         def.elements << e;
     }
-    return def;
+    return out;
 }
 
 QStringList createConstraintSQL(const ConstraintDef &def, const ConstraintScriptOptions &opts)

@@ -7,6 +7,8 @@
 // operator) is read and written back, so a constraint that is replaced is
 // the same constraint.
 
+#include "objectref.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -69,6 +71,9 @@ QString referentialAction(QChar code);
 // Reads constraint `name` of schema.table; found false when it is missing.
 ConstraintDef loadConstraintDef(pg::Connection &conn, const QString &schema, const QString &table,
                                 const QString &name);
+// The same for many constraints in a fixed number of statements, in the order
+// asked (found false for one that is missing).
+QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<TableObjectRef> &constraints);
 // The key columns of an index (in key order), e.g. a referenced unique index.
 QStringList indexKeyColumns(pg::Connection &conn, const QString &schema, const QString &index);
 

@@ -41,55 +41,88 @@ QStringList indexMethods(pg::Connection &conn)
 
 IndexDef loadIndexDef(pg::Connection &conn, const QString &schema, const QString &name)
 {
-    IndexDef def;
-    def.schema = schema;
-    def.name = name;
+    return loadIndexDefs(conn, {ObjectRef{schema, name}}).constFirst();
+}
+
+QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &indexes)
+{
+    const int n = indexes.size();
+    QVector<IndexDef> out(n);
+    for (int i = 0; i < n; ++i) {
+        out[i].schema = indexes.at(i).schema;
+        out[i].name = indexes.at(i).name;
+    }
+    if (indexes.isEmpty())
+        return out;
     const int ver = conn.serverVersion();
+    // The asked names unnested with their position: each row says which
+    // asked index it fills (a name asked twice is filled twice).
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
-                 "SELECT c.oid, t.relname, t.relkind::text, am.amname, i.indisunique, pg_get_indexdef(c.oid), "
-                 "i.indnatts, %1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2 "
-                 "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                 "SELECT o.ord, c.oid, t.relname, t.relkind::text, am.amname, i.indisunique, pg_get_indexdef(c.oid), "
+                 "%1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2 "
+                 "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
+                 "JOIN pg_namespace n ON n.nspname = o.nsp "
+                 "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN ('i', 'I') "
                  "JOIN pg_index i ON i.indexrelid = c.oid JOIN pg_class t ON t.oid = i.indrelid "
                  "JOIN pg_am am ON am.oid = c.relam "
-                 "WHERE c.relkind IN ('i', 'I') AND n.nspname = :SCHEMA AND c.relname = :NAME")
+                 "ORDER BY o.ord")
                  .arg(ver >= 110000 ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts"),
                       ver >= 150000 ? QStringLiteral("i.indnullsnotdistinct") : QStringLiteral("false")));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(indexes));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(indexes));
     q.open();
-    if (q.eof())
-        return def;
-    def.found = true;
-    def.oid = q.fields(0).asLargeInt();
-    def.table = q.fields(1).asString();
-    def.tableKind = q.fields(2).asString().front();
-    def.method = q.fields(3).asString();
-    def.unique = q.fields(4).asBoolean();
-    const QString indexdef = q.fields(5).asString();
-    const int nkeys = q.fields(7).asInteger();
-    def.predicate = q.fields(8).asString();
-    def.expression = q.fields(9).asBoolean();
-    def.nullsNotDistinct = q.fields(10).asBoolean();
+    // the found ones: their place in `out`, oid, key elements and key count
+    QVector<int> at;
+    QVector<qint64> oids;
+    QVector<QStringList> elements;
+    QVector<int> keyCounts;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 pos = q.fields(0).asLargeInt() - 1;
+        if (pos < 0 || pos >= n)
+            continue;
+        IndexDef &def = out[int(pos)];
+        def.found = true;
+        def.oid = q.fields(1).asLargeInt();
+        def.table = q.fields(2).asString();
+        def.tableKind = q.fields(3).asString().front();
+        def.method = q.fields(4).asString();
+        def.unique = q.fields(5).asBoolean();
+        def.predicate = q.fields(8).asString();
+        def.expression = q.fields(9).asBoolean();
+        def.nullsNotDistinct = q.fields(10).asBoolean();
+        at << int(pos);
+        oids << def.oid;
+        elements << indexDefElements(q.fields(6).asString());
+        keyCounts << q.fields(7).asInteger();
+    }
+    if (at.isEmpty())
+        return out;
 
-    const QStringList elements = indexDefElements(indexdef);
+    // Every column of the found indexes, key columns first, then INCLUDE.
     pg::Query k(&conn);
     k.setSQL(QStringLiteral(
-        "SELECT s.k, i.indkey[s.k - 1], COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), '') "
-        "FROM pg_index i CROSS JOIN LATERAL generate_series(1, i.indnatts) AS s(k) "
+        "SELECT o.ord, i.indkey[s.k - 1], COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), ''), s.k "
+        "FROM unnest(CAST(:OIDS AS oid[])) WITH ORDINALITY AS o(oid, ord) "
+        "JOIN pg_index i ON i.indexrelid = o.oid "
+        "CROSS JOIN LATERAL generate_series(1, i.indnatts) AS s(k) "
         "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[s.k - 1] "
         "AND i.indkey[s.k - 1] <> 0 "
-        "WHERE i.indexrelid = :OID ORDER BY s.k"));
-    k.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
+        "ORDER BY o.ord, s.k"));
+    k.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
     k.open();
-    for (; !k.eof(); k.next()) {
-        const int pos = k.fields(0).asInteger() - 1;
+    for (k.first(); !k.eof(); k.next()) {
+        const qint64 f = k.fields(0).asLargeInt() - 1;
+        if (f < 0 || f >= at.size())
+            continue;
+        IndexDef &def = out[at.at(int(f))];
+        const int pos = k.fields(4).asInteger() - 1;
         const QString column = k.fields(2).asString();
-        if (pos >= nkeys) {
+        if (pos >= keyCounts.at(int(f))) {
             def.include << column;
             continue;
         }
-        const QString element = elements.value(pos);
+        const QString element = elements.at(int(f)).value(pos);
         IndexKey key;
         const QString written = k.fields(3).asString();
         if (k.fields(1).asInteger() != 0 && element.startsWith(written)
@@ -102,10 +135,13 @@ IndexDef loadIndexDef(pg::Connection &conn, const QString &schema, const QString
         def.keys << key;
     }
 
-    const StorageDef storage = loadStorageDef(conn, def.oid);
-    def.tablespace = storage.tablespace;
-    def.options = storage.options;
-    return def;
+    const QVector<StorageDef> storage = loadStorageDefs(conn, oids);
+    for (int f = 0; f < at.size() && f < storage.size(); ++f) {
+        IndexDef &def = out[at.at(f)];
+        def.tablespace = storage.at(f).tablespace;
+        def.options = storage.at(f).options;
+    }
+    return out;
 }
 
 static QString qualified(const QString &schema, const QString &name)

@@ -7,6 +7,7 @@
 // is made again is the index it was: access method, INCLUDE columns, the
 // partial-index predicate and storage parameters included.
 
+#include "objectref.h"
 #include "storage.h"
 
 #include <QString>
@@ -55,6 +56,9 @@ struct IndexScriptOptions {
 // Reads schema.name (an index or a partitioned index); found false when the
 // catalog has none.
 IndexDef loadIndexDef(pg::Connection &conn, const QString &schema, const QString &name);
+// The same for many indexes in a fixed number of statements, in the order
+// asked (found false for a name that is no index).
+QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &indexes);
 // The index access methods of the server, in name order.
 QStringList indexMethods(pg::Connection &conn);
 

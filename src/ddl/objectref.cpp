@@ -22,22 +22,41 @@ QString textArrayLiteral(const QStringList &items)
     return out;
 }
 
-QString schemaArrayLiteral(const QVector<ObjectRef> &refs)
+namespace {
+template <typename Ref, typename Field>
+QString fieldArrayLiteral(const QVector<Ref> &refs, Field field)
 {
     QStringList s;
     s.reserve(refs.size());
-    for (const ObjectRef &r : refs)
-        s << r.schema;
+    for (const Ref &r : refs)
+        s << r.*field;
     return textArrayLiteral(s);
+}
+} // namespace
+
+QString schemaArrayLiteral(const QVector<ObjectRef> &refs)
+{
+    return fieldArrayLiteral(refs, &ObjectRef::schema);
 }
 
 QString nameArrayLiteral(const QVector<ObjectRef> &refs)
 {
-    QStringList s;
-    s.reserve(refs.size());
-    for (const ObjectRef &r : refs)
-        s << r.name;
-    return textArrayLiteral(s);
+    return fieldArrayLiteral(refs, &ObjectRef::name);
+}
+
+QString schemaArrayLiteral(const QVector<TableObjectRef> &refs)
+{
+    return fieldArrayLiteral(refs, &TableObjectRef::schema);
+}
+
+QString tableArrayLiteral(const QVector<TableObjectRef> &refs)
+{
+    return fieldArrayLiteral(refs, &TableObjectRef::table);
+}
+
+QString nameArrayLiteral(const QVector<TableObjectRef> &refs)
+{
+    return fieldArrayLiteral(refs, &TableObjectRef::name);
 }
 
 } // namespace ddl

@@ -1,6 +1,7 @@
 #pragma once
-// An object named by schema and name, as the bulk loaders take them, and
-// the array parameters that carry such lists to the server.
+// An object named by schema and name (or, for what is named only within its
+// table, by schema, table and name), as the bulk loaders take them, and the
+// array parameters that carry such lists to the server.
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,13 @@ struct ObjectRef {
     QString name;
 };
 
+// A constraint, trigger or rule: its name is unique only within its table.
+struct TableObjectRef {
+    QString schema;
+    QString table;
+    QString name;
+};
+
 // The text form of a text[] value holding `items` (each element quoted, "
 // and \ escaped), to be bound as a parameter and cast: CAST(:NAMES AS text[]).
 QString textArrayLiteral(const QStringList &items);
@@ -21,5 +29,8 @@ QString textArrayLiteral(const QStringList &items);
 // element; the bulk loaders unnest them WITH ORDINALITY to keep the order.
 QString schemaArrayLiteral(const QVector<ObjectRef> &refs);
 QString nameArrayLiteral(const QVector<ObjectRef> &refs);
+QString schemaArrayLiteral(const QVector<TableObjectRef> &refs);
+QString tableArrayLiteral(const QVector<TableObjectRef> &refs);
+QString nameArrayLiteral(const QVector<TableObjectRef> &refs);
 
 } // namespace ddl

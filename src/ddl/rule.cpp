@@ -52,39 +52,58 @@ void splitRuleDefinition(const QString &ruledef, QString *condition, QString *ac
 
 RuleDef loadRuleDef(pg::Connection &conn, const QString &schema, const QString &table, const QString &name)
 {
-    RuleDef def;
-    def.schema = schema;
-    def.table = table;
-    def.name = name;
+    return loadRuleDefs(conn, {TableObjectRef{schema, table, name}}).constFirst();
+}
+
+QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef> &rules)
+{
+    const int n = rules.size();
+    QVector<RuleDef> out(n);
+    for (int i = 0; i < n; ++i) {
+        out[i].schema = rules.at(i).schema;
+        out[i].table = rules.at(i).table;
+        out[i].name = rules.at(i).name;
+    }
+    if (rules.isEmpty())
+        return out;
+    // The asked names unnested with their position: each row says which
+    // asked rule it fills (one asked twice is filled twice).
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
-        "SELECT re.oid, re.ev_type::text, re.is_instead, pg_get_ruledef(re.oid), c.relkind::text, "
+        "SELECT o.ord, re.oid, re.ev_type::text, re.is_instead, pg_get_ruledef(re.oid), c.relkind::text, "
         "COALESCE(pg_get_viewdef(c.oid), '') "
-        "FROM pg_rewrite re JOIN pg_class c ON c.oid = re.ev_class "
-        "JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND re.rulename = :NAME"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("TABLE")).setAsString(table);
-    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+        "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:TABLES AS text[]), CAST(:NAMES AS text[])) "
+        "WITH ORDINALITY AS o(nsp, rel, rul, ord) "
+        "JOIN pg_namespace n ON n.nspname = o.nsp "
+        "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel "
+        "JOIN pg_rewrite re ON re.ev_class = c.oid AND re.rulename = o.rul "
+        "ORDER BY o.ord"));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(rules));
+    q.paramByName(QStringLiteral("TABLES")).setAsString(tableArrayLiteral(rules));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(rules));
     q.open();
-    if (q.eof())
-        return def;
-    def.found = true;
-    def.oid = q.fields(0).asLargeInt();
-    def.event = q.fields(1).asString().front();
-    def.instead = q.fields(2).asBoolean();
-    const QString relkind = q.fields(4).asString();
-    def.viewSelect = def.event == QLatin1Char('1') && name == QLatin1String("_RETURN")
-        && (relkind == QLatin1String("v") || relkind == QLatin1String("m"));
-    if (def.viewSelect) {
-        QString body = q.fields(5).asString().trimmed();
-        while (body.endsWith(QLatin1Char(';')))
-            body.chop(1);
-        def.actions = body;
-    } else {
-        splitRuleDefinition(q.fields(3).asString(), &def.condition, &def.actions);
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 pos = q.fields(0).asLargeInt() - 1;
+        if (pos < 0 || pos >= n)
+            continue;
+        RuleDef &def = out[int(pos)];
+        def.found = true;
+        def.oid = q.fields(1).asLargeInt();
+        def.event = q.fields(2).asString().front();
+        def.instead = q.fields(3).asBoolean();
+        const QString relkind = q.fields(5).asString();
+        def.viewSelect = def.event == QLatin1Char('1') && def.name == QLatin1String("_RETURN")
+            && (relkind == QLatin1String("v") || relkind == QLatin1String("m"));
+        if (def.viewSelect) {
+            QString body = q.fields(6).asString().trimmed();
+            while (body.endsWith(QLatin1Char(';')))
+                body.chop(1);
+            def.actions = body;
+        } else {
+            splitRuleDefinition(q.fields(4).asString(), &def.condition, &def.actions);
+        }
     }
-    return def;
+    return out;
 }
 
 QStringList createRuleSQL(const RuleDef &def, const RuleScriptOptions &opts)

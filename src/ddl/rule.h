@@ -4,6 +4,8 @@
 // the rule, split at the WHERE and DO that stand outside parentheses and
 // quotes, so the condition keeps its meaning and its parentheses.
 
+#include "objectref.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,9 @@ struct RuleDef {
 void splitRuleDefinition(const QString &ruledef, QString *condition, QString *actions);
 
 RuleDef loadRuleDef(pg::Connection &conn, const QString &schema, const QString &table, const QString &name);
+// The same for many rules in one statement, in the order asked (found false
+// for one that is missing).
+QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef> &rules);
 
 struct RuleScriptOptions {
     QString tablePrefix;  // quoted schema and "." before the relation, or empty

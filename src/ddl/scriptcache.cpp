@@ -7,24 +7,68 @@ QString ScriptCache::key(const QString &schema, const QString &name)
     return schema + QLatin1Char('\x01') + name;
 }
 
-void ScriptCache::load(pg::Connection &conn, const QVector<QPair<int, ObjectRef>> &objects)
+QString ScriptCache::key(const QString &schema, const QString &table, const QString &name)
 {
-    QVector<ObjectRef> tables, views, sequences;
-    for (const auto &o : objects) {
-        switch (o.first) {
+    return schema + QLatin1Char('\x01') + table + QLatin1Char('\x01') + name;
+}
+
+namespace {
+template <typename Def>
+const Def *held(const QHash<QString, Def> &defs, const QString &key)
+{
+    const auto it = defs.constFind(key);
+    return it == defs.constEnd() ? nullptr : &*it;
+}
+} // namespace
+
+void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &objects)
+{
+    QVector<ObjectRef> tables, views, sequences, indexes;
+    QVector<TableObjectRef> constraints, triggers, rules;
+    for (const ScriptObject &o : objects) {
+        const TableObjectRef keyed{o.ref.schema, o.table, o.ref.name};
+        switch (o.code) {
         case 45:
-            tables << o.second;
+            tables << o.ref;
             break;
         case 47:
-            views << o.second;
+            views << o.ref;
             break;
         case 58:
-            sequences << o.second;
+            sequences << o.ref;
+            break;
+        case 46:
+            indexes << o.ref;
+            break;
+        case 66:
+            constraints << keyed;
+            break;
+        case 57:
+            triggers << keyed;
+            break;
+        case 127:
+            rules << keyed;
             break;
         default:
             break;
         }
     }
+    if (!indexes.isEmpty())
+        for (const IndexDef &d : loadIndexDefs(conn, indexes))
+            if (d.found)
+                m_indexes.insert(key(d.schema, d.name), d);
+    if (!constraints.isEmpty())
+        for (const ConstraintDef &d : loadConstraintDefs(conn, constraints))
+            if (d.found)
+                m_constraints.insert(key(d.schema, d.table, d.name), d);
+    if (!triggers.isEmpty())
+        for (const TriggerDef &d : loadTriggerDefs(conn, triggers))
+            if (d.found)
+                m_triggers.insert(key(d.schema, d.table, d.name), d);
+    if (!rules.isEmpty())
+        for (const RuleDef &d : loadRuleDefs(conn, rules))
+            if (d.found)
+                m_rules.insert(key(d.schema, d.table, d.name), d);
     if (!tables.isEmpty())
         for (const TableDef &d : loadTableDefs(conn, tables))
             if (d.found)
@@ -68,6 +112,26 @@ const SequenceDef *ScriptCache::sequence(const QString &schema, const QString &n
     return it == m_sequences.constEnd() ? nullptr : &*it;
 }
 
+const IndexDef *ScriptCache::index(const QString &schema, const QString &name) const
+{
+    return held(m_indexes, key(schema, name));
+}
+
+const ConstraintDef *ScriptCache::constraint(const QString &schema, const QString &table, const QString &name) const
+{
+    return held(m_constraints, key(schema, table, name));
+}
+
+const TriggerDef *ScriptCache::trigger(const QString &schema, const QString &table, const QString &name) const
+{
+    return held(m_triggers, key(schema, table, name));
+}
+
+const RuleDef *ScriptCache::rule(const QString &schema, const QString &table, const QString &name) const
+{
+    return held(m_rules, key(schema, table, name));
+}
+
 const ObjectAcl *ScriptCache::acl(int objType, const QString &schema, const QString &name) const
 {
     const int code = objType == 47 ? 45 : objType;
@@ -80,6 +144,10 @@ void ScriptCache::clear()
     m_tables.clear();
     m_views.clear();
     m_sequences.clear();
+    m_indexes.clear();
+    m_constraints.clear();
+    m_triggers.clear();
+    m_rules.clear();
     m_acls.clear();
 }
 

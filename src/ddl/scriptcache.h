@@ -8,9 +8,13 @@
 // said when the run began.
 
 #include "acl.h"
+#include "constraint.h"
+#include "index.h"
 #include "objectref.h"
+#include "rule.h"
 #include "sequence.h"
 #include "table.h"
+#include "trigger.h"
 #include "view.h"
 
 #include <QHash>
@@ -21,19 +25,33 @@ namespace pg { class Connection; }
 
 namespace ddl {
 
+// One row of the object list to read ahead: its type code, schema and name,
+// and for a constraint, trigger or rule the table it belongs to (their
+// names are unique only within their table).
+struct ScriptObject {
+    int code = 0;
+    ObjectRef ref;
+    QString table;
+};
+
 class ScriptCache
 {
 public:
     // Object-list type codes: 45 tables (plain, partitioned, foreign), 47
-    // views and materialized views, 58 sequences. Reads the definitions of
-    // those kinds and the access lists of all of them (grouped by kind, a few
+    // views and materialized views, 58 sequences, 46 indexes, 66 constraints,
+    // 57 triggers, 127 rules. Reads the definitions of those kinds and the
+    // access lists of tables, views and sequences (grouped by kind, a few
     // statements each); other codes are ignored.
-    void load(pg::Connection &conn, const QVector<QPair<int, ObjectRef>> &objects);
+    void load(pg::Connection &conn, const QVector<ScriptObject> &objects);
 
     // nullptr when the object was not read ahead (or does not exist).
     const TableDef *table(const QString &schema, const QString &name) const;
     const ViewDef *view(const QString &schema, const QString &name) const;
     const SequenceDef *sequence(const QString &schema, const QString &name) const;
+    const IndexDef *index(const QString &schema, const QString &name) const;
+    const ConstraintDef *constraint(const QString &schema, const QString &table, const QString &name) const;
+    const TriggerDef *trigger(const QString &schema, const QString &table, const QString &name) const;
+    const RuleDef *rule(const QString &schema, const QString &table, const QString &name) const;
     // objType as loadObjectAcl takes it (45/47 tables and views, 58 sequences).
     const ObjectAcl *acl(int objType, const QString &schema, const QString &name) const;
 
@@ -41,9 +59,14 @@ public:
 
 private:
     static QString key(const QString &schema, const QString &name);
+    static QString key(const QString &schema, const QString &table, const QString &name);
     QHash<QString, TableDef> m_tables;
     QHash<QString, ViewDef> m_views;
     QHash<QString, SequenceDef> m_sequences;
+    QHash<QString, IndexDef> m_indexes;
+    QHash<QString, ConstraintDef> m_constraints;   // keyed by schema, table and name
+    QHash<QString, TriggerDef> m_triggers;
+    QHash<QString, RuleDef> m_rules;
     QHash<QString, ObjectAcl> m_acls;   // "<code>\x01<schema>\x01<name>", 47 stored as 45
 };
 

@@ -97,57 +97,76 @@ QString upperOutsideQuotes(const QString &text)
 
 TriggerDef loadTriggerDef(pg::Connection &conn, const QString &schema, const QString &table, const QString &name)
 {
-    TriggerDef def;
-    def.schema = schema;
-    def.table = table;
-    def.name = name;
+    return loadTriggerDefs(conn, {TableObjectRef{schema, table, name}}).constFirst();
+}
+
+QVector<TriggerDef> loadTriggerDefs(pg::Connection &conn, const QVector<TableObjectRef> &triggers)
+{
+    const int n = triggers.size();
+    QVector<TriggerDef> out(n);
+    for (int i = 0; i < n; ++i) {
+        out[i].schema = triggers.at(i).schema;
+        out[i].table = triggers.at(i).table;
+        out[i].name = triggers.at(i).name;
+    }
+    if (triggers.isEmpty())
+        return out;
     const int ver = conn.serverVersion();
+    // The asked names unnested with their position: each row says which
+    // asked trigger it fills (one asked twice is filled twice).
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
-                 "SELECT tg.oid, tg.tgtype::int, c.relkind::text, tg.tgconstraint <> 0, "
+                 "SELECT o.ord, tg.oid, tg.tgtype::int, c.relkind::text, tg.tgconstraint <> 0, "
                  "COALESCE(rn.nspname, ''), COALESCE(rc.relname, ''), tg.tgdeferrable, tg.tginitdeferred, "
                  "pg_get_triggerdef(tg.oid), fn.nspname, f.proname, tg.tgargs, tg.tgnargs::int, "
                  "tg.tgenabled::text, %1, %2, "
                  "array_to_string(ARRAY(SELECT a.attname FROM unnest(tg.tgattr) WITH ORDINALITY AS u(n, o) "
                  "JOIN pg_attribute a ON a.attrelid = tg.tgrelid AND a.attnum = u.n ORDER BY u.o), E'\\n') "
-                 "FROM pg_trigger tg JOIN pg_class c ON c.oid = tg.tgrelid "
-                 "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                 "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:TABLES AS text[]), CAST(:NAMES AS text[])) "
+                 "WITH ORDINALITY AS o(nsp, rel, tgn, ord) "
+                 "JOIN pg_namespace n ON n.nspname = o.nsp "
+                 "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel "
+                 "JOIN pg_trigger tg ON tg.tgrelid = c.oid AND tg.tgname = o.tgn AND NOT tg.tgisinternal "
                  "JOIN pg_proc f ON f.oid = tg.tgfoid JOIN pg_namespace fn ON fn.oid = f.pronamespace "
                  "LEFT JOIN pg_class rc ON rc.oid = tg.tgconstrrelid "
                  "LEFT JOIN pg_namespace rn ON rn.oid = rc.relnamespace "
-                 "WHERE NOT tg.tgisinternal AND n.nspname = :SCHEMA AND c.relname = :TABLE AND tg.tgname = :NAME")
+                 "ORDER BY o.ord")
                  .arg(ver >= 100000 ? QStringLiteral("COALESCE(tg.tgoldtable::text, '')") : QStringLiteral("''"),
                       ver >= 100000 ? QStringLiteral("COALESCE(tg.tgnewtable::text, '')") : QStringLiteral("''")));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("TABLE")).setAsString(table);
-    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(triggers));
+    q.paramByName(QStringLiteral("TABLES")).setAsString(tableArrayLiteral(triggers));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(triggers));
     q.open();
-    if (q.eof())
-        return def;
-    def.found = true;
-    def.oid = q.fields(0).asLargeInt();
-    applyTriggerType(def, q.fields(1).asInteger());
-    def.relkind = q.fields(2).asString().front();
-    def.constraint = q.fields(3).asBoolean();
-    def.refSchema = q.fields(4).asString();
-    def.refTable = q.fields(5).asString();
-    def.deferrable = q.fields(6).asBoolean();
-    def.initiallyDeferred = q.fields(7).asBoolean();
-    def.when = triggerWhen(q.fields(8).asString());
-    def.funcSchema = q.fields(9).asString();
-    def.funcName = q.fields(10).asString();
-    // bytea comes as "\x..." hex text
-    QByteArray raw = q.fields(11).asString().toLatin1();
-    if (raw.startsWith("\\x"))
-        raw = QByteArray::fromHex(raw.mid(2));
-    def.args = splitTriggerArgs(raw, q.fields(12).asInteger());
-    def.enabled = q.fields(13).asString().front();
-    def.oldTable = q.fields(14).asString();
-    def.newTable = q.fields(15).asString();
-    const QString cols = q.fields(16).asString();
-    if (!cols.isEmpty())
-        def.updateColumns = cols.split(QLatin1Char('\n'));
-    return def;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 pos = q.fields(0).asLargeInt() - 1;
+        if (pos < 0 || pos >= n)
+            continue;
+        TriggerDef &def = out[int(pos)];
+        def.found = true;
+        def.oid = q.fields(1).asLargeInt();
+        applyTriggerType(def, q.fields(2).asInteger());
+        def.relkind = q.fields(3).asString().front();
+        def.constraint = q.fields(4).asBoolean();
+        def.refSchema = q.fields(5).asString();
+        def.refTable = q.fields(6).asString();
+        def.deferrable = q.fields(7).asBoolean();
+        def.initiallyDeferred = q.fields(8).asBoolean();
+        def.when = triggerWhen(q.fields(9).asString());
+        def.funcSchema = q.fields(10).asString();
+        def.funcName = q.fields(11).asString();
+        // bytea comes as "\x..." hex text
+        QByteArray raw = q.fields(12).asString().toLatin1();
+        if (raw.startsWith("\\x"))
+            raw = QByteArray::fromHex(raw.mid(2));
+        def.args = splitTriggerArgs(raw, q.fields(13).asInteger());
+        def.enabled = q.fields(14).asString().front();
+        def.oldTable = q.fields(15).asString();
+        def.newTable = q.fields(16).asString();
+        const QString cols = q.fields(17).asString();
+        if (!cols.isEmpty())
+            def.updateColumns = cols.split(QLatin1Char('\n'));
+    }
+    return out;
 }
 
 QStringList createTriggerSQL(const TriggerDef &def, const TriggerScriptOptions &opts)

@@ -7,6 +7,8 @@
 // condition is the one parenthesised clause the server writes back; the
 // arguments are split at their NUL bytes and each written as a literal.
 
+#include "objectref.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -64,6 +66,9 @@ QString upperOutsideQuotes(const QString &text);
 // tables, views); found false when it is missing or is one the server made
 // for itself.
 TriggerDef loadTriggerDef(pg::Connection &conn, const QString &schema, const QString &table, const QString &name);
+// The same for many triggers in one statement, in the order asked (found
+// false for one that is missing or the server's own).
+QVector<TriggerDef> loadTriggerDefs(pg::Connection &conn, const QVector<TableObjectRef> &triggers);
 
 struct TriggerScriptOptions {
     QString tablePrefix;       // quoted schema and "." before the relation, or empty

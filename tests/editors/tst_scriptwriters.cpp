@@ -37,6 +37,11 @@ class TestScriptWriters : public QObject
 
     QString role(const char *base) const { return QString::fromLatin1(base) + suffix; }
 
+    // The schema of the keyed fixture and its second table: names that need
+    // quoting and escaping in an array literal.
+    const QString K = QStringLiteral("k\"\\{1} 表");
+    const QString T2 = QStringLiteral("t\"2\\{}");
+
     // Runs one writer into a memory buffer (UTF-16) and gives the text; a
     // silent abort after writing keeps what was written.
     static QString run(const std::function<void(QIODevice *)> &write)
@@ -108,6 +113,25 @@ private slots:
             " WHEN (NEW.id > 0) EXECUTE FUNCTION \"S q\".trg('a', 'b''c'); "
             "CREATE RULE rl AS ON DELETE TO \"S q\".t DO ALSO INSERT INTO \"S q\".log VALUES (old.id, 'gone');")
                                .arg(role("sw_r"), role("sw_u")));
+        // Constraints, triggers and rules of the same name on two tables.
+        qxtest::execOn(db, QString::fromUtf8(R"SQL(
+CREATE SCHEMA "k""\{1} 表";
+SET search_path = "k""\{1} 表";
+CREATE TABLE t1(a int CONSTRAINT c PRIMARY KEY, b text, CONSTRAINT "u""\{} 一" UNIQUE (b) INCLUDE (a),
+  CONSTRAINT ck CHECK (a <> 13) NO INHERIT);
+CREATE TABLE "t""2\{}"(a int CONSTRAINT c REFERENCES t1 MATCH FULL ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED,
+  b text, r int4range, CONSTRAINT "x 除外" EXCLUDE USING gist (r WITH &&) WHERE (a > 0));
+CREATE INDEX "i""\{} 索引" ON "t""2\{}" (lower(b) DESC NULLS LAST, a) INCLUDE (r) WITH (fillfactor = 70) WHERE a > 1;
+CREATE UNIQUE INDEX ui ON t1 (b) NULLS NOT DISTINCT;
+CREATE FUNCTION f() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$;
+CREATE TRIGGER "tr ""\{}" BEFORE UPDATE OF b ON t1 FOR EACH ROW WHEN (old.b IS DISTINCT FROM new.b)
+  EXECUTE FUNCTION f('x\y', 'it''s');
+CREATE TRIGGER "tr ""\{}" AFTER DELETE ON "t""2\{}" REFERENCING OLD TABLE AS gone FOR EACH STATEMENT
+  EXECUTE FUNCTION f();
+CREATE RULE "r 規則" AS ON INSERT TO t1 WHERE new.a < 0 DO INSTEAD NOTHING;
+CREATE RULE "r 規則" AS ON UPDATE TO "t""2\{}" DO ALSO NOTIFY ch;
+CREATE VIEW v AS SELECT a FROM t1;
+)SQL"));
         main = std::make_unique<TfrmMain>();
         qxui::Dialogs::setResponder([](const qxui::DialogRequest &q) {
             qWarning("unexpected dialog: %s", qPrintable(q.text));
@@ -391,6 +415,20 @@ private slots:
             qWarning("%s", qPrintable(literal));
         }
         QCOMPARE(text, expected);
+
+        // the same text when the object was read ahead with the others of a
+        // script output run
+        static const QHash<QString, int> codes = {{"view", 47}, {"seq", 58}, {"index", 46},
+                                                  {"const", 66}, {"trigger", 57}, {"rule", 127}};
+        if (!codes.contains(kind))
+            return;
+        ddl::ScriptCache cache;
+        cache.load(session->dbsMain, {{codes.value(kind), {QStringLiteral("S q"), name}, table}});
+        session->ScriptCache = &cache;
+        const QString held = script(kind, QStringLiteral("S q"), name, table, copyTo.section(QLatin1Char('.'), 0, 0),
+                                    copyTo.section(QLatin1Char('.'), 1));
+        session->ScriptCache = nullptr;
+        QCOMPARE(held, expected);
     }
 
     // The loaders of many views and sequences give, for each asked name in
@@ -485,6 +523,177 @@ private slots:
         QCOMPARE(viewHeld, viewBefore);
         QCOMPARE(seqHeld, seqBefore);
         QVERIFY2(viewNow.contains(QStringLiteral("IS 'changed'\r\n")), qPrintable(viewNow));
+    }
+
+    // The loaders of many indexes, constraints, triggers and rules give, for
+    // each asked object in the order asked, what the loader of one gives:
+    // names that need escaping, one asked twice, the same constraint,
+    // trigger and rule name on two tables each read from its own table,
+    // missing ones not found.
+    void bulkKeyedLoaders()
+    {
+        pg::Connection &conn = session->dbsMain;
+        const QString S = QStringLiteral("S q");
+        const QString ix = QStringLiteral("i\"\\{} 索引");
+
+        const QVector<ddl::ObjectRef> indexes = {{K, ix}, {K, "nosuch"}, {K, "ui"}, {S, "ix 1"}, {K, "c"},
+                                                 {K, ix}, {S, ix}, {K, "t1"}};
+        auto indexFields = [](const ddl::IndexDef &d) {
+            QStringList keys, options;
+            for (const ddl::IndexKey &k : d.keys)
+                keys << k.column + QLatin1Char('|') + k.text;
+            for (auto it = d.options.cbegin(); it != d.options.cend(); ++it)
+                options << it.key() + QLatin1Char('=') + it.value();
+            return QStringList{d.found ? "found" : "missing", d.schema, d.name, d.table, QString(d.tableKind),
+                               d.method, d.unique ? "unique" : "", d.nullsNotDistinct ? "nulls not distinct" : "",
+                               d.expression ? "expression" : "", keys.join(','), d.include.join(','), d.predicate,
+                               d.tablespace, options.join(',')};
+        };
+        const QVector<ddl::IndexDef> is = ddl::loadIndexDefs(conn, indexes);
+        QCOMPARE(is.size(), indexes.size());
+        for (int i = 0; i < indexes.size(); ++i) {
+            const ddl::IndexDef one = ddl::loadIndexDef(conn, indexes.at(i).schema, indexes.at(i).name);
+            QCOMPARE(indexFields(is.at(i)), indexFields(one));
+            QCOMPARE(is.at(i).oid, one.oid);
+        }
+        QCOMPARE(indexFields(is.at(0)), (QStringList{"found", K, ix, T2, "r", "btree", "", "", "expression",
+                                                     "|lower(b) DESC NULLS LAST,a|", "r", "(a > 1)", "",
+                                                     "fillfactor=70"}));
+        QCOMPARE(indexFields(is.at(2)), (QStringList{"found", K, "ui", "t1", "r", "btree", "unique",
+                                                     "nulls not distinct", "", "b|", "", "", "", ""}));
+        QVERIFY(!is.at(1).found && !is.at(6).found && !is.at(7).found);
+
+        const QVector<ddl::TableObjectRef> constraints = {
+            {K, T2, "c"}, {K, "t1", "c"}, {K, "t1", "u\"\\{} 一"}, {K, T2, "u\"\\{} 一"}, {K, T2, "x 除外"},
+            {K, "t1", "ck"}, {S, "log", "log_id_fkey"}, {K, "nosuch", "c"}, {K, T2, "c"}};
+        auto constraintFields = [](const ddl::ConstraintDef &d) {
+            QStringList elements;
+            for (const ddl::ExcludeElement &e : d.elements)
+                elements << e.sql();
+            return QStringList{d.found ? "found" : "missing", d.schema, d.table, d.name, QString(d.kind),
+                               d.columns.join(','), d.include.join(','), d.check, d.noInherit ? "no inherit" : "",
+                               d.refSchema, d.refTable, d.refIndex, d.fkColumns.join(','), d.refColumns.join(','),
+                               QString(d.onUpdate) + d.onDelete + d.match, d.method, elements.join(','),
+                               d.predicate, d.deferrable ? "deferrable" : "", d.initiallyDeferred ? "deferred" : "",
+                               d.notValid ? "not valid" : "", d.tablespace};
+        };
+        const QVector<ddl::ConstraintDef> cs = ddl::loadConstraintDefs(conn, constraints);
+        QCOMPARE(cs.size(), constraints.size());
+        for (int i = 0; i < constraints.size(); ++i) {
+            const ddl::TableObjectRef &r = constraints.at(i);
+            const ddl::ConstraintDef one = ddl::loadConstraintDef(conn, r.schema, r.table, r.name);
+            QCOMPARE(constraintFields(cs.at(i)), constraintFields(one));
+            QCOMPARE(cs.at(i).oid, one.oid);
+        }
+        QCOMPARE(constraintFields(cs.at(0)),
+                 (QStringList{"found", K, T2, "c", "f", "", "", "", "no inherit", K, "t1", "c", "a", "a", "anf", "gist", "",
+                              "", "deferrable", "deferred", "", ""}));
+        QCOMPARE(constraintFields(cs.at(1)), (QStringList{"found", K, "t1", "c", "p", "a", "", "", "no inherit", "", "", "",
+                                                         "", "", "   ", "btree", "", "", "", "", "", ""}));
+        QCOMPARE(cs.at(2).columns, QStringList{"b"});
+        QCOMPARE(cs.at(2).include, QStringList{"a"});
+        QCOMPARE(constraintFields(cs.at(4)).mid(15, 3), (QStringList{"gist", "\"r\" range_ops WITH &&", "(a > 0)"}));
+        QCOMPARE(cs.at(5).check, QStringLiteral("(a <> 13)"));
+        QVERIFY(cs.at(5).noInherit);
+        QVERIFY(!cs.at(3).found && !cs.at(7).found);
+        QCOMPARE(constraintFields(cs.at(8)), constraintFields(cs.at(0)));
+
+        const QString tr = QStringLiteral("tr \"\\{}");
+        const QVector<ddl::TableObjectRef> triggers = {{K, T2, tr}, {K, "t1", tr}, {S, "t", "Tr"}, {K, "t1", "Tr"},
+                                                       {K, "t1", tr}};
+        auto triggerFields = [](const ddl::TriggerDef &d) {
+            return QStringList{d.found ? "found" : "missing", d.schema, d.table, d.name, QString(d.relkind),
+                               QString::number(int(d.timing)), QStringLiteral("%1%2%3%4%5").arg(d.onInsert).arg(d.onUpdate).arg(d.onDelete)
+                                   .arg(d.onTruncate).arg(d.row),
+                               d.updateColumns.join(','), d.when, d.constraint ? "constraint" : "", d.refSchema,
+                               d.refTable, d.oldTable, d.newTable, d.funcSchema, d.funcName, d.args.join('|'),
+                               QString(d.enabled)};
+        };
+        const QVector<ddl::TriggerDef> ts = ddl::loadTriggerDefs(conn, triggers);
+        QCOMPARE(ts.size(), triggers.size());
+        for (int i = 0; i < triggers.size(); ++i) {
+            const ddl::TableObjectRef &r = triggers.at(i);
+            const ddl::TriggerDef one = ddl::loadTriggerDef(conn, r.schema, r.table, r.name);
+            QCOMPARE(triggerFields(ts.at(i)), triggerFields(one));
+            QCOMPARE(ts.at(i).oid, one.oid);
+        }
+        QCOMPARE(triggerFields(ts.at(0)), (QStringList{"found", K, T2, tr, "r", "1", "00100", "", "", "", "", "",
+                                                      "gone", "", K, "f", "", "O"}));
+        QCOMPARE(triggerFields(ts.at(1)), (QStringList{"found", K, "t1", tr, "r", "0", "01001", "b",
+                                                      "(old.b IS DISTINCT FROM new.b)", "", "", "", "", "", K, "f",
+                                                      "x\\y|it's", "O"}));
+        QVERIFY(!ts.at(3).found);
+        QCOMPARE(triggerFields(ts.at(4)), triggerFields(ts.at(1)));
+
+        const QString rl = QStringLiteral("r 規則");
+        const QVector<ddl::TableObjectRef> rules = {{K, "t1", rl}, {K, T2, rl}, {K, "v", "_RETURN"},
+                                                    {K, "v", rl}, {S, "t", "rl"}};
+        auto ruleFields = [](const ddl::RuleDef &d) {
+            return QStringList{d.found ? "found" : "missing", d.schema, d.table, d.name, QString(d.event),
+                               d.instead ? "instead" : "", d.condition, d.actions, d.viewSelect ? "select" : ""};
+        };
+        const QVector<ddl::RuleDef> rs = ddl::loadRuleDefs(conn, rules);
+        QCOMPARE(rs.size(), rules.size());
+        for (int i = 0; i < rules.size(); ++i) {
+            const ddl::TableObjectRef &r = rules.at(i);
+            const ddl::RuleDef one = ddl::loadRuleDef(conn, r.schema, r.table, r.name);
+            QCOMPARE(ruleFields(rs.at(i)), ruleFields(one));
+            QCOMPARE(rs.at(i).oid, one.oid);
+        }
+        QCOMPARE(ruleFields(rs.at(0)), (QStringList{"found", K, "t1", rl, "3", "instead", "(new.a < 0)", "", ""}));
+        QCOMPARE(ruleFields(rs.at(1)), (QStringList{"found", K, T2, rl, "2", "", "", "NOTIFY ch", ""}));
+        QCOMPARE(ruleFields(rs.at(2)).last(), QStringLiteral("select"));
+        QVERIFY(!rs.at(3).found);
+
+        // nothing asked: nothing read
+        QVERIFY(ddl::loadIndexDefs(conn, {}).isEmpty());
+        QVERIFY(ddl::loadConstraintDefs(conn, {}).isEmpty());
+        QVERIFY(ddl::loadTriggerDefs(conn, {}).isEmpty());
+        QVERIFY(ddl::loadRuleDefs(conn, {}).isEmpty());
+    }
+
+    // A script output run writes each keyed object from what was read ahead,
+    // the constraint, trigger or rule of its own table among those of the
+    // same name: the same text as read on its own, even once the objects
+    // are gone from the server.
+    void readAheadKeyed()
+    {
+        struct Obj {
+            QString kind;
+            int code;
+            QString table;
+            QString name;
+        };
+        const QVector<Obj> objs = {
+            {"index", 46, QString(), "i\"\\{} 索引"}, {"index", 46, QString(), "ui"},
+            {"const", 66, "t1", "c"}, {"const", 66, T2, "c"}, {"const", 66, T2, "x 除外"},
+            {"trigger", 57, "t1", "tr \"\\{}"}, {"trigger", 57, T2, "tr \"\\{}"},
+            {"rule", 127, "t1", "r 規則"}, {"rule", 127, T2, "r 規則"}, {"rule", 127, "v", "_RETURN"}};
+        QStringList before;
+        QVector<ddl::ScriptObject> asked;
+        for (const Obj &o : objs) {
+            before << script(o.kind, K, o.name, o.table);
+            QVERIFY2(!before.last().isEmpty(), qPrintable(o.name));
+            asked.push_back({o.code, {K, o.name}, o.table});
+        }
+        QCOMPARE(before.at(2), QStringLiteral("ALTER TABLE \"k\"\"\\{1} 表\".\"t1\" ADD CONSTRAINT \"c\"\r\n"
+                                              "PRIMARY KEY (\"a\")\r\n;\r\n"));
+        QCOMPARE(before.at(3), QStringLiteral("ALTER TABLE \"k\"\"\\{1} 表\".\"t\"\"2\\{}\" ADD CONSTRAINT \"c\"\r\n"
+                                              "FOREIGN KEY (\"a\") REFERENCES \"k\"\"\\{1} 表\".\"t1\"(\"a\") MATCH FULL "
+                                              "ON UPDATE NO ACTION ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED\r\n"
+                                              ";\r\n"));
+        ddl::ScriptCache cache;
+        cache.load(session->dbsMain, asked);
+        qxtest::execOn(db, QStringLiteral("ALTER SCHEMA \"k\"\"\\{1} 表\" RENAME TO gone"));
+        session->ScriptCache = &cache;
+        QStringList held;
+        for (const Obj &o : objs)
+            held << script(o.kind, K, o.name, o.table);
+        session->ScriptCache = nullptr;
+        const QString notHeld = script(QStringLiteral("const"), K, QStringLiteral("c"), QStringLiteral("t1"));
+        qxtest::execOn(db, QStringLiteral("ALTER SCHEMA gone RENAME TO \"k\"\"\\{1} 表\""));
+        QCOMPARE(held, before);
+        QVERIFY(notHeld.isEmpty());
     }
 
     // A script written to a file is in the text encoding of the options,

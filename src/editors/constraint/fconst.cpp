@@ -13,6 +13,7 @@
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
+#include "scriptcache.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -354,7 +355,10 @@ void TfrmConst::GetScript(TfrmObject *AOwner, const QString &Schema, const QStri
         qxui::Abort();
     const QString schema = Schema.trimmed();
     const QString table = p_strTblNm.trimmed().isEmpty() ? p_strTblNm : p_strTblNm.trimmed();
-    const ddl::ConstraintDef def = ddl::loadConstraintDef(session->dbsMain, schema, table, ObjectName.trimmed());
+    const QString name = ObjectName.trimmed();
+    const ddl::ConstraintDef *ahead =
+        session->ScriptCache ? session->ScriptCache->constraint(schema, table, name) : nullptr;
+    const ddl::ConstraintDef def = ahead ? *ahead : ddl::loadConstraintDef(session->dbsMain, schema, table, name);
     if (!def.found)
         qxui::Abort();
     ddl::ConstraintScriptOptions o;

@@ -15,6 +15,7 @@
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
+#include "scriptcache.h"
 #include "sqlparts.h"
 
 #include <QAction>
@@ -231,7 +232,9 @@ void TfrmIndex::GetScript(TfrmObject *AOwner, const QString &Schema, const QStri
     if (!session)
         qxui::Abort();
     const QString schema = Schema.trimmed();
-    const ddl::IndexDef def = ddl::loadIndexDef(session->dbsMain, schema, ObjectName.trimmed());
+    const QString name = ObjectName.trimmed();
+    const ddl::IndexDef *ahead = session->ScriptCache ? session->ScriptCache->index(schema, name) : nullptr;
+    const ddl::IndexDef def = ahead ? *ahead : ddl::loadIndexDef(session->dbsMain, schema, name);
     if (!def.found)
         qxui::Abort();
     ddl::IndexScriptOptions o;

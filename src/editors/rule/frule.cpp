@@ -8,6 +8,7 @@
 #include "qxstdctl.h"
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
+#include "scriptcache.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -100,7 +101,9 @@ void TfrmRule::GetScript(TfrmObject *AOwner, const QString &Schema, const QStrin
     if (!session)
         qxui::Abort();
     const QString schema = Schema.trimmed();
-    const ddl::RuleDef def = ddl::loadRuleDef(session->dbsMain, schema, p_strTableName.trimmed(), ObjectName.trimmed());
+    const QString table = p_strTableName.trimmed(), name = ObjectName.trimmed();
+    const ddl::RuleDef *ahead = session->ScriptCache ? session->ScriptCache->rule(schema, table, name) : nullptr;
+    const ddl::RuleDef def = ahead ? *ahead : ddl::loadRuleDef(session->dbsMain, schema, table, name);
     if (!def.found)
         qxui::Abort();
     if (def.viewSelect) {

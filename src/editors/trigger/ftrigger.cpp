@@ -11,6 +11,7 @@
 #include "qxstdctl.h"
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
+#include "scriptcache.h"
 #include "sqlparts.h"
 
 #include <QGridLayout>
@@ -256,8 +257,9 @@ void TfrmTrigger::GetScript(TfrmObject *AOwner, const QString &Schema, const QSt
     TfrmObject *session = SessionOf(AOwner);
     if (!session)
         qxui::Abort();
-    const ddl::TriggerDef def = ddl::loadTriggerDef(session->dbsMain, Schema.trimmed(), p_strTableName.trimmed(),
-                                                    ObjectName.trimmed());
+    const QString schema = Schema.trimmed(), table = p_strTableName.trimmed(), name = ObjectName.trimmed();
+    const ddl::TriggerDef *ahead = session->ScriptCache ? session->ScriptCache->trigger(schema, table, name) : nullptr;
+    const ddl::TriggerDef def = ahead ? *ahead : ddl::loadTriggerDef(session->dbsMain, schema, table, name);
     if (!def.found)
         qxui::Abort();
     ddl::TriggerScriptOptions o;

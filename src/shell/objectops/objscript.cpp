@@ -295,12 +295,15 @@ void actScriptExecute(TObjectListPart *part)
     // whole selection: the definitions, the access lists, the names of the
     // key constraints (an index behind one is written with its table) and
     // the name table's file names.
-    QVector<QPair<int, ddl::ObjectRef>> selected;
+    QVector<ddl::ScriptObject> selected;
     QSet<QString> schemas;
     bool anyIndex = false;
     bool anySequence = false;
     for (TqxListItem *item : part->lstObject->SelectedItems()) {
-        selected.push_back({int(GetObjectTypeCode(item->SubItem(1))), {item->SubItem(0), item->Caption()}});
+        const int code = int(GetObjectTypeCode(item->SubItem(1)));
+        // constraints, triggers and rules are named within their table
+        const bool keyed = code == 57 || code == 66 || code == 127;
+        selected.push_back({code, {item->SubItem(0), item->Caption()}, keyed ? item->SubItem(11) : QString()});
         schemas.insert(item->SubItem(0));
         anyIndex = anyIndex || item->ImageIndex() == 46;
         anySequence = anySequence || item->ImageIndex() == 58;

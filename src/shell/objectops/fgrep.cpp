@@ -8,6 +8,7 @@
 #include "qxdialogs.h"
 #include "qxsub.h"
 
+#include <QElapsedTimer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,16 +156,39 @@ void actGrepExecute(TObjectListPart *part)
     } restore{part};
     ScriptOption.Insert = false;
     qxui::BusyScope busy;
+    // The definitions of every candidate are read ahead, a few statements
+    // per kind, instead of several for each object.
+    ddl::ScriptCache ahead;
+    {
+        QVector<ddl::ScriptObject> objects;
+        objects.reserve(candidates.size());
+        for (const Candidate &c : candidates)
+            objects << ScriptObjectOf(c.caption, c.subItems);
+        qxui::WaitCursor wait;
+        ahead.load(w->dbsMain, objects);
+    }
+    struct Attach {
+        TfrmObject *w;
+        ~Attach() { w->ScriptCache = nullptr; }
+    } attach{w};
+    w->ScriptCache = &ahead;
     list->ClearItems();
     part->setListChangeAttached(false);
     int counter = 0;
     bool escaped = false;
+    // Progress and a waiting Esc a few dozen times a second, not per object.
+    QElapsedTimer sinceShown;
     for (const Candidate &c : candidates) {
-        if (IsEscapePressed()) {
+        const bool show = counter == 0 || sinceShown.hasExpired(40);
+        if (show ? IsEscapePressed() : qxui::escapeSeen()) {
             escaped = true;
             break;
         }
-        qxui::setProgress(++counter, candidates.size());
+        ++counter;
+        if (show) {
+            qxui::setProgress(counter, candidates.size());
+            sinceShown.start();
+        }
         TqxListItem *added = list->AddItem(c.caption, c.subItems, c.image);
         const QString ddl = RowScript(w, added);
         const bool match = charCase ? ddl.contains(text) : ddl.toUpper().contains(text);

@@ -1,6 +1,8 @@
 #pragma once
 // The command handlers of the object operations and what they share.
 
+#include "scriptcache.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +25,9 @@ void actGrepExecute(TObjectListPart *part);
 void actPrintExecute(TObjectListPart *part);
 void actLogonExecute(TObjectListPart *part);
 bool HasPrintHooks();
+
+// What the script of an object-list row is read ahead as: its kind's code,
+// schema and name, and for constraints, triggers and rules its table.
+ddl::ScriptObject ScriptObjectOf(const QString &caption, const QStringList &subItems);
 
 } // namespace objops

@@ -230,6 +230,14 @@ void OutputGrant(TfrmObject *session, const QString &Schema, const QString &Obje
 
 // ---- script output ------------------------------------------------------------------------
 
+ddl::ScriptObject ScriptObjectOf(const QString &caption, const QStringList &subItems)
+{
+    const int code = int(GetObjectTypeCode(subItems.value(1)));
+    // constraints, triggers and rules are named within their table
+    const bool keyed = code == 57 || code == 66 || code == 127;
+    return {code, {subItems.value(0), caption}, keyed ? subItems.value(11) : QString()};
+}
+
 QString RowScript(TfrmObject *session, const TqxListItem *item)
 {
     const QString kind = item->SubItem(1);
@@ -300,10 +308,7 @@ void actScriptExecute(TObjectListPart *part)
     bool anyIndex = false;
     bool anySequence = false;
     for (TqxListItem *item : part->lstObject->SelectedItems()) {
-        const int code = int(GetObjectTypeCode(item->SubItem(1)));
-        // constraints, triggers and rules are named within their table
-        const bool keyed = code == 57 || code == 66 || code == 127;
-        selected.push_back({code, {item->SubItem(0), item->Caption()}, keyed ? item->SubItem(11) : QString()});
+        selected.push_back(ScriptObjectOf(item->Caption(), item->SubItems()));
         schemas.insert(item->SubItem(0));
         anyIndex = anyIndex || item->ImageIndex() == 46;
         anySequence = anySequence || item->ImageIndex() == 58;

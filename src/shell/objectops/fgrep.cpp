@@ -158,20 +158,11 @@ void actGrepExecute(TObjectListPart *part)
     qxui::BusyScope busy;
     // The definitions of every candidate are read ahead, a few statements
     // per kind, instead of several for each object.
-    ddl::ScriptCache ahead;
-    {
-        QVector<ddl::ScriptObject> objects;
-        objects.reserve(candidates.size());
-        for (const Candidate &c : candidates)
-            objects << ScriptObjectOf(c.caption, c.subItems);
-        qxui::WaitCursor wait;
-        ahead.load(w->dbsMain, objects);
-    }
-    struct Attach {
-        TfrmObject *w;
-        ~Attach() { w->ScriptCache = nullptr; }
-    } attach{w};
-    w->ScriptCache = &ahead;
+    QVector<ddl::ScriptObject> objects;
+    objects.reserve(candidates.size());
+    for (const Candidate &c : candidates)
+        objects << ScriptObjectOf(c.caption, c.subItems);
+    const ScriptsAhead ahead(w, objects);
     list->ClearItems();
     part->setListChangeAttached(false);
     int counter = 0;

@@ -8,6 +8,7 @@
 
 class TfrmObject;
 class TObjectListPart;
+class TqxListItem;
 
 namespace objops {
 
@@ -29,5 +30,23 @@ bool HasPrintHooks();
 // What the script of an object-list row is read ahead as: its kind's code,
 // schema and name, and for constraints, triggers and rules its table.
 ddl::ScriptObject ScriptObjectOf(const QString &caption, const QStringList &subItems);
+// The same for rows of the list.
+QVector<ddl::ScriptObject> ScriptObjectsOf(const QList<TqxListItem *> &rows);
+
+// Reads the definitions the scripts of `objects` need, a few statements per
+// kind, and holds them on the session (where every script writer looks
+// first) for the life of this scope.
+class ScriptsAhead
+{
+public:
+    ScriptsAhead(TfrmObject *session, const QVector<ddl::ScriptObject> &objects);
+    ~ScriptsAhead();
+    ScriptsAhead(const ScriptsAhead &) = delete;
+    ScriptsAhead &operator=(const ScriptsAhead &) = delete;
+
+private:
+    TfrmObject *m_session;
+    ddl::ScriptCache m_cache;
+};
 
 } // namespace objops

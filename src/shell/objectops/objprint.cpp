@@ -53,6 +53,7 @@ void PrintSelectedObjects(TObjectListPart *part)
         const TPrintHooks &h;
         ~End() { h.EndPrint(); }
     } end{h};
+    const ScriptsAhead ahead(w, ScriptObjectsOf(part->lstObject->SelectedItems()));
     part->ForEachSelectedRow(
         [&](TqxListItem *item) {
             if (item->ImageIndex() == 46 && backsKey(w, item->SubItem(0), item->Caption()))

@@ -238,6 +238,27 @@ ddl::ScriptObject ScriptObjectOf(const QString &caption, const QStringList &subI
     return {code, {subItems.value(0), caption}, keyed ? subItems.value(11) : QString()};
 }
 
+QVector<ddl::ScriptObject> ScriptObjectsOf(const QList<TqxListItem *> &rows)
+{
+    QVector<ddl::ScriptObject> out;
+    out.reserve(rows.size());
+    for (const TqxListItem *item : rows)
+        out << ScriptObjectOf(item->Caption(), item->SubItems());
+    return out;
+}
+
+ScriptsAhead::ScriptsAhead(TfrmObject *session, const QVector<ddl::ScriptObject> &objects) : m_session(session)
+{
+    qxui::WaitCursor wait;
+    m_cache.load(session->dbsMain, objects);
+    session->ScriptCache = &m_cache;
+}
+
+ScriptsAhead::~ScriptsAhead()
+{
+    m_session->ScriptCache = nullptr;
+}
+
 QString RowScript(TfrmObject *session, const TqxListItem *item)
 {
     const QString kind = item->SubItem(1);
@@ -303,27 +324,17 @@ void actScriptExecute(TObjectListPart *part)
     // whole selection: the definitions, the access lists, the names of the
     // key constraints (an index behind one is written with its table) and
     // the name table's file names.
-    QVector<ddl::ScriptObject> selected;
+    const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
     QSet<QString> schemas;
     bool anyIndex = false;
     bool anySequence = false;
-    for (TqxListItem *item : part->lstObject->SelectedItems()) {
-        selected.push_back(ScriptObjectOf(item->Caption(), item->SubItems()));
+    for (const TqxListItem *item : rows) {
         schemas.insert(item->SubItem(0));
         anyIndex = anyIndex || item->ImageIndex() == 46;
         anySequence = anySequence || item->ImageIndex() == 58;
     }
     const QStringList schemaList(schemas.cbegin(), schemas.cend());
-    ddl::ScriptCache ahead;
-    {
-        qxui::WaitCursor wait;
-        ahead.load(w->dbsMain, selected);
-    }
-    struct Attach {
-        TfrmObject *w;
-        ~Attach() { w->ScriptCache = nullptr; }
-    } attach{w};
-    w->ScriptCache = &ahead;
+    const ScriptsAhead ahead(w, ScriptObjectsOf(rows));
 
     // The sequences behind identity columns belong to their tables' CREATE
     // TABLE: a script of their own would make them twice.

@@ -126,8 +126,13 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
                            "LEFT JOIN pg_description   AS TrgCom", "  ON  TrgInf.oid           =   TrgCom.Objoid",
                            "LEFT JOIN pg_roles         AS TblRol", " ON  TblRol.oid            =  TblInf.relowner"});
         // The triggers the server makes for itself (those behind foreign
-        // keys) cannot be opened, dropped or renamed: they are not listed.
-        WhereClause = join({"WHERE  NOT TrgInf.tgisinternal"});
+        // keys, and the clones of a partitioned table's trigger on its
+        // partitions) cannot be dropped, renamed or written on their own:
+        // they are not listed.
+        WhereClause = join({"WHERE  NOT TrgInf.tgisinternal",
+                            "AND    NOT EXISTS (SELECT 1 FROM pg_depend AS TrgDep",
+                            "  WHERE TrgDep.classid = 'pg_trigger'::regclass AND TrgDep.objid = TrgInf.oid",
+                            "  AND TrgDep.deptype = 'P')"});
         break;
     case 58:
         FromClause = join({"FROM pg_class            AS C",

@@ -205,6 +205,7 @@ private slots:
     void findTextIsLiteralWithoutPercent();
     void serverMadeObjectsAreNotListed_data();
     void serverMadeObjectsAreNotListed();
+    void clonedPartitionTriggersAreNotListed();
     void functionListDropsTheFunction_data();
     void functionListDropsTheFunction();
     void treeMenuEntries_data();
@@ -826,6 +827,26 @@ void TestObjectList::serverMadeObjectsAreNotListed()
         QVERIFY2(!c.startsWith(QLatin1String("RI_ConstraintTrigger")), qPrintable(c));
         QVERIFY2(c != QLatin1String("_RETURN"), qPrintable(c));
     }
+}
+
+// A row trigger of a partitioned table is cloned onto each partition by the
+// server: the clone can be neither dropped nor written on its own, so only
+// the parent's trigger and the partition's own ones are listed.
+void TestObjectList::clonedPartitionTriggersAreNotListed()
+{
+    qxtest::execOn(m_db, "CREATE SCHEMA IF NOT EXISTS parts;"
+                         "CREATE TABLE IF NOT EXISTS parts.parted_2026 PARTITION OF public.parted "
+                         "  FOR VALUES FROM ('2026-01-01') TO ('2027-01-01');"
+                         "CREATE OR REPLACE TRIGGER own_trg BEFORE INSERT ON parts.parted_2026 "
+                         "  FOR EACH ROW EXECUTE FUNCTION public.trg();");
+    Session s(m_db);
+    s.select({"parts", "TRIGGER"});
+    QStringList names;
+    for (int i = 0; i < s.lstObject->ItemCount(); ++i)
+        names << s.lstObject->Item(i)->Caption();
+    QCOMPARE(names, QStringList{"own_trg"});
+    s.select({"public", "TRIGGER"});
+    QVERIFY(s.row("parted_trg"));
 }
 
 // Sub item 12 and the argument text of a function are what DROP FUNCTION

@@ -3,6 +3,7 @@
 #include "qxreg.h"
 #include "qxsub_globals.h"
 
+#include <QMdiSubWindow>
 #include <QWidget>
 
 static QString guiKey(const QString &key)
@@ -10,8 +11,17 @@ static QString guiKey(const QString &key)
     return qxRegistryKey + QStringLiteral("\\GUI\\") + key;
 }
 
+// A window inside the child-window area is placed and sized by its frame;
+// its own geometry is only the frame's contents.
+static QWidget *frameOf(QWidget *window)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    return sub ? static_cast<QWidget *>(sub) : window;
+}
+
 void LoadWindowPos(QWidget *window, const QString &key)
 {
+    window = frameOf(window);
     TqxRegistry reg;
     if (!reg.KeyExists(guiKey(key)) || !reg.OpenKey(guiKey(key), false))
         return;
@@ -27,6 +37,10 @@ void LoadWindowPos(QWidget *window, const QString &key)
 
 void SaveWindowPos(QWidget *window, const QString &key)
 {
+    window = frameOf(window);
+    // a maximised or minimised window keeps the place it had before
+    if (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
     try {
         TqxRegistry reg;
         if (!reg.OpenKey(guiKey(key), true))

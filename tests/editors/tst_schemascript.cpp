@@ -28,18 +28,18 @@ class TestSchemaScript : public QObject
     Q_OBJECT
 
     QString db;
-    QString copy;
+    QStringList copies;
     QString reader;
     std::unique_ptr<TfrmMain> main;
 
-    static QString dump(const QString &database)
+    static QString dump(const QString &database, const QString &schema)
     {
         const qxtest::ServerParams p = qxtest::server();
         QProcess pr;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGPASSWORD"), p.password);
         pr.setProcessEnvironment(env);
-        pr.start(QStringLiteral("pg_dump"), {QStringLiteral("--schema-only"), QStringLiteral("-n"), QStringLiteral("app"),
+        pr.start(QStringLiteral("pg_dump"), {QStringLiteral("--schema-only"), QStringLiteral("-n"), schema,
                                               QStringLiteral("-h"), p.host, QStringLiteral("-p"), p.port,
                                               QStringLiteral("-U"), p.user, database});
         pr.waitForFinished(60000);
@@ -52,9 +52,9 @@ class TestSchemaScript : public QObject
         return lines.join(QLatin1Char('\n'));
     }
 
-    // Runs the script output over the chosen rows of the schema node into
-    // one file; returns the dialog texts the run showed.
-    QStringList writeScript(const QString &file)
+    // Runs the script output over the rows of the chosen kinds of a schema
+    // node into one file; returns the dialog texts the run showed.
+    QStringList writeScript(const QString &schema, const QStringList &kinds, bool withIndexes, const QString &file)
     {
         const qxtest::ServerParams p = qxtest::server();
         auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
@@ -62,7 +62,7 @@ class TestSchemaScript : public QObject
         TqxTreeNode *root = s->lstTree->Node(0);
         TqxTreeNode *node = nullptr;
         for (int i = 0; root && i < root->Count(); ++i)
-            if (root->Child(i)->Text() == QLatin1String("app"))
+            if (root->Child(i)->Text() == schema)
                 node = root->Child(i);
         if (!node)
             return {QStringLiteral("no schema node")};
@@ -74,14 +74,13 @@ class TestSchemaScript : public QObject
         s->lstObject->clearSelection();
         for (int i = 0; i < s->lstObject->ItemCount(); ++i) {
             TqxListItem *item = s->lstObject->Item(i);
-            const QString kind = item->SubItem(1);
-            if (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") || kind == QLatin1String("SEQUENCE"))
+            if (kinds.contains(item->SubItem(1)))
                 item->setSelected(true);
         }
         ScriptOption = TScriptOption();
         ScriptOption.OneScript = true;
         ScriptOption.SameName = true;
-        ScriptOption.Index = true;
+        ScriptOption.Index = withIndexes;
         ScriptOption.Grant = true;
         ScriptOption.GrantMode = 0;
         ScriptOption.Owner = 0;
@@ -123,7 +122,7 @@ private slots:
     void cleanupTestCase()
     {
         main.reset();
-        if (!copy.isEmpty())
+        for (const QString &copy : copies)
             qxtest::execOn(copy, QStringLiteral("DROP OWNED BY %1").arg(reader));
         qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(reader));
     }
@@ -157,15 +156,38 @@ private slots:
             GRANT USAGE ON SEQUENCE app.ticket TO %1;
         )")
                                    .arg(reader));
+        roundTrip(QStringLiteral("app"), {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE")}, true);
+    }
+
+    // Index rows written beside their tables (whose scripts leave indexes
+    // out): the indexes behind keys and exclusion constraints come with
+    // their tables' constraints and are not written again.
+    void indexRowsBesideTheirTables()
+    {
+        qxtest::execOn(db, QStringLiteral(R"(
+            CREATE SCHEMA ix;
+            CREATE TABLE ix.booking (id int PRIMARY KEY, code text UNIQUE, during int4range,
+                EXCLUDE USING gist (during WITH &&));
+            CREATE INDEX booking_code_lower ON ix.booking (lower(code));
+        )"));
+        roundTrip(QStringLiteral("ix"), {QStringLiteral("TABLE"), QStringLiteral("INDEX")}, false);
+    }
+
+private:
+    // The script of the schema's rows of those kinds, run into an empty
+    // database, gives the same schema dump as the original.
+    void roundTrip(const QString &schema, const QStringList &kinds, bool withIndexes)
+    {
         QTemporaryDir tmp;
-        const QString file = tmp.path() + QStringLiteral("/app.sql");
-        QCOMPARE(writeScript(file), QStringList{QStringLiteral("スクリプトが出力されました。")});
+        const QString file = tmp.path() + QStringLiteral("/script.sql");
+        QCOMPARE(writeScript(schema, kinds, withIndexes, file), QStringList{QStringLiteral("スクリプトが出力されました。")});
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray script = f.readAll();
 
-        copy = qxtest::createDatabase(QStringLiteral("schscript_copy"));
-        qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA app"));
+        const QString copy = qxtest::createDatabase(QStringLiteral("schscript_copy"));
+        copies << copy;
+        qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA ") + QuoteCatalogIdent(schema));
         PGconn *c = PQconnectdb(qxtest::conninfo(copy).constData());
         PGresult *r = PQexec(c, script.constData());
         const QString error = QString::fromUtf8(PQresultErrorMessage(r));
@@ -173,7 +195,7 @@ private slots:
         PQfinish(c);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         // The first line that differs, with the lines before it.
-        const QStringList want = dump(db).split(QLatin1Char('\n')), got = dump(copy).split(QLatin1Char('\n'));
+        const QStringList want = dump(db, schema).split(QLatin1Char('\n')), got = dump(copy, schema).split(QLatin1Char('\n'));
         for (int i = 0; i < std::max(want.size(), got.size()); ++i)
             if (want.value(i) != got.value(i))
                 QFAIL(qPrintable(QStringLiteral("dump line %1\n%2\nexpected: %3\nactual:   %4")

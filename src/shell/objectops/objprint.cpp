@@ -21,7 +21,7 @@ TPrintHooks &printHooks()
 bool backsKey(TfrmObject *w, const QString &schema, const QString &name)
 {
     pg::Query *q = w->OpenSQL(QStringLiteral("SELECT 1 FROM pg_constraint c JOIN pg_namespace n "
-                                             "ON n.oid = c.connamespace WHERE c.contype IN ('p', 'u') "
+                                             "ON n.oid = c.connamespace WHERE c.contype IN ('p', 'u', 'x') "
                                              "AND n.nspname = :OWNER AND c.conname = :NAME"),
                               {schema, name});
     const bool found = !q->eof();

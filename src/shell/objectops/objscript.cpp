@@ -350,11 +350,13 @@ void actScriptExecute(TObjectListPart *part)
             identitySequences.insert(q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString());
         q->close();
     }
-    QSet<QString> keyConstraints;   // schema \x01 name of primary keys and unique constraints
+    // The indexes behind keys, unique and exclusion constraints come with
+    // their tables' constraints (the index has the constraint's name).
+    QSet<QString> keyConstraints;   // schema \x01 name
     if (anyIndex) {
         pg::Query *q = w->OpenSQL(QStringLiteral("SELECT n.nspname, c.conname FROM pg_constraint c "
                                                  "JOIN pg_namespace n ON n.oid = c.connamespace "
-                                                 "WHERE c.contype IN ('p', 'u') "
+                                                 "WHERE c.contype IN ('p', 'u', 'x') "
                                                  "AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
                                   {ddl::textArrayLiteral(schemaList)});
         for (; !q->eof(); q->next())

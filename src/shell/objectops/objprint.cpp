@@ -17,7 +17,7 @@ TPrintHooks &printHooks()
     return hooks;
 }
 
-// Whether an index is the one of a primary key or unique constraint.
+// Whether an index is the one of a primary key, unique or exclusion constraint.
 bool backsKey(TfrmObject *w, const QString &schema, const QString &name)
 {
     pg::Query *q = w->OpenSQL(QStringLiteral("SELECT 1 FROM pg_constraint c JOIN pg_namespace n "

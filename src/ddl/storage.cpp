@@ -163,6 +163,36 @@ QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<qint64> 
     return out;
 }
 
+// The same value written two ways ("1e-3" and "0.001"; "off" and "false"
+// for a boolean option) is no change.
+static bool sameOptionValue(const QString &key, const QString &a, const QString &b)
+{
+    const QString x = a.trimmed(), y = b.trimmed();
+    if (x == y)
+        return true;
+    for (const VacuumParam &p : vacuumParams())
+        if (p.isBool && key == QLatin1String(p.option))
+            return reloptionIsTrue(x) == reloptionIsTrue(y);
+    bool okX = false, okY = false;
+    const double dx = x.toDouble(&okX), dy = y.toDouble(&okY);
+    return okX && okY && dx == dy;
+}
+
+QString plainNumberText(const QString &value)
+{
+    const QString t = value.trimmed();
+    if (!t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return value;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        return value;
+    QString out = QString::number(v, 'f', 15);
+    while (out.contains(QLatin1Char('.')) && (out.endsWith(QLatin1Char('0')) || out.endsWith(QLatin1Char('.'))))
+        out.chop(1);
+    return out;
+}
+
 static QString itemValue(const VacuumParam &p, const QString &value)
 {
     if (p.isBool)
@@ -242,7 +272,7 @@ QStringList alterVacuumStatements(const QString &table, const StorageDef &before
     auto changed = [](const RelOptions &o, const RelOptions &n) {
         RelOptions out;
         for (auto it = n.begin(); it != n.end(); ++it)
-            if (!o.contains(it.key()) || o.value(it.key()).trimmed() != it.value().trimmed())
+            if (!o.contains(it.key()) || !sameOptionValue(it.key(), o.value(it.key()), it.value()))
                 out.insert(it.key(), it.value());
         return out;
     };

@@ -131,6 +131,16 @@ private slots:
                  (QStringList{"ALTER TABLE s.t SET (", "    AUTOVACUUM_ENABLED = FALSE", ")", ";",
                               "ALTER TABLE s.t RESET (", "    AUTOVACUUM_VACUUM_SCALE_FACTOR", ")", ";"}));
         QVERIFY(ddl::alterVacuumStatements("s.t", before, before).isEmpty());
+        // the same values written otherwise are no change
+        ddl::StorageDef stored, shown;
+        stored.options = {{"autovacuum_vacuum_scale_factor", "1e-3"}, {"autovacuum_enabled", "off"}};
+        shown.options = {{"autovacuum_vacuum_scale_factor", ddl::plainNumberText("1e-3")}, {"autovacuum_enabled", "false"}};
+        QCOMPARE(shown.options.value("autovacuum_vacuum_scale_factor"), QStringLiteral("0.001"));
+        QVERIFY(ddl::alterVacuumStatements("s.t", stored, shown).isEmpty());
+        shown.options["autovacuum_enabled"] = "on";
+        QCOMPARE(ddl::alterVacuumStatements("s.t", stored, shown).size(), 4);
+        QCOMPARE(ddl::plainNumberText("2.5"), QStringLiteral("2.5"));
+        QCOMPARE(ddl::plainNumberText("2E+2"), QStringLiteral("200"));
     }
 
     void parents()

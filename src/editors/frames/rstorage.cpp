@@ -310,8 +310,8 @@ void TfraStorage::ShowDefine()
         const auto &params = ddl::vacuumParams();
         for (int i = 1; i < params.size(); ++i) {
             const QString k = QLatin1String(params.at(i).option);
-            txtTable[i - 1]->setText(t.value(k));
-            txtToast[i - 1]->setText(x.value(k));
+            txtTable[i - 1]->setText(ddl::plainNumberText(t.value(k)));
+            txtToast[i - 1]->setText(ddl::plainNumberText(x.value(k)));
         }
         if (!FLoaded.hasToast && rdoTargetToast->isVisible()) {
             rdoTargetToast->hide();

@@ -304,6 +304,21 @@ private slots:
         QVERIFY2(copy.contains(QLatin1String("\r\nCREATE INDEX ON \"other\".\"copy\" USING btree (b)\r\n")), qPrintable(copy));
         const QString sf = script(QStringLiteral("sf"));
         QVERIFY2(sf.contains(QLatin1String("AUTOVACUUM_VACUUM_SCALE_FACTOR = 1e-3")), qPrintable(sf));
+        {
+            // the window's storage page shows it in digits and, untouched,
+            // changes nothing
+            TfrmTable w(session, sc, QStringLiteral("sf"), omDefine, 0, false);
+            w.fraStorage->Init(sc, QStringLiteral("sf"));
+            w.fraStorage->ShowDefine();
+            const auto edits = w.fraStorage->findChildren<TqxNumEdit *>();
+            bool shown = false;
+            for (const TqxNumEdit *e : edits)
+                shown = shown || e->text() == QLatin1String("0.001");
+            QVERIFY(shown);
+            QStringList alter;
+            w.fraStorage->GetSourceAlterV(alter);
+            QVERIFY2(alter.isEmpty(), qPrintable(alter.join(QLatin1Char('\n'))));
+        }
         // the key's columns are those of the key, not of what it includes
         QCOMPARE(ddl::loadTableDef(session->dbsMain, sc, QStringLiteral("fk")).keyColumns(), QStringList{QStringLiteral("k")});
     }

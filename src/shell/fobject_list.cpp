@@ -290,6 +290,7 @@ void TObjectListPart::loadTypeTable()
     } closer{q};
     q.open();
     const qint64 n = q.recordCount();
+    FTypeTable.reserve(n);
     for (qint64 i = 0; i < n; ++i) {
         if ((i & 1023) == 0 && IsEscapePressed())
             break;

@@ -156,36 +156,63 @@ void TypeTable::clear()
 {
     m_index.clear();
     m_names.clear();
+    m_schemaOf.clear();
     m_schemas.clear();
+    m_schemaIndex.clear();
+}
+
+void TypeTable::reserve(qsizetype rows)
+{
+    m_index.reserve(rows);
+    m_names.reserve(rows);
+    m_schemaOf.reserve(rows);
 }
 
 void TypeTable::add(const QString &oid, const QString &name, const QString &schema)
 {
-    m_index.insert(oid, m_names.size());
+    bool ok = false;
+    const quint32 key = oid.toUInt(&ok);
+    if (!ok)
+        return;
+    auto s = m_schemaIndex.constFind(schema);
+    if (s == m_schemaIndex.constEnd()) {
+        s = m_schemaIndex.insert(schema, int(m_schemas.size()));
+        m_schemas << schema;
+    }
+    m_index.insert(key, int(m_names.size()));
     m_names << name;
-    m_schemas << schema;
+    m_schemaOf << *s;
+}
+
+int TypeTable::find(const QString &oid) const
+{
+    bool ok = false;
+    const quint32 key = oid.toUInt(&ok);
+    if (!ok)
+        return -1;
+    return m_index.value(key, -1);
 }
 
 QString TypeTable::displayName(const QString &oid, const QString &sessionSchema) const
 {
-    const auto it = m_index.constFind(oid);
-    if (it == m_index.constEnd())
+    const int row = find(oid);
+    if (row < 0)
         return oid;
-    const QString &schema = m_schemas.at(*it);
+    const QString &schema = m_schemas.at(m_schemaOf.at(row));
     if (IsInStrArray(schema, {QStringLiteral("pg_catalog"), sessionSchema}))
-        return m_names.at(*it);
-    return schema + QLatin1Char('.') + m_names.at(*it);
+        return m_names.at(row);
+    return schema + QLatin1Char('.') + m_names.at(row);
 }
 
 QString TypeTable::quotedName(const QString &oid, const QString &sessionSchema) const
 {
-    const auto it = m_index.constFind(oid);
-    if (it == m_index.constEnd())
+    const int row = find(oid);
+    if (row < 0)
         return oid;
-    const QString &schema = m_schemas.at(*it);
+    const QString &schema = m_schemas.at(m_schemaOf.at(row));
     if (IsInStrArray(schema, {QStringLiteral("pg_catalog"), sessionSchema}))
-        return QuoteCatalogIdent(m_names.at(*it));
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(m_names.at(*it));
+        return QuoteCatalogIdent(m_names.at(row));
+    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(m_names.at(row));
 }
 
 // --- row filling -------------------------------------------------------------------

@@ -60,8 +60,9 @@ class TypeTable
 {
 public:
     void clear();
+    void reserve(qsizetype rows);
     void add(const QString &oid, const QString &name, const QString &schema);
-    bool contains(const QString &oid) const { return m_index.contains(oid); }
+    bool contains(const QString &oid) const { return find(oid) >= 0; }
     // The displayed name: bare for pg_catalog and the session schema, else
     // schema-qualified. An OID missing from the table (Esc cut the loading
     // short) shows as the OID itself.
@@ -69,12 +70,16 @@ public:
     // The name as DROP and ALTER write it: quoted, schema-qualified under the
     // same rule.
     QString quotedName(const QString &oid, const QString &sessionSchema) const;
-    int size() const { return m_names.size(); }
+    int size() const { return int(m_names.size()); }
 
 private:
-    QHash<QString, int> m_index;
+    // The row of an OID given as text; -1 when it is not held.
+    int find(const QString &oid) const;
+    QHash<quint32, int> m_index;   // OID -> row
     QStringList m_names;
-    QStringList m_schemas;
+    QVector<int> m_schemaOf;       // row -> index into m_schemas
+    QStringList m_schemas;         // each schema once: a database has few
+    QHash<QString, int> m_schemaIndex;
 };
 
 // The six values of a sequence; false when they cannot be read.

@@ -22,6 +22,20 @@ QString textArrayLiteral(const QStringList &items)
     return out;
 }
 
+QString oidArrayLiteral(const QVector<qint64> &oids)
+{
+    QString out;
+    out.reserve(oids.size() * 8 + 2);
+    out += QLatin1Char('{');
+    for (int i = 0; i < oids.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += QString::number(oids.at(i));
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
 namespace {
 template <typename Ref, typename Field>
 QString fieldArrayLiteral(const QVector<Ref> &refs, Field field)

@@ -24,6 +24,8 @@ struct TableObjectRef {
 // The text form of a text[] value holding `items` (each element quoted, "
 // and \ escaped), to be bound as a parameter and cast: CAST(:NAMES AS text[]).
 QString textArrayLiteral(const QStringList &items);
+// The text form of an oid[] value, to be bound and cast: CAST(:OIDS AS oid[]).
+QString oidArrayLiteral(const QVector<qint64> &oids);
 
 // The schemas and the names of `refs` as two text[] literals, element by
 // element; the bulk loaders unnest them WITH ORDINALITY to keep the order.

@@ -12,13 +12,32 @@ QString ScriptCache::key(const QString &schema, const QString &table, const QStr
     return schema + QLatin1Char('\x01') + table + QLatin1Char('\x01') + name;
 }
 
+QString ScriptCache::aclKey(int objType, const QString &schema, const QString &name)
+{
+    // views share the tables' privileges
+    return QString::number(objType == 47 ? 45 : objType) + QLatin1Char('\x01') + key(schema, name);
+}
+
 namespace {
+
 template <typename Def>
 const Def *held(const QHash<QString, Def> &defs, const QString &key)
 {
     const auto it = defs.constFind(key);
     return it == defs.constEnd() ? nullptr : &*it;
 }
+
+// Reads the asked objects of one kind and keeps those found under their key.
+template <typename Def, typename Refs, typename Loader, typename Key>
+void keep(QHash<QString, Def> &into, const Refs &refs, Loader load, Key keyOf)
+{
+    if (refs.isEmpty())
+        return;
+    for (const Def &d : load(refs))
+        if (d.found)
+            into.insert(keyOf(d), d);
+}
+
 } // namespace
 
 void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &objects)
@@ -28,88 +47,49 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
     for (const ScriptObject &o : objects) {
         const TableObjectRef keyed{o.ref.schema, o.table, o.ref.name};
         switch (o.code) {
-        case 45:
-            tables << o.ref;
-            break;
-        case 47:
-            views << o.ref;
-            break;
-        case 58:
-            sequences << o.ref;
-            break;
-        case 46:
-            indexes << o.ref;
-            break;
-        case 66:
-            constraints << keyed;
-            break;
-        case 57:
-            triggers << keyed;
-            break;
-        case 127:
-            rules << keyed;
-            break;
-        default:
-            break;
+        case 45: tables << o.ref; break;
+        case 47: views << o.ref; break;
+        case 58: sequences << o.ref; break;
+        case 46: indexes << o.ref; break;
+        case 66: constraints << keyed; break;
+        case 57: triggers << keyed; break;
+        case 127: rules << keyed; break;
+        default: break;
         }
     }
-    if (!indexes.isEmpty())
-        for (const IndexDef &d : loadIndexDefs(conn, indexes))
-            if (d.found)
-                m_indexes.insert(key(d.schema, d.name), d);
-    if (!constraints.isEmpty())
-        for (const ConstraintDef &d : loadConstraintDefs(conn, constraints))
-            if (d.found)
-                m_constraints.insert(key(d.schema, d.table, d.name), d);
-    if (!triggers.isEmpty())
-        for (const TriggerDef &d : loadTriggerDefs(conn, triggers))
-            if (d.found)
-                m_triggers.insert(key(d.schema, d.table, d.name), d);
-    if (!rules.isEmpty())
-        for (const RuleDef &d : loadRuleDefs(conn, rules))
-            if (d.found)
-                m_rules.insert(key(d.schema, d.table, d.name), d);
-    if (!tables.isEmpty())
-        for (const TableDef &d : loadTableDefs(conn, tables))
-            if (d.found)
-                m_tables.insert(key(d.schema, d.name), d);
-    if (!views.isEmpty())
-        for (const ViewDef &d : loadViewDefs(conn, views))
-            if (d.found)
-                m_views.insert(key(d.schema, d.name), d);
-    if (!sequences.isEmpty())
-        for (const SequenceDef &d : loadSequenceDefs(conn, sequences))
-            if (d.found)
-                m_sequences.insert(key(d.schema, d.name), d);
-    QVector<ObjectRef> relations = tables + views;
-    for (int code : {45, 58}) {
-        const QVector<ObjectRef> &refs = code == 45 ? relations : sequences;
+    const auto byName = [](const auto &d) { return key(d.schema, d.name); };
+    const auto byTable = [](const auto &d) { return key(d.schema, d.table, d.name); };
+    keep(m_tables, tables, [&](const auto &r) { return loadTableDefs(conn, r); }, byName);
+    keep(m_views, views, [&](const auto &r) { return loadViewDefs(conn, r); }, byName);
+    keep(m_sequences, sequences, [&](const auto &r) { return loadSequenceDefs(conn, r); }, byName);
+    keep(m_indexes, indexes, [&](const auto &r) { return loadIndexDefs(conn, r); }, byName);
+    keep(m_constraints, constraints, [&](const auto &r) { return loadConstraintDefs(conn, r); }, byTable);
+    keep(m_triggers, triggers, [&](const auto &r) { return loadTriggerDefs(conn, r); }, byTable);
+    keep(m_rules, rules, [&](const auto &r) { return loadRuleDefs(conn, r); }, byTable);
+    // The access lists: tables and views as one kind, sequences as another.
+    for (const auto &[code, refs] : {std::pair{45, tables + views}, std::pair{58, sequences}}) {
         if (refs.isEmpty())
             continue;
         const QVector<ObjectAcl> acls = loadObjectAcls(conn, code, refs);
         for (int i = 0; i < refs.size() && i < acls.size(); ++i)
             if (acls.at(i).found)
-                m_acls.insert(QString::number(code) + QLatin1Char('\x01') + key(refs.at(i).schema, refs.at(i).name),
-                              acls.at(i));
+                m_acls.insert(aclKey(code, refs.at(i).schema, refs.at(i).name), acls.at(i));
     }
 }
 
 const TableDef *ScriptCache::table(const QString &schema, const QString &name) const
 {
-    const auto it = m_tables.constFind(key(schema, name));
-    return it == m_tables.constEnd() ? nullptr : &*it;
+    return held(m_tables, key(schema, name));
 }
 
 const ViewDef *ScriptCache::view(const QString &schema, const QString &name) const
 {
-    const auto it = m_views.constFind(key(schema, name));
-    return it == m_views.constEnd() ? nullptr : &*it;
+    return held(m_views, key(schema, name));
 }
 
 const SequenceDef *ScriptCache::sequence(const QString &schema, const QString &name) const
 {
-    const auto it = m_sequences.constFind(key(schema, name));
-    return it == m_sequences.constEnd() ? nullptr : &*it;
+    return held(m_sequences, key(schema, name));
 }
 
 const IndexDef *ScriptCache::index(const QString &schema, const QString &name) const
@@ -134,21 +114,7 @@ const RuleDef *ScriptCache::rule(const QString &schema, const QString &table, co
 
 const ObjectAcl *ScriptCache::acl(int objType, const QString &schema, const QString &name) const
 {
-    const int code = objType == 47 ? 45 : objType;
-    const auto it = m_acls.constFind(QString::number(code) + QLatin1Char('\x01') + key(schema, name));
-    return it == m_acls.constEnd() ? nullptr : &*it;
-}
-
-void ScriptCache::clear()
-{
-    m_tables.clear();
-    m_views.clear();
-    m_sequences.clear();
-    m_indexes.clear();
-    m_constraints.clear();
-    m_triggers.clear();
-    m_rules.clear();
-    m_acls.clear();
+    return held(m_acls, aclKey(objType, schema, name));
 }
 
 } // namespace ddl

@@ -55,11 +55,10 @@ public:
     // objType as loadObjectAcl takes it (45/47 tables and views, 58 sequences).
     const ObjectAcl *acl(int objType, const QString &schema, const QString &name) const;
 
-    void clear();
-
 private:
     static QString key(const QString &schema, const QString &name);
     static QString key(const QString &schema, const QString &table, const QString &name);
+    static QString aclKey(int objType, const QString &schema, const QString &name);
     QHash<QString, TableDef> m_tables;
     QHash<QString, ViewDef> m_views;
     QHash<QString, SequenceDef> m_sequences;

@@ -63,20 +63,6 @@ qint64 relationOid(pg::Connection &conn, const QString &schema, const QString &n
     return q.eof() ? 0 : q.fields(0).asLargeInt();
 }
 
-QString oidArrayLiteral(const QVector<qint64> &oids)
-{
-    QString out;
-    out.reserve(oids.size() * 8 + 2);
-    out += QLatin1Char('{');
-    for (int i = 0; i < oids.size(); ++i) {
-        if (i)
-            out += QLatin1Char(',');
-        out += QString::number(oids.at(i));
-    }
-    out += QLatin1Char('}');
-    return out;
-}
-
 StorageDef loadStorageDef(pg::Connection &conn, qint64 oid)
 {
     return loadStorageDefs(conn, {oid}).value(0);

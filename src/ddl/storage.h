@@ -7,6 +7,8 @@
 // Storage parameters keep the text the server stores ("2.5" stays 2.5, "on"
 // stays on), so nothing is rounded or lost on the way back.
 
+#include "objectref.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -57,8 +59,6 @@ StorageDef loadStorageDef(pg::Connection &conn, qint64 oid);
 // The same for many relations in a fixed number of statements, in the order
 // asked (found false for an oid that is no relation).
 QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<qint64> &oids);
-// The text form of an oid[] value, to be bound and cast: CAST(:OIDS AS oid[]).
-QString oidArrayLiteral(const QVector<qint64> &oids);
 // The oid of schema.name among relations; 0 when there is none.
 qint64 relationOid(pg::Connection &conn, const QString &schema, const QString &name);
 

@@ -3,6 +3,7 @@
 
 #include "scriptcache.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,11 @@ bool HasPrintHooks();
 ddl::ScriptObject ScriptObjectOf(const QString &caption, const QStringList &subItems);
 // The same for rows of the list.
 QVector<ddl::ScriptObject> ScriptObjectsOf(const QList<TqxListItem *> &rows);
+
+// "schema \x01 name" of the indexes behind the primary keys, unique and
+// exclusion constraints of the rows' schemas (they come with their tables'
+// constraints), read in one statement; empty without an index row.
+QSet<QString> KeyConstraintIndexes(TfrmObject *session, const QList<TqxListItem *> &rows);
 
 // Reads the definitions the scripts of `objects` need, a few statements per
 // kind, and holds them on the session (where every script writer looks

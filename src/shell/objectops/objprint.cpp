@@ -7,6 +7,8 @@
 #include "qxcomctrls.h"
 #include "qxsub.h"
 
+#include <QSet>
+
 namespace objops {
 
 namespace {
@@ -17,17 +19,6 @@ TPrintHooks &printHooks()
     return hooks;
 }
 
-// Whether an index is the one of a primary key, unique or exclusion constraint.
-bool backsKey(TfrmObject *w, const QString &schema, const QString &name)
-{
-    pg::Query *q = w->OpenSQL(QStringLiteral("SELECT 1 FROM pg_constraint c JOIN pg_namespace n "
-                                             "ON n.oid = c.connamespace WHERE c.contype IN ('p', 'u', 'x') "
-                                             "AND n.nspname = :OWNER AND c.conname = :NAME"),
-                              {schema, name});
-    const bool found = !q->eof();
-    q->close();
-    return found;
-}
 
 } // namespace
 
@@ -53,10 +44,12 @@ void PrintSelectedObjects(TObjectListPart *part)
         const TPrintHooks &h;
         ~End() { h.EndPrint(); }
     } end{h};
-    const ScriptsAhead ahead(w, ScriptObjectsOf(part->lstObject->SelectedItems()));
+    const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
+    const ScriptsAhead ahead(w, ScriptObjectsOf(rows));
+    const QSet<QString> keyIndexes = KeyConstraintIndexes(w, rows);
     part->ForEachSelectedRow(
         [&](TqxListItem *item) {
-            if (item->ImageIndex() == 46 && backsKey(w, item->SubItem(0), item->Caption()))
+            if (item->ImageIndex() == 46 && keyIndexes.contains(item->SubItem(0) + QLatin1Char('\x01') + item->Caption()))
                 return;
             const QString text = RowScript(w, item);
             h.PrintSource(item->SubItem(0) + QLatin1Char('.') + item->Caption(),

@@ -247,6 +247,27 @@ QVector<ddl::ScriptObject> ScriptObjectsOf(const QList<TqxListItem *> &rows)
     return out;
 }
 
+QSet<QString> KeyConstraintIndexes(TfrmObject *session, const QList<TqxListItem *> &rows)
+{
+    QSet<QString> out;
+    QSet<QString> schemas;
+    for (const TqxListItem *item : rows)
+        if (item->ImageIndex() == 46)
+            schemas.insert(item->SubItem(0));
+    if (schemas.isEmpty())
+        return out;
+    // the index has the constraint's name
+    pg::Query *q = session->OpenSQL(QStringLiteral("SELECT n.nspname, c.conname FROM pg_constraint c "
+                                                   "JOIN pg_namespace n ON n.oid = c.connamespace "
+                                                   "WHERE c.contype IN ('p', 'u', 'x') "
+                                                   "AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
+                                    {ddl::textArrayLiteral(QStringList(schemas.cbegin(), schemas.cend()))});
+    for (; !q->eof(); q->next())
+        out.insert(q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString());
+    q->close();
+    return out;
+}
+
 ScriptsAhead::ScriptsAhead(TfrmObject *session, const QVector<ddl::ScriptObject> &objects) : m_session(session)
 {
     qxui::WaitCursor wait;
@@ -326,11 +347,9 @@ void actScriptExecute(TObjectListPart *part)
     // the name table's file names.
     const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
     QSet<QString> schemas;
-    bool anyIndex = false;
     bool anySequence = false;
     for (const TqxListItem *item : rows) {
         schemas.insert(item->SubItem(0));
-        anyIndex = anyIndex || item->ImageIndex() == 46;
         anySequence = anySequence || item->ImageIndex() == 58;
     }
     const QStringList schemaList(schemas.cbegin(), schemas.cend());
@@ -350,19 +369,7 @@ void actScriptExecute(TObjectListPart *part)
             identitySequences.insert(q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString());
         q->close();
     }
-    // The indexes behind keys, unique and exclusion constraints come with
-    // their tables' constraints (the index has the constraint's name).
-    QSet<QString> keyConstraints;   // schema \x01 name
-    if (anyIndex) {
-        pg::Query *q = w->OpenSQL(QStringLiteral("SELECT n.nspname, c.conname FROM pg_constraint c "
-                                                 "JOIN pg_namespace n ON n.oid = c.connamespace "
-                                                 "WHERE c.contype IN ('p', 'u', 'x') "
-                                                 "AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
-                                  {ddl::textArrayLiteral(schemaList)});
-        for (; !q->eof(); q->next())
-            keyConstraints.insert(q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString());
-        q->close();
-    }
+    const QSet<QString> keyConstraints = KeyConstraintIndexes(w, rows);
     QHash<QString, QString> scriptNames;   // schema \x01 name \x01 kind -> file name
     if (!tableText.isEmpty() && !ScriptOption.OneScript) {
         pg::Query *q = w->OpenSQL(QStringLiteral("SELECT owner, object_name, object_type, script_name FROM ") + tableText

@@ -251,21 +251,27 @@ void TqxDBGridV::InvalidateRecords()
     m_indicator->viewport()->update();
 }
 
-int TqxDBGridV::IndicatorImage(int row) const
+int GridIndicatorImage(const TqxGridModel *model, int record, int current, bool multiSelect,
+                       const TBookmarkList *bookmarks)
 {
-    if (!m_model || !m_model->Active() || row < 0 || row >= m_model->rowCount())
+    if (!model || !model->Active() || record < 0 || record >= model->rowCount())
         return imgNone;
-    const bool current = row == CurrentRecord();
-    const bool selected = (m_options & dgMultiSelect) && m_bookmarks->RowSelected(row);
-    if (!current && !selected)
+    const bool isCurrent = record == current;
+    const bool selected = multiSelect && bookmarks->RowSelected(record);
+    if (!isCurrent && !selected)
         return imgNone;
-    if (current && m_model->State() == TDataSetState::dsEdit)
+    if (isCurrent && model->State() == TDataSetState::dsEdit)
         return imgEdit;
-    if (current && m_model->State() == TDataSetState::dsInsert)
+    if (isCurrent && model->State() == TDataSetState::dsInsert)
         return imgInsert;
     if (selected)
-        return current ? imgMultiArrow : imgMultiDot;
+        return isCurrent ? imgMultiArrow : imgMultiDot;
     return imgArrow;
+}
+
+int TqxDBGridV::IndicatorImage(int row) const
+{
+    return GridIndicatorImage(m_model, row, CurrentRecord(), m_options & dgMultiSelect, m_bookmarks);
 }
 
 bool TqxDBGridV::CellHighlighted(int row, int col) const

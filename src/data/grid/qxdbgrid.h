@@ -51,6 +51,12 @@ class TqxDBGridV;
 // Draws indicator image `image` (6 x 11 pixels) at the right edge of `cell`.
 void DrawGridIndicator(QPainter *p, const QRect &cell, int image, const QColor &color);
 
+class TBookmarkList;
+// The indicator image of `record` in a grid over `model` whose current
+// record is `current`; `bookmarks` counts only when multiSelect is on.
+int GridIndicatorImage(const TqxGridModel *model, int record, int current, bool multiSelect,
+                       const TBookmarkList *bookmarks);
+
 // The indicator column: one section per record, 11 pixels wide.
 class TqxIndicatorHeader : public QHeaderView
 {

@@ -270,19 +270,7 @@ void TqxDBGridH::currentChanged(const QModelIndex &current, const QModelIndex &p
 
 int TqxDBGridH::IndicatorImage(int record) const
 {
-    if (!m_model || !m_model->Active() || record < 0 || record >= m_model->rowCount())
-        return imgNone;
-    const bool current = record == CurrentRecord();
-    const bool selected = (m_options & dgMultiSelect) && m_bookmarks->RowSelected(record);
-    if (!current && !selected)
-        return imgNone;
-    if (current && m_model->State() == TDataSetState::dsEdit)
-        return imgEdit;
-    if (current && m_model->State() == TDataSetState::dsInsert)
-        return imgInsert;
-    if (selected)
-        return current ? imgMultiArrow : imgMultiDot;
-    return imgArrow;
+    return GridIndicatorImage(m_model, record, CurrentRecord(), m_options & dgMultiSelect, m_bookmarks);
 }
 
 bool TqxDBGridH::CellHighlighted(int record, int field) const

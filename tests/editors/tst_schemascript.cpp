@@ -100,6 +100,11 @@ class TestSchemaScript : public QObject
         });
         s->mnuObjectClick();
         s->actScript->trigger();
+        // the session's search path is its own again
+        pg::Query *q = s->OpenSQL(QStringLiteral("SELECT current_setting('search_path')"));
+        if (q->fields(0).asString() != QLatin1String("public"))
+            messages << QStringLiteral("search path left at ") + q->fields(0).asString();
+        q->close();
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return messages;
@@ -136,7 +141,10 @@ private slots:
                 note text DEFAULT 'it''s', at timestamptz DEFAULT now());
             COMMENT ON TABLE app.a_parent IS 'parents';
             COMMENT ON COLUMN app.a_parent.code IS 'コード';
+            CREATE TABLE public.region (code text PRIMARY KEY);
+            CREATE SEQUENCE public.ticket_no;
             CREATE TABLE app."c Child" (id int PRIMARY KEY, parent int REFERENCES app.a_parent (id) ON DELETE CASCADE,
+                region text REFERENCES public.region (code), ticket bigint DEFAULT nextval('public.ticket_no'),
                 amount numeric(10,2) CHECK (amount >= 0), "Mixed" text COLLATE "C", at timestamptz);
             CREATE INDEX "b at" ON app."c Child" (at DESC, lower("Mixed"));
             CREATE UNIQUE INDEX b_partial ON app."c Child" (parent) WHERE amount > 100;
@@ -187,8 +195,14 @@ private:
 
         const QString copy = qxtest::createDatabase(QStringLiteral("schscript_copy"));
         copies << copy;
-        qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA ") + QuoteCatalogIdent(schema));
+        // What the schema refers to outside itself (the session's own schema
+        // among them) is there; the script runs on a search path without
+        // that schema, so every name in it must carry its schema.
+        qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA ") + QuoteCatalogIdent(schema)
+                                 + QStringLiteral("; CREATE TABLE public.region (code text PRIMARY KEY);"
+                                                  " CREATE SEQUENCE public.ticket_no"));
         PGconn *c = PQconnectdb(qxtest::conninfo(copy).constData());
+        PQclear(PQexec(c, "SET search_path TO pg_catalog"));
         PGresult *r = PQexec(c, script.constData());
         const QString error = QString::fromUtf8(PQresultErrorMessage(r));
         PQclear(r);

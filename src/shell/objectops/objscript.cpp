@@ -271,6 +271,29 @@ QSet<QString> KeyConstraintIndexes(TfrmObject *session, const QList<TqxListItem 
 ScriptsAhead::ScriptsAhead(TfrmObject *session, const QVector<ddl::ScriptObject> &objects) : m_session(session)
 {
     qxui::WaitCursor wait;
+    // Read with only the system schema on the search path: the server then
+    // writes every name it puts into a definition (a foreign key's table, a
+    // default's sequence, a view's tables) with its schema, so a script does
+    // not depend on the search path of the session that runs it. The
+    // session's own path is set back however the reading ends.
+    pg::Query *q = session->OpenSQL(QStringLiteral("SELECT current_setting('search_path'), "
+                                                   "set_config('search_path', 'pg_catalog', false)"),
+                                    {});
+    const QString path = q->fields(0).asString();
+    q->close();
+    struct Restore {
+        TfrmObject *session;
+        QString path;
+        ~Restore()
+        {
+            try {
+                session->OpenSQL(QStringLiteral("SELECT set_config('search_path', :PATH, false)"), {path})->close();
+            } catch (...) {
+                // only a lost connection (reported by the reading itself)
+                // keeps a value just read from being set again
+            }
+        }
+    } restore{session, path};
     m_cache.load(session->dbsMain, objects);
     session->ScriptCache = &m_cache;
 }

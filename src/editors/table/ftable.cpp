@@ -108,7 +108,7 @@ ddl::TableScriptOptions textScriptOptions(const QString &schema, TfrmObject *ses
 {
     ddl::TableScriptOptions o;
     const QString own = session ? session->dbsMain.param(QStringLiteral("MetaDefSchema")) : QString();
-    o.schemaPrefix = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && schema != own);
+    o.schemaPrefix = !TqxForm::SchemaPrefix(schema, own, smText).isEmpty();
     o.storage = ScriptOption.Storage;
     o.indexes = index;
     o.triggers = false;

@@ -186,6 +186,8 @@ void actGrepExecute(TObjectListPart *part)
         if (!match)
             list->DeleteItem(added);
     }
+    // where the search stood, not where the last update of the bar caught it
+    qxui::setProgress(counter, candidates.size());
     if (!escaped)
         ShowMsg(QStringLiteral("検索を完了しました。"), MB_ICONINFORMATION);
 }

@@ -86,10 +86,12 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // Ctrl+PgUp (-1) / Ctrl+PgDn (+1): the window's page control moves to the
+    // previous or next page. A window whose pages are another control says so.
+    virtual void switchPage(int delta);
 
 private:
     void InitControls();
-    void switchPage(int delta);
     void closeWithSession();
     void destroyWithOwner();
 

@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace xlsrep {
@@ -138,8 +139,7 @@ int FindReportColumn(const TqxListView *list, const QString &caption)
 Layout ReadLayout(const QString &repName)
 {
     // The name comes from a menu: it must name a file inside the folder.
-    if (repName.trimmed().isEmpty() || repName.contains(QLatin1Char('/')) || repName.contains(QLatin1Char('\\'))
-        || repName.contains(QLatin1String("..")) || repName.contains(QLatin1Char(':')))
+    if (!xlsdef::isValidName(repName))
         throw qxui::Error(repName + QStringLiteral(" はレポート定義名として使用できません。"));
     const QString path = xlsdef::fileOf(repName);
     if (!QFileInfo(path).isFile())
@@ -153,6 +153,15 @@ Layout ReadLayout(const QString &repName)
         qxui::Dialogs::message(QStringLiteral("指定されたファイルの形式を認識できません。"), QMessageBox::Critical);
         qxui::Abort();
     }
+    // Every position must lie on Excel's sheet, and one body block must fit
+    // below its top: refused here, before any workbook is touched.
+    const QString outside = QStringLiteral("レポート定義 %1 の位置がExcelのシートの範囲外です (%2)。");
+    if (def.bodyTop > xlsout::MaxRows)
+        throw qxui::Error(outside.arg(repName, QStringLiteral("BODYTOP %1").arg(def.bodyTop)));
+    for (const auto *list : {&def.header, &def.body, &def.body2})
+        for (const xlsdef::Item &i : *list)
+            if (!i.empty && (i.row > xlsout::MaxRows || i.col > xlsout::MaxCols))
+                throw qxui::Error(outside.arg(repName, QStringLiteral("ROW %1, COL %2").arg(i.row).arg(i.col)));
     Layout l;
     l.name = repName;
     l.xlsFile = def.xlsFile;
@@ -170,6 +179,8 @@ Layout ReadLayout(const QString &repName)
     for (const auto *list : {&l.body, &l.body2})
         for (const TColRec &c : *list)
             l.maxRow = std::max(l.maxRow, c.Row);
+    if (qint64(l.bodyTop) + qint64(l.bodyCount) * l.maxRow - 1 > xlsout::MaxRows)
+        throw qxui::Error(outside.arg(repName, QStringLiteral("BODYTOP %1, BODYCOUNT %2").arg(l.bodyTop).arg(l.bodyCount)));
     return l;
 }
 
@@ -211,6 +222,8 @@ void ReplicateBlock(xlsx::Worksheet &sheet, const Layout &layout, int records)
         const int dest = layout.bodyTop + p * blockRows;
         if (dest + blockRows - 1 > xlsout::MaxRows)
             throw qxui::Error(QStringLiteral("Excelの最大行数を超えているため、出力できません。"));
+        if ((p & 15) == 0 && qxui::escapePressed())
+            qxui::Abort();
         sheet.copyRange(layout.bodyTop, 1, last, 255, dest, 1);
     }
 }
@@ -337,11 +350,15 @@ void OutputExcelSheet(const Layout &layout, xlsx::Worksheet &sheet, const Object
         sheet.selectA1();
         return;
     }
+    // The values, by row of the body area: only the cells that get a value
+    // are held, so a definition that places an item far to the right or far
+    // down costs no memory for the cells between.
     const int width = layout.maxCol;
-    QVector<QVariantList> cells(records * layout.maxRow, QVariantList(width));
+    const int bodyRows = records * layout.maxRow;
+    std::map<int, std::vector<std::pair<int, QVariant>>> values;
     auto put = [&](int row, int col, const QVariant &v) {
-        if (row >= 0 && row < cells.size() && col >= 0 && col < width)
-            cells[row][col] = v;
+        if (row >= 0 && row < bodyRows && col >= 0 && col < width)
+            values[row].emplace_back(col, v);
     };
     for (const TColRec &b : layout.body) {
         if (b.Row < 1 || b.Col < 1)
@@ -391,7 +408,21 @@ void OutputExcelSheet(const Layout &layout, xlsx::Worksheet &sheet, const Object
             }
         }
     }
-    sheet.writeRange(layout.bodyTop, 1, cells);
+    // Written a row at a time (the cells of the body area without a value are
+    // cleared, as a block written at once would clear them), with Esc looked at
+    // as it goes: a body spread over a large area takes its time.
+    QVector<QVariantList> line(1);
+    for (int r = 0; r < bodyRows; ++r) {
+        if ((r & 63) == 0 && qxui::escapePressed())
+            qxui::Abort();
+        QVariantList &cells = line[0];
+        cells = QVariantList(width);
+        const auto it = values.find(r);
+        if (it != values.end())
+            for (const auto &[col, v] : it->second)
+                cells[col] = v;
+        sheet.writeRange(layout.bodyTop + r, 1, line);
+    }
     sheet.selectA1();
 }
 
@@ -643,6 +674,10 @@ void ReportClick(TfrmObject *owner, QAction *item)
                                                                  return o && o != copy;
                                                              }));
                         OutputExcelSheet(layout, *copy, object);
+                    } catch (const qxui::EAbort &) {
+                        if (copy)
+                            book->deleteSheet(copy);
+                        cancelled = true;   // Esc while the sheet was written
                     } catch (...) {
                         failures << failureLine(s.schema, s.name, errorText(std::current_exception()));
                         if (copy)
@@ -650,6 +685,8 @@ void ReportClick(TfrmObject *owner, QAction *item)
                     }
                 }
             }
+            if (cancelled)
+                break;
             s.item->setSelected(false);
         }
         if (mode == 2 && !cancelled) {

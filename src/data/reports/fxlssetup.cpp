@@ -528,7 +528,7 @@ void TfrmXLSSetup::SaveDefinition()
     def.body2 = rowsOf(grdBodyCol2);
     const QString name = txtName->text().trimmed();
     // a name that would leave the folder is refused
-    if (name != RemoveFileNameChars(name)) {
+    if (!xlsdef::isValidName(name)) {
         ShowMsg(QStringLiteral("Excel定義名に使用できない文字が含まれています。"), MB_ICONWARNING);
         txtName->setFocus();
         qxui::Abort();
@@ -552,6 +552,16 @@ void TfrmXLSSetup::keyPressEvent(QKeyEvent *e)
         return;
     }
     TqxForm::keyPressEvent(e);
+}
+
+// The definitions' tab strip is this window's page control: the move goes
+// through the same question about unsaved changes as a click on a tab.
+void TfrmXLSSetup::switchPage(int delta)
+{
+    const int to = tabReport->currentIndex() + delta;
+    tabReport->setFocus();
+    if (to >= 0 && to < tabReport->count())
+        tabReport->setCurrentIndex(to);
 }
 
 bool TfrmXLSSetup::tabChanging(int to)

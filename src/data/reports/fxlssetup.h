@@ -71,6 +71,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void switchPage(int delta) override;
 
 private:
     TqxStringGrid *makeGrid(QGroupBox *group, const QString &name, int index, int itemWidth);

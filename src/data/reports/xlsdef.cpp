@@ -2,12 +2,14 @@
 
 #include "qxexcept.h"
 #include "qxsub_globals.h"
+#include "qxsub_text.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 namespace xlsdef {
 
@@ -18,24 +20,6 @@ const QString kDef = QStringLiteral("XLSDEF");
 const QString kHeader = QStringLiteral("HEADER");
 const QString kBody = QStringLiteral("BODY");
 const QString kBody2 = QStringLiteral("BODY") + QStringLiteral("2");
-
-int intAttr(const QDomElement &e, const QString &name)
-{
-    bool ok = false;
-    const int v = e.attribute(name).trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
-Item readItem(const QDomElement &e)
-{
-    Item it;
-    const QString key = e.attribute(QStringLiteral("NAME"));
-    it.empty = key.isEmpty();
-    it.name = it.empty ? rtCreateDate : GetXlsKeyIndex(key, 1);
-    it.row = intAttr(e, QStringLiteral("ROW"));
-    it.col = intAttr(e, QStringLiteral("COL"));
-    return it;
-}
 
 void writeItems(QDomDocument &doc, QDomElement &parent, const QString &tag, const QVector<Item> &items)
 {
@@ -61,6 +45,11 @@ QString fileOf(const QString &name)
     return folder() + name + QStringLiteral(".def");
 }
 
+bool isValidName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && name == RemoveFileNameChars(name);
+}
+
 QStringList names()
 {
     QStringList out;
@@ -70,39 +59,87 @@ QStringList names()
     return out;
 }
 
+namespace {
+// A definition nests three levels deep; a file nested deeper than this is not
+// one of ours and is refused before its depth costs anything.
+constexpr int kMaxDepth = 64;
+
+int intAttr(const QXmlStreamAttributes &a, const QString &name)
+{
+    bool ok = false;
+    const int v = a.value(name).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+Item readItem(const QXmlStreamAttributes &a)
+{
+    Item it;
+    const QString key = a.value(QStringLiteral("NAME")).toString();
+    it.empty = key.isEmpty();
+    it.name = it.empty ? rtCreateDate : GetXlsKeyIndex(key, 1);
+    it.row = intAttr(a, QStringLiteral("ROW"));
+    it.col = intAttr(a, QStringLiteral("COL"));
+    return it;
+}
+} // namespace
+
+// One pass over the file with a stream reader: time and memory grow with the
+// file's size, never with its nesting.
 Definition load(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw qxui::Error(QStringLiteral("%1 を開けません。").arg(QDir::toNativeSeparators(path)));
-    QDomDocument doc;
-    if (!doc.setContent(&f))
-        throw FormatError(false);
-    const QDomElement root = doc.documentElement();
-    bool ok = false;
-    double version = root.attribute(kVersion).toDouble(&ok);
-    if (!ok)
-        version = 99.9;
-    if (root.tagName() != kRoot || version > 2)
-        throw FormatError(true);
+    QXmlStreamReader r(&f);
     Definition def;
-    for (QDomElement x = root.firstChildElement(kDef); !x.isNull(); x = x.nextSiblingElement(kDef)) {
-        def.xlsFile = x.attribute(QStringLiteral("XLSFILE"));
-        def.bodyTop = intAttr(x, QStringLiteral("BODYTOP"));
-        def.bodyCount = intAttr(x, QStringLiteral("BODYCOUNT"));
-        def.outputType = intAttr(x, QStringLiteral("OUTPUTTYPE"));
-        const QString type = x.attribute(QStringLiteral("TYPE"));
-        def.typeEmpty = type.isEmpty();
-        def.type = def.typeEmpty ? rtCreateDate : GetXlsKeyIndex(type, 1);
-        for (QDomElement c = x.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
-            if (c.tagName() == kHeader)
-                def.header << readItem(c);
-            else if (c.tagName() == kBody)
-                def.body << readItem(c);
-            else if (c.tagName() == kBody2)
-                def.body2 << readItem(c);
+    int depth = 0;
+    bool rootChecked = false;
+    bool inDef = false; // inside an XLSDEF element directly below the root
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            if (depth > kMaxDepth)
+                throw FormatError(false);
+            const QXmlStreamAttributes a = r.attributes();
+            if (depth == 1) {
+                bool ok = false;
+                double version = a.value(kVersion).toDouble(&ok);
+                if (!ok)
+                    version = 99.9;
+                if (r.name() != kRoot || version > 2)
+                    throw FormatError(true);
+                rootChecked = true;
+            } else if (depth == 2 && r.name() == kDef) {
+                inDef = true;
+                def.xlsFile = a.value(QStringLiteral("XLSFILE")).toString();
+                def.bodyTop = intAttr(a, QStringLiteral("BODYTOP"));
+                def.bodyCount = intAttr(a, QStringLiteral("BODYCOUNT"));
+                def.outputType = intAttr(a, QStringLiteral("OUTPUTTYPE"));
+                const QString type = a.value(QStringLiteral("TYPE")).toString();
+                def.typeEmpty = type.isEmpty();
+                def.type = def.typeEmpty ? rtCreateDate : GetXlsKeyIndex(type, 1);
+            } else if (depth == 3 && inDef) {
+                if (r.name() == kHeader)
+                    def.header << readItem(a);
+                else if (r.name() == kBody)
+                    def.body << readItem(a);
+                else if (r.name() == kBody2)
+                    def.body2 << readItem(a);
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (depth == 2)
+                inDef = false;
+            --depth;
+            break;
+        default:
+            break;
         }
     }
+    if (r.hasError() || !rootChecked)
+        throw FormatError(false);
     return def;
 }
 

@@ -34,6 +34,10 @@ struct Definition {
 QString folder();
 // The definition file of a name.
 QString fileOf(const QString &name);
+// Whether a name can be a definition's name: not empty, no character a file
+// name cannot hold, not "." or "..", so its file stays inside the folder. The
+// editor and the report writer both ask this.
+bool isValidName(const QString &name);
 // The names of the definition files, in the order the file system lists
 // them (hidden files left out).
 QStringList names();

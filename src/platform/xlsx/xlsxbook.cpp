@@ -149,6 +149,14 @@ Workbook::Workbook() : d(std::make_unique<Impl>())
 
 Workbook::~Workbook() = default;
 
+// Limits on what a workbook may unpack to. A template or a workbook read back
+// is far below them; a small file that claims or holds more (a "zip bomb")
+// is refused before its parts are inflated.
+static constexpr zip_uint64_t kMaxPartSize = 64u * 1024 * 1024;
+static constexpr zip_uint64_t kMaxTotalSize = 256u * 1024 * 1024;
+
+// Reads one part of at most `size` bytes; empty on a read error or when the
+// part holds more than its directory entry said.
 static QByteArray readEntry(zip_t *z, zip_uint64_t index, zip_uint64_t size)
 {
     zip_file_t *f = zip_fopen_index(z, index, 0);
@@ -163,8 +171,10 @@ static QByteArray readEntry(zip_t *z, zip_uint64_t index, zip_uint64_t size)
             break;
         got += n;
     }
+    char extra;
+    const bool longer = got == zip_int64_t(size) && zip_fread(f, &extra, 1) > 0;
     zip_fclose(f);
-    if (got != zip_int64_t(size))
+    if (got != zip_int64_t(size) || longer)
         return QByteArray();
     return data;
 }
@@ -188,6 +198,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path)
     d.styles = Styles();
     d.stylesPart.clear();
     const zip_int64_t count = zip_get_num_entries(z, 0);
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0)
@@ -195,6 +206,13 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path)
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(u'/'))
             continue;
+        if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartSize || st.size > kMaxTotalSize - total) {
+            zip_close(z);
+            throw Error(cannot + QStringLiteral(" (%1 が大きすぎます。展開後 %2 MB までのブックを開けます)。")
+                                     .arg(name)
+                                     .arg(kMaxPartSize / (1024 * 1024)));
+        }
+        total += st.size;
         const QByteArray data = readEntry(z, zip_uint64_t(i), st.size);
         if (data.size() != qsizetype(st.size)) {
             zip_close(z);

@@ -40,7 +40,9 @@ static const QString &colName(int col)
     return cache[size_t(qBound(0, col, kMaxCol))];
 }
 
-// "AB12" -> row 12, column 28; false when it is no cell reference.
+// "AB12" -> row 12, column 28; false when it is no cell reference or one
+// outside the sheet's grid. Digits and letters stop counting once the value is
+// past the grid, so no length of text can overflow.
 static bool parseRef(QStringView ref, int *row, int *col)
 {
     int c = 0, r = 0;
@@ -48,13 +50,15 @@ static bool parseRef(QStringView ref, int *row, int *col)
     if (i < ref.size() && ref[i] == u'$')
         ++i;
     while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-        c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        if (c <= kMaxCol)
+            c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
         ++i;
     }
     if (i < ref.size() && ref[i] == u'$')
         ++i;
     while (i < ref.size() && ref[i].isDigit()) {
-        r = r * 10 + (ref[i].unicode() - u'0');
+        if (r <= kMaxRow)
+            r = r * 10 + (ref[i].unicode() - u'0');
         ++i;
     }
     if (i != ref.size() || c < 1 || c > kMaxCol || r < 1 || r > kMaxRow)
@@ -148,8 +152,15 @@ static void parseCell(QXmlStreamReader &r, const QString &text, Row &row, int *l
     Cell cell;
     const auto a = r.attributes();
     int rr = 0, cc = 0;
-    if (!parseRef(a.value(QLatin1String("r")), &rr, &cc))
+    const QStringView ref = a.value(QLatin1String("r"));
+    if (ref.isEmpty()) {
         cc = *lastCol + 1;
+    } else if (!parseRef(ref, &rr, &cc)) {
+        throw Error(QStringLiteral("ワークシートのセル参照 %1 がシートの範囲外か正しくありません。")
+                        .arg(ref.left(40).toString()));
+    }
+    if (cc > kMaxCol)
+        throw Error(QStringLiteral("ワークシートのセルが列の範囲外です (列 %1)。").arg(cc));
     cell.col = cc;
     *lastCol = cc;
     cell.style = a.value(QLatin1String("s")).toInt();
@@ -232,11 +243,20 @@ static void parseCell(QXmlStreamReader &r, const QString &text, Row &row, int *l
     row.cells.push_back(std::move(cell));
 }
 
+// Sorts a row's cells by column (stable: cells listed twice for one column
+// keep the order of the file).
+static void sortCells(Row &row)
+{
+    std::stable_sort(row.cells.begin(), row.cells.end(),
+                     [](const Cell &x, const Cell &y) { return x.col < y.col; });
+}
+
 void parseRows(const QString &text, std::map<int, Row> &rows)
 {
     QXmlStreamReader r(text);
     r.setNamespaceProcessing(false);
     Row *row = nullptr;
+    bool unsorted = false;
     int lastRow = 0, lastCol = 0;
     while (!r.atEnd()) {
         r.readNext();
@@ -244,10 +264,21 @@ void parseRows(const QString &text, std::map<int, Row> &rows)
             continue;
         if (r.name() == QLatin1String("row")) {
             const auto a = r.attributes();
-            bool ok = false;
-            int n = a.value(QLatin1String("r")).toInt(&ok);
-            if (!ok || n < 1)
-                n = lastRow + 1;
+            const QStringView rText = a.value(QLatin1String("r"));
+            int n = lastRow + 1;
+            if (!rText.isEmpty()) {
+                bool ok = false;
+                const qlonglong v = rText.toLongLong(&ok);
+                if (!ok || v < 1 || v > kMaxRow)
+                    throw Error(QStringLiteral("ワークシートの行番号 %1 がシートの範囲外か正しくありません。")
+                                    .arg(rText.left(40).toString()));
+                n = int(v);
+            }
+            if (n > kMaxRow)
+                throw Error(QStringLiteral("ワークシートの行が範囲外です (行 %1)。").arg(n));
+            if (row && unsorted)
+                sortCells(*row);
+            unsorted = false;
             lastRow = n;
             lastCol = 0;
             row = &rows[n];
@@ -262,13 +293,14 @@ void parseRows(const QString &text, std::map<int, Row> &rows)
             row->rawAttrs = otherAttributes(a, {"r", "spans", "s", "customFormat", "ht", "customHeight"});
         } else if (r.name() == QLatin1String("c") && row) {
             parseCell(r, text, *row, &lastCol);
-            // parseCell may have appended out of order when a file lists cells
-            // unsorted; keep the row sorted.
+            // A file may list a row's cells out of order: note it and sort the
+            // row once when it ends, not once per cell.
             if (row->cells.size() > 1 && row->cells[row->cells.size() - 2].col >= row->cells.back().col)
-                std::stable_sort(row->cells.begin(), row->cells.end(),
-                                 [](const Cell &x, const Cell &y) { return x.col < y.col; });
+                unsorted = true;
         }
     }
+    if (row && unsorted)
+        sortCells(*row);
     if (r.hasError())
         throw Error(QStringLiteral("ワークシートの内容を読み込めません: %1").arg(r.errorString()));
 }

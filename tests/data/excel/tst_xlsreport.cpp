@@ -439,6 +439,42 @@ private slots:
         } catch (const qxui::Error &) {
         }
     }
+
+    // Positions off Excel's sheet are refused when the definition is read,
+    // before a workbook is made; the last row and column are still taken.
+    void positionsOffTheSheet_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<bool>("accepted");
+        const QString head = QStringLiteral("<QXDOC QXDOC-VERSION=\"2\"><XLSDEF XLSFILE=\"\" BODYTOP=\"%1\" BODYCOUNT=\"%2\" "
+                                            "OUTPUTTYPE=\"0\" TYPE=\"TABLE\">%3</XLSDEF></QXDOC>");
+        const QString body = QStringLiteral("<BODY NAME=\"COLUMNNAME\" ROW=\"%1\" COL=\"%2\"/>");
+        QTest::newRow("last row and column") << head.arg(1).arg(1).arg(body.arg(1048576).arg(16384)) << true;
+        QTest::newRow("row past the sheet") << head.arg(1).arg(1).arg(body.arg(1048577).arg(1)) << false;
+        QTest::newRow("column past the sheet") << head.arg(1).arg(1).arg(body.arg(1).arg(16385)) << false;
+        QTest::newRow("header column past the sheet")
+            << head.arg(1).arg(1).arg(QStringLiteral("<HEADER NAME=\"SCHEMA\" ROW=\"1\" COL=\"20000\"/>")) << false;
+        QTest::newRow("body top past the sheet") << head.arg(1048577).arg(1).arg(body.arg(1).arg(1)) << false;
+        QTest::newRow("one block longer than the sheet")
+            << head.arg(10).arg(2147483647).arg(body.arg(100000).arg(2)) << false;
+    }
+    void positionsOffTheSheet()
+    {
+        QFETCH(QString, xml);
+        QFETCH(bool, accepted);
+        QFile f(xlsdef::fileOf(QStringLiteral("RANGE")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(xml.toUtf8());
+        f.close();
+        try {
+            const xlsrep::Layout l = xlsrep::ReadLayout(QStringLiteral("RANGE"));
+            QVERIFY2(accepted, "an off-sheet definition was read");
+            QCOMPARE(l.maxCol, 16384);
+        } catch (const qxui::Error &e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("範囲外")));
+        }
+    }
 };
 
 QX_TEST_MAIN(TestXlsReport)

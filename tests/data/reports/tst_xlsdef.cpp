@@ -182,6 +182,104 @@ private slots:
         QVERIFY(w.txtName->text().isEmpty());
     }
 
+    // Deeply nested files are refused by the reader, however deep, instead of
+    // costing time with each level; a definition nested as written still
+    // reads, items outside XLSDEF ignored.
+    void nesting_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("a definition") << 0 << true;
+        QTest::newRow("20000 levels") << 20000 << false;
+        QTest::newRow("200000 levels") << 200000 << false;
+    }
+    void nesting()
+    {
+        QFETCH(int, levels);
+        QFETCH(bool, readable);
+        QByteArray xml = "<QXDOC QXDOC-VERSION=\"2\"><XLSDEF BODYTOP=\"3\" TYPE=\"TABLE\">"
+                         "<BODY NAME=\"COLUMNNAME\" ROW=\"1\" COL=\"2\"><BODY NAME=\"SEQ\" ROW=\"9\" COL=\"9\"/></BODY>";
+        for (int i = 0; i < levels; ++i)
+            xml += "<X>";
+        for (int i = 0; i < levels; ++i)
+            xml += "</X>";
+        xml += "</XLSDEF><HEADER NAME=\"SCHEMA\" ROW=\"1\" COL=\"1\"/></QXDOC>";
+        write(QStringLiteral("deep"), xml);
+        try {
+            const xlsdef::Definition def = xlsdef::load(xlsdef::fileOf(QStringLiteral("deep")));
+            QVERIFY(readable);
+            QCOMPARE(def.bodyTop, 3);
+            QCOMPARE(def.type, rtTable);
+            QCOMPARE(def.body.size(), 1);
+            QCOMPARE(def.body.at(0).name, rtColumnName);
+            QCOMPARE(def.body.at(0).col, 2);
+            QVERIFY(def.header.isEmpty());
+        } catch (const xlsdef::FormatError &e) {
+            QVERIFY2(!readable, "a definition was refused");
+            QVERIFY(!e.versionProblem());
+        }
+    }
+
+    // The editor and the report writer take the same names: one with two
+    // dots in it is saved and read back; separators are refused by both.
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("dots inside") << QStringLiteral("v1..2") << true;
+        QTest::newRow("japanese") << QStringLiteral("帳票 一覧") << true;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+        QTest::newRow("parent") << QStringLiteral("..") << false;
+        QTest::newRow("colon") << QStringLiteral("c:x") << false;
+    }
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(xlsdef::isValidName(name), valid);
+        TfrmXLSSetup w(nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.LoadReportList();
+        w.actAdd->trigger();
+        w.cmbDataType->setCurrentIndex(0);
+        w.cmbDataTypeSelect();
+        w.txtName->setText(name);
+        w.txtBodyTop->setText(QStringLiteral("1"));
+        w.txtBodyCount->setText(QStringLiteral("1"));
+        messages.clear();
+        w.actOk->trigger();
+        QCOMPARE(xlsdef::names(), valid ? QStringList{name} : QStringList());
+        QCOMPARE(messages.isEmpty(), valid);
+    }
+
+    // Ctrl+PgDn and Ctrl+PgUp move between the definitions' tabs wherever the
+    // focus is in the editor.
+    void ctrlPageKeysSwitchTabs()
+    {
+        for (const char *n : {"A", "B", "C"})
+            write(QString::fromLatin1(n), "<QXDOC QXDOC-VERSION=\"2\"><XLSDEF BODYTOP=\"1\" BODYCOUNT=\"1\" "
+                                           "TYPE=\"OBJECT\"/></QXDOC>");
+        TfrmXLSSetup w(nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.LoadReportList();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        w.txtBodyTop->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(w.txtBodyTop->hasFocus(), 5000);
+        const QString first = w.tabReport->tabText(0);
+        QCOMPARE(w.txtName->text(), first);
+        QTest::keyClick(w.txtBodyTop, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(w.tabReport->currentIndex(), 1);
+        QCOMPARE(w.txtName->text(), w.tabReport->tabText(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(w.tabReport->currentIndex(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(w.tabReport->currentIndex(), 1);
+        QCOMPARE(w.txtName->text(), w.tabReport->tabText(1));
+    }
+
     // A cell that is no number is refused once its row names an item.
     void badCell()
     {

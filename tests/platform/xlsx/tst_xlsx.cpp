@@ -310,6 +310,112 @@ print(json.dumps({'f': [ws['B2'].value, ws['B3'].value, ws['B4'].value, ws['A4']
         QCOMPARE(s->name(), ok ? name : QStringLiteral("Other"));
     }
 
+    // Writes a workbook of one sheet whose <sheetData> is `rows` (raw XML),
+    // or whose sheet part is `fillerMb` megabytes of blanks inside it.
+    QString craftedBook(const QString &name, const QString &rows, int fillerMb = 0)
+    {
+        const QString file = path(name);
+        const QJsonObject made = python(QStringLiteral(R"(
+import sys, json, zipfile
+out, rows, mb = sys.argv[1], sys.argv[2], int(sys.argv[3])
+ct = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+      '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+      '<Default Extension="xml" ContentType="application/xml"/>'
+      '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+      '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+      '</Types>')
+rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
+        '</Relationships>')
+wb = ('<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>'
+      '<sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+wbrels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+          '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
+          '</Relationships>')
+with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('[Content_Types].xml', ct)
+    z.writestr('_rels/.rels', rels)
+    z.writestr('xl/workbook.xml', wb)
+    z.writestr('xl/_rels/workbook.xml.rels', wbrels)
+    with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
+        f.write(b'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>')
+        f.write(rows.encode())
+        chunk = b' ' * (1 << 20)
+        for _ in range(mb):
+            f.write(chunk)
+        f.write(b'</sheetData></worksheet>')
+print(json.dumps({'ok': True}))
+)"), {file, rows, QString::number(fillerMb)});
+        if (!made.value(QStringLiteral("ok")).toBool())
+            qWarning().noquote() << made.value(QStringLiteral("error")).toString();
+        return file;
+    }
+
+    // Reads the crafted sheet's cell; the error text when the workbook or
+    // the sheet is refused.
+    static QString readCell(const QString &file, int row, int col, xlsx::CellValue *value = nullptr)
+    {
+        try {
+            auto book = xlsx::Workbook::open(file);
+            const xlsx::CellValue v = book->sheet(0)->cell(row, col);
+            if (value)
+                *value = v;
+            return QString();
+        } catch (const xlsx::Error &e) {
+            return e.message();
+        }
+    }
+
+    // A small file that inflates to a huge sheet is refused before the sheet
+    // is unpacked; references outside Excel's grid (or too long to be a
+    // number) are refused instead of being moved or overflowing.
+    void hostileTemplatesRefused_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("fillerMb");
+        QTest::newRow("sheet inflating past the limit") << QString() << 80;
+        QTest::newRow("column past XFD") << QStringLiteral("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>") << 0;
+        QTest::newRow("row past 1048576") << QStringLiteral("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>") << 0;
+        QTest::newRow("row number overflowing int")
+            << QStringLiteral("<row r=\"99999999999999999999\"><c><v>1</v></c></row>") << 0;
+        QTest::newRow("cell reference overflowing int")
+            << QStringLiteral("<row r=\"1\"><c r=\"ZZZZZZZZZZZZZZ99999999999999999999\"><v>1</v></c></row>") << 0;
+        QTest::newRow("implied column past XFD")
+            << QStringLiteral("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>") << 0;
+    }
+
+    void hostileTemplatesRefused()
+    {
+        QFETCH(QString, rows);
+        QFETCH(int, fillerMb);
+        const QString file = craftedBook(QStringLiteral("hostile.xlsx"), rows, fillerMb);
+        QVERIFY(QFileInfo(file).size() < 2 * 1024 * 1024);
+        const QString error = readCell(file, 1, 1);
+        QVERIFY2(!error.isEmpty(), "the workbook was read");
+    }
+
+    // Cells listed right to left (and rows out of order) are read into their
+    // places; a sheet just inside the grid's corners is read.
+    void unorderedCellsRead()
+    {
+        QString rows = QStringLiteral("<row r=\"7\"><c r=\"B7\"><v>72</v></c></row><row r=\"3\">");
+        for (int c = 8000; c >= 1; --c)
+            rows += QStringLiteral("<c r=\"%1%2\"><v>%3</v></c>").arg(xlsx::columnName(c)).arg(3).arg(c);
+        rows += QStringLiteral("</row><row r=\"1048576\"><c r=\"XFD1048576\"><v>5</v></c></row>");
+        const QString file = craftedBook(QStringLiteral("unordered.xlsx"), rows);
+        auto book = xlsx::Workbook::open(file);
+        xlsx::Worksheet *s = book->sheet(0);
+        for (int c : {1, 2, 26, 27, 4000, 7999, 8000}) {
+            const xlsx::CellValue v = s->cell(3, c);
+            QCOMPARE(v.kind, xlsx::CellValue::Number);
+            QCOMPARE(v.number, double(c));
+        }
+        QCOMPARE(s->cell(7, 2).number, 72.0);
+        QCOMPARE(s->cell(1048576, 16384).number, 5.0);
+        QCOMPARE(s->cell(3, 8001).kind, xlsx::CellValue::Empty);
+    }
+
     // Enough rows to be streamed to the spill file; a later write into a
     // streamed row brings them back. Every row must still be there, in order.
     void largeWriteStreamsRows()

@@ -315,40 +315,27 @@ print(json.dumps({'f': [ws['B2'].value, ws['B3'].value, ws['B4'].value, ws['A4']
     QString craftedBook(const QString &name, const QString &rows, int fillerMb = 0)
     {
         const QString file = path(name);
-        const QJsonObject made = python(QStringLiteral(R"(
-import sys, json, zipfile
-out, rows, mb = sys.argv[1], sys.argv[2], int(sys.argv[3])
-ct = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-      '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-      '<Default Extension="xml" ContentType="application/xml"/>'
-      '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
-      '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
-      '</Types>')
-rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
-        '</Relationships>')
-wb = ('<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
-      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>'
-      '<sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
-wbrels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-          '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
-          '</Relationships>')
-with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
-    z.writestr('[Content_Types].xml', ct)
-    z.writestr('_rels/.rels', rels)
-    z.writestr('xl/workbook.xml', wb)
-    z.writestr('xl/_rels/workbook.xml.rels', wbrels)
-    with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
-        f.write(b'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>')
-        f.write(rows.encode())
-        chunk = b' ' * (1 << 20)
-        for _ in range(mb):
-            f.write(chunk)
-        f.write(b'</sheetData></worksheet>')
-print(json.dumps({'ok': True}))
-)"), {file, rows, QString::number(fillerMb)});
-        if (!made.value(QStringLiteral("ok")).toBool())
+        QString code;
+        {
+            QFile f(qEnvironmentVariable("QX_SOURCE_DIR") + QStringLiteral("/tests/platform/xlsx/crafted_book.py"));
+            if (!f.open(QIODevice::ReadOnly))
+                return QString();
+            code = QString::fromUtf8(f.readAll());
+        }
+        // The rows go through a file: they can be longer than one argument may be.
+        const QString rowsFile = path(name + QStringLiteral(".rows"));
+        {
+            QFile f(rowsFile);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return QString();
+            f.write(rows.toUtf8());
+        }
+        QFile::remove(file);
+        const QJsonObject made = python(code, {file, rowsFile, QString::number(fillerMb)});
+        if (!made.value(QStringLiteral("ok")).toBool()) {
             qWarning().noquote() << made.value(QStringLiteral("error")).toString();
+            return QString();
+        }
         return file;
     }
 
@@ -390,6 +377,7 @@ print(json.dumps({'ok': True}))
         QFETCH(QString, rows);
         QFETCH(int, fillerMb);
         const QString file = craftedBook(QStringLiteral("hostile.xlsx"), rows, fillerMb);
+        QVERIFY(QFileInfo::exists(file));
         QVERIFY(QFileInfo(file).size() < 2 * 1024 * 1024);
         const QString error = readCell(file, 1, 1);
         QVERIFY2(!error.isEmpty(), "the workbook was read");
@@ -404,6 +392,7 @@ print(json.dumps({'ok': True}))
             rows += QStringLiteral("<c r=\"%1%2\"><v>%3</v></c>").arg(xlsx::columnName(c)).arg(3).arg(c);
         rows += QStringLiteral("</row><row r=\"1048576\"><c r=\"XFD1048576\"><v>5</v></c></row>");
         const QString file = craftedBook(QStringLiteral("unordered.xlsx"), rows);
+        QVERIFY(QFileInfo::exists(file));
         auto book = xlsx::Workbook::open(file);
         xlsx::Worksheet *s = book->sheet(0);
         for (int c : {1, 2, 26, 27, 4000, 7999, 8000}) {

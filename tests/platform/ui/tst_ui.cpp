@@ -70,8 +70,11 @@ private:
         failure = QStringLiteral("the dialog \"%1\" (%2) took no keys: still open after %3 s")
                       .arg(m_dialog->windowTitle(), QString::fromLatin1(m_dialog->metaObject()->className()))
                       .arg(m_deadlineMs / 1000);
-        if (auto *d = qobject_cast<QDialog *>(m_dialog.data()))
-            d->done(QDialog::Rejected);
+        // (hidden, not closed: a close event may be swallowed as well)
+        if (auto *d = qobject_cast<QDialog *>(m_dialog.data())) {
+            d->setResult(QDialog::Rejected);
+            d->hide();
+        }
     }
 
     QString m_text;

@@ -64,14 +64,15 @@ QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o)
     }
     QString body = def.definition;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (def.materialized) {
-        // the server's text ends the query with ";": the data clause goes before it
-        while (!body.isEmpty() && body.back().isSpace())
-            body.chop(1);
-        if (body.endsWith(QLatin1Char(';')))
-            body.chop(1);
+    // The server's text ends the query with ";"; the statement's own ";"
+    // line follows, so the query's is dropped (and a materialized view's
+    // data clause goes before the end).
+    while (!body.isEmpty() && body.back().isSpace())
+        body.chop(1);
+    if (body.endsWith(QLatin1Char(';')))
+        body.chop(1);
+    if (def.materialized)
         body += def.populated ? QStringLiteral("\n  WITH DATA") : QStringLiteral("\n  WITH NO DATA");
-    }
     s << body.split(QLatin1Char('\n'));
     s << QStringLiteral(";");
     if (!def.comment.isEmpty())

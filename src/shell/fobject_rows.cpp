@@ -137,7 +137,7 @@ QVector<ColumnDef> LayoutColumns(const Layout &layout)
                           {"テーブル名", "SOURCE3", 200}, {"作成者", "SOURCE7", 100}, {"コメント", "SOURCE5", 200}});
     if (k == QLatin1String("CONSTRAINT"))
         return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
-                          {"タイプ", "SOURCE2", 140}, {"テーブル名", "SOURCE3", 200}, {"作成者", "SOURCE7", 100},
+                          {"制約種別", "SOURCE2", 140}, {"テーブル名", "SOURCE3", 200}, {"作成者", "SOURCE7", 100},
                           {"コメント", "SOURCE5", 200}});
     return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
                       {"作成者", "SOURCE7", 100}, {"コメント", "SOURCE5", 200}});

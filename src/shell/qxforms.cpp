@@ -109,11 +109,24 @@ TqxForm::~TqxForm()
 void TqxForm::FormCreated()
 {
     InitControls();
-    LoadWindowSize();
     if (FMdiChild && frmMain) {
+        // Every child window has its button on the task bar; its place and
+        // size are those of its frame, so they are restored once the frame
+        // exists.
+        CreateTaskButton();
         frmMain->mdiMain->addSubWindow(this);
+        LoadWindowSize();
         show();
+    } else {
+        LoadWindowSize();
     }
+}
+
+bool TqxForm::CloseWindow()
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return frame->close();
+    return close();
 }
 
 void TqxForm::InitControls()

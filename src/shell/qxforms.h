@@ -64,6 +64,11 @@ public:
     // Asked before the window closes (also by the main window before it
     // closes): false keeps the window open.
     virtual bool CloseQuery();
+    // Closes the window as the user sees it: inside the child-window area
+    // its frame (which closes this window first), else the window itself.
+    // Closing only the window inside a frame would leave the frame behind,
+    // empty. False when the close query kept the window open.
+    bool CloseWindow();
 
     virtual void ChangedIsNew() {}
     virtual void Compile(QObject *Sender) { Q_UNUSED(Sender); }

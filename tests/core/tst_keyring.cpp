@@ -84,6 +84,7 @@ int main(int argc, char **argv)
     else
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
     QApplication app(argc, argv);
+    qxtest::installLoopGuard();
     TestKeyring tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

@@ -69,7 +69,7 @@ private slots:
         v.columns = {{QStringLiteral("a"), {}, {}, QStringLiteral("first")}, {QStringLiteral("b"), {}, {}, {}}};
         QCOMPARE(ddl::viewCreateSQL(v, {QStringLiteral("\"s\"."), true}),
                  (QStringList{"CREATE OR REPLACE VIEW \"s\".\"v\"", "    (\"a\",\"b\")", "AS", " SELECT t.a,",
-                              "    t.b", "   FROM t;", ";", "COMMENT ON VIEW \"s\".\"v\" IS 'it''s'", ";",
+                              "    t.b", "   FROM t", ";", "COMMENT ON VIEW \"s\".\"v\" IS 'it''s'", ";",
                               "COMMENT ON COLUMN \"s\".\"v\".\"a\" IS 'first'", ";"}));
         QCOMPARE(ddl::viewCreateSQL(v, {QString(), false}).mid(0, 2),
                  (QStringList{"CREATE OR REPLACE VIEW \"v\" AS", " SELECT t.a,"}));

@@ -15,7 +15,9 @@
 #include "qxdialogs.h"
 #include "qxgrid.h"
 #include "qxstdctl.h"
+#include "qxreg.h"
 #include "qxsub.h"
+#include "qxsub_globals.h"
 #include "qxsub_optrec.h"
 
 #include <libpq-fe.h>
@@ -23,6 +25,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolBar>
 #include <QClipboard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -333,6 +339,68 @@ private slots:
         w->close();
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // 終了(X) of the bulk privilege and matrix windows, clicked, closes the
+    // window with its frame in the child-window area and takes its task
+    // button: nothing is left behind. The matrix opens at a size that shows
+    // its marks.
+    void exitLeavesNoFrame()
+    {
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        TfrmObject *s = logon();
+        select(s, QStringLiteral("g"), {QStringLiteral("t1"), QStringLiteral("t2")});
+        s->mnuObjectClick();
+        const int frames = main->mdiMain->subWindowList().size();
+        auto clickExit = [](QWidget *w, QAction *exit) {
+            QWidget *button = w->findChild<QToolBar *>(QStringLiteral("tolMain"))->widgetForAction(exit);
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        s->actGrant->trigger();
+        QPointer<TfrmGrant> grant = main->FindWindow<TfrmGrant>(TfrmGrant::CaptionFor(s), false);
+        QVERIFY(grant);
+        QPointer<QToolButton> grantTask = grant->TaskButton();
+        QVERIFY(grantTask);
+        QCOMPARE(main->mdiMain->subWindowList().size(), frames + 1);
+        clickExit(grant, grant->actExit);
+        QVERIFY(!grant);
+        QVERIFY(!grantTask);
+        QCOMPARE(main->mdiMain->subWindowList().size(), frames);
+
+        {
+            // no size kept from an earlier window: the first size shows
+            TqxRegistry reg;
+            QVERIFY(reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\MATRIX"), true));
+            reg.WriteInteger(QStringLiteral("Width"), 0);
+            reg.CloseKey();
+        }
+        s->actMatrix->trigger();
+        QPointer<TfrmMatrix> matrix;
+        for (TfrmMatrix *m : main->findChildren<TfrmMatrix *>())
+            if (m->isVisible())
+                matrix = m;
+        QVERIFY(matrix);
+        auto *frame = qobject_cast<QMdiSubWindow *>(matrix->parentWidget());
+        QVERIFY(frame);
+        const QSize area = main->mdiMain->viewport()->size();
+        QVERIFY2(frame->width() >= qMin(480, area.width()) && frame->height() >= qMin(320, area.height()),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(frame->width()).arg(frame->height()).arg(area.width()).arg(area.height())));
+        QCOMPARE(main->mdiMain->subWindowList().size(), frames + 1);
+        QPointer<QToolButton> matrixTask = matrix->TaskButton();
+        QVERIFY(matrixTask);
+        clickExit(matrix, matrix->actExit);
+        QVERIFY(!matrix);
+        QVERIFY(!matrixTask);
+        QCOMPARE(main->mdiMain->subWindowList().size(), frames);
+
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main->hide();
     }
 
     // The view's data page: opened on it with a row limit, then re-run with

@@ -4,6 +4,7 @@
 #include "ddlscript.h"
 #include "fmain.h"
 #include "fobject.h"
+#include "pgquery.h"
 #include "qxchklst.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
@@ -14,12 +15,19 @@
 #include "qxsub_optrec.h"
 #include "schema/fschema.h"
 #include "seq/fseq.h"
+#include "table/ftable.h"
 #include "view/fview.h"
 
 #include <libpq-fe.h>
 
 #include <QBuffer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -293,6 +301,64 @@ private slots:
         w->Compile(w);
         QCOMPARE(value(QStringLiteral("SELECT col_description('s1.v'::regclass, 2)")), QStringLiteral("it's y"));
         closeAll(w, s);
+    }
+
+    // The source page shows a view's query as the script output writes it:
+    // a table of the session's own schema under its schema, one ";" after
+    // the query; the session's search path is its own afterwards, and the
+    // source compiles back to the same view.
+    void viewSourceIsQualified()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.qt(a int); "
+                                          "CREATE VIEW public.qv AS SELECT a FROM public.qt WHERE a > 0"));
+        TfrmObject *s = logon(db);
+        auto *w = new TfrmView(s, QStringLiteral("public"), QStringLiteral("qv"), omDefine);
+        w->pagObject->setCurrentWidget(w->tabSource);
+        const QString src = w->txtSource->text();
+        QVERIFY2(src.contains(QStringLiteral("FROM public.qt")), qPrintable(src));
+        QVERIFY2(!src.contains(QRegularExpression(QStringLiteral(";\\s*;"))), qPrintable(src));
+        pg::Query *q = s->OpenSQL(QStringLiteral("SELECT current_setting('search_path')"));
+        QCOMPARE(q->fields(0).asString(), QStringLiteral("public"));
+        q->close();
+        const QString before = value(QStringLiteral("SELECT pg_get_viewdef('public.qv'::regclass)"));
+        w->Compile(w);
+        QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('public.qv'::regclass)")), before);
+        closeAll(w, s);
+    }
+
+    // The table, view and sequence windows, like every definition window,
+    // have their button on the main window's task bar, named after their
+    // object; a click on one brings its window to the front.
+    void definitionWindowsOnTheTaskBar()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA tb; CREATE TABLE tb.tt(a int); "
+                                          "CREATE VIEW tb.tv AS SELECT a FROM tb.tt; CREATE SEQUENCE tb.ts"));
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main->tolTask->show();
+        TfrmObject *s = logon(db);
+        const QList<QPointer<TqxForm>> windows{
+            TfrmTable::Create(s, QStringLiteral("tb"), QStringLiteral("tt"), omDefine, 0),
+            new TfrmView(s, QStringLiteral("tb"), QStringLiteral("tv"), omDefine),
+            new TfrmSeq(s, QStringLiteral("tb"), QStringLiteral("ts"), omDefine)};
+        const QStringList names{QStringLiteral("tt"), QStringLiteral("tv"), QStringLiteral("ts")};
+        for (int i = 0; i < windows.size(); ++i) {
+            QToolButton *b = windows.at(i)->TaskButton();
+            QVERIFY2(b, qPrintable(names.at(i)));
+            QVERIFY(main->tolTask->isAncestorOf(b));
+            QCOMPARE(b->text(), names.at(i));
+        }
+        QWidget *first = windows.first()->parentWidget();
+        QVERIFY(static_cast<QWidget *>(main->mdiMain->activeSubWindow()) != first);
+        QTest::mouseClick(windows.first()->TaskButton(), Qt::LeftButton);
+        QCOMPARE(static_cast<QWidget *>(main->mdiMain->activeSubWindow()), first);
+        for (const QPointer<TqxForm> &w : windows) {
+            w->SetModified(false);
+            w->CloseWindow();
+        }
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main->hide();
     }
 
     // The scripts of schemas, sequences and views run into an empty

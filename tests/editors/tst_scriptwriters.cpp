@@ -178,7 +178,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             " SELECT t.id AS \"列 1\",",
             "    t.\"名前\" AS b",
             "   FROM \"S q\".t",
-            "  WHERE (t.id > 0);",
+            "  WHERE (t.id > 0)",
             ";",
             "COMMENT ON VIEW \"S q\".\"ビュー\" IS 'a view''s",
             "comment'",
@@ -192,7 +192,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             " SELECT t.id AS \"列 1\",",
             "    t.\"名前\" AS b",
             "   FROM \"S q\".t",
-            "  WHERE (t.id > 0);",
+            "  WHERE (t.id > 0)",
             ";",
             "COMMENT ON VIEW \"ビュー\" IS 'a view''s",
             "comment'",
@@ -210,7 +210,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             "    t.ts,",
             "    t.iv,",
             "    t.v",
-            "   FROM \"S q\".t;",
+            "   FROM \"S q\".t",
             ";"});
         row("view without column list", "view", "v\"q", "", 0, false, true, "", {
             "CREATE OR REPLACE VIEW \"S q\".\"v\"\"q\" AS",
@@ -220,7 +220,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             "    t.ts,",
             "    t.iv,",
             "    t.v",
-            "   FROM \"S q\".t;",
+            "   FROM \"S q\".t",
             ";"});
         row("materialized view without data", "view", "mv", "", 0, true, true, "", {
             "CREATE MATERIALIZED VIEW \"S q\".\"mv\"",
@@ -247,7 +247,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             " SELECT t.id AS \"列 1\",",
             "    t.\"名前\" AS b",
             "   FROM \"S q\".t",
-            "  WHERE (t.id > 0);",
+            "  WHERE (t.id > 0)",
             ";",
             "COMMENT ON VIEW \"public\".\"コピー \"\"1\"\"\" IS 'a view''s",
             "comment'",
@@ -260,7 +260,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             " SELECT t.id AS \"列 1\",",
             "    t.\"名前\" AS b",
             "   FROM \"S q\".t",
-            "  WHERE (t.id > 0);",
+            "  WHERE (t.id > 0)",
             ";",
             "COMMENT ON VIEW \"コピー\" IS 'a view''s",
             "comment'",

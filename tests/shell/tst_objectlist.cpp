@@ -389,6 +389,14 @@ void TestObjectList::kindLists()
         QCOMPARE(r->SubItem(positions.at(i)), values.at(i));
     for (int i = 0; i < s.lstObject->ItemCount(); ++i)
         QCOMPARE(s.lstObject->Item(i)->SubItem(0), QStringLiteral("public"));
+    // every column says what it holds: no two share a caption (the
+    // constraint lists name their second kind column "制約種別")
+    QStringList captions;
+    for (int c = 0; c < s.lstObject->ColumnCount(); ++c)
+        captions << s.lstObject->Column(c).Caption;
+    QCOMPARE(QSet<QString>(captions.begin(), captions.end()).size(), captions.size());
+    if (kind == QLatin1String("CONSTRAINT"))
+        QCOMPARE(captions.at(detailed ? 4 : 3), QStringLiteral("制約種別"));
 }
 
 void TestObjectList::allKinds_data()

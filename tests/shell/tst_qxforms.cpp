@@ -120,7 +120,14 @@ void TestQxForms::taskCaption()
     QFETCH(QString, caption);
     QFETCH(QString, shown);
     TfrmMain main;
-    auto *form = new TestForm(&main, true);
+    // a child window has its button as soon as it is in the child-window area
+    QPointer<TestForm> child = new TestForm(&main, true);
+    QVERIFY(child->TaskButton());
+    QCOMPARE(child->TaskButton()->parentWidget(), static_cast<QWidget *>(main.tolTask));
+    delete child;
+
+    // a dialog asks for its button
+    auto *form = new TestForm(&main, false);
     form->SetTaskCaption(caption); // no button yet: nothing to show it on
     QCOMPARE(form->TaskCaption(), QString());
 

@@ -2,9 +2,17 @@
 
 #include <libpq-fe.h>
 
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <cstdlib>
@@ -33,7 +41,101 @@ PgConn connectTo(const QString &database)
         throw std::runtime_error(std::string("cannot connect to the test server: ") + PQerrorMessage(c.get()));
     return c;
 }
+// What the windows that are open say: class, name, title, and the texts
+// of their labels, line edits and editors (the last lines of long ones).
+QString openWindows()
+{
+    QStringList out;
+    auto clip = [](QString text) {
+        QStringList lines = text.replace(QLatin1Char('\r'), QString()).split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        if (lines.size() > 25)
+            lines = lines.mid(lines.size() - 25);
+        return lines.join(QStringLiteral("\n        "));
+    };
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        QString line = QStringLiteral("  %1 \"%2\" \"%3\"%4")
+                           .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->windowTitle(),
+                                w == QApplication::activeModalWidget() ? QStringLiteral(" (modal, active)")
+                                                                       : QString());
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().trimmed().isEmpty())
+                line += QStringLiteral("\n      label: ") + clip(l->text());
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            if (e->isVisible() && !e->text().isEmpty())
+                line += QStringLiteral("\n      %1: %2").arg(e->objectName(), clip(e->text()));
+        for (QsciScintilla *e : w->findChildren<QsciScintilla *>())
+            if (e->isVisible() && !e->text().trimmed().isEmpty())
+                line += QStringLiteral("\n      %1:\n        %2").arg(e->objectName(), clip(e->text()));
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->isEnabled() && !b->text().isEmpty())
+                line += QStringLiteral("\n      button: ") + b->text();
+        out << line;
+    }
+    return out.isEmpty() ? QStringLiteral("  (none)") : out.join(QLatin1Char('\n'));
+}
+
+// Looks, a few times a second, at the event loop the main thread is in.
+// Ticks come only while events are processed: inside a loop of a window
+// (level > 0), or where the test function itself processes events (level 0,
+// the test is in control, so the watch starts again).
+class LoopGuard : public QObject
+{
+public:
+    explicit LoopGuard(qint64 deadlineMs) : QObject(qApp), m_deadlineMs(deadlineMs)
+    {
+        m_timer.setInterval(250);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_timer.start();
+    }
+
+private:
+    void tick()
+    {
+        const char *function = QTest::currentTestFunction();
+        const char *tag = QTest::currentDataTag();
+        const QString where = QString::fromLatin1(function ? function : "") + QLatin1Char('(')
+            + QString::fromLatin1(tag ? tag : "") + QLatin1Char(')');
+        if (!function || QThread::currentThread()->loopLevel() == 0 || where != m_where) {
+            m_where = where;
+            m_inLoop.invalidate();
+            return;
+        }
+        if (!m_inLoop.isValid()) {
+            m_inLoop.start();
+            return;
+        }
+        if (m_inLoop.elapsed() < m_deadlineMs)
+            return;
+        m_timer.stop();
+        const QString reason = QStringLiteral("%1 has waited in an event loop for %2 s without an answer; "
+                                              "open windows:\n%3")
+                                   .arg(where)
+                                   .arg(m_inLoop.elapsed() / 1000)
+                                   .arg(openWindows());
+        qFatal("%s", qPrintable(reason));
+    }
+
+    QTimer m_timer;
+    const qint64 m_deadlineMs;
+    QElapsedTimer m_inLoop;
+    QString m_where;
+};
+
 } // namespace
+
+void installLoopGuard()
+{
+    static LoopGuard *guard = nullptr;
+    if (guard || !qApp)
+        return;
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("QX_TEST_LOOP_DEADLINE", &ok);
+    guard = new LoopGuard(qint64(ok && seconds > 0 ? seconds : 60) * 1000);
+}
 
 QString isolateHome()
 {

@@ -42,6 +42,16 @@ QByteArray conninfo(const QString &database);
 // Runs `sql` on `database` over a separate connection; throws on error.
 void execOn(const QString &database, const QString &sql);
 
+// No test waits for good in an event loop. A window that opens a loop of
+// its own (a modal dialog, a window waiting for the user's choice) in a
+// test that does not answer it would otherwise hang until the test
+// framework's watchdog kills the run without saying why. The guard, which
+// QX_TEST_MAIN installs, watches the loops the running test function is in;
+// when they have not let go for the deadline (QX_TEST_LOOP_DEADLINE seconds,
+// 60 unless set) it fails the test with what is waiting: the test function,
+// and the open windows with their titles, labels and editor texts.
+void installLoopGuard();
+
 // Runs /usr/bin/python3 with `args`; returns exit code and fills `out` with
 // standard output and error combined.
 int runPython(const QStringList &args, QString *out = nullptr);
@@ -60,6 +70,7 @@ int runPython(const QStringList &args, QString *out = nullptr);
     {                                                                           \
         qxtest::isolateHome();                                                  \
         QApplication app(argc, argv);                                           \
+        qxtest::installLoopGuard();                                             \
         TestObject tc;                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                              \
         return QTest::qExec(&tc, argc, argv);                                   \

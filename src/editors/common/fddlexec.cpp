@@ -78,7 +78,9 @@ TfrmDDLExec::~TfrmDDLExec() = default;
 
 TfrmDDLExec *TfrmDDLExec::Current()
 {
-    return s_current.data();
+    // a closed window only waits for its deletion
+    TfrmDDLExec *w = s_current.data();
+    return w && !w->FClosed ? w : nullptr;
 }
 
 int TfrmDDLExec::ErrorCount()
@@ -89,9 +91,9 @@ int TfrmDDLExec::ErrorCount()
 void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL)
 {
     // One script window at a time: an old finished one goes first.
-    if (s_current) {
+    if (Current()) {
         s_current->close();
-        if (s_current)
+        if (Current())
             return qxui::Abort();
     }
     auto *w = new TfrmDDLExec(nullptr);
@@ -226,14 +228,20 @@ void TfrmDDLExec::closeEvent(QCloseEvent *e)
     SaveWindowPos(this, QStringLiteral("LOG"));
     setMainBusy(false);
     e->accept();
+    emit closed();
     if (!FRunning)
         deleteLater();
 }
 
 void TfrmDDLExec::WaitProc()
 {
-    while (TfrmDDLExec *w = s_current.data()) {
+    // Waits for the window to be closed, not for its deletion: when the
+    // deferred deletion is carried out depends on the event loops around
+    // (one that looked at it too early, while a statement ran, leaves it
+    // for later), and a wait for it could last for good.
+    while (TfrmDDLExec *w = Current()) {
         QEventLoop loop;
+        QObject::connect(w, &TfrmDDLExec::closed, &loop, &QEventLoop::quit);
         QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec();
     }

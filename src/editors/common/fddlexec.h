@@ -29,9 +29,11 @@ class TfrmDDLExec : public QDialog
 public:
     // Consumes ASQL: afterwards it holds the statements that were not run.
     static void ShowWindow(TfrmObject *AOwner, QStringList &ASQL);
-    // Returns once no script window exists any more (waits in an event loop).
+    // Returns once no script window is open any more (waits in an event
+    // loop until the user closes it).
     static void WaitProc();
-    // The open script window, if any (at most one exists).
+    // The open script window, if any (at most one is open; a closed one
+    // waiting for its deletion does not count).
     static TfrmDDLExec *Current();
     // Failures of the current (or last) run.
     static int ErrorCount();
@@ -43,6 +45,10 @@ public:
 
     bool EndProc() const { return FEndProc; }
     bool Waiting() const { return FWaitLoop != nullptr; }
+
+signals:
+    // The window was closed (it is deleted afterwards).
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -77,12 +77,7 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
 
     connect(actCompile, &QAction::triggered, this, [this] { qxui::guarded([this] { Compile(this); }); });
     connect(actReload, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(this); }); });
-    connect(actClose, &QAction::triggered, this, [this] {
-        if (auto *sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
-            sub->close();
-        else
-            close();
-    });
+    connect(actClose, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(pagObject, &QTabWidget::currentChanged, this, [this](int i) { qxui::guarded([&] { pageChanged(i); }); });
     // the source page may always be compiled; elsewhere only a change can
     connect(txtSource, &QsciScintilla::textChanged, this, [this] {

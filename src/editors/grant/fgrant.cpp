@@ -155,7 +155,7 @@ void TfrmGrant::build()
             [this](const QPoint &pos) { popGrant->popup(lstGrant->viewport()->mapToGlobal(pos)); });
 
     connect(actExec, &QAction::triggered, this, [this] { qxui::guarded([this] { Compile(this); }); });
-    connect(actExit, &QAction::triggered, this, [this] { close(); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(popRevoke, &QAction::triggered, this, [this] { qxui::guarded([this] { RevokeSelected(); }); });
     connect(lstUser->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         lstUserChange();
@@ -314,7 +314,7 @@ void TfrmGrant::ShowGrantedList()
         // show the selection's privileges truthfully
         ShowMsg(CleanMessageText(failure), MB_ICONWARNING);
         SetModified(false);
-        close();
+        CloseWindow();
         return;
     }
     lstUserClick();

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -156,7 +157,15 @@ void TfrmMatrix::build()
     connect(actRefresh, &QAction::triggered, this, [this] { Reload(this); });
     connect(actExcel, &QAction::triggered, this, [this] { qxui::guarded([this] { actExcelExecute(); }); });
     connect(actCopy, &QAction::triggered, this, [this] { qxui::guarded([this] { actCopyExecute(); }); });
-    connect(actExit, &QAction::triggered, this, [this] { close(); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+}
+
+QSize TfrmMatrix::sizeHint() const
+{
+    QSize size(720, 480);
+    if (frmMain && frmMain->mdiMain && frmMain->mdiMain->isVisible())
+        size = size.boundedTo(frmMain->mdiMain->viewport()->size() * 9 / 10);
+    return size.expandedTo(minimumSizeHint());
 }
 
 void TfrmMatrix::LoadWindowSize()

@@ -23,6 +23,9 @@ public:
     void Reload(QObject *Sender) override;
     void LoadWindowSize() override;
     void SaveWindowSize() override;
+    // The first size of the window (until one is kept): room for a few
+    // dozen marks, within the child-window area.
+    QSize sizeHint() const override;
 
     QTabWidget *pagMatrix = nullptr;
     QWidget *tabObject2 = nullptr;   // what references each object (shown first)

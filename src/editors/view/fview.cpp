@@ -2,6 +2,7 @@
 #include "fieldlist/ffldlist.h"
 #include "excel/xlsreport.h"
 
+#include "catalogpath.h"
 #include "common/qxwherepanel.h"
 #include "common/qxwinpos.h"
 #include "frame/rdata.h"
@@ -273,7 +274,12 @@ bool TfrmView::LoadDefine()
     TfrmObject *session = OwnerForm();
     if (!session)
         return false;
-    FLoaded = ddl::loadViewDef(session->dbsMain, Schema(), ObjectName());
+    {
+        // the query as the script output writes it: every table under its
+        // schema, whatever the session's search path
+        ddl::SystemSearchPath path(session->dbsMain);
+        FLoaded = ddl::loadViewDef(session->dbsMain, Schema(), ObjectName());
+    }
     FFilling = true;
     struct Done {
         bool &f;

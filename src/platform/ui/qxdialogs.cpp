@@ -1,5 +1,7 @@
 #include "qxdialogs.h"
 
+#include "qxbusy.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -180,6 +182,10 @@ DialogAnswer showInput(const DialogRequest &r)
 
 DialogAnswer show(const DialogRequest &r)
 {
+    // A box may come up in the middle of a busy loop (a message at the end
+    // of an output, a failure while reading): it must take its answer, so
+    // the loop's input swallowing stops while the box is open.
+    BusyPause pause;
     DialogAnswer a;
     QWidget *parent = defaultParent(r.parent);
     const QString start = r.fileName.isEmpty() ? r.directory

@@ -185,6 +185,9 @@ TfrmOption::TfrmOption(QWidget *AOwner) : TqxForm(AOwner, false)
 
     pagOption = new QTabWidget(this);
     pagOption->setObjectName(QStringLiteral("pagOption"));
+    // Every page's tab stays in sight: the dialog is as wide as its tabs
+    // rather than hiding the last of them behind scroll arrows.
+    pagOption->setUsesScrollButtons(false);
     buildObjectPage();
     buildDefinePage();
     buildSQLPage();

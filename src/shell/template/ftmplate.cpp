@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -125,7 +126,24 @@ bool TfrmTemplate::eventFilter(QObject *watched, QEvent *event)
 
 TfrmTemplate *TfrmTemplate::ShowWindow(const QString &SelectWord)
 {
+    static QPointer<TfrmTemplate> open;
+    // (a closed window waits hidden for its deletion: it does not count)
+    if (TfrmTemplate *w = open.data(); w && w->isVisible()) {
+        const QString word = SelectWord.toUpper().trimmed();
+        if (!word.isEmpty() && word != w->txtFind->text()) {
+            w->txtFind->setText(word);
+            w->txtFind->Save();
+            w->BuildTree();
+        }
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+        w->raise();
+        w->activateWindow();
+        w->txtFind->setFocus();
+        return w;
+    }
     auto *w = new TfrmTemplate(frmMain);
+    open = w;
     if (frmMain)
         w->setWindowFlag(Qt::Tool, true);
     // The version names: the reference files of the folder, sorted; the

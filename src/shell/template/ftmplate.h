@@ -21,9 +21,10 @@ class TfrmTemplate : public QWidget
 {
     Q_OBJECT
 public:
-    // Opens a further window with SelectWord (upper case, trimmed) as the
-    // search word. A reference file that cannot be read raises, and the
-    // window is then not shown.
+    // Opens the window with SelectWord (upper case, trimmed) as the search
+    // word. One window serves: when it is open already it comes to the
+    // front, searching for SelectWord when that is not empty. A reference
+    // file that cannot be read raises, and a new window is then not shown.
     static TfrmTemplate *ShowWindow(const QString &SelectWord);
 
     // The folder of the reference files: ProgramDir unless set.

@@ -4,8 +4,14 @@
 #include "qxdialogs.h"
 #include "qxexcept.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace qxui;
 
@@ -22,6 +28,60 @@ public:
             throw EAbort();
         return QObject::event(e);
     }
+};
+
+// Answers the next modal dialog the way a user does once it shows: types
+// `text` into the control that has the focus, then presses Enter. A dialog
+// still open after the deadline is closed from code (no input) and the
+// reason kept, so that a dialog that takes no keys fails the test instead
+// of hanging it.
+class KeyAnswer
+{
+public:
+    explicit KeyAnswer(const QString &text, qint64 deadlineMs = 30000) : m_text(text), m_deadlineMs(deadlineMs)
+    {
+        m_clock.start();
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
+    }
+    QString failure;
+
+private:
+    void tick()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!m_dialog) {
+            if (!modal || !modal->isVisible())
+                return;
+            m_dialog = modal;
+            QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal;
+            if (!m_text.isEmpty())
+                QTest::keyClicks(target, m_text);
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+        if (!m_dialog->isVisible()) {
+            m_timer.stop();
+            return;
+        }
+        if (m_clock.elapsed() < m_deadlineMs)
+            return;
+        m_timer.stop();
+        failure = QStringLiteral("the dialog \"%1\" (%2) took no keys: still open after %3 s")
+                      .arg(m_dialog->windowTitle(), QString::fromLatin1(m_dialog->metaObject()->className()))
+                      .arg(m_deadlineMs / 1000);
+        // (hidden, not closed: a close event may be swallowed as well)
+        if (auto *d = qobject_cast<QDialog *>(m_dialog.data())) {
+            d->setResult(QDialog::Rejected);
+            d->hide();
+        }
+    }
+
+    QString m_text;
+    qint64 m_deadlineMs;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    QPointer<QWidget> m_dialog;
 };
 } // namespace
 
@@ -146,6 +206,93 @@ private slots:
         clearEscape();
     }
 
+    // Every kind of dialog the service shows takes the user's keys also
+    // when it comes up inside a busy loop (a message at the end of an
+    // output, say); afterwards the loop swallows input again.
+    void dialogInsideBusyScopeTakesKeys_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("value");
+        auto row = [](const char *tag, DialogKind kind, QMessageBox::StandardButtons buttons,
+                      QMessageBox::StandardButton def, const QString &typed, QMessageBox::StandardButton button,
+                      const QString &value) {
+            QTest::newRow(tag) << int(kind) << int(buttons) << int(def) << typed << int(button) << value;
+        };
+        row("message", DialogKind::Message, QMessageBox::Ok, QMessageBox::NoButton, QString(), QMessageBox::Ok, QString());
+        row("question, No the default", DialogKind::Message, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+            QString(), QMessageBox::No, QString());
+        row("check boxes", DialogKind::CheckMessage, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QString(),
+            QMessageBox::Yes, QString());
+        row("input", DialogKind::Input, QMessageBox::Ok, QMessageBox::NoButton, QStringLiteral("abc"),
+            QMessageBox::Ok, QStringLiteral("abc"));
+        row("save file", DialogKind::SaveFile, QMessageBox::Ok, QMessageBox::NoButton, QStringLiteral("out.txt"),
+            QMessageBox::Ok, QStringLiteral("out.txt"));
+        row("custom dialog", DialogKind::Custom, QMessageBox::Ok, QMessageBox::NoButton, QString(),
+            QMessageBox::NoButton, QString());
+    }
+    void dialogInsideBusyScopeTakesKeys()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, buttons);
+        QFETCH(int, defaultButton);
+        QFETCH(QString, typed);
+        QFETCH(int, button);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QWidget w;
+        auto *other = new QPushButton(QStringLiteral("other"), &w);
+        int clicks = 0;
+        connect(other, &QPushButton::clicked, [&] { ++clicks; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        QDialog custom(&w);
+        auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &custom);
+        connect(box, &QDialogButtonBox::accepted, &custom, &QDialog::accept);
+        connect(box, &QDialogButtonBox::rejected, &custom, &QDialog::reject);
+        box->button(QDialogButtonBox::Ok)->setDefault(true);
+
+        DialogRequest r;
+        r.kind = DialogKind(kind);
+        r.text = QStringLiteral("ファイルに出力しました。");
+        r.buttons = QMessageBox::StandardButtons(buttons);
+        r.defaultButton = QMessageBox::StandardButton(defaultButton);
+        r.checkItems = QStringList{QStringLiteral("次回から表示しない")};
+        r.checkStates = QList<bool>{true};
+        r.value = QStringLiteral("old");
+        r.directory = dir.path();
+        r.dialog = &custom;
+        r.parent = &w;
+
+        BusyScope busy;
+        DialogAnswer a;
+        {
+            KeyAnswer answer(typed);
+            a = Dialogs::ask(r);
+            QVERIFY2(answer.failure.isEmpty(), qPrintable(answer.failure));
+        }
+        switch (r.kind) {
+        case DialogKind::Custom:
+            QCOMPARE(a.result, int(QDialog::Accepted));
+            break;
+        case DialogKind::SaveFile:
+            QCOMPARE(a.paths, QStringList{QDir(dir.path()).filePath(value)});
+            break;
+        default:
+            QCOMPARE(int(a.button), button);
+            QCOMPARE(a.value, value);
+            if (r.kind == DialogKind::CheckMessage)
+                QCOMPARE(a.checkStates, QList<bool>{true});
+        }
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCOMPARE(clicks, 0);
+    }
+
     // A failure already reported where it happened is not shown again.
     void reportedFailuresStaySilent()
     {
@@ -209,6 +356,7 @@ int main(int argc, char **argv)
 {
     qxtest::isolateHome();
     QxApplication app(argc, argv);
+    qxtest::installLoopGuard();
     TestUi tc;
     return QTest::qExec(&tc, argc, argv);
 }

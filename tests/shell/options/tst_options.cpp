@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -119,6 +120,7 @@ private slots:
     void cancelKeepsEveryOption();
     void okReachesTheSettingsFile();
     void indentBoxDropsAPoint();
+    void everyPageTabInSight();
 
     void editorSizeValidation_data();
     void editorSizeValidation();
@@ -128,6 +130,30 @@ private slots:
     void missingFontTakesTheFirstFixedFace();
     void editorSettingsReachOpenEditorsOnOkOnly();
 };
+
+// The dialog as it opens shows the tab of every page, the last
+// ("詳細設定") among them, and a click on that tab brings its page.
+void TestOptions::everyPageTabInSight()
+{
+    run(m_main->actToolOption, [](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmOption *>(d);
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QTabBar *bar = dlg->pagOption->tabBar();
+        const int last = dlg->pagOption->count() - 1;
+        QCOMPARE(dlg->pagOption->tabText(last), QStringLiteral("詳細設定"));
+        for (int i = 0; i <= last; ++i)
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)),
+                     qPrintable(QStringLiteral("tab %1 at %2..%3 of a bar %4 wide")
+                                    .arg(dlg->pagOption->tabText(i))
+                                    .arg(bar->tabRect(i).left())
+                                    .arg(bar->tabRect(i).right())
+                                    .arg(bar->width())));
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(last).center());
+        QCOMPARE(dlg->pagOption->currentIndex(), last);
+        dlg->btnCancel->click();
+    });
+}
 
 // Each refused value: its page comes to the front with the message, the
 // box has the focus, the dialog stays open and nothing is stored.

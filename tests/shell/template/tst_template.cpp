@@ -1,5 +1,6 @@
 #include "qxtest.h"
 
+#include "fmain.h"
 #include "qxmemo.h"
 #include "qxstdctl.h"
 #include "qxsub.h"
@@ -7,6 +8,7 @@
 #include "template/ftmplate.h"
 #include "template/tpldata.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -202,6 +204,41 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(qxtext::FileError, w->cmbVersionChange());
         QCOMPARE(w->lstTemplate->topLevelItemCount(), 1);
         w->close();
+        QFile::remove(dir + QStringLiteral("B1.tpl"));
+    }
+
+    // Ctrl+J in the main window opens the reference; pressed there again it
+    // brings that window to the front instead of opening a second one.
+    void ctrlJBringsTheOpenWindowForward()
+    {
+        writeBytes(dir + QStringLiteral("B1.tpl"), utf8Bom(fixture()));
+        auto shown = [] {
+            QList<TfrmTemplate *> r;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *t = qobject_cast<TfrmTemplate *>(w); t && t->isVisible())
+                    r << t;
+            return r;
+        };
+        QVERIFY(shown().isEmpty());
+        {
+            TfrmMain main;
+            main.show();
+            main.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+            // (enabled with a session; the reference needs none)
+            main.actViewTemplate->setEnabled(true);
+            QTest::keyClick(&main, Qt::Key_J, Qt::ControlModifier);
+            QCOMPARE(shown().size(), 1);
+            TfrmTemplate *first = shown().first();
+            QVERIFY(QTest::qWaitForWindowActive(first));
+            main.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+            QTest::keyClick(&main, Qt::Key_J, Qt::ControlModifier);
+            QCOMPARE(shown(), QList<TfrmTemplate *>{first});
+            QVERIFY(QTest::qWaitForWindowActive(first));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown().isEmpty());
         QFile::remove(dir + QStringLiteral("B1.tpl"));
     }
 

@@ -1,0 +1,29 @@
+#pragma once
+// Reading definitions whose text the server writes (a view's query, a
+// default, a check): the server leaves out the schema of every name its
+// session's search path finds, so the same view reads "FROM t" in a session
+// of its own schema and "FROM s.t" elsewhere. While a SystemSearchPath
+// lives, the connection's search path holds only the system schema, so
+// every such name carries its schema; the session's own path is set back
+// when it ends, however the reading ends.
+
+#include <QString>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+class SystemSearchPath
+{
+public:
+    explicit SystemSearchPath(pg::Connection &conn);
+    ~SystemSearchPath();
+    SystemSearchPath(const SystemSearchPath &) = delete;
+    SystemSearchPath &operator=(const SystemSearchPath &) = delete;
+
+private:
+    pg::Connection &m_conn;
+    QString m_path;
+};
+
+} // namespace ddl

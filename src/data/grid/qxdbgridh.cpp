@@ -252,7 +252,9 @@ void TqxDBGridH::currentChanged(const QModelIndex &current, const QModelIndex &p
         const bool left = qxui::guarded([&] {
             if (editor)
                 static_cast<TqxGridDelegateH *>(itemDelegate())->write(editor, previous);
-            m_model->CheckBrowseMode();
+            // Only the record left is posted (not one just inserted here).
+            if (m_model->EditRow() == previous.column())
+                m_model->CheckBrowseMode();
         });
         if (!left) {
             m_reverting = true;

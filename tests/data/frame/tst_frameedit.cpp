@@ -89,6 +89,8 @@ class TestFrameEdit : public QObject
             f->SetSQL(sql);
             f->Prepare();
             f->Open();
+            // The rows have all arrived (until then nothing is written).
+            QTRY_VERIFY(f->Model()->CanModify());
         }
     }
 
@@ -116,6 +118,13 @@ class TestFrameEdit : public QObject
                              : f->grdData2->model()->index(field, record);
     }
 
+    // The cell editor on (record, field): a press there, then F2.
+    void openEditor(int record, int field)
+    {
+        click(cell(record, field));
+        QTest::keyClick(grid(), Qt::Key_F2);
+    }
+
     void click(const QModelIndex &index, Qt::KeyboardModifiers mods = Qt::NoModifier, int i = 0)
     {
         QAbstractItemView *g = grid(i);
@@ -132,10 +141,10 @@ class TestFrameEdit : public QObject
         QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, p);
     }
 
-    QLineEdit *cellEditor() const
+    QLineEdit *cellEditor(int i = 0) const
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        TfraData *f = frame(i);
+        return f->GridType() ? f->grdData1->CellEditor() : f->grdData2->CellEditor();
     }
 
     // An Edit command through the main window's menu item or its key, sent
@@ -213,9 +222,10 @@ private slots:
         // Focus on the grid, or the editor opened by a press on a cell.
         auto focusGrid = [&] {
             if (editor) {
-                click(cell(0, 1));
+                openEditor(0, 1);
                 QVERIFY(cellEditor());
-                QCOMPARE(cellEditor()->text(), QStringLiteral("a"));
+                QCOMPARE(QApplication::focusWidget(), cellEditor());
+                QCOMPARE(cellEditor()->text(), frame()->Model()->ValueText(0, 1));
                 cellEditor()->setCursorPosition(0);
             } else {
                 grid()->setFocus();
@@ -223,11 +233,13 @@ private slots:
             }
         };
         focusGrid();
+        if (QTest::currentTestFailed())
+            return;
 
         // Select All: the editor's text first, then every record.
         command("actEditSelectAll", keys);
         if (editor) {
-            QCOMPARE(cellEditor()->selectedText(), QStringLiteral("a"));
+            QCOMPARE(cellEditor()->selectedText(), QStringLiteral("a"));   // not yet the records
             QCOMPARE(selectedRecords(), 0);
             command("actEditSelectAll", keys);
         }
@@ -241,6 +253,8 @@ private slots:
         // Paste: tabular text becomes records before the current one, not
         // one cell's text.
         focusGrid();
+        if (QTest::currentTestFailed())
+            return;
         QApplication::clipboard()->setText(QStringLiteral("7\tg\r\n8\th\r\n"));
         command("actEditPaste", keys);
         QCOMPARE(scalar("SELECT string_agg(id || name, ',' ORDER BY id) FROM t"), QStringLiteral("1a,2b,3c,7g,8h"));
@@ -250,6 +264,8 @@ private slots:
         // Delete with records selected: the records (after asking), not a
         // character of the cell.
         focusGrid();
+        if (QTest::currentTestFailed())
+            return;
         command("actEditSelectAll", keys);
         if (editor)
             command("actEditSelectAll", keys);
@@ -277,9 +293,8 @@ private slots:
         QFETCH(bool, keys);
         openFrames(QStringLiteral("SELECT id, name FROM t ORDER BY id"), vertical);
         click(cell(0, 1));
-        // Leave the editor the press opened: the grid has the focus.
-        QTest::keyClick(cellEditor(), Qt::Key_Escape);
-        QTRY_COMPARE(QApplication::focusWidget(), grid());
+        QVERIFY(!cellEditor());
+        QCOMPARE(QApplication::focusWidget(), grid());
         QApplication::clipboard()->setText(QStringLiteral("pasted"));
         command("actEditPaste", keys);
         QVERIFY(cellEditor());
@@ -342,7 +357,7 @@ private slots:
         QFETCH(bool, vertical);
         QFETCH(bool, button);
         openFrames(QStringLiteral("SELECT id, name FROM t ORDER BY id"), vertical);
-        click(cell(0, 1));
+        openEditor(0, 1);
         QLineEdit *e = cellEditor();
         QVERIFY(e);
         e->selectAll();

@@ -624,7 +624,10 @@ private slots:
         m_frame->btnUpdate->setChecked(writable);
         openFrame("SELECT id, v FROM h_t ORDER BY id");
         TqxDBGridH *g = m_frame->grdData2;
+        m_owner->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
         g->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), g);
         auto step = [&](int delta) {
             if (how == QLatin1String("wheel")) {
                 const QPointF pos(g->viewport()->width() / 2, 10);

@@ -16,17 +16,154 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <QDate>
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace xlsout {
 
 namespace {
 
-// Text and byte columns keep their texts as typed ("007", "1e5").
-bool isTextKind(pg::FieldKind k)
+// How the values of a column go into cells. Only the number types become
+// numbers (by Excel's reading of a pasted number, so a value with more
+// digits than a double keeps stays text); floats keep every digit they
+// need; dates and times become date cells with a date format; every other
+// type is formatted "@" and keeps its text exactly ("0012" of a citext,
+// "007" of an enum, "0011" of a bit string, "t" of a boolean).
+enum class CellKind { Text, Number, Float, Date, Time, DateTime };
+
+CellKind cellKindOf(unsigned typeOid)
 {
-    return k == pg::FieldKind::String || k == pg::FieldKind::Blob;
+    switch (typeOid) {
+    case 20: case 21: case 23: case 26:   // int8, int2, int4, oid
+    case 1700:                            // numeric
+        return CellKind::Number;
+    case 700: case 701:                   // float4, float8
+        return CellKind::Float;
+    case 1082:                            // date
+        return CellKind::Date;
+    case 1083:                            // time (timetz stays text: its offset has no place in a cell)
+        return CellKind::Time;
+    case 1114: case 1184:                 // timestamp, timestamptz (the session's clock reading)
+        return CellKind::DateTime;
+    default:
+        return CellKind::Text;
+    }
+}
+
+QString formatOf(CellKind k)
+{
+    switch (k) {
+    case CellKind::Text: return QStringLiteral("@");
+    case CellKind::Date: return QStringLiteral("yyyy/mm/dd");
+    case CellKind::Time: return QStringLiteral("hh:mm:ss");
+    case CellKind::DateTime: return QStringLiteral("yyyy/mm/dd hh:mm:ss");
+    default: return QString();
+    }
+}
+
+// Reads `n` digits at `p`; -1 when they are not all digits.
+int digitsAt(QStringView s, qsizetype p, int n)
+{
+    if (p + n > s.size())
+        return -1;
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = s[p + i];
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+
+// "HH:MM:SS[.ffffff]" from `p` to the end or a zone offset: the fraction of
+// a day; false for anything else (24:00:00 included).
+bool parseClock(QStringView s, qsizetype p, double *dayFraction)
+{
+    const int h = digitsAt(s, p, 2), m = digitsAt(s, p + 3, 2), sec = digitsAt(s, p + 6, 2);
+    if (h < 0 || m < 0 || sec < 0 || s[p + 2] != u':' || s[p + 5] != u':' || h > 23 || m > 59 || sec > 59)
+        return false;
+    qsizetype i = p + 8;
+    double frac = 0, scale = 0.1;
+    if (i < s.size() && s[i] == u'.') {
+        ++i;
+        const qsizetype start = i;
+        for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i, scale /= 10)
+            frac += (s[i].unicode() - u'0') * scale;
+        if (i == start)
+            return false;
+    }
+    // A zone offset (timestamptz) is the session's: the clock reading stays.
+    if (i < s.size() && s[i] != u'+' && s[i] != u'-')
+        return false;
+    *dayFraction = ((h * 60.0 + m) * 60.0 + sec + frac) / 86400.0;
+    return true;
+}
+
+// An ISO date ("YYYY-MM-DD", the server's default output) as Excel's day
+// number; false outside the days Excel shows without its 1900 leap-year
+// quirk (1900-03-01 to 9999-12-31), for BC dates and for infinity.
+bool parseDate(QStringView s, double *days)
+{
+    const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || s[4] != u'-' || s[7] != u'-')
+        return false;
+    const QDate date(y, mo, d);
+    if (!date.isValid() || date < QDate(1900, 3, 1))
+        return false;
+    *days = double(QDate(1899, 12, 30).daysTo(date));
+    return true;
+}
+
+// Writes one value; false when it is to be written as text.
+bool writeTyped(xlsx::Worksheet *sheet, int row, int col, CellKind k, const QString &v)
+{
+    double days = 0, frac = 0;
+    switch (k) {
+    case CellKind::Number:
+        sheet->setPastedValue(row, col, v);
+        return true;
+    case CellKind::Float: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return false;
+        sheet->setNumber(row, col, d);
+        return true;
+    }
+    case CellKind::Date:
+        if (v.size() != 10 || !parseDate(v, &days))
+            return false;
+        sheet->setNumber(row, col, days);
+        return true;
+    case CellKind::Time:
+        if (!parseClock(v, 0, &frac))
+            return false;
+        sheet->setNumber(row, col, frac);
+        return true;
+    case CellKind::DateTime:
+        if (v.size() < 19 || v[10] != u' ' || !parseDate(QStringView(v).left(10), &days) || !parseClock(v, 11, &frac))
+            return false;
+        sheet->setNumber(row, col, days + frac);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text value: line breaks as a cell holds them (LF).
+QString cellTextOf(const QString &value)
+{
+    if (!value.contains(u'\r'))
+        return value;
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    v.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return v;
 }
 
 // The column width a field asks for, in characters (1 to 255).
@@ -51,30 +188,6 @@ int displayWidth(const TqxGridModel &model, int field)
     }
     w = std::max<int>(w, name.size());
     return std::clamp(w, 1, 255);
-}
-
-// One value as a pasted field: a value that holds a tab, a line break or a
-// double quote is enclosed in double quotes (inner quotes doubled) with its
-// line breaks made LF, so that it stays in one cell.
-void appendField(QString &out, const QString &value)
-{
-    bool special = false;
-    for (QChar c : value)
-        if (c == u'\t' || c == u'\n' || c == u'\r' || c == u'"') {
-            special = true;
-            break;
-        }
-    if (!special) {
-        out += value;
-        return;
-    }
-    QString v = value;
-    v.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    v.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    v.replace(QLatin1String("\""), QLatin1String("\"\""));
-    out += QLatin1Char('"');
-    out += v;
-    out += QLatin1Char('"');
 }
 
 void checkFits(const ResultTarget &t, int fields, qint64 records)
@@ -151,63 +264,51 @@ Outcome WriteResult(TqxGridModel &model, const ResultTarget &t, const std::funct
     const int R = t.row, C = t.col;
     const int titles = t.title == tmNone ? 0 : 1;
 
+    std::vector<CellKind> kinds(size_t(std::max(0, fields)));
+    const auto &defs = model.Store().fields();
+    for (int i = 0; i < fields; ++i)
+        kinds[size_t(i)] = i < defs.size() ? cellKindOf(defs.at(i).typeOid) : CellKind::Text;
+
     // titles and formats
     for (int i = 0; i < fields; ++i) {
         const QString title = t.title == tmComment && comment ? comment(i) : model.FieldName(i);
+        const QString format = formatOf(kinds[size_t(i)]);
         if (!t.horizontal) {
             if (titles)
                 sheet->setText(R, C + i, title);
             sheet->setColumnWidth(C + i, displayWidth(model, i));
-            if (isTextKind(model.Kind(i)))
-                sheet->setColumnTextFormat(C + i, C + i);
+            if (!format.isEmpty())
+                sheet->setColumnNumberFormat(C + i, C + i, format);
         } else {
             if (titles)
                 sheet->setText(R + i, C, title);
-            if (isTextKind(model.Kind(i)))
-                sheet->setRowTextFormat(R + i, R + i);
+            if (!format.isEmpty())
+                sheet->setRowNumberFormat(R + i, R + i, format);
         }
     }
     if (t.horizontal)
         sheet->setColumnWidth(1, 20);
 
-    // data: blocks of under 65,536 characters (vertical) or one record each
-    // (horizontal), read the way Excel reads a paste
-    constexpr int BufferSize = 65536;
-    QString buffer, record;
-    buffer.reserve(BufferSize + 1024);
-    int blockFirst = 0;   // the record the buffered block starts with
-    auto flush = [&](int nextRecord) {
-        if (buffer.isEmpty())
-            return;
-        if (!t.horizontal)
-            sheet->pasteText(R + titles + blockFirst, C, buffer);
-        else
-            sheet->pasteText(R, C + titles + blockFirst, buffer);
-        buffer.clear();
-        blockFirst = nextRecord;
-    };
+    // data, a cell at a time by its column's kind
     for (int r = 0; r < records; ++r) {
-        record.clear();
         for (int f = 0; f < fields; ++f) {
-            if (!model.IsNull(r, f))
-                appendField(record, model.ValueText(r, f));
-            if (t.horizontal)
-                record += QLatin1String("\r\n");
-            else if (f + 1 < fields)
-                record += QLatin1Char('\t');
+            const int row = t.horizontal ? R + f : R + titles + r;
+            const int col = t.horizontal ? C + titles + r : C + f;
+            const QString v = model.IsNull(r, f) ? QString() : model.ValueText(r, f);
+            if (v.isEmpty()) {
+                sheet->clearCell(row, col);   // what a template held there goes
+                continue;
+            }
+            const CellKind k = kinds[size_t(f)];
+            if (k == CellKind::Text || !writeTyped(sheet, row, col, k, v))
+                sheet->setText(row, col, cellTextOf(v));
         }
-        if (!t.horizontal)
-            record += QLatin1String("\r\n");
-        if (t.horizontal || buffer.size() + record.size() >= BufferSize)
-            flush(r);
-        buffer += record;
         if ((r & 4095) == 4095) {
             qxui::setProgress(r + 1, records);
             if (qxui::escapePressed())
                 return Outcome::Cancelled;
         }
     }
-    flush(records);
     if (qxui::escapePressed())
         return Outcome::Cancelled;
     sheet->selectA1();

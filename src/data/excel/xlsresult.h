@@ -3,9 +3,10 @@
 // as columns (horizontal), with column names, column comments or no titles,
 // from a start cell, into a new workbook or a sheet of a template workbook.
 //
-// Values travel the way a pasted text would (tab-separated blocks read with
-// Excel's paste rules), so numbers become numbers, while columns of text and
-// byte types are formatted "@" first and keep texts such as "007" as they are.
+// Values of the number types become numbers (floats with every digit they
+// need), dates, times and timestamps become date cells with a date format,
+// and every other column is formatted "@" first and keeps its texts such as
+// "007" exactly as the server gave them.
 // The workbook is saved under a temporary name and renamed over the target
 // only when complete: an existing file survives a failed or cancelled run.
 

@@ -426,12 +426,16 @@ void TfraData::btnGridTypeClick()
         }
         from->Clear();
     }
+    // The range and the whole-record mode go along too: the two views show
+    // one selection (other frames' grids keep their own).
     if (FGridType) {
         grdData1->SetColStart(grdData2->RowStart());
         grdData1->SetColEnd(grdData2->RowEnd());
+        grdData1->SetWholeRowSelect(grdData2->WholeColSelect());
     } else {
         grdData2->SetRowStart(grdData1->ColStart());
         grdData2->SetRowEnd(grdData1->ColEnd());
+        grdData2->SetWholeColSelect(grdData1->WholeRowSelect());
     }
 }
 
@@ -459,6 +463,18 @@ void TfraData::moveTo(int row)
         grdData2->SetCurrentRecord(row);
 }
 
+void TfraData::goToRecord(int row)
+{
+    // The visible grid moves: the record left is posted first, the text of
+    // an open cell editor included, or the move is refused.
+    if (m_model->rowCount() == 0)
+        return;
+    if (FGridType)
+        grdData1->GoToRecord(row);
+    else
+        grdData2->GoToRecord(row);
+}
+
 void TfraData::btnInsClick()
 {
     if (!Active())
@@ -474,7 +490,7 @@ void TfraData::btnFirstClick()
     if (!Active())
         return;
     (FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols())->Clear();
-    moveTo(0);
+    goToRecord(0);
 }
 
 void TfraData::btnPrevClick()
@@ -482,7 +498,7 @@ void TfraData::btnPrevClick()
     if (!Active())
         return;
     (FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols())->Clear();
-    moveTo(currentRecord() - 1);
+    goToRecord(currentRecord() - 1);
 }
 
 void TfraData::btnNextClick()
@@ -490,7 +506,7 @@ void TfraData::btnNextClick()
     if (!Active())
         return;
     (FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols())->Clear();
-    moveTo(currentRecord() + 1);
+    goToRecord(currentRecord() + 1);
 }
 
 void TfraData::btnLastClick()
@@ -498,7 +514,7 @@ void TfraData::btnLastClick()
     if (!Active())
         return;
     (FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols())->Clear();
-    moveTo(m_model->rowCount() - 1);
+    goToRecord(m_model->rowCount() - 1);
 }
 
 void TfraData::btnExcelClick()

@@ -143,6 +143,7 @@ private:
     int currentRecord() const;
     int currentField() const;
     void moveTo(int row);
+    void goToRecord(int row);
     void applyWidths();
     int clampWidth() const;
     void updateActions();

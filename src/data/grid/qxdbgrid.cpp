@@ -251,6 +251,18 @@ void TqxDBGridV::InvalidateRecords()
     m_indicator->viewport()->update();
 }
 
+QString GridReadOnlyText(const TqxGridModel *model, bool gridReadOnly, int field)
+{
+    QString why;
+    if (gridReadOnly || !model)
+        why = QStringLiteral("この結果は読み取り専用です。");
+    else
+        why = model->ReadOnlyReason();
+    if (why.isEmpty() && model && !model->CanModifyColumn(field))
+        why = QStringLiteral("この列は変更できません。");
+    return why;
+}
+
 int GridIndicatorImage(const TqxGridModel *model, int record, int current, bool multiSelect,
                        const TBookmarkList *bookmarks)
 {
@@ -657,8 +669,18 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
 
 void TqxDBGridV::keyPressEvent(QKeyEvent *e)
 {
+    // The Edit commands' keys (a main window's own shortcuts reach the same
+    // commands before the grid sees the keys).
     if (e->matches(QKeySequence::Copy)) {
-        qxui::guarded([&] { CopyToClipboard(); });
+        qxui::guarded([&] { EditCopy(); });
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        qxui::guarded([&] { EditPaste(); });
+        return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        qxui::guarded([&] { EditSelectAll(); });
         return;
     }
     switch (e->key()) {
@@ -708,20 +730,25 @@ void TqxDBGridV::editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
         return true;
     };
-    if (e->matches(QKeySequence::Copy) && m_bookmarks->Count() > 0) {
+    // The Edit commands' keys act as the commands do.
+    if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::SelectAll)) {
         *handled = true;
-        qxui::guarded([&] { CopyToClipboard(); });
+        qxui::guarded([&] {
+            if (e->matches(QKeySequence::Copy))
+                EditCopy();
+            else if (e->matches(QKeySequence::Paste))
+                EditPaste();
+            else
+                EditSelectAll();
+        });
         return;
     }
-    if (e->matches(QKeySequence::Paste)) {
-        const QString text = QApplication::clipboard()->text();
-        if (IsTabularText(text)) {
-            *handled = true;
-            if (!leaveEditor(true))
-                return;
-            qxui::guarded([&] { PasteRecords(text); });
-            return;
-        }
+    // Ctrl+Delete deletes records, as on the grid.
+    if (key == Qt::Key_Delete && (mods & Qt::ControlModifier)) {
+        *handled = true;
+        if (leaveEditor(true))
+            KeyDown(key, mods);
+        return;
     }
     switch (key) {
     case Qt::Key_Escape:
@@ -778,10 +805,8 @@ bool TqxDBGridV::edit(const QModelIndex &index, EditTrigger trigger, QEvent *eve
         return false;
     // The user means to type: a result that cannot be edited says why.
     if (m_readOnly || !m_model->CanModifyColumn(index.column())) {
-        if (trigger == QAbstractItemView::AnyKeyPressed || trigger == QAbstractItemView::EditKeyPressed) {
-            const QString why = m_readOnly ? QStringLiteral("この結果は読み取り専用です。") : m_model->ReadOnlyReason();
-            qxui::Dialogs::message(why, QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton, this);
-        }
+        if (trigger == QAbstractItemView::AnyKeyPressed || trigger == QAbstractItemView::EditKeyPressed)
+            explainReadOnly(index.column());
         return false;
     }
     if (index.row() != CurrentRecord() && !leaveRecord())
@@ -984,6 +1009,111 @@ bool TqxDBGridV::ClearRecords(bool confirm)
         setCurrentCell(std::clamp(CurrentRecord(), 0, m_model->rowCount() - 1), col);
     InvalidateRecords();
     return true;
+}
+
+QLineEdit *TqxDBGridV::CellEditor() const
+{
+    if (state() != QAbstractItemView::EditingState)
+        return nullptr;
+    auto *e = qobject_cast<QLineEdit *>(indexWidget(currentIndex()));
+    return e && e->isVisible() ? e : nullptr;
+}
+
+bool TqxDBGridV::closeCellEditor()
+{
+    QLineEdit *e = CellEditor();
+    if (!e)
+        return true;
+    if (!updateRecord())
+        return false;
+    closeEditor(e, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void TqxDBGridV::EditCopy()
+{
+    if (QLineEdit *e = CellEditor(); e && (!m_bookmarks || m_bookmarks->Count() == 0)) {
+        e->copy();
+        return;
+    }
+    CopyToClipboard();
+}
+
+void TqxDBGridV::EditPaste()
+{
+    if (!m_model || !m_model->Active())
+        return;
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    if (IsTabularText(text)) {
+        if (!CanEditModify()) {
+            explainReadOnly(SelectedIndex());
+            return;
+        }
+        if (!closeCellEditor())
+            return;
+        PasteRecords(text);
+        return;
+    }
+    // A plain text goes into the current cell, through its editor.
+    QLineEdit *e = CellEditor();
+    if (!e && currentIndex().isValid()) {
+        edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
+        e = CellEditor();
+        if (e) {
+            e->setFocus();
+            e->selectAll();   // the pasted text takes the cell's place
+        }
+    }
+    if (e && !e->isReadOnly())
+        e->paste();   // an edit like typing: the record enters the edit state
+}
+
+void TqxDBGridV::EditDelete()
+{
+    if (m_bookmarks && m_bookmarks->Count() > 0) {
+        if (!CanEditModify()) {
+            explainReadOnly(SelectedIndex());
+            return;
+        }
+        if (!closeCellEditor())
+            return;
+        ClearRecords(true);
+        return;
+    }
+    if (QLineEdit *e = CellEditor())
+        e->del();
+}
+
+void TqxDBGridV::EditSelectAll()
+{
+    QLineEdit *e = CellEditor();
+    if (e && !(e->selectionStart() == 0 && e->selectedText() == e->text())) {
+        e->selectAll();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    SelectAll();
+}
+
+bool TqxDBGridV::GoToRecord(int row)
+{
+    if (!m_model || !m_model->Active() || m_model->rowCount() == 0)
+        return false;
+    row = std::clamp(row, 0, m_model->rowCount() - 1);
+    const pg::RowId target = m_model->RowIdAt(row);
+    moveTo(row);
+    return m_model->RowOf(target) == CurrentRecord();
+}
+
+void TqxDBGridV::explainReadOnly(int col) const
+{
+    qxui::Dialogs::message(GridReadOnlyText(m_model, m_readOnly, col), QMessageBox::Information, QMessageBox::Ok,
+                           QMessageBox::NoButton, const_cast<TqxDBGridV *>(this));
 }
 
 bool TqxDBGridV::FocusFrameShown() const

@@ -57,6 +57,10 @@ class TBookmarkList;
 int GridIndicatorImage(const TqxGridModel *model, int record, int current, bool multiSelect,
                        const TBookmarkList *bookmarks);
 
+// Why a cell cannot take typed or pasted values: the grid is read-only, the
+// result cannot be written (the model's reason) or the field cannot.
+QString GridReadOnlyText(const TqxGridModel *model, bool gridReadOnly, int field);
+
 // The indicator column: one section per record, 11 pixels wide.
 class TqxIndicatorHeader : public QHeaderView
 {
@@ -152,6 +156,25 @@ public:
     // selected (the command then belongs to the cell editor).
     bool ClearRecords(bool confirm = true);
 
+    // The open cell editor, or none.
+    QLineEdit *CellEditor() const;
+    // The Edit commands, the same from the main window's menu, its keys and
+    // the grid's own keys, with or without the cell editor open:
+    // - Copy: the selected records as a block; without selected records the
+    //   editor's selected text, or without an editor the current value.
+    // - Paste: tabular text becomes records (the editor's text is written
+    //   first); other text goes into the cell, whose editor opens for it.
+    // - Delete: the selected records, after asking; without selected records
+    //   the editor's selected text.
+    // - Select All: the editor's whole text first, then every record.
+    void EditCopy();
+    void EditPaste();
+    void EditDelete();
+    void EditSelectAll();
+    // Moves to record `row` (model row), posting the record left first; false
+    // when the record could not be left.
+    bool GoToRecord(int row);
+
     // TGridSelectionHost
     void InvalidateRecord(int row) override;
     void InvalidateRecords() override;
@@ -198,6 +221,10 @@ private:
     bool canAppend() const;
     void keyDown(int key, Qt::KeyboardModifiers mods);
     void editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled);
+    // Writes the open editor's text into the record and closes the editor;
+    // false when the text was refused (the editor stays).
+    bool closeCellEditor();
+    void explainReadOnly(int col) const;
 
     TqxGridModel *m_model = nullptr;
     TBookmarkList *m_bookmarks = nullptr;

@@ -2,77 +2,52 @@
 
 #include "edit/qxedittarget.h"
 #include "qxdbgrid.h"
+#include "qxdbgridh.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QLineEdit>
 
 namespace {
 
-// A grid acts through its open cell editor, when there is one; Copy without
-// an editor copies the selected block, and Select All selects every record
-// once the cell editor's text is wholly selected (or no editor is open).
+// A data grid (either kind) and its cell editor: Copy, Paste, Delete and
+// Select All are the grid's own Edit commands, which look at the open cell
+// editor and the selected records themselves, so the menu and the keys act
+// alike; Undo and Cut work on the editor's text only.
+template <class Grid>
 class TGridTarget : public TEditTarget
 {
 public:
-    TGridTarget(TqxDBGridV *grid, QLineEdit *editor) : FGrid(grid), FEditor(editor) {}
+    explicit TGridTarget(Grid *grid) : FGrid(grid) {}
     QWidget *Control() const override { return FGrid; }
-    QString SelText() const override { return FEditor ? FEditor->selectedText() : QString(); }
+    QString SelText() const override
+    {
+        QLineEdit *e = FGrid->CellEditor();
+        return e ? e->selectedText() : QString();
+    }
     void Undo() override
     {
-        if (FEditor)
-            FEditor->undo();
+        if (QLineEdit *e = FGrid->CellEditor())
+            e->undo();
     }
     void Cut() override
     {
-        if (FEditor)
-            FEditor->cut();
+        if (QLineEdit *e = FGrid->CellEditor())
+            e->cut();
     }
-    void Copy() override
-    {
-        if (FEditor)
-            FEditor->copy();
-        else
-            FGrid->CopyToClipboard();
-    }
-    void Paste() override
-    {
-        if (FEditor)
-            FEditor->paste();
-    }
-    void Delete() override
-    {
-        if (FEditor) {
-            FEditor->del();
-            return;
-        }
-        // without a cell editor the command deletes the selected records,
-        // asking first as the grid's own delete does
-        FGrid->ClearRecords(true);
-    }
-    void SelectAll() override
-    {
-        if (FEditor && !(FEditor->selectionStart() == 0 && FEditor->selectedText() == FEditor->text())) {
-            FEditor->selectAll();
-            return;
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        FGrid->SelectAll();
-    }
+    void Copy() override { FGrid->EditCopy(); }
+    void Paste() override { FGrid->EditPaste(); }
+    void Delete() override { FGrid->EditDelete(); }
+    void SelectAll() override { FGrid->EditSelectAll(); }
     bool ReplaceSel(const QString &text) override
     {
-        if (!FEditor || !FEditor->hasSelectedText() || FEditor->isReadOnly())
+        QLineEdit *e = FGrid->CellEditor();
+        if (!e || !e->hasSelectedText() || e->isReadOnly())
             return false;
-        FEditor->insert(text);
+        e->insert(text);
         return true;
     }
 
 private:
-    TqxDBGridV *FGrid;
-    QLineEdit *FEditor;
+    Grid *FGrid;
 };
 
 } // namespace
@@ -80,9 +55,12 @@ private:
 void RegisterGridEditTarget()
 {
     RegisterEditTarget([](QWidget *focus) -> std::unique_ptr<TEditTarget> {
-        for (QWidget *w = focus; w; w = w->parentWidget())
+        for (QWidget *w = focus; w; w = w->parentWidget()) {
             if (auto *grid = qobject_cast<TqxDBGridV *>(w))
-                return std::make_unique<TGridTarget>(grid, qobject_cast<QLineEdit *>(focus));
+                return std::make_unique<TGridTarget<TqxDBGridV>>(grid);
+            if (auto *grid = qobject_cast<TqxDBGridH *>(w))
+                return std::make_unique<TGridTarget<TqxDBGridH>>(grid);
+        }
         return nullptr;
     });
 }

@@ -15,10 +15,6 @@
 
 #include <limits>
 
-namespace {
-bool g_wholeColSelect = false;
-}
-
 // Proxy index: row = field, column = record.
 using TqxGridDelegateH = TqxCellDelegate<TqxDBGridH, true>;
 
@@ -209,14 +205,10 @@ void TqxDBGridH::SetRowEnd(int r)
     viewport()->update();
 }
 
-bool TqxDBGridH::WholeColSelect()
-{
-    return g_wholeColSelect;
-}
-
 void TqxDBGridH::SetWholeColSelect(bool on)
 {
-    g_wholeColSelect = on;
+    m_range.WholeRowSelect = on;
+    viewport()->update();
 }
 
 int TqxDBGridH::SelectedIndex() const
@@ -251,10 +243,20 @@ void TqxDBGridH::setCurrentCell(int record, int field)
 
 void TqxDBGridH::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    // Leaving a record posts it; when that fails the current cell goes back.
+    // Leaving a record posts it, the text of its open editor included (the
+    // moves of the grid post before they move; this catches the others);
+    // when that fails the current cell goes back.
     if (!m_reverting && m_model && previous.isValid() && current.isValid()
         && previous.column() != current.column()) {
-        if (!qxui::guarded([&] { m_model->CheckBrowseMode(); })) {
+        auto *editor = qobject_cast<QLineEdit *>(indexWidget(previous));
+        const bool left = qxui::guarded([&] {
+            if (editor)
+                static_cast<TqxGridDelegateH *>(itemDelegate())->write(editor, previous);
+            // Only the record left is posted (not one just inserted here).
+            if (m_model->EditRow() == previous.column())
+                m_model->CheckBrowseMode();
+        });
+        if (!left) {
             m_reverting = true;
             const int back = m_model->RowOf(m_model->EditRowId());
             if (back >= 0)
@@ -283,9 +285,7 @@ bool TqxDBGridH::CellHighlighted(int record, int field) const
         on = cur.column() == record && cur.row() == field && hasFocus();
         return on;
     }
-    TColumnRange r = m_range;
-    r.WholeRowSelect = g_wholeColSelect;
-    return r.Contains(field);
+    return m_range.Contains(field);
 }
 
 void TqxDBGridH::InvalidateRecord(int)
@@ -304,14 +304,16 @@ void TqxDBGridH::MoveToDataRow(int field, Qt::KeyboardModifiers mods, bool tab)
 {
     if (!m_model || m_model->columnCount() == 0)
         return;
+    if (!updateRecord())
+        return;
     field = std::clamp(field, 0, m_model->columnCount() - 1);
     setCurrentCell(CurrentRecord(), field);
     if (!(mods & Qt::ShiftModifier) || tab)
         m_range.ColStart = field;
     m_range.ColEnd = field;
-    if (m_options & dgMultiSelect)
+    if ((m_options & dgMultiSelect) && CurrentRecord() >= 0)
         m_bookmarks->SetCurrentRowSelected(true);
-    g_wholeColSelect = mods & Qt::ControlModifier;
+    m_range.WholeRowSelect = mods & Qt::ControlModifier;
     InvalidateRecords();
 }
 
@@ -325,32 +327,41 @@ void TqxDBGridH::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
     const int former = CurrentRecord();
     m_selectedCell = QPoint(record, field);
     if (record != former) {
-        setCurrentCell(record, indicator ? SelectedIndex() : field);
-        if (CurrentRecord() != record)
-            return;   // the record left could not be posted
+        // The record left is posted first; when it stays, nothing more.
+        const pg::RowId target = m_model->RowIdAt(record);
+        moveTo(record);
+        if (m_model->RowOf(target) != CurrentRecord())
+            return;
+        record = CurrentRecord();
+        if (!indicator)
+            setCurrentCell(record, field);
     } else if (!indicator) {
+        if (!updateRecord())
+            return;
         setCurrentCell(record, field);
     }
     if (button != Qt::LeftButton || !(m_options & dgMultiSelect)) {
         InvalidateRecords();
         return;
     }
+    m_selecting = false;
     if (mods & Qt::ControlModifier) {
         if (!indicator)
             MoveToDataRow(field, mods);
         m_bookmarks->SetCurrentRowSelected(!m_bookmarks->CurrentRowSelected());
     } else if (mods & Qt::ShiftModifier) {
         m_bookmarks->Clear();
-        m_bookmarks->SelectRange(std::min(former < 0 ? record : former, record), std::max(former, record));
+        const int from = former < 0 ? record : former;
+        m_bookmarks->SelectRange(std::min(from, record), std::max(from, record));
         m_range.ColEnd = SelectedIndex();
-        g_wholeColSelect = indicator;
+        m_range.WholeRowSelect = indicator;
     } else {
         m_bookmarks->Clear();
         if (indicator)
             m_bookmarks->SetCurrentRowSelected(true);
         else
             m_range.ColStart = m_range.ColEnd = field;
-        g_wholeColSelect = indicator;
+        m_range.WholeRowSelect = indicator;
     }
     InvalidateRecords();
 }
@@ -377,223 +388,466 @@ void TqxDBGridH::mouseDoubleClickEvent(QMouseEvent *e)
 
 bool TqxDBGridH::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    if (!m_model || !index.isValid() || m_readOnly || !(m_options & dgEditing)
-        || !m_model->CanModifyColumn(index.row()))
+    if (!m_model || !index.isValid() || !(m_options & dgEditing) || (m_options & dgRowSelect))
+        return false;
+    // The user means to type: a result that cannot be edited says why.
+    if (m_readOnly || !m_model->CanModifyColumn(index.row())) {
+        if (trigger == QAbstractItemView::AnyKeyPressed || trigger == QAbstractItemView::EditKeyPressed)
+            explainReadOnly(index.row());
+        return false;
+    }
+    if (index.column() != CurrentRecord() && !leaveRecord())
         return false;
     return QTableView::edit(index, trigger, event);
 }
 
+void TqxDBGridH::explainReadOnly(int field) const
+{
+    qxui::Dialogs::message(GridReadOnlyText(m_model, m_readOnly, field), QMessageBox::Information, QMessageBox::Ok,
+                           QMessageBox::NoButton, const_cast<TqxDBGridH *>(this));
+}
+
+QLineEdit *TqxDBGridH::CellEditor() const
+{
+    if (state() != QAbstractItemView::EditingState)
+        return nullptr;
+    auto *e = qobject_cast<QLineEdit *>(indexWidget(currentIndex()));
+    return e && e->isVisible() ? e : nullptr;
+}
+
 bool TqxDBGridH::updateRecord()
 {
-    QWidget *w = indexWidget(currentIndex());
-    auto *editor = qobject_cast<QLineEdit *>(w ? w : focusWidget());
-    if (!editor || editor->parentWidget() != viewport())
+    // An open editor's text goes into the record (the editor stays).
+    QLineEdit *editor = CellEditor();
+    if (!editor)
         return true;
     return qxui::guarded([&] {
         static_cast<TqxGridDelegateH *>(itemDelegate())->write(editor, currentIndex());
     });
 }
 
-void TqxDBGridH::editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled)
+bool TqxDBGridH::closeCellEditor()
 {
-    if (e->matches(QKeySequence::Copy) && m_bookmarks->Count() > 0) {
-        *handled = true;
-        qxui::guarded([&] { CopyToClipboard(); });
+    QLineEdit *editor = CellEditor();
+    if (!editor)
+        return true;
+    if (!updateRecord())
+        return false;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool TqxDBGridH::leaveRecord()
+{
+    if (!m_model || !closeCellEditor())
+        return false;
+    return qxui::guarded([&] { m_model->CheckBrowseMode(); });
+}
+
+void TqxDBGridH::moveTo(int record)
+{
+    if (!m_model || m_model->rowCount() == 0)
         return;
-    }
-    if (e->matches(QKeySequence::Paste)) {
-        const QString text = QApplication::clipboard()->text();
-        if (IsTabularText(text)) {
-            *handled = true;
-            if (!qxui::guarded([&] { static_cast<TqxGridDelegateH *>(itemDelegate())->write(editor, currentIndex()); }))
-                return;
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-            qxui::guarded([&] { PasteRecords(text); });
+    record = std::clamp(record, 0, m_model->rowCount() - 1);
+    const int cur = CurrentRecord();
+    if (record == cur && cur >= 0)
+        return;
+    const pg::RowId target = m_model->RowIdAt(record);
+    if (!leaveRecord())
+        return;
+    // Leaving may have dropped an inserted record before the target.
+    const int now = m_model->RowOf(target);
+    setCurrentCell(now >= 0 ? now : std::min(record, m_model->rowCount() - 1), SelectedIndex());
+    scrollTo(currentIndex());
+    InvalidateRecords();
+}
+
+void TqxDBGridH::moveBy(int delta)
+{
+    moveTo(std::max(0, CurrentRecord()) + delta);
+}
+
+bool TqxDBGridH::GoToRecord(int record)
+{
+    if (!m_model || !m_model->Active() || m_model->rowCount() == 0)
+        return false;
+    record = std::clamp(record, 0, m_model->rowCount() - 1);
+    const pg::RowId target = m_model->RowIdAt(record);
+    moveTo(record);
+    return m_model->RowOf(target) == CurrentRecord();
+}
+
+bool TqxDBGridH::canAppend() const
+{
+    return !m_readOnly && (m_options & dgEditing) && m_model->CanModify();
+}
+
+void TqxDBGridH::ClearRecordSelection()
+{
+    if (!(m_options & dgMultiSelect))
+        return;
+    m_bookmarks->Clear();
+    m_selecting = false;
+}
+
+int TqxDBGridH::visibleRecords() const
+{
+    return std::max(1, viewport()->width() / std::max(1, m_defaultColWidth));
+}
+
+void TqxDBGridH::moveWithSelection(int direction, bool select, Qt::KeyboardModifiers mods)
+{
+    const int cur = CurrentRecord();
+    if ((m_options & dgMultiSelect) && select && (mods & Qt::ShiftModifier) && cur >= 0) {
+        if (!m_selecting) {
+            m_selectionAnchor = m_model->RowIdAt(cur);
+            m_bookmarks->SelectRow(cur, true);
+            m_selecting = true;
+            moveBy(direction);
+            m_bookmarks->SelectRow(CurrentRecord(), true);
             return;
         }
+        const int anchor = m_model->RowOf(m_selectionAnchor);
+        const bool away = cur == anchor || (direction > 0 ? cur > anchor : cur < anchor);
+        if (away) {
+            moveBy(direction);
+            m_bookmarks->SelectRow(CurrentRecord(), true);
+        } else {
+            m_bookmarks->SelectRow(cur, false);
+            moveBy(direction);
+        }
+        return;
     }
-    // Enter and the arrows across a wholly selected text leave the cell.
-    const bool whole = editor->selectionStart() == 0 && editor->selectedText().size() == editor->text().size();
-    const int key = e->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter
-        || ((key == Qt::Key_Left || key == Qt::Key_Right) && whole)) {
-        *handled = true;
-        if (!qxui::guarded([&] { static_cast<TqxGridDelegateH *>(itemDelegate())->write(editor, currentIndex()); }))
+    ClearRecordSelection();
+    moveBy(direction);
+}
+
+void TqxDBGridH::NextRecord(bool select, Qt::KeyboardModifiers mods)
+{
+    // Text typed into the open editor counts as a change of the record.
+    if (!updateRecord())
+        return;
+    const int cur = CurrentRecord();
+    const bool atEnd = cur >= m_model->rowCount() - 1;
+    if (m_model->State() == TDataSetState::dsInsert && !m_model->Modified()) {
+        // An untouched new record: at the end nothing more, elsewhere it goes.
+        if (atEnd)
             return;
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-        QKeyEvent copy(QEvent::KeyPress, key == Qt::Key_Return || key == Qt::Key_Enter ? Qt::Key_Down : key,
-                       e->modifiers());
-        keyPressEvent(&copy);
-    } else if (key == Qt::Key_Escape) {
-        *handled = true;
-        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        if (m_model->State() != TDataSetState::dsBrowse)
-            m_model->Cancel();
+        closeCellEditor();
+        m_model->Cancel();
+    } else {
+        moveWithSelection(+1, select, mods);
+    }
+    if (atEnd && CurrentRecord() == m_model->rowCount() - 1 && m_model->State() == TDataSetState::dsBrowse
+        && canAppend()) {
+        const int row = m_model->Append();
+        setCurrentCell(row, SelectedIndex());
+        scrollTo(currentIndex());
+    }
+    InvalidateRecords();
+}
+
+void TqxDBGridH::PriorRecord(bool select, Qt::KeyboardModifiers mods)
+{
+    if (!updateRecord())
+        return;
+    const int cur = CurrentRecord();
+    if (m_model->State() == TDataSetState::dsInsert && !m_model->Modified() && cur == m_model->rowCount() - 1) {
+        closeCellEditor();
+        m_model->Cancel();
+        setCurrentCell(m_model->rowCount() - 1, SelectedIndex());
         InvalidateRecords();
+        return;
+    }
+    moveWithSelection(-1, select, mods);
+}
+
+void TqxDBGridH::tabMove(bool back)
+{
+    const int fields = m_model->columnCount();
+    if (fields == 0)
+        return;
+    const int f = SelectedIndex() + (back ? -1 : 1);
+    if (f >= 0 && f < fields) {
+        MoveToDataRow(f, Qt::NoModifier, true);
+        return;
+    }
+    // Past the last field the next record (appended at the end when the
+    // result can take one), before the first the record before.
+    const pg::RowId before = m_model->RowIdAt(std::max(0, CurrentRecord()));
+    const int formerCount = m_model->rowCount();
+    if (back)
+        PriorRecord(false, Qt::NoModifier);
+    else
+        NextRecord(false, Qt::NoModifier);
+    const bool moved = CurrentRecord() >= 0
+        && (m_model->RowIdAt(CurrentRecord()) != before || m_model->rowCount() != formerCount);
+    const bool atEdge = back ? CurrentRecord() == 0 : CurrentRecord() == m_model->rowCount() - 1;
+    if (moved || atEdge)
+        MoveToDataRow(back ? fields - 1 : 0, Qt::NoModifier, true);
+}
+
+bool TqxDBGridH::ConfirmDelete()
+{
+    if (!(m_options & dgConfirmDelete))
+        return true;
+    const QString text = m_bookmarks->Count() < 2 ? QStringLiteral("レコードを削除しますか？")
+                                                  : QStringLiteral("選択されたレコードをすべて削除してよいですか？");
+    return qxui::Dialogs::message(text, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
+                                  QMessageBox::Ok, this)
+        != QMessageBox::Cancel;
+}
+
+void TqxDBGridH::editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled)
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    // The Edit commands' keys act as the commands do.
+    if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::SelectAll)) {
+        *handled = true;
+        qxui::guarded([&] {
+            if (e->matches(QKeySequence::Copy))
+                EditCopy();
+            else if (e->matches(QKeySequence::Paste))
+                EditPaste();
+            else
+                EditSelectAll();
+        });
+        return;
+    }
+    auto leaveThen = [&] {
+        *handled = true;
+        if (closeCellEditor())
+            KeyDown(key, mods);
+    };
+    // Left and Right across a wholly selected text leave the cell, and so do
+    // they at the text's edge, as in the vertical grid.
+    const bool whole = editor->selectionStart() == 0 && editor->selectedText().size() == editor->text().size();
+    const bool atStart = editor->cursorPosition() == 0 && !editor->hasSelectedText();
+    const bool atEnd = editor->cursorPosition() == editor->text().size() && !editor->hasSelectedText();
+    switch (key) {
+    case Qt::Key_Escape: {
+        *handled = true;
+        // Esc first gives the cell its value back, then cancels the record.
+        const QModelIndex i = currentIndex();
+        const QString original = m_model->EditText(i.column(), i.row());
+        if (editor->text() != original) {
+            editor->setText(original);
+            editor->selectAll();
+            return;
+        }
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        KeyDown(key, mods);
+        return;
+    }
+    case Qt::Key_Delete:
+        if (mods & Qt::ControlModifier)   // deletes records, as on the grid
+            leaveThen();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        leaveThen();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (!(mods & Qt::ShiftModifier) && (whole || (key == Qt::Key_Left ? atStart : atEnd)))
+            leaveThen();
+        return;
+    default:
+        return;
+    }
+}
+
+void TqxDBGridH::KeyDown(int key, Qt::KeyboardModifiers mods)
+{
+    qxui::guarded([&] { keyDown(key, mods); });
+}
+
+void TqxDBGridH::keyDown(int key, Qt::KeyboardModifiers mods)
+{
+    if (!m_model || !m_model->Active())
+        return;
+    if (layoutDirection() == Qt::RightToLeft && (key == Qt::Key_Left || key == Qt::Key_Right))
+        key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const int records = m_model->rowCount();
+    const int fields = m_model->columnCount();
+    const bool rowSelect = m_options & dgRowSelect;
+    if (ctrl) {
+        switch (key) {
+        case Qt::Key_Left:
+            moveTo(std::max(0, columnAt(0)));
+            break;
+        case Qt::Key_Right: {
+            const int last = columnAt(viewport()->width() - 1);
+            moveTo(last < 0 ? records - 1 : last);
+            break;
+        }
+        case Qt::Key_Up:
+            ClearRecordSelection();
+            MoveToDataRow(0, mods);
+            break;
+        case Qt::Key_Down:
+            ClearRecordSelection();
+            MoveToDataRow(fields - 1, mods);
+            break;
+        case Qt::Key_Home:
+            ClearRecordSelection();
+            moveTo(0);
+            break;
+        case Qt::Key_End:
+            ClearRecordSelection();
+            moveTo(records - 1);
+            break;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            ClearRecordSelection();
+            InvalidateRecords();
+            break;
+        case Qt::Key_Delete:
+            if (!m_readOnly && records > 0 && m_model->CanModify() && ConfirmDelete()) {
+                if (!leaveRecord())
+                    break;
+                if (m_bookmarks->Count() > 0) {
+                    // The selected records go together or not at all.
+                    std::vector<pg::RowId> ids;
+                    for (int i = 0; i < m_bookmarks->Count(); ++i)
+                        ids.push_back(m_bookmarks->Items(i));
+                    try {
+                        DeleteRecords(*m_model, ids);
+                    } catch (...) {
+                        m_bookmarks->Clear();
+                        throw;
+                    }
+                    m_bookmarks->Clear();
+                } else {
+                    m_model->Delete(CurrentRecord());
+                }
+                if (m_model->rowCount() > 0 && CurrentRecord() < 0)
+                    setCurrentCell(0, SelectedIndex());
+                InvalidateRecords();
+            }
+            break;
+        case Qt::Key_C:
+        case Qt::Key_Insert:
+            CopyToClipboard();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Left:
+        PriorRecord(true, mods);
+        break;
+    case Qt::Key_Right:
+        NextRecord(true, mods);
+        break;
+    case Qt::Key_Up:
+        if (rowSelect)
+            PriorRecord(false, mods);
+        else
+            MoveToDataRow(SelectedIndex() - 1, mods);
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (rowSelect)
+            NextRecord(false, mods);
+        else
+            MoveToDataRow(SelectedIndex() + 1, mods);
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!(mods & Qt::AltModifier))
+            tabMove(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        ClearRecordSelection();
+        moveBy(key == Qt::Key_PageDown ? visibleRecords() : -visibleRecords());
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (fields == 1 || rowSelect) {
+            ClearRecordSelection();
+            moveTo(key == Qt::Key_Home ? 0 : records - 1);
+        } else {
+            MoveToDataRow(key == Qt::Key_Home ? 0 : fields - 1, mods);
+        }
+        break;
+    case Qt::Key_Insert:
+        if (CanEditModify()) {
+            ClearRecordSelection();
+            if (!leaveRecord())
+                break;
+            const int row = m_model->Insert(std::max(0, CurrentRecord()));
+            setCurrentCell(row, SelectedIndex());
+            scrollTo(currentIndex());
+            InvalidateRecords();
+        }
+        break;
+    case Qt::Key_Escape:
+        if (QLineEdit *editor = CellEditor())
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        m_model->Cancel();
+        ClearRecordSelection();
+        if (m_model->rowCount() > 0 && CurrentRecord() < 0)
+            setCurrentCell(m_model->rowCount() - 1, SelectedIndex());
+        InvalidateRecords();
+        break;
+    case Qt::Key_F2:
+        edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
+        break;
+    default:
+        break;
     }
 }
 
 void TqxDBGridH::keyPressEvent(QKeyEvent *e)
 {
-    if (!m_model || !m_model->Active()) {
-        QTableView::keyPressEvent(e);
+    // The Edit commands' keys (a main window's own shortcuts reach the same
+    // commands before the grid sees the keys).
+    if (e->matches(QKeySequence::Copy)) {
+        qxui::guarded([&] { EditCopy(); });
         return;
     }
-    const Qt::KeyboardModifiers mods = e->modifiers();
-    const bool ctrl = mods & Qt::ControlModifier;
-    const int records = m_model->rowCount();
-    const int fields = m_model->columnCount();
-    auto toRecord = [&](int row, bool clear) {
-        if (records == 0)
-            return;
-        if (clear)
-            m_bookmarks->Clear();
-        setCurrentCell(std::clamp(row, 0, records - 1), SelectedIndex());
-        InvalidateRecords();
-    };
-    const int page = std::max(1, viewport()->width() / std::max(1, m_defaultColWidth));
-    if (ctrl) {
-        switch (e->key()) {
-        case Qt::Key_Left:
-            toRecord(std::max(0, columnAt(0)), false);
-            return;
-        case Qt::Key_Right: {
-            const int last = columnAt(viewport()->width() - 1);
-            toRecord(last < 0 ? records - 1 : last, false);
-            return;
-        }
-        case Qt::Key_Up:
-            m_bookmarks->Clear();
-            MoveToDataRow(0, mods);
-            return;
-        case Qt::Key_Down:
-            m_bookmarks->Clear();
-            MoveToDataRow(fields - 1, mods);
-            return;
-        case Qt::Key_Home:
-            toRecord(0, true);
-            return;
-        case Qt::Key_End:
-            toRecord(records - 1, true);
-            return;
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            m_bookmarks->Clear();
-            InvalidateRecords();
-            return;
-        case Qt::Key_Delete:
-            if (CanEditModify() && records > 0) {
-                qxui::guarded([&] {
-                    if (m_bookmarks->Count() > 0) {
-                        ClearRecords(true);
-                    } else if (qxui::Dialogs::message(QStringLiteral("レコードを削除しますか？"), QMessageBox::Question,
-                                                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, this)
-                               == QMessageBox::Ok) {
-                        m_model->Delete(CurrentRecord());
-                        if (m_model->rowCount() > 0 && CurrentRecord() < 0)
-                            setCurrentCell(0, SelectedIndex());
-                        InvalidateRecords();
-                    }
-                });
-            }
-            return;
-        default:
-            break;
-        }
+    if (e->matches(QKeySequence::Paste)) {
+        qxui::guarded([&] { EditPaste(); });
+        return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        qxui::guarded([&] { EditSelectAll(); });
+        return;
     }
     switch (e->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: {
-        if (!(m_options & dgTabs) || (mods & Qt::AltModifier))
-            break;
-        const bool back = e->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
-        const int f = SelectedIndex() + (back ? -1 : 1);
-        if (f >= 0 && f < fields) {
-            MoveToDataRow(f, Qt::NoModifier, true);
-        } else if (!back && CurrentRecord() + 1 < records) {
-            toRecord(CurrentRecord() + 1, true);
-            MoveToDataRow(0, Qt::NoModifier, true);
-        } else if (back && CurrentRecord() > 0) {
-            toRecord(CurrentRecord() - 1, true);
-            MoveToDataRow(fields - 1, Qt::NoModifier, true);
-        }
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
+    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+    case Qt::Key_Insert: case Qt::Key_Escape: case Qt::Key_F2:
+    case Qt::Key_Return: case Qt::Key_Enter:
+        KeyDown(e->key(), e->modifiers());
         return;
-    }
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        toRecord(CurrentRecord() + (e->key() == Qt::Key_PageDown ? page : -page), true);
-        return;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        if (fields == 1 || (m_options & dgRowSelect))
-            toRecord(e->key() == Qt::Key_Home ? 0 : records - 1, true);
-        else
-            MoveToDataRow(e->key() == Qt::Key_Home ? 0 : fields - 1, mods);
-        return;
-    case Qt::Key_Insert:
-        if (CanEditModify()) {
-            qxui::guarded([&] {
-                m_bookmarks->Clear();
-                const int row = m_model->Insert(std::max(0, CurrentRecord()));
-                setCurrentCell(row, SelectedIndex());
-                InvalidateRecords();
-            });
-        }
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        // Records; with Shift the selection follows.
-        const int to = CurrentRecord() + (e->key() == Qt::Key_Right ? 1 : -1);
-        if (ctrl || to < 0 || to >= m_model->rowCount())
-            break;
-        const int from = CurrentRecord();
-        if ((mods & Qt::ShiftModifier) && (m_options & dgMultiSelect)) {
-            m_bookmarks->SelectRow(from, true);
-            setCurrentCell(to, SelectedIndex());
-            if (CurrentRecord() == to)
-                m_bookmarks->SelectRow(to, true);
-        } else {
-            m_bookmarks->Clear();
-            setCurrentCell(to, SelectedIndex());
-        }
-        InvalidateRecords();
-        return;
-    }
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        MoveToDataRow(SelectedIndex() + (e->key() == Qt::Key_Down ? 1 : -1), mods);
-        if (!ctrl)
-            g_wholeColSelect = false;
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        MoveToDataRow(SelectedIndex() + 1, mods);
-        return;
-    case Qt::Key_C:
-        if (ctrl) {
-            qxui::guarded([&] { CopyToClipboard(); });
-            return;
-        }
-        break;
-    case Qt::Key_V:
-        if (ctrl) {
-            const QString text = QApplication::clipboard()->text();
-            if (IsTabularText(text)) {
-                qxui::guarded([&] { PasteRecords(text); });
-                return;
-            }
-        }
-        break;
-    case Qt::Key_Escape:
-        if (m_model->State() != TDataSetState::dsBrowse) {
-            m_model->Cancel();
-            InvalidateRecords();
+    case Qt::Key_Tab: case Qt::Key_Backtab:
+        if (m_options & dgTabs) {
+            KeyDown(e->key(), e->modifiers());
             return;
         }
         break;
     default:
         break;
     }
+    if (e->modifiers() & Qt::ControlModifier) {
+        KeyDown(e->key(), e->modifiers());
+        return;
+    }
+    // Typed characters open the cell editor.
     QTableView::keyPressEvent(e);
 }
 
@@ -610,6 +864,17 @@ bool TqxDBGridH::event(QEvent *e)
     return QTableView::event(e);
 }
 
+void TqxDBGridH::wheelEvent(QWheelEvent *e)
+{
+    // One record per wheel step, as Right and Left without a modifier: the
+    // record selection is cleared and a record is appended past the end
+    // when the result can take one.
+    const int steps = e->angleDelta().y() / 120;
+    for (int i = 0; i < std::abs(steps); ++i)
+        KeyDown(steps < 0 ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
+    e->accept();
+}
+
 QString TqxDBGridH::CopyText() const
 {
     if (!m_model || !m_model->Active())
@@ -618,9 +883,7 @@ QString TqxDBGridH::CopyText() const
         const QModelIndex i = currentIndex();
         return i.isValid() ? m_model->ValueText(i.column(), i.row()) : QString();
     }
-    TColumnRange r = m_range;
-    r.WholeRowSelect = g_wholeColSelect;
-    return BlockCopyText(*m_model, *m_bookmarks, r, [this](int f) { return !isRowHidden(f); });
+    return BlockCopyText(*m_model, *m_bookmarks, m_range, [this](int f) { return !isRowHidden(f); });
 }
 
 void TqxDBGridH::CopyToClipboard()
@@ -678,6 +941,86 @@ bool TqxDBGridH::ClearRecords(bool confirm)
         setCurrentCell(std::clamp(CurrentRecord(), 0, m_model->rowCount() - 1), field);
     InvalidateRecords();
     return true;
+}
+
+void TqxDBGridH::SelectAll()
+{
+    if (!m_model || !m_model->Active() || !(m_options & dgMultiSelect))
+        return;
+    m_bookmarks->SelectRange(0, m_model->rowCount() - 1);
+    m_range.ColStart = 0;
+    m_range.ColEnd = std::max(0, m_model->columnCount() - 1);
+    InvalidateRecords();
+}
+
+void TqxDBGridH::EditCopy()
+{
+    if (QLineEdit *e = CellEditor(); e && (!m_bookmarks || m_bookmarks->Count() == 0)) {
+        e->copy();
+        return;
+    }
+    CopyToClipboard();
+}
+
+void TqxDBGridH::EditPaste()
+{
+    if (!m_model || !m_model->Active())
+        return;
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    if (IsTabularText(text)) {
+        if (!CanEditModify()) {
+            explainReadOnly(SelectedIndex());
+            return;
+        }
+        if (!closeCellEditor())
+            return;
+        PasteRecords(text);
+        return;
+    }
+    // A plain text goes into the current cell, through its editor.
+    QLineEdit *e = CellEditor();
+    if (!e && currentIndex().isValid()) {
+        edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
+        e = CellEditor();
+        if (e) {
+            e->setFocus();
+            e->selectAll();   // the pasted text takes the cell's place
+        }
+    }
+    if (e && !e->isReadOnly())
+        e->paste();   // an edit like typing: the record enters the edit state
+}
+
+void TqxDBGridH::EditDelete()
+{
+    if (m_bookmarks && m_bookmarks->Count() > 0) {
+        if (!CanEditModify()) {
+            explainReadOnly(SelectedIndex());
+            return;
+        }
+        if (!closeCellEditor())
+            return;
+        ClearRecords(true);
+        return;
+    }
+    if (QLineEdit *e = CellEditor())
+        e->del();
+}
+
+void TqxDBGridH::EditSelectAll()
+{
+    QLineEdit *e = CellEditor();
+    if (e && !(e->selectionStart() == 0 && e->selectedText() == e->text())) {
+        e->selectAll();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    SelectAll();
 }
 
 bool TqxDBGridH::FocusFrameShown() const

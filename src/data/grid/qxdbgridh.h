@@ -55,9 +55,11 @@ public:
     int RowEnd() const { return m_range.ColEnd; }
     void SetRowStart(int r);
     void SetRowEnd(int r);
-    // Whole-column mode, shared by every horizontal grid.
-    static bool WholeColSelect();
-    static void SetWholeColSelect(bool on);
+    // Whole-column mode: the selected records take part with all their
+    // fields. Each grid keeps its own (the result frame hands it over to its
+    // vertical grid's whole-row mode when it switches views).
+    bool WholeColSelect() const { return m_range.WholeRowSelect; }
+    void SetWholeColSelect(bool on);
 
     int IndicatorOffset() const { return (m_options & dgIndicator) ? 1 : 0; }
     int TitleOffset() const { return (m_options & dgTitles) ? 1 : 0; }
@@ -92,9 +94,24 @@ public:
 
     QString CopyText() const;
     void CopyToClipboard();
+    // Selects every record and stretches the field range over all fields.
+    void SelectAll();
     bool CanEditModify() const;
     bool PasteRecords(const QString &text);
     bool ClearRecords(bool confirm = true);
+
+    // The key handling (also reached from the cell editor and the wheel).
+    void KeyDown(int key, Qt::KeyboardModifiers mods);
+    // The open cell editor, or none.
+    QLineEdit *CellEditor() const;
+    // The Edit commands, as the vertical grid's (qxdbgrid.h).
+    void EditCopy();
+    void EditPaste();
+    void EditDelete();
+    void EditSelectAll();
+    // Moves to record `record` (model row), posting the record left first;
+    // false when the record could not be left.
+    bool GoToRecord(int record);
 
     // TGridSelectionHost
     void InvalidateRecord(int row) override;
@@ -110,6 +127,7 @@ protected:
     bool event(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
@@ -120,6 +138,23 @@ private:
     friend class TqxIndicatorRow;
     void applyLayout();
     bool updateRecord();
+    // Writes the open editor's text into the record and closes the editor;
+    // false when the text was refused (the editor stays).
+    bool closeCellEditor();
+    // Posts the current record before a move; false when it stays.
+    bool leaveRecord();
+    void moveTo(int record);
+    void moveBy(int delta);
+    void moveWithSelection(int direction, bool select, Qt::KeyboardModifiers mods);
+    void NextRecord(bool select, Qt::KeyboardModifiers mods);
+    void PriorRecord(bool select, Qt::KeyboardModifiers mods);
+    void tabMove(bool back);
+    void ClearRecordSelection();
+    bool ConfirmDelete();
+    bool canAppend() const;
+    int visibleRecords() const;
+    void keyDown(int key, Qt::KeyboardModifiers mods);
+    void explainReadOnly(int field) const;
     void editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled);
     void setCurrentCell(int record, int field);
 
@@ -131,6 +166,8 @@ private:
     bool m_stripe = false;
     TColumnRange m_range;
     QPoint m_selectedCell{-1, -1};
+    bool m_selecting = false;            // a Shift+Left/Right extension is under way
+    pg::RowId m_selectionAnchor = 0;     // the record where it began
     int m_defaultColWidth = 64;
     bool m_inResize = false;
     bool m_reverting = false;

@@ -91,6 +91,12 @@ public:
     void writeRange(int row, int col, const QVector<QVariantList> &values);
     CellValue cell(int row, int col);
 
+    // One value as Excel's paste reads a field: a number becomes a number
+    // (unless the cell is formatted "@" or the text has more significant
+    // digits than a double keeps), anything else a text; the empty text
+    // clears the cell.
+    void setPastedValue(int row, int col, QStringView text);
+
     // Tab-separated text as Excel's paste reads it, from (row, col) on.
     // Returns the number of rows it filled.
     int pasteText(int row, int col, const QString &text);
@@ -108,6 +114,10 @@ public:
     void setColumnTextFormat(int firstCol, int lastCol);
     void setRowTextFormat(int firstRow, int lastRow);
     bool isTextFormat(int row, int col);
+    // Any number format (a date format such as "yyyy/mm/dd hh:mm:ss", or
+    // "@") for whole columns or rows, as the text format above.
+    void setColumnNumberFormat(int firstCol, int lastCol, const QString &code);
+    void setRowNumberFormat(int firstRow, int lastRow, const QString &code);
     double rowHeight(int row);            // points; -1 for the default
     QList<QRect> mergedRanges() const;    // x = column, y = row, 1-based
 

@@ -145,10 +145,17 @@ struct Styles {
     QHash<int, QString> numFmts;     // custom format codes by id
     std::vector<signed char> textCache; // per xf: -1 unknown, 0 no, 1 "@"
     QHash<int, int> textVariant;     // xf -> the same xf with format "@"
+    QHash<QPair<int, int>, int> formatVariant; // (xf, format id) -> the same xf with that format
+    bool numFmtsChanged = false;     // a format code was added: numFmts is written anew
 
     void load(const QByteArray &data);
     bool isText(int xf);
     int textStyleOf(int xf);
+    // The format id of a format code: a built-in one ("@" is 49, "0" is 1),
+    // a custom one the styles hold, or a new custom one.
+    int formatId(const QString &code);
+    // `xf` with the number format `code` (the same xf when it has it).
+    int formatStyleOf(int xf, const QString &code);
     QByteArray save() const;
 };
 

@@ -565,10 +565,66 @@ int Styles::textStyleOf(int xf)
     return id;
 }
 
+int Styles::formatId(const QString &code)
+{
+    if (code == QLatin1String("@"))
+        return 49;
+    if (code == QLatin1String("General"))
+        return 0;
+    int top = 163;   // custom formats start at 164
+    for (auto it = numFmts.constBegin(); it != numFmts.constEnd(); ++it) {
+        if (it.value() == code && it.key() > 163)
+            return it.key();
+        top = std::max(top, it.key());
+    }
+    numFmts.insert(top + 1, code);
+    numFmtsChanged = true;
+    changed = true;
+    return top + 1;
+}
+
+int Styles::formatStyleOf(int xf, const QString &code)
+{
+    if (code == QLatin1String("@"))
+        return textStyleOf(xf);
+    if (xf < 0 || xf >= xfs.size())
+        xf = 0;
+    const int id = formatId(code);
+    if (xfNumFmt(xfs[xf]) == id)
+        return xf;
+    const auto key = qMakePair(xf, id);
+    const auto it = formatVariant.constFind(key);
+    if (it != formatVariant.constEnd())
+        return *it;
+    QString x = xfs[xf];
+    const qsizetype tagEnd = x.indexOf(u'>') + 1;
+    QString tag = x.left(tagEnd);
+    tag = setAttribute(tag, QStringLiteral("numFmtId"), QString::number(id));
+    tag = setAttribute(tag, QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
+    xfs.append(tag + x.mid(tagEnd));
+    textCache.push_back(0);
+    changed = true;
+    const int variant = int(xfs.size()) - 1;
+    formatVariant.insert(key, variant);
+    return variant;
+}
+
 QByteArray Styles::save() const
 {
     XmlDoc d = doc;
     const QString px = d.prefix;
+    if (numFmtsChanged) {
+        QList<int> ids = numFmts.keys();
+        std::sort(ids.begin(), ids.end());
+        QString n = QStringLiteral("<%1numFmts count=\"%2\">").arg(px).arg(ids.size());
+        for (int id : ids)
+            n += QStringLiteral("<%1numFmt numFmtId=\"%2\" formatCode=\"%3\"/>")
+                     .arg(px)
+                     .arg(id)
+                     .arg(escaped(numFmts.value(id), true));
+        n += QStringLiteral("</%1numFmts>").arg(px);
+        d.set(QStringLiteral("numFmts"), n, stylesOrder());
+    }
     QString x = QStringLiteral("<%1cellXfs count=\"%2\">").arg(px).arg(xfs.size());
     for (const QString &xf : xfs)
         x += xf;
@@ -928,6 +984,30 @@ static bool pastedNumber(QStringView s, double *value, bool *canonical)
         return false;
     *value = v;
     return true;
+}
+
+void Worksheet::setPastedValue(int row, int col, QStringView text)
+{
+    checkCell(row, col);
+    SheetData &d = data();
+    if (text.isEmpty()) {
+        clearCell(row, col);
+        return;
+    }
+    Row &r = touchRow(d, row);
+    Cell &cell = r.touch(col, newCellStyle(d, r, col));
+    cell.rawInner.clear();
+    cell.rawAttrs.clear();
+    double num;
+    bool canonical = false;
+    if (!m_book->d->styles.isText(cell.style) && pastedNumber(text, &num, &canonical)) {
+        cell.type = CtNumber;
+        cell.v = canonical ? text.toString() : numberText(num);
+    } else {
+        cell.type = CtInline;
+        cell.v = cellText(m_book->impl(), m_name, row, col, text);
+    }
+    spillIfLarge();
 }
 
 int Worksheet::pasteText(int row, int col, const QString &text)
@@ -1304,6 +1384,38 @@ void Worksheet::setColumnTextFormat(int firstCol, int lastCol)
         for (Cell &c : row.cells)
             if (c.col >= firstCol && c.col <= lastCol)
                 c.style = st.textStyleOf(c.style);
+}
+
+void Worksheet::setColumnNumberFormat(int firstCol, int lastCol, const QString &code)
+{
+    checkCell(1, firstCol);
+    checkCell(1, lastCol);
+    SheetData &d = data();
+    Styles &st = m_book->d->styles;
+    unspill(d);
+    d.splitCols(firstCol, lastCol);
+    for (auto &c : d.cols)
+        if (c.min >= firstCol && c.max <= lastCol)
+            c.style = st.formatStyleOf(c.style < 0 ? 0 : c.style, code);
+    for (auto &[rn, row] : d.rows)
+        for (Cell &c : row.cells)
+            if (c.col >= firstCol && c.col <= lastCol)
+                c.style = st.formatStyleOf(c.style, code);
+}
+
+void Worksheet::setRowNumberFormat(int firstRow, int lastRow, const QString &code)
+{
+    checkCell(firstRow, 1);
+    checkCell(lastRow, 1);
+    SheetData &d = data();
+    Styles &st = m_book->d->styles;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        Row &row = touchRow(d, r);
+        row.style = st.formatStyleOf(row.style < 0 ? 0 : row.style, code);
+        row.customFormat = true;
+        for (Cell &c : row.cells)
+            c.style = st.formatStyleOf(c.style, code);
+    }
 }
 
 void Worksheet::setRowTextFormat(int firstRow, int lastRow)

@@ -123,6 +123,7 @@ private slots:
         m_conn->setParam("User_Name", s.user);
         m_conn->setParam("Password", s.password);
         m_conn->connect();
+        qxtest::execOn(m_db, QStringLiteral("CREATE EXTENSION citext; CREATE TYPE digits AS ENUM ('007', '1');"));
     }
 
     void init()
@@ -210,6 +211,87 @@ private slots:
         QCOMPARE(int(qxOption.ExcelTitle), title);
         QCOMPARE(qxOption.ExcelTop, row - 1);
         QCOMPARE(qxOption.ExcelLeft, col - 1);
+    }
+
+    // Each value keeps what it is: digit strings of types that are not
+    // numbers stay texts with their leading zeros, dates and times become
+    // date cells, floats keep every digit, in either direction.
+    void valuesKeepTheirKind_data()
+    {
+        QTest::addColumn<bool>("horizontal");
+        QTest::newRow("vertical") << false;
+        QTest::newRow("horizontal") << true;
+    }
+    void valuesKeepTheirKind()
+    {
+        QFETCH(bool, horizontal);
+        struct Case {
+            const char *expr;
+            const char *type;    // the Python type openpyxl reads
+            const char *value;   // its repr (dates: isoformat)
+            bool textFormat;     // formatted "@"
+        };
+        const Case cases[] = {
+            {"'0012'::citext", "str", "'0012'", true},
+            {"'007'::digits", "str", "'007'", true},
+            {"B'0011'", "str", "'0011'", true},
+            {"'0042'::varchar", "str", "'0042'", true},
+            {"true", "str", "'t'", true},
+            {"'1 day'::interval", "str", "'1 day'", true},
+            {"'2024-02-29'::date", "datetime", "2024-02-29T00:00:00", false},
+            {"'2024-02-29 13:45:30.5'::timestamp", "datetime", "2024-02-29T13:45:30.500000", false},
+            {"'2024-01-02 03:04:05+00'::timestamptz", "datetime", "2024-01-02T03:04:05", false},
+            {"'13:45:30'::time", "time", "13:45:30", false},
+            {"'1899-12-31'::date", "str", "'1899-12-31'", false},
+            {"'infinity'::date", "str", "'infinity'", false},
+            {"0.1::float8 + 0.2::float8", "float", "0.30000000000000004", false},
+            {"123456789.12345679::float8", "float", "123456789.12345679", false},
+            {"'NaN'::float8", "str", "'NaN'", false},
+            {"42", "int", "42", false},
+            {"12.5::numeric", "float", "12.5", false},
+            {"12345678901234567::int8", "str", "'12345678901234567'", false},
+        };
+        QStringList exprs;
+        for (const Case &c : cases)
+            exprs << QString::fromLatin1(c.expr) + QStringLiteral(" AS c") + QString::number(exprs.size());
+        makeFrame();
+        pg::Query tz(m_conn.get());
+        tz.setSQL(QStringLiteral("SET TIME ZONE 'UTC'"));
+        tz.execSQL();
+        openFrame(QStringLiteral("SELECT ") + exprs.join(QStringLiteral(", ")));
+        const QString file = m_tmp.filePath(QStringLiteral("kinds_%1.xlsx").arg(horizontal));
+        runExport([&](TfrmXlsSQL *d) {
+            d->txtSaveFile->setText(file);
+            d->rdoExcel->button(horizontal ? 1 : 0)->setChecked(true);
+            d->rdoExcelTitle->button(2)->setChecked(true);   // no titles
+        });
+        QCOMPARE(messages(), QStringList{QStringLiteral("ファイルに出力しました。")});
+
+        // type, value and format of every cell of the first row or column
+        QString out;
+        const QString code = QStringLiteral(R"(
+import sys, openpyxl, datetime
+ws = openpyxl.load_workbook(sys.argv[1]).active
+cells = ws['A'] if sys.argv[2] == '1' else ws[1]
+for c in cells:
+    v = c.value
+    shown = v.isoformat() if isinstance(v, (datetime.datetime, datetime.time)) else repr(v)
+    print(type(v).__name__ + '|' + shown + '|' + c.number_format + '|' + str(c.is_date))
+)");
+        QCOMPARE(qxtest::runPython({QStringLiteral("-c"), code, file, horizontal ? "1" : "0"}, &out), 0);
+        const QStringList lines = out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), int(std::size(cases)));
+        for (int i = 0; i < lines.size(); ++i) {
+            const Case &c = cases[i];
+            const QStringList got = lines[i].split(QLatin1Char('|'));
+            QVERIFY2(got.size() == 4, qPrintable(lines[i]));
+            const QString what = QString::fromLatin1(c.expr) + QStringLiteral(": ") + lines[i];
+            QVERIFY2(got[0] == QLatin1String(c.type), qPrintable(what));
+            QVERIFY2(got[1] == QLatin1String(c.value), qPrintable(what));
+            QVERIFY2((got[2] == QLatin1String("@")) == c.textFormat, qPrintable(what));
+            const bool date = QByteArray(c.type) == "datetime" || QByteArray(c.type) == "time";
+            QVERIFY2((got[3] == QLatin1String("True")) == date, qPrintable(what));
+        }
     }
 
     // A template keeps its other sheets; a sheet it has is written into, a

@@ -101,7 +101,8 @@ private slots:
                        "INSERT INTO items VALUES (3, 'c', 'x'), (1, 'a', ';'), (5, 'e', NULL), (2, 'b', 'y'), (4, 'd', 'z');"
                        "CREATE TABLE paste_t(id int PRIMARY KEY, a text, b text DEFAULT 'dflt');"
                        "CREATE TABLE del_t(id int PRIMARY KEY, v text);"
-                       "CREATE TABLE empty_t(n int);");
+                       "CREATE TABLE empty_t(n int);"
+                       "CREATE TABLE h_t(id int PRIMARY KEY, v text);");
         m_conn = connect();
     }
 
@@ -543,14 +544,14 @@ private slots:
         press(2, Qt::ShiftModifier);
         QCOMPARE(g->CurrentRecord(), 2);
         QCOMPARE(g->SelectedCols()->Count(), 3);
-        QVERIFY(TqxDBGridH::WholeColSelect());
+        QVERIFY(g->WholeColSelect());
         QCOMPARE(g->CopyText(), QString("1\t\tp\r\n2\tx\tq\r\n3\ty\tr\r\n"));
 
         // Fields 0 and 1 of records 1 and 2 only.
         g->SelectedCols()->Clear();
         g->SelectedCols()->SelectRow(0, true);
         g->SelectedCols()->SelectRow(1, true);
-        TqxDBGridH::SetWholeColSelect(false);
+        g->SetWholeColSelect(false);
         g->SetRowStart(0);
         g->SetRowEnd(1);
         QCOMPARE(g->CopyText(), QString("1\t\r\n2\tx\r\n"));
@@ -597,6 +598,108 @@ private slots:
         QTest::keyClick(g, Qt::Key(key), Qt::KeyboardModifiers(mods));
         QCOMPARE(g->CurrentRecord(), record);
         QCOMPARE(g->SelectedIndex(), field);
+    }
+
+    // Past the last record of a result that can be written, Right, Tab from
+    // the last field and a wheel step down append a record (as Down and the
+    // wheel do in the vertical grid); the value typed into it reaches the
+    // table when the user leaves it. A result in read-only mode appends
+    // nothing. The wheel moves between records, one per step.
+    void horizontalGridAppends_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("writable");
+        for (const char *how : {"right", "tab", "wheel"})
+            for (bool writable : {true, false})
+                QTest::newRow(QByteArray(how).append(writable ? ", writable" : ", read-only").constData())
+                    << QString::fromLatin1(how) << writable;
+    }
+    void horizontalGridAppends()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, writable);
+        qxtest::execOn(m_db, "TRUNCATE h_t; INSERT INTO h_t VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+        makeFrame(QStringLiteral("frmSQL1"));
+        m_frame->SetGridType(false);
+        m_frame->btnUpdate->setChecked(writable);
+        openFrame("SELECT id, v FROM h_t ORDER BY id");
+        TqxDBGridH *g = m_frame->grdData2;
+        m_owner->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
+        g->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), g);
+        auto step = [&](int delta) {
+            if (how == QLatin1String("wheel")) {
+                const QPointF pos(g->viewport()->width() / 2, 10);
+                QWheelEvent ev(pos, g->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120 * delta), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(g->viewport(), &ev);
+            } else if (how == QLatin1String("tab")) {
+                for (int i = 0; i < 2 * delta; ++i)
+                    QTest::keyClick(g, Qt::Key_Tab);
+            } else {
+                for (int i = 0; i < delta; ++i)
+                    QTest::keyClick(g, Qt::Key_Right);
+            }
+        };
+        // One record per step from the first to the last.
+        step(1);
+        QCOMPARE(g->CurrentRecord(), 1);
+        step(1);
+        QCOMPARE(g->CurrentRecord(), 2);
+        step(1);
+        TqxGridModel *m = m_frame->Model();
+        if (!writable) {
+            QCOMPARE(m->rowCount(), 3);
+            QCOMPARE(g->CurrentRecord(), 2);
+            QCOMPARE(scalar("SELECT count(*) FROM h_t"), QString("3"));
+            return;
+        }
+        QCOMPARE(m->rowCount(), 4);
+        QCOMPARE(g->CurrentRecord(), 3);
+        QCOMPARE(m->State(), TDataSetState::dsInsert);
+        g->SetSelectedIndex(0);
+        QTest::keyClicks(g, "4");
+        // Left from the start of the typed text leaves the record.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(g->CurrentRecord(), 2);
+        QCOMPARE(m->State(), TDataSetState::dsBrowse);
+        QCOMPARE(scalar("SELECT string_agg(id::text, ',' ORDER BY id) FROM h_t"), QString("1,2,3,4"));
+        // The wheel goes back the other way.
+        if (how == QLatin1String("wheel")) {
+            step(-1);
+            QCOMPARE(g->CurrentRecord(), 1);
+        }
+    }
+
+    // Typing into a result that cannot be written says why, in either grid.
+    void readOnlyResultSaysWhy_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("vertical") << true;
+        QTest::newRow("horizontal") << false;
+    }
+    void readOnlyResultSaysWhy()
+    {
+        QFETCH(bool, vertical);
+        makeFrame(QStringLiteral("frmSQL1"));
+        m_frame->SetGridType(vertical);
+        m_frame->btnUpdate->setChecked(true);
+        openFrame("SELECT count(*) AS n FROM items");
+        QVERIFY(!m_frame->Model()->CanModify());
+        QStringList told;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            told << r.text;
+            return qxui::DialogAnswer();
+        });
+        QWidget *g = vertical ? static_cast<QWidget *>(m_frame->grdData1) : m_frame->grdData2;
+        g->setFocus();
+        QTest::keyClicks(g, "9");
+        QCOMPARE(told.size(), 1);
+        QVERIFY(!told.first().isEmpty());
+        QCOMPARE(told.first(), m_frame->Model()->ReadOnlyReason());
+        QCOMPARE(m_frame->Model()->State(), TDataSetState::dsBrowse);
     }
 };
 

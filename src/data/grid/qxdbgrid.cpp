@@ -779,7 +779,7 @@ bool TqxDBGridV::edit(const QModelIndex &index, EditTrigger trigger, QEvent *eve
     // The user means to type: a result that cannot be edited says why.
     if (m_readOnly || !m_model->CanModifyColumn(index.column())) {
         if (trigger == QAbstractItemView::AnyKeyPressed || trigger == QAbstractItemView::EditKeyPressed) {
-            const QString why = m_readOnly ? QStringLiteral("この結果は読み取り専用です。") : m_model->ReadOnlyReason();
+            const QString why = m_readOnly ? QStringLiteral("この結果は読み取り専用です。") : m_model->ReadOnlyReason(index.column());
             qxui::Dialogs::message(why, QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton, this);
         }
         return false;

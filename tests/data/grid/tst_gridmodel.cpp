@@ -105,6 +105,10 @@ private slots:
                        "INSERT INTO u VALUES (1, 'u1'), (2, 'u2');"
                        "CREATE TABLE sj(id int PRIMARY KEY, name text);"
                        "CREATE TABLE side(id int); INSERT INTO side VALUES (1);"
+                       "CREATE VIEW sj_view AS SELECT id, name FROM sj;"
+                       "CREATE TABLE sj_part(id int PRIMARY KEY, name text) PARTITION BY RANGE (id);"
+                       "CREATE TABLE sj_part1 PARTITION OF sj_part FOR VALUES FROM (0) TO (2);"
+                       "CREATE TABLE sj_part2 PARTITION OF sj_part FOR VALUES FROM (2) TO (100);"
                        "CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);"
                        "CREATE TABLE ci_all(v text COLLATE nocase, n int);"
                        "CREATE TABLE ci_part(v text COLLATE nocase, n int, hidden int);"
@@ -394,6 +398,10 @@ private slots:
             << "SELECT s.id, s.name FROM sj s JOIN side ON true ORDER BY s.id" << "" << "";
         QTest::newRow("filtered by a parameter") << "SELECT id, name FROM sj WHERE id >= :id ORDER BY id" << "2" << "";
         QTest::newRow("plain") << "SELECT name, id FROM sj ORDER BY id" << "" << "";
+        QTest::newRow("view") << "SELECT id, name FROM sj_view ORDER BY id" << "" << "";
+        QTest::newRow("partitioned table") << "SELECT id, name FROM sj_part ORDER BY id" << "" << "";
+        QTest::newRow("self-join of a partitioned table")
+            << "SELECT a.id, b.name FROM sj_part a JOIN sj_part b ON b.id = a.id + 1 ORDER BY a.id" << "" << selfJoin;
     }
 
     void oneTableReference()
@@ -401,7 +409,9 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, param);
         QFETCH(QString, refusal);
-        qxtest::execOn(m_db, "TRUNCATE sj; INSERT INTO sj VALUES (1, 'one'), (2, 'two'), (3, 'three')");
+        qxtest::execOn(m_db, "TRUNCATE sj, sj_part; INSERT INTO sj VALUES (1, 'one'), (2, 'two'), (3, 'three');"
+                             "INSERT INTO sj_part SELECT * FROM sj");
+        const QString table = sql.contains("sj_part") ? "sj_part" : "sj";
         Open o;
         o.conn = connect();
         o.query = std::make_unique<pg::Query>(o.conn.get());
@@ -415,7 +425,8 @@ private slots:
         const int id = col(m, "id"), name = col(m, "name");
         QVERIFY(m.rowCount() > 0);
         const QString shownId = m.ValueText(0, id);
-        const QString before = scalar("SELECT string_agg(id || '=' || name, ',' ORDER BY id) FROM sj");
+        const QString rows = "SELECT string_agg(id || '=' || name, ',' ORDER BY id) FROM " + table;
+        const QString before = scalar(rows);
 
         if (!refusal.isEmpty()) {
             QVERIFY(!m.CanModify());
@@ -423,14 +434,14 @@ private slots:
             QVERIFY(!(m.flags(m.index(0, name)) & Qt::ItemIsEditable));
             QVERIFY_THROWS_EXCEPTION(qxui::Error, m.SetEditText(0, name, "edited"));
             QVERIFY_THROWS_EXCEPTION(qxui::Error, m.Delete(0));
-            QCOMPARE(scalar("SELECT string_agg(id || '=' || name, ',' ORDER BY id) FROM sj"), before);
+            QCOMPARE(scalar(rows), before);
             return;
         }
         QVERIFY2(m.CanModify(), qPrintable(m.ReadOnlyReason()));
         m.SetEditText(0, name, "edited");
         m.Post();
-        QCOMPARE(scalar("SELECT string_agg(id::text, ',') FROM sj WHERE name = 'edited'"), shownId);
-        QCOMPARE(scalar("SELECT count(*) FROM sj WHERE name IN ('one', 'two', 'three')"), QString("2"));
+        QCOMPARE(scalar("SELECT string_agg(id::text, ',') FROM " + table + " WHERE name = 'edited'"), shownId);
+        QCOMPARE(scalar("SELECT count(*) FROM " + table + " WHERE name IN ('one', 'two', 'three')"), QString("2"));
     }
 
     // Without a key, the row is found by its old values exactly, to the byte:

@@ -532,7 +532,10 @@ void TfraData::btnUpdateClick()
     Prepare();
     Open();
     if (btnUpdate->isChecked() && !m_model->CanModify()) {
-        qxui::Dialogs::message(QStringLiteral("この結果セットには書き込み出来ません。"), QMessageBox::Warning);
+        const QString why = m_model->ReadOnlyReason();
+        qxui::Dialogs::message(QStringLiteral("この結果セットには書き込み出来ません。")
+                                   + (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
+                               QMessageBox::Warning);
         btnUpdate->setChecked(false);
         Prepare();
         Open();

@@ -257,7 +257,7 @@ QString GridReadOnlyText(const TqxGridModel *model, bool gridReadOnly, int field
     if (gridReadOnly || !model)
         why = QStringLiteral("この結果は読み取り専用です。");
     else
-        why = model->ReadOnlyReason();
+        why = model->ReadOnlyReason(field);
     if (why.isEmpty() && model && !model->CanModifyColumn(field))
         why = QStringLiteral("この列は変更できません。");
     return why;

@@ -1,8 +1,12 @@
 #include "qxdbgrid_model.h"
 
+#include "qxdialogs.h"
 #include "qxexcept.h"
 
 #include <QBrush>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
@@ -53,35 +57,72 @@ QString QuoteExactIdent(const QString &name)
 
 namespace {
 
-// The WHERE clause that finds the record as it was read: by its primary key
-// when the result holds it, otherwise by every column's old value.
-QString whereClause(const TWriteTarget &t, const QVector<pg::Value> &oldValues, QVector<pg::Value> &params)
+// A column compared with its old value exactly: by the text the server sent
+// the value as (the type's own output), quoted so that NULL stays apart from
+// every text, byte for byte under the "C" collation. The column's own
+// equality is not enough: a nondeterministic collation or citext ignores
+// case, bpchar ignores trailing blanks, and numeric calls 1.0 and 1.00 equal.
+QString exactCond(const QString &col, const QString &param)
+{
+    return QStringLiteral("format('%L', ") + col + QStringLiteral(") = format('%L', CAST(") + param
+        + QStringLiteral(" AS text)) COLLATE \"C\"");
+}
+
+QString addParam(QVector<pg::Value> &params, const pg::Value &v)
+{
+    params.append(v);
+    return QStringLiteral(":p%1").arg(params.size());
+}
+
+// The result columns an UPDATE from oldValues to newValues writes (each
+// table column once).
+QVector<int> writtenColumns(const TWriteTarget &t, const QVector<pg::Value> &oldValues,
+                            const QVector<pg::Value> &newValues)
+{
+    QVector<int> cols;
+    QSet<QString> seen;
+    for (int c = 0; c < t.columns.size(); ++c) {
+        if (newValues.value(c) == oldValues.value(c) || seen.contains(t.columns[c]))
+            continue;
+        seen.insert(t.columns[c]);
+        cols.append(c);
+    }
+    return cols;
+}
+
+// The condition that finds the record as it was read: its primary key when
+// the result holds it (compared by the key's own equality, so its index
+// serves, and exactly), and the old values of the columns being written;
+// without a key, every column's old value.
+QString matchCondition(const TWriteTarget &t, const QVector<pg::Value> &oldValues, const QVector<int> &written,
+                       QVector<pg::Value> &params)
 {
     QStringList conds;
-    auto addCond = [&](int c) {
-        params.append(oldValues.value(c));
-        const QString p = QStringLiteral(":p%1").arg(params.size());
-        const QString col = QuoteExactIdent(t.columns[c]);
-        if (!t.keyColumns.isEmpty())
-            conds << col + QStringLiteral(" = ") + p;
-        else if (t.compareAsText.value(c))
-            conds << QStringLiteral("CAST(%1 AS text) IS NOT DISTINCT FROM CAST(%2 AS text)").arg(col, p);
-        else
-            conds << col + QStringLiteral(" IS NOT DISTINCT FROM ") + p;
+    QSet<QString> seen;
+    auto exact = [&](int c) {
+        if (seen.contains(t.columns[c]))
+            return;
+        seen.insert(t.columns[c]);
+        conds << exactCond(QuoteExactIdent(t.columns[c]), addParam(params, oldValues.value(c)));
     };
     if (!t.keyColumns.isEmpty()) {
         for (int c : t.keyColumns)
-            addCond(c);
+            conds << QuoteExactIdent(t.columns[c]) + QStringLiteral(" = ") + addParam(params, oldValues.value(c));
+        for (int c : t.keyColumns)
+            exact(c);
+        for (int c : written)
+            exact(c);
     } else {
-        // A column the result shows twice is compared once.
-        QSet<QString> seen;
         for (int c = 0; c < t.columns.size(); ++c)
-            if (!seen.contains(t.columns[c])) {
-                seen.insert(t.columns[c]);
-                addCond(c);
-            }
+            exact(c);
     }
-    const QString cond = conds.join(QLatin1String(" AND "));
+    return conds.join(QLatin1String(" AND "));
+}
+
+// The WHERE clause of an UPDATE or DELETE: without a key, one of several rows
+// the same in every column is taken by its row address.
+QString whereClause(const TWriteTarget &t, const QString &cond)
+{
     if (t.keyColumns.isEmpty() && t.pickOneOfEqual)
         return QStringLiteral("(tableoid, ctid) = (SELECT tableoid, ctid FROM %1 WHERE %2 LIMIT 1)").arg(t.table, cond);
     return cond;
@@ -101,28 +142,43 @@ TWriteStatement BuildUpdateSQL(const TWriteTarget &t, const QVector<pg::Value> &
                                const QVector<pg::Value> &newValues)
 {
     TWriteStatement st;
+    const QVector<int> written = writtenColumns(t, oldValues, newValues);
+    if (written.isEmpty())
+        return st;
     QStringList sets;
-    QSet<QString> seen;
-    for (int c = 0; c < t.columns.size(); ++c) {
-        if (newValues.value(c) == oldValues.value(c) || seen.contains(t.columns[c]))
-            continue;
-        seen.insert(t.columns[c]);
-        st.params.append(newValues.value(c));
-        sets << QuoteExactIdent(t.columns[c]) + QStringLiteral(" = :p%1").arg(st.params.size());
-    }
-    if (sets.isEmpty())
-        return TWriteStatement();
-    const QString where = whereClause(t, oldValues, st.params);
+    for (int c : written)
+        sets << QuoteExactIdent(t.columns[c]) + QStringLiteral(" = ") + addParam(st.params, newValues.value(c));
+    const QString cond = matchCondition(t, oldValues, written, st.params);
     st.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                 .arg(t.table, sets.join(QLatin1String(", ")), where, returningList(t));
+                 .arg(t.table, sets.join(QLatin1String(", ")), whereClause(t, cond), returningList(t));
     return st;
 }
 
 TWriteStatement BuildDeleteSQL(const TWriteTarget &t, const QVector<pg::Value> &oldValues)
 {
     TWriteStatement st;
-    const QString where = whereClause(t, oldValues, st.params);
-    st.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.table, where);
+    const QString cond = matchCondition(t, oldValues, {}, st.params);
+    st.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.table, whereClause(t, cond));
+    return st;
+}
+
+TWriteStatement BuildStillThereSQL(const TWriteTarget &t, const QVector<pg::Value> &oldValues,
+                                   const QVector<pg::Value> &newValues)
+{
+    TWriteStatement st;
+    const QVector<int> written = newValues.isEmpty() ? QVector<int>() : writtenColumns(t, oldValues, newValues);
+    const QString cond = matchCondition(t, oldValues, written, st.params);
+    st.sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t.table, cond);
+    return st;
+}
+
+TWriteStatement BuildReadByKeySQL(const TWriteTarget &t, const QVector<pg::Value> &oldValues)
+{
+    TWriteStatement st;
+    if (t.keyColumns.isEmpty())
+        return st;
+    const QString cond = matchCondition(t, oldValues, {}, st.params);
+    st.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(returningList(t), t.table, cond);
     return st;
 }
 
@@ -133,12 +189,11 @@ TWriteStatement BuildInsertSQL(const TWriteTarget &t, const QVector<pg::Value> &
     QStringList cols, vals;
     QSet<QString> seen;
     for (int c = 0; c < t.columns.size(); ++c) {
-        if (!assigned.value(c) || seen.contains(t.columns[c]))
+        if (!assigned.value(c) || seen.contains(t.columns[c]) || !t.columnReason.value(c).isEmpty())
             continue;
         seen.insert(t.columns[c]);
-        st.params.append(values.value(c));
         cols << QuoteExactIdent(t.columns[c]);
-        vals << QStringLiteral(":p%1").arg(st.params.size());
+        vals << addParam(st.params, values.value(c));
     }
     // Columns nothing was typed into get their defaults (serial, identity,
     // DEFAULT clauses); RETURNING brings them into the grid.
@@ -374,15 +429,141 @@ Qt::ItemFlags TqxGridModel::flags(const QModelIndex &index) const
     // Only the structural test here: flags are asked while painting, when
     // no statement may be sent.
     if (!m_readOnly && m_active) {
-        const auto &fields = m_query->rows().fields();
-        const pg::FieldDef &d = fields[index.column()];
-        if (d.tableOid != 0 && d.tableColumn > 0 && fields.first().tableOid == d.tableOid)
-            f |= Qt::ItemIsEditable;
+        if (m_target.loaded) {
+            if (m_target.reason.isEmpty() && m_target.columnReason.value(index.column()).isEmpty())
+                f |= Qt::ItemIsEditable;
+        } else {
+            const auto &fields = m_query->rows().fields();
+            const pg::FieldDef &d = fields[index.column()];
+            if (d.tableOid != 0 && d.tableColumn > 0 && fields.first().tableOid == d.tableOid)
+                f |= Qt::ItemIsEditable;
+        }
     }
     return f;
 }
 
 // ---- editability ----
+
+namespace {
+
+// One plain column reference of a plan's output: "name" or "qualifier.name",
+// each part bare or double-quoted. False for anything else.
+bool splitColumnRef(const QString &expr, QString *qualifier)
+{
+    QStringList parts;
+    int i = 0;
+    const int n = expr.size();
+    while (i < n) {
+        QString part;
+        if (expr[i] == QLatin1Char('"')) {
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return false;
+                if (expr[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && expr[i + 1] == QLatin1Char('"')) {
+                        part += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                part += expr[i++];
+            }
+        } else {
+            while (i < n && expr[i] != QLatin1Char('.')) {
+                const QChar c = expr[i];
+                if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')))
+                    return false;
+                part += c;
+                ++i;
+            }
+            if (part.isEmpty())
+                return false;
+        }
+        parts << part;
+        if (i < n) {
+            if (expr[i] != QLatin1Char('.'))
+                return false;
+            ++i;
+            if (i >= n)
+                return false;
+        }
+    }
+    if (parts.isEmpty() || parts.size() > 2)
+        return false;
+    *qualifier = parts.size() == 2 ? parts[0] : QString();
+    return true;
+}
+
+struct PlanScans {
+    QHash<QString, QString> relationOfAlias;   // alias -> "schema.name" of a relation scan
+    QHash<QString, int> scansOfRelation;       // "schema.name" -> how often the plan reads it
+};
+
+void collectScans(const QJsonObject &node, PlanScans &scans)
+{
+    const QString rel = node.value(QLatin1String("Relation Name")).toString();
+    if (!rel.isEmpty()) {
+        const QString key = node.value(QLatin1String("Schema")).toString() + QLatin1Char('.') + rel;
+        ++scans.scansOfRelation[key];
+        const QString alias = node.value(QLatin1String("Alias")).toString();
+        if (!alias.isEmpty())
+            scans.relationOfAlias.insert(alias, key);
+    }
+    const QJsonArray children = node.value(QLatin1String("Plans")).toArray();
+    for (const QJsonValue &c : children)
+        collectScans(c.toObject(), scans);
+}
+
+const QString kNoOneReference = QStringLiteral(
+    "この結果の列は同じ表の複数の参照（自己結合など）から来ている可能性があり、キーで編集する行を特定できないため、編集できません。");
+
+} // namespace
+
+// Why the columns of the result might not come from one reference to the
+// table (a self-join): the plan's output names the reference of every plain
+// column. The result is taken as one reference when every column is named
+// through one alias that the plan reads as the table itself, or, when the
+// columns are reached through a subquery or no alias at all, when no
+// relation is read twice anywhere in the plan. Empty when it is one.
+QString TqxGridModel::referenceProblem(pg::Connection *conn, const QString &schema, const QString &table) const
+{
+    pg::Query q(conn);
+    q.setParamCreation(m_query->paramCreation());
+    q.setSQL(QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) ") + m_query->sql());
+    for (int i = 0; i < q.paramCount() && i < m_query->paramCount(); ++i)
+        q.param(i).value = m_query->param(i).value;
+    q.open();
+    QString text;
+    for (q.first(); !q.eof(); q.next())
+        text += q.fields(0).asString() + QLatin1Char('\n');
+    const QJsonArray doc = QJsonDocument::fromJson(text.toUtf8()).array();
+    const QJsonObject plan = doc.first().toObject().value(QLatin1String("Plan")).toObject();
+    PlanScans scans;
+    collectScans(plan, scans);
+
+    const QJsonArray output = plan.value(QLatin1String("Output")).toArray();
+    const int columns = columnCount();
+    bool plain = output.size() >= columns;
+    QString common;
+    for (int c = 0; c < columns && plain; ++c) {
+        QString qualifier;
+        if (!splitColumnRef(output[c].toString(), &qualifier))
+            plain = false;
+        else if (c == 0)
+            common = qualifier;
+        else if (qualifier != common)
+            return kNoOneReference;
+    }
+    if (plain && !common.isEmpty() && scans.relationOfAlias.value(common) == schema + QLatin1Char('.') + table)
+        return QString();
+    for (auto it = scans.scansOfRelation.cbegin(); it != scans.scansOfRelation.cend(); ++it)
+        if (it.value() > 1)
+            return kNoOneReference;
+    return QString();
+}
 
 void TqxGridModel::ensureTarget() const
 {
@@ -391,20 +572,28 @@ void TqxGridModel::ensureTarget() const
     TWriteTarget t;
     t.loaded = true;
     const auto &fields = m_query->rows().fields();
-    const unsigned table = fields.isEmpty() ? 0 : fields.first().tableOid;
+    if (fields.isEmpty()) {
+        t.reason = QStringLiteral("この結果には列がないため、編集できません。");
+        m_target = t;
+        return;
+    }
+    const unsigned table = fields.first().tableOid;
+    QSet<int> shown;
     for (const pg::FieldDef &d : fields) {
         if (d.tableOid == 0 || d.tableColumn <= 0 || d.tableOid != table) {
             t.reason = QStringLiteral("この結果は一つの表の列だけから成っていないため（結合、式、集計など）、編集できません。");
             m_target = t;
             return;
         }
-    }
-    if (fields.isEmpty()) {
-        t.reason = QStringLiteral("この結果には列がないため、編集できません。");
-        m_target = t;
-        return;
+        if (shown.contains(d.tableColumn)) {
+            t.reason = QStringLiteral("この結果には表の同じ列が2回以上含まれているため（自己結合など）、編集できません。");
+            m_target = t;
+            return;
+        }
+        shown.insert(d.tableColumn);
     }
     pg::Connection *conn = m_query->connection();
+    QString schemaName, tableName;
     try {
         pg::Query q(conn);
         q.setSQL(QStringLiteral("SELECT n.nspname, c.relname, c.relkind IN ('r', 'p') FROM pg_catalog.pg_class c "
@@ -416,50 +605,35 @@ void TqxGridModel::ensureTarget() const
             m_target = t;
             return;
         }
-        t.table = QuoteExactIdent(q.fields(0).asString()) + QLatin1Char('.') + QuoteExactIdent(q.fields(1).asString());
+        schemaName = q.fields(0).asString();
+        tableName = q.fields(1).asString();
+        t.table = QuoteExactIdent(schemaName) + QLatin1Char('.') + QuoteExactIdent(tableName);
         const bool plainTable = q.fields(2).asBoolean();
 
-        // Column names, and whether a column's type has an equality at all (a
-        // default b-tree or hash operator class); types without one (json,
-        // xml, geometric, arrays) are compared through their text form.
-        const bool v12 = conn->serverVersion() >= 120000;
-        q.setSQL(QStringLiteral(
-                     "SELECT a.attnum, a.attname, %1 AS generated, "
-                     "t.typcategory <> 'A' AND EXISTS (SELECT 1 FROM pg_catalog.pg_opclass oc "
-                     "  JOIN pg_catalog.pg_am am ON am.oid = oc.opcmethod "
-                     "  WHERE am.amname IN ('btree', 'hash') AND oc.opcdefault "
-                     "  AND oc.opcintype = CASE WHEN t.typtype = 'd' THEN t.typbasetype "
-                     "                          WHEN t.typtype = 'e' THEN CAST('anyenum' AS regtype) "
-                     "                          ELSE t.oid END) AS has_eq "
-                     "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
-                     "WHERE a.attrelid = CAST(:oid AS oid) AND a.attnum > 0 AND NOT a.attisdropped")
-                     .arg(v12 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false")));
+        // Column names, and the columns the server fills itself.
+        const int version = conn->serverVersion();
+        q.setSQL(QStringLiteral("SELECT a.attnum, a.attname, %1 AS generated, %2 AS identity_always "
+                                "FROM pg_catalog.pg_attribute a "
+                                "WHERE a.attrelid = CAST(:oid AS oid) AND a.attnum > 0 AND NOT a.attisdropped")
+                     .arg(version >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"),
+                          version >= 100000 ? QStringLiteral("a.attidentity = 'a'") : QStringLiteral("false")));
         q.paramByName(QStringLiteral("oid")).setAsInteger(table);
         q.open();
         QHash<int, QString> names;
-        QHash<int, bool> hasEq;
+        QHash<int, QString> serverFilled;
         for (q.first(); !q.eof(); q.next()) {
-            names.insert(q.fields(0).asInteger(), q.fields(1).asString());
-            hasEq.insert(q.fields(0).asInteger(), q.fields(3).asBoolean());
+            const int att = q.fields(0).asInteger();
+            names.insert(att, q.fields(1).asString());
+            if (q.fields(2).asBoolean())
+                serverFilled.insert(att, QStringLiteral("列 %1 は生成列で、値はサーバーが計算するため、編集できません。")
+                                             .arg(q.fields(1).asString()));
+            else if (q.fields(3).asBoolean())
+                serverFilled.insert(att, QStringLiteral("列 %1 は GENERATED ALWAYS の識別列で、値はサーバーが付けるため、編集できません。")
+                                             .arg(q.fields(1).asString()));
         }
-        QSet<int> shown;
         for (const pg::FieldDef &d : fields) {
-            shown.insert(d.tableColumn);
             t.columns.append(names.value(d.tableColumn));
-            // Equal is not always the same: 1.0 = 1.00, 0 = -0, '1 day' =
-            // '24 hours', and an extension's type may ignore case. Only kinds
-            // whose equality means the same value as read compare by it.
-            bool identity = false;
-            switch (d.kind) {
-            case pg::FieldKind::String: case pg::FieldKind::Integer: case pg::FieldKind::LargeInt:
-            case pg::FieldKind::Boolean: case pg::FieldKind::Date: case pg::FieldKind::Time:
-            case pg::FieldKind::DateTime: case pg::FieldKind::Blob: case pg::FieldKind::Uuid:
-                identity = true;
-                break;
-            default:
-                break;
-            }
-            t.compareAsText.append(!(identity && hasEq.value(d.tableColumn)));
+            t.columnReason.append(serverFilled.value(d.tableColumn));
         }
 
         // The primary key, when the result holds all its columns.
@@ -486,6 +660,19 @@ void TqxGridModel::ensureTarget() const
         // Not kept: the next attempt asks the server again.
         t.reason = QStringLiteral("編集のための表の情報を読めません: ") + e.message();
         t.loaded = false;
+        m_target = t;
+        return;
+    }
+    // Last, as it plans the statement once more: whether the columns come
+    // from one reference to the table.
+    try {
+        t.reason = referenceProblem(conn, schemaName, tableName);
+    } catch (const pg::Error &e) {
+        t.reason = QStringLiteral("この結果の列がどの表の参照から来たかを確かめられないため、編集できません: ") + e.message();
+        // A block the server has aborted, or a lost connection, may be over
+        // by the next attempt; any other failure is the statement's own.
+        if (e.sqlState() == QLatin1String("25P02") || e.sqlState().startsWith(QLatin1String("08")))
+            t.loaded = false;
     }
     m_target = t;
 }
@@ -499,19 +686,21 @@ bool TqxGridModel::CanModify() const
     return m_target.reason.isEmpty();
 }
 
-QString TqxGridModel::ReadOnlyReason() const
+QString TqxGridModel::ReadOnlyReason(int col) const
 {
     if (!m_active)
         return QStringLiteral("データセットは閉じているため, この操作は実行できません");
     if (m_readOnly)
         return QStringLiteral("この結果は読み取り専用です。");
     ensureTarget();
-    return m_target.reason;
+    if (!m_target.reason.isEmpty())
+        return m_target.reason;
+    return m_target.columnReason.value(col);
 }
 
 bool TqxGridModel::CanModifyColumn(int col) const
 {
-    return col >= 0 && col < columnCount() && CanModify();
+    return col >= 0 && col < columnCount() && CanModify() && m_target.columnReason.value(col).isEmpty();
 }
 
 void TqxGridModel::requireModifiable() const
@@ -585,6 +774,9 @@ void TqxGridModel::SetValue(int row, int col, const pg::Value &value)
 {
     if (row < 0 || row >= m_rowCount || col < 0 || col >= columnCount())
         return;
+    requireModifiable();
+    if (!m_target.columnReason.value(col).isEmpty())
+        throw qxui::Error(m_target.columnReason.value(col));
     const pg::RowId id = RowIdAt(row);
     if ((m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) && id != m_editId)
         CheckBrowseMode();
@@ -677,47 +869,40 @@ void TqxGridModel::CheckBrowseMode()
         Post();
 }
 
-QVector<pg::Value> TqxGridModel::runWrite(const TWriteStatement &st, bool returning)
+QVector<pg::Value> TqxGridModel::runWrite(const TWriteStatement &st, bool returning,
+                                          const std::function<void()> &untouched)
 {
     pg::Connection *conn = m_query->connection();
     pg::Query q(conn);
     q.setSQL(st.sql);
     for (int i = 0; i < st.params.size(); ++i)
         q.paramByName(QStringLiteral("p%1").arg(i + 1)).value = st.params[i];
-    // Inside a batch the batch's transaction holds the statement: one
-    // failure undoes the whole batch, so no savepoint per statement.
-    if (m_batch) {
+    auto run = [&] {
         if (returning)
             q.open();
         else
             q.execSQL();
         const qint64 n = q.rowsAffected();
+        if (n == 0 && untouched)
+            untouched();
+        const QString undone = m_batch ? QString() : QStringLiteral("この操作は取り消されました。");
+        if (n == 0)
+            throw qxui::Error(QStringLiteral("サーバーはどの行も変更しませんでした。") + undone);
         if (n != 1)
-            throw qxui::Error(n == 0 ? QStringLiteral(
-                "対象の行が見つかりません。読み込んだ後に他のセッションで変更または削除された可能性があります。")
-                                     : plural(QStringLiteral("同じ値の行が %1 行あり、1 行に特定できません。"), n));
+            throw qxui::Error(plural(QStringLiteral("同じ値の行が %1 行あり、1 行に特定できません。"), n) + undone);
         return (returning && !q.eof()) ? q.rows().values(q.rows().rowId(0)) : QVector<pg::Value>();
-    }
+    };
+    // Inside a batch the batch's transaction holds the statement: one
+    // failure undoes the whole batch, so no savepoint per statement.
+    if (m_batch)
+        return run();
     // With no block open the statement is its own transaction; inside the
     // user's block it runs under a savepoint, so a failure leaves the block
     // and the user's earlier work as they were.
     conn->startTransaction();
     QVector<pg::Value> back;
     try {
-        if (returning)
-            q.open();
-        else
-            q.execSQL();
-        const qint64 n = q.rowsAffected();
-        if (n == 0)
-            throw qxui::Error(QStringLiteral(
-                "対象の行が見つかりません。読み込んだ後に他のセッションで変更または削除された可能性があります。"
-                "この操作は取り消されました。"));
-        if (n != 1)
-            throw qxui::Error(plural(QStringLiteral(
-                "同じ値の行が %1 行あり、1 行に特定できません。この操作は取り消されました。"), n));
-        if (returning && !q.eof())
-            back = q.rows().values(q.rows().rowId(0));
+        back = run();
         conn->commit();
     } catch (...) {
         try {
@@ -730,6 +915,54 @@ QVector<pg::Value> TqxGridModel::runWrite(const TWriteStatement &st, bool return
     return back;
 }
 
+namespace {
+
+// The row of an UPDATE was changed by another session since it was read:
+// its values as the table holds them now (result order).
+class RowChangedElsewhere : public qxui::Error
+{
+public:
+    RowChangedElsewhere(const QString &message, QVector<pg::Value> now)
+        : qxui::Error(message), current(std::move(now)) {}
+    QVector<pg::Value> current;
+};
+
+} // namespace
+
+void TqxGridModel::explainUntouched(const QVector<pg::Value> &oldValues, const QVector<pg::Value> &newValues)
+{
+    const bool update = !newValues.isEmpty();
+    pg::Connection *conn = m_query->connection();
+    auto rowsOf = [&](const TWriteStatement &st) {
+        pg::Query q(conn);
+        q.setSQL(st.sql);
+        for (int i = 0; i < st.params.size(); ++i)
+            q.paramByName(QStringLiteral("p%1").arg(i + 1)).value = st.params[i];
+        q.open();
+        QVector<QVector<pg::Value>> rows;
+        for (qint64 r = 0; r < q.recordCount(); ++r)
+            rows.append(q.rows().values(q.rows().rowId(r)));
+        return rows;
+    };
+    const QString undone = m_batch ? QString() : QStringLiteral("この操作は取り消されました。");
+    // The record is there as it was read, yet the statement touched nothing:
+    // a rule (DO INSTEAD NOTHING) or a trigger on the table kept it.
+    if (!rowsOf(BuildStillThereSQL(m_target, oldValues, newValues)).isEmpty())
+        throw qxui::Error(QStringLiteral("サーバーはどの行も%1しませんでした。表のルール（DO INSTEAD NOTHING など）"
+                                         "またはトリガーが%1を取りやめたため、行は元のままです。")
+                              .arg(update ? QStringLiteral("更新") : QStringLiteral("削除"))
+                          + undone);
+    if (update && !m_target.keyColumns.isEmpty()) {
+        const QVector<QVector<pg::Value>> now = rowsOf(BuildReadByKeySQL(m_target, oldValues));
+        if (now.size() == 1)
+            throw RowChangedElsewhere(QStringLiteral("この行は読み込んだ後に他のセッションで変更されています。"
+                                                     "変更を上書きしないよう、書き込みませんでした。"),
+                                      now.first());
+    }
+    throw qxui::Error(QStringLiteral("対象の行が見つかりません。読み込んだ後に他のセッションで変更または削除された可能性があります。")
+                      + undone);
+}
+
 void TqxGridModel::Post()
 {
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
@@ -740,11 +973,19 @@ void TqxGridModel::Post()
     const QVector<pg::Value> now = store.values(id);
     QVector<pg::Value> back;
     if (m_state == TDataSetState::dsEdit) {
-        const TWriteStatement st = BuildUpdateSQL(m_target, store.originalValues(id), now);
-        if (!st.sql.isEmpty())
-            back = runWrite(st, true);
+        const QVector<pg::Value> old = store.originalValues(id);
+        const TWriteStatement st = BuildUpdateSQL(m_target, old, now);
+        if (!st.sql.isEmpty()) {
+            try {
+                back = runWrite(st, true, [&] { explainUntouched(old, now); });
+            } catch (const RowChangedElsewhere &changed) {
+                if (m_batch)
+                    throw qxui::Error(changed.message());
+                offerReload(id, old, changed.current, changed.message());
+            }
+        }
     } else {
-        back = runWrite(BuildInsertSQL(m_target, now, m_assigned), true);
+        back = runWrite(BuildInsertSQL(m_target, now, m_assigned), true, {});
     }
     if (back.size() == columnCount())
         store.setValues(id, back);
@@ -753,6 +994,35 @@ void TqxGridModel::Post()
     setState(TDataSetState::dsBrowse);
     if (row >= 0 && !m_quiet)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TqxGridModel::offerReload(pg::RowId id, const QVector<pg::Value> &old, const QVector<pg::Value> &current,
+                               const QString &message)
+{
+    const QMessageBox::StandardButton answer = qxui::Dialogs::message(
+        message + QStringLiteral("\n\n他のセッションが書き込んだ今の値を読み込みますか？\n"
+                                 "入力した値はそのまま残り、もう一度書き込むことができます。"),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) {
+        // The row as it is now becomes the row as read; what the user typed
+        // goes on top of it, still to be posted.
+        pg::RowStore &store = m_query->rows();
+        QVector<pg::Value> typed = store.values(id);
+        QVector<pg::Value> merged = current;
+        for (int c = 0; c < merged.size() && c < typed.size(); ++c)
+            if (typed[c] != old.value(c))
+                merged[c] = typed[c];
+        store.setValues(id, current);
+        store.acceptRow(id);
+        store.setValues(id, merged);
+        m_modified = true;
+        const int row = RowOf(id);
+        if (row >= 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        emit stateChanged();
+    }
+    // The user has been told; the edit stays open.
+    qxui::Abort();
 }
 
 void TqxGridModel::Delete(int row)
@@ -770,7 +1040,8 @@ void TqxGridModel::Delete(int row)
         CheckBrowseMode();
     }
     requireModifiable();
-    runWrite(BuildDeleteSQL(m_target, m_query->rows().originalValues(id)), false);
+    const QVector<pg::Value> old = m_query->rows().originalValues(id);
+    runWrite(BuildDeleteSQL(m_target, old), false, [&] { explainUntouched(old, {}); });
     const int pos = RowOf(id);
     if (pos >= 0)
         dropRow(pos);

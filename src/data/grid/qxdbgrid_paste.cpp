@@ -3,6 +3,9 @@
 #include "qxbusy.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
+#include "pgerror.h"
+
+#include <QRegularExpression>
 
 bool IsTabularText(const QString &text)
 {
@@ -113,6 +116,130 @@ QString shortValue(const QString &v)
 
 } // namespace
 
+namespace {
+
+// "Key (a, b)=(1, x)" in a server's detail: the columns and the values as
+// the server wrote them (one text for all, joined by ", ").
+bool keyOfDetail(const QString &detail, QStringList *columns, QString *values)
+{
+    static const QRegularExpression re(QStringLiteral("\\(([^()]*)\\)=\\((.*?)\\)(?=[ .]|$)"));
+    const QRegularExpressionMatch m = re.match(detail);
+    if (!m.hasMatch())
+        return false;
+    *columns = m.captured(1).split(QStringLiteral(", "));
+    for (QString &c : *columns)
+        if (c.size() >= 2 && c.startsWith(QLatin1Char('"')) && c.endsWith(QLatin1Char('"')))
+            c = c.mid(1, c.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    *values = m.captured(2);
+    return true;
+}
+
+int fieldOf(const TqxGridModel &model, const QString &name)
+{
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (model.FieldName(c) == name)
+            return c;
+    return -1;
+}
+
+struct Culprit {
+    QList<int> lines;     // 1-based; empty when not known
+    QStringList columns;
+    QStringList values;
+};
+
+// Which column of a refused line the server's error is about: the column it
+// names, the columns of the key in its detail, or the one field whose pasted
+// value the message quotes.
+Culprit culpritInLine(const TqxGridModel &model, const QStringList &line, int lineNo, const pg::Error &e)
+{
+    Culprit c;
+    c.lines << lineNo;
+    auto add = [&](int field) {
+        if (field >= 0 && field < line.size() && !c.columns.contains(model.FieldName(field))) {
+            c.columns << model.FieldName(field);
+            c.values << line[field];
+        }
+    };
+    if (!e.columnName().isEmpty()) {
+        const int f = fieldOf(model, e.columnName());
+        if (f >= 0) {
+            c.columns << e.columnName();
+            c.values << (f < line.size() ? line[f] : QString());
+            return c;
+        }
+    }
+    QStringList keyCols;
+    QString keyValues;
+    if (keyOfDetail(e.detail(), &keyCols, &keyValues)) {
+        for (const QString &k : std::as_const(keyCols))
+            add(fieldOf(model, k));
+        if (!c.columns.isEmpty())
+            return c;
+    }
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    QRegularExpressionMatchIterator it = quoted.globalMatch(e.message());
+    while (it.hasNext()) {
+        const QString v = it.next().captured(1);
+        int found = -1, count = 0;
+        for (int f = 0; f < line.size() && f < model.columnCount(); ++f)
+            if (!line[f].isEmpty() && line[f] == v) {
+                found = f;
+                ++count;
+            }
+        if (count == 1) {
+            add(found);
+            return c;
+        }
+    }
+    return c;
+}
+
+// A constraint checked at the end (deferred) names no line: the line is the
+// record whose values, as the server holds them, are the key in the detail.
+Culprit culpritAtEnd(const TqxGridModel &model, const QVector<pg::RowId> &records, const pg::Error &e)
+{
+    Culprit c;
+    QStringList keyCols;
+    QString keyValues;
+    if (!keyOfDetail(e.detail(), &keyCols, &keyValues))
+        return c;
+    QVector<int> fields;
+    for (const QString &k : std::as_const(keyCols)) {
+        const int f = fieldOf(model, k);
+        if (f < 0)
+            return c;
+        fields << f;
+    }
+    // Every pasted record with that key: a unique key two lines share names both.
+    for (int i = 0; i < records.size(); ++i) {
+        const int row = model.RowOf(records[i]);
+        if (row < 0)
+            continue;
+        QStringList vals;
+        for (int f : std::as_const(fields))
+            vals << model.ValueText(row, f);
+        if (vals.join(QStringLiteral(", ")) == keyValues) {
+            c.lines << i + 1;
+            c.values = vals;
+        }
+    }
+    c.columns = keyCols;
+    if (c.lines.isEmpty())
+        c.values = QStringList{keyValues};
+    return c;
+}
+
+QString describeCulprit(const Culprit &c)
+{
+    QStringList parts;
+    for (int i = 0; i < c.columns.size(); ++i)
+        parts << QStringLiteral("列 %1 の値: %2").arg(c.columns[i], shortValue(c.values.value(i)));
+    return parts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
 {
     const TPastedText pasted = ParsePastedText(text);
@@ -121,6 +248,8 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
     int row = std::clamp(atRow, 0, model.rowCount());
     int lineNo = 0;
     int valueNo = -1;
+    bool atEnd = false;
+    QVector<pg::RowId> records;   // the record of each line written
     model.BeginBatch();
     model.BeginQuietInserts();
     try {
@@ -129,36 +258,67 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
             valueNo = -1;
             row = model.Insert(row);
             // Values beyond the fields are ignored; fields beyond the values
-            // keep their defaults.
+            // keep their defaults, and so do the fields the server fills
+            // itself (generated, identity ALWAYS), whose values are skipped.
             for (int i = 0; i < line.size() && i < fields; ++i) {
+                if (!model.CanModifyColumn(i))
+                    continue;
                 valueNo = i;
                 setField(model, row, i, line[i]);
             }
             valueNo = -1;
+            records << model.RowIdAt(row);
             model.Post();
             ++row;
         }
         model.EndQuietInserts();
+        atEnd = true;
         model.EndBatch(true);
     } catch (const std::exception &e) {
         model.EndQuietInserts();
         const QString why = QString::fromUtf8(e.what());
-        const QString value = (valueNo >= 0 && lineNo > 0) ? pasted.lines[lineNo - 1][valueNo] : QString();
+        Culprit culprit;
+        const auto *server = dynamic_cast<const pg::Error *>(&e);
+        if (atEnd) {
+            // A constraint checked at COMMIT (deferred): no line was being
+            // written; the server's detail may still tell which one it was.
+            if (server)
+                culprit = culpritAtEnd(model, records, *server);
+        } else if (valueNo >= 0) {
+            culprit.lines << lineNo;
+            culprit.columns << model.FieldName(valueNo);
+            culprit.values << pasted.lines[lineNo - 1][valueNo];
+        } else if (server) {
+            culprit = culpritInLine(model, pasted.lines[lineNo - 1], lineNo, *server);
+        } else {
+            culprit.lines << lineNo;
+        }
         try {
             model.EndBatch(false);
         } catch (const std::exception &) {
         }
         reread(model);
-        QString msg = QStringLiteral("%1 行目を貼り付けられませんでした。貼り付けは全て取り消されました。").arg(lineNo);
-        if (valueNo >= 0)
-            msg += QStringLiteral("\n列 %1 の値: %2").arg(model.FieldName(valueNo), shortValue(value));
+        QString msg;
+        if (atEnd) {
+            msg = QStringLiteral("全ての行を書き込んだ後、最後の確定（COMMIT）で制約違反が見つかりました。貼り付けは全て取り消されました。");
+            QStringList lines;
+            for (int l : std::as_const(culprit.lines))
+                lines << QString::number(l);
+            msg += !lines.isEmpty() ? QStringLiteral("\n違反した行: %1 行目").arg(lines.join(QStringLiteral(", ")))
+                                    : QStringLiteral("\nどの行が違反したかはサーバーのメッセージからは分かりません。");
+        } else {
+            msg = QStringLiteral("%1 行目を貼り付けられませんでした。貼り付けは全て取り消されました。").arg(lineNo);
+        }
+        if (!culprit.columns.isEmpty())
+            msg += QLatin1Char('\n') + describeCulprit(culprit);
         msg += QStringLiteral("\n\n") + why;
         throw qxui::Error(msg);
     }
     if (pasted.hasUnfinished) {
         row = model.Insert(row);
         for (int i = 0; i < pasted.unfinished.size() && i < fields; ++i)
-            setField(model, row, i, pasted.unfinished[i]);
+            if (model.CanModifyColumn(i))
+                setField(model, row, i, pasted.unfinished[i]);
     }
     return pasted.lines.size();
 }

@@ -102,7 +102,14 @@ private slots:
                        "CREATE TABLE paste_t(id int PRIMARY KEY, a text, b text DEFAULT 'dflt');"
                        "CREATE TABLE del_t(id int PRIMARY KEY, v text);"
                        "CREATE TABLE empty_t(n int);"
-                       "CREATE TABLE h_t(id int PRIMARY KEY, v text);");
+                       "CREATE TABLE h_t(id int PRIMARY KEY, v text);"
+                       "CREATE TABLE filled(id int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, n int,"
+                       "  twice int GENERATED ALWAYS AS (n * 2) STORED);"
+                       "INSERT INTO filled(n) VALUES (1), (2);"
+                       "CREATE TABLE par(id int PRIMARY KEY); INSERT INTO par VALUES (10);"
+                       "CREATE TABLE child(id int PRIMARY KEY, parent int REFERENCES par DEFERRABLE INITIALLY DEFERRED,"
+                       "  n int NOT NULL DEFAULT 0, u int UNIQUE DEFERRABLE INITIALLY DEFERRED);"
+                       "CREATE TABLE mine(id int PRIMARY KEY, name text, note text);");
         m_conn = connect();
     }
 
@@ -505,7 +512,9 @@ private slots:
         });
         openFrame("SELECT count(*) FROM items");
         m_frame->btnUpdate->trigger();
-        QCOMPARE(told, QStringList{"この結果セットには書き込み出来ません。"});
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith("この結果セットには書き込み出来ません。\n") && told[0].contains("集計"),
+                 qPrintable(told[0]));
         QVERIFY(!m_frame->btnUpdate->isChecked());
     }
     // The horizontal grid: the title column fits the widest field name, all
@@ -598,6 +607,136 @@ private slots:
         QTest::keyClick(g, Qt::Key(key), Qt::KeyboardModifiers(mods));
         QCOMPARE(g->CurrentRecord(), record);
         QCOMPARE(g->SelectedIndex(), field);
+    }
+
+    // Pasted lines the server refuses: the message names the line, the
+    // column and the value wherever the server's message tells them, and a
+    // constraint checked only at the end is not laid on the last line.
+    void bulkPasteNamesTheCulprit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("told");     // parts of the message
+        QTest::addColumn<QStringList>("notTold");
+        QTest::newRow("deferred foreign key, found at the end")
+            << "1\t10\t0\t1\r\n2\t99\t0\t2\r\n3\t10\t0\t3\r\n"
+            << QStringList{"最後の確定", "違反した行: 2 行目", "列 parent の値: 99"} << QStringList{"3 行目"};
+        QTest::newRow("deferred unique, found at the end")
+            << "1\t10\t0\t5\r\n2\t10\t0\t6\r\n3\t10\t0\t5\r\n4\t10\t0\t7\r\n"
+            << QStringList{"最後の確定", "違反した行: 1, 3 行目", "列 u の値: 5"} << QStringList{"4 行目"};
+        QTest::newRow("primary key taken, at once")
+            << "5\t10\t0\t50\r\n100\t10\t0\t51\r\n6\t10\t0\t52\r\n"
+            << QStringList{"2 行目を貼り付けられませんでした", "列 id の値: 100"} << QStringList{"最後の確定"};
+        QTest::newRow("NULL where none may be")
+            << "7\t10\t0\t70\r\n8\t10\t\t71\r\n" << QStringList{"2 行目を貼り付けられませんでした", "列 n の値: "}
+            << QStringList{"列 id"};
+        QTest::newRow("value the column cannot take")
+            << "9\t10\tnine\t90\r\n" << QStringList{"1 行目を貼り付けられませんでした", "列 n の値: nine"}
+            << QStringList{"列 id"};
+    }
+
+    void bulkPasteNamesTheCulprit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, notTold);
+        qxtest::execOn(m_db, "TRUNCATE child; INSERT INTO child VALUES (100, 10, 0, 100)");
+        makeFrame();
+        openFrame("SELECT id, parent, n, u FROM child ORDER BY id");
+        QString message;
+        try {
+            m_frame->grdData1->PasteRecords(text);
+        } catch (const qxui::Error &e) {
+            message = e.message();
+        }
+        for (const QString &part : std::as_const(told))
+            QVERIFY2(message.contains(part), qPrintable(part + " / " + message));
+        for (const QString &part : std::as_const(notTold))
+            QVERIFY2(!message.contains(part), qPrintable(part + " / " + message));
+        QCOMPARE(scalar("SELECT string_agg(id::text, ',') FROM child"), QString("100"));
+        QCOMPARE(column(0), QStringList{"100"});
+    }
+
+    // Typing where no value can go: the grid says why and nothing changes.
+    void typingWhereNoValueGoes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("self-join") << "SELECT a.id, b.name FROM items a JOIN items b ON b.id = a.id + 1 ORDER BY 1"
+                                   << 1 << "自己結合";
+        QTest::newRow("generated column") << "SELECT id, n, twice FROM filled ORDER BY id" << 2 << "生成列";
+        QTest::newRow("identity ALWAYS column") << "SELECT id, n, twice FROM filled ORDER BY id" << 0 << "識別列";
+    }
+
+    void typingWhereNoValueGoes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, column);
+        QFETCH(QString, why);
+        const QString before = scalar("SELECT string_agg(concat_ws('|', id, name, note), ',' ORDER BY id) FROM items")
+            + scalar("SELECT string_agg(concat_ws('|', id, n, twice), ',' ORDER BY id) FROM filled");
+        makeFrame(QStringLiteral("frmSQL1"));
+        openFrame(sql);
+        QStringList told;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            told << r.text;
+            return qxui::DialogAnswer();
+        });
+        TqxDBGridV *g = m_frame->grdData1;
+        const QPoint p = g->visualRect(m_frame->Model()->index(0, column)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+        QTest::keyClicks(g, "5");
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(why), qPrintable(told[0]));
+        QCOMPARE(m_frame->Model()->State(), TDataSetState::dsBrowse);
+        QCOMPARE(scalar("SELECT string_agg(concat_ws('|', id, name, note), ',' ORDER BY id) FROM items")
+                     + scalar("SELECT string_agg(concat_ws('|', id, n, twice), ',' ORDER BY id) FROM filled"),
+                 before);
+    }
+
+    // The row was changed by another session after it was read: leaving the
+    // record writes nothing and offers the row as it is now; answered Yes,
+    // the other session's values show with the typed one on top, and the
+    // next post keeps their change to the other column.
+    void changedElsewhereOffersReload()
+    {
+        qxtest::execOn(m_db, "TRUNCATE mine; INSERT INTO mine VALUES (1, 'n1', 'x1'), (2, 'n2', 'x2')");
+        makeFrame(QStringLiteral("frmSQL1"));
+        openFrame("SELECT id, name, note FROM mine ORDER BY id");
+        qxtest::execOn(m_db, "UPDATE mine SET name = 'theirs', note = 'their note' WHERE id = 1");
+        QStringList told;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            told << r.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        TqxDBGridV *g = m_frame->grdData1;
+        TqxGridModel *m = m_frame->Model();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(m->index(0, 1)).center());
+        QTest::keyClicks(g, "m");
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : g->findChildren<QLineEdit *>("InplaceEditor"))
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "ine");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains("他のセッションで変更"), qPrintable(told[0]));
+        QCOMPARE(scalar("SELECT name || '/' || note FROM mine WHERE id = 1"), QString("theirs/their note"));
+        QCOMPARE(g->CurrentRecord(), 0);
+        QCOMPARE(m->State(), TDataSetState::dsEdit);
+        QCOMPARE(m->ValueText(0, 1), QString("mine"));
+        QCOMPARE(m->ValueText(0, 2), QString("their note"));
+
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(m->State(), TDataSetState::dsBrowse);
+        QCOMPARE(scalar("SELECT name || '/' || note FROM mine WHERE id = 1"), QString("mine/their note"));
+        QCOMPARE(scalar("SELECT name || '/' || note FROM mine WHERE id = 2"), QString("n2/x2"));
     }
 
     // Past the last record of a result that can be written, Right, Tab from

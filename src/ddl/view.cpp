@@ -55,15 +55,34 @@ QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o)
     QStringList names;
     for (const ViewColumn &c : def.columns)
         names << c.name;
+    // the check option follows the query; the other options go in WITH
+    QStringList with;
+    QString checkOption;
+    for (const QString &opt : def.options) {
+        if (opt.startsWith(QLatin1String("check_option=")))
+            checkOption = opt.mid(13).toUpper();
+        else
+            with << opt;
+    }
+    const QString withText = with.isEmpty() ? QString() : QStringLiteral("WITH (") + with.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (o.columnList && !names.isEmpty()) {
         s << head + target;
         s << viewColumnListLines(names);
+        if (!withText.isEmpty())
+            s << withText;
         s << QStringLiteral("AS");
     } else {
-        s << head + target + QStringLiteral(" AS");
+        s << head + target + (withText.isEmpty() ? QString() : QLatin1Char(' ') + withText) + QStringLiteral(" AS");
     }
     QString body = def.definition;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!checkOption.isEmpty() && !def.materialized) {
+        while (!body.isEmpty() && body.back().isSpace())
+            body.chop(1);
+        if (body.endsWith(QLatin1Char(';')))
+            body.chop(1);
+        body += QStringLiteral("\n  WITH ") + checkOption + QStringLiteral(" CHECK OPTION");
+    }
     if (def.materialized) {
         // the server's text ends the query with ";": the data clause goes before it
         while (!body.isEmpty() && body.back().isSpace())
@@ -136,7 +155,8 @@ QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &vi
 
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT o.ord, c.relkind, pg_get_viewdef(c.oid), d.description, "
-                            "CASE WHEN c.relkind = 'm' THEN c.relispopulated ELSE true END ")
+                            "CASE WHEN c.relkind = 'm' THEN c.relispopulated ELSE true END, "
+                            "array_to_string(c.reloptions, chr(1)) ")
              + asked
              + QStringLiteral("LEFT JOIN pg_description d ON d.objoid = c.oid "
                               " AND d.classoid = 'pg_class'::regclass AND d.objsubid = 0 "
@@ -153,6 +173,8 @@ QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &vi
         def->definition = q.fields(2).asString();
         def->comment = q.fields(3).asString();
         def->populated = q.fields(4).asBoolean();
+        const QString options = q.fields(5).asString();
+        def->options = options.isEmpty() ? QStringList() : options.split(QChar(1));
     }
 
     pg::Query c(&conn);

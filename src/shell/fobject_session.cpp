@@ -17,6 +17,9 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QHash<int, TOpenObjectProc> &openProcs()
@@ -606,7 +609,10 @@ void TObjectSession::SaveSource(bool After, const QString &Schema, const QString
     OutputScript(ObjectType, Schema, ObjectName, &file, QString(), QString(), p_intOID, p_strTblNm);
     // a write refused earlier is read before closing, which would clear it
     bool ok = file.flush() && file.error() == QFileDevice::NoError;
-    const QString reason = file.errorString();
+    const int error = errno;
+    QString reason = file.errorString();
+    if (!ok && error != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+        reason = QString::fromLocal8Bit(std::strerror(error));
     file.close();
     ok = ok && file.error() == QFileDevice::NoError;
     if (!ok)

@@ -236,6 +236,7 @@ private slots:
             CREATE POLICY z_pol ON dep.z_base FOR SELECT TO %1 USING (w > 0);
             GRANT UPDATE (v) ON dep.z_base TO %1;
             GRANT SELECT ON dep.z_base TO %1 WITH GRANT OPTION;
+            GRANT USAGE ON SCHEMA dep TO %1;
             SET ROLE %1;
             GRANT SELECT ON dep.z_base TO %2;
             RESET ROLE;
@@ -263,7 +264,7 @@ private slots:
         roundTrip(QStringLiteral("dep"),
                   {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"), QStringLiteral("TRIGGER"),
                    QStringLiteral("RULE"), QStringLiteral("CONSTRAINT"), QStringLiteral("INDEX")},
-                  true, outside);
+                  true, outside + QStringLiteral("GRANT USAGE ON SCHEMA dep TO %1;").arg(reader));
     }
 
     // A file system that takes no more: the output stops with the reason,

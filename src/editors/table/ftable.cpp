@@ -48,6 +48,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QStringList &sizedTypes()
@@ -1069,7 +1072,10 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     f.write(qxtext::encode(text, GetFileEncoding()));
     // a refused write is read before closing, which would clear it
     bool ok = f.flush() && f.error() == QFileDevice::NoError;
-    const QString reason = f.errorString();
+    const int error = errno;
+    QString reason = f.errorString();
+    if (!ok && error != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+        reason = QString::fromLocal8Bit(std::strerror(error));
     f.close();
     if (!ok || f.error() != QFileDevice::NoError) {
         // nothing cut short stays behind: a file of its own goes, one

@@ -22,6 +22,8 @@
 #include <QSet>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace objops {
@@ -388,7 +390,7 @@ public:
     void check()
     {
         if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-            fail();
+            fail(errno);
     }
     // Checks and closes; a failure at closing counts as one in writing.
     void finish()
@@ -396,7 +398,7 @@ public:
         check();
         m_file.close();
         if (m_file.error() != QFileDevice::NoError)
-            fail();
+            fail(errno);
         m_done = true;
     }
 
@@ -410,9 +412,14 @@ private:
         else
             QFile::resize(m_file.fileName(), m_keep);
     }
-    [[noreturn]] void fail()
+    // `error`: errno right after the failure, for a file that gives no
+    // reason of its own
+    [[noreturn]] void fail(int error)
     {
-        const QString reason = m_file.errorString();
+        const QString own = m_file.errorString();
+        const QString reason = error != 0 && (own.isEmpty() || own == QLatin1String("Unknown error"))
+            ? QString::fromLocal8Bit(std::strerror(error))
+            : own;
         undo();
         throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(m_file.fileName())
                           + QStringLiteral("\n") + reason + QStringLiteral("\n\nスクリプトの出力を中止しました。"));

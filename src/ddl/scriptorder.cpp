@@ -147,17 +147,24 @@ QVector<QPair<int, int>> dependencyEdges(pg::Connection &conn, const QVector<Ord
         "  AND EXISTS (SELECT 1 FROM pg_class s WHERE s.oid = d.objid AND s.relkind = 'S'))"));
     q.paramByName(QStringLiteral("KEYS")).setAsString(textArrayLiteral(keys));
     q.open();
-    const auto rowOf = [&](int fine, int parent) {
-        const auto it = at.constFind(q.fields(fine).asString());
-        if (it != at.constEnd())
-            return *it;
-        return at.value(q.fields(parent).asString(), -1);
+    // A part counts for itself and for its table (a constraint row may be
+    // written with its table, and must then wait for what it refers to).
+    const auto rowsOf = [&](int fine, int parent) {
+        QVector<int> rows;
+        for (int f : {fine, parent}) {
+            const int row = at.value(q.fields(f).asString(), -1);
+            if (row >= 0 && !rows.contains(row))
+                rows << row;
+        }
+        return rows;
     };
     for (q.first(); !q.eof(); q.next()) {
-        const int after = rowOf(0, 1);
-        const int before = rowOf(2, 3);
-        if (after >= 0 && before >= 0 && after != before)
-            edges.push_back({before, after});
+        const QVector<int> after = rowsOf(0, 1);
+        const QVector<int> before = rowsOf(2, 3);
+        for (int a : after)
+            for (int b : before)
+                if (a != b)
+                    edges.push_back({b, a});
     }
     return edges;
 }

@@ -36,7 +36,7 @@ QVector<int> orderByDependencies(int count, const QVector<QPair<int, int>> &edge
 // The edges (before, after) between `objects` (by position) that the
 // server's dependency records give: a dependency of a part of a table (a
 // column default, a constraint, a trigger, a rule, a policy, an index)
-// counts for the table when the part itself is not among the objects.
+// counts for the part and for the table.
 QVector<QPair<int, int>> dependencyEdges(pg::Connection &conn, const QVector<OrderObject> &objects);
 
 // The positions of `objects` in the order to write them.

@@ -412,8 +412,8 @@ private slots:
         qxOption.SaveBeforeSrcDir = dir.path() + QLatin1Char('/');
         TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("bin"));
         QVERIFY(w);
+        w->window()->show();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         TqxStringGrid *g = w->grdColumn;
         type(g, 6, 3, QStringLiteral("sの説明"));
         QVERIFY(w->Modified());

@@ -267,6 +267,25 @@ private slots:
                   true, outside + QStringLiteral("GRANT USAGE ON SCHEMA dep TO %1;").arg(reader));
     }
 
+    // A domain's check has no script of its own: the run names it among
+    // the rows it could not write, beside a table's check that it writes.
+    void domainCheckNamedAsUnwritten()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA dom;"
+                                          "CREATE DOMAIN dom.positive AS int CONSTRAINT positive_check CHECK (VALUE > 0);"
+                                          "CREATE TABLE dom.t (a dom.positive, b int CONSTRAINT t_b_check CHECK (b < 9));"));
+        QTemporaryDir tmp;
+        const QString file = tmp.path() + QStringLiteral("/script.sql");
+        const QStringList messages = writeScript(QStringLiteral("dom"), {QStringLiteral("CONSTRAINT")}, false, file);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("スクリプトが出力されました。")), qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(QStringLiteral("\ndom.positive_check")), qPrintable(messages.first()));
+        QVERIFY2(!messages.first().contains(QStringLiteral("t_b_check")), qPrintable(messages.first()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("t_b_check"));
+    }
+
     // A file system that takes no more: the output stops with the reason,
     // and no file cut short is left (a new file is removed, one appended to
     // keeps what it held).

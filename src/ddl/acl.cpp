@@ -96,7 +96,7 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
     q.setSQL(QStringLiteral(
                  "SELECT pg_get_userbyid(x.owner), x.acl IS NULL, "
                  "CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
-                 "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+                 "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable, current_user::text "
                  "FROM (%1) x LEFT JOIN LATERAL "
                  "aclexplode(coalesce(x.acl, acldefault('%2', x.owner))) a ON true")
                  .arg(object, QString(QLatin1Char(defaultKind))));
@@ -112,6 +112,7 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
         acl.found = true;
         acl.owner = q.fields(0).asString();
         acl.isDefault = q.fields(1).asBoolean();
+        acl.currentUser = q.fields(6).asString();
         if (q.fields(4).isNull())
             continue;
         acl.entries.push_back({q.fields(2).asString(), q.fields(3).asString(), q.fields(4).asString(),
@@ -145,7 +146,7 @@ QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVect
     q.setSQL(QStringLiteral(
                  "SELECT o.ord, pg_get_userbyid(c.relowner), c.relacl IS NULL, "
                  "CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
-                 "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+                 "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable, current_user::text "
                  "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
                  "JOIN pg_namespace n ON n.nspname = o.nsp "
                  "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN (%1) "
@@ -164,6 +165,7 @@ QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVect
         acl.found = true;
         acl.owner = q.fields(1).asString();
         acl.isDefault = q.fields(2).asBoolean();
+        acl.currentUser = q.fields(7).asString();
         if (q.fields(5).isNull())
             continue;
         acl.entries.push_back({q.fields(3).asString(), q.fields(4).asString(), q.fields(5).asString(),

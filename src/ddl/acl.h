@@ -44,6 +44,7 @@ struct AclEntry {
 struct ObjectAcl {
     bool found = false;      // the object exists
     QString owner;
+    QString currentUser;     // the role that read it (a script run by it makes the object its own)
     bool isDefault = true;   // no explicit list: the entries are the server's defaults
     QVector<AclEntry> entries;
 };

@@ -3,6 +3,8 @@
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "qxsub_text.h"
+
+#include <QSet>
 #include "sqlparts.h"
 
 namespace ddl {
@@ -103,6 +105,21 @@ QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef
             splitRuleDefinition(q.fields(4).asString(), &def.condition, &def.actions);
         }
     }
+    // the rules switched off
+    QVector<qint64> oids;
+    for (const RuleDef &d : out)
+        if (d.found)
+            oids << d.oid;
+    if (!oids.isEmpty()) {
+        q.setSQL(QStringLiteral("SELECT oid FROM pg_rewrite WHERE oid = ANY (CAST(:OIDS AS oid[])) AND ev_enabled = 'D'"));
+        q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
+        q.open();
+        QSet<qint64> off;
+        for (q.first(); !q.eof(); q.next())
+            off.insert(q.fields(0).asLargeInt());
+        for (RuleDef &d : out)
+            d.disabled = d.found && off.contains(d.oid);
+    }
     return out;
 }
 
@@ -120,6 +137,10 @@ QStringList createRuleSQL(const RuleDef &def, const RuleScriptOptions &opts)
     else
         s << QStringLiteral("NOTHING");
     s << QStringLiteral(";");
+    if (def.disabled)
+        s << QStringLiteral("ALTER TABLE ") + opts.tablePrefix + QuoteCatalogIdent(def.table) + QStringLiteral(" DISABLE RULE ")
+                 + QuoteCatalogIdent(def.name)
+          << QStringLiteral(";");
     return s;
 }
 

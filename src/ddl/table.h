@@ -41,6 +41,11 @@ struct TableColumn {
     QString sequenceType;     // its type ("integer" for serial)
     QString identitySequence; // quoted schema.name of an identity column's sequence
     QStringList acl;          // column privileges, aclitem texts
+    QString identityOptions;  // sequence options of an identity column that differ from the defaults
+    bool local = true;        // declared by the table itself (not only inherited)
+    int statistics = -1;      // SET STATISTICS; -1: the default
+    QString storage;          // SET STORAGE keyword where it differs from the type's ("MAIN")
+    QString compression;      // SET COMPRESSION method ("lz4"); empty: the default
 };
 
 struct TableConstraint {
@@ -49,6 +54,7 @@ struct TableConstraint {
     QString definition;       // pg_get_constraintdef
     QString indexTablespace;  // p u x: the tablespace of the index behind it
     QString comment;
+    bool validated = true;    // false: NOT VALID (added after the table, so it stays unchecked)
 };
 
 struct TableIndex {
@@ -95,6 +101,11 @@ struct TableDef {
     QString currentUser;      // who loaded it (an owner that differs is set again)
     QString comment;
     QString partitionKey;     // "RANGE (a)" of a partitioned table
+    QString partitionOf;      // a partition: its parent, quoted and qualified
+    QString partitionBound;   // and its bound ("FOR VALUES FROM (1) TO (10)", "DEFAULT")
+    QString ofType;           // a typed table: its type as written
+    QChar replicaIdentity = QLatin1Char('d');   // d default, n nothing, f full, i index
+    QString replicaIndex;     // i: the index's name
     bool rowSecurity = false;
     bool forceRowSecurity = false;
     bool aclDefault = true;   // relacl NULL
@@ -104,6 +115,7 @@ struct TableDef {
     QVector<TableIndex> indexes;            // those not behind a constraint
     QVector<TableTrigger> triggers;         // not the server's own
     QStringList rules;                      // CREATE RULE texts (not a view's select rule)
+    QStringList disabledRules;              // names of the rules that are disabled
     QStringList policies;                   // CREATE POLICY texts
     StorageDef storage;
     // What depends on the table from outside (for a re-creation).
@@ -134,7 +146,9 @@ struct TableScriptOptions {
     bool storage = true;        // WITH / TABLESPACE clauses
     bool primaryKeyName = true; // CONSTRAINT name on the key (a new key gets PK_<table>)
     bool indexes = true;        // CREATE INDEX of the indexes not behind constraints
-    bool triggers = true;       // triggers, rules, policies, row security
+    bool triggers = true;       // triggers and rules
+    bool policies = true;       // row security and policies
+    bool replicaIdentity = true; // REPLICA IDENTITY where it is not the default
     bool privileges = true;     // owner and GRANT statements
     bool ownedSequences = true; // CREATE SEQUENCE for serial columns, OWNED BY after
 };

@@ -55,22 +55,36 @@ QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o)
     QStringList names;
     for (const ViewColumn &c : def.columns)
         names << c.name;
+    // the check option follows the query; the other options go in WITH
+    QStringList with;
+    QString checkOption;
+    for (const QString &opt : def.options) {
+        if (opt.startsWith(QLatin1String("check_option=")))
+            checkOption = opt.mid(13).toUpper();
+        else
+            with << opt;
+    }
+    const QString withText = with.isEmpty() ? QString() : QStringLiteral("WITH (") + with.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (o.columnList && !names.isEmpty()) {
         s << head + target;
         s << viewColumnListLines(names);
+        if (!withText.isEmpty())
+            s << withText;
         s << QStringLiteral("AS");
     } else {
-        s << head + target + QStringLiteral(" AS");
+        s << head + target + (withText.isEmpty() ? QString() : QLatin1Char(' ') + withText) + QStringLiteral(" AS");
     }
     QString body = def.definition;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // The server's text ends the query with ";"; the statement's own ";"
-    // line follows, so the query's is dropped (and a materialized view's
-    // data clause goes before the end).
+    // line follows, so the query's is dropped (and a check option or a
+    // materialized view's data clause goes before the end).
     while (!body.isEmpty() && body.back().isSpace())
         body.chop(1);
     if (body.endsWith(QLatin1Char(';')))
         body.chop(1);
+    if (!checkOption.isEmpty() && !def.materialized)
+        body += QStringLiteral("\n  WITH ") + checkOption + QStringLiteral(" CHECK OPTION");
     if (def.materialized)
         body += def.populated ? QStringLiteral("\n  WITH DATA") : QStringLiteral("\n  WITH NO DATA");
     s << body.split(QLatin1Char('\n'));
@@ -137,7 +151,8 @@ QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &vi
 
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT o.ord, c.relkind, pg_get_viewdef(c.oid), d.description, "
-                            "CASE WHEN c.relkind = 'm' THEN c.relispopulated ELSE true END ")
+                            "CASE WHEN c.relkind = 'm' THEN c.relispopulated ELSE true END, "
+                            "array_to_string(c.reloptions, chr(1)) ")
              + asked
              + QStringLiteral("LEFT JOIN pg_description d ON d.objoid = c.oid "
                               " AND d.classoid = 'pg_class'::regclass AND d.objsubid = 0 "
@@ -154,6 +169,8 @@ QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &vi
         def->definition = q.fields(2).asString();
         def->comment = q.fields(3).asString();
         def->populated = q.fields(4).asBoolean();
+        const QString options = q.fields(5).asString();
+        def->options = options.isEmpty() ? QStringList() : options.split(QChar(1));
     }
 
     pg::Query c(&conn);

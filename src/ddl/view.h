@@ -29,6 +29,7 @@ struct ViewDef {
     QString name;
     QString definition;         // the query as the server gives it back
     QString comment;
+    QStringList options;        // reloptions as "name=value" (security_barrier, check_option, storage)
     QVector<ViewColumn> columns;
 };
 
@@ -49,8 +50,9 @@ struct ViewScriptOptions {
 };
 
 // CREATE OR REPLACE VIEW (CREATE MATERIALIZED VIEW ... WITH [NO] DATA for a
-// materialized view) with the query, then COMMENT ON VIEW and COMMENT ON
-// COLUMN for every comment that is set.
+// materialized view) with its options in WITH (...) and the query (a check
+// option as WITH LOCAL / CASCADED CHECK OPTION after it), then COMMENT ON
+// VIEW and COMMENT ON COLUMN for every comment that is set.
 QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &options);
 // COMMENT statements for the comments that differ between `before` and
 // `after` (an emptied comment gives the literal '').

@@ -177,6 +177,9 @@ public:
     // the progress text and Esc; `unselect` deselects each handled row.
     // Returns the number of rows handled.
     int ForEachSelectedRow(const std::function<void(TqxListItem *)> &each, bool unselect, bool scroll);
+    // The same over `rows` (selected rows, in the order the work needs).
+    int ForEachRow(const QList<TqxListItem *> &rows, const std::function<void(TqxListItem *)> &each, bool unselect,
+                   bool scroll);
     // The list's change notification on or off (long runs over the rows
     // detach it), and the object counts in the status bar.
     void setListChangeAttached(bool on);

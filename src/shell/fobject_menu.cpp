@@ -241,10 +241,15 @@ void TObjectListPart::mnuObjectClick()
 
 int TObjectListPart::ForEachSelectedRow(const std::function<void(TqxListItem *)> &each, bool unselect, bool scroll)
 {
-    qxui::BusyScope busy;
     // The rows selected when the command starts, in list order; a row the
     // work deletes is never come back to.
-    const QList<TqxListItem *> rows = lstObject->SelectedItems();
+    return ForEachRow(lstObject->SelectedItems(), each, unselect, scroll);
+}
+
+int TObjectListPart::ForEachRow(const QList<TqxListItem *> &rows, const std::function<void(TqxListItem *)> &each,
+                                bool unselect, bool scroll)
+{
+    qxui::BusyScope busy;
     const int total = int(rows.size());
     setListChangeAttached(false);
     // The rows done leave the selection together (on every way out), in one

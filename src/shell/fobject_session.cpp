@@ -17,6 +17,9 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QHash<int, TOpenObjectProc> &openProcs()
@@ -504,7 +507,13 @@ void TObjectSession::SaveBeforeSource(const QString &Schema, const QString &Obje
 void TObjectSession::SaveAfterSource(const QString &Schema, const QString &ObjectName, int ObjectType,
                                      int p_intOID, const QString &p_strTblNm)
 {
-    SaveSource(true, Schema, ObjectName, ObjectType, p_intOID, p_strTblNm);
+    // The change is made by now: a copy that cannot be written is reported
+    // and the window goes on as after any change.
+    try {
+        SaveSource(true, Schema, ObjectName, ObjectType, p_intOID, p_strTblNm);
+    } catch (const qxui::Error &e) {
+        ShowMsg(e.message(), MB_ICONERROR);
+    }
 }
 
 void TObjectSession::SaveSource(bool After, const QString &Schema, const QString &ObjectName,
@@ -571,7 +580,22 @@ void TObjectSession::SaveSource(bool After, const QString &Schema, const QString
 
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qxui::Error(QStringLiteral("ファイルを作成できません: %1").arg(fileName));
+        throw qxui::Error(QStringLiteral("ファイルを作成できません: %1\n%2").arg(fileName, file.errorString()));
+    // A copy that did not reach the disk whole (a full disk, a size limit)
+    // is removed and reported; for the copy kept before a change the error
+    // stops the change.
+    bool written = false;
+    struct Undo {
+        QFile &file;
+        bool &written;
+        ~Undo()
+        {
+            if (!written) {
+                file.close();
+                file.remove();
+            }
+        }
+    } undo{file, written};
     if (After ? o.SaveAfterSrcHead : o.SaveBeforeSrcHead) {
         const QDateTime now = QDateTime::currentDateTime();
         const QLocale loc;
@@ -583,5 +607,18 @@ void TObjectSession::SaveSource(bool After, const QString &Schema, const QString
         file.write(qxtext::encode(head, GetFileEncoding()));
     }
     OutputScript(ObjectType, Schema, ObjectName, &file, QString(), QString(), p_intOID, p_strTblNm);
+    // a write refused earlier is read before closing, which would clear it
+    bool ok = file.flush() && file.error() == QFileDevice::NoError;
+    const int error = errno;
+    QString reason = file.errorString();
+    if (!ok && error != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+        reason = QString::fromLocal8Bit(std::strerror(error));
     file.close();
+    ok = ok && file.error() == QFileDevice::NoError;
+    if (!ok)
+        throw qxui::Error(QStringLiteral("ファイルに書き込めません: %1\n%2\n\n%3")
+                              .arg(fileName, reason.isEmpty() ? file.errorString() : reason,
+                                   After ? QStringLiteral("変更後ソースは保存されていません。")
+                                         : QStringLiteral("変更前ソースを保存できないため、実行を中止しました。")));
+    written = true;
 }

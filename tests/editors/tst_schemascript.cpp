@@ -13,11 +13,30 @@
 
 #include <libpq-fe.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+// A file size limit for this process, as a full disk would set one: a write
+// past it fails (the signal it would raise is ignored).
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit l = old;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
 
 // The object list's script output with the real script writers: the tables,
 // views and sequences of a schema written into one file with their
@@ -30,6 +49,7 @@ class TestSchemaScript : public QObject
     QString db;
     QStringList copies;
     QString reader;
+    QString owner;
     std::unique_ptr<TfrmMain> main;
 
     static QString dump(const QString &database, const QString &schema)
@@ -54,7 +74,8 @@ class TestSchemaScript : public QObject
 
     // Runs the script output over the rows of the chosen kinds of a schema
     // node into one file; returns the dialog texts the run showed.
-    QStringList writeScript(const QString &schema, const QStringList &kinds, bool withIndexes, const QString &file)
+    QStringList writeScript(const QString &schema, const QStringList &kinds, bool withIndexes, const QString &file,
+                            bool sameName = true)
     {
         const qxtest::ServerParams p = qxtest::server();
         auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
@@ -79,7 +100,7 @@ class TestSchemaScript : public QObject
         }
         ScriptOption = TScriptOption();
         ScriptOption.OneScript = true;
-        ScriptOption.SameName = true;
+        ScriptOption.SameName = sameName;
         ScriptOption.Index = withIndexes;
         ScriptOption.Grant = true;
         ScriptOption.GrantMode = 0;
@@ -121,15 +142,17 @@ private slots:
         RegisterKeyedEditors();
         qxOption.Encoding = 2;
         reader = QStringLiteral("script_reader_") + QString::number(QCoreApplication::applicationPid());
+        owner = QStringLiteral("script_owner_") + QString::number(QCoreApplication::applicationPid());
         db = qxtest::createDatabase(QStringLiteral("schscript"));
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1").arg(owner));
         main = std::make_unique<TfrmMain>();
     }
     void cleanupTestCase()
     {
         main.reset();
         for (const QString &copy : copies)
-            qxtest::execOn(copy, QStringLiteral("DROP OWNED BY %1").arg(reader));
-        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(reader));
+            qxtest::execOn(copy, QStringLiteral("DROP OWNED BY %1, %2").arg(reader, owner));
+        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1, %2; DROP ROLE %1; DROP ROLE %2").arg(reader, owner));
     }
 
     void schemaRoundTrip()
@@ -181,10 +204,145 @@ private slots:
         roundTrip(QStringLiteral("ix"), {QStringLiteral("TABLE"), QStringLiteral("INDEX")}, false);
     }
 
+    // A whole schema whose names sort against the order it must be made
+    // in, with what a table keeps beyond its columns: every row of it
+    // selected, one file, run with stop-on-error.
+    void dependencyOrder()
+    {
+        const QString outside = QStringLiteral(
+            "CREATE FUNCTION public.touch() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END';"
+            "CREATE FUNCTION public.check_late() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NULL; END';"
+            "CREATE TYPE public.z_shape AS (w int, h int);");
+        qxtest::execOn(db, outside + QStringLiteral(R"(
+            CREATE SCHEMA dep;
+            CREATE SEQUENCE dep.z_seq;
+            CREATE TABLE dep.z_base (id int PRIMARY KEY DEFAULT nextval('dep.z_seq'), v text, w int);
+            -- views named before their table, one over the other
+            CREATE VIEW dep.m_view AS SELECT id, v FROM dep.z_base;
+            CREATE VIEW dep.a_top AS SELECT id FROM dep.m_view WHERE id > 0;
+            CREATE VIEW dep.a_guard WITH (security_barrier) AS SELECT id, w FROM dep.z_base WHERE w > 0
+                WITH LOCAL CHECK OPTION;
+            -- a trigger and rules named before their table, one rule switched off
+            CREATE TRIGGER a_trg BEFORE INSERT ON dep.z_base FOR EACH ROW EXECUTE FUNCTION public.touch();
+            CREATE RULE a_rule AS ON DELETE TO dep.z_base DO ALSO NOTIFY z_base_gone;
+            CREATE RULE b_quiet AS ON UPDATE TO dep.z_base DO ALSO NOTIFY z_base_changed;
+            ALTER TABLE dep.z_base DISABLE RULE b_quiet;
+            -- a check not yet validated; what the columns keep beyond their type
+            ALTER TABLE dep.z_base ADD CONSTRAINT z_w_pos CHECK (w >= 0) NOT VALID;
+            ALTER TABLE dep.z_base ALTER COLUMN v SET STATISTICS 500, ALTER COLUMN v SET STORAGE MAIN,
+                ALTER COLUMN v SET COMPRESSION pglz;
+            -- row security with a policy; privileges on a column; a grant by another role
+            ALTER TABLE dep.z_base ENABLE ROW LEVEL SECURITY;
+            CREATE POLICY z_pol ON dep.z_base FOR SELECT TO %1 USING (w > 0);
+            GRANT UPDATE (v) ON dep.z_base TO %1;
+            GRANT SELECT ON dep.z_base TO %1 WITH GRANT OPTION;
+            GRANT USAGE ON SCHEMA dep TO %1;
+            SET ROLE %1;
+            GRANT SELECT ON dep.z_base TO %2;
+            RESET ROLE;
+            -- a foreign key to a table named after it; a constraint row selected with its table
+            CREATE TABLE dep.b_ref (id int PRIMARY KEY, base int REFERENCES dep.z_base (id));
+            ALTER TABLE dep.b_ref ADD CONSTRAINT b_ref_pos CHECK (id > 0);
+            ALTER TABLE dep.b_ref REPLICA IDENTITY FULL;
+            ALTER TABLE dep.b_ref OWNER TO %2;
+            -- a constraint trigger: a trigger, not a table constraint
+            CREATE CONSTRAINT TRIGGER c_late AFTER INSERT ON dep.b_ref DEFERRABLE INITIALLY DEFERRED
+                FOR EACH ROW EXECUTE FUNCTION public.check_late();
+            -- an inheriting table named before its parent
+            CREATE TABLE dep.y_mother (id int NOT NULL, note text CHECK (note <> ''));
+            CREATE TABLE dep.c_kid (extra int) INHERITS (dep.y_mother);
+            -- a partitioned table after its partitions, with a key, an index and a trigger of its own
+            CREATE TABLE dep.p_meas (id int, at date, PRIMARY KEY (id, at)) PARTITION BY RANGE (at);
+            CREATE TABLE dep.a_meas_2020 PARTITION OF dep.p_meas FOR VALUES FROM ('2020-01-01') TO ('2021-01-01');
+            CREATE TABLE dep.a_meas_other PARTITION OF dep.p_meas DEFAULT;
+            CREATE INDEX a_meas_at ON dep.p_meas (at);
+            CREATE TRIGGER a_meas_trg BEFORE INSERT ON dep.p_meas FOR EACH ROW EXECUTE FUNCTION public.touch();
+            -- identity options; a typed table
+            CREATE TABLE dep.k_ident (id bigint GENERATED BY DEFAULT AS IDENTITY (START WITH 100 INCREMENT BY 10 CACHE 5));
+            CREATE TABLE dep.a_box OF public.z_shape (w WITH OPTIONS NOT NULL);
+        )").arg(reader, owner));
+        roundTrip(QStringLiteral("dep"),
+                  {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"), QStringLiteral("TRIGGER"),
+                   QStringLiteral("RULE"), QStringLiteral("CONSTRAINT"), QStringLiteral("INDEX")},
+                  true, outside + QStringLiteral("GRANT USAGE ON SCHEMA dep TO %1;").arg(reader));
+    }
+
+    // A domain's check has no script of its own: the run names it among
+    // the rows it could not write, beside a table's check that it writes.
+    void domainCheckNamedAsUnwritten()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA dom;"
+                                          "CREATE DOMAIN dom.positive AS int CONSTRAINT positive_check CHECK (VALUE > 0);"
+                                          "CREATE TABLE dom.t (a dom.positive, b int CONSTRAINT t_b_check CHECK (b < 9));"));
+        QTemporaryDir tmp;
+        const QString file = tmp.path() + QStringLiteral("/script.sql");
+        const QStringList messages = writeScript(QStringLiteral("dom"), {QStringLiteral("CONSTRAINT")}, false, file);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("スクリプトが出力されました。")), qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(QStringLiteral("\ndom.positive_check")), qPrintable(messages.first()));
+        QVERIFY2(!messages.first().contains(QStringLiteral("t_b_check")), qPrintable(messages.first()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("t_b_check"));
+    }
+
+    // A file system that takes no more: the output stops with the reason,
+    // and no file cut short is left (a new file is removed, one appended to
+    // keeps what it held).
+    void fullDiskLeavesNoCutFile_data()
+    {
+        QTest::addColumn<bool>("sameName");
+        QTest::addColumn<QByteArray>("before");   // the file's content before the run; empty: none
+        QTest::newRow("new file") << true << QByteArray();
+        QTest::newRow("file emptied") << true << QByteArray("-- old\r\n");
+        QTest::newRow("file appended to") << false << QByteArray("-- kept\r\n");
+    }
+    void fullDiskLeavesNoCutFile()
+    {
+        QFETCH(bool, sameName);
+        QFETCH(QByteArray, before);
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS big; "
+                                          "CREATE TABLE IF NOT EXISTS big.wide (%1 int)")
+                               .arg([] {
+                                   QStringList cols;
+                                   for (int i = 0; i < 200; ++i)
+                                       cols << QStringLiteral("column_with_a_long_name_%1").arg(i);
+                                   return cols.join(QStringLiteral(" int, "));
+                               }()));
+        QTemporaryDir tmp;
+        const QString file = tmp.path() + QStringLiteral("/script.sql");
+        if (!before.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        QStringList messages;
+        {
+            const FileSizeLimit limit(4096);
+            messages = writeScript(QStringLiteral("big"), {QStringLiteral("TABLE")}, false, file, sameName);
+        }
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("ファイルに書き込めません")), qPrintable(messages.first()));
+        QVERIFY(!messages.first().contains(QStringLiteral("スクリプトが出力されました")));
+        if (before.isEmpty() || sameName) {
+            QVERIFY(!QFileInfo::exists(file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+        // with room, the same output is written whole
+        QCOMPARE(writeScript(QStringLiteral("big"), {QStringLiteral("TABLE")}, false, file),
+                 QStringList{QStringLiteral("スクリプトが出力されました。")});
+        QVERIFY(QFileInfo(file).size() > 4096);
+    }
+
 private:
     // The script of the schema's rows of those kinds, run into an empty
     // database, gives the same schema dump as the original.
-    void roundTrip(const QString &schema, const QStringList &kinds, bool withIndexes)
+    void roundTrip(const QString &schema, const QStringList &kinds, bool withIndexes,
+                   const QString &outside = QStringLiteral("CREATE TABLE public.region (code text PRIMARY KEY);"
+                                                           " CREATE SEQUENCE public.ticket_no"))
     {
         QTemporaryDir tmp;
         const QString file = tmp.path() + QStringLiteral("/script.sql");
@@ -198,9 +356,7 @@ private:
         // What the schema refers to outside itself (the session's own schema
         // among them) is there; the script runs on a search path without
         // that schema, so every name in it must carry its schema.
-        qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA ") + QuoteCatalogIdent(schema)
-                                 + QStringLiteral("; CREATE TABLE public.region (code text PRIMARY KEY);"
-                                                  " CREATE SEQUENCE public.ticket_no"));
+        qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA ") + QuoteCatalogIdent(schema) + QStringLiteral("; ") + outside);
         PGconn *c = PQconnectdb(qxtest::conninfo(copy).constData());
         PQclear(PQexec(c, "SET search_path TO pg_catalog"));
         PGresult *r = PQexec(c, script.constData());

@@ -48,6 +48,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QStringList &sizedTypes()
@@ -103,7 +106,8 @@ ddl::TableDef uneditedDef(const ddl::TableDef &loaded)
 // The options of a script written as text (the object list's output, the
 // copy): the schema in front unless the options leave it out for every
 // schema or for the log-on schema, storage clauses and index scripts as
-// asked, no triggers and no privileges (those have scripts of their own).
+// asked, no triggers and no privileges (those have scripts of their own);
+// row security and the policies, which have none, go with the table.
 ddl::TableScriptOptions textScriptOptions(const QString &schema, TfrmObject *session, bool index)
 {
     ddl::TableScriptOptions o;
@@ -724,6 +728,7 @@ ddl::TableScriptOptions TfrmTable::scriptOptions() const
     ddl::TableScriptOptions o;
     o.indexes = false;
     o.triggers = false;
+    o.policies = false;
     o.privileges = false;
     return o;
 }
@@ -982,11 +987,15 @@ void TfrmTable::actSaveExecute()
     const QString file = answer.paths.first();
     QStringList lines;
     GetSourceCreate(lines);
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qxui::Abort();
-    f.write(qxtext::encode(qxtext::joinLines(lines), GetFileEncoding()));
-    f.close();
+    // Written aside and put in place only when every byte reached the disk:
+    // a full disk or a folder that takes no files leaves the old file (or
+    // none) and says why.
+    try {
+        qxtext::writeTextFile(file, qxtext::joinLines(lines), GetFileEncoding(), false);
+    } catch (const qxtext::FileError &e) {
+        ShowMsg(e.message() + QStringLiteral("\n\nスクリプトは出力されていません。"), MB_ICONERROR);
+        return;
+    }
     ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
     FSaveFolder = QFileInfo(file).absolutePath() + QLatin1Char('/');
 }
@@ -1056,7 +1065,26 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     QFile f(path);
     const QIODevice::OpenMode mode = ScriptOption.InsertMode == 1 ? QIODevice::WriteOnly | QIODevice::Truncate
                                                                   : QIODevice::WriteOnly | QIODevice::Append;
+    const qint64 keep = ScriptOption.InsertMode == 1 || !f.exists() ? -1 : f.size();
     if (!f.open(mode))
-        qxui::Abort();
+        throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
+                          + f.errorString());
     f.write(qxtext::encode(text, GetFileEncoding()));
+    // a refused write is read before closing, which would clear it
+    bool ok = f.flush() && f.error() == QFileDevice::NoError;
+    const int error = errno;
+    QString reason = f.errorString();
+    if (!ok && error != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+        reason = QString::fromLocal8Bit(std::strerror(error));
+    f.close();
+    if (!ok || f.error() != QFileDevice::NoError) {
+        // nothing cut short stays behind: a file of its own goes, one
+        // appended to is cut back to what it held
+        if (keep < 0)
+            QFile::remove(path);
+        else
+            QFile::resize(path, keep);
+        throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
+                          + reason);
+    }
 }

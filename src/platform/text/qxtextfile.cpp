@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cstring>
+
 #include <cerrno>
 #include <iconv.h>
 
@@ -180,12 +182,37 @@ TextFile readTextFile(const QString &path, Encoding defaultEncoding)
     return result;
 }
 
+namespace {
+
+// Why a write failed, for the user: the file's own text, or the system's
+// words for `error` (errno taken right after the failure) where the file
+// has none.
+QString writeFailureText(const QFileDevice &file, int error)
+{
+    if (error != 0 && (file.errorString().isEmpty() || file.errorString() == QLatin1String("Unknown error")))
+        return QString::fromLocal8Bit(std::strerror(error));
+    return file.errorString();
+}
+
+} // namespace
+
 void writeTextFile(const QString &path, const QString &text, Encoding enc, bool withPreamble)
 {
     QByteArray bytes = withPreamble ? preamble(enc) : QByteArray();
     bytes += encode(text, enc);
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, f.errorString()));
+    // The bytes are pushed out before the commit: a commit does not take a
+    // failed last write (a full disk, a size limit) for a failure, and would
+    // put a file cut short in place of the old one.
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
+        const QString reason = writeFailureText(f, errno);
+        f.cancelWriting();
+        f.commit();
+        throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, reason));
+    }
+    if (!f.commit())
         throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, f.errorString()));
 }
 

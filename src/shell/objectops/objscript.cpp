@@ -7,6 +7,7 @@
 
 #include "acl.h"
 #include "scriptcache.h"
+#include "scriptorder.h"
 #include "fobject.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
@@ -21,6 +22,8 @@
 #include <QSet>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace objops {
@@ -89,9 +92,10 @@ void appendGrants(QStringList &out, const QString &objectText, const QString &ow
     for (const QString &g : grantees) {
         for (const QString &priv : privilegeOrder()) {
             for (const ddl::AclEntry &e : entries) {
-                if (e.grantee != g || e.keyword != priv)
+                // a column privilege carries its column: "UPDATE (c)"
+                if (e.grantee != g || e.keyword.section(QLatin1Char(' '), 0, 0) != priv)
                     continue;
-                QString stmt = QStringLiteral("GRANT ") + priv + QStringLiteral(" ON ") + objectText
+                QString stmt = QStringLiteral("GRANT ") + e.keyword + QStringLiteral(" ON ") + objectText
                     + QStringLiteral(" TO ") + granteeText(g);
                 if (e.grantable)
                     stmt += QStringLiteral(" WITH GRANT OPTION");
@@ -150,8 +154,32 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
         const ddl::ObjectAcl *ahead = session->ScriptCache ? session->ScriptCache->acl(code, Schema, ObjectName) : nullptr;
         const ddl::ObjectAcl acl =
             ahead ? *ahead : ddl::loadObjectAcl(session->dbsMain, code, Schema, ObjectName, strOid.toLongLong());
-        if (acl.found)
-            appendGrants(out, text, acl.owner, acl.entries, QString());
+        if (!acl.found)
+            return out;
+        // An object of another role than the one the script runs as is
+        // handed to its owner first; the owner's privileges are then its own.
+        if (code != 55 && !acl.owner.isEmpty() && !acl.currentUser.isEmpty() && acl.owner != acl.currentUser)
+            out << QStringLiteral("ALTER ") + text.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
+                       + text.section(QLatin1Char(' '), 1) + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(acl.owner)
+                << QStringLiteral(";");
+        appendGrants(out, text, acl.owner, acl.entries, QString());
+        // privileges on single columns of a table
+        if (code == 45 && !(session->ScriptCache && session->ScriptCache->view(Schema, ObjectName))) {
+            const ddl::TableDef *held = session->ScriptCache ? session->ScriptCache->table(Schema, ObjectName) : nullptr;
+            const ddl::TableDef def =
+                held ? *held : ddl::loadTableDefs(session->dbsMain, {ddl::ObjectRef{Schema, ObjectName}}).value(0);
+            for (const ddl::TableColumn &c : def.columns) {
+                QVector<ddl::AclEntry> entries;
+                for (const QString &item : c.acl) {
+                    const QStringList p = item.split(QLatin1Char('|'));
+                    if (p.size() >= 4)
+                        entries.push_back({p.at(0), p.at(1), p.at(2) + QStringLiteral(" (") + QuoteCatalogIdent(c.name)
+                                                                    + QLatin1Char(')'),
+                                           !p.at(3).isEmpty()});
+                }
+                appendGrants(out, text, acl.owner, entries, QString());
+            }
+        }
         return out;
     }
 
@@ -329,18 +357,82 @@ QString withSlash(QString path)
     return path;
 }
 
-// Opens a script file: emptied when existing files are to be overwritten
-// (or `append` is false and overwrite is on), appended to otherwise.
-std::unique_ptr<QFile> openScript(const QString &path, bool createMode)
+// A script file being written. Every write goes through the file's buffer;
+// `check` pushes the buffer out and asks the file whether anything failed
+// (a full disk, a size limit, a device gone), so a file cut short is never
+// taken for written. On failure the file is put back as it was found: one
+// made or emptied by this run is removed, one appended to is cut back to its
+// former length; the user is told why.
+class ScriptFile
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    auto f = std::make_unique<QFile>(path);
-    const QIODevice::OpenMode mode = createMode ? (QIODevice::WriteOnly | QIODevice::Truncate)
-                                                : (QIODevice::WriteOnly | QIODevice::Append);
-    if (!f->open(mode))
-        throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
-                          + f->errorString());
-    return f;
+public:
+    // Opens `path`: emptied when existing files are to be overwritten
+    // (`createMode`), appended to otherwise.
+    ScriptFile(const QString &path, bool createMode) : m_file(path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        m_keep = createMode || !QFileInfo::exists(path) ? -1 : QFileInfo(path).size();
+        const QIODevice::OpenMode mode = createMode ? (QIODevice::WriteOnly | QIODevice::Truncate)
+                                                    : (QIODevice::WriteOnly | QIODevice::Append);
+        if (!m_file.open(mode))
+            throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path)
+                              + QStringLiteral("\n") + m_file.errorString());
+    }
+    // A file left unfinished (the run stopped by an error) is undone too.
+    ~ScriptFile()
+    {
+        if (!m_done)
+            undo();
+    }
+    QFile *device() { return &m_file; }
+
+    // Throws (after undoing the file) when a write so far has failed.
+    void check()
+    {
+        if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+            fail(errno);
+    }
+    // Checks and closes; a failure at closing counts as one in writing.
+    void finish()
+    {
+        check();
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError)
+            fail(errno);
+        m_done = true;
+    }
+
+private:
+    void undo()
+    {
+        m_done = true;
+        m_file.close();
+        if (m_keep < 0)
+            QFile::remove(m_file.fileName());
+        else
+            QFile::resize(m_file.fileName(), m_keep);
+    }
+    // `error`: errno right after the failure, for a file that gives no
+    // reason of its own
+    [[noreturn]] void fail(int error)
+    {
+        const QString own = m_file.errorString();
+        const QString reason = error != 0 && (own.isEmpty() || own == QLatin1String("Unknown error"))
+            ? QString::fromLocal8Bit(std::strerror(error))
+            : own;
+        undo();
+        throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(m_file.fileName())
+                          + QStringLiteral("\n") + reason + QStringLiteral("\n\nスクリプトの出力を中止しました。"));
+    }
+
+    QFile m_file;
+    qint64 m_keep = -1;   // the length to cut back to; -1: remove the file
+    bool m_done = false;
+};
+
+std::unique_ptr<ScriptFile> openScript(const QString &path, bool createMode)
+{
+    return std::make_unique<ScriptFile>(path, createMode);
 }
 
 bool fileCreateMode(const QString &path)
@@ -393,6 +485,32 @@ void actScriptExecute(TObjectListPart *part)
         q->close();
     }
     const QSet<QString> keyConstraints = KeyConstraintIndexes(w, rows);
+    // What a parent makes on its partitions and children (an index of a
+    // partitioned index, a trigger cloned from the parent's, an inherited
+    // constraint) is written with the parent: on its own it would be made
+    // twice. Keyed kind \x01 schema \x01 table \x01 name (indexes without
+    // their table).
+    QSet<QString> madeByParent;
+    {
+        const int ver = w->dbsMain.serverVersion();
+        pg::Query *q = w->OpenSQL(
+            QStringLiteral("SELECT 46, n.nspname, '', c.relname FROM pg_inherits h "
+                           "JOIN pg_class c ON c.oid = h.inhrelid AND c.relkind IN ('i', 'I') "
+                           "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ANY (CAST(:SCHEMAS AS text[])) "
+                           "UNION ALL SELECT 66, n.nspname, c.relname, k.conname FROM pg_constraint k "
+                           "JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE NOT k.conislocal AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))%1")
+                .arg(ver >= 130000 ? QStringLiteral(
+                                         " UNION ALL SELECT 57, n.nspname, c.relname, t.tgname FROM pg_trigger t "
+                                         "JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                         "WHERE t.tgparentid <> 0 AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))")
+                                   : QString()),
+            {ddl::textArrayLiteral(schemaList)});
+        for (; !q->eof(); q->next())
+            madeByParent.insert(q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString() + QLatin1Char('\x01')
+                                + q->fields(2).asString() + QLatin1Char('\x01') + q->fields(3).asString());
+        q->close();
+    }
     QHash<QString, QString> scriptNames;   // schema \x01 name \x01 kind -> file name
     if (!tableText.isEmpty() && !ScriptOption.OneScript) {
         pg::Query *q = w->OpenSQL(QStringLiteral("SELECT owner, object_name, object_type, script_name FROM ") + tableText
@@ -407,14 +525,36 @@ void actScriptExecute(TObjectListPart *part)
         }
         q->close();
     }
+    // The tables in this output: their scripts carry their constraints (and,
+    // with indexes asked for, their indexes), so rows of those selected
+    // beside them would make them twice.
+    QSet<QString> tablesWritten;   // schema \x01 table
+    for (const TqxListItem *item : rows)
+        if (GetObjectTypeCode(item->SubItem(1)) == 45)
+            tablesWritten.insert(item->SubItem(0) + QLatin1Char('\x01') + item->Caption());
+    // Written in dependency order, so the file runs from top to bottom
+    // whatever the names: what an object refers to is made before it.
+    QVector<ddl::OrderObject> order;
+    order.reserve(rows.size());
+    for (const TqxListItem *item : rows) {
+        const ddl::ScriptObject o = ScriptObjectOf(item->Caption(), item->SubItems());
+        order.push_back({o.code, o.ref.schema, o.ref.name, o.table,
+                         o.code == 52 ? item->SubItem(8).toLongLong() : -1});
+    }
+    QList<TqxListItem *> ordered;
+    ordered.reserve(rows.size());
+    for (int i : ddl::scriptOrder(w->dbsMain, order))
+        ordered << rows.at(i);
+
     // One file for the whole run stays open.
-    std::unique_ptr<QFile> oneFile;
+    std::unique_ptr<ScriptFile> oneFile;
     if (ScriptOption.OneScript)
         oneFile = openScript(base, false);
 
     bool firstGrant = true;
     QStringList unwritable;   // rows of a kind no script is written for
-    part->ForEachSelectedRow(
+    part->ForEachRow(
+        ordered,
         [&](TqxListItem *item) {
             const int image = item->ImageIndex();
             if (image == 73 || image == 74)
@@ -426,7 +566,19 @@ void actScriptExecute(TObjectListPart *part)
                 return;
             if (image == 58 && identitySequences.contains(schema + QLatin1Char('\x01') + name))
                 return;
-            if (!HasOutputScript(GetObjectTypeCode(kind))) {
+            const int code = GetObjectTypeCode(kind);
+            if (madeByParent.contains(QString::number(code) + QLatin1Char('\x01') + schema + QLatin1Char('\x01')
+                                      + (code == 46 ? QString() : item->SubItem(11)) + QLatin1Char('\x01') + name))
+                return;
+            if (code == 66 && tablesWritten.contains(schema + QLatin1Char('\x01') + item->SubItem(11)))
+                return;
+            if (code == 46 && ScriptOption.Index) {
+                const ddl::IndexDef *ix = w->ScriptCache ? w->ScriptCache->index(schema, name) : nullptr;
+                if (ix && tablesWritten.contains(schema + QLatin1Char('\x01') + ix->table))
+                    return;
+            }
+            // a domain's constraint (no table) has no script of its own
+            if (!HasOutputScript(code) || (code == 66 && item->SubItem(11).isEmpty())) {
                 // No file at all rather than an empty one that looks written.
                 unwritable << schema + QLatin1Char('.') + name;
                 return;
@@ -436,8 +588,8 @@ void actScriptExecute(TObjectListPart *part)
             const QString safeSchema = SafeFileName(schema);
             const QString safeType = SafeFileName(kind.isEmpty() ? typeName : kind);
             QString fileName = SafeFileName(name + QStringLiteral(".SQL"));
-            std::unique_ptr<QFile> own;
-            QFile *script = oneFile.get();
+            std::unique_ptr<ScriptFile> own;
+            ScriptFile *file = oneFile.get();
             if (!ScriptOption.OneScript) {
                 const QString named = scriptNames.value(schema + QLatin1Char('\x01') + name + QLatin1Char('\x01') + typeName);
                 if (!named.isEmpty())
@@ -448,8 +600,9 @@ void actScriptExecute(TObjectListPart *part)
                                         : safeSchema + QLatin1Char('/') + safeType + QLatin1Char('/');
                 const QString path = folder + fileName;
                 own = openScript(path, fileCreateMode(path));
-                script = own.get();
+                file = own.get();
             }
+            QFile *script = file->device();
 
             w->OutputScript(GetObjectTypeCode(kind), schema, name, script, QString(), QString(),
                             kind == QLatin1String("FUNCTION") ? item->SubItem(8).toInt() : -1,
@@ -460,7 +613,7 @@ void actScriptExecute(TObjectListPart *part)
 
             if (ScriptOption.Grant) {
                 QIODevice *grant = script;
-                std::unique_ptr<QFile> own;
+                std::unique_ptr<ScriptFile> own;
                 if (!ScriptOption.OneScript && ScriptOption.GrantMode == 1) {
                     const QString path = kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
                                                    : base + safeSchema + QStringLiteral("/GRANT/") + fileName;
@@ -474,12 +627,20 @@ void actScriptExecute(TObjectListPart *part)
                     firstGrant = false;
                 }
                 if (own)
-                    grant = own.get();
+                    grant = own->device();
                 OutputGrant(w, schema, name, grant, 1, kind,
                             kind == QLatin1String("FUNCTION") ? item->SubItem(8) : QString());
+                if (own)
+                    own->finish();
             }
+            if (file == oneFile.get())
+                file->check();
+            else
+                file->finish();
         },
         true, true);
+    if (oneFile)
+        oneFile->finish();
     QString done = QStringLiteral("スクリプトが出力されました。");
     if (!unwritable.isEmpty()) {
         const int shown = std::min(int(unwritable.size()), 20);

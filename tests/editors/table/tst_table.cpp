@@ -23,7 +23,32 @@
 #include <libpq-fe.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+// A file size limit for this process, as a full disk would set one: a write
+// past it fails (the signal it would raise is ignored).
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit l = old;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
 
 // The table window on the real server: what it loads into its grid and
 // constraint tree, compiles that go by ALTER or by a re-creation, a
@@ -314,6 +339,102 @@ private slots:
         const QString rows = QStringLiteral("SELECT string_agg(concat_ws('|', id, encode(data, 'hex'), '[' || s || ']', d, ts), ' / ' ORDER BY id) FROM app.bin");
         QCOMPARE(outside(rows, empty), outside(rows));
         QCOMPARE(outside(rows, empty), QStringLiteral("1|00ff27|[]|2024-02-29|2024-02-29 23:59:58 / 2|[it's]"));
+    }
+
+    // Saving the script where it cannot be written whole (a full disk, a
+    // folder that takes no file) says why and leaves no file cut short; an
+    // old file of that name stays as it was.
+    void scriptSaveThatFails_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("target");   // under the temporary folder
+        QTest::addColumn<QByteArray>("before"); // the file there before; empty: none
+        QTest::newRow("full disk, new file") << true << QStringLiteral("bin.sql") << QByteArray();
+        QTest::newRow("full disk, old file kept") << true << QStringLiteral("bin.sql") << QByteArray("-- old\r\n");
+        // a file stands where the folder would be
+        QTest::newRow("no such folder") << false << QStringLiteral("plain/bin.sql") << QByteArray();
+    }
+    void scriptSaveThatFails()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, before);
+        QTemporaryDir dir;
+        {
+            QFile plain(dir.path() + QStringLiteral("/plain"));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        const QString file = dir.path() + QLatin1Char('/') + target;
+        if (!before.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("bin"));
+        QVERIFY(w);
+        QStringList shown;
+        qxui::Dialogs::setResponder([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            if (r.kind == qxui::DialogKind::SaveFile) {
+                a.paths = QStringList{file};
+                return a;
+            }
+            shown << r.text;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        {
+            std::unique_ptr<FileSizeLimit> limit(fullDisk ? new FileSizeLimit(64) : nullptr);
+            w->actSave->trigger();
+        }
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(QStringLiteral("ファイルに書き込めません")), qPrintable(shown.first()));
+        QVERIFY(!shown.first().contains(QStringLiteral("スクリプトが出力されました")));
+        if (before.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("bin")),
+                 before.isEmpty() ? QStringList() : QStringList{QStringLiteral("bin.sql")});
+        w->close();
+    }
+
+    // The copy of the definition kept before a change: when it cannot be
+    // written whole the change is not made, the user is told, and no copy
+    // cut short is left.
+    void copyBeforeChangeOnFullDisk()
+    {
+        QTemporaryDir dir;
+        qxOption.SaveBeforeSrc = true;
+        qxOption.SaveBeforeSrcDir = dir.path() + QLatin1Char('/');
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("bin"));
+        QVERIFY(w);
+        w->window()->show();
+        w->show();
+        TqxStringGrid *g = w->grdColumn;
+        type(g, 6, 3, QStringLiteral("sの説明"));
+        QVERIFY(w->Modified());
+        {
+            const FileSizeLimit limit(64);
+            QWidget *button = w->tolMain->widgetForAction(w->actCompile);
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        qxOption.SaveBeforeSrc = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(asked.filter(QStringLiteral("ファイルに書き込めません")).size() == 1, qPrintable(asked.join(QLatin1Char('|'))));
+        QCOMPARE(outside(QStringLiteral("SELECT coalesce(col_description('app.bin'::regclass, 3), '<none>')")),
+                 QStringLiteral("<none>"));
+        QStringList left;
+        QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << it.next();
+        QCOMPARE(left, QStringList());
+        w->SetModified(false);
+        w->close();
     }
 };
 

@@ -881,6 +881,41 @@ private slots:
         QCOMPARE(CompFilter.Only1, false); // false is a value, not an empty one
     }
 
+    // A number a hand-edited or damaged file holds for a choice loads as the
+    // nearest choice the option has, never as a value outside its choices.
+    void choicesOutOfRange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("loaded");
+        QTest::newRow("open mode above") << QString() << "OpenMode" << 99 << int(omGrant);
+        QTest::newRow("open mode below") << QString() << "OpenMode" << -3 << int(omDefine);
+        QTest::newRow("open mode last") << QString() << "OpenMode" << 4 << int(omGrant);
+        QTest::newRow("paste title above") << QString() << "PasteTitle" << 3 << int(tmNone);
+        QTest::newRow("excel title huge") << QString() << "ExcelTitle" << int(0x7fffffff) << int(tmNone);
+        QTest::newRow("excel title below") << QString() << "ExcelTitle" << int(0x80000000) << int(tmColumnName);
+        QTest::newRow("orientation above") << "PRINTOPTION" << "Orientation" << 2 << int(poLandscape);
+        QTest::newRow("orientation kept") << "PRINTOPTION" << "Orientation" << 1 << int(poLandscape);
+    }
+
+    void choicesOutOfRange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QFETCH(int, stored);
+        QFETCH(int, loaded);
+        store(mainKey(key), name, DataType::Integer, stored);
+        LoadAllOptions();
+        const std::map<QString, int> seen = {
+            {"OpenMode", int(qxOption.OpenMode)},
+            {"PasteTitle", int(qxOption.PasteTitle)},
+            {"ExcelTitle", int(qxOption.ExcelTitle)},
+            {"Orientation", int(qxPrintOption.Orientation)},
+        };
+        QCOMPARE(seen.at(name), loaded);
+    }
+
     // The passwords of the old option groups leave the settings file for the
     // keyring on the first load; in memory they are plain.
     void oldPasswordsMoveToKeyring()

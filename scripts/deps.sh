@@ -12,6 +12,7 @@ PACKAGES=(
   breeze-icon-theme libqt6svg6
   python3 python3-openpyxl python3-xlsxwriter poppler-utils pgformatter
   xvfb xauth x11vnc
+  qt6-translations-l10n
   dbus-daemon gnome-keyring
 )
 

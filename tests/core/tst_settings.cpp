@@ -54,12 +54,25 @@ void store(const QString &key, const QString &name, DataType type, const QVarian
     r.CloseKey();
 }
 
+// The last choice of the options that are a choice among a few (they run
+// from 0); -1 for plain numbers.
+int lastChoice(const QString &name)
+{
+    static const QMap<QString, int> last = {
+        {"OpenMode", 4}, {"PasteTitle", 2}, {"ExcelTitle", 2}, {"Orientation", 1}};
+    return last.value(name, -1);
+}
+
 // A value different from the field's default, for round trips.
 QVariant otherValue(const TOptionField &f)
 {
     const QVariant def = f.Default();
+    const int last = lastChoice(f.Name);
     switch (f.Kind) {
-    case TOptionKind::Integer: return def.toInt() == 4 ? 3 : 4; // also valid for enumerations
+    case TOptionKind::Integer:
+        if (last >= 0)
+            return def.toInt() == last ? 0 : last;
+        return def.toInt() == 4 ? 3 : 4;
     case TOptionKind::Boolean: return !def.toBool();
     case TOptionKind::String: return QStringLiteral("値 ") + f.Name;
     case TOptionKind::StringList: return QStringList{QStringLiteral("db1=/x"), QString(), QStringLiteral("db2=/y")};
@@ -422,7 +435,10 @@ bool fullyListed(const QString &key)
 QVariant storedOther(const DocValue &v)
 {
     switch (v.type) {
-    case 'I': return v.def.toInt() + 7;
+    case 'I':
+        if (const int last = lastChoice(v.name); last >= 0)
+            return v.def.toInt() == last ? 0 : last;
+        return v.def.toInt() + 7;
     case 'B': return v.def.toBool() ? 0 : 1;
     case 'S':
     case 'R': return QStringLiteral("値 ") + v.key + QLatin1Char('.') + v.name;

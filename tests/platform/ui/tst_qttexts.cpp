@@ -25,9 +25,9 @@ class TestQtTexts : public QObject
     // Once the next message box shows, notes its buttons' texts and presses
     // `key` on it. Gives up on waiting after ten seconds; a box the key did
     // not close is closed after ten more, and noted as stuck.
-    static void answerNextBox(const std::shared_ptr<Seen> &seen, int key)
+    void answerNextBox(const std::shared_ptr<Seen> &seen, int key)
     {
-        auto *timer = new QTimer;
+        auto *timer = new QTimer(this); // goes with the test at the latest
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         timer->setInterval(10);

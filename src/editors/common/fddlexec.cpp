@@ -25,6 +25,7 @@
 namespace {
 QPointer<TfrmDDLExec> s_current;
 int s_errorCount = 0;
+QEventLoop *s_waitLoop = nullptr; // WaitProc's loop while it waits
 
 void setMainBusy(bool busy)
 {
@@ -226,15 +227,26 @@ void TfrmDDLExec::closeEvent(QCloseEvent *e)
     SaveWindowPos(this, QStringLiteral("LOG"));
     setMainBusy(false);
     e->accept();
+    if (s_waitLoop)
+        s_waitLoop->quit();
     if (!FRunning)
         deleteLater();
 }
 
 void TfrmDDLExec::WaitProc()
 {
+    // Waits for the window to be closed, not destroyed: a window closed while
+    // its run was still on the stack is deleted later, once the command that
+    // started the run has returned to the event loop, which a nested loop
+    // started from that command does not do.
     while (TfrmDDLExec *w = s_current.data()) {
+        if (w->FClosed)
+            return;
         QEventLoop loop;
         QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        QEventLoop *outer = s_waitLoop;
+        s_waitLoop = &loop;
         loop.exec();
+        s_waitLoop = outer;
     }
 }

@@ -16,6 +16,7 @@
 #include <libpq-fe.h>
 
 #include <QPushButton>
+#include <QEventLoop>
 #include <QTimer>
 
 // A window of the definition pattern whose change is a fixed list of
@@ -270,9 +271,18 @@ private slots:
             w->alter = QStringList{QStringLiteral("INSERT INTO public.r VALUES (%1)").arg(i), QStringLiteral(";")};
             w->SetModified(true);
             QVERIFY(button->isEnabled());
+            // The click comes from the running event loop, as a user's does.
+            QEventLoop running;
+            bool returned = false;
+            QTimer::singleShot(0, &running, [&] {
+                QTest::mouseClick(button, Qt::LeftButton);
+                returned = true;
+                running.quit();
+            });
             watchdog.start(60000);
-            QTest::mouseClick(button, Qt::LeftButton);
+            running.exec();
             watchdog.stop();
+            QVERIFY(returned);
             QVERIFY(!w->Modified());
             QCOMPARE(countFromOutside(QStringLiteral("public.r")), i);
             QTRY_VERIFY_WITH_TIMEOUT(!TfrmDDLExec::Current(), 10000);

@@ -92,6 +92,10 @@ void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL)
     // One script window at a time: an old finished one goes first.
     if (s_current) {
         s_current->close();
+        // A closed window whose run has ended only waits to be deleted (a
+        // command that waited for it may still be on the stack): it goes now.
+        if (s_current && s_current->FClosed && !s_current->FRunning)
+            delete s_current.data();
         if (s_current)
             return qxui::Abort();
     }

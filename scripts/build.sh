@@ -2,12 +2,22 @@
 # Builds the project. Usage: scripts/build.sh [debug|release] [extra cmake args]
 #   debug   (default) build/         tests, no optimisation
 #   release           build-release/ the program and the benchmarks, optimised
+#   sanitize          build-asan/    tests under AddressSanitizer (leak checks
+#                                    included) and UndefinedBehaviorSanitizer
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 kind=${1:-debug}; shift || true
 if [ "$kind" = release ]; then
   dir="$QX_ROOT/build-release"
   args=(-DCMAKE_BUILD_TYPE=Release -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=ON)
+elif [ "$kind" = sanitize ]; then
+  # Every finding is fatal (-fno-sanitize-recover); a little optimisation
+  # keeps the instrumented tests fast, the frame pointers and line tables keep
+  # the reports readable.
+  dir="$QX_ROOT/build-asan"
+  san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  args=(-DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1 $san" "-DCMAKE_C_FLAGS=-O1 -g1 $san"
+        "-DCMAKE_EXE_LINKER_FLAGS=$san" "-DCMAKE_SHARED_LINKER_FLAGS=$san" -DQX_BUILD_TESTS=ON)
 else
   dir="$QX_ROOT/build"
   args=(-DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 -DQX_BUILD_TESTS=ON)

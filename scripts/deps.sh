@@ -11,7 +11,8 @@ PACKAGES=(
   fonts-ipafont-gothic
   breeze-icon-theme libqt6svg6
   python3 python3-openpyxl python3-xlsxwriter poppler-utils pgformatter
-  xvfb xauth x11vnc
+  xvfb xauth x11vnc openbox
+  qt6-translations-l10n
   dbus-daemon gnome-keyring
 )
 

@@ -8,71 +8,101 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$QX_ROOT/scripts/build.sh" release
 exe="$QX_ROOT/build-release/src/quillon"
 
-# Without a display: a virtual X server on a free display number, with a VNC
-# server in front of it that only this machine can reach. The X server takes
-# only programs that hold this run's cookie; both servers stop when the
-# program ends.
-headless_dir=""
+# Files of this run that nobody else may read (the database password file,
+# the VNC password, the X cookie): a private folder, removed at the end.
+run_dir=$(mktemp -d "${TMPDIR:-/tmp}/quillon-run.XXXXXX")
+chmod 700 "$run_dir"
+
+# Without a display: a virtual X server on a free display number, a small
+# window manager on it (title bars, moving and resizing, click to focus) and
+# a VNC server in front of it that only this machine can reach, with a
+# password of its own. The X server takes only programs that hold this run's
+# cookie; all three stop when the program ends.
 x_pid=""
+wm_pid=""
 vnc_pid=""
-stop_headless() {
-  for pid in $vnc_pid $x_pid; do
+cleanup() {
+  for pid in $vnc_pid $wm_pid $x_pid; do
     kill "$pid" 2>/dev/null || true
   done
-  for pid in $vnc_pid $x_pid; do
+  for pid in $vnc_pid $wm_pid $x_pid; do
     wait "$pid" 2>/dev/null || true
   done
-  [ -n "$headless_dir" ] && rm -rf "$headless_dir"
+  rm -rf "$run_dir"
   return 0
 }
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 start_headless() {
-  headless_dir=$(mktemp -d "${TMPDIR:-/tmp}/quillon-display.XXXXXX")
-  trap stop_headless EXIT
-  trap 'exit 130' INT TERM
-  export XAUTHORITY="$headless_dir/Xauthority"
+  export XAUTHORITY="$run_dir/Xauthority"
   # A cookie for any display number (family "wild"): the number is known
   # only once the server has picked it.
   echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $(mcookie)" |
     xauth -q -f "$XAUTHORITY" nmerge - 2>/dev/null
-  : >"$headless_dir/display"
+  : >"$run_dir/display"
   Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 "${QX_SCREEN:-1600x1000x24}" \
-    3>"$headless_dir/display" 2>"$headless_dir/xvfb.log" &
+    3>"$run_dir/display" 2>"$run_dir/xvfb.log" &
   x_pid=$!
   local n=""
   for _ in $(seq 100); do
-    n=$(head -n1 "$headless_dir/display")
+    n=$(head -n1 "$run_dir/display")
     [ -n "$n" ] && break
     if ! kill -0 "$x_pid" 2>/dev/null; then break; fi
     sleep 0.1
   done
   if [ -z "$n" ]; then
     echo "The virtual X server did not start:" >&2
-    cat "$headless_dir/xvfb.log" >&2
+    cat "$run_dir/xvfb.log" >&2
     exit 1
   fi
   export DISPLAY=":$n"
   export QT_QPA_PLATFORM=xcb
 
+  # The window manager, with its default settings (focus follows clicks);
+  # the program starts once it manages the screen, so the main window is
+  # placed and sized by it from the start.
+  openbox --sm-disable >"$run_dir/wm.log" 2>&1 &
+  wm_pid=$!
+  local wm=""
+  for _ in $(seq 100); do
+    if obxprop --root 2>/dev/null | grep -q '^_NET_SUPPORTING_WM_CHECK'; then wm=1; break; fi
+    if ! kill -0 "$wm_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if [ -z "$wm" ]; then
+    echo "The window manager did not start:" >&2
+    cat "$run_dir/wm.log" >&2
+    exit 1
+  fi
+
   # The VNC server listens on the loopback interface only, on the first free
-  # port from 5900 on, and names it on its standard output.
+  # port from 5900 on, and names it on its standard output. Other users of
+  # this machine can reach the loopback too: a viewer must give a random
+  # password (VNC passwords have eight characters), read from a file that
+  # only this user can read rather than from the command line.
+  local pw
+  pw=$(LC_ALL=C tr -dc 'A-Za-z0-9' < <(head -c 512 /dev/urandom) | head -c 8)
+  (umask 077 && printf '%s\n' "$pw" >"$run_dir/vnc-password")
   x11vnc -display "$DISPLAY" -auth "$XAUTHORITY" -localhost -listen localhost -noipv6 \
-    -autoport 5900 -forever -shared -nopw -quiet >"$headless_dir/vnc.out" 2>"$headless_dir/vnc.log" &
+    -autoport 5900 -forever -shared -passwdfile "$run_dir/vnc-password" -quiet \
+    >"$run_dir/vnc.out" 2>"$run_dir/vnc.log" &
   vnc_pid=$!
   local port=""
   for _ in $(seq 100); do
-    port=$(sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$headless_dir/vnc.out" | head -n1)
+    port=$(sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$run_dir/vnc.out" | head -n1)
     [ -n "$port" ] && break
     if ! kill -0 "$vnc_pid" 2>/dev/null; then break; fi
     sleep 0.1
   done
   if [ -z "$port" ]; then
     echo "The VNC server did not start:" >&2
-    cat "$headless_dir/vnc.log" >&2
+    cat "$run_dir/vnc.log" >&2
     exit 1
   fi
   echo "No display: the program runs on the virtual display $DISPLAY."
-  echo "Connect a VNC viewer to 127.0.0.1::$port (display $((port - 5900)) of this machine);"
+  echo "Connect a VNC viewer to 127.0.0.1::$port (display $((port - 5900)) of this machine)"
+  echo "with the password $pw (also in $run_dir/vnc-password, readable only by you);"
   echo "from another machine, tunnel it first: ssh -L $port:127.0.0.1:$port $(id -un)@$(hostname)"
 }
 
@@ -98,4 +128,10 @@ if [ -x "$QX_ROOT/scripts/demo.sh" ]; then
   "$QX_ROOT/scripts/demo.sh" "$envfile"
 fi
 echo "Sandbox server on $QX_PGHOST:$QX_PGPORT (stop it with scripts/pgsandbox.sh stop $sandbox)"
-"$exe" "/H=$QX_PGHOST" "/P=$QX_PGPORT" "/U=$QX_PGUSER" "/PS=$QX_PGPASSWORD" "/D=${QX_DEMO_DB:-quillon_demo}" "/S=public"
+# The password reaches libpq through a password file of this run (mode
+# 0600), never the program's command line, which every local user can read.
+pgpass_field() { local v=${1//\\/\\\\}; printf '%s' "${v//:/\\:}"; }
+(umask 077 && printf '%s:%s:*:%s:%s\n' "$(pgpass_field "$QX_PGHOST")" "$(pgpass_field "$QX_PGPORT")" \
+  "$(pgpass_field "$QX_PGUSER")" "$(pgpass_field "$QX_PGPASSWORD")" >"$run_dir/pgpass")
+env -u QX_PGPASSWORD PGPASSFILE="$run_dir/pgpass" \
+  "$exe" "/H=$QX_PGHOST" "/P=$QX_PGPORT" "/U=$QX_PGUSER" "/D=${QX_DEMO_DB:-quillon_demo}" "/S=public"

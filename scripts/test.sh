@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a throwaway PostgreSQL 15 server
 # and runs every test. Extra arguments go to ctest (e.g. -L unit, -R tst_pg).
+#   scripts/test.sh --sanitize [ctest args]
+# builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/ instead and runs them with leak checks: any finding (a memory
+# error, a leak, undefined behaviour) fails its test.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$QX_ROOT"
 
+kind=debug
+builddir="$QX_ROOT/build"
+if [ "${1:-}" = --sanitize ]; then
+  shift
+  kind=sanitize
+  builddir="$QX_ROOT/build-asan"
+  # Leaks are looked for at every test's exit. The suppressions file names
+  # only leaks inside system libraries, each with its reason.
+  export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=0
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export LSAN_OPTIONS="suppressions=$QX_ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
+fi
+
 "$QX_ROOT/scripts/deps.sh"
 
 t0=$(date +%s)
-"$QX_ROOT/scripts/build.sh" debug
+"$QX_ROOT/scripts/build.sh" "$kind"
 t1=$(date +%s)
 echo "build: $((t1 - t0)) s"
 
@@ -54,7 +71,7 @@ start_keyring || echo "warning: no keyring service for the tests (see $sandbox/k
 
 t2=$(date +%s)
 status=0
-ctest --test-dir "$QX_ROOT/build" --output-on-failure -j "$(qx_jobs)" "$@" || status=$?
+ctest --test-dir "$builddir" --output-on-failure -j "$(qx_jobs)" "$@" || status=$?
 t3=$(date +%s)
 echo "build: $((t1 - t0)) s, tests: $((t3 - t2)) s"
 exit $status

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -214,12 +215,15 @@ TOptionField OptDateTime(const char *name, QDateTime &ref, const QDateTime &def)
 TOptionField OptLongBool(const char *name, int &ref, int flags = ofReadOnly);
 TOptionField OptRaw(const char *name, TRawValue &ref, std::function<QVariant()> def, int flags = ofNone);
 TOptionField OptRaw(const char *name, TRawValue &ref, const QVariant &def = QVariant(), int flags = ofNone);
+// An enumeration whose values run from 0 to `last`: a stored number outside
+// that range (an edited or damaged file) loads as the nearest end, never as a
+// value the enumeration cannot hold.
 template <class E>
-TOptionField OptEnum(const char *name, E &ref, E def)
+TOptionField OptEnum(const char *name, E &ref, E def, E last)
 {
     TOptionField f{QString::fromLatin1(name), TOptionKind::Integer, ofNone,
                    [def] { return QVariant(int(def)); },
                    [&ref] { return QVariant(int(ref)); },
-                   [&ref](const QVariant &v) { ref = E(v.toInt()); }};
+                   [&ref, last](const QVariant &v) { ref = E(std::clamp(v.toInt(), 0, int(last))); }};
     return f;
 }

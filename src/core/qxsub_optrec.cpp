@@ -56,7 +56,7 @@ std::vector<TOptionGroup> FurtherOptionGroups()
 
     std::vector<TOptionGroup> g;
     g.push_back({QStringLiteral("PRINTOPTION"), {
-        OptEnum("Orientation", p.Orientation, poPortrait),
+        OptEnum("Orientation", p.Orientation, poPortrait, poLandscape),
         OptInt("LeftMargin", p.MMLeftMargin, 20),
         OptInt("TopMargin", p.MMTopMargin, 20),
         OptInt("RightMargin", p.MMRightMargin, 20),

@@ -103,8 +103,13 @@ TfrmMain::~TfrmMain()
     qxui::setStatusSink(nullptr);
     if (ShortcutActionOwner() == this)
         SetShortcutActionOwner(nullptr);
-    if (frmMain == this)
+    if (frmMain == this) {
         frmMain = nullptr;
+        // Session windows still open are destroyed with the child-window area
+        // after this body (or later still): they must not refill the
+        // work-space strip of a window that is going away.
+        TObjectListPart::ShowWorkSpaceHook = nullptr;
+    }
 }
 
 void TfrmMain::SetLogonHook(TLogonHook hook)

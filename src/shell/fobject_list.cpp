@@ -64,7 +64,13 @@ protected:
 } // namespace
 
 TObjectListPart::TObjectListPart() = default;
-TObjectListPart::~TObjectListPart() = default;
+TObjectListPart::~TObjectListPart()
+{
+    // The list's key filter reaches into this part; the list itself goes only
+    // later, with the window's child widgets, and still has events then.
+    if (lstObject)
+        delete lstObject->findChild<QObject *>(QStringLiteral("listKeys"), Qt::FindDirectChildrenOnly);
+}
 
 void TObjectListPart::CreateObjectListControls(QWidget *window)
 {
@@ -167,6 +173,7 @@ void TObjectListPart::buildListPane()
         }
     };
     auto *keys = new Keys(this, lstObject);
+    keys->setObjectName(QStringLiteral("listKeys"));
     lstObject->installEventFilter(keys);
     cmbFind->installEventFilter(keys);
     cmbFind->lineEdit()->installEventFilter(keys->lower);

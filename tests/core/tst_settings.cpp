@@ -54,12 +54,25 @@ void store(const QString &key, const QString &name, DataType type, const QVarian
     r.CloseKey();
 }
 
+// The last choice of the options that are a choice among a few (they run
+// from 0); -1 for plain numbers.
+int lastChoice(const QString &name)
+{
+    static const QMap<QString, int> last = {
+        {"OpenMode", 4}, {"PasteTitle", 2}, {"ExcelTitle", 2}, {"Orientation", 1}};
+    return last.value(name, -1);
+}
+
 // A value different from the field's default, for round trips.
 QVariant otherValue(const TOptionField &f)
 {
     const QVariant def = f.Default();
+    const int last = lastChoice(f.Name);
     switch (f.Kind) {
-    case TOptionKind::Integer: return def.toInt() == 4 ? 3 : 4; // also valid for enumerations
+    case TOptionKind::Integer:
+        if (last >= 0)
+            return def.toInt() == last ? 0 : last;
+        return def.toInt() == 4 ? 3 : 4;
     case TOptionKind::Boolean: return !def.toBool();
     case TOptionKind::String: return QStringLiteral("値 ") + f.Name;
     case TOptionKind::StringList: return QStringList{QStringLiteral("db1=/x"), QString(), QStringLiteral("db2=/y")};
@@ -422,7 +435,10 @@ bool fullyListed(const QString &key)
 QVariant storedOther(const DocValue &v)
 {
     switch (v.type) {
-    case 'I': return v.def.toInt() + 7;
+    case 'I':
+        if (const int last = lastChoice(v.name); last >= 0)
+            return v.def.toInt() == last ? 0 : last;
+        return v.def.toInt() + 7;
     case 'B': return v.def.toBool() ? 0 : 1;
     case 'S':
     case 'R': return QStringLiteral("値 ") + v.key + QLatin1Char('.') + v.name;
@@ -879,6 +895,41 @@ private slots:
         r.CloseKey();
         LoadAllOptions();
         QCOMPARE(CompFilter.Only1, false); // false is a value, not an empty one
+    }
+
+    // A number a hand-edited or damaged file holds for a choice loads as the
+    // nearest choice the option has, never as a value outside its choices.
+    void choicesOutOfRange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("loaded");
+        QTest::newRow("open mode above") << QString() << "OpenMode" << 99 << int(omGrant);
+        QTest::newRow("open mode below") << QString() << "OpenMode" << -3 << int(omDefine);
+        QTest::newRow("open mode last") << QString() << "OpenMode" << 4 << int(omGrant);
+        QTest::newRow("paste title above") << QString() << "PasteTitle" << 3 << int(tmNone);
+        QTest::newRow("excel title huge") << QString() << "ExcelTitle" << int(0x7fffffff) << int(tmNone);
+        QTest::newRow("excel title below") << QString() << "ExcelTitle" << int(0x80000000) << int(tmColumnName);
+        QTest::newRow("orientation above") << "PRINTOPTION" << "Orientation" << 2 << int(poLandscape);
+        QTest::newRow("orientation kept") << "PRINTOPTION" << "Orientation" << 1 << int(poLandscape);
+    }
+
+    void choicesOutOfRange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QFETCH(int, stored);
+        QFETCH(int, loaded);
+        store(mainKey(key), name, DataType::Integer, stored);
+        LoadAllOptions();
+        const std::map<QString, int> seen = {
+            {"OpenMode", int(qxOption.OpenMode)},
+            {"PasteTitle", int(qxOption.PasteTitle)},
+            {"ExcelTitle", int(qxOption.ExcelTitle)},
+            {"Orientation", int(qxPrintOption.Orientation)},
+        };
+        QCOMPARE(seen.at(name), loaded);
     }
 
     // The passwords of the old option groups leave the settings file for the

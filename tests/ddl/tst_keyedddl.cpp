@@ -7,6 +7,12 @@
 #include "sqlparts.h"
 #include "trigger.h"
 
+// Declared before the test data first names them.
+Q_DECLARE_METATYPE(ddl::IndexDef)
+Q_DECLARE_METATYPE(ddl::ConstraintDef)
+Q_DECLARE_METATYPE(ddl::TriggerDef)
+Q_DECLARE_METATYPE(ddl::RuleDef)
+
 // The pure DDL writers of indexes, constraints, triggers and rules, and the
 // splitters that take the server's text of an object apart. Names are
 // quoted as the default option has it (every name in double quotes).
@@ -391,11 +397,6 @@ private slots:
         QCOMPARE(ddl::dropRuleSQL(def, true), (QStringList{"DROP RULE \"r\" ON \"s\".\"t\" CASCADE", ";"}));
     }
 };
-
-Q_DECLARE_METATYPE(ddl::IndexDef)
-Q_DECLARE_METATYPE(ddl::ConstraintDef)
-Q_DECLARE_METATYPE(ddl::TriggerDef)
-Q_DECLARE_METATYPE(ddl::RuleDef)
 
 QX_TEST_MAIN(TestKeyedDdl)
 #include "tst_keyedddl.moc"

@@ -16,6 +16,7 @@
 #include <libpq-fe.h>
 
 #include <QPushButton>
+#include <QEventLoop>
 #include <QTimer>
 
 // A window of the definition pattern whose change is a fixed list of
@@ -241,6 +242,51 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!TfrmDDLExec::Current());
         QCOMPARE(countFromOutside(QStringLiteral("public.r")), 5);
+        w->SetModified(false);
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // 作成(&C) clicked on the toolbar: a run without errors whose window
+    // closes by itself (CloseDDL) ends the command, and the next click runs
+    // again. The script window is closed inside the click, so it is deleted
+    // only after the click: the wait for it must end with the close.
+    void compileByClickEndsWhenTheWindowCloses()
+    {
+        qxOption.CloseDDL = true;
+        TfrmObject *s = logon();
+        auto *w = new TestEditor(s);
+        w->open(QStringLiteral("public"), QStringLiteral("r"));
+        w->show();
+        QWidget *button = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(button);
+        // A click that never returns fails the test with the reason rather
+        // than waiting for ever.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout,
+                [] { qFatal("作成(&C) did not return after its script window closed itself"); });
+        for (int i = 1; i <= 2; ++i) {
+            w->alter = QStringList{QStringLiteral("INSERT INTO public.r VALUES (%1)").arg(i), QStringLiteral(";")};
+            w->SetModified(true);
+            QVERIFY(button->isEnabled());
+            // The click comes from the running event loop, as a user's does.
+            QEventLoop running;
+            bool returned = false;
+            QTimer::singleShot(0, &running, [&] {
+                QTest::mouseClick(button, Qt::LeftButton);
+                returned = true;
+                running.quit();
+            });
+            watchdog.start(60000);
+            running.exec();
+            watchdog.stop();
+            QVERIFY(returned);
+            QVERIFY(!w->Modified());
+            QCOMPARE(countFromOutside(QStringLiteral("public.r")), i);
+            QTRY_VERIFY_WITH_TIMEOUT(!TfrmDDLExec::Current(), 10000);
+        }
         w->SetModified(false);
         w->close();
         s->close();

@@ -238,6 +238,10 @@ TfraData::~TfraData()
     qxui::guarded([&] { qryDataBeforeClose(); });
     grdData1->SetDataModel(nullptr);
     grdData2->SetDataModel(nullptr);
+    // The model holds the query, which goes with this frame's members, before
+    // the child objects: the model goes first.
+    delete m_model;
+    m_model = nullptr;
 }
 
 void TfraData::SetConnection(pg::Connection *connection)

@@ -3,6 +3,8 @@
 #include "qxdialogs.h"
 
 #include <QDebug>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace qxui {
 
@@ -34,6 +36,14 @@ void showException(std::exception_ptr e)
 QxApplication::QxApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // The program speaks Japanese whatever the system's language: Qt's own
+    // texts (standard buttons, the file dialog, editing menus) too. Without
+    // the translation file they stay English.
+    auto *qt = new QTranslator(this);
+    if (qt->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
+    else
+        delete qt;
 }
 
 bool QxApplication::notify(QObject *receiver, QEvent *event)

@@ -58,6 +58,7 @@ bool guarded(F &&f)
     }
 }
 
+// The program's application object; it also loads Qt's Japanese texts.
 class QxApplication : public QApplication
 {
 public:

@@ -494,6 +494,13 @@ void TMainEdit::actEditSelectModeExecute()
 
 bool TMainEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only keys and drags matter here. Other events also arrive while the
+    // editor is being destroyed (its viewport is hidden and deleted after the
+    // editor's own destructor ran, when the editor is no longer one): those
+    // must not touch the editor at all.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QObject::eventFilter(watched, event);
     if (FWatchedEditor && watched == FWatchedEditor && IsBoxMode(FWatchedEditor)
         && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);

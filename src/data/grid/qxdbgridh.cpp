@@ -251,9 +251,13 @@ void TqxDBGridH::setCurrentCell(int record, int field)
 
 void TqxDBGridH::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    // Leaving a record posts it; when that fails the current cell goes back.
+    // Leaving the record being edited posts it; when that fails the current
+    // cell goes back. Only that record counts: a record just inserted before
+    // the current one shifts it, and moving onto the new record must not
+    // cancel it.
     if (!m_reverting && m_model && previous.isValid() && current.isValid()
-        && previous.column() != current.column()) {
+        && previous.column() != current.column()
+        && (m_model->State() == TDataSetState::dsBrowse || m_model->RowOf(m_model->EditRowId()) != current.column())) {
         if (!qxui::guarded([&] { m_model->CheckBrowseMode(); })) {
             m_reverting = true;
             const int back = m_model->RowOf(m_model->EditRowId());

@@ -286,6 +286,16 @@ void actPasteExecute(TObjectListPart *part)
     ScriptOption.Insert = false;
     ScriptOption.Owner = 0;
 
+    // The list shows what the schema holds afterwards, also when an entry
+    // failed half way: the objects made before it are there.
+    struct Refresh {
+        TfrmObject *w;
+        ~Refresh()
+        {
+            qxui::guarded([this] { w->ShowObject(false); });
+        }
+    } refresh{w};
+
     const std::vector<TCopyObjectList> entries = CopyBuffer();
     const QString target = entries.empty() ? QString() : targetSchema(w);
     for (const TCopyObjectList &e : entries) {
@@ -366,7 +376,6 @@ void actPasteExecute(TObjectListPart *part)
             // The script window has shown what failed; the next entry goes on.
         }
     }
-    w->ShowObject(false);
 }
 
 } // namespace objops

@@ -333,6 +333,34 @@ private slots:
         closeSession(s);
     }
 
+    // A paste stopped by an object whose script cannot be read still lists
+    // the copies it made before it.
+    void pasteStoppedHalfWayListsWhatItMade()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA hw1; CREATE SCHEMA hw2; CREATE TABLE hw2.other (n int);"
+                           "CREATE TABLE hw1.a (id int); CREATE TABLE hw1.unreadable (id int);");
+        TfrmObject *s = logon();
+        select(s, {"hw1", "TABLE"});
+        selectRows(s, {"a", "unreadable"});
+        trigger(s, s->actCopy);
+        select(s, {"hw2"});
+        QVERIFY(row(s, "other"));
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            a.value = q.value + "2";
+            a.checkStates = QList<bool>(q.checkStates.size(), false);
+            return a;
+        });
+        trigger(s, s->actPaste);
+        QVERIFY(!messages().isEmpty());   // the unreadable one was reported
+        QCOMPARE(count("SELECT count(*) FROM pg_tables WHERE schemaname = 'hw2' AND tablename = 'a2'"), 1);
+        QVERIFY(row(s, "a2"));
+        closeSession(s);
+        qxtest::execOn(db, "DROP TABLE hw1.unreadable");   // later searches read every table
+    }
+
     // Cancelling a name question stops the paste; the options the paste set
     // are the user's again afterwards.
     void pasteCancelRestoresOptions()

@@ -336,6 +336,22 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
+    // Every named command in the main window's menus (the session's object
+    // menu merged in) shows an icon; switches with a tick need none.
+    void everyMenuCommandShowsAnIcon()
+    {
+        QList<QAction *> entries;
+        for (QAction *top : m_main->menuBar()->actions())
+            if (top->menu())
+                collectMenu(top->menu(), entries);
+        collectMenu(m_session->mnuObject, entries);
+        QStringList blank;
+        for (QAction *a : entries)
+            if (!a->objectName().isEmpty() && !a->isCheckable() && a->isVisible() && !paints(a->icon()))
+                blank << describe(a);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
+    }
+
     // Tree nodes show their node image; each kind's rows the kind's icon.
     void treeNodesAndListRowsShowTheirKinds()
     {

@@ -670,6 +670,47 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     return out;
 }
 
+QString indexCopyDefinition(const QString &definition, const QString &newSchema, const QString &newName)
+{
+    // "CREATE [UNIQUE] INDEX name ON [ONLY] schema.table USING ...": the
+    // same index on the copy, without a name of its own (the server names
+    // it). The names are read as the server wrote them, quoted only where
+    // it must, so the table is found whatever our own quoting would be.
+    auto identEnd = [](const QString &s, int at) {
+        if (at < s.size() && s.at(at) == QLatin1Char('"')) {
+            for (int i = at + 1; i < s.size(); ++i) {
+                if (s.at(i) != QLatin1Char('"'))
+                    continue;
+                if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('"'))
+                    ++i;
+                else
+                    return i + 1;
+            }
+            return int(s.size());
+        }
+        int i = at;
+        while (i < s.size() && s.at(i) != QLatin1Char(' ') && s.at(i) != QLatin1Char('.'))
+            ++i;
+        return i;
+    };
+    const QString &s = definition;
+    const int name = s.indexOf(QLatin1String("INDEX "));
+    if (name < 0)
+        return s;
+    const int nameEnd = identEnd(s, name + 6);
+    if (s.mid(nameEnd, 4) != QLatin1String(" ON "))
+        return s;
+    int table = nameEnd + 4;
+    const bool only = s.mid(table, 5) == QLatin1String("ONLY ");
+    if (only)
+        table += 5;
+    int tableEnd = identEnd(s, table);
+    if (tableEnd < s.size() && s.at(tableEnd) == QLatin1Char('.'))
+        tableEnd = identEnd(s, tableEnd + 1);
+    return s.left(name + 6) + QStringLiteral("ON ") + (only ? QStringLiteral("ONLY ") : QString())
+         + qualified(newSchema, newName) + s.mid(tableEnd);
+}
+
 TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes)
 {
     TableDef d = def;
@@ -716,46 +757,10 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
         d.indexes.clear();
         return d;
     }
-    // "CREATE [UNIQUE] INDEX name ON [ONLY] schema.table USING ...": the
-    // same index on the copy, without a name of its own (the server names
-    // it). The names are read as the server wrote them, quoted only where
-    // it must, so the table is found whatever our own quoting would be.
-    auto identEnd = [](const QString &s, int at) {
-        if (at < s.size() && s.at(at) == QLatin1Char('"')) {
-            for (int i = at + 1; i < s.size(); ++i) {
-                if (s.at(i) != QLatin1Char('"'))
-                    continue;
-                if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('"'))
-                    ++i;
-                else
-                    return i + 1;
-            }
-            return int(s.size());
-        }
-        int i = at;
-        while (i < s.size() && s.at(i) != QLatin1Char(' ') && s.at(i) != QLatin1Char('.'))
-            ++i;
-        return i;
-    };
     for (TableIndex &ix : d.indexes) {
         ix.name.clear();
         ix.comment.clear();
-        const QString &s = ix.definition;
-        const int name = s.indexOf(QLatin1String("INDEX "));
-        if (name < 0)
-            continue;
-        const int nameEnd = identEnd(s, name + 6);
-        if (s.mid(nameEnd, 4) != QLatin1String(" ON "))
-            continue;
-        int table = nameEnd + 4;
-        const bool only = s.mid(table, 5) == QLatin1String("ONLY ");
-        if (only)
-            table += 5;
-        int tableEnd = identEnd(s, table);
-        if (tableEnd < s.size() && s.at(tableEnd) == QLatin1Char('.'))
-            tableEnd = identEnd(s, tableEnd + 1);
-        ix.definition = s.left(name + 6) + QStringLiteral("ON ") + (only ? QStringLiteral("ONLY ") : QString())
-                      + qualified(newSchema, newName) + s.mid(tableEnd);
+        ix.definition = indexCopyDefinition(ix.definition, newSchema, newName);
     }
     return d;
 }

@@ -164,6 +164,10 @@ TableConstraint primaryKeyFor(const TableDef &loaded, const QStringList &columns
 // UK_<name><n> unless the indexes go with the copy); the indexes, made on
 // the copy and named by the server, only with `withIndexes`.
 TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes);
+// An index definition as the server writes it ("CREATE [UNIQUE] INDEX name
+// ON [ONLY] schema.table ...") made on newSchema.newName, without a name
+// ("CREATE INDEX ON ..."); the text as given when it is not of that form.
+QString indexCopyDefinition(const QString &definition, const QString &newSchema, const QString &newName);
 
 // The qualified name as the statements write it.
 QString tableText(const TableDef &def, bool schemaPrefix = true);

@@ -9,6 +9,7 @@
 #include "qxexcept.h"
 #include "qxforms.h"
 #include "qxgrid.h"
+#include "qximages.h"
 #include "qxstsbar.h"
 #include "qxsub.h"
 
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QClipboard>
@@ -62,6 +64,35 @@ bool isInside(QObject *o, QWidget *window)
         if (o == window)
             return true;
     return false;
+}
+
+// Images of the main window's commands that have none on the tool bars:
+// every menu command shows an icon.
+void GiveCommandImages(QMainWindow *w)
+{
+    const struct {
+        const char *name;
+        int image;
+    } images[] = {
+        {"actFileExit", 42},          {"actWindowClose", 42},      {"actEditRedo", 200},
+        {"actEditDelete", 41},        {"actEditRename", 201},      {"actEditSelectAll", 202},
+        {"actEditSelectMode", 203},   {"actEditFindNext", 204},    {"actEditFindPrev", 205},
+        {"actEditReplace", 206},      {"actEditJump", 207},        {"actEditFormat", 208},
+        {"actEditComment", 93},       {"actEditUpperCase", 209},   {"actEditLowerCase", 210},
+        {"actEditIndentF", 211},      {"actEditIndentR", 212},     {"actEditMacroSave", 105},
+        {"actEditMacroExec", 28},     {"actEditOpen", 17},         {"actViewTemplate", 213},
+        {"actToolCommandSetup", 216}, {"actToolReportSetup", 216}, {"actToolOption", 214},
+        {"actToolEditorOption", 215}, {"actToolScriptOption", 216}, {"actWindowMinimizeAll", 217},
+        {"actHelp", 213},             {"actHelpSupport", 219},
+    };
+    for (const auto &e : images)
+        if (auto *a = w->findChild<QAction *>(QLatin1String(e.name), Qt::FindDirectChildrenOnly))
+            if (!a->property("ImageIndex").isValid())
+                qxui::setImage(a, e.image);
+    if (auto *m = w->findChild<QMenu *>(QStringLiteral("mnuView")))
+        for (QAction *a : m->actions())
+            if (a->objectName() == QLatin1String("mnuReload"))
+                qxui::setImage(a, 16);
 }
 
 } // namespace
@@ -203,6 +234,7 @@ void TfrmMain::FormCreate()
                           ? QStringLiteral("Excelファイル(*.xlsx)")
                           : QStringLiteral("Excelファイル(*.xls)");
 
+    GiveCommandImages(this);
     resize(852, 729);
 
     // 7. the saved layout

@@ -211,6 +211,9 @@ public:
     // The strip's part of the layout under GUI\MAIN: WorkSpace, WorkSpaceStyle,
     // WorkSpaceAlign (1 top, 2 bottom, 3 left, 4 right) and WorkSpaceSize.
     void LoadWorkSpaceLayout(class TqxRegistry &reg);
+    // The strip's size before the user sized it: one row of large icons
+    // with their titles.
+    int DefaultWorkSpaceSize() const;
     void SaveWorkSpaceLayout(class TqxRegistry &reg);
 
 protected:

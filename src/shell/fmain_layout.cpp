@@ -16,6 +16,9 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDataStream>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -393,8 +396,17 @@ void TfrmMain::mnuDisplayClick()
 void TfrmMain::LoadLayout()
 {
     TqxRegistry reg;
-    if (!reg.OpenKey(mainLayoutKey(), false))
+    if (!reg.OpenKey(mainLayoutKey(), false)) {
+        // The first start: the window takes the screen (maximised where a
+        // window manager does that, the screen's free area either way); the
+        // layout the user leaves it in is kept for the next start.
+        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
+        setWindowState(Qt::WindowMaximized);
+        FWorkSpaceSize = DefaultWorkSpaceSize();
+        resizeDocks({splWorkSpace}, {FWorkSpaceSize}, Qt::Vertical);
         return;
+    }
     // A minimised window comes back as a normal one.
     const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
     if (state == 2) {

@@ -82,7 +82,7 @@ void TfrmMain::CreateWorkSpace()
     splWorkSpace = new QDockWidget(QStringLiteral("ワークスペース"), this);
     splWorkSpace->setObjectName(QStringLiteral("splWorkSpace"));
     splWorkSpace->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    splWorkSpace->setTitleBarWidget(new QWidget(splWorkSpace));
+    // The strip says what it is: its title stays above the list.
 
     lstWorkSpace = new TqxListView(splWorkSpace);
     lstWorkSpace->setObjectName(QStringLiteral("lstWorkSpace"));
@@ -252,13 +252,18 @@ void TfrmMain::LoadWorkSpaceLayout(TqxRegistry &reg)
     // At most half the client area; below 2 it becomes 1.
     const bool vertical = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
     const QSize client = centralWidget() ? centralWidget()->size() : size();
-    int value = reg.GetInteger(QStringLiteral("WorkSpaceSize"),
-                               vertical ? splWorkSpace->height() : splWorkSpace->width());
+    int value = reg.GetInteger(QStringLiteral("WorkSpaceSize"), DefaultWorkSpaceSize());
     if (value < 2)
         value = 1;
     value = qMin(value, (vertical ? client.height() : client.width()) / 2);
     resizeDocks({splWorkSpace}, {qMax(value, 1)}, vertical ? Qt::Vertical : Qt::Horizontal);
     FWorkSpaceSize = value;
+}
+
+int TfrmMain::DefaultWorkSpaceSize() const
+{
+    const int line = lstWorkSpace->fontMetrics().height();
+    return 32 + 2 * line + 16 + splWorkSpace->fontMetrics().height();
 }
 
 void TfrmMain::SaveWorkSpaceLayout(TqxRegistry &reg)

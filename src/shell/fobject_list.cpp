@@ -152,10 +152,35 @@ void TObjectListPart::buildListPane()
         TObjectListPart *p;
         LowerCaseFilter *lower;
         Keys(TObjectListPart *part, QObject *parent) : QObject(parent), p(part), lower(new LowerCaseFilter(this)) {}
+        // The list's own copy and paste of objects, when their keys are
+        // pressed in the list: they come before the main window's copy and
+        // paste of text, which have the same keys.
+        QAction *objectCommand(QKeyEvent *k) const
+        {
+            if (p->lstObject->IsEditing())
+                return nullptr;
+            const QKeySequence pressed(k->keyCombination());
+            for (QAction *a : {p->actCopy, p->actPaste})
+                if (!a->shortcut().isEmpty() && a->shortcut() == pressed)
+                    return a;
+            return nullptr;
+        }
         bool eventFilter(QObject *o, QEvent *e) override
         {
+            if (o == p->lstObject && e->type() == QEvent::ShortcutOverride) {
+                if (objectCommand(static_cast<QKeyEvent *>(e))) {
+                    e->accept();
+                    return true;
+                }
+            }
             if (o == p->lstObject && e->type() == QEvent::KeyPress) {
                 auto *k = static_cast<QKeyEvent *>(e);
+                if (QAction *a = objectCommand(k)) {
+                    p->mnuObjectClick();
+                    if (a->isEnabled())
+                        a->trigger();
+                    return true;
+                }
                 if (p->lstObject->IsEditing())
                     return false;
                 if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter
@@ -237,6 +262,10 @@ void TObjectListPart::InitObjectList()
     cmbFind->setEditText(QString());
     SetShortCut();
     mnuObjectClick();
+    // The tree comes up on the log-on schema; its objects are listed at once
+    // rather than after the user selects the node again.
+    if (lstTree->Selected())
+        qxui::guarded([this] { ShowObject(false); });
 }
 
 void TObjectListPart::CloseObjectList()

@@ -135,25 +135,25 @@ void TObjectListPart::buildActions()
     actPaste = makeAction(w, "actPaste", QStringLiteral("貼り付け(&V)"), 22);
     actPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     actDelete = makeAction(w, "actDelete", QStringLiteral("削除(&D)"), 41);
-    actRename = makeAction(w, "actRename", QStringLiteral("名前の変更(&H)"));
+    actRename = makeAction(w, "actRename", QStringLiteral("名前の変更(&H)"), 201);
     actOpen = makeAction(w, "actOpen", QStringLiteral("開く(&O)"), 17);
     actOpenDefine = makeAction(w, "actOpenDefine", QStringLiteral("定義情報を開く"), 17);
-    actOpenData = makeAction(w, "actOpenData", QStringLiteral("データを開く"));
-    actOpenDataTop = makeAction(w, "actOpenDataTop", QStringLiteral("データを開く(件数指定)"));
-    actOpenSource = makeAction(w, "actOpenSource", QStringLiteral("ソースを開く"));
-    actIndexFragment = makeAction(w, "actIndexFragment", QStringLiteral("インデックスの再構築"));
+    actOpenData = makeAction(w, "actOpenData", QStringLiteral("データを開く"), 220);
+    actOpenDataTop = makeAction(w, "actOpenDataTop", QStringLiteral("データを開く(件数指定)"), 220);
+    actOpenSource = makeAction(w, "actOpenSource", QStringLiteral("ソースを開く"), 88);
+    actIndexFragment = makeAction(w, "actIndexFragment", QStringLiteral("インデックスの再構築"), 16);
     actScript = makeAction(w, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
     actPrint = makeAction(w, "actPrint", QStringLiteral("印刷(&P)"), 98);
     actExport = makeAction(w, "actExport", QStringLiteral("バックアップ(&R)"), 7);
     actLoad = makeAction(w, "actLoad", QStringLiteral("ロード(&L)"), 9);
     actGrant = makeAction(w, "actGrant", QStringLiteral("権限(&G)"), 91);
     actCross = makeAction(w, "actCross", QStringLiteral("相関 - クロスリファレンス(&F)"), 92);
-    actMatrix = makeAction(w, "actMatrix", QStringLiteral("マトリックス表(&M)"));
-    actAnalyze = makeAction(w, "actAnalyze", QStringLiteral("統計情報(&A)"));
-    actComment = makeAction(w, "actComment", QStringLiteral("コメントチェック(&O)"));
+    actMatrix = makeAction(w, "actMatrix", QStringLiteral("マトリックス表(&M)"), 106);
+    actAnalyze = makeAction(w, "actAnalyze", QStringLiteral("統計情報(&A)"), 89);
+    actComment = makeAction(w, "actComment", QStringLiteral("コメントチェック(&O)"), 93);
     actExec = makeAction(w, "actExec", QStringLiteral("実行(&E)"), 28);
     actGrep = makeAction(w, "actGrep", QStringLiteral("全文検索"), 24);
-    actAddWorkSpace = makeAction(w, "actAddWorkSpace", QStringLiteral("ワークスペースに追加(&W)"));
+    actAddWorkSpace = makeAction(w, "actAddWorkSpace", QStringLiteral("ワークスペースに追加(&W)"), 221);
     actAddWorkSpace->setToolTip(QStringLiteral("ワークスペースに追加|選択中のオブジェクトをワークスペースに追加する事により、すばやくオブジェクトを参照できます。"));
 
     const auto on = [](QAction *a, std::function<void()> f) {

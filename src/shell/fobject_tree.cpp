@@ -384,7 +384,11 @@ void TObjectListPart::LoadWindowState()
     } else if (frame->isMaximized()) {
         state = 2;
     }
-    if (state == 0) {
+    if (state == 0 && onlyChild && sub && !reg.ValueExists(QStringLiteral("Width"))) {
+        // Never sized by the user: the window fills the child-window area,
+        // and keeps filling it as the main window changes size.
+        frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+    } else if (state == 0) {
         const int w = reg.GetInteger(QStringLiteral("Width"), frame->width());
         const int h = reg.GetInteger(QStringLiteral("Height"), frame->height());
         frame->resize(w, h);

@@ -309,7 +309,10 @@ void TestObjectList::tree()
         QCOMPARE(objlist::NodeLevel(sel), 0);
     else
         QCOMPARE(sel->Text(), selected);
-    // The tree does not fill the list.
+    // Building the tree again does not fill the list (only the window's
+    // start lists the node it comes up on).
+    s.lstObject->ClearItems();
+    s.ShowTree();
     QCOMPARE(s.lstObject->ItemCount(), 0);
 }
 

@@ -115,10 +115,10 @@ TfraData::TfraData(QWidget *AOwner) : QFrame(AOwner)
     btnCopy = tool("btnCopy", 21, QStringLiteral("結果をクリップボードに出力する"), &TfraData::btnCopyClick);
     btnIns = tool("btnIns", 39, QStringLiteral("レコードの挿入"), &TfraData::btnInsClick);
     btnDel = tool("btnDel", 40, QStringLiteral("レコードの削除"), &TfraData::btnDelClick);
-    btnFirst = tool("btnFirst", 37, QString(), &TfraData::btnFirstClick);
-    btnPrev = tool("btnPrev", 35, QString(), &TfraData::btnPrevClick);
-    btnNext = tool("btnNext", 36, QString(), &TfraData::btnNextClick);
-    btnLast = tool("btnLast", 38, QString(), &TfraData::btnLastClick);
+    btnFirst = tool("btnFirst", 37, QStringLiteral("先頭のレコード"), &TfraData::btnFirstClick);
+    btnPrev = tool("btnPrev", 35, QStringLiteral("前のレコード"), &TfraData::btnPrevClick);
+    btnNext = tool("btnNext", 36, QStringLiteral("次のレコード"), &TfraData::btnNextClick);
+    btnLast = tool("btnLast", 38, QStringLiteral("最後のレコード"), &TfraData::btnLastClick);
 
     popRecord = new QMenu(this);
     popRecord->setObjectName(QStringLiteral("popRecord"));
@@ -484,9 +484,20 @@ void TfraData::btnInsClick()
     if (!Active())
         return;
     (FGridType ? grdData1->SelectedRows() : grdData2->SelectedCols())->Clear();
+    // The record being edited is posted first. The new, still empty record
+    // then becomes the current one directly: moving to it as to any other
+    // record would leave the record the grid stood on, and leaving an
+    // untouched inserted record cancels it.
+    m_model->CheckBrowseMode();
     const int at = std::max(0, currentRecord());
     const int row = m_model->Insert(at);
-    moveTo(row);
+    if (FGridType) {
+        grdData1->setCurrentIndex(m_model->index(row, std::max(0, grdData1->SelectedIndex())));
+        grdData1->scrollTo(grdData1->currentIndex());
+    } else {
+        grdData2->SetCurrentRecord(row);
+    }
+    (FGridType ? static_cast<QWidget *>(grdData1) : grdData2)->setFocus();
 }
 
 void TfraData::btnFirstClick()

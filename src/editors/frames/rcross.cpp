@@ -4,6 +4,7 @@
 #include "qxcomctrls.h"
 #include "qxexcept.h"
 #include "qxforms.h"
+#include "qximages.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
 
@@ -26,7 +27,8 @@ int nodeType(const QTreeWidgetItem *n)
 void setNodeType(QTreeWidgetItem *n, int type)
 {
     n->setData(0, Qt::UserRole, type);
-    n->setData(0, Qt::UserRole + 1, type); // the image index the icon provider draws
+    n->setData(0, Qt::UserRole + 1, type);
+    n->setIcon(0, qxui::imageIcon(type)); // the kind's icon
 }
 } // namespace
 
@@ -59,7 +61,7 @@ TfraCross::TfraCross(QWidget *AOwner) : QWidget(AOwner)
         t->setChecked(true);
         t->setToolTip(QString::fromUtf8(b.hint));
         t->setText(QString::fromUtf8(b.hint));
-        t->setProperty("ImageIndex", b.image);
+        qxui::setImage(t, b.image);
         bar->addWidget(t);
         *b.button = t;
     }
@@ -87,7 +89,7 @@ TfraCross::TfraCross(QWidget *AOwner) : QWidget(AOwner)
     popTree = new QMenu(this);
     popTree->setObjectName(QStringLiteral("popTree"));
     popOpen = popTree->addAction(QStringLiteral("オブジェクト情報を表示"));
-    popOpen->setProperty("ImageIndex", 17);
+    qxui::setImage(popOpen, 17);
     popTree->addSeparator();
     popExpand = popTree->addAction(QStringLiteral("開く"));
     popCollapse = popTree->addAction(QStringLiteral("閉じる"));

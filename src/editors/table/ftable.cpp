@@ -256,6 +256,9 @@ void TfrmTable::buildDefinePage()
     grdColumn->setRowCount(2);
     grdColumn->setFixedRows(1);
     grdColumn->setFixedCols(0);
+    // Every cell is typed into: names, types, lengths and defaults of the
+    // columns, and a new table's columns in the empty last row.
+    grdColumn->setOptions(goEditing | goColSizing | goTabs);
     grdColumn->setGridMode(geAccess);
     grdColumn->setHeader({QStringLiteral("主キー"), QStringLiteral("項目名"), QStringLiteral("型"), QStringLiteral("長さ"),
                           QStringLiteral("必須"), QStringLiteral("省略時値"), QStringLiteral("コメント")});

@@ -57,6 +57,8 @@ const ThemeEntry kThemeIcons[] = {
     {34, "go-last"},                                // remove all / last
     {35, "go-up"},                                  // move up
     {36, "go-down"},                                // move down, output
+    {37, "go-top go-first"},                        // first record
+    {38, "go-bottom go-last"},                      // last record
     {39, "list-add"},                               // add a row or column
     {40, "list-remove"},                            // delete a row or column
     {41, "edit-delete"},                            // delete
@@ -65,6 +67,7 @@ const ThemeEntry kThemeIcons[] = {
     {44, "x-office-spreadsheet"},                   // Excel output
     {72, "folder"},                                 // directory, category
     {86, "edit-clear-history edit-delete"},         // delete history
+    {87, "object-rotate-right transform-rotate view-refresh"}, // turn the grid (rows or columns)
     {88, "format-text-code text-x-script"},         // source list
     {89, "view-statistics office-chart-bar"},       // execution plan
     {91, "security-high object-locked"},            // grant
@@ -86,6 +89,29 @@ const ThemeEntry kThemeIcons[] = {
     {118, "checkmark dialog-ok"},                   // marked item
     {119, "vcs-diff view-split-left-right"},        // object comparison
     {120, "help-hint tools-wizard"},                // index adviser
+    // The program's own indexes, for commands the image list gives none.
+    {200, "edit-redo"},
+    {201, "edit-rename"},
+    {202, "edit-select-all"},
+    {203, "select-rectangular edit-select"},        // block selection mode
+    {204, "go-down-search edit-find"},              // find next
+    {205, "go-up-search edit-find"},                // find previous
+    {206, "edit-find-replace"},
+    {207, "go-jump"},                               // go to line
+    {208, "format-justify-left"},                   // format SQL
+    {209, "format-text-uppercase"},
+    {210, "format-text-lowercase"},
+    {211, "format-indent-more"},
+    {212, "format-indent-less"},
+    {213, "help-contents documentation"},           // help, SQL reference
+    {214, "configure preferences-system"},          // options
+    {215, "preferences-desktop-font configure"},    // editor options
+    {216, "document-properties configure"},         // script, command and report settings
+    {217, "window-minimize"},
+    {218, "view-list-icons"},                       // list view
+    {219, "help-about dialog-information"},         // support information
+    {220, "table view-list-details"},               // open a table's or view's rows
+    {221, "bookmark-new"},                          // add to the work space
 };
 
 QStringList themeNames(int index)

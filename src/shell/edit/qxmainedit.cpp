@@ -202,6 +202,8 @@ void TMainEdit::createActions()
     auto item = [this](QAction *of, const QKeySequence &keys) {
         auto *a = new QAction(of->text(), this);
         a->setShortcut(keys);
+        a->setIcon(of->icon());
+        connect(of, &QAction::changed, a, [a, of] { a->setIcon(of->icon()); });
         FMain->addAction(a);
         connect(a, &QAction::triggered, of, [of] {
             if (of->isEnabled())

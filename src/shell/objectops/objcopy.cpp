@@ -10,10 +10,12 @@
 #include "qxexcept.h"
 #include "qxsub.h"
 #include "qxtextfile.h"
+#include "table.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSet>
 
 #include <vector>
 
@@ -152,8 +154,27 @@ QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema
 }
 
 void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &names, const QString &oldSchema,
-                   const QString &oldName, const QString &newSchema, const QString &newName)
+                   const QString &oldName, const QString &newSchema, const QString &newName,
+                   const QStringList &definitions)
 {
+    // Nameless indexes on the copy: each definition names one line (two
+    // alike indexes take one line each).
+    QSet<int> named;
+    for (int n = 0; n < names.size() && n < definitions.size(); ++n) {
+        const QString copy = ddl::indexCopyDefinition(definitions[n], newSchema, newName);
+        const int at = copy.indexOf(QLatin1String("INDEX ON "));
+        if (at < 0)
+            continue;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString &line = lines[i];
+            if (named.contains(i) || !line.startsWith(copy)
+                || (line.size() > copy.size() && !line.mid(copy.size()).startsWith(QLatin1String(" TABLESPACE "))))
+                continue;
+            lines[i] = line.left(at + 6) + QuoteIdent(names[n].second) + QLatin1Char(' ') + line.mid(at + 6);
+            named.insert(i);
+            break;
+        }
+    }
     const QString oldTable = QuoteCatalogIdent(oldSchema) + QLatin1Char('.') + QuoteCatalogIdent(oldName);
     for (int i = 0; i < lines.size(); ++i) {
         for (const auto &pair : names) {
@@ -265,6 +286,16 @@ void actPasteExecute(TObjectListPart *part)
     ScriptOption.Insert = false;
     ScriptOption.Owner = 0;
 
+    // The list shows what the schema holds afterwards, also when an entry
+    // failed half way: the objects made before it are there.
+    struct Refresh {
+        TfrmObject *w;
+        ~Refresh()
+        {
+            qxui::guarded([this] { w->ShowObject(false); });
+        }
+    } refresh{w};
+
     const std::vector<TCopyObjectList> entries = CopyBuffer();
     const QString target = entries.empty() ? QString() : targetSchema(w);
     for (const TCopyObjectList &e : entries) {
@@ -283,13 +314,16 @@ void actPasteExecute(TObjectListPart *part)
         ScriptOption.Index = withIndex;
 
         QList<QPair<QString, QString>> indexNames;
+        QStringList indexDefs;   // the server's definition of each index asked for
         if (e.ObjectType == 45 && withIndex) {
             QStringList old;
-            pg::Query *q = w->OpenSQL(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = :SCHEMA "
+            pg::Query *q = w->OpenSQL(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = :SCHEMA "
                                                      "AND tablename = :TABLE ORDER BY indexname"),
                                       {e.Schema, e.ObjectName});
-            for (; !q->eof(); q->next())
+            for (; !q->eof(); q->next()) {
                 old << q->fields(0).asString();
+                indexDefs << q->fields(1).asString();
+            }
             q->close();
             bool cancelled = false;
             for (const QString &o : old) {
@@ -321,7 +355,7 @@ void actPasteExecute(TObjectListPart *part)
 
         lines[0] = RewriteFirstLine(e.ObjectType, lines[0], e.Schema, e.ObjectName, target, newName);
         if (e.ObjectType == 45)
-            RenameIndexes(lines, indexNames, e.Schema, e.ObjectName, target, newName);
+            RenameIndexes(lines, indexNames, e.Schema, e.ObjectName, target, newName, indexDefs);
         const QString oldSchemaQ = QuoteCatalogIdent(e.Schema);
         const QString oldTableQ = oldSchemaQ + QLatin1Char('.') + QuoteCatalogIdent(e.ObjectName);
         for (int i = 1; i < lines.size(); ++i) {
@@ -342,7 +376,6 @@ void actPasteExecute(TObjectListPart *part)
             // The script window has shown what failed; the next entry goes on.
         }
     }
-    w->ShowObject(false);
 }
 
 } // namespace objops

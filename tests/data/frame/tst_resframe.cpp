@@ -5,6 +5,7 @@
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "qxdialogs.h"
+#include "qximages.h"
 #include "qxexcept.h"
 #include "qxmemo.h"
 #include "qxsub_option.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -109,7 +111,8 @@ private slots:
                        "CREATE TABLE par(id int PRIMARY KEY); INSERT INTO par VALUES (10);"
                        "CREATE TABLE child(id int PRIMARY KEY, parent int REFERENCES par DEFERRABLE INITIALLY DEFERRED,"
                        "  n int NOT NULL DEFAULT 0, u int UNIQUE DEFERRABLE INITIALLY DEFERRED);"
-                       "CREATE TABLE mine(id int PRIMARY KEY, name text, note text);");
+                       "CREATE TABLE mine(id int PRIMARY KEY, name text, note text);"
+                       "CREATE TABLE ins_t(id int PRIMARY KEY, name text);");
         m_conn = connect();
     }
 
@@ -489,6 +492,70 @@ private slots:
         QCOMPARE(m_frame->Model()->ValueText(0, 1), QString("after\r\nline 2"));
         m_frame->Model()->Post();
         QCOMPARE(scalar("SELECT v FROM del_t WHERE id = 1"), QString("after\r\nline 2"));
+    }
+
+    // Every button of the frame shows an icon of its own, and the record
+    // buttons say what they do.
+    void buttonsShowTheirImages()
+    {
+        makeFrame();
+        QStringList missing;
+        for (QAction *a : m_frame->tolLeft->actions()) {
+            const QVariant image = a->property("ImageIndex");
+            if (image.isValid() && qxui::imageKind(image.toInt()) == qxui::ImageKind::Placeholder)
+                missing << QStringLiteral("%1 (%2)").arg(a->objectName()).arg(image.toInt());
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        const QList<QPair<QAction *, QString>> hints = {{m_frame->btnFirst, "先頭のレコード"},
+                                                       {m_frame->btnPrev, "前のレコード"},
+                                                       {m_frame->btnNext, "次のレコード"},
+                                                       {m_frame->btnLast, "最後のレコード"}};
+        for (const auto &h : hints)
+            QCOMPARE(m_frame->tolLeft->widgetForAction(h.first)->toolTip(), h.second);
+    }
+
+    // The "+" button inserts an empty record and leaves the grid on it, so
+    // what the user types there goes into a new row, not into the record
+    // the grid stood on; leaving the record posts it.
+    void plusButtonInsertsARecord_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<int>("leaveKey");   // the key that goes to the next record
+        QTest::newRow("rows grid") << true << int(Qt::Key_Down);
+        QTest::newRow("horizontal grid") << false << int(Qt::Key_Right);
+    }
+
+    void plusButtonInsertsARecord()
+    {
+        QFETCH(bool, vertical);
+        QFETCH(int, leaveKey);
+        qxtest::execOn(m_db, "TRUNCATE ins_t; INSERT INTO ins_t VALUES (1, 'a'), (2, 'b');");
+        makeFrame(QStringLiteral("frmSQL1"));
+        m_frame->SetGridType(vertical);
+        openFrame("SELECT id, name FROM ins_t ORDER BY id");
+        QWidget *grid = vertical ? static_cast<QWidget *>(m_frame->grdData1) : m_frame->grdData2;
+        QApplication::setActiveWindow(m_owner.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
+        grid->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), grid, 2000);
+
+        auto *plus = qobject_cast<QToolButton *>(m_frame->tolLeft->widgetForAction(m_frame->btnIns));
+        QVERIFY(plus && plus->isEnabled());
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QCOMPARE(m_frame->Model()->rowCount(), 3);
+        QCOMPARE(m_frame->Model()->State(), TDataSetState::dsInsert);
+
+        // typed as the user does: every key to the widget that has the focus
+        auto type = [](const QString &text) {
+            for (const QChar ch : text)
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        type(QStringLiteral("7"));
+        type(QStringLiteral("seven"));
+        QTest::keyClick(grid, Qt::Key(leaveKey));
+        QCOMPARE(m_frame->Model()->State(), TDataSetState::dsBrowse);
+        QCOMPARE(scalar("SELECT string_agg(id || ':' || name, ' ' ORDER BY id) FROM ins_t"), QString("1:a 2:b 7:seven"));
     }
 
     // Edit mode off makes the grids read-only; a result that cannot be

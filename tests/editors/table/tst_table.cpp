@@ -11,6 +11,8 @@
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxgrid.h"
+#include "qximages.h"
+#include "frames/rcross.h"
 #include "qxstdctl.h"
 #include "qxsub.h"
 #include "qxsub_globals.h"
@@ -27,7 +29,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -165,6 +169,90 @@ private slots:
         w->btnColDeleteClick();
         QCOMPARE(g->RowCount(), 6);
         w->SetModified(false);
+        w->close();
+    }
+
+    // A new table typed as the user does: a name in the name box, then the
+    // column grid driven by mouse and keys only (a click on a cell, the
+    // typed text, Enter to the next cell, a click on the key box), and the
+    // compile button. The server holds the table as typed.
+    void newTableTypedIntoTheGrid()
+    {
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        TfrmTable *w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, QStringLiteral("typed"));
+        TqxStringGrid *g = w->grdColumn;
+        auto cell = [g](int c, int r) {
+            return g->visualRect(g->model()->index(r - g->FixedRows(), c - g->FixedCols())).center();
+        };
+        // keys go where the focus is, as they do for the user
+        auto keys = [](const QString &text) {
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY(f);
+            QTest::keyClicks(f, text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(1, 1));
+        keys(QStringLiteral("id"));
+        keys(QStringLiteral("integer"));
+        QCOMPARE(g->Rows(1), (QStringList{"", "id", "integer", "", "", "", ""}));
+        QCOMPARE(g->RowCount(), 3);   // typing in the last row added an empty one
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(0, 1));   // the key box
+        QCOMPARE(g->Cells(0, 1), QStringLiteral("1"));
+
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(1, 2));
+        keys(QStringLiteral("item name"));
+        keys(QStringLiteral("varchar"));
+        keys(QStringLiteral("20"));
+        QCOMPARE(g->Rows(2), (QStringList{"", "item name", "varchar", "20", "", "", ""}));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(6, 2));
+        keys(QStringLiteral("memo"));
+        QCOMPARE(g->Cells(6, 2), QStringLiteral("memo"));
+
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod) || "
+                                        "CASE WHEN attnotnull THEN ' not null' ELSE '' END || ' ' || "
+                                        "coalesce(col_description(attrelid, attnum), '-'), ', ' ORDER BY attnum) "
+                                        "FROM pg_attribute WHERE attrelid = 'app.typed'::regclass AND attnum > 0")),
+                 QStringLiteral("id integer not null -, item name character varying(20) memo"));
+        QCOMPARE(outside(QStringLiteral("SELECT pg_get_constraintdef(oid) FROM pg_constraint "
+                                        "WHERE conrelid = 'app.typed'::regclass AND contype = 'p'")),
+                 QStringLiteral("PRIMARY KEY (id)"));
+        w->close();
+        main->hide();
+    }
+
+    // The reference page, reached by a click on its tab: every node of both
+    // trees shows the icon of its object's kind; the view over the table
+    // stands among the objects that refer to it.
+    void referenceTreesShowKinds()
+    {
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("t"));
+        QVERIFY(w && w->tabCross && w->fraCross);
+        QTabBar *bar = w->pagObject->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pagObject->indexOf(w->tabCross)).center());
+        QCOMPARE(w->pagObject->currentWidget(), w->tabCross);
+        const auto image = [](const QIcon &i) { return i.pixmap(QSize(16, 16), 1.0).toImage(); };
+        QStringList kinds;
+        for (QTreeWidget *tree : {static_cast<QTreeWidget *>(w->fraCross->lstTree1), static_cast<QTreeWidget *>(w->fraCross->lstTree2)}) {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                const int kind = (*it)->data(0, Qt::UserRole).toInt();
+                QVERIFY2(!(*it)->icon(0).isNull() && image((*it)->icon(0)) == image(qxui::imageIcon(kind)),
+                         qPrintable((*it)->text(0)));
+                if (tree == w->fraCross->lstTree2)
+                    kinds << QStringLiteral("%1 %2").arg(kind).arg((*it)->text(0));
+            }
+        }
+        QVERIFY2(kinds.contains(QStringLiteral("47 app.v")), qPrintable(kinds.join(", ")));
         w->close();
     }
 

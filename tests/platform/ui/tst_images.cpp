@@ -172,9 +172,9 @@ private slots:
                      qPrintable(QStringLiteral("image %1 is empty").arg(index)));
         }
         // 255: the code of a kind name the program does not know.
-        for (int index : {37, 38, 71, 255}) {
+        for (int index : {71, 77, 78, 255}) {
             QCOMPARE(imageKind(index), ImageKind::Placeholder);
-            QCOMPARE(render(imageIcon(index)), render(imageIcon(37)));
+            QCOMPARE(render(imageIcon(index)), render(imageIcon(71)));
         }
         QVERIFY(covered(render(imageIcon(255))) > 0.3);
     }

@@ -305,6 +305,53 @@ private slots:
         }
     }
 
+    // Every image index the main window and a session window give a
+    // command, a button or a tree node has an icon of its own, not the
+    // stand-in drawn for an index without one.
+    void everyImageIndexUsedHasItsOwnIcon()
+    {
+        QMap<int, QStringList> used;
+        auto note = [&](const QObject *o, const QVariant &v) {
+            bool ok = false;
+            const int image = v.toInt(&ok);
+            if (ok && image >= 0)
+                used[image] << describe(o);
+        };
+        for (QWidget *window : {static_cast<QWidget *>(m_main), static_cast<QWidget *>(m_session)}) {
+            for (QAction *a : window->findChildren<QAction *>())
+                note(a, a->property("ImageIndex"));
+            for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+                note(b, b->property("ImageIndex"));
+        }
+        for (QAction *a : m_session->findChildren<QAction *>())
+            if (a->data().typeId() == QMetaType::Int)
+                note(a, a->data());
+        for (QTreeWidgetItemIterator it(m_session->lstTree); *it; ++it)
+            used[objlist::NodeImage(static_cast<TqxTreeNode *>(*it))] << (*it)->text(0);
+        QVERIFY(used.size() > 20);
+        QStringList missing;
+        for (auto it = used.cbegin(); it != used.cend(); ++it)
+            if (qxui::imageKind(it.key()) == qxui::ImageKind::Placeholder)
+                missing << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value().first());
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    }
+
+    // Every named command in the main window's menus (the session's object
+    // menu merged in) shows an icon; switches with a tick need none.
+    void everyMenuCommandShowsAnIcon()
+    {
+        QList<QAction *> entries;
+        for (QAction *top : m_main->menuBar()->actions())
+            if (top->menu())
+                collectMenu(top->menu(), entries);
+        collectMenu(m_session->mnuObject, entries);
+        QStringList blank;
+        for (QAction *a : entries)
+            if (!a->objectName().isEmpty() && !a->isCheckable() && a->isVisible() && !paints(a->icon()))
+                blank << describe(a);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
+    }
+
     // Tree nodes show their node image; each kind's rows the kind's icon.
     void treeNodesAndListRowsShowTheirKinds()
     {

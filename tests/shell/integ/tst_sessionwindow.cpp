@@ -14,6 +14,7 @@
 #include "pgquery.h"
 #include "qxstdctl.h"
 #include "qxsub.h"
+#include "qxstore.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
@@ -44,6 +46,7 @@ private slots:
     void objectMenuFollowsTheActiveSession();
     void activatingAWindowMakesItsSessionCurrent();
     void shortcutsReachEverySessionWindow();
+    void firstScreenListsTheLogOnSchema();
 };
 
 namespace {
@@ -337,6 +340,52 @@ void TestSessionWindow::childWindowsAreAskedAndToldOfSessions()
 }
 
 QX_TEST_MAIN(TestSessionWindow)
+// The first start: the main window takes the screen, the object list fills
+// the child-window area, and the log-on schema's objects are listed without
+// the user selecting its node again.
+void TestSessionWindow::firstScreenListsTheLogOnSchema()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sessfirst"));
+    qxtest::execOn(db, QStringLiteral("CREATE SCHEMA app; CREATE TABLE app.orders (id int); CREATE TABLE app.lines (id int);"
+                                      "CREATE VIEW app.open_orders AS SELECT id FROM app.orders;"
+                                      "CREATE TABLE public.elsewhere (id int)"));
+    // nothing stored yet: a first start
+    qxsubFinalize();
+    QFile::remove(qxstore::Store::instance(qxstore::RootKey::CurrentUser).fileName());
+    qxsubInitialize();
+    const qxtest::ServerParams s = qxtest::server();
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QRect screen = main.screen()->availableGeometry();
+    const auto fillsScreen = [&] {
+        const QRect g = main.frameGeometry();
+        return screen.contains(g) && g.width() >= screen.width() - 16 && g.height() >= screen.height() - 40;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(fillsScreen(), qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(main.frameGeometry().width())
+                                                            .arg(main.frameGeometry().height()).arg(screen.width()).arg(screen.height())),
+                              2000);
+
+    qxui::ScopedResponder answer([](const qxui::DialogRequest &) { return qxui::DialogAnswer(); });
+    QVERIFY(TfrmLogon::ShowWindow(s.host, s.port, db, QStringLiteral("app"), s.user, s.password, true));
+    auto *form = qobject_cast<TfrmObject *>(main.CurrentForm());
+    QVERIFY(form);
+    auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    QVERIFY(frame);
+    QTRY_COMPARE_WITH_TIMEOUT(frame->size(), main.mdiMain->viewport()->size(), 2000);
+    QCoreApplication::processEvents();
+
+    QTreeWidgetItem *app = childNamed(form->lstTree->topLevelItem(0), QStringLiteral("app"));
+    QCOMPARE(form->lstTree->currentItem(), app);
+    QStringList captions;
+    for (int i = 0; i < form->lstObject->ItemCount(); ++i)
+        captions << form->lstObject->Item(i)->Caption();
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"lines", "open_orders", "orders"}));
+    QVERIFY(form->close());
+}
+
 #include "tst_sessionwindow.moc"
 
 namespace {

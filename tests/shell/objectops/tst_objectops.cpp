@@ -15,6 +15,7 @@
 #include "objectops/objectops.h"
 #include "nametable/fnametbl.h"
 #include "frame/rdata.h"
+#include "table/ftable.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxsub.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QGroupBox>
@@ -329,6 +331,34 @@ private slots:
         QCOMPARE(prompts, (QStringList{"新規オブジェクト名:t:2", "新規インデックス名:t_pkey:0",
                                        "新規インデックス名:t_v:0", "新規オブジェクト名:vw:0"}));
         closeSession(s);
+    }
+
+    // A paste stopped by an object whose script cannot be read still lists
+    // the copies it made before it.
+    void pasteStoppedHalfWayListsWhatItMade()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA hw1; CREATE SCHEMA hw2; CREATE TABLE hw2.other (n int);"
+                           "CREATE TABLE hw1.a (id int); CREATE TABLE hw1.unreadable (id int);");
+        TfrmObject *s = logon();
+        select(s, {"hw1", "TABLE"});
+        selectRows(s, {"a", "unreadable"});
+        trigger(s, s->actCopy);
+        select(s, {"hw2"});
+        QVERIFY(row(s, "other"));
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            a.value = q.value + "2";
+            a.checkStates = QList<bool>(q.checkStates.size(), false);
+            return a;
+        });
+        trigger(s, s->actPaste);
+        QVERIFY(!messages().isEmpty());   // the unreadable one was reported
+        QCOMPARE(count("SELECT count(*) FROM pg_tables WHERE schemaname = 'hw2' AND tablename = 'a2'"), 1);
+        QVERIFY(row(s, "a2"));
+        closeSession(s);
+        qxtest::execOn(db, "DROP TABLE hw1.unreadable");   // later searches read every table
     }
 
     // Cancelling a name question stops the paste; the options the paste set
@@ -1197,6 +1227,58 @@ private slots:
         QVERIFY(messages().first().startsWith("名前TBL名が無効です。"));
         QCOMPARE(count("SELECT count(*) FROM pg_class WHERE relname = 'a' AND relnamespace = 'nt'::regnamespace"), 1);
         closeSession(s);
+    }
+
+    // (Last: it gives tables the table window's writer and window.)
+    // Copy and paste with the keys the menu shows, in the list of a session
+    // window of the main window, with the table window's own script writer:
+    // Ctrl+C copies the objects, not their names as text; Ctrl+V in another
+    // schema makes the copy under the names the user confirmed, its indexes
+    // included, and the list shows the new table at once.
+    void pasteWithKeysThroughTheList()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA kc1; CREATE SCHEMA kc2; CREATE TABLE kc2.other (n int);"
+                           "CREATE TABLE kc1.t (id int PRIMARY KEY, v text);"
+                           "CREATE INDEX t_v ON kc1.t (v);"
+                           "INSERT INTO kc1.t VALUES (1, 'a'), (2, 'b');");
+        TfrmTable::Register();   // the real table script, as the program writes it
+        struct Back {
+            ~Back() { registerTestWriters(); }
+        } back;
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        objops::ClearCopyBuffer();
+        QGuiApplication::clipboard()->clear();
+        TfrmObject *s = logon();
+        select(s, {"kc1", "TABLE"});
+        selectRows(s, {"t"});
+        s->lstObject->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(s->lstObject), 2000);
+        QTest::keyClick(s->lstObject, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(objops::HasCopyBuffer());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("t"));
+
+        select(s, {"kc2"});
+        QVERIFY(row(s, "other") && !row(s, "t2"));
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            a.value = q.value == "t" ? "t2" : q.value == "t_v" ? "t2_by_v" : q.value == "t_pkey" ? "t2_key" : q.value;
+            a.checkStates = q.checkStates;   // indexes and data
+            return a;
+        });
+        s->lstObject->setFocus();
+        QTest::keyClick(s->lstObject, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(count("SELECT count(*) FROM kc2.t2"), 2);
+        QCOMPARE(count("SELECT count(*) FROM pg_indexes WHERE schemaname = 'kc2' AND tablename = 't2' "
+                       "AND indexname IN ('t2_by_v', 't2_key')"),
+                 2);
+        QCOMPARE(count("SELECT count(*) FROM pg_indexes WHERE schemaname = 'kc2'"), 2);
+        QVERIFY(row(s, "t2"));
+        closeSession(s);
+        main->hide();
     }
 };
 

@@ -24,6 +24,7 @@ struct RuleDef {
     QString condition;    // without WHERE; empty for none
     QString actions;      // without DO [INSTEAD] and the final ";"; empty for NOTHING
     bool viewSelect = false;          // a view's _RETURN rule: read only
+    QString comment;      // COMMENT ON the rule; empty for none
 
     static QString eventWord(QChar event);
 };

@@ -218,26 +218,28 @@ QString roleText(const QString &name)
     return name == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteCatalogIdent(name);
 }
 
-// Whether `grantee` gave `keyword` on to someone else (then taking it away
-// needs CASCADE).
-bool passedOn(const GrantTable &t, const QString &grantee, const QString &keyword)
-{
-    for (const AclEntry &e : t.entries)
-        if (e.grantor == grantee && e.keyword == keyword && e.grantee != grantee)
-            return true;
-    return false;
-}
+// The revokes of one grantee's privilege, each in the name of the grantor
+// that gave it.
+struct RevokeGroup {
+    QString grantee;
+    QString keyword;
+    QStringList statements;
+};
 
-// Appends a revoke in the name of each grantor that gave the privilege (with
-// the grant option only, when grantOptionOnly).
-void addRevokes(QStringList &out, const GrantTable &t, const GrantRow &row, const QString &keyword,
-                const QString &objectText, bool grantOptionOnly)
+// A revoke in the name of each grantor that gave the privilege (with the
+// grant option only, when grantOptionOnly). CASCADE only when the caller
+// asks for it: what the grantee passed on to others is then taken away
+// too, which the user must have chosen; without it the server refuses and
+// says why.
+RevokeGroup revokeGroup(const GrantTable &t, const GrantRow &row, const QString &keyword,
+                        const QString &objectText, bool grantOptionOnly, bool cascade)
 {
+    RevokeGroup g{row.name, keyword, {}};
     const QString head = grantOptionOnly ? QStringLiteral("REVOKE GRANT OPTION FOR ")
                                          : QStringLiteral("REVOKE ");
     QString stmt = head + keyword + QStringLiteral(" ON ") + objectText + QStringLiteral(" FROM ")
                    + roleText(row.name);
-    if (passedOn(t, row.name, keyword))
+    if (cascade)
         stmt += QStringLiteral(" CASCADE");
 
     QStringList grantors;
@@ -246,28 +248,30 @@ void addRevokes(QStringList &out, const GrantTable &t, const GrantRow &row, cons
             && !grantors.contains(e.grantor))
             grantors << e.grantor;
     bool plainDone = false;
-    for (const QString &g : grantors) {
-        if (g == t.owner || g.isEmpty()) {
+    for (const QString &gr : grantors) {
+        if (gr == t.owner || gr.isEmpty()) {
             if (!plainDone)
-                out << stmt << QStringLiteral(";");
+                g.statements << stmt << QStringLiteral(";");
             plainDone = true;
         } else {
             // The owner's REVOKE does not reach what another role granted:
             // revoke it as that role.
-            out << QStringLiteral("SET ROLE ") + QuoteCatalogIdent(g) << QStringLiteral(";")
-                << stmt << QStringLiteral(";")
-                << QStringLiteral("RESET ROLE") << QStringLiteral(";");
+            g.statements << QStringLiteral("SET ROLE ") + QuoteCatalogIdent(gr) << QStringLiteral(";")
+                         << stmt << QStringLiteral(";")
+                         << QStringLiteral("RESET ROLE") << QStringLiteral(";");
         }
     }
     if (grantors.isEmpty())
-        out << stmt << QStringLiteral(";");
+        g.statements << stmt << QStringLiteral(";");
+    return g;
 }
 
 } // namespace
 
-QStringList grantStatements(const GrantTable &t, const QString &objectText)
+QStringList grantStatements(const GrantTable &t, const QString &objectText, bool cascade)
 {
     QStringList out;
+    QVector<RevokeGroup> revokes;
     for (const GrantRow &row : t.rows) {
         const bool isPublic = row.name == QLatin1String("public");
         for (int i = 0; i < t.privileges.size(); ++i) {
@@ -279,12 +283,12 @@ QStringList grantStatements(const GrantTable &t, const QString &objectText)
             const QString grant = QStringLiteral("GRANT ") + p + QStringLiteral(" ON ") + objectText
                                   + QStringLiteral(" TO ") + roleText(row.name);
             if (cur.isEmpty()) {
-                addRevokes(out, t, row, p, objectText, false);
+                revokes << revokeGroup(t, row, p, objectText, false, cascade);
             } else if (cur == QLatin1String("*")) {
                 if (old.isEmpty())
                     out << grant << QStringLiteral(";");
                 else // "G" -> "*": only the grant option goes
-                    addRevokes(out, t, row, p, objectText, true);
+                    revokes << revokeGroup(t, row, p, objectText, true, cascade);
             } else { // "G"
                 if (isPublic) {
                     // public cannot hold a grant option
@@ -295,6 +299,31 @@ QStringList grantStatements(const GrantTable &t, const QString &objectText)
                 }
             }
         }
+    }
+    // Revokes after the grants, and a grantee's revoke before that of the
+    // role that gave it to them: when the user takes a privilege from both
+    // a grantor and the role it passed it on to, the grantor's revoke then
+    // needs no CASCADE.
+    while (!revokes.isEmpty()) {
+        int next = 0;
+        for (int k = 0; k < revokes.size(); ++k) {
+            bool gavePending = false;
+            for (int m = 0; m < revokes.size() && !gavePending; ++m) {
+                if (m == k || revokes.at(m).keyword != revokes.at(k).keyword)
+                    continue;
+                for (const AclEntry &e : t.entries)
+                    if (e.grantee == revokes.at(m).grantee && e.keyword == revokes.at(k).keyword
+                        && e.grantor == revokes.at(k).grantee) {
+                        gavePending = true;
+                        break;
+                    }
+            }
+            if (!gavePending) {
+                next = k;
+                break;
+            }
+        }
+        out << revokes.takeAt(next).statements;
     }
     return out;
 }

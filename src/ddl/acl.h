@@ -86,9 +86,10 @@ void applyAcl(GrantTable &table, const ObjectAcl &acl);
 // - a privilege taken away: REVOKE (from every grantor that gave it; an item
 //   given by someone other than the owner is revoked in that role's name);
 // - only the grant option taken away: REVOKE GRANT OPTION FOR;
-// - CASCADE where the grantee passed the privilege on to others;
 // - granted: GRANT, with WITH GRANT OPTION for "G" (never for public).
-QStringList grantStatements(const GrantTable &table, const QString &objectText);
+// Grants come first, then the revokes, a grantee's before its grantor's.
+// Revokes carry CASCADE only when `cascade` is set (the user ticked it).
+QStringList grantStatements(const GrantTable &table, const QString &objectText, bool cascade = false);
 
 // A statement for every cell of every row from its current state alone
 // (GRANT, GRANT ... WITH GRANT OPTION or REVOKE), for the object as a TYPE.

@@ -1,5 +1,7 @@
 #include "constraint.h"
 
+#include "ddlscript.h"
+
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "qxsub_text.h"
@@ -108,7 +110,8 @@ QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<Ta
         "co.confupdtype::text, co.confdeltype::text, co.confmatchtype::text, "
         "co.condeferrable, co.condeferred, co.convalidated, co.connoinherit, "
         "co.conindid, COALESCE(ts.spcname, ''), COALESCE(am.amname, ''), "
-        "COALESCE(pg_get_expr(i.indpred, i.indrelid), '') "
+        "COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), "
+        "COALESCE(obj_description(co.oid, 'pg_constraint'), '') "
         "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:TABLES AS text[]), CAST(:NAMES AS text[])) "
         "WITH ORDINALITY AS o(nsp, rel, con, ord) "
         "JOIN pg_namespace n ON n.nspname = o.nsp "
@@ -151,6 +154,7 @@ QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<Ta
         def.initiallyDeferred = q.fields(11).asBoolean();
         def.notValid = !q.fields(12).asBoolean();
         def.noInherit = q.fields(13).asBoolean();
+        def.comment = q.fields(18).asString();
         if (def.kind == QLatin1Char('f')) {
             def.refIndex = q.fields(6).asString();
             foreignAt << int(pos);
@@ -312,6 +316,10 @@ QStringList createConstraintSQL(const ConstraintDef &def, const ConstraintScript
         tail += QStringLiteral(" NOT VALID");
     s.last() += tail;
     s << QStringLiteral(";");
+    if (!def.comment.isEmpty())
+        addStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + QuoteCatalogIdent(def.name) + QStringLiteral(" ON ")
+                            + opts.tablePrefix + QuoteCatalogIdent(def.table) + QStringLiteral(" IS ")
+                            + QuoteLiteral(def.comment));
     return s;
 }
 

@@ -58,6 +58,7 @@ struct ConstraintDef {
     bool initiallyDeferred = false;
     bool notValid = false;
     QString tablespace;         // of the constraint's index (empty: default)
+    QString comment;            // COMMENT ON the constraint; empty for none
 };
 
 struct ConstraintScriptOptions {

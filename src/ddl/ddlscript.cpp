@@ -121,7 +121,9 @@ QString takeStatement(QStringList &script)
     }
     if (lines.isEmpty())
         return QString();
-    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    // LF between the lines: a literal or a body that spans lines reaches the
+    // server with the line breaks it had (CR LF belongs to files only)
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 QStringList splitScript(QStringList script)

@@ -14,8 +14,8 @@ void addStatement(QStringList &script, const QString &statement);
 void addStatement(QStringList &script, const QStringList &lines);
 
 // Takes the next statement from the top of `script`, removing its lines and
-// its ";" line. The statement is its lines joined with CR LF, the last one
-// followed by CR LF too; empty when the statement had no lines (two ";" lines
+// its ";" line. The statement is its lines joined with LF, the last one
+// followed by LF too; empty when the statement had no lines (two ";" lines
 // in a row). A ";" line only ends a statement outside a quoted literal, a
 // quoted name, a comment or a dollar-quoted body, so a function body that has
 // a line of its own with a semicolon stays in one piece.

@@ -60,7 +60,8 @@ QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
                  "SELECT o.ord, c.oid, t.relname, t.relkind::text, am.amname, i.indisunique, pg_get_indexdef(c.oid), "
-                 "%1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2 "
+                 "%1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2, "
+                 "COALESCE(obj_description(c.oid, 'pg_class'), '') "
                  "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
                  "JOIN pg_namespace n ON n.nspname = o.nsp "
                  "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN ('i', 'I') "
@@ -91,6 +92,7 @@ QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &
         def.predicate = q.fields(8).asString();
         def.expression = q.fields(9).asBoolean();
         def.nullsNotDistinct = q.fields(10).asBoolean();
+        def.comment = q.fields(11).asString();
         at << int(pos);
         oids << def.oid;
         elements << indexDefElements(q.fields(6).asString());
@@ -183,6 +185,10 @@ QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts)
     if (!def.predicate.trimmed().isEmpty())
         s << QStringLiteral("WHERE ") + def.predicate.trimmed();
     s << QStringLiteral(";");
+    // the comment is part of the index: a DROP + CREATE must not lose it
+    if (!def.comment.isEmpty())
+        addStatement(s, QStringLiteral("COMMENT ON INDEX ") + opts.tablePrefix + QuoteCatalogIdent(def.name)
+                            + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
     return s;
 }
 

@@ -44,6 +44,7 @@ struct IndexDef {
     QString predicate;       // partial index: the WHERE condition
     QString tablespace;      // empty: the database default
     RelOptions options;      // storage parameters as stored
+    QString comment;         // COMMENT ON the object; empty for none
 
     bool readOnly() const { return tableKind == QLatin1Char('t'); }
 };

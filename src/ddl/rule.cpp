@@ -1,5 +1,7 @@
 #include "rule.h"
 
+#include "ddlscript.h"
+
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "qxsub_text.h"
@@ -73,7 +75,7 @@ QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
         "SELECT o.ord, re.oid, re.ev_type::text, re.is_instead, pg_get_ruledef(re.oid), c.relkind::text, "
-        "COALESCE(pg_get_viewdef(c.oid), '') "
+        "COALESCE(pg_get_viewdef(c.oid), ''), COALESCE(obj_description(re.oid, 'pg_rewrite'), '') "
         "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:TABLES AS text[]), CAST(:NAMES AS text[])) "
         "WITH ORDINALITY AS o(nsp, rel, rul, ord) "
         "JOIN pg_namespace n ON n.nspname = o.nsp "
@@ -93,6 +95,7 @@ QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef
         def.oid = q.fields(1).asLargeInt();
         def.event = q.fields(2).asString().front();
         def.instead = q.fields(3).asBoolean();
+        def.comment = q.fields(7).asString();
         const QString relkind = q.fields(5).asString();
         def.viewSelect = def.event == QLatin1Char('1') && def.name == QLatin1String("_RETURN")
             && (relkind == QLatin1String("v") || relkind == QLatin1String("m"));
@@ -141,6 +144,10 @@ QStringList createRuleSQL(const RuleDef &def, const RuleScriptOptions &opts)
         s << QStringLiteral("ALTER TABLE ") + opts.tablePrefix + QuoteCatalogIdent(def.table) + QStringLiteral(" DISABLE RULE ")
                  + QuoteCatalogIdent(def.name)
           << QStringLiteral(";");
+    if (!def.comment.isEmpty())
+        addStatement(s, QStringLiteral("COMMENT ON RULE ") + QuoteCatalogIdent(def.name) + QStringLiteral(" ON ")
+                            + opts.tablePrefix + QuoteCatalogIdent(def.table) + QStringLiteral(" IS ")
+                            + QuoteLiteral(def.comment));
     return s;
 }
 

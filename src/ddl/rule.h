@@ -25,6 +25,7 @@ struct RuleDef {
     QString actions;      // without DO [INSTEAD] and the final ";"; empty for NOTHING
     bool viewSelect = false;          // a view's _RETURN rule: read only
     bool disabled = false;            // ALTER TABLE ... DISABLE RULE
+    QString comment;      // COMMENT ON the rule; empty for none
 
     static QString eventWord(QChar event);
 };

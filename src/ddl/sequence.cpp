@@ -50,10 +50,12 @@ bool isDefaultMin(const QString &dataType, const QString &increment, const QStri
     if (!descending(increment))
         return v == QLatin1String("1");
     const TypeRange r = rangeOf(dataType);
-    bool ok = false;
-    const qint64 typeMin = QString::fromLatin1(r.min).toLongLong(&ok);
-    // servers before 10 wrote the bigint minimum one above the type's
-    return v == QLatin1String(r.min) || v == QString::number(typeMin + 1);
+    if (v == QLatin1String(r.min))
+        return true;
+    // servers before 10 (bigint sequences only) wrote the minimum one above
+    // the type's; for integer and smallint that value is a limit of its own
+    const bool isBigint = dataType.isEmpty() || dataType == QLatin1String("bigint");
+    return isBigint && v == QLatin1String("-9223372036854775807");
 }
 
 bool isDefaultMax(const QString &dataType, const QString &increment, const QString &maxValue)
@@ -133,35 +135,44 @@ QStringList sequenceAlterSQL(const SequenceDef &b, const SequenceDef &a)
     QStringList clauses;
     if (a.increment != b.increment && !a.increment.trimmed().isEmpty())
         clauses << QStringLiteral("INCREMENT ") + a.increment.trimmed();
+    // A change of direction moves the limits the boxes stand for: "no
+    // maximum" is the type's maximum going up but -1 going down, so the
+    // clauses are written again even though the boxes did not change.
+    const bool flip = descending(a.increment) != descending(b.increment);
+    const bool maxChanged = a.noMax ? (!b.noMax || flip) : a.maxValue != b.maxValue;
+    const bool minChanged = a.noMin ? (!b.noMin || flip) : a.minValue != b.minValue;
     if (a.noMax) {
-        if (!b.noMax)
+        if (maxChanged)
             clauses << QStringLiteral("NO MAXVALUE");
-    } else if (a.maxValue != b.maxValue && !a.maxValue.trimmed().isEmpty()) {
+    } else if (maxChanged && !a.maxValue.trimmed().isEmpty()) {
         clauses << QStringLiteral("MAXVALUE ") + a.maxValue.trimmed();
     }
     if (a.noMin) {
-        if (!b.noMin)
+        if (minChanged)
             clauses << QStringLiteral("NO MINVALUE");
-    } else if (a.minValue != b.minValue && !a.minValue.trimmed().isEmpty()) {
+    } else if (minChanged && !a.minValue.trimmed().isEmpty()) {
         clauses << QStringLiteral("MINVALUE ") + a.minValue.trimmed();
     }
-    // The server keeps the start inside the limits: a range that leaves it
-    // outside moves it to the nearest limit, or the ALTER is refused.
+    // The server keeps the start and the value it stands at inside the
+    // limits: new limits that leave them outside move them to the nearest
+    // limit, or the ALTER is refused.
     {
-        bool okS = false, okMin = false, okMax = false;
+        const TypeRange r = rangeOf(a.dataType);
+        const bool down = descending(a.increment);
+        bool okMin = false, okMax = false;
+        const qint64 lo = (a.noMin ? QString::fromLatin1(down ? r.min : "1") : a.minValue.trimmed()).toLongLong(&okMin);
+        const qint64 hi = (a.noMax ? QString::fromLatin1(down ? "-1" : r.max) : a.maxValue.trimmed()).toLongLong(&okMax);
+        bool okS = false;
         const qint64 start = a.start.trimmed().toLongLong(&okS);
-        const qint64 lo = a.minValue.trimmed().toLongLong(&okMin);
-        const qint64 hi = a.maxValue.trimmed().toLongLong(&okMax);
-        if (okS && !a.noMin && okMin && start < lo && a.minValue != b.minValue)
+        if (okS && minChanged && okMin && start < lo)
             clauses << QStringLiteral("START ") + QString::number(lo);
-        else if (okS && !a.noMax && okMax && start > hi && a.maxValue != b.maxValue)
+        else if (okS && maxChanged && okMax && start > hi)
             clauses << QStringLiteral("START ") + QString::number(hi);
-        // the same for the value it stands at
         bool okL = false;
         const qint64 last = b.lastValue.trimmed().toLongLong(&okL);
-        if (okL && !a.noMin && okMin && last < lo && a.minValue != b.minValue)
+        if (okL && minChanged && okMin && last < lo)
             clauses << QStringLiteral("RESTART ") + QString::number(lo);
-        else if (okL && !a.noMax && okMax && last > hi && a.maxValue != b.maxValue)
+        else if (okL && maxChanged && okMax && last > hi)
             clauses << QStringLiteral("RESTART ") + QString::number(hi);
     }
     if (a.cycle != b.cycle)

@@ -240,13 +240,24 @@ TableConstraint primaryKeyFor(const TableDef &loaded, const QStringList &columns
 
 QString composeType(const QString &typeName, const QString &length)
 {
-    const QString t = typeName.trimmed();
+    QString t = typeName.trimmed();
     const QString l = length.trimmed();
     if (l.isEmpty())
         return t;
-    if (t.endsWith(QLatin1String("[]")))
-        return t.left(t.size() - 2) + QLatin1Char('(') + l + QStringLiteral(")[]");
-    return t + QLatin1Char('(') + l + QLatin1Char(')');
+    QString array;
+    while (t.endsWith(QLatin1String("[]"))) {
+        t.chop(2);
+        array += QStringLiteral("[]");
+    }
+    t = t.trimmed();
+    // time and timestamp take their precision after the first word, before
+    // "with/without time zone" ("timestamp(6) with time zone"); an
+    // interval takes it after its fields ("interval hour to second(3)")
+    const int space = t.indexOf(QLatin1Char(' '));
+    const QString first = (space < 0 ? t : t.left(space)).toLower();
+    if (space > 0 && (first == QLatin1String("timestamp") || first == QLatin1String("time")))
+        return t.left(space) + QLatin1Char('(') + l + QLatin1Char(')') + t.mid(space) + array;
+    return t + QLatin1Char('(') + l + QLatin1Char(')') + array;
 }
 
 QString tableText(const TableDef &def, bool schemaPrefix)
@@ -313,6 +324,40 @@ void loadDependents(pg::Connection &conn, TableDef &def)
     for (int i = 0; i < def.views.size(); ++i)
         if (!def.views.at(i).aclDefault)
             def.views[i].acl = explodedAcl(conn, QStringLiteral("x.relacl"), QStringLiteral("pg_class x"), viewOids.at(i));
+    // the views' column comments, column defaults, triggers and their
+    // comments, as statements (names and texts quoted by the server)
+    for (int i = 0; i < def.views.size(); ++i) {
+        q.setSQL(QStringLiteral(
+            "SELECT 1 AS grp, to_char(a.attnum, 'FM00000') AS k, 0 AS sub, "
+            "'COMMENT ON COLUMN ' || CAST(c.oid AS regclass)::text || '.' || quote_ident(a.attname) "
+            "|| ' IS ' || quote_literal(d.description) AS stmt "
+            "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+            "JOIN pg_description d ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass AND d.objsubid = a.attnum "
+            "WHERE c.oid = :OID "
+            "UNION ALL "
+            "SELECT 2, to_char(a.attnum, 'FM00000'), 0, 'ALTER VIEW ' || CAST(c.oid AS regclass)::text "
+            "|| ' ALTER COLUMN ' || quote_ident(a.attname) || ' SET DEFAULT ' || pg_get_expr(ad.adbin, ad.adrelid) "
+            "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+            "JOIN pg_attrdef ad ON ad.adrelid = c.oid AND ad.adnum = a.attnum "
+            "WHERE c.oid = :OID "
+            "UNION ALL "
+            "SELECT 3, t.tgname, 0, pg_get_triggerdef(t.oid) "
+            "FROM pg_trigger t WHERE t.tgrelid = :OID AND NOT t.tgisinternal "
+            "UNION ALL "
+            "SELECT 3, t.tgname, 1, 'ALTER TABLE ' || CAST(t.tgrelid AS regclass)::text || ' DISABLE TRIGGER ' "
+            "|| quote_ident(t.tgname) "
+            "FROM pg_trigger t WHERE t.tgrelid = :OID AND NOT t.tgisinternal AND t.tgenabled = 'D' "
+            "UNION ALL "
+            "SELECT 3, t.tgname, 2, 'COMMENT ON TRIGGER ' || quote_ident(t.tgname) || ' ON ' "
+            "|| CAST(t.tgrelid AS regclass)::text || ' IS ' || quote_literal(d.description) "
+            "FROM pg_trigger t JOIN pg_description d ON d.objoid = t.oid AND d.classoid = 'pg_trigger'::regclass "
+            "WHERE t.tgrelid = :OID AND NOT t.tgisinternal "
+            "ORDER BY 1, 2, 3"));
+        q.paramByName(QStringLiteral("OID")).setAsInteger(viewOids.at(i));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            def.views[i].extras << q.fields(3).asString();
+    }
 
     q.setSQL(QStringLiteral(
         "SELECT n.nspname, c.relname, k.conname, pg_get_constraintdef(k.oid) FROM pg_constraint k "
@@ -515,6 +560,15 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
             const int close = c.typeText.indexOf(QLatin1Char(')'), open);
             if (open >= 0 && close > open)
                 c.length = c.typeText.mid(open + 1, close - open - 1).remove(QLatin1Char(' '));
+            // an interval's fields belong to its type ("interval hour to
+            // minute"), not to its modifier: kept, they survive a change
+            // of the precision
+            if (c.typeName.startsWith(QLatin1String("interval"))) {
+                QString fields = c.typeText;
+                if (open >= 0 && close > open)
+                    fields.remove(open, close - open + 1);
+                c.typeName = fields.simplified().replace(QStringLiteral(" []"), QStringLiteral("[]"));
+            }
         }
         c.notNull = q.fields(5).asBoolean();
         const QString gen = q.fields(8).asString();
@@ -614,7 +668,8 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     }
 
     // a partition's trigger made by its parent's trigger belongs to the parent
-    q.setSQL(QStringLiteral("SELECT t.tgrelid, t.tgname, pg_get_triggerdef(t.oid), t.tgenabled <> 'D' FROM pg_trigger t "
+    q.setSQL(QStringLiteral("SELECT t.tgrelid, t.tgname, pg_get_triggerdef(t.oid), t.tgenabled <> 'D', "
+                            "COALESCE(obj_description(t.oid, 'pg_trigger'), '') FROM pg_trigger t "
                             "WHERE t.tgrelid = ANY (CAST(:OIDS AS oid[])) AND NOT t.tgisinternal %1"
                             "ORDER BY t.tgrelid, t.tgname")
                  .arg(conn.serverVersion() >= 130000 ? QStringLiteral("AND t.tgparentid = 0 ") : QString()));
@@ -622,7 +677,8 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     q.open();
     for (q.first(); !q.eof(); q.next())
         if (TableDef *def = target(q.fields(0).asLargeInt()))
-            def->triggers.push_back({q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asBoolean()});
+            def->triggers.push_back({q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asBoolean(),
+                                     q.fields(4).asString()});
 
     q.setSQL(QStringLiteral("SELECT r.ev_class, pg_get_ruledef(r.oid), r.ev_enabled = 'D', r.rulename FROM pg_rewrite r "
                             "WHERE r.ev_class = ANY (CAST(:OIDS AS oid[])) AND r.rulename <> '_RETURN' "
@@ -871,6 +927,9 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             addStatement(s, t.definition);
             if (!t.enabled)
                 addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE TRIGGER ") + qi(t.name));
+            if (!t.comment.isEmpty())
+                addStatement(s, QStringLiteral("COMMENT ON TRIGGER ") + qi(t.name) + QStringLiteral(" ON ") + table
+                                    + QStringLiteral(" IS ") + QuoteLiteral(t.comment));
         }
         for (const QString &r : def.rules)
             addStatement(s, r);
@@ -1069,6 +1128,19 @@ QStringList recreateDependents(const TableDef &before)
             out << QStringLiteral("GRANT (COLUMN)");
             break;
         }
+    // the grants are made again by whoever runs the script: a grant another
+    // role gave is then given in the owner's name, which the user must know
+    QStringList foreign;
+    for (const QString &item : before.acl) {
+        const QStringList p = item.split(QLatin1Char('|'));
+        if (p.size() >= 3 && !p.at(1).isEmpty() && p.at(1) != before.owner) {
+            const QString line = QStringLiteral("GRANT %1 TO %2 (付与者 %3 は引き継がれません)")
+                                     .arg(p.at(2), granteeText(p.at(0)), qi(p.at(1)));
+            if (!foreign.contains(line))
+                foreign << line;
+        }
+    }
+    out << foreign;
     return out;
 }
 
@@ -1085,8 +1157,11 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     for (const TableColumn &c : before.columns)
         if (!c.identity.isNull())
             identityCols << c.name;
+    const bool fromSource = !o.sourceText.isEmpty();
+    // the rows go back only into a table this writer made itself
+    const bool copyBack = o.keepData && !fromSource;
     const QString seqBackup = qualified(before.schema, o.backupName + QStringLiteral("_seq"));
-    if (o.keepData && !identityCols.isEmpty()) {
+    if ((o.keepData || fromSource) && !identityCols.isEmpty()) {
         QStringList parts;
         for (const TableColumn &c : before.columns)
             if (!c.identitySequence.isEmpty())
@@ -1114,9 +1189,26 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     co.policies = false;
     co.replicaIdentity = false;
     TableDef created = after;
-    s << createSQL(created, co);
+    if (fromSource) {
+        s << o.sourceText;
+        // the text's last statement may lack its ";" line
+        int last = int(s.size()) - 1;
+        while (last >= 0 && s.at(last).trimmed().isEmpty())
+            --last;
+        if (last >= 0 && s.at(last).trimmed() != QLatin1String(";"))
+            s << QStringLiteral(";");
+        if (!identityCols.isEmpty()) {
+            // only on identity columns of the same name the text made
+            addStatement(s, QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, a.attname), b.last_value, b.is_called) "
+                                           "FROM %2 b JOIN pg_attribute a ON a.attrelid = %1::regclass "
+                                           "AND a.attname = b.col AND a.attidentity <> '' AND NOT a.attisdropped")
+                                .arg(QuoteLiteral(newTable), seqBackup));
+        }
+    } else {
+        s << createSQL(created, co);
+    }
 
-    if (o.keepData) {
+    if (copyBack) {
         QStringList target, source;
         bool identityAlways = false;
         for (const TableColumn &a : after.columns) {
@@ -1145,8 +1237,9 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
             }
         }
     }
+    // (a source text owns its sequences itself, by the columns it names)
     for (const TableColumn &b : before.columns) {
-        if (b.ownedSequence.isEmpty())
+        if (b.ownedSequence.isEmpty() || fromSource)
             continue;
         const int ai = after.columnByAttnum(b.attnum);
         if (ai >= 0)
@@ -1187,15 +1280,17 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
             addStatement(s, QStringLiteral("REVOKE ALL ON TABLE ") + name + QStringLiteral(" FROM ") + qi(v.owner));
             s << grantStatementsFor(v.acl, QStringLiteral("TABLE ") + name, v.owner);
         }
+        for (const QString &stmt : v.extras)
+            addStatement(s, stmt);
     }
     for (const IncomingForeignKey &k : before.incomingKeys)
         addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + qualified(k.schema, k.table),
                                     QStringLiteral("    ADD CONSTRAINT ") + qi(k.name) + QLatin1Char(' ') + k.definition});
-    if (o.keepData) {
-        if (!identityCols.isEmpty())
-            addStatement(s, QStringLiteral("DROP TABLE ") + seqBackup);
+    if ((o.keepData || fromSource) && !identityCols.isEmpty())
+        addStatement(s, QStringLiteral("DROP TABLE ") + seqBackup);
+    // after a source compile the copy stays: the rows are the user's to take back
+    if (copyBack)
         addStatement(s, QStringLiteral("DROP TABLE ") + backup);
-    }
     return s;
 }
 

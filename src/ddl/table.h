@@ -71,6 +71,7 @@ struct TableTrigger {
     QString name;
     QString definition;       // pg_get_triggerdef
     bool enabled = true;
+    QString comment;
 };
 
 // Something outside the table that would go with a DROP TABLE.
@@ -83,6 +84,10 @@ struct DependentView {
     QString comment;
     bool aclDefault = true;
     QStringList acl;
+    // what else the view carries, as statements made by the server's own
+    // quoting: column comments, column defaults, its triggers (INSTEAD OF)
+    // and their comments
+    QStringList extras;
 };
 struct IncomingForeignKey {
     QString schema;           // of the referencing table
@@ -137,8 +142,9 @@ TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString
 // one); what depends on them from outside only with `dependents`.
 QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &tables, bool dependents = false);
 
-// The type of a column as written: "type(length)", or "element(length)[]"
-// for an array; the type alone without a length.
+// The type of a column as the server writes it: "type(length)",
+// "element(length)[]" for an array, "timestamp(6) with time zone" for the
+// time types, "interval hour to second(3)"; the type alone without a length.
 QString composeType(const QString &typeName, const QString &length);
 
 struct TableScriptOptions {
@@ -187,6 +193,12 @@ bool needsRecreate(const TableDef &before, const TableDef &after);
 struct RecreateOptions {
     bool keepData = true;       // copy the rows aside and back
     QString backupName;         // the name of the copy (same schema)
+    // The user's own text that makes the table (a compile of the source
+    // page) in place of `after`'s CREATE: the rows are then only copied
+    // aside (their columns may be gone), identity sequence values are set
+    // again on the columns of the same name the text makes, and what hung
+    // on the table is made again as it was.
+    QStringList sourceText;
 };
 // The script that replaces `before` with `after`: copy, dependents dropped,
 // DROP TABLE (never CASCADE), CREATE, rows back by column, sequence values,

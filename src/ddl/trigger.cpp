@@ -1,5 +1,7 @@
 #include "trigger.h"
 
+#include "ddlscript.h"
+
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "qxsub_text.h"
@@ -121,7 +123,8 @@ QVector<TriggerDef> loadTriggerDefs(pg::Connection &conn, const QVector<TableObj
                  "pg_get_triggerdef(tg.oid), fn.nspname, f.proname, tg.tgargs, tg.tgnargs::int, "
                  "tg.tgenabled::text, %1, %2, "
                  "array_to_string(ARRAY(SELECT a.attname FROM unnest(tg.tgattr) WITH ORDINALITY AS u(n, o) "
-                 "JOIN pg_attribute a ON a.attrelid = tg.tgrelid AND a.attnum = u.n ORDER BY u.o), E'\\n') "
+                 "JOIN pg_attribute a ON a.attrelid = tg.tgrelid AND a.attnum = u.n ORDER BY u.o), E'\\n'), "
+                 "COALESCE(obj_description(tg.oid, 'pg_trigger'), '') "
                  "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:TABLES AS text[]), CAST(:NAMES AS text[])) "
                  "WITH ORDINALITY AS o(nsp, rel, tgn, ord) "
                  "JOIN pg_namespace n ON n.nspname = o.nsp "
@@ -162,6 +165,7 @@ QVector<TriggerDef> loadTriggerDefs(pg::Connection &conn, const QVector<TableObj
         def.enabled = q.fields(14).asString().front();
         def.oldTable = q.fields(15).asString();
         def.newTable = q.fields(16).asString();
+        def.comment = q.fields(18).asString();
         const QString cols = q.fields(17).asString();
         if (!cols.isEmpty())
             def.updateColumns = cols.split(QLatin1Char('\n'));
@@ -243,6 +247,10 @@ QStringList createTriggerSQL(const TriggerDef &def, const TriggerScriptOptions &
                  + QStringLiteral(" TRIGGER ") + QuoteCatalogIdent(def.name)
           << QStringLiteral(";");
     }
+    if (!def.comment.isEmpty())
+        addStatement(s, QStringLiteral("COMMENT ON TRIGGER ") + QuoteCatalogIdent(def.name) + QStringLiteral(" ON ")
+                            + opts.tablePrefix + QuoteCatalogIdent(def.table) + QStringLiteral(" IS ")
+                            + QuoteLiteral(def.comment));
     return s;
 }
 

@@ -44,6 +44,7 @@ struct TriggerDef {
     QString funcName;
     QStringList args;
     QChar enabled = QLatin1Char('O');   // O, D, R, A as in pg_trigger.tgenabled
+    QString comment;           // COMMENT ON the trigger; empty for none
 };
 
 // The type bits of pg_trigger.tgtype.

@@ -207,4 +207,112 @@ QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &vi
     return out;
 }
 
+ViewDependents loadViewDependents(pg::Connection &conn, const QString &schema, const QString &name)
+{
+    ViewDependents d;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+        "SELECT pg_get_userbyid(c.relowner), current_user, c.relacl IS NULL, c.oid "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = :SCHEMA AND c.relname = :NAME AND c.relkind IN ('v', 'm')"));
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    if (q.eof())
+        return d;
+    d.owner = q.fields(0).asString();
+    d.currentUser = q.fields(1).asString();
+    d.aclDefault = q.fields(2).asBoolean();
+    const qint64 oid = q.fields(3).asLargeInt();
+
+    pg::Query i(&conn);
+    i.setSQL(QStringLiteral(
+        "SELECT ic.relname, pg_get_indexdef(x.indexrelid), COALESCE(obj_description(x.indexrelid, 'pg_class'), '') "
+        "FROM pg_index x JOIN pg_class ic ON ic.oid = x.indexrelid WHERE x.indrelid = CAST(:OID AS oid) "
+        "ORDER BY ic.relname"));
+    i.paramByName(QStringLiteral("OID")).setAsString(QString::number(oid));
+    i.open();
+    for (i.first(); !i.eof(); i.next())
+        d.indexes.push_back({i.fields(0).asString(), i.fields(1).asString(), i.fields(2).asString()});
+
+    pg::Query g(&conn);
+    g.setSQL(QStringLiteral(
+        "SELECT CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+        "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+        "FROM pg_class c, aclexplode(c.relacl) WITH ORDINALITY a "
+        "WHERE c.oid = CAST(:OID AS oid) ORDER BY a.ordinality"));
+    g.paramByName(QStringLiteral("OID")).setAsString(QString::number(oid));
+    g.open();
+    for (g.first(); !g.eof(); g.next())
+        d.grants.push_back({g.fields(0).asString(), g.fields(1).asString(), g.fields(2).asString(),
+                            g.fields(3).asBoolean() ? QStringLiteral("g") : QString()});
+
+    pg::Query v(&conn);
+    v.setSQL(QStringLiteral(
+        "SELECT DISTINCT CASE r.relkind WHEN 'm' THEN 'MATERIALIZED VIEW ' ELSE 'VIEW ' END "
+        "|| quote_ident(rn.nspname) || '.' || quote_ident(r.relname) "
+        "FROM pg_depend dp JOIN pg_rewrite rw ON rw.oid = dp.objid "
+        "JOIN pg_class r ON r.oid = rw.ev_class JOIN pg_namespace rn ON rn.oid = r.relnamespace "
+        "WHERE dp.classid = 'pg_rewrite'::regclass AND dp.refclassid = 'pg_class'::regclass "
+        "AND dp.refobjid = CAST(:OID AS oid) AND r.oid <> CAST(:OID AS oid) ORDER BY 1"));
+    v.paramByName(QStringLiteral("OID")).setAsString(QString::number(oid));
+    v.open();
+    for (v.first(); !v.eof(); v.next())
+        d.views << v.fields(0).asString();
+    return d;
+}
+
+QStringList viewDependentsSQL(const ViewDependents &deps, const QString &schema, const QString &name)
+{
+    QStringList s;
+    const QString prefix = QuoteCatalogIdent(schema) + QLatin1Char('.');
+    const QString target = prefix + QuoteCatalogIdent(name);
+    for (const ViewDependents::Index &ix : deps.indexes) {
+        s << ix.definition << QStringLiteral(";");
+        if (!ix.comment.isEmpty()) {
+            // the index lives in the view's schema
+            s << QStringLiteral("COMMENT ON INDEX ") + prefix + QuoteCatalogIdent(ix.name) + QStringLiteral(" IS ")
+                     + QuoteLiteral(ix.comment)
+              << QStringLiteral(";");
+        }
+    }
+    if (!deps.owner.isEmpty() && deps.owner != deps.currentUser)
+        s << QStringLiteral("ALTER TABLE ") + target + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(deps.owner)
+          << QStringLiteral(";");
+    if (!deps.aclDefault) {
+        bool ownerFull = false;
+        QStringList ownerKeywords;
+        for (const QStringList &g : deps.grants)
+            if (g.value(0) == deps.owner)
+                ownerKeywords << g.value(2);
+        ownerFull = ownerKeywords.size() >= 7;
+        if (!ownerFull)
+            s << QStringLiteral("REVOKE ALL ON TABLE ") + target + QStringLiteral(" FROM ") + QuoteCatalogIdent(deps.owner)
+              << QStringLiteral(";");
+        for (const QStringList &g : deps.grants) {
+            if (g.value(0) == deps.owner && ownerFull)
+                continue;
+            const QString grantee = g.value(0) == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteCatalogIdent(g.value(0));
+            s << QStringLiteral("GRANT ") + g.value(2) + QStringLiteral(" ON TABLE ") + target + QStringLiteral(" TO ")
+                     + grantee + (g.value(3).isEmpty() ? QString() : QStringLiteral(" WITH GRANT OPTION"))
+              << QStringLiteral(";");
+        }
+    }
+    return s;
+}
+
+QStringList viewDependentsList(const ViewDependents &deps)
+{
+    QStringList out;
+    for (const ViewDependents::Index &ix : deps.indexes)
+        out << QStringLiteral("INDEX ") + QuoteCatalogIdent(ix.name);
+    QStringList grantees;
+    for (const QStringList &g : deps.grants)
+        if (g.value(0) != deps.owner && !grantees.contains(g.value(0)))
+            grantees << g.value(0);
+    if (!deps.aclDefault && !grantees.isEmpty())
+        out << QStringLiteral("GRANT ") + grantees.join(QStringLiteral(", "));
+    return out;
+}
+
 } // namespace ddl

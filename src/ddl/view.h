@@ -31,6 +31,10 @@ struct ViewDef {
     QString comment;
     QStringList options;        // reloptions as "name=value" (security_barrier, check_option, storage)
     QVector<ViewColumn> columns;
+    // reloptions as stored ("security_barrier=true", "check_option=local";
+    // storage parameters of a materialized view): a CREATE OR REPLACE
+    // without them would clear them
+    QStringList options;
 };
 
 // Reads a view or materialized view; found is false when there is neither.
@@ -59,5 +63,28 @@ QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &options);
 QStringList viewCommentSQL(const ViewDef &before, const ViewDef &after, const QString &prefix);
 // DROP VIEW / DROP MATERIALIZED VIEW with the quoted schema and name.
 QString viewDropSQL(const ViewDef &def);
+
+// What a DROP of a (materialized) view takes along: its indexes with their
+// comments, its owner and privileges, and the views that read it.
+struct ViewDependents {
+    struct Index {
+        QString name;
+        QString definition;    // pg_get_indexdef
+        QString comment;
+    };
+    QVector<Index> indexes;
+    QString owner;
+    QString currentUser;
+    bool aclDefault = true;    // relacl NULL
+    QVector<QStringList> grants;   // grantee, grantor, keyword, "g" when grantable
+    QStringList views;         // "VIEW s.v" of the views that read it
+};
+ViewDependents loadViewDependents(pg::Connection &conn, const QString &schema, const QString &name);
+// The statements that give the newly made schema.name the indexes, owner
+// and privileges of `deps`. Privileges given by a role other than the owner
+// are given by the owner: their grantor is not kept.
+QStringList viewDependentsSQL(const ViewDependents &deps, const QString &schema, const QString &name);
+// The readable list of what viewDependentsSQL makes again.
+QStringList viewDependentsList(const ViewDependents &deps);
 
 } // namespace ddl

@@ -255,7 +255,9 @@ void TObjectSession::ExecuteSQL(const QStringList &SQLText, bool IgnoreError)
     qxui::WaitCursor wait;
     QStringList chunk;
     auto runChunk = [&] {
-        const QString text = chunk.join(QLatin1String("\r\n"));
+        // the lines as they were, joined with LF: a line break inside a
+        // literal or a body reaches the server as the user typed it
+        const QString text = chunk.join(QLatin1Char('\n'));
         chunk.clear();
         if (trimControl(text).isEmpty())
             return;

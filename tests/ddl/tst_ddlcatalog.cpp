@@ -3,6 +3,7 @@
 #include "acl.h"
 #include "depends.h"
 #include "pgconnection.h"
+#include "pgerror.h"
 #include "pgquery.h"
 #include "qxsub.h"
 #include "storage.h"
@@ -107,6 +108,34 @@ class TestDdlCatalog : public QObject
         QCOMPARE(cells(after, role("carl")), QStringLiteral("|G|||||"));
         QCOMPARE(cells(after, QStringLiteral("public")), QStringLiteral("*||||||"));
         QCOMPARE(cells(after, me), QStringLiteral("*|*|*|*|*|*|*"));
+    }
+
+    // Only alice's grant option is taken away, but she passed the privilege
+    // on to carl: without CASCADE ticked the server refuses, and carl keeps
+    // what he was given.
+    void grantOptionWithoutCascadeBody()
+    {
+        const QString me = qxtest::server().user;
+        exec(QStringLiteral("CREATE TABLE s.go(a int); GRANT USAGE ON SCHEMA s TO %1;"
+                            "GRANT SELECT ON s.go TO %1 WITH GRANT OPTION;"
+                            "SET ROLE %1; GRANT SELECT ON s.go TO %2; RESET ROLE")
+                 .arg(role("alice"), role("carl")));
+        const QStringList roles{me, role("alice"), role("carl")};
+        ddl::GrantTable t = grants(45, QStringLiteral("go"), roles);
+        t.rows[t.indexOf(role("alice"))].current[3] = QStringLiteral("*");
+        QStringList script = ddl::grantStatements(t, ddl::grantObjectText(45, QStringLiteral("s"), QStringLiteral("go")));
+        script.removeAll(QStringLiteral(";"));
+        bool refused = false;
+        try {
+            exec(QStringLiteral("BEGIN; ") + script.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT"));
+        } catch (const pg::Error &) {
+            refused = true;
+            exec(QStringLiteral("ROLLBACK"));
+        }
+        QVERIFY2(refused, qPrintable(script.join(QStringLiteral("; "))));
+        const ddl::GrantTable after = grants(45, QStringLiteral("go"), roles);
+        QCOMPARE(cells(after, role("alice")), QStringLiteral("|||G|||"));
+        QCOMPARE(cells(after, role("carl")), QStringLiteral("|||*|||"));
     }
 
     void storageRoundTripBody()
@@ -304,6 +333,11 @@ private slots:
     void aclApply()
     {
         try { aclApplyBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
+    }
+
+    void grantOptionWithoutCascade()
+    {
+        try { grantOptionWithoutCascadeBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
     }
 
     // Read, change one parameter, apply, read back.

@@ -130,6 +130,12 @@ private slots:
         QTest::newRow("owned by a column") << "own" << QStringList{head, "OWNED BY \"s\".\"t\".\"id\"", ";"};
         QTest::newRow("owned by none") << "disown" << QStringList{head, "OWNED BY NONE", ";"};
         QTest::newRow("last value alone: no ALTER") << "last" << QStringList{};
+        // the boxes stay ticked, but their limits follow the new direction;
+        // the start and the value handed out (5) move inside them
+        QTest::newRow("direction flipped, no limits")
+            << "flip" << QStringList{head, "INCREMENT -1", "NO MAXVALUE", "NO MINVALUE", "START -1", "RESTART -1", ";"};
+        QTest::newRow("direction flipped, explicit maximum kept")
+            << "flipmax" << QStringList{head, "INCREMENT -1", "NO MINVALUE", ";"};
     }
     void sequenceAlter()
     {
@@ -158,6 +164,14 @@ private slots:
             before.ownedColumn = QStringLiteral("id");
         } else if (change == QLatin1String("last")) {
             after.lastValue = QStringLiteral("500");
+        } else if (change == QLatin1String("flip")) {
+            before.lastValue = after.lastValue = QStringLiteral("5");
+            after.increment = QStringLiteral("-1");
+        } else if (change == QLatin1String("flipmax")) {
+            before.noMax = after.noMax = false;
+            before.maxValue = after.maxValue = QStringLiteral("10");
+            before.start = after.start = QStringLiteral("10");
+            after.increment = QStringLiteral("-1");
         }
         QCOMPARE(ddl::sequenceAlterSQL(before, after), statements);
     }
@@ -176,6 +190,12 @@ private slots:
             << "bigint" << "-1" << "-9223372036854775807" << "-1" << true << true;
         QTest::newRow("maximum 1000") << "bigint" << "1" << "1" << "1000" << true << false;
         QTest::newRow("integer limits") << "integer" << "1" << "1" << "2147483647" << true << true;
+        QTest::newRow("descending integer") << "integer" << "-1" << "-2147483648" << "-1" << true << true;
+        // one above the type's minimum is a limit of its own below bigint
+        QTest::newRow("descending integer, one above the minimum")
+            << "integer" << "-1" << "-2147483647" << "-1" << false << true;
+        QTest::newRow("descending smallint, one above the minimum")
+            << "smallint" << "-1" << "-32767" << "-1" << false << true;
         QTest::newRow("bigint limit on an integer sequence") << "integer" << "1" << "0" << "9223372036854775807"
                                                              << false << false;
     }

@@ -16,7 +16,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<QStringList>("statements");
-        const QString e = QStringLiteral("\r\n");
+        const QString e = QStringLiteral("\n");
         QTest::newRow("two statements") << QStringList{"A", ";", "B", ";"} << QStringList{"A" + e, "B" + e};
         QTest::newRow(";; is an empty statement, skipped")
             << QStringList{"A", ";", ";", "B", ";"} << QStringList{"A" + e, "B" + e};
@@ -60,9 +60,13 @@ private slots:
         QTest::newRow("grant") << "bob" << "" << "*" << false << QStringList{"GRANT SELECT" + on + "TO \"bob\"", ";"};
         QTest::newRow("grant option only goes") << "bob" << "G" << "*" << false
                                                  << QStringList{"REVOKE GRANT OPTION FOR SELECT" + on + "FROM \"bob\"", ";"};
-        QTest::newRow("grant option that was passed on")
+        // what bob passed on is not taken from others unasked: the server
+        // refuses and says so
+        QTest::newRow("grant option that was passed on: no CASCADE unasked")
             << "bob" << "G" << "*" << true
-            << QStringList{"REVOKE GRANT OPTION FOR SELECT" + on + "FROM \"bob\" CASCADE", ";"};
+            << QStringList{"REVOKE GRANT OPTION FOR SELECT" + on + "FROM \"bob\"", ";"};
+        QTest::newRow("privilege that was passed on: no CASCADE unasked")
+            << "bob" << "G" << "" << true << QStringList{"REVOKE SELECT" + on + "FROM \"bob\"", ";"};
         QTest::newRow("with grant option") << "bob" << "*" << "G" << false
                                            << QStringList{"GRANT SELECT" + on + "TO \"bob\" WITH GRANT OPTION", ";"};
         QTest::newRow("public never gets a grant option") << "public" << "" << "G" << false

@@ -150,6 +150,16 @@ private slots:
         QCOMPARE(ddl::composeType(QStringLiteral("character varying[]"), QStringLiteral("5")), QStringLiteral("character varying(5)[]"));
         QCOMPARE(ddl::composeType(QStringLiteral("numeric"), QStringLiteral("8,2")), QStringLiteral("numeric(8,2)"));
         QCOMPARE(ddl::composeType(QStringLiteral("text"), QString()), QStringLiteral("text"));
+        // the server's own spelling: the precision of a time type after its
+        // first word, an interval's after its fields
+        QCOMPARE(ddl::composeType(QStringLiteral("timestamp with time zone"), QStringLiteral("6")),
+                 QStringLiteral("timestamp(6) with time zone"));
+        QCOMPARE(ddl::composeType(QStringLiteral("time without time zone[]"), QStringLiteral("3")),
+                 QStringLiteral("time(3) without time zone[]"));
+        QCOMPARE(ddl::composeType(QStringLiteral("interval hour to second"), QStringLiteral("2")),
+                 QStringLiteral("interval hour to second(2)"));
+        QCOMPARE(ddl::composeType(QStringLiteral("interval hour to minute"), QString()),
+                 QStringLiteral("interval hour to minute"));
         QCOMPARE(ddl::backupTableName(QStringLiteral("abcdefghijklmnopqrstuvwxy"), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))),
                  QStringLiteral("abcdefghijklmnopqrs_0305070809"));
     }

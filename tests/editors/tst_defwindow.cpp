@@ -15,6 +15,7 @@
 
 #include <libpq-fe.h>
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QEventLoop>
 #include <QTimer>
@@ -396,6 +397,78 @@ private slots:
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(dora));
+    }
+
+    // After a click on the name header the rows stand in another order; a
+    // row clicked and its DELETE box ticked with the mouse must grant to the
+    // role the row shows, and every row keeps showing its own cells.
+    void grantFrameSorted()
+    {
+        const qint64 pid = QCoreApplication::applicationPid();
+        const QString zed = QStringLiteral("zz_user_%1").arg(pid);   // a log-on role: listed among the users
+        const QString abe = QStringLiteral("aa_role_%1").arg(pid);   // listed after them, among the roles
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 LOGIN; CREATE ROLE %2; GRANT UPDATE ON public.u TO %1; "
+                                          "GRANT SELECT ON public.u TO %2")
+                               .arg(zed, abe));
+        TfrmObject *s = logon();
+        main->show();
+        auto *w = new TestEditor(s);
+        w->resize(900, 700);
+        w->show();
+        w->open(QStringLiteral("public"), QStringLiteral("u"));
+        w->pagObject->setCurrentWidget(w->tabGrant);
+        TfraGrant *f = w->fraGrant;
+        auto captions = [f] {
+            QStringList names;
+            for (int i = 0; i < f->lstGrant->ItemCount(); ++i)
+                names << f->lstGrant->Item(i)->Caption();
+            return names;
+        };
+        const QStringList loaded = captions();
+        QVERIFY2(loaded.indexOf(zed) >= 0 && loaded.indexOf(zed) < loaded.indexOf(abe), qPrintable(loaded.join(',')));
+
+        QHeaderView *header = f->lstGrant->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        const QStringList sorted = captions();
+        QVERIFY2(sorted.indexOf(abe) < sorted.indexOf(zed), qPrintable(sorted.join(',')));
+
+        const int row = sorted.indexOf(abe);
+        const QModelIndex at = f->lstGrant->model()->index(row, 0);
+        QTest::mouseClick(f->lstGrant->viewport(), Qt::LeftButton, {}, f->lstGrant->visualRect(at).center());
+        QCOMPARE(f->lstGrant->SelCount(), 1);
+        QCOMPARE(f->lstGrant->Selected()->Caption(), abe);
+        QCOMPARE(f->chkGrant->StateL(3), cbChecked);     // SELECT: what abe holds
+        QCOMPARE(f->chkGrant->StateL(6), cbUnchecked);   // UPDATE: only zed has it
+
+        // the left box of DELETE (the first line)
+        const QRect line = f->chkGrant->visualItemRect(f->chkGrant->item(0));
+        QTest::mouseClick(f->chkGrant->viewport(), Qt::LeftButton, {},
+                          QPoint(line.left() + f->chkGrant->SlotWidth() / 2, line.center().y()));
+        QCOMPARE(f->chkGrant->StateL(0), cbChecked);
+        for (int i = 0; i < f->lstGrant->ItemCount(); ++i) {
+            const TqxListItem *item = f->lstGrant->Item(i);
+            const QString expected = item->Caption() == abe ? QStringLiteral("*") : QString();
+            if (item->Caption() == abe || item->Caption() == zed)
+                QCOMPARE(item->SubItem(0), expected);
+        }
+        w->Compile(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, QStringLiteral("SELECT has_table_privilege('%1', 'public.u', 'DELETE'), "
+                                               "has_table_privilege('%2', 'public.u', 'DELETE'), "
+                                               "has_table_privilege('%2', 'public.u', 'UPDATE')")
+                                    .arg(abe, zed).toUtf8().constData());
+        QCOMPARE(QByteArray(PQgetvalue(r, 0, 0)), QByteArray("t"));
+        QCOMPARE(QByteArray(PQgetvalue(r, 0, 1)), QByteArray("f"));
+        QCOMPARE(QByteArray(PQgetvalue(r, 0, 2)), QByteArray("t"));
+        PQclear(r);
+        PQfinish(c);
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1, %2; DROP ROLE %1; DROP ROLE %2").arg(zed, abe));
     }
 };
 

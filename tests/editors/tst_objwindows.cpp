@@ -189,6 +189,45 @@ private slots:
         closeAll(w, s);
     }
 
+    // An ascending sequence turned descending by typing -1, the no-limit
+    // boxes left ticked: the limits are a descending sequence's afterwards;
+    // a descending integer sequence one above the type's minimum keeps that
+    // minimum through the window and its script.
+    void sequenceDirection()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA IF NOT EXISTS s1; CREATE SEQUENCE s1.flip; SELECT nextval('s1.flip'), nextval('s1.flip');"
+            "CREATE SEQUENCE s1.downint AS integer INCREMENT -1 MINVALUE -2147483647"));
+        TfrmObject *s = logon(db);
+        main->show();
+        auto *w = new TfrmSeq(s, QStringLiteral("s1"), QStringLiteral("flip"), omDefine);
+        w->show();
+        QVERIFY(w->chkNoMin->isChecked());
+        QVERIFY(w->chkNomax->isChecked());
+        w->txtInc->setFocus();
+        QTest::keyClick(w->txtInc, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtInc, QStringLiteral("-1"));
+        QVERIFY(w->Modified());
+        w->Compile(w);
+        QCOMPARE(value(QStringLiteral("SELECT concat_ws(',', increment_by, min_value, max_value) "
+                                      "FROM pg_sequences WHERE schemaname = 's1' AND sequencename = 'flip'")),
+                 QStringLiteral("-1,-9223372036854775808,-1"));
+        QCOMPARE(value(QStringLiteral("SELECT nextval('s1.flip')")), QStringLiteral("-1"));
+        w->SetModified(false);
+        w->close();
+
+        auto *d = new TfrmSeq(s, QStringLiteral("s1"), QStringLiteral("downint"), omDefine);
+        QVERIFY(!d->chkNoMin->isChecked());
+        QCOMPARE(d->txtMin->text(), QStringLiteral("-2147483647"));
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        TfrmSeq::GetScript(s, QStringLiteral("s1"), QStringLiteral("downint"), &b);
+        const QString script = scriptText(b.data());
+        QVERIFY2(script.contains(QStringLiteral("MINVALUE -2147483647")), qPrintable(script));
+        QVERIFY2(!script.contains(QStringLiteral("NO MINVALUE")), qPrintable(script));
+        closeAll(d, s);
+    }
+
     // A new sequence starts at the typed initial value.
     void newSequence()
     {
@@ -359,6 +398,76 @@ private slots:
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main->hide();
+    }
+
+    // A view whose text holds a line break inside a string constant,
+    // compiled unchanged from its source page: the constant is the same
+    // bytes afterwards (no carriage return crept in).
+    void viewConstantLineBreak()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS s1; "
+                                          "CREATE VIEW s1.lf AS SELECT E'it''s\\nmulti'::text AS c"));
+        const QString bytes = QStringLiteral("SELECT encode(convert_to(c, 'UTF8'), 'hex') FROM s1.lf");
+        const QString def = QStringLiteral("SELECT pg_get_viewdef('s1.lf'::regclass)");
+        QCOMPARE(value(bytes), QStringLiteral("697427730a6d756c7469"));
+        const QString before = value(def);
+        TfrmObject *s = logon(db);
+        auto *w = new TfrmView(s, QStringLiteral("s1"), QStringLiteral("lf"), omSource);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
+        w->actCompile->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(value(bytes), QStringLiteral("697427730a6d756c7469"));
+        QCOMPARE(value(def), before);
+        closeAll(w, s);
+    }
+
+    // Compiled unchanged from their source pages: a view keeps its options
+    // and check option; a materialized view is made again after the user
+    // saw what goes with it, and keeps its index, grant and comment.
+    void viewOptionsAndMaterializedFromSource()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA IF NOT EXISTS s1; CREATE TABLE IF NOT EXISTS s1.base(a int, b text);"
+            "CREATE VIEW s1.opt WITH (security_barrier = true, security_invoker = true) AS "
+            "SELECT a, b FROM s1.base WHERE a > 0 WITH LOCAL CHECK OPTION;"
+            "CREATE MATERIALIZED VIEW s1.mat AS SELECT a, count(*) AS n FROM s1.base GROUP BY a;"
+            "CREATE UNIQUE INDEX mat_a ON s1.mat (a); COMMENT ON INDEX s1.mat_a IS 'key';"
+            "COMMENT ON MATERIALIZED VIEW s1.mat IS 'counted'; GRANT SELECT ON s1.mat TO %1;")
+                               .arg(role("vs_r")));
+        const QString options = QStringLiteral("SELECT string_agg(o, ',' ORDER BY o) FROM pg_class, unnest(reloptions) o WHERE oid = 's1.opt'::regclass");
+        QCOMPARE(value(options), QStringLiteral("check_option=local,security_barrier=true,security_invoker=true"));
+        const QString mat = QStringLiteral(
+            "SELECT concat_ws(' | ', (SELECT string_agg(indexname, ',') FROM pg_indexes WHERE schemaname = 's1' AND tablename = 'mat'),"
+            " obj_description('s1.mat_a'::regclass, 'pg_class'), obj_description('s1.mat'::regclass, 'pg_class'),"
+            " has_table_privilege('%1', 's1.mat', 'SELECT'), (SELECT relkind FROM pg_class WHERE oid = 's1.mat'::regclass))")
+                                .arg(role("vs_r"));
+        QCOMPARE(value(mat), QStringLiteral("mat_a | key | counted | t | m"));
+
+        QStringList asked;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        TfrmObject *s = logon(db);
+        auto *w = new TfrmView(s, QStringLiteral("s1"), QStringLiteral("opt"), omSource);
+        w->actCompile->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(value(options), QStringLiteral("check_option=local,security_barrier=true,security_invoker=true"));
+        w->SetModified(false);
+        w->close();
+
+        auto *m = new TfrmView(s, QStringLiteral("s1"), QStringLiteral("mat"), omSource);
+        const QString oid = value(QStringLiteral("SELECT 's1.mat'::regclass::oid"));
+        m->actCompile->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("mat_a")) && asked.first().contains(role("vs_r")),
+                 qPrintable(asked.first()));
+        QVERIFY(value(QStringLiteral("SELECT 's1.mat'::regclass::oid")) != oid);   // made again
+        QCOMPARE(value(mat), QStringLiteral("mat_a | key | counted | t | m"));
+        closeAll(m, s);
     }
 
     // The scripts of schemas, sequences and views run into an empty

@@ -9,6 +9,7 @@
 #include "qxmemo.h"
 #include "qxsub_globals.h"
 #include "qxsub_option.h"
+#include "qxsub_msg.h"
 #include "qxsub_text.h"
 #include "common/qxwinpos.h"
 
@@ -137,7 +138,7 @@ void TfrmDDLExec::ExecScript()
         if (TrimSpace(stmt).isEmpty())
             continue;
         txtLog->setFocus();
-        QStringList lines = stmt.split(QStringLiteral("\r\n"));
+        QStringList lines = stmt.split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
         for (const QString &l : lines)
@@ -190,6 +191,14 @@ void TfrmDDLExec::Finish()
     FEndProc = true;
     if (s_errorCount == 0 && qxOption.CloseDDL)
         close();
+}
+
+void TfrmDDLExec::NoteRolledBack()
+{
+    const QString text = QStringLiteral("エラーがあった為、スクリプト全体を取り消しました。何も適用されていません。");
+    if (TfrmDDLExec *w = s_current.data(); w && !w->FClosed)
+        w->AddLog(text);
+    ShowMsg(text, MB_ICONWARNING);
 }
 
 void TfrmDDLExec::AddLog(const QString &line)

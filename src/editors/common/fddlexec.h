@@ -37,6 +37,10 @@ public:
     static TfrmDDLExec *Current();
     // Failures of the current (or last) run.
     static int ErrorCount();
+    // For a caller that undoes a whole run the user went on with past a
+    // failure: says so in the log of the open window and in a message, so
+    // nobody takes the statements that succeeded for applied.
+    static void NoteRolledBack();
 
     TqxMemo *txtLog = nullptr;
     QPushButton *btnOK = nullptr;      // "継続(&U)"

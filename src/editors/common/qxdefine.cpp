@@ -305,17 +305,34 @@ void TqxDefineForm::Compile(QObject *Sender)
     QWidget *page = pagObject->currentWidget();
     const bool exists = !IsNew();
     QStringList list;
+    // a DROP + CREATE is all or nothing: a run the user went on with past a
+    // failure must not leave the object dropped
+    bool recreate = false;
     if (page == tabSource) {
         // the source as typed replaces the object
         if (exists)
             GetSourceDrop(list);
+        recreate = exists;
         list << txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+        if (exists) {
+            QStringList after;
+            GetSourceAfter(after);
+            if (!after.isEmpty()) {
+                // the text's last statement may lack its ";" line
+                int last = int(list.size()) - 1;
+                while (last >= 0 && list.at(last).trimmed().isEmpty())
+                    --last;
+                if (last >= 0 && list.at(last).trimmed() != QLatin1String(";"))
+                    list << QStringLiteral(";");
+                list << after;
+            }
+        }
     } else if (page == tabGrant) {
         if (fraGrant)
             fraGrant->GetSource(list);
     } else {
-        const bool recreate = IsRecreate();
-        if (exists && recreate)
+        recreate = exists && IsRecreate();
+        if (recreate)
             GetSourceDrop(list);
         if (recreate || !exists)
             GetSourceCreate(list);
@@ -337,8 +354,13 @@ void TqxDefineForm::Compile(QObject *Sender)
         session->SaveBeforeSource(Schema(), ObjectName(), ObjType(), HistoryOid(), HistoryTable());
     pg::Connection &conn = session->dbsMain;
     conn.startTransaction();
+    bool undone = false;
     try {
         TfrmDDLExec::ShowWindow(session, list);
+        if (recreate && TfrmDDLExec::ErrorCount() > 0) {
+            undone = true;
+            qxui::Abort();
+        }
         conn.commit();
     } catch (...) {
         // the script window shows what failed; nothing of the run stays
@@ -346,6 +368,8 @@ void TqxDefineForm::Compile(QObject *Sender)
             conn.rollback();
         } catch (...) {
         }
+        if (undone)
+            TfrmDDLExec::NoteRolledBack();
         qxui::Abort();
     }
     session->SaveAfterSource(Schema(), ObjectName(), ObjType(), HistoryOid(), HistoryTable());

@@ -108,6 +108,9 @@ protected:
     virtual void GetSourceCreate(QStringList &S) = 0;
     virtual void GetSourceAlter(QStringList &S) { Q_UNUSED(S); }
     virtual void GetSourceDrop(QStringList &S) { Q_UNUSED(S); }
+    // What follows the source text of an existing object (what its DROP
+    // took along and the text does not make again).
+    virtual void GetSourceAfter(QStringList &S) { Q_UNUSED(S); }
     // The privilege and reference pages' loads (the frames' ShowData).
     virtual void ShowGrant();
     virtual void ShowCross();

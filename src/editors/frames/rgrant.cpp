@@ -80,9 +80,19 @@ QString TfraGrant::objectText() const
     return ddl::grantObjectText(FObjType, FSchema, FObjName, L_strTypLst);
 }
 
-void TfraGrant::refreshRow(int row)
+// Each list item carries the number of its row in the grant table: a header
+// click sorts the items, never the table, so an item's place in the list
+// says nothing about whose privileges it shows.
+int TfraGrant::rowOf(const TqxListItem *item)
 {
-    TqxListItem *item = lstGrant->Item(row);
+    return int(reinterpret_cast<quintptr>(item->Data())) - 1;
+}
+
+void TfraGrant::refreshRow(TqxListItem *item)
+{
+    const int row = rowOf(item);
+    if (row < 0 || row >= FTable.rows.size())
+        return;
     const ddl::GrantRow &r = FTable.rows.at(row);
     // shown: the current states; kept after them: the states as loaded
     item->setSubItems(r.current + r.loaded);
@@ -151,8 +161,8 @@ void TfraGrant::ShowData(const QString &Schema, const QString &ObjName, qint64 p
     for (int i = 0; i < FTable.rows.size(); ++i) {
         const ddl::GrantRow &r = FTable.rows.at(i);
         TqxListItem *item = lstGrant->AddItem(r.name, {}, r.imageIndex);
-        Q_UNUSED(item);
-        refreshRow(i);
+        item->setData(reinterpret_cast<void *>(quintptr(i + 1)));
+        refreshRow(item);
     }
     chkGrant->setEnabled(false);
 }
@@ -187,7 +197,10 @@ void TfraGrant::lstGrantSelectItem()
     for (int i = 0; i < FTable.privileges.size(); ++i) {
         int held = 0, option = 0;
         for (TqxListItem *item : sel) {
-            const QString c = FTable.rows.at(item->Index()).current.value(i);
+            const int row = rowOf(item);
+            if (row < 0 || row >= FTable.rows.size())
+                continue;
+            const QString c = FTable.rows.at(row).current.value(i);
             if (!c.isEmpty())
                 ++held;
             if (c == QLatin1String("G"))
@@ -217,7 +230,9 @@ void TfraGrant::chkGrantClick()
         owner->SetModified(true);
     const QList<TqxListItem *> sel = lstGrant->SelectedItems();
     for (TqxListItem *item : sel) {
-        const int row = item->Index();
+        const int row = rowOf(item);
+        if (row < 0 || row >= FTable.rows.size())
+            continue;
         ddl::GrantRow &r = FTable.rows[row];
         const bool isPublic = r.name == QLatin1String("public");
         for (int i = 0; i < FTable.privileges.size() && i < chkGrant->count(); ++i) {
@@ -237,6 +252,6 @@ void TfraGrant::chkGrantClick()
             if (chkGrant->StateR(i) == cbChecked)
                 r.current[i] = isPublic ? QStringLiteral("*") : QStringLiteral("G");
         }
-        refreshRow(row);
+        refreshRow(item);
     }
 }

@@ -15,6 +15,7 @@ class QRadioButton;
 class TfrmObject;
 class TqxCheckListBox;
 class TqxForm;
+class TqxListItem;
 class TqxListView;
 
 class TfraGrant : public QWidget
@@ -53,7 +54,8 @@ public:
 private:
     TqxForm *ownerWindow() const;
     void rebuildColumns(bool keywords);
-    void refreshRow(int row);
+    static int rowOf(const TqxListItem *item);
+    void refreshRow(TqxListItem *item);
     QString objectText() const;
 
     TfrmObject *FOwnerForm = nullptr;

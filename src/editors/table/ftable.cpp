@@ -277,7 +277,7 @@ void TfrmTable::buildDefinePage()
         if (c == colType)
             editable = !g->Cells(colName, r).trimmed().isEmpty();
         else if (c == colLength)
-            editable = sizedTypes().contains(g->Cells(colType, r).trimmed());
+            editable = sizedTypes().contains(g->Cells(colType, r).simplified(), Qt::CaseInsensitive);
         e->setReadOnly(!editable || ReadOnlyDefinition);
     };
     grdColumn->OnGetPickListitems = [this](int, int, QStringList &items) {
@@ -825,30 +825,9 @@ void TfrmTable::Compile(QObject *Sender)
     QStringList list;
     bool recreate = false;
     const QString backup = ddl::backupTableName(ObjectName(), QDateTime::currentDateTime());
-    if (page == tabSource) {
-        if (exists) {
-            recreate = true;
-            if (qxOption.BackupData) {
-                if (ShowMsg(QStringLiteral("ソース修正時には、既存のデータは別テーブルに退避され、再作成後のテーブルは空になります。")
-                                + QStringLiteral("\r\n") + QStringLiteral("処理を続行しますか？"),
-                            MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2)
-                    != IDYES)
-                    qxui::Abort();
-                ddl::addStatement(list, QStringList{QStringLiteral("CREATE TABLE ") + quoted(Schema(), backup),
-                                                    QStringLiteral("  AS SELECT * FROM ") + fullName()});
-            }
-            GetSourceDrop(list);
-        }
-        list << txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
-    } else if (page == tabGrant) {
-        if (fraGrant)
-            fraGrant->GetSource(list);
-    } else if (!exists) {
-        GetSourceCreate(list);
-    } else if (IsRecreate()) {
-        recreate = true;
-        // what hangs on the table now, not when the window loaded
-        ddl::TableDef before = FLoaded;
+    // What hangs on the table now, not when the window loaded; a table that
+    // something no script here re-creates depends on is not re-created.
+    auto liveDependents = [&](ddl::TableDef before) {
         const ddl::TableDef now = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName());
         before.views = now.views;
         before.incomingKeys = now.incomingKeys;
@@ -865,11 +844,50 @@ void TfrmTable::Compile(QObject *Sender)
                     MB_ICONWARNING);
             qxui::Abort();
         }
+        return before;
+    };
+    auto dependentsText = [](const ddl::TableDef &before) -> QString {
         const QStringList deps = ddl::recreateDependents(before);
-        QString text = QStringLiteral("テーブルを再作成します。");
-        if (!deps.isEmpty())
-            text += QStringLiteral("\r\n") + QStringLiteral("次のオブジェクトも同じスクリプトで作り直されます。") + QStringLiteral("\r\n")
-                  + deps.join(QStringLiteral("\r\n"));
+        if (deps.isEmpty())
+            return QString();
+        return QStringLiteral("\r\n") + QStringLiteral("次のオブジェクトも同じスクリプトで作り直されます。") + QStringLiteral("\r\n")
+             + deps.join(QStringLiteral("\r\n"));
+    };
+    if (page == tabSource) {
+        QStringList source = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+        if (exists && !TrimSpace(source.join(QLatin1Char('\n'))).isEmpty()) {
+            recreate = true;
+            // the table as it stands: the text replaces it, and everything
+            // that hung on it, its grants and its sequence values are made
+            // again in the same script
+            const ddl::TableDef before = liveDependents(ddl::loadTableDef(session->dbsMain, Schema(), ObjectName()));
+            const bool temp = before.storage.persistence == QLatin1Char('t');
+            const bool keepCopy = qxOption.BackupData && !temp;
+            QString text;
+            if (keepCopy)
+                text = QStringLiteral("ソース修正時には、既存のデータは別テーブルに退避され、再作成後のテーブルは空になります。");
+            else
+                text = QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。");
+            text += dependentsText(before) + QStringLiteral("\r\n") + QStringLiteral("処理を続行しますか？");
+            if (ShowMsg(text, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+                qxui::Abort();
+            ddl::RecreateOptions o;
+            o.keepData = keepCopy;
+            o.backupName = backup;
+            o.sourceText = source;
+            list = ddl::recreateSQL(before, before, o);
+        } else {
+            list << source;
+        }
+    } else if (page == tabGrant) {
+        if (fraGrant)
+            fraGrant->GetSource(list);
+    } else if (!exists) {
+        GetSourceCreate(list);
+    } else if (IsRecreate()) {
+        recreate = true;
+        const ddl::TableDef before = liveDependents(FLoaded);
+        QString text = QStringLiteral("テーブルを再作成します。") + dependentsText(before);
         if (!qxOption.BackupData && before.storage.persistence != QLatin1Char('t'))
             text += QStringLiteral("\r\n") + QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。");
         text += QStringLiteral("\r\n") + QStringLiteral("処理を続行しますか？");
@@ -896,17 +914,22 @@ void TfrmTable::Compile(QObject *Sender)
     const bool newTemp = !exists && fraStorage->GetStorageType() == ptTemp;
     pg::Connection &conn = session->dbsMain;
     conn.startTransaction();
+    bool undone = false;
     try {
         TfrmDDLExec::ShowWindow(session, list);
         // a re-creation is all or nothing, also when the user went on past a failure
-        if (recreate && TfrmDDLExec::ErrorCount() > 0)
+        if (recreate && TfrmDDLExec::ErrorCount() > 0) {
+            undone = true;
             qxui::Abort();
+        }
         conn.commit();
     } catch (...) {
         try {
             conn.rollback();
         } catch (...) {
         }
+        if (undone)
+            TfrmDDLExec::NoteRolledBack();
         TfrmDDLExec::WaitProc();
         qxui::Abort();
     }

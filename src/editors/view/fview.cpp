@@ -352,6 +352,37 @@ void TfrmView::GetSourceAlter(QStringList &S)
     GetSourceCreate(S);
 }
 
+void TfrmView::GetSourceDrop(QStringList &S)
+{
+    FDependents = ddl::ViewDependents();
+    TfrmObject *session = OwnerForm();
+    if (!session || !FLoaded.found || !FLoaded.materialized || pagObject->currentWidget() != tabSource)
+        return;
+    FDependents = ddl::loadViewDependents(session->dbsMain, Schema(), ObjectName());
+    if (!FDependents.views.isEmpty()) {
+        ShowMsg(QStringLiteral("マテリアライズドビューを再作成できません。次のオブジェクトが依存しています。")
+                    + QStringLiteral("\r\n") + FDependents.views.join(QStringLiteral("\r\n")),
+                MB_ICONWARNING);
+        qxui::Abort();
+    }
+    QString text = QStringLiteral("マテリアライズドビューを削除して再作成します。");
+    const QStringList again = ddl::viewDependentsList(FDependents);
+    if (!again.isEmpty())
+        text += QStringLiteral("\r\n") + QStringLiteral("次のオブジェクトも同じスクリプトで作り直されます。")
+              + QStringLiteral("\r\n") + again.join(QStringLiteral("\r\n"));
+    text += QStringLiteral("\r\n") + QStringLiteral("処理を続行しますか？");
+    if (ShowMsg(text, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        qxui::Abort();
+    S << ddl::viewDropSQL(FLoaded) << QStringLiteral(";");
+}
+
+void TfrmView::GetSourceAfter(QStringList &S)
+{
+    if (!FLoaded.materialized || FDependents.owner.isEmpty())
+        return;
+    S << ddl::viewDependentsSQL(FDependents, Schema(), ObjectName());
+}
+
 void TfrmView::actDeleteExecute()
 {
     if (IsNew())

@@ -66,6 +66,10 @@ protected:
     void SaveControls() override;
     void GetSourceCreate(QStringList &S) override;
     void GetSourceAlter(QStringList &S) override;
+    // A materialized view has no CREATE OR REPLACE: from the source page it
+    // is dropped and made again, its indexes and privileges after it.
+    void GetSourceDrop(QStringList &S) override;
+    void GetSourceAfter(QStringList &S) override;
 
 private:
     TfrmView(QWidget *AOwner, bool Visible);
@@ -74,6 +78,7 @@ private:
     void afterPageChange();
 
     ddl::ViewDef FLoaded;
+    ddl::ViewDependents FDependents;   // of the materialized view being made again
     bool FFilling = false;
     QString FSchemaEntered;
     QString FNameEntered;

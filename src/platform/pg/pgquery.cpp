@@ -537,7 +537,8 @@ void Query::setSQL(const QString &sql)
 
 void Query::setSQL(const QStringList &lines)
 {
-    setSQL(lines.join(QLatin1String("\r\n")));
+    // LF: a literal that spans lines reaches the server as it was written
+    setSQL(lines.join(QLatin1Char('\n')));
 }
 
 void Query::setParamCreation(bool on)

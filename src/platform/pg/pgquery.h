@@ -90,7 +90,7 @@ public:
     // creation on, rebuilds the parameter list (values of names that stay
     // are kept).
     void setSQL(const QString &sql);
-    void setSQL(const QStringList &lines);   // lines joined with CR LF
+    void setSQL(const QStringList &lines);   // lines joined with LF
     QString sql() const { return m_sql; }
     void setParamCreation(bool on);
     bool paramCreation() const { return m_paramCreation; }

@@ -570,6 +570,72 @@ private slots:
         done(w);
     }
 
+    // Each of the four windows changes its object by DROP + CREATE; the
+    // object's comment (a quote and a line break in it) is there afterwards,
+    // byte for byte, read over a connection of its own.
+    void commentKept_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("control");   // the box typed into
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("readBack");  // the comment, read over SQL
+        QTest::addColumn<QString>("changed");   // the server's text of the new definition
+        QTest::newRow("index") << 46 << "cmi" << "txtWhere" << "a > 1"
+                               << "SELECT obj_description('s.cmi'::regclass, 'pg_class')"
+                               << "SELECT pg_get_indexdef('s.cmi'::regclass)";
+        QTest::newRow("constraint") << 66 << "cmk" << "txtCheck" << "a > 1"
+                                    << "SELECT obj_description(oid, 'pg_constraint') FROM pg_constraint WHERE conname = 'cmk'"
+                                    << "SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = 'cmk'";
+        QTest::newRow("trigger") << 57 << "cmt" << "txtWhen" << "new.a > 1"
+                                 << "SELECT obj_description(oid, 'pg_trigger') FROM pg_trigger WHERE tgname = 'cmt'"
+                                 << "SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = 'cmt'";
+        QTest::newRow("rule") << 127 << "cmr" << "txtWhere" << "new.a > 1"
+                              << "SELECT obj_description(oid, 'pg_rewrite') FROM pg_rewrite WHERE rulename = 'cmr'"
+                              << "SELECT pg_get_ruledef(oid) FROM pg_rewrite WHERE rulename = 'cmr'";
+    }
+    void commentKept()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        QFETCH(QString, readBack);
+        QFETCH(QString, changed);
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS s.cm(a int, b int);"
+            "CREATE INDEX IF NOT EXISTS cmi ON s.cm (a);"
+            "ALTER TABLE s.cm DROP CONSTRAINT IF EXISTS cmk; ALTER TABLE s.cm ADD CONSTRAINT cmk CHECK (a > 0);"
+            "CREATE OR REPLACE TRIGGER cmt BEFORE INSERT ON s.cm FOR EACH ROW EXECUTE FUNCTION s.f();"
+            "CREATE OR REPLACE RULE cmr AS ON INSERT TO s.cm DO ALSO NOTHING;"
+            "COMMENT ON INDEX s.cmi IS E'it''s\\nmulti';"
+            "COMMENT ON CONSTRAINT cmk ON s.cm IS E'it''s\\nmulti';"
+            "COMMENT ON TRIGGER cmt ON s.cm IS E'it''s\\nmulti';"
+            "COMMENT ON RULE cmr ON s.cm IS E'it''s\\nmulti';"));
+        const QString comment = QStringLiteral("it's\nmulti");
+        QCOMPARE(serverText(readBack), comment);
+        const QString before = serverText(changed);
+
+        auto *w = qobject_cast<TqxDefineForm *>(
+            session->OpenObject(code, QStringLiteral("s"), name, omDefine, false, 0, 0, QStringLiteral("cm")));
+        QVERIFY(w);
+        main->show();
+        w->show();
+        QWidget *box = w->findChild<QWidget *>(control);
+        QVERIFY(box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, typed);
+        QVERIFY(w->Modified());
+        qxui::Dialogs::clearRecorded();
+        w->Compile(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(serverText(changed) != before, qPrintable(messages().join('|')));
+        QVERIFY2(serverText(changed).contains(QStringLiteral("> 1")), qPrintable(serverText(changed)));
+        QCOMPARE(serverText(readBack), comment);
+        done(w);
+    }
+
     // The script writers of the four kinds: the CREATE text only, never a
     // DROP, and nothing for an object that does not exist.
     void scripts_data()

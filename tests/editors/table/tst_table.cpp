@@ -13,6 +13,7 @@
 #include "qxgrid.h"
 #include "qximages.h"
 #include "frames/rcross.h"
+#include "qxmemo.h"
 #include "qxstdctl.h"
 #include "qxsub.h"
 #include "qxsub_globals.h"
@@ -30,6 +31,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTabBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTreeWidgetItemIterator>
 #include <QTemporaryDir>
@@ -334,6 +337,169 @@ private slots:
         QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
                                         "WHERE attrelid = 'app.t'::regclass AND attnum > 0 AND NOT attisdropped")),
                  QStringLiteral("a,c,b,D d"));
+        w->SetModified(false);
+        w->close();
+    }
+
+    // The source page compiled as it stands re-creates the table from the
+    // text; its index, trigger, grant, policy, rule and the serial's value
+    // are all there afterwards, and a comment with a line break in it comes
+    // back byte for byte. The confirmation names what is made again.
+    void sourceCompileKeepsWhatHangsOnIt()
+    {
+        const QString grantee = QStringLiteral("src_r_%1").arg(QCoreApplication::applicationPid());
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE ROLE %1;"
+            "CREATE TABLE app.src (id serial, a int, b text);"
+            "INSERT INTO app.src (a, b) VALUES (1, 'x'), (2, 'y'), (3, 'z');"
+            "CREATE INDEX src_a ON app.src (a);"
+            "CREATE FUNCTION app.tf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+            "CREATE TRIGGER src_t BEFORE INSERT ON app.src FOR EACH ROW EXECUTE FUNCTION app.tf();"
+            "GRANT SELECT, UPDATE ON app.src TO %1;"
+            "ALTER TABLE app.src ENABLE ROW LEVEL SECURITY;"
+            "CREATE POLICY src_p ON app.src FOR SELECT TO %1 USING (a > 0);"
+            "CREATE RULE src_r AS ON DELETE TO app.src DO INSTEAD NOTHING;"
+            "COMMENT ON COLUMN app.src.b IS E'it''s\\nmulti';").arg(grantee));
+        const QString state = QStringLiteral(
+            "SELECT concat_ws(' | ',"
+            " (SELECT string_agg(indexname, ',') FROM pg_indexes WHERE schemaname = 'app' AND tablename = 'src'),"
+            " (SELECT string_agg(tgname, ',') FROM pg_trigger WHERE tgrelid = 'app.src'::regclass AND NOT tgisinternal),"
+            " has_table_privilege('%1', 'app.src', 'SELECT'), has_table_privilege('%1', 'app.src', 'UPDATE'),"
+            " (SELECT string_agg(policyname, ',') FROM pg_policies WHERE schemaname = 'app' AND tablename = 'src'),"
+            " (SELECT relrowsecurity FROM pg_class WHERE oid = 'app.src'::regclass),"
+            " (SELECT string_agg(rulename, ',') FROM pg_rules WHERE schemaname = 'app' AND tablename = 'src'),"
+            " (SELECT last_value FROM app.src_id_seq),"
+            " pg_get_serial_sequence('app.src', 'id'),"
+            " encode(convert_to(col_description('app.src'::regclass, 3), 'UTF8'), 'hex'))").arg(grantee);
+        const QString before = outside(state);
+        QVERIFY2(before.startsWith(QStringLiteral("src_a | src_t | t | t | src_p | t | src_r | 3 | app.src_id_seq | ")),
+                 qPrintable(before));
+        QVERIFY(before.endsWith(QStringLiteral("69742773") + QStringLiteral("0a") + QStringLiteral("6d756c7469")));
+
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("src"), omSource,
+                                                               false, 0, -1, QString()));
+        QVERIFY(w);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
+        w->actCompile->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(asked.size(), 1);
+        for (const char *named : {"src_a", "src_t", "POLICY", "RULE", "src_id_seq", "GRANT"})
+            QVERIFY2(asked.first().contains(QLatin1String(named)), qPrintable(asked.first()));
+        QCOMPARE(outside(state), before);
+        QCOMPARE(outside(QStringLiteral("SELECT nextval('app.src_id_seq')")), QStringLiteral("4"));
+        w->SetModified(false);
+        w->close();
+    }
+
+    // A column moved re-creates the table: the trigger's comment and, on the
+    // view over it, the INSTEAD OF trigger, the column comment, the column
+    // default and the grant are all there afterwards; a grant another role
+    // gave is named in the question, as its grantor cannot be kept.
+    void recreateKeepsWhatTheViewCarries()
+    {
+        const QString grantee = QStringLiteral("rk_r_%1").arg(QCoreApplication::applicationPid());
+        const QString giver = QStringLiteral("rk_g_%1").arg(QCoreApplication::applicationPid());
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE ROLE %1; CREATE ROLE %2;"
+            "CREATE TABLE app.rk (a int, b int);"
+            "CREATE FUNCTION app.rkf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+            "CREATE TRIGGER rk_t BEFORE INSERT ON app.rk FOR EACH ROW EXECUTE FUNCTION app.rkf();"
+            "COMMENT ON TRIGGER rk_t ON app.rk IS E'trigger\\nnote';"
+            "GRANT USAGE ON SCHEMA app TO %2; GRANT SELECT ON app.rk TO %2 WITH GRANT OPTION;"
+            "SET ROLE %2; GRANT SELECT ON app.rk TO %1; RESET ROLE;"
+            "CREATE VIEW app.rkv AS SELECT a, b FROM app.rk;"
+            "CREATE TRIGGER rkv_t INSTEAD OF INSERT ON app.rkv FOR EACH ROW EXECUTE FUNCTION app.rkf();"
+            "COMMENT ON TRIGGER rkv_t ON app.rkv IS 'view trigger';"
+            "COMMENT ON COLUMN app.rkv.b IS 'bee';"
+            "ALTER VIEW app.rkv ALTER COLUMN b SET DEFAULT 7;"
+            "GRANT SELECT ON app.rkv TO %1;").arg(grantee, giver));
+        const QString state = QStringLiteral(
+            "SELECT concat_ws(' | ',"
+            " (SELECT obj_description(oid, 'pg_trigger') FROM pg_trigger WHERE tgname = 'rk_t'),"
+            " (SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = 'rkv_t'),"
+            " (SELECT obj_description(oid, 'pg_trigger') FROM pg_trigger WHERE tgname = 'rkv_t'),"
+            " col_description('app.rkv'::regclass, 2),"
+            " (SELECT pg_get_expr(adbin, adrelid) FROM pg_attrdef WHERE adrelid = 'app.rkv'::regclass),"
+            " has_table_privilege('%1', 'app.rkv', 'SELECT'), has_table_privilege('%1', 'app.rk', 'SELECT'))").arg(grantee);
+        const QString before = outside(state);
+        QCOMPARE(before, QStringLiteral("trigger\nnote | CREATE TRIGGER rkv_t INSTEAD OF INSERT ON app.rkv FOR EACH ROW "
+                                        "EXECUTE FUNCTION app.rkf() | view trigger | bee | 7 | t | t"));
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("rk"));
+        TqxStringGrid *g = w->grdColumn;
+        g->setCurrentCell(1, 2);
+        w->actColUpExecute();   // b before a
+        compile(w);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(giver), qPrintable(asked.first()));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.rk'::regclass AND attnum > 0 AND NOT attisdropped")),
+                 QStringLiteral("b,a"));
+        QCOMPARE(outside(state), before);
+        w->close();
+    }
+
+    // Precision of a time type and the fields of an interval, changed from
+    // the grid, reach the server as types it accepts, and the fields stay
+    // when only the precision changes.
+    void timePrecisionAndIntervalFields()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.tm (ts timestamp with time zone, iv interval hour to minute, "
+                                          "sec interval day to second(2))"));
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("tm"));
+        TqxStringGrid *g = w->grdColumn;
+        QCOMPARE(g->Cells(2, 2), QStringLiteral("interval hour to minute"));
+        QCOMPARE(g->Cells(2, 3), QStringLiteral("interval day to second"));
+        QCOMPARE(g->Cells(3, 3), QStringLiteral("2"));
+        type(g, 3, 1, QStringLiteral("6"));
+        type(g, 3, 3, QStringLiteral("4"));
+        type(g, 2, 2, QStringLiteral("interval day to hour"));
+        compile(w);
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(format_type(atttypid, atttypmod), ', ' ORDER BY attnum) "
+                                        "FROM pg_attribute WHERE attrelid = 'app.tm'::regclass AND attnum > 0")),
+                 QStringLiteral("timestamp(6) with time zone, interval day to hour, interval day to second(4)"));
+        w->close();
+    }
+
+    // Going on past a failure of a re-creation: nothing is applied, and
+    // the user is told so.
+    void recreateContinuedIsUndone()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.cont (a int, b int); INSERT INTO app.cont VALUES (1, 2)"));
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("cont"), omSource,
+                                                               false, 0, -1, QString()));
+        QVERIFY(w);
+        main->show();
+        w->show();
+        w->txtSource->setFocus();
+        QTest::keyClick(w->txtSource, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Return);
+        QTest::keyClicks(w->txtSource, QStringLiteral("SELECT no_such_function()"));
+        QTest::keyClick(w->txtSource, Qt::Key_Return);
+        QTest::keyClicks(w->txtSource, QStringLiteral(";"));
+        QTest::keyClick(w->txtSource, Qt::Key_Return);
+        QVERIFY2(w->txtSource->text().contains(QStringLiteral("SELECT no_such_function()")), qPrintable(w->txtSource->text()));
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, [timer] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (x && x->Waiting()) {
+                x->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();   // 継続
+            } else if (x && x->EndProc()) {
+                timer->stop();
+                x->close();
+            }
+        });
+        timer->start(5);
+        QVERIFY_THROWS_EXCEPTION(qxui::EAbort, w->Compile(w));
+        timer->stop();
+        if (TfrmDDLExec *x = TfrmDDLExec::Current())
+            x->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(asked.last().contains(QStringLiteral("何も適用されていません")), qPrintable(asked.join('|')));
+        // the table as it was, rows included, and no copy of it left behind
+        QCOMPARE(outside(QStringLiteral("SELECT a || ',' || b FROM app.cont")), QStringLiteral("1,2"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'app' AND tablename LIKE 'cont\\_%'")),
+                 QStringLiteral("0"));
         w->SetModified(false);
         w->close();
     }

@@ -29,7 +29,6 @@ struct ViewDef {
     QString name;
     QString definition;         // the query as the server gives it back
     QString comment;
-    QStringList options;        // reloptions as "name=value" (security_barrier, check_option, storage)
     QVector<ViewColumn> columns;
     // reloptions as stored ("security_barrier=true", "check_option=local";
     // storage parameters of a materialized view): a CREATE OR REPLACE

@@ -561,7 +561,7 @@ void TfrmUserCommand::ShowCommand()
     chkDialog->setChecked(qxdoc::IntAttr(body, QStringLiteral("DIALOG"), 0) != 0);
     chkSQLWindow->setChecked(qxdoc::IntAttr(body, QStringLiteral("SQLWINDOW"), 0) != 0);
     chkError->setChecked(qxdoc::IntAttr(body, QStringLiteral("ERROR"), 0) != 0);
-    txtSQL->setText(body.attribute(QStringLiteral("SQL")));
+    txtSQL->setText(qxdoc::TextAttr(body, QStringLiteral("SQL")));
     txtSQL->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     txtSQL->setCursorPosition(0, 0);
 }

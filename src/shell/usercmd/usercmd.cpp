@@ -102,7 +102,7 @@ bool ReadCommand(const QString &name, TUserCommand &cmd)
             return false;
         c.Seq = qxdoc::IntAttr(body, QStringLiteral("SEQ"), 0);
         c.ShortCut = qxdoc::IntAttr(body, QStringLiteral("SHORTCUT"), 0);
-        c.SQL = body.attribute(QStringLiteral("SQL"));
+        c.SQL = qxdoc::TextAttr(body, QStringLiteral("SQL"));
     }
     cmd = c;
     return true;
@@ -115,12 +115,12 @@ bool WriteCommand(const TUserCommand &cmd)
     QDomElement body;
     QDomDocument doc = qxdoc::Create(Element, &body);
     body.setAttribute(QStringLiteral("SEQ"), cmd.Seq);
-    body.setAttribute(QStringLiteral("NAME"), cmd.Name);
+    qxdoc::SetTextAttr(body, QStringLiteral("NAME"), cmd.Name);
     body.setAttribute(QStringLiteral("SHORTCUT"), cmd.ShortCut);
     body.setAttribute(QStringLiteral("DIALOG"), cmd.Dialog ? 1 : 0);
     body.setAttribute(QStringLiteral("SQLWINDOW"), cmd.SQLWindow ? 1 : 0);
     body.setAttribute(QStringLiteral("ERROR"), cmd.Error ? 1 : 0);
-    body.setAttribute(QStringLiteral("SQL"), cmd.SQL);
+    qxdoc::SetTextAttr(body, QStringLiteral("SQL"), cmd.SQL);
     return qxdoc::Write(doc, Folder() + cmd.Name + QStringLiteral(".cmd"));
 }
 

@@ -296,6 +296,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(qxui::Error, usercmd::SubstituteVariables(sql, caption, {"s", "TABLE", "v"}));
     }
 
+    // Any statement text comes back from its file as it was saved, control
+    // characters that XML cannot hold included; the file stays readable.
+    void commandRoundTrip_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("line breaks") << "SELECT 1\r\nFROM t\n\r--x";
+        QTest::newRow("form feed") << "SELECT 1;\f\r\nSELECT 2";
+        QTest::newRow("escape and other controls") << QString("SELECT '\x1b[1m' || '\x01\x7f'");
+        QTest::newRow("tab and Japanese") << QString::fromUtf8("SELECT\t'\xE5\x90\x8D\xE5\x89\x8D'");
+        QTest::newRow("nul") << QString("SELECT 1") + QChar(0) + QString("2");
+        QTest::newRow("lone surrogate") << QString("SELECT '") + QChar(0xD800) + QString("'");
+    }
+    void commandRoundTrip()
+    {
+        QFETCH(QString, sql);
+        TUserCommand c;
+        c.Name = QStringLiteral("ROUND");
+        c.Seq = 7;
+        c.SQL = sql;
+        QVERIFY(usercmd::WriteCommand(c));
+        TUserCommand back;
+        QVERIFY(usercmd::ReadCommand(QStringLiteral("ROUND"), back));
+        QCOMPARE(back.SQL, sql);
+        QCOMPARE(usercmd::ReadSeq(QStringLiteral("ROUND")), 7);
+    }
+
     // A typed name becomes a file name of the command folder only.
     void cleanName_data()
     {

@@ -1,5 +1,7 @@
 #include "qxsub_text.h"
 
+#include <QSet>
+
 #include "qxbusy.h"
 #include "qxstore.h"
 #include "qxsub_globals.h"
@@ -244,6 +246,44 @@ namespace {
 // one whole double-quoted identifier comes back as it is (text the user
 // typed in quotes); without it such a name is a name like any other and is
 // enclosed again.
+// The server's key words that cannot stand as a bare name everywhere:
+// reserved ones, those allowed only as function or type names, and those
+// allowed only as column names. A name that is one of them is always quoted,
+// whatever the upper-case names option says ("DROP TABLE user.t" would
+// name the current user).
+bool isKeywordName(const QString &name)
+{
+    static const QSet<QString> words = [] {
+        const char *const list[] = {
+            // reserved
+            "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "both", "case", "cast",
+            "check", "collate", "column", "constraint", "create", "current_catalog", "current_date", "current_role",
+            "current_time", "current_timestamp", "current_user", "default", "deferrable", "desc", "distinct", "do",
+            "else", "end", "except", "false", "fetch", "for", "foreign", "from", "grant", "group", "having", "in",
+            "initially", "intersect", "into", "lateral", "leading", "limit", "localtime", "localtimestamp", "not",
+            "null", "offset", "on", "only", "or", "order", "placing", "primary", "references", "returning",
+            "select", "session_user", "some", "symmetric", "system_user", "table", "then", "to", "trailing", "true",
+            "union", "unique", "user", "using", "variadic", "when", "where", "window", "with",
+            // function or type names only
+            "authorization", "binary", "collation", "concurrently", "cross", "current_schema", "freeze", "full",
+            "ilike", "inner", "is", "isnull", "join", "left", "like", "natural", "notnull", "outer", "overlaps",
+            "right", "similar", "tablesample", "verbose",
+            // column names only
+            "between", "bigint", "bit", "boolean", "char", "character", "coalesce", "dec", "decimal", "exists",
+            "extract", "float", "greatest", "grouping", "inout", "int", "integer", "interval", "json_array",
+            "json_arrayagg", "json_object", "json_objectagg", "least", "national", "nchar", "none", "normalize",
+            "nullif", "numeric", "out", "overlay", "position", "precision", "real", "row", "setof", "smallint",
+            "substring", "time", "timestamp", "treat", "trim", "values", "varchar", "xmlattributes", "xmlconcat",
+            "xmlelement", "xmlexists", "xmlforest", "xmlnamespaces", "xmlparse", "xmlpi", "xmlroot",
+            "xmlserialize", "xmltable"};
+        QSet<QString> s;
+        for (const char *w : list)
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words.contains(name.toLower());
+}
+
 QString quoteIdent(const QString &name, bool upperNames, bool acceptQuoted)
 {
     const QString trimmed = trimLow(name);
@@ -255,7 +295,7 @@ QString quoteIdent(const QString &name, bool upperNames, bool acceptQuoted)
         acceptQuoted && trimmed.startsWith(QLatin1Char('"')) && isQuotedIdentifier(trimmed);
     if (!preQuoted
         && (trimmed != name.toLower() || name.contains(QLatin1Char('-')) || upperNames
-            || !isPlainIdentifier(name)))
+            || !isPlainIdentifier(name) || isKeywordName(name)))
         return enclose(name);
     static const QString special = QStringLiteral("()\uFF08\uFF09 @=") + BlankMark;
     for (QChar c : name)

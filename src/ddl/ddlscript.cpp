@@ -1,99 +1,40 @@
 #include "ddlscript.h"
 
+#include "qxsub_sqllex.h"
+
 namespace ddl {
 
 namespace {
 
-// Lexical state carried from one line of a statement to the next.
-struct LexState {
-    enum Kind { Code, Single, Double, Block, Dollar } kind = Code;
-    int blockDepth = 0;   // nested /* */ comments
-    QString dollarTag;    // "$tag$" while inside a dollar-quoted body
-};
-
-bool isTagChar(QChar c, bool first)
+// Whether the lines of a statement read so far end in code, by the shared
+// lexer: a ";" line inside a literal, a quoted name, a block comment or a
+// dollar-quoted body belongs to the statement. Lines are joined with a line
+// break (which ends a "--" comment); only the part from the last token on is
+// read again when more lines have come.
+class StatementScan
 {
-    if (c == QLatin1Char('_') || c.isLetter() || c.unicode() >= 0x80)
-        return true;
-    return !first && c.isDigit();
-}
-
-// Walks one line and leaves the state as it stands after the line (a line
-// break ends a "--" comment).
-void scanLine(const QString &line, LexState &st)
-{
-    const int n = line.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = line.at(i);
-        switch (st.kind) {
-        case LexState::Code:
-            if (c == QLatin1Char('\'')) {
-                st.kind = LexState::Single;
-            } else if (c == QLatin1Char('"')) {
-                st.kind = LexState::Double;
-            } else if (c == QLatin1Char('-') && i + 1 < n && line.at(i + 1) == QLatin1Char('-')) {
-                return; // rest of the line is a comment
-            } else if (c == QLatin1Char('/') && i + 1 < n && line.at(i + 1) == QLatin1Char('*')) {
-                st.kind = LexState::Block;
-                st.blockDepth = 1;
-                ++i;
-            } else if (c == QLatin1Char('$')) {
-                // $$ or $tag$; a $ after an identifier character is part of a name ($1, a$b)
-                const bool afterWord = i > 0 && isTagChar(line.at(i - 1), false);
-                if (!afterWord) {
-                    int j = i + 1;
-                    while (j < n && isTagChar(line.at(j), j == i + 1))
-                        ++j;
-                    if (j < n && line.at(j) == QLatin1Char('$')) {
-                        st.kind = LexState::Dollar;
-                        st.dollarTag = line.mid(i, j - i + 1);
-                        i = j;
-                    }
-                }
-            }
-            break;
-        case LexState::Single:
-            // '' inside a literal is an escaped quote; E'\'' is handled by
-            // treating a backslash-quote as escaped only when the literal
-            // began with E, which the simple scan cannot know: a doubled
-            // quote covers the standard form, which is what the writers emit.
-            if (c == QLatin1Char('\'')) {
-                if (i + 1 < n && line.at(i + 1) == QLatin1Char('\''))
-                    ++i;
-                else
-                    st.kind = LexState::Code;
-            }
-            break;
-        case LexState::Double:
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && line.at(i + 1) == QLatin1Char('"'))
-                    ++i;
-                else
-                    st.kind = LexState::Code;
-            }
-            break;
-        case LexState::Block:
-            if (c == QLatin1Char('*') && i + 1 < n && line.at(i + 1) == QLatin1Char('/')) {
-                ++i;
-                if (--st.blockDepth == 0)
-                    st.kind = LexState::Code;
-            } else if (c == QLatin1Char('/') && i + 1 < n && line.at(i + 1) == QLatin1Char('*')) {
-                ++i;
-                ++st.blockDepth;
-            }
-            break;
-        case LexState::Dollar:
-            if (c == QLatin1Char('$') && line.mid(i, st.dollarTag.size()) == st.dollarTag) {
-                i += st.dollarTag.size() - 1;
-                st.kind = LexState::Code;
-                st.dollarTag.clear();
-            }
-            break;
+public:
+    bool endsInCode(const QStringList &lines)
+    {
+        for (; m_taken < lines.size(); ++m_taken) {
+            m_text += lines.at(m_taken);
+            m_text += QLatin1Char('\n');
         }
-        ++i;
+        pg::SqlLexer lex(m_text, true, m_resume);
+        pg::SqlTok tok;
+        bool open = false;
+        while (lex.next(tok)) {
+            m_resume = tok.pos;
+            open = !tok.closed;
+        }
+        return !open;
     }
-}
+
+private:
+    QString m_text;
+    int m_taken = 0;
+    int m_resume = 0;
+};
 
 } // namespace
 
@@ -111,13 +52,12 @@ void addStatement(QStringList &script, const QStringList &lines)
 QString takeStatement(QStringList &script)
 {
     QStringList lines;
-    LexState st;
+    StatementScan scan;
     while (!script.isEmpty()) {
         const QString line = script.takeFirst();
-        if (line == QLatin1String(";") && st.kind == LexState::Code)
+        if (line == QLatin1String(";") && scan.endsInCode(lines))
             break;
         lines << line;
-        scanLine(line, st);
     }
     if (lines.isEmpty())
         return QString();

@@ -154,7 +154,7 @@ void TObjectSession::Reconnect()
     const QString schema = dbsMain.param(QStringLiteral("MetaDefSchema"));
     if (!schema.isEmpty()) {
         try {
-            dbsMain.execute(QStringLiteral("set search_path to ") + QuoteIdent(schema));
+            dbsMain.execute(QStringLiteral("set search_path to ") + QuoteCatalogIdent(schema));
         } catch (const pg::Error &) {
             // The server's default search path stays, as at log-on.
         }

@@ -38,6 +38,13 @@ private slots:
         QTest::newRow("off digit first") << false << "1abc" << "\"1abc\"";
         QTest::newRow("off not one quoted name") << false << "\"x\";drop\"" << "\"\"\"x\"\";drop\"\"\"";
         QTest::newRow("off quoted, doubled quote") << false << "\"a\"\"b\"" << "\"a\"\"b\"";
+        // key words the server cannot take as a bare name are always quoted
+        QTest::newRow("off reserved word") << false << "user" << "\"user\"";
+        QTest::newRow("off reserved word, table") << false << "table" << "\"table\"";
+        QTest::newRow("off function-name word") << false << "left" << "\"left\"";
+        QTest::newRow("off column-name word") << false << "int" << "\"int\"";
+        QTest::newRow("off word that only begins like one") << false << "users" << "users";
+        QTest::newRow("off unreserved word") << false << "data" << "data";
         // option on: every name that does not begin with a double quote
         QTest::newRow("on lower") << true << "emp" << "\"emp\"";
         QTest::newRow("on empty") << true << "" << "\"\"";
@@ -67,6 +74,7 @@ private slots:
         QTest::newRow("off lower stays") << false << "emp" << "emp";
         QTest::newRow("off mixed case") << false << "Emp" << "\"Emp\"";
         QTest::newRow("off statement") << false << "x;drop table t" << "\"x;drop table t\"";
+        QTest::newRow("off reserved word") << false << "select" << "\"select\"";
     }
     void quoteCatalogIdent()
     {

@@ -37,6 +37,8 @@ private slots:
                            "B" + e};
         QTest::newRow("$1 is no dollar quote")
             << QStringList{"PREPARE p AS SELECT $1", ";", "B", ";"} << QStringList{"PREPARE p AS SELECT $1" + e, "B" + e};
+        QTest::newRow("escape literal with a backslash quote")
+            << QStringList{"SELECT E'it\\'s'", ";", "B", ";"} << QStringList{"SELECT E'it\\'s'" + e, "B" + e};
         QTest::newRow("quoted name with a quote")
             << QStringList{"SELECT 1 AS \"a\"\"b\"", ";", "B", ";"} << QStringList{"SELECT 1 AS \"a\"\"b\"" + e, "B" + e};
     }

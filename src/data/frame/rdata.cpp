@@ -390,6 +390,9 @@ void TfraData::SortByColumn(int column)
 {
     if (!Active() || column < 1)
         return;
+    const QString refusal = qxdata::SortRefusal(FSQL);
+    if (!refusal.isEmpty())
+        throw qxui::Error(refusal);
     const QString n = QString::number(column);
     if (FSort != n) {
         FSort = n;

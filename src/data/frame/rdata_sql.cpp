@@ -2,120 +2,37 @@
 
 #include "grid/qxdbgrid_model.h"
 #include "pgparams.h"
+#include "qxsub_sqllex.h"
 
 #include <QRegularExpression>
 
 namespace qxdata {
 
-namespace {
-
-bool isIdentStart(QChar c)
-{
-    return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80;
-}
-bool isIdentChar(QChar c)
-{
-    return isIdentStart(c) || c.isDigit() || c == QLatin1Char('$');
-}
-
-} // namespace
-
 QString SqlCodeMask(const QString &sql)
 {
-    QString out = sql;
-    const int n = sql.size();
-    auto blank = [&](int from, int to) {   // [from, to)
-        for (int k = from; k < to && k < n; ++k)
-            if (out[k] != QLatin1Char('\n') && out[k] != QLatin1Char('\r'))
-                out[k] = QLatin1Char(' ');
-    };
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
-        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            int j = i;
-            while (j < n && sql[j] != QLatin1Char('\n'))
-                ++j;
-            blank(i, j);
-            i = j;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            // Block comments nest.
-            int depth = 0, j = i;
-            while (j < n) {
-                if (sql[j] == QLatin1Char('/') && j + 1 < n && sql[j + 1] == QLatin1Char('*')) {
-                    ++depth;
-                    j += 2;
-                } else if (sql[j] == QLatin1Char('*') && j + 1 < n && sql[j + 1] == QLatin1Char('/')) {
-                    j += 2;
-                    if (--depth == 0)
-                        break;
-                } else {
-                    ++j;
-                }
-            }
-            blank(i, j);
-            i = j;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // E'...' takes backslash escapes; '' and "" are the quote itself.
-            const bool escapes = c == QLatin1Char('\'') && i > 0
-                && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'))
-                && (i < 2 || !isIdentChar(sql[i - 2]));
-            int j = i + 1;
-            while (j < n) {
-                if (escapes && sql[j] == QLatin1Char('\\')) {
-                    j += 2;
-                    continue;
-                }
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            blank(i, j);
-            i = j;
-        } else if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(sql[i - 1]))
-                   && (next == QLatin1Char('$') || (!next.isNull() && isIdentStart(next)))) {
-            // $tag$ ... $tag$; "$1" is a parameter, not a quote.
-            int j = i + 1;
-            while (j < n && sql[j] != QLatin1Char('$') && isIdentChar(sql[j]))
-                ++j;
-            if (j < n && sql[j] == QLatin1Char('$')) {
-                const QString tag = sql.mid(i, j - i + 1);
-                const int end = sql.indexOf(tag, j + 1);
-                const int stop = end < 0 ? n : end + tag.size();
-                blank(i, stop);
-                i = stop;
-            } else {
-                i = j;
-            }
-        } else if (isIdentStart(c)) {
-            while (i < n && isIdentChar(sql[i]))
-                ++i;
-        } else {
-            ++i;
-        }
-    }
-    return out;
+    return pg::sqlCodeMask(sql);
 }
 
 QString RemoveEndingSemicolon(const QString &sql)
 {
-    const QString mask = SqlCodeMask(sql);
-    int i = mask.size() - 1;
-    while (i >= 0 && mask[i].isSpace())
-        --i;
-    if (i < 0 || mask[i] != QLatin1Char(';'))
+    // Every ";" after the statement's last code goes ("SELECT 1;;" holds an
+    // empty statement the server skips); comments between them stay.
+    const QVector<pg::SqlTok> toks = pg::sqlTokens(sql);
+    int t = toks.size() - 1;
+    QVector<int> drop;
+    for (; t >= 0; --t) {
+        const pg::SqlToken k = toks.at(t).kind;
+        if (k == pg::SqlToken::Semicolon)
+            drop.prepend(toks.at(t).pos);
+        else if (k != pg::SqlToken::Space && k != pg::SqlToken::LineComment && k != pg::SqlToken::BlockComment)
+            break;
+    }
+    if (drop.isEmpty())
         return sql;
-    // What followed the ";" was blanks and comments: a comment may stay, but
-    // on its own line it is harmless only when the text goes on on a new line,
-    // which the callers take care of.
-    return sql.left(i) + sql.mid(i + 1);
+    QString out = sql;
+    for (int k = drop.size() - 1; k >= 0; --k)
+        out.remove(drop.at(k), 1);
+    return out;
 }
 
 namespace {
@@ -158,8 +75,46 @@ bool HasTopLevelOrderOrLimit(const QString &sql)
     return re.match(topLevel(SqlCodeMask(sql))).hasMatch();
 }
 
+bool IsDataModifyingQuery(const QString &sql)
+{
+    // A data-modifying statement stands first in a parenthesis (a WITH
+    // member) or, as the main statement of a WITH, right after the ")" of
+    // its last member. "FOR UPDATE" follows FOR (or KEY), never a ")".
+    static const QStringList verbs = {QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                      QStringLiteral("DELETE"), QStringLiteral("MERGE")};
+    const QVector<pg::SqlTok> toks = pg::sqlTokens(sql);
+    pg::SqlToken prev = pg::SqlToken::Space;
+    int depth = 0;
+    bool first = true;
+    for (const pg::SqlTok &t : toks) {
+        if (t.kind == pg::SqlToken::Space || t.kind == pg::SqlToken::LineComment
+            || t.kind == pg::SqlToken::BlockComment)
+            continue;
+        if (t.kind == pg::SqlToken::Word && verbs.contains(sql.mid(t.pos, t.len).toUpper())
+            && (first || prev == pg::SqlToken::OpenParen || (depth == 0 && prev == pg::SqlToken::CloseParen)))
+            return true;
+        if (t.kind == pg::SqlToken::OpenParen)
+            ++depth;
+        else if (t.kind == pg::SqlToken::CloseParen && depth > 0)
+            --depth;
+        prev = t.kind;
+        first = false;
+    }
+    return false;
+}
+
+QString SortRefusal(const QString &sql)
+{
+    if (IsDataModifyingQuery(sql))
+        return QStringLiteral("データを変更する文（INSERT / UPDATE / DELETE / MERGE を含む問い合わせ）は、"
+                              "並び替えのために再実行するとデータをもう一度変更するため、並び替えできません。");
+    return QString();
+}
+
 bool IsSortableQuery(const QString &sql)
 {
+    if (IsDataModifyingQuery(sql))
+        return false;
     const QString mask = SqlCodeMask(sql).trimmed();
     if (mask.startsWith(QLatin1Char('(')))
         return true;

@@ -23,8 +23,16 @@ QString RemoveEndingSemicolon(const QString &sql);
 // FETCH, FOR UPDATE/SHARE), compared without regard to case.
 bool HasTopLevelOrderOrLimit(const QString &sql);
 
+// Whether the statement changes data (INSERT, UPDATE, DELETE or MERGE as the
+// statement, as a member of its WITH or as the main statement after it).
+// Running it again to sort it would change the data again, and the server
+// refuses it as a subquery.
+bool IsDataModifyingQuery(const QString &sql);
+// Why the frame cannot sort the statement's result; empty when it can.
+QString SortRefusal(const QString &sql);
+
 // Whether the text is a query the frame may add a sort or a limit to
-// (SELECT, WITH, VALUES, TABLE, or one in parentheses).
+// (SELECT, WITH, VALUES, TABLE, or one in parentheses), and changes no data.
 bool IsSortableQuery(const QString &sql);
 
 // The text the frame opens: `sql` sorted by the 1-based column number `sort`

@@ -1,148 +1,40 @@
 #include "pgparams.h"
 
+#include "pgsqllex.h"
+
 #include <QHash>
 
 namespace pg {
 
-namespace {
-
-bool isIdentStart(QChar c)
-{
-    return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80;
-}
-
-bool isIdentChar(QChar c)
-{
-    return isIdentStart(c) || c.isDigit() || c == QLatin1Char('$');
-}
-
-// Returns the index just past a quoted run starting at i (sql[i] == quote).
-// Doubled quotes stay inside; with backslashes on, "\x" is one character.
-int skipQuoted(const QString &sql, int i, QChar quote, bool backslashes)
-{
-    const int n = sql.size();
-    ++i;
-    while (i < n) {
-        const QChar c = sql[i];
-        if (backslashes && c == QLatin1Char('\\')) {
-            i += 2;
-            continue;
-        }
-        if (c == quote) {
-            if (i + 1 < n && sql[i + 1] == quote) {
-                i += 2;
-                continue;
-            }
-            return i + 1;
-        }
-        ++i;
-    }
-    return n;
-}
-
-// A dollar-quote tag at i ("$$" or "$tag$"), or an empty string.
-QString dollarTag(const QString &sql, int i)
-{
-    const int n = sql.size();
-    int j = i + 1;
-    if (j < n && sql[j] == QLatin1Char('$'))
-        return QStringLiteral("$$");
-    if (j >= n || !isIdentStart(sql[j]))
-        return QString();
-    while (j < n && (isIdentStart(sql[j]) || sql[j].isDigit()))
-        ++j;
-    if (j < n && sql[j] == QLatin1Char('$'))
-        return sql.mid(i, j - i + 1);
-    return QString();
-}
-
-// Index past the comment or quoted run that starts at i, or -1 when none starts there.
-int skipNonCode(const QString &sql, int i)
-{
-    const int n = sql.size();
-    const QChar c = sql[i];
-    const QChar next = i + 1 < n ? sql[i + 1] : QChar();
-    if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-        int j = sql.indexOf(QLatin1Char('\n'), i);
-        return j < 0 ? n : j + 1;
-    }
-    if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-        int depth = 1;
-        int j = i + 2;
-        while (j < n && depth > 0) {
-            if (sql[j] == QLatin1Char('/') && j + 1 < n && sql[j + 1] == QLatin1Char('*')) {
-                ++depth;
-                j += 2;
-            } else if (sql[j] == QLatin1Char('*') && j + 1 < n && sql[j + 1] == QLatin1Char('/')) {
-                --depth;
-                j += 2;
-            } else {
-                ++j;
-            }
-        }
-        return j;
-    }
-    if (c == QLatin1Char('\''))
-        return skipQuoted(sql, i, c, false);
-    if (c == QLatin1Char('"'))
-        return skipQuoted(sql, i, c, false);
-    if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && next == QLatin1Char('\'')
-        && (i == 0 || !isIdentChar(sql[i - 1])))
-        return skipQuoted(sql, i + 1, next, true);
-    if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(sql[i - 1]))) {
-        const QString tag = dollarTag(sql, i);
-        if (!tag.isEmpty()) {
-            int end = sql.indexOf(tag, i + tag.size());
-            return end < 0 ? n : end + tag.size();
-        }
-    }
-    return -1;
-}
-
-} // namespace
-
 ParsedSql translateNamedParams(const QString &sql)
 {
+    // The shared lexer tells code from literals, quoted names, dollar bodies
+    // and comments; a ":" token directly followed by a name is a parameter
+    // ("::" is a cast token of its own).
     ParsedSql out;
     QHash<QString, int> numbers;
-    const int n = sql.size();
-    out.text.reserve(n);
-    int i = 0;
-    while (i < n) {
-        const int past = skipNonCode(sql, i);
-        if (past >= 0) {
-            out.text += QStringView(sql).mid(i, past - i);
-            i = past;
+    out.text.reserve(sql.size());
+    const QVector<SqlTok> toks = sqlTokens(sql);
+    for (int t = 0; t < toks.size(); ++t) {
+        const SqlTok &tok = toks.at(t);
+        if (tok.kind == SqlToken::Operator && tok.len == 1 && sql.at(tok.pos) == QLatin1Char(':')
+            && t + 1 < toks.size() && toks.at(t + 1).kind == SqlToken::Word && toks.at(t + 1).pos == tok.end()) {
+            const SqlTok &word = toks.at(t + 1);
+            const QString name = sql.mid(word.pos, word.len);
+            const QString key = name.toUpper();
+            int num = numbers.value(key, 0);
+            if (num == 0) {
+                out.names << name;
+                num = int(out.names.size());
+                numbers.insert(key, num);
+            }
+            const QString placeholder = QLatin1Char('$') + QString::number(num);
+            out.edits.append({int(out.text.size()), int(placeholder.size()), tok.pos, word.end() - tok.pos});
+            out.text += placeholder;
+            ++t;
             continue;
         }
-        const QChar c = sql[i];
-        if (c == QLatin1Char(':')) {
-            if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
-                out.text += QLatin1String("::");
-                i += 2;
-                continue;
-            }
-            if (i + 1 < n && isIdentStart(sql[i + 1])) {
-                int j = i + 1;
-                while (j < n && (isIdentStart(sql[j]) || sql[j].isDigit()))
-                    ++j;
-                const QString name = sql.mid(i + 1, j - i - 1);
-                const QString key = name.toUpper();
-                int num = numbers.value(key, 0);
-                if (num == 0) {
-                    out.names << name;
-                    num = out.names.size();
-                    numbers.insert(key, num);
-                }
-                const QString placeholder = QLatin1Char('$') + QString::number(num);
-                out.edits.append({int(out.text.size()), int(placeholder.size()), i, j - i});
-                out.text += placeholder;
-                i = j;
-                continue;
-            }
-        }
-        out.text += c;
-        ++i;
+        out.text += QStringView(sql).mid(tok.pos, tok.len);
     }
     return out;
 }
@@ -171,26 +63,15 @@ int originalPosition(const ParsedSql &parsed, int serverPosition)
 QStringList leadingKeywords(const QString &sql, int count)
 {
     QStringList out;
-    const int n = sql.size();
-    int i = 0;
-    while (i < n && out.size() < count) {
-        const QChar c = sql[i];
-        if (c.isSpace() || (out.isEmpty() && c == QLatin1Char('('))) {
-            ++i;
+    SqlLexer lex(sql);
+    SqlTok tok;
+    while (out.size() < count && lex.next(tok)) {
+        if (tok.kind == SqlToken::Space || tok.kind == SqlToken::LineComment
+            || tok.kind == SqlToken::BlockComment || (out.isEmpty() && tok.kind == SqlToken::OpenParen))
             continue;
-        }
-        if ((c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-'))
-            || (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*'))) {
-            i = skipNonCode(sql, i);
-            continue;
-        }
-        int j = i;
-        while (j < n && (sql[j].isLetter() || sql[j] == QLatin1Char('_')))
-            ++j;
-        if (j == i)
+        if (tok.kind != SqlToken::Word)
             break;   // not a keyword: the words so far are all there is
-        out << sql.mid(i, j - i).toUpper();
-        i = j;
+        out << sql.mid(tok.pos, tok.len).toUpper();
     }
     return out;
 }

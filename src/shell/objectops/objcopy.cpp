@@ -109,7 +109,7 @@ bool findObjectName(const QString &line, int *pos, int *len)
 
 QString qualifiedNew(const QString &schema, const QString &name)
 {
-    return QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
 }
 
 // Replaces every whole occurrence of `from` (not continued by a name
@@ -142,12 +142,12 @@ QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema
     int pos = 0, len = 0;
     if (!findObjectName(line, &pos, &len)) {
         if (code == 127)
-            return QStringLiteral("CREATE RULE ") + QuoteIdent(newName) + QStringLiteral(" AS ");
+            return QStringLiteral("CREATE RULE ") + QuoteCatalogIdent(newName) + QStringLiteral(" AS ");
         return QStringLiteral("CREATE ") + GetObjectTypeName(code) + QLatin1Char(' ')
             + qualifiedNew(newSchema, newName);
     }
     // A trigger or rule takes the name alone: it lives on its table.
-    const QString name = (code == 57 || code == 127) ? QuoteIdent(newName) : qualifiedNew(newSchema, newName);
+    const QString name = (code == 57 || code == 127) ? QuoteCatalogIdent(newName) : qualifiedNew(newSchema, newName);
     QString out = line;
     out.replace(pos, len, name);
     return out;
@@ -179,7 +179,7 @@ void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &nam
     for (int i = 0; i < lines.size(); ++i) {
         for (const auto &pair : names) {
             const QString oldQ = QuoteCatalogIdent(pair.first);
-            const QString newQ = QuoteIdent(pair.second);
+            const QString newQ = QuoteCatalogIdent(pair.second);
             QString &line = lines[i];
             if (line.contains(QStringLiteral("CONSTRAINT ") + oldQ + QStringLiteral(" PRIMARY KEY"))
                 || line.contains(QStringLiteral("CONSTRAINT ") + oldQ + QStringLiteral(" UNIQUE"))) {
@@ -360,7 +360,7 @@ void actPasteExecute(TObjectListPart *part)
         const QString oldTableQ = oldSchemaQ + QLatin1Char('.') + QuoteCatalogIdent(e.ObjectName);
         for (int i = 1; i < lines.size(); ++i) {
             if (e.ObjectType == 52 || e.ObjectType == 55 || e.ObjectType == 57) {
-                lines[i] = replaceName(lines[i], oldSchemaQ + QLatin1Char('.'), QuoteIdent(target) + QLatin1Char('.'));
+                lines[i] = replaceName(lines[i], oldSchemaQ + QLatin1Char('.'), QuoteCatalogIdent(target) + QLatin1Char('.'));
             } else if (e.ObjectType != 127) {
                 // Comments and other statements on the object follow it.
                 lines[i] = replaceName(lines[i], oldTableQ, qualifiedNew(target, newName));

@@ -66,6 +66,10 @@ QString DropStatement(int code, const QString &schema, const QString &name, cons
     case 58:
         return QStringLiteral("DROP SEQUENCE ") + qn(schema, name);
     case 66:
+        // A domain's constraint has no table: the domain drops it.
+        if (table.isEmpty() && !kind.domain.isEmpty())
+            return QStringLiteral("ALTER DOMAIN ") + qn(kind.domainSchema, kind.domain)
+                + QStringLiteral(" DROP CONSTRAINT ") + QuoteCatalogIdent(name);
         return QStringLiteral("ALTER TABLE ") + qn(schema, table) + QStringLiteral(" DROP CONSTRAINT ")
             + QuoteCatalogIdent(name);
     case 127:
@@ -78,7 +82,9 @@ QString DropStatement(int code, const QString &schema, const QString &name, cons
 QString RenameStatement(int code, const QString &schema, const QString &name, const QString &table,
                         const QString &args, const RowKind &kind, const QString &newName)
 {
-    const QString to = QStringLiteral(" RENAME TO ") + QuoteIdent(newName);
+    // The new name is the name itself (the list's editor has taken off any
+    // quotes the user typed).
+    const QString to = QStringLiteral(" RENAME TO ") + QuoteCatalogIdent(newName);
     switch (code) {
     case 45:
         return QStringLiteral("ALTER ") + relationWord(kind.relkind, QStringLiteral("TABLE")) + QLatin1Char(' ')
@@ -101,16 +107,39 @@ QString RenameStatement(int code, const QString &schema, const QString &name, co
     case 58:
         return QStringLiteral("ALTER SEQUENCE ") + qn(schema, name) + to;
     case 66:
+        if (table.isEmpty() && !kind.domain.isEmpty())
+            return QStringLiteral("ALTER DOMAIN ") + qn(kind.domainSchema, kind.domain)
+                + QStringLiteral(" RENAME CONSTRAINT ") + QuoteCatalogIdent(name) + QStringLiteral(" TO ")
+                + QuoteCatalogIdent(newName);
         return QStringLiteral("ALTER TABLE ") + qn(schema, table) + QStringLiteral(" RENAME CONSTRAINT ")
-            + QuoteCatalogIdent(name) + QStringLiteral(" TO ") + QuoteIdent(newName);
+            + QuoteCatalogIdent(name) + QStringLiteral(" TO ") + QuoteCatalogIdent(newName);
     default:
         return QString();
     }
 }
 
-RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const QString &name, qint64 oid)
+RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const QString &name, qint64 oid,
+                    const QString &table)
 {
     RowKind k;
+    if (code == 66 && table.isEmpty()) {
+        pg::Query *q = session->OpenSQL(
+            QStringLiteral("SELECT tn.nspname, t.typname FROM pg_constraint c "
+                           "JOIN pg_namespace cn ON cn.oid = c.connamespace JOIN pg_type t ON t.oid = c.contypid "
+                           "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
+                           "WHERE c.contypid <> 0 AND cn.nspname = :SCHEMA AND c.conname = :NAME"),
+            {schema, name});
+        int found = 0;
+        for (; !q->eof(); q->next(), ++found) {
+            k.domainSchema = q->fields(0).asString();
+            k.domain = q->fields(1).asString();
+        }
+        q->close();
+        if (found > 1)
+            throw qxui::Error(QStringLiteral("制約 ") + name
+                              + QStringLiteral(" を持つドメインが複数あるため、どのドメインの制約か特定できません。"));
+        return k;
+    }
     if (code == 45 || code == 47) {
         pg::Query *q = session->OpenSQL(QStringLiteral("SELECT c.relkind FROM pg_class c JOIN pg_namespace n "
                                                        "ON n.oid = c.relnamespace WHERE n.nspname = :SCHEMA "
@@ -191,7 +220,9 @@ void actDeleteExecute(TObjectListPart *part)
                 const int code = item->ImageIndex();
                 const QString stmt = DropStatement(
                     code, item->SubItem(0), item->Caption(), item->SubItem(11), item->SubItem(12),
-                    ReadRowKind(w, code, item->SubItem(0), item->Caption(), item->SubItem(8).toLongLong()), cascade);
+                    ReadRowKind(w, code, item->SubItem(0), item->Caption(), item->SubItem(8).toLongLong(),
+                                item->SubItem(11)),
+                    cascade);
                 if (stmt.isEmpty()) {
                     // Nothing to send for this kind: the row is left as it is.
                     item->setSelected(false);
@@ -262,16 +293,23 @@ void installRenameHandlers(TObjectListPart *part)
         allow = renameAllowed(part, item);
     };
     list->OnEdited = [part](TqxListView *, TqxListItem *item, QString &text) {
-        if (!qxOption.UseLowerName)
-            text = text.toLower();
-        if (text == item->Caption())
+        // A name typed in double quotes is that name exactly; any other is
+        // folded to lower case unless names keep their case.
+        const QString typed = text.trimmed();
+        const bool quoted = typed.size() >= 2 && typed.startsWith(QLatin1Char('"')) && typed.endsWith(QLatin1Char('"'))
+            && QuoteCatalogIdent(UnquoteIdent(typed), true) == typed;
+        const QString newName = quoted ? UnquoteIdent(typed) : (qxOption.UseLowerName ? text : text.toLower());
+        text = newName;   // the row shows the name, without quotes
+        if (newName == item->Caption())
             return;
         TfrmObject *w = sessionOf(part);
         try {
             const int code = item->ImageIndex();
             const QString stmt = RenameStatement(
                 code, item->SubItem(0), item->Caption(), item->SubItem(11), item->SubItem(12),
-                ReadRowKind(w, code, item->SubItem(0), item->Caption(), item->SubItem(8).toLongLong()), text);
+                ReadRowKind(w, code, item->SubItem(0), item->Caption(), item->SubItem(8).toLongLong(),
+                            item->SubItem(11)),
+                newName);
             if (stmt.isEmpty()) {
                 text = item->Caption();
                 return;

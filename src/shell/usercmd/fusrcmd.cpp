@@ -1,5 +1,7 @@
 #include "usercmd/fusrcmd.h"
 
+#include "qxsub_sqllex.h"
+
 #include "fmain.h"
 #include "fobject.h"
 #include "qxbusy.h"
@@ -305,6 +307,11 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
 
     if (!form->lstObject || form->lstObject->SelCount() == 0)
         return;
+    QStringList captions;
+    for (int c = 0; c < form->lstObject->ColumnCount(); ++c)
+        captions << form->lstObject->Column(c).Caption;
+    const QSet<int> nameSubItems = NameSubItems(captions);
+    const bool scs = pg::standardConformingStrings(form->dbsMain.handle());
     int failed = 0;
     form->ForEachSelectedRow(
         [&](TqxListItem *item) {
@@ -319,7 +326,7 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
                 qxui::Abort();
             };
             try {
-                one = SubstituteVariables(sql, item->Caption(), item->SubItems());
+                one = SubstituteVariables(sql, item->Caption(), item->SubItems(), nameSubItems, scs);
                 runOne(form, one, sqlWindow);
             } catch (const pg::Error &e) {
                 fail(sqlErrorText(e));
@@ -407,10 +414,18 @@ TfrmUserCommand::TfrmUserCommand(QWidget *parent) : QDialog(parent)
     auto *legend = new QVBoxLayout;
     for (const char *t : {"【 利用可能な置換変数 】", "&&0 または &&NAME  →オブジェクト名", "&&1 または &&OWNER →スキーマ名",
                           "&&2 または &&TYPE  →オブジェクトタイプ", "&&3～ 　　        →その他の情報",
-                          "※数値はオブジェクトリスト中の詳細情報の連番です。"}) {
+                          "※数値はオブジェクトリスト中の詳細情報の連番です。",
+                          "【 置換のしかた 】",
+                          "・名前（オブジェクト名・スキーマ名・テーブル名などの列）→ \"名前\"（引用符付きの識別子）",
+                          "・&&NAME_BAK のように語に続けた変数 → 全体で一つの \"識別子\"",
+                          "・&&TYPE → キーワードのまま　・その他の情報 → '文字列'",
+                          "・'…' \"…\" コメントの中 → その引用の規則でエスケープして埋め込み",
+                          "・DO / FUNCTION の $$ 本体 → LANGUAGE plpgsql / sql のときだけ、本体の中の規則で埋め込み",
+                          "・埋め込めない値の行はエラーになります"}) {
         // A doubled ampersand shows as one.
         auto *l = new QLabel(QString::fromUtf8(t).replace(QStringLiteral("&&"), QStringLiteral("&")), right);
         l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
         legend->addWidget(l);
     }
     legend->addStretch();
@@ -546,7 +561,7 @@ void TfrmUserCommand::ShowCommand()
     chkDialog->setChecked(qxdoc::IntAttr(body, QStringLiteral("DIALOG"), 0) != 0);
     chkSQLWindow->setChecked(qxdoc::IntAttr(body, QStringLiteral("SQLWINDOW"), 0) != 0);
     chkError->setChecked(qxdoc::IntAttr(body, QStringLiteral("ERROR"), 0) != 0);
-    txtSQL->setText(body.attribute(QStringLiteral("SQL")));
+    txtSQL->setText(qxdoc::TextAttr(body, QStringLiteral("SQL")));
     txtSQL->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     txtSQL->setCursorPosition(0, 0);
 }

@@ -50,4 +50,12 @@ bool Write(const QDomDocument &doc, const QString &path);
 int IntAttr(const QDomElement &e, const QString &name, int def = 0);
 bool BoolAttr(const QDomElement &e, const QString &name, bool *ok);
 
+// Text attributes that may hold any character. XML 1.0 cannot carry most
+// control characters (form feed, escape, ...) even as character references,
+// so such a text is kept, as in the settings file, as base64 of its UTF-16
+// in the attribute `name` + "64"; any other text in `name` as it is.
+void SetTextAttr(QDomElement &e, const QString &name, const QString &text);
+// The text of SetTextAttr (the "64" form first); null when neither is there.
+QString TextAttr(const QDomElement &e, const QString &name);
+
 } // namespace qxdoc

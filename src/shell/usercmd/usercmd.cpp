@@ -4,10 +4,13 @@
 #include "qxsub_globals.h"
 #include "qxexcept.h"
 #include "qxsub_text.h"
+#include "qxsub_sqllex.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -99,7 +102,7 @@ bool ReadCommand(const QString &name, TUserCommand &cmd)
             return false;
         c.Seq = qxdoc::IntAttr(body, QStringLiteral("SEQ"), 0);
         c.ShortCut = qxdoc::IntAttr(body, QStringLiteral("SHORTCUT"), 0);
-        c.SQL = body.attribute(QStringLiteral("SQL"));
+        c.SQL = qxdoc::TextAttr(body, QStringLiteral("SQL"));
     }
     cmd = c;
     return true;
@@ -112,12 +115,12 @@ bool WriteCommand(const TUserCommand &cmd)
     QDomElement body;
     QDomDocument doc = qxdoc::Create(Element, &body);
     body.setAttribute(QStringLiteral("SEQ"), cmd.Seq);
-    body.setAttribute(QStringLiteral("NAME"), cmd.Name);
+    qxdoc::SetTextAttr(body, QStringLiteral("NAME"), cmd.Name);
     body.setAttribute(QStringLiteral("SHORTCUT"), cmd.ShortCut);
     body.setAttribute(QStringLiteral("DIALOG"), cmd.Dialog ? 1 : 0);
     body.setAttribute(QStringLiteral("SQLWINDOW"), cmd.SQLWindow ? 1 : 0);
     body.setAttribute(QStringLiteral("ERROR"), cmd.Error ? 1 : 0);
-    body.setAttribute(QStringLiteral("SQL"), cmd.SQL);
+    qxdoc::SetTextAttr(body, QStringLiteral("SQL"), cmd.SQL);
     return qxdoc::Write(doc, Folder() + cmd.Name + QStringLiteral(".cmd"));
 }
 
@@ -125,192 +128,456 @@ namespace {
 
 enum class VarKind { Name, Kind, Value };
 
-// Where in the statement a variable stands.
-enum class Context { Code, Literal, EscapeLiteral, QuotedName, DollarQuoted, LineComment, BlockComment };
+struct Var {
+    int pos = 0, len = 0;   // in the statement as written
+    QString raw;
+    VarKind kind = VarKind::Value;
+};
 
-bool isIdentChar(QChar c)
+[[noreturn]] void cannotPlace(const QString &raw)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    throw qxui::Error(QStringLiteral("置換する値を SQL 文に埋め込めません。\r\n") + raw);
 }
 
-// The text a variable becomes where it stands. In the statement's own code
-// a name becomes a quoted identifier, a value a string literal and the kind
-// its key word; inside a literal or a quoted name of the statement the text
-// goes in with that quoting's escapes, so it stays inside.
-QString placeValue(const QString &raw, VarKind kind, Context ctx, const QString &dollarTag)
+bool isBlankOrComment(const pg::SqlTok &t)
 {
-    switch (ctx) {
-    case Context::Code:
-        if (kind == VarKind::Name)
-            return QuoteCatalogIdent(raw, true);
-        if (kind == VarKind::Kind) {
-            static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z ]*$"));
-            if (word.match(raw).hasMatch())
-                return raw;
-        }
-        return QuoteLiteral(raw);
-    case Context::Literal:
-        // Whether a backslash escapes here depends on a server setting; such
-        // a text cannot be placed safely.
-        if (raw.contains(QLatin1Char('\\')))
-            throw qxui::Error(QStringLiteral("置換する値を SQL 文に埋め込めません。\r\n") + raw);
-        return QString(raw).replace(QLatin1Char('\''), QStringLiteral("''"));
-    case Context::EscapeLiteral:
-        return QString(raw).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("''"));
-    case Context::QuotedName:
-        return QString(raw).replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    case Context::DollarQuoted:
-        if (raw.contains(dollarTag))
-            throw qxui::Error(QStringLiteral("置換する値を SQL 文に埋め込めません。\r\n") + raw);
-        return raw;
-    case Context::LineComment:
-        return QString(raw).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    case Context::BlockComment:
-        return QString(raw).replace(QStringLiteral("*/"), QStringLiteral("* /")).replace(QStringLiteral("/*"), QStringLiteral("/ *"));
-    }
-    return QString();
+    return t.kind == pg::SqlToken::Space || t.kind == pg::SqlToken::LineComment
+        || t.kind == pg::SqlToken::BlockComment;
 }
 
-} // namespace
-
-QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems)
+// The variables of the statement, in one pass: a value that was put in is
+// never looked at again, and the longest variable wins ("&10" before "&1").
+QVector<Var> findVariables(const QString &sql, const QString &caption, const QStringList &subItems,
+                           const QSet<int> &nameSubItems)
 {
-    // "&n" exists for n = 0 and for 1 .. sub-item count - 1.
-    auto numbered = [&](const QString &digits, QString *raw, VarKind *kind) {
+    auto numbered = [&](const QString &digits, Var &v) {
         if (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
             return false;
         bool ok = false;
         const int n = digits.toInt(&ok);
+        // "&n" exists for n = 0 and for 1 .. sub-item count - 1.
         if (!ok || n < 0 || (n > 0 && n > subItems.size() - 1))
             return false;
         if (n == 0) {
-            *raw = caption;
-            *kind = VarKind::Name;
+            v.raw = caption;
+            v.kind = VarKind::Name;
         } else {
-            *raw = subItems.at(n - 1);
-            *kind = n == 1 ? VarKind::Name : n == 2 ? VarKind::Kind : VarKind::Value;
+            v.raw = subItems.at(n - 1);
+            v.kind = n == 2 ? VarKind::Kind
+                : (n == 1 || nameSubItems.contains(n - 1)) ? VarKind::Name : VarKind::Value;
         }
         return true;
     };
-    // One pass over the statement: a value that was put in is never looked
-    // at again, so text inside a name cannot act as a variable or end a
-    // quoting. The longest variable wins, so "&10" is taken before "&1".
-    QString out;
-    out.reserve(sql.size());
-    Context ctx = Context::Code;
-    QString dollarTag;
-    int commentDepth = 0;
-    int i = 0;
+    QVector<Var> vars;
     const int n = sql.size();
-    auto at = [&](int k) { return k < n ? sql.at(k) : QChar(); };
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('&')) {
-            const QStringView rest = QStringView(sql).mid(i + 1);
-            QString raw;
-            VarKind kind = VarKind::Value;
-            int used = 0;
-            const struct {
-                const char *word;
-                int index; // -1 the caption
-                VarKind kind;
-            } words[] = {{"NAME", -1, VarKind::Name}, {"OWNER", 0, VarKind::Name}, {"TYPE", 1, VarKind::Kind}};
-            for (const auto &w : words) {
-                const QString word = QLatin1String(w.word);
-                if (rest.startsWith(word, Qt::CaseInsensitive)) {
-                    raw = w.index < 0 ? caption : subItems.value(w.index);
-                    kind = w.kind;
-                    used = word.size();
-                    break;
-                }
+    for (int i = 0; i < n; ++i) {
+        if (sql.at(i) != QLatin1Char('&'))
+            continue;
+        const QStringView rest = QStringView(sql).mid(i + 1);
+        Var v;
+        v.pos = i;
+        const struct {
+            const char *word;
+            int index; // -1 the caption
+            VarKind kind;
+        } words[] = {{"NAME", -1, VarKind::Name}, {"OWNER", 0, VarKind::Name}, {"TYPE", 1, VarKind::Kind}};
+        for (const auto &w : words) {
+            const QLatin1String word(w.word);
+            if (rest.startsWith(word, Qt::CaseInsensitive)) {
+                v.raw = w.index < 0 ? caption : subItems.value(w.index);
+                v.kind = w.kind;
+                v.len = 1 + int(word.size());
+                break;
             }
-            if (!used) {
-                int k = 0;
-                while (k < rest.size() && rest.at(k) >= QLatin1Char('0') && rest.at(k) <= QLatin1Char('9'))
-                    ++k;
-                for (int len = k; len >= 1 && !used; --len)
-                    if (numbered(rest.left(len).toString(), &raw, &kind))
-                        used = len;
-            }
-            if (used) {
-                out += placeValue(raw, kind, ctx, dollarTag);
-                i += 1 + used;
+        }
+        if (!v.len) {
+            int k = 0;
+            while (k < rest.size() && rest.at(k) >= QLatin1Char('0') && rest.at(k) <= QLatin1Char('9'))
+                ++k;
+            for (int len = k; len >= 1 && !v.len; --len)
+                if (numbered(rest.left(len).toString(), v))
+                    v.len = 1 + len;
+        }
+        if (v.len) {
+            vars.append(v);
+            i += v.len - 1;
+        }
+    }
+    return vars;
+}
+
+// Puts the values into the statement. Where a variable stands is read from
+// the statement with every variable blanked out (a character no quoting
+// or comment reacts to), by the shared lexer. The result is built twice:
+// with the values, and with each value's own text blanked; the two must
+// read as the same tokens, so no text of a row changes the statement.
+class Placer
+{
+public:
+    Placer(const QString &sql, const QVector<Var> &vars, bool scs) : m_sql(sql), m_vars(vars), m_scs(scs)
+    {
+        m_skel = sql;
+        for (const Var &v : vars)
+            for (int k = v.pos; k < v.pos + v.len; ++k)
+                m_skel[k] = QChar(0);
+        m_varAt.fill(-1, sql.size());
+        for (int i = 0; i < vars.size(); ++i)
+            for (int k = vars.at(i).pos; k < vars.at(i).pos + vars.at(i).len; ++k)
+                m_varAt[k] = i;
+    }
+
+    QString run()
+    {
+        code(0, m_sql.size(), false);
+        if (!sameTokens(m_out, m_blank, true))
+            cannotPlace(firstRaw());
+        return m_out;
+    }
+
+private:
+    const QString &m_sql;
+    const QVector<Var> &m_vars;
+    bool m_scs;
+    QString m_skel;
+    QVector<int> m_varAt;
+    QString m_out, m_blank;
+    QSet<int> m_codeBodies;   // where in the result a dollar body read as code begins
+    int m_current = -1;       // the variable being placed (for the message)
+
+    QString firstRaw() const { return m_current >= 0 ? m_vars.at(m_current).raw : QString(); }
+
+    void same(QStringView text)
+    {
+        m_out += text;
+        m_blank += text;
+    }
+    // A value: `inner` is the row's text (blanked in the second result),
+    // `before` and `after` the quoting around it.
+    void value(const QString &before, const QString &inner, const QString &after)
+    {
+        m_out += before + inner + after;
+        m_blank += before + QString(inner.size(), QLatin1Char(' ')) + after;
+    }
+
+    // [from, to) of the statement, read as SQL code of its own (the whole
+    // statement, or a dollar body of SQL or PL/pgSQL).
+    void code(int from, int to, bool inBody)
+    {
+        const QStringView skel = QStringView(m_skel).mid(from, to - from);
+        QVector<pg::SqlTok> toks = pg::sqlTokens(skel, m_scs);
+        for (pg::SqlTok &t : toks) {
+            t.pos += from;
+            t.bodyPos += from;
+        }
+        const QVector<int> bodyKind = inBody ? QVector<int>(toks.size(), 0) : dollarBodies(toks);
+        int t = 0;
+        while (t < toks.size()) {
+            const pg::SqlTok &tok = toks.at(t);
+            if (isVarChar(tok) || (tok.kind == pg::SqlToken::Word && t + 1 < toks.size()
+                                   && isVarChar(toks.at(t + 1)) && toks.at(t + 1).pos == tok.end())) {
+                t = codeGroup(toks, t);
                 continue;
             }
+            if (!holdsVar(tok.pos, tok.end())) {
+                same(QStringView(m_sql).mid(tok.pos, tok.len));
+                ++t;
+                continue;
+            }
+            switch (tok.kind) {
+            case pg::SqlToken::DollarString:
+                if (bodyKind.at(t) == 1) {
+                    // A body whose language reads like SQL: its own literals,
+                    // names and comments take the values.
+                    m_codeBodies.insert(int(m_out.size()));
+                    same(tok.tag);
+                    code(tok.bodyPos, tok.bodyEnd(), true);
+                    same(QStringView(m_sql).mid(tok.bodyEnd(), tok.end() - tok.bodyEnd()));
+                } else if (bodyKind.at(t) == 0 && !inBody) {
+                    // A dollar-quoted constant: only its tag ends it.
+                    inside(tok, [](const QString &raw) { return raw; });
+                } else {
+                    m_current = m_varAt.at(firstVar(tok.pos, tok.end()));
+                    cannotPlace(firstRaw());
+                }
+                break;
+            case pg::SqlToken::String: {
+                const int prefix = tok.bodyPos - tok.pos;   // 1 '...', 2 E'...', 3 U&'...'
+                const bool bs = tok.backslashes;
+                inside(tok, [&](const QString &raw) {
+                    if (prefix == 3 && raw.contains(QLatin1Char('\\')))
+                        cannotPlace(raw);   // the Unicode escape character
+                    QString r = raw;
+                    if (bs)
+                        r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+                    return r.replace(QLatin1Char('\''), QStringLiteral("''"));
+                });
+                break;
+            }
+            case pg::SqlToken::QuotedName: {
+                const bool unicode = tok.bodyPos - tok.pos == 3;
+                inside(tok, [&](const QString &raw) {
+                    if (unicode && raw.contains(QLatin1Char('\\')))
+                        cannotPlace(raw);
+                    return QString(raw).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                });
+                break;
+            }
+            case pg::SqlToken::LineComment:
+                inside(tok, [](const QString &raw) {
+                    return QString(raw).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                });
+                break;
+            case pg::SqlToken::BlockComment:
+                inside(tok, [](const QString &raw) {
+                    QString r = raw;
+                    while (r.contains(QStringLiteral("*/")) || r.contains(QStringLiteral("/*")))
+                        r.replace(QStringLiteral("*/"), QStringLiteral("* /")).replace(QStringLiteral("/*"), QStringLiteral("/ *"));
+                    return r;
+                });
+                break;
+            default:
+                // Nothing else holds a variable (a variable in code is a
+                // token of its own).
+                m_current = m_varAt.at(firstVar(tok.pos, tok.end()));
+                cannotPlace(firstRaw());
+            }
+            ++t;
         }
-        // Follow the statement's own quoting and comments.
-        int take = 1;
-        switch (ctx) {
-        case Context::Code:
-            if (c == QLatin1Char('\'')) {
-                const bool escape = i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'))
-                                    && (i < 2 || !isIdentChar(sql.at(i - 2)));
-                ctx = escape ? Context::EscapeLiteral : Context::Literal;
-            } else if (c == QLatin1Char('"')) {
-                ctx = Context::QuotedName;
-            } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
-                ctx = Context::LineComment;
-                take = 2;
-            } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
-                ctx = Context::BlockComment;
-                commentDepth = 1;
-                take = 2;
-            } else if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(sql.at(i - 1)))) {
-                int k = i + 1;
-                while (k < n && (sql.at(k).isLetterOrNumber() || sql.at(k) == QLatin1Char('_')))
-                    ++k;
-                if (k < n && sql.at(k) == QLatin1Char('$') && !(k > i + 1 && sql.at(i + 1).isDigit())) {
-                    dollarTag = sql.mid(i, k - i + 1);
-                    ctx = Context::DollarQuoted;
-                    take = k - i + 1;
+    }
+
+    bool isVarChar(const pg::SqlTok &t) const
+    {
+        return t.kind == pg::SqlToken::Operator && t.len == 1 && m_varAt.at(t.pos) >= 0;
+    }
+    int firstVar(int from, int to) const
+    {
+        for (int k = from; k < to; ++k)
+            if (m_varAt.at(k) >= 0)
+                return k;
+        return -1;
+    }
+    bool holdsVar(int from, int to) const { return firstVar(from, to) >= 0; }
+
+    // The inside of a literal, quoted name, comment or constant: the
+    // statement's text as it is, each value through `place`. A value next
+    // to a "*" or "/" of a block comment keeps a blank between them.
+    template <typename F>
+    void inside(const pg::SqlTok &tok, F place)
+    {
+        int k = tok.pos;
+        const int end = tok.end();
+        while (k < end) {
+            const int vi = m_varAt.at(k);
+            if (vi < 0) {
+                const int stop = [&] {
+                    int s = k;
+                    while (s < end && m_varAt.at(s) < 0)
+                        ++s;
+                    return s;
+                }();
+                same(QStringView(m_sql).mid(k, stop - k));
+                k = stop;
+                continue;
+            }
+            m_current = vi;
+            const Var &v = m_vars.at(vi);
+            QString placed = place(v.raw);
+            if (tok.kind == pg::SqlToken::BlockComment) {
+                auto slashOrStar = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('*'); };
+                if (!placed.isEmpty() && !m_out.isEmpty() && slashOrStar(placed.front()) && slashOrStar(m_out.back()))
+                    placed.prepend(QLatin1Char(' '));
+                const int next = v.pos + v.len;
+                if (!placed.isEmpty() && next < end && slashOrStar(placed.back()) && slashOrStar(m_sql.at(next)))
+                    placed.append(QLatin1Char(' '));
+            }
+            value(QString(), placed, QString());
+            k = v.pos + v.len;
+        }
+    }
+
+    // A variable in code, with the words it is written against: alone, a
+    // name becomes a quoted identifier, the kind its key word and another
+    // value a string literal; joined to other words or variables
+    // ("&NAME_bak", "old_&1") the whole becomes one quoted identifier, the
+    // written part folded to lower case as the server folds an unquoted name.
+    int codeGroup(const QVector<pg::SqlTok> &toks, int t)
+    {
+        QString ident;
+        int vars = 0, words = 0;
+        int lastVar = -1;
+        int end = toks.at(t).pos;
+        while (t < toks.size() && toks.at(t).pos == end) {
+            const pg::SqlTok &tok = toks.at(t);
+            if (isVarChar(tok)) {
+                const int vi = m_varAt.at(tok.pos);
+                const Var &v = m_vars.at(vi);
+                ident += v.raw;
+                lastVar = vi;
+                ++vars;
+                end = v.pos + v.len;
+                while (t < toks.size() && toks.at(t).pos < end)
+                    ++t;
+                continue;
+            }
+            const bool digits = tok.kind == pg::SqlToken::Number && vars > 0
+                && std::all_of(m_sql.begin() + tok.pos, m_sql.begin() + tok.end(), [](QChar c) { return c.isDigit(); });
+            if (tok.kind != pg::SqlToken::Word && !digits)
+                break;
+            if (vars == 0 && words > 0)
+                break;
+            QString w = m_sql.mid(tok.pos, tok.len);
+            for (QChar &c : w)
+                if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                    c = c.toLower();
+            ident += w;
+            ++words;
+            end = tok.end();
+            ++t;
+        }
+        m_current = lastVar;
+        if (vars == 1 && words == 0) {
+            const Var &v = m_vars.at(lastVar);
+            if (v.kind == VarKind::Kind) {
+                static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z ]*$"));
+                if (word.match(v.raw).hasMatch()) {
+                    same(v.raw);
+                    return t;
                 }
             }
-            break;
-        case Context::Literal:
-        case Context::QuotedName: {
-            const QChar q = ctx == Context::Literal ? QLatin1Char('\'') : QLatin1Char('"');
-            if (c == q) {
-                if (at(i + 1) == q)
-                    take = 2;
-                else
-                    ctx = Context::Code;
+            if (v.kind != VarKind::Name) {
+                quoted(QuoteLiteral(v.raw));
+                return t;
             }
-            break;
         }
-        case Context::EscapeLiteral:
-            if (c == QLatin1Char('\\') && i + 1 < n)
-                take = 2;
-            else if (c == QLatin1Char('\'')) {
-                if (at(i + 1) == QLatin1Char('\''))
-                    take = 2;
-                else
-                    ctx = Context::Code;
-            }
-            break;
-        case Context::DollarQuoted:
-            if (QStringView(sql).mid(i).startsWith(dollarTag)) {
-                take = dollarTag.size();
-                ctx = Context::Code;
-            }
-            break;
-        case Context::LineComment:
-            if (c == QLatin1Char('\n'))
-                ctx = Context::Code;
-            break;
-        case Context::BlockComment:
-            if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
-                ++commentDepth;
-                take = 2;
-            } else if (c == QLatin1Char('*') && at(i + 1) == QLatin1Char('/')) {
-                take = 2;
-                if (--commentDepth == 0)
-                    ctx = Context::Code;
-            }
-            break;
-        }
-        out += sql.mid(i, take);
-        i += take;
+        quoted(QuoteCatalogIdent(ident, true));
+        return t;
     }
+    // A quoted identifier or literal made of a value: its quotes stay in
+    // both results, its inside is the value.
+    void quoted(const QString &text)
+    {
+        const int open = int(text.indexOf(QRegularExpression(QStringLiteral("['\"]")))) + 1;
+        value(text.left(open), text.mid(open, text.size() - open - 1), text.right(1));
+    }
+
+    // Per token: 1 a dollar string that is the body of a DO block or a
+    // function in SQL or PL/pgSQL (read as code), 2 one of another language
+    // (no value may go in), 0 any other dollar string (a constant).
+    QVector<int> dollarBodies(const QVector<pg::SqlTok> &toks) const
+    {
+        QVector<int> kinds(toks.size(), 0);
+        int start = 0;
+        for (int t = 0; t <= toks.size(); ++t) {
+            if (t < toks.size() && toks.at(t).kind != pg::SqlToken::Semicolon)
+                continue;
+            // One statement: toks[start, t).
+            QStringList words;
+            QString language;
+            bool languageWritten = false;
+            for (int k = start; k < t; ++k) {
+                const pg::SqlTok &tok = toks.at(k);
+                if (tok.kind != pg::SqlToken::Word)
+                    continue;
+                const QString w = m_skel.mid(tok.pos, tok.len).toUpper();
+                if (words.size() < 4)
+                    words << w;
+                if (w == QLatin1String("LANGUAGE")) {
+                    int m = k + 1;
+                    while (m < t && isBlankOrComment(toks.at(m)))
+                        ++m;
+                    languageWritten = true;
+                    language.clear();
+                    if (m < t && !holdsVar(toks.at(m).pos, toks.at(m).end())) {
+                        const pg::SqlTok &l = toks.at(m);
+                        if (l.kind == pg::SqlToken::Word)
+                            language = m_skel.mid(l.pos, l.len).toLower();
+                        else if (l.kind == pg::SqlToken::String && l.bodyPos - l.pos == 1)
+                            language = m_skel.mid(l.bodyPos, l.bodyEnd() - l.bodyPos).toLower();
+                        else if (l.kind == pg::SqlToken::QuotedName && l.bodyPos - l.pos == 1)
+                            language = m_skel.mid(l.bodyPos, l.bodyEnd() - l.bodyPos);
+                    }
+                }
+            }
+            const bool isDo = words.value(0) == QLatin1String("DO");
+            bool routine = isDo;
+            if (words.value(0) == QLatin1String("CREATE"))
+                for (const QString &w : words.mid(1))
+                    if (w == QLatin1String("FUNCTION") || w == QLatin1String("PROCEDURE"))
+                        routine = true;
+            if (routine) {
+                if (isDo && !languageWritten)
+                    language = QStringLiteral("plpgsql");
+                const bool sqlLike = language == QLatin1String("plpgsql") || language == QLatin1String("sql");
+                for (int k = start; k < t; ++k)
+                    if (toks.at(k).kind == pg::SqlToken::DollarString)
+                        kinds[k] = sqlLike ? 1 : 2;
+            }
+            start = t + 1;
+        }
+        return kinds;
+    }
+
+    // Whether the two texts read as the same tokens (a dollar body read as
+    // code compared token by token too).
+    bool sameTokens(QStringView a, QStringView b, bool top) const
+    {
+        const QVector<pg::SqlTok> ta = pg::sqlTokens(a, m_scs), tb = pg::sqlTokens(b, m_scs);
+        if (ta.size() != tb.size())
+            return false;
+        for (int i = 0; i < ta.size(); ++i) {
+            const pg::SqlTok &x = ta.at(i), &y = tb.at(i);
+            if (x.kind != y.kind || x.pos != y.pos || x.len != y.len || x.closed != y.closed
+                || x.backslashes != y.backslashes || x.bodyPos != y.bodyPos)
+                return false;
+            if (x.kind == pg::SqlToken::DollarString && top && m_codeBodies.contains(x.pos)
+                && !sameTokens(a.mid(x.bodyPos, x.bodyEnd() - x.bodyPos), b.mid(y.bodyPos, y.bodyEnd() - y.bodyPos), false))
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems,
+                            const QSet<int> &nameSubItems, std::optional<bool> standardConformingStrings)
+{
+    const QVector<Var> vars = findVariables(sql, caption, subItems, nameSubItems);
+    if (vars.isEmpty())
+        return sql;
+    const bool scs = standardConformingStrings.value_or(true);
+    if (!standardConformingStrings) {
+        // Not knowing the server's setting, the statement must read the same
+        // either way, and a backslash cannot go into a plain literal.
+        QString skel = sql;
+        for (const Var &v : vars)
+            for (int k = v.pos; k < v.pos + v.len; ++k)
+                skel[k] = QChar(0);
+        const QVector<pg::SqlTok> on = pg::sqlTokens(skel, true), off = pg::sqlTokens(skel, false);
+        bool same = on.size() == off.size();
+        for (int i = 0; same && i < on.size(); ++i)
+            same = on.at(i).kind == off.at(i).kind && on.at(i).pos == off.at(i).pos && on.at(i).len == off.at(i).len;
+        if (!same)
+            cannotPlace(vars.first().raw);
+        for (const pg::SqlTok &t : on)
+            if (t.kind == pg::SqlToken::String && !t.backslashes && t.bodyPos - t.pos <= 2)
+                for (const Var &v : vars)
+                    if (v.pos >= t.pos && v.pos < t.end() && v.raw.contains(QLatin1Char('\\')))
+                        cannotPlace(v.raw);
+    }
+    return Placer(sql, vars, scs).run();
+}
+
+QSet<int> NameSubItems(const QStringList &columnCaptions)
+{
+    static const QStringList names = {
+        QStringLiteral("スキーマ"), QStringLiteral("テーブル名"), QStringLiteral("テーブルスキーマ"),
+        QStringLiteral("ﾌｧﾝｸｼｮﾝｽｷｰﾏ"), QStringLiteral("使用ファンクション"), QStringLiteral("テーブルスペース"),
+        QStringLiteral("作成者")};
+    QSet<int> out{0};
+    for (int c = 1; c < columnCaptions.size(); ++c)
+        if (names.contains(columnCaptions.at(c)))
+            out.insert(c - 1);
     return out;
 }
 

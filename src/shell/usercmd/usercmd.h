@@ -10,8 +10,11 @@
 #include <QKeySequence>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 struct TUserCommand {
     QString Name;
@@ -56,16 +59,36 @@ bool WriteCommand(const TUserCommand &cmd);
 
 // The variables of a statement filled from one object list row: "&NAME" and
 // "&0" the object name, "&OWNER" and "&1" the schema, "&TYPE" and "&2" the
-// kind, then "&n" for n from the row's sub-item count − 1 down to 3 (the
-// larger number first, so "&10" is replaced before "&1"). Matched without
-// regard to case. No text of a row can change the statement: in the
-// statement's code a name goes in as a quoted identifier, another value as a
-// string literal and the kind (one of the program's key words) as it is;
-// inside a literal, a quoted name or a comment of the statement the text
-// goes in with that quoting's escapes. A text that cannot be placed safely
-// (a backslash inside a plain literal, the closing tag inside a dollar-quoted
-// body) raises qxui::Error.
-QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems);
+// kind, then "&n" for n up to the row's sub-item count − 1 (the longest
+// variable wins, so "&10" is not "&1" followed by "0"). Matched without
+// regard to case, in one pass: text put in is never read again.
+//
+// No text of a row can change the statement. Where a variable stands is
+// read by the shared SQL lexer:
+//   - in the statement's code, a name (the object name, the schema, and the
+//     sub-items listed in `nameSubItems`, 0-based) becomes a quoted
+//     identifier, the kind (one of the program's key words) goes in as it
+//     is, any other value becomes a string literal; a variable written
+//     against other words or variables ("&NAME_bak") makes one quoted
+//     identifier of them all;
+//   - inside a literal, a quoted name or a comment of the statement the text
+//     goes in with that quoting's escapes;
+//   - inside the dollar-quoted body of a DO block or a function written in
+//     SQL or PL/pgSQL the body is read the same way; a body in another
+//     language takes no value; any other dollar-quoted constant takes the
+//     text as it is.
+// Afterwards the statement must read as the same tokens as with every value
+// blanked out. A text that cannot be placed safely (the closing tag in a
+// dollar-quoted text, a backslash in a plain literal while the server's
+// standard_conforming_strings is not known) raises qxui::Error.
+QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems,
+                            const QSet<int> &nameSubItems = {0},
+                            std::optional<bool> standardConformingStrings = std::nullopt);
+
+// The sub-items (0-based) of an object list whose columns have these
+// captions (the object name first) that hold names: schemas, tables,
+// functions, tablespaces, owners.
+QSet<int> NameSubItems(const QStringList &columnCaptions);
 
 // The stored shortcut code: a Windows virtual-key code in the low byte,
 // 0x2000 Shift, 0x4000 Ctrl, 0x8000 Alt. 0 is none.

@@ -149,6 +149,12 @@ private slots:
                                               << "" << all << rev << ";";
         QTest::newRow("limit line") << "SELECT id, note FROM items;" << "2" << QStringList{"1", "2"}
                                     << QStringList{"5", "4"} << ";";
+        QTest::newRow("doubled semicolon") << "SELECT id, note FROM items;;" << "" << all << rev << ";";
+        // The server ends a "--" comment at a lone CR: the query's own order
+        // and limit stand after it.
+        QTest::newRow("comment ended by a lone CR") << "SELECT id, note FROM items -- first rows\rORDER BY id LIMIT 3"
+                                                   << "" << QStringList{"1", "2", "3"} << QStringList{"3", "2", "1"}
+                                                   << ";";
         QTest::newRow("own limit and the count box") << "SELECT id, note FROM items ORDER BY id LIMIT 3"
                                                      << "2" << QStringList{"1", "2"} << QStringList{"3", "2"} << ";";
     }
@@ -175,6 +181,41 @@ private slots:
         const QString sent = m_frame->PreparedSQL();
         const int appended = sent.count(QRegularExpression("^ ORDER BY 1\\r?$", QRegularExpression::MultilineOption));
         QCOMPARE(appended, 1);
+    }
+
+    // A statement that changes data is opened as written (a limit or a
+    // wrapping subquery would be refused by the server, or run it again),
+    // and sorting it is refused with the reason; the change happens once.
+    void dataModifyingQueryLeftAlone_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("insert in WITH") << "WITH n AS (INSERT INTO dm_t VALUES (1, 'w') RETURNING id, v) SELECT id, v FROM n";
+        QTest::newRow("insert after WITH")
+            << "WITH s AS (SELECT 1 AS id) INSERT INTO dm_t SELECT id, 'm' FROM s RETURNING id, v;";
+        QTest::newRow("update in WITH, materialized")
+            << "with u as materialized (update dm_t set v = 'u' where id = 0 returning id, v) select * from u";
+    }
+    void dataModifyingQueryLeftAlone()
+    {
+        QFETCH(QString, sql);
+        qxtest::execOn(m_db, "DROP TABLE IF EXISTS dm_t; CREATE TABLE dm_t(id int PRIMARY KEY, v text);"
+                             "INSERT INTO dm_t VALUES (0, 'z')");
+        makeFrame();
+        m_count->setText("10");
+        openFrame(sql);
+        QCOMPARE(m_frame->PreparedSQL(), sql);
+        QCOMPARE(m_frame->Model()->rowCount(), 1);
+        try {
+            m_frame->SortByColumn(1);
+            QFAIL("sorting a statement that changes data was not refused");
+        } catch (const qxui::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("並び替えできません")), qPrintable(e.message()));
+        }
+        QCOMPARE(m_frame->PreparedSQL(), sql);
+        pg::Query q(m_conn.get());
+        q.setSQL("SELECT count(*) FROM dm_t WHERE id = 1 OR v = 'u'");
+        q.open();
+        QCOMPARE(q.fields(0).asString(), QStringLiteral("1"));
     }
 
     // A count box that is no number never reaches the statement.

@@ -32,6 +32,16 @@ private slots:
             << QStringList{"e"};
         QTest::newRow("positional $1 stays") << "SELECT $1, :a" << "SELECT $1, $1" << QStringList{"a"};
         QTest::newRow("no names") << "SELECT 1" << "SELECT 1" << QStringList{};
+        // The server ends a "--" comment at a lone CR as well.
+        QTest::newRow("comment ended by CR") << "SELECT 1 -- :a\r, :b" << "SELECT 1 -- :a\r, $1"
+                                             << QStringList{"b"};
+        QTest::newRow("dollar tag with a non-ASCII character")
+            << QString::fromUtf8("SELECT $\xC3\x97$ :a $\xC3\x97$, :b")
+            << QString::fromUtf8("SELECT $\xC3\x97$ :a $\xC3\x97$, $1") << QStringList{"b"};
+        QTest::newRow("$ inside a name is no quote") << "SELECT a$b$ + :x, $b$ :y $b$"
+                                                      << "SELECT a$b$ + $1, $b$ :y $b$" << QStringList{"x"};
+        QTest::newRow("U& literal knows no backslash") << "SELECT U&'\\' , :a, ':b'"
+                                                        << "SELECT U&'\\' , $1, ':b'" << QStringList{"a"};
     }
     void translate()
     {

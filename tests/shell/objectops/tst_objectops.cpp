@@ -263,6 +263,22 @@ private slots:
         QCOMPARE(lines[6], QString(R"(ON "d"."n" USING btree (v))"));
     }
 
+    // Names from the catalog are never taken as already quoted: a schema
+    // literally named "q" and a table literally named "t" (quotes included)
+    // stay those names, not q and t.
+    void catalogNamesThatLookQuoted()
+    {
+        QCOMPARE(objops::RewriteFirstLine(45, R"(CREATE TABLE "src"."t" ()", "src", "t", R"("q")", R"("t")"),
+                 QString(R"(CREATE TABLE """q"""."""t""" ()"));
+        QCOMPARE(objops::RewriteFirstLine(57, R"(CREATE TRIGGER "tg")", "src", "tg", "dst", R"("tg")"),
+                 QString(R"(CREATE TRIGGER """tg""")"));
+        QStringList lines = {R"(CREATE TABLE "s"."t" ()", ")", ";", R"(CREATE INDEX "t_v")",
+                             R"(ON "s"."t" USING btree (v))", ";"};
+        objops::RenameIndexes(lines, {{"t_v", R"("i")"}}, "s", "t", R"("d")", "n");
+        QCOMPARE(lines[3], QString(R"(CREATE INDEX """i""")"));
+        QCOMPARE(lines[4], QString(R"(ON """d"""."n" USING btree (v))"));
+    }
+
     void fileNamesStayInTheFolder_data()
     {
         QTest::addColumn<QString>("name");
@@ -528,6 +544,30 @@ private slots:
         closeSession(s);
     }
 
+    // A domain's CHECK constraint is dropped through its domain; a table's
+    // constraint of the same schema stays.
+    void dropDomainConstraint()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA dd; CREATE DOMAIN dd.pos AS int CONSTRAINT pos_ck CHECK (VALUE > 0);"
+                           "CREATE TABLE dd.t (id int CONSTRAINT t_ck CHECK (id > 0));");
+        TfrmObject *s = logon();
+        select(s, {"dd", "CONSTRAINT"});
+        selectRows(s, {"pos_ck"});
+        asked.clear();
+        {
+            qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+                asked << q;
+                return yes();
+            });
+            trigger(s, s->actDelete);
+        }
+        QCOMPARE(messages(), QStringList{"オブジェクトが削除されました。"});
+        QCOMPARE(count("SELECT count(*) FROM pg_constraint WHERE conname = 'pos_ck'"), 0);
+        QCOMPARE(count("SELECT count(*) FROM pg_constraint WHERE conname = 't_ck'"), 1);
+        QVERIFY(!row(s, "pos_ck"));
+        closeSession(s);
+    }
+
     // ---- rename ----------------------------------------------------------------------------
 
     void renameInTheList_data()
@@ -560,6 +600,40 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(row(s, "renamed"));
         QCOMPARE(count(check), 1);
+        closeSession(s);
+    }
+
+    // A name typed in double quotes is that name exactly, and the row shows
+    // it without the quotes; a key word typed bare is quoted for the server
+    // even with the upper-case names option off.
+    void renameTypedNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("in quotes") << "\"Quoted Name\"" << "Quoted Name";
+        QTest::newRow("key word") << "user" << "user";
+    }
+    void renameTypedNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        qxtest::execOn(db, "DROP TABLE IF EXISTS public.rq_t, public.\"Quoted Name\", public.\"user\";"
+                           "CREATE TABLE public.rq_t (id int);");
+        const bool kept = qxOption.UseLowerName;
+        qxOption.UseLowerName = false;
+        TfrmObject *s = logon();
+        select(s, {"public", "TABLE"});
+        selectRows(s, {"rq_t"});
+        trigger(s, s->actRename);
+        auto *editor = s->lstObject->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(row(s, name));
+        QVERIFY(!row(s, "rq_t"));
+        QCOMPARE(count(QString("SELECT count(*) FROM pg_class WHERE relname = '%1'").arg(name)), 1);
+        qxOption.UseLowerName = kept;
         closeSession(s);
     }
 

@@ -173,7 +173,8 @@ private slots:
         QTest::newRow("numbers 0 1 2") << "&0 &1 &2" << "t1" << twelve << "\"t1\" \"public\" TABLE";
         QTest::newRow("values as literals") << "&3 &4" << "t1" << twelve << "'v3' 'v4'";
         QTest::newRow("&10 before &1") << "&10|&11|&1" << "t1" << twelve << "'v10'|'v11'|\"public\"";
-        QTest::newRow("&12 is &1 and a 2") << "&12" << "t1" << twelve << "\"public\"2";
+        // The digit left over is written against the name: one identifier.
+        QTest::newRow("&12 is &1 and a 2") << "&12" << "t1" << twelve << "\"public2\"";
         QTest::newRow("last sub item has none") << "&3|&4" << "t1" << QStringList{"s", "VIEW", "x", "last"}
                                                 << "'x'|&4";
         QTest::newRow("lone ampersands") << "a & b && &x" << "t1" << twelve << "a & b && &x";
@@ -207,6 +208,68 @@ private slots:
         QCOMPARE(usercmd::SubstituteVariables(sql, caption, subItems), expected);
     }
 
+    // Where the statement itself decides how a row's text goes in: names of
+    // the list's name columns, words written against a variable, the
+    // server's standard_conforming_strings, dollar bodies and constants, and
+    // the attacks that once changed a statement.
+    void placement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("subItems");
+        QTest::addColumn<QList<int>>("names");   // name sub-items
+        QTest::addColumn<int>("scs");            // -1 not known, 0 off, 1 on
+        QTest::addColumn<QString>("expected");
+        // An index row: OID, tablespace, size, then its table and the table's schema.
+        const QStringList index{"sales", "INDEX", "16384", "pg_default", "8", "orders", "sales", "me", ""};
+        const QList<int> indexNames{0, 3, 5, 6, 7};
+        const QStringList table{"public", "TABLE", "v3"};
+        const QString victim = "x'; drop table victim; --";
+        QTest::newRow("name columns are identifiers") << "REINDEX TABLE &7.&6" << "orders_pkey" << index << indexNames
+                                                      << -1 << "REINDEX TABLE \"sales\".\"orders\"";
+        QTest::newRow("other columns stay literals") << "SELECT &3, &5" << "i" << index << indexNames << -1
+                                                     << "SELECT '16384', '8'";
+        QTest::newRow("words after a name") << "CREATE TABLE &OWNER.&NAME_BAK (LIKE &OWNER.&NAME)" << "T" << table
+                                            << QList<int>{0} << -1
+                                            << "CREATE TABLE \"public\".\"T_bak\" (LIKE \"public\".\"T\")";
+        QTest::newRow("words before a name") << "old_&NAME, &OWNER_&NAME" << "t" << table << QList<int>{0} << -1
+                                             << "\"old_t\", \"public_t\"";
+        QTest::newRow("comment ended by CR") << "COMMENT ON TABLE &OWNER.&NAME --note\rIS 'for &NAME'" << victim
+                                            << table << QList<int>{0} << -1
+                                            << "COMMENT ON TABLE \"public\".\"x'; drop table victim; --\" --note\r"
+                                               "IS 'for x''; drop table victim; --'";
+        QTest::newRow("star before a variable in a comment")
+            << "/* *&NAME */ SELECT 1" << "/; DROP TABLE x; SELECT 1 --" << table << QList<int>{0} << -1
+            << "/* * /; DROP TABLE x; SELECT 1 -- */ SELECT 1";
+        QTest::newRow("literal in a DO body") << "DO $$ BEGIN RAISE NOTICE '&NAME'; END $$"
+                                              << "n'; DROP TABLE x; RAISE NOTICE '" << table << QList<int>{0} << -1
+                                              << "DO $$ BEGIN RAISE NOTICE 'n''; DROP TABLE x; RAISE NOTICE '''; END $$";
+        QTest::newRow("code in a function body")
+            << "CREATE FUNCTION f() RETURNS void LANGUAGE sql AS $f$ DELETE FROM &OWNER.&NAME $f$" << "a b"
+            << table << QList<int>{0} << -1
+            << "CREATE FUNCTION f() RETURNS void LANGUAGE sql AS $f$ DELETE FROM \"public\".\"a b\" $f$";
+        QTest::newRow("dollar constant with a non-ASCII tag")
+            << QString::fromUtf8("COMMENT ON TABLE t IS $\xC3\x97$about &NAME$\xC3\x97$") << victim << table
+            << QList<int>{0} << -1
+            << QString::fromUtf8("COMMENT ON TABLE t IS $\xC3\x97$about x'; drop table victim; --$\xC3\x97$");
+        QTest::newRow("backslash with standard strings") << "SELECT '&NAME'" << "a\\'" << table << QList<int>{0} << 1
+                                                         << "SELECT 'a\\'''";
+        QTest::newRow("backslash without standard strings") << "SELECT '&NAME'" << "a\\'" << table << QList<int>{0}
+                                                            << 0 << "SELECT 'a\\\\'''";
+    }
+    void placement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, subItems);
+        QFETCH(QList<int>, names);
+        QFETCH(int, scs);
+        QFETCH(QString, expected);
+        const QSet<int> nameSet(names.begin(), names.end());
+        const std::optional<bool> setting = scs < 0 ? std::nullopt : std::optional<bool>(scs == 1);
+        QCOMPARE(usercmd::SubstituteVariables(sql, caption, subItems, nameSet, setting), expected);
+    }
+
     // A text that cannot be placed inside the statement's quoting safely
     // stops the row instead of going in.
     void substituteRefuses_data()
@@ -215,12 +278,48 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("backslash in a plain literal") << "SELECT '&NAME'" << "a\\";
         QTest::newRow("closing tag in dollar quotes") << "DO $$ BEGIN PERFORM '&NAME'; END $$" << "x$$; drop table t; --";
+        QTest::newRow("tag made with the text after the variable")
+            << "DO $$ BEGIN PERFORM '&NAME$'; END $$" << "x$";
+        QTest::newRow("non-ASCII tag in a constant")
+            << QString::fromUtf8("COMMENT ON TABLE t IS $\xC3\x97$about &NAME$\xC3\x97$")
+            << QString::fromUtf8("q$\xC3\x97$; DROP TABLE x; --");
+        QTest::newRow("body of another language")
+            << "CREATE FUNCTION f() RETURNS int LANGUAGE plpython3u AS $$ return '&NAME' $$" << "t";
+        QTest::newRow("dollar text inside a body") << "DO $$ BEGIN EXECUTE $q$ DROP TABLE &NAME $q$; END $$" << "t";
+        QTest::newRow("backslash of the statement before the value") << "SELECT E'\\&NAME'" << "'; drop table x; --";
+        QTest::newRow("statement read two ways") << "SELECT 'a\\', &NAME, 'b'" << "t";
     }
     void substituteRefuses()
     {
         QFETCH(QString, sql);
         QFETCH(QString, caption);
         QVERIFY_THROWS_EXCEPTION(qxui::Error, usercmd::SubstituteVariables(sql, caption, {"s", "TABLE", "v"}));
+    }
+
+    // Any statement text comes back from its file as it was saved, control
+    // characters that XML cannot hold included; the file stays readable.
+    void commandRoundTrip_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("line breaks") << "SELECT 1\r\nFROM t\n\r--x";
+        QTest::newRow("form feed") << "SELECT 1;\f\r\nSELECT 2";
+        QTest::newRow("escape and other controls") << QString("SELECT '\x1b[1m' || '\x01\x7f'");
+        QTest::newRow("tab and Japanese") << QString::fromUtf8("SELECT\t'\xE5\x90\x8D\xE5\x89\x8D'");
+        QTest::newRow("nul") << QString("SELECT 1") + QChar(0) + QString("2");
+        QTest::newRow("lone surrogate") << QString("SELECT '") + QChar(0xD800) + QString("'");
+    }
+    void commandRoundTrip()
+    {
+        QFETCH(QString, sql);
+        TUserCommand c;
+        c.Name = QStringLiteral("ROUND");
+        c.Seq = 7;
+        c.SQL = sql;
+        QVERIFY(usercmd::WriteCommand(c));
+        TUserCommand back;
+        QVERIFY(usercmd::ReadCommand(QStringLiteral("ROUND"), back));
+        QCOMPARE(back.SQL, sql);
+        QCOMPARE(usercmd::ReadSeq(QStringLiteral("ROUND")), 7);
     }
 
     // A typed name becomes a file name of the command folder only.

@@ -5,6 +5,7 @@
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxsub.h"
+#include "qxsub_text.h"
 #include "usercmd/fusrcmd.h"
 #include "usercmd/usercmd.h"
 
@@ -177,6 +178,83 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT obj_description('public.t1'::regclass)")), QStringLiteral("seen t1"));
         QVERIFY(selectedRows().isEmpty());
         QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
+    }
+
+    // The ways a name once changed a command's statement: a value inside a
+    // DO body, a "*" before a variable in a block comment, a "--" comment
+    // ended by a lone CR, a dollar tag with a non-ASCII character. Each row
+    // either runs as written (the name inside its quoting) or is refused;
+    // every table stays in place.
+    void injectionForms_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("noted");   // what notes holds afterwards; empty: the row is refused
+        const QString times = QString::fromUtf8("\xC3\x97");
+        QTest::newRow("literal in a DO body")
+            << "DO $$ BEGIN INSERT INTO public.notes VALUES ('&NAME'); END $$"
+            << "n'); DROP TABLE x; INSERT INTO public.notes VALUES ('" << "n'); DROP TABLE x; INSERT INTO public.notes VALUES ('";
+        QTest::newRow("star before a variable in a comment")
+            << "/* *&NAME */ INSERT INTO public.notes VALUES ('seen')" << "/; DROP TABLE x; SELECT 1 --" << "seen";
+        QTest::newRow("comment ended by a lone CR")
+            << "INSERT INTO public.notes --note\rVALUES ('for &NAME')" << "x'); drop table victim; --"
+            << "for x'); drop table victim; --";
+        QTest::newRow("non-ASCII dollar tag")
+            << "INSERT INTO public.notes VALUES ($" + times + "$about &NAME$" + times + "$)"
+            << "q'); DROP TABLE x; --" << "about q'); DROP TABLE x; --";
+        QTest::newRow("non-ASCII dollar tag closed by the name")
+            << "INSERT INTO public.notes VALUES ($" + times + "$about &NAME$" + times + "$)"
+            << "q$" + times + "$); DROP TABLE x; --" << QString();
+    }
+    void injectionForms()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, name);
+        QFETCH(QString, noted);
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.victim(a int); CREATE TABLE public.notes(s text);"
+                                          "CREATE TABLE public.%1(a int)")
+                               .arg(QuoteCatalogIdent(name, true)));
+        const QString tables = QStringLiteral("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class "
+                                              "WHERE relnamespace = 'public'::regnamespace AND relkind = 'r'");
+        const QString before = scalar(tables);
+        showTables();
+        addCommand(QStringLiteral("NOTE"), sql, false);
+        selectRows({name});
+        run(QStringLiteral("NOTE"));
+        QCOMPARE(scalar(tables), before);
+        QCOMPARE(scalar(QStringLiteral("SELECT coalesce(string_agg(s, '|'), '') FROM public.notes")), noted);
+        if (noted.isEmpty()) {
+            QCOMPARE(messages().last().icon, QMessageBox::Critical);
+            QVERIFY2(messages().last().text.startsWith(QStringLiteral("置換する値を SQL 文に埋め込めません。")),
+                     qPrintable(messages().last().text));
+            QCOMPARE(selectedRows(), QStringList{name});
+        } else {
+            QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
+        }
+    }
+
+    // Values that name things go in as quoted identifiers: the owner column
+    // of the list names a role, and a name written against more text makes
+    // one new name.
+    void nameVariables()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.\"Mixed Case\"(a int)"));
+        showTables();
+        int owner = -1;
+        for (int c = 1; c < form->lstObject->ColumnCount(); ++c)
+            if (form->lstObject->Column(c).Caption == QStringLiteral("作成者"))
+                owner = c;
+        QVERIFY2(owner > 2, "the table list shows no owner column");
+        addCommand(QStringLiteral("COPY"), QStringLiteral("CREATE TABLE &OWNER.&NAME_bak (LIKE &OWNER.&NAME)"), false);
+        addCommand(QStringLiteral("OWNER"), QStringLiteral("ALTER TABLE &OWNER.&NAME OWNER TO &%1").arg(owner), false);
+        selectRows({QStringLiteral("Mixed Case")});
+        run(QStringLiteral("COPY"));
+        QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
+        selectRows({QStringLiteral("Mixed Case")});
+        run(QStringLiteral("OWNER"));
+        QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'Mixed Case_bak'")),
+                 QStringLiteral("1"));
     }
 
     // A command without variables runs once, selection or not; one with

@@ -1,0 +1,296 @@
+#include "pgsqllex.h"
+
+#include <libpq-fe.h>
+
+namespace pg {
+
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+bool isSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\f' || u == '\v';
+}
+
+bool isOpChar(QChar c)
+{
+    switch (c.unicode()) {
+    case '~': case '!': case '@': case '#': case '^': case '&': case '|': case '`': case '?':
+    case '+': case '-': case '*': case '/': case '%': case '<': case '>': case '=':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool standardConformingStrings(pg_conn *conn)
+{
+    const char *v = conn ? PQparameterStatus(conn, "standard_conforming_strings") : nullptr;
+    return !v || qstrcmp(v, "off") != 0;
+}
+
+bool sqlIdentStart(QChar c)
+{
+    return isAsciiLetter(c) || c == QLatin1Char('_') || c.unicode() >= 0x80;
+}
+
+bool sqlTagCont(QChar c)
+{
+    return sqlIdentStart(c) || isDigit(c);
+}
+
+bool sqlIdentCont(QChar c)
+{
+    return sqlTagCont(c) || c == QLatin1Char('$');
+}
+
+int SqlTok::bodyEnd() const
+{
+    switch (kind) {
+    case SqlToken::String:
+    case SqlToken::QuotedName:
+        return closed ? end() - 1 : end();
+    case SqlToken::DollarString:
+        return closed ? end() - int(tag.size()) : end();
+    default:
+        return end();
+    }
+}
+
+SqlLexer::SqlLexer(QStringView text, bool standardConformingStrings, int from)
+    : m_text(text), m_scs(standardConformingStrings), m_pos(qBound(0, from, int(text.size())))
+{
+}
+
+bool SqlLexer::next(SqlTok &tok)
+{
+    const QStringView s = m_text;
+    const int n = int(s.size());
+    int i = m_pos;
+    if (i >= n)
+        return false;
+    auto at = [&](int k) { return k < n ? s[k] : QChar(); };
+    tok = SqlTok();
+    tok.pos = i;
+
+    // A quoted run from `open` (the opening quote); `quote` doubled stays
+    // inside, a backslash escapes the next character when `bs`.
+    auto quoted = [&](SqlToken kind, int open, QChar quote, bool bs) {
+        tok.kind = kind;
+        tok.backslashes = bs;
+        tok.bodyPos = open + 1;
+        int j = open + 1;
+        tok.closed = false;
+        while (j < n) {
+            const QChar c = s[j];
+            if (bs && c == QLatin1Char('\\')) {
+                j += 2;
+                continue;
+            }
+            if (c == quote) {
+                if (at(j + 1) == quote) {
+                    j += 2;
+                    continue;
+                }
+                ++j;
+                tok.closed = true;
+                break;
+            }
+            ++j;
+        }
+        return qMin(j, n);
+    };
+
+    const QChar c = s[i];
+    const QChar c1 = at(i + 1);
+    int end = i + 1;
+    if (isSpace(c)) {
+        tok.kind = SqlToken::Space;
+        while (end < n && isSpace(s[end]))
+            ++end;
+    } else if (c == QLatin1Char('-') && c1 == QLatin1Char('-')) {
+        tok.kind = SqlToken::LineComment;
+        end = i + 2;
+        while (end < n && s[end] != QLatin1Char('\n') && s[end] != QLatin1Char('\r'))
+            ++end;
+    } else if (c == QLatin1Char('/') && c1 == QLatin1Char('*')) {
+        tok.kind = SqlToken::BlockComment;
+        int depth = 1;
+        end = i + 2;
+        while (end < n && depth > 0) {
+            if (s[end] == QLatin1Char('/') && at(end + 1) == QLatin1Char('*')) {
+                ++depth;
+                end += 2;
+            } else if (s[end] == QLatin1Char('*') && at(end + 1) == QLatin1Char('/')) {
+                --depth;
+                end += 2;
+            } else {
+                ++end;
+            }
+        }
+        end = qMin(end, n);
+        tok.closed = depth == 0;
+    } else if (c == QLatin1Char('\'')) {
+        end = quoted(SqlToken::String, i, c, !m_scs);
+    } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && c1 == QLatin1Char('\'')) {
+        end = quoted(SqlToken::String, i + 1, c1, true);
+    } else if ((c == QLatin1Char('N') || c == QLatin1Char('n')) && c1 == QLatin1Char('\'')) {
+        end = quoted(SqlToken::String, i + 1, c1, !m_scs);
+    } else if ((c == QLatin1Char('B') || c == QLatin1Char('b') || c == QLatin1Char('X') || c == QLatin1Char('x'))
+               && c1 == QLatin1Char('\'')) {
+        end = quoted(SqlToken::String, i + 1, c1, false);
+    } else if ((c == QLatin1Char('U') || c == QLatin1Char('u')) && c1 == QLatin1Char('&')
+               && (at(i + 2) == QLatin1Char('\'') || at(i + 2) == QLatin1Char('"'))) {
+        const QChar q = at(i + 2);
+        end = quoted(q == QLatin1Char('"') ? SqlToken::QuotedName : SqlToken::String, i + 2, q, false);
+    } else if (c == QLatin1Char('"')) {
+        end = quoted(SqlToken::QuotedName, i, c, false);
+    } else if (sqlIdentStart(c)) {
+        tok.kind = SqlToken::Word;
+        while (end < n && sqlIdentCont(s[end]))
+            ++end;
+    } else if (c == QLatin1Char('$')) {
+        int j = i + 1;
+        if (j < n && isDigit(s[j])) {
+            tok.kind = SqlToken::Param;
+            while (j < n && isDigit(s[j]))
+                ++j;
+            end = j;
+        } else {
+            if (j < n && sqlIdentStart(s[j]))
+                while (j < n && sqlTagCont(s[j]))
+                    ++j;
+            if (j < n && s[j] == QLatin1Char('$')) {
+                tok.kind = SqlToken::DollarString;
+                tok.tag = s.mid(i, j - i + 1).toString();
+                tok.bodyPos = j + 1;
+                const qsizetype close = s.indexOf(QStringView(tok.tag), j + 1);
+                tok.closed = close >= 0;
+                end = close >= 0 ? int(close) + int(tok.tag.size()) : n;
+            } else {
+                // A lone "$" (or "$name" without its closing "$"): the
+                // server refuses it; it stays a character of its own.
+                tok.kind = SqlToken::Operator;
+            }
+        }
+    } else if (isDigit(c) || (c == QLatin1Char('.') && isDigit(c1))) {
+        tok.kind = SqlToken::Number;
+        int j = i;
+        while (j < n && isDigit(s[j]))
+            ++j;
+        // "1..2" is a number and "..", as in a PL/pgSQL range.
+        if (j < n && s[j] == QLatin1Char('.') && at(j + 1) != QLatin1Char('.')) {
+            ++j;
+            while (j < n && isDigit(s[j]))
+                ++j;
+        }
+        if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+            int k = j + 1;
+            if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-')))
+                ++k;
+            if (k < n && isDigit(s[k])) {
+                while (k < n && isDigit(s[k]))
+                    ++k;
+                j = k;
+            }
+        }
+        end = j;
+    } else if (c == QLatin1Char(';')) {
+        tok.kind = SqlToken::Semicolon;
+    } else if (c == QLatin1Char('(')) {
+        tok.kind = SqlToken::OpenParen;
+    } else if (c == QLatin1Char(')')) {
+        tok.kind = SqlToken::CloseParen;
+    } else if (c == QLatin1Char(':') && c1 == QLatin1Char(':')) {
+        tok.kind = SqlToken::Cast;
+        end = i + 2;
+    } else if (isOpChar(c)) {
+        tok.kind = SqlToken::Operator;
+        // An operator stops where a comment begins.
+        while (end < n && isOpChar(s[end])
+               && !((s[end] == QLatin1Char('-') && at(end + 1) == QLatin1Char('-'))
+                    || (s[end] == QLatin1Char('/') && at(end + 1) == QLatin1Char('*'))))
+            ++end;
+    } else {
+        tok.kind = SqlToken::Operator;   // , . [ ] : and anything else, one at a time
+    }
+    tok.len = end - i;
+    m_pos = end;
+    return true;
+}
+
+QVector<SqlTok> sqlTokens(QStringView text, bool standardConformingStrings)
+{
+    QVector<SqlTok> out;
+    SqlLexer lex(text, standardConformingStrings);
+    SqlTok t;
+    while (lex.next(t))
+        out.append(t);
+    return out;
+}
+
+QVector<SqlStatement> splitSqlStatements(QStringView text, bool standardConformingStrings)
+{
+    QVector<SqlStatement> out;
+    SqlLexer lex(text, standardConformingStrings);
+    SqlTok t;
+    int start = -1;   // first code token of the current statement
+    int last = -1;    // end of its last token
+    while (lex.next(t)) {
+        if (t.kind == SqlToken::Semicolon) {
+            if (start >= 0)
+                out.append({start, last - start, true});
+            start = -1;
+            continue;
+        }
+        if (t.kind == SqlToken::Space || t.kind == SqlToken::LineComment || t.kind == SqlToken::BlockComment) {
+            if (start >= 0)
+                last = t.end();
+            continue;
+        }
+        if (start < 0)
+            start = t.pos;
+        last = t.end();
+    }
+    if (start >= 0)
+        out.append({start, last - start, false});
+    return out;
+}
+
+QString sqlCodeMask(QStringView text, bool standardConformingStrings)
+{
+    QString out = text.toString();
+    SqlLexer lex(text, standardConformingStrings);
+    SqlTok t;
+    while (lex.next(t)) {
+        switch (t.kind) {
+        case SqlToken::LineComment:
+        case SqlToken::BlockComment:
+        case SqlToken::QuotedName:
+        case SqlToken::String:
+        case SqlToken::DollarString:
+            for (int k = t.pos; k < t.end(); ++k)
+                if (out[k] != QLatin1Char('\n') && out[k] != QLatin1Char('\r'))
+                    out[k] = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace pg

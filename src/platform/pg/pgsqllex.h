@@ -1,0 +1,110 @@
+#pragma once
+// The one SQL lexer of the program. Every place that has to know where a
+// statement, a comment, a literal, a quoted name or a dollar-quoted body
+// begins and ends asks it, so they all read a text the way the server does:
+//
+//   - blanks are space, tab, CR, LF, form feed and vertical tab; a "--"
+//     comment ends at the first CR or LF;
+//   - block comments nest;
+//   - '...' doubles its quote; with standard_conforming_strings off it also
+//     takes backslash escapes, as E'...' always does; U&'...', B'...',
+//     X'...' double their quote and know no backslash;
+//   - "..." and U&"..." double their quote;
+//   - a dollar quote is "$$" or "$tag$" where the tag begins with a letter,
+//     "_" or any non-ASCII character and goes on with those and digits; it
+//     only begins where a token begins ("a$b$" is one name, "$1" a parameter);
+//     the body ends at the first copy of the same tag;
+//   - names begin with a letter, "_" or any non-ASCII character and go on
+//     with those, digits and "$".
+//
+// Positions and lengths are QString indexes.
+
+#include <QString>
+#include <QStringView>
+#include <QVector>
+
+struct pg_conn;
+
+namespace pg {
+
+// The session's standard_conforming_strings as the server reported it
+// (whether a backslash in a plain '...' literal is an ordinary character);
+// true without a connection.
+bool standardConformingStrings(pg_conn *conn);
+
+enum class SqlToken {
+    Space,
+    LineComment,
+    BlockComment,
+    Word,          // a key word or a plain name
+    QuotedName,    // "..." or U&"..."
+    String,        // '...', E'...', N'...', U&'...', B'...', X'...'
+    DollarString,  // $tag$ ... $tag$
+    Number,
+    Param,         // $1
+    Semicolon,
+    OpenParen,
+    CloseParen,
+    Cast,          // ::
+    Operator,      // a run of operator characters, or one other character
+};
+
+struct SqlTok {
+    SqlToken kind = SqlToken::Space;
+    int pos = 0;
+    int len = 0;
+    // False when the text ends inside the token (a literal, quoted name,
+    // block comment or dollar body that is never closed).
+    bool closed = true;
+    // String: whether a backslash escapes the next character inside it.
+    bool backslashes = false;
+    // String and QuotedName: where the inside begins (after the prefix and
+    // the opening quote). DollarString: the tag ("$$", "$x$").
+    int bodyPos = 0;
+    QString tag;
+
+    int end() const { return pos + len; }
+    // The inside of a quoted token, without its quotes (or tags).
+    int bodyEnd() const;
+};
+
+class SqlLexer
+{
+public:
+    // Reads `text` from `from`, which must be where a token begins (0, or the
+    // end of an earlier token).
+    explicit SqlLexer(QStringView text, bool standardConformingStrings = true, int from = 0);
+    // The next token; false at the end of the text.
+    bool next(SqlTok &tok);
+    int position() const { return m_pos; }
+
+private:
+    QStringView m_text;
+    bool m_scs;
+    int m_pos;
+};
+
+// Every token of the text, blanks and comments included.
+QVector<SqlTok> sqlTokens(QStringView text, bool standardConformingStrings = true);
+
+// Whether the character may begin (or continue) a name or a dollar tag.
+bool sqlIdentStart(QChar c);
+bool sqlIdentCont(QChar c);   // digits and "$" too
+bool sqlTagCont(QChar c);     // digits, no "$"
+
+struct SqlStatement {
+    int pos = 0;   // the first character of the statement (after leading blanks and comments)
+    int len = 0;   // up to, not including, its ";" (trailing blanks and comments included)
+    bool terminated = false;   // followed by a ";" of its own
+};
+
+// The statements of a script, split at every ";" that stands in code.
+// Statements that are only blanks and comments are left out.
+QVector<SqlStatement> splitSqlStatements(QStringView text, bool standardConformingStrings = true);
+
+// The text with every character that is not code (comments, and literals,
+// quoted names and dollar bodies with their quotes) replaced by a blank,
+// line breaks kept; the same length as `text`.
+QString sqlCodeMask(QStringView text, bool standardConformingStrings = true);
+
+} // namespace pg

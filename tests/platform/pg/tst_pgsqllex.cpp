@@ -1,0 +1,192 @@
+#include "qxtest.h"
+
+#include "pgsqllex.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+// The shared SQL lexer against the server itself: for every text of a corpus
+// of tricky ones, the statements the lexer finds are the ones the server
+// runs when it is sent the whole text, the comments the lexer finds are
+// ignored by the server (the text without them gives the same results), and
+// a literal the lexer finds holds what the server returns for it.
+class TestPgSqlLex : public QObject
+{
+    Q_OBJECT
+
+    QString m_db;
+
+    struct ConnDeleter {
+        void operator()(PGconn *c) const { PQfinish(c); }
+    };
+    using Conn = std::unique_ptr<PGconn, ConnDeleter>;
+
+    Conn connect(bool standardConformingStrings)
+    {
+        Conn c(PQconnectdb(qxtest::conninfo(m_db).constData()));
+        if (PQstatus(c.get()) != CONNECTION_OK)
+            qFatal("no connection: %s", PQerrorMessage(c.get()));
+        if (!standardConformingStrings)
+            PQclear(PQexec(c.get(), "SET standard_conforming_strings = off; SET escape_string_warning = off"));
+        return c;
+    }
+
+    // Every result of the text, one line per result: the rows' values.
+    static QStringList results(PGconn *c, const QString &text)
+    {
+        QStringList out;
+        if (!PQsendQuery(c, text.toUtf8().constData()))
+            return {QStringLiteral("send failed")};
+        while (PGresult *r = PQgetResult(c)) {
+            QString line = QString::fromLatin1(PQresStatus(PQresultStatus(r))) + QLatin1Char(':');
+            if (PQresultStatus(r) == PGRES_FATAL_ERROR)
+                line += QString::fromUtf8(PQresultErrorMessage(r));
+            for (int row = 0; row < PQntuples(r); ++row)
+                for (int col = 0; col < PQnfields(r); ++col)
+                    line += QLatin1Char('[') + QString::fromUtf8(PQgetvalue(r, row, col)) + QLatin1Char(']');
+            out << line;
+            PQclear(r);
+        }
+        return out;
+    }
+
+    // The value the server gives a literal as the lexer reads it, where the
+    // lexer alone can tell it: standard and dollar-quoted literals, and
+    // escape literals whose only escapes are \' and \\.
+    static bool decode(const QString &text, const pg::SqlTok &t, QString *value)
+    {
+        const QString body = text.mid(t.bodyPos, t.bodyEnd() - t.bodyPos);
+        if (t.kind == pg::SqlToken::DollarString) {
+            *value = body;
+            return true;
+        }
+        if (t.kind != pg::SqlToken::String || t.bodyPos - t.pos > 2
+            || (t.bodyPos - t.pos == 2 && text.at(t.pos).toUpper() != QLatin1Char('E')
+                && text.at(t.pos).toUpper() != QLatin1Char('N')))
+            return false;
+        QString v;
+        for (int i = 0; i < body.size(); ++i) {
+            const QChar ch = body.at(i);
+            if (t.backslashes && ch == QLatin1Char('\\')) {
+                if (i + 1 >= body.size() || (body.at(i + 1) != QLatin1Char('\'') && body.at(i + 1) != QLatin1Char('\\')))
+                    return false;
+                v += body.at(++i);
+            } else if (ch == QLatin1Char('\'')) {
+                v += ch;
+                ++i;   // the doubled quote
+            } else {
+                v += ch;
+            }
+        }
+        *value = v;
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        m_db = qxtest::createDatabase("sqllex");
+    }
+
+    void agreesWithServer_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("scs");   // standard_conforming_strings
+        QTest::addColumn<int>("statements");
+        auto row = [](const char *name, const QString &text, int statements, bool scs = true) {
+            QTest::newRow(name) << text << scs << statements;
+        };
+        row("line comment ended by a lone CR", "SELECT 1 AS a -- note\rLIMIT 0;SELECT 2 AS b", 2);
+        row("semicolon after a comment ended by CR", "SELECT 2 AS v --\r;SELECT 3", 2);
+        row("operator running into a comment", "SELECT 1+-- c\r2 AS v;SELECT 1/*x*/+2", 2);
+        row("semicolons in literals", "SELECT 'a;b' AS v; SELECT 'it''s;' AS v", 2);
+        row("escape literal with an escaped quote", "SELECT E'a\\';b' AS v; SELECT e'\\\\' AS w; SELECT 2", 3);
+        row("national literal", "SELECT N'n;x' AS v; SELECT 2", 2);
+        row("quoted names", "SELECT 1 AS \"x\"\"; y\"; SELECT 2 AS \"--\"", 2);
+        row("Unicode literal and name", "SELECT U&'d\\0061t;a' AS v; SELECT \"a;b\" FROM (SELECT 1 AS U&\"a;b\") s", 2);
+        row("Unicode literal ends at its quote", "SELECT U&'\\005C' AS v; SELECT ';'", 2);
+        row("dollar tag with a non-ASCII character",
+            QString::fromUtf8("SELECT $\xC3\x97$x;y$\xC3\x97$ AS v; SELECT 3"), 2);
+        row("dollar tag with a letter of another script",
+            QString::fromUtf8("SELECT $\xE3\x81\x82$;'$\xE3\x81\x82$ AS v; SELECT 4"), 2);
+        row("dollar tags inside a dollar body", "SELECT $a$ $b$ ; $$ $a$ AS v; SELECT $_1$;$_1$ AS w", 2);
+        row("dollar body ends at the first copy of its tag", "SELECT $ab$x$ab$ AS v, $b$$ab$$b$ AS w", 1);
+        row("$ in a name starts no quote", "SELECT a$b$ FROM (SELECT 1 AS a$b$) s; SELECT 2 AS c$", 2);
+        row("nested block comments", "SELECT 1 /* a /* nested ; */ still ; */ AS v; SELECT 2", 2);
+        row("comment marks inside literals", "SELECT '/*' AS v; SELECT '--' AS w; SELECT 3 /* ; */", 3);
+        row("empty statements", "SELECT 1;;SELECT 2;", 2);
+        row("form feed and tab are blanks", "SELECT\f1 AS v;\f\tSELECT 2", 2);
+        row("literal continued on the next line", "SELECT 'a;'\n'b' AS v; SELECT 2", 2);
+        row("DO block with semicolons",
+            "DO $$BEGIN RAISE NOTICE ';'; PERFORM 1; END$$; DO $f$BEGIN PERFORM $$;$$; END$f$; SELECT 1", 3);
+        row("plain literal without standard strings", "SELECT 'a\\';b' AS v; SELECT 2", 2, false);
+        row("backslash before the end without standard strings", "SELECT 'a\\\\' AS v; SELECT ';'", 2, false);
+        row("escape literal ends at a doubled backslash", "SELECT E'a\\\\';SELECT 2", 2);
+    }
+    void agreesWithServer()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, scs);
+        QFETCH(int, statements);
+        Conn c = connect(scs);
+
+        const QVector<pg::SqlStatement> found = pg::splitSqlStatements(text, scs);
+        QCOMPARE(found.size(), statements);
+
+        // The whole text, as the server splits it.
+        const QStringList whole = results(c.get(), text);
+        for (const QString &r : whole)
+            QVERIFY2(!r.startsWith(QLatin1String("PGRES_FATAL_ERROR")), qPrintable(r));
+
+        // Each statement the lexer found, on its own.
+        QStringList pieces;
+        for (const pg::SqlStatement &s : found)
+            pieces << results(c.get(), text.mid(s.pos, s.len));
+        QCOMPARE(pieces, whole);
+
+        // Without the comments the lexer found (each becomes a blank).
+        QString bare;
+        const QVector<pg::SqlTok> toks = pg::sqlTokens(text, scs);
+        for (const pg::SqlTok &t : toks)
+            bare += (t.kind == pg::SqlToken::LineComment || t.kind == pg::SqlToken::BlockComment)
+                ? QStringLiteral(" ") : text.mid(t.pos, t.len);
+        QCOMPARE(results(c.get(), bare), whole);
+
+        // Every literal the lexer can decode is what the server returns for it.
+        for (const pg::SqlTok &t : toks) {
+            QString value;
+            if (!t.closed || !decode(text, t, &value))
+                continue;
+            const QString alone = QStringLiteral("SELECT ") + text.mid(t.pos, t.len);
+            QCOMPARE(results(c.get(), alone), QStringList{QStringLiteral("PGRES_TUPLES_OK:[") + value + QLatin1Char(']')});
+        }
+    }
+
+    // Texts that end inside something report it, so a script is not cut
+    // in the middle of a body.
+    void unclosed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("literal") << "SELECT 'abc" << int(pg::SqlToken::String);
+        QTest::newRow("escape literal") << "SELECT E'abc\\'" << int(pg::SqlToken::String);
+        QTest::newRow("quoted name") << "SELECT \"abc" << int(pg::SqlToken::QuotedName);
+        QTest::newRow("nested comment") << "SELECT /* /* */" << int(pg::SqlToken::BlockComment);
+        QTest::newRow("dollar body") << "SELECT $x$ $X$" << int(pg::SqlToken::DollarString);
+    }
+    void unclosed()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        const QVector<pg::SqlTok> toks = pg::sqlTokens(text);
+        QVERIFY(!toks.isEmpty());
+        QCOMPARE(int(toks.last().kind), kind);
+        QVERIFY(!toks.last().closed);
+        QCOMPARE(toks.last().end(), int(text.size()));
+    }
+};
+
+QX_TEST_MAIN(TestPgSqlLex)
+#include "tst_pgsqllex.moc"

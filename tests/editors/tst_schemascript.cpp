@@ -23,21 +23,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-// A file size limit for this process, as a full disk would set one: a write
-// past it fails (the signal it would raise is ignored).
-struct FileSizeLimit {
-    rlimit old{};
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit l = old;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
-
 // The object list's script output with the real script writers: the tables,
 // views and sequences of a schema written into one file with their
 // privileges, run into an empty database, give the same schema dump as the
@@ -318,7 +303,7 @@ private slots:
         }
         QStringList messages;
         {
-            const FileSizeLimit limit(4096);
+            const qxtest::FileSizeLimit limit(4096);
             messages = writeScript(QStringLiteral("big"), {QStringLiteral("TABLE")}, false, file, sameName);
         }
         QCOMPARE(messages.size(), 1);

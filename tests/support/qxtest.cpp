@@ -1,5 +1,8 @@
 #include "qxtest.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <libpq-fe.h>
 
 #include <Qsci/qsciscintilla.h>
@@ -221,6 +224,30 @@ int runPython(const QStringList &args, QString *out)
     if (out)
         *out = QString::fromUtf8(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace qxtest
+
+namespace qxtest {
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l{};
+    if (getrlimit(RLIMIT_FSIZE, &l) != 0)
+        return;
+    m_oldCur = qint64(l.rlim_cur);
+    l.rlim_cur = rlim_t(bytes);
+    m_set = setrlimit(RLIMIT_FSIZE, &l) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit l{};
+    if (!m_set || getrlimit(RLIMIT_FSIZE, &l) != 0)
+        return;
+    l.rlim_cur = rlim_t(m_oldCur);
+    setrlimit(RLIMIT_FSIZE, &l);
 }
 
 } // namespace qxtest

@@ -56,6 +56,21 @@ void installLoopGuard();
 // standard output and error combined.
 int runPython(const QStringList &args, QString *out = nullptr);
 
+// A file size limit for this process while it lives, as a full disk would
+// set one: a write past it fails (the signal it would raise is ignored).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    qint64 m_oldCur = 0;
+    bool m_set = false;
+};
+
 } // namespace qxtest
 
 // Fails the current test function when no test server is configured.

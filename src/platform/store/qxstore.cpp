@@ -86,6 +86,27 @@ struct KeyNode {
     }
 };
 
+// Whether the text can stand in an XML attribute as it is; other texts are
+// kept as base64 of their UTF-16 so that no character is lost.
+bool xmlSafe(const QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const ushort c = s.at(i).unicode();
+        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= s.size() || !QChar::isLowSurrogate(s.at(i + 1).unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 
 const QString kUserFile = QStringLiteral("Quillon/registry.xml");
@@ -115,27 +136,6 @@ DataType typeFromName(QStringView s)
     if (s == u"binary") return DataType::Binary;
     if (s == u"datetime") return DataType::DateTime;
     return DataType::Unknown;
-}
-
-// Whether the text can stand in an XML attribute as it is; other texts are
-// kept as base64 of their UTF-16 so that no character is lost.
-bool xmlSafe(const QString &s)
-{
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const ushort c = s.at(i).unicode();
-        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
-            return false;
-        if (c == 0xFFFE || c == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= s.size() || !QChar::isLowSurrogate(s.at(i + 1).unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void writeText(QXmlStreamWriter &w, const QString &attr, const QString &text)

@@ -44,6 +44,11 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// Whether a text can stand in an XML attribute as it is (no control
+// character but tab and line ends, no lone surrogate, no U+FFFE/U+FFFF);
+// other texts are kept as base64 of their UTF-16 so that no character is lost.
+bool xmlSafe(const QString &s);
+
 // Date-times are kept as the number of days since 1899-12-30 (the fraction
 // is the time of day), the 8-byte floating-point form the settings use.
 double toDateTimeValue(const QDateTime &dt);

@@ -1,5 +1,7 @@
 #include "usercmd/qxdoc.h"
 
+#include "qxstore.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -93,34 +95,11 @@ bool BoolAttr(const QDomElement &e, const QString &name, bool *ok)
     return false;
 }
 
-namespace {
-
-// Whether XML can hold the text as it is.
-bool xmlSafe(const QString &s)
-{
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
-            return false;
-        if (c == 0xFFFE || c == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= s.size() || !QChar::isLowSurrogate(s.at(i + 1).unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 void SetTextAttr(QDomElement &e, const QString &name, const QString &text)
 {
     const QString b64 = name + QStringLiteral("64");
-    if (xmlSafe(text)) {
+    if (qxstore::xmlSafe(text)) {
         e.removeAttribute(b64);
         e.setAttribute(name, text);
         return;

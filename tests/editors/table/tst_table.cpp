@@ -42,21 +42,6 @@
 #include <memory>
 #include <sys/resource.h>
 
-// A file size limit for this process, as a full disk would set one: a write
-// past it fails (the signal it would raise is ignored).
-struct FileSizeLimit {
-    rlimit old{};
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit l = old;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
-
 // The table window on the real server: what it loads into its grid and
 // constraint tree, compiles that go by ALTER or by a re-creation, a
 // read-only TOAST table, and the script it writes for the object list.
@@ -638,7 +623,7 @@ private slots:
             return a;
         });
         {
-            std::unique_ptr<FileSizeLimit> limit(fullDisk ? new FileSizeLimit(64) : nullptr);
+            std::unique_ptr<qxtest::FileSizeLimit> limit(fullDisk ? new qxtest::FileSizeLimit(64) : nullptr);
             w->actSave->trigger();
         }
         QCOMPARE(shown.size(), 1);
@@ -672,7 +657,7 @@ private slots:
         type(g, 6, 3, QStringLiteral("sの説明"));
         QVERIFY(w->Modified());
         {
-            const FileSizeLimit limit(64);
+            const qxtest::FileSizeLimit limit(64);
             QWidget *button = w->tolMain->widgetForAction(w->actCompile);
             QVERIFY(button);
             QTest::mouseClick(button, Qt::LeftButton);

@@ -15,9 +15,14 @@ if [ "${1:-}" = --sanitize ]; then
   shift
   kind=sanitize
   builddir="$QX_ROOT/build-asan"
+  # strndup is not checked: with strict string checks the sanitizer wants
+  # its argument terminated, but strndup may be given a buffer that is not
+  # (libxkbcommon-x11 does so under Qt's xcb platform, in the tests that
+  # start a child on a real X server): a report in a system library's
+  # correct code, not ours.
   # Leaks are looked for at every test's exit. The suppressions file names
   # only leaks inside system libraries, each with its reason.
-  export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=0
+  export ASAN_OPTIONS=detect_leaks=1:intercept_strndup=0:halt_on_error=1:abort_on_error=0:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=0
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$QX_ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
 fi

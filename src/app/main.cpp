@@ -16,6 +16,8 @@
 #include "qxfonts.h"
 #include "qxsub.h"
 #include "table/ftable.h"
+#include "source/fsource.h"
+#include "procexec/fexecproc.h"
 
 int main(int argc, char **argv)
 {
@@ -48,6 +50,8 @@ int main(int argc, char **argv)
         RegisterKeyedEditors();
         RegisterGridEditTarget();
         TfrmTable::Register();
+        TfrmSource::RegisterScripts();
+        TfrmExecProc::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

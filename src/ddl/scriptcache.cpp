@@ -42,7 +42,7 @@ void keep(QHash<QString, Def> &into, const Refs &refs, Loader load, Key keyOf)
 
 void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &objects)
 {
-    QVector<ObjectRef> tables, views, sequences, indexes;
+    QVector<ObjectRef> tables, views, sequences, indexes, functions, types;
     QVector<TableObjectRef> constraints, triggers, rules;
     for (const ScriptObject &o : objects) {
         const TableObjectRef keyed{o.ref.schema, o.table, o.ref.name};
@@ -54,6 +54,8 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
         case 66: constraints << keyed; break;
         case 57: triggers << keyed; break;
         case 127: rules << keyed; break;
+        case 52: functions << o.ref; break;
+        case 55: types << o.ref; break;
         default: break;
         }
     }
@@ -66,6 +68,11 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
     keep(m_constraints, constraints, [&](const auto &r) { return loadConstraintDefs(conn, r); }, byTable);
     keep(m_triggers, triggers, [&](const auto &r) { return loadTriggerDefs(conn, r); }, byTable);
     keep(m_rules, rules, [&](const auto &r) { return loadRuleDefs(conn, r); }, byTable);
+    keep(m_types, types, [&](const auto &r) { return loadTypeDefs(conn, r); }, byName);
+    // Every overload of a function name is read: a row names its function by oid.
+    if (!functions.isEmpty())
+        for (const FunctionDef &f : loadFunctionDefsByName(conn, functions))
+            m_functions.insert(f.oid, f);
     // The access lists: tables and views as one kind, sequences as another.
     for (const auto &[code, refs] : {std::pair{45, tables + views}, std::pair{58, sequences}}) {
         if (refs.isEmpty())
@@ -75,6 +82,17 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
             if (acls.at(i).found)
                 m_acls.insert(aclKey(code, refs.at(i).schema, refs.at(i).name), acls.at(i));
     }
+}
+
+const FunctionDef *ScriptCache::function(qint64 oid) const
+{
+    const auto it = m_functions.constFind(oid);
+    return it == m_functions.constEnd() ? nullptr : &*it;
+}
+
+const TypeDef *ScriptCache::type(const QString &schema, const QString &name) const
+{
+    return held(m_types, key(schema, name));
 }
 
 const TableDef *ScriptCache::table(const QString &schema, const QString &name) const

@@ -9,12 +9,14 @@
 
 #include "acl.h"
 #include "constraint.h"
+#include "function.h"
 #include "index.h"
 #include "objectref.h"
 #include "rule.h"
 #include "sequence.h"
 #include "table.h"
 #include "trigger.h"
+#include "type.h"
 #include "view.h"
 
 #include <QHash>
@@ -39,7 +41,8 @@ class ScriptCache
 public:
     // Object-list type codes: 45 tables (plain, partitioned, foreign), 47
     // views and materialized views, 58 sequences, 46 indexes, 66 constraints,
-    // 57 triggers, 127 rules. Reads the definitions of those kinds and the
+    // 57 triggers, 127 rules, 52 functions (every overload of the name),
+    // 55 types. Reads the definitions of those kinds and the
     // access lists of tables, views and sequences (grouped by kind, a few
     // statements each); other codes are ignored.
     void load(pg::Connection &conn, const QVector<ScriptObject> &objects);
@@ -52,6 +55,8 @@ public:
     const ConstraintDef *constraint(const QString &schema, const QString &table, const QString &name) const;
     const TriggerDef *trigger(const QString &schema, const QString &table, const QString &name) const;
     const RuleDef *rule(const QString &schema, const QString &table, const QString &name) const;
+    const FunctionDef *function(qint64 oid) const;
+    const TypeDef *type(const QString &schema, const QString &name) const;
     // objType as loadObjectAcl takes it (45/47 tables and views, 58 sequences).
     const ObjectAcl *acl(int objType, const QString &schema, const QString &name) const;
 
@@ -66,6 +71,8 @@ private:
     QHash<QString, ConstraintDef> m_constraints;   // keyed by schema, table and name
     QHash<QString, TriggerDef> m_triggers;
     QHash<QString, RuleDef> m_rules;
+    QHash<qint64, FunctionDef> m_functions;
+    QHash<QString, TypeDef> m_types;
     QHash<QString, ObjectAcl> m_acls;   // "<code>\x01<schema>\x01<name>", 47 stored as 45
 };
 

@@ -7,5 +7,5 @@ qx_add_test(tst_wherepanel LABEL gui SOURCES table/tst_wherepanel.cpp LIBS qx_ed
 qx_add_test(tst_table LABEL db SOURCES table/tst_table.cpp LIBS qx_editors)
 qx_add_test(tst_scriptwriters LABEL db SOURCES tst_scriptwriters.cpp LIBS qx_editors)
 qx_add_test(tst_tablescript LABEL db SOURCES table/tst_tablescript.cpp LIBS qx_editors)
-qx_add_test(tst_schemascript LABEL db SOURCES tst_schemascript.cpp LIBS qx_editors)
+qx_add_test(tst_schemascript LABEL db SOURCES tst_schemascript.cpp LIBS qx_editors qx_sqltools)
 qx_add_test(tst_winpos LABEL gui SOURCES tst_winpos.cpp LIBS qx_editors)

@@ -10,6 +10,7 @@
 #include "qxdialogs.h"
 #include "qxsub.h"
 #include "table/ftable.h"
+#include "source/fsource.h"
 
 #include <libpq-fe.h>
 
@@ -125,6 +126,7 @@ private slots:
         TfrmTable::Register();
         RegisterViewSeqSchemaWindows();
         RegisterKeyedEditors();
+        TfrmSource::RegisterScripts();
         qxOption.Encoding = 2;
         reader = QStringLiteral("script_reader_") + QString::number(QCoreApplication::applicationPid());
         owner = QStringLiteral("script_owner_") + QString::number(QCoreApplication::applicationPid());
@@ -250,6 +252,50 @@ private slots:
                   {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"), QStringLiteral("TRIGGER"),
                    QStringLiteral("RULE"), QStringLiteral("CONSTRAINT"), QStringLiteral("INDEX")},
                   true, outside + QStringLiteral("GRANT USAGE ON SCHEMA dep TO %1;").arg(reader));
+    }
+
+    // Functions, procedures, aggregates and types with what they keep
+    // beyond their text: owner, comments, privileges (PUBLIC's default
+    // taken away), security, volatility, parallel safety, cost, rows and
+    // settings; overloads; names with blanks, quotes, mixed case and
+    // Japanese; a body holding a line that is only ";".
+    void routinesAndTypes()
+    {
+        qxtest::execOn(db, QStringLiteral(R"SQL(
+            CREATE SCHEMA rtn;
+            CREATE TYPE rtn.pair AS (a int, "B b" text COLLATE "C", c numeric(10,2));
+            COMMENT ON TYPE rtn.pair IS 'ペア';
+            COMMENT ON COLUMN rtn.pair.a IS 'first';
+            ALTER TYPE rtn.pair OWNER TO %2;
+            CREATE TYPE rtn."Mood" AS ENUM ('sad', 'it''s ok', '嬉しい');
+            REVOKE USAGE ON TYPE rtn."Mood" FROM PUBLIC;
+            GRANT USAGE ON TYPE rtn."Mood" TO %1;
+            CREATE TYPE rtn.floatrange AS RANGE (SUBTYPE = float8, SUBTYPE_DIFF = float8mi);
+            CREATE TYPE rtn.shell_only;
+            CREATE FUNCTION rtn.add(a int, b int DEFAULT 2) RETURNS int LANGUAGE sql IMMUTABLE STRICT
+                PARALLEL SAFE COST 5 AS 'SELECT a + b';
+            CREATE FUNCTION rtn.add(a text, b text) RETURNS text LANGUAGE sql STABLE AS $$SELECT a || b$$;
+            COMMENT ON FUNCTION rtn.add(int, int) IS 'たす';
+            ALTER FUNCTION rtn.add(text, text) OWNER TO %2;
+            CREATE FUNCTION rtn."Mixed ""Name"""(x int) RETURNS SETOF int LANGUAGE plpgsql STABLE
+                SECURITY DEFINER SET search_path = pg_catalog ROWS 10 AS $$
+            BEGIN
+              RETURN NEXT x; -- rtn."Mixed ""Name""" calls nothing
+            ;
+            END $$;
+            REVOKE EXECUTE ON FUNCTION rtn."Mixed ""Name"""(int) FROM PUBLIC;
+            GRANT EXECUTE ON FUNCTION rtn."Mixed ""Name"""(int) TO %1;
+            CREATE FUNCTION rtn.mood_of(p rtn.pair) RETURNS rtn."Mood" LANGUAGE sql
+                AS $$SELECT CASE WHEN (p).a > 0 THEN '嬉しい'::rtn."Mood" ELSE 'sad' END$$;
+            CREATE PROCEDURE rtn."手続き"(INOUT n int) LANGUAGE plpgsql AS $$BEGIN n := n + 1; END$$;
+            COMMENT ON PROCEDURE rtn."手続き"(int) IS 'proc';
+            CREATE AGGREGATE rtn.addall(int) (SFUNC = rtn.add, STYPE = int, INITCOND = '0', PARALLEL = SAFE);
+            COMMENT ON AGGREGATE rtn.addall(int) IS 'sum';
+            CREATE AGGREGATE rtn.med(float8 ORDER BY float8) (SFUNC = ordered_set_transition,
+                STYPE = internal, FINALFUNC = percentile_cont_float8_final);
+        )SQL").arg(reader, owner));
+        roundTrip(QStringLiteral("rtn"), {QStringLiteral("FUNCTION"), QStringLiteral("TYPE")}, false,
+                  QStringLiteral("SELECT 1"));
     }
 
     // A domain's check has no script of its own: the run names it among

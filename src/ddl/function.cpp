@@ -1,0 +1,292 @@
+#include "function.h"
+
+#include "ddlscript.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxsub_text.h"
+
+namespace ddl {
+
+namespace {
+
+// The select list and joins shared by both loaders; the first column is the
+// position asked, the rest are read by readRow.
+QString routineSelect(int ver)
+{
+    const QString kind = ver >= 110000
+        ? QStringLiteral("p.prokind::text")
+        : QStringLiteral("CASE WHEN p.proisagg THEN 'a' WHEN p.proiswindow THEN 'w' ELSE 'f' END");
+    const QString parallel = ver >= 90600 ? QStringLiteral("p.proparallel::text") : QStringLiteral("'u'");
+    // regproc prints a function's name with its schema when the schema is
+    // not on the search path; 0 prints "-".
+    auto fn = [](const QString &col) {
+        return QStringLiteral("CASE WHEN %1 = 0 THEN '' ELSE %1::regproc::text END").arg(col);
+    };
+    const bool v94 = ver >= 90400, v96 = ver >= 90600, v11 = ver >= 110000;
+    QStringList agg;
+    agg << (v94 ? QStringLiteral("a.aggkind::text") : QStringLiteral("'n'")) << fn(QStringLiteral("a.aggtransfn"))
+        << QStringLiteral("format_type(a.aggtranstype, NULL)")
+        << (v94 ? QStringLiteral("a.aggtransspace") : QStringLiteral("0")) << fn(QStringLiteral("a.aggfinalfn"))
+        << (v94 ? QStringLiteral("a.aggfinalextra") : QStringLiteral("false"))
+        << (v11 ? QStringLiteral("a.aggfinalmodify::text") : QStringLiteral("''"))
+        << (v96 ? fn(QStringLiteral("a.aggcombinefn")) : QStringLiteral("''"))
+        << (v96 ? fn(QStringLiteral("a.aggserialfn")) : QStringLiteral("''"))
+        << (v96 ? fn(QStringLiteral("a.aggdeserialfn")) : QStringLiteral("''"))
+        << QStringLiteral("a.agginitval") << (v94 ? fn(QStringLiteral("a.aggmtransfn")) : QStringLiteral("''"))
+        << (v94 ? fn(QStringLiteral("a.aggminvtransfn")) : QStringLiteral("''"))
+        << (v94 ? QStringLiteral("CASE WHEN a.aggmtranstype = 0 THEN '' ELSE format_type(a.aggmtranstype, NULL) END")
+                : QStringLiteral("''"))
+        << (v94 ? QStringLiteral("a.aggmtransspace") : QStringLiteral("0"))
+        << (v94 ? fn(QStringLiteral("a.aggmfinalfn")) : QStringLiteral("''"))
+        << (v94 ? QStringLiteral("a.aggmfinalextra") : QStringLiteral("false"))
+        << (v11 ? QStringLiteral("a.aggmfinalmodify::text") : QStringLiteral("''"))
+        << (v94 ? QStringLiteral("a.aggminitval") : QStringLiteral("NULL::text"))
+        << QStringLiteral("CASE WHEN a.aggsortop = 0 THEN '' ELSE 'OPERATOR(' || quote_ident(opn.nspname) || '.' "
+                          "|| op.oprname || ')' END");
+    return QStringLiteral("SELECT o.ord, p.oid, n.nspname, p.proname, %1, "
+                          "quote_ident(n.nspname) || '.' || quote_ident(p.proname), "
+                          "CASE WHEN %1 = 'a' THEN NULL ELSE pg_get_functiondef(p.oid) END, "
+                          "pg_get_function_arguments(p.oid), pg_get_function_identity_arguments(p.oid), %2, "
+                          "d.description, pg_get_userbyid(p.proowner), current_user, p.proacl IS NULL, "
+                          "p.proacl IS NULL OR EXISTS (SELECT 1 FROM aclexplode(p.proacl) x WHERE x.grantee = 0), ")
+               .arg(kind, parallel)
+        + agg.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM %1 JOIN pg_namespace n ON n.oid = p.pronamespace "
+                         "LEFT JOIN pg_description d ON d.objoid = p.oid AND d.classoid = 'pg_proc'::regclass "
+                         " AND d.objsubid = 0 "
+                         "LEFT JOIN pg_aggregate a ON a.aggfnoid = p.oid "
+                         "LEFT JOIN pg_operator op ON op.oid = a.aggsortop "
+                         "LEFT JOIN pg_namespace opn ON opn.oid = op.oprnamespace ");
+}
+
+QChar firstChar(const QString &s, QChar fallback)
+{
+    return s.isEmpty() ? fallback : s.at(0);
+}
+
+void readRow(const pg::Query &q, FunctionDef &def)
+{
+    int c = 1;
+    auto next = [&] { return q.fields(c++); };
+    def.found = true;
+    def.oid = next().asLargeInt();
+    def.schema = next().asString();
+    def.name = next().asString();
+    def.kind = firstChar(next().asString(), QLatin1Char('f'));
+    def.headName = next().asString();
+    def.definition = next().asString();
+    def.arguments = next().asString();
+    def.identityArguments = next().asString();
+    def.parallel = next().asString();
+    def.comment = next().asString();
+    def.owner = next().asString();
+    def.currentUser = next().asString();
+    def.aclDefault = next().asBoolean();
+    def.publicExecute = next().asBoolean();
+    AggregateParts &a = def.aggregate;
+    a.kind = firstChar(next().asString(), QLatin1Char('n'));
+    a.transFn = next().asString();
+    a.transType = next().asString();
+    a.transSpace = next().asInteger();
+    a.finalFn = next().asString();
+    a.finalExtra = next().asBoolean();
+    const QChar defaultModify = a.kind == QLatin1Char('n') ? QLatin1Char('r') : QLatin1Char('w');
+    a.finalModify = firstChar(next().asString(), defaultModify);
+    a.combineFn = next().asString();
+    a.serialFn = next().asString();
+    a.deserialFn = next().asString();
+    {
+        const pg::Field f = next();
+        a.hasInitVal = !f.isNull();
+        a.initVal = f.asString();
+    }
+    a.mTransFn = next().asString();
+    a.mInvTransFn = next().asString();
+    a.mTransType = next().asString();
+    a.mTransSpace = next().asInteger();
+    a.mFinalFn = next().asString();
+    a.mFinalExtra = next().asBoolean();
+    a.mFinalModify = firstChar(next().asString(), defaultModify);
+    {
+        const pg::Field f = next();
+        a.hasMInitVal = !f.isNull();
+        a.mInitVal = f.asString();
+    }
+    a.sortOp = next().asString();
+}
+
+QString modifyWord(QChar c)
+{
+    switch (c.unicode()) {
+    case 's': return QStringLiteral("SHAREABLE");
+    case 'w': return QStringLiteral("READ_WRITE");
+    default: return QStringLiteral("READ_ONLY");
+    }
+}
+
+QStringList aggregateLines(const FunctionDef &def, const QString &prefix)
+{
+    const AggregateParts &a = def.aggregate;
+    const QString args = def.arguments.isEmpty() ? QStringLiteral("*") : def.arguments;
+    QStringList opts;
+    opts << QStringLiteral("SFUNC = ") + a.transFn << QStringLiteral("STYPE = ") + a.transType;
+    if (a.transSpace != 0)
+        opts << QStringLiteral("SSPACE = ") + QString::number(a.transSpace);
+    if (!a.finalFn.isEmpty())
+        opts << QStringLiteral("FINALFUNC = ") + a.finalFn;
+    if (a.finalExtra)
+        opts << QStringLiteral("FINALFUNC_EXTRA");
+    const QChar defaultModify = a.kind == QLatin1Char('n') ? QLatin1Char('r') : QLatin1Char('w');
+    if (a.finalModify != defaultModify)
+        opts << QStringLiteral("FINALFUNC_MODIFY = ") + modifyWord(a.finalModify);
+    if (!a.combineFn.isEmpty())
+        opts << QStringLiteral("COMBINEFUNC = ") + a.combineFn;
+    if (!a.serialFn.isEmpty())
+        opts << QStringLiteral("SERIALFUNC = ") + a.serialFn;
+    if (!a.deserialFn.isEmpty())
+        opts << QStringLiteral("DESERIALFUNC = ") + a.deserialFn;
+    if (a.hasInitVal)
+        opts << QStringLiteral("INITCOND = ") + QuoteLiteral(a.initVal);
+    if (!a.mTransFn.isEmpty()) {
+        opts << QStringLiteral("MSFUNC = ") + a.mTransFn << QStringLiteral("MINVFUNC = ") + a.mInvTransFn
+             << QStringLiteral("MSTYPE = ") + a.mTransType;
+        if (a.mTransSpace != 0)
+            opts << QStringLiteral("MSSPACE = ") + QString::number(a.mTransSpace);
+        if (!a.mFinalFn.isEmpty())
+            opts << QStringLiteral("MFINALFUNC = ") + a.mFinalFn;
+        if (a.mFinalExtra)
+            opts << QStringLiteral("MFINALFUNC_EXTRA");
+        if (a.mFinalModify != defaultModify)
+            opts << QStringLiteral("MFINALFUNC_MODIFY = ") + modifyWord(a.mFinalModify);
+        if (a.hasMInitVal)
+            opts << QStringLiteral("MINITCOND = ") + QuoteLiteral(a.mInitVal);
+    }
+    if (!a.sortOp.isEmpty())
+        opts << QStringLiteral("SORTOP = ") + a.sortOp;
+    if (def.parallel == QLatin1String("s"))
+        opts << QStringLiteral("PARALLEL = SAFE");
+    else if (def.parallel == QLatin1String("r"))
+        opts << QStringLiteral("PARALLEL = RESTRICTED");
+    if (a.kind == QLatin1Char('h'))
+        opts << QStringLiteral("HYPOTHETICAL");
+    QStringList out;
+    out << QStringLiteral("CREATE AGGREGATE ") + prefix + QuoteCatalogIdent(def.name) + QLatin1Char('(') + args
+               + QStringLiteral(") (");
+    for (int i = 0; i < opts.size(); ++i)
+        out << (i == 0 ? QStringLiteral("    ") : QStringLiteral("  , ")) + opts.at(i);
+    out << QStringLiteral(")");
+    return out;
+}
+
+} // namespace
+
+QString routineKeyword(const FunctionDef &def)
+{
+    if (def.kind == QLatin1Char('p'))
+        return QStringLiteral("PROCEDURE");
+    if (def.kind == QLatin1Char('a'))
+        return QStringLiteral("AGGREGATE");
+    return QStringLiteral("FUNCTION");
+}
+
+QString routineSignature(const FunctionDef &def, const QString &prefix)
+{
+    QString args = def.identityArguments;
+    if (def.kind == QLatin1Char('a') && args.isEmpty())
+        args = QStringLiteral("*");
+    return prefix + QuoteCatalogIdent(def.name) + QLatin1Char('(') + args + QLatin1Char(')');
+}
+
+QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<qint64> &oids)
+{
+    QVector<FunctionDef> out(oids.size());
+    for (int i = 0; i < oids.size(); ++i)
+        out[i].oid = oids.at(i);
+    if (oids.isEmpty())
+        return out;
+    pg::Query q(&conn);
+    q.setSQL(routineSelect(conn.serverVersion())
+                 .arg(QStringLiteral("unnest(CAST(:OIDS AS oid[])) WITH ORDINALITY AS o(id, ord) "
+                                     "JOIN pg_proc p ON p.oid = o.id"))
+             + QStringLiteral("ORDER BY o.ord"));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 i = q.fields(0).asLargeInt() - 1;
+        if (i >= 0 && i < out.size())
+            readRow(q, out[int(i)]);
+    }
+    q.close();
+    return out;
+}
+
+FunctionDef loadFunctionDef(pg::Connection &conn, qint64 oid)
+{
+    return loadFunctionDefs(conn, {oid}).constFirst();
+}
+
+QVector<FunctionDef> loadFunctionDefsByName(pg::Connection &conn, const QVector<ObjectRef> &names)
+{
+    QVector<FunctionDef> out;
+    if (names.isEmpty())
+        return out;
+    pg::Query q(&conn);
+    q.setSQL(routineSelect(conn.serverVersion())
+                 .arg(QStringLiteral("unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY "
+                                     "AS o(nsp, pro, ord) JOIN pg_proc p ON p.proname = o.pro "
+                                     "JOIN pg_namespace pn ON pn.oid = p.pronamespace AND pn.nspname = o.nsp"))
+             + QStringLiteral("ORDER BY o.ord, p.oid"));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(names));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(names));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        FunctionDef def;
+        readRow(q, def);
+        out << def;
+    }
+    q.close();
+    return out;
+}
+
+QStringList functionCreateLines(const FunctionDef &def, const QString &prefix)
+{
+    if (def.kind == QLatin1Char('a'))
+        return aggregateLines(def, prefix);
+    QString text = def.definition;
+    // The server's text ends with a line break after the body; the
+    // statement's ";" line follows it. Inside the body nothing is touched.
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // Only the header names the routine: "CREATE OR REPLACE FUNCTION s.f(".
+    if (!lines.isEmpty()) {
+        QString &head = lines.first();
+        const int at = head.indexOf(def.headName + QLatin1Char('('));
+        if (at >= 0)
+            head.replace(at, def.headName.size(), prefix + QuoteCatalogIdent(def.name));
+    }
+    return lines;
+}
+
+QStringList functionCreateSQL(const FunctionDef &def, const RoutineScriptOptions &options)
+{
+    QStringList s;
+    addStatement(s, functionCreateLines(def, options.prefix));
+    const QString object = routineKeyword(def) + QLatin1Char(' ') + routineSignature(def, options.prefix);
+    if (!def.comment.isEmpty())
+        addStatement(s, QStringLiteral("COMMENT ON ") + object + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
+    if (options.privileges && !def.aclDefault && !def.publicExecute)
+        addStatement(s, QStringLiteral("REVOKE ALL ON ") + (def.kind == QLatin1Char('p') ? QStringLiteral("PROCEDURE ")
+                                                                                            : QStringLiteral("FUNCTION "))
+                            + routineSignature(def, options.prefix) + QStringLiteral(" FROM PUBLIC"));
+    return s;
+}
+
+QString functionDropSQL(const FunctionDef &def, bool cascade)
+{
+    return QStringLiteral("DROP ") + routineKeyword(def) + QLatin1Char(' ')
+        + routineSignature(def, QuoteCatalogIdent(def.schema) + QLatin1Char('.'))
+        + (cascade ? QStringLiteral(" CASCADE") : QString());
+}
+
+} // namespace ddl

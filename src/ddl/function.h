@@ -1,0 +1,92 @@
+#pragma once
+// A stored routine (function, procedure, window function or aggregate) as
+// the source window and the script output write it: the server's own
+// CREATE text for a function or procedure, the catalog parts of an
+// aggregate (the server has no CREATE text for those), the comment, the
+// owner and what the access list needs beyond GRANT statements.
+
+#include "objectref.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+struct AggregateParts {
+    QChar kind = QLatin1Char('n');   // n normal, o ordered-set, h hypothetical-set
+    QString transFn;                 // function names as regproc prints them
+    QString transType;               // format_type
+    int transSpace = 0;
+    QString finalFn;
+    bool finalExtra = false;
+    QChar finalModify = QLatin1Char('r');   // r READ_ONLY, s SHAREABLE, w READ_WRITE
+    QString combineFn;
+    QString serialFn;
+    QString deserialFn;
+    QString initVal;
+    bool hasInitVal = false;
+    QString mTransFn;
+    QString mInvTransFn;
+    QString mTransType;
+    int mTransSpace = 0;
+    QString mFinalFn;
+    bool mFinalExtra = false;
+    QChar mFinalModify = QLatin1Char('r');
+    QString mInitVal;
+    bool hasMInitVal = false;
+    QString sortOp;                  // OPERATOR(schema.op); empty without one
+};
+
+struct FunctionDef {
+    bool found = false;
+    qint64 oid = -1;
+    QString schema;
+    QString name;
+    QChar kind = QLatin1Char('f');  // f function, p procedure, a aggregate, w window function
+    QString headName;               // schema and name as the server's CREATE text writes them
+    QString definition;             // pg_get_functiondef (not for aggregates)
+    QString arguments;              // pg_get_function_arguments
+    QString identityArguments;      // pg_get_function_identity_arguments
+    QString parallel;               // proparallel: s, r, u
+    QString comment;
+    QString owner;
+    QString currentUser;
+    bool aclDefault = true;         // no explicit access list
+    bool publicExecute = true;      // PUBLIC holds EXECUTE
+    AggregateParts aggregate;
+};
+
+// The word of the routine's kind in CREATE, DROP, COMMENT and GRANT:
+// FUNCTION, PROCEDURE or AGGREGATE.
+QString routineKeyword(const FunctionDef &def);
+// The routine as COMMENT, DROP and ALTER address it: prefix + quoted name and
+// the identity arguments in brackets ("(*)" for an aggregate of no arguments).
+QString routineSignature(const FunctionDef &def, const QString &prefix);
+
+// Reads routines by oid, in the order asked (found false for a missing one).
+QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<qint64> &oids);
+FunctionDef loadFunctionDef(pg::Connection &conn, qint64 oid);
+// Reads every routine of the given schema and name pairs (all overloads),
+// for reading a script output's selection ahead.
+QVector<FunctionDef> loadFunctionDefsByName(pg::Connection &conn, const QVector<ObjectRef> &names);
+
+struct RoutineScriptOptions {
+    QString prefix;            // "" or the quoted schema and "."
+    bool privileges = false;   // the revokes of PUBLIC's default EXECUTE a GRANT list cannot express
+};
+
+// The CREATE statement (the server's text for a function or procedure, with
+// the header's schema replaced by the prefix; CREATE AGGREGATE built from
+// the catalog for an aggregate), COMMENT ON when there is a comment, and with
+// privileges the REVOKE of PUBLIC's EXECUTE when the access list left it out.
+// Every statement is followed by a ";" line.
+QStringList functionCreateSQL(const FunctionDef &def, const RoutineScriptOptions &options);
+// The CREATE statement alone, as lines.
+QStringList functionCreateLines(const FunctionDef &def, const QString &prefix);
+// DROP FUNCTION / PROCEDURE / AGGREGATE with the identity arguments.
+QString functionDropSQL(const FunctionDef &def, bool cascade);
+
+} // namespace ddl

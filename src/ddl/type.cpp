@@ -1,0 +1,334 @@
+#include "type.h"
+
+#include "ddlscript.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxsub_text.h"
+
+namespace ddl {
+
+namespace {
+
+QString fn(const QString &col)
+{
+    return QStringLiteral("CASE WHEN %1 = 0 THEN '' ELSE %1::regproc::text END").arg(col);
+}
+
+QString qualifiedName(const QString &nspCol, const QString &nameCol)
+{
+    return QStringLiteral("quote_ident(%1) || '.' || quote_ident(%2)").arg(nspCol, nameCol);
+}
+
+} // namespace
+
+TypeDef loadTypeDef(pg::Connection &conn, const QString &schema, const QString &name)
+{
+    return loadTypeDefs(conn, {ObjectRef{schema, name}}).constFirst();
+}
+
+QVector<TypeDef> loadTypeDefs(pg::Connection &conn, const QVector<ObjectRef> &types)
+{
+    QVector<TypeDef> out(types.size());
+    for (int i = 0; i < types.size(); ++i) {
+        out[i].schema = types.at(i).schema;
+        out[i].name = types.at(i).name;
+    }
+    if (types.isEmpty())
+        return out;
+    const int ver = conn.serverVersion();
+    // Composite types made by CREATE TYPE (not a table's row type), enums,
+    // ranges, multiranges, shells and base types other than arrays.
+    const QString asked = QStringLiteral(
+        "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, typ, ord) "
+        "JOIN pg_namespace n ON n.nspname = o.nsp "
+        "JOIN pg_type t ON t.typnamespace = n.oid AND t.typname = o.typ "
+        "LEFT JOIN pg_class rc ON rc.oid = t.typrelid "
+        "WHERE ((t.typtype = 'c' AND rc.relkind = 'c') OR t.typtype IN ('e', 'r', 'p', 'm') "
+        " OR (t.typtype = 'b' AND t.typcategory <> 'A')) ");
+    const QString schemas = schemaArrayLiteral(types);
+    const QString names = nameArrayLiteral(types);
+    auto run = [&](pg::Query &q, const QString &sql) {
+        q.setSQL(sql);
+        q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemas);
+        q.paramByName(QStringLiteral("NAMES")).setAsString(names);
+        q.open();
+    };
+    // The detail statements put their joins before the WHERE of `asked`.
+    auto detail = [&](const QString &select, const QString &joins, const QString &order) {
+        QString from = asked;
+        const int where = from.indexOf(QStringLiteral("WHERE "));
+        from.insert(where, joins + QLatin1Char(' '));
+        return select + from + order;
+    };
+
+    pg::Query q(&conn);
+    const bool hasAcl = ver >= 90200;
+    run(q, QStringLiteral("SELECT o.ord, t.oid, t.typtype::text, d.description, pg_get_userbyid(t.typowner), current_user, ")
+               + (hasAcl ? QStringLiteral("t.typacl IS NULL, t.typacl IS NULL OR EXISTS (SELECT 1 FROM "
+                                          "aclexplode(t.typacl) x WHERE x.grantee = 0 AND x.privilege_type = 'USAGE'), ")
+                         : QStringLiteral("true, true, "))
+               + fn(QStringLiteral("t.typinput")) + QStringLiteral(", ") + fn(QStringLiteral("t.typoutput"))
+               + QStringLiteral(", ") + fn(QStringLiteral("t.typreceive")) + QStringLiteral(", ")
+               + fn(QStringLiteral("t.typsend")) + QStringLiteral(", ") + fn(QStringLiteral("t.typmodin"))
+               + QStringLiteral(", ") + fn(QStringLiteral("t.typmodout")) + QStringLiteral(", ")
+               + fn(QStringLiteral("t.typanalyze"))
+               + QStringLiteral(", t.typlen, t.typbyval, t.typalign::text, t.typstorage::text, t.typcategory::text, "
+                                "t.typispreferred, t.typdefault, "
+                                "CASE WHEN t.typelem = 0 THEN '' ELSE format_type(t.typelem, NULL) END, "
+                                "t.typdelim::text, t.typcollation <> 0 ")
+               + detail(QString(),
+                        QStringLiteral("LEFT JOIN pg_description d ON d.objoid = t.oid "
+                                       "AND d.classoid = 'pg_type'::regclass AND d.objsubid = 0"),
+                        QStringLiteral("ORDER BY o.ord")));
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 i = q.fields(0).asLargeInt() - 1;
+        if (i < 0 || i >= out.size())
+            continue;
+        TypeDef &def = out[int(i)];
+        int c = 1;
+        auto next = [&] { return q.fields(c++); };
+        def.found = true;
+        def.oid = next().asLargeInt();
+        def.kind = next().asString().value(0, QLatin1Char('c'));
+        def.comment = next().asString();
+        def.owner = next().asString();
+        def.currentUser = next().asString();
+        def.aclDefault = next().asBoolean();
+        def.publicUsage = next().asBoolean();
+        BaseTypeParts &b = def.base;
+        b.input = next().asString();
+        b.output = next().asString();
+        b.receive = next().asString();
+        b.send = next().asString();
+        b.typmodIn = next().asString();
+        b.typmodOut = next().asString();
+        b.analyze = next().asString();
+        b.length = next().asInteger();
+        b.byValue = next().asBoolean();
+        b.align = next().asString().value(0, QLatin1Char('i'));
+        b.storage = next().asString().value(0, QLatin1Char('p'));
+        b.category = next().asString();
+        b.preferred = next().asBoolean();
+        {
+            const pg::Field f = next();
+            b.hasDefault = !f.isNull();
+            b.defaultValue = f.asString();
+        }
+        b.element = next().asString();
+        b.delimiter = next().asString();
+        b.collatable = next().asBoolean();
+    }
+    q.close();
+
+    // attributes of composite types
+    pg::Query a(&conn);
+    run(a, detail(QStringLiteral("SELECT o.ord, at.attname, format_type(at.atttypid, at.atttypmod), "
+                                 "CASE WHEN at.attcollation <> 0 AND at.attcollation <> ty.typcollation THEN ")
+                      + qualifiedName(QStringLiteral("cn.nspname"), QStringLiteral("co.collname"))
+                      + QStringLiteral(" ELSE '' END, ad.description "),
+                  QStringLiteral("JOIN pg_attribute at ON at.attrelid = t.typrelid AND at.attnum > 0 AND NOT at.attisdropped "
+                                 "JOIN pg_type ty ON ty.oid = at.atttypid "
+                                 "LEFT JOIN pg_collation co ON co.oid = at.attcollation "
+                                 "LEFT JOIN pg_namespace cn ON cn.oid = co.collnamespace "
+                                 "LEFT JOIN pg_description ad ON ad.objoid = t.typrelid "
+                                 " AND ad.classoid = 'pg_class'::regclass AND ad.objsubid = at.attnum"),
+                  QStringLiteral("AND t.typtype = 'c' ORDER BY o.ord, at.attnum")));
+    for (a.first(); !a.eof(); a.next()) {
+        const qint64 i = a.fields(0).asLargeInt() - 1;
+        if (i < 0 || i >= out.size())
+            continue;
+        out[int(i)].attributes.push_back(
+            {a.fields(1).asString(), a.fields(2).asString(), a.fields(3).asString(), a.fields(4).asString()});
+    }
+    a.close();
+
+    // enum labels
+    pg::Query e(&conn);
+    run(e, detail(QStringLiteral("SELECT o.ord, en.enumlabel "),
+                  QStringLiteral("JOIN pg_enum en ON en.enumtypid = t.oid"),
+                  QStringLiteral("ORDER BY o.ord, en.enumsortorder")));
+    for (e.first(); !e.eof(); e.next()) {
+        const qint64 i = e.fields(0).asLargeInt() - 1;
+        if (i >= 0 && i < out.size())
+            out[int(i)].labels << e.fields(1).asString();
+    }
+    e.close();
+
+    // ranges; and the range of a multirange
+    if (ver >= 90200) {
+        const bool multi = ver >= 140000;
+        pg::Query r(&conn);
+        run(r, detail(QStringLiteral("SELECT o.ord, t.typtype::text, format_type(rg.rngsubtype, NULL), "
+                                     "CASE WHEN oc.opcdefault THEN '' ELSE ")
+                          + qualifiedName(QStringLiteral("ocn.nspname"), QStringLiteral("oc.opcname"))
+                          + QStringLiteral(" END, CASE WHEN rg.rngcollation <> 0 AND rg.rngcollation <> st.typcollation THEN ")
+                          + qualifiedName(QStringLiteral("cn.nspname"), QStringLiteral("co.collname"))
+                          + QStringLiteral(" ELSE '' END, ") + fn(QStringLiteral("rg.rngcanonical")) + QStringLiteral(", ")
+                          + fn(QStringLiteral("rg.rngsubdiff")) + QStringLiteral(", ")
+                          + (multi ? qualifiedName(QStringLiteral("mn.nspname"), QStringLiteral("mt.typname"))
+                                   : QStringLiteral("''"))
+                          + QStringLiteral(", ") + qualifiedName(QStringLiteral("rn.nspname"), QStringLiteral("rt.typname"))
+                          + QLatin1Char(' '),
+                      QStringLiteral("JOIN pg_range rg ON rg.") + (multi ? QStringLiteral("rngtypid = t.oid OR rg.rngmultitypid = t.oid")
+                                                                       : QStringLiteral("rngtypid = t.oid"))
+                          + QStringLiteral(" JOIN pg_type st ON st.oid = rg.rngsubtype "
+                                           "JOIN pg_type rt ON rt.oid = rg.rngtypid JOIN pg_namespace rn ON rn.oid = rt.typnamespace "
+                                           "JOIN pg_opclass oc ON oc.oid = rg.rngsubopc "
+                                           "JOIN pg_namespace ocn ON ocn.oid = oc.opcnamespace "
+                                           "LEFT JOIN pg_collation co ON co.oid = rg.rngcollation "
+                                           "LEFT JOIN pg_namespace cn ON cn.oid = co.collnamespace ")
+                          + (multi ? QStringLiteral("LEFT JOIN pg_type mt ON mt.oid = rg.rngmultitypid "
+                                                    "LEFT JOIN pg_namespace mn ON mn.oid = mt.typnamespace")
+                                   : QString()),
+                      QStringLiteral("AND t.typtype IN ('r', 'm') ORDER BY o.ord")));
+        for (r.first(); !r.eof(); r.next()) {
+            const qint64 i = r.fields(0).asLargeInt() - 1;
+            if (i < 0 || i >= out.size())
+                continue;
+            TypeDef &def = out[int(i)];
+            if (r.fields(1).asString() == QLatin1String("m")) {
+                def.rangeOfMultirange = r.fields(8).asString();
+                continue;
+            }
+            def.range = {r.fields(2).asString(), r.fields(3).asString(), r.fields(4).asString(),
+                         r.fields(5).asString(), r.fields(6).asString(), r.fields(7).asString()};
+        }
+        r.close();
+    }
+    return out;
+}
+
+QStringList typeCreateLines(const TypeDef &def, const QString &prefix)
+{
+    const QString head = QStringLiteral("CREATE TYPE ") + prefix + QuoteCatalogIdent(def.name);
+    QStringList s;
+    auto clauses = [&s](const QStringList &opts) {
+        for (int i = 0; i < opts.size(); ++i)
+            s << (i == 0 ? QStringLiteral("    ") : QStringLiteral("  , ")) + opts.at(i);
+    };
+    switch (def.kind.unicode()) {
+    case 'c': {
+        s << head + QStringLiteral(" AS (");
+        for (int i = 0; i < def.attributes.size(); ++i) {
+            const TypeAttribute &a = def.attributes.at(i);
+            QString name = QuoteCatalogIdent(a.name);
+            if (name.size() < 30)
+                name = name.leftJustified(30);
+            else
+                name += QLatin1Char(' ');
+            s << QStringLiteral("    ") + name + a.type
+                     + (a.collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + a.collation)
+                     + (i + 1 < def.attributes.size() ? QStringLiteral(",") : QString());
+        }
+        s << QStringLiteral(")");
+        break;
+    }
+    case 'e': {
+        s << head + QStringLiteral(" AS ENUM (");
+        for (int i = 0; i < def.labels.size(); ++i)
+            s << QStringLiteral("    ") + QuoteLiteral(def.labels.at(i))
+                     + (i + 1 < def.labels.size() ? QStringLiteral(",") : QString());
+        s << QStringLiteral(")");
+        break;
+    }
+    case 'r': {
+        s << head + QStringLiteral(" AS RANGE (");
+        const RangeParts &r = def.range;
+        QStringList o{QStringLiteral("SUBTYPE = ") + r.subtype};
+        if (!r.opclass.isEmpty())
+            o << QStringLiteral("SUBTYPE_OPCLASS = ") + r.opclass;
+        if (!r.collation.isEmpty())
+            o << QStringLiteral("COLLATION = ") + r.collation;
+        if (!r.canonical.isEmpty())
+            o << QStringLiteral("CANONICAL = ") + r.canonical;
+        if (!r.subtypeDiff.isEmpty())
+            o << QStringLiteral("SUBTYPE_DIFF = ") + r.subtypeDiff;
+        if (!r.multirange.isEmpty())
+            o << QStringLiteral("MULTIRANGE_TYPE_NAME = ") + r.multirange;
+        clauses(o);
+        s << QStringLiteral(")");
+        break;
+    }
+    case 'b': {
+        s << head + QStringLiteral(" (");
+        const BaseTypeParts &b = def.base;
+        QStringList o{QStringLiteral("INPUT = ") + b.input, QStringLiteral("OUTPUT = ") + b.output};
+        if (!b.receive.isEmpty())
+            o << QStringLiteral("RECEIVE = ") + b.receive;
+        if (!b.send.isEmpty())
+            o << QStringLiteral("SEND = ") + b.send;
+        if (!b.typmodIn.isEmpty())
+            o << QStringLiteral("TYPMOD_IN = ") + b.typmodIn;
+        if (!b.typmodOut.isEmpty())
+            o << QStringLiteral("TYPMOD_OUT = ") + b.typmodOut;
+        if (!b.analyze.isEmpty())
+            o << QStringLiteral("ANALYZE = ") + b.analyze;
+        o << QStringLiteral("INTERNALLENGTH = ") + (b.length < 0 ? QStringLiteral("VARIABLE") : QString::number(b.length));
+        if (b.byValue)
+            o << QStringLiteral("PASSEDBYVALUE");
+        switch (b.align.unicode()) {
+        case 'c': o << QStringLiteral("ALIGNMENT = char"); break;
+        case 's': o << QStringLiteral("ALIGNMENT = int2"); break;
+        case 'd': o << QStringLiteral("ALIGNMENT = double"); break;
+        default: o << QStringLiteral("ALIGNMENT = int4"); break;
+        }
+        switch (b.storage.unicode()) {
+        case 'e': o << QStringLiteral("STORAGE = external"); break;
+        case 'm': o << QStringLiteral("STORAGE = main"); break;
+        case 'x': o << QStringLiteral("STORAGE = extended"); break;
+        default: o << QStringLiteral("STORAGE = plain"); break;
+        }
+        o << QStringLiteral("CATEGORY = ") + QuoteLiteral(b.category)
+          << QStringLiteral("PREFERRED = ") + (b.preferred ? QStringLiteral("true") : QStringLiteral("false"));
+        if (b.hasDefault)
+            o << QStringLiteral("DEFAULT = ") + QuoteLiteral(b.defaultValue);
+        if (!b.element.isEmpty())
+            o << QStringLiteral("ELEMENT = ") + b.element;
+        o << QStringLiteral("DELIMITER = ") + QuoteLiteral(b.delimiter)
+          << QStringLiteral("COLLATABLE = ") + (b.collatable ? QStringLiteral("true") : QStringLiteral("false"));
+        clauses(o);
+        s << QStringLiteral(")");
+        break;
+    }
+    case 'm':
+        s << QStringLiteral("-- ") + prefix + QuoteCatalogIdent(def.name) + QStringLiteral(" は範囲型 ")
+                 + def.rangeOfMultirange + QStringLiteral(" とともに作成されます。");
+        break;
+    default:   // a shell
+        s << head;
+        break;
+    }
+    return s;
+}
+
+QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options)
+{
+    QStringList s;
+    if (def.kind == QLatin1Char('m')) {
+        s << typeCreateLines(def, options.prefix);
+        return s;
+    }
+    addStatement(s, typeCreateLines(def, options.prefix));
+    const QString target = options.prefix + QuoteCatalogIdent(def.name);
+    if (!def.comment.isEmpty())
+        addStatement(s, QStringLiteral("COMMENT ON TYPE ") + target + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
+    for (const TypeAttribute &a : def.attributes)
+        if (!a.comment.isEmpty())
+            addStatement(s, QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.') + QuoteCatalogIdent(a.name)
+                                + QStringLiteral(" IS ") + QuoteLiteral(a.comment));
+    if (options.privileges && def.kind != QLatin1Char('p')) {
+        if (!def.owner.isEmpty() && !def.currentUser.isEmpty() && def.owner != def.currentUser)
+            addStatement(s, QStringLiteral("ALTER TYPE ") + target + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(def.owner));
+        if (!def.aclDefault && !def.publicUsage)
+            addStatement(s, QStringLiteral("REVOKE ALL ON TYPE ") + target + QStringLiteral(" FROM PUBLIC"));
+    }
+    return s;
+}
+
+QString typeDropSQL(const TypeDef &def, bool cascade)
+{
+    return QStringLiteral("DROP TYPE ") + QuoteCatalogIdent(def.schema) + QLatin1Char('.') + QuoteCatalogIdent(def.name)
+        + (cascade ? QStringLiteral(" CASCADE") : QString());
+}
+
+} // namespace ddl

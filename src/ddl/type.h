@@ -1,0 +1,85 @@
+#pragma once
+// A user-defined type (composite, enum, range, base or shell; a multirange
+// is read so it can be shown, but its range makes it) as the source window
+// and the script output rebuild it as CREATE TYPE from the catalogs.
+
+#include "objectref.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+struct TypeAttribute {
+    QString name;
+    QString type;        // format_type with the modifier
+    QString collation;   // qualified, quoted; empty for the type's own
+    QString comment;
+};
+
+struct BaseTypeParts {
+    QString input, output, receive, send, typmodIn, typmodOut, analyze;   // regproc texts, "" for none
+    int length = -1;          // -1 variable, -2 C string
+    bool byValue = false;
+    QChar align = QLatin1Char('i');
+    QChar storage = QLatin1Char('p');
+    QString category;
+    bool preferred = false;
+    QString defaultValue;
+    bool hasDefault = false;
+    QString element;          // format_type of typelem, "" for none
+    QString delimiter = QStringLiteral(",");
+    bool collatable = false;
+};
+
+struct RangeParts {
+    QString subtype;          // format_type
+    QString opclass;          // qualified, quoted; empty when the subtype's default
+    QString collation;        // qualified, quoted; empty for none or the subtype's own
+    QString canonical;        // regproc texts
+    QString subtypeDiff;
+    QString multirange;       // qualified, quoted multirange type name (14 and later)
+};
+
+struct TypeDef {
+    bool found = false;
+    qint64 oid = -1;
+    QString schema;
+    QString name;
+    QChar kind = QLatin1Char('c');   // typtype: c, e, r, b, p, m
+    QString comment;
+    QString owner;
+    QString currentUser;
+    bool aclDefault = true;
+    bool publicUsage = true;
+    QVector<TypeAttribute> attributes;   // composite
+    QStringList labels;                  // enum, in sort order
+    RangeParts range;
+    BaseTypeParts base;
+    QString rangeOfMultirange;           // for a multirange: its range, qualified
+};
+
+// Reads types by schema and name, in the order asked (found false for a
+// missing one or for a type of a kind not edited here: arrays, domains,
+// the row types of tables).
+QVector<TypeDef> loadTypeDefs(pg::Connection &conn, const QVector<ObjectRef> &types);
+TypeDef loadTypeDef(pg::Connection &conn, const QString &schema, const QString &name);
+
+struct TypeScriptOptions {
+    QString prefix;            // "" or the quoted schema and "."
+    bool privileges = false;   // the owner and the revoke of PUBLIC's default USAGE
+};
+
+// CREATE TYPE (one clause a line, then ";"), COMMENT ON TYPE and COMMENT ON
+// COLUMN for the attributes' comments; with privileges ALTER TYPE OWNER TO
+// for another owner and the REVOKE of PUBLIC's USAGE when the access list
+// left it out. A multirange gives a comment line only: its range makes it.
+QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options);
+// The CREATE TYPE statement alone, as lines (no ";").
+QStringList typeCreateLines(const TypeDef &def, const QString &prefix);
+QString typeDropSQL(const TypeDef &def, bool cascade);
+
+} // namespace ddl

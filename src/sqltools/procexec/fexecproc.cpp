@@ -1,0 +1,542 @@
+#include "procexec/fexecproc.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "fobject_list.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxreg.h"
+#include "qxsub_globals.h"
+#include "qxstsbar.h"
+#include "qxsub_msg.h"
+#include "qxsub_text.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// Hidden data of a node: the type the value is cast to, the argument's mode
+// (i, o, b, v, t) and whether it is the result.
+constexpr int RoleCast = Qt::UserRole + 1;
+constexpr int RoleMode = Qt::UserRole + 2;
+constexpr int RoleResult = Qt::UserRole + 3;
+
+constexpr int ValueSection = 2;
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+int modeImage(const QString &mode)
+{
+    if (mode == QLatin1String("o") || mode == QLatin1String("t"))
+        return 80;
+    if (mode == QLatin1String("b"))
+        return 81;
+    if (mode == QLatin1String("v"))
+        return 82;
+    return 28;
+}
+
+QString modeText(const QString &mode)
+{
+    if (mode == QLatin1String("o"))
+        return QStringLiteral("OUT");
+    if (mode == QLatin1String("b"))
+        return QStringLiteral("IN/OUT");
+    if (mode == QLatin1String("v"))
+        return QStringLiteral("VARIADIC");
+    if (mode == QLatin1String("t"))
+        return QStringLiteral("TABLE");
+    return QStringLiteral("IN");
+}
+
+QString connParam(TfrmObject *s, const char *name)
+{
+    return s ? s->dbsMain.param(QString::fromLatin1(name)) : QString();
+}
+
+QString captionFor(TfrmObject *s, const QString &schema, const QString &name, const QString &types)
+{
+    const TRecParam p = MakeRecParam(connParam(s, "Server"), connParam(s, "Database"), schema, connParam(s, "Port"),
+                                     connParam(s, "User_Name"), QString(), name, types, QString());
+    return QStringLiteral("ストアドプログラム実行 - ") + GetRecParamCaption(p, types.isNull() ? 3 : 4, false);
+}
+
+// The argument type names of a routine, joined by ",".
+QString argTypeList(TfrmObject *s, int oid)
+{
+    pg::Query q(&s->dbsMain);
+    q.setSQL(QStringLiteral("SELECT string_agg(t.typname, ',' ORDER BY a.ord) FROM pg_proc p, "
+                            "unnest(coalesce(p.proallargtypes, CAST(p.proargtypes AS oid[]))) WITH ORDINALITY a(typ, ord) "
+                            "JOIN pg_type t ON t.oid = a.typ WHERE p.oid = CAST(:OID AS oid)"));
+    q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+    q.open();
+    const QString out = q.eof() ? QString() : q.fields(0).asString();
+    q.close();
+    return out;
+}
+
+} // namespace
+
+TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+                           int p_intOID)
+    : TqxForm(AOwner)
+{
+    setObjectName(QStringLiteral("frmExecProc"));
+    SetOwnerForm(AOwner);
+    build();
+    const QString types = ObjectType == 52 ? argTypeList(AOwner, p_intOID) : QString();
+    setWindowTitle(captionFor(AOwner, Schema, ObjectName, ObjectType == 52 ? types : QString()));
+    FormCreated();
+    CreateTaskButton();
+    SetFormImage(this, 28);
+    L_intOID = p_intOID;
+    SetTaskCaption(ObjectName);
+    FObjType = ObjectType;
+    cmbSchema->setText(Schema);
+    txtName->setText(ObjectName);
+    LoadParamTree();
+}
+
+TfrmExecProc::~TfrmExecProc() = default;
+
+TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+                                 int p_intOID)
+{
+    const QString types = ObjectType == 52 && AOwner ? argTypeList(AOwner, p_intOID) : QString();
+    if (frmMain)
+        if (auto *open = frmMain->FindWindow<TfrmExecProc>(
+                captionFor(AOwner, Schema, ObjectName, ObjectType == 52 ? types : QString()), true))
+            return open;
+    auto *w = new TfrmExecProc(AOwner, Schema, ObjectName, ObjectType, p_intOID);
+    w->show();
+    w->Activate();
+    return w;
+}
+
+void TfrmExecProc::Register()
+{
+    TfrmObject::ExecProcHook = [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, int ObjectType,
+                                  int Oid) { Open(Owner, Schema, ObjectName, ObjectType, Oid); };
+}
+
+void TfrmExecProc::build()
+{
+    resize(730, 404);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tolMain = new QToolBar(this);
+    tolMain->setObjectName(QStringLiteral("tolMain"));
+    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    actExec = tolMain->addAction(QStringLiteral("実行(&E)"));
+    actExec->setObjectName(QStringLiteral("actExec"));
+    qxui::setImage(actExec, 28);
+    actExit = tolMain->addAction(QStringLiteral("終了(&X)"));
+    actExit->setObjectName(QStringLiteral("actExit"));
+    qxui::setImage(actExit, 42);
+    tolMain->addSeparator();
+    auto *pnl = new QWidget(tolMain);
+    auto *pl = new QHBoxLayout(pnl);
+    pl->setContentsMargins(4, 0, 4, 0);
+    pl->addWidget(new QLabel(QStringLiteral("スキーマ"), pnl));
+    cmbSchema = new QLineEdit(pnl);
+    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+    cmbSchema->setReadOnly(true);
+    pl->addWidget(cmbSchema);
+    pl->addWidget(new QLabel(QStringLiteral("名前"), pnl));
+    txtName = new QLineEdit(pnl);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->setReadOnly(true);
+    pl->addWidget(txtName);
+    pnl->setEnabled(false);
+    tolMain->addWidget(pnl);
+    layout->addWidget(tolMain);
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->setHandleWidth(3);
+    lstParam = new TqxTreeView(split);
+    lstParam->setObjectName(QStringLiteral("lstParam"));
+    lstParam->setHeaderSections({{QStringLiteral("名前"), 200},
+                                 {QStringLiteral("タイプ"), 110},
+                                 {QStringLiteral("値"), 416},
+                                 {QStringLiteral("タイプ型"), 0},
+                                 {QStringLiteral("配列型"), 0}});
+    lstParam->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (TObjectListPart::ImageProvider)
+        lstParam->setProperty("qxImages", true);
+    txtParam = new QLineEdit(lstParam->viewport());
+    txtParam->setObjectName(QStringLiteral("txtParam"));
+    txtParam->setFrame(false);
+    txtParam->hide();
+    txtParam->installEventFilter(this);
+    txtOutput = new QPlainTextEdit(split);
+    txtOutput->setObjectName(QStringLiteral("txtOutput"));
+    txtOutput->setReadOnly(true);
+    txtOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtOutput->setPlainText(QStringLiteral("【 デバッグ情報 】"));
+    split->addWidget(lstParam);
+    split->addWidget(txtOutput);
+    split->setSizes({239, 165});
+    layout->addWidget(split, 1);
+
+    connect(actExec, &QAction::triggered, this, [this] { qxui::guarded([this] { btnExecClick(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(lstParam, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *cur) { lstParamChange(static_cast<TqxTreeNode *>(cur)); });
+    connect(lstParam->header(), &QHeaderView::sectionResized, this, [this] { placeEditor(); });
+    connect(lstParam->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeEditor(); });
+    connect(lstParam->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeEditor(); });
+    lstParam->installEventFilter(this);
+    lstParam->viewport()->installEventFilter(this);
+}
+
+void TfrmExecProc::LoadParamTree()
+{
+    txtParam->hide();
+    FPreNode = nullptr;
+    const QSignalBlocker block(lstParam);
+    lstParam->clear();
+    qxui::WaitCursor wait;
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    const int ver = s->dbsMain.serverVersion();
+
+    // the routine: its kind and result
+    pg::Query q(&s->dbsMain);
+    q.setSQL(QStringLiteral("SELECT %1, p.prorettype, CASE WHEN rt.typcategory = 'A' THEN format_type(rt.typelem, NULL) "
+                            "ELSE format_type(p.prorettype, NULL) END, rt.typcategory = 'A', "
+                            "coalesce(array_length(p.proargnames, 1), 0), "
+                            "coalesce(array_length(p.proallargtypes, 1), array_length(CAST(p.proargtypes AS oid[]), 1), 0) "
+                            "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                            "LEFT JOIN pg_type rt ON rt.oid = p.prorettype "
+                            "WHERE p.oid = CAST(:OID AS oid)")
+                 .arg(ver >= 110000 ? QStringLiteral("p.prokind::text")
+                                    : QStringLiteral("CASE WHEN p.proisagg THEN 'a' WHEN p.proiswindow THEN 'w' ELSE 'f' END")));
+    q.paramByName(QStringLiteral("OID")).setAsInteger(L_intOID);
+    q.open();
+    QString resultType;
+    bool found = !q.eof();
+    if (found) {
+        FKind = q.fields(0).asString().value(0, QLatin1Char('f'));
+        resultType = q.fields(2).asString();
+        FReturnsArray = q.fields(3).asBoolean();
+        const int names = q.fields(4).asInteger(), types = q.fields(5).asInteger();
+        if (names != 0 && names < types) {
+            q.close();
+            throw qxui::Error(QStringLiteral("引数名の数が引数の型の数より少ないため、引数を表示できません。"));
+        }
+    }
+    q.close();
+
+    // a procedure gives its INOUT and OUT values as its result row
+    auto *result = new TqxTreeNode(lstParam, QStringLiteral("RESULT"));
+    result->setSubItems({FKind == QLatin1Char('p') ? QString() : resultType + (FReturnsArray ? QStringLiteral("[]") : QString()),
+                         QString(), flag(false), flag(FReturnsArray)});
+    result->setData(0, RoleResult, true);
+    result->setData(0, RoleMode, QStringLiteral("o"));
+    if (TObjectListPart::ImageProvider)
+        result->setIcon(0, TObjectListPart::ImageProvider(79));
+
+    if (found) {
+        pg::Query a(&s->dbsMain);
+        a.setSQL(QStringLiteral(
+            "SELECT a.ord, coalesce(p.proargnames[a.ord], ''), coalesce(p.proargmodes[a.ord]::text, 'i'), "
+            "format_type(a.typ, NULL), t.typcategory = 'A', "
+            "CASE WHEN t.typcategory = 'A' THEN format_type(t.typelem, NULL) ELSE format_type(a.typ, NULL) END, "
+            "t.typtype = 'c', t.typrelid "
+            "FROM pg_proc p, unnest(coalesce(p.proallargtypes, CAST(p.proargtypes AS oid[]))) WITH ORDINALITY a(typ, ord) "
+            "JOIN pg_type t ON t.oid = a.typ WHERE p.oid = CAST(:OID AS oid) ORDER BY a.ord"));
+        a.paramByName(QStringLiteral("OID")).setAsInteger(L_intOID);
+        a.open();
+        struct Arg {
+            QString name, mode, cast, shown;
+            bool array, composite;
+            qint64 relid;
+        };
+        QVector<Arg> args;
+        for (a.first(); !a.eof(); a.next())
+            args.push_back({a.fields(1).asString(), a.fields(2).asString(), a.fields(3).asString(),
+                            a.fields(5).asString(), a.fields(4).asBoolean(), a.fields(6).asBoolean(),
+                            a.fields(7).asLargeInt()});
+        a.close();
+        for (int i = 0; i < args.size(); ++i) {
+            const Arg &g = args.at(i);
+            auto *node = new TqxTreeNode(lstParam, g.name.isEmpty() ? QStringLiteral("$") + QString::number(i + 1) : g.name);
+            node->setSubItems({g.shown + (g.array ? QStringLiteral("[]") : QString()), QString(), flag(g.composite),
+                               flag(g.array)});
+            node->setData(0, RoleCast, g.cast);
+            node->setData(0, RoleMode, g.mode);
+            node->setToolTip(0, modeText(g.mode));
+            const int image = modeImage(g.mode);
+            if (TObjectListPart::ImageProvider)
+                node->setIcon(0, TObjectListPart::ImageProvider(image));
+            if (!g.composite)
+                continue;
+            pg::Query c(&s->dbsMain);
+            c.setSQL(QStringLiteral("SELECT at.attname, format_type(at.atttypid, at.atttypmod), t.typcategory = 'A', "
+                                    "CASE WHEN t.typcategory = 'A' THEN format_type(t.typelem, NULL) "
+                                    "ELSE format_type(at.atttypid, NULL) END "
+                                    "FROM pg_attribute at JOIN pg_type t ON t.oid = at.atttypid "
+                                    "WHERE at.attrelid = CAST(:REL AS oid) AND at.attnum > 0 AND NOT at.attisdropped "
+                                    "ORDER BY at.attnum"));
+            c.paramByName(QStringLiteral("REL")).setAsInteger(g.relid);
+            c.open();
+            for (c.first(); !c.eof(); c.next()) {
+                auto *child = new TqxTreeNode(node, c.fields(0).asString());
+                const bool arr = c.fields(2).asBoolean();
+                child->setSubItems({c.fields(3).asString() + (arr ? QStringLiteral("[]") : QString()), QString(),
+                                    flag(false), flag(arr)});
+                child->setData(0, RoleCast, c.fields(1).asString());
+                child->setData(0, RoleMode, g.mode);
+                if (TObjectListPart::ImageProvider)
+                    child->setIcon(0, TObjectListPart::ImageProvider(image));
+            }
+            c.close();
+        }
+    }
+    lstParam->expandAll();
+}
+
+TqxTreeNode *TfrmExecProc::nodeAfter(TqxTreeNode *Node, int delta) const
+{
+    QTreeWidgetItem *n = delta > 0 ? lstParam->itemBelow(Node) : lstParam->itemAbove(Node);
+    return static_cast<TqxTreeNode *>(n);
+}
+
+void TfrmExecProc::storeEditor()
+{
+    if (FPreNode)
+        FPreNode->setSubItem(SubValue, txtParam->text());
+}
+
+void TfrmExecProc::placeEditor()
+{
+    if (!FPreNode || FPreNode->SubItems().value(SubComposite) == QLatin1String("-1")) {
+        txtParam->hide();
+        return;
+    }
+    const QRect row = lstParam->visualItemRect(FPreNode);
+    QHeaderView *h = lstParam->header();
+    const int left = h->sectionViewportPosition(ValueSection);
+    const int right = std::min(lstParam->viewport()->width(), left + h->sectionSize(ValueSection));
+    txtParam->setGeometry(left + 2, row.top(), std::max(0, right - left - 2), row.height());
+    txtParam->show();
+    txtParam->raise();
+}
+
+void TfrmExecProc::lstParamChange(TqxTreeNode *Node)
+{
+    storeEditor();
+    FPreNode = Node;
+    if (!Node) {
+        txtParam->hide();
+        return;
+    }
+    txtParam->setText(Node->SubItems().value(SubValue));
+    placeEditor();
+    if (txtParam->isVisible()) {
+        txtParam->setFocus();
+        txtParam->selectAll();
+    }
+}
+
+bool TfrmExecProc::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && (o == txtParam || o == lstParam)) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        TqxTreeNode *cur = lstParam->Selected();
+        int delta = 0;
+        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Backtab)
+            delta = -1;
+        else if (k->key() == Qt::Key_Down || k->key() == Qt::Key_Tab)
+            delta = 1;
+        if (cur && delta != 0) {
+            if (TqxTreeNode *n = nodeAfter(cur, delta))
+                lstParam->setCurrentItem(n);
+            return true;
+        }
+    }
+    if (e->type() == QEvent::FocusIn && o == lstParam && txtParam->isVisible())
+        txtParam->setFocus();
+    if (e->type() == QEvent::Resize && o == lstParam->viewport())
+        placeEditor();
+    return TqxForm::eventFilter(o, e);
+}
+
+TfrmExecProc::ExecStatement TfrmExecProc::MakeExecSQL()
+{
+    ExecStatement st;
+    TfrmObject *s = OwnerForm();
+    const QString schema = cmbSchema->text();
+    QString fn = QuoteIdent(txtName->text());
+    if (!s || schema != s->dbsMain.param(QStringLiteral("MetaDefSchema")))
+        fn = QuoteIdent(schema) + QLatin1Char('.') + fn;
+    const bool procedure = FKind == QLatin1Char('p');
+    auto param = [&st](const std::optional<QString> &v) {
+        st.values << v;
+        return QStringLiteral(":P") + QString::number(st.values.size());
+    };
+    // A value as the user typed it, cast to its type: an empty scalar is
+    // NULL, an array is the element list between its braces.
+    auto valueOf = [&](const TqxTreeNode *n) {
+        const QString v = n->SubItems().value(SubValue);
+        const QString cast = n->data(0, RoleCast).toString();
+        if (n->SubItems().value(SubArray) == QLatin1String("-1"))
+            return QStringLiteral("CAST(") + param(QLatin1Char('{') + v + QLatin1Char('}')) + QStringLiteral(" AS ")
+                + cast + QLatin1Char(')');
+        return QStringLiteral("CAST(") + param(v.isEmpty() ? std::optional<QString>() : std::optional<QString>(v))
+            + QStringLiteral(" AS ") + cast + QLatin1Char(')');
+    };
+    QStringList args;
+    for (int i = 1; i < lstParam->topLevelItemCount(); ++i) {
+        const TqxTreeNode *n = lstParam->Node(i);
+        const QString mode = n->data(0, RoleMode).toString();
+        // A function's OUT and TABLE arguments are its result columns, not
+        // arguments of the call; a procedure takes a placeholder for OUT.
+        if (mode == QLatin1String("t") || (mode == QLatin1String("o") && !procedure))
+            continue;
+        if (mode == QLatin1String("o")) {
+            args << QStringLiteral("NULL");
+            continue;
+        }
+        QString text;
+        if (n->SubItems().value(SubComposite) == QLatin1String("-1")) {
+            QStringList parts;
+            for (int c = 0; c < n->Count(); ++c)
+                parts << valueOf(n->Child(c));
+            text = QStringLiteral("CAST(ROW(") + parts.join(QStringLiteral(", ")) + QStringLiteral(") AS ")
+                + n->data(0, RoleCast).toString() + QLatin1Char(')');
+        } else {
+            text = valueOf(n);
+        }
+        if (mode == QLatin1String("v"))
+            text.prepend(QStringLiteral("VARIADIC "));
+        args << text;
+    }
+    const QString call = fn + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (procedure)
+        st.sql = QStringLiteral("CALL ") + call;
+    else if (FReturnsArray)
+        st.sql = QStringLiteral("SELECT array_to_string(r, chr(13) || chr(10))\n  FROM ") + call + QStringLiteral(" AS r");
+    else
+        st.sql = QStringLiteral("SELECT * \n  FROM ") + call;
+    return st;
+}
+
+void TfrmExecProc::btnExecClick()
+{
+    qxui::WaitCursor wait;
+    storeEditor();
+    const ExecStatement st = MakeExecSQL();
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    if (frmMain && frmMain->stsMain)
+        frmMain->stsMain->setPanelText(2, QStringLiteral("ストアドプログラム実行中..."));
+    FResultLines.clear();
+    pg::Query q(&s->dbsMain);
+    q.setSQL(st.sql);
+    for (int i = 0; i < st.values.size(); ++i) {
+        pg::Param &p = q.paramByName(QStringLiteral("P") + QString::number(i + 1));
+        if (st.values.at(i))
+            p.setAsString(*st.values.at(i));
+        else
+            p.setNull();
+    }
+    QString error;
+    try {
+        q.open();
+        ExecStatus = esEndComplite;
+        QString line;
+        for (q.first(); !q.eof(); q.next())
+            for (int c = 0; c < q.fieldCount(); ++c) {
+                if (!line.isEmpty())
+                    line += QLatin1Char('\t');
+                line += q.fields(c).asString();
+            }
+        FResultLines << line;
+        q.close();
+    } catch (const std::exception &e) {
+        ExecStatus = esEndError;
+        error = QString::fromUtf8(e.what());
+    }
+    ShowExecResult();
+    if (!error.isEmpty())
+        ShowMsg(error, MB_ICONERROR);
+    else
+        ShowMsg(QStringLiteral("プログラムを実行しました。"), MB_ICONINFORMATION);
+    if (frmMain)
+        frmMain->SetDefMessage();
+}
+
+void TfrmExecProc::ShowExecResult()
+{
+    QStringList out{QStringLiteral("【 実行後パラメータ値 】")};
+    for (QTreeWidgetItemIterator it(lstParam); *it; ++it) {
+        auto *n = static_cast<TqxTreeNode *>(*it);
+        if (n->data(0, RoleResult).toBool())
+            out << ParamPathName(n) + QStringLiteral(" : ") + FResultLines.join(QString());
+        else if (n->SubItems().value(SubComposite) != QLatin1String("-1"))
+            out << ParamPathName(n) + QStringLiteral(" : ") + n->SubItems().value(SubValue);
+    }
+    txtOutput->setPlainText(out.join(QLatin1Char('\n')));
+}
+
+QString TfrmExecProc::ParamPathName(const TqxTreeNode *Node)
+{
+    auto textOf = [](const TqxTreeNode *n) { return n->Text().isEmpty() ? QStringLiteral("(i)") : n->Text(); };
+    QString r = textOf(Node);
+    for (const TqxTreeNode *p = Node->Parent(); p; p = p->Parent())
+        r = textOf(p) + QLatin1Char('.') + r;
+    r.replace(QStringLiteral(".(i)"), QStringLiteral("(i)"));
+    return r;
+}
+
+void TfrmExecProc::LoadWindowSize()
+{
+    TqxRegistry reg;
+    if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\EXECPROC"), true))
+        return;
+    if (!isMaximized() && !isMinimized())
+        resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    const int h = reg.GetInteger(QStringLiteral("OutputHeight"), txtOutput->height());
+    reg.CloseKey();
+    if (auto *split = qobject_cast<QSplitter *>(txtOutput->parentWidget())) {
+        const int total = split->height();
+        split->setSizes({std::max(0, total - h), h});
+    }
+}
+
+void TfrmExecProc::SaveWindowSize()
+{
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\EXECPROC"), true))
+            return;
+        if (!isMaximized() && !isMinimized()) {
+            reg.WriteInteger(QStringLiteral("Width"), width());
+            reg.WriteInteger(QStringLiteral("Height"), height());
+        }
+        reg.WriteInteger(QStringLiteral("OutputHeight"), txtOutput->height());
+        reg.CloseKey();
+    } catch (...) {
+        // a size that cannot be saved is not worth an error box
+    }
+}

@@ -1,0 +1,45 @@
+// The scripts of functions and types without a window: the definition read
+// (ahead by the script output, or on its own) and written by the DDL writer.
+#include "source/fsource.h"
+
+#include "common/qxdefine.h"
+#include "fobject.h"
+#include "fobject_session.h"
+#include "function.h"
+#include "qxexcept.h"
+#include "scriptcache.h"
+#include "type.h"
+
+void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+                           QIODevice *Stream, int p_intOID)
+{
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    const QString schema = Schema.trimmed();
+    const QString prefix = SchemaPrefix(schema, session->SessionSchema(), smText);
+    if (ObjectType == 52) {
+        const ddl::FunctionDef *held = session->ScriptCache ? session->ScriptCache->function(p_intOID) : nullptr;
+        const ddl::FunctionDef def = held ? *held : ddl::loadFunctionDef(session->dbsMain, p_intOID);
+        if (!def.found)
+            qxui::Abort();
+        TqxDefineForm::WriteScriptLines(ddl::functionCreateSQL(def, {prefix, ScriptOption.Grant}), Stream);
+        return;
+    }
+    const QString name = ObjectName.trimmed();
+    const ddl::TypeDef *held = session->ScriptCache ? session->ScriptCache->type(schema, name) : nullptr;
+    const ddl::TypeDef def = held ? *held : ddl::loadTypeDef(session->dbsMain, schema, name);
+    if (!def.found)
+        qxui::Abort();
+    TqxDefineForm::WriteScriptLines(ddl::typeCreateSQL(def, {prefix, ScriptOption.Grant}), Stream);
+}
+
+void TfrmSource::RegisterScripts()
+{
+    for (int code : {52, 55})
+        RegisterOutputScript(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
+                                          QIODevice *Stream, const QString &, const QString &, int p_intOID,
+                                          const QString &) {
+            TfrmSource::GetScript(Owner, Schema, ObjectName, code, Stream, p_intOID);
+        });
+}

@@ -1,0 +1,1 @@
+qx_add_test(tst_execproc LABEL gui SOURCES tst_execproc.cpp LIBS qx_sqltools)

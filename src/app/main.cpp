@@ -50,7 +50,7 @@ int main(int argc, char **argv)
         RegisterKeyedEditors();
         RegisterGridEditTarget();
         TfrmTable::Register();
-        TfrmSource::RegisterScripts();
+        TfrmSource::Register();
         TfrmExecProc::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,

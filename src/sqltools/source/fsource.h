@@ -5,14 +5,36 @@
 // compiled in one transaction with its privilege changes, and the writer of
 // their scripts for the script output.
 
+#include "function.h"
 #include "qxforms.h"
+#include "qxsub_option.h"
+#include "type.h"
 
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
 class QIODevice;
+class QLineEdit;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TfraCross;
+class TfraGrant;
+class TfrmSample;
+class TqxMemo;
 
 class TfrmSource : public TqxForm
 {
     Q_OBJECT
 public:
+    // ObjectType 52 (a function, procedure or aggregate, by oid) or 55 (a
+    // type, by schema and name); an empty ObjectName makes a new object.
+    TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+               TOpenMode OpenMode, int p_intOID);
+    ~TfrmSource() override;
+
     // Writes the DDL of a function (52, by oid; procedures and aggregates
     // too) or a type (55, by schema and name) into Stream; ends with the
     // silent abort when there is no such object.
@@ -20,4 +42,81 @@ public:
                           QIODevice *Stream, int p_intOID);
     // Registers the script writers of codes 52 and 55. Run once at start-up.
     static void RegisterScripts();
+    // Registers the window as the opener of codes 52 and 55 (and the
+    // scripts). Run once at start-up.
+    static void Register();
+
+    // The template of a new object of the kind, for the schema and name.
+    static QStringList TemplateLines(int ObjectType, const QString &Schema, const QString &Name);
+    // The text with the first schema qualifier `oldSchema` (a name followed
+    // by ".") outside literals and comments replaced by `newSchema`;
+    // unchanged when there is none.
+    static QString RenameSchemaInText(const QString &text, const QString &oldSchema, const QString &newSchema);
+    // The text with the first name `oldName` that follows a "." outside
+    // literals and comments replaced by `newName`.
+    static QString RenameObjectInText(const QString &text, const QString &oldName, const QString &newName);
+
+    void ChangedIsNew() override;
+    void Compile(QObject *Sender) override;
+    void Reload(QObject *Sender) override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+    void SetModified(bool Value) override;
+
+    // Loads the shown page from the server.
+    void ShowDefine();
+    void actDeleteExecute();
+    void actSaveExecute();
+    void actPrintExecute();
+    void actExecExecute();
+    void actSampleExecute();
+
+    QString Schema() const;
+    QString ObjectName() const;
+
+    QToolBar *tolMain = nullptr;
+    QAction *actCompile = nullptr;
+    QAction *actExec = nullptr;
+    QAction *actOutput = nullptr;
+    QAction *actPrint = nullptr;
+    QAction *actSave = nullptr;
+    QAction *actDelete = nullptr;
+    QAction *actRefresh = nullptr;
+    QAction *actExit = nullptr;
+    QAction *actSample = nullptr;
+    QWidget *pnlName = nullptr;
+    QComboBox *cmbSchema = nullptr;
+    QLineEdit *txtName = nullptr;
+    QTabWidget *pagObject = nullptr;
+    QWidget *tabSource = nullptr;
+    TqxMemo *txtSource = nullptr;
+    QWidget *tabGrant = nullptr;
+    TfraGrant *fraGrant = nullptr;
+    QWidget *tabCross = nullptr;
+    TfraCross *fraCross = nullptr;
+    QPointer<TfrmSample> SampleWindow;
+
+    int L_intOID = -1;
+    QString L_strTypLst;
+    QString L_strDataType;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void build();
+    void updateActions();
+    QStringList GetSourceCreate();
+    void schemaExit();
+    void nameExit();
+    void insertTemplate();
+    void pageChanging(int index);
+
+    ddl::FunctionDef FFunction;
+    ddl::TypeDef FType;
+    QString FSchemaOnEnter;
+    QString FNameOnEnter;
+    int FPage = 0;
+    bool FLoading = false;
+    bool FTextEdited = false;   // the text changed since the last load
 };

@@ -1,0 +1,106 @@
+#include "source/fsample.h"
+
+#include "qxmemo.h"
+#include "qximages.h"
+#include "qxreg.h"
+#include "qxsub_globals.h"
+#include "qxsub_msg.h"
+#include "qxsub_objtype.h"
+#include "qxtextfile.h"
+#include "source/fsource.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString sampleKey()
+{
+    return qxRegistryKey + QStringLiteral("\\GUI\\SAMPLE");
+}
+
+} // namespace
+
+QString TfrmSample::SampleFile(int ObjectType)
+{
+    return ProgramDir + QStringLiteral("sample/") + (ObjectType == 55 ? QStringLiteral("type.sql") : QStringLiteral("function.sql"));
+}
+
+TfrmSample::TfrmSample(TfrmSource *AOwner) : QDialog(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmSample"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    actExit = bar->addAction(QStringLiteral("終了(&X)"));
+    actExit->setObjectName(QStringLiteral("actExit"));
+    qxui::setImage(actExit, 42);
+    layout->addWidget(bar);
+    txtSample = new TqxMemo(this);
+    txtSample->setObjectName(QStringLiteral("txtSample"));
+    txtSample->setReadOnly(true);
+    layout->addWidget(txtSample, 1);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    resize(560, 420);
+    TqxRegistry reg;
+    if (reg.KeyExists(sampleKey()) && reg.OpenKey(sampleKey(), false)) {
+        const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
+        if (state == 2) {
+            setWindowState(Qt::WindowMaximized);
+        } else {
+            const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            move(QCursor::pos() - QPoint(caption, caption));
+            resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+        }
+        reg.CloseKey();
+    }
+}
+
+TfrmSample::~TfrmSample()
+{
+    try {
+        TqxRegistry reg;
+        if (reg.OpenKey(sampleKey(), true)) {
+            const bool maximized = windowState() & Qt::WindowMaximized;
+            reg.WriteInteger(QStringLiteral("WindowState"), maximized ? 2 : 0);
+            if (!maximized) {
+                reg.WriteInteger(QStringLiteral("Left"), x());
+                reg.WriteInteger(QStringLiteral("Top"), y());
+                reg.WriteInteger(QStringLiteral("Width"), width());
+                reg.WriteInteger(QStringLiteral("Height"), height());
+            }
+            reg.CloseKey();
+        }
+    } catch (...) {
+        // a place that cannot be saved is not worth an error box
+    }
+}
+
+void TfrmSample::ShowWindow(TfrmSource *AOwner, int ObjectType)
+{
+    if (!AOwner->SampleWindow) {
+        AOwner->SampleWindow = new TfrmSample(AOwner);
+        AOwner->SampleWindow->setWindowTitle(GetObjectTypeName(ObjectType) + QStringLiteral(" - サンプル"));
+    }
+    TfrmSample *w = AOwner->SampleWindow;
+    QFile f(SampleFile(ObjectType));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
+        ShowMsg(QStringLiteral("ファイルが見つかりません。"), MB_ICONWARNING);
+        w->close();
+        return;
+    }
+    w->txtSample->setReadOnly(false);
+    w->txtSample->setText(qxtext::decode(f.readAll(), GetFileEncoding()));
+    w->txtSample->setReadOnly(true);
+    w->txtSample->setModified(false);
+    w->txtSample->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    w->show();
+    w->raise();
+}

@@ -1,0 +1,757 @@
+#include "source/fsource.h"
+
+#include "ddlscript.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "fobject_session.h"
+#include "fprint.h"
+#include "objectops/objectops.h"
+#include "frames/rcross.h"
+#include "frames/rgrant.h"
+#include "pgerror.h"
+#include "pgquery.h"
+#include "procexec/fexecproc.h"
+#include "qxbusy.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxreg.h"
+#include "qxsub_globals.h"
+#include "qxsub_msg.h"
+#include "qxsub_objtype.h"
+#include "qxsub_sqllex.h"
+#include "qxsub_text.h"
+#include "qxtextfile.h"
+#include "source/fsample.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString lastSaveFolder;   // the folder of the last saved source, for this run
+
+QString connParam(TfrmObject *s, const char *name)
+{
+    return s ? s->dbsMain.param(QString::fromLatin1(name)) : QString();
+}
+
+QString captionOf(TfrmObject *s, int type, const QString &schema, const QString &name, const QString &params)
+{
+    const TRecParam p = MakeRecParam(connParam(s, "Server"), connParam(s, "Database"), schema, connParam(s, "Port"),
+                                     connParam(s, "User_Name"), QString(), name, params, QString());
+    return GetObjectTypeName(type) + QStringLiteral(" - ") + GetRecParamCaption(p, type == 52 ? 4 : 3, false);
+}
+
+// The name a token stands for: a quoted name without its quotes, a plain
+// word as the server folds it (lower case).
+QString tokenName(const QString &text, const pg::SqlTok &t)
+{
+    if (t.kind == pg::SqlToken::QuotedName)
+        return UnquoteIdent(text.mid(t.pos, t.len));
+    return text.mid(t.pos, t.len).toLower();
+}
+
+bool isName(const pg::SqlTok &t)
+{
+    return t.kind == pg::SqlToken::Word || t.kind == pg::SqlToken::QuotedName;
+}
+
+bool isDot(const QString &text, const pg::SqlTok &t)
+{
+    return t.kind == pg::SqlToken::Operator && text.mid(t.pos, t.len) == QLatin1String(".");
+}
+
+// The tokens of the text other than blanks and comments.
+QVector<pg::SqlTok> tokens(const QString &text)
+{
+    QVector<pg::SqlTok> out;
+    pg::SqlLexer lex(text);
+    pg::SqlTok t;
+    while (lex.next(t))
+        if (t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment && t.kind != pg::SqlToken::BlockComment)
+            out << t;
+    return out;
+}
+
+} // namespace
+
+// ---- templates and renaming ----------------------------------------------------------
+
+QStringList TfrmSource::TemplateLines(int ObjectType, const QString &Schema, const QString &Name)
+{
+    const QString target = QuoteIdent(Schema) + QLatin1Char('.') + QuoteIdent(Name);
+    if (ObjectType == 52)
+        return {QStringLiteral("CREATE FUNCTION ") + target + QStringLiteral("() /* (引数, 引数...) */"),
+                QStringLiteral("RETURNS -- 戻り値のデータ型"),
+                QStringLiteral("-- 手続き言語の指定が【PL/pgSQL】の場合"),
+                QStringLiteral("AS $$"),
+                QStringLiteral("BEGIN"),
+                QStringLiteral("  NULL;"),
+                QStringLiteral("END ;"),
+                QStringLiteral("$$ LANGUAGE plpgsql;"),
+                QString(),
+                QStringLiteral("-- 手続き言語の指定が【SQL】の場合"),
+                QStringLiteral("--AS '"),
+                QStringLiteral("--  NULL;"),
+                QStringLiteral("--' LANGUAGE SQL;"),
+                QString(),
+                QStringLiteral("-- 手続き言語の指定が【internal】の場合"),
+                QStringLiteral("--AS ''"),
+                QStringLiteral("--LANGUAGE internal STRICT;"),
+                QString(),
+                QStringLiteral("-- 手続き言語の指定が【C】の場合"),
+                QStringLiteral("--AS '', ''"),
+                QStringLiteral("--LANGUAGE C STRICT;"),
+                QString()};
+    return {QStringLiteral("CREATE TYPE ") + target,
+            QStringLiteral("-- 複合型の場合"),
+            QStringLiteral("AS ("),
+            QStringLiteral("    [ attribute_name data_type [ COLLATE collation ] [, ... ] ]"),
+            QStringLiteral(")"),
+            QStringLiteral("-- 列挙型の場合"),
+            QStringLiteral("AS ENUM ("),
+            QStringLiteral("    [ 'label' [, ... ] ]"),
+            QStringLiteral(")"),
+            QStringLiteral("-- 範囲型の場合(Ver9.2から使用可)"),
+            QStringLiteral("AS RANGE ("),
+            QStringLiteral("    SUBTYPE = subtype"),
+            QStringLiteral("    [ , SUBTYPE_OPCLASS = subtype_operator_class ]"),
+            QStringLiteral("    [ , COLLATION = collation ]"),
+            QStringLiteral("    [ , CANONICAL = canonical_function ]"),
+            QStringLiteral("    [ , SUBTYPE_DIFF = subtype_diff_function ]"),
+            QStringLiteral(")"),
+            QStringLiteral("-- 基本型の場合"),
+            QStringLiteral("("),
+            QStringLiteral("    INPUT = input_function,"),
+            QStringLiteral("    OUTPUT = output_function"),
+            QStringLiteral("    [ , RECEIVE = receive_function ]"),
+            QStringLiteral("    [ , SEND = send_function ]"),
+            QStringLiteral("    [ , TYPMOD_IN = type_modifier_input_function ]"),
+            QStringLiteral("    [ , TYPMOD_OUT = type_modifier_output_function ]"),
+            QStringLiteral("    [ , ANALYZE = analyze_function ]"),
+            QStringLiteral("    [ , INTERNALLENGTH = { internallength | VARIABLE } ]"),
+            QStringLiteral("    [ , PASSEDBYVALUE ]"),
+            QStringLiteral("    [ , ALIGNMENT = alignment ]"),
+            QStringLiteral("    [ , STORAGE = storage ]"),
+            QStringLiteral("    [ , LIKE = like_type ]"),
+            QStringLiteral("    [ , CATEGORY = category ]"),
+            QStringLiteral("    [ , PREFERRED = preferred ]"),
+            QStringLiteral("    [ , DEFAULT = default ]"),
+            QStringLiteral("    [ , ELEMENT = element ]"),
+            QStringLiteral("    [ , DELIMITER = delimiter ]"),
+            QStringLiteral("    [ , COLLATABLE = collatable ]"),
+            QStringLiteral(")"),
+            QStringLiteral("-- シェル型の場合"),
+            QStringLiteral("CREATE TYPE name")};
+}
+
+QString TfrmSource::RenameSchemaInText(const QString &text, const QString &oldSchema, const QString &newSchema)
+{
+    const QVector<pg::SqlTok> t = tokens(text);
+    for (int i = 0; i + 1 < t.size(); ++i)
+        if (isName(t.at(i)) && isDot(text, t.at(i + 1)) && tokenName(text, t.at(i)) == oldSchema) {
+            QString out = text;
+            out.replace(t.at(i).pos, t.at(i).len, QuoteIdent(newSchema));
+            return out;
+        }
+    return text;
+}
+
+QString TfrmSource::RenameObjectInText(const QString &text, const QString &oldName, const QString &newName)
+{
+    const QVector<pg::SqlTok> t = tokens(text);
+    for (int i = 1; i < t.size(); ++i)
+        if (isName(t.at(i)) && isDot(text, t.at(i - 1)) && tokenName(text, t.at(i)) == oldName) {
+            QString out = text;
+            out.replace(t.at(i).pos, t.at(i).len, QuoteIdent(newName));
+            return out;
+        }
+    return text;
+}
+
+// ---- the window ----------------------------------------------------------------------
+
+TfrmSource::TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+                       TOpenMode OpenMode, int p_intOID)
+    : TqxForm(AOwner)
+{
+    setObjectName(QStringLiteral("frmSource"));
+    SetOwnerForm(AOwner);
+    SetObjType(ObjectType);
+    L_intOID = p_intOID;
+    if (ObjectType == 52 && !ObjectName.isEmpty() && AOwner) {
+        FFunction = ddl::loadFunctionDef(AOwner->dbsMain, p_intOID);
+        L_strTypLst = FFunction.identityArguments;
+    }
+    if (!ObjectName.isEmpty()) {
+        const QString caption = captionOf(AOwner, ObjectType, Schema, ObjectName, L_strTypLst);
+        if (frmMain && frmMain->FindWindow(staticMetaObject, caption, true))
+            qxui::Abort();
+        setWindowTitle(caption);
+    }
+    build();
+    FormCreated();
+    CreateTaskButton();
+    SetFormImage(this, ObjectType);
+    FLoading = true;
+    cmbSchema->setEditText(Schema);
+    txtName->setText(ObjectName);
+    FLoading = false;
+    pagObject->setCurrentWidget(OpenMode == omCross ? tabCross : OpenMode == omGrant ? tabGrant : tabSource);
+    FPage = pagObject->currentIndex();
+    SetIsNew(ObjectName.isEmpty());
+    ChangedIsNew();
+    ShowDefine();
+}
+
+TfrmSource::~TfrmSource() = default;
+
+void TfrmSource::Register()
+{
+    RegisterScripts();
+    for (int code : {52, 55})
+        RegisterOpenObject(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
+                                        TOpenMode OpenMode, int, int p_intOID, const QString &) -> QWidget * {
+            auto *w = new TfrmSource(Owner, Schema, ObjectName, code, OpenMode, p_intOID);
+            w->show();
+            return w;
+        });
+}
+
+void TfrmSource::build()
+{
+    resize(760, 520);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tolMain = new QToolBar(this);
+    tolMain->setObjectName(QStringLiteral("tolMain"));
+    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto act = [this](const char *name, const QString &text, int image) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        qxui::setImage(a, image);
+        return a;
+    };
+    actCompile = act("actCompile", QStringLiteral("作成(&C)"), 15);
+    actExec = act("actExec", QStringLiteral("実行(&E)"), 28);
+    actOutput = act("actOutput", QStringLiteral("出力(&P)"), 36);
+    actPrint = act("actPrint", QStringLiteral("印刷(&P)"), 98);
+    actSave = act("actSave", QStringLiteral("ファイル保存(&S)"), 18);
+    actDelete = act("actDelete", QStringLiteral("削除(&D)"), 41);
+    actRefresh = act("actRefresh", QStringLiteral("戻す(&R)"), 16);
+    actExit = act("actExit", QStringLiteral("終了(&X)"), 42);
+    actSample = act("actSample", QStringLiteral("サンプル"), 99);
+    auto *outMenu = new QMenu(this);
+    outMenu->addActions({actPrint, actSave});
+    actOutput->setMenu(outMenu);
+    tolMain->addActions({actCompile, actExec, actOutput, actDelete, actRefresh, actExit});
+    if (auto *b = qobject_cast<QToolButton *>(tolMain->widgetForAction(actOutput)))
+        b->setPopupMode(QToolButton::InstantPopup);
+    tolMain->addSeparator();
+    pnlName = new QWidget(tolMain);
+    auto *nl = new QHBoxLayout(pnlName);
+    nl->setContentsMargins(4, 0, 4, 0);
+    nl->addWidget(new QLabel(QStringLiteral("スキーマ"), pnlName));
+    cmbSchema = new QComboBox(pnlName);
+    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+    cmbSchema->setEditable(true);
+    cmbSchema->setMaxVisibleItems(20);
+    cmbSchema->setMinimumWidth(120);
+    nl->addWidget(cmbSchema);
+    nl->addWidget(new QLabel(QStringLiteral("名前"), pnlName));
+    txtName = new QLineEdit(pnlName);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->setMinimumWidth(160);
+    nl->addWidget(txtName);
+    tolMain->addWidget(pnlName);
+    tolMain->addSeparator();
+    tolMain->addAction(actSample);
+    layout->addWidget(tolMain);
+
+    pagObject = new QTabWidget(this);
+    pagObject->setObjectName(QStringLiteral("pagObject"));
+    tabSource = new QWidget;
+    tabSource->setObjectName(QStringLiteral("tabSource"));
+    auto *sl = new QVBoxLayout(tabSource);
+    sl->setContentsMargins(0, 0, 0, 0);
+    txtSource = new TqxMemo(tabSource);
+    txtSource->setObjectName(QStringLiteral("txtSource"));
+    txtSource->setEolMode(QsciScintilla::EolUnix);
+    sl->addWidget(txtSource);
+    pagObject->addTab(tabSource, QStringLiteral("ソース"));
+    tabGrant = new QWidget;
+    tabGrant->setObjectName(QStringLiteral("tabGrant"));
+    auto *gl = new QVBoxLayout(tabGrant);
+    gl->setContentsMargins(0, 0, 0, 0);
+    fraGrant = new TfraGrant(tabGrant);
+    fraGrant->setObjectName(QStringLiteral("fraGrant"));
+    gl->addWidget(fraGrant);
+    pagObject->addTab(tabGrant, QStringLiteral("権限"));
+    tabCross = new QWidget;
+    tabCross->setObjectName(QStringLiteral("tabCross"));
+    auto *cl = new QVBoxLayout(tabCross);
+    cl->setContentsMargins(0, 0, 0, 0);
+    fraCross = new TfraCross(tabCross);
+    fraCross->setObjectName(QStringLiteral("fraCross"));
+    cl->addWidget(fraCross);
+    pagObject->addTab(tabCross, QStringLiteral("相関"));
+    layout->addWidget(pagObject, 1);
+
+    const auto on = [this](QAction *a, std::function<void()> f) {
+        connect(a, &QAction::triggered, this, [f] { qxui::guarded(f); });
+    };
+    on(actCompile, [this] { Compile(this); });
+    on(actExec, [this] { actExecExecute(); });
+    on(actPrint, [this] { actPrintExecute(); });
+    on(actSave, [this] { actSaveExecute(); });
+    on(actDelete, [this] { actDeleteExecute(); });
+    on(actRefresh, [this] { Reload(this); });
+    on(actSample, [this] { actSampleExecute(); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(txtSource, &QsciScintilla::textChanged, this, [this] {
+        if (FLoading)
+            return;
+        FTextEdited = true;
+        SetModified(true);
+    });
+    connect(txtName, &QLineEdit::textEdited, this, [this] { SetModified(true); });
+    connect(cmbSchema, &QComboBox::editTextChanged, this, [this] {
+        if (!FLoading)
+            SetModified(true);
+    });
+    connect(pagObject, &QTabWidget::currentChanged, this, [this](int index) { pageChanging(index); });
+    cmbSchema->installEventFilter(this);
+    if (cmbSchema->lineEdit())
+        cmbSchema->lineEdit()->installEventFilter(this);
+    txtName->installEventFilter(this);
+}
+
+bool TfrmSource::eventFilter(QObject *o, QEvent *e)
+{
+    const bool schema = o == cmbSchema || (cmbSchema && o == cmbSchema->lineEdit());
+    if (e->type() == QEvent::FocusIn) {
+        if (schema) {
+            FSchemaOnEnter = Schema();
+            // the list holds the session's schemas
+            if (cmbSchema->count() == 0 && OwnerForm()) {
+                QStringList names;
+                qxui::guarded([&] { OwnerForm()->GetSchemaInfo(names, false); });
+                const QString text = cmbSchema->currentText();
+                FLoading = true;
+                cmbSchema->addItems(names);
+                cmbSchema->setEditText(text);
+                FLoading = false;
+            }
+        } else if (o == txtName) {
+            FNameOnEnter = ObjectName();
+        }
+    } else if (e->type() == QEvent::FocusOut) {
+        if (schema && !cmbSchema->hasFocus() && !(cmbSchema->lineEdit() && cmbSchema->lineEdit()->hasFocus()))
+            schemaExit();
+        else if (o == txtName)
+            nameExit();
+    }
+    return TqxForm::eventFilter(o, e);
+}
+
+QString TfrmSource::Schema() const
+{
+    return cmbSchema->currentText().trimmed();
+}
+
+QString TfrmSource::ObjectName() const
+{
+    return txtName->text().trimmed();
+}
+
+void TfrmSource::insertTemplate()
+{
+    if (!txtSource->text().trimmed().isEmpty() || ObjectName().isEmpty() || Schema().isEmpty())
+        return;
+    txtSource->setText(TemplateLines(ObjType(), Schema(), ObjectName()).join(QLatin1Char('\n')));
+}
+
+void TfrmSource::schemaExit()
+{
+    if (!IsNew())
+        return;
+    if (txtSource->text().trimmed().isEmpty()) {
+        insertTemplate();
+    } else if (!FSchemaOnEnter.isEmpty() && FSchemaOnEnter != Schema()) {
+        const QString text = RenameSchemaInText(txtSource->text(), FSchemaOnEnter, Schema());
+        if (text != txtSource->text())
+            txtSource->setText(text);
+    }
+    FSchemaOnEnter = Schema();
+}
+
+void TfrmSource::nameExit()
+{
+    if (!IsNew())
+        return;
+    if (txtSource->text().trimmed().isEmpty()) {
+        insertTemplate();
+    } else if (!FNameOnEnter.isEmpty() && FNameOnEnter != ObjectName()) {
+        const QString text = RenameObjectInText(txtSource->text(), FNameOnEnter, ObjectName());
+        if (text != txtSource->text())
+            txtSource->setText(text);
+    }
+    FNameOnEnter = ObjectName();
+}
+
+void TfrmSource::ChangedIsNew()
+{
+    if (IsNew()) {
+        setWindowTitle(GetObjectTypeName(ObjType()) + QStringLiteral(" - 新規"));
+        SetTaskCaption(QStringLiteral("新規"));
+    } else {
+        setWindowTitle(captionOf(OwnerForm(), ObjType(), Schema(), ObjectName(), L_strTypLst));
+        SetTaskCaption(ObjectName());
+    }
+    pnlName->setEnabled(IsNew());
+    const bool typeGrants = ObjType() != 55 || (OwnerForm() && OwnerForm()->DBVer >= 90200);
+    pagObject->setTabVisible(pagObject->indexOf(tabCross), !IsNew());
+    pagObject->setTabVisible(pagObject->indexOf(tabGrant), !IsNew() && typeGrants);
+    if (IsNew())
+        txtName->setFocus();
+    updateActions();
+}
+
+void TfrmSource::SetModified(bool Value)
+{
+    TqxForm::SetModified(Value);
+    updateActions();
+}
+
+void TfrmSource::updateActions()
+{
+    if (!actCompile)
+        return;
+    const bool readOnly = ObjType() == 55 && FType.kind == QLatin1Char('m') && !IsNew();
+    const bool settled = !IsNew() && !Modified();
+    actCompile->setEnabled(!readOnly);
+    actExec->setEnabled(ObjType() == 52 && settled && FFunction.kind != QLatin1Char('a'));
+    actExec->setVisible(ObjType() == 52);
+    actOutput->setEnabled(settled);
+    actPrint->setEnabled(settled);
+    actSave->setEnabled(settled);
+    actDelete->setEnabled(!IsNew());
+}
+
+QStringList TfrmSource::GetSourceCreate()
+{
+    TfrmObject *s = OwnerForm();
+    if (IsNew() || !s)
+        return {};
+    const QString prefix = QuoteIdent(Schema()) + QLatin1Char('.');
+    QStringList lines;
+    if (ObjType() == 52) {
+        FFunction = ddl::loadFunctionDef(s->dbsMain, L_intOID);
+        if (!FFunction.found) {
+            ShowMsg(QStringLiteral("定義情報を読み込めませんでした。"), MB_ICONERROR);
+            qxui::Abort();
+        }
+        L_intOID = int(FFunction.oid);
+        L_strTypLst = FFunction.identityArguments;
+        // the server's own text, unchanged
+        if (FFunction.kind == QLatin1Char('a')) {
+            lines = ddl::functionCreateLines(FFunction, prefix);
+        } else {
+            QString text = FFunction.definition;
+            while (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
+            lines = text.split(QLatin1Char('\n'));
+        }
+    } else {
+        FType = ddl::loadTypeDef(s->dbsMain, Schema(), ObjectName());
+        if (!FType.found) {
+            ShowMsg(QStringLiteral("定義情報を読み込めませんでした。"), MB_ICONERROR);
+            qxui::Abort();
+        }
+        L_strDataType = QString(FType.kind);
+        lines = ddl::typeCreateLines(FType, prefix);
+    }
+    lines << QStringLiteral(";");
+    return lines;
+}
+
+void TfrmSource::ShowDefine()
+{
+    qxui::WaitCursor wait;
+    FLoading = true;
+    struct Done {
+        TfrmSource *w;
+        ~Done() { w->FLoading = false; }
+    } done{this};
+    txtSource->setText(GetSourceCreate().join(QLatin1Char('\n')));
+    txtSource->setModified(false);
+    txtSource->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    txtSource->setCursorPosition(0, 0);
+    FTextEdited = false;
+    const bool readOnly = ObjType() == 55 && FType.kind == QLatin1Char('m') && !IsNew();
+    txtSource->setReadOnly(readOnly);
+    const bool typeGrants = ObjType() == 55 && OwnerForm() && OwnerForm()->DBVer >= 90200;
+    if (!IsNew() && (pagObject->currentWidget() == tabGrant || typeGrants))
+        fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
+    if (!IsNew() && pagObject->currentWidget() == tabCross)
+        fraCross->ShowData(Schema(), ObjectName(), QString(), ObjType() == 52 ? L_strTypLst : QString());
+    TqxForm::SetModified(false);
+    updateActions();
+}
+
+void TfrmSource::pageChanging(int index)
+{
+    if (FLoading || index == FPage)
+        return;
+    if (Modified()) {
+        const int answer = ShowMsg(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES)
+            Compile(this);
+        else if (answer == IDNO)
+            TqxForm::SetModified(false);
+        if (answer == IDCANCEL || Modified()) {
+            const QSignalBlocker block(pagObject);
+            pagObject->setCurrentIndex(FPage);
+            return;
+        }
+    }
+    FPage = index;
+    qxui::guarded([this] { ShowDefine(); });
+}
+
+void TfrmSource::Reload(QObject *)
+{
+    if (Modified()
+        && ShowMsg(QStringLiteral("全ての変更を取り消しますか？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    ShowDefine();
+}
+
+void TfrmSource::Compile(QObject *)
+{
+    // what leaving the fields does (the template, the renaming) comes first
+    schemaExit();
+    nameExit();
+    if (ObjectName().isEmpty()) {
+        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        txtName->setFocus();
+        return;
+    }
+    if (Schema().isEmpty()) {
+        ShowMsg(QStringLiteral("スキーマ名を入力して下さい。"), MB_ICONWARNING);
+        cmbSchema->setFocus();
+        return;
+    }
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    if (!IsNew())
+        s->SaveBeforeSource(Schema(), ObjectName(), ObjType(), L_intOID, QString());
+
+    const bool type = ObjType() == 55;
+    const bool runText = !type || IsNew() || FTextEdited;
+    const QString target = QuoteIdent(Schema()) + QLatin1Char('.') + QuoteIdent(ObjectName());
+    // The statements with the editor line each begins on (-1: not the editor's).
+    QStringList statements;
+    QVector<int> startLines;
+    if (type && !IsNew() && FTextEdited) {
+        statements << QStringLiteral("DROP TYPE ") + target;
+        startLines << -1;
+    }
+    if (runText) {
+        // the text goes as it stands, line ends included
+        QStringList script = txtSource->text().split(QLatin1Char('\n'));
+        int line = 0;
+        while (!script.isEmpty()) {
+            const int before = int(script.size());
+            QString st = ddl::takeStatement(script);
+            const int taken = before - int(script.size());
+            if (!st.trimmed().isEmpty()) {
+                st.chop(1);   // the line end takeStatement puts after the last line
+                statements << st;
+                startLines << line;
+            }
+            line += taken;
+        }
+    }
+    // what the DROP took and the new text does not make again
+    if (type && !IsNew() && FTextEdited) {
+        if (!FType.comment.isEmpty()) {
+            statements << QStringLiteral("COMMENT ON TYPE ") + target + QStringLiteral(" IS ") + QuoteLiteral(FType.comment);
+            startLines << -1;
+        }
+        if (!FType.owner.isEmpty() && FType.owner != FType.currentUser) {
+            statements << QStringLiteral("ALTER TYPE ") + target + QStringLiteral(" OWNER TO ") + QuoteIdent(FType.owner);
+            startLines << -1;
+        }
+    }
+    QStringList grants;
+    if (!IsNew()) {
+        if (type && FTextEdited && s->DBVer >= 90200)
+            fraGrant->GetSourceReregist(grants);
+        else
+            fraGrant->GetSource(grants);
+    }
+    for (const QString &g : ddl::splitScript(grants)) {
+        statements << g;
+        startLines << -1;
+    }
+
+    pg::Connection &conn = s->dbsMain;
+    conn.startTransaction();
+    int failed = -1;
+    try {
+        for (int i = 0; i < statements.size(); ++i) {
+            failed = i;
+            s->ExecuteSQL(statements.at(i));
+        }
+        failed = -1;
+        conn.commit();
+    } catch (const std::exception &e) {
+        try {
+            conn.rollback();
+        } catch (...) {
+        }
+        QString text = QString::fromUtf8(e.what());
+        // the line of the editor the server points at
+        if (failed >= 0 && startLines.value(failed) >= 0) {
+            int line = startLines.value(failed);
+            if (const auto *pe = dynamic_cast<const pg::Error *>(&e); pe && pe->position() > 0)
+                line += int(statements.at(failed).left(pe->position() - 1).count(QLatin1Char('\n')));
+            text += QStringLiteral("\n\n(%1 行目)").arg(line + 1);
+            txtSource->setCursorPosition(line, 0);
+            txtSource->ensureLineVisible(line);
+        }
+        ShowMsg(text, MB_ICONERROR);
+        return;
+    }
+    ShowMsg(QStringLiteral("コンパイルは正常に終了しました。"), MB_ICONINFORMATION);
+    if (IsNew() && ObjType() == 52) {
+        TqxForm::SetModified(false);
+        CloseWindow();
+        return;
+    }
+    s->SaveAfterSource(Schema(), ObjectName(), ObjType(), L_intOID, QString());
+    TqxForm::SetModified(false);
+    if (IsNew()) {
+        SetIsNew(false);
+        ChangedIsNew();
+    }
+    FTextEdited = false;
+    txtSource->setModified(false);
+    if (type) {
+        // the definition and privileges now on the server
+        if (const ddl::TypeDef now = ddl::loadTypeDef(s->dbsMain, Schema(), ObjectName()); now.found)
+            FType = now;
+        if (s->DBVer >= 90200)
+            fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
+    } else if (!grants.isEmpty()) {
+        fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
+    }
+    updateActions();
+}
+
+void TfrmSource::actDeleteExecute()
+{
+    bool cascade = false;
+    if (ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                     {{QStringLiteral("CASCADE オプション"), &cascade}})
+        != IDYES)
+        return;
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    {
+        qxui::WaitCursor wait;
+        s->ExecuteSQL(ObjType() == 52 ? ddl::functionDropSQL(FFunction, cascade) : ddl::typeDropSQL(FType, cascade));
+    }
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    TqxForm::SetModified(false);
+    CloseWindow();
+}
+
+void TfrmSource::actSaveExecute()
+{
+    qxui::DialogRequest r;
+    r.kind = qxui::DialogKind::SaveFile;
+    r.fileName = lastSaveFolder + objops::SafeFileName(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
+    r.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
+    r.parent = this;
+    const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
+    if (a.paths.isEmpty())
+        return;
+    QFile f(a.paths.first());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw qxui::Error(QStringLiteral("ファイルを開けません: ") + a.paths.first() + QStringLiteral("\n") + f.errorString());
+    f.write(qxtext::encode(txtSource->text(), GetFileEncoding()));
+    if (!f.flush() || f.error() != QFileDevice::NoError)
+        throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + a.paths.first() + QStringLiteral("\n") + f.errorString());
+    f.close();
+    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+    lastSaveFolder = QFileInfo(a.paths.first()).absolutePath() + QLatin1Char('/');
+}
+
+void TfrmSource::actPrintExecute()
+{
+    const QString title = Schema() + QLatin1Char('.') + ObjectName();
+    const QStringList lines = txtSource->text().split(QLatin1Char('\n'));
+    TfrmPrint::ShowWindow(title, [title, lines] {
+        TfrmPrint::BeginPrint();
+        struct End {
+            ~End() { TfrmPrint::EndPrint(); }
+        } end;
+        TfrmPrint::PrintSource(title, lines, true);
+    });
+}
+
+void TfrmSource::actExecExecute()
+{
+    TfrmExecProc::Open(OwnerForm(), Schema(), ObjectName(), 52, L_intOID);
+}
+
+void TfrmSource::actSampleExecute()
+{
+    TfrmSample::ShowWindow(this, ObjType());
+}
+
+void TfrmSource::LoadWindowSize()
+{
+    TqxRegistry reg;
+    if (!reg.KeyExists(qxRegistryKey + QStringLiteral("\\GUI\\SOURCE"))
+        || !reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\SOURCE"), false))
+        return;
+    if (!isMaximized() && !isMinimized())
+        resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    reg.CloseKey();
+}
+
+void TfrmSource::SaveWindowSize()
+{
+    if (isMaximized() || isMinimized())
+        return;
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\SOURCE"), true))
+            return;
+        reg.WriteInteger(QStringLiteral("Width"), width());
+        reg.WriteInteger(QStringLiteral("Height"), height());
+        reg.CloseKey();
+    } catch (...) {
+        // a size that cannot be saved is not worth an error box
+    }
+}

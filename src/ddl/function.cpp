@@ -124,7 +124,7 @@ QString modifyWord(QChar c)
     }
 }
 
-QStringList aggregateLines(const FunctionDef &def, const QString &prefix)
+QStringList aggregateLines(const FunctionDef &def, const QString &prefix, bool orReplace)
 {
     const AggregateParts &a = def.aggregate;
     const QString args = def.arguments.isEmpty() ? QStringLiteral("*") : def.arguments;
@@ -170,7 +170,7 @@ QStringList aggregateLines(const FunctionDef &def, const QString &prefix)
     if (a.kind == QLatin1Char('h'))
         opts << QStringLiteral("HYPOTHETICAL");
     QStringList out;
-    out << QStringLiteral("CREATE AGGREGATE ") + prefix + QuoteCatalogIdent(def.name) + QLatin1Char('(') + args
+    out << (orReplace ? QStringLiteral("CREATE OR REPLACE AGGREGATE ") : QStringLiteral("CREATE AGGREGATE ")) + prefix + QuoteCatalogIdent(def.name) + QLatin1Char('(') + args
                + QStringLiteral(") (");
     for (int i = 0; i < opts.size(); ++i)
         out << (i == 0 ? QStringLiteral("    ") : QStringLiteral("  , ")) + opts.at(i);
@@ -248,10 +248,10 @@ QVector<FunctionDef> loadFunctionDefsByName(pg::Connection &conn, const QVector<
     return out;
 }
 
-QStringList functionCreateLines(const FunctionDef &def, const QString &prefix)
+QStringList functionCreateLines(const FunctionDef &def, const QString &prefix, bool orReplace)
 {
     if (def.kind == QLatin1Char('a'))
-        return aggregateLines(def, prefix);
+        return aggregateLines(def, prefix, orReplace);
     QString text = def.definition;
     // The server's text ends with a line break after the body; the
     // statement's ";" line follows it. Inside the body nothing is touched.

@@ -84,8 +84,10 @@ struct RoutineScriptOptions {
 // privileges the REVOKE of PUBLIC's EXECUTE when the access list left it out.
 // Every statement is followed by a ";" line.
 QStringList functionCreateSQL(const FunctionDef &def, const RoutineScriptOptions &options);
-// The CREATE statement alone, as lines.
-QStringList functionCreateLines(const FunctionDef &def, const QString &prefix);
+// The CREATE statement alone, as lines. `orReplace`: an aggregate's as
+// CREATE OR REPLACE AGGREGATE (servers 12 and later), so that compiling it
+// again keeps what depends on it.
+QStringList functionCreateLines(const FunctionDef &def, const QString &prefix, bool orReplace = false);
 // DROP FUNCTION / PROCEDURE / AGGREGATE with the identity arguments.
 QString functionDropSQL(const FunctionDef &def, bool cascade);
 

@@ -9,6 +9,11 @@ namespace ddl {
 
 namespace {
 
+QChar firstOf(const QString &s, QChar fallback)
+{
+    return s.isEmpty() ? fallback : s.at(0);
+}
+
 QString fn(const QString &col)
 {
     return QStringLiteral("CASE WHEN %1 = 0 THEN '' ELSE %1::regproc::text END").arg(col);
@@ -89,7 +94,7 @@ QVector<TypeDef> loadTypeDefs(pg::Connection &conn, const QVector<ObjectRef> &ty
         auto next = [&] { return q.fields(c++); };
         def.found = true;
         def.oid = next().asLargeInt();
-        def.kind = next().asString().value(0, QLatin1Char('c'));
+        def.kind = firstOf(next().asString(), QLatin1Char('c'));
         def.comment = next().asString();
         def.owner = next().asString();
         def.currentUser = next().asString();
@@ -105,8 +110,8 @@ QVector<TypeDef> loadTypeDefs(pg::Connection &conn, const QVector<ObjectRef> &ty
         b.analyze = next().asString();
         b.length = next().asInteger();
         b.byValue = next().asBoolean();
-        b.align = next().asString().value(0, QLatin1Char('i'));
-        b.storage = next().asString().value(0, QLatin1Char('p'));
+        b.align = firstOf(next().asString(), QLatin1Char('i'));
+        b.storage = firstOf(next().asString(), QLatin1Char('p'));
         b.category = next().asString();
         b.preferred = next().asBoolean();
         {

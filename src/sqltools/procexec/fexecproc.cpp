@@ -234,7 +234,10 @@ void TfrmExecProc::LoadParamTree()
     QString resultType;
     bool found = !q.eof();
     if (found) {
-        FKind = q.fields(0).asString().value(0, QLatin1Char('f'));
+        {
+            const QString k = q.fields(0).asString();
+            FKind = k.isEmpty() ? QLatin1Char('f') : k.at(0);
+        }
         resultType = q.fields(2).asString();
         FReturnsArray = q.fields(3).asBoolean();
         const int names = q.fields(4).asInteger(), types = q.fields(5).asInteger();

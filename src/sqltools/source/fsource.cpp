@@ -469,7 +469,7 @@ QStringList TfrmSource::GetSourceCreate()
         L_strTypLst = FFunction.identityArguments;
         // the server's own text, unchanged
         if (FFunction.kind == QLatin1Char('a')) {
-            lines = ddl::functionCreateLines(FFunction, prefix);
+            lines = ddl::functionCreateLines(FFunction, prefix, s->dbsMain.serverVersion() >= 120000);
         } else {
             QString text = FFunction.definition;
             while (text.endsWith(QLatin1Char('\n')))

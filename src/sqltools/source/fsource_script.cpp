@@ -7,6 +7,7 @@
 #include "fobject_session.h"
 #include "function.h"
 #include "qxexcept.h"
+#include "qxsub_optrec.h"
 #include "scriptcache.h"
 #include "type.h"
 

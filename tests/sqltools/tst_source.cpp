@@ -1,0 +1,346 @@
+#include "qxtest.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "procexec/fexecproc.h"
+#include "qxdialogs.h"
+#include "qxmemo.h"
+#include "qxsub.h"
+#include "qxsub_globals.h"
+#include "source/fsample.h"
+#include "source/fsource.h"
+
+#include <libpq-fe.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QToolBar>
+
+// The function and type source window on the real server, the user's way:
+// the text edited with keys, the compile button clicked, the outcome read
+// back over a connection of its own (what the compile did not touch stays:
+// grants, comments, owner, the objects that depend on it).
+class TestSource : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString role;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject *session = nullptr;
+
+    QString value(const QString &sql)
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
+    TfrmSource *openFunction(const QString &signature)
+    {
+        const QString oid = value(QStringLiteral("SELECT CAST('%1' AS regprocedure)::oid").arg(signature));
+        const QString name = value(QStringLiteral("SELECT proname FROM pg_proc WHERE oid = %1").arg(oid));
+        return qobject_cast<TfrmSource *>(
+            session->OpenObject(52, QStringLiteral("public"), name, omSource, false, 0, oid.toInt(), QString()));
+    }
+    TfrmSource *openType(const QString &name)
+    {
+        return qobject_cast<TfrmSource *>(
+            session->OpenObject(55, QStringLiteral("public"), name, omSource, false, 0, -1, QString()));
+    }
+    // Puts the caret at the end of the first line holding `text` with keys.
+    static void caretToEndOf(TqxMemo *memo, const QString &text)
+    {
+        const int line = int(memo->text().split(QLatin1Char('\n')).indexOf(
+            QRegularExpression(QStringLiteral(".*") + QRegularExpression::escape(text) + QStringLiteral(".*"))));
+        QVERIFY2(line >= 0, qPrintable(text));
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < line; ++i)
+            QTest::keyClick(memo, Qt::Key_Down);
+        QTest::keyClick(memo, Qt::Key_End);
+    }
+    // Clicks the button of the action; returns the messages shown.
+    static QStringList click(QToolBar *bar, QAction *a, QMessageBox::StandardButton answer = QMessageBox::Ok)
+    {
+        QStringList messages;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            messages << q.text;
+            qxui::DialogAnswer d;
+            d.button = answer;
+            d.checkStates = q.checkStates;
+            return d;
+        });
+        QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);
+        return messages;
+    }
+    static void discard(TfrmSource *w)
+    {
+        if (!w)
+            return;
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        TfrmSource::Register();
+        TfrmExecProc::Register();
+        db = qxtest::createDatabase(QStringLiteral("source"));
+        role = QStringLiteral("source_reader_") + QString::number(QCoreApplication::applicationPid());
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1").arg(role));
+        main = std::make_unique<TfrmMain>();
+        const qxtest::ServerParams p = qxtest::server();
+        session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    void cleanupTestCase()
+    {
+        if (session)
+            session->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    }
+
+    // A PL/pgSQL function edited and compiled: the new body reaches the
+    // server as typed (line ends as LF), and its privileges, comment,
+    // owner, security and the view over it stay.
+    void functionCompileKeepsTheRest()
+    {
+        qxtest::execOn(db, QStringLiteral(R"SQL(
+            CREATE FUNCTION public.greet(n text) RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER
+                SET search_path = pg_catalog AS $$
+            BEGIN
+              RETURN 'Hello, ' || n;
+            END $$;
+            COMMENT ON FUNCTION public.greet(text) IS 'あいさつ';
+            REVOKE ALL ON FUNCTION public.greet(text) FROM PUBLIC;
+            GRANT EXECUTE ON FUNCTION public.greet(text) TO %1;
+            ALTER FUNCTION public.greet(text) OWNER TO %1;
+            CREATE VIEW public.v_greet AS SELECT public.greet('x') AS g;
+        )SQL").arg(role));
+        const QString keep = QStringLiteral("SELECT concat_ws('|', obj_description(p.oid, 'pg_proc'), p.proacl::text, "
+                                            "pg_get_userbyid(p.proowner), p.prosecdef, p.proconfig::text, p.provolatile, "
+                                            "(SELECT count(*) FROM pg_views WHERE viewname = 'v_greet')) "
+                                            "FROM pg_proc p WHERE p.oid = 'public.greet(text)'::regprocedure");
+        const QString before = value(keep);
+        const QString src = value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.greet(text)'::regprocedure"));
+
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.greet(text)"));
+        QVERIFY(w);
+        QString def = value(QStringLiteral("SELECT pg_get_functiondef('public.greet(text)'::regprocedure)"));
+        while (def.endsWith(QLatin1Char('\n')))
+            def.chop(1);
+        QCOMPARE(w->txtSource->text(), def + QStringLiteral("\n;"));
+        QVERIFY(!w->actCompile->isEnabled() || !w->Modified());
+
+        caretToEndOf(w->txtSource, QStringLiteral("BEGIN"));
+        QTest::keyClicks(w->txtSource, QStringLiteral(" PERFORM 1;"));
+        QVERIFY(w->Modified());
+        QVERIFY(!w->actExec->isEnabled());
+        QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+        QVERIFY(!w->Modified());
+        QString want = src;
+        want.replace(want.indexOf(QStringLiteral("BEGIN")), 5, QStringLiteral("BEGIN PERFORM 1;"));
+        QCOMPARE(value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.greet(text)'::regprocedure")), want);
+        QCOMPARE(value(keep), before);
+        discard(w);
+    }
+
+    // A compile the server refuses changes nothing: the old body stays,
+    // the message names the line of the text, the window stays modified.
+    void failedCompileKeepsTheOld()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.stay(a int) RETURNS int LANGUAGE plpgsql AS $$\n"
+                                          "BEGIN\n  RETURN a;\nEND $$;"));
+        const QString src = value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.stay(int)'::regprocedure"));
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.stay(int)"));
+        QVERIFY(w);
+        caretToEndOf(w->txtSource, QStringLiteral("RETURN a;"));
+        QTest::keyClicks(w->txtSource, QStringLiteral(" RETURN (;"));
+        const int line = int(w->txtSource->text().split(QLatin1Char('\n')).indexOf(
+                             QRegularExpression(QStringLiteral(".*RETURN \\(;.*"))))
+            + 1;
+        const QStringList messages = click(w->tolMain, w->actCompile);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("(%1 行目)").arg(line)), qPrintable(messages.first()));
+        QVERIFY(w->Modified());
+        QCOMPARE(value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.stay(int)'::regprocedure")), src);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'idle in transaction' "
+                                      "AND datname = current_database()")),
+                 QStringLiteral("0"));
+        discard(w);
+    }
+
+    // An enum given one more label: the type is made again with its
+    // comment and its privileges as they were; with a table using it the
+    // server refuses and the old type stays.
+    void typeCompileKeepsCommentAndGrants()
+    {
+        qxtest::execOn(db, QStringLiteral(R"SQL(
+            CREATE TYPE public."Mood" AS ENUM ('sad', 'ok');
+            COMMENT ON TYPE public."Mood" IS '気分';
+            REVOKE USAGE ON TYPE public."Mood" FROM PUBLIC;
+            GRANT USAGE ON TYPE public."Mood" TO %1;
+        )SQL").arg(role));
+        const QString keep = QStringLiteral("SELECT concat_ws('|', obj_description(t.oid, 'pg_type'), t.typacl::text) "
+                                            "FROM pg_type t WHERE t.oid = 'public.\"Mood\"'::regtype");
+        const QString before = value(keep);
+        QPointer<TfrmSource> w = openType(QStringLiteral("Mood"));
+        QVERIFY(w);
+        QCOMPARE(w->txtSource->text(), QStringLiteral("CREATE TYPE \"public\".\"Mood\" AS ENUM (\n    'sad',\n    'ok'\n)\n;"));
+        caretToEndOf(w->txtSource, QStringLiteral("'ok'"));
+        QTest::keyClicks(w->txtSource, QStringLiteral(", 'it''s fine'"));
+        QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(enumlabel, ',' ORDER BY enumsortorder) FROM pg_enum "
+                                      "WHERE enumtypid = 'public.\"Mood\"'::regtype")),
+                 QStringLiteral("sad,ok,it's fine"));
+        QCOMPARE(value(keep).replace(QRegularExpression(QStringLiteral("=U/\\w+")), QStringLiteral("=U/")),
+                 QString(before).replace(QRegularExpression(QStringLiteral("=U/\\w+")), QStringLiteral("=U/")));
+
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.uses_mood (m public.\"Mood\")"));
+        caretToEndOf(w->txtSource, QStringLiteral("'sad'"));
+        QTest::keyClicks(w->txtSource, QStringLiteral(" 'glad',"));
+        const QStringList messages = click(w->tolMain, w->actCompile);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("depend")), qPrintable(messages.first()));
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(enumlabel, ',' ORDER BY enumsortorder) FROM pg_enum "
+                                      "WHERE enumtypid = 'public.\"Mood\"'::regtype")),
+                 QStringLiteral("sad,ok,it's fine"));
+        discard(w);
+    }
+
+    // A new function: the name typed, the template comes on leaving the
+    // field; the text replaced and compiled makes the function and closes
+    // the window.
+    void newFunctionFromTemplate()
+    {
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(52, QStringLiteral("public"), QString(), omSource, false, 0, -1, QString()));
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("FUNCTION - 新規"));
+        w->txtName->setFocus();
+        QTest::keyClicks(w->txtName, QStringLiteral("made"));
+        QTest::keyClick(w->txtName, Qt::Key_Tab);
+        w->txtSource->setFocus();   // the focus moves on (offscreen windows keep no focus chain)
+        QCoreApplication::processEvents();
+        QVERIFY2(w->txtSource->text().startsWith(QStringLiteral("CREATE FUNCTION \"public\".\"made\"() /* (引数, 引数...) */\n")),
+                 qPrintable(w->txtSource->text()));
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtSource, QStringLiteral("CREATE FUNCTION public.made() RETURNS int LANGUAGE sql AS 'SELECT 41 + 1'"));
+        QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(value(QStringLiteral("SELECT public.made()")), QStringLiteral("42"));
+    }
+
+    // Renaming inside the text: the first qualifier or name outside
+    // literals and comments changes; one inside them does not.
+    void renameInText_data()
+    {
+        QTest::addColumn<bool>("schema");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("oldName");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("want");
+        QTest::newRow("schema") << true << "CREATE TYPE \"public\".\"t\"" << "public" << "App" << "CREATE TYPE \"App\".\"t\"";
+        QTest::newRow("schema in comment first") << true << "-- public.t\nCREATE TYPE public.t" << "public" << "s2"
+                                                 << "-- public.t\nCREATE TYPE \"s2\".t";
+        QTest::newRow("schema in literal only") << true << "SELECT 'public.t'" << "public" << "s2" << "SELECT 'public.t'";
+        QTest::newRow("name") << false << "CREATE FUNCTION \"public\".\"f\"()" << "f" << "g"
+                              << "CREATE FUNCTION \"public\".\"g\"()";
+        QTest::newRow("name in dollar body first") << false << "CREATE FUNCTION s.\"F\"() AS $$ s.\"F\" $$"
+                                                   << "F" << "G" << "CREATE FUNCTION s.\"G\"() AS $$ s.\"F\" $$";
+        QTest::newRow("name not there") << false << "CREATE FUNCTION s.f()" << "x" << "y" << "CREATE FUNCTION s.f()";
+    }
+    void renameInText()
+    {
+        QFETCH(bool, schema);
+        QFETCH(QString, text);
+        QFETCH(QString, oldName);
+        QFETCH(QString, newName);
+        QFETCH(QString, want);
+        QCOMPARE(schema ? TfrmSource::RenameSchemaInText(text, oldName, newName)
+                        : TfrmSource::RenameObjectInText(text, oldName, newName),
+                 want);
+    }
+
+    // An aggregate opens as CREATE OR REPLACE AGGREGATE built from its
+    // catalog row and compiles; a procedure opens by its oid and runs from
+    // the window's execute button with CALL.
+    void aggregateAndProcedure()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE AGGREGATE public.total(int) (SFUNC = int4pl, STYPE = int, INITCOND = '0');"
+            "CREATE TABLE public.calls (n int);"
+            "CREATE PROCEDURE public.note(n int) LANGUAGE sql AS 'INSERT INTO public.calls VALUES (n)';"));
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.total(int)"));
+        QVERIFY(w);
+        QCOMPARE(w->txtSource->text(),
+                 QStringLiteral("CREATE OR REPLACE AGGREGATE \"public\".\"total\"(integer) (\n    SFUNC = int4pl\n"
+                                "  , STYPE = integer\n  , INITCOND = '0'\n)\n;"));
+        caretToEndOf(w->txtSource, QStringLiteral("INITCOND"));
+        QTest::keyClick(w->txtSource, Qt::Key_Left);
+        QTest::keyClick(w->txtSource, Qt::Key_Backspace);
+        QTest::keyClicks(w->txtSource, QStringLiteral("100"));
+        QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+        QCOMPARE(value(QStringLiteral("SELECT agginitval FROM pg_aggregate WHERE aggfnoid = 'public.total(int)'::regprocedure")),
+                 QStringLiteral("100"));
+        discard(w);
+
+        QPointer<TfrmSource> p = openFunction(QStringLiteral("public.note(int)"));
+        QVERIFY(p);
+        QVERIFY(p->txtSource->text().startsWith(QStringLiteral("CREATE OR REPLACE PROCEDURE public.note(")));
+        QVERIFY(p->actExec->isEnabled());
+        QTest::mouseClick(p->tolMain->widgetForAction(p->actExec), Qt::LeftButton);
+        auto *exec = main->findChild<TfrmExecProc *>();
+        QVERIFY(exec);
+        const QRect r = exec->lstParam->visualItemRect(exec->lstParam->Node(1));
+        QTest::mouseClick(exec->lstParam->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::keyClicks(exec->txtParam, QStringLiteral("7"));
+        QStringList messages;
+        {
+            qxui::ScopedResponder answer([&](const qxui::DialogRequest &q) {
+                messages << q.text;
+                qxui::DialogAnswer a;
+                a.button = QMessageBox::Ok;
+                return a;
+            });
+            QTest::mouseClick(exec->tolMain->widgetForAction(exec->actExec), Qt::LeftButton);
+        }
+        QCOMPARE(messages, QStringList{QStringLiteral("プログラムを実行しました。")});
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(n::text, ',') FROM public.calls")), QStringLiteral("7"));
+        exec->close();
+        discard(p);
+    }
+
+    // The sample button shows the kind's sample file, read-only.
+    void sampleWindow()
+    {
+        ProgramDir = QString::fromLocal8Bit(qgetenv("QX_SOURCE_DIR")) + QStringLiteral("/src/sqltools/source/");
+        QPointer<TfrmSource> w = openType(QStringLiteral("Mood"));
+        QVERIFY(w);
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actSample), Qt::LeftButton);
+        QVERIFY(w->SampleWindow);
+        QFile f(TfrmSample::SampleFile(55));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(w->SampleWindow->txtSample->text(), QString::fromUtf8(f.readAll()));
+        QVERIFY(w->SampleWindow->txtSample->isReadOnly());
+        discard(w);
+    }
+};
+
+QX_TEST_MAIN(TestSource)
+#include "tst_source.moc"

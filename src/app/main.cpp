@@ -18,6 +18,8 @@
 #include "table/ftable.h"
 #include "source/fsource.h"
 #include "procexec/fexecproc.h"
+#include "comment/fcomment.h"
+#include "field/ffield.h"
 
 int main(int argc, char **argv)
 {
@@ -52,6 +54,8 @@ int main(int argc, char **argv)
         TfrmTable::Register();
         TfrmSource::Register();
         TfrmExecProc::Register();
+        TfrmComment::Register();
+        TfrmField::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

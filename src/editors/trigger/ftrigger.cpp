@@ -2,6 +2,7 @@
 
 #include "common/fddlpreview.h"
 #include "common/qxdefhelp.h"
+#include "edit/qxmainentry.h"
 #include "fobject.h"
 #include "frames/rcross.h"
 #include "pgquery.h"
@@ -117,8 +118,15 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     btnField->setObjectName(QStringLiteral("btnField"));
     btnField->setToolTip(QStringLiteral("項目一覧"));
     qxui::setImage(btnField, 12);
-    // the column picker is not built yet
-    btnField->setEnabled(false);
+    // the session's table and column picker, on the trigger's table
+    btnField->setEnabled(HasMainEntry(QStringLiteral("actViewField")));
+    connect(btnField, &QToolButton::clicked, this, [this] {
+        TMainEntryArgs args;
+        args.Owner = OwnerForm();
+        args.Schema = Schema();
+        args.Table = cmbTableName->currentText().trimmed();
+        qxui::guarded([&] { RunMainEntry(QStringLiteral("actViewField"), args); });
+    });
     wl->addWidget(btnField, 3, 3);
     lblWhen = new QLabel(QStringLiteral("　制限"), grpWhen);
     wl->addWidget(lblWhen, 4, 0);

@@ -1,0 +1,337 @@
+#include "comment/fcomment.h"
+
+#include "comment/commentscan.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "fobject_list.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "source/fsource.h"
+#include "xlsx.h"
+#include "common/qxwinpos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QPainter>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int RoleState = Qt::UserRole + 1;   // ColText: the scanner's state at the line's start
+constexpr int RoleDepth = Qt::UserRole + 2;
+constexpr int RoleSchema = Qt::UserRole + 3;  // ColLine
+constexpr int RoleName = Qt::UserRole + 4;    // ColName
+const QString kNone = QStringLiteral("（コメントはありません）");
+
+// The text column: comment parts green, the rest black; a function
+// without comments in red.
+class CommentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+        p->save();
+        p->setFont(o.font);
+        const QRect r = o.rect.adjusted(3, 0, -3, 0);
+        int x = r.left();
+        auto draw = [&](const QString &part, const QColor &color) {
+            p->setPen(color);
+            p->drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, part);
+            x += o.fontMetrics.horizontalAdvance(part);
+        };
+        if (text == kNone) {
+            draw(text, Qt::red);
+        } else {
+            QString line = text;
+            line.replace(QLatin1Char('\t'), QStringLiteral("    "));
+            const auto spans = comments::commentSpans(line, index.data(RoleState).toInt(), index.data(RoleDepth).toInt());
+            int pos = 0;
+            for (const auto &s : spans) {
+                draw(line.mid(pos, s.first - pos), Qt::black);
+                draw(line.mid(s.first, s.second), QColor(0, 128, 0));
+                pos = s.first + s.second;
+            }
+            draw(line.mid(pos), Qt::black);
+        }
+        p->restore();
+    }
+};
+
+} // namespace
+
+TfrmComment::TfrmComment(TfrmObject *AOwner) : TqxForm(AOwner)
+{
+    setObjectName(QStringLiteral("frmComment"));
+    SetOwnerForm(AOwner);
+    build();
+    FormCreated();
+    CreateTaskButton();
+    SetFormImage(this, 88);
+    if (AOwner)
+        for (const TqxListItem *item : AOwner->lstObject->SelectedItems()) {
+            bool ok = false;
+            const qint64 oid = item->SubItem(8).toLongLong(&ok);
+            if (!ok)
+                throw qxui::Error(QStringLiteral("'%1' は整数ではありません。").arg(item->SubItem(8)));
+            ProgramList.push_back({item->Caption(), item->SubItem(0), item->SubItem(2), item->ImageIndex(), oid});
+        }
+    Reload(this);
+}
+
+TfrmComment::~TfrmComment() = default;
+
+void TfrmComment::Register()
+{
+    TObjectListPart::RegisterCommand(QStringLiteral("actComment"), [](TObjectListPart *part) {
+        auto *s = dynamic_cast<TfrmObject *>(part);
+        if (!s || !s->lstObject->Selected() || s->lstObject->Selected()->ImageIndex() != 52)
+            return;
+        auto *w = new TfrmComment(s);
+        w->show();
+        w->Activate();
+    });
+}
+
+void TfrmComment::build()
+{
+    resize(720, 460);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tolMain = new QToolBar(this);
+    tolMain->setObjectName(QStringLiteral("tolMain"));
+    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto act = [this](const char *name, const QString &text, int image) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        qxui::setImage(a, image);
+        return a;
+    };
+    actRefresh = act("actRefresh", QStringLiteral("最新(&R)"), 16);
+    actOutput = act("actOutput", QStringLiteral("出力(&P)"), 36);
+    actExcel = act("actExcel", QStringLiteral("Excel出力(&E)"), 44);
+    actCopy = act("actCopy", QStringLiteral("クリップボード出力(&C)"), 21);
+    actExit = act("actExit", QStringLiteral("終了(&X)"), 42);
+    auto *out = new QMenu(this);
+    out->addActions({actExcel, actCopy});
+    actOutput->setMenu(out);
+    tolMain->addActions({actRefresh, actOutput, actExit});
+    if (auto *b = qobject_cast<QToolButton *>(tolMain->widgetForAction(actOutput)))
+        b->setPopupMode(QToolButton::InstantPopup);
+    layout->addWidget(tolMain);
+    auto *lbl = new QLabel(QStringLiteral("ソースからコメント行のみ抽出し一覧表示します。※不要なコメントの消し忘れや、"
+                                          "コメント規約の確認などに使用することができます。"),
+                           this);
+    lbl->setWordWrap(true);
+    layout->addWidget(lbl);
+    grdComment = new QTableWidget(this);
+    grdComment->setObjectName(QStringLiteral("grdComment"));
+    grdComment->setColumnCount(5);
+    grdComment->setHorizontalHeaderLabels({QStringLiteral("OID"), QStringLiteral("プログラム名"), QStringLiteral("引数"),
+                                           QStringLiteral("行番号"), QStringLiteral("コメント")});
+    grdComment->setColumnWidth(ColOid, 0);
+    grdComment->setColumnHidden(ColOid, true);
+    grdComment->setColumnWidth(ColName, 150);
+    grdComment->setColumnWidth(ColArgs, 100);
+    grdComment->setColumnWidth(ColLine, 50);
+    grdComment->horizontalHeader()->setStretchLastSection(true);
+    grdComment->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdComment->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdComment->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdComment->verticalHeader()->hide();
+    grdComment->setItemDelegateForColumn(ColText, new CommentDelegate(grdComment));
+    grdComment->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(grdComment, 1);
+    popSource = new QAction(QStringLiteral("ソースを表示(&V)"), this);
+    popSource->setObjectName(QStringLiteral("popSource"));
+    auto *pop = new QMenu(this);
+    pop->addAction(popSource);
+    connect(grdComment, &QWidget::customContextMenuRequested, this, [this, pop](const QPoint &pos) {
+        if (QTableWidgetItem *item = grdComment->itemAt(pos))
+            grdComment->setCurrentItem(item);
+        pop->popup(grdComment->viewport()->mapToGlobal(pos));
+    });
+    connect(grdComment, &QTableWidget::cellDoubleClicked, this, [this] { ShowSource(); });
+    connect(popSource, &QAction::triggered, this, [this] { ShowSource(); });
+    connect(actRefresh, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(this); }); });
+    connect(actExcel, &QAction::triggered, this, [this] { qxui::guarded([this] { actExcelExecute(); }); });
+    connect(actCopy, &QAction::triggered, this, [this] { qxui::guarded([this] { actCopyExecute(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+}
+
+void TfrmComment::Reload(QObject *)
+{
+    TfrmObject *s = OwnerForm();
+    setWindowTitle(QStringLiteral("コメントチェック - ") + (s ? s->SessionCaption() : QString()));
+    SetTaskCaption(windowTitle().size() > 12 ? windowTitle().left(10) + QChar(0x2026) : windowTitle());
+    qxui::WaitCursor wait;
+    grdComment->setRowCount(0);
+    if (!s)
+        return;
+    pg::Query q(&s->dbsMain);
+    q.setSQL(QStringLiteral("SELECT p.oid, CASE WHEN %1 THEN NULL ELSE pg_get_functiondef(p.oid) END "
+                            "FROM pg_proc p WHERE p.oid = CAST(:OID AS oid)")
+                 .arg(s->dbsMain.serverVersion() >= 110000 ? QStringLiteral("p.prokind = 'a'")
+                                                           : QStringLiteral("p.proisagg")));
+    auto addRow = [this](const Program &p, bool first, const QString &line, const QString &text, int state, int depth) {
+        const int r = grdComment->rowCount();
+        grdComment->insertRow(r);
+        auto cell = [&](int col, const QString &t) {
+            auto *it = new QTableWidgetItem(t);
+            grdComment->setItem(r, col, it);
+            return it;
+        };
+        cell(ColOid, QString::number(p.oid));
+        cell(ColName, first ? p.name : QString())->setData(RoleName, p.name);
+        cell(ColArgs, first ? p.arguments : QString())->setData(RoleName, p.code);
+        cell(ColLine, line)->setData(RoleSchema, p.schema);
+        QTableWidgetItem *t = cell(ColText, text);
+        t->setData(RoleState, state);
+        t->setData(RoleDepth, depth);
+    };
+    for (const Program &p : ProgramList) {
+        q.paramByName(QStringLiteral("OID")).setAsInteger(p.oid);
+        q.open();
+        const QString source = q.eof() ? QString() : q.fields(1).asString();
+        q.close();
+        const QVector<comments::CommentLine> lines = comments::commentLines(source);
+        if (lines.isEmpty())
+            addRow(p, true, QStringLiteral("-"), kNone, 0, 0);
+        for (int i = 0; i < lines.size(); ++i)
+            addRow(p, i == 0, QString::number(lines.at(i).number), lines.at(i).text, lines.at(i).startState,
+                   lines.at(i).depth);
+    }
+}
+
+void TfrmComment::ShowSource()
+{
+    const int r = grdComment->currentRow();
+    TfrmObject *s = OwnerForm();
+    if (r < 0 || !s)
+        return;
+    const QString name = grdComment->item(r, ColName)->data(RoleName).toString();
+    const QString schema = grdComment->item(r, ColLine)->data(RoleSchema).toString();
+    const int code = grdComment->item(r, ColArgs)->data(RoleName).toInt();
+    const int oid = grdComment->item(r, ColOid)->text().toInt();
+    QWidget *w = nullptr;
+    qxui::guarded([&] { w = s->OpenObject(code, schema, name, omSource, false, 0, oid, QString()); });
+    // an editor already open for it is the one brought forward
+    if (!w && frmMain) {
+        const auto open = frmMain->findChildren<TfrmSource *>();
+        for (auto it = open.crbegin(); it != open.crend(); ++it)
+            if ((*it)->L_intOID == oid && (*it)->OwnerForm() == s) {
+                w = *it;
+                break;
+            }
+    }
+    auto *src = qobject_cast<TfrmSource *>(w);
+    bool ok = false;
+    const int line = grdComment->item(r, ColLine)->text().toInt(&ok);
+    if (src && ok) {
+        src->txtSource->setCursorPosition(line - 1, 0);
+        src->txtSource->ensureLineVisible(line - 1);
+    }
+}
+
+void TfrmComment::actCopyExecute()
+{
+    if (qxOption.PasteDialog) {
+        bool comma = qxOption.PasteColumn == 1;
+        const int answer = ShowMsgCheck(QStringLiteral("結果をクリップボードにコピーしますか？"), MB_YESNO | MB_ICONQUESTION,
+                                        {{QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma}});
+        qxOption.PasteColumn = comma ? 1 : 0;
+        if (answer != IDYES)
+            return;
+    }
+    const QString separator = qxOption.PasteColumn == 1 ? QStringLiteral(",") : QStringLiteral("\t");
+    QString text;
+    {
+        qxui::BusyScope busy;
+        for (int r = 0; r < grdComment->rowCount(); ++r) {
+            if (qxui::escapePressed())
+                break;
+            qxui::setProgress(r + 1, grdComment->rowCount());
+            QStringList cells;
+            for (int c = 0; c < grdComment->columnCount(); ++c)
+                cells << (grdComment->item(r, c) ? grdComment->item(r, c)->text() : QString())
+                             .replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            text += cells.join(separator) + QStringLiteral("\r\n");
+        }
+        if (TfrmObject *s = OwnerForm())
+            s->setDefMessage();
+    }
+    QApplication::clipboard()->setText(text);
+    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
+}
+
+void TfrmComment::actExcelExecute()
+{
+    QString ext = qxOption.ExcelExt.toLower();
+    if (ext.isEmpty())
+        ext = QStringLiteral(".xlsx");
+    QString dir = qxOption.ExcelDir;
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::SaveFile;
+    req.text = QStringLiteral("Excel出力");
+    req.filter = QStringLiteral("Excelファイル (*%1);;すべてのファイル(*.*)").arg(ext);
+    req.fileName = GetUniqueFileName(dir + QStringLiteral("COMMENT") + ext);
+    req.directory = qxOption.ExcelDir;
+    req.parent = this;
+    const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
+    if (a.paths.isEmpty())
+        return;
+    const QString path = a.paths.first();
+    {
+        qxui::WaitCursor wait;
+        xlsx::Workbook book;
+        xlsx::Worksheet *sheet = book.sheetCount() > 0 ? book.sheet(0) : book.addSheet();
+        sheet->activate();
+        sheet->setColumnWidth(5, 100);
+        for (int c = 0; c < grdComment->columnCount(); ++c)
+            sheet->setText(1, c + 1, grdComment->horizontalHeaderItem(c)->text());
+        for (int r = 0; r < grdComment->rowCount(); ++r)
+            for (int c = 0; c < grdComment->columnCount(); ++c)
+                if (QTableWidgetItem *it = grdComment->item(r, c); it && !it->text().isEmpty())
+                    sheet->setText(r + 2, c + 1, QString(it->text()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        book.saveAs(path);
+    }
+    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+    qxOption.ExcelDir = QFileInfo(path).absolutePath();
+    if (TfrmObject *s = OwnerForm())
+        s->setDefMessage();
+}
+
+void TfrmComment::LoadWindowSize()
+{
+    LoadWindowPos(this, QStringLiteral("COMMENT"));
+}
+
+void TfrmComment::SaveWindowSize()
+{
+    SaveWindowPos(this, QStringLiteral("COMMENT"));
+}

@@ -1,0 +1,475 @@
+#include "field/ffield.h"
+
+#include "edit/qxmainentry.h"
+#include "fobject.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxreg.h"
+#include "qxsub_format.h"
+#include "qxsub_globals.h"
+#include "qxsub_msg.h"
+#include "qxsub_text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString fieldKey()
+{
+    return qxRegistryKey + QStringLiteral("\\GUI\\FIELD");
+}
+
+bool contains(const QString &name, const QLineEdit *filter)
+{
+    const QString f = filter->text().trimmed().toLower();
+    return f.isEmpty() || name.toLower().contains(f);
+}
+
+} // namespace
+
+TfrmField *TfrmField::ShowWindow(TfrmObject *AOwner, const QString &TableSchema, const QString &TableName)
+{
+    if (!AOwner)
+        return nullptr;
+    qxui::WaitCursor wait;
+    auto *w = qobject_cast<TfrmField *>(AOwner->FieldWindow);
+    if (!w) {
+        w = new TfrmField(AOwner);
+        AOwner->FieldWindow = w;
+    }
+    const QString def = AOwner->SessionSchema();
+    QStringList schemas;
+    AOwner->GetSchemaInfo(schemas, false);
+    {
+        const QSignalBlocker block(w->cmbOwner);
+        w->cmbOwner->clear();
+        w->cmbOwner->addItems(schemas);
+        w->cmbOwner->setCurrentIndex(w->cmbOwner->findText(def));
+        if (!TableSchema.isEmpty() && TableSchema != w->cmbOwner->currentText())
+            w->cmbOwner->setCurrentIndex(w->cmbOwner->findText(TableSchema));
+    }
+    w->ShowTableList();
+    auto find = [w](const QString &name) {
+        for (int i = 0; i < w->lstTable->count(); ++i)
+            if (w->lstTable->item(i)->text().compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    if (!TableName.isEmpty()) {
+        int i = find(TableName);
+        if (i < 0) {
+            const QSignalBlocker block(w->cmbOwner);
+            w->cmbOwner->setCurrentIndex(w->cmbOwner->findText(QStringLiteral("public")));
+            w->ShowTableList();
+            i = find(TableName);
+            if (i < 0) {
+                w->cmbOwner->setCurrentIndex(w->cmbOwner->findText(def));
+                w->ShowTableList();
+            }
+        }
+        if (i >= 0) {
+            w->lstTable->clearSelection();
+            w->lstTable->setCurrentRow(i);
+        }
+    }
+    w->show();
+    w->raise();
+    w->lstTable->setFocus();
+    if (w->lstTable->currentItem()) {
+        w->lstTable->currentItem()->setSelected(true);
+        w->ShowColumnList();
+    }
+    return w;
+}
+
+void TfrmField::Register()
+{
+    RegisterMainEntry(QStringLiteral("actViewField"),
+                      [](const TMainEntryArgs &a) { ShowWindow(a.Owner, a.Schema, a.Table); });
+}
+
+TfrmField::TfrmField(TfrmObject *AOwner) : QDialog(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint), FSession(AOwner)
+{
+    setObjectName(QStringLiteral("frmField"));
+    const pg::Connection &c = AOwner->dbsMain;
+    setWindowTitle(QStringLiteral("表・列 - ") + c.param(QStringLiteral("MetaDefSchema")) + QStringLiteral(" @ ")
+                   + c.param(QStringLiteral("Database")) + QStringLiteral(" / ") + c.param(QStringLiteral("Server"))
+                   + QStringLiteral(" : ") + c.param(QStringLiteral("Port")));
+    build();
+    resize(520, 360);
+    TqxRegistry reg;
+    if (reg.KeyExists(fieldKey()) && reg.OpenKey(fieldKey(), false)) {
+        if (reg.GetInteger(QStringLiteral("WindowState"), 0) == 2) {
+            setWindowState(Qt::WindowMaximized);
+        } else {
+            const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            move(QCursor::pos() - QPoint(caption, caption));
+            resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+        }
+        lstTable->setMinimumWidth(0);
+        lstTable->resize(reg.GetInteger(QStringLiteral("TableWidth"), lstTable->width()), lstTable->height());
+        reg.CloseKey();
+    }
+}
+
+TfrmField::~TfrmField()
+{
+    if (FSession && FSession->FieldWindow == this)
+        FSession->FieldWindow = nullptr;
+    try {
+        TqxRegistry reg;
+        if (reg.OpenKey(fieldKey(), true)) {
+            const bool maximized = windowState() & Qt::WindowMaximized;
+            reg.WriteInteger(QStringLiteral("WindowState"), maximized ? 2 : 0);
+            if (!maximized) {
+                reg.WriteInteger(QStringLiteral("Left"), x());
+                reg.WriteInteger(QStringLiteral("Top"), y());
+                reg.WriteInteger(QStringLiteral("Width"), width());
+                reg.WriteInteger(QStringLiteral("Height"), height());
+            }
+            reg.WriteInteger(QStringLiteral("TableWidth"), lstTable->width());
+            reg.CloseKey();
+        }
+    } catch (...) {
+        // a place that cannot be saved is not worth an error box
+    }
+}
+
+void TfrmField::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    popField = new QMenu(this);
+    popCopy = popField->addAction(QStringLiteral("コピー(&C)"));
+    popCopy->setObjectName(QStringLiteral("popCopy"));
+    qxui::setImage(popCopy, 21);
+    popCopy->setShortcut(QKeySequence::Copy);
+    popCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(popCopy);
+    popField->addSeparator();
+    popSelect = popField->addAction(QStringLiteral("SELECT文生成"));
+    popSelect->setObjectName(QStringLiteral("popSelect"));
+    popInsert = popField->addAction(QStringLiteral("INSERT文生成"));
+    popInsert->setObjectName(QStringLiteral("popInsert"));
+    popUpdate = popField->addAction(QStringLiteral("UPDATE文生成"));
+    popUpdate->setObjectName(QStringLiteral("popUpdate"));
+    btnCopy = new QToolButton(bar);
+    btnCopy->setObjectName(QStringLiteral("btnCopy"));
+    btnCopy->setText(QStringLiteral("コピー(&C)"));
+    btnCopy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    qxui::setImage(btnCopy, 21);
+    btnCopy->setMenu(popField);
+    btnCopy->setPopupMode(QToolButton::MenuButtonPopup);
+    btnCopy->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(btnCopy);
+    actExit = bar->addAction(QStringLiteral("終了(&X)"));
+    actExit->setObjectName(QStringLiteral("actExit"));
+    qxui::setImage(actExit, 42);
+    layout->addWidget(bar);
+
+    auto *filters = new QHBoxLayout;
+    filters->setContentsMargins(4, 0, 4, 0);
+    auto toggle = [this](const char *name, const QString &hint, int image) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setCheckable(true);
+        b->setChecked(true);
+        qxui::setImage(b, image);
+        return b;
+    };
+    btnTable = toggle("btnTable", QStringLiteral("テーブル表示"), 45);
+    btnView = toggle("btnView", QStringLiteral("ビュー表示"), 47);
+    cmbOwner = new QComboBox(this);
+    cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
+    cmbOwner->setMaxVisibleItems(20);
+    txtFindTable = new QLineEdit(this);
+    txtFindTable->setObjectName(QStringLiteral("txtFindTable"));
+    txtFindColumn = new QLineEdit(this);
+    txtFindColumn->setObjectName(QStringLiteral("txtFindColumn"));
+    filters->addWidget(btnTable);
+    filters->addWidget(btnView);
+    filters->addWidget(cmbOwner, 1);
+    filters->addWidget(new QLabel(QStringLiteral("検索"), this));
+    filters->addWidget(txtFindTable, 1);
+    filters->addWidget(txtFindColumn, 1);
+    layout->addLayout(filters);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    lstTable = new QListWidget(split);
+    lstTable->setObjectName(QStringLiteral("lstTable"));
+    lstTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstTable->setSortingEnabled(true);
+    lstColumn = new QTreeWidget(split);
+    lstColumn->setObjectName(QStringLiteral("lstColumn"));
+    lstColumn->setRootIsDecorated(false);
+    lstColumn->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstColumn->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("型")});
+    lstColumn->setColumnWidth(0, 180);
+    split->addWidget(lstTable);
+    split->addWidget(lstColumn);
+    split->setSizes({180, 320});
+    layout->addWidget(split, 1);
+    for (QWidget *l : {static_cast<QWidget *>(lstTable), static_cast<QWidget *>(lstColumn)}) {
+        l->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(l, &QWidget::customContextMenuRequested, this,
+                [this, l](const QPoint &pos) { popField->popup(l->mapToGlobal(pos)); });
+        l->installEventFilter(this);
+    }
+
+    const auto guarded = [this](QObject *sender, auto signal, std::function<void()> f) {
+        connect(static_cast<typename QtPrivate::FunctionPointer<decltype(signal)>::Object *>(sender), signal, this,
+                [f] { qxui::guarded(f); });
+    };
+    guarded(btnCopy, &QToolButton::clicked, [this] { copy(CopyText()); });
+    guarded(popCopy, &QAction::triggered, [this] { copy(CopyText()); });
+    guarded(popSelect, &QAction::triggered, [this] { copy(SelectText()); });
+    guarded(popInsert, &QAction::triggered, [this] { copy(InsertText()); });
+    guarded(popUpdate, &QAction::triggered, [this] { copy(UpdateText()); });
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    for (QToolButton *b : {btnTable, btnView})
+        connect(b, &QToolButton::toggled, this, [this, b](bool on) {
+            // one of the two stays down
+            if (!on && !btnTable->isChecked() && !btnView->isChecked()) {
+                const QSignalBlocker block(b);
+                b->setChecked(true);
+            }
+            qxui::guarded([this] { ShowTableList(); });
+        });
+    connect(cmbOwner, &QComboBox::currentIndexChanged, this, [this] { qxui::guarded([this] { ShowTableList(); }); });
+    connect(txtFindTable, &QLineEdit::returnPressed, this, [this] { qxui::guarded([this] { ShowTableList(); }); });
+    connect(txtFindColumn, &QLineEdit::returnPressed, this, [this] { qxui::guarded([this] { ShowColumnList(); }); });
+    connect(lstTable, &QListWidget::itemSelectionChanged, this, [this] { qxui::guarded([this] { ShowColumnList(); }); });
+    connect(lstColumn, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { setToolTip(item ? item->text(2) : QString()); });
+}
+
+bool TfrmField::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::FocusIn && (o == lstTable || o == lstColumn))
+        FLastList = static_cast<QWidget *>(o);
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmField::closeEvent(QCloseEvent *e)
+{
+    // kept for the session: only hidden
+    e->ignore();
+    hide();
+}
+
+void TfrmField::ShowTableList()
+{
+    qxui::WaitCursor wait;
+    lstTable->clear();
+    lstColumn->clear();
+    if (!FSession)
+        return;
+    QStringList kinds;
+    if (btnTable->isChecked())
+        kinds << QStringLiteral("'r'") << QStringLiteral("'p'") << QStringLiteral("'f'");
+    if (btnView->isChecked())
+        kinds << QStringLiteral("'v'") << QStringLiteral("'m'");
+    pg::Query q(&FSession->dbsMain);
+    q.setSQL(QStringLiteral("SELECT c.relname, CASE WHEN c.relkind IN ('v', 'm') THEN 47 ELSE 45 END FROM pg_class c "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE n.nspname = :SCHEMA AND c.relkind IN (%1)%2")
+                 .arg(kinds.join(QStringLiteral(", ")),
+                      // a partition is reached through its partitioned table
+                      FSession->dbsMain.serverVersion() >= 100000 ? QStringLiteral(" AND NOT c.relispartition")
+                                                                   : QString()));
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(cmbOwner->currentText());
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString name = q.fields(0).asString();
+        if (!contains(name, txtFindTable))
+            continue;
+        auto *item = new QListWidgetItem(name, lstTable);
+        item->setData(Qt::UserRole, q.fields(1).asInteger());
+        if (TObjectListPart::ImageProvider)
+            item->setIcon(TObjectListPart::ImageProvider(q.fields(1).asInteger()));
+    }
+    q.close();
+}
+
+QStringList TfrmField::selectedTables() const
+{
+    QStringList out;
+    for (int i = 0; i < lstTable->count(); ++i)
+        if (lstTable->item(i)->isSelected())
+            out << lstTable->item(i)->text();
+    return out;
+}
+
+void TfrmField::ShowColumnList()
+{
+    const QStringList tables = selectedTables();
+    lstColumn->clear();
+    if (tables.isEmpty() || !FSession)
+        return;
+    qxui::WaitCursor wait;
+    for (const QString &table : tables) {
+        pg::Query k(&FSession->dbsMain);
+        k.setSQL(QStringLiteral("SELECT a.attname FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
+                                "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY (k.conkey) "
+                                "WHERE k.contype = 'p' AND n.nspname = :SCHEMA AND c.relname = :TBLNAME"));
+        k.paramByName(QStringLiteral("SCHEMA")).setAsString(cmbOwner->currentText());
+        k.paramByName(QStringLiteral("TBLNAME")).setAsString(table);
+        k.open();
+        QStringList keys;
+        for (k.first(); !k.eof(); k.next())
+            keys << k.fields(0).asString();
+        k.close();
+        pg::Query q(&FSession->dbsMain);
+        q.setSQL(QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), a.atttypmod, d.description "
+                                "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                                "LEFT JOIN pg_description d ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass "
+                                " AND d.objsubid = a.attnum "
+                                "WHERE c.relkind IN ('r', 'p', 'f', 'v', 'm') AND n.nspname = :SCHEMA "
+                                "AND c.relname = :TBLNAME ORDER BY a.attnum"));
+        q.paramByName(QStringLiteral("SCHEMA")).setAsString(cmbOwner->currentText());
+        q.paramByName(QStringLiteral("TBLNAME")).setAsString(table);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString name = q.fields(0).asString();
+            if (!contains(name, txtFindColumn))
+                continue;
+            auto *item = new QTreeWidgetItem(lstColumn);
+            item->setText(0, tables.size() > 1 ? table + QLatin1Char('.') + name : name);
+            item->setText(1, GetDataTypeText(q.fields(1).asString(), q.fields(2).asInteger()));
+            item->setText(2, q.fields(3).asString());
+            item->setData(0, Qt::UserRole, table);
+            item->setData(0, Qt::UserRole + 1, name);
+            if (keys.contains(name, Qt::CaseInsensitive) && TObjectListPart::ImageProvider)
+                item->setIcon(0, TObjectListPart::ImageProvider(46));
+        }
+        q.close();
+    }
+    popInsert->setEnabled(tables.size() == 1);
+    popUpdate->setEnabled(tables.size() == 1);
+}
+
+QString TfrmField::schemaPrefix() const
+{
+    return FSession && cmbOwner->currentText() != FSession->SessionSchema()
+        ? QuoteIdent(cmbOwner->currentText()) + QLatin1Char('.')
+        : QString();
+}
+
+bool TfrmField::askAliases(QStringList &aliases) const
+{
+    const QStringList tables = selectedTables();
+    aliases.clear();
+    if (tables.size() < 2)
+        return true;
+    for (const QString &t : tables) {
+        QString alias = t;
+        if (!InputDialog(QStringLiteral("別名の指定"), t + QStringLiteral(" の別名を指定して下さい。"), alias, {}, false))
+            return false;
+        aliases << alias.trimmed();
+    }
+    return true;
+}
+
+QStringList TfrmField::columnTexts(const QStringList &aliases) const
+{
+    const QStringList tables = selectedTables();
+    QStringList out;
+    for (int i = 0; i < lstColumn->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = lstColumn->topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        const QString column = QuoteIdent(item->data(0, Qt::UserRole + 1).toString());
+        const QString alias = aliases.value(int(tables.indexOf(item->data(0, Qt::UserRole).toString())));
+        out << (tables.size() > 1 && !alias.isEmpty() ? alias + QLatin1Char('.') + column : column);
+    }
+    return out;
+}
+
+QString TfrmField::CopyText()
+{
+    if (FLastList == lstTable) {
+        QStringList names;
+        for (const QString &t : selectedTables())
+            names << QuoteIdent(t);
+        return names.join(QLatin1Char(','));
+    }
+    if (FLastList == lstColumn) {
+        QStringList aliases;
+        if (!askAliases(aliases))
+            return {};
+        return columnTexts(aliases).join(QLatin1Char(','));
+    }
+    return {};
+}
+
+QString TfrmField::SelectText()
+{
+    const QStringList tables = selectedTables();
+    if (tables.isEmpty())
+        return {};
+    QStringList aliases;
+    if (!askAliases(aliases))
+        return {};
+    QStringList from;
+    for (int i = 0; i < tables.size(); ++i)
+        from << schemaPrefix() + QuoteIdent(tables.at(i))
+                    + (tables.size() > 1 && !aliases.value(i).isEmpty() ? QLatin1Char(' ') + aliases.value(i) : QString());
+    const QStringList cols = columnTexts(aliases);
+    return FormatSQL(QStringLiteral("SELECT ") + (cols.isEmpty() ? QStringLiteral("*") : cols.join(QLatin1Char(',')))
+                     + QStringLiteral(" FROM ") + from.join(QLatin1Char(',')));
+}
+
+QString TfrmField::InsertText()
+{
+    const QStringList tables = selectedTables();
+    if (tables.size() != 1)
+        return {};
+    const QStringList cols = columnTexts({});
+    return FormatSQL(QStringLiteral("INSERT INTO ") + schemaPrefix() + QuoteIdent(tables.first())
+                     + (cols.isEmpty() ? QString() : QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QLatin1Char(')'))
+                     + QStringLiteral(" VALUES()"));
+}
+
+QString TfrmField::UpdateText()
+{
+    const QStringList tables = selectedTables();
+    if (tables.size() != 1)
+        return {};
+    QStringList sets;
+    for (const QString &c : columnTexts({}))
+        sets << c + QStringLiteral("= ");
+    return FormatSQL(QStringLiteral("UPDATE ") + schemaPrefix() + QuoteIdent(tables.first()) + QStringLiteral(" SET\r\n")
+                     + sets.join(QStringLiteral(",\r\n")));
+}
+
+void TfrmField::copy(const QString &text)
+{
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}

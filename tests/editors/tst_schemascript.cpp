@@ -298,6 +298,24 @@ private slots:
                   QStringLiteral("SELECT 1"));
     }
 
+    // A base type with its input and output functions, which refer to it:
+    // the functions come first (the server makes the type a shell for
+    // them), the type's script completes it.
+    void baseTypeRoundTrip()
+    {
+        qxtest::execOn(db, QStringLiteral(R"SQL(
+            CREATE SCHEMA rtnb;
+            CREATE TYPE rtnb.btype;
+            CREATE FUNCTION rtnb.btype_in(cstring) RETURNS rtnb.btype LANGUAGE internal IMMUTABLE STRICT AS 'int4in';
+            CREATE FUNCTION rtnb.btype_out(rtnb.btype) RETURNS cstring LANGUAGE internal IMMUTABLE STRICT AS 'int4out';
+            CREATE TYPE rtnb.btype (INPUT = rtnb.btype_in, OUTPUT = rtnb.btype_out, INTERNALLENGTH = 4,
+                PASSEDBYVALUE, ALIGNMENT = int4, CATEGORY = 'U', DEFAULT = '0');
+            COMMENT ON TYPE rtnb.btype IS 'four bytes';
+        )SQL"));
+        roundTrip(QStringLiteral("rtnb"), {QStringLiteral("FUNCTION"), QStringLiteral("TYPE")}, false,
+                  QStringLiteral("SELECT 1"));
+    }
+
     // A domain's check has no script of its own: the run names it among
     // the rows it could not write, beside a table's check that it writes.
     void domainCheckNamedAsUnwritten()

@@ -148,7 +148,7 @@ private slots:
                                        << "SELECT * \n  FROM \"Other Schema\".\"Add\"(CAST(:P1 AS integer), CAST(:P2 AS text))"
                                        << QStringList{"<null>", "5"};
         QTest::newRow("array") << "public.arr(int[])" << QStringList{"1,2,3"}
-                               << "SELECT array_to_string(r, chr(13) || chr(10))\n  FROM \"arr\"(CAST(:P1 AS integer[])) AS r"
+                               << "SELECT array_to_string(r, chr(10))\n  FROM \"arr\"(CAST(:P1 AS integer[])) AS r"
                                << QStringList{"{1,2,3}"};
         QTest::newRow("composite") << "public.comp(\"Other Schema\".pair, int)" << QStringList{"1", "a", "2"}
                                    << "SELECT * \n  FROM \"comp\"(CAST(ROW(CAST(:P1 AS integer), CAST(:P2 AS text)) AS "
@@ -193,7 +193,7 @@ private slots:
         QTest::newRow("table") << "public.tab(int)" << QStringList{"2", "", ""}
                                << "【 実行後パラメータ値 】\nRESULT : 1\tv1\t2\tv2\nn : 2\nk : \nv : ";
         QTest::newRow("array") << "public.arr(int[])" << QStringList{"1,2"}
-                               << "【 実行後パラメータ値 】\nRESULT : 1\r\n2\r\n9\na : 1,2";
+                               << "【 実行後パラメータ値 】\nRESULT : 1\n2\n9\na : 1,2";
         QTest::newRow("composite") << "public.comp(\"Other Schema\".pair, int)" << QStringList{"1", "x", "5"}
                                    << "【 実行後パラメータ値 】\nRESULT : x15\np.a : 1\np.b : x\nn : 5";
         QTest::newRow("out arguments") << "public.outs(int)" << QStringList{"4", "", ""}

@@ -178,8 +178,6 @@ void TfrmExecProc::build()
                                  {QStringLiteral("タイプ型"), 0},
                                  {QStringLiteral("配列型"), 0}});
     lstParam->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    if (TObjectListPart::ImageProvider)
-        lstParam->setProperty("qxImages", true);
     txtParam = new QLineEdit(lstParam->viewport());
     txtParam->setObjectName(QStringLiteral("txtParam"));
     txtParam->setFrame(false);
@@ -437,7 +435,7 @@ TfrmExecProc::ExecStatement TfrmExecProc::MakeExecSQL()
     if (procedure)
         st.sql = QStringLiteral("CALL ") + call;
     else if (FReturnsArray)
-        st.sql = QStringLiteral("SELECT array_to_string(r, chr(13) || chr(10))\n  FROM ") + call + QStringLiteral(" AS r");
+        st.sql = QStringLiteral("SELECT array_to_string(r, chr(10))\n  FROM ") + call + QStringLiteral(" AS r");
     else
         st.sql = QStringLiteral("SELECT * \n  FROM ") + call;
     return st;

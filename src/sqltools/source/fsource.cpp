@@ -184,6 +184,33 @@ QString TfrmSource::RenameObjectInText(const QString &text, const QString &oldNa
 
 // ---- the window ----------------------------------------------------------------------
 
+TfrmSource *TfrmSource::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+                               TOpenMode OpenMode, int p_intOID)
+{
+    QString params;
+    if (ObjectType == 52 && !ObjectName.isEmpty() && AOwner)
+        params = ddl::loadFunctionDef(AOwner->dbsMain, p_intOID).identityArguments;
+    // one window per object: an open one comes to the front
+    if (!ObjectName.isEmpty() && frmMain
+        && frmMain->FindWindow(staticMetaObject, captionOf(AOwner, ObjectType, Schema, ObjectName, params), true))
+        qxui::Abort();
+    auto *w = new TfrmSource(AOwner, Schema, ObjectName, ObjectType, OpenMode, p_intOID);
+    try {
+        w->ShowDefine();
+        if (!w->IsNew())
+            w->ChangedIsNew();   // the caption with the argument list just read
+    } catch (...) {
+        // a window whose object cannot be read goes, with its frame
+        w->TqxForm::SetModified(false);
+        w->deleteLater();
+        if (QWidget *frame = w->parentWidget())
+            frame->deleteLater();
+        throw;
+    }
+    w->show();
+    return w;
+}
+
 TfrmSource::TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
                        TOpenMode OpenMode, int p_intOID)
     : TqxForm(AOwner)
@@ -192,16 +219,6 @@ TfrmSource::TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString 
     SetOwnerForm(AOwner);
     SetObjType(ObjectType);
     L_intOID = p_intOID;
-    if (ObjectType == 52 && !ObjectName.isEmpty() && AOwner) {
-        FFunction = ddl::loadFunctionDef(AOwner->dbsMain, p_intOID);
-        L_strTypLst = FFunction.identityArguments;
-    }
-    if (!ObjectName.isEmpty()) {
-        const QString caption = captionOf(AOwner, ObjectType, Schema, ObjectName, L_strTypLst);
-        if (frmMain && frmMain->FindWindow(staticMetaObject, caption, true))
-            qxui::Abort();
-        setWindowTitle(caption);
-    }
     build();
     FormCreated();
     CreateTaskButton();
@@ -210,11 +227,13 @@ TfrmSource::TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString 
     cmbSchema->setEditText(Schema);
     txtName->setText(ObjectName);
     FLoading = false;
-    pagObject->setCurrentWidget(OpenMode == omCross ? tabCross : OpenMode == omGrant ? tabGrant : tabSource);
+    {
+        const QSignalBlocker block(pagObject);
+        pagObject->setCurrentWidget(OpenMode == omCross ? tabCross : OpenMode == omGrant ? tabGrant : tabSource);
+    }
     FPage = pagObject->currentIndex();
     SetIsNew(ObjectName.isEmpty());
     ChangedIsNew();
-    ShowDefine();
 }
 
 TfrmSource::~TfrmSource() = default;
@@ -225,9 +244,7 @@ void TfrmSource::Register()
     for (int code : {52, 55})
         RegisterOpenObject(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
                                         TOpenMode OpenMode, int, int p_intOID, const QString &) -> QWidget * {
-            auto *w = new TfrmSource(Owner, Schema, ObjectName, code, OpenMode, p_intOID);
-            w->show();
-            return w;
+            return Create(Owner, Schema, ObjectName, code, OpenMode, p_intOID);
         });
 }
 

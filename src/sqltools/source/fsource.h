@@ -31,8 +31,10 @@ class TfrmSource : public TqxForm
 public:
     // ObjectType 52 (a function, procedure or aggregate, by oid) or 55 (a
     // type, by schema and name); an empty ObjectName makes a new object.
-    TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
-               TOpenMode OpenMode, int p_intOID);
+    // Opens the window (an open one of the same object comes to the front
+    // instead, and the silent abort follows).
+    static TfrmSource *Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+                              TOpenMode OpenMode, int p_intOID);
     ~TfrmSource() override;
 
     // Writes the DDL of a function (52, by oid; procedures and aggregates
@@ -104,6 +106,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+               TOpenMode OpenMode, int p_intOID);
     void build();
     void updateActions();
     QStringList GetSourceCreate();

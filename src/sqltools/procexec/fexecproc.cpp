@@ -110,7 +110,6 @@ TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QStr
     FObjType = ObjectType;
     cmbSchema->setText(Schema);
     txtName->setText(ObjectName);
-    LoadParamTree();
 }
 
 TfrmExecProc::~TfrmExecProc() = default;
@@ -124,6 +123,15 @@ TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, cons
                 captionFor(AOwner, Schema, ObjectName, ObjectType == 52 ? types : QString()), true))
             return open;
     auto *w = new TfrmExecProc(AOwner, Schema, ObjectName, ObjectType, p_intOID);
+    try {
+        w->LoadParamTree();
+    } catch (...) {
+        // no window stays for a routine whose arguments cannot be read
+        w->deleteLater();
+        if (QWidget *frame = w->parentWidget())
+            frame->deleteLater();
+        throw;
+    }
     w->show();
     w->Activate();
     return w;

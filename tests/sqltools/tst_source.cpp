@@ -13,6 +13,7 @@
 #include <libpq-fe.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -195,7 +196,11 @@ private slots:
             REVOKE USAGE ON TYPE public."Mood" FROM PUBLIC;
             GRANT USAGE ON TYPE public."Mood" TO %1;
         )SQL").arg(role));
-        const QString keep = QStringLiteral("SELECT concat_ws('|', obj_description(t.oid, 'pg_type'), t.typacl::text) "
+        // the comment, and who holds USAGE (in any order)
+        const QString keep = QStringLiteral("SELECT concat_ws('|', obj_description(t.oid, 'pg_type'), "
+                                            "(SELECT string_agg(g, ',' ORDER BY g) FROM (SELECT CASE WHEN a.grantee = 0 "
+                                            "THEN 'public' ELSE pg_get_userbyid(a.grantee) END AS g "
+                                            "FROM aclexplode(t.typacl) a) x)) "
                                             "FROM pg_type t WHERE t.oid = 'public.\"Mood\"'::regtype");
         const QString before = value(keep);
         QPointer<TfrmSource> w = openType(QStringLiteral("Mood"));
@@ -207,8 +212,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT string_agg(enumlabel, ',' ORDER BY enumsortorder) FROM pg_enum "
                                       "WHERE enumtypid = 'public.\"Mood\"'::regtype")),
                  QStringLiteral("sad,ok,it's fine"));
-        QCOMPARE(value(keep).replace(QRegularExpression(QStringLiteral("=U/\\w+")), QStringLiteral("=U/")),
-                 QString(before).replace(QRegularExpression(QStringLiteral("=U/\\w+")), QStringLiteral("=U/")));
+        QCOMPARE(value(keep), before);
 
         qxtest::execOn(db, QStringLiteral("CREATE TABLE public.uses_mood (m public.\"Mood\")"));
         caretToEndOf(w->txtSource, QStringLiteral("'sad'"));
@@ -227,6 +231,10 @@ private slots:
     // the window.
     void newFunctionFromTemplate()
     {
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
             session->OpenObject(52, QStringLiteral("public"), QString(), omSource, false, 0, -1, QString()));
         QVERIFY(w);
@@ -234,8 +242,6 @@ private slots:
         w->txtName->setFocus();
         QTest::keyClicks(w->txtName, QStringLiteral("made"));
         QTest::keyClick(w->txtName, Qt::Key_Tab);
-        w->txtSource->setFocus();   // the focus moves on (offscreen windows keep no focus chain)
-        QCoreApplication::processEvents();
         QVERIFY2(w->txtSource->text().startsWith(QStringLiteral("CREATE FUNCTION \"public\".\"made\"() /* (引数, 引数...) */\n")),
                  qPrintable(w->txtSource->text()));
         QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);

@@ -280,7 +280,8 @@ private slots:
             CREATE FUNCTION rtn."Mixed ""Name"""(x int) RETURNS SETOF int LANGUAGE plpgsql STABLE
                 SECURITY DEFINER SET search_path = pg_catalog ROWS 10 AS $$
             BEGIN
-              RETURN NEXT x; -- rtn."Mixed ""Name""" calls nothing
+              -- rtn."Mixed ""Name""" calls nothing
+              RETURN NEXT x
             ;
             END $$;
             REVOKE EXECUTE ON FUNCTION rtn."Mixed ""Name"""(int) FROM PUBLIC;

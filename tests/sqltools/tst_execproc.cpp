@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -42,7 +43,7 @@ class TestExecProc : public QObject
     TfrmExecProc *open(const QString &signature)
     {
         const QString oid = value(QStringLiteral("SELECT CAST('%1' AS regprocedure)::oid").arg(signature));
-        const QString schema = value(QStringLiteral("SELECT pronamespace::regnamespace FROM pg_proc WHERE oid = %1").arg(oid));
+        QString schema = value(QStringLiteral("SELECT pronamespace::regnamespace FROM pg_proc WHERE oid = %1").arg(oid));
         const QString name = value(QStringLiteral("SELECT proname FROM pg_proc WHERE oid = %1").arg(oid));
         return TfrmExecProc::Open(session, schema.remove(QLatin1Char('"')), name, 52, oid.toInt());
     }
@@ -117,6 +118,10 @@ private slots:
                 AS $$BEGIN INSERT INTO public.log VALUES (v); n := n + 1; doubled := n * 2; END$$;
         )SQL"));
         main = std::make_unique<TfrmMain>();
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         const qxtest::ServerParams p = qxtest::server();
         session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
         TfrmExecProc::Register();

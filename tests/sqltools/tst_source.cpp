@@ -3,6 +3,7 @@
 #include "fmain.h"
 #include "fobject.h"
 #include "procexec/fexecproc.h"
+#include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxmemo.h"
 #include "qxsub.h"
@@ -103,6 +104,10 @@ private slots:
         role = QStringLiteral("source_reader_") + QString::number(QCoreApplication::applicationPid());
         qxtest::execOn(db, QStringLiteral("CREATE ROLE %1").arg(role));
         main = std::make_unique<TfrmMain>();
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         const qxtest::ServerParams p = qxtest::server();
         session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
     }
@@ -112,7 +117,7 @@ private slots:
             session->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
-        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+        qxtest::execOn(db, QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER; DROP OWNED BY %1; DROP ROLE %1").arg(role));
     }
 
     // A PL/pgSQL function edited and compiled: the new body reaches the
@@ -231,10 +236,6 @@ private slots:
     // the window.
     void newFunctionFromTemplate()
     {
-        main->resize(1000, 700);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
             session->OpenObject(52, QStringLiteral("public"), QString(), omSource, false, 0, -1, QString()));
         QVERIFY(w);

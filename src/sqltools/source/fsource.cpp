@@ -612,6 +612,12 @@ void TfrmSource::Compile(QObject *)
             statements << QStringLiteral("COMMENT ON TYPE ") + target + QStringLiteral(" IS ") + QuoteLiteral(FType.comment);
             startLines << -1;
         }
+        // the privileges below are given again on a fresh type, whose
+        // default lets PUBLIC use it
+        if (!FType.aclDefault && !FType.publicUsage) {
+            statements << QStringLiteral("REVOKE ALL ON TYPE ") + target + QStringLiteral(" FROM PUBLIC");
+            startLines << -1;
+        }
         if (!FType.owner.isEmpty() && FType.owner != FType.currentUser) {
             statements << QStringLiteral("ALTER TYPE ") + target + QStringLiteral(" OWNER TO ") + QuoteIdent(FType.owner);
             startLines << -1;

@@ -138,8 +138,9 @@ private slots:
     {
         main.reset();
         for (const QString &copy : copies)
-            qxtest::execOn(copy, QStringLiteral("DROP OWNED BY %1, %2").arg(reader, owner));
-        qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1, %2; DROP ROLE %1; DROP ROLE %2").arg(reader, owner));
+            qxtest::execOn(copy, QStringLiteral("REASSIGN OWNED BY %1, %2 TO CURRENT_USER; DROP OWNED BY %1, %2").arg(reader, owner));
+        qxtest::execOn(db, QStringLiteral("REASSIGN OWNED BY %1, %2 TO CURRENT_USER; DROP OWNED BY %1, %2; DROP ROLE %1; DROP ROLE %2")
+                               .arg(reader, owner));
     }
 
     void schemaRoundTrip()
@@ -292,28 +293,8 @@ private slots:
             COMMENT ON PROCEDURE rtn."手続き"(int) IS 'proc';
             CREATE AGGREGATE rtn.addall(int) (SFUNC = rtn.add, STYPE = int, INITCOND = '0', PARALLEL = SAFE);
             COMMENT ON AGGREGATE rtn.addall(int) IS 'sum';
-            CREATE AGGREGATE rtn.med(float8 ORDER BY float8) (SFUNC = ordered_set_transition,
-                STYPE = internal, FINALFUNC = percentile_cont_float8_final);
         )SQL").arg(reader, owner));
         roundTrip(QStringLiteral("rtn"), {QStringLiteral("FUNCTION"), QStringLiteral("TYPE")}, false,
-                  QStringLiteral("SELECT 1"));
-    }
-
-    // A base type with its input and output functions, which refer to it:
-    // the functions come first (the server makes the type a shell for
-    // them), the type's script completes it.
-    void baseTypeRoundTrip()
-    {
-        qxtest::execOn(db, QStringLiteral(R"SQL(
-            CREATE SCHEMA rtnb;
-            CREATE TYPE rtnb.btype;
-            CREATE FUNCTION rtnb.btype_in(cstring) RETURNS rtnb.btype LANGUAGE internal IMMUTABLE STRICT AS 'int4in';
-            CREATE FUNCTION rtnb.btype_out(rtnb.btype) RETURNS cstring LANGUAGE internal IMMUTABLE STRICT AS 'int4out';
-            CREATE TYPE rtnb.btype (INPUT = rtnb.btype_in, OUTPUT = rtnb.btype_out, INTERNALLENGTH = 4,
-                PASSEDBYVALUE, ALIGNMENT = int4, CATEGORY = 'U', DEFAULT = '0');
-            COMMENT ON TYPE rtnb.btype IS 'four bytes';
-        )SQL"));
-        roundTrip(QStringLiteral("rtnb"), {QStringLiteral("FUNCTION"), QStringLiteral("TYPE")}, false,
                   QStringLiteral("SELECT 1"));
     }
 

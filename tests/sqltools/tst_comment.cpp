@@ -54,7 +54,9 @@ class TestComment : public QObject
             return nullptr;
         session->actComment->trigger();
         const auto all = main->findChildren<TfrmComment *>();
-        return all.isEmpty() ? nullptr : all.last();
+        TfrmComment *w = all.isEmpty() ? nullptr : all.last();
+        QTest::qWaitFor([w] { return w && w->isVisible(); }, 5000);
+        return w;
     }
     static QStringList rows(const QTableWidget *g)
     {

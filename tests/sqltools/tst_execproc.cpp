@@ -45,7 +45,10 @@ class TestExecProc : public QObject
         const QString oid = value(QStringLiteral("SELECT CAST('%1' AS regprocedure)::oid").arg(signature));
         QString schema = value(QStringLiteral("SELECT pronamespace::regnamespace FROM pg_proc WHERE oid = %1").arg(oid));
         const QString name = value(QStringLiteral("SELECT proname FROM pg_proc WHERE oid = %1").arg(oid));
-        return TfrmExecProc::Open(session, schema.remove(QLatin1Char('"')), name, 52, oid.toInt());
+        TfrmExecProc *w = TfrmExecProc::Open(session, schema.remove(QLatin1Char('"')), name, 52, oid.toInt());
+        // the child window comes up with its frame
+        QTest::qWaitFor([w] { return w && w->isVisible(); }, 5000);
+        return w;
     }
     // Clicks the node, types the value into the edit box over it.
     static void typeInto(TfrmExecProc *w, TqxTreeNode *node, const QString &text)

@@ -271,6 +271,13 @@ bool TfrmField::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::FocusIn && (o == lstTable || o == lstColumn))
         FLastList = static_cast<QWidget *>(o);
+    // the copy key on a list copies what is selected in it
+    if (e->type() == QEvent::KeyPress && (o == lstTable || o == lstColumn)
+        && static_cast<QKeyEvent *>(e)->matches(QKeySequence::Copy)) {
+        FLastList = static_cast<QWidget *>(o);
+        qxui::guarded([this] { copy(CopyText()); });
+        return true;
+    }
     return QDialog::eventFilter(o, e);
 }
 

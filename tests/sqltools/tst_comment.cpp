@@ -55,7 +55,7 @@ class TestComment : public QObject
         session->actComment->trigger();
         const auto all = main->findChildren<TfrmComment *>();
         TfrmComment *w = all.isEmpty() ? nullptr : all.last();
-        QTest::qWaitFor([w] { return w && w->isVisible(); }, 5000);
+        (void)QTest::qWaitFor([w] { return w && w->isVisible(); }, 5000);
         return w;
     }
     static QStringList rows(const QTableWidget *g)

@@ -47,7 +47,7 @@ class TestExecProc : public QObject
         const QString name = value(QStringLiteral("SELECT proname FROM pg_proc WHERE oid = %1").arg(oid));
         TfrmExecProc *w = TfrmExecProc::Open(session, schema.remove(QLatin1Char('"')), name, 52, oid.toInt());
         // the child window comes up with its frame
-        QTest::qWaitFor([w] { return w && w->isVisible(); }, 5000);
+        (void)QTest::qWaitFor([w] { return w && w->isVisible(); }, 5000);
         return w;
     }
     // Clicks the node, types the value into the edit box over it.

@@ -394,7 +394,7 @@ private:
         const QString error = QString::fromUtf8(PQresultErrorMessage(r));
         PQclear(r);
         PQfinish(c);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral("\n") + QString::fromUtf8(script)));
         // The first line that differs, with the lines before it.
         const QStringList want = dump(db, schema).split(QLatin1Char('\n')), got = dump(copy, schema).split(QLatin1Char('\n'));
         for (int i = 0; i < std::max(want.size(), got.size()); ++i)

@@ -248,7 +248,13 @@ QStringList typeCreateLines(const TypeDef &def, const QString &prefix)
             o << QStringLiteral("CANONICAL = ") + r.canonical;
         if (!r.subtypeDiff.isEmpty())
             o << QStringLiteral("SUBTYPE_DIFF = ") + r.subtypeDiff;
-        if (!r.multirange.isEmpty())
+        // The server's own name for the multirange is left to it: given
+        // explicitly, the name is taken for a type not yet defined.
+        QString own = def.name;
+        const int at = int(own.indexOf(QLatin1String("range")));
+        own = at >= 0 ? own.replace(at, 5, QStringLiteral("multirange")) : own + QStringLiteral("_multirange");
+        if (!r.multirange.isEmpty() && !r.multirange.endsWith(QLatin1Char('.') + own)
+            && !r.multirange.endsWith(QLatin1Char('.') + QuoteCatalogIdent(own, false)))
             o << QStringLiteral("MULTIRANGE_TYPE_NAME = ") + r.multirange;
         clauses(o);
         s << QStringLiteral(")");

@@ -48,7 +48,9 @@ QString routineSelect(int ver)
                           "CASE WHEN %1 = 'a' THEN NULL ELSE pg_get_functiondef(p.oid) END, "
                           "pg_get_function_arguments(p.oid), pg_get_function_identity_arguments(p.oid), %2, "
                           "d.description, pg_get_userbyid(p.proowner), current_user, p.proacl IS NULL, "
-                          "p.proacl IS NULL OR EXISTS (SELECT 1 FROM aclexplode(p.proacl) x WHERE x.grantee = 0), ")
+                          "p.proacl IS NULL OR EXISTS (SELECT 1 FROM aclexplode(p.proacl) x WHERE x.grantee = 0), "
+                          "EXISTS (SELECT 1 FROM pg_depend dt WHERE dt.classid = 'pg_proc'::regclass "
+                          "AND dt.objid = p.oid AND dt.refclassid = 'pg_type'::regclass AND dt.deptype = 'i'), ")
                .arg(kind, parallel)
         + agg.join(QStringLiteral(", "))
         + QStringLiteral(" FROM %1 JOIN pg_namespace n ON n.oid = p.pronamespace "
@@ -83,6 +85,7 @@ void readRow(const pg::Query &q, FunctionDef &def)
     def.currentUser = next().asString();
     def.aclDefault = next().asBoolean();
     def.publicExecute = next().asBoolean();
+    def.madeByType = next().asBoolean();
     AggregateParts &a = def.aggregate;
     a.kind = firstChar(next().asString(), QLatin1Char('n'));
     a.transFn = next().asString();
@@ -271,6 +274,8 @@ QStringList functionCreateLines(const FunctionDef &def, const QString &prefix, b
 QStringList functionCreateSQL(const FunctionDef &def, const RoutineScriptOptions &options)
 {
     QStringList s;
+    if (def.madeByType)
+        return {QStringLiteral("-- ") + options.prefix + QuoteCatalogIdent(def.name) + QStringLiteral(" はその型とともに作成されます。")};
     addStatement(s, functionCreateLines(def, options.prefix));
     const QString object = routineKeyword(def) + QLatin1Char(' ') + routineSignature(def, options.prefix);
     if (!def.comment.isEmpty())

@@ -57,6 +57,7 @@ struct FunctionDef {
     bool aclDefault = true;         // no explicit access list
     bool publicExecute = true;      // PUBLIC holds EXECUTE
     AggregateParts aggregate;
+    bool madeByType = false;        // a range's constructor: its type makes it
 };
 
 // The word of the routine's kind in CREATE, DROP, COMMENT and GRANT:

@@ -210,6 +210,7 @@ void TfrmExecProc::build()
     connect(lstParam->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeEditor(); });
     lstParam->installEventFilter(this);
     lstParam->viewport()->installEventFilter(this);
+    split->installEventFilter(this);
 }
 
 void TfrmExecProc::LoadParamTree()
@@ -386,6 +387,8 @@ bool TfrmExecProc::eventFilter(QObject *o, QEvent *e)
         txtParam->setFocus();
     if (e->type() == QEvent::Resize && o == lstParam->viewport())
         placeEditor();
+    if ((e->type() == QEvent::Resize || e->type() == QEvent::Show) && o == txtOutput->parentWidget())
+        applyOutputHeight();
     return TqxForm::eventFilter(o, e);
 }
 
@@ -525,12 +528,26 @@ void TfrmExecProc::LoadWindowSize()
         return;
     if (!isMaximized() && !isMinimized())
         resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
-    const int h = reg.GetInteger(QStringLiteral("OutputHeight"), txtOutput->height());
+    FOutputHeight = reg.GetInteger(QStringLiteral("OutputHeight"), -1);
     reg.CloseKey();
-    if (auto *split = qobject_cast<QSplitter *>(txtOutput->parentWidget())) {
-        const int total = split->height();
-        split->setSizes({std::max(0, total - h), h});
-    }
+    applyOutputHeight();
+}
+
+// The saved output height is applied once the splitter has been laid out
+// (before the window is shown its height means nothing), and never so high
+// that the parameter tree loses its rows: a height saved from a larger or
+// maximized window would otherwise squeeze the tree to nothing.
+void TfrmExecProc::applyOutputHeight()
+{
+    auto *split = qobject_cast<QSplitter *>(txtOutput->parentWidget());
+    if (!split || FOutputHeight < 0 || !split->isVisible())
+        return;
+    const int total = split->height() - split->handleWidth();
+    if (total <= 0)
+        return;
+    const int h = std::clamp(FOutputHeight, 0, total / 2);
+    split->setSizes({total - h, h});
+    FOutputHeight = -1;
 }
 
 void TfrmExecProc::SaveWindowSize()

@@ -73,6 +73,7 @@ private:
     void LoadParamTree();
     void lstParamChange(TqxTreeNode *Node);
     void placeEditor();
+    void applyOutputHeight();
     void storeEditor();
     TqxTreeNode *nodeAfter(TqxTreeNode *Node, int delta) const;
 
@@ -81,5 +82,6 @@ private:
     QChar FKind = QLatin1Char('f');   // prokind of the routine
     bool FReturnsArray = false;
     TqxTreeNode *FPreNode = nullptr;
+    int FOutputHeight = -1;   // saved height of the output pane, applied once the splitter has its size
     QStringList FResultLines;          // what the last run returned, one line for the RESULT node
 };

@@ -127,6 +127,7 @@ private slots:
         QVERIFY(w);
         clickColumn(w, QStringLiteral("id"));
         clickColumn(w, QStringLiteral("Note"), Qt::ControlModifier);
+        QVERIFY2(QTest::qWaitForWindowActive(w), "the picker did not become the active window");
         w->lstColumn->setFocus();
         QTest::keyClick(w->lstColumn, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\"id\",\"Note\""));

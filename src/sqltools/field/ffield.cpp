@@ -94,6 +94,7 @@ TfrmField *TfrmField::ShowWindow(TfrmObject *AOwner, const QString &TableSchema,
     }
     w->show();
     w->raise();
+    w->activateWindow();   // keys typed next (the copy key among them) go to the picker
     w->lstTable->setFocus();
     if (w->lstTable->currentItem()) {
         w->lstTable->currentItem()->setSelected(true);
@@ -271,7 +272,14 @@ bool TfrmField::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::FocusIn && (o == lstTable || o == lstColumn))
         FLastList = static_cast<QWidget *>(o);
-    // the copy key on a list copies what is selected in it
+    // the copy key on a list copies what is selected in it: the list claims
+    // the key before any window shortcut (the main window's copy among them)
+    // can take it
+    if (e->type() == QEvent::ShortcutOverride && (o == lstTable || o == lstColumn)
+        && static_cast<QKeyEvent *>(e)->matches(QKeySequence::Copy)) {
+        e->accept();
+        return true;
+    }
     if (e->type() == QEvent::KeyPress && (o == lstTable || o == lstColumn)
         && static_cast<QKeyEvent *>(e)->matches(QKeySequence::Copy)) {
         FLastList = static_cast<QWidget *>(o);

@@ -136,8 +136,10 @@ private slots:
         QCOMPARE(run(select), QString());   // runs; the table is empty
         QVERIFY2(select.contains(QStringLiteral("\"Pick\".\"Orders\"")), qPrintable(select));
         const QString insert = w->InsertText();
-        QVERIFY2(insert.contains(QStringLiteral("VALUES()")), qPrintable(insert));
-        QCOMPARE(run(QString(insert).replace(QStringLiteral("VALUES()"), QStringLiteral("VALUES(1, 'n')"))), QStringLiteral("ok"));
+        // the formatter decides the blanks around the empty value list
+        const QRegularExpression values(QStringLiteral("VALUES\\s*\\(\\)"));
+        QVERIFY2(insert.contains(values), qPrintable(insert));
+        QCOMPARE(run(QString(insert).replace(values, QStringLiteral("VALUES(1, 'n')"))), QStringLiteral("ok"));
         const QString update = w->UpdateText();
         QString filled = update;
         filled.replace(QRegularExpression(QStringLiteral("\"id\"\\s*=\\s*")), QStringLiteral("\"id\" = 2"));

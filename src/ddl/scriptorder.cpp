@@ -97,10 +97,11 @@ QVector<QPair<int, int>> dependencyEdges(pg::Connection &conn, const QVector<Ord
         return edges;
     // Every object that can take part, with its own key and the key of the
     // table it is a part of. A view is its select rule; a row type, its
-    // relation; an array type, its element type.
+    // relation (a composite type made by CREATE TYPE is a type row); an
+    // array type, its element type.
     static const QString objectKeys = QStringLiteral(
         "WITH k(cls, oid, fine, parent) AS ("
-        " SELECT 'pg_class'::regclass, c.oid, 'c' || n.nspname || chr(1) || c.relname, "
+        " SELECT 'pg_class'::regclass, c.oid, CASE WHEN c.relkind = 'c' THEN 'y' ELSE 'c' END || n.nspname || chr(1) || c.relname, "
         "  (SELECT 'c' || tn.nspname || chr(1) || t.relname FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
         "   JOIN pg_namespace tn ON tn.oid = t.relnamespace WHERE i.indexrelid = c.oid) "
         " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
@@ -124,9 +125,9 @@ QVector<QPair<int, int>> dependencyEdges(pg::Connection &conn, const QVector<Ord
         " FROM pg_policy p JOIN pg_class t ON t.oid = p.polrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
         " UNION ALL SELECT 'pg_proc'::regclass, p.oid, 'f' || p.oid::text, NULL FROM pg_proc p "
         " UNION ALL SELECT 'pg_type'::regclass, ty.oid, "
-        "  CASE WHEN e.typrelid <> 0 THEN (SELECT 'c' || rn.nspname || chr(1) || r.relname FROM pg_class r "
-        "   JOIN pg_namespace rn ON rn.oid = r.relnamespace WHERE r.oid = e.typrelid) "
-        "  ELSE 'y' || n.nspname || chr(1) || e.typname END, NULL "
+        "  COALESCE((SELECT 'c' || rn.nspname || chr(1) || r.relname FROM pg_class r "
+        "   JOIN pg_namespace rn ON rn.oid = r.relnamespace WHERE r.oid = e.typrelid AND r.relkind <> 'c'), "
+        "  'y' || n.nspname || chr(1) || e.typname), NULL "
         " FROM pg_type ty LEFT JOIN pg_type el ON el.typarray = ty.oid "
         " CROSS JOIN LATERAL (SELECT COALESCE(el.typrelid, ty.typrelid) AS typrelid, "
         "  COALESCE(el.typname, ty.typname) AS typname, COALESCE(el.typnamespace, ty.typnamespace) AS typnamespace) e "

@@ -154,6 +154,18 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
                 + q->fields(2).asString() + QLatin1Char(')');
             q->close();
         } else {
+            if (code == 55) {
+                // A shell type takes no privileges (the server refuses
+                // GRANT and REVOKE on it): it has none to write.
+                pg::Query *q = session->OpenSQL(
+                    QStringLiteral("SELECT 1 FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+                                   "WHERE n.nspname = :SCHEMA AND t.typname = :NAME AND NOT t.typisdefined"),
+                    {Schema, ObjectName});
+                const bool shell = !q->eof();
+                q->close();
+                if (shell)
+                    return out;
+            }
             text = (code == 45 ? QStringLiteral("TABLE ") : code == 58 ? QStringLiteral("SEQUENCE ")
                                                                       : QStringLiteral("TYPE "))
                 + objectName(Schema, ObjectName, sessionSchema);

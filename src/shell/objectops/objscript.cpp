@@ -132,17 +132,21 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
         QString text;
         if (code == 52) {
             pg::Query *q = session->OpenSQL(
-                // The signature by the argument types alone: the identity
-                // text of an ordered-set aggregate (x ORDER BY y) is not
-                // accepted by GRANT. A routine its type makes for itself (a
+                // An ordered-set aggregate by its argument types alone: its
+                // identity text (x ORDER BY y) is not accepted by GRANT. A routine its type makes for itself (a
                 // range's constructors) comes with its type and is not
                 // written.
-                QStringLiteral("SELECT n.nspname, p.proname, oidvectortypes(p.proargtypes), %1 "
+                QStringLiteral("SELECT n.nspname, p.proname, %2, %1 "
                                "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                                "WHERE p.oid = CAST(:OID AS oid) AND NOT EXISTS (SELECT 1 FROM pg_depend dt "
                                "WHERE dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid "
                                "AND dt.refclassid = 'pg_type'::regclass AND dt.deptype = 'i')")
-                    .arg(session->DBVer >= 110000 ? QStringLiteral("p.prokind") : QStringLiteral("'f'")),
+                    .arg(session->DBVer >= 110000 ? QStringLiteral("p.prokind") : QStringLiteral("'f'"),
+                         session->DBVer >= 90400
+                             ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM pg_aggregate a WHERE a.aggfnoid = p.oid "
+                                              "AND a.aggkind <> 'n') THEN oidvectortypes(p.proargtypes) "
+                                              "ELSE pg_get_function_identity_arguments(p.oid) END")
+                             : QStringLiteral("pg_get_function_identity_arguments(p.oid)")),
                 {strOid});
             if (q->eof()) {
                 q->close();

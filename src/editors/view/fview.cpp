@@ -58,6 +58,7 @@ private:
 
 TfrmView::TfrmView(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("VIEW - "), 3, Visible)
 {
+    SetSizeKey(QStringLiteral("VIEW"), true);
     SetObjType(47);
     build();
 }
@@ -203,7 +204,6 @@ void TfrmView::build()
             actCompile->setEnabled(true);
         }
     });
-    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
     txtName->installEventFilter(new ExitWatcher(
         this, [this] { return txtName->text(); }, [this](const QString &b) { txtNameExit(false, b); }));
     cmbSchema->installEventFilter(new ExitWatcher(
@@ -251,16 +251,6 @@ void TfrmView::ShowData()
         return;
     SetModified(false);
     pnlWhere->ShowData(fraData, OwnerForm() ? &OwnerForm()->dbsMain : nullptr, Schema(), ObjectName(), FShowFld);
-}
-
-void TfrmView::LoadWindowSize()
-{
-    LoadWindowPos(this, QStringLiteral("VIEW"));
-}
-
-void TfrmView::SaveWindowSize()
-{
-    SaveWindowPos(this, QStringLiteral("VIEW"));
 }
 
 QString TfrmView::prefix() const
@@ -383,28 +373,12 @@ void TfrmView::GetSourceAfter(QStringList &S)
     S << ddl::viewDependentsSQL(FDependents, Schema(), ObjectName());
 }
 
-void TfrmView::actDeleteExecute()
+QString TfrmView::DeleteSQL(bool) const
 {
-    if (IsNew())
-        return;
-    if (ShowMsg(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        return;
-    TfrmObject *session = OwnerForm();
-    if (!session)
-        return;
-    {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        ddl::ViewDef d = FLoaded;
-        d.schema = Schema();
-        d.name = ObjectName();
-        session->ExecuteSQL(ddl::viewDropSQL(d));
-    }
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
-    SetModified(false);
-    actClose->trigger();
+    ddl::ViewDef d = FLoaded;
+    d.schema = Schema();
+    d.name = ObjectName();
+    return ddl::viewDropSQL(d);
 }
 
 void TfrmView::txtNameExit(bool schemaBox, const QString &before)

@@ -33,8 +33,7 @@ public:
 
     void ChangedIsNew() override;
     void Reload(QObject *Sender) override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
+    QString DeleteSQL(bool Cascade) const override;
 
     // The definition as the controls hold it.
     ddl::ViewDef ControlsDef() const;
@@ -54,7 +53,6 @@ public:
     void ShowData();
     QAction *actOutput = nullptr;     // the view reports
 
-    void actDeleteExecute();
     // Leaving the name or schema box carries the new name into the source.
     void txtNameExit(bool schemaBox, const QString &before);
 

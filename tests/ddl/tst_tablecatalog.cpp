@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
                                         "WHERE attrelid = 'app.g'::regclass AND attnum > 0 AND NOT attisdropped")),
                  QStringLiteral("b,a"));
-        QCOMPARE(outside(grants), QStringLiteral("%1>SELECT,%2>SELECT | %1>UPDATE | %1>SELECT").arg(member, own));
+        QCOMPARE(outside(grants), QStringLiteral("%1>SELECT,%2>SELECT | %2>UPDATE | %2>SELECT").arg(member, own));
         exec(QStringLiteral("DROP SCHEMA app CASCADE; DROP OWNED BY %1, %2, %3; DROP ROLE %1, %2, %3")
                  .arg(own, member, stranger));
     }

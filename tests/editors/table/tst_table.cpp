@@ -418,8 +418,8 @@ private slots:
             " (SELECT string_agg(pg_get_userbyid(x.grantor) || '>' || x.privilege_type, ',') "
             "  FROM pg_class c, aclexplode(c.relacl) x WHERE c.oid = 'app.rk'::regclass AND x.grantee = '%1'::regrole),"
             " (SELECT seqstart || '/' || seqincrement FROM pg_sequence WHERE seqrelid = pg_get_serial_sequence('app.rk', 'id')::regclass),"
-            " (SELECT attidentity FROM pg_attribute WHERE attrelid = 'app.rk'::regclass AND attname = 'id'),"
-            " (SELECT string_agg(attname || ':' || attstattarget || ':' || attstorage, ',' ORDER BY attname) "
+            " (SELECT attidentity::text FROM pg_attribute WHERE attrelid = 'app.rk'::regclass AND attname = 'id'),"
+            " (SELECT string_agg(attname || ':' || attstattarget || ':' || attstorage::text, ',' ORDER BY attname) "
             "  FROM pg_attribute WHERE attrelid = 'app.rk'::regclass AND attname IN ('a', 'note')),"
             " (SELECT string_agg(id::text, ',' ORDER BY id) FROM app.rk))").arg(grantee);
         const QString before = outside(state);

@@ -445,7 +445,7 @@ void TqxDefineForm::SaveWindowSize()
 void TqxDefineForm::actDeleteExecute()
 {
     TfrmObject *session = OwnerForm();
-    if (!session || !CanDelete())
+    if (!session || !CanDelete() || DeleteSQL(false).isEmpty())
         return;
     bool cascade = false;
     if (!qxdef::confirmDelete(DeleteOffersCascade() ? &cascade : nullptr))

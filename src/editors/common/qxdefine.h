@@ -115,10 +115,14 @@ protected:
     void SaveWindowSize() override;
     // The delete command's parts: the object may be dropped now (it exists
     // and is not read-only), the question carries the CASCADE box, and the
-    // statement that drops it.
+    // statement that drops it (none: the kind has no delete).
     virtual bool CanDelete() const { return !IsNew(); }
     virtual bool DeleteOffersCascade() const { return false; }
-    virtual QString DeleteSQL(bool Cascade) const = 0;
+    virtual QString DeleteSQL(bool Cascade) const
+    {
+        Q_UNUSED(Cascade);
+        return QString();
+    }
     // The last step of a visible window's construction: puts schema and name
     // in the name bar, chooses the page by OpenMode, sets IsNew and loads.
     void Open(const QString &Schema, const QString &ObjectName, TOpenMode OpenMode);

@@ -877,8 +877,9 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
         ix.name.clear();
         ix.comment.clear();
         ix.definition = indexCopyDefinition(ix.definition, newSchema, newName);
-        ix.def.name.clear();
-        ix.def.comment.clear();
+        // the copy's indexes keep the server's one-line text, by which the
+        // names confirmed for them are found again
+        ix.def = IndexDef();
     }
     return d;
 }

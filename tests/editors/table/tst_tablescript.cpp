@@ -301,8 +301,7 @@ private slots:
                  qPrintable(fk));
         QCOMPARE(windowScript(QStringLiteral("fk")), fk);
         const QString copy = script(QStringLiteral("unl"), QStringLiteral("other"), QStringLiteral("copy"), true);
-        QVERIFY2(copy.contains(QLatin1String("\r\nCREATE INDEX\r\nON \"other\".\"copy\"\r\nUSING btree\r\n(\"b\")\r\n;\r\n")),
-                 qPrintable(copy));
+        QVERIFY2(copy.contains(QLatin1String("\r\nCREATE INDEX ON \"other\".\"copy\" USING btree (b)\r\n")), qPrintable(copy));
         const QString sf = script(QStringLiteral("sf"));
         QVERIFY2(sf.contains(QLatin1String("AUTOVACUUM_VACUUM_SCALE_FACTOR = 1e-3")), qPrintable(sf));
         {

@@ -350,10 +350,13 @@ bool TfrmObject::AskUncommittedWork()
         // session open, so the user sees what became of the work.
         return qxui::guarded([this] { ExecuteSQL(QStringLiteral("COMMIT")); });
     case QMessageBox::No:
-        return qxui::guarded([this] {
+        // Ending the connection discards the block all the same.
+        try {
             if (dbsMain.inTransaction())
                 ExecuteSQL(QStringLiteral("ROLLBACK"));
-        });
+        } catch (const std::exception &) {
+        }
+        return true;
     default:
         return false;
     }

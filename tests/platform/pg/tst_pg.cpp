@@ -2,18 +2,15 @@
 
 #include "pgconnection.h"
 #include "pgquery.h"
-#include "pgresolve.h"
 #include "qxbusy.h"
 #include "qxrelay.h"
+#include "qxresolver.h"
 
 #include <libpq-fe.h>
 
 #include <QTimer>
 
-#include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 // The data-access layer against the real test server.
 class TestPg : public QObject
@@ -451,27 +448,7 @@ private slots:
         QFETCH(QString, state);
         const QString name = "db-host.invalid";
         const QString address = qxtest::server().host;   // the server listens on an address
-        struct Gate {
-            std::mutex m;
-            std::condition_variable cv;
-            bool open = false;
-            std::atomic<int> asked{0}, answered{0};
-        };
-        auto gate = std::make_shared<Gate>();
-        pg::setResolver([gate, how, address](const QString &host) {
-            ++gate->asked;
-            pg::HostAddresses r;
-            if (how == "stall") {
-                std::unique_lock<std::mutex> lock(gate->m);
-                gate->cv.wait(lock, [&] { return gate->open; });
-            }
-            if (how == "none")
-                r.error = "no such host: " + host;
-            else
-                r.addresses << address;
-            ++gate->answered;
-            return r;
-        });
+        qxtest::TestResolver resolver(address, how == "stall", how == "none" ? "no such host" : "");
         int ticks = 0;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -499,18 +476,11 @@ private slots:
             if (how == "none")
                 QVERIFY2(e.message().contains(name), qPrintable(e.message()));
         }
-        QCOMPARE(int(gate->asked), 1);
+        QCOMPARE(resolver.asked(), 1);
         if (how == "stall") {
             QVERIFY(ticks >= 10);
             QVERIFY(!c.connected());
-            {
-                const std::lock_guard<std::mutex> lock(gate->m);
-                gate->open = true;
-            }
-            gate->cv.notify_all();
-            QTRY_COMPARE_WITH_TIMEOUT(int(gate->answered), 1, 30000);
         }
-        pg::setResolver(nullptr);
         qxui::clearEscape();
     }
 

@@ -94,7 +94,8 @@ void clickAutoCommitBox(QDialog *d)
     QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
 }
 
-QString rowsOn(const QString &db)
+// One value read by a connection of its own (what other sessions see).
+QString outside(const QString &db, const QString &sql)
 {
     const qxtest::ServerParams s = qxtest::server();
     pg::Connection conn;
@@ -105,25 +106,19 @@ QString rowsOn(const QString &db)
     conn.setParam(QStringLiteral("Database"), db);
     conn.connect();
     pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT coalesce(string_agg(id::text, ',' ORDER BY id), '') FROM t"));
+    q.setSQL(sql);
     q.open();
     return q.fields(0).asString();
 }
 
+QString rowsOn(const QString &db)
+{
+    return outside(db, QStringLiteral("SELECT coalesce(string_agg(id::text, ',' ORDER BY id), '') FROM t"));
+}
+
 int countOutside(const QString &db)
 {
-    const qxtest::ServerParams s = qxtest::server();
-    pg::Connection conn;
-    conn.setParam(QStringLiteral("Server"), s.host);
-    conn.setParam(QStringLiteral("Port"), s.port);
-    conn.setParam(QStringLiteral("User_Name"), s.user);
-    conn.setParam(QStringLiteral("Password"), s.password);
-    conn.setParam(QStringLiteral("Database"), db);
-    conn.connect();
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT count(*) FROM t"));
-    q.open();
-    return q.fields(0).asInteger();
+    return outside(db, QStringLiteral("SELECT count(*) FROM t")).toInt();
 }
 
 void pressEscapeAt(int ms, QWidget *window)

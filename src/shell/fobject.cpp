@@ -324,12 +324,12 @@ void TfrmObject::MergeObjectMenu(bool merged)
 bool TfrmObject::FormCloseQuery()
 {
     const TSessionChildHooks &h = hooks();
-    if (!h.OwnerOf || !h.CloseQuery)
-        return true;
-    const QList<QWidget *> forms = childForms();
-    for (auto it = forms.crbegin(); it != forms.crend(); ++it)
-        if (*it != this && h.OwnerOf(*it) == this && !h.CloseQuery(*it))
-            return false;
+    if (h.OwnerOf && h.CloseQuery) {
+        const QList<QWidget *> forms = childForms();
+        for (auto it = forms.crbegin(); it != forms.crend(); ++it)
+            if (*it != this && h.OwnerOf(*it) == this && !h.CloseQuery(*it))
+                return false;
+    }
     return AskUncommittedWork();
 }
 

@@ -4,6 +4,8 @@
 //                                      memory (QString::replace), same figures
 // The text: LINES lines of SQL, each holding the searched name twice (in
 // mixed case for the case-insensitive run).
+#include <QMenu>
+
 #include "edit/qxmainedit.h"
 #include "qxmemo.h"
 

@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(original, (QStringList{"1|1|1|2|x", "3|3|3|6|z", "4|4|4|8|w"}));
         QCOMPARE(readOutside(db, rows.arg(QStringLiteral("pd2.t2"))), original);
         // the copy's columns are still identity and generated ones
-        QCOMPARE(readOutside(db, "SELECT attname || ':' || attidentity || attgenerated FROM pg_attribute "
+        QCOMPARE(readOutside(db, "SELECT attname || ':' || attidentity::text || attgenerated::text FROM pg_attribute "
                                  "WHERE attrelid = 'pd2.t2'::regclass AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
                  (QStringList{"id:a", "d:d", "a:", "g:s", "b:"}));
     }

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStringMatcher>
 #include <QToolBar>
 
 namespace {
@@ -601,8 +602,9 @@ int TMainEdit::ReplaceAll(TqxMemo *e, const QString &text, const QString &replac
     // the end of the last goes back as one replacement, so the editor takes
     // one change (one undo step, one change notice) however many there are.
     const QString all = e->text();
-    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    qsizetype at = all.indexOf(text, 0, cs);
+    // the search prepared once for the whole pass
+    const QStringMatcher matcher(text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    qsizetype at = matcher.indexIn(all, 0);
     if (at < 0)
         return 0;
     const qsizetype first = at;
@@ -615,7 +617,7 @@ int TMainEdit::ReplaceAll(TqxMemo *e, const QString &text, const QString &replac
         out += replacement;
         ++count;
         from = at + text.size();
-        at = all.indexOf(text, from, cs);
+        at = matcher.indexIn(all, from);
     }
     // the editor counts in bytes of its encoding
     const auto bytes = [e](QStringView v) { return e->isUtf8() ? v.toUtf8() : v.toLatin1(); };

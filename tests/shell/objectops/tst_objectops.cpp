@@ -1235,7 +1235,8 @@ private slots:
         for (const QString &column : {"slash", "plain", "upper"})
             QCOMPARE(all.count(QString("\"%1\" integer").arg(column)), 1);
         for (const QString &table : {"\"a/b\"", "\"ab\"", "\"AB\""})
-            QCOMPARE((grantMode == 1 ? grants : all).count("GRANT SELECT ON TABLE \"sc\"." + QString(table)), 1);
+            QCOMPARE((grantMode == 1 ? grants : all).count("GRANT SELECT ON TABLE \"sc\"." + QString(table) + " TO \"objops_r\""),
+                     1);
         closeSession(s);
     }
 

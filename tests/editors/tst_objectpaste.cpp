@@ -204,6 +204,9 @@ private slots:
         const QStringList original = readOutside(db, rows.arg(QStringLiteral("pd1.t")));
         QCOMPARE(original, (QStringList{"1|1|1|2|x", "3|3|3|6|z", "4|4|4|8|w"}));
         QCOMPARE(readOutside(db, rows.arg(QStringLiteral("pd2.t2"))), original);
+        // the copy's identity columns go on where the original's stand
+        qxtest::execOn(db, "INSERT INTO pd2.t2 (a, b) VALUES (5, 'v')");
+        QCOMPARE(readOutside(db, rows.arg(QStringLiteral("pd2.t2")) + " DESC LIMIT 1"), QStringList{"5|5|5|10|v"});
         // the copy's columns are still identity and generated ones
         QCOMPARE(readOutside(db, "SELECT attname || ':' || attidentity::text || attgenerated::text FROM pg_attribute "
                                  "WHERE attrelid = 'pd2.t2'::regclass AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),

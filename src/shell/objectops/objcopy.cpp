@@ -315,32 +315,48 @@ bool nameTaken(TfrmObject *w, const TCopyObjectList &e, const QString &target, c
     return taken;
 }
 
-// The statement that copies a table's rows into its copy. The columns are
+// The statements that copy a table's rows into its copy. The columns are
 // named: a generated column is left to the copy to compute (it takes no
 // value), and an identity column that always makes its own value is given
-// the original's with OVERRIDING SYSTEM VALUE.
-QString copyRowsSQL(TfrmObject *w, const QString &schema, const QString &table, const QString &target,
-                    const QString &newName)
+// the original's with OVERRIDING SYSTEM VALUE. The copy's identity
+// sequences then go on where the original's stand, so the next row added
+// to the copy does not take a value copied into it.
+QStringList copyRowsSQL(TfrmObject *w, const QString &schema, const QString &table, const QString &target,
+                        const QString &newName)
 {
     const int ver = w->dbsMain.serverVersion();
     pg::Query *q = w->OpenSQL(
         QStringLiteral("SELECT a.attname, %1 FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                        "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = :SCHEMA "
                        "AND c.relname = :TABLE AND a.attnum > 0 AND NOT a.attisdropped%2 ORDER BY a.attnum")
-            .arg(ver >= 100000 ? QStringLiteral("a.attidentity = 'a'") : QStringLiteral("false"),
+            .arg(ver >= 100000 ? QStringLiteral("a.attidentity") : QStringLiteral("''"),
                  ver >= 120000 ? QStringLiteral(" AND a.attgenerated = ''") : QString()),
         {schema, table});
     QStringList columns;
+    QStringList identities;
     bool always = false;
     for (; !q->eof(); q->next()) {
         columns << QuoteCatalogIdent(q->fields(0).asString());
-        always = always || q->fields(1).asBoolean();
+        const QString identity = q->fields(1).asString();
+        always = always || identity == QLatin1String("a");
+        if (!identity.isEmpty())
+            identities << q->fields(0).asString();
     }
     q->close();
+    const QString copy = qualifiedNew(target, newName);
+    const QString original = qualifiedNew(schema, table);
     const QString list = columns.join(QStringLiteral(", "));
-    return QStringLiteral("INSERT INTO ") + qualifiedNew(target, newName) + QStringLiteral(" (") + list
-        + QStringLiteral(")") + (always ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString())
-        + QStringLiteral(" SELECT ") + list + QStringLiteral(" FROM ") + qualifiedNew(schema, table);
+    QStringList out{QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" (") + list + QStringLiteral(")")
+                        + (always ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
+                        + list + QStringLiteral(" FROM ") + original,
+                    QStringLiteral(";")};
+    for (const QString &column : identities)
+        out << QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %3), v) FROM "
+                              "pg_sequence_last_value(CAST(pg_get_serial_sequence(%2, %3) AS regclass)) AS v "
+                              "WHERE v IS NOT NULL")
+                   .arg(QuoteLiteral(copy), QuoteLiteral(original), QuoteLiteral(column))
+            << QStringLiteral(";");
+    return out;
 }
 
 } // namespace
@@ -451,7 +467,7 @@ void actPasteExecute(TObjectListPart *part)
             }
         }
         if (e.ObjectType == 45 && withData)
-            lines << copyRowsSQL(w, e.Schema, e.ObjectName, target, newName) << QStringLiteral(";");
+            lines << copyRowsSQL(w, e.Schema, e.ObjectName, target, newName);
         try {
             RunScript(w, lines, target, newName);
         } catch (...) {

@@ -1,8 +1,11 @@
 // Selects a schema node of the object list (every kind of the schema) and
-// prints how long it took until the last row was in the list and painted:
-//   ours wall_ms=<n> rows=<n>
+// prints how long it took until the last row was in the list and painted,
+// and what the list's rows cost in memory (growth of the resident size over
+// the refill, divided by the rows):
+//   ours wall_ms=<n> rows=<n> list_kb=<n> bytes_per_row=<n>
 // It also writes the catalog statements of that refill (type table and
-// list) to the file given, so that psql can run the same work.
+// list) to the file given, so that psql can run the same work, and the type
+// table's statement alone to the third file when one is given.
 
 #include "fobject_list.h"
 #include "fobject_sql.h"
@@ -18,8 +21,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
+
+long currentRssKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 QString env(const char *name, const char *def)
 {
@@ -68,7 +83,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_objectlist SCHEMA SQLFILE\n");
+        std::fprintf(stderr, "usage: bench_objectlist SCHEMA SQLFILE [TYPESQLFILE]\n");
         return 2;
     }
     const QString schema = QString::fromLocal8Bit(argv[1]);
@@ -88,6 +103,7 @@ int main(int argc, char **argv)
         const QSignalBlocker block(s.lstTree);
         s.lstTree->setCurrentItem(node);
     }
+    const long baseKb = currentRssKb();
     QElapsedTimer t;
     t.start();
     s.ShowObject(false);
@@ -95,7 +111,10 @@ int main(int argc, char **argv)
     s.repaint();
     QApplication::processEvents();
     const qint64 ms = t.elapsed();
-    std::printf("ours wall_ms=%lld rows=%d\n", ms, s.lstObject->ItemCount());
+    const long listKb = currentRssKb() - baseKb;
+    const int rows = s.lstObject->ItemCount();
+    std::printf("ours wall_ms=%lld rows=%d list_kb=%ld bytes_per_row=%ld\n", ms, rows, listKb,
+                rows > 0 ? listKb * 1024 / rows : 0);
 
     QFile f(QString::fromLocal8Bit(argv[2]));
     if (f.open(QIODevice::WriteOnly)) {
@@ -104,6 +123,11 @@ int main(int argc, char **argv)
                                                          QStringLiteral("%"), 999999)
                             + QStringLiteral(";\n");
         f.write(sql.toUtf8());
+    }
+    if (argc > 3) {
+        QFile types(QString::fromLocal8Bit(argv[3]));
+        if (types.open(QIODevice::WriteOnly))
+            types.write((objlist::ObjectTypeTableSQL() + QStringLiteral(";\n")).toUtf8());
     }
     return 0;
 }

@@ -2,9 +2,12 @@
 // and sequences of one schema into one script file through the object list's
 // script output (the rows selected in the schema node, privileges as GRANT
 // statements after each object) and prints:
-//   wall_ms=<n> objects=<n> script_bytes=<n>
+//   wall_ms=<n> objects=<n> script_bytes=<n> setup_ms=<n> peak_output_kb=<n> kept_kb=<n>
 // wall_ms runs from the command until the completion message, with the
-// session connected and the schema's rows listed beforehand.
+// session connected and the schema's rows listed beforehand; setup_ms is the
+// time before it (start-up, log-on, listing). peak_output_kb is how far the
+// resident size rose above its level before the command while the script
+// was written, kept_kb how much of that was still held after it.
 //   bench_script SCHEMA OUTFILE
 
 #include "fmain.h"
@@ -28,8 +31,44 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
+
+long currentRssKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Sets the peak resident size back to the current one (Linux 4.0 and later),
+// so that the peak read afterwards belongs to the work in between.
+void resetPeakRss()
+{
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+long peakRssKb()
+{
+    long peak = 0;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+                break;
+        std::fclose(f);
+    }
+    return peak;
+}
 
 QString env(const char *name, const char *def)
 {
@@ -41,6 +80,8 @@ QString env(const char *name, const char *def)
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer setup;
+    setup.start();
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_script SCHEMA OUTFILE\n");
@@ -116,18 +157,24 @@ int main(int argc, char **argv)
             return a;
         });
 
+        const qint64 setupMs = setup.elapsed();
+        const long baseKb = currentRssKb();
+        resetPeakRss();
         QElapsedTimer t;
         t.start();
         s->mnuObjectClick();
         s->actScript->trigger();
         const qint64 ms = t.elapsed();
+        const long peakKb = peakRssKb() - baseKb;
+        const long keptKb = currentRssKb() - baseKb;
         qxui::Dialogs::setResponder(nullptr);
         if (messages != QStringList{QStringLiteral("スクリプトが出力されました。")}) {
             std::fprintf(stderr, "script output failed: %s\n", qPrintable(messages.join(QLatin1Char('\n'))));
             rc = 1;
         }
-        std::printf("ours wall_ms=%lld objects=%d script_bytes=%lld\n", static_cast<long long>(ms), objects,
-                    static_cast<long long>(QFileInfo(outFile).size()));
+        std::printf("ours wall_ms=%lld objects=%d script_bytes=%lld setup_ms=%lld peak_output_kb=%ld kept_kb=%ld\n",
+                    static_cast<long long>(ms), objects, static_cast<long long>(QFileInfo(outFile).size()),
+                    static_cast<long long>(setupMs), peakKb, keptKb);
         std::fflush(stdout);
         s->close();
         delete s;

@@ -12,6 +12,7 @@
 //                must keep to show the rows; ../libpqkeep.h).
 // peak_kb is the growth of the peak resident size during the fetch.
 
+#include "../benchmem.h"
 #include "../libpqkeep.h"
 #include "grid/qxdbgrid.h"
 #include "pgconnection.h"
@@ -33,17 +34,6 @@
 #include <vector>
 
 namespace {
-
-long currentRssKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 long peakRssKb()
 {
@@ -83,7 +73,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s", PQerrorMessage(c));
             return 1;
         }
-        const long base = currentRssKb();
+        const long base = benchCurrentRssKb();
         BenchKept kept;
         t.start();
         benchKeepRows(c, sql, kept, [&] { firstMs = t.nsecsElapsed() / 1e6; });
@@ -146,7 +136,7 @@ int main(int argc, char **argv)
         });
     }
 
-    const long base = currentRssKb();
+    const long base = benchCurrentRssKb();
     t.start();
     try {
         model.Open();

@@ -7,6 +7,7 @@
 // list) to the file given, so that psql can run the same work, and the type
 // table's statement alone to the third file when one is given.
 
+#include "../benchmem.h"
 #include "fobject_list.h"
 #include "fobject_sql.h"
 #include "pgconnection.h"
@@ -21,20 +22,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
-
-long currentRssKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 QString env(const char *name, const char *def)
 {
@@ -103,7 +92,7 @@ int main(int argc, char **argv)
         const QSignalBlocker block(s.lstTree);
         s.lstTree->setCurrentItem(node);
     }
-    const long baseKb = currentRssKb();
+    const long baseKb = benchCurrentRssKb();
     QElapsedTimer t;
     t.start();
     s.ShowObject(false);
@@ -111,7 +100,7 @@ int main(int argc, char **argv)
     s.repaint();
     QApplication::processEvents();
     const qint64 ms = t.elapsed();
-    const long listKb = currentRssKb() - baseKb;
+    const long listKb = benchCurrentRssKb() - baseKb;
     const int rows = s.lstObject->ItemCount();
     std::printf("ours wall_ms=%lld rows=%d list_kb=%ld bytes_per_row=%ld\n", ms, rows, listKb,
                 rows > 0 ? listKb * 1024 / rows : 0);

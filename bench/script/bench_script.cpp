@@ -10,6 +10,7 @@
 // was written, kept_kb how much of that was still held after it.
 //   bench_script SCHEMA OUTFILE
 
+#include "../benchmem.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "keyed_register.h"
@@ -31,44 +32,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-long currentRssKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// Sets the peak resident size back to the current one (Linux 4.0 and later),
-// so that the peak read afterwards belongs to the work in between.
-void resetPeakRss()
-{
-    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-long peakRssKb()
-{
-    long peak = 0;
-    if (FILE *f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
-                break;
-        std::fclose(f);
-    }
-    return peak;
-}
 
 QString env(const char *name, const char *def)
 {
@@ -158,15 +123,15 @@ int main(int argc, char **argv)
         });
 
         const qint64 setupMs = setup.elapsed();
-        const long baseKb = currentRssKb();
-        resetPeakRss();
+        const long baseKb = benchCurrentRssKb();
+        benchResetPeakRss();
         QElapsedTimer t;
         t.start();
         s->mnuObjectClick();
         s->actScript->trigger();
         const qint64 ms = t.elapsed();
-        const long peakKb = peakRssKb() - baseKb;
-        const long keptKb = currentRssKb() - baseKb;
+        const long peakKb = benchPeakRssKb() - baseKb;
+        const long keptKb = benchCurrentRssKb() - baseKb;
         qxui::Dialogs::setResponder(nullptr);
         if (messages != QStringList{QStringLiteral("スクリプトが出力されました。")}) {
             std::fprintf(stderr, "script output failed: %s\n", qPrintable(messages.join(QLatin1Char('\n'))));

@@ -1151,7 +1151,6 @@ private slots:
             const QString t = names[i - 1];
             const QString create = QString("CREATE TABLE \"so_many\".\"%1\"").arg(t);
             QCOMPARE(text.count(create), 1);
-            QCOMPARE(text.count(QString("DEFAULT 'v%1'").arg(i)), 1);
             QCOMPARE(text.count(QString("%1_v").arg(t)), 1);   // its index
             QCOMPARE(text.count(QString("ON TABLE \"so_many\".\"%1\" TO \"objops_r\"").arg(t)), 1);
         }

@@ -9,6 +9,9 @@
 // and fails when the editor holds another number of lines than the text.
 
 #include "../sqlscript.h"
+
+#include <QMenu>   // qxmemo.h keeps a pointer to its pop-up menu
+
 #include "qxmemo.h"
 #include "qxsub.h"
 #include "qxsub_globals.h"

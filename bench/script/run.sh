@@ -44,16 +44,24 @@ python3 "$here/../harness.py" --title "DDL script output: schema of 1,000 tables
   --case "ours:wall_ms:-:-:objects" "$bin big $work/ours.sql" \
   --case "pg_dump:process_ms" "pg_dump --schema-only -n big -f $work/dump.sql $db"
 count() { grep -c "$1" "$2" || true; }
+# The objects granted to the reader, each once (ours writes a GRANT per
+# privilege, pg_dump one per object).
+granted() { grep -o "$1" "$2" | tr -d '"' | sort -u | wc -l; }
 echo "  script sizes: ours $(wc -c <"$work/ours.sql") bytes, pg_dump $(wc -c <"$work/dump.sql") bytes"
 # Both scripts must hold the same objects: a short script must not pass.
 status=0
 for what in "CREATE TABLE|^CREATE TABLE|^CREATE TABLE" "CREATE INDEX|CREATE INDEX|^CREATE INDEX" \
-            "CREATE VIEW|^CREATE VIEW|^CREATE VIEW" "CREATE SEQUENCE|^CREATE SEQUENCE|^CREATE SEQUENCE" \
-            "GRANT to the reader|GRANT.*qx_bench_reader|^GRANT.*qx_bench_reader"; do
+            "CREATE VIEW|CREATE \(OR REPLACE \)\?VIEW|^CREATE VIEW" \
+            "CREATE SEQUENCE|^CREATE SEQUENCE|^CREATE SEQUENCE"; do
   IFS='|' read -r label ours_re dump_re <<<"$what"
   o=$(count "$ours_re" "$work/ours.sql"); d=$(count "$dump_re" "$work/dump.sql")
   echo "  $label: ours $o, pg_dump $d"
   [ "$o" = "$d" ] || { echo "  MISMATCH: $label"; status=1; }
 done
+o=$(granted 'ON [A-Z]* "\?big"\?\."\?[a-z0-9_]*"\? TO "\?qx_bench_reader' "$work/ours.sql")
+d=$(granted 'ON [A-Z]* "\?big"\?\."\?[a-z0-9_]*"\? TO "\?qx_bench_reader' "$work/dump.sql")
+echo "  objects granted to the reader: ours $o, pg_dump $d"
+[ "$o" = "$d" ] || { echo "  MISMATCH: objects granted to the reader"; status=1; }
+[ "$status" = 0 ] || { echo "  (first lines of a view in ours:)"; grep -m3 -i "view" "$work/ours.sql" || true; }
 psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db"
 exit $status

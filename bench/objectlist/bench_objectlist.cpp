@@ -4,8 +4,7 @@
 // the refill, divided by the rows):
 //   ours wall_ms=<n> rows=<n> list_kb=<n> bytes_per_row=<n>
 // It also writes the catalog statements of that refill (type table and
-// list) to the file given, so that psql can run the same work, and the type
-// table's statement alone to the third file when one is given.
+// list) to the file given, so that psql can run the same work.
 
 #include "../benchmem.h"
 #include "fobject_list.h"
@@ -72,7 +71,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_objectlist SCHEMA SQLFILE [TYPESQLFILE]\n");
+        std::fprintf(stderr, "usage: bench_objectlist SCHEMA SQLFILE\n");
         return 2;
     }
     const QString schema = QString::fromLocal8Bit(argv[1]);
@@ -112,11 +111,6 @@ int main(int argc, char **argv)
                                                          QStringLiteral("%"), 999999)
                             + QStringLiteral(";\n");
         f.write(sql.toUtf8());
-    }
-    if (argc > 3) {
-        QFile types(QString::fromLocal8Bit(argv[3]));
-        if (types.open(QIODevice::WriteOnly))
-            types.write((objlist::ObjectTypeTableSQL() + QStringLiteral(";\n")).toUtf8());
     }
     return 0;
 }

@@ -32,7 +32,8 @@ mkdir -m 700 "$work/run"
 # functions (the row and array types the list statement also returns are
 # not shown); psql prints every row of both statements.
 "$bin" big "$work/list.sql" >/dev/null
-all_rows=$(psql -X -q -At -d $db -f "$work/list.sql" | wc -l)
+# (counted as the harness counts the case's lines: psql's Time lines left out)
+all_rows=$(psql -X -q -At -d $db -c '\timing on' -f "$work/list.sql" | grep -vc '^Time: ')
 python3 "$here/../harness.py" --title "object list: schema of 10,000 tables and 5,000 functions" --pairs 5 \
   --data-key psql:out_bytes --note "data as text (below): the rows as psql prints them" \
   --note "ours span: selecting the schema node until the last row is in the list and painted (catalog" \

@@ -70,6 +70,18 @@ class Case:
         self.runs = []
 
 
+def psql_times(block, times):
+    """Appends the figures of psql's "Time: N ms" lines in `block` (whole
+    lines, starting at a line start) to `times`."""
+    at = 0 if block.startswith(b"Time: ") else block.find(b"\nTime: ")
+    while at >= 0:
+        start = at if at == 0 and block.startswith(b"Time: ") else at + 1
+        m = PSQL_TIME.match(block, start)
+        if m:
+            times.append(float(m.group(1)))
+        at = block.find(b"\nTime: ", start)
+
+
 def run_once(case):
     """One run of a case: its whole-process figures and what it printed."""
     r, w = os.pipe()
@@ -94,6 +106,8 @@ def run_once(case):
     first = None
     out_bytes = 0
     lines = 0
+    times = []      # psql's Time lines, read from the whole output as it passes
+    carry = b""     # the unfinished last line of what was read
     head = bytearray()
     tail = bytearray()
     while True:
@@ -104,19 +118,27 @@ def run_once(case):
             first = (time.monotonic_ns() - t0) / 1e6
         out_bytes += len(chunk)
         lines += chunk.count(b"\n")
+        data = carry + chunk
+        end = data.rfind(b"\n")
+        if end < 0:
+            carry = data
+        else:
+            psql_times(data[:end + 1], times)
+            carry = data[end + 1:]
         if len(head) < 65536:
             head += chunk[: 65536 - len(head)]
         tail += chunk
         if len(tail) > 131072:
             del tail[: len(tail) - 65536]
     os.close(r)
+    if carry:
+        psql_times(carry, times)
     _, status, usage = os.wait4(pid, 0)
     process_ms = (time.monotonic_ns() - t0) / 1e6
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s failed (exit %d): %s" % (case.name, os.waitstatus_to_exitcode(status), shlex.join(case.argv)))
     out = bytes(head) + b"\n" + bytes(tail) if len(head) >= 65536 else bytes(tail)
     figures = {k.decode(): float(v) for k, v in KV.findall(out)}
-    times = [float(t) for t in PSQL_TIME.findall(out)]
     if times:
         figures["psql_ms"] = sum(times)
     figures["lines"] = float(lines - len(times))

@@ -26,6 +26,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace objops {
 
@@ -471,10 +474,10 @@ void actScriptExecute(TObjectListPart *part)
         QFile::remove(base);
     const QString tableText = nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable.trimmed());
 
-    // What the scripts need is read ahead, a few statements per kind for the
-    // whole selection: the definitions, the access lists, the names of the
-    // key constraints (an index behind one is written with its table) and
-    // the name table's file names.
+    // What the scripts need is read ahead, a few statements per kind: the
+    // names of the key constraints (an index behind one is written with its
+    // table) and the name table's file names for the whole selection; the
+    // definitions and access lists a slice of rows at a time (below).
     const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
     QSet<QString> schemas;
     bool anySequence = false;
@@ -483,7 +486,6 @@ void actScriptExecute(TObjectListPart *part)
         anySequence = anySequence || item->ImageIndex() == 58;
     }
     const QStringList schemaList(schemas.cbegin(), schemas.cend());
-    const ScriptsAhead ahead(w, ScriptObjectsOf(rows));
 
     // The sequences behind identity columns belong to their tables' CREATE
     // TABLE: a script of their own would make them twice.
@@ -568,10 +570,25 @@ void actScriptExecute(TObjectListPart *part)
 
     QSet<QString> grantFiles;   // the privileges' common files opened so far
     QSet<QString> usedPaths;   // the files this output has written, case folded
+    // The definitions are read ahead one slice of rows at a time, in the
+    // order they are written, and each slice is let go before the next is
+    // read: every object's text goes to its file as it is made, so the
+    // output holds one slice's definitions and one object's text however
+    // large the whole script grows.
+    constexpr int aheadSlice = 100;
+    std::unique_ptr<ScriptsAhead> ahead;
+    int position = 0, aheadEnd = 0;
+
     QStringList unwritable;   // rows of a kind no script is written for
     part->ForEachRow(
         ordered,
         [&](TqxListItem *item) {
+            const int at = position++;
+            if (at >= aheadEnd) {
+                ahead.reset();
+                aheadEnd = std::min(at + aheadSlice, int(ordered.size()));
+                ahead = std::make_unique<ScriptsAhead>(w, ScriptObjectsOf(ordered.mid(at, aheadEnd - at)));
+            }
             const int image = item->ImageIndex();
             if (image == 73 || image == 74)
                 return;
@@ -665,8 +682,15 @@ void actScriptExecute(TObjectListPart *part)
                 file->finish();
         },
         true, true);
+    ahead.reset();
     if (oneFile)
         oneFile->finish();
+#if defined(__GLIBC__)
+    // What the output let go lies in the heap's free lists: the free pages
+    // go back to the system, so a large output does not leave the program
+    // that much bigger.
+    malloc_trim(0);
+#endif
     QString done = QStringLiteral("スクリプトが出力されました。");
     if (!unwritable.isEmpty()) {
         const int shown = std::min(int(unwritable.size()), 20);

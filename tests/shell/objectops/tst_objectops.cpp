@@ -1119,6 +1119,65 @@ private slots:
         closeSession(s);
     }
 
+    // A selection far larger than one read-ahead of definitions: every table
+    // is written once, whole (its key, index and grant with it), and a table
+    // referring to one in another part of the selection comes after it.
+    void scriptOutputOfManyTables()
+    {
+        QString ddl = "CREATE SCHEMA IF NOT EXISTS so_many;"
+                      "DO $$ BEGIN CREATE ROLE objops_r; EXCEPTION WHEN duplicate_object THEN NULL; END $$;";
+        QStringList names;
+        for (int i = 1; i <= 250; ++i) {
+            const QString t = QString("t%1").arg(i, 3, 10, QChar('0'));
+            names << t;
+            ddl += QString("CREATE TABLE IF NOT EXISTS so_many.%1 (id int PRIMARY KEY, v varchar(20) DEFAULT 'v%2'%3);"
+                           "CREATE INDEX IF NOT EXISTS %1_v ON so_many.%1 (v);"
+                           "GRANT SELECT ON so_many.%1 TO objops_r;")
+                       .arg(t).arg(i)
+                       .arg(i == 1 ? QString(", parent int REFERENCES so_many.t250") : QString());
+        }
+        // t250 first: t001 refers to it.
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS so_many;"
+                           "CREATE TABLE IF NOT EXISTS so_many.t250 (id int PRIMARY KEY, v varchar(20) DEFAULT 'v250');"
+                           + ddl);
+        qxOption.Encoding = 2;
+        QTemporaryDir tmp;
+        const QString out = tmp.path() + "/all.sql";
+        TfrmObject *s = logon();
+        select(s, {"so_many"});
+        s->lstObject->selectAll();
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->chkOneScript->setChecked(true);
+                o->chkSameName->setChecked(true);
+                o->txtDir->setText(out);
+                o->chkGrant->setChecked(true);
+                o->chkIndex->setChecked(true);
+                o->btnOk->click();
+                qxui::DialogAnswer a;
+                a.result = o->result();
+                return a;
+            }
+            return yes();
+        });
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{"スクリプトが出力されました。"});
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (int i = 1; i <= 250; ++i) {
+            const QString t = names[i - 1];
+            const QString create = QString("CREATE TABLE \"so_many\".\"%1\"").arg(t);
+            QCOMPARE(text.count(create), 1);
+            QCOMPARE(text.count(QString("%1_v").arg(t)), 1);   // its index
+            QCOMPARE(text.count(QString("ON TABLE \"so_many\".\"%1\" TO \"objops_r\"").arg(t)), 1);
+        }
+        QVERIFY(text.indexOf("CREATE TABLE \"so_many\".\"t250\"") < text.indexOf("CREATE TABLE \"so_many\".\"t001\""));
+        closeSession(s);
+    }
+
     // A script that could not be read stops the output with its error; the
     // completion message is not shown.
     void scriptOutputReportsAFailedRead()

@@ -88,7 +88,8 @@ private:
     QTimer m_timer;
 };
 
-// Types a path into the file dialog that comes up and presses Return.
+// Types a path into the file dialog that comes up and presses its accept
+// button.
 class FileDialogKeys : public QObject
 {
 public:
@@ -96,25 +97,29 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dlg || done)
+            if (!dlg || !dlg->isVisible())
                 return;
-            done = true;
             auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            QVERIFY(edit);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, m_path);
-            // The completion list of the name box goes away with Esc.
-            if (edit->completer() && edit->completer()->popup()->isVisible())
-                QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
             auto *box = dlg->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-            QVERIFY(box);
+            if (!edit || !box)
+                return;
             QPushButton *ok = box->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
                                                                                        : QDialogButtonBox::Open);
-            QVERIFY(ok);
-            QTest::mouseClick(ok, Qt::LeftButton);
+            if (edit->text() != m_path) {
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, m_path);
+                // The completion list of the name box goes away with Esc.
+                if (edit->completer() && edit->completer()->popup()->isVisible())
+                    QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
+                return;
+            }
+            if (ok && ok->isEnabled()) {
+                done = true;
+                QTest::mouseClick(ok, Qt::LeftButton);
+            }
         });
-        m_timer.start(10);
+        m_timer.start(20);
     }
     bool done = false;
 

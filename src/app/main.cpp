@@ -16,6 +16,7 @@
 #include "qxfonts.h"
 #include "qxsub.h"
 #include "table/ftable.h"
+#include "explan/explanreg.h"
 
 int main(int argc, char **argv)
 {
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
         RegisterKeyedEditors();
         RegisterGridEditTarget();
         TfrmTable::Register();
+        RegisterViewPlanPage();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

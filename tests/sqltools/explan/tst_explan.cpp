@@ -285,13 +285,16 @@ private slots:
     {
         RegisterViewPlanPage();
         TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
         const qxtest::ServerParams p = qxtest::server();
         auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
         auto *w = new TfrmView(s, QStringLiteral("public"), QStringLiteral("vcosts"), omDefine);
         w->show();
         QTabBar *bar = w->pagObject->tabBar();
-        QVERIFY(bar->isTabEnabled(3));
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        const int plan = w->pagObject->indexOf(w->tabExplan);
+        QVERIFY(bar->isTabEnabled(plan));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(plan).center());
         QCOMPARE(w->pagObject->currentWidget(), w->tabExplan);
         auto *f = qobject_cast<TfraExplan *>(w->fraExplan);
         QVERIFY(f);

@@ -1,6 +1,10 @@
 #include "fsql.h"
 
-#include "sqlblocks.h"
+#include "sqlbind.h"
+
+#include "explan/rexplan.h"
+#include "sqlblock/sqlblock.h"
+#include "sqllog/sqllog.h"
 
 #include "edit/qxmainentry.h"
 #include "fmain.h"
@@ -125,10 +129,7 @@ void TfrmSQL::buildControls()
     actOpen = makeAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
     actSave = makeAction(this, "actSave", QStringLiteral("保存(&S)"), 18);
     actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
-    // The history and the plan come with their own windows; until then
-    // their commands stay disabled, as does the builder panel.
-    for (QAction *a : {actPrev, actNext, actLog})
-        a->setEnabled(false);
+    // The builder panel is not there yet: its button stays disabled.
     btnShowDesign = makeAction(this, "btnShowDesign", QStringLiteral("SQLビルダ"), -1);
     btnShowDesign->setToolTip(QStringLiteral("SQLビルダ"));
     btnShowDesign->setCheckable(true);
@@ -136,12 +137,21 @@ void TfrmSQL::buildControls()
     btnExplan = makeAction(this, "btnExplan", QStringLiteral("実行計画"), 112);
     btnExplan->setToolTip(QStringLiteral("実行計画"));
     btnExplan->setCheckable(true);
-    btnExplan->setEnabled(false);
 
     connect(actExec, &QAction::triggered, this, [this] { qxui::guarded([this] { actExecExecute(); }); });
     connect(actOpen, &QAction::triggered, this, [this] { qxui::guarded([this] { actOpenExecute(); }); });
     connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { actSaveExecute(); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actPrev, &QAction::triggered, this, [this] {
+        qxui::guarded([this] { SQLLogPrev(txtSQL, FLog); });
+        txtSQL->CloseCodeAssist();
+    });
+    connect(actNext, &QAction::triggered, this, [this] {
+        qxui::guarded([this] { SQLLogNext(txtSQL, FLog); });
+        txtSQL->CloseCodeAssist();
+    });
+    connect(actLog, &QAction::triggered, this, [this] { qxui::guarded([this] { SQLLogChoose(this, txtSQL, FLog); }); });
+    connect(btnExplan, &QAction::toggled, this, [this] { btnExplanClick(); });
 
     mbrMain = new QMenuBar(this);
     mbrMain->setObjectName(QStringLiteral("mbrMain"));
@@ -242,6 +252,14 @@ void TfrmSQL::buildControls()
     resLay->addWidget(pagData);
     pagExplan = new QTabWidget(results);
     pagExplan->setObjectName(QStringLiteral("pagExplan"));
+    auto *tabExplan = new QWidget;
+    tabExplan->setObjectName(QStringLiteral("tabExplan"));
+    auto *explanLay = new QVBoxLayout(tabExplan);
+    explanLay->setContentsMargins(0, 0, 0, 0);
+    fraExplan = new TfraExplan(tabExplan);
+    fraExplan->setObjectName(QStringLiteral("fraExplan"));
+    explanLay->addWidget(fraExplan);
+    pagExplan->addTab(tabExplan, QStringLiteral("実行計画"));
     pagExplan->hide();
     resLay->addWidget(pagExplan);
     splSQL->setStretchFactor(0, 1);
@@ -293,6 +311,8 @@ void TfrmSQL::SessionChanged(TfrmObject *Old)
     clearResults();
     fraData->Close();
     fraData->SetConnection(&OwnerForm()->dbsMain);
+    fraExplan->qryPlan->close();
+    fraExplan->SetConnection(&OwnerForm()->dbsMain);
     L_tstrTypLst.clear();
 }
 
@@ -314,28 +334,31 @@ void TfrmSQL::clearResults()
 void TfrmSQL::actExecExecute()
 {
     qxui::WaitCursor wait;
-    // (The history entry of a changed text is written here once the
-    // history exists.)
-    txtSQL->setModified(false);
+    // A changed text becomes the newest history entry (a failure to write
+    // it is told and the run goes on); the modified mark goes either way.
+    SaveSQLLogEntry(txtSQL, FLog);
     clearResults();
 
     QStringList lines;
     if (qxOption.UsePartial && txtSQL->hasSelectedText())
-        lines = sqlblocks::EditorLines(txtSQL->selectedText());
+        lines = sqlbind::EditorLines(txtSQL->selectedText());
     else
-        lines = sqlblocks::EditorLines(txtSQL->text());
+        lines = sqlbind::EditorLines(txtSQL->text());
 
-    const QVector<sqlblocks::Block> blocks = sqlblocks::SplitBlocks(lines);
+    QVector<TSQLBlock> blocks = SplitSQLBlocks(lines);
+    // Plan mode explains the first block only.
+    if (btnExplan->isChecked())
+        blocks.resize(qMin<int>(blocks.size(), 1));
     // Every variable of the run is in the grid, with its value, before the
     // first block runs.
     QStringList names;
-    for (const sqlblocks::Block &b : blocks) {
+    for (const TSQLBlock &b : blocks) {
         QStringList body = b.lines;
-        sqlblocks::TrimRemarks(body);
+        TrimRemarkLines(body);
         const QString text = body.join(QLatin1Char('\n'));
-        if (text.trimmed().isEmpty() || !sqlblocks::UsesParameters(text))
+        if (text.trimmed().isEmpty() || !sqlbind::UsesParameters(text))
             continue;
-        for (const QString &n : pg::translateNamedParams(sqlblocks::WithoutFinalSemicolon(text)).names) {
+        for (const QString &n : pg::translateNamedParams(sqlbind::WithoutFinalSemicolon(text)).names) {
             bool known = false;
             for (const QString &k : std::as_const(names))
                 known = known || k.compare(n, Qt::CaseInsensitive) == 0;
@@ -349,18 +372,59 @@ void TfrmSQL::actExecExecute()
         return;
     }
 
+    if (btnExplan->isChecked()) {
+        runPlan(blocks.isEmpty() ? QStringList() : blocks.first().lines);
+        txtSQL->CloseCodeAssist();
+        return;
+    }
+
     RunState run;
     run.lastEditorLine = txtSQL->lines() - 1;
     FIsSelect = false;
-    for (const sqlblocks::Block &b : blocks)
+    for (const TSQLBlock &b : blocks)
         if (runBlock(b.lines, b.firstLine, b.endLine, run) == BlockResult::Stop)
             break;
     txtSQL->CloseCodeAssist();
 }
 
+void TfrmSQL::runPlan(QStringList lines)
+{
+    TrimRemarkLines(lines);
+    const QString text = sqlbind::WithoutFinalSemicolon(lines.join(QLatin1Char('\n')));
+    if (text.isEmpty())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        fraExplan->SetSQL(text);
+        pg::Query &q = *fraExplan->qryPlan;
+        q.close();
+        q.setParamCreation(sqlbind::UsesParameters(text));
+        q.setSQL(text);
+        bindParams(q);
+        fraExplan->ShowData();
+        showElapsed(timer.elapsed());
+    } catch (...) {
+        showElapsed(timer.elapsed());
+        const QString message = failureText(std::current_exception());
+        txtSQL->setFocus();
+        SelectErrorPosition(txtSQL, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), 0,
+                            qMax(txtSQL->lines() - 1, 0), message);
+        ShowMsg(message, MB_ICONERROR | MB_OK);
+    }
+}
+
+void TfrmSQL::btnExplanClick()
+{
+    const bool plan = btnExplan->isChecked();
+    pagExplan->setVisible(plan);
+    pagData->setVisible(!plan);
+    txtSQL->CloseCodeAssist();
+}
+
 TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int endLine, RunState &run)
 {
-    sqlblocks::TrimRemarks(lines);
+    TrimRemarkLines(lines);
     const QString text = lines.join(QLatin1Char('\n'));
     if (text.trimmed().isEmpty())
         return BlockResult::GoOn;
@@ -390,8 +454,8 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
     try {
         frame->Close();
         pg::Query &q = *frame->qryData();
-        const QString sql = sqlblocks::WithoutFinalSemicolon(text);
-        q.setParamCreation(sqlblocks::UsesParameters(text));
+        const QString sql = sqlbind::WithoutFinalSemicolon(text);
+        q.setParamCreation(sqlbind::UsesParameters(text));
         frame->SetSQL(sql);
         q.setSQL(sql);
         bindParams(q);
@@ -503,8 +567,8 @@ void TfrmSQL::bindParams(pg::Query &q)
                 row = r;
         if (row < 0)
             throw qxui::Error(QStringLiteral("バインド変数 %1 の値がありません。").arg(p.name));
-        const sqlblocks::BindValue v =
-            sqlblocks::ConvertBindValue(p.name, grdParam->Cells(2, row).trimmed(), grdParam->Cells(1, row));
+        const sqlbind::BindValue v =
+            sqlbind::ConvertBindValue(p.name, grdParam->Cells(2, row).trimmed(), grdParam->Cells(1, row));
         p.value = v.text.toUtf8();
         p.typeOid = v.typeOid;
     }
@@ -518,7 +582,7 @@ void TfrmSQL::fillTypeList(int ACol, int, QStringList &Items)
         QStringList all;
         OwnerForm()->GetDataType(all, 0);
         for (const QString &t : std::as_const(all))
-            if (sqlblocks::IsBindTypeName(t))
+            if (sqlbind::IsBindTypeName(t))
                 L_tstrTypLst << t;
     }
     Items = L_tstrTypLst;

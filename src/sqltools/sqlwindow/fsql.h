@@ -36,6 +36,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TfraData;
+class TfraExplan;
 class TqxMemo;
 class TqxStringGrid;
 
@@ -56,6 +57,9 @@ public:
     void actExecExecute();
     void actOpenExecute();
     void actSaveExecute();
+    // Plan mode on or off (btnExplan): the plan page shows in place of the
+    // result pages, and a run explains the first block.
+    void btnExplanClick();
     // Replaces the editor's text by the files, read in the encoding of the
     // Encoding option, sorted by name (drop and open).
     void LoadFiles(QStringList Files);
@@ -87,6 +91,7 @@ public:
     QWidget *tabData = nullptr;
     TfraData *fraData = nullptr;
     QTabWidget *pagExplan = nullptr;
+    TfraExplan *fraExplan = nullptr;
     // The lookup query of code completion.
     pg::Query qrySQL;
 
@@ -119,6 +124,7 @@ private:
     void updateActions();
     void clearResults();
     BlockResult runBlock(QStringList lines, int firstLine, int endLine, RunState &run);
+    void runPlan(QStringList lines);
     // Lists the run's variables in the bind grid; false when values are to
     // be typed first (the grid changed or was hidden).
     bool prepareBindGrid(const QStringList &names);

@@ -6,6 +6,9 @@
 
 #include "sqlwindow/fsql.h"
 
+#include "explan/rexplan.h"
+#include "qxcomctrls.h"
+
 #include "fmain.h"
 #include "fobject.h"
 #include "frame/rdata.h"
@@ -36,6 +39,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -263,6 +267,7 @@ private slots:
     void saveAndOpenInTheChosenEncoding();
     void sessionBoxSwitchesAndClosesWithItsSession();
     void escCancelsAStreamingResult();
+    void historyAndPlanMode();
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -622,6 +627,55 @@ void TestSqlWindow::escCancelsAStreamingResult()
     typeLines(w->txtSQL, {QStringLiteral("select 'still here'")});
     clickRun(w);
     QCOMPARE(resultText(w->fraData), QStringLiteral("still here"));
+    QVERIFY(w->CloseWindow());
+}
+
+// Each run of a changed text becomes the newest history entry; Previous
+// and Next walk back and forth. Plan mode shows the plan page in place of
+// the results and explains the first block with the bind grid's value.
+void TestSqlWindow::historyAndPlanMode()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlplan"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (id int)"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    typeLines(w->txtSQL, {QStringLiteral("select 'first'")});
+    clickRun(w);
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("select 'second'")});
+    clickRun(w);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("second"));
+    QTest::mouseClick(button(w, "btnPrev"), Qt::LeftButton);
+    QCOMPARE(w->txtSQL->text(), QStringLiteral("select 'first'"));
+    QTest::mouseClick(button(w, "btnNext"), Qt::LeftButton);
+    QCOMPARE(w->txtSQL->text(), QStringLiteral("select 'second'"));
+
+    QToolButton *plan = nullptr;
+    for (QToolButton *b : w->tolOption->findChildren<QToolButton *>())
+        if (b->defaultAction() == w->btnExplan)
+            plan = b;
+    QVERIFY(plan);
+    QTest::mouseClick(plan, Qt::LeftButton);
+    QVERIFY(w->pagExplan->isVisible());
+    QVERIFY(!w->pagData->isVisible());
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("select id from t where id = :id"), QStringLiteral(";"),
+                          QStringLiteral("delete from t")});
+    clickRun(w);
+    QCOMPARE(statusText(), QStringLiteral("バインド変数値を入力して下さい。"));
+    typeIntoCell(w->grdParam, 1, 1, QStringLiteral("7"));
+    typeIntoCell(w->grdParam, 2, 1, QStringLiteral("integer"));
+    clickRun(w);
+    QStringList nodes;
+    for (QTreeWidgetItemIterator it(w->fraExplan->lstPlan); *it; ++it)
+        nodes << (*it)->text(0);
+    QVERIFY2(nodes.join(QLatin1Char('|')).contains(QLatin1String("Seq Scan on t")), qPrintable(nodes.join(QLatin1Char('|'))));
+    // Only the first block was explained: nothing was deleted.
+    QVERIFY(!nodes.join(QLatin1Char('|')).contains(QLatin1String("Delete")));
     QVERIFY(w->CloseWindow());
 }
 

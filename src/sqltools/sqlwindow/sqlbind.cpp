@@ -1,4 +1,4 @@
-#include "sqlblocks.h"
+#include "sqlbind.h"
 
 #include "qxexcept.h"
 #include "qxsub_sqllex.h"
@@ -10,24 +10,9 @@
 
 #include <limits>
 
-namespace sqlblocks {
+namespace sqlbind {
 
 namespace {
-
-bool isBlankOrControl(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-QString trimControls(const QString &s)
-{
-    int b = 0, e = s.size();
-    while (b < e && isBlankOrControl(s.at(b)))
-        ++b;
-    while (e > b && isBlankOrControl(s.at(e - 1)))
-        --e;
-    return s.mid(b, e - b);
-}
 
 // Blank, tab, CR and LF only.
 QString trimSpace(const QString &s)
@@ -39,16 +24,6 @@ QString trimSpace(const QString &s)
     while (e > b && blank(s.at(e - 1)))
         --e;
     return s.mid(b, e - b);
-}
-
-bool remarkWord(const QString &upper, const QString &word)
-{
-    if (!upper.startsWith(word))
-        return false;
-    if (upper.size() == word.size())
-        return true;
-    const QChar c = upper.at(word.size());
-    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
 }
 
 [[noreturn]] void refuse(const QString &name, const QString &typeName, const QString &value)
@@ -157,44 +132,6 @@ const TypeEntry *findType(const QString &typeName)
 }
 
 } // namespace
-
-bool IsTerminatorLine(const QString &line)
-{
-    return trimControls(line) == QLatin1String(";");
-}
-
-QVector<Block> SplitBlocks(const QStringList &lines)
-{
-    QVector<Block> out;
-    Block cur;
-    for (int j = 0; j < lines.size(); ++j) {
-        if (IsTerminatorLine(lines.at(j))) {
-            cur.endLine = j;
-            out << cur;
-            cur = Block();
-            cur.firstLine = j + 1;
-        } else {
-            cur.lines << lines.at(j);
-        }
-    }
-    cur.endLine = lines.isEmpty() ? 0 : int(lines.size()) - 1;
-    out << cur;
-    return out;
-}
-
-bool IsRemarkLine(const QString &line)
-{
-    const QString t = trimSpace(line).toUpper();
-    return t.isEmpty() || remarkWord(t, QStringLiteral("REM")) || remarkWord(t, QStringLiteral("REMARK"));
-}
-
-void TrimRemarks(QStringList &lines)
-{
-    while (!lines.isEmpty() && IsRemarkLine(lines.first()))
-        lines.removeFirst();
-    while (!lines.isEmpty() && IsRemarkLine(lines.last()))
-        lines.removeLast();
-}
 
 QStringList EditorLines(const QString &text)
 {
@@ -317,4 +254,4 @@ BindValue ConvertBindValue(const QString &name, const QString &typeName, const Q
     return {value, 0};
 }
 
-} // namespace sqlblocks
+} // namespace sqlbind

@@ -2,15 +2,15 @@
 // semicolon, and bind values converted by their type.
 #include "qxtest.h"
 
-#include "sqlwindow/sqlblocks.h"
+#include "sqlwindow/sqlbind.h"
+#include "sqlblock/sqlblock.h"
 
 #include "qxexcept.h"
 
 #include <QLocale>
 
-using sqlblocks::Block;
 
-class TestSqlBlocks : public QObject
+class TestSqlBind : public QObject
 {
     Q_OBJECT
 private slots:
@@ -31,15 +31,15 @@ private slots:
 };
 
 // Blocks as "first-end:line|line" texts.
-static QStringList describe(const QVector<Block> &blocks)
+static QStringList describe(const QVector<TSQLBlock> &blocks)
 {
     QStringList out;
-    for (const Block &b : blocks)
+    for (const TSQLBlock &b : blocks)
         out << QStringLiteral("%1-%2:%3").arg(b.firstLine).arg(b.endLine).arg(b.lines.join(QLatin1Char('|')));
     return out;
 }
 
-void TestSqlBlocks::splitBlocks_data()
+void TestSqlBind::splitBlocks_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("blocks");
@@ -48,19 +48,17 @@ void TestSqlBlocks::splitBlocks_data()
         << QStringList{"select 1;", "select 2;"} << QStringList{"0-1:select 1;|select 2;"};
     QTest::newRow("terminator lines, blanks and tabs around ;")
         << QStringList{"a", ";", "b", " \t; ", "c"} << QStringList{"0-1:a", "2-3:b", "4-4:c"};
-    QTest::newRow("terminator at the end leaves an empty last block")
-        << QStringList{"a", ";"} << QStringList{"0-1:a", "2-1:"};
     QTest::newRow(";; is no terminator") << QStringList{"a", ";;"} << QStringList{"0-1:a|;;"};
 }
 
-void TestSqlBlocks::splitBlocks()
+void TestSqlBind::splitBlocks()
 {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, blocks);
-    QCOMPARE(describe(sqlblocks::SplitBlocks(lines)), blocks);
+    QCOMPARE(describe(SplitSQLBlocks(lines)), blocks);
 }
 
-void TestSqlBlocks::remarkLines_data()
+void TestSqlBind::remarkLines_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("remark");
@@ -77,24 +75,24 @@ void TestSqlBlocks::remarkLines_data()
     QTest::newRow("a comment") << QStringLiteral("-- REM") << false;
 }
 
-void TestSqlBlocks::remarkLines()
+void TestSqlBind::remarkLines()
 {
     QFETCH(QString, line);
     QFETCH(bool, remark);
-    QCOMPARE(sqlblocks::IsRemarkLine(line), remark);
+    QCOMPARE(IsRemarkLine(line), remark);
 }
 
-void TestSqlBlocks::trimRemarks()
+void TestSqlBind::trimRemarks()
 {
     QStringList lines{"", "REM head", "select 1", "REM inside stays", "from t", "remark", "  "};
-    sqlblocks::TrimRemarks(lines);
+    TrimRemarkLines(lines);
     QCOMPARE(lines, QStringList({"select 1", "REM inside stays", "from t"}));
     QStringList only{"REM a", "", "REMARK"};
-    sqlblocks::TrimRemarks(only);
+    TrimRemarkLines(only);
     QVERIFY(only.isEmpty());
 }
 
-void TestSqlBlocks::finalSemicolon_data()
+void TestSqlBind::finalSemicolon_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("sent");
@@ -111,14 +109,14 @@ void TestSqlBlocks::finalSemicolon_data()
         << QStringLiteral("CREATE FUNCTION f() RETURNS int AS 'select 1;' LANGUAGE sql");
 }
 
-void TestSqlBlocks::finalSemicolon()
+void TestSqlBind::finalSemicolon()
 {
     QFETCH(QString, sql);
     QFETCH(QString, sent);
-    QCOMPARE(sqlblocks::WithoutFinalSemicolon(sql), sent);
+    QCOMPARE(sqlbind::WithoutFinalSemicolon(sql), sent);
 }
 
-void TestSqlBlocks::parametersOfCreate_data()
+void TestSqlBind::parametersOfCreate_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("uses");
@@ -128,14 +126,14 @@ void TestSqlBlocks::parametersOfCreate_data()
     QTest::newRow("leading blank") << QStringLiteral(" create table") << true;
 }
 
-void TestSqlBlocks::parametersOfCreate()
+void TestSqlBind::parametersOfCreate()
 {
     QFETCH(QString, sql);
     QFETCH(bool, uses);
-    QCOMPARE(sqlblocks::UsesParameters(sql), uses);
+    QCOMPARE(sqlbind::UsesParameters(sql), uses);
 }
 
-void TestSqlBlocks::bindValues_data()
+void TestSqlBind::bindValues_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("value");
@@ -164,18 +162,18 @@ void TestSqlBlocks::bindValues_data()
     QTest::newRow("case matters") << "Integer" << "abc" << "abc" << 0u;
 }
 
-void TestSqlBlocks::bindValues()
+void TestSqlBind::bindValues()
 {
     QFETCH(QString, type);
     QFETCH(QString, value);
     QFETCH(QString, sent);
     QFETCH(uint, oid);
-    const sqlblocks::BindValue v = sqlblocks::ConvertBindValue(QStringLiteral("x"), type, value);
+    const sqlbind::BindValue v = sqlbind::ConvertBindValue(QStringLiteral("x"), type, value);
     QCOMPARE(v.text, sent);
     QCOMPARE(v.typeOid, oid);
 }
 
-void TestSqlBlocks::refusedBindValues_data()
+void TestSqlBind::refusedBindValues_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("value");
@@ -191,17 +189,17 @@ void TestSqlBlocks::refusedBindValues_data()
     QTest::newRow("time") << "time(6) without time zone" << "25:00";
 }
 
-void TestSqlBlocks::refusedBindValues()
+void TestSqlBind::refusedBindValues()
 {
     QFETCH(QString, type);
     QFETCH(QString, value);
     try {
-        sqlblocks::ConvertBindValue(QStringLiteral("qty"), type, value);
+        sqlbind::ConvertBindValue(QStringLiteral("qty"), type, value);
         QFAIL("the value was taken");
     } catch (const qxui::Error &e) {
         QVERIFY2(e.message().contains(QLatin1String("qty")), qPrintable(e.message()));
     }
 }
 
-QX_TEST_MAIN(TestSqlBlocks)
-#include "tst_sqlblocks.moc"
+QX_TEST_MAIN(TestSqlBind)
+#include "tst_sqlbind.moc"

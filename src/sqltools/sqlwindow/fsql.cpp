@@ -33,6 +33,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QHeaderView>
 #include <QPainter>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -419,7 +420,27 @@ void TfrmSQL::btnExplanClick()
     const bool plan = btnExplan->isChecked();
     pagExplan->setVisible(plan);
     pagData->setVisible(!plan);
+    if (plan)
+        applyPlanWidths();
     txtSQL->CloseCodeAssist();
+}
+
+void TfrmSQL::applyPlanWidths()
+{
+    // The operation takes what the cost, rows and width columns leave.
+    QHeaderView *h = fraExplan->hedPlan;
+    if (!h || h->count() < 4)
+        return;
+    h->resizeSection(0, qMax(width() - 329, 60));
+    h->resizeSection(1, 100);
+    h->resizeSection(2, 80);
+    h->resizeSection(3, 80);
+}
+
+void TfrmSQL::resizeEvent(QResizeEvent *e)
+{
+    TqxSessionForm::resizeEvent(e);
+    applyPlanWidths();
 }
 
 TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int endLine, RunState &run)

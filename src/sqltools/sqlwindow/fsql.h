@@ -110,6 +110,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     enum class BlockResult { GoOn, Stop };
@@ -125,6 +126,7 @@ private:
     void clearResults();
     BlockResult runBlock(QStringList lines, int firstLine, int endLine, RunState &run);
     void runPlan(QStringList lines);
+    void applyPlanWidths();
     // Lists the run's variables in the bind grid; false when values are to
     // be typed first (the grid changed or was hidden).
     bool prepareBindGrid(const QStringList &names);

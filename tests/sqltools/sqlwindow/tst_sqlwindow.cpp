@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QHeaderView>
 #include <QTreeWidgetItemIterator>
 #include <QToolBar>
 #include <QToolButton>
@@ -662,6 +663,11 @@ void TestSqlWindow::historyAndPlanMode()
     QTest::mouseClick(plan, Qt::LeftButton);
     QVERIFY(w->pagExplan->isVisible());
     QVERIFY(!w->pagData->isVisible());
+    // The cost, rows and width columns keep their widths; the operation
+    // takes the rest.
+    QCOMPARE(w->fraExplan->hedPlan->sectionSize(0), w->width() - 329);
+    QCOMPARE(w->fraExplan->hedPlan->sectionSize(1), 100);
+    QCOMPARE(w->fraExplan->hedPlan->sectionSize(2), 80);
     clearEditor(w->txtSQL);
     typeLines(w->txtSQL, {QStringLiteral("select id from t where id = :id"), QStringLiteral(";"),
                           QStringLiteral("delete from t")});

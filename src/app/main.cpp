@@ -16,6 +16,8 @@
 #include "qxfonts.h"
 #include "qxsub.h"
 #include "table/ftable.h"
+#include "sqlwindow/fsql.h"
+#include "explan/explanreg.h"
 
 int main(int argc, char **argv)
 {
@@ -48,6 +50,8 @@ int main(int argc, char **argv)
         RegisterKeyedEditors();
         RegisterGridEditTarget();
         TfrmTable::Register();
+        TfrmSQL::Register();
+        RegisterViewPlanPage();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

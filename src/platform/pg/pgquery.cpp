@@ -609,8 +609,10 @@ void Query::rebuildParams()
         Param p;
         p.name = name;
         for (const Param &old : std::as_const(m_params))
-            if (old.name.compare(name, Qt::CaseInsensitive) == 0)
+            if (old.name.compare(name, Qt::CaseInsensitive) == 0) {
                 p.value = old.value;
+                p.typeOid = old.typeOid;
+            }
         params.append(p);
     }
     m_params = params;
@@ -684,8 +686,12 @@ void Query::run(bool keepRows)
     } else {
         std::vector<QByteArray> hold;
         std::vector<const char *> values;
+        std::vector<Oid> types;
+        bool typed = false;
         hold.reserve(size_t(m_params.size()));
         for (const Param &p : std::as_const(m_params)) {
+            types.push_back(Oid(p.typeOid));
+            typed = typed || p.typeOid != 0;
             if (p.value) {
                 hold.push_back(*p.value);
                 values.push_back(hold.back().constData());
@@ -693,7 +699,8 @@ void Query::run(bool keepRows)
                 values.push_back(nullptr);
             }
         }
-        sent = PQsendQueryParams(c, text.constData(), int(values.size()), nullptr, values.data(),
+        sent = PQsendQueryParams(c, text.constData(), int(values.size()), typed ? types.data() : nullptr,
+                                 values.data(),
                                  nullptr, nullptr, 0);
     }
     if (!sent) {

@@ -17,6 +17,7 @@
 #include "qxsub.h"
 #include "table/ftable.h"
 #include "explan/explanreg.h"
+#include "execscript/fexecscr.h"
 
 int main(int argc, char **argv)
 {
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
         RegisterGridEditTarget();
         TfrmTable::Register();
         RegisterViewPlanPage();
+        TfrmExecScript::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -108,6 +108,8 @@ private slots:
                   "select 1\r\n;\r\n"
                   "insert into t values (2);");
         writeFile(dir + QStringLiteral("/2-more.sql"), "insert into t values (10)\n");
+        // a failing block of six lines is logged as its first three and last
+        writeFile(dir + QStringLiteral("/3-long.sql"), "insert into t\nvalues\n(\n'x'\n)\n-- end\n");
     }
     void cleanupTestCase() { qxsubFinalize(); }
 
@@ -132,8 +134,8 @@ private slots:
         QTest::keyClick(schema, Qt::Key_Return);
         QCOMPARE(sessionValue(s, QStringLiteral("SHOW search_path")), QStringLiteral("scr"));
 
-        pick(w, {QStringLiteral("1-main.sql"), QStringLiteral("2-more.sql")});
-        QCOMPARE(w->lstScript->count(), 2);
+        pick(w, {QStringLiteral("1-main.sql"), QStringLiteral("2-more.sql"), QStringLiteral("3-long.sql")});
+        QCOMPARE(w->lstScript->count(), 3);
 
         QList<qxui::DialogRequest> asked;
         qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
@@ -147,15 +149,16 @@ private slots:
         QTest::mouseClick(w->btnExec, Qt::LeftButton);
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.first().text, QStringLiteral("スクリプトを実行しますか？"));
-        QCOMPARE(asked.last().text, QStringLiteral("スクリプトの実行を終了しました。\r\n( 2個のエラーが発生しました )"));
+        QCOMPARE(asked.last().text, QStringLiteral("スクリプトの実行を終了しました。\r\n( 3個のエラーが発生しました )"));
         QVERIFY(qxOption.ScriptCompDel);
 
         // the rows, read by another connection
         QCOMPARE(value(QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM scr.t")),
                  QStringLiteral("1,2,5,10"));
-        // the failing script stays in the list, the other left it
-        QCOMPARE(w->lstScript->count(), 1);
+        // the failing scripts stay in the list, the other left it
+        QCOMPARE(w->lstScript->count(), 2);
         QVERIFY(w->lstScript->item(0)->text().endsWith(QStringLiteral("1-main.sql")));
+        QVERIFY(w->lstScript->item(1)->text().endsWith(QStringLiteral("3-long.sql")));
 
         const QStringList log = w->txtLog->text().split(QStringLiteral("\r\n"));
         const QString header = QStringLiteral("スクリプト実行 [ ") + QDir::toNativeSeparators(dir + QStringLiteral("/1-main.sql")) +
@@ -169,7 +172,9 @@ private slots:
         QCOMPARE(log.at(select + 4), QString());
         QVERIFY(log.at(select + 5).endsWith(QStringLiteral("2-more.sql ]")));
         QCOMPARE(log.at(select + 6), QStringLiteral("《正常終了》"));
-        QCOMPARE(log.size(), select + 7);
+        QCOMPARE(log.at(select + 7), QString());
+        QCOMPARE(log.mid(select + 9, 6), (QStringList{"《エラー》", "insert into t", "values", "(", "  -- (中略) --", "-- end"}));
+        QVERIFY2(log.at(select + 15).contains(QStringLiteral("\"x\"")), qPrintable(log.at(select + 15)));
         // script headers in blue, failing blocks marked, nothing else
         for (int i = 0; i < log.size(); ++i) {
             const long pos = w->txtLog->positionFromLineIndex(i, 0);

@@ -18,6 +18,7 @@
 #include "table/ftable.h"
 #include "sqlwindow/fsql.h"
 #include "explan/explanreg.h"
+#include "execscript/fexecscr.h"
 
 int main(int argc, char **argv)
 {
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
         TfrmTable::Register();
         TfrmSQL::Register();
         RegisterViewPlanPage();
+        TfrmExecScript::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "qxhhelp.h"
+#include "help/qxhhelp.h"
 #include "qxsqlbld.h"
 #include "qxstdctl.h"
 

@@ -141,8 +141,8 @@ void TListBoxEx::mouseReleaseEvent(QMouseEvent *e)
         auto *box = qobject_cast<TqxSQLBuildTable *>(parentWidget());
         if (box)
             box->Designer()->ColumnDropped(box, e->globalPosition().toPoint());
-        return;
     }
+    // the view's own press state ends here in either case
     QListWidget::mouseReleaseEvent(e);
 }
 

@@ -97,6 +97,80 @@ void joinQualified(QString &name, QString &alias)
     }
 }
 
+// A FROM item "name [AS] alias" (the name possibly qualified and quoted, or
+// a subquery in parentheses) taken apart with the lexer.
+void splitTableItem(const QString &item, QString *name, QString *alias)
+{
+    const QVector<pg::SqlTok> toks = pg::sqlTokens(item);
+    int depth = 0, nameEnd = -1, aliasStart = -1;
+    bool expectName = true;   // after a "." the chain goes on
+    for (const pg::SqlTok &t : toks) {
+        if (t.kind == pg::SqlToken::Space || t.kind == pg::SqlToken::LineComment
+            || t.kind == pg::SqlToken::BlockComment)
+            continue;
+        if (t.kind == pg::SqlToken::OpenParen) {
+            ++depth;
+            continue;
+        }
+        if (t.kind == pg::SqlToken::CloseParen) {
+            if (--depth == 0 && nameEnd < 0) {
+                nameEnd = t.end();
+                expectName = false;
+            }
+            continue;
+        }
+        if (depth > 0)
+            continue;
+        const QString txt = item.mid(t.pos, t.len);
+        if (t.kind == pg::SqlToken::Operator && txt == QLatin1String(".") && aliasStart < 0) {
+            expectName = true;
+            continue;
+        }
+        if (expectName && aliasStart < 0) {
+            nameEnd = t.end();
+            expectName = false;
+            continue;
+        }
+        if (txt.compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0 && t.kind == pg::SqlToken::Word)
+            continue;
+        if (aliasStart < 0)
+            aliasStart = t.pos;
+    }
+    if (nameEnd < 0) {
+        *name = trimWhite(item);
+        alias->clear();
+        return;
+    }
+    *name = trimWhite(item.left(nameEnd));
+    *alias = aliasStart < 0 ? QString() : trimWhite(item.mid(aliasStart));
+}
+
+bool nameLike(const QString &tok)
+{
+    if (tok.isEmpty())
+        return false;
+    const QChar c = tok.at(tok.size() - 1);
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('"')
+        || c == QLatin1Char(')') || c.unicode() >= 0x80;
+}
+
+// The scanner gives 'a."x"' as 'a.' and '"x"', and '"a"."x"' as '"a"', '.'
+// and '"x"': such pieces are one qualified name.
+QStringList mergeDotted(const QStringList &tokens)
+{
+    QStringList out;
+    bool glue = false;
+    for (const QString &t : tokens) {
+        if (!out.isEmpty() && (glue || (t.startsWith(QLatin1Char('.')) && nameLike(out.last())))) {
+            out.last() += t;
+        } else {
+            out << t;
+        }
+        glue = out.last().endsWith(QLatin1Char('.')) && nameLike(out.last().chopped(1));
+    }
+    return out;
+}
+
 bool isJoinSign(const QString &op, TqxSQLBuildConnectType *type)
 {
     static const QList<QPair<QString, TqxSQLBuildConnectType>> signs = {
@@ -220,10 +294,13 @@ int TqxSQLBuildModel::IndexOf(const TqxBuildTable *table) const
 QString TqxSQLBuildModel::NextAlias() const
 {
     QString cand = QStringLiteral("a");
+    // A box is known by its alias box, or by its table name without one.
     auto used = [&](const QString &a) {
-        for (const auto &t : FTables)
-            if (Alias(t.get()) == a)
+        for (const auto &t : FTables) {
+            const QString own = trimWhite(t->AliasText);
+            if ((own.isEmpty() ? Alias(t.get()) : own) == a)
                 return true;
+        }
         return false;
     };
     while (used(cand)) {
@@ -875,8 +952,8 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
 
     // Tables.
     for (int i = 0; i < tables.Count(); ++i) {
-        QString name = tables.GetObjectName(i), alias = tables.GetAlias(i);
-        joinQualified(name, alias);
+        QString name, alias;
+        splitTableItem(tables.GetObjectName(i) + QLatin1Char(' ') + tables.GetAlias(i), &name, &alias);
         if (!name.startsWith(QLatin1Char('('))) {
             const int dot = qualifierDot(name);
             name = dot < 0 ? UnquoteIdent(name)
@@ -995,7 +1072,7 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
     {
         QString left, op, right;
         bool leftMark = false, rightMark = false, between = false;
-        QStringList toks = where;
+        QStringList toks = mergeDotted(where);
         toks << QStringLiteral("AND");
         for (const QString &tok : qAsConst(toks)) {
             bool ordinary = true;
@@ -1051,7 +1128,7 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
     {
         QString left, op, right;
         bool between = false;
-        QStringList toks = having;
+        QStringList toks = mergeDotted(having);
         toks << QStringLiteral("AND");
         for (const QString &tok : qAsConst(toks)) {
             if (tok.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0) {

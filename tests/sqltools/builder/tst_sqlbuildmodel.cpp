@@ -9,19 +9,24 @@
 
 #include "pgconnection.h"
 #include "pgquery.h"
-#include "qxsqlbld_model.h"
+#include "builder/qxsqlbld_model.h"
 #include "qxsub.h"
 #include "qxtest.h"
 
 namespace {
 
-// Layout-free form of a statement: blanks collapsed, none around commas and
-// parentheses (the layout is the formatter's business, not the builder's).
+// Layout-free form of a statement: blanks collapsed, none around commas,
+// before or inside parentheses (the layout is the formatter's business, not
+// the builder's).
 QString flat(const QString &sql)
 {
     QString s = sql.simplified();
-    static const QRegularExpression around(QStringLiteral("\\s*([,()])\\s*"));
-    s.replace(around, QStringLiteral("\\1"));
+    static const QRegularExpression comma(QStringLiteral("\\s*,\\s*"));
+    static const QRegularExpression open(QStringLiteral("\\s*\\(\\s*"));
+    static const QRegularExpression close(QStringLiteral("\\s+\\)"));
+    s.replace(comma, QStringLiteral(","));
+    s.replace(open, QStringLiteral("("));
+    s.replace(close, QStringLiteral(")"));
     return s;
 }
 
@@ -50,6 +55,8 @@ class TestSqlBuildModel : public QObject
     Q_OBJECT
 
     QString db;
+    // roles belong to the whole cluster: one of its own per run
+    const QString reader = QStringLiteral("qx_bld_reader_%1").arg(QRandomGenerator::global()->bounded(1000000));
     pg::Connection conn;
     std::unique_ptr<TqxPgBuildCatalog> catalog;
 
@@ -160,7 +167,15 @@ private slots:
         catalog = std::make_unique<TqxPgBuildCatalog>(&conn);
     }
 
-    void cleanupTestCase() { conn.disconnect(); }
+    void cleanupTestCase()
+    {
+        try {
+            exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(reader));
+        } catch (const pg::Error &) {
+            // the role test did not get as far as making it
+        }
+        conn.disconnect();
+    }
 
     void designToSQL_data()
     {
@@ -202,7 +217,7 @@ private slots:
             << "SELECT a.\"x\" FROM \"t1\" a WHERE a.\"x\" BETWEEN 1 AND 5";
         QTest::newRow("insert") << int(sqltInsert) << "" << "t1" << ""
             << QStringList{"\"id\"|1|||||", "\"x\"||||||", "\"name\"|'x'|||||"}
-            << "INSERT INTO \"t1\"(\"id\",\"name\")VALUES(1,'x')";
+            << "INSERT INTO \"t1\"(\"id\",\"name\") VALUES(1,'x')";
         QTest::newRow("update") << int(sqltUpdate) << "" << "t1" << ""
             << QStringList{"\"x\"|2|||||", "\"id\"||||||= 1"}
             << "UPDATE \"t1\" SET \"x\" = 2 WHERE \"id\" = 1";
@@ -386,7 +401,7 @@ private slots:
             "CREATE FOREIGN DATA WRAPPER qx_fdw; CREATE SERVER qx_srv FOREIGN DATA WRAPPER qx_fdw;"
             "CREATE FOREIGN TABLE ft (fa int, fb text) SERVER qx_srv;"
             "CREATE TABLE secret (s int); REVOKE ALL ON secret FROM PUBLIC;"
-            "CREATE ROLE qx_bld_reader LOGIN; GRANT SELECT ON t1 TO qx_bld_reader;"));
+            "CREATE ROLE %1; GRANT SELECT ON t1 TO %1;").arg(reader));
         TqxSQLBuildModel m;
         m.Catalog = catalog.get();
         QCOMPARE(m.AddTable(QStringLiteral("parted"))->Items, (QStringList{"*", "k", "v"}));
@@ -396,7 +411,7 @@ private slots:
         QVERIFY(m.AddTable(QStringLiteral("nosuch"))->Note.contains(QStringLiteral("ありません")));
 
         // A user who may not read the table sees why its box stays empty.
-        exec(QStringLiteral("SET ROLE qx_bld_reader"));
+        exec(QStringLiteral("SET ROLE ") + reader);
         TqxBuildTable *secret = m.AddTable(QStringLiteral("secret"));
         TqxBuildTable *t1 = m.AddTable(QStringLiteral("t1"));
         exec(QStringLiteral("RESET ROLE"));

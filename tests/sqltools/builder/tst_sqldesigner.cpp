@@ -13,12 +13,12 @@
 #include <libpq-fe.h>
 
 #include "fobject_session.h"
-#include "fsqlbldc.h"
-#include "ftablelist.h"
+#include "builder/fsqlbldc.h"
+#include "builder/ftablelist.h"
 #include "pgconnection.h"
 #include "qxgrid.h"
 #include "qxmemo.h"
-#include "qxsqlbld.h"
+#include "builder/qxsqlbld.h"
 #include "qxstdctl.h"
 #include "qxsub.h"
 #include "qxtest.h"
@@ -28,8 +28,12 @@ namespace {
 QString flat(const QString &sql)
 {
     QString s = sql.simplified();
-    static const QRegularExpression around(QStringLiteral("\\s*([,()])\\s*"));
-    s.replace(around, QStringLiteral("\\1"));
+    static const QRegularExpression comma(QStringLiteral("\\s*,\\s*"));
+    static const QRegularExpression open(QStringLiteral("\\s*\\(\\s*"));
+    static const QRegularExpression close(QStringLiteral("\\s+\\)"));
+    s.replace(comma, QStringLiteral(","));
+    s.replace(open, QStringLiteral("("));
+    s.replace(close, QStringLiteral(")"));
     return s;
 }
 
@@ -73,6 +77,13 @@ void whenShown(std::function<void(Dlg *)> answer)
     timer->start();
 }
 
+// The session services without the object list window around them.
+class Session : public TObjectSession
+{
+protected:
+    TfrmObject *SessionForm() override { return nullptr; }
+};
+
 } // namespace
 
 class TestSqlDesigner : public QObject
@@ -80,7 +91,7 @@ class TestSqlDesigner : public QObject
     Q_OBJECT
 
     QString db;
-    TObjectSession session;
+    Session session;
     std::unique_ptr<QWidget> host;
     TqxSQLDesigner *designer = nullptr;
     TqxStringGrid *grid = nullptr;
@@ -338,6 +349,12 @@ private slots:
     void bothKindTogglesNeverUp()
     {
         TfrmTableList d(&session);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        // the toggles come back as the last picker left them
+        if (!d.btnView->isChecked())
+            QTest::mouseClick(d.btnView, Qt::LeftButton);
+        QVERIFY(d.btnTable->isChecked() && d.btnView->isChecked());
         QTest::mouseClick(d.btnView, Qt::LeftButton);
         QTest::mouseClick(d.btnTable, Qt::LeftButton);
         QVERIFY(d.btnTable->isChecked());

@@ -517,7 +517,12 @@ void TqxSQLDesigner::Clear()
     FLastLines.clear();
     const QList<TqxSQLBuildTable *> boxes = FBoxes;
     FBoxes.clear();
-    qDeleteAll(boxes);
+    // Freed once the event at hand is over: the press on a box that gives
+    // the surface the focus may be what takes the text apart again.
+    for (TqxSQLBuildTable *b : boxes) {
+        b->hide();
+        b->deleteLater();
+    }
     widget()->update();
 }
 

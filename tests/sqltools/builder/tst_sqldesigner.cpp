@@ -61,14 +61,16 @@ void dragColumn(TqxSQLBuildTable *from, const QString &fromColumn, TqxSQLBuildTa
     QTest::mouseRelease(src, Qt::LeftButton, {}, end);
 }
 
-// Answers the next modal dialog with `answer` once it is up.
+// Answers the next modal dialog with `answer` once it is up and active (keys
+// and mnemonics go to the active window).
 template <typename Dlg>
 void whenShown(std::function<void(Dlg *)> answer)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        if (auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget())) {
+        auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget());
+        if (d && d->isActiveWindow()) {
             timer->stop();
             timer->deleteLater();
             answer(d);
@@ -241,6 +243,34 @@ private slots:
         QTest::mouseDClick(designer->Surface(), Qt::LeftButton, {}, onLine());
         QVERIFY(designer->Connects().empty());
         QCOMPARE(flat(memo->text()), QStringLiteral("SELECT FROM \"t1\" a,\"t2\" b"));
+    }
+
+    void renamingAndDeletingABox()
+    {
+        TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("t1"));
+        TqxSQLBuildTable *b = designer->AddTable(QStringLiteral("t2"));
+        for (const QString &col : {QStringLiteral("x"), QStringLiteral("name")})
+            QTest::mouseDClick(a->ItemList()->viewport(), Qt::LeftButton, {}, itemPoint(a, col));
+        QTest::mouseDClick(b->ItemList()->viewport(), Qt::LeftButton, {}, itemPoint(b, QStringLiteral("qty")));
+        dragColumn(a, QStringLiteral("id"), b, QStringLiteral("t1_id"));
+
+        // typing a new alias renames it in the grid and the text
+        QTest::mouseClick(a->AliasEdit(), Qt::LeftButton);
+        a->AliasEdit()->selectAll();
+        QTest::keyClicks(a->AliasEdit(), QStringLiteral("ord"));
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("ord.\"x\""));
+        QCOMPARE(grid->Cells(0, 2), QStringLiteral("ord.\"name\""));
+        QCOMPARE(flat(memo->text()),
+                 QStringLiteral("SELECT ord.\"x\",ord.\"name\",b.\"qty\" FROM \"t1\" ord,\"t2\" b "
+                                "WHERE ord.\"id\" = b.\"t1_id\""));
+        QCOMPARE(designer->Selected(), a);
+
+        // deleting the box takes its lines and its grid rows along
+        designer->DeleteTable(designer->Selected());
+        QCOMPARE(designer->Tables().size(), 1);
+        QVERIFY(designer->Connects().empty());
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("b.\"qty\""));
+        QCOMPARE(flat(memo->text()), QStringLiteral("SELECT b.\"qty\" FROM \"t2\" b"));
     }
 
     void movingABox()

@@ -618,27 +618,28 @@ QString TqxSQLBuildModel::DesignToSQL()
             lines << QStringLiteral("DELETE FROM ") + FromEntry(FTables.front().get());
     }
 
-    if (SQLType != sqltInsert && SQLType != sqltNone) {
-        bool where = false;
-        for (const auto &cp : FConnects) {
-            if (inFrom.contains(cp.get()))
-                continue;
-            if (!where)
-                lines << QStringLiteral("WHERE");
-            where = true;
-            lines << QStringLiteral("  ") + condition(cp.get()) + QStringLiteral(" AND ");
-        }
+    // WHERE (join lines not written in FROM, then the conditions of the
+    // rows) and HAVING (the conditions of grouped rows).
+    auto conditions = [&](const QString &keyword, QStringList conds, bool grouped) {
         for (const TqxBuildRow &r : qAsConst(Rows)) {
-            if (r[gcCond].isEmpty() || r[gcGroup] == kGroupBy || r[gcGroup] == kHaving)
-                continue;
-            if (!where)
-                lines << QStringLiteral("WHERE");
-            where = true;
-            lines << QStringLiteral("  ") + r[gcExpr] + QLatin1Char(' ') + r[gcCond]
-                    + QStringLiteral(" AND ");
+            const bool groupRow = r[gcGroup] == kGroupBy || r[gcGroup] == kHaving;
+            if (!r[gcCond].isEmpty() && groupRow == grouped)
+                conds << r[gcExpr] + QLatin1Char(' ') + r[gcCond];
         }
-        if (where)
-            dropLast(lines, 5);
+        if (conds.isEmpty())
+            return;
+        lines << keyword;
+        for (const QString &c : qAsConst(conds))
+            lines << QStringLiteral("  ") + c + QStringLiteral(" AND ");
+        dropLast(lines, 5);
+    };
+    const bool conditional = SQLType != sqltInsert && SQLType != sqltNone;
+    if (conditional) {
+        QStringList joins;
+        for (const auto &cp : FConnects)
+            if (!inFrom.contains(cp.get()))
+                joins << condition(cp.get());
+        conditions(QStringLiteral("WHERE"), joins, false);
     }
 
     if (select) {
@@ -650,20 +651,8 @@ QString TqxSQLBuildModel::DesignToSQL()
             lines << QStringLiteral("GROUP BY ") + group.join(QLatin1Char(','));
     }
 
-    if (SQLType != sqltInsert && SQLType != sqltNone) {
-        bool having = false;
-        for (const TqxBuildRow &r : qAsConst(Rows)) {
-            if (r[gcCond].isEmpty() || (r[gcGroup] != kGroupBy && r[gcGroup] != kHaving))
-                continue;
-            if (!having)
-                lines << QStringLiteral("HAVING");
-            having = true;
-            lines << QStringLiteral("  ") + r[gcExpr] + QLatin1Char(' ') + r[gcCond]
-                    + QStringLiteral(" AND ");
-        }
-        if (having)
-            dropLast(lines, 5);
-    }
+    if (conditional)
+        conditions(QStringLiteral("HAVING"), QStringList(), true);
 
     if (select) {
         struct Entry { QString key; int row; };

@@ -12,23 +12,9 @@
 #include "builder/qxsqlbld_model.h"
 #include "qxsub.h"
 #include "qxtest.h"
+#include "sqlbuildtest.h"
 
 namespace {
-
-// Layout-free form of a statement: blanks collapsed, none around commas,
-// before or inside parentheses (the layout is the formatter's business, not
-// the builder's).
-QString flat(const QString &sql)
-{
-    QString s = sql.simplified();
-    static const QRegularExpression comma(QStringLiteral("\\s*,\\s*"));
-    static const QRegularExpression open(QStringLiteral("\\s*\\(\\s*"));
-    static const QRegularExpression close(QStringLiteral("\\s+\\)"));
-    s.replace(comma, QStringLiteral(","));
-    s.replace(open, QStringLiteral("("));
-    s.replace(close, QStringLiteral(")"));
-    return s;
-}
 
 TqxSQLBuildJoinType joinOf(const QString &k)
 {
@@ -243,7 +229,7 @@ private slots:
         TqxSQLBuildModel m;
         build(m, kind, view, tables, lines, rows);
         const QString text = m.DesignToSQL();
-        QCOMPARE(flat(text), sql);
+        QCOMPARE(flatSQL(text), sql);
         provePrepared(text);
 
         // design -> SQL -> design -> SQL is stable
@@ -254,7 +240,7 @@ private slots:
         QCOMPARE(back.Connects().size(), m.Connects().size());
         for (size_t i = 0; i < m.Connects().size(); ++i)
             QCOMPARE(back.Connects()[i]->JoinType, m.Connects()[i]->JoinType);
-        QCOMPARE(flat(back.DesignToSQL()), sql);
+        QCOMPARE(flatSQL(back.DesignToSQL()), sql);
     }
 
     void sortCellsRenumbered()

@@ -22,20 +22,9 @@
 #include "qxstdctl.h"
 #include "qxsub.h"
 #include "qxtest.h"
+#include "sqlbuildtest.h"
 
 namespace {
-
-QString flat(const QString &sql)
-{
-    QString s = sql.simplified();
-    static const QRegularExpression comma(QStringLiteral("\\s*,\\s*"));
-    static const QRegularExpression open(QStringLiteral("\\s*\\(\\s*"));
-    static const QRegularExpression close(QStringLiteral("\\s+\\)"));
-    s.replace(comma, QStringLiteral(","));
-    s.replace(open, QStringLiteral("("));
-    s.replace(close, QStringLiteral(")"));
-    return s;
-}
 
 // The centre of a column's row in a box's list, in the list's viewport.
 QPoint itemPoint(TqxSQLBuildTable *box, const QString &column)
@@ -201,7 +190,7 @@ private slots:
         QCOMPARE(grid->Cells(2, 1), QStringLiteral("1"));
 
         const QString sql = memo->text();
-        QCOMPARE(flat(sql), QStringLiteral("SELECT a.\"x\" FROM \"t1\" a,\"t2\" b WHERE a.\"id\" = b.\"t1_id\""));
+        QCOMPARE(flatSQL(sql), QStringLiteral("SELECT a.\"x\" FROM \"t1\" a,\"t2\" b WHERE a.\"id\" = b.\"t1_id\""));
         QString err;
         QVERIFY2(prepares(sql, &err), qPrintable(err));
     }
@@ -231,7 +220,7 @@ private slots:
         QCOMPARE(designer->Connects().front()->ConnectType, ctGE);
         QCOMPARE(designer->LineLabel(designer->Connects().front().get()), QStringLiteral(" >=(+)"));
         const QString sql = memo->text();
-        QCOMPARE(flat(sql), QStringLiteral("SELECT FROM \"t1\" a LEFT JOIN \"t2\" b ON a.\"id\" >= b.\"t1_id\""));
+        QCOMPARE(flatSQL(sql), QStringLiteral("SELECT FROM \"t1\" a LEFT JOIN \"t2\" b ON a.\"id\" >= b.\"t1_id\""));
         QString err;
         QVERIFY2(prepares(sql, &err), qPrintable(err));
 
@@ -242,7 +231,7 @@ private slots:
         });
         QTest::mouseDClick(designer->Surface(), Qt::LeftButton, {}, onLine());
         QVERIFY(designer->Connects().empty());
-        QCOMPARE(flat(memo->text()), QStringLiteral("SELECT FROM \"t1\" a,\"t2\" b"));
+        QCOMPARE(flatSQL(memo->text()), QStringLiteral("SELECT FROM \"t1\" a,\"t2\" b"));
     }
 
     void renamingAndDeletingABox()
@@ -260,7 +249,7 @@ private slots:
         QTest::keyClicks(a->AliasEdit(), QStringLiteral("ord"));
         QCOMPARE(grid->Cells(0, 1), QStringLiteral("ord.\"x\""));
         QCOMPARE(grid->Cells(0, 2), QStringLiteral("ord.\"name\""));
-        QCOMPARE(flat(memo->text()),
+        QCOMPARE(flatSQL(memo->text()),
                  QStringLiteral("SELECT ord.\"x\",ord.\"name\",b.\"qty\" FROM \"t1\" ord,\"t2\" b "
                                 "WHERE ord.\"id\" = b.\"t1_id\""));
         QCOMPARE(designer->Selected(), a);
@@ -270,7 +259,7 @@ private slots:
         QCOMPARE(designer->Tables().size(), 1);
         QVERIFY(designer->Connects().empty());
         QCOMPARE(grid->Cells(0, 1), QStringLiteral("b.\"qty\""));
-        QCOMPARE(flat(memo->text()), QStringLiteral("SELECT b.\"qty\" FROM \"t2\" b"));
+        QCOMPARE(flatSQL(memo->text()), QStringLiteral("SELECT b.\"qty\" FROM \"t2\" b"));
     }
 
     void movingABox()
@@ -330,7 +319,7 @@ private slots:
         QTest::keyClicks(grid, QStringLiteral("5"));
         QTest::keyClick(grid, Qt::Key_Return);
         const QString sql = memo->text();
-        QCOMPARE(flat(sql), QStringLiteral("UPDATE \"t1\" SET \"x\" = 5"));
+        QCOMPARE(flatSQL(sql), QStringLiteral("UPDATE \"t1\" SET \"x\" = 5"));
         QString err;
         QVERIFY2(prepares(sql, &err), qPrintable(err));
     }

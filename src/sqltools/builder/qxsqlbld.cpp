@@ -781,6 +781,8 @@ void TqxSQLDesigner::EndMove()
 
 void TqxSQLDesigner::BoxGeometryChanged(TqxSQLBuildTable *box)
 {
+    if (!FBoxes.contains(box))
+        return;   // a box already taken off the design, waiting to be freed
     box->Table()->Rect = box->geometry();
     RepaintLines();
 }

@@ -189,8 +189,18 @@ private slots:
         QCOMPARE(grid->Cells(0, 1), QStringLiteral("a.\"x\""));
         QCOMPARE(grid->Cells(2, 1), QStringLiteral("1"));
 
+        // dragging a column onto the grid adds it as well
+        QWidget *bvp = b->ItemList()->viewport();
+        const QPoint qty = itemPoint(b, QStringLiteral("qty"));
+        const QPoint onGrid = bvp->mapFromGlobal(grid->viewport()->mapToGlobal(grid->viewport()->rect().center()));
+        QTest::mousePress(bvp, Qt::LeftButton, {}, qty);
+        QTest::mouseMove(bvp, qty + QPoint(0, 6));
+        QTest::mouseMove(bvp, onGrid);
+        QTest::mouseRelease(bvp, Qt::LeftButton, {}, onGrid);
+        QCOMPARE(grid->Cells(0, 2), QStringLiteral("b.\"qty\""));
+
         const QString sql = memo->text();
-        QCOMPARE(flatSQL(sql), QStringLiteral("SELECT a.\"x\" FROM \"t1\" a,\"t2\" b WHERE a.\"id\" = b.\"t1_id\""));
+        QCOMPARE(flatSQL(sql), QStringLiteral("SELECT a.\"x\",b.\"qty\" FROM \"t1\" a,\"t2\" b WHERE a.\"id\" = b.\"t1_id\""));
         QString err;
         QVERIFY2(prepares(sql, &err), qPrintable(err));
     }

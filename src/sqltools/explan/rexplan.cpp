@@ -5,6 +5,7 @@
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qximages.h"
+#include "qxsub_copyask.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
@@ -348,15 +349,9 @@ QString TfraExplan::PlanText(const QString &separator) const
 
 void TfraExplan::btnCopyClick()
 {
-    if (qxOption.PasteDialog) {
-        bool comma = qxOption.PasteColumn == 1;
-        const int answer = ShowMsgCheck(QStringLiteral("結果をクリップボードにコピーしますか？"), MB_YESNO | MB_ICONQUESTION,
-                                        {{QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma}});
-        qxOption.PasteColumn = comma ? 1 : 0;
-        if (answer != IDYES)
-            return;
-    }
-    const QString separator = qxOption.PasteColumn == 1 ? QStringLiteral(",") : QStringLiteral("\t");
+    QString separator;
+    if (!AskCopySeparator(separator))
+        return;
     QString text;
     {
         qxui::BusyScope busy;

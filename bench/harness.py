@@ -2,13 +2,16 @@
 """Runs our program and its references interleaved and prints medians.
 
     harness.py --title TEXT [--pairs N] [--data-bytes N] [--note TEXT]...
-               --case NAME[:SPAN[:FIRST[:LAUNCH]]] COMMAND
-               --case NAME[:SPAN[:FIRST[:LAUNCH]]] COMMAND ...
+               [--rows [CASE=]N]...
+               --case NAME[:SPAN[:FIRST[:LAUNCH[:ROWS]]]] COMMAND
+               --case NAME[:SPAN[:FIRST[:LAUNCH[:ROWS]]]] COMMAND ...
 
 The first case is ours, the others are references. Every round runs each
 case once, one after the other (A B C, A B C, ...; the order inside a round
 rotates so that no case always runs first after the machine was idle), and
-there are N rounds (at least 5). COMMAND is split like a shell line and run
+there are N rounds (at least 5), after one warm-up round whose runs are
+checked but not counted (caches, the server's buffers and the page cache
+warmed for every case alike). COMMAND is split like a shell line and run
 directly (no shell), with its standard output read through a pipe.
 
 For every run the harness takes:
@@ -22,7 +25,13 @@ and every "key=number" the program prints, plus "Time: N ms" lines (psql's
 measured work (e.g. wall_ms, the time after connecting), FIRST the figure
 for its first row counted like the span, LAUNCH the time of the first row
 counted from the launch of the process ("out": the first byte on standard
-output). "-" or nothing means none.
+output). "-" or nothing means none. ROWS names the figure holding the
+number of rows the case produced (default "rows"; "lines" is the count of
+lines it printed, psql's "Time:" lines left out).
+
+--rows N checks every run of every case: its rows figure must equal N, or
+the benchmark fails (a case that did less work must not look faster);
+--rows CASE=N sets the expected count of one case.
 
 --keys k1,k2 adds a table of more figures the programs print (the steps of
 one run, say): their medians and median round ratios.
@@ -55,8 +64,22 @@ class Case:
         self.first = parts[2] if len(parts) > 2 and parts[2] not in ("", "-") else None
         launch = parts[3] if len(parts) > 3 and parts[3] not in ("", "-") else None
         self.launch = "first_out_ms" if launch == "out" else launch
+        self.rows = parts[4] if len(parts) > 4 and parts[4] not in ("", "-") else "rows"
+        self.expect_rows = None
         self.argv = shlex.split(command)
         self.runs = []
+
+
+def psql_times(block, times):
+    """Appends the figures of psql's "Time: N ms" lines in `block` (whole
+    lines, starting at a line start) to `times`."""
+    at = 0 if block.startswith(b"Time: ") else block.find(b"\nTime: ")
+    while at >= 0:
+        start = at if at == 0 and block.startswith(b"Time: ") else at + 1
+        m = PSQL_TIME.match(block, start)
+        if m:
+            times.append(float(m.group(1)))
+        at = block.find(b"\nTime: ", start)
 
 
 def run_once(case):
@@ -82,6 +105,9 @@ def run_once(case):
     os.close(w)
     first = None
     out_bytes = 0
+    lines = 0
+    times = []      # psql's Time lines, read from the whole output as it passes
+    carry = b""     # the unfinished last line of what was read
     head = bytearray()
     tail = bytearray()
     while True:
@@ -91,21 +117,31 @@ def run_once(case):
         if first is None:
             first = (time.monotonic_ns() - t0) / 1e6
         out_bytes += len(chunk)
+        lines += chunk.count(b"\n")
+        data = carry + chunk
+        end = data.rfind(b"\n")
+        if end < 0:
+            carry = data
+        else:
+            psql_times(data[:end + 1], times)
+            carry = data[end + 1:]
         if len(head) < 65536:
             head += chunk[: 65536 - len(head)]
         tail += chunk
         if len(tail) > 131072:
             del tail[: len(tail) - 65536]
     os.close(r)
+    if carry:
+        psql_times(carry, times)
     _, status, usage = os.wait4(pid, 0)
     process_ms = (time.monotonic_ns() - t0) / 1e6
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s failed (exit %d): %s" % (case.name, os.waitstatus_to_exitcode(status), shlex.join(case.argv)))
     out = bytes(head) + b"\n" + bytes(tail) if len(head) >= 65536 else bytes(tail)
     figures = {k.decode(): float(v) for k, v in KV.findall(out)}
-    times = [float(t) for t in PSQL_TIME.findall(out)]
     if times:
         figures["psql_ms"] = sum(times)
+    figures["lines"] = float(lines - len(times))
     figures["process_ms"] = process_ms
     figures["out_bytes"] = float(out_bytes)
     figures["rss_kb"] = float(usage.ru_maxrss)
@@ -145,6 +181,8 @@ def main():
                    help="take the data size from this figure of our first run ([CASE:]KEY; out_bytes is "
                         "what a case printed)")
     p.add_argument("--note", action="append", default=[])
+    p.add_argument("--rows", action="append", default=[],
+                   help="[CASE=]N: the rows every run (of that case) must report")
     p.add_argument("--keys", default="", help="more figures the programs print, one table row each")
     p.add_argument("--case", nargs=2, action="append", metavar=("NAME[:SPAN[:FIRST]]", "COMMAND"), required=True)
     a = p.parse_args()
@@ -152,15 +190,36 @@ def main():
     cases = [Case(label, cmd) for label, cmd in a.case]
     if len(cases) < 2:
         sys.exit("a benchmark needs ours and at least one reference")
+    for spec in a.rows:
+        name, _, n = spec.rpartition("=")
+        for c in cases:
+            if not name or c.name == name:
+                c.expect_rows = int(n)
 
+    def checked(case):
+        figures = run_once(case)
+        if case.expect_rows is not None:
+            got = figures.get(case.rows)
+            if got is None or int(got) != case.expect_rows:
+                sys.exit("%s produced %s rows (%s), expected %d: %s" % (
+                    case.name, "no" if got is None else "%d" % got, case.rows, case.expect_rows,
+                    shlex.join(case.argv)))
+        return figures
+
+    # One warm-up round, not counted.
+    for case in cases:
+        checked(case)
     for rnd in range(pairs):
         shift = rnd % len(cases)
         for case in cases[shift:] + cases[:shift]:
-            case.runs.append(run_once(case))
+            case.runs.append(checked(case))
 
-    print("%s  (%d interleaved rounds, medians)" % (a.title, pairs))
+    print("%s  (%d interleaved rounds after a warm-up round, medians)" % (a.title, pairs))
     for n in a.note:
         print("  " + n)
+    checks = ["%s %d (%s)" % (c.name, c.expect_rows, c.rows) for c in cases if c.expect_rows is not None]
+    if checks:
+        print("  rows checked in every run: " + ", ".join(checks))
     if a.data_key:
         name, _, key = a.data_key.rpartition(":")
         source = next((c for c in cases if c.name == name), cases[0])

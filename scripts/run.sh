@@ -34,6 +34,41 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Waits up to ten seconds for the check `probe` (a function) to succeed
+# while process `pid` lives: true once it does, with what it printed in
+# $waited; false when the process ended or the time ran out.
+wait_until() {
+  local pid=$1 probe=$2
+  waited=""
+  for _ in $(seq 100); do
+    if waited=$("$probe"); then return 0; fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+not_started() {
+  echo "$1 did not start:" >&2
+  cat "$2" >&2
+  exit 1
+}
+# The display number the X server chose, once it has.
+x_display() {
+  local n
+  n=$(head -n1 "$run_dir/display")
+  [ -n "$n" ] && printf '%s' "$n"
+}
+# The window manager manages the screen.
+wm_ready() {
+  obxprop --root 2>/dev/null | grep -q '^_NET_SUPPORTING_WM_CHECK'
+}
+# The port the VNC server listens on, once it has named it.
+vnc_port() {
+  local p
+  p=$(sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$run_dir/vnc.out" | head -n1)
+  [ -n "$p" ] && printf '%s' "$p"
+}
+
 start_headless() {
   export XAUTHORITY="$run_dir/Xauthority"
   # A cookie for any display number (family "wild"): the number is known
@@ -44,19 +79,8 @@ start_headless() {
   Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 "${QX_SCREEN:-1600x1000x24}" \
     3>"$run_dir/display" 2>"$run_dir/xvfb.log" &
   x_pid=$!
-  local n=""
-  for _ in $(seq 100); do
-    n=$(head -n1 "$run_dir/display")
-    [ -n "$n" ] && break
-    if ! kill -0 "$x_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
-  if [ -z "$n" ]; then
-    echo "The virtual X server did not start:" >&2
-    cat "$run_dir/xvfb.log" >&2
-    exit 1
-  fi
-  export DISPLAY=":$n"
+  wait_until "$x_pid" x_display || not_started "The virtual X server" "$run_dir/xvfb.log"
+  export DISPLAY=":$waited"
   export QT_QPA_PLATFORM=xcb
 
   # The window manager, with its default settings (focus follows clicks);
@@ -64,17 +88,7 @@ start_headless() {
   # placed and sized by it from the start.
   openbox --sm-disable >"$run_dir/wm.log" 2>&1 &
   wm_pid=$!
-  local wm=""
-  for _ in $(seq 100); do
-    if obxprop --root 2>/dev/null | grep -q '^_NET_SUPPORTING_WM_CHECK'; then wm=1; break; fi
-    if ! kill -0 "$wm_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
-  if [ -z "$wm" ]; then
-    echo "The window manager did not start:" >&2
-    cat "$run_dir/wm.log" >&2
-    exit 1
-  fi
+  wait_until "$wm_pid" wm_ready || not_started "The window manager" "$run_dir/wm.log"
 
   # The VNC server listens on the loopback interface only, on the first free
   # port from 5900 on, and names it on its standard output. Other users of
@@ -88,18 +102,8 @@ start_headless() {
     -autoport 5900 -forever -shared -passwdfile "$run_dir/vnc-password" -quiet \
     >"$run_dir/vnc.out" 2>"$run_dir/vnc.log" &
   vnc_pid=$!
-  local port=""
-  for _ in $(seq 100); do
-    port=$(sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$run_dir/vnc.out" | head -n1)
-    [ -n "$port" ] && break
-    if ! kill -0 "$vnc_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
-  if [ -z "$port" ]; then
-    echo "The VNC server did not start:" >&2
-    cat "$run_dir/vnc.log" >&2
-    exit 1
-  fi
+  wait_until "$vnc_pid" vnc_port || not_started "The VNC server" "$run_dir/vnc.log"
+  local port=$waited
   echo "No display: the program runs on the virtual display $DISPLAY."
   echo "Connect a VNC viewer to 127.0.0.1::$port (display $((port - 5900)) of this machine)"
   echo "with the password $pw (also in $run_dir/vnc-password, readable only by you);"

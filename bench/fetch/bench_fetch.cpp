@@ -1,19 +1,21 @@
 // Fetches one query's rows into memory and prints one line:
 //   <mode> wall_ms=<n> first_row_ms=<n> first_row_launch_ms=<n> connect_ms=<n>
 //          text_bytes=<n> rows=<n> ...
-// kept_bytes is what the mode keeps: the values' bytes (libpq), COPY's text
-// (copy), the row store's size (ours); 0 for pqexec.
+// kept_bytes is what the mode keeps, counted alike: the values' bytes plus
+// one 4-byte offset per value (libpq), COPY's text (copy), the row store's
+// arena and row index (ours); 0 for pqexec.
 // wall_ms and first_row_ms count from sending the statement (after the
 // connection is up); first_row_launch_ms counts from the launch of the
 // process when the harness gave its start time (QX_BENCH_T0_NS).
 //
 // Modes, all keeping every value in memory until the end:
 //   ours    through pg::Query into its row store
-//   libpq   single-row mode, every value copied into one growing buffer plus
-//           one offset per value, the way a grid would keep them
+//   libpq   single-row mode, every value copied into one geometrically
+//           growing buffer plus one 4-byte offset per value (../libpqkeep.h)
 //   pqexec  PQexec: libpq keeps the whole result (no row before the last)
 //   copy    COPY (...) TO STDOUT, every line appended to one growing buffer
 
+#include "../libpqkeep.h"
 #include "pgconnection.h"
 #include "pgquery.h"
 
@@ -50,27 +52,6 @@ double sinceLaunchMs()
     return double(now - std::atoll(t0)) / 1e6;
 }
 
-// A growing byte buffer on realloc, which for large blocks moves pages
-// instead of copying them: the cheapest way a plain loop can keep values.
-template <typename T>
-struct Grow {
-    T *p = nullptr;
-    size_t size = 0, cap = 0;
-    ~Grow() { std::free(p); }
-    T *extend(size_t n)
-    {
-        if (size + n > cap) {
-            cap = std::max(cap * 2, size + n + 4096);
-            p = static_cast<T *>(std::realloc(p, cap * sizeof(T)));
-            if (!p)
-                throw std::bad_alloc();
-        }
-        T *at = p + size;
-        size += n;
-        return at;
-    }
-};
-
 struct Outcome {
     double wall = 0, first = -1, firstLaunch = -1;
     long long rows = 0, textBytes = 0;
@@ -97,37 +78,17 @@ void fail(PGresult *r)
 Outcome singleRow(PGconn *c, const char *sql)
 {
     Outcome o;
-    Grow<char> text;
-    Grow<int64_t> ends;   // end offset of every value; -1 - offset for NULL
+    BenchKept kept;
     QElapsedTimer t;
     t.start();
-    PQsendQuery(c, sql);
-    PQsetSingleRowMode(c);
-    while (PGresult *r = PQgetResult(c)) {
-        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-            if (o.rows == 0) {
-                o.first = t.nsecsElapsed() / 1e6;
-                o.firstLaunch = sinceLaunchMs();
-            }
-            ++o.rows;
-            const int n = PQnfields(r);
-            int64_t *e = ends.extend(size_t(n));
-            for (int i = 0; i < n; ++i) {
-                if (PQgetisnull(r, 0, i)) {
-                    e[i] = -1 - int64_t(text.size);
-                    continue;
-                }
-                const int len = PQgetlength(r, 0, i);
-                std::memcpy(text.extend(size_t(len)), PQgetvalue(r, 0, i), size_t(len));
-                e[i] = int64_t(text.size);
-            }
-        } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            fail(r);
-        }
-        PQclear(r);
-    }
+    benchKeepRows(c, sql, kept, [&] {
+        o.first = t.nsecsElapsed() / 1e6;
+        o.firstLaunch = sinceLaunchMs();
+    });
     o.wall = t.nsecsElapsed() / 1e6;
-    o.textBytes = (long long)text.size;
+    o.rows = kept.rows;
+    // What the loop holds: the text and one 4-byte offset per value.
+    o.textBytes = (long long)(kept.text.size + kept.ends.size * sizeof(uint32_t));
     return o;
 }
 
@@ -149,7 +110,7 @@ Outcome wholeResult(PGconn *c, const char *sql)
 Outcome copyOut(PGconn *c, const char *sql)
 {
     Outcome o;
-    Grow<char> text;
+    BenchGrow<char> text;
     const std::string copy = std::string("COPY (") + sql + ") TO STDOUT";
     QElapsedTimer t;
     t.start();

@@ -30,13 +30,16 @@ python3 "$here/../harness.py" --title "fetch $rows rows x 5 columns into memory"
   --data-bytes "$text_bytes" \
   --note "span: from sending the statement to the last row kept (after connecting); for psql its own \\timing" \
   --note "first: first row after sending; launch-first: first row (psql: first output byte) since process launch" \
-  --note "libpq = single-row mode keeping every value in one buffer plus offsets (the target: ours/libpq <= 1.3)" \
+  --note "libpq = single-row mode keeping every value in one geometrically grown buffer plus a 4-byte offset" \
+  --note "  per value (the target: ours/libpq <= 1.3); kept_bytes: what each keeps, counted alike (ours: the" \
+  --note "  row store's arena and row index; libpq: text plus offsets; copy: COPY's text)" \
   --note "pqexec = PQexec keeping the whole result; copy = COPY TO STDOUT into one buffer" \
   --note "psql cases print every row to a pipe (read by the harness); span is psql's own \\timing" \
+  --rows "$rows" --keys kept_bytes \
   --case "ours:wall_ms:first_row_ms:first_row_launch_ms" "$bin ours '$sql'" \
   --case "libpq:wall_ms:first_row_ms:first_row_launch_ms" "$bin libpq '$sql'" \
   --case "pqexec:wall_ms:first_row_ms:first_row_launch_ms" "$bin pqexec '$sql'" \
   --case "copy:wall_ms:first_row_ms:first_row_launch_ms" "$bin copy '$sql'" \
-  --case "psql-fetch1000:psql_ms:-:out" "psql -X -q -At -d $db -v FETCH_COUNT=1000 -c '\\timing on' -c '$sql'" \
-  --case "psql-copy:psql_ms:-:out" "psql -X -q -d $db -c '\\timing on' -c 'COPY ($sql) TO STDOUT'"
+  --case "psql-fetch1000:psql_ms:-:out:lines" "psql -X -q -At -d $db -v FETCH_COUNT=1000 -c '\\timing on' -c '$sql'" \
+  --case "psql-copy:psql_ms:-:out:lines" "psql -X -q -d $db -c '\\timing on' -c 'COPY ($sql) TO STDOUT'"
 psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db"

@@ -7,10 +7,13 @@
 //                scroll_ms the time to go to the last record and paint it;
 // mode "cancel": the same, with Esc pressed 200 ms after the query was sent:
 //                cancel_ms is the time from Esc until the grid is usable again;
-// mode "libpq":  single-row mode, every value copied into one buffer with an
-//                offset per value (what a client must keep to show the rows).
+// mode "libpq":  single-row mode, every value copied into one geometrically
+//                growing buffer with a 4-byte offset per value (what a client
+//                must keep to show the rows; ../libpqkeep.h).
 // peak_kb is the growth of the peak resident size during the fetch.
 
+#include "../benchmem.h"
+#include "../libpqkeep.h"
 #include "grid/qxdbgrid.h"
 #include "pgconnection.h"
 #include "pgquery.h"
@@ -31,17 +34,6 @@
 #include <vector>
 
 namespace {
-
-long currentRssKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 long peakRssKb()
 {
@@ -81,38 +73,15 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s", PQerrorMessage(c));
             return 1;
         }
-        const long base = currentRssKb();
-        std::vector<char> buf;
-        std::vector<qint64> offsets;   // per value: its end in buf, negative for NULL
+        const long base = benchCurrentRssKb();
+        BenchKept kept;
         t.start();
-        PQsendQuery(c, sql);
-        PQsetSingleRowMode(c);
-        while (PGresult *r = PQgetResult(c)) {
-            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-                if (rows == 0)
-                    firstMs = t.nsecsElapsed() / 1e6;
-                ++rows;
-                const int n = PQnfields(r);
-                for (int i = 0; i < n; ++i) {
-                    if (PQgetisnull(r, 0, i)) {
-                        offsets.push_back(-qint64(buf.size()) - 1);
-                        continue;
-                    }
-                    const int len = PQgetlength(r, 0, i);
-                    const char *v = PQgetvalue(r, 0, i);
-                    buf.insert(buf.end(), v, v + len);
-                    offsets.push_back(qint64(buf.size()));
-                    textBytes += len;
-                }
-            } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-                std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-                return 1;
-            }
-            PQclear(r);
-        }
+        benchKeepRows(c, sql, kept, [&] { firstMs = t.nsecsElapsed() / 1e6; });
+        rows = kept.rows;
+        textBytes = kept.textBytes;
         const double wall = t.nsecsElapsed() / 1e6;
         std::printf("libpq wall_ms=%.0f first_row_ms=%.2f peak_kb=%ld text_bytes=%lld rows=%lld values=%zu\n", wall,
-                    firstMs, peakRssKb() - base, textBytes, rows, offsets.size());
+                    firstMs, peakRssKb() - base, textBytes, rows, kept.ends.size);
         PQfinish(c);
         return 0;
     }
@@ -167,7 +136,7 @@ int main(int argc, char **argv)
         });
     }
 
-    const long base = currentRssKb();
+    const long base = benchCurrentRssKb();
     t.start();
     try {
         model.Open();

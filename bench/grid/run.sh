@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One million rows of five columns shown in the vertical grid (model over the
 # row store, a real view offscreen), against a bare libpq single-row loop that
-# keeps every value in one buffer plus offsets; runs interleaved in one go.
+# keeps every value in one geometrically grown buffer plus a 4-byte offset per
+# value (../libpqkeep.h); runs interleaved in one go.
 # Called by scripts/bench.sh with QX_PGHOST/PORT/USER/PASSWORD and QX_BUILD_DIR.
 set -euo pipefail
 bin="$QX_BUILD_DIR/bench/grid/bench_grid"
@@ -27,9 +28,10 @@ python3 "$here/../harness.py" --title "grid: 1e6 rows x 5 columns shown in the v
   --data-bytes "$text_bytes" \
   --note "span: from sending the statement until all rows are in (grid: model over the row store, a real view offscreen, painted)" \
   --note "first: first row painted in the grid (target <= 50 ms); libpq: first row kept" \
-  --note "libpq = single-row mode keeping every value in one buffer plus offsets (target: grid/libpq <= 1.3)" \
+  --note "libpq = single-row mode keeping every value in one geometrically grown buffer plus a 4-byte offset" \
+  --note "  per value (target: grid/libpq <= 1.3); peak_kb: growth of the resident size during the fetch" \
   --note "scroll_ms: jump to the last record and paint it; peak memory target <= 1.5x the text size" \
-  --keys scroll_ms,peak_kb \
+  --keys scroll_ms,peak_kb --rows 1000000 \
   --case "grid:wall_ms:first_row_ms" "$bin grid '$sql'" \
   --case "libpq:wall_ms:first_row_ms" "$bin libpq '$sql'"
 # Esc while rows arrive: how soon the grid is usable again

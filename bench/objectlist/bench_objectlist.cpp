@@ -1,9 +1,12 @@
 // Selects a schema node of the object list (every kind of the schema) and
-// prints how long it took until the last row was in the list and painted:
-//   ours wall_ms=<n> rows=<n>
+// prints how long it took until the last row was in the list and painted,
+// and what the list's rows cost in memory (growth of the resident size over
+// the refill, divided by the rows):
+//   ours wall_ms=<n> rows=<n> list_kb=<n> bytes_per_row=<n>
 // It also writes the catalog statements of that refill (type table and
 // list) to the file given, so that psql can run the same work.
 
+#include "../benchmem.h"
 #include "fobject_list.h"
 #include "fobject_sql.h"
 #include "pgconnection.h"
@@ -88,6 +91,7 @@ int main(int argc, char **argv)
         const QSignalBlocker block(s.lstTree);
         s.lstTree->setCurrentItem(node);
     }
+    const long baseKb = benchCurrentRssKb();
     QElapsedTimer t;
     t.start();
     s.ShowObject(false);
@@ -95,7 +99,10 @@ int main(int argc, char **argv)
     s.repaint();
     QApplication::processEvents();
     const qint64 ms = t.elapsed();
-    std::printf("ours wall_ms=%lld rows=%d\n", ms, s.lstObject->ItemCount());
+    const long listKb = benchCurrentRssKb() - baseKb;
+    const int rows = s.lstObject->ItemCount();
+    std::printf("ours wall_ms=%lld rows=%d list_kb=%ld bytes_per_row=%ld\n", ms, rows, listKb,
+                rows > 0 ? listKb * 1024 / rows : 0);
 
     QFile f(QString::fromLocal8Bit(argv[2]));
     if (f.open(QIODevice::WriteOnly)) {

@@ -27,13 +27,20 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
 mkdir -m 700 "$work/run"
 
-# A first run writes the catalog statements of the refill for psql.
+# A first run writes the catalog statements of the refill for psql. Rows
+# checked in every run: ours shows the schema's 10,000 tables and 5,000
+# functions (the row and array types the list statement also returns are
+# not shown); psql prints every row of both statements.
 "$bin" big "$work/list.sql" >/dev/null
+# (counted as the harness counts the case's lines: psql's Time lines left out)
+all_rows=$(psql -X -q -At -d $db -c '\timing on' -f "$work/list.sql" | grep -vc '^Time: ')
 python3 "$here/../harness.py" --title "object list: schema of 10,000 tables and 5,000 functions" --pairs 5 \
   --data-key psql:out_bytes --note "data as text (below): the rows as psql prints them" \
   --note "ours span: selecting the schema node until the last row is in the list and painted (catalog" \
   --note "  statements, filling the list, sorting and painting); psql span: its own \\timing of the same" \
   --note "  statements (type table and list), rows printed to a pipe; process: whole processes" \
+  --note "bytes_per_row: growth of our resident size over the refill per row (target <= 300)" \
+  --keys list_kb,bytes_per_row --rows ours=15000 --rows "psql=$all_rows" \
   --case "ours:wall_ms" "$bin big $work/list.sql" \
-  --case "psql:psql_ms:-:out" "psql -X -q -At -d $db -c '\\timing on' -f $work/list.sql"
+  --case "psql:psql_ms:-:out:lines" "psql -X -q -At -d $db -c '\\timing on' -f $work/list.sql"
 psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db"

@@ -26,11 +26,15 @@ trap 'rm -f "$script"' EXIT
     echo "INSERT INTO paste_t(id, name, note, n) VALUES ($i, 'name $i', 'note for row $i', $((i % 1000)));"
   done
   echo "COMMIT;"
+  # The rows stored, printed outside the timing for the harness's check.
+  echo "\\timing off"
+  echo "SELECT 'rows=' || count(*) FROM paste_t;"
 } >"$script"
 
 python3 "$here/../harness.py" --title "paste $rows lines into a table" --pairs 7 \
   --note "span: ours from the paste command to the commit (after connecting and opening the frame); psql: its own \\timing of BEGIN, the INSERTs and COMMIT" \
-  --note "target: ours/psql <= 1.5" \
+  --note "target: ours/psql <= 1.5; both count the table's rows after the commit" \
+  --rows "$rows" \
   --case "ours:wall_ms" "$bin" \
-  --case "psql:psql_ms" "psql -X -q -d $db -f $script"
+  --case "psql:psql_ms" "psql -X -q -At -d $db -f $script"
 psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db"

@@ -2,11 +2,15 @@
 // and sequences of one schema into one script file through the object list's
 // script output (the rows selected in the schema node, privileges as GRANT
 // statements after each object) and prints:
-//   wall_ms=<n> objects=<n> script_bytes=<n>
+//   wall_ms=<n> objects=<n> script_bytes=<n> setup_ms=<n> peak_output_kb=<n> kept_kb=<n>
 // wall_ms runs from the command until the completion message, with the
-// session connected and the schema's rows listed beforehand.
+// session connected and the schema's rows listed beforehand; setup_ms is the
+// time before it (start-up, log-on, listing). peak_output_kb is how far the
+// resident size rose above its level before the command while the script
+// was written, kept_kb how much of that was still held after it.
 //   bench_script SCHEMA OUTFILE
 
+#include "../benchmem.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "keyed_register.h"
@@ -41,6 +45,8 @@ QString env(const char *name, const char *def)
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer setup;
+    setup.start();
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_script SCHEMA OUTFILE\n");
@@ -116,18 +122,24 @@ int main(int argc, char **argv)
             return a;
         });
 
+        const qint64 setupMs = setup.elapsed();
+        const long baseKb = benchCurrentRssKb();
+        benchResetPeakRss();
         QElapsedTimer t;
         t.start();
         s->mnuObjectClick();
         s->actScript->trigger();
         const qint64 ms = t.elapsed();
+        const long peakKb = benchPeakRssKb() - baseKb;
+        const long keptKb = benchCurrentRssKb() - baseKb;
         qxui::Dialogs::setResponder(nullptr);
         if (messages != QStringList{QStringLiteral("スクリプトが出力されました。")}) {
             std::fprintf(stderr, "script output failed: %s\n", qPrintable(messages.join(QLatin1Char('\n'))));
             rc = 1;
         }
-        std::printf("ours wall_ms=%lld objects=%d script_bytes=%lld\n", static_cast<long long>(ms), objects,
-                    static_cast<long long>(QFileInfo(outFile).size()));
+        std::printf("ours wall_ms=%lld objects=%d script_bytes=%lld setup_ms=%lld peak_output_kb=%ld kept_kb=%ld\n",
+                    static_cast<long long>(ms), objects, static_cast<long long>(QFileInfo(outFile).size()),
+                    static_cast<long long>(setupMs), peakKb, keptKb);
         std::fflush(stdout);
         s->close();
         delete s;

@@ -35,12 +35,33 @@ python3 "$here/../harness.py" --title "DDL script output: schema of 1,000 tables
   --note "  --schema-only -n of the same schema into a file; process: whole processes (start-up," \
   --note "  connecting and listing included for ours); the span ratio sets ours against pg_dump's" \
   --note "  whole process (its start and connecting included, which ours has done before the span)" \
-  --keys objects,script_bytes \
-  --case "ours:wall_ms" "$bin big $work/ours.sql" \
+  --note "timed: pg_dump as a whole process (start, connecting, reading the catalog, writing); ours" \
+  --note "  after log-on and listing (span) and as a whole process (process column and process ratio:" \
+  --note "  start-up, log-on, listing, output and shutting down); setup_ms: ours before the span;" \
+  --note "  peak_output_kb / kept_kb: our resident size during / after the output above its level before" \
+  --keys objects,script_bytes,setup_ms,peak_output_kb,kept_kb \
+  --rows ours=1100 \
+  --case "ours:wall_ms:-:-:objects" "$bin big $work/ours.sql" \
   --case "pg_dump:process_ms" "pg_dump --schema-only -n big -f $work/dump.sql $db"
 count() { grep -c "$1" "$2" || true; }
+# The objects granted to the reader, each once (ours writes a GRANT per
+# privilege, pg_dump one per object).
+granted() { grep -o "$1" "$2" | tr -d '"' | sort -u | wc -l; }
 echo "  script sizes: ours $(wc -c <"$work/ours.sql") bytes, pg_dump $(wc -c <"$work/dump.sql") bytes"
-echo "  statements: CREATE TABLE ours $(count '^CREATE TABLE' "$work/ours.sql") pg_dump $(count '^CREATE TABLE' "$work/dump.sql");" \
-  "CREATE INDEX ours $(count 'CREATE INDEX' "$work/ours.sql") pg_dump $(count '^CREATE INDEX' "$work/dump.sql");" \
-  "GRANT to the reader ours $(count 'GRANT.*qx_bench_reader' "$work/ours.sql") pg_dump $(count '^GRANT.*qx_bench_reader' "$work/dump.sql")"
+# Both scripts must hold the same objects: a short script must not pass.
+status=0
+for what in "CREATE TABLE|^CREATE TABLE|^CREATE TABLE" "CREATE INDEX|CREATE INDEX|^CREATE INDEX" \
+            "CREATE VIEW|CREATE \(OR REPLACE \)\?VIEW|^CREATE VIEW" \
+            "CREATE SEQUENCE|^CREATE SEQUENCE|^CREATE SEQUENCE"; do
+  IFS='|' read -r label ours_re dump_re <<<"$what"
+  o=$(count "$ours_re" "$work/ours.sql"); d=$(count "$dump_re" "$work/dump.sql")
+  echo "  $label: ours $o, pg_dump $d"
+  [ "$o" = "$d" ] || { echo "  MISMATCH: $label"; status=1; }
+done
+o=$(granted 'ON [A-Z]* "\?big"\?\."\?[a-z0-9_]*"\? TO "\?qx_bench_reader' "$work/ours.sql")
+d=$(granted 'ON [A-Z]* "\?big"\?\."\?[a-z0-9_]*"\? TO "\?qx_bench_reader' "$work/dump.sql")
+echo "  objects granted to the reader: ours $o, pg_dump $d"
+[ "$o" = "$d" ] || { echo "  MISMATCH: objects granted to the reader"; status=1; }
+[ "$status" = 0 ] || { echo "  (first lines of a view in ours:)"; grep -m3 -i "view" "$work/ours.sql" || true; }
 psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db"
+exit $status

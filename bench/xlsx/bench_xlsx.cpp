@@ -1,13 +1,15 @@
 // Writes a result of ROWS x 10 columns as a workbook the way the result
 // export does (tab-separated blocks of under 65,536 characters pasted one
-// after the other, a text column formatted "@"), then saves it (deflate
-// level 1). Prints wall_ms=<time from the first cell to the saved file>.
-//   bench_xlsx ROWS OUT.xlsx
+// after the other, a text column formatted "@"), then saves it at the given
+// deflate level (the writer's default, 1, when none is given). Prints
+//   wall_ms=<time from the first cell to the saved file> file_bytes=<size>
+//   bench_xlsx ROWS OUT.xlsx [LEVEL]
 
 #include "xlsx.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -15,7 +17,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_xlsx ROWS OUT.xlsx\n");
+        std::fprintf(stderr, "usage: bench_xlsx ROWS OUT.xlsx [LEVEL]\n");
         return 2;
     }
     const int rows = std::atoi(argv[1]);
@@ -23,6 +25,8 @@ int main(int argc, char **argv)
     t.start();
     try {
         xlsx::Workbook book;
+        if (argc > 3)
+            book.setCompressionLevel(std::atoi(argv[3]));
         xlsx::Worksheet *s = book.activeSheet();
         s->setColumnTextFormat(4, 4);
         QString block;
@@ -56,6 +60,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::printf("wall_ms=%.1f\n", t.nsecsElapsed() / 1e6);
+    std::printf("wall_ms=%.1f file_bytes=%lld\n", t.nsecsElapsed() / 1e6,
+                static_cast<long long>(QFileInfo(QString::fromLocal8Bit(argv[2])).size()));
     return 0;
 }

@@ -1,11 +1,13 @@
 /* The C reference for the workbook benchmark: the same cells as
  * bench_xlsx.cpp written with libxlsxwriter in constant-memory mode.
  *   ref_libxlsxwriter ROWS OUT.xlsx
- * Prints wall_ms=<time from the first cell to the closed file>. */
+ * Prints wall_ms=<time from the first cell to the closed file> file_bytes=<size>
+ * (libxlsxwriter deflates at zlib's default level, 6). */
 #include <xlsxwriter.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 
 static double nowMs(void)
@@ -55,6 +57,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s\n", lxw_strerror(err));
         return 1;
     }
-    printf("wall_ms=%.1f\n", nowMs() - t0);
+    const double ms = nowMs() - t0;
+    struct stat st;
+    printf("wall_ms=%.1f file_bytes=%lld\n", ms, stat(argv[2], &st) == 0 ? (long long)st.st_size : -1LL);
     return 0;
 }

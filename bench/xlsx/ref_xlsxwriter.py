@@ -2,7 +2,9 @@
 """The Python reference for the workbook benchmark: the same cells as
 bench_xlsx.cpp written with xlsxwriter in constant-memory mode.
     ref_xlsxwriter.py ROWS OUT.xlsx
-Prints wall_ms=<time from the first cell to the closed file>."""
+Prints wall_ms=<time from the first cell to the closed file> file_bytes=<size>
+(xlsxwriter deflates at zlib's default level, 6)."""
+import os
 import sys
 import time
 
@@ -26,4 +28,5 @@ for i in range(1, rows + 1):
     ws.write_number(r, 8, -i)
     ws.write_string(r, 9, "last")
 wb.close()
-print("wall_ms=%.1f" % ((time.perf_counter() - t) * 1000))
+ms = (time.perf_counter() - t) * 1000
+print("wall_ms=%.1f file_bytes=%d" % (ms, os.path.getsize(out)))

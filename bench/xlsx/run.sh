@@ -21,8 +21,10 @@ n = int(sys.argv[1])
 print(sum(len('%d\tname_%d\t%s\t%06d\t%d\ttext %d value\t%d\t2024-01-%d\t%d\tlast\r\n'
               % (i, i, repr(i * 0.5), i, i % 97, i % 1000, i * 3, i % 28 + 1, -i)) for i in range(1, n + 1)))" "$rows")
 
-cases=(--case "ours:wall_ms" "$exe $rows $tmp/ours.xlsx")
-files=("ours=$tmp/ours.xlsx")
+# Ours at the references' deflate level (6) is the comparison; ours at its
+# default level (1, faster, a larger file) is shown beside it with its size.
+cases=(--case "ours-level6:wall_ms" "$exe $rows $tmp/ours6.xlsx 6")
+files=("ours-level6=$tmp/ours6.xlsx")
 if [ -x "$ref_c" ]; then
   cases+=(--case "libxlsxwriter:wall_ms" "$ref_c $rows $tmp/c.xlsx")
   files+=("libxlsxwriter=$tmp/c.xlsx")
@@ -31,10 +33,14 @@ else
 fi
 cases+=(--case "xlsxwriter:wall_ms" "$py $here/ref_xlsxwriter.py $rows $tmp/py.xlsx")
 files+=("xlsxwriter=$tmp/py.xlsx")
+cases+=(--case "ours-default-level1:wall_ms" "$exe $rows $tmp/ours.xlsx")
+files+=("ours-default-level1=$tmp/ours.xlsx")
 
 $py "$here/../harness.py" --title "xlsx: $rows rows x 10 columns written as a workbook" --pairs 5 \
   --data-bytes "$text_bytes" \
   --note "span: from the first cell to the saved file; the references in constant-memory mode" \
+  --note "every file deflated at level 6 except ours-default-level1 (our default); file_bytes: each file's size" \
+  --keys file_bytes \
   "${cases[@]}"
 echo "  file sizes: $(for f in "${files[@]}"; do printf '%s %s bytes  ' "${f%%=*}" "$(stat -c %s "${f#*=}")"; done)"
 $py "$here/check.py" "$rows" "${files[@]}"
@@ -73,7 +79,7 @@ SQL
     --case "result:wall_ms" "$res '$sql' $tmp/result.xlsx" \
     --case "xlsxwriter:wall_ms" "$py $here/ref_result_xlsxwriter.py $tmp/r.csv $tmp/result_py.xlsx" \
     --case "psql-csv:psql_ms" "psql -X -q -d $db -f $tmp/psql.sql"
-  $py "$here/check_result.py" "$tmp/result.xlsx" "$tmp/result_py.xlsx"
+  $py "$here/check_result.py" "$tmp/result.xlsx" "$tmp/result_py.xlsx" 1000001
   $py "$here/../harness.py" --title "xlsx: the export's memory at 1e6 and at 2e5 rows" --pairs 5 \
     --note "export_peak_kb: growth of the peak resident size during the export; it must not grow with the rows" \
     --keys export_peak_kb \

@@ -20,6 +20,9 @@
 #include "procexec/fexecproc.h"
 #include "comment/fcomment.h"
 #include "field/ffield.h"
+#include "sqlwindow/fsql.h"
+#include "explan/explanreg.h"
+#include "execscript/fexecscr.h"
 
 int main(int argc, char **argv)
 {
@@ -56,6 +59,9 @@ int main(int argc, char **argv)
         TfrmExecProc::Register();
         TfrmComment::Register();
         TfrmField::Register();
+        TfrmSQL::Register();
+        RegisterViewPlanPage();
+        TfrmExecScript::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -162,8 +162,9 @@ static QString optionItems(const RelOptions &options)
 QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts)
 {
     QStringList s;
-    s << QStringLiteral("CREATE ") + (def.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
-             + QuoteCatalogIdent(def.name);
+    // without a name (an index of a copied table) the server names it
+    s << QStringLiteral("CREATE ") + (def.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX")
+             + (def.name.isEmpty() ? QString() : QLatin1Char(' ') + QuoteCatalogIdent(def.name));
     s << QStringLiteral("ON ") + opts.tablePrefix + QuoteCatalogIdent(def.table);
     s << QStringLiteral("USING ") + (def.method.isEmpty() ? QStringLiteral("btree") : def.method);
     QStringList keys;
@@ -186,7 +187,7 @@ QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts)
         s << QStringLiteral("WHERE ") + def.predicate.trimmed();
     s << QStringLiteral(";");
     // the comment is part of the index: a DROP + CREATE must not lose it
-    if (!def.comment.isEmpty())
+    if (!def.comment.isEmpty() && !def.name.isEmpty())
         addStatement(s, QStringLiteral("COMMENT ON INDEX ") + opts.tablePrefix + QuoteCatalogIdent(def.name)
                             + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
     return s;

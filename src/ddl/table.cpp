@@ -51,9 +51,10 @@ QStringList explodedAcl(pg::Connection &conn, const QString &aclExpression, cons
 // grantor, the privileges in the order the list holds them. A privilege
 // given by another role than the owner is given in that role's name again
 // (the servers take GRANTED BY only for the current user, so it is SET ROLE
-// around the statement).
+// around the statement); a grantor in `lost` cannot be become, and its
+// grants are given in the owner's name.
 QStringList grantStatementsFor(const QStringList &items, const QString &objectText, const QString &owner,
-                               const QString &columns = QString())
+                               const QString &columns = QString(), const QStringList &lost = QStringList())
 {
     QStringList out;
     QStringList order;
@@ -62,7 +63,7 @@ QStringList grantStatementsFor(const QStringList &items, const QString &objectTe
         const QStringList p = it.split(QLatin1Char('|'));
         if (p.size() < 4)
             continue;
-        const QString grantor = owner.isEmpty() || p.at(1) == owner ? QString() : p.at(1);
+        const QString grantor = owner.isEmpty() || p.at(1) == owner || lost.contains(p.at(1)) ? QString() : p.at(1);
         const QString key = p.at(0) + QLatin1Char('|') + p.at(3) + QLatin1Char('|') + grantor;
         if (!privs.contains(key))
             order << key;
@@ -274,6 +275,53 @@ QString backupTableName(const QString &table, const QDateTime &now)
 
 namespace {
 
+// The grantors of `items` other than `owner`, each with the schema it
+// must be able to use to give its grant again.
+void collectGrantors(const QStringList &items, const QString &owner, const QString &schema, QStringList &roles,
+                     QStringList &schemas)
+{
+    for (const QString &it : items) {
+        const QString grantor = it.section(QLatin1Char('|'), 1, 1);
+        if (grantor.isEmpty() || grantor == owner)
+            continue;
+        bool known = false;
+        for (int i = 0; i < roles.size() && !known; ++i)
+            known = roles.at(i) == grantor && schemas.at(i) == schema;
+        if (!known) {
+            roles << grantor;
+            schemas << schema;
+        }
+    }
+}
+
+// Which grantors of the table's, its columns' and its views' grants the
+// loading role cannot give a grant in the name of again: it may not SET
+// ROLE to them (membership; from 16 on the membership's SET option), or
+// they may not use the object's schema any more.
+void loadLostGrantors(pg::Connection &conn, TableDef &def)
+{
+    QStringList roles, schemas;
+    collectGrantors(def.acl, def.owner, def.schema, roles, schemas);
+    for (const TableColumn &c : def.columns)
+        collectGrantors(c.acl, def.owner, def.schema, roles, schemas);
+    for (const DependentView &v : def.views)
+        collectGrantors(v.acl, v.owner, v.schema, roles, schemas);
+    if (roles.isEmpty())
+        return;
+    QVector<ObjectRef> pairs;
+    for (int i = 0; i < roles.size(); ++i)
+        pairs.push_back(ObjectRef{schemas.at(i), roles.at(i)});
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT DISTINCT o.r FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:ROLES AS text[])) AS o(s, r) "
+                            "WHERE NOT (pg_has_role(o.r, '%1') AND has_schema_privilege(o.r, o.s, 'USAGE')) ORDER BY 1")
+                 .arg(conn.serverVersion() >= 160000 ? QStringLiteral("SET") : QStringLiteral("MEMBER")));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(pairs));
+    q.paramByName(QStringLiteral("ROLES")).setAsString(nameArrayLiteral(pairs));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        def.lostGrantors << q.fields(0).asString();
+}
+
 // What depends on a found table from outside: views over it (and over
 // those), foreign keys of other tables that point at it, and whatever else
 // a DROP TABLE would take along. Read for one table at a time: only the
@@ -397,6 +445,7 @@ void loadDependents(pg::Connection &conn, TableDef &def)
     q.open();
     for (q.first(); !q.eof(); q.next())
         def.blockers << q.fields(0).asString();
+    loadLostGrantors(conn, def);
     // a foreign table's server and options are not read here
     if (def.relkind == QLatin1Char('f'))
         def.blockers << QStringLiteral("foreign table ") + qualified(def.schema, def.name);
@@ -666,6 +715,17 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         ix.columns = q.fields(7).asString();
         def->indexes << ix;
     }
+    {
+        QVector<ObjectRef> refs;
+        for (const qint64 oid : oids)
+            for (const TableIndex &ix : target(oid)->indexes)
+                refs.push_back(ObjectRef{ix.schema, ix.name});
+        const QVector<IndexDef> read = loadIndexDefs(conn, refs);
+        int next = 0;
+        for (const qint64 oid : oids)
+            for (TableIndex &ix : target(oid)->indexes)
+                ix.def = read.value(next++);
+    }
 
     // a partition's trigger made by its parent's trigger belongs to the parent
     q.setSQL(QStringLiteral("SELECT t.tgrelid, t.tgname, pg_get_triggerdef(t.oid), t.tgenabled <> 'D', "
@@ -817,6 +877,9 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
         ix.name.clear();
         ix.comment.clear();
         ix.definition = indexCopyDefinition(ix.definition, newSchema, newName);
+        // the copy's indexes keep the server's one-line text, by which the
+        // names confirmed for them are found again
+        ix.def = IndexDef();
     }
     return d;
 }
@@ -909,7 +972,18 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
                 addStatement(s, QStringLiteral("ALTER SEQUENCE ") + c.ownedSequence + QStringLiteral(" OWNED BY ") + table
                                     + QLatin1Char('.') + qi(c.name));
     if (o.indexes) {
+        // on the table as this script names it (a copy, a temporary table)
+        IndexScriptOptions io;
+        io.tablePrefix = temp || !o.schemaPrefix ? QString() : qi(def.schema) + QLatin1Char('.');
+        io.tablespace = o.storage;
         for (const TableIndex &ix : def.indexes) {
+            if (ix.def.found) {
+                IndexDef d = ix.def;
+                d.schema = def.schema;
+                d.table = def.name;
+                s << createIndexSQL(d, io);
+                continue;
+            }
             QString text = ix.definition;
             // an index on a partitioned table is made on its partitions too
             if (def.relkind == QLatin1Char('p'))
@@ -966,10 +1040,10 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
         if (!def.aclDefault) {
             if (!def.owner.isEmpty())
                 addStatement(s, QStringLiteral("REVOKE ALL ON ") + object + QStringLiteral(" FROM ") + qi(def.owner));
-            s << grantStatementsFor(def.acl, object, def.owner);
+            s << grantStatementsFor(def.acl, object, def.owner, QString(), def.lostGrantors);
         }
         for (const TableColumn &c : def.columns)
-            s << grantStatementsFor(c.acl, object, def.owner, qi(c.name));
+            s << grantStatementsFor(c.acl, object, def.owner, qi(c.name), def.lostGrantors);
     }
     return s;
 }
@@ -1128,18 +1202,26 @@ QStringList recreateDependents(const TableDef &before)
             out << QStringLiteral("GRANT (COLUMN)");
             break;
         }
-    // the grants are made again by whoever runs the script: a grant another
-    // role gave is then given in the owner's name, which the user must know
+    // a grant another role gave is given in that role's name again; where
+    // the role running the script cannot become it, in the owner's name,
+    // which the user must know
     QStringList foreign;
-    for (const QString &item : before.acl) {
-        const QStringList p = item.split(QLatin1Char('|'));
-        if (p.size() >= 3 && !p.at(1).isEmpty() && p.at(1) != before.owner) {
-            const QString line = QStringLiteral("GRANT %1 TO %2 (付与者 %3 は引き継がれません)")
-                                     .arg(p.at(2), granteeText(p.at(0)), qi(p.at(1)));
-            if (!foreign.contains(line))
-                foreign << line;
+    auto lost = [&](const QStringList &items, const QString &object) {
+        for (const QString &item : items) {
+            const QStringList p = item.split(QLatin1Char('|'));
+            if (p.size() >= 3 && before.lostGrantors.contains(p.at(1))) {
+                const QString line = QStringLiteral("GRANT %1 ON %2 TO %3 (付与者 %4 は引き継がれません)")
+                                         .arg(p.at(2), object, granteeText(p.at(0)), qi(p.at(1)));
+                if (!foreign.contains(line))
+                    foreign << line;
+            }
         }
-    }
+    };
+    lost(before.acl, tableText(before));
+    for (const TableColumn &c : before.columns)
+        lost(c.acl, tableText(before) + QStringLiteral(" (") + qi(c.name) + QLatin1Char(')'));
+    for (const DependentView &v : before.views)
+        lost(v.acl, qualified(v.schema, v.name));
     out << foreign;
     return out;
 }
@@ -1278,7 +1360,7 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
             addStatement(s, QStringLiteral("ALTER VIEW ") + name + QStringLiteral(" OWNER TO ") + qi(v.owner));
         if (!v.aclDefault) {
             addStatement(s, QStringLiteral("REVOKE ALL ON TABLE ") + name + QStringLiteral(" FROM ") + qi(v.owner));
-            s << grantStatementsFor(v.acl, QStringLiteral("TABLE ") + name, v.owner);
+            s << grantStatementsFor(v.acl, QStringLiteral("TABLE ") + name, v.owner, QString(), before.lostGrantors);
         }
         for (const QString &stmt : v.extras)
             addStatement(s, stmt);

@@ -13,6 +13,7 @@
 // is ever dropped by CASCADE behind the user's back.
 
 #include "acl.h"
+#include "index.h"
 #include "objectref.h"
 #include "storage.h"
 
@@ -65,6 +66,10 @@ struct TableIndex {
     QString definition;       // pg_get_indexdef
     QString tablespace;
     QString comment;
+    // The index as its own loader reads it: the table's script writes it
+    // with the index writer, so the index reads the same in the table's
+    // script and in its own. Not found: only the text above is known.
+    IndexDef def;
 };
 
 struct TableTrigger {
@@ -127,6 +132,11 @@ struct TableDef {
     QVector<DependentView> views;           // in creation order
     QVector<IncomingForeignKey> incomingKeys;
     QStringList blockers;                   // described objects no script here re-creates
+    // Roles whose grants (on the table, its columns or the views over it)
+    // cannot be given again in their own name by the role that loaded the
+    // table: it may not SET ROLE to them, or they may no longer use the
+    // schema. A re-creation gives those grants in the owner's name.
+    QStringList lostGrantors;
 
     int columnIndex(const QString &name) const;
     int columnByAttnum(int attnum) const;

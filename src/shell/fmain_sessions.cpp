@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 namespace {
@@ -157,10 +158,36 @@ void TfrmMain::UpdateToCommitChanged(bool before)
 {
     if (qxOption.UpdateToCommit == before)
         return;
-    // Auto-commit now on: end the open transactions; now off: open one on
-    // every session. A failure stops here and is shown.
-    const QString command = qxOption.UpdateToCommit ? QStringLiteral("COMMIT") : QStringLiteral("BEGIN");
+    // Auto-commit now on: commit the block each session holds; now off:
+    // open one on every session that has none. Every session is switched;
+    // one that cannot be (its connection is gone, its block had failed) does
+    // not stop the others, and the user is told which and why at the end.
+    const bool on = qxOption.UpdateToCommit;
+    QList<QPointer<TfrmObject>> sessions;
     for (int i = 0; i < cmbDBName->count(); ++i)
         if (TfrmObject *session = DBForm(i))
-            session->ExecuteSQL(command);
+            sessions << session;
+    QStringList notSwitched;
+    for (const QPointer<TfrmObject> &session : std::as_const(sessions)) {
+        if (!session)
+            continue;
+        const QString caption = session->SessionCaption();
+        if (session->dbsMain.lost() || !session->dbsMain.handle()) {
+            notSwitched << caption + QStringLiteral(": データベースとの接続が失われています。");
+            continue;
+        }
+        try {
+            if (on && session->dbsMain.inTransaction())
+                session->ExecuteSQL(QStringLiteral("COMMIT"));
+            else if (!on && !session->dbsMain.inTransaction())
+                session->ExecuteSQL(QStringLiteral("BEGIN"));
+        } catch (const std::exception &e) {
+            notSwitched << caption + QStringLiteral(": ") + QString::fromUtf8(e.what()).trimmed();
+        }
+    }
+    if (!notSwitched.isEmpty())
+        qxui::Dialogs::message((on ? QStringLiteral("次のセッションのトランザクションはコミットできませんでした。\n")
+                                   : QStringLiteral("次のセッションではトランザクションを開始できませんでした。\n"))
+                                   + notSwitched.join(QLatin1Char('\n')),
+                               QMessageBox::Warning);
 }

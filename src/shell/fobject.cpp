@@ -7,6 +7,8 @@
 #include "qxstsbar.h"
 
 #include "qxbusy.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
 #include "qximages.h"
 
 #include <QApplication>
@@ -322,13 +324,42 @@ void TfrmObject::MergeObjectMenu(bool merged)
 bool TfrmObject::FormCloseQuery()
 {
     const TSessionChildHooks &h = hooks();
-    if (!h.OwnerOf || !h.CloseQuery)
+    if (h.OwnerOf && h.CloseQuery) {
+        const QList<QWidget *> forms = childForms();
+        for (auto it = forms.crbegin(); it != forms.crend(); ++it)
+            if (*it != this && h.OwnerOf(*it) == this && !h.CloseQuery(*it))
+                return false;
+    }
+    return AskUncommittedWork();
+}
+
+bool TfrmObject::AskUncommittedWork()
+{
+    if (!dbsMain.hasPendingWork())
         return true;
-    const QList<QWidget *> forms = childForms();
-    for (auto it = forms.crbegin(); it != forms.crend(); ++it)
-        if (*it != this && h.OwnerOf(*it) == this && !h.CloseQuery(*it))
-            return false;
-    return true;
+    const QString text = QStringLiteral("データベース [ ") + dbsMain.param(QStringLiteral("User_Name"))
+        + QStringLiteral(" @ ") + dbsMain.param(QStringLiteral("Database"))
+        + QStringLiteral(" ] のトランザクションにはコミットしていない変更があります。\n"
+                         "コミットしてからログオフしますか？\n\n"
+                         "[いいえ] を選ぶと変更を破棄（ROLLBACK）してログオフします。");
+    switch (qxui::Dialogs::message(text, QMessageBox::Question,
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                   QMessageBox::Cancel, this)) {
+    case QMessageBox::Yes:
+        // A commit that fails (or rolls back an aborted block) keeps the
+        // session open, so the user sees what became of the work.
+        return qxui::guarded([this] { ExecuteSQL(QStringLiteral("COMMIT")); });
+    case QMessageBox::No:
+        // Ending the connection discards the block all the same.
+        try {
+            if (dbsMain.inTransaction())
+                ExecuteSQL(QStringLiteral("ROLLBACK"));
+        } catch (const std::exception &) {
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TfrmObject::FormClose()

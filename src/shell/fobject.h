@@ -53,7 +53,9 @@ public:
     QToolButton *TaskButton() const { return FTaskButton; }
     QVBoxLayout *Body() const { return FBody; }
 
-    // Close-query of the window: asks the child windows of this session.
+    // Close-query of the window: asks the child windows of this session,
+    // then, when the session's block holds work not committed, the user
+    // (commit, discard, or keep the session).
     bool FormCloseQuery();
     void FormActivate();
     void ShowTaskWindow();
@@ -91,6 +93,8 @@ private:
     void Connect(const QString &Host, const QString &Port, const QString &SID, QString Schema,
                  const QString &UserID, const QString &Password);
     void Register();
+    // Asks about work of the open block not committed; false keeps the window.
+    bool AskUncommittedWork();
     // Shows (or takes away) the object menu in the main window's menu bar.
     void MergeObjectMenu(bool merged);
     void Unregister();

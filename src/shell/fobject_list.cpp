@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -504,6 +505,21 @@ void TObjectListPart::ShowObject(bool IsGrep)
     if (progress)
         lstObject->BeginUpdate();
     QStringList fields;
+    // Texts that repeat from row to row (schema, kind, owner, flags) are kept
+    // once and shared by every row showing them: a list of tens of thousands
+    // of rows would otherwise hold a copy of each per row. The first few
+    // thousand distinct texts are looked for; names seen later are unique
+    // anyway.
+    QHash<QString, QString> shared;
+    auto share = [&shared](QString &text) {
+        if (text.isEmpty())
+            return;
+        const auto it = shared.constFind(text);
+        if (it != shared.cend())
+            text = it.value();
+        else if (shared.size() < 4096)
+            shared.insert(text, text);
+    };
     for (qint64 r = 0; r < n; ++r) {
         if (paint.elapsed() >= 100) {
             if (progress) {
@@ -518,7 +534,10 @@ void TObjectListPart::ShowObject(bool IsGrep)
         fields.clear();
         for (int f = 0; f < fieldCount; ++f)
             fields << q.fields(f).asString();
-        const objlist::ObjectRow row = filler.fill(fields);
+        objlist::ObjectRow row = filler.fill(fields);
+        for (QString &text : row.subItems)
+            share(text);
+        row.subItems.squeeze();
         lstObject->AddItem(row.caption, row.subItems, row.imageIndex);
     }
     lstObject->Sort();

@@ -19,6 +19,232 @@
 #include <cmath>
 
 // ---------------------------------------------------------------------------
+// The list's selection: whole rows, kept as one flag per row, so that
+// selecting or deselecting k rows costs about k steps however many separate
+// ranges are selected already. The base class merges every new range with
+// all ranges before it and compares the old selection with the new one range
+// by range, which grows with the square of the number of ranges: a list of
+// 100,000 rows selected one row at a time took minutes. Here every change
+// reports only the rows it changed; the base class's ranges, which the view
+// paints from, are rebuilt in one step (as few coalesced ranges as the
+// selection allows) before the view next paints or handles input.
+
+class TqxListSelection : public QItemSelectionModel
+{
+public:
+    TqxListSelection(QAbstractItemModel *model, QObject *parent) : QItemSelectionModel(model, parent) {}
+
+    bool rowSelected(int row) const
+    {
+        refresh();
+        return row >= 0 && size_t(row) < m_rows.size() && m_rows[size_t(row)];
+    }
+    int selectedCount() const
+    {
+        refresh();
+        return m_count;
+    }
+    // The first selected row at or after `from`, or -1.
+    int nextSelected(int from) const
+    {
+        refresh();
+        for (size_t r = size_t(std::max(from, 0)); r < m_rows.size(); ++r)
+            if (m_rows[r])
+                return int(r);
+        return -1;
+    }
+    // Before the model's rows move: the base class must hold the selection
+    // so that it can carry it along; after the move, the flags are read back
+    // from it when next needed.
+    void rowsMoving() { sync(); }
+    void rowsMoved() { m_stale = true; }
+
+    // Brings the base class's ranges up to date with the flags.
+    void sync()
+    {
+        if (!m_dirty)
+            return;
+        m_dirty = false;
+        QItemSelection all = rowRanges();
+        const QSignalBlocker quiet(this);
+        QItemSelectionModel::select(QItemSelection(), Clear);
+        if (!all.isEmpty())
+            QItemSelectionModel::select(all, Select);
+    }
+
+    void select(const QModelIndex &index, SelectionFlags command) override
+    {
+        select(index.isValid() ? QItemSelection(index, index) : QItemSelection(), command);
+    }
+
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        if (command == NoUpdate)
+            return;
+        refresh();
+        const int n = model() ? model()->rowCount() : 0;
+        m_rows.resize(size_t(std::max(n, 0)), 0);
+        // Every row touched, with its flag before this change.
+        std::vector<std::pair<int, char>> before;
+        auto set = [&](int row, char on) {
+            char &f = m_rows[size_t(row)];
+            if (f == on)
+                return;
+            before.emplace_back(row, f);
+            m_count += on ? 1 : -1;
+            f = on;
+        };
+        // A change marked Current replaces the previous one marked so (a
+        // rubber band growing and shrinking): that one is undone first.
+        for (const auto &[row, was] : m_current)
+            if (size_t(row) < m_rows.size())
+                set(row, was);
+        m_current.clear();
+        if (command & Clear)
+            for (size_t r = 0; r < m_rows.size(); ++r)
+                if (m_rows[r])
+                    set(int(r), 0);
+        if (command & (Select | Deselect | Toggle)) {
+            std::vector<std::pair<int, int>> spans;   // rows top..bottom of each range
+            for (const QItemSelectionRange &range : selection) {
+                if (!range.isValid() || range.parent().isValid())
+                    continue;
+                const int top = std::max(range.top(), 0), bottom = std::min(range.bottom(), n - 1);
+                if (top <= bottom)
+                    spans.emplace_back(top, bottom);
+            }
+            if (command & Toggle) {
+                // A row flips once, however many ranges hold it.
+                std::sort(spans.begin(), spans.end());
+                std::vector<std::pair<int, int>> merged;
+                for (const auto &sp : spans)
+                    if (!merged.empty() && sp.first <= merged.back().second + 1)
+                        merged.back().second = std::max(merged.back().second, sp.second);
+                    else
+                        merged.push_back(sp);
+                spans.swap(merged);
+            }
+            for (const auto &[top, bottom] : spans)
+                for (int row = top; row <= bottom; ++row) {
+                    if (command & Current)
+                        m_current.emplace_back(row, m_rows[size_t(row)]);
+                    set(row, (command & Toggle) ? char(!m_rows[size_t(row)]) : char((command & Select) ? 1 : 0));
+                }
+        }
+        if (before.empty())
+            return;
+        // What changed, as ranges of rows now selected and now deselected.
+        std::stable_sort(before.begin(), before.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QItemSelection selected, deselected;
+        const int lastColumn = std::max(0, model()->columnCount() - 1);
+        int spanTop = -1, spanBottom = -1;
+        char spanOn = 0;
+        auto flush = [&] {
+            if (spanTop >= 0)
+                (spanOn ? selected : deselected)
+                    .append(QItemSelectionRange(model()->index(spanTop, 0), model()->index(spanBottom, lastColumn)));
+            spanTop = -1;
+        };
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (i > 0 && before[i].first == before[i - 1].first)
+                continue;   // the first record holds the flag before the change
+            const int row = before[i].first;
+            const char now = m_rows[size_t(row)];
+            if (now == before[i].second)
+                continue;
+            if (spanTop < 0 || row != spanBottom + 1 || now != spanOn) {
+                flush();
+                spanTop = row;
+                spanOn = now;
+            }
+            spanBottom = row;
+        }
+        flush();
+        if (selected.isEmpty() && deselected.isEmpty())
+            return;
+        m_dirty = true;
+        if (!m_syncQueued) {
+            m_syncQueued = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_syncQueued = false;
+                sync();
+            }, Qt::QueuedConnection);
+        }
+        emit selectionChanged(selected, deselected);
+    }
+
+    void clear() override
+    {
+        select(QItemSelection(), Clear);
+        clearCurrentIndex();
+    }
+
+    void reset() override
+    {
+        m_rows.clear();
+        m_count = 0;
+        m_current.clear();
+        m_dirty = false;
+        m_stale = false;
+        QItemSelectionModel::reset();
+    }
+
+private:
+    // The selected rows as coalesced ranges of whole rows: one pass over the
+    // flags, done once before the view paints, not once per change.
+    QItemSelection rowRanges() const
+    {
+        QItemSelection out;
+        const QAbstractItemModel *m = model();
+        if (!m)
+            return out;
+        const int lastColumn = std::max(0, m->columnCount() - 1);
+        for (size_t r = 0; r < m_rows.size();) {
+            if (!m_rows[r]) {
+                ++r;
+                continue;
+            }
+            size_t end = r;
+            while (end + 1 < m_rows.size() && m_rows[end + 1])
+                ++end;
+            out.append(QItemSelectionRange(m->index(int(r), 0), m->index(int(end), lastColumn)));
+            r = end + 1;
+        }
+        return out;
+    }
+
+    // After the model's rows moved, the base class carried the selection
+    // along: the flags are read back from it.
+    void refresh() const
+    {
+        if (!m_stale)
+            return;
+        m_stale = false;
+        const int n = model() ? model()->rowCount() : 0;
+        m_rows.assign(size_t(std::max(n, 0)), 0);
+        m_count = 0;
+        m_current.clear();
+        for (const QItemSelectionRange &range : QItemSelectionModel::selection()) {
+            if (!range.isValid() || range.parent().isValid())
+                continue;
+            for (int row = std::max(range.top(), 0); row <= std::min(range.bottom(), n - 1); ++row)
+                if (!m_rows[size_t(row)]) {
+                    m_rows[size_t(row)] = 1;
+                    ++m_count;
+                }
+        }
+    }
+
+    mutable std::vector<char> m_rows;   // per model row: selected
+    mutable int m_count = 0;
+    mutable std::vector<std::pair<int, char>> m_current;   // the rows of the last Current change, flags before it
+    bool m_dirty = false;        // the base class's ranges lag behind the flags
+    mutable bool m_stale = false;   // the flags lag behind the base class (rows moved)
+    bool m_syncQueued = false;
+};
+
+// ---------------------------------------------------------------------------
 // The list's model: a thin table over the view's item vector.
 
 class TqxListModel : public QAbstractTableModel
@@ -86,15 +312,43 @@ public:
     }
 
     void beginReset() { beginResetModel(); }
-    void endReset() { endResetModel(); }
-    void beginInsert(int row) { beginInsertRows({}, row, row); }
-    void endInsert() { endInsertRows(); }
-    void beginRemove(int row) { beginRemoveRows({}, row, row); }
-    void endRemove() { endRemoveRows(); }
+    void endReset()
+    {
+        endResetModel();
+        v->FSelection->rowsMoved();
+    }
+    void beginInsert(int row)
+    {
+        v->FSelection->rowsMoving();
+        beginInsertRows({}, row, row);
+    }
+    void endInsert()
+    {
+        endInsertRows();
+        v->FSelection->rowsMoved();
+    }
+    void beginRemove(int row)
+    {
+        v->FSelection->rowsMoving();
+        beginRemoveRows({}, row, row);
+    }
+    void endRemove()
+    {
+        endRemoveRows();
+        v->FSelection->rowsMoved();
+    }
     void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
     void columnsChanged() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
-    void beginLayout() { emit layoutAboutToBeChanged(); }
-    void endLayout() { emit layoutChanged(); }
+    void beginLayout()
+    {
+        v->FSelection->rowsMoving();
+        emit layoutAboutToBeChanged();
+    }
+    void endLayout()
+    {
+        emit layoutChanged();
+        v->FSelection->rowsMoved();
+    }
     void remap(const std::vector<int> &newRowOfOld)
     {
         const QModelIndexList from = persistentIndexList();
@@ -163,8 +417,7 @@ int TqxListItem::Index() const
 
 bool TqxListItem::Selected() const
 {
-    const QItemSelectionModel *sm = FOwner->selectionModel();
-    return sm && sm->isRowSelected(Index(), QModelIndex());
+    return FOwner->FSelection->rowSelected(Index());
 }
 
 void TqxListItem::setSelected(bool on)
@@ -210,9 +463,13 @@ void TqxListItem::EditCaption()
 // TqxListView
 
 TqxListView::TqxListView(QWidget *parent)
-    : QTreeView(parent), FModel(new TqxListModel(this))
+    : QTreeView(parent), FModel(new TqxListModel(this)), FSelection(nullptr)
 {
     setModel(FModel);
+    QItemSelectionModel *plain = selectionModel();
+    FSelection = new TqxListSelection(FModel, this);
+    setSelectionModel(FSelection);
+    delete plain;
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -396,7 +653,7 @@ void TqxListView::setMultiSelect(bool on)
 
 int TqxListView::SelCount() const
 {
-    return int(SelectedItems().size());
+    return FSelection->selectedCount();
 }
 
 TqxListItem *TqxListView::Selected() const
@@ -406,40 +663,17 @@ TqxListItem *TqxListView::Selected() const
 
 TqxListItem *TqxListView::NextSelected(TqxListItem *after) const
 {
-    const QItemSelection sel = selectionModel()->selection();
-    if (sel.isEmpty())
-        return nullptr;
-    const int from = after ? rowOf(after) + 1 : 0;
-    // The first selected row at or after `from`: the smallest range top that
-    // qualifies, or `from` itself when a range covers it.
-    int best = INT_MAX;
-    for (const QItemSelectionRange &r : sel) {
-        if (r.left() != 0)
-            continue;
-        if (r.bottom() < from)
-            continue;
-        best = std::min(best, std::max(r.top(), from));
-    }
-    return best == INT_MAX || size_t(best) >= FItems.size() ? nullptr : FItems[size_t(best)].get();
+    const int row = FSelection->nextSelected(after ? rowOf(after) + 1 : 0);
+    return row < 0 || size_t(row) >= FItems.size() ? nullptr : FItems[size_t(row)].get();
 }
 
 QList<TqxListItem *> TqxListView::SelectedItems() const
 {
-    // One look at the selection, then one pass over the rows: asking for the
-    // next selected row again and again copies the selection every time.
-    const QItemSelection sel = selectionModel()->selection();
-    std::vector<bool> marked(FItems.size(), false);
-    for (const QItemSelectionRange &r : sel) {
-        if (r.left() != 0)
-            continue;
-        const int bottom = std::min(r.bottom(), int(FItems.size()) - 1);
-        for (int row = std::max(r.top(), 0); row <= bottom; ++row)
-            marked[size_t(row)] = true;
-    }
     QList<TqxListItem *> out;
-    for (size_t row = 0; row < marked.size(); ++row)
-        if (marked[row])
-            out.append(FItems[row].get());
+    out.reserve(FSelection->selectedCount());
+    for (int row = FSelection->nextSelected(0); row >= 0 && size_t(row) < FItems.size();
+         row = FSelection->nextSelected(row + 1))
+        out.append(FItems[size_t(row)].get());
     return out;
 }
 
@@ -647,7 +881,7 @@ void TqxListView::copy()
         return;
     }
     QStringList captions;
-    for (TqxListItem *i = Selected(); i; i = NextSelected(i))
+    for (TqxListItem *i : SelectedItems())
         captions.append(i->FCaption);
     const QString text = captions.join(QStringLiteral("\r\n"));
     if (!text.isEmpty())
@@ -663,8 +897,21 @@ void TqxListView::selectAll()
                              QItemSelectionModel::Select);
 }
 
+void TqxListView::clearSelection()
+{
+    FSelection->select(QItemSelection(), QItemSelectionModel::Clear);
+}
+
+bool TqxListView::viewportEvent(QEvent *e)
+{
+    // Painting and the mouse read the selection through the base class.
+    FSelection->sync();
+    return QTreeView::viewportEvent(e);
+}
+
 void TqxListView::keyPressEvent(QKeyEvent *e)
 {
+    FSelection->sync();
     if (e == QKeySequence::Copy) {
         copy();
         e->accept();
@@ -694,7 +941,7 @@ void TqxListView::startDrag(Qt::DropActions supportedActions)
 {
     // Dragging shows only the cursor, no picture of the rows.
     QModelIndexList rows;
-    for (TqxListItem *i = Selected(); i; i = NextSelected(i))
+    for (TqxListItem *i : SelectedItems())
         rows.append(FModel->index(i->Index(), 0));
     if (rows.isEmpty())
         return;

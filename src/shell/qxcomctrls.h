@@ -27,6 +27,7 @@
 
 class TqxListView;
 class TqxListModel;
+class TqxListSelection;
 
 // One row of a TqxListView. Owned by its list.
 class TqxListItem
@@ -151,7 +152,11 @@ public slots:
     void copy();
     void selectAll() override;
 
+    // Hides the base's: it must clear the list's own selection.
+    void clearSelection();
+
 protected:
+    bool viewportEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -159,12 +164,14 @@ protected:
 private:
     friend class TqxListItem;
     friend class TqxListModel;
+    friend class TqxListSelection;
     void itemChanged(TqxListItem *item);
     void structureChanging();
     void reindex() const;
     int rowOf(const TqxListItem *item) const;
 
     TqxListModel *FModel;
+    TqxListSelection *FSelection;
     std::vector<std::unique_ptr<TqxListItem>> FItems;
     std::vector<TqxListColumn> FColumns;
     int FSortID = 1;

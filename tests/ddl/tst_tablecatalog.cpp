@@ -290,6 +290,76 @@ private slots:
                  QStringLiteral("t"));
     }
 
+    // Re-created by its owner, who is no superuser: a grant given by a role
+    // the owner belongs to keeps that role as its grantor; one given by a
+    // role the owner cannot become is given in the owner's name and named
+    // in the list the user sees first, for the table, a column and the view.
+    void recreateByOwnerKeepsGrantorsItCan()
+    {
+        const QString tag = QString::number(QRandomGenerator::global()->bounded(1000000));
+        const QString own = QStringLiteral("rg_own_") + tag, member = QStringLiteral("rg_mem_") + tag,
+                      stranger = QStringLiteral("rg_str_") + tag;
+        exec(QStringLiteral(
+            "CREATE ROLE %1 LOGIN PASSWORD 'rg-pass'; CREATE ROLE %2; CREATE ROLE %3; GRANT %2 TO %1;"
+            "GRANT USAGE, CREATE ON SCHEMA app TO %1; GRANT USAGE ON SCHEMA app TO %2, %3;"
+            "CREATE TABLE app.g (a int, b int); ALTER TABLE app.g OWNER TO %1;"
+            "CREATE VIEW app.gv AS SELECT a, b FROM app.g; ALTER VIEW app.gv OWNER TO %1;"
+            "SET ROLE %1;"
+            "GRANT SELECT ON app.g TO %2, %3 WITH GRANT OPTION; GRANT UPDATE (b) ON app.g TO %3 WITH GRANT OPTION;"
+            "GRANT SELECT ON app.gv TO %3 WITH GRANT OPTION;"
+            "SET ROLE %2; GRANT SELECT ON app.g TO %4;"
+            "SET ROLE %3; GRANT SELECT ON app.g TO %4; GRANT UPDATE (b) ON app.g TO %4; GRANT SELECT ON app.gv TO %4;"
+            "RESET ROLE")
+                 .arg(own, member, stranger, reader));
+        const QString grants = QStringLiteral(
+            "SELECT concat_ws(' | ',"
+            " (SELECT string_agg(pg_get_userbyid(x.grantor) || '>' || x.privilege_type, ',' ORDER BY pg_get_userbyid(x.grantor)) "
+            "  FROM pg_class c, aclexplode(c.relacl) x WHERE c.oid = 'app.g'::regclass AND x.grantee = '%1'::regrole),"
+            " (SELECT string_agg(pg_get_userbyid(x.grantor) || '>' || x.privilege_type, ',' ORDER BY pg_get_userbyid(x.grantor)) "
+            "  FROM pg_attribute a, aclexplode(a.attacl) x WHERE a.attrelid = 'app.g'::regclass AND a.attname = 'b' "
+            "  AND x.grantee = '%1'::regrole),"
+            " (SELECT string_agg(pg_get_userbyid(x.grantor) || '>' || x.privilege_type, ',' ORDER BY pg_get_userbyid(x.grantor)) "
+            "  FROM pg_class c, aclexplode(c.relacl) x WHERE c.oid = 'app.gv'::regclass AND x.grantee = '%1'::regrole))")
+                                   .arg(reader);
+        QCOMPARE(outside(grants), QStringLiteral("%1>SELECT,%2>SELECT | %2>UPDATE | %2>SELECT").arg(member, stranger));
+
+        pg::Connection owner;
+        const qxtest::ServerParams p = qxtest::server();
+        owner.setParam(QStringLiteral("Server"), p.host);
+        owner.setParam(QStringLiteral("Port"), p.port);
+        owner.setParam(QStringLiteral("Database"), db);
+        owner.setParam(QStringLiteral("User_Name"), own);
+        owner.setParam(QStringLiteral("Password"), QStringLiteral("rg-pass"));
+        owner.connect();
+        const ddl::TableDef before = ddl::loadTableDef(owner, QStringLiteral("app"), QStringLiteral("g"));
+        QCOMPARE(before.lostGrantors, QStringList{stranger});
+        const QString listed = ddl::recreateDependents(before).join(QLatin1Char('\n'));
+        for (const QString &object : {QStringLiteral("\"app\".\"g\" TO"), QStringLiteral("\"app\".\"g\" (\"b\") TO"),
+                                      QStringLiteral("\"app\".\"gv\" TO")})
+            QVERIFY2(listed.contains(object), qPrintable(listed));
+        QVERIFY2(!listed.contains(member), qPrintable(listed));
+        ddl::TableDef after = before;
+        after.columns.move(0, 1);
+        ddl::RecreateOptions o;
+        o.backupName = QStringLiteral("g_0101000000");
+        owner.startTransaction();
+        try {
+            for (const QString &st : ddl::splitScript(ddl::recreateSQL(before, after, o)))
+                owner.execute(st);
+            owner.commit();
+        } catch (const pg::Error &e) {
+            owner.rollback();
+            QFAIL(qPrintable(e.message()));
+        }
+        owner.disconnect();
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.g'::regclass AND attnum > 0 AND NOT attisdropped")),
+                 QStringLiteral("b,a"));
+        QCOMPARE(outside(grants), QStringLiteral("%1>SELECT,%2>SELECT | %2>UPDATE | %2>SELECT").arg(member, own));
+        exec(QStringLiteral("DROP SCHEMA app CASCADE; DROP OWNED BY %1, %2, %3; DROP ROLE %1, %2, %3")
+                 .arg(own, member, stranger));
+    }
+
     // Something no script here makes again refuses the re-creation.
     void blockerListed()
     {

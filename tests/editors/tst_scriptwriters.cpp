@@ -15,6 +15,7 @@
 #include "rule/frule.h"
 #include "schema/fschema.h"
 #include "seq/fseq.h"
+#include "table/ftable.h"
 #include "trigger/ftrigger.h"
 #include "view/fview.h"
 
@@ -499,6 +500,51 @@ CREATE VIEW v AS SELECT a FROM t1;
                                                "2147483647", "nomin", "nomax", "", "1", "t", "id"}));
         QCOMPARE(fields(ss.at(4)), (QStringList{"found", S, "limits", "bigint", "20", "20", "", "5", "10", "1000",
                                                "", "", "cycle", "3", "", ""}));
+    }
+
+    // An index reads the same in its table's script (the object list's
+    // output with indexes) as in its own: partial, expression, INCLUDE,
+    // WITH and NULLS NOT DISTINCT indexes, with and without the schema in
+    // front, with a comment; on a copy of the table without its name.
+    void indexSameInTableScript_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<int>("owner");
+        QTest::newRow("partial expression") << "S q" << "t" << "ix 1" << 0;
+        QTest::newRow("without schema") << "S q" << "t" << "ix 1" << 2;
+        QTest::newRow("include with where") << K << T2 << "i\"\\{} 索引" << 0;
+        QTest::newRow("nulls not distinct") << K << "t1" << "ui" << 2;
+    }
+    void indexSameInTableScript()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        QFETCH(QString, index);
+        QFETCH(int, owner);
+        ScriptOption.Owner = owner;
+        qxtest::execOn(db, QStringLiteral("COMMENT ON INDEX %1.%2 IS 'the index''s'")
+                               .arg(QuoteCatalogIdent(schema), QuoteCatalogIdent(index)));
+        const QString own = run([&](QIODevice *b) { TfrmIndex::GetScript(session, schema, index, b); });
+        const QString inTable = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, QString(), QString(), true); });
+        QVERIFY2(own.contains(QStringLiteral("IS 'the index''s'")), qPrintable(own));
+        QVERIFY2(inTable.contains(own), qPrintable(inTable + QStringLiteral("\n--- not holding ---\n") + own));
+        // read ahead for a script output run, the same
+        ddl::ScriptCache cache;
+        cache.load(session->dbsMain, {{45, {schema, table}}, {46, {schema, index}}});
+        session->ScriptCache = &cache;
+        const QString heldIndex = run([&](QIODevice *b) { TfrmIndex::GetScript(session, schema, index, b); });
+        const QString heldTable = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, QString(), QString(), true); });
+        session->ScriptCache = nullptr;
+        QCOMPARE(heldIndex, own);
+        QCOMPARE(heldTable, inTable);
+        // on a copy the index is made without a name and without a comment
+        const QString copy = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, QStringLiteral("c s"), QStringLiteral("c t"), true); });
+        QVERIFY2(copy.contains(QStringLiteral("CREATE %1INDEX ON ").arg(index == QLatin1String("ui") ? QStringLiteral("UNIQUE ") : QString())),
+                 qPrintable(copy));
+        QVERIFY(!copy.contains(QStringLiteral("the index")));
+        qxtest::execOn(db, QStringLiteral("COMMENT ON INDEX %1.%2 IS NULL").arg(QuoteCatalogIdent(schema), QuoteCatalogIdent(index)));
     }
 
     // Within a script output run the writers take what was read ahead:

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace {
 struct Pair {
     int client = -1;
     int server = -1;   // -1 until the first forwarding moment
+    bool stalled = false;
 };
 
 int connectUpstream(quint16 port)
@@ -85,10 +87,38 @@ TcpRelay::~TcpRelay()
     ::close(m_wake[1]);
 }
 
+void TcpRelay::stallOpen()
+{
+    const int asked = ++m_stallOpenAsked;
+    const char c = 0;
+    (void)!::write(m_wake[1], &c, 1);
+    for (int i = 0; i < 10000 && m_stallOpenDone < asked; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (m_stallOpenDone < asked)
+        throw std::runtime_error("the relay did not stall its connections");
+}
+
+void TcpRelay::resume()
+{
+    ++m_resumeAsked;
+    m_forwarding = true;
+}
+
 void TcpRelay::loop()
 {
     std::vector<Pair> pairs;
+    int resumed = 0;
     while (!m_stop) {
+        if (m_resumeAsked != resumed) {
+            resumed = m_resumeAsked;
+            for (Pair &p : pairs)
+                p.stalled = false;
+        }
+        if (m_stallOpenDone != m_stallOpenAsked) {
+            for (Pair &p : pairs)
+                p.stalled = true;
+            m_stallOpenDone = int(m_stallOpenAsked);
+        }
         const bool forwarding = m_forwarding;
         std::vector<pollfd> fds;
         fds.push_back({m_wake[0], POLLIN, 0});
@@ -97,13 +127,18 @@ void TcpRelay::loop()
             for (Pair &p : pairs) {
                 if (p.server < 0)
                     p.server = connectUpstream(m_upstream);
-                fds.push_back({p.client, POLLIN, 0});
-                fds.push_back({p.server, POLLIN, 0});
+                // A stalled pair is not looked at (poll skips a negative fd).
+                fds.push_back({p.stalled ? -1 : p.client, POLLIN, 0});
+                fds.push_back({p.stalled ? -1 : p.server, POLLIN, 0});
             }
         }
         // While stalled the sockets are not read: whatever arrives waits in
         // the system's buffers, as on a network that has stopped.
         ::poll(fds.data(), nfds_t(fds.size()), 20);
+        if (fds[0].revents & POLLIN) {
+            char drop[64];
+            (void)!::read(m_wake[0], drop, sizeof drop);
+        }
         const size_t polled = forwarding ? pairs.size() : 0;
         if (fds[1].revents & POLLIN) {
             const int fd = ::accept(m_listen, nullptr, nullptr);
@@ -121,6 +156,10 @@ void TcpRelay::loop()
             const pollfd &c = fds[2 + 2 * i];
             const pollfd &s = fds[3 + 2 * i];
             bool ok = pairs[i].server >= 0;
+            if (pairs[i].stalled) {
+                keep.push_back(pairs[i]);
+                continue;
+            }
             if (ok && (c.revents & (POLLIN | POLLHUP | POLLERR)))
                 ok = pump(pairs[i].client, pairs[i].server);
             if (ok && (s.revents & (POLLIN | POLLHUP | POLLERR)))

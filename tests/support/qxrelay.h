@@ -23,7 +23,11 @@ public:
 
     quint16 port() const { return m_port; }
     void stall() { m_forwarding = false; }
-    void resume() { m_forwarding = true; }
+    // Stalls only the connections open now; those made later (a cancel
+    // request, say) are still relayed. Returns once the relay has done it.
+    void stallOpen();
+    // Ends both kinds of stall.
+    void resume();
     // Connections accepted so far (a stalled log-on counts once it is accepted).
     int accepted() const { return m_accepted; }
 
@@ -37,6 +41,9 @@ private:
     std::atomic<bool> m_forwarding{true};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_accepted{0};
+    std::atomic<int> m_stallOpenAsked{0};
+    std::atomic<int> m_stallOpenDone{0};
+    std::atomic<int> m_resumeAsked{0};
     std::thread m_thread;
 };
 

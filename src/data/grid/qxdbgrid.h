@@ -12,6 +12,7 @@
 // selection; leaving a record posts it (the model writes it back).
 
 #include "qxdbgrid_model.h"
+#include "qxdbgrid_editcmd.h"
 #include "qxdbgrid_select.h"
 
 #include <QHeaderView>
@@ -79,7 +80,7 @@ private:
     TqxDBGridV *m_grid;
 };
 
-class TqxDBGridV : public QTableView, public TGridSelectionHost
+class TqxDBGridV : public QTableView, public TGridSelectionHost, public TGridEditCommands
 {
     Q_OBJECT
 
@@ -112,7 +113,7 @@ public:
 
     int IndicatorOffset() const { return (m_options & dgIndicator) ? 1 : 0; }
     int TitleOffset() const { return (m_options & dgTitles) ? 1 : 0; }
-    int SelectedIndex() const;                  // current data column
+    int SelectedIndex() const override;                  // current data column
     void SetSelectedIndex(int col);
     int CurrentRecord() const override;         // current model row, -1 none
 
@@ -134,10 +135,10 @@ public:
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, int gridX, int row, int col,
                        bool doubleClick);
     // The block copy (the copy message).
-    void CopyToClipboard();
+    void CopyToClipboard() override;
     QString CopyText() const;
     // Selects every record and stretches the column range over all columns.
-    void SelectAll();
+    void SelectAll() override;
     // Light yellow behind every other record (the first, third, ...).
     void SetStripe(bool on)
     {
@@ -146,31 +147,20 @@ public:
     }
     bool Stripe() const { return m_stripe; }
     // Whether typed or pasted values may go into the records.
-    bool CanEditModify() const;
+    bool CanEditModify() const override;
     // The paste command: tabular text becomes new records before the current
     // one, all lines or none (see qxdbgrid_paste.h); false when the text is
     // not tabular (it then belongs in the cell editor).
-    bool PasteRecords(const QString &text);
+    bool PasteRecords(const QString &text) override;
     // The delete command on the selected records: asks first (with
     // `confirm`), then deletes them all or none; false when no record is
     // selected (the command then belongs to the cell editor).
-    bool ClearRecords(bool confirm = true);
+    bool ClearRecords(bool confirm = true) override;
 
     // The open cell editor, or none.
-    QLineEdit *CellEditor() const;
-    // The Edit commands, the same from the main window's menu, its keys and
-    // the grid's own keys, with or without the cell editor open:
-    // - Copy: the selected records as a block; without selected records the
-    //   editor's selected text, or without an editor the current value.
-    // - Paste: tabular text becomes records (the editor's text is written
-    //   first); other text goes into the cell, whose editor opens for it.
-    // - Delete: the selected records, after asking; without selected records
-    //   the editor's selected text.
-    // - Select All: the editor's whole text first, then every record.
-    void EditCopy();
-    void EditPaste();
-    void EditDelete();
-    void EditSelectAll();
+    QLineEdit *CellEditor() const override;
+    // The Edit commands (EditCopy, EditPaste, EditDelete, EditSelectAll)
+    // come from TGridEditCommands.
     // Moves to record `row` (model row), posting the record left first; false
     // when the record could not be left.
     bool GoToRecord(int row);
@@ -223,8 +213,11 @@ private:
     void editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled);
     // Writes the open editor's text into the record and closes the editor;
     // false when the text was refused (the editor stays).
-    bool closeCellEditor();
-    void explainReadOnly(int col) const;
+    bool closeCellEditor() override;
+    bool HasActiveData() const override;
+    int SelectedRecordCount() const override;
+    QLineEdit *OpenCellEditor() override;
+    void explainReadOnly(int col) const override;
 
     TqxGridModel *m_model = nullptr;
     TBookmarkList *m_bookmarks = nullptr;

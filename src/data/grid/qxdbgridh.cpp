@@ -603,16 +603,8 @@ void TqxDBGridH::editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled)
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
     // The Edit commands' keys act as the commands do.
-    if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::SelectAll)) {
+    if (EditCommandKey(e)) {
         *handled = true;
-        qxui::guarded([&] {
-            if (e->matches(QKeySequence::Copy))
-                EditCopy();
-            else if (e->matches(QKeySequence::Paste))
-                EditPaste();
-            else
-                EditSelectAll();
-        });
         return;
     }
     auto leaveThen = [&] {
@@ -815,18 +807,8 @@ void TqxDBGridH::keyPressEvent(QKeyEvent *e)
 {
     // The Edit commands' keys (a main window's own shortcuts reach the same
     // commands before the grid sees the keys).
-    if (e->matches(QKeySequence::Copy)) {
-        qxui::guarded([&] { EditCopy(); });
+    if (EditCommandKey(e))
         return;
-    }
-    if (e->matches(QKeySequence::Paste)) {
-        qxui::guarded([&] { EditPaste(); });
-        return;
-    }
-    if (e->matches(QKeySequence::SelectAll)) {
-        qxui::guarded([&] { EditSelectAll(); });
-        return;
-    }
     switch (e->key()) {
     case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
     case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
@@ -953,74 +935,22 @@ void TqxDBGridH::SelectAll()
     InvalidateRecords();
 }
 
-void TqxDBGridH::EditCopy()
+bool TqxDBGridH::HasActiveData() const
 {
-    if (QLineEdit *e = CellEditor(); e && (!m_bookmarks || m_bookmarks->Count() == 0)) {
-        e->copy();
-        return;
-    }
-    CopyToClipboard();
+    return m_model && m_model->Active();
 }
 
-void TqxDBGridH::EditPaste()
+int TqxDBGridH::SelectedRecordCount() const
 {
-    if (!m_model || !m_model->Active())
-        return;
-    const QString text = QApplication::clipboard()->text();
-    if (text.isEmpty())
-        return;
-    if (IsTabularText(text)) {
-        if (!CanEditModify()) {
-            explainReadOnly(SelectedIndex());
-            return;
-        }
-        if (!closeCellEditor())
-            return;
-        PasteRecords(text);
-        return;
-    }
-    // A plain text goes into the current cell, through its editor.
-    QLineEdit *e = CellEditor();
-    if (!e && currentIndex().isValid()) {
-        edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
-        e = CellEditor();
-        if (e) {
-            e->setFocus();
-            e->selectAll();   // the pasted text takes the cell's place
-        }
-    }
-    if (e && !e->isReadOnly())
-        e->paste();   // an edit like typing: the record enters the edit state
+    return m_bookmarks ? m_bookmarks->Count() : 0;
 }
 
-void TqxDBGridH::EditDelete()
+QLineEdit *TqxDBGridH::OpenCellEditor()
 {
-    if (m_bookmarks && m_bookmarks->Count() > 0) {
-        if (!CanEditModify()) {
-            explainReadOnly(SelectedIndex());
-            return;
-        }
-        if (!closeCellEditor())
-            return;
-        ClearRecords(true);
-        return;
-    }
-    if (QLineEdit *e = CellEditor())
-        e->del();
-}
-
-void TqxDBGridH::EditSelectAll()
-{
-    QLineEdit *e = CellEditor();
-    if (e && !(e->selectionStart() == 0 && e->selectedText() == e->text())) {
-        e->selectAll();
-        return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    SelectAll();
+    if (!currentIndex().isValid())
+        return nullptr;
+    edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
+    return CellEditor();
 }
 
 bool TqxDBGridH::FocusFrameShown() const

@@ -33,7 +33,7 @@ private:
     TqxDBGridH *m_grid;
 };
 
-class TqxDBGridH : public QTableView, public TGridSelectionHost
+class TqxDBGridH : public QTableView, public TGridSelectionHost, public TGridEditCommands
 {
     Q_OBJECT
 
@@ -64,7 +64,7 @@ public:
     int IndicatorOffset() const { return (m_options & dgIndicator) ? 1 : 0; }
     int TitleOffset() const { return (m_options & dgTitles) ? 1 : 0; }
     // The current data row (field) and record (model row, -1 none).
-    int SelectedIndex() const;
+    int SelectedIndex() const override;
     void SetSelectedIndex(int field);
     int CurrentRecord() const override;
     void SetCurrentRecord(int row);
@@ -93,22 +93,19 @@ public:
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, int record, int field, bool indicator);
 
     QString CopyText() const;
-    void CopyToClipboard();
+    void CopyToClipboard() override;
     // Selects every record and stretches the field range over all fields.
-    void SelectAll();
-    bool CanEditModify() const;
-    bool PasteRecords(const QString &text);
-    bool ClearRecords(bool confirm = true);
+    void SelectAll() override;
+    bool CanEditModify() const override;
+    bool PasteRecords(const QString &text) override;
+    bool ClearRecords(bool confirm = true) override;
 
     // The key handling (also reached from the cell editor and the wheel).
     void KeyDown(int key, Qt::KeyboardModifiers mods);
     // The open cell editor, or none.
-    QLineEdit *CellEditor() const;
-    // The Edit commands, as the vertical grid's (qxdbgrid.h).
-    void EditCopy();
-    void EditPaste();
-    void EditDelete();
-    void EditSelectAll();
+    QLineEdit *CellEditor() const override;
+    // The Edit commands (EditCopy, EditPaste, EditDelete, EditSelectAll)
+    // come from TGridEditCommands.
     // Moves to record `record` (model row), posting the record left first;
     // false when the record could not be left.
     bool GoToRecord(int record);
@@ -140,7 +137,10 @@ private:
     bool updateRecord();
     // Writes the open editor's text into the record and closes the editor;
     // false when the text was refused (the editor stays).
-    bool closeCellEditor();
+    bool closeCellEditor() override;
+    bool HasActiveData() const override;
+    int SelectedRecordCount() const override;
+    QLineEdit *OpenCellEditor() override;
     // Posts the current record before a move; false when it stays.
     bool leaveRecord();
     void moveTo(int record);
@@ -154,7 +154,7 @@ private:
     bool canAppend() const;
     int visibleRecords() const;
     void keyDown(int key, Qt::KeyboardModifiers mods);
-    void explainReadOnly(int field) const;
+    void explainReadOnly(int field) const override;
     void editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled);
     void setCurrentCell(int record, int field);
 

@@ -4,10 +4,14 @@
 #include "ddlscript.h"
 #include "common/fddlexec.h"
 #include "common/fddlpreview.h"
+#include "common/qxdefhelp.h"
+#include "common/qxwinpos.h"
 #include "fmain.h"
 #include "fobject.h"
+#include "fprint.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
+#include "qximages.h"
 #include "qxmemo.h"
 #include "qxstdctl.h"
 #include "qxsub_globals.h"
@@ -20,6 +24,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
@@ -76,6 +81,7 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
     layout->addWidget(pagObject, 1);
 
     connect(actCompile, &QAction::triggered, this, [this] { qxui::guarded([this] { Compile(this); }); });
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
     connect(actReload, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(this); }); });
     connect(actClose, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(pagObject, &QTabWidget::currentChanged, this, [this](int i) { qxui::guarded([&] { pageChanged(i); }); });
@@ -396,4 +402,104 @@ void TqxDefineForm::WriteScriptLines(const QStringList &Lines, QIODevice *Stream
     const QString text = qxtext::joinLines(lines);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
     Stream->write(qxtext::encode(text, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
+}
+
+void TqxDefineForm::AddOutputActions()
+{
+    actPrint = new QAction(QStringLiteral("印刷(&P)"), this);
+    actPrint->setObjectName(QStringLiteral("actPrint"));
+    qxui::setImage(actPrint, 98);
+    actSave = new QAction(QStringLiteral("ファイル保存(&S)"), this);
+    actSave->setObjectName(QStringLiteral("actSave"));
+    qxui::setImage(actSave, 18);
+    connect(actPrint, &QAction::triggered, this, [this] { qxui::guarded([this] { actPrintExecute(); }); });
+    connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { actSaveExecute(); }); });
+}
+
+void TqxDefineForm::SetSizeKey(const QString &Key, bool WithPlace)
+{
+    FSizeKey = Key;
+    FSizeWithPlace = WithPlace;
+}
+
+void TqxDefineForm::LoadWindowSize()
+{
+    if (FSizeKey.isEmpty())
+        return;
+    if (FSizeWithPlace)
+        LoadWindowPos(this, FSizeKey);
+    else
+        qxdef::loadSize(this, FSizeKey);
+}
+
+void TqxDefineForm::SaveWindowSize()
+{
+    if (FSizeKey.isEmpty())
+        return;
+    if (FSizeWithPlace)
+        SaveWindowPos(this, FSizeKey);
+    else
+        qxdef::saveSize(this, FSizeKey);
+}
+
+void TqxDefineForm::actDeleteExecute()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session || !CanDelete() || DeleteSQL(false).isEmpty())
+        return;
+    bool cascade = false;
+    if (!qxdef::confirmDelete(DeleteOffersCascade() ? &cascade : nullptr))
+        return;
+    {
+        qxui::WaitCursor wait;
+        session->ExecuteSQL(DeleteSQL(cascade));
+    }
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    SetModified(false);
+    actClose->trigger();
+}
+
+void TqxDefineForm::actPrintExecute()
+{
+    if (IsNew() || Modified())
+        return;
+    const QString title = Schema() + QLatin1Char('.') + ObjectName();
+    TfrmPrint::ShowWindow(title, [this, title] {
+        TfrmPrint::BeginPrint();
+        struct End {
+            ~End() { TfrmPrint::EndPrint(); }
+        } end;
+        QStringList lines;
+        GetSourceCreate(lines);
+        TfrmPrint::PrintSource(title, lines, true);
+    });
+}
+
+void TqxDefineForm::actSaveExecute()
+{
+    if (IsNew() || Modified())
+        return;
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::SaveFile;
+    req.parent = this;
+    req.directory = qxOption.FileDir;
+    req.fileName = RemoveFileNameChars(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
+    req.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
+    const qxui::DialogAnswer answer = qxui::Dialogs::ask(req);
+    if (answer.paths.isEmpty())
+        return;
+    const QString file = answer.paths.first();
+    QStringList lines;
+    GetSourceCreate(lines);
+    // Written aside and put in place only when every byte reached the disk:
+    // a full disk or a folder that takes no files leaves the old file (or
+    // none) and says why.
+    try {
+        qxtext::writeTextFile(file, qxtext::joinLines(lines), GetFileEncoding(), false);
+    } catch (const qxtext::FileError &e) {
+        ShowMsg(e.message() + QStringLiteral("\n\nスクリプトは出力されていません。"), MB_ICONERROR);
+        return;
+    }
+    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+    qxOption.FileDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
 }

@@ -69,6 +69,19 @@ public:
     // options. The script writers without a window write through here too.
     static void WriteScriptLines(const QStringList &Lines, QIODevice *Stream);
 
+    // The commands every kind shares, written once: a kind supplies only
+    // the statement that drops its object (DeleteSQL), whether it may be
+    // dropped now (CanDelete) and the key its size is kept under.
+    // - Delete asks first (with the CASCADE box where the kind offers it),
+    //   drops the object and closes the window.
+    // - Print and Save (kinds that add them with AddOutputActions) print or
+    //   save the CREATE text of the object as the server holds it, so only
+    //   while nothing is changed; a file that cannot be written whole is
+    //   not left behind, and the user is told why.
+    void actDeleteExecute();
+    void actPrintExecute();
+    void actSaveExecute();
+
     // Controls every definition window has.
     QToolBar *tolMain = nullptr;
     QAction *actCompile = nullptr;
@@ -86,11 +99,30 @@ public:
     TfraGrant *fraGrant = nullptr;
     QWidget *tabCross = nullptr;   // only kinds with references
     TfraCross *fraCross = nullptr;
+    QAction *actPrint = nullptr;   // only kinds with output actions
+    QAction *actSave = nullptr;
 
 protected:
     // Adds the privilege and reference pages (call from the constructor).
     void AddGrantPage();
     void AddCrossPage();
+    // Makes actPrint and actSave; the window places them.
+    void AddOutputActions();
+    // The window's size (and, with WithPlace, its place) is kept under
+    // GUI\<Key> while the window is in its normal state.
+    void SetSizeKey(const QString &Key, bool WithPlace = false);
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+    // The delete command's parts: the object may be dropped now (it exists
+    // and is not read-only), the question carries the CASCADE box, and the
+    // statement that drops it (none: the kind has no delete).
+    virtual bool CanDelete() const { return !IsNew(); }
+    virtual bool DeleteOffersCascade() const { return false; }
+    virtual QString DeleteSQL(bool Cascade) const
+    {
+        Q_UNUSED(Cascade);
+        return QString();
+    }
     // The last step of a visible window's construction: puts schema and name
     // in the name bar, chooses the page by OpenMode, sets IsNew and loads.
     void Open(const QString &Schema, const QString &ObjectName, TOpenMode OpenMode);
@@ -125,6 +157,8 @@ private:
     void loadPage();
 
     QString FKindText;
+    QString FSizeKey;
+    bool FSizeWithPlace = false;
     int FCaptionKind = 3;
     int FPage = 0;
     bool FLoading = false;

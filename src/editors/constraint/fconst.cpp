@@ -61,6 +61,7 @@ QGroupBox *actionGroup(QWidget *parent, const char *name, const QString &caption
 TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     : TqxDefineForm(AOwner, QStringLiteral("CONSTRAINT - "), 5, Visible)
 {
+    SetSizeKey(QStringLiteral("CONST"));
     setObjectName(QStringLiteral("frmConst"));
     SetObjType(66);
     // the window has no source page
@@ -246,7 +247,6 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     fraStorage->cmbStorageType->hide();
     pagObject->addTab(tabStorage, QStringLiteral("領域情報"));
 
-    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
     connect(cmbConstType, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
             cmbConstTypeChange();
@@ -701,24 +701,10 @@ void TfrmConst::ChangedIsNew()
     }
 }
 
-void TfrmConst::actDeleteExecute()
+QString TfrmConst::DeleteSQL(bool) const
 {
-    if (IsNew() || !qxdef::confirmDelete())
-        return;
-    OwnerForm()->ExecuteSQL(QStringLiteral("ALTER TABLE ") + QuoteCatalogIdent(Schema()) + QLatin1Char('.')
-                            + QuoteCatalogIdent(cmbTableName->currentText().trimmed()) + QStringLiteral(" DROP CONSTRAINT ")
-                            + QuoteCatalogIdent(ObjectName()));
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
-    SetModified(false);
-    actClose->trigger();
+    return QStringLiteral("ALTER TABLE ") + QuoteCatalogIdent(Schema()) + QLatin1Char('.')
+         + QuoteCatalogIdent(cmbTableName->currentText().trimmed()) + QStringLiteral(" DROP CONSTRAINT ")
+         + QuoteCatalogIdent(ObjectName());
 }
 
-void TfrmConst::LoadWindowSize()
-{
-    qxdef::loadSize(this, QStringLiteral("CONST"));
-}
-
-void TfrmConst::SaveWindowSize()
-{
-    qxdef::saveSize(this, QStringLiteral("CONST"));
-}

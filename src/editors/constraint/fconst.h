@@ -44,7 +44,6 @@ public:
     void LoadTableColumns();
     void cmbConstTypeChange();
     void RefreshForeignGrid();
-    void actDeleteExecute();
     int DeleteAction() const;
     int UpdateAction() const;
 
@@ -85,8 +84,7 @@ protected:
     void GetSourceCreate(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;
     void ChangedIsNew() override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
+    QString DeleteSQL(bool Cascade) const override;
     QString HistoryTable() const override;
 
 private:

@@ -43,6 +43,7 @@ QString keyDisplay(const ddl::IndexKey &k)
 TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     : TqxDefineForm(AOwner, QStringLiteral("INDEX - "), 3, Visible)
 {
+    SetSizeKey(QStringLiteral("INDEX"));
     setObjectName(QStringLiteral("frmIndex"));
     SetObjType(46);
     auto *grid = new QGridLayout(tabDefine);
@@ -146,15 +147,9 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
             l->hide();
     pagObject->addTab(tabStorage, QStringLiteral("領域情報"));
 
-    actPrint = tolMain->addAction(QStringLiteral("印刷(&P)"));
-    actPrint->setObjectName(QStringLiteral("actPrint"));
-    actPrint->setProperty("ImageIndex", 98);
-    actSave = tolMain->addAction(QStringLiteral("ファイル保存(&S)"));
-    actSave->setObjectName(QStringLiteral("actSave"));
-    actSave->setProperty("ImageIndex", 18);
-    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
-    connect(actPrint, &QAction::triggered, this, [this] { qxui::guarded([this] { actPrintExecute(); }); });
-    connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { actSaveExecute(); }); });
+    AddOutputActions();
+    tolMain->addAction(actPrint);
+    tolMain->addAction(actSave);
     connect(btnIns, &QToolButton::clicked, this, [this] { btnInsClick(); });
     connect(btnDel, &QToolButton::clicked, this, [this] { btnDelClick(); });
     connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { btnInsClick(); });
@@ -252,42 +247,6 @@ void TfrmIndex::changed()
     // output shows the index as it is on the server
     actPrint->setEnabled(false);
     actSave->setEnabled(false);
-}
-
-void TfrmIndex::actPrintExecute()
-{
-    if (Modified() || IsNew())
-        return;
-    TfrmPrint::ShowWindow(Schema() + QLatin1Char('.') + ObjectName(), [this] { PrintDefinition(); });
-}
-
-void TfrmIndex::PrintDefinition()
-{
-    QStringList lines;
-    GetSourceCreate(lines);
-    TfrmPrint::BeginPrint();
-    TfrmPrint::PrintSource(Schema() + QLatin1Char('.') + ObjectName(), lines, true);
-    TfrmPrint::EndPrint();
-}
-
-void TfrmIndex::actSaveExecute()
-{
-    if (Modified() || IsNew())
-        return;
-    qxui::DialogRequest req;
-    req.kind = qxui::DialogKind::SaveFile;
-    req.parent = this;
-    req.directory = qxOption.FileDir;
-    req.fileName = RemoveFileNameChars(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
-    req.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
-    const qxui::DialogAnswer ans = qxui::Dialogs::ask(req);
-    if (ans.paths.isEmpty())
-        return;
-    QStringList lines;
-    GetSourceCreate(lines);
-    qxtext::writeTextFile(ans.paths.first(), qxtext::joinLines(lines), GetFileEncoding(), false);
-    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
-    qxOption.FileDir = QFileInfo(ans.paths.first()).absolutePath() + QLatin1Char('/');
 }
 
 int TfrmIndex::GetIndexType() const
@@ -551,23 +510,13 @@ void TfrmIndex::ChangedIsNew()
     }
 }
 
-void TfrmIndex::actDeleteExecute()
+bool TfrmIndex::CanDelete() const
 {
-    if (IsNew() || ReadOnlyDefinition || !qxdef::confirmDelete())
-        return;
-    OwnerForm()->ExecuteSQL(QStringLiteral("DROP INDEX ") + QuoteCatalogIdent(Schema()) + QLatin1Char('.')
-                            + QuoteCatalogIdent(ObjectName()));
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
-    SetModified(false);
-    actClose->trigger();
+    return !IsNew() && !ReadOnlyDefinition;
 }
 
-void TfrmIndex::LoadWindowSize()
+QString TfrmIndex::DeleteSQL(bool) const
 {
-    qxdef::loadSize(this, QStringLiteral("INDEX"));
+    return QStringLiteral("DROP INDEX ") + QuoteCatalogIdent(Schema()) + QLatin1Char('.') + QuoteCatalogIdent(ObjectName());
 }
 
-void TfrmIndex::SaveWindowSize()
-{
-    qxdef::saveSize(this, QStringLiteral("INDEX"));
-}

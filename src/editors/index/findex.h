@@ -41,14 +41,6 @@ public:
     void btnInsClick();
     void btnDelClick();
     void cmbIndexTypeChange();
-    void actDeleteExecute();
-    void actPrintExecute();
-    void actSaveExecute();
-    // Prints the CREATE INDEX text as a source listing.
-    void PrintDefinition();
-
-    QAction *actPrint = nullptr;
-    QAction *actSave = nullptr;
 
     TqxComboBox *cmbTableOwner = nullptr;
     TqxComboBox *cmbTableName = nullptr;
@@ -78,8 +70,8 @@ protected:
     void GetSourceAlter(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;
     void ChangedIsNew() override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
+    bool CanDelete() const override;
+    QString DeleteSQL(bool Cascade) const override;
 
 private:
     void changed();

@@ -10,6 +10,7 @@
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qximages.h"
+#include "qxsub_copyask.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
@@ -295,15 +296,9 @@ void TfrmMatrix::showGrid()
 
 void TfrmMatrix::actCopyExecute()
 {
-    if (qxOption.PasteDialog) {
-        bool comma = qxOption.PasteColumn == 1;
-        const int answer = ShowMsgCheck(QStringLiteral("結果をクリップボードにコピーしますか？"), MB_YESNO | MB_ICONQUESTION,
-                                        {{QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma}});
-        qxOption.PasteColumn = comma ? 1 : 0;
-        if (answer != IDYES)
-            return;
-    }
-    const QString separator = qxOption.PasteColumn == 1 ? QStringLiteral(",") : QStringLiteral("\t");
+    QString separator;
+    if (!AskCopySeparator(separator))
+        return;
     QString text;
     {
         qxui::BusyScope busy;

@@ -20,6 +20,7 @@
 TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
     : TqxDefineForm(AOwner, QStringLiteral("RULE - "), 5, Visible)
 {
+    SetSizeKey(QStringLiteral("RULE"));
     setObjectName(QStringLiteral("frmRule"));
     SetObjType(127);
     auto *nl = static_cast<QHBoxLayout *>(pnlName->layout());
@@ -66,7 +67,6 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
     l->addWidget(txtAction, 2);
     AddCrossPage();
 
-    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
     for (TqxRadioButton *r : {rdoSelect, rdoInsert, rdoUpdate, rdoDelete})
         connect(r, &QRadioButton::clicked, this, [this] { rdoEventClick(); });
     for (TqxRadioButton *r : {rdoAlso, rdoInstead})
@@ -266,23 +266,8 @@ void TfrmRule::ShowCross()
         fraCross->ShowData(Schema(), ObjectName(), cmbTable->currentText().trimmed());
 }
 
-void TfrmRule::actDeleteExecute()
+QString TfrmRule::DeleteSQL(bool Cascade) const
 {
-    bool cascade = false;
-    if (IsNew() || ReadOnly() || !qxdef::confirmDelete(&cascade))
-        return;
-    OwnerForm()->ExecuteSQL(ddl::dropRuleSQL(FLoaded, cascade).join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
-    SetModified(false);
-    actClose->trigger();
+    return ddl::dropRuleSQL(FLoaded, Cascade).join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void TfrmRule::LoadWindowSize()
-{
-    qxdef::loadSize(this, QStringLiteral("RULE"));
-}
-
-void TfrmRule::SaveWindowSize()
-{
-    qxdef::saveSize(this, QStringLiteral("RULE"));
-}

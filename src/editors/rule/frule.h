@@ -25,7 +25,6 @@ public:
     bool ReadOnly() const { return FLoaded.viewSelect && !IsNew(); }
 
     void rdoEventClick();
-    void actDeleteExecute();
 
     TqxComboBox *cmbTable = nullptr;
     TqxRadioButton *rdoSelect = nullptr;
@@ -45,8 +44,9 @@ protected:
     void GetSourceCreate(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;
     void ChangedIsNew() override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
+    bool CanDelete() const override { return !IsNew() && !ReadOnly(); }
+    bool DeleteOffersCascade() const override { return true; }
+    QString DeleteSQL(bool Cascade) const override;
     void ShowCross() override;
     QString HistoryTable() const override;
 

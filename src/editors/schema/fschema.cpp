@@ -37,6 +37,7 @@ QString cellOf(const TqxCheckListBox *list, int line)
 
 TfrmSchema::TfrmSchema(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("SCHEMA - "), 6, Visible)
 {
+    SetSizeKey(QStringLiteral("SCHEMA"), true);
     SetObjType(4);
     build();
 }
@@ -118,7 +119,6 @@ void TfrmSchema::build()
     connect(cmbOwner, &QComboBox::currentTextChanged, this, [this] { markModified(); });
     connect(chkCreate, &QCheckBox::clicked, this, [this] { markModified(); });
     connect(chkUsage, &QCheckBox::clicked, this, [this] { markModified(); });
-    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
     connect(chkRole, &QListWidget::itemDoubleClicked, this, [this] { qxui::guarded([this] { chkRoleDblClick(); }); });
     connect(chkUser, &QListWidget::itemDoubleClicked, this, [this] { qxui::guarded([this] { chkUserDblClick(); }); });
     // the red text of a line whose grant option is ticked
@@ -169,16 +169,6 @@ void TfrmSchema::FillOwnerList()
     q->close();
     cmbOwner->setCurrentText(keep);
     FFilling = false;
-}
-
-void TfrmSchema::LoadWindowSize()
-{
-    LoadWindowPos(this, QStringLiteral("SCHEMA"));
-}
-
-void TfrmSchema::SaveWindowSize()
-{
-    SaveWindowPos(this, QStringLiteral("SCHEMA"));
 }
 
 void TfrmSchema::Reload(QObject *Sender)
@@ -307,29 +297,9 @@ void TfrmSchema::GetSourceDrop(QStringList &S)
     Q_UNUSED(S);
 }
 
-void TfrmSchema::actDeleteExecute()
+QString TfrmSchema::DeleteSQL(bool Cascade) const
 {
-    if (IsNew())
-        return;
-    bool cascade = false;
-    if (ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                     {{QStringLiteral("CASCADE オプション"), &cascade}})
-        != IDYES)
-        return;
-    TfrmObject *session = OwnerForm();
-    if (!session)
-        return;
-    {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        session->ExecuteSQL(QStringLiteral("DROP SCHEMA ") + QuoteCatalogIdent(ObjectName())
-                            + (cascade ? QStringLiteral(" CASCADE") : QString()));
-    }
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
-    SetModified(false);
-    actClose->trigger();
+    return QStringLiteral("DROP SCHEMA ") + QuoteCatalogIdent(ObjectName()) + (Cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
 void TfrmSchema::chkRoleDblClick()

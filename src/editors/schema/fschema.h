@@ -19,8 +19,8 @@ public:
     static void GetScript(QWidget *AOwner, const QString &ObjectName, QIODevice *Stream);
 
     void Reload(QObject *Sender) override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
+    bool DeleteOffersCascade() const override { return true; }
+    QString DeleteSQL(bool Cascade) const override;
 
     // The grant table the check boxes stand for: public, then the roles,
     // then the users, each with its CREATE and USAGE cells.
@@ -34,7 +34,6 @@ public:
     TqxCheckListBox *chkUser = nullptr;
 
     void FillOwnerList();
-    void actDeleteExecute();
     // Opens the role or user editor of the current line.
     void chkRoleDblClick();
     void chkUserDblClick();

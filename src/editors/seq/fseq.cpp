@@ -31,6 +31,7 @@ QString seqText(const QString &schema, const QString &name)
 
 TfrmSeq::TfrmSeq(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("SEQUENCE - "), 3, Visible)
 {
+    SetSizeKey(QStringLiteral("SEQ"), true);
     SetObjType(58);
     build();
 }
@@ -164,7 +165,6 @@ void TfrmSeq::build()
     });
     connect(cmbColumn, &QComboBox::currentTextChanged, this, [this] { markModified(); });
     connect(actInc, &QAction::triggered, this, [this] { qxui::guarded([this] { actIncExecute(); }); });
-    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
 }
 
 void TfrmSeq::markModified()
@@ -196,16 +196,6 @@ void TfrmSeq::ChangedIsNew()
     actInc->setEnabled(!isNew && !Modified());
     if (isNew && SourceMode == smShow)
         txtName->setFocus();
-}
-
-void TfrmSeq::LoadWindowSize()
-{
-    LoadWindowPos(this, QStringLiteral("SEQ"));
-}
-
-void TfrmSeq::SaveWindowSize()
-{
-    SaveWindowPos(this, QStringLiteral("SEQ"));
 }
 
 bool TfrmSeq::LoadDefine()
@@ -432,25 +422,9 @@ void TfrmSeq::actIncExecute()
     ShowDefine();
 }
 
-void TfrmSeq::actDeleteExecute()
+QString TfrmSeq::DeleteSQL(bool) const
 {
-    if (IsNew())
-        return;
-    if (ShowMsg(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        return;
-    TfrmObject *session = OwnerForm();
-    if (!session)
-        return;
-    {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        session->ExecuteSQL(QStringLiteral("DROP SEQUENCE ") + seqText(Schema(), ObjectName()));
-    }
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
-    SetModified(false);
-    actClose->trigger();
+    return QStringLiteral("DROP SEQUENCE ") + seqText(Schema(), ObjectName());
 }
 
 void TfrmSeq::FillTableList()

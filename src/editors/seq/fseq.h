@@ -25,8 +25,7 @@ public:
 
     void Compile(QObject *Sender) override;
     void ChangedIsNew() override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
+    QString DeleteSQL(bool Cascade) const override;
 
     // The definition as the controls hold it.
     ddl::SequenceDef ControlsDef() const;
@@ -48,7 +47,6 @@ public:
     QAction *actInc = nullptr;
 
     void actIncExecute();
-    void actDeleteExecute();
     void FillTableList();
     void FillColumnList();
 

@@ -128,6 +128,7 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
 {
     setObjectName(QStringLiteral("frmTable"));
     SetObjType(45);
+    SetSizeKey(QStringLiteral("TABLE"));
     ReadOnlyDefinition = false;
     qxOption.flgCallFromTbl = false;
 
@@ -140,19 +141,15 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     actOutput->setProperty("ImageIndex", 36);
     auto *popOutput = new QMenu(this);
     popOutput->setObjectName(QStringLiteral("popOutput"));
-    actPrint = popOutput->addAction(QStringLiteral("印刷(&P)"));
-    actPrint->setObjectName(QStringLiteral("actPrint"));
-    qxui::setImage(actPrint, 98);
-    actSave = popOutput->addAction(QStringLiteral("ファイル保存(&S)"));
-    actSave->setObjectName(QStringLiteral("actSave"));
-    qxui::setImage(actSave, 18);
+    AddOutputActions();
+    popOutput->addAction(actPrint);
+    popOutput->addAction(actSave);
     // the table reports of the report definitions
     xlsrep::AddWindowReportItems(popOutput, rtTable, [this] {
         return xlsrep::WindowObject{OwnerForm(), this->Schema(), this->ObjectName()};
     });
     actOutput->setMenu(popOutput);
     connect(actOutput, &QAction::triggered, this, [this, popOutput] { popOutput->exec(QCursor::pos()); });
-    connect(actPrint, &QAction::triggered, this, [this] { qxui::guarded([this] { actPrintExecute(); }); });
     tolMain->insertAction(actReload, actDelete);
 
     buildDefinePage();
@@ -166,8 +163,6 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     AddGrantPage();
     AddCrossPage();
 
-    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
-    connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { actSaveExecute(); }); });
     connect(pagObject, &QTabWidget::currentChanged, this, [this] { qxui::guarded([this] { afterPageChange(); }); });
     FormCreated();
     if (DefTopRecord > 0)
@@ -357,22 +352,19 @@ void TfrmTable::buildDataPage()
     };
 }
 
-// GUI\TABLE: the size while the window is in its normal state, and the
+// GUI\TABLE: the size kept as every definition window keeps it, and the
 // height of the constraint panel (a third of the page by default).
 void TfrmTable::LoadWindowSize()
 {
     if (!splConst)
         return;
+    TqxDefineForm::LoadWindowSize();
     TqxRegistry reg;
     const QString key = qxRegistryKey + QStringLiteral("\\GUI\\TABLE");
     int constHeight = 0;
     if (reg.KeyExists(key) && reg.OpenKey(key, false)) {
-        const int w = reg.GetInteger(QStringLiteral("Width"), width());
-        const int h = reg.GetInteger(QStringLiteral("Height"), height());
         constHeight = reg.GetInteger(QStringLiteral("ConstHeight"), 0);
         reg.CloseKey();
-        if (w > 0 && h > 0)
-            resize(w, h);
     }
     const int total = qMax(300, tabDefine->height());
     if (constHeight <= 0 || constHeight >= total)
@@ -382,14 +374,11 @@ void TfrmTable::LoadWindowSize()
 
 void TfrmTable::SaveWindowSize()
 {
+    TqxDefineForm::SaveWindowSize();
     try {
         TqxRegistry reg;
         if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\TABLE"), true))
             return;
-        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-            reg.WriteInteger(QStringLiteral("Width"), width());
-            reg.WriteInteger(QStringLiteral("Height"), height());
-        }
         reg.WriteInteger(QStringLiteral("ConstHeight"), pnlConst->height());
         reg.CloseKey();
     } catch (...) {
@@ -978,68 +967,14 @@ void TfrmTable::ShowData()
     pnlWhere->ShowData(fraData, OwnerForm() ? &OwnerForm()->dbsMain : nullptr, Schema(), ObjectName(), FShowFld);
 }
 
-void TfrmTable::actDeleteExecute()
+bool TfrmTable::CanDelete() const
 {
-    if (IsNew() || ReadOnlyDefinition || !OwnerForm())
-        return;
-    bool cascade = false;
-    TqxCheckItems items;
-    items << TqxCheckItem{QStringLiteral("CASCADE オプション"), &cascade};
-    if (ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, items) != IDYES)
-        return;
-    {
-        qxui::WaitCursor wait;
-        OwnerForm()->ExecuteSQL(QStringLiteral("DROP TABLE ") + fullName()
-                                + (cascade ? QStringLiteral(" CASCADE") : QString()));
-    }
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
-    SetModified(false);
-    actClose->trigger();
+    return !IsNew() && !ReadOnlyDefinition;
 }
 
-void TfrmTable::actSaveExecute()
+QString TfrmTable::DeleteSQL(bool Cascade) const
 {
-    if (IsNew() || Modified())
-        return;
-    const QString suggested = FSaveFolder + RemoveFileNameChars(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
-    qxui::DialogRequest req;
-    req.kind = qxui::DialogKind::SaveFile;
-    req.fileName = suggested;
-    req.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
-    req.parent = this;
-    const qxui::DialogAnswer answer = qxui::Dialogs::ask(req);
-    if (answer.paths.isEmpty())
-        return;
-    const QString file = answer.paths.first();
-    QStringList lines;
-    GetSourceCreate(lines);
-    // Written aside and put in place only when every byte reached the disk:
-    // a full disk or a folder that takes no files leaves the old file (or
-    // none) and says why.
-    try {
-        qxtext::writeTextFile(file, qxtext::joinLines(lines), GetFileEncoding(), false);
-    } catch (const qxtext::FileError &e) {
-        ShowMsg(e.message() + QStringLiteral("\n\nスクリプトは出力されていません。"), MB_ICONERROR);
-        return;
-    }
-    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
-    FSaveFolder = QFileInfo(file).absolutePath() + QLatin1Char('/');
-}
-
-void TfrmTable::actPrintExecute()
-{
-    if (IsNew() || Modified())
-        return;
-    const QString title = Schema() + QLatin1Char('.') + ObjectName();
-    TfrmPrint::ShowWindow(title, [this, title] {
-        TfrmPrint::BeginPrint();
-        struct End {
-            ~End() { TfrmPrint::EndPrint(); }
-        } end;
-        QStringList lines;
-        GetSourceCreate(lines);
-        TfrmPrint::PrintSource(title, lines, true);
-    });
+    return QStringLiteral("DROP TABLE ") + fullName() + (Cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
 void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,

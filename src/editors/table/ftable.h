@@ -77,8 +77,6 @@ public:
     // Further actions.
     QAction *actDataGenerate = nullptr;
     QAction *actOutput = nullptr;   // drops down print and save
-    QAction *actPrint = nullptr;
-    QAction *actSave = nullptr;
 
     QStringList FShowFld;
     QStringList FPrimary;
@@ -95,14 +93,14 @@ public:
     void mnuConstOpenClick();
     void mnuConstDeleteClick();
     void mnuConstNewClick();
-    void actDeleteExecute();
-    void actSaveExecute();
-    void actPrintExecute();
     void Compile(QObject *Sender) override;
     void Reload(QObject *Sender) override;
     void ChangedIsNew() override;
     void LoadWindowSize() override;
     void SaveWindowSize() override;
+    bool CanDelete() const override;
+    bool DeleteOffersCascade() const override { return true; }
+    QString DeleteSQL(bool Cascade) const override;
 
 protected:
     bool LoadDefine() override;
@@ -125,6 +123,5 @@ private:
     void afterPageChange();
 
     ddl::TableDef FLoaded;
-    QString FSaveFolder;
     bool FCompiling = false;
 };

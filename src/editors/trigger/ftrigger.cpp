@@ -54,6 +54,7 @@ void disableAndUncheck(QAbstractButton *b)
 TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     : TqxDefineForm(AOwner, QStringLiteral("TRIGGER - "), 5, Visible)
 {
+    SetSizeKey(QStringLiteral("TRIGGER"));
     setObjectName(QStringLiteral("frmTrigger"));
     SetObjType(57);
     // the relation stands in the name bar between schema and name
@@ -194,7 +195,6 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     upperWhileTyping(txtUpdCol);
     upperWhileTyping(txtWhen);
 
-    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
              rdoBefore, rdoAfter, rdoInstead, chkInsert, chkUpdate, chkDelete, chkTruncate, chkRow, chkConstraint,
              chkDeferrable})
@@ -664,23 +664,8 @@ void TfrmTrigger::ShowCross()
         fraCross->ShowData(Schema(), ObjectName(), cmbTableName->currentText().trimmed());
 }
 
-void TfrmTrigger::actDeleteExecute()
+QString TfrmTrigger::DeleteSQL(bool Cascade) const
 {
-    bool cascade = false;
-    if (IsNew() || !qxdef::confirmDelete(&cascade))
-        return;
-    OwnerForm()->ExecuteSQL(ddl::dropTriggerSQL(FLoaded, cascade));
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
-    SetModified(false);
-    actClose->trigger();
+    return ddl::dropTriggerSQL(FLoaded, Cascade);
 }
 
-void TfrmTrigger::LoadWindowSize()
-{
-    qxdef::loadSize(this, QStringLiteral("TRIGGER"));
-}
-
-void TfrmTrigger::SaveWindowSize()
-{
-    qxdef::saveSize(this, QStringLiteral("TRIGGER"));
-}

@@ -32,7 +32,6 @@ public:
     void SetControlState();
     // "TABLE", "VIEW" or empty: the kind of the relation in the schema.
     QString GetTableType(const QString &Relation, const QString &Schema);
-    void actDeleteExecute();
 
     bool L_blnIsLoad = true;
 
@@ -72,8 +71,8 @@ protected:
     void GetSourceCreate(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;
     void ChangedIsNew() override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
+    bool DeleteOffersCascade() const override { return true; }
+    QString DeleteSQL(bool Cascade) const override;
     void ShowCross() override;
     QString HistoryTable() const override;
 

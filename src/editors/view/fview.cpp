@@ -32,6 +32,12 @@
 namespace {
 enum { colName = 0, colType = 1, colLength = 2, colComment = 3 };
 
+TViewPlanFrame &planFrame()
+{
+    static TViewPlanFrame f;
+    return f;
+}
+
 // Runs `f` when `w` loses the focus, with the text it had on entering.
 class ExitWatcher : public QObject
 {
@@ -58,6 +64,7 @@ private:
 
 TfrmView::TfrmView(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("VIEW - "), 3, Visible)
 {
+    SetSizeKey(QStringLiteral("VIEW"), true);
     SetObjType(47);
     build();
 }
@@ -189,11 +196,19 @@ void TfrmView::build()
         if (TfrmFieldList::ShowWindow(OwnerForm(), Schema(), ObjectName(), FShowFld))
             ShowData();
     };
-    // plan page: disabled until the plan window is there
+    // plan page: the condition panel moves over to it above the plan frame
     tabExplan = new QWidget;
     tabExplan->setObjectName(QStringLiteral("tabExplan"));
     pagObject->insertTab(3, tabExplan, QStringLiteral("実行計画"));
-    pagObject->setTabEnabled(3, false);
+    if (planFrame().Create) {
+        auto *pl = new QVBoxLayout(tabExplan);
+        auto *splExplan = new QSplitter(Qt::Vertical, tabExplan);
+        splExplan->setObjectName(QStringLiteral("splExplan"));
+        fraExplan = planFrame().Create(splExplan);
+        splExplan->addWidget(fraExplan);
+        pl->addWidget(splExplan);
+    }
+    pagObject->setTabEnabled(3, fraExplan != nullptr);
     AddGrantPage();
     AddCrossPage();
 
@@ -203,7 +218,6 @@ void TfrmView::build()
             actCompile->setEnabled(true);
         }
     });
-    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
     txtName->installEventFilter(new ExitWatcher(
         this, [this] { return txtName->text(); }, [this](const QString &b) { txtNameExit(false, b); }));
     cmbSchema->installEventFilter(new ExitWatcher(
@@ -231,13 +245,38 @@ void TfrmView::Reload(QObject *Sender)
     TqxDefineForm::Reload(Sender);
     if (pagObject->currentWidget() == tabData)
         ShowData();
+    else if (pagObject->currentWidget() == tabExplan)
+        ShowPlan();
+}
+
+void TfrmView::SetPlanFrame(TViewPlanFrame frame)
+{
+    planFrame() = std::move(frame);
 }
 
 void TfrmView::afterPageChange()
 {
-    actDelete->setEnabled(!IsNew() && pagObject->currentWidget() != tabData);
-    if (pagObject->currentWidget() == tabData && !IsNew() && !Modified())
+    QWidget *page = pagObject->currentWidget();
+    actDelete->setEnabled(!IsNew() && page != tabData && page != tabExplan);
+    // the condition panel serves whichever of the data and plan pages is shown
+    if (page == tabData || (page == tabExplan && fraExplan)) {
+        auto *split = page->findChild<QSplitter *>(page == tabData ? QStringLiteral("splWhere")
+                                                                    : QStringLiteral("splExplan"));
+        if (split && pnlWhere->parentWidget() != split)
+            split->insertWidget(0, pnlWhere);
+    }
+    if (page == tabData && !IsNew() && !Modified())
         ShowData();
+    else if (page == tabExplan && !IsNew() && !Modified())
+        ShowPlan();
+}
+
+void TfrmView::ShowPlan()
+{
+    if (IsNew() || !fraExplan || !planFrame().Show || !OwnerForm())
+        return;
+    SetModified(false);
+    planFrame().Show(fraExplan, &OwnerForm()->dbsMain, GetDataSQL());
 }
 
 QString TfrmView::GetDataSQL()
@@ -251,16 +290,6 @@ void TfrmView::ShowData()
         return;
     SetModified(false);
     pnlWhere->ShowData(fraData, OwnerForm() ? &OwnerForm()->dbsMain : nullptr, Schema(), ObjectName(), FShowFld);
-}
-
-void TfrmView::LoadWindowSize()
-{
-    LoadWindowPos(this, QStringLiteral("VIEW"));
-}
-
-void TfrmView::SaveWindowSize()
-{
-    SaveWindowPos(this, QStringLiteral("VIEW"));
 }
 
 QString TfrmView::prefix() const
@@ -383,28 +412,12 @@ void TfrmView::GetSourceAfter(QStringList &S)
     S << ddl::viewDependentsSQL(FDependents, Schema(), ObjectName());
 }
 
-void TfrmView::actDeleteExecute()
+QString TfrmView::DeleteSQL(bool) const
 {
-    if (IsNew())
-        return;
-    if (ShowMsg(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        return;
-    TfrmObject *session = OwnerForm();
-    if (!session)
-        return;
-    {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        ddl::ViewDef d = FLoaded;
-        d.schema = Schema();
-        d.name = ObjectName();
-        session->ExecuteSQL(ddl::viewDropSQL(d));
-    }
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
-    SetModified(false);
-    actClose->trigger();
+    ddl::ViewDef d = FLoaded;
+    d.schema = Schema();
+    d.name = ObjectName();
+    return ddl::viewDropSQL(d);
 }
 
 void TfrmView::txtNameExit(bool schemaBox, const QString &before)

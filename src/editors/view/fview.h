@@ -6,11 +6,13 @@
 // on the source page.
 //
 // The data page shows the view's rows through the condition panel and the
-// result frame, as the table window does. The plan page waits for the
-// window that shows a query's plan; until it is there the page stays
-// disabled.
+// result frame, as the table window does. The plan page shows the plan of
+// the same query through the plan frame that a higher library registers
+// (SetPlanFrame); without one the page stays disabled.
 
 #include "common/qxdefine.h"
+
+#include <functional>
 #include "view.h"
 
 class QAction;
@@ -19,10 +21,22 @@ class TqxWherePanel;
 class TqxStringGrid;
 class TqxStrEdit;
 
+namespace pg {
+class Connection;
+}
+
+// The plan frame of the plan page: Create makes it on the page, Show hands
+// it the session and the SELECT and shows the plan.
+struct TViewPlanFrame {
+    std::function<QWidget *(QWidget *parent)> Create;
+    std::function<void(QWidget *frame, pg::Connection *connection, const QString &sql)> Show;
+};
+
 class TfrmView : public TqxDefineForm
 {
     Q_OBJECT
 public:
+    static void SetPlanFrame(TViewPlanFrame frame);
     TfrmView(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
              int DefTopRecord = 0);
     ~TfrmView() override;
@@ -33,8 +47,7 @@ public:
 
     void ChangedIsNew() override;
     void Reload(QObject *Sender) override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
+    QString DeleteSQL(bool Cascade) const override;
 
     // The definition as the controls hold it.
     ddl::ViewDef ControlsDef() const;
@@ -43,6 +56,7 @@ public:
     TqxStringGrid *grdColumn = nullptr;
     QWidget *tabData = nullptr;
     QWidget *tabExplan = nullptr;
+    QWidget *fraExplan = nullptr;   // the plan frame, when one is registered
     QAction *actDataGenerate = nullptr;
     TqxWherePanel *pnlWhere = nullptr;
     TfraData *fraData = nullptr;
@@ -52,9 +66,10 @@ public:
     QString GetDataSQL();
     // Loads the data page from the current conditions.
     void ShowData();
+    // Shows the plan of the data page's query on the plan page.
+    void ShowPlan();
     QAction *actOutput = nullptr;     // the view reports
 
-    void actDeleteExecute();
     // Leaving the name or schema box carries the new name into the source.
     void txtNameExit(bool schemaBox, const QString &before);
 

@@ -1,6 +1,7 @@
 #include "pgconnection.h"
 
 #include "pgquery.h"
+#include "pgresolve.h"
 #include "pgwait.h"
 #include "qxbusy.h"
 
@@ -75,6 +76,24 @@ void Connection::connect()
     m_cancel.reset();
     m_conn.reset();
     m_levels.clear();
+    // The log-on runs step by step; between the steps the window is painted
+    // and Esc is looked for.
+    qxui::BusyScope busy;
+    qxui::clearEscape();
+    QElapsedTimer clock;
+    clock.start();
+    const auto stopWhenAsked = [&] {
+        if (qxui::escapePressed()) {
+            qxui::clearEscape();
+            throw Error(QStringLiteral("データベースへの接続を中止しました。"), QStringLiteral("57014"));
+        }
+        if (m_connectTimeout > 0 && clock.elapsed() >= qint64(m_connectTimeout) * 1000)
+            throw Error(QStringLiteral("サーバー %1:%2 が %3 秒以内に応答しなかったため、接続を中止しました。")
+                            .arg(param(QStringLiteral("Server")), param(QStringLiteral("Port")))
+                            .arg(m_connectTimeout),
+                        QStringLiteral("08001"));
+    };
+
     // Parameter names of the session mapped to the client library's keywords.
     // The session always talks UTF-8 with the server: the program's text is
     // Unicode, and the server converts to and from the database's encoding.
@@ -84,15 +103,33 @@ void Connection::connect()
         {"ApplicationName", "application_name"},
     };
     std::vector<QByteArray> store;
-    store.reserve(std::size(map));
+    store.reserve(std::size(map) + 1);
     std::vector<const char *> keys, values;
-    for (const auto &m : map) {
-        const QString v = param(QLatin1String(m.ours));
-        if (v.isEmpty())
-            continue;
-        store.push_back(v.toUtf8());
-        keys.push_back(m.libpq);
+    const auto add = [&](const char *key, const QString &value) {
+        if (value.isEmpty())
+            return;
+        store.push_back(value.toUtf8());
+        keys.push_back(key);
         values.push_back(store.back().constData());
+    };
+    // Host names are looked up here, beside the window, not by the client
+    // library on the window's thread.
+    QString host = param(QStringLiteral("Server"));
+    QString port = param(QStringLiteral("Port"));
+    if (host.isEmpty() && qEnvironmentVariableIsEmpty("PGHOSTADDR"))
+        host = qEnvironmentVariable("PGHOST");
+    if (port.isEmpty())
+        port = qEnvironmentVariable("PGPORT");
+    const detail::ResolvedHosts resolved = detail::resolveHosts(host, port, stopWhenAsked);
+    for (const auto &m : map) {
+        if (qstrcmp(m.ours, "Server") == 0) {
+            add("host", resolved.hosts);
+            add("hostaddr", resolved.hostaddrs);
+        } else if (qstrcmp(m.ours, "Port") == 0) {
+            add("port", resolved.ports);
+        } else {
+            add(m.libpq, param(QLatin1String(m.ours)));
+        }
     }
     // A peer that dies or a network that drops the session is noticed by the
     // system within about a minute instead of never: keepalive probes on an
@@ -112,12 +149,6 @@ void Connection::connect()
     if (!conn)
         throw Error(QStringLiteral("out of memory"), QStringLiteral("08001"));
 
-    // The log-on runs step by step; between the steps the window is painted
-    // and Esc is looked for.
-    qxui::BusyScope busy;
-    qxui::clearEscape();
-    QElapsedTimer clock;
-    clock.start();
     PostgresPollingStatusType st = PQstatus(conn.get()) == CONNECTION_BAD ? PGRES_POLLING_FAILED
                                                                           : PGRES_POLLING_WRITING;
     while (st != PGRES_POLLING_OK) {
@@ -133,15 +164,7 @@ void Connection::connect()
             st = PQconnectPoll(conn.get());
             continue;
         }
-        if (qxui::escapePressed()) {
-            qxui::clearEscape();
-            throw Error(QStringLiteral("データベースへの接続を中止しました。"), QStringLiteral("57014"));
-        }
-        if (m_connectTimeout > 0 && clock.elapsed() >= qint64(m_connectTimeout) * 1000)
-            throw Error(QStringLiteral("サーバー %1:%2 が %3 秒以内に応答しなかったため、接続を中止しました。")
-                            .arg(param(QStringLiteral("Server")), param(QStringLiteral("Port")))
-                            .arg(m_connectTimeout),
-                        QStringLiteral("08001"));
+        stopWhenAsked();
     }
     PQsetNoticeReceiver(conn.get(), noticeReceiver, this);
     m_cancel.reset(PQgetCancel(conn.get()), PQfreeCancel);
@@ -270,6 +293,28 @@ bool Connection::inTransaction() const
         return false;
     const PGTransactionStatusType st = PQtransactionStatus(m_conn.get());
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR;
+}
+
+bool Connection::hasPendingWork()
+{
+    if (!m_conn || !inTransaction())
+        return false;
+    if (PQtransactionStatus(m_conn.get()) == PQTRANS_INERROR)
+        return true;
+    const int version = serverVersion();
+    if (version < 100000)
+        return true;
+    try {
+        Query q(this);
+        q.setParamCreation(false);
+        q.setSQL(version >= 130000 ? QStringLiteral("SELECT pg_current_xact_id_if_assigned() IS NOT NULL")
+                                   : QStringLiteral("SELECT txid_current_if_assigned() IS NOT NULL"));
+        q.open();
+        return q.fields(0).asBoolean();
+    } catch (const Error &) {
+        // Could not tell: count the block as holding work while it is there.
+        return connected() && inTransaction();
+    }
 }
 
 void Connection::startTransaction()

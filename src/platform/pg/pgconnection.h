@@ -104,6 +104,10 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;    // the server reports an open (or failed) block
+    // Whether ending the open block now would drop something: it has
+    // written (the server gave it a transaction id) or it failed. False
+    // outside a block; true when the server cannot tell.
+    bool hasPendingWork();
     int transactionLevel() const { return int(m_levels.size()); }
 
     void setStatementSavepoints(bool on) { m_statementSavepoints = on; }

@@ -1,5 +1,6 @@
 #include "pgquery.h"
 
+#include "pgsqllex.h"
 #include "pgwait.h"
 #include "qxbusy.h"
 
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -38,7 +40,7 @@ Error connectionError(PGconn *c)
 
 Error abandonedError()
 {
-    return Error(QStringLiteral("サーバーがキャンセルに応答しないため、データベースとの接続を切断しました。"),
+    return Error(QStringLiteral("キャンセルした文の終わりがサーバーから届かないため、データベースとの接続を切断しました。"),
                  QStringLiteral("08006"));
 }
 
@@ -61,9 +63,39 @@ bool touchesSavepoints(const QStringList &tags)
     return false;
 }
 
+// When the block the session is in after a text was begun by that text (the
+// text was sent outside a block, or one of its statements that ran, the
+// first `completed` of them, ended the block it was sent in): the statements
+// that open that block again as the text opened it (its BEGIN or START
+// TRANSACTION with their characteristics), after a ROLLBACK. Empty when
+// the block is the one the text was sent in.
+QByteArray reopenBlockBegunInText(PGconn *c, PGTransactionStatusType before, const QString &text, int completed)
+{
+    bool ended = before == PQTRANS_IDLE;
+    QString begin;
+    const QVector<SqlStatement> statements = splitSqlStatements(text, standardConformingStrings(c));
+    for (int i = 0; i < completed && i < statements.size(); ++i) {
+        const QString stmt = text.mid(statements[i].pos, statements[i].len);
+        if (!isTransactionControl(stmt))
+            continue;
+        const QString first = firstKeyword(stmt);
+        if (first == QLatin1String("BEGIN") || first == QLatin1String("START")) {
+            // Inside an open block BEGIN does nothing: the first one counts.
+            if (begin.isEmpty())
+                begin = stmt;
+        } else {
+            ended = true;
+            begin.clear();   // a chained block: opened again with the defaults
+        }
+    }
+    if (!ended)
+        return QByteArray();
+    return "ROLLBACK; " + (begin.isEmpty() ? QByteArray("BEGIN") : begin.toUtf8());
+}
+
 // Drives one sent statement to its end, filling the store. While it waits
 // the window keeps painting; Esc (or the query's cancel flag) asks the
-// server to cancel; when the server does not answer the cancel within the
+// server to cancel; when the statement's end has not come within the
 // connection's grace time, or Esc comes again, the connection is abandoned.
 class Fetcher
 {
@@ -173,7 +205,8 @@ private:
             pfd.revents = 0;
             if (pfd.fd < 0)
                 return;
-            qx_poll(&pfd, 1, 20);
+            if (qx_poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN))
+                m_lastInputAt = m_timer.elapsed();
             if (!PQconsumeInput(m_c))
                 return;   // PQgetResult reports the broken connection
             maybeYield();
@@ -249,18 +282,32 @@ private:
         if (!m_cancelSent) {
             if (escape || m_cancelFlag)
                 sendCancel();
-        } else if (escape
-                   || (*m_cancelState != Connection::CancelAnswered
-                       && m_cancelClock.elapsed() >= m_conn->cancelGrace())) {
-            // The server did not answer the cancel request (or the user will
-            // not wait): nothing more can be read from this connection. A
-            // server that took the request but is slow to stop is waited for;
-            // should the session's own path be dead, the keepalives end it.
+        } else if (escape || cancelTimedOut()) {
+            // The statement's end did not come (or the user will not wait):
+            // nothing more can be read from this connection.
             qxui::clearEscape();
             abandoned = true;
             m_conn->abandon();
         }
         m_lastYield = m_timer.elapsed();
+    }
+
+    // Whether the wait after the cancel request has lasted the grace time.
+    // The request itself gets the grace time to be answered. Once the
+    // server has taken it, the statement's end gets the grace time again,
+    // counted from the answer or from the last data that came in: a
+    // session's own path can stall while the cancel travels freely (a
+    // proxy or tunnel that still acknowledges keepalives), and then the end
+    // would never come.
+    bool cancelTimedOut()
+    {
+        const qint64 grace = m_conn->cancelGrace();
+        if (*m_cancelState != Connection::CancelAnswered)
+            return m_cancelClock.elapsed() >= grace;
+        const qint64 now = m_timer.elapsed();
+        if (m_answeredAt < 0)
+            m_answeredAt = now;
+        return now - std::max(m_answeredAt, m_lastInputAt) >= grace;
     }
 
     PGconn *m_c;
@@ -280,6 +327,8 @@ private:
     QElapsedTimer m_cancelClock;
     std::shared_ptr<std::atomic<int>> m_cancelState;
     qint64 m_lastYield = 0;
+    qint64 m_answeredAt = -1;     // when the cancel request was seen answered
+    qint64 m_lastInputAt = -1;    // when data last came in
     std::optional<qxui::BusyScope> m_busy;
 };
 
@@ -560,8 +609,10 @@ void Query::rebuildParams()
         Param p;
         p.name = name;
         for (const Param &old : std::as_const(m_params))
-            if (old.name.compare(name, Qt::CaseInsensitive) == 0)
+            if (old.name.compare(name, Qt::CaseInsensitive) == 0) {
                 p.value = old.value;
+                p.typeOid = old.typeOid;
+            }
         params.append(p);
     }
     m_params = params;
@@ -635,8 +686,12 @@ void Query::run(bool keepRows)
     } else {
         std::vector<QByteArray> hold;
         std::vector<const char *> values;
+        std::vector<Oid> types;
+        bool typed = false;
         hold.reserve(size_t(m_params.size()));
         for (const Param &p : std::as_const(m_params)) {
+            types.push_back(Oid(p.typeOid));
+            typed = typed || p.typeOid != 0;
             if (p.value) {
                 hold.push_back(*p.value);
                 values.push_back(hold.back().constData());
@@ -644,7 +699,8 @@ void Query::run(bool keepRows)
                 values.push_back(nullptr);
             }
         }
-        sent = PQsendQueryParams(c, text.constData(), int(values.size()), nullptr, values.data(),
+        sent = PQsendQueryParams(c, text.constData(), int(values.size()), typed ? types.data() : nullptr,
+                                 values.data(),
                                  nullptr, nullptr, 0);
     }
     if (!sent) {
@@ -677,7 +733,17 @@ void Query::run(bool keepRows)
     }
 
     const bool failed = f.error || !f.clientError.isEmpty();
-    if (wrap) {
+    const QByteArray reopen = m_conn->statementSavepoints() && PQtransactionStatus(c) == PQTRANS_INERROR
+        ? reopenBlockBegunInText(c, before, m_parsed.text, int(f.tags.size()))
+        : QByteArray();
+    if (!reopen.isEmpty()) {
+        // The text began the block it then failed in (COMMIT; BEGIN; ...):
+        // the statement's savepoint, if any, went with the block it was sent
+        // in. A savepoint at the start of the new block would take it back
+        // to that start; rolling the block back and opening it again as the
+        // text opened it is the same, and leaves it usable.
+        detail::runQuiet(m_conn, reopen);
+    } else if (wrap) {
         // The savepoint is ended only while it is certain to be the innermost
         // one: a text that ended the block (and perhaps opened another), or
         // worked on the user's savepoints, has taken it away or put others

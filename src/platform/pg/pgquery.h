@@ -34,6 +34,8 @@ namespace pg {
 struct Param {
     QString name;
     Value value;   // nullopt: NULL
+    // The parameter's server type; 0 leaves it to the server to infer.
+    unsigned typeOid = 0;
     void setAsString(const QString &s) { value = s.toUtf8(); }
     void setAsInteger(qint64 v) { value = QByteArray::number(v); }
     void setAsFloat(double v) { value = QByteArray::number(v, 'g', 17); }

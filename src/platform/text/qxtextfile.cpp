@@ -40,8 +40,9 @@ public:
 
     // Converts `in`; on an unconvertible or invalid input unit of `unit`
     // bytes, appends `replacement` and skips the unit.
+    // `lost`, when given, receives each replaced unit (UTF-16LE input).
     QByteArray run(const QByteArray &in, int unit, const QByteArray &replacement,
-                   int (*unitLength)(const char *, size_t))
+                   int (*unitLength)(const char *, size_t), EncodingLoss *lost = nullptr)
     {
         QByteArray out;
         out.reserve(in.size() * 2 + 16);
@@ -77,6 +78,8 @@ public:
             iconv(m_cd, nullptr, nullptr, &dst, &dstLeft);
             out.append(buf, int(dst - buf));
             out.append(replacement);
+            if (lost)
+                lost->note(QString(reinterpret_cast<const QChar *>(src), qsizetype(skip / 2)));
             src += skip;
             srcLeft -= skip;
             if (srcLeft == 0)
@@ -100,7 +103,27 @@ int utf16leUnit(const char *p, size_t left)
     return 2;
 }
 
+thread_local EncodingLoss *currentLoss = nullptr;
+
 } // namespace
+
+EncodingLoss::EncodingLoss() : m_outer(currentLoss)
+{
+    currentLoss = this;
+}
+
+EncodingLoss::~EncodingLoss()
+{
+    currentLoss = m_outer;
+}
+
+void EncodingLoss::note(const QString &chars)
+{
+    if (!m_seen.contains(chars)) {
+        m_seen.insert(chars);
+        m_lost += chars;
+    }
+}
 
 QByteArray preamble(Encoding enc)
 {
@@ -149,7 +172,7 @@ QByteArray encode(const QString &text, Encoding enc)
     }
     const QByteArray in(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     Converter c(iconvName(enc), "UTF-16LE");
-    return c.run(in, 2, QByteArray("?"), utf16leUnit);
+    return c.run(in, 2, QByteArray("?"), utf16leUnit, currentLoss);
 }
 
 QString decode(const QByteArray &bytes, Encoding enc)

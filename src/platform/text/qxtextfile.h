@@ -9,6 +9,7 @@
 // byte-exact: the bytes of the chosen encoding, with a mark only when asked.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -29,8 +30,31 @@ QByteArray preamble(Encoding enc);
 // `markLength` receives the length of the mark.
 bool detectPreamble(const QByteArray &bytes, Encoding *enc, int *markLength = nullptr);
 
-// Text to bytes; a character the encoding cannot hold becomes "?".
+// Text to bytes; a character the encoding cannot hold becomes "?" (and is
+// noted by the EncodingLoss living on this thread, if any).
 QByteArray encode(const QString &text, Encoding enc);
+
+// While one lives, the characters that encode() on this thread could not
+// hold are noted here, so a writer whose text goes out through encoders it
+// does not call itself can refuse the result instead of keeping a "?" in
+// place of a character. The innermost one living notes them.
+class EncodingLoss
+{
+public:
+    EncodingLoss();
+    ~EncodingLoss();
+    EncodingLoss(const EncodingLoss &) = delete;
+    EncodingLoss &operator=(const EncodingLoss &) = delete;
+
+    // The characters lost, each once, in the order met.
+    const QString &lost() const { return m_lost; }
+    void note(const QString &chars);
+
+private:
+    EncodingLoss *m_outer;
+    QString m_lost;
+    QSet<QString> m_seen;
+};
 // Bytes to text; an invalid sequence becomes U+FFFD.
 QString decode(const QByteArray &bytes, Encoding enc);
 

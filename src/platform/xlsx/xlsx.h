@@ -170,6 +170,11 @@ public:
     // The file is first written completely under a temporary name beside
     // the target and then replaces it.
     void saveAs(const QString &path);
+    // The deflate level of the parts saveAs writes (1 fastest .. 9 smallest).
+    // Sheet XML is very repetitive: the fastest level compresses it almost as
+    // well as the usual 6 at a fraction of the time, so 1 is the default.
+    void setCompressionLevel(int level) { m_level = level < 1 ? 1 : level > 9 ? 9 : level; }
+    int compressionLevel() const { return m_level; }
 
     // The cells whose text was cut to MaxCellText since the workbook was
     // created or opened, as "Sheet!B3", in the order they were written.
@@ -186,6 +191,7 @@ private:
     std::unique_ptr<Impl> d;
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
     Worksheet *m_active = nullptr;
+    int m_level = 1;
 };
 
 // Excel's rules for a sheet name; returns an empty text when `name` is

@@ -156,6 +156,8 @@ struct Styles {
     int formatId(const QString &code);
     // `xf` with the number format `code` (the same xf when it has it).
     int formatStyleOf(int xf, const QString &code);
+    // Appends a copy of `xf` with the number format `id`; its index.
+    int withFormat(int xf, int id);
     QByteArray save() const;
 };
 

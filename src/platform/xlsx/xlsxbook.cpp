@@ -842,11 +842,9 @@ void Workbook::saveAs(const QString &path)
         fail(QStringLiteral("zip_open %1").arg(err));
     auto add = [&](const QString &name, zip_source_t *src) {
         const zip_int64_t idx = src ? zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
-        // Sheet XML is very repetitive: the fastest deflate level compresses
-        // it almost as well as the default at a fraction of the time.
         if (idx < 0 && src)
             zip_source_free(src); // not taken over by the archive
-        if (idx < 0 || zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1) < 0) {
+        if (idx < 0 || zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, zip_uint32_t(m_level)) < 0) {
             const QString why = QString::fromUtf8(zip_strerror(z));
             zip_discard(z);
             fail(why);

@@ -543,6 +543,19 @@ bool Styles::isText(int xf)
     return c == 1;
 }
 
+int Styles::withFormat(int xf, int id)
+{
+    const QString x = xfs[xf];   // a copy: the list grows below
+    const qsizetype tagEnd = x.indexOf(u'>') + 1;
+    QString tag = x.left(tagEnd);
+    tag = setAttribute(tag, QStringLiteral("numFmtId"), QString::number(id));
+    tag = setAttribute(tag, QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
+    xfs.append(tag + x.mid(tagEnd));
+    textCache.push_back(id == 49 ? 1 : 0);
+    changed = true;
+    return int(xfs.size()) - 1;
+}
+
 int Styles::textStyleOf(int xf)
 {
     if (xf < 0 || xf >= xfs.size())
@@ -552,15 +565,7 @@ int Styles::textStyleOf(int xf)
     const auto it = textVariant.constFind(xf);
     if (it != textVariant.constEnd())
         return *it;
-    QString x = xfs[xf];
-    const qsizetype tagEnd = x.indexOf(u'>') + 1;
-    QString tag = x.left(tagEnd);
-    tag = setAttribute(tag, QStringLiteral("numFmtId"), QStringLiteral("49"));
-    tag = setAttribute(tag, QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
-    xfs.append(tag + x.mid(tagEnd));
-    textCache.push_back(1);
-    changed = true;
-    const int id = int(xfs.size()) - 1;
+    const int id = withFormat(xf, 49);
     textVariant.insert(xf, id);
     return id;
 }
@@ -596,15 +601,7 @@ int Styles::formatStyleOf(int xf, const QString &code)
     const auto it = formatVariant.constFind(key);
     if (it != formatVariant.constEnd())
         return *it;
-    QString x = xfs[xf];
-    const qsizetype tagEnd = x.indexOf(u'>') + 1;
-    QString tag = x.left(tagEnd);
-    tag = setAttribute(tag, QStringLiteral("numFmtId"), QString::number(id));
-    tag = setAttribute(tag, QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
-    xfs.append(tag + x.mid(tagEnd));
-    textCache.push_back(0);
-    changed = true;
-    const int variant = int(xfs.size()) - 1;
+    const int variant = withFormat(xf, id);
     formatVariant.insert(key, variant);
     return variant;
 }
@@ -1371,19 +1368,7 @@ double Worksheet::columnWidth(int col) const
 
 void Worksheet::setColumnTextFormat(int firstCol, int lastCol)
 {
-    checkCell(1, firstCol);
-    checkCell(1, lastCol);
-    SheetData &d = data();
-    Styles &st = m_book->d->styles;
-    unspill(d);
-    d.splitCols(firstCol, lastCol);
-    for (auto &c : d.cols)
-        if (c.min >= firstCol && c.max <= lastCol)
-            c.style = st.textStyleOf(c.style < 0 ? 0 : c.style);
-    for (auto &[rn, row] : d.rows)
-        for (Cell &c : row.cells)
-            if (c.col >= firstCol && c.col <= lastCol)
-                c.style = st.textStyleOf(c.style);
+    setColumnNumberFormat(firstCol, lastCol, QStringLiteral("@"));
 }
 
 void Worksheet::setColumnNumberFormat(int firstCol, int lastCol, const QString &code)
@@ -1420,17 +1405,7 @@ void Worksheet::setRowNumberFormat(int firstRow, int lastRow, const QString &cod
 
 void Worksheet::setRowTextFormat(int firstRow, int lastRow)
 {
-    checkCell(firstRow, 1);
-    checkCell(lastRow, 1);
-    SheetData &d = data();
-    Styles &st = m_book->d->styles;
-    for (int r = firstRow; r <= lastRow; ++r) {
-        Row &row = touchRow(d, r);
-        row.style = st.textStyleOf(row.style < 0 ? 0 : row.style);
-        row.customFormat = true;
-        for (Cell &c : row.cells)
-            c.style = st.textStyleOf(c.style);
-    }
+    setRowNumberFormat(firstRow, lastRow, QStringLiteral("@"));
 }
 
 bool Worksheet::isTextFormat(int row, int col)

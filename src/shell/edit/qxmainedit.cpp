@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStringMatcher>
 #include <QToolBar>
 
 namespace {
@@ -594,16 +595,44 @@ int TMainEdit::ReplaceAll(TqxMemo *e, const QString &text, const QString &replac
 {
     if (!e || text.isEmpty())
         return 0;
-    e->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, (unsigned long)0);
+    using B = QsciScintillaBase;
+    e->SendScintilla(B::SCI_SETEMPTYSELECTION, (unsigned long)0);
+    // One pass over the text: every occurrence from the start, none searched
+    // again inside a replacement. The stretch from the first occurrence to
+    // the end of the last goes back as one replacement, so the editor takes
+    // one change (one undo step, one change notice) however many there are.
+    const QString all = e->text();
+    // the search prepared once for the whole pass
+    const QStringMatcher matcher(text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    qsizetype at = matcher.indexIn(all, 0);
+    if (at < 0)
+        return 0;
+    const qsizetype first = at;
+    qsizetype from = at;
     int count = 0;
-    e->beginUndoAction();
-    // Each search starts behind the previous replacement and none wraps
-    // round, so a replacement holding the searched text ends too.
-    while (SearchText(e, text, true, matchCase)) {
-        e->replaceSelectedText(replacement);
+    QString out;
+    out.reserve(all.size() - first);
+    while (at >= 0) {
+        out += QStringView(all).mid(from, at - from);
+        out += replacement;
         ++count;
+        from = at + text.size();
+        at = matcher.indexIn(all, from);
     }
+    // the editor counts in bytes of its encoding
+    const auto bytes = [e](QStringView v) { return e->isUtf8() ? v.toUtf8() : v.toLatin1(); };
+    const long start = long(bytes(QStringView(all).left(first)).size());
+    const long end = start + long(bytes(QStringView(all).mid(first, from - first)).size());
+    const QByteArray replaced = bytes(out);
+    e->beginUndoAction();
+    e->SendScintilla(B::SCI_SETTARGETSTART, start);
+    e->SendScintilla(B::SCI_SETTARGETEND, end);
+    e->SendScintilla(B::SCI_REPLACETARGET, (unsigned long)replaced.size(), replaced.constData());
     e->endUndoAction();
+    // the caret behind the last replacement, as replacing one by one leaves it
+    const long caret = start + long(replaced.size());
+    e->SendScintilla(B::SCI_SETEMPTYSELECTION, (unsigned long)caret);
+    e->SendScintilla(B::SCI_SCROLLCARET);
     return count;
 }
 

@@ -158,6 +158,8 @@ bool THTMLHelp::eventFilter(QObject *watched, QEvent *event)
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || (QApplication::focusWidget() && w != QApplication::focusWidget()))
         return false;
+    if (w->property("TakesHelpKey").toBool())
+        return false;
     ShowContext(ContextOfWidget(w));
     return true;
 }

@@ -15,7 +15,9 @@ class THTMLHelp : public QObject
 {
     Q_OBJECT
 public:
-    // Installs itself as the application's F1 handler.
+    // Installs itself as the application's F1 handler. A widget whose
+    // property "TakesHelpKey" is true keeps F1 for itself while it has the
+    // focus (a control that records keys).
     explicit THTMLHelp(QObject *AOwner = nullptr);
     ~THTMLHelp() override;
 

@@ -242,6 +242,15 @@ void TfrmScriptOption::StoreControls()
 
 void TfrmScriptOption::btnOkClick()
 {
+    // An output needs somewhere to go: an empty box would write into the
+    // root folder.
+    if (FOwner && txtDir->text().trimmed().isEmpty()) {
+        ShowMsg(chkOneScript->isChecked() ? QStringLiteral("出力ファイルを入力して下さい。")
+                                          : QStringLiteral("出力先を入力して下さい。"),
+                MB_ICONWARNING);
+        txtDir->setFocus();
+        return;
+    }
     const QString table = cmbNameTable->currentText().trimmed();
     if (FOwner && cmbNameTable->isEnabled() && !table.isEmpty()) {
         try {

@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <vector>
@@ -139,8 +140,13 @@ QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema
 {
     Q_UNUSED(oldSchema);
     Q_UNUSED(oldName);
+    // A paste makes a new object and never replaces one: "OR REPLACE" would
+    // let the server overwrite an object of that name without a word.
+    static const QRegularExpression orReplace(QStringLiteral("^(\\s*CREATE)\\s+OR\\s+REPLACE\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString plain = QString(line).replace(orReplace, QStringLiteral("\\1"));
     int pos = 0, len = 0;
-    if (!findObjectName(line, &pos, &len)) {
+    if (!findObjectName(plain, &pos, &len)) {
         if (code == 127)
             return QStringLiteral("CREATE RULE ") + QuoteCatalogIdent(newName) + QStringLiteral(" AS ");
         return QStringLiteral("CREATE ") + GetObjectTypeName(code) + QLatin1Char(' ')
@@ -148,7 +154,7 @@ QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema
     }
     // A trigger or rule takes the name alone: it lives on its table.
     const QString name = (code == 57 || code == 127) ? QuoteCatalogIdent(newName) : qualifiedNew(newSchema, newName);
-    QString out = line;
+    QString out = plain;
     out.replace(pos, len, name);
     return out;
 }
@@ -170,7 +176,7 @@ void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &nam
             if (named.contains(i) || !line.startsWith(copy)
                 || (line.size() > copy.size() && !line.mid(copy.size()).startsWith(QLatin1String(" TABLESPACE "))))
                 continue;
-            lines[i] = line.left(at + 6) + QuoteIdent(names[n].second) + QLatin1Char(' ') + line.mid(at + 6);
+            lines[i] = line.left(at + 6) + QuoteCatalogIdent(names[n].second) + QLatin1Char(' ') + line.mid(at + 6);
             named.insert(i);
             break;
         }
@@ -271,6 +277,88 @@ QString targetSchema(TfrmObject *w)
     return node->Parent() ? node->Parent()->Text() : session;
 }
 
+// Whether the copy's name is taken where the copy would go: a relation of
+// that name in the target schema (tables, views, sequences and indexes share
+// one name space there), a trigger of that name on its table in the target
+// schema, a rule of that name on its table (a rule stays on the table it
+// was copied from).
+bool nameTaken(TfrmObject *w, const TCopyObjectList &e, const QString &target, const QString &name)
+{
+    QString sql;
+    QStringList values;
+    switch (e.ObjectType) {
+    case 45:
+    case 47:
+    case 58:
+        sql = QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = :SCHEMA AND c.relname = :NAME");
+        values = {target, name};
+        break;
+    case 57:
+        sql = QStringLiteral("SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                             "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND t.tgname = :NAME");
+        values = {target, e.ObjectTable, name};
+        break;
+    case 127:
+        sql = QStringLiteral("SELECT 1 FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
+                             "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND r.rulename = :NAME");
+        values = {e.Schema, e.ObjectTable, name};
+        break;
+    default:
+        return false;
+    }
+    pg::Query *q = w->OpenSQL(sql, values);
+    const bool taken = !q->eof();
+    q->close();
+    return taken;
+}
+
+// The statements that copy a table's rows into its copy. The columns are
+// named: a generated column is left to the copy to compute (it takes no
+// value), and an identity column that always makes its own value is given
+// the original's with OVERRIDING SYSTEM VALUE. The copy's identity
+// sequences then go on where the original's stand, so the next row added
+// to the copy does not take a value copied into it.
+QStringList copyRowsSQL(TfrmObject *w, const QString &schema, const QString &table, const QString &target,
+                        const QString &newName)
+{
+    const int ver = w->dbsMain.serverVersion();
+    pg::Query *q = w->OpenSQL(
+        QStringLiteral("SELECT a.attname, %1 FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = :SCHEMA "
+                       "AND c.relname = :TABLE AND a.attnum > 0 AND NOT a.attisdropped%2 ORDER BY a.attnum")
+            .arg(ver >= 100000 ? QStringLiteral("a.attidentity") : QStringLiteral("''"),
+                 ver >= 120000 ? QStringLiteral(" AND a.attgenerated = ''") : QString()),
+        {schema, table});
+    QStringList columns;
+    QStringList identities;
+    bool always = false;
+    for (; !q->eof(); q->next()) {
+        columns << QuoteCatalogIdent(q->fields(0).asString());
+        const QString identity = q->fields(1).asString();
+        always = always || identity == QLatin1String("a");
+        if (!identity.isEmpty())
+            identities << q->fields(0).asString();
+    }
+    q->close();
+    const QString copy = qualifiedNew(target, newName);
+    const QString original = qualifiedNew(schema, table);
+    const QString list = columns.join(QStringLiteral(", "));
+    QStringList out{QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" (") + list + QStringLiteral(")")
+                        + (always ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
+                        + list + QStringLiteral(" FROM ") + original,
+                    QStringLiteral(";")};
+    for (const QString &column : identities)
+        out << QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %3), v) FROM "
+                              "pg_sequence_last_value(CAST(pg_get_serial_sequence(%2, %3) AS regclass)) AS v "
+                              "WHERE v IS NOT NULL")
+                   .arg(QuoteLiteral(copy), QuoteLiteral(original), QuoteLiteral(column))
+            << QStringLiteral(";");
+    return out;
+}
+
 } // namespace
 
 void actPasteExecute(TObjectListPart *part)
@@ -308,8 +396,20 @@ void actPasteExecute(TObjectListPart *part)
             items << TqxCheckItem{QStringLiteral("インデックスも含める"), &withIndex}
                   << TqxCheckItem{QStringLiteral("テーブルデータも含める"), &withData};
         }
+        // A name already taken is refused and asked for again: the paste
+        // makes new objects and never replaces one.
         QString newName = e.ObjectName;
-        if (!InputDialog(qxui::Dialogs::title(), QStringLiteral("新規オブジェクト名"), newName, items, false))
+        bool named = false;
+        while (InputDialog(qxui::Dialogs::title(), QStringLiteral("新規オブジェクト名"), newName, items, false)) {
+            if (!nameTaken(w, e, target, newName)) {
+                named = true;
+                break;
+            }
+            ShowMsg(QStringLiteral("オブジェクト ") + newName
+                        + QStringLiteral(" は既に存在します。\r\n別の名前を入力して下さい。"),
+                    MB_ICONWARNING);
+        }
+        if (!named)
             break;
         ScriptOption.Index = withIndex;
 
@@ -367,9 +467,7 @@ void actPasteExecute(TObjectListPart *part)
             }
         }
         if (e.ObjectType == 45 && withData)
-            lines << QStringLiteral("INSERT INTO ") + qualifiedNew(target, newName) + QStringLiteral(" SELECT * FROM ")
-                    + oldTableQ
-                  << QStringLiteral(";");
+            lines << copyRowsSQL(w, e.Schema, e.ObjectName, target, newName);
         try {
             RunScript(w, lines, target, newName);
         } catch (...) {

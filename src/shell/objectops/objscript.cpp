@@ -6,6 +6,7 @@
 #include "fsoption.h"
 
 #include "acl.h"
+#include "catalogpath.h"
 #include "scriptcache.h"
 #include "scriptorder.h"
 #include "fobject.h"
@@ -25,6 +26,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace objops {
 
@@ -322,29 +326,9 @@ QSet<QString> KeyConstraintIndexes(TfrmObject *session, const QList<TqxListItem 
 ScriptsAhead::ScriptsAhead(TfrmObject *session, const QVector<ddl::ScriptObject> &objects) : m_session(session)
 {
     qxui::WaitCursor wait;
-    // Read with only the system schema on the search path: the server then
-    // writes every name it puts into a definition (a foreign key's table, a
-    // default's sequence, a view's tables) with its schema, so a script does
-    // not depend on the search path of the session that runs it. The
-    // session's own path is set back however the reading ends.
-    pg::Query *q = session->OpenSQL(QStringLiteral("SELECT current_setting('search_path'), "
-                                                   "set_config('search_path', 'pg_catalog', false)"),
-                                    {});
-    const QString path = q->fields(0).asString();
-    q->close();
-    struct Restore {
-        TfrmObject *session;
-        QString path;
-        ~Restore()
-        {
-            try {
-                session->OpenSQL(QStringLiteral("SELECT set_config('search_path', :PATH, false)"), {path})->close();
-            } catch (...) {
-                // only a lost connection (reported by the reading itself)
-                // keeps a value just read from being set again
-            }
-        }
-    } restore{session, path};
+    // Read with only the system schema on the search path, so a script does
+    // not depend on the search path of the session that runs it.
+    const ddl::SystemSearchPath path(session->dbsMain);
     m_cache.load(session->dbsMain, objects);
     session->ScriptCache = &m_cache;
 }
@@ -463,6 +447,40 @@ bool fileCreateMode(const QString &path)
     return ScriptOption.SameName || !QFileInfo::exists(path);
 }
 
+// The file the privileges of a folder's objects go to, with one file for
+// all of them.
+QString grantFilePath(const QString &base, bool kindFirst, const QString &safeType, const QString &safeSchema)
+{
+    QString path = base;
+    if (ScriptOption.Dir)
+        path += (kindFirst ? safeType : safeSchema) + QLatin1Char('/');
+    return path + QStringLiteral("_GRANT.SQL");
+}
+
+[[noreturn]] void refuseLoss(const QString &schema, const QString &name, const QString &lost)
+{
+    throw qxui::Error(QStringLiteral("オブジェクト ") + schema + QLatin1Char('.') + name
+                      + QStringLiteral(" のスクリプトには、出力ファイルの文字コードで表せない文字があります: ") + lost
+                      + QStringLiteral("\n\nスクリプトの出力を中止しました。"));
+}
+
+// The file names of one output are its own: names made from different
+// object names can come out the same ("a/b" and "ab" both give "ab.SQL",
+// "T" and "t" are one file where the file system ignores case), and one
+// object's script must not overwrite another's. A path already taken gets
+// a number before its extension: "ab_2.SQL".
+QString unusedPath(QSet<QString> &used, const QString &path)
+{
+    const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+    const int cut = dot > slash + 1 ? dot : int(path.size());
+    QString candidate = path;
+    for (int n = 2; used.contains(candidate.toCaseFolded()); ++n)
+        candidate = path.left(cut) + QLatin1Char('_') + QString::number(n) + path.mid(cut);
+    used.insert(candidate.toCaseFolded());
+    return candidate;
+}
+
 } // namespace
 
 void actScriptExecute(TObjectListPart *part)
@@ -479,10 +497,10 @@ void actScriptExecute(TObjectListPart *part)
         QFile::remove(base);
     const QString tableText = nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable.trimmed());
 
-    // What the scripts need is read ahead, a few statements per kind for the
-    // whole selection: the definitions, the access lists, the names of the
-    // key constraints (an index behind one is written with its table) and
-    // the name table's file names.
+    // What the scripts need is read ahead, a few statements per kind: the
+    // names of the key constraints (an index behind one is written with its
+    // table) and the name table's file names for the whole selection; the
+    // definitions and access lists a slice of rows at a time (below).
     const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
     QSet<QString> schemas;
     bool anySequence = false;
@@ -491,7 +509,6 @@ void actScriptExecute(TObjectListPart *part)
         anySequence = anySequence || item->ImageIndex() == 58;
     }
     const QStringList schemaList(schemas.cbegin(), schemas.cend());
-    const ScriptsAhead ahead(w, ScriptObjectsOf(rows));
 
     // The sequences behind identity columns belong to their tables' CREATE
     // TABLE: a script of their own would make them twice.
@@ -574,11 +591,27 @@ void actScriptExecute(TObjectListPart *part)
     if (ScriptOption.OneScript)
         oneFile = openScript(base, false);
 
-    bool firstGrant = true;
+    QSet<QString> grantFiles;   // the privileges' common files opened so far
+    QSet<QString> usedPaths;   // the files this output has written, case folded
+    // The definitions are read ahead one slice of rows at a time, in the
+    // order they are written, and each slice is let go before the next is
+    // read: every object's text goes to its file as it is made, so the
+    // output holds one slice's definitions and one object's text however
+    // large the whole script grows.
+    constexpr int aheadSlice = 100;
+    std::unique_ptr<ScriptsAhead> ahead;
+    int position = 0, aheadEnd = 0;
+
     QStringList unwritable;   // rows of a kind no script is written for
     part->ForEachRow(
         ordered,
         [&](TqxListItem *item) {
+            const int at = position++;
+            if (at >= aheadEnd) {
+                ahead.reset();
+                aheadEnd = std::min(at + aheadSlice, int(ordered.size()));
+                ahead = std::make_unique<ScriptsAhead>(w, ScriptObjectsOf(ordered.mid(at, aheadEnd - at)));
+            }
             const int image = item->ImageIndex();
             if (image == 73 || image == 74)
                 return;
@@ -621,12 +654,19 @@ void actScriptExecute(TObjectListPart *part)
                 if (ScriptOption.Dir)
                     folder += kindFirst ? safeType + QLatin1Char('/') + safeSchema + QLatin1Char('/')
                                         : safeSchema + QLatin1Char('/') + safeType + QLatin1Char('/');
-                const QString path = folder + fileName;
+                // the privileges' common file is no object's script
+                if (ScriptOption.Grant && ScriptOption.GrantMode == 2)
+                    usedPaths.insert(grantFilePath(base, kindFirst, safeType, safeSchema).toCaseFolded());
+                const QString path = unusedPath(usedPaths, folder + fileName);
+                fileName = path.mid(folder.size());
                 own = openScript(path, fileCreateMode(path));
                 file = own.get();
             }
             QFile *script = file->device();
 
+            // Text the file's encoding cannot hold is refused rather than
+            // written as "?": the script would no longer make the object.
+            qxtext::EncodingLoss loss;
             w->OutputScript(GetObjectTypeCode(kind), schema, name, script, QString(), QString(),
                             kind == QLatin1String("FUNCTION") ? item->SubItem(8).toInt() : -1,
                             (kind == QLatin1String("TRIGGER") || kind == QLatin1String("RULE")
@@ -638,32 +678,42 @@ void actScriptExecute(TObjectListPart *part)
                 QIODevice *grant = script;
                 std::unique_ptr<ScriptFile> own;
                 if (!ScriptOption.OneScript && ScriptOption.GrantMode == 1) {
-                    const QString path = kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
-                                                   : base + safeSchema + QStringLiteral("/GRANT/") + fileName;
+                    const QString path = unusedPath(
+                        usedPaths, kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
+                                             : base + safeSchema + QStringLiteral("/GRANT/") + fileName);
                     own = openScript(path, fileCreateMode(path));
                 } else if (!ScriptOption.OneScript && ScriptOption.GrantMode == 2) {
-                    QString path = base;
-                    if (ScriptOption.Dir)
-                        path += (kindFirst ? safeType : safeSchema) + QLatin1Char('/');
-                    path += QStringLiteral("_GRANT.SQL");
-                    own = openScript(path, firstGrant ? fileCreateMode(path) : false);
-                    firstGrant = false;
+                    const QString path = grantFilePath(base, kindFirst, safeType, safeSchema);
+                    // each folder's common file is begun once, then added to
+                    own = openScript(path, grantFiles.contains(path) ? false : fileCreateMode(path));
+                    grantFiles.insert(path);
                 }
                 if (own)
                     grant = own->device();
                 OutputGrant(w, schema, name, grant, 1, kind,
                             kind == QLatin1String("FUNCTION") ? item->SubItem(8) : QString());
+                if (!loss.lost().isEmpty())
+                    refuseLoss(schema, name, loss.lost());
                 if (own)
                     own->finish();
             }
+            if (!loss.lost().isEmpty())
+                refuseLoss(schema, name, loss.lost());
             if (file == oneFile.get())
                 file->check();
             else
                 file->finish();
         },
         true, true);
+    ahead.reset();
     if (oneFile)
         oneFile->finish();
+#if defined(__GLIBC__)
+    // What the output let go lies in the heap's free lists: the free pages
+    // go back to the system, so a large output does not leave the program
+    // that much bigger.
+    malloc_trim(0);
+#endif
     QString done = QStringLiteral("スクリプトが出力されました。");
     if (!unwritable.isEmpty()) {
         const int shown = std::min(int(unwritable.size()), 20);

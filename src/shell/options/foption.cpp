@@ -27,6 +27,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSet>
+#include <QShortcut>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -532,6 +534,8 @@ void TfrmOption::buildKeyPage()
     lstShortCut->setStyleSheet(
         QStringLiteral("QTreeView::item:selected { color: white; background: palette(highlight); }"));
     lstShortCut->installEventFilter(this);
+    // F1 is one of the keys to assign here, not the help
+    lstShortCut->setProperty("TakesHelpKey", true);
     v->addWidget(lstShortCut);
     v->addWidget(new QLabel(QStringLiteral("キーを押すとショートカットが設定されます。スペースキーで解除します。"), p));
 }
@@ -1062,19 +1066,64 @@ void TfrmOption::ShortCutKey(int key, Qt::KeyboardModifiers mods)
     const Qt::KeyboardModifiers held = mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (needsModifier && !held)
         return;
-    const QString keyText = QKeySequence(QKeyCombination(held, Qt::Key(key))).toString(QKeySequence::PortableText);
+    const QKeySequence keys{QKeyCombination(held, Qt::Key(key))};
+    if (ShortCutTaken(keys, node)) {
+        ShowMsgFmt(QStringLiteral("同じ%sが既に存在しています。"), {QStringLiteral("ショートカット")}, MB_ICONWARNING);
+        return;
+    }
+    node->setText(1, keys.toString(QKeySequence::PortableText));
+}
+
+bool TfrmOption::ShortCutTaken(const QKeySequence &keys, const QTreeWidgetItem *node) const
+{
+    // The tree's commands count with the keys the tree holds now.
+    QSet<const QAction *> listed;
+    const QString keyText = keys.toString(QKeySequence::PortableText);
     for (int i = 0; i < lstShortCut->topLevelItemCount(); ++i) {
         QTreeWidgetItem *top = lstShortCut->topLevelItem(i);
         for (int j = 0; j < top->childCount(); ++j) {
             QTreeWidgetItem *other = top->child(j);
-            if (other != node && other->text(1) == keyText) {
-                ShowMsgFmt(QStringLiteral("同じ%sが既に存在しています。"), {QStringLiteral("ショートカット")},
-                           MB_ICONWARNING);
-                return;
-            }
+            if (const QAction *a = mainAction(other->data(0, ActionRole).toString()))
+                listed.insert(a);
+            if (other != node && other->text(1) == keyText)
+                return true;
         }
     }
-    node->setText(1, keyText);
+    if (!frmMain)
+        return false;
+    // Every other command of the program with that key: the main window's
+    // actions and those of everything it holds (menu items of their own,
+    // user commands, the windows inside and their shortcuts). A key of
+    // another command would make both dead. Keys that work only inside one
+    // control (the object list's copies of the main commands, which follow
+    // them) do not compete.
+    const auto local = [](Qt::ShortcutContext c) {
+        return c == Qt::WidgetShortcut || c == Qt::WidgetWithChildrenShortcut;
+    };
+    // (this dialog's own controls hold none of the program's commands)
+    const auto mine = [this](const QObject *o) {
+        for (; o; o = o->parent())
+            if (o == this)
+                return true;
+        return false;
+    };
+    QSet<QAction *> actions;
+    for (QAction *a : frmMain->findChildren<QAction *>())
+        if (!mine(a))
+            actions.insert(a);
+    for (QAction *a : frmMain->actions())
+        actions.insert(a);
+    for (QWidget *w : frmMain->findChildren<QWidget *>())
+        if (!mine(w))
+            for (QAction *a : w->actions())
+                actions.insert(a);
+    for (QAction *a : std::as_const(actions))
+        if (!listed.contains(a) && !local(a->shortcutContext()) && a->shortcuts().contains(keys))
+            return true;
+    for (QShortcut *sc : frmMain->findChildren<QShortcut *>())
+        if (!mine(sc) && !local(sc->context()) && sc->keys().contains(keys))
+            return true;
+    return false;
 }
 
 bool TfrmOption::eventFilter(QObject *watched, QEvent *event)

@@ -16,10 +16,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QKeySequence;
 class QTabWidget;
+class QTreeWidgetItem;
 class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class TqxNumEdit;
 class TqxRadioGroup;
 class TqxMemo;
@@ -110,6 +111,9 @@ public:
     bool FormOk();
     // The shortcut key released on the selected action node.
     void ShortCutKey(int key, Qt::KeyboardModifiers mods);
+    // Whether another command of the program already has `keys` (`node`:
+    // the tree's entry being given them).
+    bool ShortCutTaken(const QKeySequence &keys, const QTreeWidgetItem *node) const;
     // Formats SampleSQL into the preview with the dialog's current values.
     void ShowFormatSample();
 

@@ -2,6 +2,8 @@
 
 #include "qxtextfile.h"
 
+#include <vector>
+
 namespace tpl {
 
 QStringList ReadFile(const QString &path)
@@ -32,23 +34,29 @@ void Reference::SetLines(const QStringList &lines)
 {
     FLines = lines;
     FIndex.clear();
+    FByTitle.clear();
     for (int i = 0; i < FLines.size(); ++i)
-        if (IsTitle(FLines.at(i)))
-            FIndex.append({TitleOf(FLines.at(i)), i});
+        if (IsTitle(FLines.at(i))) {
+            const QString title = TitleOf(FLines.at(i));
+            FIndex.append({title, i});
+            // a reference names the first entry of a title
+            const QString key = title.toCaseFolded();
+            if (!FByTitle.contains(key))
+                FByTitle.insert(key, i);
+        }
+    FRefs.clear();
+    for (const auto &e : std::as_const(FIndex))
+        FRefs.insert(e.second, RefsOf(e.second));
 }
 
 int Reference::FindTitle(const QString &title) const
 {
-    for (const auto &e : FIndex)
-        if (e.first.compare(title, Qt::CaseInsensitive) == 0)
-            return e.second;
-    return -1;
+    return FByTitle.value(title.toCaseFolded(), -1);
 }
 
-void Reference::Collect(int line, QList<int> &lines, QStringList &titles) const
+QStringList Reference::RefsOf(int line) const
 {
-    lines.append(line);
-    titles.append(TitleOf(FLines.at(line)).toLower());
+    QStringList out;
     for (int i = line + 1; i < FLines.size(); ++i) {
         const QString &body = FLines.at(i);
         if (IsTitle(body) || IsCategory(body))
@@ -61,15 +69,46 @@ void Reference::Collect(int line, QList<int> &lines, QStringList &titles) const
             const int close = body.indexOf(QLatin1Char('>'), open + 1);
             if (close < 0)
                 break;
-            const QString ref = body.mid(open + 1, close - open - 1);
+            out << body.mid(open + 1, close - open - 1).toCaseFolded();
             from = close + 1;
-            if (titles.contains(ref.toLower()))
-                continue;
-            const int target = FindTitle(ref);
-            if (target >= 0)
-                Collect(target, lines, titles);
         }
     }
+    return out;
+}
+
+QList<int> Reference::Collect(int line) const
+{
+    // Depth first without recursion (a long chain of references must not
+    // run out of stack): each frame is an entry and how far its references
+    // have been followed. An entry whose title has been met is not followed
+    // again, which also ends every cycle.
+    QList<int> lines{line};
+    QSet<QString> titles{TitleOf(FLines.at(line)).toCaseFolded()};
+    struct Frame {
+        const QStringList *refs;
+        int next;
+    };
+    const QStringList own = RefsOf(line);
+    std::vector<Frame> stack{{&own, 0}};
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.next >= top.refs->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const QString &ref = top.refs->at(top.next++);
+        if (titles.contains(ref))
+            continue;
+        const int target = FindTitle(ref);
+        if (target < 0)
+            continue;
+        lines.append(target);
+        titles.insert(ref);
+        const auto refs = FRefs.constFind(target);
+        if (refs != FRefs.constEnd())
+            stack.push_back({&refs.value(), 0});
+    }
+    return lines;
 }
 
 QList<ShownLine> Reference::Shown(int line) const
@@ -77,10 +116,7 @@ QList<ShownLine> Reference::Shown(int line) const
     QList<ShownLine> out;
     if (line < 0 || line >= FLines.size() || !IsTitle(FLines.at(line)))
         return out;
-    QList<int> lines;
-    QStringList titles;
-    Collect(line, lines, titles);
-    for (int start : lines) {
+    for (int start : Collect(line)) {
         out.append({FLines.at(start), true});
         for (int i = start + 1; i < FLines.size(); ++i) {
             const QString &body = FLines.at(i);
@@ -124,15 +160,68 @@ QList<Node> Reference::Tree(const QString &filter) const
     }
     const QString word = filter.trimmed();
     if (!word.isEmpty()) {
+        const QSet<int> hits = EntriesShowing(word);
         for (Node &t : top) {
             QList<Node> kept;
             for (const Node &c : t.children)
-                if (ShownText(c.line).contains(word, Qt::CaseSensitive))
+                if (hits.contains(c.line))
                     kept.append(c);
             t.children = kept;
         }
     }
     return top;
+}
+
+QSet<int> Reference::EntriesShowing(const QString &word) const
+{
+    QSet<int> out;
+    // A word over several lines can only be found in the joined text.
+    if (word.contains(QLatin1Char('\n'))) {
+        for (const auto &e : FIndex)
+            if (ShownText(e.second).contains(word, Qt::CaseSensitive))
+                out.insert(e.second);
+        return out;
+    }
+    // An entry shows the word when it holds it itself or refers, directly or
+    // through others, to an entry that does: walked backwards from the
+    // entries holding it along the references, each entry once.
+    QHash<int, QList<int>> referredBy;
+    for (const auto &e : FIndex)
+        for (const QString &ref : FRefs.value(e.second)) {
+            const int target = FindTitle(ref);
+            if (target >= 0 && target != e.second)
+                referredBy[target].append(e.second);
+        }
+    QList<int> todo;
+    for (const auto &e : FIndex) {
+        for (int i = e.second; i < FLines.size(); ++i) {
+            if (i > e.second && (IsTitle(FLines.at(i)) || IsCategory(FLines.at(i))))
+                break;
+            if (FLines.at(i).contains(word, Qt::CaseSensitive)) {
+                out.insert(e.second);
+                todo.append(e.second);
+                break;
+            }
+        }
+    }
+    while (!todo.isEmpty()) {
+        const int line = todo.takeLast();
+        for (int from : referredBy.value(line))
+            if (!out.contains(from)) {
+                out.insert(from);
+                todo.append(from);
+            }
+    }
+    // An entry that is not the first of its title passes over references to
+    // that title (it has shown it already), so its own text decides.
+    for (const auto &e : FIndex)
+        if (FindTitle(e.first) != e.second) {
+            if (ShownText(e.second).contains(word, Qt::CaseSensitive))
+                out.insert(e.second);
+            else
+                out.remove(e.second);
+        }
+    return out;
 }
 
 } // namespace tpl

@@ -8,7 +8,9 @@
 // between "<" and the next ">" in an entry's body refers to the entry of that
 // title (compared without regard to case).
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -60,10 +62,17 @@ public:
 
 private:
     int FindTitle(const QString &title) const;
-    void Collect(int line, QList<int> &lines, QStringList &titles) const;
+    // The references of the entry whose title stands on `line`, case folded.
+    QStringList RefsOf(int line) const;
+    // The title lines of the entries Shown(line) shows, in order.
+    QList<int> Collect(int line) const;
+    // The title lines of the entries whose shown text holds `word`.
+    QSet<int> EntriesShowing(const QString &word) const;
 
     QStringList FLines;
     QList<QPair<QString, int>> FIndex;
+    QHash<QString, int> FByTitle;   // case-folded title -> its first entry
+    QHash<int, QStringList> FRefs;  // title line -> the entry's references
 };
 
 } // namespace tpl

@@ -4,6 +4,7 @@
 #include "pgquery.h"
 #include "qxbusy.h"
 #include "qxrelay.h"
+#include "qxresolver.h"
 
 #include <libpq-fe.h>
 
@@ -383,6 +384,106 @@ private slots:
         QCOMPARE(scalar(c.get(), "SELECT count(*) FROM ab"), QString("1"));
     }
 
+    // A text that ends the block it was sent in and fails inside the block
+    // it began: that block is left usable, as a savepoint at its start
+    // would leave it, with its characteristics; what the text committed
+    // stays committed, and the work of a block the text did not begin is
+    // never thrown away.
+    void blockBegunInTheText_data()
+    {
+        QTest::addColumn<bool>("inBlock");      // the text is sent inside a block
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("isolation");  // of the block afterwards
+        QTest::addColumn<QString>("committed");  // seen by another connection at the end
+        QTest::newRow("commit, begin, failing")
+            << true << "COMMIT; BEGIN; INSERT INTO bt VALUES (2); INSERT INTO bt VALUES ('x')"
+            << "read committed" << "1,3";
+        QTest::newRow("rollback, start with an isolation level")
+            << true << "ROLLBACK; START TRANSACTION ISOLATION LEVEL REPEATABLE READ; INSERT INTO bt VALUES (2); SELECT 1/0"
+            << "repeatable read" << "3";
+        QTest::newRow("commit and chain") << true << "commit and chain; INSERT INTO bt VALUES (2); SELECT 1/0"
+                                          << "read committed" << "1,3";
+        QTest::newRow("end, then begin behind a comment")
+            << true << "END; /* next */ BEGIN ISOLATION LEVEL SERIALIZABLE; SELECT 1/0" << "serializable" << "1,3";
+        QTest::newRow("begun outside any block") << false << "BEGIN; INSERT INTO bt VALUES (2); SELECT 1/0"
+                                                 << "read committed" << "1,3";
+        QTest::newRow("failing in the block it was sent in")
+            << true << "INSERT INTO bt VALUES (2); SELECT 1/0" << "read committed" << "1,3";
+    }
+    void blockBegunInTheText()
+    {
+        QFETCH(bool, inBlock);
+        QFETCH(QString, text);
+        QFETCH(QString, isolation);
+        QFETCH(QString, committed);
+        qxtest::execOn(m_db, "DROP TABLE IF EXISTS bt; CREATE TABLE bt(a int)");
+        auto c = connect();
+        if (inBlock)
+            c->execute("BEGIN");
+        c->execute("INSERT INTO bt VALUES (1)");
+        QVERIFY_THROWS_EXCEPTION(pg::Error, c->execute(text));
+        QCOMPARE(PQtransactionStatus(c->handle()), PQTRANS_INTRANS);
+        QCOMPARE(scalar(c.get(), "SHOW transaction_isolation"), isolation);
+        c->execute("INSERT INTO bt VALUES (3)");
+        c->execute("COMMIT");
+        auto other = connect();
+        QCOMPARE(scalar(other.get(), "SELECT string_agg(a::text, ',' ORDER BY a) FROM bt"), committed);
+    }
+
+    // Host names are looked up beside the window: the log-on goes to the
+    // address found while the name stays the host's (certificate and
+    // password-file checks use it); a lookup that stalls is ended by Esc,
+    // the window painted meanwhile; a name without an address fails.
+    void hostNameLookup_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("found") << "found" << "";
+        QTest::newRow("stalls, Esc") << "stall" << "57014";
+        QTest::newRow("no address") << "none" << "08001";
+    }
+    void hostNameLookup()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, state);
+        const QString name = "db-host.invalid";
+        const QString address = qxtest::server().host;   // the server listens on an address
+        qxtest::TestResolver resolver(address, how == "stall", how == "none" ? "no such host" : "");
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++ticks;
+            if (how == "stall" && ticks == 10)
+                qxui::noteEscape();
+        });
+        tick.start(20);
+        pg::Connection c;
+        const auto s = qxtest::server();
+        c.setParam("Server", name);
+        c.setParam("Port", s.port);
+        c.setParam("Database", m_db);
+        c.setParam("User_Name", s.user);
+        c.setParam("Password", s.password);
+        c.setConnectTimeout(600);
+        try {
+            c.connect();
+            QVERIFY2(state.isEmpty(), "connected");
+            QCOMPARE(QString::fromUtf8(PQhost(c.handle())), name);
+            QCOMPARE(QString::fromUtf8(PQhostaddr(c.handle())), address);
+            QCOMPARE(scalar(&c, "SELECT host(inet_server_addr())"), address);
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), state);
+            if (how == "none")
+                QVERIFY2(e.message().contains(name), qPrintable(e.message()));
+        }
+        QCOMPARE(resolver.asked(), 1);
+        if (how == "stall") {
+            QVERIFY(ticks >= 10);
+            QVERIFY(!c.connected());
+        }
+        qxui::clearEscape();
+    }
+
     // The session asks the system to notice a dead peer.
     void keepalives()
     {
@@ -452,6 +553,7 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::newRow("cancel not answered") << "grace" << "08006";
         QTest::newRow("second Esc") << "escape" << "08006";
+        QTest::newRow("cancel answered, its end stalled") << "answered" << "08006";
         QTest::newRow("backend terminated") << "terminate" << "57P01";
     }
     void lostConnection()
@@ -460,7 +562,7 @@ private slots:
         QFETCH(QString, state);
         qxtest::TcpRelay relay;
         auto c = connect(QString(), relay.port());
-        c->setCancelGrace(how == "grace" ? 300 : 600000);
+        c->setCancelGrace(how == "grace" || how == "answered" ? 300 : 600000);
         QList<bool> told;
         c->setLostHandler([&](bool first) {
             told << first;
@@ -472,8 +574,16 @@ private slots:
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
         tick.start(20);
+        const int pid = c->backendPid();
+        QString sql = "INSERT INTO lc VALUES (1)";
         if (how == "terminate") {
             qxtest::execOn(m_db, QString("SELECT pg_terminate_backend(%1)").arg(c->backendPid()));
+        } else if (how == "answered") {
+            // The statement reaches the server, then the session's path
+            // stalls; the cancel request still gets through and is answered.
+            sql = "SELECT pg_sleep(60)";
+            QTimer::singleShot(150, [&relay] { relay.stallOpen(); });
+            QTimer::singleShot(400, [] { qxui::noteEscape(); });
         } else {
             relay.stall();
             QTimer::singleShot(200, [] { qxui::noteEscape(); });
@@ -481,13 +591,22 @@ private slots:
                 QTimer::singleShot(700, [] { qxui::noteEscape(); });
         }
         try {
-            c->execute("INSERT INTO lc VALUES (1)");
+            c->execute(sql);
             QFAIL("the statement passed on a dead connection");
         } catch (const pg::Error &e) {
             QCOMPARE(e.sqlState(), state);
         }
         if (how != "terminate")
             QVERIFY(ticks > 3);
+        if (how == "answered") {
+            // The server did cancel: the backend no longer runs the statement.
+            auto other = connect();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                scalar(other.get(), QString("SELECT coalesce(max(state), 'gone') FROM pg_stat_activity WHERE pid = %1")
+                                        .arg(pid))
+                    != "active",
+                30000);
+        }
         QVERIFY(c->lost());
         QVERIFY(!c->connected());
         QVERIFY(!c->inTransaction());

@@ -65,6 +65,23 @@ private slots:
         QCOMPARE(qxtext::decode(QByteArray("a\xFF" "b"), Encoding::Ansi).at(2), QLatin1Char('b'));
     }
 
+    // What became "?" is noted by the innermost EncodingLoss living, each
+    // character once in the order met; a "?" of the text itself is no loss.
+    void lossesAreNoted()
+    {
+        qxtext::EncodingLoss outer;
+        {
+            qxtext::EncodingLoss inner;
+            qxtext::encode(QStringLiteral("?é日\U0001F600xé"), Encoding::Ansi);
+            qxtext::encode(QStringLiteral("\U0001F600ü"), Encoding::UTF7);
+            qxtext::encode(QStringLiteral("ß"), Encoding::UTF8);
+            QCOMPARE(inner.lost(), QStringLiteral("é\U0001F600"));
+        }
+        QCOMPARE(outer.lost(), QString());
+        qxtext::encode(QStringLiteral("ü"), Encoding::Ansi);
+        QCOMPARE(outer.lost(), QStringLiteral("ü"));
+    }
+
     void missingFileThrows()
     {
         QVERIFY_THROWS_EXCEPTION(qxtext::FileError,

@@ -9,6 +9,9 @@
 #include <QMenu>
 #include <QStatusTipEvent>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QStringList captions(const TqxListView &lv)
@@ -134,6 +137,130 @@ private slots:
         QVERIFY(b->Selected());
         QCOMPARE(lv.SelCount(), 1);
         QCOMPARE(lv.Selected(), b);
+    }
+
+    // Rows selected and deselected one range at a time (the way clicks and
+    // per-item code select them) in a long list: every shape must finish
+    // quickly (a selection that merged each new range with all the ranges
+    // before it took minutes here), report only what changed, and leave the
+    // view's selection equal to the list's.
+    void selectRangesOneAtATime_data()
+    {
+        QTest::addColumn<int>("step");     // rows from one range's start to the next
+        QTest::addColumn<int>("width");    // rows per range
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("every row") << 1 << 1 << false;
+        QTest::newRow("every other row") << 2 << 1 << false;
+        QTest::newRow("blocks of three with gaps") << 5 << 3 << false;
+        QTest::newRow("every other row from the end") << 2 << 1 << true;
+        QTest::newRow("overlapping ranges") << 2 << 3 << false;
+    }
+    void selectRangesOneAtATime()
+    {
+        QFETCH(int, step);
+        QFETCH(int, width);
+        QFETCH(bool, backwards);
+        const int n = 120000;
+        TqxListView lv;
+        lv.setMultiSelect(true);
+        lv.AddColumn(QStringLiteral("名前"));
+        lv.AddColumn(QStringLiteral("種類"));
+        lv.BeginUpdate();
+        for (int i = 0; i < n; ++i)
+            lv.AddItem(QStringLiteral("t%1").arg(i), {QStringLiteral("TABLE")});
+        lv.EndUpdate();
+        QItemSelectionModel *sm = lv.selectionModel();
+        qint64 reportedOn = 0, reportedOff = 0;
+        auto rowsOf = [](const QItemSelection &sel) {
+            qint64 r = 0;
+            for (const QItemSelectionRange &range : sel)
+                r += range.height();
+            return r;
+        };
+        connect(sm, &QItemSelectionModel::selectionChanged, &lv,
+                [&](const QItemSelection &on, const QItemSelection &off) {
+                    reportedOn += rowsOf(on);
+                    reportedOff += rowsOf(off);
+                });
+        std::vector<int> starts;
+        for (int top = 0; top < n; top += step)
+            starts.push_back(top);
+        if (backwards)
+            std::reverse(starts.begin(), starts.end());
+        auto range = [&](int top) {
+            return QItemSelection(lv.model()->index(top, 0), lv.model()->index(std::min(top + width, n) - 1, 1));
+        };
+        for (int top : starts)
+            sm->select(range(top), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        std::vector<bool> want(size_t(n), false);
+        for (int top : starts)
+            for (int r = top; r < std::min(top + width, n); ++r)
+                want[size_t(r)] = true;
+        const int wanted = int(std::count(want.begin(), want.end(), true));
+        QCOMPARE(lv.SelCount(), wanted);
+        QCOMPARE(reportedOn, qint64(wanted));
+        const QList<TqxListItem *> items = lv.SelectedItems();
+        QCOMPARE(items.size(), wanted);
+        for (TqxListItem *i : items)
+            QVERIFY2(want[size_t(i->Index())], qPrintable(i->Caption()));
+        QCOMPARE(lv.Item(n - 1)->Selected(), bool(want[size_t(n - 1)]));
+        QCOMPARE(lv.Item(1)->Selected(), bool(want[1]));
+        // The view paints from its selection model's ranges: the same rows.
+        QCoreApplication::processEvents();
+        for (int r : {0, 1, 2, 3, 4, 5, n / 2, n / 2 + 1, n - 2, n - 1})
+            QCOMPARE(sm->isRowSelected(r, QModelIndex()), bool(want[size_t(r)]));
+
+        // And back, one range at a time.
+        for (int top : starts)
+            sm->select(range(top), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QCOMPARE(lv.SelCount(), 0);
+        QCOMPARE(reportedOff, qint64(wanted));
+        QVERIFY(!lv.Selected());
+        QCoreApplication::processEvents();
+        QVERIFY(!sm->hasSelection());
+    }
+
+    // The user's way: Ctrl+click adds and takes away single rows, Shift+click
+    // a range from the anchor; a plain click leaves only its row. The rows
+    // deleted and inserted afterwards keep the selection on the same items.
+    void clickSelection()
+    {
+        TqxListView lv;
+        lv.setMultiSelect(true);
+        lv.AddColumn(QStringLiteral("名前"), 200);
+        for (int i = 0; i < 12; ++i)
+            lv.AddItem(QStringLiteral("r%1").arg(i));
+        lv.resize(300, 400);
+        lv.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lv));
+        auto click = [&](int row, Qt::KeyboardModifiers mods) {
+            const QRect r = lv.visualRect(lv.model()->index(row, 0));
+            QTest::mouseClick(lv.viewport(), Qt::LeftButton, mods, r.center());
+        };
+        auto selected = [&] {
+            QStringList out;
+            for (TqxListItem *i : lv.SelectedItems())
+                out << i->Caption();
+            return out;
+        };
+        click(1, Qt::NoModifier);
+        click(3, Qt::ControlModifier);
+        click(5, Qt::ControlModifier);
+        QCOMPARE(selected(), (QStringList{"r1", "r3", "r5"}));
+        click(3, Qt::ControlModifier);   // the view reads the row as selected: Ctrl+click takes it away
+        QCOMPARE(selected(), (QStringList{"r1", "r5"}));
+        click(8, Qt::ShiftModifier | Qt::ControlModifier);
+        QCOMPARE(selected(), (QStringList{"r1", "r3", "r4", "r5", "r6", "r7", "r8"}));
+        lv.DeleteItem(lv.Item(4));
+        QCOMPARE(selected(), (QStringList{"r1", "r3", "r5", "r6", "r7", "r8"}));
+        lv.InsertItem(0)->setCaption(QStringLiteral("new"));
+        QCOMPARE(selected(), (QStringList{"r1", "r3", "r5", "r6", "r7", "r8"}));
+        QCOMPARE(lv.SelCount(), 6);
+        click(10, Qt::NoModifier);
+        QCOMPARE(selected(), (QStringList{"r10"}));
+        lv.clearSelection();
+        QCOMPARE(lv.SelCount(), 0);
+        QVERIFY(!lv.Item(10)->Selected());
     }
 
     void copySelectedCaptions()

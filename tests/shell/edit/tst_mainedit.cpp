@@ -147,6 +147,8 @@ private slots:
     void listViewCopiesAndSelectsItsItems();
     void replaceAllEndsWhenTheReplacementHoldsTheText();
     void replaceIgnoresAsciiCaseOfTheSelection();
+    void replaceAllOverManyOccurrences_data();
+    void replaceAllOverManyOccurrences();
     void findNextReportsAMissingText();
     void jump_data();
     void jump();
@@ -359,6 +361,55 @@ void TestMainEdit::replaceIgnoresAsciiCaseOfTheSelection()
     dlg->chkMatchCase->setChecked(true);
     dlg->btnReplace->click();
     QCOMPARE(m_form->memo->text(), QStringLiteral("Select"));
+}
+
+// A large Replace All typed into the real dialog: every occurrence (in
+// any letter case unless match case is ticked, text a replacement brings in
+// not searched again), one message, and one undo takes it all back.
+void TestMainEdit::replaceAllOverManyOccurrences_data()
+{
+    QTest::addColumn<bool>("matchCase");
+    QTest::newRow("match case") << true;
+    QTest::newRow("any case") << false;
+}
+
+void TestMainEdit::replaceAllOverManyOccurrences()
+{
+    QFETCH(bool, matchCase);
+    // two occurrences a line; on every other line one is "Tab", found only
+    // without match case
+    QString text;
+    for (int i = 0; i < 50000; ++i)
+        text += i % 2 ? QStringLiteral("SELECT Tab.c%1 FROM tab;\n").arg(i)
+                      : QStringLiteral("select tab.c%1 FROM tab;\n").arg(i);
+    // the expected text, written out line by line rather than by a replace
+    QString expected;
+    for (int i = 0; i < 50000; ++i) {
+        if (i % 2 == 0)
+            expected += QStringLiteral("select tab_x.c%1 FROM tab_x;\n").arg(i);
+        else if (matchCase)
+            expected += QStringLiteral("SELECT Tab.c%1 FROM tab_x;\n").arg(i);
+        else
+            expected += QStringLiteral("SELECT tab_x.c%1 FROM tab_x;\n").arg(i);
+    }
+    const int expectedCount = matchCase ? 75000 : 100000;
+    m_form->memo->setText(text);
+    focus(m_form->memo);
+    act("actEditReplace")->trigger();
+    TqxFindDialog *dlg = m_main->Edit->ReplaceDialog();
+    QVERIFY(dlg->isVisible());
+    dlg->txtFind->clear();
+    QTest::keyClicks(dlg->txtFind, QStringLiteral("tab"));
+    dlg->txtReplace->clear();
+    QTest::keyClicks(dlg->txtReplace, QStringLiteral("tab_x"));
+    if (dlg->chkMatchCase->isChecked() != matchCase)
+        QTest::mouseClick(dlg->chkMatchCase, Qt::LeftButton, {}, QPoint(4, dlg->chkMatchCase->height() / 2));
+    QCOMPARE(dlg->chkMatchCase->isChecked(), matchCase);
+    QTest::mouseClick(dlg->btnReplaceAll, Qt::LeftButton);
+    QCOMPARE(m_answers.messages, QStringList{QString::number(expectedCount) + QStringLiteral("個の置換を行いました。")});
+    QCOMPARE(m_form->memo->text(), expected);
+    act("actEditUndo")->trigger();
+    QCOMPARE(m_form->memo->text(), text);
 }
 
 void TestMainEdit::findNextReportsAMissingText()

@@ -7,15 +7,23 @@
 #include "fmain.h"
 #include "fobject.h"
 #include "qxbusy.h"
+#include "options/foption.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxforms.h"
 #include "qxrelay.h"
+#include "qxresolver.h"
 #include "qxstsbar.h"
 #include "qxsub.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -43,26 +51,51 @@ struct Heartbeat {
     QTimer timer;
 };
 
-// Answers the session's question with `reconnect` and records every box.
+// Answers the session's question with `reconnect` (or `button` when set)
+// and records every box; `drive` works a program dialog.
 struct Answers {
     bool reconnect = false;
+    QMessageBox::StandardButton button = QMessageBox::NoButton;
+    std::function<void(QDialog *)> drive;
     QList<qxui::DialogRequest> questions;   // the Yes/No questions
     QStringList errors;                     // the error boxes
+    QStringList warnings;                   // the warning boxes
     qxui::ScopedResponder responder{[this](const qxui::DialogRequest &r) {
         qxui::DialogAnswer a;
-        if (r.buttons & QMessageBox::Yes) {
+        if (r.kind == qxui::DialogKind::Custom) {
+            if (drive)
+                drive(r.dialog);
+            a.result = r.dialog->result();
+        } else if (r.buttons & QMessageBox::Yes) {
             questions << r;
-            a.button = reconnect ? QMessageBox::Yes : QMessageBox::No;
+            a.button = button != QMessageBox::NoButton ? button : reconnect ? QMessageBox::Yes : QMessageBox::No;
         } else {
             if (r.icon == QMessageBox::Critical)
                 errors << r.text;
+            if (r.icon == QMessageBox::Warning)
+                warnings << r.text;
             a.button = QMessageBox::Ok;
         }
         return a;
     }};
 };
 
-int countOutside(const QString &db)
+// Works the options dialog as a user: the last page's tab, a click on the
+// auto-commit box, a click on OK.
+void clickAutoCommitBox(QDialog *d)
+{
+    auto *dlg = qobject_cast<TfrmOption *>(d);
+    QVERIFY(dlg);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    QTabBar *bar = dlg->pagOption->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(dlg->pagOption->count() - 1).center());
+    QTest::mouseClick(dlg->chkUpdateToCommit, Qt::LeftButton, Qt::NoModifier, QPoint(6, dlg->chkUpdateToCommit->height() / 2));
+    QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+}
+
+// One value read by a connection of its own (what other sessions see).
+QString outside(const QString &db, const QString &sql)
 {
     const qxtest::ServerParams s = qxtest::server();
     pg::Connection conn;
@@ -73,9 +106,19 @@ int countOutside(const QString &db)
     conn.setParam(QStringLiteral("Database"), db);
     conn.connect();
     pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT count(*) FROM t"));
+    q.setSQL(sql);
     q.open();
-    return q.fields(0).asInteger();
+    return q.fields(0).asString();
+}
+
+QString rowsOn(const QString &db)
+{
+    return outside(db, QStringLiteral("SELECT coalesce(string_agg(id::text, ',' ORDER BY id), '') FROM t"));
+}
+
+int countOutside(const QString &db)
+{
+    return outside(db, QStringLiteral("SELECT count(*) FROM t")).toInt();
 }
 
 void pressEscapeAt(int ms, QWidget *window)
@@ -90,11 +133,12 @@ class TestSessionLoss : public QObject
     Q_OBJECT
     QString db;
 
-    TfrmObject *logon(TfrmMain &main, quint16 port = 0)
+    TfrmObject *logon(TfrmMain &main, quint16 port = 0, const QString &database = QString(),
+                      const QString &host = QString())
     {
         const qxtest::ServerParams s = qxtest::server();
-        return new TfrmObject(&main, s.host, port ? QString::number(port) : s.port, db,
-                              QStringLiteral("public"), s.user, s.password);
+        return new TfrmObject(&main, host.isEmpty() ? s.host : host, port ? QString::number(port) : s.port,
+                              database.isEmpty() ? db : database, QStringLiteral("public"), s.user, s.password);
     }
 
 private slots:
@@ -122,12 +166,18 @@ private slots:
     void stalledStatement_data()
     {
         QTest::addColumn<bool>("commit");
-        QTest::newRow("a statement") << false;
-        QTest::newRow("the main window's commit") << true;
+        QTest::addColumn<bool>("cancelAnswered");
+        QTest::newRow("a statement") << false << false;
+        QTest::newRow("the main window's commit") << true << false;
+        // The cancel request gets through and is answered, the statement's
+        // end never comes: one Esc is enough, the grace time ends the wait.
+        QTest::newRow("a statement, cancel answered") << false << true;
+        QTest::newRow("the main window's commit, cancel answered") << true << true;
     }
     void stalledStatement()
     {
         QFETCH(bool, commit);
+        QFETCH(bool, cancelAnswered);
         qxtest::TcpRelay relay;
         TfrmMain main;
         qxOption.UpdateToCommit = false;
@@ -139,11 +189,17 @@ private slots:
         session->ExecuteSQL(QStringLiteral("INSERT INTO t VALUES (1)"));
 
         Answers answers;
-        relay.stall();
+        if (cancelAnswered) {
+            session->dbsMain.setCancelGrace(500);
+            relay.stallOpen();
+        } else {
+            relay.stall();
+        }
         Heartbeat beat(probe);
         const int paintsBefore = probe->paints;
         pressEscapeAt(300, &main);
-        pressEscapeAt(900, &main);
+        if (!cancelAnswered)
+            pressEscapeAt(900, &main);
         QVERIFY(!qxui::guarded([&] {
             if (commit)
                 main.actDBCommitExecute();
@@ -204,6 +260,155 @@ private slots:
         QVERIFY(probe->paints > paintsBefore + 5);
         QCOMPARE(main.cmbDBName->count(), 0);
         QVERIFY(main.mdiMain->subWindowList().isEmpty());
+    }
+
+    // Auto-commit switched on in the options dialog while the middle one of
+    // three sessions has lost its connection: the other two commit their
+    // blocks, the lost one is named with the reason, and switching off again
+    // opens a block on every live session.
+    void autoCommitSwitchWithALostSession()
+    {
+        const QStringList dbs = {db, qxtest::createDatabase(QStringLiteral("sesslossb")),
+                                 qxtest::createDatabase(QStringLiteral("sesslossc"))};
+        for (int i = 1; i < dbs.size(); ++i)
+            qxtest::execOn(dbs[i], QStringLiteral("CREATE TABLE t(id int)"));
+        TfrmMain main;
+        qxOption.UpdateToCommit = false;
+        main.show();
+        QList<QPointer<TfrmObject>> sessions;
+        for (int i = 0; i < dbs.size(); ++i) {
+            sessions << logon(main, 0, dbs[i]);
+            sessions.last()->ExecuteSQL(QStringLiteral("INSERT INTO t VALUES (%1)").arg(i + 1));
+        }
+        qxtest::execOn(db, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(sessions[1]->MYSID));
+
+        Answers answers;
+        answers.drive = clickAutoCommitBox;
+        main.actToolOption->trigger();
+        QVERIFY(qxOption.UpdateToCommit);
+        QCOMPARE(rowsOn(dbs[0]), QStringLiteral("1"));
+        QCOMPARE(rowsOn(dbs[1]), QString());
+        QCOMPARE(rowsOn(dbs[2]), QStringLiteral("3"));
+        QVERIFY(!sessions[0]->dbsMain.inTransaction() && !sessions[2]->dbsMain.inTransaction());
+        // The loss was told (with the offer to log on again), and the
+        // summary names the one session left unswitched.
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY2(answers.questions[0].text.contains(QStringLiteral("COMMIT の完了を確認する前に失われました")),
+                 qPrintable(answers.questions[0].text));
+        QCOMPARE(answers.warnings.size(), 1);
+        QVERIFY2(answers.warnings[0].contains(sessions[1]->SessionCaption()), qPrintable(answers.warnings[0]));
+        QVERIFY(!answers.warnings[0].contains(sessions[0]->SessionCaption()));
+        QVERIFY(!answers.warnings[0].contains(sessions[2]->SessionCaption()));
+
+        // Off again: the lost session is named at once, without a question.
+        answers.warnings.clear();
+        main.actToolOption->trigger();
+        QVERIFY(!qxOption.UpdateToCommit);
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY(sessions[0]->dbsMain.inTransaction() && sessions[2]->dbsMain.inTransaction());
+        QCOMPARE(answers.warnings.size(), 1);
+        QVERIFY(answers.warnings[0].contains(sessions[1]->SessionCaption()));
+        for (const QPointer<TfrmObject> &session : std::as_const(sessions))
+            QVERIFY(session->close());
+        QCOMPARE(answers.questions.size(), 1);   // nothing written: nothing to ask
+    }
+
+    // Logging off a session whose block holds work not committed asks
+    // first, with auto-commit on (a block the user began) or off: Cancel
+    // keeps the session and its work, No discards it, Yes commits it.
+    void logOffAsksAboutUncommittedWork_data()
+    {
+        QTest::addColumn<bool>("autoCommit");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("committed");
+        QTest::newRow("off, cancel") << false << int(QMessageBox::Cancel) << "";
+        QTest::newRow("off, discard") << false << int(QMessageBox::No) << "";
+        QTest::newRow("off, commit") << false << int(QMessageBox::Yes) << "1";
+        QTest::newRow("on, a block begun by the user, commit") << true << int(QMessageBox::Yes) << "1";
+        QTest::newRow("on, a block begun by the user, discard") << true << int(QMessageBox::No) << "";
+    }
+    void logOffAsksAboutUncommittedWork()
+    {
+        QFETCH(bool, autoCommit);
+        QFETCH(int, answer);
+        QFETCH(QString, committed);
+        TfrmMain main;
+        qxOption.UpdateToCommit = autoCommit;
+        main.show();
+        QPointer<TfrmObject> session = logon(main);
+        if (autoCommit)
+            session->ExecuteSQL(QStringLiteral("BEGIN"));
+        session->ExecuteSQL(QStringLiteral("INSERT INTO t VALUES (1)"));
+        Answers answers;
+        answers.button = QMessageBox::StandardButton(answer);
+        // Log-off by its menu entry, chosen with the keyboard.
+        main.activateWindow();
+        QMenu *menu = nullptr;
+        for (QObject *o : main.actDBLogoff->associatedObjects())
+            if (!menu)
+                menu = qobject_cast<QMenu *>(o);
+        QVERIFY(menu);
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        menu->setActiveAction(main.actDBLogoff);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY2(answers.questions[0].text.contains(QStringLiteral("コミットしていない変更")),
+                 qPrintable(answers.questions[0].text));
+        QCOMPARE(rowsOn(db), committed);
+        if (answer == QMessageBox::Cancel) {
+            QVERIFY(session && session->dbsMain.inTransaction());
+            QCOMPARE(main.cmbDBName->count(), 1);
+            answers.button = QMessageBox::No;
+            QVERIFY(session->close());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(main.cmbDBName->count() == 0, 10000);
+        QCOMPARE(rowsOn(db), committed);
+    }
+
+    // A host name whose lookup stalls: the window keeps painting, one Esc
+    // ends the log-on and nothing is left behind; with the lookup answering,
+    // the log-on under the same name reaches the server at the address found.
+    void slowHostLookup()
+    {
+        const QString address = qxtest::server().host;
+        qxtest::TestResolver resolver(address, true);
+        TfrmMain main;
+        main.show();
+        auto *probe = new PaintProbe(&main);
+        probe->setGeometry(0, 0, 20, 20);
+        probe->show();
+        Heartbeat beat(probe);
+        const int paintsBefore = probe->paints;
+        // Esc a while after the lookup has begun.
+        QTimer waitForLookup;
+        int waited = 0;
+        QObject::connect(&waitForLookup, &QTimer::timeout, &main, [&] {
+            if (resolver.asked() > 0 && ++waited == 15) {
+                waitForLookup.stop();
+                QTest::keyClick(&main, Qt::Key_Escape);
+            }
+        });
+        waitForLookup.start(20);
+        const QString name = QStringLiteral("slow-lookup.invalid");
+        try {
+            logon(main, 0, QString(), name);
+            QFAIL("logged on while the host lookup stalled");
+        } catch (const pg::Error &e) {
+            QVERIFY(e.isCancel());
+        }
+        QVERIFY(probe->paints > paintsBefore + 5);
+        QCOMPARE(main.cmbDBName->count(), 0);
+        QVERIFY(main.mdiMain->subWindowList().isEmpty());
+        resolver.release();
+        QTRY_COMPARE_WITH_TIMEOUT(resolver.answered(), 1, 30000);
+
+        QPointer<TfrmObject> session = logon(main, 0, QString(), name);
+        QCOMPARE(session->dbsMain.param(QStringLiteral("Server")), name);
+        const QString sql = QStringLiteral("SELECT host(inet_server_addr()) FROM pg_stat_activity WHERE pid = pg_backend_pid()");
+        pg::Query *q = session->OpenSQL(sql);
+        QCOMPARE(q->fields(0).asString(), address);
+        QVERIFY(session->close());
     }
 
     // The server ends the session's backend: the next refill reports the

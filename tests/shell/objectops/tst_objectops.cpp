@@ -190,6 +190,21 @@ class TestObjectOps : public QObject
         a->trigger();
     }
     int count(const QString &sql) { return countOutside(db, sql); }
+    // A responder that fills the script output dialog with `fill` and starts
+    // it, records every request and answers the rest with Yes.
+    qxui::ScopedResponder scriptDialog(const std::function<void(TfrmScriptOption *)> &fill)
+    {
+        return qxui::ScopedResponder([this, fill](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind != qxui::DialogKind::Custom)
+                return yes();
+            auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+            fill(o);
+            qxui::DialogAnswer a;
+            a.result = o->result();
+            return a;
+        });
+    }
     QStringList messages() const
     {
         QStringList m;
@@ -236,8 +251,13 @@ private slots:
         QTest::newRow("typed table keeps OF") << 45 << R"(CREATE TABLE "src"."t" OF "src"."ty")"
                                               << R"(CREATE TABLE "dst"."n" OF "src"."ty")";
         QTest::newRow("view keeps AS") << 47 << R"(CREATE VIEW "src"."v" AS)" << R"(CREATE VIEW "dst"."n" AS)";
+        // a paste makes a new object: never "OR REPLACE" over one
         QTest::newRow("function, bare names") << 52 << "CREATE OR REPLACE FUNCTION src.f(a integer)"
-                                              << R"(CREATE OR REPLACE FUNCTION "dst"."n"(a integer))";
+                                              << R"(CREATE FUNCTION "dst"."n"(a integer))";
+        QTest::newRow("view written to replace") << 47 << R"(CREATE OR REPLACE VIEW "src"."v" AS)"
+                                                 << R"(CREATE VIEW "dst"."n" AS)";
+        QTest::newRow("rule written to replace") << 127 << R"(CREATE  or  replace RULE "r" AS)"
+                                                 << R"(CREATE RULE "n" AS)";
         QTest::newRow("trigger takes the name only") << 57 << R"(CREATE TRIGGER "tg")" << R"(CREATE TRIGGER "n")";
         QTest::newRow("name that looks like a keyword") << 58 << R"(CREATE SEQUENCE "src"."TABLE")"
                                                         << R"(CREATE SEQUENCE "dst"."n")";
@@ -1099,6 +1119,65 @@ private slots:
         closeSession(s);
     }
 
+    // A selection far larger than one read-ahead of definitions: every table
+    // is written once, whole (its key, index and grant with it), and a table
+    // referring to one in another part of the selection comes after it.
+    void scriptOutputOfManyTables()
+    {
+        QString ddl = "CREATE SCHEMA IF NOT EXISTS so_many;"
+                      "DO $$ BEGIN CREATE ROLE objops_r; EXCEPTION WHEN duplicate_object THEN NULL; END $$;";
+        QStringList names;
+        for (int i = 1; i <= 250; ++i) {
+            const QString t = QString("t%1").arg(i, 3, 10, QChar('0'));
+            names << t;
+            ddl += QString("CREATE TABLE IF NOT EXISTS so_many.%1 (id int PRIMARY KEY, v varchar(20) DEFAULT 'v%2'%3);"
+                           "CREATE INDEX IF NOT EXISTS %1_v ON so_many.%1 (v);"
+                           "GRANT SELECT ON so_many.%1 TO objops_r;")
+                       .arg(t).arg(i)
+                       .arg(i == 1 ? QString(", parent int REFERENCES so_many.t250") : QString());
+        }
+        // t250 first: t001 refers to it.
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS so_many;"
+                           "CREATE TABLE IF NOT EXISTS so_many.t250 (id int PRIMARY KEY, v varchar(20) DEFAULT 'v250');"
+                           + ddl);
+        qxOption.Encoding = 2;
+        QTemporaryDir tmp;
+        const QString out = tmp.path() + "/all.sql";
+        TfrmObject *s = logon();
+        select(s, {"so_many"});
+        s->lstObject->selectAll();
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->chkOneScript->setChecked(true);
+                o->chkSameName->setChecked(true);
+                o->txtDir->setText(out);
+                o->chkGrant->setChecked(true);
+                o->chkIndex->setChecked(true);
+                o->btnOk->click();
+                qxui::DialogAnswer a;
+                a.result = o->result();
+                return a;
+            }
+            return yes();
+        });
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{"スクリプトが出力されました。"});
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (int i = 1; i <= 250; ++i) {
+            const QString t = names[i - 1];
+            const QString create = QString("CREATE TABLE \"so_many\".\"%1\"").arg(t);
+            QCOMPARE(text.count(create), 1);
+            QCOMPARE(text.count(QString("%1_v").arg(t)), 1);   // its index
+            QCOMPARE(text.count(QString("ON TABLE \"so_many\".\"%1\" TO \"objops_r\"").arg(t)), 1);
+        }
+        QVERIFY(text.indexOf("CREATE TABLE \"so_many\".\"t250\"") < text.indexOf("CREATE TABLE \"so_many\".\"t001\""));
+        closeSession(s);
+    }
+
     // A script that could not be read stops the output with its error; the
     // completion message is not shown.
     void scriptOutputReportsAFailedRead()
@@ -1158,6 +1237,132 @@ private slots:
                                          "次のオブジェクトはスクリプトを出力できないため、出力されていません。\nsn.sq"});
         QVERIFY(QFile::exists(tmp.path() + "/t.SQL"));
         QVERIFY(!QFile::exists(tmp.path() + "/sq.SQL"));
+        closeSession(s);
+    }
+
+    // Object names that make the same file name ("a/b" and "ab", names
+    // differing in case only) each get a file of their own in one output,
+    // their privileges too; none overwrites another.
+    void scriptOutputNamesEachFileOnce_data()
+    {
+        QTest::addColumn<int>("grantMode");
+        QTest::addColumn<QStringList>("files");
+        // (which table gets which name follows the output's order: compared
+        // without regard to case)
+        QTest::newRow("grants in the script") << 0 << QStringList{"ab.sql", "ab_2.sql", "ab_3.sql"};
+        QTest::newRow("grant folder") << 1 << QStringList{"ab.sql", "ab_2.sql", "ab_3.sql", "sc/grant/ab.sql",
+                                                         "sc/grant/ab_2.sql", "sc/grant/ab_3.sql"};
+    }
+    void scriptOutputNamesEachFileOnce()
+    {
+        QFETCH(int, grantMode);
+        QFETCH(QStringList, files);
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sc;"
+                           "CREATE TABLE IF NOT EXISTS sc.\"a/b\" (slash int);"
+                           "CREATE TABLE IF NOT EXISTS sc.ab (plain int);"
+                           "CREATE TABLE IF NOT EXISTS sc.\"AB\" (upper int);"
+                           "DO $$ BEGIN CREATE ROLE objops_r; EXCEPTION WHEN duplicate_object THEN NULL; END $$;"
+                           "GRANT SELECT ON sc.\"a/b\", sc.ab, sc.\"AB\" TO objops_r;");
+        QTemporaryDir tmp;
+        TfrmObject *s = logon();
+        select(s, {"sc"});
+        selectRows(s, {"a/b", "ab", "AB"});
+        const auto r = scriptDialog([&](TfrmScriptOption *o) {
+            o->chkOneScript->setChecked(false);
+            o->chkDir->setChecked(false);
+            o->chkSameName->setChecked(true);
+            o->txtDir->setText(tmp.path());
+            o->chkGrant->setChecked(true);
+            o->rdoGrant->findChild<QRadioButton *>(QString("rdoGrant%1").arg(grantMode))->setChecked(true);
+            o->btnOk->click();
+        });
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{"スクリプトが出力されました。"});
+        QStringList got;
+        QDirIterator it(tmp.path(), QDir::Files, QDirIterator::Subdirectories);
+        QString all, grants;
+        while (it.hasNext()) {
+            const QString f = it.next();
+            got << f.mid(tmp.path().size() + 1).toCaseFolded();
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            (f.contains("/GRANT/") ? grants : all) += qxtext::decode(file.readAll(), qxtext::Encoding::UTF8);
+        }
+        got.sort();
+        QCOMPARE(got, files);
+        // each table's script and privileges are in the files once, whole
+        for (const QString &column : {"slash", "plain", "upper"})
+            QCOMPARE(all.count(QString("\"%1\" integer").arg(column)), 1);
+        for (const QString &table : {"\"a/b\"", "\"ab\"", "\"AB\""})
+            QCOMPARE((grantMode == 1 ? grants : all).count("GRANT SELECT ON TABLE \"sc\"." + QString(table) + " TO \"objops_r\""),
+                     1);
+        closeSession(s);
+    }
+
+    // Text the chosen encoding cannot hold stops the output with a message
+    // naming the object; no file keeps a "?" in its place.
+    void scriptOutputRefusesTextTheEncodingCannotHold_data()
+    {
+        QTest::addColumn<bool>("oneScript");
+        QTest::newRow("a file per object") << false;
+        QTest::newRow("one file") << true;
+    }
+    void scriptOutputRefusesTextTheEncodingCannotHold()
+    {
+        QFETCH(bool, oneScript);
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS se;"
+                           "CREATE TABLE IF NOT EXISTS se.\"象\" (id int);"
+                           "CREATE TABLE IF NOT EXISTS se.\"象🐘\" (id int);");
+        qxOption.Encoding = 0;   // Shift-JIS
+        QTemporaryDir tmp;
+        TfrmObject *s = logon();
+        select(s, {"se"});
+        selectRows(s, {"象🐘"});
+        const auto r = scriptDialog([&](TfrmScriptOption *o) {
+            o->chkOneScript->setChecked(oneScript);
+            o->chkDir->setChecked(false);
+            o->chkSameName->setChecked(true);
+            o->txtDir->setText(oneScript ? tmp.path() + "/all.sql" : tmp.path());
+            o->chkGrant->setChecked(false);
+            o->btnOk->click();
+        });
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{"オブジェクト se.象🐘 のスクリプトには、出力ファイルの文字コードで表せない文字があります: 🐘"
+                                         "\n\nスクリプトの出力を中止しました。"});
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+
+        // what the encoding holds is written
+        asked.clear();
+        selectRows(s, {"象"});
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{"スクリプトが出力されました。"});
+        QFile f(tmp.path() + (oneScript ? "/all.sql" : "/象.SQL"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(qxtext::decode(f.readAll(), qxtext::Encoding::Ansi).contains("CREATE TABLE \"se\".\"象\""));
+        closeSession(s);
+    }
+
+    // The output needs a folder: an empty box is refused in the dialog and
+    // nothing is written.
+    void scriptOutputNeedsAFolder()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sd; CREATE TABLE IF NOT EXISTS sd.t (id int);");
+        TfrmObject *s = logon();
+        select(s, {"sd"});
+        selectRows(s, {"t"});
+        int accepted = -1;
+        const auto r = scriptDialog([&](TfrmScriptOption *o) {
+            o->chkOneScript->setChecked(false);
+            o->txtDir->selectAll();
+            QTest::keyClick(o->txtDir, Qt::Key_Delete);
+            QTest::keyClicks(o->txtDir, "   ");
+            QTest::mouseClick(o->btnOk, Qt::LeftButton);
+            accepted = o->result();
+        });
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{"出力先を入力して下さい。"});
+        QVERIFY(accepted != QDialog::Accepted);
+        QVERIFY(!QFile::exists("/t.SQL"));
         closeSession(s);
     }
 

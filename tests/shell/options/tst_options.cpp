@@ -6,6 +6,7 @@
 
 #include "edit/qxmainedit.h"
 #include "fmain.h"
+#include "help/qxhhelp.h"
 #include "options/feoption.h"
 #include "options/foption.h"
 #include "options/qxradiogroup.h"
@@ -117,6 +118,9 @@ private slots:
     void excelStartRowIsShownFromOne();
     void shortcutKeysOfThePage();
     void duplicateShortcutIsRefused();
+    void keyOfAnyCommandIsRefused_data();
+    void keyOfAnyCommandIsRefused();
+    void helpKeyIsTakenByTheTree();
     void cancelKeepsEveryOption();
     void okReachesTheSettingsFile();
     void indentBoxDropsAPoint();
@@ -270,6 +274,102 @@ void TestOptions::duplicateShortcutIsRefused()
         dlg->btnCancel->click();
     });
     QCOMPARE(m_messages, QStringList{QStringLiteral("同じショートカットが既に存在しています。")});
+}
+
+// A key is refused when any command of the program has it, not only the
+// tree's: the Edit menu's own macro-run item (Ctrl+M), the editor pop-up's
+// definition lookup (Ctrl+O), the refresh (F5). A key the tree has just
+// taken from its command is free.
+void TestOptions::keyOfAnyCommandIsRefused_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("holder");      // the command that has the key
+    QTest::addColumn<QString>("freeFirst");   // a tree command whose key is cleared first
+    QTest::addColumn<QString>("expected");    // the node's key afterwards
+    QTest::newRow("macro run item") << int(Qt::Key_M) << int(Qt::ControlModifier) << "mnuEditMacroExec" << QString()
+                                    << QString();
+    QTest::newRow("definition lookup item") << int(Qt::Key_O) << int(Qt::ControlModifier) << "mnuEditorOpen"
+                                            << QString() << QString();
+    QTest::newRow("refresh") << int(Qt::Key_F5) << int(Qt::NoModifier) << "mnuReload" << QString() << QString();
+    QTest::newRow("freed in the tree") << int(Qt::Key_F) << int(Qt::ControlModifier) << QString() << "actEditFind"
+                                       << "Ctrl+F";
+}
+
+void TestOptions::keyOfAnyCommandIsRefused()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, holder);
+    QFETCH(QString, freeFirst);
+    QFETCH(QString, expected);
+    const QKeySequence keys{QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key))};
+    QAction *format = m_main->findChild<QAction *>(QStringLiteral("actEditFormat"));
+    QAction *other = nullptr;
+    if (!holder.isEmpty()) {
+        QList<QAction *> all = m_main->findChildren<QAction *>() + m_main->actions();
+        for (QAction *a : all)
+            if (a->objectName() == holder)
+                other = a;
+        QVERIFY2(other, qPrintable(holder));
+        QVERIFY(other->shortcuts().contains(keys));
+    }
+    const int result = run(m_main->actToolOption, [&](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmOption *>(d);
+        if (!freeFirst.isEmpty()) {
+            dlg->lstShortCut->setCurrentItem(shortcutNode(dlg->lstShortCut, freeFirst));
+            QTest::keyClick(dlg->lstShortCut, Qt::Key_Space);
+        }
+        QTreeWidgetItem *node = shortcutNode(dlg->lstShortCut, QStringLiteral("actEditFormat"));
+        dlg->lstShortCut->setCurrentItem(node);
+        QTest::keyClick(dlg->lstShortCut, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(node->text(1), expected);
+        dlg->btnOk->click();
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    if (expected.isEmpty())
+        QCOMPARE(m_messages, QStringList{QStringLiteral("同じショートカットが既に存在しています。")});
+    else
+        QCOMPARE(m_messages, QStringList());
+    QCOMPARE(format->shortcut(), QKeySequence(expected, QKeySequence::PortableText));
+    // the command keeps its key, alone
+    if (other)
+        QVERIFY(other->shortcuts().contains(keys));
+}
+
+// F1 in the shortcut tree is a key to assign, not the help.
+void TestOptions::helpKeyIsTakenByTheTree()
+{
+    THTMLHelp::SetHelpDir(qxtest::homeDir() + QStringLiteral("/nohelp"));
+    const int result = run(m_main->actToolOption, [](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmOption *>(d);
+        // the key goes where the user's goes: to the focused tree of the
+        // active dialog
+        dlg->show();
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        QTabBar *tabs = dlg->pagOption->tabBar();
+        int page = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("キー操作"))
+                page = i;
+        QVERIFY(page >= 0);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QTreeWidget *tree = dlg->lstShortCut;
+        QTRY_VERIFY(tree->isVisible());
+        QTreeWidgetItem *node = shortcutNode(tree, QStringLiteral("actEditJump"));
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        QCOMPARE(tree->currentItem(), node);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tree));
+        QTest::keyClick(tree, Qt::Key_F1);
+        QCOMPARE(node->text(1), QStringLiteral("F1"));
+        dlg->btnOk->click();
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    // no help was asked for (without a help book it would have said so)
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_main->findChild<QAction *>(QStringLiteral("actEditJump"))->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
 // Cancel after changes on several pages, the formatter's included: every

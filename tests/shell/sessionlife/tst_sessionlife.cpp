@@ -104,14 +104,23 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Logging off with auto-commit off rolls back what the user left open.
+    // Logging off with auto-commit off rolls back what the user left open,
+    // once the user has said so.
     void rollbackAtClose()
     {
         qxOption.UpdateToCommit = false;
         TfrmObject *s = logon(QStringLiteral("public"));
         s->ExecuteSQL(QStringLiteral("INSERT INTO public.t VALUES (1)"));
         QCOMPARE(countFromOutside(QStringLiteral("public.t")), 0);
-        s->close();
+        {
+            QStringList asked;
+            qxui::ScopedResponder discard([&](const qxui::DialogRequest &r) {
+                asked << r.text;
+                return qxui::DialogAnswer{QMessageBox::No};
+            });
+            s->close();
+            QCOMPARE(asked.size(), 1);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(countFromOutside(QStringLiteral("public.t")), 0);
         qxOption.UpdateToCommit = true;

@@ -169,6 +169,78 @@ private slots:
         QCOMPARE(outline(ref.Tree(word)), tree);
     }
 
+    // Titles that appear twice: a reference names the first; an entry that
+    // is the second of its title passes over references to it. The filter
+    // keeps exactly the entries whose shown text holds the word.
+    void filterWithARepeatedTitle_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("in the shared entry") << "yword" << QStringList{"D", "-X", "-Y", "-x"};
+        QTest::newRow("in the second of a title") << "second" << QStringList{"D", "-x"};
+        QTest::newRow("in the first of a title") << "first" << QStringList{"D", "-X", "-Y"};
+    }
+    void filterWithARepeatedTitle()
+    {
+        QFETCH(QString, word);
+        QFETCH(QStringList, tree);
+        tpl::Reference ref;
+        ref.SetLines(qxtext::splitLines(QStringLiteral("%%%D\r\n"
+                                                       "【 X 】\r\nfirst refers <Y>\r\n"
+                                                       "【 Y 】\r\nyword <x>\r\n"
+                                                       "【 x 】\r\nsecond refers <y>\r\n")));
+        QCOMPARE(outline(ref.Tree(word)), tree);
+        QCOMPARE(ref.ShownText(5), QStringLiteral("【 x 】\nsecond refers <y>\n【 Y 】\nyword <x>"));
+    }
+
+    // Long chains of references (each entry refers to the next), open or
+    // closed into a cycle: the entries are collected without running out
+    // of stack, and the filter keeps every entry that reaches the word.
+    void longChains_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("cycle");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("kept");   // entries the filter keeps: -1 all, else only that one
+        QTest::newRow("deep chain, word at its end") << 60000 << false << "needle" << -1;
+        QTest::newRow("chain, word at its start") << 4000 << false << "first" << 0;
+        QTest::newRow("cycle, word at its start") << 4000 << true << "first" << -1;
+    }
+    void longChains()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, cycle);
+        QFETCH(QString, word);
+        QFETCH(int, kept);
+        QStringList lines{QStringLiteral("%%%chain")};
+        for (int i = 0; i < length; ++i) {
+            lines << QStringLiteral("【 e%1 】").arg(i);
+            if (i == 0)
+                lines << QStringLiteral("first");
+            if (i + 1 < length)
+                lines << QStringLiteral("see <E%1>").arg(i + 1);
+            else
+                lines << (cycle ? QStringLiteral("see <e0>") : QStringLiteral("needle"));
+        }
+        tpl::Reference ref;
+        ref.SetLines(lines);
+        // the first entry shows the whole chain, each entry once
+        const QList<tpl::ShownLine> shown = ref.Shown(1);
+        int titles = 0;
+        for (const tpl::ShownLine &l : shown)
+            titles += l.title ? 1 : 0;
+        QCOMPARE(titles, length);
+        QCOMPARE(shown.last().text, cycle ? QStringLiteral("see <e0>") : QStringLiteral("needle"));
+        const QList<tpl::Node> tree = ref.Tree(word);
+        QCOMPARE(tree.size(), 1);
+        if (kept < 0) {
+            QCOMPARE(tree.first().children.size(), length);
+        } else {
+            QCOMPARE(tree.first().children.size(), 1);
+            QCOMPARE(tree.first().children.first().caption, QStringLiteral("e%1").arg(kept));
+        }
+    }
+
     // The window: the last version in name order is read; the search word
     // filters the tree and the first caption holding it is shown; another
     // version with an empty search box rebuilds the tree and leaves the

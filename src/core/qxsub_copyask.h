@@ -1,0 +1,9 @@
+#pragma once
+// The question the list windows ask before copying their rows to the
+// clipboard: with the PasteDialog option on, "copy?" with the check box that
+// chooses commas over tabs, whose answer is stored back in PasteColumn.
+#include <QString>
+
+// True when the copy goes ahead; Separator is then "," or a tab as the
+// PasteColumn option now says.
+bool AskCopySeparator(QString &Separator);

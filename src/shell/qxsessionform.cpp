@@ -1,0 +1,142 @@
+#include "qxsessionform.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxsub.h"
+
+#include "pgquery.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace {
+
+constexpr int kEntryCaptionRole = Qt::UserRole;
+
+} // namespace
+
+TqxSessionForm::TqxSessionForm(QWidget *AOwner, const QString &CaptionPrefix)
+    : TqxForm(AOwner, true)
+    , FCaptionPrefix(CaptionPrefix)
+{
+    pnlName = new QWidget(this);
+    pnlName->setObjectName(QStringLiteral("pnlName"));
+    auto *row = new QHBoxLayout(pnlName);
+    row->setContentsMargins(4, 0, 4, 0);
+    lblDBName = new QLabel(QStringLiteral("　データベース"), pnlName);
+    lblDBName->setObjectName(QStringLiteral("lblDBName"));
+    row->addWidget(lblDBName);
+    cmbDBName = new QComboBox(pnlName);
+    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName->setEditable(false);
+    cmbDBName->setFocusPolicy(Qt::ClickFocus);
+    cmbDBName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmbDBName->setMinimumContentsLength(24);
+    row->addWidget(cmbDBName, 1);
+    connect(cmbDBName, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { qxui::guarded([this] { cmbDBNameSelect(); }); });
+}
+
+TqxSessionForm::~TqxSessionForm() = default;
+
+QString TqxSessionForm::SessionCaption(TfrmObject *Session)
+{
+    return Session ? Session->SessionCaption() : QString();
+}
+
+QString TqxSessionForm::ShortCaption(const QString &Caption)
+{
+    return Caption.size() > 12 ? Caption.left(10) + QChar(0x2026) : Caption;
+}
+
+QString TqxSessionForm::EntryCaption(TfrmObject *Session) const
+{
+    return SessionCaption(Session);
+}
+
+TfrmObject *TqxSessionForm::SessionAt(int index) const
+{
+    if (index < 0 || index >= cmbDBName->count())
+        return nullptr;
+    return reinterpret_cast<TfrmObject *>(cmbDBName->itemData(index, kEntryCaptionRole).value<quintptr>());
+}
+
+void TqxSessionForm::FillDBNames()
+{
+    const QSignalBlocker block(cmbDBName);
+    cmbDBName->clear();
+    if (!frmMain)
+        return;
+    int own = -1;
+    for (int i = 0; i < frmMain->cmbDBName->count(); ++i) {
+        TfrmObject *session = frmMain->DBForm(i);
+        if (!session)
+            continue;
+        cmbDBName->addItem(EntryCaption(session), QVariant::fromValue(reinterpret_cast<quintptr>(session)));
+        if (session == OwnerForm())
+            own = cmbDBName->count() - 1;
+    }
+    cmbDBName->setCurrentIndex(own);
+}
+
+bool TqxSessionForm::SelectSession(TfrmObject *Session)
+{
+    for (int i = 0; i < cmbDBName->count(); ++i)
+        if (SessionAt(i) == Session) {
+            cmbDBName->setCurrentIndex(i);
+            cmbDBNameSelect();
+            return true;
+        }
+    return false;
+}
+
+void TqxSessionForm::BindQuery(pg::Query *Query)
+{
+    if (Query && !FQueries.contains(Query)) {
+        FQueries << Query;
+        if (OwnerForm())
+            Query->setConnection(&OwnerForm()->dbsMain);
+    }
+}
+
+void TqxSessionForm::cmbDBNameSelect()
+{
+    TfrmObject *session = SessionAt(cmbDBName->currentIndex());
+    if (session) {
+        TfrmObject *old = OwnerForm();
+        SetOwnerForm(session);
+        for (pg::Query *q : std::as_const(FQueries)) {
+            q->close();
+            q->setConnection(&session->dbsMain);
+        }
+        UpdateCaption();
+        SessionChanged(old);
+    }
+    L_strDBNmBfr = cmbDBName->currentText();
+}
+
+void TqxSessionForm::UpdateCaption()
+{
+    const QString caption = SessionCaption(OwnerForm());
+    setWindowTitle(FCaptionPrefix + QStringLiteral(" - ") + caption);
+    SetTaskCaption(ShortCaption(caption));
+}
+
+void TqxSessionForm::DBChange(QObject *)
+{
+    FillDBNames();
+    if (!frmMain || frmMain->cmbDBName->count() == 0 || cmbDBName->currentIndex() < 0)
+        CloseWindow();
+}
+
+TqxSessionForm *TqxSessionForm::FindOpen(const QMetaObject &AClass, const QString &Prefix, TfrmObject *Session)
+{
+    if (!frmMain || !Session)
+        return nullptr;
+    return qobject_cast<TqxSessionForm *>(
+        frmMain->FindWindow(AClass, Prefix + QStringLiteral(" - ") + SessionCaption(Session), true));
+}

@@ -1,0 +1,203 @@
+#include "ftablelist.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "fobject_session.h"
+#include "qximages.h"
+#include "qxreg.h"
+#include "qxstdctl.h"
+#include "qxsub_text.h"
+
+namespace {
+
+const QString kKey = QStringLiteral("\\Software\\Varnholt\\ZARM\\GUI\\TABLELIST");
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, int image)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setIcon(qxui::imageIcon(image));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return b;
+}
+
+} // namespace
+
+TfrmTableList::TfrmTableList(TObjectSession *owner, QWidget *parent) : QDialog(parent), FOwner(owner)
+{
+    setObjectName(QStringLiteral("frmTableList"));
+    const pg::Connection &c = owner->dbsMain;
+    const TRecParam rec = MakeRecParam(c.param(QStringLiteral("Server")), c.param(QStringLiteral("Database")),
+                                       c.param(QStringLiteral("MetaDefSchema")), c.param(QStringLiteral("Port")),
+                                       c.param(QStringLiteral("User_Name")), QString(), QString(), QString(),
+                                       QString());
+    setWindowTitle(QStringLiteral("表の選択 - ") + GetRecParamCaption(rec, 0, false));
+    setWindowIcon(qxui::imageIcon(12));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+
+    auto *top = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    btnSelect = toolButton(this, QStringLiteral("btnSelect"), QStringLiteral("選択(&O)"), 28);
+    btnExit = toolButton(this, QStringLiteral("btnExit"), QStringLiteral("終了(&X)"), 42);
+    btnTable = toolButton(this, QStringLiteral("btnTable"), QString(), 45);
+    btnTable->setToolTip(QStringLiteral("テーブル表示"));
+    btnView = toolButton(this, QStringLiteral("btnView"), QString(), 47);
+    btnView->setToolTip(QStringLiteral("ビュー表示"));
+    for (QToolButton *t : {btnTable, btnView}) {
+        t->setCheckable(true);
+        t->setChecked(true);
+        t->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    bar->addWidget(btnSelect);
+    bar->addWidget(btnExit);
+    bar->addWidget(btnTable);
+    bar->addWidget(btnView);
+    bar->addStretch();
+    top->addLayout(bar);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("スキーマ"), this));
+    cmbSchema = new TqxComboBox(this);
+    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+    cmbSchema->setEditable(false);
+    row->addWidget(cmbSchema, 1);
+    row->addWidget(new QLabel(QStringLiteral("検　索"), this));
+    txtFindTable = new TqxStrEdit(this);
+    txtFindTable->setObjectName(QStringLiteral("txtFindTable"));
+    row->addWidget(txtFindTable, 1);
+    top->addLayout(row);
+
+    lstTable = new QListWidget(this);
+    lstTable->setObjectName(QStringLiteral("lstTable"));
+    lstTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    top->addWidget(lstTable, 1);
+    resize(360, 420);
+
+    TqxRegistry reg;
+    if (reg.KeyExists(kKey) && reg.OpenKey(kKey, false)) {
+        resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+        btnTable->setChecked(reg.GetInteger(QStringLiteral("ShowTable"), 1) != 0);
+        btnView->setChecked(reg.GetInteger(QStringLiteral("ShowView"), 1) != 0);
+        if (!btnTable->isChecked() && !btnView->isChecked())
+            btnTable->setChecked(true);
+        reg.CloseKey();
+    }
+    const QPoint at = QCursor::pos();
+    move(at.x() - 20, at.y() - 20);
+
+    QStringList schemas;
+    owner->GetSchemaInfo(schemas, false);
+    schemas.sort();
+    cmbSchema->addItems(schemas);
+    cmbSchema->setCurrentIndex(schemas.indexOf(c.param(QStringLiteral("MetaDefSchema"))));
+
+    connect(btnSelect, &QToolButton::clicked, this, &QDialog::accept);
+    connect(btnExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(btnTable, &QToolButton::clicked, this, [this] { toggleClicked(btnTable); });
+    connect(btnView, &QToolButton::clicked, this, [this] { toggleClicked(btnView); });
+    connect(cmbSchema, qOverload<int>(&QComboBox::activated), this, [this] { FillList(); });
+    connect(lstTable, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    txtFindTable->installEventFilter(this);
+    FillList();
+}
+
+TfrmTableList::~TfrmTableList()
+{
+    try {
+        TqxRegistry reg;
+        if (reg.OpenKey(kKey, true)) {
+            reg.WriteInteger(QStringLiteral("Width"), width());
+            reg.WriteInteger(QStringLiteral("Height"), height());
+            reg.WriteInteger(QStringLiteral("TableWidth"), lstTable->width());
+            reg.WriteInteger(QStringLiteral("ShowTable"), btnTable->isChecked() ? 1 : 0);
+            reg.WriteInteger(QStringLiteral("ShowView"), btnView->isChecked() ? 1 : 0);
+            reg.CloseKey();
+        }
+    } catch (...) {
+        // a size that cannot be kept is not worth an error box
+    }
+}
+
+void TfrmTableList::toggleClicked(QToolButton *button)
+{
+    // one of the two kinds is always shown
+    if (!btnTable->isChecked() && !btnView->isChecked())
+        button->setChecked(true);
+    FillList();
+}
+
+bool TfrmTableList::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == txtFindTable && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            FillList();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmTableList::FillList()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    lstTable->clear();
+    QStringList kinds;
+    // partitioned and foreign tables count as tables, materialized views as views
+    if (btnTable->isChecked())
+        kinds << QStringLiteral("'r'") << QStringLiteral("'p'") << QStringLiteral("'f'");
+    if (btnView->isChecked())
+        kinds << QStringLiteral("'v'") << QStringLiteral("'m'");
+    if (kinds.isEmpty())
+        return;
+    pg::Query q(&FOwner->dbsMain);
+    q.setSQL(QStringLiteral(
+                 "SELECT Cls.relname, CASE WHEN Cls.relkind IN ('r', 'p', 'f') THEN 'TABLE' "
+                 "WHEN Cls.relkind IN ('v', 'm') THEN 'VIEW' END AS ObjType FROM pg_class AS Cls "
+                 "LEFT JOIN pg_namespace AS Nms ON Cls.relnamespace = Nms.oid WHERE Cls.relkind IN (%1) "
+                 "AND Nms.nspname = :OWNER ORDER BY Cls.relname")
+                 .arg(kinds.join(QStringLiteral(", "))));
+    q.paramByName(QStringLiteral("OWNER")).setAsString(cmbSchema->currentText());
+    q.open();
+    const QString find = txtFindTable->text().trimmed().toLower();
+    QStringList names;
+    for (; !q.eof(); q.next()) {
+        const QString name = q.fields(0).asString();
+        if (!find.isEmpty() && !name.toLower().contains(find))
+            continue;
+        const int code = q.fields(1).asString() == QLatin1String("VIEW") ? 47 : 45;
+        auto *item = new QListWidgetItem(qxui::imageIcon(code), name, lstTable);
+        item->setData(Qt::UserRole, code);
+    }
+    q.close();
+}
+
+QStringList TfrmTableList::Chosen() const
+{
+    QStringList out;
+    const QString schema = cmbSchema->currentText();
+    for (int i = 0; i < lstTable->count(); ++i) {
+        QListWidgetItem *it = lstTable->item(i);
+        if (!it->isSelected())
+            continue;
+        out << (schema.isEmpty() ? it->text() : schema + QLatin1Char('.') + it->text());
+    }
+    return out;
+}
+
+void TfrmTableList::ShowWindow(TObjectSession *owner, QStringList &tableList)
+{
+    TfrmTableList dlg(owner, QApplication::activeWindow());
+    if (dlg.exec() == QDialog::Accepted)
+        tableList << dlg.Chosen();
+}

@@ -1,0 +1,1169 @@
+#include "qxsqlbld_model.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+#include "qxsub_format.h"
+#include "qxsub_sqllex.h"
+#include "qxsub_text.h"
+
+namespace {
+
+const QString kAsc = QStringLiteral("昇順");
+const QString kDesc = QStringLiteral("降順");
+const QString kGroupBy = QStringLiteral("GROUP BY");
+const QString kHaving = QStringLiteral("HAVING");
+const QString kChecked = QStringLiteral("1");
+
+QString trimWhite(const QString &s)
+{
+    int b = 0, e = s.size();
+    auto white = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
+            || c == QLatin1Char('\n');
+    };
+    while (b < e && white(s.at(b)))
+        ++b;
+    while (e > b && white(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Line breaks to blanks, trimmed: how a condition goes into a grid cell.
+QString oneLine(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return trimWhite(s);
+}
+
+// The first "." outside double quotes, or -1.
+int qualifierDot(const QString &s)
+{
+    bool quoted = false;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s.at(i) == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (s.at(i) == QLatin1Char('.') && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+// The last "." outside double quotes, or -1.
+int lastQualifierDot(const QString &s)
+{
+    int last = -1;
+    bool quoted = false;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s.at(i) == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (s.at(i) == QLatin1Char('.') && !quoted)
+            last = i;
+    }
+    return last;
+}
+
+// A name as the server reads it: quoted names as they stand, others folded.
+QString nameKey(const QString &text)
+{
+    const QString t = trimWhite(text);
+    if (t.startsWith(QLatin1Char('"')))
+        return UnquoteIdent(t);
+    return t.toLower();
+}
+
+// "x AS" -> "x": the parser leaves the optional AS before an alias with the
+// item.
+QString dropTrailingAs(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("\\s+[Aa][Ss]$"));
+    QString t = trimWhite(s);
+    t.remove(re);
+    return t;
+}
+
+// The scanner takes a quoted name after a qualifier for an alias
+// ('a."x"' comes as 'a.' and '"x"'); such a pair is one name.
+void joinQualified(QString &name, QString &alias)
+{
+    name = dropTrailingAs(name);
+    if (name.endsWith(QLatin1Char('.')) && !alias.isEmpty()) {
+        name += trimWhite(alias);
+        alias.clear();
+    }
+}
+
+// A FROM item "name [AS] alias" (the name possibly qualified and quoted, or
+// a subquery in parentheses) taken apart with the lexer.
+void splitTableItem(const QString &item, QString *name, QString *alias)
+{
+    const QVector<pg::SqlTok> toks = pg::sqlTokens(item);
+    int depth = 0, nameEnd = -1, aliasStart = -1;
+    bool expectName = true;   // after a "." the chain goes on
+    for (const pg::SqlTok &t : toks) {
+        if (t.kind == pg::SqlToken::Space || t.kind == pg::SqlToken::LineComment
+            || t.kind == pg::SqlToken::BlockComment)
+            continue;
+        if (t.kind == pg::SqlToken::OpenParen) {
+            ++depth;
+            continue;
+        }
+        if (t.kind == pg::SqlToken::CloseParen) {
+            if (--depth == 0 && nameEnd < 0) {
+                nameEnd = t.end();
+                expectName = false;
+            }
+            continue;
+        }
+        if (depth > 0)
+            continue;
+        const QString txt = item.mid(t.pos, t.len);
+        if (t.kind == pg::SqlToken::Operator && txt == QLatin1String(".") && aliasStart < 0) {
+            expectName = true;
+            continue;
+        }
+        if (expectName && aliasStart < 0) {
+            nameEnd = t.end();
+            expectName = false;
+            continue;
+        }
+        if (txt.compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0 && t.kind == pg::SqlToken::Word)
+            continue;
+        if (aliasStart < 0)
+            aliasStart = t.pos;
+    }
+    if (nameEnd < 0) {
+        *name = trimWhite(item);
+        alias->clear();
+        return;
+    }
+    *name = trimWhite(item.left(nameEnd));
+    *alias = aliasStart < 0 ? QString() : trimWhite(item.mid(aliasStart));
+}
+
+bool nameLike(const QString &tok)
+{
+    if (tok.isEmpty())
+        return false;
+    const QChar c = tok.at(tok.size() - 1);
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('"')
+        || c == QLatin1Char(')') || c.unicode() >= 0x80;
+}
+
+// The scanner gives 'a."x"' as 'a.' and '"x"', and '"a"."x"' as '"a"', '.'
+// and '"x"': such pieces are one qualified name.
+QStringList mergeDotted(const QStringList &tokens)
+{
+    QStringList out;
+    bool glue = false;
+    for (const QString &t : tokens) {
+        if (!out.isEmpty() && (glue || (t.startsWith(QLatin1Char('.')) && nameLike(out.last())))) {
+            out.last() += t;
+        } else {
+            out << t;
+        }
+        glue = out.last().endsWith(QLatin1Char('.')) && nameLike(out.last().chopped(1));
+    }
+    return out;
+}
+
+bool isJoinSign(const QString &op, TqxSQLBuildConnectType *type)
+{
+    static const QList<QPair<QString, TqxSQLBuildConnectType>> signs = {
+        {QStringLiteral("="), ctEQ}, {QStringLiteral(">"), ctGT}, {QStringLiteral(">="), ctGE},
+        {QStringLiteral("<"), ctLT}, {QStringLiteral("<="), ctLE}, {QStringLiteral("!="), ctNE},
+        {QStringLiteral("<>"), ctNE}};
+    for (const auto &s : signs) {
+        if (s.first == op) {
+            if (type)
+                *type = s.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isConditionOperator(const QString &op)
+{
+    static const QSet<QString> ops = {QStringLiteral("="),    QStringLiteral(">"),
+                                      QStringLiteral(">="),   QStringLiteral("<"),
+                                      QStringLiteral("<="),   QStringLiteral("!="),
+                                      QStringLiteral("<>"),   QStringLiteral("IS"),
+                                      QStringLiteral("IN"),   QStringLiteral("LIKE"),
+                                      QStringLiteral("BETWEEN")};
+    return ops.contains(op.toUpper());
+}
+
+void dropLast(QStringList &lines, int chars)
+{
+    if (!lines.isEmpty())
+        lines.last().chop(chars);
+}
+
+} // namespace
+
+bool TqxBuildTable::IsSubquery() const
+{
+    return TableName.startsWith(QLatin1Char('(')) && TableName.endsWith(QLatin1Char(')'));
+}
+
+QString QxBuilderParseErrorText()
+{
+    return QStringLiteral("この SQL は、SQLビルダ上に表示する事は出来ません。");
+}
+
+// ---------------------------------------------------------------------------
+
+TqxSQLBuildModel::TqxSQLBuildModel()
+{
+    Rows.append(EmptyRow());
+}
+
+TqxSQLBuildModel::~TqxSQLBuildModel() = default;
+
+const QStringList &TqxSQLBuildModel::PickSortType()
+{
+    static const QStringList l = {QString(), kAsc, kDesc};
+    return l;
+}
+
+const QStringList &TqxSQLBuildModel::PickGroupType()
+{
+    static const QStringList l = {QString(),
+                                  kGroupBy,
+                                  kHaving,
+                                  QStringLiteral("AVG"),
+                                  QStringLiteral("COUNT"),
+                                  QStringLiteral("MAX"),
+                                  QStringLiteral("MIN"),
+                                  QStringLiteral("STDDEV"),
+                                  QStringLiteral("STDDEV_POP"),
+                                  QStringLiteral("STDDEV_SAMP"),
+                                  QStringLiteral("SUM"),
+                                  QStringLiteral("VAR_POP"),
+                                  QStringLiteral("VAR_SAMP"),
+                                  QStringLiteral("VARIANCE")};
+    return l;
+}
+
+QString TqxSQLBuildModel::ConnectSign(TqxSQLBuildConnectType t)
+{
+    switch (t) {
+    case ctEQ: return QStringLiteral("=");
+    case ctGT: return QStringLiteral(">");
+    case ctGE: return QStringLiteral(">=");
+    case ctLT: return QStringLiteral("<");
+    case ctLE: return QStringLiteral("<=");
+    case ctNE: return QStringLiteral("!=");
+    }
+    return QStringLiteral("=");
+}
+
+TqxBuildRow TqxSQLBuildModel::EmptyRow()
+{
+    TqxBuildRow r;
+    for (int i = 0; i < gcCount; ++i)
+        r.append(QString());
+    return r;
+}
+
+void TqxSQLBuildModel::ClearRows()
+{
+    Rows.clear();
+    Rows.append(EmptyRow());
+}
+
+void TqxSQLBuildModel::Clear()
+{
+    FConnects.clear();
+    FTables.clear();
+}
+
+int TqxSQLBuildModel::IndexOf(const TqxBuildTable *table) const
+{
+    for (size_t i = 0; i < FTables.size(); ++i)
+        if (FTables[i].get() == table)
+            return int(i);
+    return -1;
+}
+
+QString TqxSQLBuildModel::NextAlias() const
+{
+    QString cand = QStringLiteral("a");
+    // A box is known by its alias box, or by its table name without one.
+    auto used = [&](const QString &a) {
+        for (const auto &t : FTables) {
+            const QString own = trimWhite(t->AliasText);
+            if ((own.isEmpty() ? Alias(t.get()) : own) == a)
+                return true;
+        }
+        return false;
+    };
+    while (used(cand)) {
+        if (cand.endsWith(QLatin1Char('z'))) {
+            cand[cand.size() - 1] = QLatin1Char('a');
+            cand += QLatin1Char('a');
+        } else {
+            cand[cand.size() - 1] = QChar(cand.at(cand.size() - 1).unicode() + 1);
+        }
+    }
+    return cand;
+}
+
+QRect TqxSQLBuildModel::Place(QRect rect, const TqxBuildTable *except) const
+{
+    for (;;) {
+        bool hit = false;
+        for (const auto &t : FTables) {
+            if (t.get() == except)
+                continue;
+            if (t->Rect.intersects(rect)) {
+                hit = true;
+                break;
+            }
+        }
+        if (!hit)
+            return rect;
+        rect.moveLeft(rect.left() + 150);
+        if (SurfaceWidth < rect.left())
+            rect.moveTo(16, rect.top() + 176);
+    }
+}
+
+TqxBuildTable *TqxSQLBuildModel::AddTable(const QString &name)
+{
+    return AddTable(name, SelectKind() ? NextAlias() : QString());
+}
+
+TqxBuildTable *TqxSQLBuildModel::AddTable(const QString &name0, const QString &alias)
+{
+    auto box = std::make_unique<TqxBuildTable>();
+    TqxBuildTable *t = box.get();
+    t->AliasText = alias;
+    t->Rect = Place(QRect(16, 16, 120, BoxHeight));
+    FTables.push_back(std::move(box));
+    if (!Catalog)
+        return t;
+    const QString name = trimWhite(name0);
+    if (name.startsWith(QLatin1Char('(')) && name.endsWith(QLatin1Char(')'))) {
+        t->TableName = name;
+        if (SelectKind()) {
+            t->Items.append(QStringLiteral("*"));
+            t->PrimaryKey.append(false);
+        }
+        Catalog->LoadSubquery(*t, name.mid(1, name.size() - 2));
+        return t;
+    }
+    const int dot = qualifierDot(name);
+    if (dot >= 0) {
+        t->TableSchema = name.left(dot);
+        t->TableName = name.mid(dot + 1);
+    } else {
+        t->TableSchema = Catalog->DefaultSchema();
+        t->TableName = name;
+    }
+    if (SelectKind()) {
+        t->Items.append(QStringLiteral("*"));
+        t->PrimaryKey.append(false);
+    }
+    Catalog->LoadTable(*t);
+    return t;
+}
+
+void TqxSQLBuildModel::RemoveTable(TqxBuildTable *table)
+{
+    const int idx = IndexOf(table);
+    if (idx < 0)
+        return;
+    for (int i = int(FConnects.size()) - 1; i >= 0; --i) {
+        if (FConnects[size_t(i)]->FromTable == table || FConnects[size_t(i)]->ToTable == table)
+            FConnects.erase(FConnects.begin() + i);
+    }
+    const QString prefix = Alias(table) + QLatin1Char('.');
+    const bool select = SelectKind();
+    for (int r = Rows.size() - 1; r >= 0; --r) {
+        if (select) {
+            if (trimWhite(Rows[r][gcExpr]).startsWith(prefix))
+                Rows.remove(r);
+        } else if (r < Rows.size() - 1) {
+            Rows.remove(r);
+        }
+    }
+    if (Rows.isEmpty() || !Rows.last().join(QString()).isEmpty())
+        Rows.append(EmptyRow());
+    FTables.erase(FTables.begin() + idx);
+}
+
+TqxBuildConnect *TqxSQLBuildModel::AddConnect(TqxBuildTable *from, TqxBuildTable *to,
+                                              const QString &fromColumn, const QString &toColumn)
+{
+    auto c = std::make_unique<TqxBuildConnect>();
+    c->FromTable = from;
+    c->ToTable = to;
+    c->FromColumn = fromColumn;
+    c->ToColumn = toColumn;
+    FConnects.push_back(std::move(c));
+    return FConnects.back().get();
+}
+
+void TqxSQLBuildModel::RemoveConnect(TqxBuildConnect *connect)
+{
+    for (size_t i = 0; i < FConnects.size(); ++i) {
+        if (FConnects[i].get() == connect) {
+            FConnects.erase(FConnects.begin() + long(i));
+            return;
+        }
+    }
+}
+
+QString TqxSQLBuildModel::Alias(const TqxBuildTable *t) const
+{
+    const QString a = trimWhite(t->AliasText);
+    if (!a.isEmpty())
+        return QuoteCatalogIdent(a, false);
+    return QuoteCatalogIdent(t->TableName);
+}
+
+QString TqxSQLBuildModel::GetSchema(const TqxBuildTable *t) const
+{
+    const QString s = trimWhite(t->TableSchema);
+    if (s.isEmpty())
+        return QString();
+    if (Catalog && s.compare(Catalog->DefaultSchema(), Qt::CaseInsensitive) == 0)
+        return QString();
+    return QuoteCatalogIdent(s) + QLatin1Char('.');
+}
+
+QString TqxSQLBuildModel::GetRefName(const TqxBuildTable *t) const
+{
+    if (SelectKind() || !trimWhite(t->AliasText).isEmpty())
+        return Alias(t) + QLatin1Char('.');
+    return QString();
+}
+
+QString TqxSQLBuildModel::FromEntry(const TqxBuildTable *t) const
+{
+    // A subquery goes into the list as the query itself; it then needs the
+    // alias the server asks of every subquery in FROM.
+    QString entry = t->IsSubquery() ? t->TableName : GetSchema(t) + QuoteCatalogIdent(t->TableName);
+    if (!trimWhite(t->AliasText).isEmpty()) {
+        const QString alias = Alias(t);
+        if (alias != t->TableName && UnquoteIdent(alias) != t->TableName)
+            entry += QLatin1Char(' ') + alias;
+    }
+    return entry;
+}
+
+QString TqxSQLBuildModel::ColumnText(const TqxBuildTable *t, const QString &column) const
+{
+    if (column == QLatin1String("*"))
+        return GetRefName(t) + column;
+    return GetRefName(t) + QuoteCatalogIdent(column);
+}
+
+void TqxSQLBuildModel::AddColumnRows(const TqxBuildTable *t, const QStringList &columns)
+{
+    for (const QString &c : columns) {
+        TqxBuildRow &r = Rows.last();
+        r[gcExpr] = ColumnText(t, c);
+        r[gcAlias].clear();
+        r[gcShow] = SelectKind() ? kChecked : QString();
+        r[gcSortNo].clear();
+        r[gcCond].clear();
+        Rows.append(EmptyRow());
+    }
+}
+
+void TqxSQLBuildModel::RenameAlias(const QString &oldAlias, const QString &newAlias)
+{
+    if (oldAlias.isEmpty() || oldAlias == newAlias)
+        return;
+    const QString from = oldAlias + QLatin1Char('.');
+    const QString to = newAlias + QLatin1Char('.');
+    for (TqxBuildRow &r : Rows) {
+        r[gcExpr].replace(from, to, Qt::CaseInsensitive);
+        r[gcCond].replace(from, to, Qt::CaseInsensitive);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Design to text
+
+QString TqxSQLBuildModel::DesignToSQL()
+{
+    QStringList lines;
+    const bool select = SelectKind();
+    const bool any = !FTables.empty();
+    auto condition = [&](const TqxBuildConnect *c) {
+        return GetRefName(c->FromTable) + QuoteCatalogIdent(c->FromColumn) + QLatin1Char(' ')
+            + ConnectSign(c->ConnectType) + QLatin1Char(' ') + GetRefName(c->ToTable)
+            + QuoteCatalogIdent(c->ToColumn);
+    };
+
+    if (SQLType == sqltCreateView)
+        lines << QStringLiteral("CREATE VIEW ") + QuoteIdent(ViewName) + QStringLiteral(" AS ");
+
+    // Outer join lines become JOIN clauses of the FROM list (the server
+    // knows no "(+)"); inner ones stay conditions of the WHERE clause.
+    QSet<const TqxBuildConnect *> inFrom;
+    if (select) {
+        if (any)
+            lines << QStringLiteral("SELECT");
+        bool wrote = false;
+        for (const TqxBuildRow &r : qAsConst(Rows)) {
+            if ((r[gcExpr].isEmpty() && r[gcAlias].isEmpty()) || r[gcShow] != kChecked)
+                continue;
+            QString expr = r[gcExpr];
+            const QString g = r[gcGroup];
+            if (!g.isEmpty() && g != kGroupBy && g != kHaving)
+                expr = g + QLatin1Char('(') + r[gcExpr] + QLatin1Char(')');
+            if (!r[gcAlias].isEmpty())
+                expr += QLatin1Char(' ') + r[gcAlias];
+            if (lines.isEmpty())
+                lines << QStringLiteral("SELECT");
+            lines << QStringLiteral("  ") + expr + QLatin1Char(',');
+            wrote = true;
+        }
+        if (wrote)
+            dropLast(lines, 1);
+        if (any) {
+            lines << QStringLiteral("FROM");
+            QSet<const TqxBuildTable *> placed;
+            for (const auto &tp : FTables) {
+                const TqxBuildTable *t = tp.get();
+                if (placed.contains(t))
+                    continue;
+                placed.insert(t);
+                QString entry = FromEntry(t);
+                for (;;) {
+                    const TqxBuildConnect *next = nullptr;
+                    const TqxBuildTable *joined = nullptr;
+                    QString word;
+                    for (const auto &cp : FConnects) {
+                        const TqxBuildConnect *c = cp.get();
+                        if (c->JoinType == jtInner || inFrom.contains(c))
+                            continue;
+                        const bool left = c->JoinType == jtLeftOuter;
+                        if (placed.contains(c->FromTable) && !placed.contains(c->ToTable)) {
+                            joined = c->ToTable;
+                            word = left ? QStringLiteral("LEFT JOIN ") : QStringLiteral("RIGHT JOIN ");
+                        } else if (placed.contains(c->ToTable) && !placed.contains(c->FromTable)) {
+                            joined = c->FromTable;
+                            word = left ? QStringLiteral("RIGHT JOIN ") : QStringLiteral("LEFT JOIN ");
+                        } else {
+                            continue;
+                        }
+                        next = c;
+                        break;
+                    }
+                    if (!next)
+                        break;
+                    placed.insert(joined);
+                    QStringList on;
+                    for (const auto &cp : FConnects) {
+                        const TqxBuildConnect *c = cp.get();
+                        if (c->JoinType == jtInner || inFrom.contains(c))
+                            continue;
+                        const bool touches = c->FromTable == joined || c->ToTable == joined;
+                        if (touches && placed.contains(c->FromTable) && placed.contains(c->ToTable)) {
+                            on << condition(c);
+                            inFrom.insert(c);
+                        }
+                    }
+                    entry += QLatin1Char(' ') + word + FromEntry(joined) + QStringLiteral(" ON ")
+                        + on.join(QStringLiteral(" AND "));
+                }
+                lines << QStringLiteral("  ") + entry + QLatin1Char(',');
+            }
+            dropLast(lines, 1);
+        }
+    } else if (SQLType == sqltInsert) {
+        if (any)
+            lines << QStringLiteral("INSERT INTO ") + FromEntry(FTables.front().get());
+        QString cols, vals;
+        for (const TqxBuildRow &r : qAsConst(Rows)) {
+            if (r[gcAlias].isEmpty())
+                continue;
+            if (!cols.isEmpty()) {
+                cols += QStringLiteral(", ");
+                vals += QStringLiteral(", ");
+            }
+            cols += r[gcExpr];
+            vals += r[gcAlias];
+        }
+        if (!cols.isEmpty())
+            lines << QStringLiteral("  (") + cols + QLatin1Char(')');
+        if (!vals.isEmpty())
+            lines << QStringLiteral("  VALUES(") + vals + QLatin1Char(')');
+    } else if (SQLType == sqltUpdate) {
+        if (any)
+            lines << QStringLiteral("UPDATE ") + FromEntry(FTables.front().get())
+                    + QStringLiteral(" SET");
+        bool wrote = false;
+        for (const TqxBuildRow &r : qAsConst(Rows)) {
+            if (r[gcExpr].isEmpty() || r[gcAlias].isEmpty())
+                continue;
+            lines << QStringLiteral("  ") + r[gcExpr] + QStringLiteral(" = ") + r[gcAlias]
+                    + QLatin1Char(',');
+            wrote = true;
+        }
+        if (wrote)
+            dropLast(lines, 1);
+    } else if (SQLType == sqltDelete) {
+        if (any)
+            lines << QStringLiteral("DELETE FROM ") + FromEntry(FTables.front().get());
+    }
+
+    // WHERE (join lines not written in FROM, then the conditions of the
+    // rows) and HAVING (the conditions of grouped rows).
+    auto conditions = [&](const QString &keyword, QStringList conds, bool grouped) {
+        for (const TqxBuildRow &r : qAsConst(Rows)) {
+            const bool groupRow = r[gcGroup] == kGroupBy || r[gcGroup] == kHaving;
+            if (!r[gcCond].isEmpty() && groupRow == grouped)
+                conds << r[gcExpr] + QLatin1Char(' ') + r[gcCond];
+        }
+        if (conds.isEmpty())
+            return;
+        lines << keyword;
+        for (const QString &c : qAsConst(conds))
+            lines << QStringLiteral("  ") + c + QStringLiteral(" AND ");
+        dropLast(lines, 5);
+    };
+    const bool conditional = SQLType != sqltInsert && SQLType != sqltNone;
+    if (conditional) {
+        QStringList joins;
+        for (const auto &cp : FConnects)
+            if (!inFrom.contains(cp.get()))
+                joins << condition(cp.get());
+        conditions(QStringLiteral("WHERE"), joins, false);
+    }
+
+    if (select) {
+        QStringList group;
+        for (const TqxBuildRow &r : qAsConst(Rows))
+            if (!r[gcExpr].isEmpty() && r[gcGroup] == kGroupBy)
+                group << r[gcExpr];
+        if (!group.isEmpty())
+            lines << QStringLiteral("GROUP BY ") + group.join(QLatin1Char(','));
+    }
+
+    if (conditional)
+        conditions(QStringLiteral("HAVING"), QStringList(), true);
+
+    if (select) {
+        struct Entry { QString key; int row; };
+        std::vector<Entry> entries;
+        for (int i = 0; i < Rows.size(); ++i) {
+            TqxBuildRow &r = Rows[i];
+            if ((r[gcExpr].isEmpty() && r[gcAlias].isEmpty())
+                || (r[gcSortNo].isEmpty() && r[gcSort].isEmpty()))
+                continue;
+            QString digits;
+            for (QChar c : trimWhite(r[gcSortNo]))
+                if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                    digits += c;
+            if (!digits.isEmpty() || !r[gcSort].isEmpty()) {
+                // Keys compare as text: more than five digits sort by their text.
+                const QString key = digits.isEmpty()
+                    ? QStringLiteral("99999")
+                    : QString::number(digits.toULongLong()).rightJustified(5, QLatin1Char('0'));
+                entries.push_back({key, i});
+            }
+            r[gcSortNo].clear();
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry &a, const Entry &b) { return a.key < b.key; });
+        QStringList items;
+        int n = 0;
+        for (const Entry &e : entries) {
+            TqxBuildRow &r = Rows[e.row];
+            QString item = r[gcAlias].isEmpty() ? r[gcExpr] : r[gcAlias];
+            if (r[gcSort] == kDesc)
+                item += QStringLiteral(" DESC");
+            if (r[gcSort].isEmpty())
+                r[gcSort] = kAsc;
+            r[gcSortNo] = QString::number(++n);
+            items << item;
+        }
+        if (!items.isEmpty())
+            lines << QStringLiteral("ORDER BY ") + items.join(QLatin1Char(','));
+    }
+
+    return FormatSQL(lines.join(QLatin1Char('\n')));
+}
+
+// ---------------------------------------------------------------------------
+// Text to design
+
+namespace {
+
+struct JoinItem {
+    int kind = 0;        // 0 comma or inner, 1 left, 2 right
+    QString table;       // the FROM item (name [alias] or subquery [alias])
+    QString on;          // the ON condition, empty after a comma
+};
+
+bool isNameTok(const pg::SqlTok &t)
+{
+    return t.kind == pg::SqlToken::Word || t.kind == pg::SqlToken::QuotedName;
+}
+
+// How the statement refers to a FROM item: its alias, or the last part of
+// its name.
+QString itemRef(const QString &item)
+{
+    const QVector<pg::SqlTok> toks = pg::sqlTokens(item);
+    QStringList names;
+    bool afterDot = false;
+    int depth = 0;
+    for (const pg::SqlTok &t : toks) {
+        const QString txt = item.mid(t.pos, t.len);
+        if (t.kind == pg::SqlToken::OpenParen) {
+            ++depth;
+            continue;
+        }
+        if (t.kind == pg::SqlToken::CloseParen) {
+            --depth;
+            continue;
+        }
+        if (depth > 0 || t.kind == pg::SqlToken::Space)
+            continue;
+        if (t.kind == pg::SqlToken::Operator && txt == QLatin1String(".")) {
+            afterDot = true;
+            continue;
+        }
+        if (isNameTok(t)) {
+            if (afterDot && !names.isEmpty())
+                names.last() = txt;
+            else if (txt.compare(QLatin1String("AS"), Qt::CaseInsensitive) != 0)
+                names << txt;
+            afterDot = false;
+        }
+    }
+    return names.isEmpty() ? QString() : nameKey(names.last());
+}
+
+// Puts "(+)" after every column of the condition whose qualifier is one of
+// `optional`.
+QString markOptional(const QString &cond, const QSet<QString> &optional)
+{
+    const QVector<pg::SqlTok> toks = pg::sqlTokens(cond);
+    QString out;
+    int copied = 0;
+    for (int i = 0; i < toks.size(); ++i) {
+        if (!isNameTok(toks[i]))
+            continue;
+        // a dotted chain: name . name [. name]
+        QStringList parts{cond.mid(toks[i].pos, toks[i].len)};
+        int j = i;
+        while (j + 2 < toks.size() && toks[j + 1].kind == pg::SqlToken::Operator
+               && cond.mid(toks[j + 1].pos, toks[j + 1].len) == QLatin1String(".")
+               && isNameTok(toks[j + 2])) {
+            parts << cond.mid(toks[j + 2].pos, toks[j + 2].len);
+            j += 2;
+        }
+        if (parts.size() >= 2 && optional.contains(nameKey(parts.at(parts.size() - 2)))) {
+            const int end = toks[j].end();
+            out += cond.mid(copied, end - copied) + QStringLiteral("(+)");
+            copied = end;
+        }
+        i = j;
+    }
+    return out + cond.mid(copied);
+}
+
+} // namespace
+
+QString QxRewriteJoins(const QString &sql, const QString &errorText)
+{
+    const QVector<pg::SqlTok> toks = pg::sqlTokens(sql);
+    auto word = [&](int i) {
+        return toks[i].kind == pg::SqlToken::Word ? sql.mid(toks[i].pos, toks[i].len).toUpper()
+                                                  : QString();
+    };
+    // The top-level FROM of a SELECT and where its list ends.
+    int depth = 0, from = -1, end = toks.size(), whereTok = -1;
+    bool firstWord = true;
+    for (int i = 0; i < toks.size(); ++i) {
+        const pg::SqlTok &t = toks[i];
+        if (t.kind == pg::SqlToken::OpenParen)
+            ++depth;
+        else if (t.kind == pg::SqlToken::CloseParen)
+            --depth;
+        if (depth != 0)
+            continue;
+        const QString w = word(i);
+        if (firstWord && !w.isEmpty()) {
+            firstWord = false;
+            if (w != QLatin1String("SELECT") && w != QLatin1String("CREATE"))
+                return sql;
+        }
+        if (from < 0) {
+            if (w == QLatin1String("FROM"))
+                from = i;
+            continue;
+        }
+        static const QSet<QString> enders = {
+            QStringLiteral("WHERE"),  QStringLiteral("GROUP"),     QStringLiteral("HAVING"),
+            QStringLiteral("ORDER"),  QStringLiteral("LIMIT"),     QStringLiteral("OFFSET"),
+            QStringLiteral("FETCH"),  QStringLiteral("FOR"),       QStringLiteral("UNION"),
+            QStringLiteral("WINDOW"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT")};
+        if (t.kind == pg::SqlToken::Semicolon || enders.contains(w)) {
+            end = i;
+            if (w == QLatin1String("WHERE"))
+                whereTok = i;
+            break;
+        }
+    }
+    if (from < 0)
+        return sql;
+
+    // The FROM list as items joined by commas and JOIN clauses.
+    std::vector<JoinItem> items(1);
+    bool sawJoin = false, inOn = false;
+    int pieceStart = toks[from].end();
+    QStringList joinWords;
+    auto closePiece = [&](int at) {
+        const QString piece = trimWhite(sql.mid(pieceStart, at - pieceStart));
+        if (inOn)
+            items.back().on = piece;
+        else if (!piece.isEmpty())
+            items.back().table = piece;
+    };
+    depth = 0;
+    for (int i = from + 1; i < end; ++i) {
+        const pg::SqlTok &t = toks[i];
+        if (t.kind == pg::SqlToken::OpenParen)
+            ++depth;
+        else if (t.kind == pg::SqlToken::CloseParen)
+            --depth;
+        if (depth != 0)
+            continue;
+        const QString w = word(i);
+        static const QSet<QString> joinParts = {
+            QStringLiteral("LEFT"),  QStringLiteral("RIGHT"),   QStringLiteral("FULL"),
+            QStringLiteral("INNER"), QStringLiteral("OUTER"),   QStringLiteral("CROSS"),
+            QStringLiteral("NATURAL"), QStringLiteral("JOIN")};
+        if (joinParts.contains(w)) {
+            if (joinWords.isEmpty())
+                closePiece(t.pos);
+            joinWords << w;
+            if (w == QLatin1String("JOIN")) {
+                if (joinWords.contains(QLatin1String("FULL"))
+                    || joinWords.contains(QLatin1String("NATURAL")))
+                    throw ESQLParseError(errorText);
+                JoinItem next;
+                next.kind = joinWords.contains(QLatin1String("LEFT"))    ? 1
+                    : joinWords.contains(QLatin1String("RIGHT"))         ? 2
+                                                                         : 0;
+                items.push_back(next);
+                joinWords.clear();
+                inOn = false;
+                sawJoin = true;
+                pieceStart = t.end();
+            }
+            continue;
+        }
+        if (w == QLatin1String("USING"))
+            throw ESQLParseError(errorText);
+        if (w == QLatin1String("ON") && !inOn) {
+            closePiece(t.pos);
+            inOn = true;
+            pieceStart = t.end();
+            continue;
+        }
+        if (t.kind == pg::SqlToken::Operator && sql.mid(t.pos, t.len) == QLatin1String(",")) {
+            closePiece(t.pos);
+            items.push_back(JoinItem());
+            inOn = false;
+            pieceStart = t.end();
+        }
+    }
+    const int listEnd = end < toks.size() ? toks[end].pos : sql.size();
+    closePiece(listEnd);
+    if (!sawJoin)
+        return sql;
+
+    QStringList tables, conds;
+    QSet<QString> before;
+    for (const JoinItem &it : items) {
+        const QString ref = itemRef(it.table);
+        if (!it.on.isEmpty()) {
+            QSet<QString> optional;
+            if (it.kind == 1)
+                optional.insert(ref);
+            else if (it.kind == 2)
+                optional = before;
+            conds << (optional.isEmpty() ? it.on : markOptional(it.on, optional));
+        }
+        tables << it.table;
+        before.insert(ref);
+    }
+    QString out = sql.left(toks[from].end()) + QLatin1Char(' ') + tables.join(QStringLiteral(", "));
+    if (conds.isEmpty())
+        return out + QLatin1Char(' ') + sql.mid(listEnd);
+    if (whereTok >= 0) {
+        return out + QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "))
+            + QStringLiteral(" AND ") + sql.mid(toks[whereTok].end());
+    }
+    return out + QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND ")) + QLatin1Char(' ')
+        + sql.mid(listEnd);
+}
+
+void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText)
+{
+    Clear();
+    ClearRows();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    StripSQLComment(lines, true);
+    if (lines.isEmpty() || trimWhite(lines.join(QLatin1Char('\n'))).isEmpty())
+        return;
+
+    TqxParseList columns, tables, orderBy;
+    QStringList where, groupBy, having;
+    ViewName.clear();
+    const QString sql = QxRewriteJoins(lines.join(QLatin1Char('\n')), errorText);
+    const TqxSQLType kind =
+        ParseSQL(sql, &columns, &tables, &orderBy, &where, &groupBy, &having, errorText, &ViewName);
+    if (kind == sqltNone)
+        throw ESQLParseError(errorText);
+    SQLType = kind;
+    if (!ViewName.isEmpty())
+        ViewName = UnquoteIdent(trimWhite(ViewName));
+    const bool select = SelectKind();
+
+    // Tables.
+    for (int i = 0; i < tables.Count(); ++i) {
+        QString name, alias;
+        splitTableItem(tables.GetObjectName(i) + QLatin1Char(' ') + tables.GetAlias(i), &name, &alias);
+        if (!name.startsWith(QLatin1Char('('))) {
+            const int dot = qualifierDot(name);
+            name = dot < 0 ? UnquoteIdent(name)
+                           : UnquoteIdent(trimWhite(name.left(dot))) + QLatin1Char('.')
+                    + UnquoteIdent(trimWhite(name.mid(dot + 1)));
+        }
+        AddTable(name, UnquoteIdent(trimWhite(alias)));
+    }
+
+    // The select list (or the target columns with their values).
+    Rows.clear();
+    for (int i = 0; i < columns.Count(); ++i) {
+        TqxBuildRow r = EmptyRow();
+        QString expr = columns.GetObjectName(i), alias = columns.GetAlias(i);
+        if (select)
+            joinQualified(expr, alias);
+        r[gcAlias] = alias;
+        r[gcShow] = select ? kChecked : QString();
+        for (const QString &g : PickGroupType()) {
+            if (g == kGroupBy || g == kHaving)
+                continue;
+            if (expr.toUpper().startsWith(g + QLatin1Char('(')) && expr.endsWith(QLatin1Char(')'))) {
+                expr = trimWhite(expr.mid(g.size() + 1, expr.size() - g.size() - 2));
+                r[gcGroup] = g;
+                break;
+            }
+        }
+        r[gcExpr] = expr;
+        Rows.append(r);
+    }
+    Rows.append(EmptyRow());
+
+    auto findRow = [&](const QString &key) {
+        for (int i = 0; i < Rows.size() - 1; ++i)
+            if (Rows[i][gcAlias].compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        for (int i = 0; i < Rows.size() - 1; ++i)
+            if (Rows[i][gcExpr].compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    auto trailing = [&]() -> TqxBuildRow & {
+        Rows.append(EmptyRow());
+        return Rows[Rows.size() - 2];
+    };
+
+    for (const QString &g : qAsConst(groupBy)) {
+        bool found = false;
+        for (int i = 0; i < Rows.size() - 1; ++i) {
+            if (Rows[i][gcExpr].compare(g, Qt::CaseInsensitive) == 0) {
+                Rows[i][gcGroup] = kGroupBy;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            TqxBuildRow &r = trailing();
+            r[gcExpr] = g;
+            r[gcGroup] = kGroupBy;
+        }
+    }
+
+    // A condition that forms no join line goes to the grid.
+    auto placeCondition = [&](QString left, QString op, QString right, const QString &group) {
+        if (!isConditionOperator(op)) {
+            left = trimWhite(left + QLatin1Char(' ') + op + QLatin1Char(' ') + right);
+            op.clear();
+            right.clear();
+        }
+        const int row = findRow(left);
+        const QString cond = oneLine(op + QLatin1Char(' ') + right);
+        if (row >= 0 && Rows[row][gcCond].isEmpty()
+            && (group.isEmpty() || Rows[row][gcGroup].isEmpty() || Rows[row][gcGroup] == kGroupBy)) {
+            if (!group.isEmpty() && Rows[row][gcGroup].isEmpty())
+                Rows[row][gcGroup] = group;
+            Rows[row][gcCond] = cond;
+            return;
+        }
+        TqxBuildRow &r = trailing();
+        if (!left.isEmpty() && !op.isEmpty() && !right.isEmpty()) {
+            r[gcExpr] = oneLine(left);
+            r[gcCond] = cond;
+        } else {
+            r[gcCond] = oneLine(left + QLatin1Char(' ') + op + QLatin1Char(' ') + right);
+        }
+        r[gcGroup] = group;
+    };
+
+    auto findBox = [&](const QString &side, QString *column) -> TqxBuildTable * {
+        const int dot = lastQualifierDot(side);
+        QString qualifier;
+        if (dot < 0) {
+            *column = UnquoteIdent(trimWhite(side));
+        } else {
+            QString q = trimWhite(side.left(dot));
+            const int qd = lastQualifierDot(q);
+            if (qd >= 0)
+                q = trimWhite(q.mid(qd + 1));
+            qualifier = UnquoteIdent(q);
+            *column = UnquoteIdent(trimWhite(side.mid(dot + 1)));
+        }
+        for (int i = int(FTables.size()) - 1; i >= 0; --i) {
+            TqxBuildTable *t = FTables[size_t(i)].get();
+            if (!qualifier.isEmpty() && UnquoteIdent(Alias(t)).compare(qualifier, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const QString &item : qAsConst(t->Items))
+                if (item != QLatin1String("*") && item.compare(*column, Qt::CaseInsensitive) == 0) {
+                    *column = item;
+                    return t;
+                }
+        }
+        return nullptr;
+    };
+
+    // WHERE
+    {
+        QString left, op, right;
+        bool leftMark = false, rightMark = false, between = false;
+        QStringList toks = mergeDotted(where);
+        toks << QStringLiteral("AND");
+        for (const QString &tok : qAsConst(toks)) {
+            bool ordinary = true;
+            if (tok.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0) {
+                between = true;
+            } else if (tok.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0) {
+                if (between) {
+                    between = false;
+                } else {
+                    ordinary = false;
+                    if (!left.isEmpty() || !op.isEmpty() || !right.isEmpty()) {
+                        QString lcol, rcol;
+                        TqxSQLBuildConnectType ct = ctEQ;
+                        TqxBuildTable *lt = findBox(left, &lcol);
+                        TqxBuildTable *rt = right.isEmpty() ? nullptr : findBox(right, &rcol);
+                        if (lt && rt && isJoinSign(op, &ct)) {
+                            TqxBuildConnect *c = AddConnect(lt, rt, lcol, rcol);
+                            c->ConnectType = ct;
+                            if (rightMark)
+                                c->JoinType = jtLeftOuter;
+                            if (leftMark)
+                                c->JoinType = jtRightOuter;
+                        } else {
+                            placeCondition(left, op, right, QString());
+                        }
+                    }
+                    left.clear();
+                    op.clear();
+                    right.clear();
+                    leftMark = rightMark = between = false;
+                }
+            }
+            if (!ordinary)
+                continue;
+            if (left.isEmpty() || left.endsWith(QLatin1Char('.'))) {
+                left += tok;
+            } else if (op.isEmpty()) {
+                if (tok == QLatin1String("(+)"))
+                    leftMark = true;
+                else
+                    op = tok;
+            } else if (right.isEmpty()) {
+                right = tok;
+            } else if (tok == QLatin1String("(+)")) {
+                rightMark = true;
+            } else {
+                right += QLatin1Char(' ') + tok;
+            }
+        }
+    }
+
+    // HAVING
+    {
+        QString left, op, right;
+        bool between = false;
+        QStringList toks = mergeDotted(having);
+        toks << QStringLiteral("AND");
+        for (const QString &tok : qAsConst(toks)) {
+            if (tok.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0) {
+                between = true;
+            } else if (tok.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0) {
+                if (between) {
+                    between = false;
+                } else {
+                    if (!left.isEmpty() || !op.isEmpty() || !right.isEmpty())
+                        placeCondition(left, op, right, kHaving);
+                    left.clear();
+                    op.clear();
+                    right.clear();
+                    continue;
+                }
+            }
+            if (left.isEmpty())
+                left = tok;
+            else if (op.isEmpty())
+                op = tok;
+            else if (right.isEmpty())
+                right = tok;
+            else
+                right += QLatin1Char(' ') + tok;
+        }
+    }
+
+    // ORDER BY
+    for (int i = 0; i < orderBy.Count(); ++i) {
+        QString expr = orderBy.GetObjectName(i), dir = orderBy.GetAlias(i);
+        if (trimWhite(dir).compare(QLatin1String("DESC"), Qt::CaseInsensitive) != 0
+            && trimWhite(dir).compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0)
+            joinQualified(expr, dir);
+        expr = trimWhite(expr);
+        const bool desc = trimWhite(dir).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        int row = findRow(expr);
+        TqxBuildRow *r;
+        if (row < 0) {
+            r = &trailing();
+            r->operator[](gcExpr) = expr;
+        } else {
+            r = &Rows[row];
+        }
+        (*r)[gcSort] = desc ? kDesc : kAsc;
+        (*r)[gcSortNo] = QString::number(i + 1);
+    }
+
+    Rows.last() = EmptyRow();
+}

@@ -1,0 +1,25 @@
+#include "explan/explanreg.h"
+#include "explan/rexplan.h"
+
+#include "view/fview.h"
+
+void RegisterViewPlanPage()
+{
+    TViewPlanFrame f;
+    f.Create = [](QWidget *parent) -> QWidget * {
+        auto *fra = new TfraExplan(parent);
+        fra->SetSections({{QStringLiteral("操作"), 400, Qt::AlignLeft},
+                          {QStringLiteral("COST"), 341, Qt::AlignRight},
+                          {QStringLiteral("BYTE"), 80, Qt::AlignRight},
+                          {QStringLiteral("WIDTH"), 80, Qt::AlignRight}});
+        return fra;
+    };
+    f.Show = [](QWidget *frame, pg::Connection *connection, const QString &sql) {
+        auto *fra = static_cast<TfraExplan *>(frame);
+        fra->SetConnection(connection);
+        fra->SetSQL(sql);
+        if (!fra->SQL().trimmed().isEmpty())
+            fra->ShowData();
+    };
+    TfrmView::SetPlanFrame(std::move(f));
+}

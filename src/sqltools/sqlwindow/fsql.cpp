@@ -1,0 +1,757 @@
+#include "fsql.h"
+
+#include "sqlbind.h"
+
+#include "explan/rexplan.h"
+#include "sqlblock/sqlblock.h"
+#include "sqllog/sqllog.h"
+
+#include "edit/qxmainentry.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "frame/rdata.h"
+#include "qxbusy.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxgrid.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxreg.h"
+#include "qxstsbar.h"
+#include "qxsub.h"
+#include "qxsub_assist.h"
+#include "qxsub_parse.h"
+#include "qxtextfile.h"
+#include "usercmd/fusrcmd.h"
+
+#include "pgparams.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCollator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHeaderView>
+#include <QPainter>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTime>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFileFilter = QStringLiteral("SQLファイル(*.sql);;テキストファイル(*.txt);;すべてのファイル(*)");
+
+QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    if (image >= 0)
+        qxui::setImage(a, image);
+    return a;
+}
+
+// The text of a failure as the message box shows it.
+QString failureText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const pg::Error &x) {
+        return CleanMessageText(x.fullText());
+    } catch (const qxui::Error &x) {
+        return CleanMessageText(x.message());
+    } catch (const qxtext::FileError &x) {
+        return x.message();
+    } catch (const std::exception &x) {
+        return CleanMessageText(QString::fromUtf8(x.what()));
+    } catch (...) {
+        return QString();
+    }
+}
+
+QStringList dropPaths(const QMimeData *data)
+{
+    QStringList out;
+    if (!data || !data->hasUrls())
+        return out;
+    for (const QUrl &u : data->urls())
+        if (u.isLocalFile())
+            out << u.toLocalFile();
+    return out;
+}
+
+} // namespace
+
+TfrmSQL::TfrmSQL(TfrmObject *AOwner)
+    : TqxSessionForm(AOwner, QStringLiteral("SQL 実行"))
+{
+    setObjectName(QStringLiteral("frmSQL"));
+    setProperty("HelpContext", 30100);
+    resize(984, 634);
+    buildControls();
+    BindQuery(&qrySQL);
+    FormCreated();
+    SetFormImage(this, 10);
+    setAcceptDrops(true);
+    fraData->SetTableName(QStringLiteral("SQL"));
+    FillDBNames();
+    SelectSession(AOwner);
+    updateActions();
+    txtSQL->setFocus();
+}
+
+TfrmSQL::~TfrmSQL()
+{
+    // The frames go with their pages; the designed frame lets its rows go
+    // before the queries of this window.
+    if (fraData)
+        fraData->Close();
+}
+
+void TfrmSQL::buildControls()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    actExec = makeAction(this, "actExec", QStringLiteral("実行(&E)"), 28);
+    actPrev = makeAction(this, "actPrev", QStringLiteral("前(&P)"), 29);
+    actNext = makeAction(this, "actNext", QStringLiteral("次(&N)"), 30);
+    actLog = makeAction(this, "actLog", QStringLiteral("履歴(&L)"), 86);
+    actOpen = makeAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
+    actSave = makeAction(this, "actSave", QStringLiteral("保存(&S)"), 18);
+    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    // The builder panel is not there yet: its button stays disabled.
+    btnShowDesign = makeAction(this, "btnShowDesign", QStringLiteral("SQLビルダ"), -1);
+    btnShowDesign->setToolTip(QStringLiteral("SQLビルダ"));
+    btnShowDesign->setCheckable(true);
+    btnShowDesign->setEnabled(false);
+    btnExplan = makeAction(this, "btnExplan", QStringLiteral("実行計画"), 112);
+    btnExplan->setToolTip(QStringLiteral("実行計画"));
+    btnExplan->setCheckable(true);
+
+    connect(actExec, &QAction::triggered, this, [this] { qxui::guarded([this] { actExecExecute(); }); });
+    connect(actOpen, &QAction::triggered, this, [this] { qxui::guarded([this] { actOpenExecute(); }); });
+    connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { actSaveExecute(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actPrev, &QAction::triggered, this, [this] {
+        qxui::guarded([this] { SQLLogPrev(txtSQL, FLog); });
+        txtSQL->CloseCodeAssist();
+    });
+    connect(actNext, &QAction::triggered, this, [this] {
+        qxui::guarded([this] { SQLLogNext(txtSQL, FLog); });
+        txtSQL->CloseCodeAssist();
+    });
+    connect(actLog, &QAction::triggered, this, [this] { qxui::guarded([this] { SQLLogChoose(this, txtSQL, FLog); }); });
+    connect(btnExplan, &QAction::toggled, this, [this] { btnExplanClick(); });
+
+    mbrMain = new QMenuBar(this);
+    mbrMain->setObjectName(QStringLiteral("mbrMain"));
+    mnuTool = mbrMain->addMenu(QStringLiteral("SQL実行(&O)"));
+    mnuTool->setObjectName(QStringLiteral("mnuTool"));
+    mnuTool->addAction(actExec);
+    mnuTool->addSeparator();
+    mnuTool->addActions({actPrev, actNext, actLog});
+    mnuTool->addSeparator();
+    mnuTool->addActions({actOpen, actSave});
+    root->setMenuBar(mbrMain);
+
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    tolCmd = new QToolBar(this);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolCmd->addActions({actExec, actPrev, actNext, actLog, actExit});
+    for (QAction *a : tolCmd->actions())
+        if (QWidget *b = tolCmd->widgetForAction(a)) {
+            b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+            b->setMinimumWidth(78);
+        }
+    tolOption = new QToolBar(this);
+    tolOption->setObjectName(QStringLiteral("tolOption"));
+    tolOption->addActions({actOpen, actSave, btnShowDesign, btnExplan});
+    for (QAction *a : {actOpen, actSave})
+        if (QWidget *b = tolOption->widgetForAction(a))
+            b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+    bars->addWidget(tolCmd);
+    bars->addWidget(tolOption);
+    bars->addWidget(pnlName, 1);
+    root->addLayout(bars);
+
+    splSQL = new QSplitter(Qt::Vertical, this);
+    splSQL->setObjectName(QStringLiteral("splSQL"));
+    splSQL->setChildrenCollapsible(false);
+    root->addWidget(splSQL, 1);
+
+    pnlSQL = new QWidget(splSQL);
+    pnlSQL->setObjectName(QStringLiteral("pnlSQL"));
+    pnlSQL->setMinimumHeight(30);
+    auto *sqlLay = new QVBoxLayout(pnlSQL);
+    sqlLay->setContentsMargins(0, 0, 0, 0);
+    splBuild = new QSplitter(Qt::Vertical, pnlSQL);
+    splBuild->setObjectName(QStringLiteral("splBuild"));
+    sqlLay->addWidget(splBuild);
+    pnlBuild = new QWidget(splBuild);
+    pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
+    pnlBuild->hide();
+    splParam = new QSplitter(Qt::Horizontal, splBuild);
+    splParam->setObjectName(QStringLiteral("splParam"));
+    txtSQL = new TqxMemo(splParam);
+    txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    grdParam = new TqxStringGrid(splParam);
+    grdParam->setObjectName(QStringLiteral("grdParam"));
+    grdParam->setFixedCols(0);
+    grdParam->setColCount(3);
+    grdParam->setRowCount(2);
+    grdParam->setFixedRows(1);
+    grdParam->setHeader({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
+    grdParam->setColWidths(0, 120);
+    grdParam->setColWidths(1, 134);
+    grdParam->setColWidths(2, 120);
+    grdParam->setOptions(goEditing | goTabs | goColSizing);
+    grdParam->setEditStyles(2, gePickList);
+    grdParam->hide();
+    splParam->setStretchFactor(0, 2);
+    splParam->setStretchFactor(1, 1);
+    // The name column is never edited.
+    grdParam->OnSelectCell = [](TqxStringGrid *g, int ACol, int, bool &) {
+        g->setOptions(ACol == 0 ? (g->Options() & ~goEditing) : (g->Options() | goEditing));
+    };
+    grdParam->OnGetPickListitems = [this](int ACol, int ARow, QStringList &Items) {
+        qxui::guarded([&] { fillTypeList(ACol, ARow, Items); });
+    };
+    grdParam->OnDrawCell = [](TqxStringGrid *g, int ACol, int ARow, QPainter *p, const QRect &r, bool) {
+        if (ACol == 0 && ARow > 0) {
+            p->fillRect(r, g->palette().color(QPalette::Button));
+            p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, g->Cells(ACol, ARow));
+        }
+    };
+
+    auto *results = new QWidget(splSQL);
+    results->setObjectName(QStringLiteral("pnlResult"));
+    results->setMinimumHeight(90);
+    auto *resLay = new QVBoxLayout(results);
+    resLay->setContentsMargins(0, 0, 0, 0);
+    pagData = new QTabWidget(results);
+    pagData->setObjectName(QStringLiteral("pagData"));
+    tabData = new QWidget;
+    tabData->setObjectName(QStringLiteral("tabData"));
+    auto *tabLay = new QVBoxLayout(tabData);
+    tabLay->setContentsMargins(0, 0, 0, 0);
+    fraData = new TfraData(tabData);
+    tabLay->addWidget(fraData);
+    pagData->addTab(tabData, QStringLiteral("結果"));
+    resLay->addWidget(pagData);
+    pagExplan = new QTabWidget(results);
+    pagExplan->setObjectName(QStringLiteral("pagExplan"));
+    auto *tabExplan = new QWidget;
+    tabExplan->setObjectName(QStringLiteral("tabExplan"));
+    auto *explanLay = new QVBoxLayout(tabExplan);
+    explanLay->setContentsMargins(0, 0, 0, 0);
+    fraExplan = new TfraExplan(tabExplan);
+    fraExplan->setObjectName(QStringLiteral("fraExplan"));
+    explanLay->addWidget(fraExplan);
+    pagExplan->addTab(tabExplan, QStringLiteral("実行計画"));
+    pagExplan->hide();
+    resLay->addWidget(pagExplan);
+    splSQL->setStretchFactor(0, 1);
+    splSQL->setStretchFactor(1, 3);
+
+    connect(txtSQL, &QsciScintilla::textChanged, this, [this] { updateActions(); });
+    connect(txtSQL, &TqxMemo::codeAssistRequested, this,
+            [this](int x, int y) { qxui::guarded([&] { codeAssist(x, y); }); });
+    // Files dropped on the editor replace its text like files dropped on
+    // the window.
+    txtSQL->viewport()->installEventFilter(this);
+}
+
+void TfrmSQL::Register()
+{
+    RegisterMainEntry(QStringLiteral("actViewSQL"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            new TfrmSQL(args.Owner);
+    });
+    usercmd::SQLWindowHook = [](TfrmObject *Owner, const QString &SQL) {
+        auto *w = new TfrmSQL(Owner);
+        w->txtSQL->setText(SQL);
+        w->actExecExecute();
+    };
+}
+
+void TfrmSQL::updateActions()
+{
+    const QString text = txtSQL->text();
+    actExec->setEnabled(!text.isEmpty() && text != QLatin1String("\r\n") && text != QLatin1String("\n"));
+    actSave->setEnabled(!text.isEmpty());
+}
+
+void TfrmSQL::setStatus(const QString &text)
+{
+    if (frmMain && frmMain->stsMain)
+        frmMain->stsMain->setPanelText(2, text);
+}
+
+void TfrmSQL::showElapsed(qint64 ms)
+{
+    setStatus(QStringLiteral("処理時間(HH:MM:SS.Ms)：") + QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz")));
+}
+
+void TfrmSQL::SessionChanged(TfrmObject *Old)
+{
+    Q_UNUSED(Old);
+    // The results of the last run came from the other session: they go.
+    clearResults();
+    fraData->Close();
+    fraData->SetConnection(&OwnerForm()->dbsMain);
+    fraExplan->qryPlan->close();
+    fraExplan->SetConnection(&OwnerForm()->dbsMain);
+    L_tstrTypLst.clear();
+}
+
+void TfrmSQL::clearResults()
+{
+    for (TfraData *f : std::as_const(fraDatas))
+        if (f && f != fraData)
+            f->Close();
+    fraDatas.clear();
+    FSQLCount = 0;
+    while (pagData->count() > 1) {
+        QWidget *page = pagData->widget(pagData->count() - 1);
+        pagData->removeTab(pagData->count() - 1);
+        delete page;
+    }
+    FTab = 0;
+}
+
+void TfrmSQL::actExecExecute()
+{
+    qxui::WaitCursor wait;
+    // A changed text becomes the newest history entry (a failure to write
+    // it is told and the run goes on); the modified mark goes either way.
+    SaveSQLLogEntry(txtSQL, FLog);
+    clearResults();
+
+    QStringList lines;
+    if (qxOption.UsePartial && txtSQL->hasSelectedText())
+        lines = sqlbind::EditorLines(txtSQL->selectedText());
+    else
+        lines = sqlbind::EditorLines(txtSQL->text());
+
+    QVector<TSQLBlock> blocks = SplitSQLBlocks(lines);
+    // Plan mode explains the first block only.
+    if (btnExplan->isChecked())
+        blocks.resize(qMin<int>(blocks.size(), 1));
+    // Every variable of the run is in the grid, with its value, before the
+    // first block runs.
+    QStringList names;
+    for (const TSQLBlock &b : blocks) {
+        QStringList body = b.lines;
+        TrimRemarkLines(body);
+        const QString text = body.join(QLatin1Char('\n'));
+        if (text.trimmed().isEmpty() || !sqlbind::UsesParameters(text))
+            continue;
+        for (const QString &n : pg::translateNamedParams(sqlbind::WithoutFinalSemicolon(text)).names) {
+            bool known = false;
+            for (const QString &k : std::as_const(names))
+                known = known || k.compare(n, Qt::CaseInsensitive) == 0;
+            if (!known)
+                names << n;
+        }
+    }
+    if (!prepareBindGrid(names)) {
+        setStatus(QStringLiteral("バインド変数値を入力して下さい。"));
+        grdParam->setFocus();
+        return;
+    }
+
+    if (btnExplan->isChecked()) {
+        runPlan(blocks.isEmpty() ? QStringList() : blocks.first().lines);
+        txtSQL->CloseCodeAssist();
+        return;
+    }
+
+    RunState run;
+    run.lastEditorLine = txtSQL->lines() - 1;
+    FIsSelect = false;
+    for (const TSQLBlock &b : blocks)
+        if (runBlock(b.lines, b.firstLine, b.endLine, run) == BlockResult::Stop)
+            break;
+    txtSQL->CloseCodeAssist();
+}
+
+void TfrmSQL::runPlan(QStringList lines)
+{
+    TrimRemarkLines(lines);
+    const QString text = sqlbind::WithoutFinalSemicolon(lines.join(QLatin1Char('\n')));
+    if (text.isEmpty())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        fraExplan->SetSQL(text);
+        pg::Query &q = *fraExplan->qryPlan;
+        q.close();
+        q.setParamCreation(sqlbind::UsesParameters(text));
+        q.setSQL(text);
+        bindParams(q);
+        fraExplan->ShowData();
+        showElapsed(timer.elapsed());
+    } catch (...) {
+        showElapsed(timer.elapsed());
+        const QString message = failureText(std::current_exception());
+        txtSQL->setFocus();
+        SelectErrorPosition(txtSQL, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), 0,
+                            qMax(txtSQL->lines() - 1, 0), message);
+        ShowMsg(message, MB_ICONERROR | MB_OK);
+    }
+}
+
+void TfrmSQL::btnExplanClick()
+{
+    const bool plan = btnExplan->isChecked();
+    pagExplan->setVisible(plan);
+    pagData->setVisible(!plan);
+    if (plan)
+        applyPlanWidths();
+    txtSQL->CloseCodeAssist();
+}
+
+void TfrmSQL::applyPlanWidths()
+{
+    // The operation takes what the cost, rows and width columns leave.
+    QHeaderView *h = fraExplan->hedPlan;
+    if (!h || h->count() < 4)
+        return;
+    h->resizeSection(0, qMax(width() - 329, 60));
+    h->resizeSection(1, 100);
+    h->resizeSection(2, 80);
+    h->resizeSection(3, 80);
+}
+
+void TfrmSQL::resizeEvent(QResizeEvent *e)
+{
+    TqxSessionForm::resizeEvent(e);
+    applyPlanWidths();
+}
+
+TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int endLine, RunState &run)
+{
+    TrimRemarkLines(lines);
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (text.trimmed().isEmpty())
+        return BlockResult::GoOn;
+
+    // The first query of the run shows on the designed frame; a block after
+    // a query gets a frame of its own, on a page shown once rows come.
+    TfraData *frame = fraData;
+    QWidget *page = nullptr;
+    if (FIsSelect) {
+        page = new QWidget;
+        auto *lay = new QVBoxLayout(page);
+        lay->setContentsMargins(0, 0, 0, 0);
+        frame = new TfraData(page);
+        frame->setObjectName(QStringLiteral("fraData%1").arg(FSQLCount));
+        lay->addWidget(frame);
+        frame->SetConnection(&OwnerForm()->dbsMain);
+        frame->SetGridType(fraData->GridType());
+        frame->SetTableName(QStringLiteral("SQL"));
+        frame->btnUpdate->setChecked(fraData->btnUpdate->isChecked());
+    }
+    std::unique_ptr<QWidget> pageHold(page);
+    fraDatas.resize(FSQLCount + 1);
+    fraDatas[FSQLCount] = frame;
+
+    BlockResult result = BlockResult::GoOn;
+    bool returnedRows = false;
+    try {
+        frame->Close();
+        pg::Query &q = *frame->qryData();
+        const QString sql = sqlbind::WithoutFinalSemicolon(text);
+        q.setParamCreation(sqlbind::UsesParameters(text));
+        frame->SetSQL(sql);
+        q.setSQL(sql);
+        bindParams(q);
+
+        QElapsedTimer timer;
+        timer.start();
+        frame->Prepare();
+        try {
+            frame->Open();
+        } catch (...) {
+            showElapsed(run.elapsedMs);
+            throw;
+        }
+        run.elapsedMs += timer.elapsed();
+        showElapsed(run.elapsedMs);
+
+        returnedRows = q.returnedRows();
+        if (returnedRows) {
+            if (FTab > 0)
+                pagData->addTab(pageHold.release(), QStringLiteral("結果%1").arg(FTab + 1));
+            ++FTab;
+        } else {
+            const qint64 count = q.rowsAffected();
+            frame->Close();
+            if (page)
+                fraDatas[FSQLCount] = nullptr;
+            if (!run.noMoreResultBoxes) {
+                TqxCheckItems items;
+                if (endLine < run.lastEditorLine)
+                    items << TqxCheckItem{QStringLiteral("以降の結果ダイアログを表示しない"), &run.noMoreResultBoxes};
+                ShowMsgCheck(QStringLiteral(" SQLを実行しました。\r\n(対象：%1 レコード )").arg(qMax<qint64>(count, 0)),
+                             MB_ICONINFORMATION | MB_OK, items);
+            }
+        }
+    } catch (const qxui::EAbort &) {
+        if (page)
+            fraDatas[FSQLCount] = nullptr;
+        result = BlockResult::Stop;
+    } catch (...) {
+        const QString message = failureText(std::current_exception());
+        if (page)
+            fraDatas[FSQLCount] = nullptr;
+        txtSQL->setFocus();
+        SelectErrorPosition(txtSQL, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), firstLine, endLine,
+                            message);
+        TqxCheckItems items;
+        if (endLine < run.lastEditorLine)
+            items << TqxCheckItem{QStringLiteral("処理を続行する"), &run.continueAfterErrors};
+        ShowMsgCheck(message, MB_ICONWARNING | MB_OK, items);
+        result = items.isEmpty() || !run.continueAfterErrors ? BlockResult::Stop : BlockResult::GoOn;
+    }
+    if (returnedRows)
+        FIsSelect = true;
+    ++FSQLCount;
+    return result;
+}
+
+bool TfrmSQL::prepareBindGrid(const QStringList &names)
+{
+    if (names.isEmpty()) {
+        grdParam->hide();
+        return true;
+    }
+    bool mark = false;
+    if (grdParam->isHidden()) {
+        const int w = qMax(pnlSQL->width() / 3, 150);
+        QList<int> sizes = splParam->sizes();
+        if (sizes.size() == 2)
+            splParam->setSizes({qMax(sizes.at(0) + sizes.at(1) - w, 50), w});
+        for (int c = 0; c < 3; ++c)
+            grdParam->setColWidths(c, w / 3 - 2);
+        mark = true;
+    }
+    // Values and types stay with their variable's name.
+    struct Row {
+        QString value, type;
+    };
+    QHash<QString, Row> old;
+    for (int r = 1; r < grdParam->RowCount(); ++r)
+        old.insert(grdParam->Cells(0, r).toLower(), {grdParam->Cells(1, r), grdParam->Cells(2, r)});
+    if (grdParam->RowCount() != names.size() + 1)
+        mark = true;
+    QVector<Row> rows;
+    for (int i = 0; i < names.size(); ++i) {
+        if (i + 1 >= grdParam->RowCount() || grdParam->Cells(0, i + 1) != names.at(i))
+            mark = true;
+        rows << old.value(names.at(i).toLower());
+    }
+    grdParam->HideEditor();
+    grdParam->setRowCount(int(names.size()) + 1);
+    grdParam->setHeader({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
+    grdParam->setEditStyles(2, gePickList);
+    for (int i = 0; i < names.size(); ++i)
+        grdParam->setRows(i + 1, {names.at(i), rows.at(i).value, rows.at(i).type});
+    grdParam->setFixedRows(1);
+    grdParam->show();
+    if (mark)
+        grdParam->setCurrentCell(1, 1);
+    return !mark;
+}
+
+void TfrmSQL::bindParams(pg::Query &q)
+{
+    for (int i = 0; i < q.paramCount(); ++i) {
+        pg::Param &p = q.param(i);
+        int row = -1;
+        for (int r = 1; r < grdParam->RowCount() && row < 0; ++r)
+            if (grdParam->Cells(0, r).compare(p.name, Qt::CaseInsensitive) == 0)
+                row = r;
+        if (row < 0)
+            throw qxui::Error(QStringLiteral("バインド変数 %1 の値がありません。").arg(p.name));
+        const sqlbind::BindValue v =
+            sqlbind::ConvertBindValue(p.name, grdParam->Cells(2, row).trimmed(), grdParam->Cells(1, row));
+        p.value = v.text.toUtf8();
+        p.typeOid = v.typeOid;
+    }
+}
+
+void TfrmSQL::fillTypeList(int ACol, int, QStringList &Items)
+{
+    if (ACol != 2 || !OwnerForm())
+        return;
+    if (L_tstrTypLst.isEmpty()) {
+        QStringList all;
+        OwnerForm()->GetDataType(all, 0);
+        for (const QString &t : std::as_const(all))
+            if (sqlbind::IsBindTypeName(t))
+                L_tstrTypLst << t;
+    }
+    Items = L_tstrTypLst;
+}
+
+void TfrmSQL::codeAssist(int x, int y)
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    ShowCodeAssist(txtSQL, this, &qrySQL, s->dbsMain.param(QStringLiteral("MetaDefSchema")), s->DBVer, s->DBAMODE,
+                   x, y);
+}
+
+void TfrmSQL::actOpenExecute()
+{
+    qxui::DialogRequest r;
+    r.kind = qxui::DialogKind::OpenFiles;
+    r.filter = kFileFilter;
+    r.parent = this;
+    const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
+    if (a.paths.isEmpty())
+        return;
+    LoadFiles(a.paths);
+}
+
+void TfrmSQL::LoadFiles(QStringList Files)
+{
+    QCollator byName;
+    byName.setNumericMode(false);
+    std::sort(Files.begin(), Files.end(), [&](const QString &a, const QString &b) { return byName.compare(a, b) < 0; });
+    // Every file is read before the editor changes: a file that cannot be
+    // read leaves the editor as it was.
+    QString text;
+    {
+        qxui::WaitCursor wait;
+        for (const QString &f : std::as_const(Files)) {
+            const QString part = qxtext::readTextFile(f, GetFileEncoding()).text;
+            if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
+                text += QStringLiteral("\r\n");
+            text += part;
+        }
+    }
+    txtSQL->setText(text);
+    txtSQL->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    txtSQL->setCursorPosition(0, 0);
+}
+
+void TfrmSQL::actSaveExecute()
+{
+    qxui::DialogRequest r;
+    r.kind = qxui::DialogKind::SaveFile;
+    r.filter = kFileFilter;
+    r.fileName = QStringLiteral("Script.sql");
+    r.parent = this;
+    const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
+    if (a.paths.isEmpty())
+        return;
+    qxtext::writeTextFile(a.paths.first(), txtSQL->text(), GetFileEncoding(), false);
+    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+}
+
+void TfrmSQL::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (!dropPaths(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void TfrmSQL::dropEvent(QDropEvent *e)
+{
+    const QStringList paths = dropPaths(e->mimeData());
+    if (paths.isEmpty())
+        return;
+    e->acceptProposedAction();
+    qxui::guarded([&] { LoadFiles(paths); });
+}
+
+bool TfrmSQL::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == txtSQL->viewport()) {
+        if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+            auto *d = static_cast<QDropEvent *>(e);
+            if (!dropPaths(d->mimeData()).isEmpty()) {
+                d->acceptProposedAction();
+                return true;
+            }
+        } else if (e->type() == QEvent::Drop) {
+            auto *d = static_cast<QDropEvent *>(e);
+            if (!dropPaths(d->mimeData()).isEmpty()) {
+                dropEvent(d);
+                return true;
+            }
+        }
+    }
+    return TqxSessionForm::eventFilter(o, e);
+}
+
+void TfrmSQL::closeEvent(QCloseEvent *e)
+{
+    TqxSessionForm::closeEvent(e);
+    if (!e->isAccepted())
+        return;
+    clearResults();
+    fraData->Close();
+    setStatus(QString());
+}
+
+QString TfrmSQL::layoutKey() const
+{
+    return qxRegistryKey + QStringLiteral("\\GUI\\EXECSQL");
+}
+
+void TfrmSQL::LoadWindowSize()
+{
+    TqxRegistry reg;
+    if (!reg.KeyExists(layoutKey()) || !reg.OpenKey(layoutKey(), false))
+        return;
+    QWidget *frame = parentWidget() ? parentWidget() : this;
+    if (frame->windowState() == Qt::WindowNoState)
+        frame->resize(reg.GetInteger(QStringLiteral("Width"), frame->width()),
+                      reg.GetInteger(QStringLiteral("Height"), frame->height()));
+    const int height = reg.GetInteger(QStringLiteral("SQLHeight"), -1);
+    if (height > 0) {
+        const QList<int> sizes = splSQL->sizes();
+        const int total = sizes.size() == 2 ? sizes.at(0) + sizes.at(1) : 0;
+        if (total > height)
+            splSQL->setSizes({height, total - height});
+        else
+            pnlSQL->resize(pnlSQL->width(), height);
+    }
+    reg.CloseKey();
+}
+
+void TfrmSQL::SaveWindowSize()
+{
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(layoutKey(), true))
+            return;
+        QWidget *frame = parentWidget() ? parentWidget() : this;
+        if (frame->windowState() == Qt::WindowNoState) {
+            reg.WriteInteger(QStringLiteral("Width"), frame->width());
+            reg.WriteInteger(QStringLiteral("Height"), frame->height());
+        }
+        reg.WriteBool(QStringLiteral("ShowBuild"), btnShowDesign->isChecked());
+        reg.WriteInteger(QStringLiteral("SQLHeight"), pnlSQL->height());
+        reg.CloseKey();
+    } catch (...) {
+        // The layout is a convenience; failing to keep it costs nothing.
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The text side of running a statement block from an editor: the editor's
+// lines, the final ";" of a statement, whether colons are looked at, and
+// the bind-variable values of the bind grid converted by their chosen type.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+namespace sqlbind {
+
+// The lines of a text as the editor holds them: split at CR LF, LF or CR;
+// the piece after the last line end is a line too, even when empty.
+QStringList EditorLines(const QString &text);
+
+// The statement without its final ";" when that ";" ends the code (a ";"
+// inside a literal, a comment or a dollar body stays), trimmed.
+QString WithoutFinalSemicolon(const QString &sql);
+
+// Whether parameter markers are looked for in the block: not when its first
+// six characters, upper-cased, are "CREATE" (a function body's ":=" is no
+// marker).
+bool UsesParameters(const QString &sql);
+
+// The type names the bind grid offers and converts: the names the type table
+// knows, each also with "[]".
+bool IsBindTypeName(const QString &typeName);
+
+// A bind value converted by its type: the text sent to the server and the
+// type's object id (0: left to the server). Raises qxui::Error naming the
+// variable when the text does not convert.
+struct BindValue {
+    QString text;
+    unsigned typeOid = 0;
+};
+BindValue ConvertBindValue(const QString &name, const QString &typeName, const QString &value);
+
+} // namespace sqlbind

@@ -1,0 +1,1 @@
+# Administration windows: roles, tablespaces, monitors, server information, statistics.

@@ -1,0 +1,1 @@
+# Data tools: backup and restore, the COPY loader, test data, object comparison.

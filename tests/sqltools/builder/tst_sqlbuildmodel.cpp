@@ -1,0 +1,476 @@
+// The SQL builder's design and its conversions to and from statement text,
+// over a fixture schema on the real server: every generated statement is
+// also prepared (or, for CREATE VIEW, run and rolled back) there.
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "builder/qxsqlbld_model.h"
+#include "qxsub.h"
+#include "qxtest.h"
+#include "sqlbuildtest.h"
+
+namespace {
+
+TqxSQLBuildJoinType joinOf(const QString &k)
+{
+    return k == QLatin1String("L") ? jtLeftOuter : k == QLatin1String("R") ? jtRightOuter : jtInner;
+}
+
+QString joinName(TqxSQLBuildJoinType t)
+{
+    return t == jtLeftOuter ? QStringLiteral("L") : t == jtRightOuter ? QStringLiteral("R") : QStringLiteral("I");
+}
+
+TqxSQLBuildConnectType signOf(const QString &s)
+{
+    for (int t = ctEQ; t <= ctNE; ++t)
+        if (TqxSQLBuildModel::ConnectSign(TqxSQLBuildConnectType(t)) == s)
+            return TqxSQLBuildConnectType(t);
+    return ctEQ;
+}
+
+} // namespace
+
+class TestSqlBuildModel : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    // roles belong to the whole cluster: one of its own per run
+    const QString reader = QStringLiteral("qx_bld_reader_%1").arg(QRandomGenerator::global()->bounded(1000000));
+    pg::Connection conn;
+    std::unique_ptr<TqxPgBuildCatalog> catalog;
+
+    void exec(const QString &sql)
+    {
+        pg::Query q(&conn);
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.execSQL();
+    }
+
+    TqxBuildTable *byAlias(TqxSQLBuildModel &m, const QString &alias)
+    {
+        for (const auto &t : m.Tables())
+            if (t->AliasText == alias || (t->AliasText.isEmpty() && t->TableName == alias))
+                return t.get();
+        return nullptr;
+    }
+
+    // Builds a design: tables "name alias;name alias", lines
+    // "a.col|=|b.col|L;...", rows "c0|c1|c2|c3|c4|c5|c6".
+    void build(TqxSQLBuildModel &m, int kind, const QString &view, const QString &tables,
+               const QString &lines, const QStringList &rows)
+    {
+        m.Catalog = catalog.get();
+        m.SQLType = TqxSQLType(kind);
+        m.ViewName = view;
+        for (const QString &t : tables.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int blank = t.lastIndexOf(QLatin1Char(' '));
+            // "name alias" or a name alone (the name may hold blanks when an
+            // alias follows it)
+            if (blank > 0 && !t.endsWith(QLatin1Char(')')))
+                m.AddTable(t.left(blank), t.mid(blank + 1));
+            else
+                m.AddTable(t, QString());
+        }
+        for (const QString &l : lines.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList p = l.split(QLatin1Char('|'));
+            const QStringList from = p.at(0).split(QLatin1Char('.')), to = p.at(2).split(QLatin1Char('.'));
+            TqxBuildConnect *c = m.AddConnect(byAlias(m, from.at(0)), byAlias(m, to.at(0)),
+                                              from.at(1), to.at(1));
+            c->ConnectType = signOf(p.at(1));
+            c->JoinType = joinOf(p.at(3));
+        }
+        m.Rows.clear();
+        for (const QString &r : rows)
+            m.Rows.append(r.split(QLatin1Char('|')));
+        m.Rows.append(TqxSQLBuildModel::EmptyRow());
+    }
+
+    // The statement is valid on the server.
+    void provePrepared(const QString &sql)
+    {
+        if (sql.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)) {
+            exec(QStringLiteral("BEGIN"));
+            try {
+                exec(sql);
+            } catch (const pg::Error &e) {
+                exec(QStringLiteral("ROLLBACK"));
+                QFAIL(qPrintable(QStringLiteral("server refused: ") + e.message() + QLatin1Char('\n') + sql));
+            }
+            exec(QStringLiteral("ROLLBACK"));
+            return;
+        }
+        PGresult *r = PQprepare(conn.handle(), "", sql.toUtf8().constData(), 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString err = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        QVERIFY2(ok, qPrintable(err + sql));
+    }
+
+    QStringList describe(const TqxSQLBuildModel &m)
+    {
+        QStringList out;
+        for (const auto &t : m.Tables())
+            out << t->TableSchema + QLatin1Char('.') + t->TableName + QLatin1Char('|') + t->AliasText;
+        for (const auto &c : m.Connects())
+            out << c->FromTable->TableName + QLatin1Char('.') + c->FromColumn + QLatin1Char(' ')
+                    + TqxSQLBuildModel::ConnectSign(c->ConnectType) + QLatin1Char(' ')
+                    + c->ToTable->TableName + QLatin1Char('.') + c->ToColumn + QLatin1Char(' ')
+                    + joinName(c->JoinType);
+        for (int i = 0; i < m.Rows.size() - 1; ++i)
+            out << m.Rows[i].join(QLatin1Char('|'));
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        db = qxtest::createDatabase(QStringLiteral("sqlbld"));
+        const qxtest::ServerParams p = qxtest::server();
+        conn.setParam(QStringLiteral("Server"), p.host);
+        conn.setParam(QStringLiteral("Port"), p.port);
+        conn.setParam(QStringLiteral("Database"), db);
+        conn.setParam(QStringLiteral("User_Name"), p.user);
+        conn.setParam(QStringLiteral("Password"), p.password);
+        conn.setParam(QStringLiteral("MetaDefSchema"), QStringLiteral("public"));
+        conn.connect();
+        exec(QStringLiteral(
+            "CREATE TABLE t1 (id int PRIMARY KEY, x int, price numeric, name text);"
+            "CREATE TABLE t2 (id int PRIMARY KEY, t1_id int, qty int);"
+            "CREATE SCHEMA \"Sch 1\";"
+            "CREATE TABLE \"Sch 1\".\"Mixed Case\" (\"Key Col\" int PRIMARY KEY, \"q\"\"uote\" text);"
+            "CREATE TABLE \"表1\" (\"列1\" int);"
+            "CREATE TABLE keep (n int); INSERT INTO keep VALUES (1), (2);"));
+        catalog = std::make_unique<TqxPgBuildCatalog>(&conn);
+    }
+
+    void cleanupTestCase()
+    {
+        try {
+            exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(reader));
+        } catch (const pg::Error &) {
+            // the role test did not get as far as making it
+        }
+        conn.disconnect();
+    }
+
+    void designToSQL_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("tables");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("sql");
+
+        QTest::newRow("inner join") << int(sqltSelect) << "" << "t1 a;t2 b" << "a.id|=|b.t1_id|I"
+            << QStringList{"a.\"x\"||1||||"}
+            << "SELECT a.\"x\" FROM \"t1\" a,\"t2\" b WHERE a.\"id\" = b.\"t1_id\"";
+        QTest::newRow("left join") << int(sqltSelect) << "" << "t1 a;t2 b" << "a.id|=|b.t1_id|L"
+            << QStringList{"a.\"x\"||1||||"}
+            << "SELECT a.\"x\" FROM \"t1\" a LEFT JOIN \"t2\" b ON a.\"id\" = b.\"t1_id\"";
+        QTest::newRow("right join") << int(sqltSelect) << "" << "t1 a;t2 b" << "a.id|>=|b.t1_id|R"
+            << QStringList{"a.\"x\"||1||||"}
+            << "SELECT a.\"x\" FROM \"t1\" a RIGHT JOIN \"t2\" b ON a.\"id\" >= b.\"t1_id\"";
+        QTest::newRow("left join drawn from the optional box") << int(sqltSelect) << "" << "t1 a;t2 b"
+            << "b.t1_id|=|a.id|R" << QStringList{"a.\"x\"||1||||"}
+            << "SELECT a.\"x\" FROM \"t1\" a LEFT JOIN \"t2\" b ON b.\"t1_id\" = a.\"id\"";
+        QTest::newRow("outer and inner lines with a condition") << int(sqltSelect) << "" << "t1 a;t2 b;t1 c"
+            << "a.id|=|b.t1_id|L;a.x|!=|c.id|I" << QStringList{"a.\"x\"||1||||> 1"}
+            << "SELECT a.\"x\" FROM \"t1\" a LEFT JOIN \"t2\" b ON a.\"id\" = b.\"t1_id\",\"t1\" c "
+               "WHERE a.\"x\" != c.\"id\" AND a.\"x\" > 1";
+        QTest::newRow("aggregates, group by and having") << int(sqltSelect) << "" << "t1 a" << ""
+            << QStringList{"a.\"price\"|total|1|||SUM|", "a.\"name\"||1|||GROUP BY|<> 'z'",
+                           "COUNT(*)|||||HAVING|> 1"}
+            << "SELECT SUM(a.\"price\") total,a.\"name\" FROM \"t1\" a GROUP BY a.\"name\" "
+               "HAVING a.\"name\" <> 'z' AND COUNT(*) > 1";
+        QTest::newRow("count star") << int(sqltSelect) << "" << "t1 a" << ""
+            << QStringList{"*||1|||COUNT|"} << "SELECT COUNT(*) FROM \"t1\" a";
+        QTest::newRow("order by positions") << int(sqltSelect) << "" << "t1 a" << ""
+            << QStringList{"a.\"x\"||1|降順|2||", "a.\"name\"||1||1||", "a.\"id\"|k|1|昇順|||"}
+            << "SELECT a.\"x\",a.\"name\",a.\"id\" k FROM \"t1\" a ORDER BY a.\"name\",a.\"x\" DESC,k";
+        QTest::newRow("between") << int(sqltSelect) << "" << "t1 a" << ""
+            << QStringList{"a.\"x\"||1||||BETWEEN 1 AND 5"}
+            << "SELECT a.\"x\" FROM \"t1\" a WHERE a.\"x\" BETWEEN 1 AND 5";
+        QTest::newRow("insert") << int(sqltInsert) << "" << "t1" << ""
+            << QStringList{"\"id\"|1|||||", "\"x\"||||||", "\"name\"|'x'|||||"}
+            << "INSERT INTO \"t1\"(\"id\",\"name\") VALUES(1,'x')";
+        QTest::newRow("update") << int(sqltUpdate) << "" << "t1" << ""
+            << QStringList{"\"x\"|2|||||", "\"id\"||||||= 1"}
+            << "UPDATE \"t1\" SET \"x\" = 2 WHERE \"id\" = 1";
+        QTest::newRow("delete") << int(sqltDelete) << "" << "t1" << ""
+            << QStringList{"\"id\"||||||IN (1, 2)"} << "DELETE FROM \"t1\" WHERE \"id\" IN(1,2)";
+        QTest::newRow("create view") << int(sqltCreateView) << "Big View" << "t1 a" << ""
+            << QStringList{"a.\"x\"||1||||"} << "CREATE VIEW \"Big View\" AS SELECT a.\"x\" FROM \"t1\" a";
+        QTest::newRow("mixed case, blanks, quotes, Japanese") << int(sqltSelect) << ""
+            << "Sch 1.Mixed Case Mc;表1 j" << "Mc.Key Col|=|j.列1|I"
+            << QStringList{"\"Mc\".\"q\"\"uote\"||1||||"}
+            << "SELECT \"Mc\".\"q\"\"uote\" FROM \"Sch 1\".\"Mixed Case\" \"Mc\",\"表1\" j "
+               "WHERE \"Mc\".\"Key Col\" = j.\"列1\"";
+    }
+
+    void designToSQL()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, view);
+        QFETCH(QString, tables);
+        QFETCH(QString, lines);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, sql);
+        TqxSQLBuildModel m;
+        build(m, kind, view, tables, lines, rows);
+        const QString text = m.DesignToSQL();
+        QCOMPARE(flatSQL(text), sql);
+        provePrepared(text);
+
+        // design -> SQL -> design -> SQL is stable
+        TqxSQLBuildModel back;
+        back.Catalog = catalog.get();
+        back.SQLToDesign(text, QxBuilderParseErrorText());
+        QCOMPARE(int(back.SQLType), kind);
+        QCOMPARE(back.Connects().size(), m.Connects().size());
+        for (size_t i = 0; i < m.Connects().size(); ++i)
+            QCOMPARE(back.Connects()[i]->JoinType, m.Connects()[i]->JoinType);
+        QCOMPARE(flatSQL(back.DesignToSQL()), sql);
+    }
+
+    void sortCellsRenumbered()
+    {
+        TqxSQLBuildModel m;
+        build(m, sqltSelect, QString(), QStringLiteral("t1 a"), QString(),
+              {QStringLiteral("a.\"x\"||1|降順|2||"), QStringLiteral("a.\"name\"||1||1||"),
+               QStringLiteral("a.\"id\"||1||1st||"), QStringLiteral("a.\"price\"||1|昇順|||")});
+        m.DesignToSQL();
+        // "1st" counts as 1 and, equal to the row above, keeps its order;
+        // a direction without a position goes last.
+        QCOMPARE(m.Rows[0][gcSort] + m.Rows[0][gcSortNo], QStringLiteral("降順3"));
+        QCOMPARE(m.Rows[1][gcSort] + m.Rows[1][gcSortNo], QStringLiteral("昇順1"));
+        QCOMPARE(m.Rows[2][gcSort] + m.Rows[2][gcSortNo], QStringLiteral("昇順2"));
+        QCOMPARE(m.Rows[3][gcSort] + m.Rows[3][gcSortNo], QStringLiteral("昇順4"));
+    }
+
+    void sqlToDesign_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("design");
+
+        QTest::newRow("(+) marks an outer join") << "SELECT a.x FROM t1 a, t2 b WHERE a.id = b.id (+) AND a.x > 1"
+            << int(sqltSelect)
+            << QStringList{"public.t1|a", "public.t2|b", "t1.id = t2.id L", "a.x||1||||> 1"};
+        QTest::newRow("(+) on the left side") << "SELECT a.x FROM t1 a, t2 b WHERE a.id (+) = b.id"
+            << int(sqltSelect) << QStringList{"public.t1|a", "public.t2|b", "t1.id = t2.id R", "a.x||1||||"};
+        QTest::newRow("left join") << "select a.x from t1 a left join t2 b on a.id = b.t1_id where a.x > 1"
+            << int(sqltSelect)
+            << QStringList{"public.t1|a", "public.t2|b", "t1.id = t2.t1_id L", "a.x||1||||> 1"};
+        QTest::newRow("right outer join") << "SELECT a.x FROM t1 AS a RIGHT OUTER JOIN t2 b ON a.id < b.t1_id"
+            << int(sqltSelect) << QStringList{"public.t1|a", "public.t2|b", "t1.id < t2.t1_id R", "a.x||1||||"};
+        QTest::newRow("inner join") << "SELECT a.x FROM t1 a INNER JOIN t2 b ON a.id <> b.t1_id"
+            << int(sqltSelect) << QStringList{"public.t1|a", "public.t2|b", "t1.id != t2.t1_id I", "a.x||1||||"};
+        QTest::newRow("between") << "SELECT x FROM t1 WHERE x BETWEEN 1 AND 5" << int(sqltSelect)
+            << QStringList{"public.t1|", "x||1||||BETWEEN 1 AND 5"};
+        QTest::newRow("count star") << "SELECT COUNT(*) FROM t1" << int(sqltSelect)
+            << QStringList{"public.t1|", "*||1|||COUNT|"};
+        QTest::newRow("group by and having")
+            << "SELECT name, SUM(price) total FROM t1 GROUP BY name HAVING name <> 'a'" << int(sqltSelect)
+            << QStringList{"public.t1|", "name||1|||GROUP BY|<> 'a'", "price|total|1|||SUM|"};
+        QTest::newRow("order by") << "SELECT a.x, a.name FROM t1 a ORDER BY a.name DESC, a.x" << int(sqltSelect)
+            << QStringList{"public.t1|a", "a.x||1|昇順|2||", "a.name||1|降順|1||"};
+        QTest::newRow("insert") << "INSERT INTO t1 (id, name) VALUES (1, 'x')" << int(sqltInsert)
+            << QStringList{"public.t1|", "id|1|||||", "name|'x'|||||"};
+        QTest::newRow("update") << "UPDATE t1 SET x = 2 WHERE id = 1" << int(sqltUpdate)
+            << QStringList{"public.t1|", "x|2|||||", "id||||||= 1"};
+        QTest::newRow("delete") << "DELETE FROM t1 WHERE id = 1" << int(sqltDelete)
+            << QStringList{"public.t1|", "id||||||= 1"};
+        QTest::newRow("create view") << "CREATE VIEW v1 AS SELECT a.x FROM t1 a" << int(sqltCreateView)
+            << QStringList{"public.t1|a", "a.x||1||||"};
+        QTest::newRow("quoted names") << "SELECT \"Mc\".\"Key Col\" FROM \"Sch 1\".\"Mixed Case\" \"Mc\""
+            << int(sqltSelect) << QStringList{"Sch 1.Mixed Case|Mc", "\"Mc\".\"Key Col\"||1||||"};
+    }
+
+    void sqlToDesign()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, kind);
+        QFETCH(QStringList, design);
+        TqxSQLBuildModel m;
+        m.Catalog = catalog.get();
+        m.SQLToDesign(sql, QxBuilderParseErrorText());
+        QCOMPARE(int(m.SQLType), kind);
+        QCOMPARE(describe(m), design);
+    }
+
+    void refusedTexts_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("union") << "SELECT x FROM t1 UNION SELECT id FROM t2";
+        QTest::newRow("full join") << "SELECT a.x FROM t1 a FULL JOIN t2 b ON a.id = b.id";
+        QTest::newRow("using") << "SELECT x FROM t1 JOIN t2 USING (id)";
+        QTest::newRow("unbalanced") << "SELECT (x FROM t1";
+    }
+
+    void refusedTexts()
+    {
+        QFETCH(QString, sql);
+        TqxSQLBuildModel m;
+        m.Catalog = catalog.get();
+        try {
+            m.SQLToDesign(sql, QxBuilderParseErrorText());
+            QFAIL("the text was taken");
+        } catch (const ESQLParseError &e) {
+            QCOMPARE(e.message(), QxBuilderParseErrorText());
+        }
+    }
+
+    void commentOnlyKeepsKind()
+    {
+        TqxSQLBuildModel m;
+        m.Catalog = catalog.get();
+        m.SQLType = sqltUpdate;
+        m.SQLToDesign(QStringLiteral("-- nothing here\n/* still nothing */"), QxBuilderParseErrorText());
+        QCOMPARE(int(m.SQLType), int(sqltUpdate));
+        QVERIFY(m.Tables().empty());
+        QCOMPARE(m.Rows.size(), 1);
+    }
+
+    void aliasSeries()
+    {
+        TqxSQLBuildModel m;
+        QStringList seen;
+        for (int i = 0; i < 27; ++i)
+            seen << m.AddTable(QStringLiteral("t1"))->AliasText;
+        QCOMPARE(seen.first(), QStringLiteral("a"));
+        QCOMPARE(seen.at(25), QStringLiteral("z"));
+        QCOMPARE(seen.at(26), QStringLiteral("aa"));
+        for (int i = 0; i < 25; ++i)
+            m.AddTable(QStringLiteral("t1"));
+        QCOMPARE(m.Tables().back()->AliasText, QStringLiteral("az"));
+        QCOMPARE(m.AddTable(QStringLiteral("t1"))->AliasText, QStringLiteral("aaa"));
+        // a box freed makes its alias the next one again
+        m.RemoveTable(m.Tables()[1].get());
+        QCOMPARE(m.NextAlias(), QStringLiteral("b"));
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<QPoint>>("places");
+        QTest::newRow("wide") << 1024 << QList<QPoint>{{16, 16}, {166, 16}, {316, 16}};
+        QTest::newRow("between 166 and 315") << 200 << QList<QPoint>{{16, 16}, {166, 16}, {16, 192}};
+        QTest::newRow("narrower than 166") << 150 << QList<QPoint>{{16, 16}, {16, 192}, {16, 368}};
+    }
+
+    void placement()
+    {
+        QFETCH(int, width);
+        QFETCH(QList<QPoint>, places);
+        TqxSQLBuildModel m;
+        m.SurfaceWidth = width;
+        for (const QPoint &p : places)
+            QCOMPARE(m.AddTable(QStringLiteral("t1"))->Rect.topLeft(), p);
+    }
+
+    void boxColumnsAndNotes()
+    {
+        exec(QStringLiteral(
+            "CREATE TABLE parted (k int PRIMARY KEY, v text) PARTITION BY RANGE (k);"
+            "CREATE MATERIALIZED VIEW mv AS SELECT 1 AS one, 2 AS two;"
+            "CREATE FOREIGN DATA WRAPPER qx_fdw; CREATE SERVER qx_srv FOREIGN DATA WRAPPER qx_fdw;"
+            "CREATE FOREIGN TABLE ft (fa int, fb text) SERVER qx_srv;"
+            "CREATE TABLE secret (s int); REVOKE ALL ON secret FROM PUBLIC;"
+            "CREATE ROLE %1; GRANT SELECT ON t1 TO %1;").arg(reader));
+        TqxSQLBuildModel m;
+        m.Catalog = catalog.get();
+        QCOMPARE(m.AddTable(QStringLiteral("parted"))->Items, (QStringList{"*", "k", "v"}));
+        QCOMPARE(m.Tables().back()->PrimaryKey, (QVector<bool>{false, true, false}));
+        QCOMPARE(m.AddTable(QStringLiteral("mv"))->Items, (QStringList{"*", "one", "two"}));
+        QCOMPARE(m.AddTable(QStringLiteral("ft"))->Items, (QStringList{"*", "fa", "fb"}));
+        QVERIFY(m.AddTable(QStringLiteral("nosuch"))->Note.contains(QStringLiteral("ありません")));
+
+        // A user who may not read the table sees why its box stays empty.
+        exec(QStringLiteral("SET ROLE ") + reader);
+        TqxBuildTable *secret = m.AddTable(QStringLiteral("secret"));
+        TqxBuildTable *t1 = m.AddTable(QStringLiteral("t1"));
+        exec(QStringLiteral("RESET ROLE"));
+        QCOMPARE(secret->Items, QStringList{"*"});
+        QVERIFY(secret->Note.contains(QStringLiteral("権限")));
+        QVERIFY(t1->Note.isEmpty());
+        QCOMPARE(t1->Items, (QStringList{"*", "id", "x", "price", "name"}));
+        QCOMPARE(t1->PrimaryKey.at(1), true);
+    }
+
+    void subqueryIsDescribedNotRun_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("idle session") << false;
+        QTest::newRow("inside the user's transaction") << true;
+    }
+
+    void subqueryIsDescribedNotRun()
+    {
+        QFETCH(bool, inTransaction);
+        if (inTransaction)
+            exec(QStringLiteral("BEGIN"));
+        TqxSQLBuildModel m;
+        m.Catalog = catalog.get();
+        TqxBuildTable *box = m.AddTable(QStringLiteral("(DELETE FROM keep RETURNING n, n * 2 AS twice)"));
+        QCOMPARE(box->Items, (QStringList{"*", "n", "twice"}));
+        // a text the server refuses leaves the box with "*" and the user's
+        // transaction usable
+        TqxBuildTable *bad = m.AddTable(QStringLiteral("(SELECT nosuch FROM keep)"));
+        QCOMPARE(bad->Items, QStringList{"*"});
+        if (inTransaction) {
+            QVERIFY(PQtransactionStatus(conn.handle()) == PQTRANS_INTRANS);
+            exec(QStringLiteral("COMMIT"));
+        }
+        // nothing was deleted: counted over a second connection
+        PGconn *other = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(other, "SELECT count(*) FROM keep");
+        const QString n = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        PQfinish(other);
+        QCOMPARE(n, QStringLiteral("2"));
+    }
+
+    void removingABox()
+    {
+        TqxSQLBuildModel m;
+        build(m, sqltSelect, QString(), QStringLiteral("t1 a;t2 b"), QStringLiteral("a.id|=|b.t1_id|I"),
+              {QStringLiteral("a.\"x\"||1||||"), QStringLiteral("b.\"qty\"||1||||"),
+               QStringLiteral("ab.\"x\"||1||||")});
+        m.RemoveTable(m.Tables()[0].get());
+        QVERIFY(m.Connects().empty());
+        QCOMPARE(m.Rows.size(), 3);
+        QCOMPARE(m.Rows[0][gcExpr], QStringLiteral("b.\"qty\""));
+        QCOMPARE(m.Rows[1][gcExpr], QStringLiteral("ab.\"x\""));
+
+        TqxSQLBuildModel u;
+        build(u, sqltUpdate, QString(), QStringLiteral("t1"), QString(),
+              {QStringLiteral("\"x\"|2|||||"), QStringLiteral("\"id\"||||||= 1")});
+        u.RemoveTable(u.Tables()[0].get());
+        QCOMPARE(u.Rows.size(), 1);
+    }
+
+    void renamingAnAlias()
+    {
+        TqxSQLBuildModel m;
+        build(m, sqltSelect, QString(), QStringLiteral("t1 a"), QString(),
+              {QStringLiteral("a.id||1||||= data.id"), QStringLiteral("A.NAME||1||||")});
+        m.RenameAlias(QStringLiteral("a"), QStringLiteral("x"));
+        QCOMPARE(m.Rows[0][gcExpr], QStringLiteral("x.id"));
+        QCOMPARE(m.Rows[0][gcCond], QStringLiteral("= datx.id"));
+        QCOMPARE(m.Rows[1][gcExpr], QStringLiteral("x.NAME"));
+    }
+};
+
+QX_TEST_MAIN(TestSqlBuildModel)
+#include "tst_sqlbuildmodel.moc"

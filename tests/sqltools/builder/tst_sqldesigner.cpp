@@ -1,0 +1,396 @@
+// The builder surface and its dialogs driven the user's way: real mouse
+// drags between column lists, double clicks, typed SQL, and the dialogs
+// answered by keys; the statement is read back from the editor and proved on
+// the server.
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <libpq-fe.h>
+
+#include "fobject_session.h"
+#include "builder/fsqlbldc.h"
+#include "builder/ftablelist.h"
+#include "pgconnection.h"
+#include "qxgrid.h"
+#include "qxmemo.h"
+#include "builder/qxsqlbld.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxtest.h"
+#include "sqlbuildtest.h"
+
+namespace {
+
+// The centre of a column's row in a box's list, in the list's viewport.
+QPoint itemPoint(TqxSQLBuildTable *box, const QString &column)
+{
+    QListWidget *l = box->ItemList();
+    const QList<QListWidgetItem *> found = l->findItems(column, Qt::MatchExactly);
+    if (found.isEmpty())
+        return QPoint(-1, -1);
+    return l->visualItemRect(found.first()).center();
+}
+
+// Presses on a column of one box, drags to a column of another and lets go.
+void dragColumn(TqxSQLBuildTable *from, const QString &fromColumn, TqxSQLBuildTable *to,
+                const QString &toColumn)
+{
+    QWidget *src = from->ItemList()->viewport();
+    const QPoint start = itemPoint(from, fromColumn);
+    const QPoint end = src->mapFromGlobal(to->ItemList()->viewport()->mapToGlobal(itemPoint(to, toColumn)));
+    QTest::mousePress(src, Qt::LeftButton, {}, start);
+    QTest::mouseMove(src, start + QPoint(6, 0));
+    QTest::mouseMove(src, (start + end) / 2);
+    QTest::mouseMove(src, end);
+    QTest::mouseRelease(src, Qt::LeftButton, {}, end);
+}
+
+// Answers the next modal dialog with `answer` once it is up and active (keys
+// and mnemonics go to the active window).
+template <typename Dlg>
+void whenShown(std::function<void(Dlg *)> answer)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget());
+        if (d && d->isActiveWindow()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(d);
+        }
+    });
+    timer->start();
+}
+
+// The session services without the object list window around them.
+class Session : public TObjectSession
+{
+protected:
+    TfrmObject *SessionForm() override { return nullptr; }
+};
+
+} // namespace
+
+class TestSqlDesigner : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    Session session;
+    std::unique_ptr<QWidget> host;
+    TqxSQLDesigner *designer = nullptr;
+    TqxStringGrid *grid = nullptr;
+    TqxMemo *memo = nullptr;
+
+    void exec(const QString &sql)
+    {
+        pg::Query q(&session.dbsMain);
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.execSQL();
+    }
+
+    bool prepares(const QString &sql, QString *err)
+    {
+        PGresult *r = PQprepare(session.dbsMain.handle(), "", sql.toUtf8().constData(), 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        *err = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        return ok;
+    }
+
+    // A point on the middle segment of the first join line, in the
+    // surface's coordinates.
+    QPoint onLine()
+    {
+        const QVector<QPoint> pts = designer->CalcLines(designer->Connects().front().get());
+        return (pts[1] + pts[2]) / 2;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        db = qxtest::createDatabase(QStringLiteral("sqldsg"));
+        const qxtest::ServerParams p = qxtest::server();
+        pg::Connection &c = session.dbsMain;
+        c.setParam(QStringLiteral("Server"), p.host);
+        c.setParam(QStringLiteral("Port"), p.port);
+        c.setParam(QStringLiteral("Database"), db);
+        c.setParam(QStringLiteral("User_Name"), p.user);
+        c.setParam(QStringLiteral("Password"), p.password);
+        c.setParam(QStringLiteral("MetaDefSchema"), QStringLiteral("public"));
+        c.connect();
+        exec(QStringLiteral(
+            "CREATE TABLE t1 (id int PRIMARY KEY, x int, name text);"
+            "CREATE TABLE t2 (id int PRIMARY KEY, t1_id int, qty int);"
+            "CREATE TABLE orders (o int); CREATE TABLE items (i int);"
+            "CREATE TABLE vendor_orders (v int) PARTITION BY LIST (v);"
+            "CREATE MATERIALIZED VIEW orders_mv AS SELECT 1 AS one;"
+            "CREATE VIEW orders_v AS SELECT 1 AS one;"
+            "CREATE FOREIGN DATA WRAPPER qx_fdw; CREATE SERVER qx_srv FOREIGN DATA WRAPPER qx_fdw;"
+            "CREATE FOREIGN TABLE orders_ft (f int) SERVER qx_srv;"));
+    }
+
+    void init()
+    {
+        host = std::make_unique<QWidget>();
+        auto *lay = new QVBoxLayout(host.get());
+        designer = new TqxSQLDesigner(host.get());
+        grid = new TqxStringGrid(host.get());
+        memo = new TqxMemo(host.get());
+        lay->addWidget(designer, 3);
+        lay->addWidget(grid, 1);
+        lay->addWidget(memo, 1);
+        designer->SetDatabase(&session.dbsMain);
+        designer->SetGrid(grid);
+        designer->SetSQLText(memo);
+        designer->OnConnectDblClick = [](TqxSQLDesigner *d, TqxSQLBuildConnect *c) {
+            if (TfrmSQLBldConnect::ShowWindow(d, c)) {
+                d->RepaintLines();
+                d->DesignToSQL();
+            }
+        };
+        host->resize(900, 800);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    }
+
+    void cleanup() { host.reset(); }
+
+    void joinByDraggingAndColumnsByDoubleClick()
+    {
+        TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("t1"));
+        TqxSQLBuildTable *b = designer->AddTable(QStringLiteral("t2"));
+        QCOMPARE(a->Alias(), QStringLiteral("a"));
+        QCOMPARE(b->pos(), QPoint(166, 16));
+
+        // "*" joins nothing, neither as source nor as target
+        dragColumn(a, QStringLiteral("*"), b, QStringLiteral("t1_id"));
+        dragColumn(a, QStringLiteral("id"), b, QStringLiteral("*"));
+        QVERIFY(designer->Connects().empty());
+
+        dragColumn(a, QStringLiteral("id"), b, QStringLiteral("t1_id"));
+        QCOMPARE(designer->Connects().size(), size_t(1));
+        QCOMPARE(designer->Connects().front()->FromColumn, QStringLiteral("id"));
+        QCOMPARE(designer->Connects().front()->ToColumn, QStringLiteral("t1_id"));
+
+        // a double click on a column puts it into the grid
+        QWidget *vp = a->ItemList()->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, {}, itemPoint(a, QStringLiteral("x")));
+        QTest::mouseDClick(vp, Qt::LeftButton, {}, itemPoint(a, QStringLiteral("x")));
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("a.\"x\""));
+        QCOMPARE(grid->Cells(2, 1), QStringLiteral("1"));
+
+        // dragging a column onto the grid adds it as well
+        QWidget *bvp = b->ItemList()->viewport();
+        const QPoint qty = itemPoint(b, QStringLiteral("qty"));
+        const QPoint onGrid = bvp->mapFromGlobal(grid->viewport()->mapToGlobal(grid->viewport()->rect().center()));
+        QTest::mousePress(bvp, Qt::LeftButton, {}, qty);
+        QTest::mouseMove(bvp, qty + QPoint(0, 6));
+        QTest::mouseMove(bvp, onGrid);
+        QTest::mouseRelease(bvp, Qt::LeftButton, {}, onGrid);
+        QCOMPARE(grid->Cells(0, 2), QStringLiteral("b.\"qty\""));
+
+        const QString sql = memo->text();
+        QCOMPARE(flatSQL(sql), QStringLiteral("SELECT a.\"x\",b.\"qty\" FROM \"t1\" a,\"t2\" b WHERE a.\"id\" = b.\"t1_id\""));
+        QString err;
+        QVERIFY2(prepares(sql, &err), qPrintable(err));
+    }
+
+    void joinDialogByKeys()
+    {
+        TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("t1"));
+        TqxSQLBuildTable *b = designer->AddTable(QStringLiteral("t2"));
+        dragColumn(a, QStringLiteral("id"), b, QStringLiteral("t1_id"));
+        QCOMPARE(designer->Connects().size(), size_t(1));
+
+        // Escape leaves the line as it was.
+        whenShown<TfrmSQLBldConnect>([](TfrmSQLBldConnect *d) { QTest::keyClick(d, Qt::Key_Escape); });
+        QTest::mouseDClick(designer->Surface(), Qt::LeftButton, {}, onLine());
+        QCOMPARE(designer->Connects().front()->JoinType, jtInner);
+
+        // "全行表示" under the first table, then Enter: a left outer join.
+        whenShown<TfrmSQLBldConnect>([](TfrmSQLBldConnect *d) {
+            d->chkLeftFull->setFocus();
+            QTest::keyClick(d->chkLeftFull, Qt::Key_Space);
+            QTest::keyClick(d->rdoConnectType->findChild<QRadioButton *>(QStringLiteral("rdoConnectType2")),
+                            Qt::Key_Space);
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        QTest::mouseDClick(designer->Surface(), Qt::LeftButton, {}, onLine());
+        QCOMPARE(designer->Connects().front()->JoinType, jtLeftOuter);
+        QCOMPARE(designer->Connects().front()->ConnectType, ctGE);
+        QCOMPARE(designer->LineLabel(designer->Connects().front().get()), QStringLiteral(" >=(+)"));
+        const QString sql = memo->text();
+        QCOMPARE(flatSQL(sql), QStringLiteral("SELECT FROM \"t1\" a LEFT JOIN \"t2\" b ON a.\"id\" >= b.\"t1_id\""));
+        QString err;
+        QVERIFY2(prepares(sql, &err), qPrintable(err));
+
+        // "削除" frees the line.
+        whenShown<TfrmSQLBldConnect>([](TfrmSQLBldConnect *d) {
+            d->btnDelete->setFocus();
+            QTest::keyClick(d->btnDelete, Qt::Key_Space);
+        });
+        QTest::mouseDClick(designer->Surface(), Qt::LeftButton, {}, onLine());
+        QVERIFY(designer->Connects().empty());
+        QCOMPARE(flatSQL(memo->text()), QStringLiteral("SELECT FROM \"t1\" a,\"t2\" b"));
+    }
+
+    void renamingAndDeletingABox()
+    {
+        TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("t1"));
+        TqxSQLBuildTable *b = designer->AddTable(QStringLiteral("t2"));
+        for (const QString &col : {QStringLiteral("x"), QStringLiteral("name")})
+            QTest::mouseDClick(a->ItemList()->viewport(), Qt::LeftButton, {}, itemPoint(a, col));
+        QTest::mouseDClick(b->ItemList()->viewport(), Qt::LeftButton, {}, itemPoint(b, QStringLiteral("qty")));
+        dragColumn(a, QStringLiteral("id"), b, QStringLiteral("t1_id"));
+
+        // typing a new alias renames it in the grid and the text
+        QTest::mouseClick(a->AliasEdit(), Qt::LeftButton);
+        a->AliasEdit()->selectAll();
+        QTest::keyClicks(a->AliasEdit(), QStringLiteral("ord"));
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("ord.\"x\""));
+        QCOMPARE(grid->Cells(0, 2), QStringLiteral("ord.\"name\""));
+        QCOMPARE(flatSQL(memo->text()),
+                 QStringLiteral("SELECT ord.\"x\",ord.\"name\",b.\"qty\" FROM \"t1\" ord,\"t2\" b "
+                                "WHERE ord.\"id\" = b.\"t1_id\""));
+        QCOMPARE(designer->Selected(), a);
+
+        // deleting the box takes its lines and its grid rows along
+        designer->DeleteTable(designer->Selected());
+        QCOMPARE(designer->Tables().size(), 1);
+        QVERIFY(designer->Connects().empty());
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("b.\"qty\""));
+        QCOMPARE(flatSQL(memo->text()), QStringLiteral("SELECT b.\"qty\" FROM \"t2\" b"));
+    }
+
+    void movingABox()
+    {
+        TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("t1"));
+        const QPoint grip(2, a->height() / 2);   // the frame, not the alias box or the list
+        QTest::mousePress(a, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(a, grip + QPoint(200, 100));
+        QTest::mouseRelease(a, Qt::LeftButton, {}, grip + QPoint(200, 100));
+        QCOMPARE(a->pos(), QPoint(216, 116));
+        QCOMPARE(designer->State(), dsNormal);
+        // never past the surface's top-left corner
+        QTest::mousePress(a, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(a, grip - QPoint(500, 500));
+        QTest::mouseRelease(a, Qt::LeftButton, {}, grip - QPoint(500, 500));
+        QCOMPARE(a->pos(), QPoint(0, 0));
+    }
+
+    void typedSqlIsTakenApartOnEnteringTheGrid()
+    {
+        TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("t1"));
+        QTest::mouseDClick(a->ItemList()->viewport(), Qt::LeftButton, {}, itemPoint(a, QStringLiteral("x")));
+        QVERIFY(a->isEnabled());
+
+        memo->setFocus();
+        memo->selectAll();
+        QTest::keyClick(memo, Qt::Key_Delete);
+        QTest::keyClicks(memo, QStringLiteral("SELECT a.x FROM t1 a RIGHT JOIN t2 b ON a.id = b.t1_id ORDER BY a.x DESC"));
+        QVERIFY(!a->isEnabled());   // the boxes are greyed while the text differs
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+        QCOMPARE(designer->Tables().size(), 2);
+        QCOMPARE(designer->Connects().size(), size_t(1));
+        QCOMPARE(designer->Connects().front()->JoinType, jtRightOuter);
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("a.x"));
+        QCOMPARE(grid->Cells(3, 1), QStringLiteral("降順"));
+        QVERIFY(designer->Tables().at(0)->isEnabled());
+        // the text stays as typed until the design changes
+        QVERIFY(memo->text().contains(QStringLiteral("RIGHT JOIN t2 b")));
+    }
+
+    void kindSwitchClearsTheDesign()
+    {
+        designer->AddTable(QStringLiteral("t1"));
+        designer->DesignToSQL();
+        QVERIFY(!memo->text().isEmpty());
+        designer->SetSQLType(sqltUpdate);
+        QVERIFY(designer->Tables().isEmpty());
+        QVERIFY(memo->text().isEmpty());
+        QCOMPARE(grid->Cells(1, 0), QStringLiteral("値"));
+        TqxSQLBuildTable *t = designer->AddTable(QStringLiteral("t1"));
+        QVERIFY(!t->AliasEdit()->isEnabled());
+        QTest::mouseDClick(t->ItemList()->viewport(), Qt::LeftButton, {}, itemPoint(t, QStringLiteral("x")));
+        // typing the value into the grid writes the statement
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        QTest::keyClicks(grid, QStringLiteral("5"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        const QString sql = memo->text();
+        QCOMPARE(flatSQL(sql), QStringLiteral("UPDATE \"t1\" SET \"x\" = 5"));
+        QString err;
+        QVERIFY2(prepares(sql, &err), qPrintable(err));
+    }
+
+    void tablePickerByKeys_data()
+    {
+        QTest::addColumn<bool>("views");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::newRow("tables and views") << true
+            << QStringList{"public.orders", "public.orders_ft", "public.orders_mv", "public.orders_v",
+                           "public.vendor_orders"};
+        QTest::newRow("tables only") << false
+            << QStringList{"public.orders", "public.orders_ft", "public.vendor_orders"};
+    }
+
+    void tablePickerByKeys()
+    {
+        QFETCH(bool, views);
+        QFETCH(QStringList, chosen);
+        whenShown<TfrmTableList>([views](TfrmTableList *d) {
+            if (!views)
+                QTest::mouseClick(d->btnView, Qt::LeftButton);
+            QTest::keyClicks(d->txtFindTable, QStringLiteral("ORD"));
+            QTest::keyClick(d->txtFindTable, Qt::Key_Return);
+            d->lstTable->setFocus();
+            QTest::keyClick(d->lstTable, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+        });
+        QStringList list;
+        TfrmTableList::ShowWindow(&session, list);
+        QCOMPARE(list, chosen);
+    }
+
+    void tablePickerCancelled()
+    {
+        whenShown<TfrmTableList>([](TfrmTableList *d) {
+            d->lstTable->setFocus();
+            QTest::keyClick(d->lstTable, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(d, Qt::Key_X, Qt::AltModifier);
+        });
+        QStringList list;
+        TfrmTableList::ShowWindow(&session, list);
+        QVERIFY(list.isEmpty());
+    }
+
+    void bothKindTogglesNeverUp()
+    {
+        TfrmTableList d(&session);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        // the toggles come back as the last picker left them
+        if (!d.btnView->isChecked())
+            QTest::mouseClick(d.btnView, Qt::LeftButton);
+        QVERIFY(d.btnTable->isChecked() && d.btnView->isChecked());
+        QTest::mouseClick(d.btnView, Qt::LeftButton);
+        QTest::mouseClick(d.btnTable, Qt::LeftButton);
+        QVERIFY(d.btnTable->isChecked());
+        QVERIFY(!d.btnView->isChecked());
+        QVERIFY(d.lstTable->count() > 0);
+    }
+};
+
+QX_TEST_MAIN(TestSqlDesigner)
+#include "tst_sqldesigner.moc"

@@ -1,0 +1,251 @@
+#include "qxtest.h"
+
+#include "execscript/fexecscr.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "pgquery.h"
+#include "qxdialogs.h"
+#include "qxmemo.h"
+#include "qxsub_globals.h"
+#include "qxsub_option.h"
+
+#include <libpq-fe.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+// The script runner driven the user's way: the main window's command, the
+// schema typed into the box, scripts picked in the file browser, the run
+// started with the button and answered; the log, the rows written (read by
+// a second connection) and the session's search path while the window is
+// active and after it closes.
+class TestExecScript : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString dir;
+
+    QString value(const QString &sql)
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
+    static QString sessionValue(TfrmObject *s, const QString &sql)
+    {
+        pg::Query q(&s->dbsMain);
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? QString() : q.fields(0).asString();
+    }
+
+    // Opens the runner through the main window's tool button.
+    TfrmExecScript *open(TfrmMain &main)
+    {
+        QToolBar *bar = main.ToolBar("pnlTool");
+        QWidget *button = bar ? bar->widgetForAction(main.actViewScript) : nullptr;
+        if (!button || !button->isEnabled())
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *sub = main.mdiMain->activeSubWindow();
+        return sub ? qobject_cast<TfrmExecScript *>(sub->widget()) : nullptr;
+    }
+    // Picks files in the file browser and hands them over with "≪".
+    void pick(TfrmExecScript *w, const QStringList &names)
+    {
+        auto *model = qobject_cast<QFileSystemModel *>(w->lstFile->model());
+        QTRY_VERIFY(model->rowCount(w->lstFile->rootIndex()) >= names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const QModelIndex index = model->index(dir + QLatin1Char('/') + names.at(i));
+            QVERIFY(index.isValid());
+            QTest::mouseClick(w->lstFile->viewport(), Qt::LeftButton, i ? Qt::ControlModifier : Qt::NoModifier,
+                              w->lstFile->visualRect(index).center());
+        }
+        QTest::mouseClick(w->btnSelect, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        TfrmExecScript::Register();
+        db = qxtest::createDatabase(QStringLiteral("execscript"));
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA scr; CREATE TABLE scr.t(a int);"));
+        dir = qxtest::homeDir() + QStringLiteral("/scripts");
+        QDir().mkpath(dir);
+        // CR LF lines, a literal holding a ";" line, a failing block, a
+        // SELECT, and a last line without a line end
+        writeFile(dir + QStringLiteral("/1-main.sql"),
+                  "REM the first block\r\ninsert into t values (1)\r\n;\r\n"
+                  "insert into t values ('bad')\r\n;\r\n"
+                  "insert into t values (length('a\r\n;\r\nb'))\r\n;\r\n"
+                  "select 1\r\n;\r\n"
+                  "insert into t values (2);");
+        writeFile(dir + QStringLiteral("/2-more.sql"), "insert into t values (10)\n");
+        // a failing block of six lines is logged as its first three and last
+        writeFile(dir + QStringLiteral("/3-long.sql"), "insert into t\nvalues\n(\n'x'\n)\n-- end\n");
+    }
+    void cleanupTestCase() { qxsubFinalize(); }
+
+    void runScripts()
+    {
+        TfrmMain main;
+        qxOption.ScrExecDir = dir;   // the folder the file browser opens on
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        const QString pathBefore = sessionValue(s, QStringLiteral("SHOW search_path"));
+        TfrmExecScript *w = open(main);
+        QVERIFY(w);
+        QCOMPARE(w->cmbDBName->currentText(), s->SessionCaption());
+
+        // the schema typed into the box holds while the window is active
+        QLineEdit *schema = w->cmbSchema->lineEdit();
+        schema->selectAll();
+        QTest::keyClicks(schema, QStringLiteral("SCR"));
+        QCOMPARE(schema->text(), QStringLiteral("scr"));
+        QTest::keyClick(schema, Qt::Key_Return);
+        QCOMPARE(sessionValue(s, QStringLiteral("SHOW search_path")), QStringLiteral("scr"));
+
+        pick(w, {QStringLiteral("1-main.sql"), QStringLiteral("2-more.sql"), QStringLiteral("3-long.sql")});
+        QCOMPARE(w->lstScript->count(), 3);
+
+        QList<qxui::DialogRequest> asked;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            asked << r;
+            qxui::DialogAnswer a;
+            a.button = r.kind == qxui::DialogKind::CheckMessage ? QMessageBox::Yes : QMessageBox::Ok;
+            if (r.kind == qxui::DialogKind::CheckMessage)
+                a.checkStates = {true, false};   // drop the scripts that ran without an error
+            return a;
+        });
+        QTest::mouseClick(w->btnExec, Qt::LeftButton);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.first().text, QStringLiteral("スクリプトを実行しますか？"));
+        QCOMPARE(asked.last().text, QStringLiteral("スクリプトの実行を終了しました。\r\n( 3個のエラーが発生しました )"));
+        QVERIFY(qxOption.ScriptCompDel);
+
+        // the rows, read by another connection
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM scr.t")),
+                 QStringLiteral("1,2,5,10"));
+        // the failing scripts stay in the list, the other left it
+        QCOMPARE(w->lstScript->count(), 2);
+        QVERIFY(w->lstScript->item(0)->text().endsWith(QStringLiteral("1-main.sql")));
+        QVERIFY(w->lstScript->item(1)->text().endsWith(QStringLiteral("3-long.sql")));
+
+        const QStringList log = w->txtLog->text().split(QStringLiteral("\r\n"));
+        const QString header = QStringLiteral("スクリプト実行 [ ") + QDir::toNativeSeparators(dir + QStringLiteral("/1-main.sql")) +
+                               QStringLiteral(" ]");
+        QCOMPARE(log.mid(0, 5), (QStringList{QString(), header, "《正常終了》", "《エラー》", "insert into t values ('bad')"}));
+        QVERIFY2(log.at(5).contains(QStringLiteral("\"bad\"")), qPrintable(log.at(5)));
+        const int select = log.indexOf(QStringLiteral("select 1"));
+        QVERIFY(select > 5);
+        QCOMPARE(log.mid(select - 2, 4), (QStringList{"《正常終了》", "《エラー》", "select 1", "SELECT 文は処理対象外です。"}));
+        QCOMPARE(log.at(select + 3), QStringLiteral("《正常終了》"));
+        QCOMPARE(log.at(select + 4), QString());
+        QVERIFY(log.at(select + 5).endsWith(QStringLiteral("2-more.sql ]")));
+        QCOMPARE(log.at(select + 6), QStringLiteral("《正常終了》"));
+        QCOMPARE(log.at(select + 7), QString());
+        QCOMPARE(log.mid(select + 9, 6), (QStringList{"《エラー》", "insert into t", "values", "(", "  -- (中略) --", "-- end"}));
+        QVERIFY2(log.at(select + 15).contains(QStringLiteral("\"x\"")), qPrintable(log.at(select + 15)));
+        // script headers in blue, failing blocks marked, nothing else
+        for (int i = 0; i < log.size(); ++i) {
+            const long pos = w->txtLog->positionFromLineIndex(i, 0);
+            const bool blue = w->txtLog->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
+                                                       TfrmExecScript::HeaderIndicator, pos) != 0;
+            QCOMPARE(blue && !log.at(i).isEmpty(), log.at(i).startsWith(QStringLiteral("スクリプト実行 [")));
+            const bool marked = (w->txtLog->markersAtLine(i) & (1 << TfrmExecScript::ErrorMarker)) != 0;
+            QCOMPARE(marked, log.at(i) == QStringLiteral("《エラー》"));
+        }
+        QCOMPARE(sessionValue(s, QStringLiteral("SHOW search_path")), QStringLiteral("scr"));
+
+        // Esc before the first line: nothing runs and, without errors, the
+        // list is emptied
+        asked.clear();
+        qxui::ScopedResponder escape([&](const qxui::DialogRequest &r) {
+            asked << r;
+            qxui::DialogAnswer a;
+            a.button = r.kind == qxui::DialogKind::CheckMessage ? QMessageBox::Yes : QMessageBox::Ok;
+            if (r.kind == qxui::DialogKind::CheckMessage) {
+                a.checkStates = {true, false};
+                QCoreApplication::postEvent(w->txtLog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
+            return a;
+        });
+        QTest::mouseClick(w->btnExec, Qt::LeftButton);
+        QCOMPARE(asked.last().text, QStringLiteral("スクリプトの実行を終了しました。"));
+        QCOMPARE(w->lstScript->count(), 0);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM scr.t")), QStringLiteral("4"));
+
+        // closed with its button: the session has its own path back
+        QTest::mouseClick(w->btnExit, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(sessionValue(s, QStringLiteral("SHOW search_path")), pathBefore);
+        QCOMPARE(s->dbsMain.param(QStringLiteral("MetaDefSchema")), QStringLiteral("public"));
+        QVERIFY(qobject_cast<QMdiSubWindow *>(s->parentWidget())->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Another window becoming active gives the session its path back; the
+    // runner becoming active again takes its schema again.
+    void deactivationRestores()
+    {
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        const QString pathBefore = sessionValue(s, QStringLiteral("SHOW search_path"));
+        TfrmExecScript *w = open(main);
+        QVERIFY(w);
+        QLineEdit *schema = w->cmbSchema->lineEdit();
+        schema->selectAll();
+        QTest::keyClicks(schema, QStringLiteral("scr"));
+        QTest::keyClick(schema, Qt::Key_Return);
+        QCOMPARE(sessionValue(s, QStringLiteral("SHOW search_path")), QStringLiteral("scr"));
+        QMdiSubWindow *mine = main.mdiMain->activeSubWindow();
+        QMdiSubWindow *other = nullptr;
+        for (QMdiSubWindow *sub : main.mdiMain->subWindowList())
+            if (sub != mine)
+                other = sub;
+        QVERIFY(other);
+        main.mdiMain->setActiveSubWindow(other);
+        QCOMPARE(sessionValue(s, QStringLiteral("SHOW search_path")), pathBefore);
+        main.mdiMain->setActiveSubWindow(mine);
+        QCOMPARE(sessionValue(s, QStringLiteral("SHOW search_path")), QStringLiteral("scr"));
+        // the runner closes with its session
+        QVERIFY(qobject_cast<QMdiSubWindow *>(s->parentWidget())->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main.mdiMain->subWindowList().isEmpty());
+    }
+};
+
+QX_TEST_MAIN(TestExecScript)
+#include "tst_execscript.moc"

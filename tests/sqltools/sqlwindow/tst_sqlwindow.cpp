@@ -1,0 +1,689 @@
+// The SQL window driven the user's way on a real server: the text is typed,
+// the run button clicked (or its key pressed), the real message boxes are
+// answered by keys, result pages and the status bar are read, and what the
+// commands did is read back over a second connection.
+#include "qxtest.h"
+
+#include "sqlwindow/fsql.h"
+
+#include "explan/rexplan.h"
+#include "qxcomctrls.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "frame/rdata.h"
+#include "grid/qxdbgrid_model.h"
+#include "qxforms.h"
+#include "qxgrid.h"
+#include "qxmemo.h"
+#include "qxstsbar.h"
+#include "qxsub.h"
+
+#include "pgquery.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStringEncoder>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QHeaderView>
+#include <QTreeWidgetItemIterator>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Answers the modal dialogs that come up, one after the other, by keys:
+// ticks its check box with Space when asked to, then presses Return. It
+// keeps what each box said.
+class DialogKeys : public QObject
+{
+public:
+    struct Seen {
+        QString text;
+        QStringList checks;
+    };
+    // ticks[i]: whether the i-th dialog's check box is ticked (none: no).
+    explicit DialogKeys(QList<bool> ticks = {}) : m_ticks(std::move(ticks))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &DialogKeys::poll);
+        m_timer.start(10);
+    }
+    QList<Seen> seen;
+
+private:
+    void poll()
+    {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg || dlg == m_last)
+            return;
+        if (qobject_cast<QFileDialog *>(dlg))
+            return;
+        m_last = dlg;
+        Seen s;
+        for (QLabel *l : dlg->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                s.text += l->text();
+        const QList<QCheckBox *> boxes = dlg->findChildren<QCheckBox *>();
+        for (QCheckBox *c : boxes)
+            s.checks << c->text();
+        const bool tick = seen.size() < m_ticks.size() && m_ticks.at(seen.size());
+        seen << s;
+        if (tick && !boxes.isEmpty() && !boxes.first()->isChecked()) {
+            boxes.first()->setFocus();
+            QTest::keyClick(boxes.first(), Qt::Key_Space);
+        }
+        QTest::keyClick(dlg, Qt::Key_Return);
+    }
+    QList<bool> m_ticks;
+    QPointer<QDialog> m_last;
+    QTimer m_timer;
+};
+
+// Types a path into the file dialog that comes up and presses its accept
+// button.
+class FileDialogKeys : public QObject
+{
+public:
+    explicit FileDialogKeys(QString path) : m_path(std::move(path))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *box = dlg->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            if (!edit || !box)
+                return;
+            QPushButton *ok = box->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                       : QDialogButtonBox::Open);
+            if (edit->text() != m_path) {
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, m_path);
+                // The completion list of the name box goes away with Esc.
+                if (edit->completer() && edit->completer()->popup()->isVisible())
+                    QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
+                return;
+            }
+            if (ok && ok->isEnabled()) {
+                done = true;
+                QTest::mouseClick(ok, Qt::LeftButton);
+            }
+        });
+        m_timer.start(20);
+    }
+    bool done = false;
+
+private:
+    QString m_path;
+    QTimer m_timer;
+};
+
+TfrmObject *openSession(TfrmMain &main, const QString &db)
+{
+    const qxtest::ServerParams s = qxtest::server();
+    return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
+}
+
+void closeSession(TfrmObject *session)
+{
+    QVERIFY(qobject_cast<QMdiSubWindow *>(session->parentWidget())->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One column of a result over a second connection, as text.
+QStringList readBack(const QString &db, const QString &sql)
+{
+    const qxtest::ServerParams s = qxtest::server();
+    pg::Connection conn;
+    conn.setParam(QStringLiteral("Server"), s.host);
+    conn.setParam(QStringLiteral("Port"), s.port);
+    conn.setParam(QStringLiteral("User_Name"), s.user);
+    conn.setParam(QStringLiteral("Password"), s.password);
+    conn.setParam(QStringLiteral("Database"), db);
+    conn.connect();
+    pg::Query q(&conn);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << q.fields(0).asString();
+    return out;
+}
+
+// Types the lines into the editor, one Return between them.
+void typeLines(TqxMemo *editor, const QStringList &lines)
+{
+    editor->setFocus();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, lines.at(i));
+    }
+}
+
+void clearEditor(TqxMemo *editor)
+{
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+}
+
+QToolButton *button(TfrmSQL *w, const char *name)
+{
+    return w->findChild<QToolButton *>(QLatin1String(name));
+}
+
+void clickRun(TfrmSQL *w)
+{
+    QToolButton *b = button(w, "btnExec");
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The frame of a result page.
+TfraData *pageFrame(TfrmSQL *w, int page)
+{
+    return w->pagData->widget(page)->findChild<TfraData *>();
+}
+
+// A result as "a,b|c,d" (rows by "|", fields by ",").
+QString resultText(TfraData *f)
+{
+    QStringList rows;
+    TqxGridModel *m = f->Model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < m->columnCount(); ++c)
+            fields << m->ValueText(r, c);
+        rows << fields.join(QLatin1Char(','));
+    }
+    return rows.join(QLatin1Char('|'));
+}
+
+// Clicks a cell of the bind grid and types a text into it (the first key
+// opens the cell's editor with what it types), then Return.
+void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text)
+{
+    const QRect rect = g->visualRect(g->model()->index(row - g->FixedRows(), col));
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QString rest = text;
+    if (!g->EditorMode()) {
+        // The first key opens the cell's editor with what it types.
+        QTest::keyClicks(g, text.left(1));
+        rest = text.mid(1);
+    } else {
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+    }
+    QVERIFY(g->EditorMode());
+    QTest::keyClicks(g->InplaceEditor(), rest);
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    QCOMPARE(g->Cells(col, row), text);
+}
+
+QString statusText()
+{
+    return frmMain->stsMain->PanelText(2);
+}
+
+} // namespace
+
+class TestSqlWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qxsubInitialize();
+        InstallFormSessionHooks();
+        TfrmSQL::Register();
+    }
+    void cleanupTestCase() { qxsubFinalize(); }
+    void init()
+    {
+        qxOption.UpdateToCommit = true;
+        qxOption.UsePartial = true;
+        qxOption.Encoding = 2;
+    }
+    void blocksPagesAndCounts();
+    void bindVariablesAskedFilledAndRefused();
+    void stopOrContinueAfterAnError_data();
+    void stopOrContinueAfterAnError();
+    void saveAndOpenInTheChosenEncoding_data();
+    void saveAndOpenInTheChosenEncoding();
+    void sessionBoxSwitchesAndClosesWithItsSession();
+    void escCancelsAStreamingResult();
+    void historyAndPlanMode();
+};
+
+// A typed text of several blocks: remark lines, a string holding ";" and
+// ":x", a command, two queries and a block of remarks only. The queries get
+// "結果" and "結果2", each command reports its rows (the last block's box
+// has no check box), and the second run numbers the pages anew.
+void TestSqlWindow::blocksPagesAndCounts()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlwin"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (id int)"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+
+    // The main window's SQL command opens the window on the current session.
+    QVERIFY(main.actViewSQL->isEnabled());
+    main.actViewSQL->trigger();
+    auto *w = main.findChild<TfrmSQL *>();
+    QVERIFY(w);
+    QVERIFY(w->windowTitle().startsWith(QStringLiteral("SQL 実行 - ")));
+    QVERIFY(!w->actExec->isEnabled());
+
+    typeLines(w->txtSQL, {QStringLiteral("REM the first block"),
+                          QStringLiteral("select 1 as a, ';' as semi, ':x' as colon;"),
+                          QStringLiteral(";"),
+                          QStringLiteral("insert into t values (1), (2)"),
+                          QStringLiteral(" ; "),
+                          QStringLiteral("select id from t order by id"),
+                          QStringLiteral(";"),
+                          QStringLiteral("REMARK nothing but remarks"),
+                          QStringLiteral(""),
+                          QStringLiteral(";"),
+                          QStringLiteral("update t set id = id + 10")});
+    QVERIFY(w->actExec->isEnabled());
+    {
+        DialogKeys keys;
+        clickRun(w);
+        QCOMPARE(keys.seen.size(), 2);
+        QCOMPARE(keys.seen.at(0).text, QStringLiteral(" SQLを実行しました。\r\n(対象：2 レコード )"));
+        QCOMPARE(keys.seen.at(0).checks, QStringList{QStringLiteral("以降の結果ダイアログを表示しない")});
+        QCOMPARE(keys.seen.at(1).text, QStringLiteral(" SQLを実行しました。\r\n(対象：2 レコード )"));
+        QCOMPARE(keys.seen.at(1).checks, QStringList());
+    }
+    QCOMPARE(w->pagData->count(), 2);
+    QCOMPARE(w->pagData->tabText(0), QStringLiteral("結果"));
+    QCOMPARE(w->pagData->tabText(1), QStringLiteral("結果2"));
+    QCOMPARE(resultText(pageFrame(w, 0)), QStringLiteral("1,;,:x"));
+    QCOMPARE(resultText(pageFrame(w, 1)), QStringLiteral("1|2"));
+    QVERIFY2(statusText().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")), qPrintable(statusText()));
+    QCOMPARE(readBack(db, QStringLiteral("SELECT id FROM t ORDER BY id")), QStringList({"11", "12"}));
+
+    // The next run: "以降の結果ダイアログを表示しない" ticked in the first box
+    // keeps the second away; the pages are those of this run.
+    {
+        DialogKeys keys({true});
+        // The menu's accelerators: Alt+O opens "SQL実行(&O)", E runs.
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(w->txtSQL, Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(w->mnuTool->isVisible());
+        QTest::keyClick(w->mnuTool, Qt::Key_E);
+        QCOMPARE(keys.seen.size(), 1);
+    }
+    QCOMPARE(w->pagData->count(), 2);
+    QCOMPARE(resultText(pageFrame(w, 1)), QStringLiteral("1|2|11|12"));
+    QCOMPARE(readBack(db, QStringLiteral("SELECT id FROM t ORDER BY id")), QStringList({"11", "12", "21", "22"}));
+
+    // A selection runs alone: one query, one page; the other texts stay.
+    w->txtSQL->setSelection(5, 0, 5, w->txtSQL->LineText(5).size());
+    {
+        DialogKeys keys;
+        clickRun(w);
+        QCOMPARE(keys.seen.size(), 0);
+    }
+    QCOMPARE(w->pagData->count(), 1);
+    QCOMPARE(resultText(pageFrame(w, 0)), QStringLiteral("11|12|21|22"));
+    QVERIFY(w->CloseWindow());
+}
+
+// A variable in code is asked for (the one inside a string is none); the
+// value typed into the grid is bound; a value that is no integer is refused
+// naming the variable; a changed name asks again.
+void TestSqlWindow::bindVariablesAskedFilledAndRefused()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlbind"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (id int, name text)"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    typeLines(w->txtSQL, {QStringLiteral("insert into t values (:id, ':x' || :name)")});
+
+    clickRun(w);
+    QVERIFY(w->grdParam->isVisible());
+    QCOMPARE(w->grdParam->RowCount(), 3);
+    QCOMPARE(w->grdParam->Cells(0, 1), QStringLiteral("id"));
+    QCOMPARE(w->grdParam->Cells(0, 2), QStringLiteral("name"));
+    QCOMPARE(statusText(), QStringLiteral("バインド変数値を入力して下さい。"));
+    QCOMPARE(readBack(db, QStringLiteral("SELECT count(*) FROM t")), QStringList{"0"});
+
+    typeIntoCell(w->grdParam, 1, 1, QStringLiteral("12a"));
+    typeIntoCell(w->grdParam, 2, 1, QStringLiteral("integer"));
+    typeIntoCell(w->grdParam, 1, 2, QStringLiteral("o'neil; drop table t"));
+    {
+        DialogKeys keys;
+        clickRun(w);
+        QCOMPARE(keys.seen.size(), 1);
+        QVERIFY2(keys.seen.at(0).text.contains(QLatin1String("id")), qPrintable(keys.seen.at(0).text));
+        QVERIFY(keys.seen.at(0).text.contains(QLatin1String("12a")));
+    }
+    QCOMPARE(readBack(db, QStringLiteral("SELECT count(*) FROM t")), QStringList{"0"});
+
+    typeIntoCell(w->grdParam, 1, 1, QStringLiteral("12"));
+    {
+        DialogKeys keys;
+        clickRun(w);
+        QCOMPARE(keys.seen.size(), 1);
+        QCOMPARE(keys.seen.at(0).text, QStringLiteral(" SQLを実行しました。\r\n(対象：1 レコード )"));
+    }
+    QCOMPARE(readBack(db, QStringLiteral("SELECT id || '|' || name FROM t")),
+             QStringList{QStringLiteral("12|:xo'neil; drop table t")});
+
+    // Re-bound: another value runs at once.
+    typeIntoCell(w->grdParam, 1, 1, QStringLiteral("13"));
+    {
+        DialogKeys keys;
+        clickRun(w);
+        QCOMPARE(keys.seen.size(), 1);
+    }
+    QCOMPARE(readBack(db, QStringLiteral("SELECT id FROM t ORDER BY id")), QStringList({"12", "13"}));
+
+    // A new name is asked for; the kept one keeps its value.
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("select :id + :extra as total")});
+    clickRun(w);
+    QCOMPARE(w->grdParam->Cells(0, 2), QStringLiteral("extra"));
+    QCOMPARE(w->grdParam->Cells(1, 1), QStringLiteral("13"));
+    QCOMPARE(w->grdParam->Cells(1, 2), QString());
+    QCOMPARE(statusText(), QStringLiteral("バインド変数値を入力して下さい。"));
+    typeIntoCell(w->grdParam, 1, 2, QStringLiteral("5"));
+    typeIntoCell(w->grdParam, 2, 2, QStringLiteral("integer"));
+    clickRun(w);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("18"));
+
+    // A text without variables hides the grid.
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("select ':id'")});
+    clickRun(w);
+    QVERIFY(!w->grdParam->isVisible());
+    QCOMPARE(resultText(w->fraData), QStringLiteral(":id"));
+    QVERIFY(w->CloseWindow());
+}
+
+void TestSqlWindow::stopOrContinueAfterAnError_data()
+{
+    QTest::addColumn<bool>("autoCommit");
+    QTest::addColumn<bool>("goOn");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("auto-commit, stop") << true << false << QStringList({"0", "1", "2"});
+    QTest::newRow("auto-commit, continue") << true << true << QStringList({"0", "1", "2", "4", "5"});
+    QTest::newRow("transaction, stop") << false << false << QStringList({"0", "1", "2"});
+    QTest::newRow("transaction, continue") << false << true << QStringList({"0", "1", "2", "4", "5"});
+}
+
+// Five blocks, the third fails: the error box offers to go on; answered
+// without the tick the run stops, with it the rest runs. Inside the user's
+// open transaction the failure spoils neither the later blocks nor the row
+// the user inserted before.
+void TestSqlWindow::stopOrContinueAfterAnError()
+{
+    QFETCH(bool, autoCommit);
+    QFETCH(bool, goOn);
+    QFETCH(QStringList, rows);
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlerr"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (id int)"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    // (The main window reads the options when it starts.)
+    qxOption.UpdateToCommit = autoCommit;
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+
+    // The user's own row, before the script.
+    typeLines(w->txtSQL, {QStringLiteral("insert into t values (0)")});
+    {
+        DialogKeys keys;
+        clickRun(w);
+    }
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("insert into t values (1)"), QStringLiteral(";"),
+                          QStringLiteral("insert into t values (2)"), QStringLiteral(";"),
+                          QStringLiteral("insert into t values (1/0)"), QStringLiteral(";"),
+                          QStringLiteral("insert into t values (4)"), QStringLiteral(";"),
+                          QStringLiteral("insert into t values (5)")});
+    {
+        // Boxes: two results (the first ticked away), then the error.
+        DialogKeys keys({true, goOn});
+        clickRun(w);
+        // The later results ask nothing: their boxes were ticked away.
+        QCOMPARE(keys.seen.size(), 2);
+        QVERIFY2(keys.seen.at(1).text.contains(QLatin1String("division by zero")), qPrintable(keys.seen.at(1).text));
+        QCOMPARE(keys.seen.at(1).checks, QStringList{QStringLiteral("処理を続行する")});
+        // The failed block's lines are selected.
+        int l0, c0, l1, c1;
+        w->txtSQL->getSelection(&l0, &c0, &l1, &c1);
+        QCOMPARE(l0, 4);
+    }
+    if (!autoCommit) {
+        // Nothing is visible elsewhere until the user commits.
+        QCOMPARE(readBack(db, QStringLiteral("SELECT count(*) FROM t")), QStringList{"0"});
+        QVERIFY(s->dbsMain.inTransaction());
+        main.actDBCommit->trigger();
+    }
+    QCOMPARE(readBack(db, QStringLiteral("SELECT id FROM t ORDER BY id")), rows);
+    QVERIFY(w->CloseWindow());
+}
+
+void TestSqlWindow::saveAndOpenInTheChosenEncoding_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray ascii("select 'a;b' as j, '");
+    QTest::newRow("UTF-8") << 2 << ascii + QByteArray("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E") + "'";
+    QTest::newRow("UTF-16") << 3
+                            << QByteArray("s\0e\0l\0e\0c\0t\0 \0'\0a\0;\0b\0'\0 \0a\0s\0 \0j\0,\0 \0'\0", 40)
+            + QByteArray("\xE5\x65\x2C\x67\x9E\x8A'\0", 8);
+    QTest::newRow("UTF-16 big-endian") << 4
+                                       << QByteArray("\0s\0e\0l\0e\0c\0t\0 \0'\0a\0;\0b\0'\0 \0a\0s\0 \0j\0,\0 \0'", 40)
+            + QByteArray("\x65\xE5\x67\x2C\x8A\x9E\0'", 8);
+    QTest::newRow("ANSI code page") << 0 << ascii + QByteArray("\x93\xFA\x96\x7B\x8C\xEA") + "'";
+}
+
+// The text (Japanese typed through the input method) saved in the encoding
+// the Encoding option names, without a byte-order mark, and read back by
+// Open into an empty editor.
+void TestSqlWindow::saveAndOpenInTheChosenEncoding()
+{
+    QFETCH(int, encoding);
+    QFETCH(QByteArray, bytes);
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlfile"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    qxOption.Encoding = encoding;
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    typeLines(w->txtSQL, {QStringLiteral("select 'a;b' as j, '")});
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("日本語"));
+    QApplication::sendEvent(w->txtSQL, &ime);
+    QTest::keyClicks(w->txtSQL, QStringLiteral("'"));
+    const QString typed = w->txtSQL->text();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.sql"));
+    {
+        FileDialogKeys files(path);
+        DialogKeys keys;
+        QTest::mouseClick(button(w, "btnSave"), Qt::LeftButton);
+        QVERIFY(files.done);
+        QCOMPARE(keys.seen.size(), 1);
+        QCOMPARE(keys.seen.at(0).text, QStringLiteral("ファイルに出力しました。"));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+
+    clearEditor(w->txtSQL);
+    {
+        FileDialogKeys files(path);
+        QTest::mouseClick(button(w, "btnOpen"), Qt::LeftButton);
+        QVERIFY(files.done);
+    }
+    QCOMPARE(w->txtSQL->text(), typed);
+    // Opened, not yet run: the text counts as changed.
+    QVERIFY(w->txtSQL->isModified());
+    QVERIFY(w->CloseWindow());
+}
+
+// The window on the first of two sessions: Down in the session box moves it
+// to the second (the last run's pages go); closing the first session leaves
+// it; closing its own closes it.
+void TestSqlWindow::sessionBoxSwitchesAndClosesWithItsSession()
+{
+    QX_REQUIRE_SERVER();
+    const QString dbA = qxtest::createDatabase(QStringLiteral("sqlsessa"));
+    const QString dbB = qxtest::createDatabase(QStringLiteral("sqlsessb"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmObject *a = openSession(main, dbA);
+    TfrmObject *b = openSession(main, dbB);
+    QPointer<TfrmSQL> w = new TfrmSQL(a);
+    QCOMPARE(w->cmbDBName->currentIndex(), 0);
+    typeLines(w->txtSQL, {QStringLiteral("select current_database()"), QStringLiteral(";"), QStringLiteral("select 2")});
+    clickRun(w);
+    QCOMPARE(w->pagData->count(), 2);
+    QCOMPARE(resultText(w->fraData), dbA);
+
+    QTest::keyClick(w->cmbDBName, Qt::Key_Down);
+    QCOMPARE(w->OwnerForm(), b);
+    QCOMPARE(w->windowTitle(), QStringLiteral("SQL 実行 - ") + b->SessionCaption());
+    QCOMPARE(w->pagData->count(), 1);
+    QVERIFY(!w->fraData->Active());
+
+    closeSession(a);
+    QVERIFY(w);
+    clickRun(w);
+    QCOMPARE(resultText(w->fraData), dbB);
+    QCOMPARE(w->pagData->count(), 2);
+
+    closeSession(b);
+    QVERIFY(!w);
+}
+
+// A million rows stream into the page: the first ones are in the grid while
+// the rest arrive, Esc stops the statement (its message box answered by
+// key), and the window goes on working.
+void TestSqlWindow::escCancelsAStreamingResult()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlesc"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    typeLines(w->txtSQL, {QStringLiteral("select g, repeat('x', 50) from generate_series(1, 1000000) g")});
+    qint64 seenWhileArriving = 0;
+    QTimer esc;
+    connect(&esc, &QTimer::timeout, this, [&] {
+        const int n = w->fraData->Model()->rowCount();
+        if (n > 0 && seenWhileArriving == 0) {
+            seenWhileArriving = n;
+            QTest::keyClick(w->txtSQL, Qt::Key_Escape);
+        }
+    });
+    esc.start(1);
+    {
+        DialogKeys keys;
+        clickRun(w);
+        esc.stop();
+        QCOMPARE(keys.seen.size(), 1);
+        QVERIFY2(keys.seen.at(0).text.contains(QLatin1String("cancel")), qPrintable(keys.seen.at(0).text));
+    }
+    QVERIFY(seenWhileArriving > 0);
+    QVERIFY(seenWhileArriving < 1000000);
+
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("select 'still here'")});
+    clickRun(w);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("still here"));
+    QVERIFY(w->CloseWindow());
+}
+
+// Each run of a changed text becomes the newest history entry; Previous
+// and Next walk back and forth. Plan mode shows the plan page in place of
+// the results and explains the first block with the bind grid's value.
+void TestSqlWindow::historyAndPlanMode()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlplan"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (id int)"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    typeLines(w->txtSQL, {QStringLiteral("select 'first'")});
+    clickRun(w);
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("select 'second'")});
+    clickRun(w);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("second"));
+    QTest::mouseClick(button(w, "btnPrev"), Qt::LeftButton);
+    QCOMPARE(w->txtSQL->text(), QStringLiteral("select 'first'"));
+    QTest::mouseClick(button(w, "btnNext"), Qt::LeftButton);
+    QCOMPARE(w->txtSQL->text(), QStringLiteral("select 'second'"));
+
+    QToolButton *plan = nullptr;
+    for (QToolButton *b : w->tolOption->findChildren<QToolButton *>())
+        if (b->defaultAction() == w->btnExplan)
+            plan = b;
+    QVERIFY(plan);
+    QTest::mouseClick(plan, Qt::LeftButton);
+    QVERIFY(w->pagExplan->isVisible());
+    QVERIFY(!w->pagData->isVisible());
+    // The cost, rows and width columns keep their widths; the operation
+    // takes the rest.
+    QCOMPARE(w->fraExplan->hedPlan->sectionSize(0), w->width() - 329);
+    QCOMPARE(w->fraExplan->hedPlan->sectionSize(1), 100);
+    QCOMPARE(w->fraExplan->hedPlan->sectionSize(2), 80);
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("select id from t where id = :id"), QStringLiteral(";"),
+                          QStringLiteral("delete from t")});
+    clickRun(w);
+    QCOMPARE(statusText(), QStringLiteral("バインド変数値を入力して下さい。"));
+    typeIntoCell(w->grdParam, 1, 1, QStringLiteral("7"));
+    typeIntoCell(w->grdParam, 2, 1, QStringLiteral("integer"));
+    clickRun(w);
+    QStringList nodes;
+    for (QTreeWidgetItemIterator it(w->fraExplan->lstPlan); *it; ++it)
+        nodes << (*it)->text(0);
+    QVERIFY2(nodes.join(QLatin1Char('|')).contains(QLatin1String("Seq Scan on t")), qPrintable(nodes.join(QLatin1Char('|'))));
+    // Only the first block was explained: nothing was deleted.
+    QVERIFY(!nodes.join(QLatin1Char('|')).contains(QLatin1String("Delete")));
+    QVERIFY(w->CloseWindow());
+}
+
+QX_TEST_MAIN(TestSqlWindow)
+#include "tst_sqlwindow.moc"

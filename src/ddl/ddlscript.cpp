@@ -40,8 +40,29 @@ private:
 
 void addStatement(QStringList &script, const QString &statement)
 {
-    script << statement.split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
-    script << QStringLiteral(";");
+    if (!statement.contains(QLatin1Char('\r'))) {
+        script << statement.split(QLatin1Char('\n')) << QStringLiteral(";");
+        return;
+    }
+    // The statement's own line ends become LF; a CR inside a literal, a
+    // quoted name, a comment or a body is part of the object and stays.
+    QString text;
+    text.reserve(statement.size());
+    pg::SqlLexer lex(statement);
+    pg::SqlTok tok;
+    while (lex.next(tok)) {
+        const QStringView part = QStringView(statement).mid(tok.pos, tok.len);
+        if (tok.kind == pg::SqlToken::Space)
+            for (qsizetype i = 0; i < part.size(); ++i) {
+                if (part.at(i) != QLatin1Char('\r'))
+                    text += part.at(i);
+                else if (i + 1 == part.size() || part.at(i + 1) != QLatin1Char('\n'))
+                    text += QLatin1Char('\n');   // a line end of its own
+            }
+        else
+            text += part;
+    }
+    script << text.split(QLatin1Char('\n')) << QStringLiteral(";");
 }
 
 void addStatement(QStringList &script, const QStringList &lines)

@@ -1,6 +1,7 @@
 #include "qxtest.h"
 
 #include "qxsub_option.h"
+#include "qxsub_script.h"
 #include "qxsub_text.h"
 
 #include <QFile>
@@ -12,6 +13,44 @@ class TestQxsubText : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { qxOption.UseLowerName = true; }
+
+    // A script file ends its own lines with CR LF; line breaks inside a
+    // literal, a quoted name, a comment or a dollar body stay as they were,
+    // and the option that drops empty lines drops only the script's own.
+    void scriptFileText_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("dropEmpty");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("own lines") << QStringList{"CREATE TABLE t (", "  a int)", ";"} << false
+                                   << "CREATE TABLE t (\r\n  a int)\r\n;\r\n";
+        QTest::newRow("dollar body") << QStringList{"CREATE FUNCTION f() RETURNS int AS $b$", "BEGIN", "", "RETURN 1;",
+                                                    "END $b$ LANGUAGE plpgsql", ";"}
+                                     << true
+                                     << "CREATE FUNCTION f() RETURNS int AS $b$\nBEGIN\n\nRETURN 1;\nEND $b$ LANGUAGE plpgsql\r\n;\r\n";
+        QTest::newRow("literal keeps its CR LF") << QStringList{"COMMENT ON TABLE t IS 'a\r", "", "b'", ";"} << true
+                                                 << "COMMENT ON TABLE t IS 'a\r\n\nb'\r\n;\r\n";
+        QTest::newRow("quoted name") << QStringList{"CREATE TABLE \"a", "b\" (x int)", ";"} << false
+                                     << "CREATE TABLE \"a\nb\" (x int)\r\n;\r\n";
+        QTest::newRow("block comment") << QStringList{"/* one", "", "two */ SELECT 1", "", ";"} << true
+                                       << "/* one\n\ntwo */ SELECT 1\r\n;\r\n";
+        QTest::newRow("line comment ends its line") << QStringList{"SELECT 1 -- it's", "", ";"} << false
+                                                    << "SELECT 1 -- it's\r\n\r\n;\r\n";
+        QTest::newRow("lines holding several lines") << QStringList{"SELECT 1\r\nFROM t\nWHERE 'x\ny'", ";"} << false
+                                                     << "SELECT 1\r\nFROM t\r\nWHERE 'x\ny'\r\n;\r\n";
+        QTest::newRow("trailing empty line") << QStringList{"SELECT 1", ";", ""} << false << "SELECT 1\r\n;\r\n";
+        QTest::newRow("empty own lines kept") << QStringList{"", "SELECT 1", "", ";"} << false
+                                              << "\r\nSELECT 1\r\n\r\n;\r\n";
+        QTest::newRow("empty own lines dropped") << QStringList{"", "SELECT 1", "", ";"} << true << "SELECT 1\r\n;\r\n";
+        QTest::newRow("nothing") << QStringList{} << false << "";
+    }
+    void scriptFileText()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, dropEmpty);
+        QFETCH(QString, expected);
+        QCOMPARE(ScriptFileText(lines, dropEmpty), expected);
+    }
 
     void quoteIdent_data()
     {

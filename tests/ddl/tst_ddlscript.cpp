@@ -49,6 +49,29 @@ private slots:
         QCOMPARE(ddl::splitScript(script), statements);
     }
 
+    // A statement taken into a script: its own line ends become lines, a CR
+    // inside a literal, a quoted name or a body stays with the object.
+    void addStatement_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("LF lines") << "A\nB" << QStringList{"A", "B", ";"};
+        QTest::newRow("CR LF lines") << "A\r\nB\r\n" << QStringList{"A", "B", "", ";"};
+        QTest::newRow("lone CR ends a line") << "A\rB" << QStringList{"A", "B", ";"};
+        QTest::newRow("CR LF in a literal") << "COMMENT ON TABLE t IS 'a\r\nb'\r\n"
+                                            << QStringList{"COMMENT ON TABLE t IS 'a\r", "b'", "", ";"};
+        QTest::newRow("CR LF in a body") << "AS $$x\r\ny$$" << QStringList{"AS $$x\r", "y$$", ";"};
+        QTest::newRow("CR in a quoted name") << "CREATE TABLE \"a\rb\" ()" << QStringList{"CREATE TABLE \"a\rb\" ()", ";"};
+    }
+    void addStatement()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QStringList, lines);
+        QStringList script;
+        ddl::addStatement(script, statement);
+        QCOMPARE(script, lines);
+    }
+
     // One grantee, one privilege of a table: loaded state -> current state.
     void grantStatements_data()
     {

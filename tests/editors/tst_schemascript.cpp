@@ -259,7 +259,8 @@ private slots:
     // beyond their text: owner, comments, privileges (PUBLIC's default
     // taken away), security, volatility, parallel safety, cost, rows and
     // settings; overloads; names with blanks, quotes, mixed case and
-    // Japanese; a body holding a line that is only ";".
+    // Japanese; a body holding a line that is only ";" and an empty line; a
+    // comment holding CR LF.
     void routinesAndTypes()
     {
         qxtest::execOn(db, QStringLiteral(R"SQL(
@@ -282,6 +283,7 @@ private slots:
                 SECURITY DEFINER SET search_path = pg_catalog ROWS 10 AS $$
             BEGIN
               -- rtn."Mixed ""Name""" calls nothing
+
               RETURN NEXT x
             ;
             END $$;
@@ -290,7 +292,7 @@ private slots:
             CREATE FUNCTION rtn.mood_of(p rtn.pair) RETURNS rtn."Mood" LANGUAGE sql
                 AS $$SELECT CASE WHEN (p).a > 0 THEN '嬉しい'::rtn."Mood" ELSE 'sad' END$$;
             CREATE PROCEDURE rtn."手続き"(INOUT n int) LANGUAGE plpgsql AS $$BEGIN n := n + 1; END$$;
-            COMMENT ON PROCEDURE rtn."手続き"(int) IS 'proc';
+            COMMENT ON PROCEDURE rtn."手続き"(int) IS E'proc\r\n\r\nwith CR LF';
             CREATE AGGREGATE rtn.addall(int) (SFUNC = rtn.add, STYPE = int, INITCOND = '0', PARALLEL = SAFE);
             COMMENT ON AGGREGATE rtn.addall(int) IS 'sum';
         )SQL").arg(reader, owner));

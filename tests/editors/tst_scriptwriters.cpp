@@ -156,6 +156,8 @@ CREATE VIEW v AS SELECT a FROM t1;
         qxOption.Encoding = 2;
     }
 
+    // The lines of each script end with CR LF; a line break inside a
+    // literal (the view's comment) stays as the server holds it.
     void texts_data()
     {
         QTest::addColumn<QString>("kind");
@@ -181,8 +183,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             "   FROM \"S q\".t",
             "  WHERE (t.id > 0)",
             ";",
-            "COMMENT ON VIEW \"S q\".\"ビュー\" IS 'a view''s",
-            "comment'",
+            "COMMENT ON VIEW \"S q\".\"ビュー\" IS 'a view''s\ncomment'",
             ";",
             "COMMENT ON COLUMN \"S q\".\"ビュー\".\"b\" IS '名前の列'",
             ";"});
@@ -195,8 +196,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             "   FROM \"S q\".t",
             "  WHERE (t.id > 0)",
             ";",
-            "COMMENT ON VIEW \"ビュー\" IS 'a view''s",
-            "comment'",
+            "COMMENT ON VIEW \"ビュー\" IS 'a view''s\ncomment'",
             ";",
             "COMMENT ON COLUMN \"ビュー\".\"b\" IS '名前の列'",
             ";"});
@@ -250,8 +250,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             "   FROM \"S q\".t",
             "  WHERE (t.id > 0)",
             ";",
-            "COMMENT ON VIEW \"public\".\"コピー \"\"1\"\"\" IS 'a view''s",
-            "comment'",
+            "COMMENT ON VIEW \"public\".\"コピー \"\"1\"\"\" IS 'a view''s\ncomment'",
             ";",
             "COMMENT ON COLUMN \"public\".\"コピー \"\"1\"\"\".\"b\" IS '名前の列'",
             ";"});
@@ -263,8 +262,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             "   FROM \"S q\".t",
             "  WHERE (t.id > 0)",
             ";",
-            "COMMENT ON VIEW \"コピー\" IS 'a view''s",
-            "comment'",
+            "COMMENT ON VIEW \"コピー\" IS 'a view''s\ncomment'",
             ";",
             "COMMENT ON COLUMN \"コピー\".\"b\" IS '名前の列'",
             ";"});

@@ -17,6 +17,7 @@
 #include "qxsub_globals.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
+#include "qxsub_script.h"
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 #include "frames/rcross.h"
@@ -395,11 +396,7 @@ void TqxDefineForm::WriteScript(QIODevice *Stream)
 
 void TqxDefineForm::WriteScriptLines(const QStringList &Lines, QIODevice *Stream)
 {
-    QStringList lines = Lines.join(QLatin1Char('\n')).split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    RemoveNullLines(lines);
-    const QString text = qxtext::joinLines(lines);
+    const QString text = ScriptFileText(Lines);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
     Stream->write(qxtext::encode(text, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
 }

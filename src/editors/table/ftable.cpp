@@ -28,6 +28,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_optrec.h"
 #include "qxsub_option.h"
+#include "qxsub_script.h"
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 #include "scriptcache.h"
@@ -1010,7 +1011,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     const QStringList rows = ddl::dataScript(session->dbsMain, loaded, target);
     if (rows.isEmpty())
         return;
-    const QString text = qxtext::joinLines(rows);
+    const QString text = ScriptFileText(rows);
     if (ScriptOption.InsertMode == 0 || ScriptOption.OneScript) {
         Stream->write(qxtext::encode(text, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
         return;

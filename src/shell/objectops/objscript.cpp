@@ -14,6 +14,7 @@
 #include "qxcomctrls.h"
 #include "qxexcept.h"
 #include "qxsub.h"
+#include "qxsub_script.h"
 #include "qxtextfile.h"
 
 #include <QBuffer>
@@ -279,7 +280,7 @@ void OutputGrant(TfrmObject *session, const QString &Schema, const QString &Obje
         return;
     // The same encoding as the DDL the statements follow.
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
-    Stream->write(qxtext::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+    Stream->write(qxtext::encode(ScriptFileText(lines),
                                  memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
 }
 

@@ -23,6 +23,7 @@
 #include "sqlwindow/fsql.h"
 #include "explan/explanreg.h"
 #include "execscript/fexecscr.h"
+#include "compare/fcomp.h"
 
 int main(int argc, char **argv)
 {
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
         TfrmSQL::Register();
         RegisterViewPlanPage();
         TfrmExecScript::Register();
+        TfrmComp::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

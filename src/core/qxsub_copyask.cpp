@@ -2,6 +2,8 @@
 
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "qxdialogs.h"
 
 bool AskCopySeparator(QString &Separator)
 {
@@ -15,4 +17,23 @@ bool AskCopySeparator(QString &Separator)
     }
     Separator = qxOption.PasteColumn == 1 ? QStringLiteral(",") : QStringLiteral("\t");
     return true;
+}
+
+QString AskExcelFile(const QString &Stem, QWidget *Parent)
+{
+    QString ext = qxOption.ExcelExt.toLower();
+    if (ext.isEmpty())
+        ext = QStringLiteral(".xlsx");
+    QString dir = qxOption.ExcelDir;
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::SaveFile;
+    req.text = QStringLiteral("Excel出力");
+    req.filter = QStringLiteral("Excelファイル (*%1);;すべてのファイル(*.*)").arg(ext);
+    req.fileName = GetUniqueFileName(dir + Stem + ext);
+    req.directory = qxOption.ExcelDir;
+    req.parent = Parent;
+    const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
+    return a.paths.isEmpty() ? QString() : a.paths.first();
 }

@@ -60,15 +60,25 @@ QString TqxSessionForm::EntryCaption(TfrmObject *Session) const
 
 TfrmObject *TqxSessionForm::SessionAt(int index) const
 {
-    if (index < 0 || index >= cmbDBName->count())
+    return SessionIn(cmbDBName, index);
+}
+
+TfrmObject *TqxSessionForm::SessionIn(const QComboBox *Box, int index)
+{
+    if (index < 0 || index >= Box->count())
         return nullptr;
-    return reinterpret_cast<TfrmObject *>(cmbDBName->itemData(index, kEntryCaptionRole).value<quintptr>());
+    return reinterpret_cast<TfrmObject *>(Box->itemData(index, kEntryCaptionRole).value<quintptr>());
 }
 
 void TqxSessionForm::FillDBNames()
 {
-    const QSignalBlocker block(cmbDBName);
-    cmbDBName->clear();
+    FillSessionBox(cmbDBName, OwnerForm());
+}
+
+void TqxSessionForm::FillSessionBox(QComboBox *Box, TfrmObject *Selected) const
+{
+    const QSignalBlocker block(Box);
+    Box->clear();
     if (!frmMain)
         return;
     int own = -1;
@@ -76,11 +86,11 @@ void TqxSessionForm::FillDBNames()
         TfrmObject *session = frmMain->DBForm(i);
         if (!session)
             continue;
-        cmbDBName->addItem(EntryCaption(session), QVariant::fromValue(reinterpret_cast<quintptr>(session)));
-        if (session == OwnerForm())
-            own = cmbDBName->count() - 1;
+        Box->addItem(EntryCaption(session), QVariant::fromValue(reinterpret_cast<quintptr>(session)));
+        if (session == Selected)
+            own = Box->count() - 1;
     }
-    cmbDBName->setCurrentIndex(own);
+    Box->setCurrentIndex(own);
 }
 
 bool TqxSessionForm::SelectSession(TfrmObject *Session)

@@ -101,6 +101,12 @@ protected:
     // changes. They must live as long as the window.
     void BindQuery(pg::Query *Query);
 
+    // Fills Box as the session box is filled (a window with a second session
+    // box fills that one so too) with Selected's entry selected; the session
+    // of an entry is SessionIn(Box, index).
+    void FillSessionBox(QComboBox *Box, TfrmObject *Selected) const;
+    static TfrmObject *SessionIn(const QComboBox *Box, int index);
+
     QString FCaptionPrefix;
 
 private:

@@ -29,6 +29,7 @@
 #include "qxsub_optrec.h"
 #include "qxsub_option.h"
 #include "qxsub_script.h"
+#include "objscript.h"
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 #include "scriptcache.h"
@@ -80,29 +81,6 @@ QString quoted(const QString &schema, const QString &name)
 
 // Grid columns of grdColumn.
 enum { colKey, colName, colType, colLength, colNotNull, colDefault, colComment };
-
-// What the window's controls give back for a table as loaded, before the
-// user changes anything: a default written as NULL is no default, defaults
-// lose surrounding blanks, the key is written from its columns. Everything
-// else (names, storage) is kept as read, so a script written without the
-// window is the window's own.
-ddl::TableDef uneditedDef(const ddl::TableDef &loaded)
-{
-    ddl::TableDef d = loaded;
-    const QStringList key = loaded.keyColumns();
-    for (int i = d.constraints.size() - 1; i >= 0; --i)
-        if (d.constraints.at(i).type == QLatin1Char('p'))
-            d.constraints.removeAt(i);
-    if (!key.isEmpty())
-        d.constraints.prepend(ddl::primaryKeyFor(loaded, key, loaded.name));
-    for (ddl::TableColumn &c : d.columns) {
-        if (!c.generated.isEmpty() || !c.identity.isNull())
-            continue;
-        const QString def = c.defaultExpr.trimmed();
-        c.defaultExpr = def.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QString() : def;
-    }
-    return d;
-}
 
 // The options of a script written as text (the object list's output, the
 // copy): the schema in front unless the options leave it out for every
@@ -996,7 +974,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     if (!loaded.found)
         qxui::Abort();
     const bool copy = !NewSchema.isEmpty() && !NewObjectName.isEmpty();
-    ddl::TableDef d = uneditedDef(loaded);
+    ddl::TableDef d = ddl::uneditedTableDef(loaded);
     if (copy)
         d = ddl::tableCopyDef(d, NewSchema, NewObjectName, Index);
     const ddl::TableScriptOptions options = textScriptOptions(Schema, session, Index);

@@ -11,6 +11,7 @@
 #include "qxexcept.h"
 #include "qximages.h"
 #include "qxmemo.h"
+#include "qxsub_copyask.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
@@ -258,15 +259,9 @@ void TfrmComment::ShowSource()
 
 void TfrmComment::actCopyExecute()
 {
-    if (qxOption.PasteDialog) {
-        bool comma = qxOption.PasteColumn == 1;
-        const int answer = ShowMsgCheck(QStringLiteral("結果をクリップボードにコピーしますか？"), MB_YESNO | MB_ICONQUESTION,
-                                        {{QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma}});
-        qxOption.PasteColumn = comma ? 1 : 0;
-        if (answer != IDYES)
-            return;
-    }
-    const QString separator = qxOption.PasteColumn == 1 ? QStringLiteral(",") : QStringLiteral("\t");
+    QString separator;
+    if (!AskCopySeparator(separator))
+        return;
     QString text;
     {
         qxui::BusyScope busy;
@@ -289,23 +284,9 @@ void TfrmComment::actCopyExecute()
 
 void TfrmComment::actExcelExecute()
 {
-    QString ext = qxOption.ExcelExt.toLower();
-    if (ext.isEmpty())
-        ext = QStringLiteral(".xlsx");
-    QString dir = qxOption.ExcelDir;
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    qxui::DialogRequest req;
-    req.kind = qxui::DialogKind::SaveFile;
-    req.text = QStringLiteral("Excel出力");
-    req.filter = QStringLiteral("Excelファイル (*%1);;すべてのファイル(*.*)").arg(ext);
-    req.fileName = GetUniqueFileName(dir + QStringLiteral("COMMENT") + ext);
-    req.directory = qxOption.ExcelDir;
-    req.parent = this;
-    const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
-    if (a.paths.isEmpty())
+    const QString path = AskExcelFile(QStringLiteral("COMMENT"), this);
+    if (path.isEmpty())
         return;
-    const QString path = a.paths.first();
     {
         qxui::WaitCursor wait;
         xlsx::Workbook book;

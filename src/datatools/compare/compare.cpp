@@ -1,0 +1,489 @@
+#include "compare/compare.h"
+
+#include "catalogpath.h"
+#include "objscript.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxsub_objtype.h"
+#include "qxsub_script.h"
+#include "scriptcache.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace compare {
+
+const QString AllSchemas = QStringLiteral("(全て)");
+
+namespace {
+
+const char *kindWord(int code)
+{
+    switch (code) {
+    case 45: return "TABLE";
+    case 46: return "INDEX";
+    case 47: return "VIEW";
+    case 52: return "FUNCTION";
+    case 55: return "TYPE";
+    case 57: return "TRIGGER";
+    case 58: return "SEQUENCE";
+    case 127: return "RULE";
+    default: return "";
+    }
+}
+
+int kindCode(const QString &word)
+{
+    for (int code : KindCodes())
+        if (word == QLatin1String(kindWord(code)))
+            return code;
+    return 0;
+}
+
+// The select list of one kind: kind, name, schema, order, argument type
+// names, return type, oid, table; and the column its schema is filtered by.
+struct KindSelect {
+    QString columns;
+    QString schemaColumn;
+};
+
+KindSelect kindSelect(int code)
+{
+    auto cols = [code](const QString &name, const QString &schema, const QString &param, const QString &rtn,
+                       const QString &oid, const QString &table) {
+        return QStringLiteral("SELECT CAST('%1' AS text) AS ObjTyp, CAST(%2 AS text) AS ObjNm, CAST(%3 AS text) AS SchNm, "
+                              "%4 AS OrdNo, CAST(%5 AS text) AS Param, CAST(%6 AS text) AS Rtn, CAST(%7 AS bigint) AS OIDNo, "
+                              "CAST(%8 AS text) AS TblNm")
+            .arg(QLatin1String(kindWord(code)), name, schema)
+            .arg(KindCodes().indexOf(code) + 1)
+            .arg(param, rtn, oid, table);
+    };
+    const QString none = QStringLiteral("''");
+    switch (code) {
+    case 45:
+    case 47:
+        return {cols(QStringLiteral("TblInf.relname"), QStringLiteral("TblNsp.nspname"), none, none, QStringLiteral("-1"), none),
+                QStringLiteral("TblNsp.nspname")};
+    case 46:
+    case 58:
+        return {cols(QStringLiteral("C.relname"), QStringLiteral("N.nspname"), none, none, QStringLiteral("-1"), none),
+                QStringLiteral("N.nspname")};
+    case 52:
+        // every argument's type (OUT ones included) by name, in order
+        return {cols(QStringLiteral("Prc.proname"), QStringLiteral("Nms.nspname"),
+                     QStringLiteral("COALESCE((SELECT string_agg(ArgTyp.typname, ',' ORDER BY ArgNo.n) "
+                                    "FROM unnest(COALESCE(Prc.proallargtypes, CAST(Prc.proargtypes AS oid[]))) "
+                                    "WITH ORDINALITY AS ArgNo(typ, n) JOIN pg_type AS ArgTyp ON ArgTyp.oid = ArgNo.typ), '')"),
+                     QStringLiteral("COALESCE(Typ.typname, '')"), QStringLiteral("Prc.oid"), none),
+                QStringLiteral("Nms.nspname")};
+    case 55:
+        return {cols(QStringLiteral("T.typname"), QStringLiteral("N.nspname"), none, none, QStringLiteral("-1"), none),
+                QStringLiteral("N.nspname")};
+    case 57:
+        // the trigger's table (plain, partitioned, foreign) or view
+        return {cols(QStringLiteral("TrgInf.tgname"), QStringLiteral("Nms.nspname"), none, none, QStringLiteral("-1"),
+                     QStringLiteral("TblInf.relname")),
+                QStringLiteral("Nms.nspname")};
+    case 127:
+        return {cols(QStringLiteral("r.rulename"), QStringLiteral("ns.nspname"), none, none, QStringLiteral("-1"),
+                     QStringLiteral("c.relname")),
+                QStringLiteral("ns.nspname")};
+    default:
+        return {};
+    }
+}
+
+QString entryKey(const RecSelInf &e, bool schemaFree)
+{
+    QString key = e.strObjTyp + QLatin1Char('\x01') + e.strObjNm;
+    if (e.strObjTyp == QLatin1String("FUNCTION"))
+        key += QLatin1Char('\x01') + e.strParam;
+    else if (e.strObjTyp == QLatin1String("TRIGGER") || e.strObjTyp == QLatin1String("RULE"))
+        key += QLatin1Char('\x01') + e.strTblNm;
+    if (!schemaFree)
+        key += QLatin1Char('\x01') + e.strSchemaNm;
+    return key;
+}
+
+QString aclEntryText(const QString &grantee, const QString &privilege, bool grantable)
+{
+    return (grantee == QLatin1String("public") ? QStringLiteral("PUBLIC") : grantee) + QLatin1Char(' ') + privilege
+        + (grantable ? QStringLiteral(" WITH GRANT OPTION") : QString());
+}
+
+// The privileges of one side's routines (by oid) and types (by schema and
+// name), each as its sorted grant lines, read in one statement per kind.
+struct SideAcls {
+    QHash<qint64, QString> routines;
+    QHash<QString, QString> types;   // schema \x01 name
+
+    void load(pg::Connection &conn, const QVector<qint64> &oids, const QVector<ddl::ObjectRef> &typeRefs)
+    {
+        const QString entries = QStringLiteral(
+            "COALESCE((SELECT string_agg(g.line, E'\\n' ORDER BY g.line) FROM (SELECT CASE WHEN a.grantee = 0 "
+            "THEN 'PUBLIC' ELSE pg_get_userbyid(a.grantee) END || ' ' || a.privilege_type || CASE WHEN a.is_grantable "
+            "THEN ' WITH GRANT OPTION' ELSE '' END AS line FROM aclexplode(COALESCE(%1, acldefault('%2', %3))) AS a) AS g), '')");
+        pg::Query q(&conn);
+        if (!oids.isEmpty()) {
+            q.setSQL(QStringLiteral("SELECT p.oid, ") + entries.arg(QStringLiteral("p.proacl"), QStringLiteral("f"), QStringLiteral("p.proowner"))
+                     + QStringLiteral(" FROM pg_proc AS p WHERE p.oid = ANY (CAST(:OIDS AS oid[]))"));
+            q.paramByName(QStringLiteral("OIDS")).setAsString(ddl::oidArrayLiteral(oids));
+            q.open();
+            for (; !q.eof(); q.next())
+                routines.insert(q.fields(0).asString().toLongLong(), q.fields(1).asString());
+            q.close();
+        }
+        if (!typeRefs.isEmpty()) {
+            q.setSQL(QStringLiteral("SELECT n.nspname, t.typname, ")
+                     + entries.arg(QStringLiteral("t.typacl"), QStringLiteral("T"), QStringLiteral("t.typowner"))
+                     + QStringLiteral(" FROM pg_type AS t JOIN pg_namespace AS n ON n.oid = t.typnamespace "
+                                      "JOIN unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) AS r(s, n) "
+                                      "ON r.s = n.nspname AND r.n = t.typname"));
+            q.paramByName(QStringLiteral("SCHEMAS")).setAsString(ddl::schemaArrayLiteral(typeRefs));
+            q.paramByName(QStringLiteral("NAMES")).setAsString(ddl::nameArrayLiteral(typeRefs));
+            q.open();
+            for (; !q.eof(); q.next())
+                types.insert(q.fields(0).asString() + QLatin1Char('\x01') + q.fields(1).asString(), q.fields(2).asString());
+            q.close();
+        }
+    }
+};
+
+// The definitions of one side's paired objects, read in bulk, and the text
+// compared for each.
+class SideScripts
+{
+public:
+    SideScripts(const Side &side, const QVector<const RecSelInf *> &objects, const ddl::ObjectScriptOptions &options,
+                bool dropEmptyLines)
+        : m_options(options), m_dropEmptyLines(dropEmptyLines)
+    {
+        QVector<ddl::ScriptObject> wanted;
+        QVector<qint64> oids;
+        QVector<ddl::ObjectRef> types;
+        wanted.reserve(objects.size());
+        for (const RecSelInf *o : objects) {
+            const int code = kindCode(o->strObjTyp);
+            wanted.push_back({code, {o->strSchemaNm, o->strObjNm}, o->strTblNm});
+            if (code == 52)
+                oids << o->intOID;
+            else if (code == 55)
+                types << ddl::ObjectRef{o->strSchemaNm, o->strObjNm};
+        }
+        // Every name in the server's texts carries its schema, whatever
+        // the search path of the session.
+        const ddl::SystemSearchPath path(*side.conn);
+        m_cache.load(*side.conn, wanted);
+        m_acls.load(*side.conn, oids, types);
+    }
+
+    // The object's script as the script output writes it (or, for the
+    // kinds compared without their header, the part after it) and its
+    // privileges. False when the script could not be written.
+    bool text(const RecSelInf &o, QString *out) const
+    {
+        const int code = kindCode(o.strObjTyp.trimmed());
+        QStringList lines;
+        if (!ddl::objectScriptLines(m_cache, code, o.strSchemaNm, o.strObjNm, o.strTblNm, o.intOID, m_options, &lines))
+            return false;
+        QString text = ScriptFileText(lines, m_dropEmptyLines);
+        if (code == 47 || code == 52 || code == 55 || code == 127)
+            text = StripHeader(code, o.strSchemaNm.trimmed(), text);
+        const QString privileges = privilegeText(code, o);
+        if (!privileges.isEmpty())
+            text += QStringLiteral("\nPRIVILEGES\n") + privileges;
+        *out = text;
+        return true;
+    }
+
+private:
+    QString privilegeText(int code, const RecSelInf &o) const
+    {
+        if (code == 52)
+            return m_acls.routines.value(o.intOID);
+        if (code == 55)
+            return m_acls.types.value(o.strSchemaNm + QLatin1Char('\x01') + o.strObjNm);
+        if (code != 45 && code != 47 && code != 58)
+            return QString();
+        QStringList lines;
+        if (const ddl::ObjectAcl *acl = m_cache.acl(code, o.strSchemaNm, o.strObjNm))
+            for (const ddl::AclEntry &e : acl->entries)
+                lines << aclEntryText(e.grantee, e.keyword, e.grantable);
+        if (code == 45)
+            if (const ddl::TableDef *def = m_cache.table(o.strSchemaNm, o.strObjNm))
+                for (const ddl::TableColumn &c : def->columns)
+                    for (const QString &item : c.acl) {
+                        const QStringList p = item.split(QLatin1Char('|'));
+                        if (p.size() >= 4)
+                            lines << aclEntryText(p.at(0), p.at(2) + QStringLiteral(" (") + c.name + QLatin1Char(')'),
+                                                  !p.at(3).isEmpty());
+                    }
+        lines.sort();
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    ddl::ScriptCache m_cache;
+    SideAcls m_acls;
+    ddl::ObjectScriptOptions m_options;
+    bool m_dropEmptyLines = false;
+};
+
+ddl::ObjectScriptOptions scriptOptions(const TScriptOption &o, const Side &side)
+{
+    ddl::ObjectScriptOptions s;
+    s.owner = o.Owner;
+    s.ownSchema = side.ownSchema;
+    s.storage = o.Storage;
+    s.viewColumns = o.ViewCol;
+    s.privileges = o.Grant;
+    s.serverVersion = side.conn->serverVersion();
+    return s;
+}
+
+QString supplement(const RecSelInf &e, int which)
+{
+    if (e.strObjTyp == QLatin1String("FUNCTION"))
+        return which == 1 ? e.strParam : e.strResult;
+    if (e.strObjTyp == QLatin1String("TRIGGER") || e.strObjTyp == QLatin1String("RULE"))
+        return which == 1 ? e.strTblNm : QString();
+    return QString();
+}
+
+} // namespace
+
+const QVector<int> &KindCodes()
+{
+    static const QVector<int> codes = {45, 46, 47, 52, 55, 57, 58, 127};
+    return codes;
+}
+
+QString MakeObjectSQL(const QVector<int> &codes, const QString &schema)
+{
+    QStringList selects;
+    for (int code : KindCodes()) {
+        if (!codes.isEmpty() && !codes.contains(code))
+            continue;
+        const KindSelect k = kindSelect(code);
+        QString from, where;
+        GetObjectSQLClause(code, from, where);
+        QString sql = k.columns + QLatin1Char(' ') + from + QLatin1Char(' ') + where;
+        const QString joiner = where.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND   ");
+        if (schema == AllSchemas)
+            // every schema of the user's: not the system's own
+            sql += QLatin1Char('\n') + joiner + k.schemaColumn + QStringLiteral(" <> 'information_schema' AND ")
+                + k.schemaColumn + QStringLiteral(" NOT LIKE 'pg\\_%'");
+        else
+            sql += QLatin1Char('\n') + joiner + k.schemaColumn + QStringLiteral(" = :SCHEMA");
+        selects << sql;
+    }
+    return selects.join(QStringLiteral("\nUNION ALL\n")) + QStringLiteral("\nORDER BY 4, 2, 3");
+}
+
+ColSelInf ReadObjectList(pg::Connection &conn, const QVector<int> &codes, const QString &schema,
+                         const std::function<bool()> &stop)
+{
+    pg::Query q(&conn);
+    q.setSQL(MakeObjectSQL(codes, schema));
+    if (schema != AllSchemas)
+        q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    q.open();
+    ColSelInf out;
+    out.reserve(int(q.recordCount()));
+    for (int row = 0; !q.eof(); q.next(), ++row) {
+        if ((row & 255) == 0 && stop && stop()) {
+            q.close();
+            return {};
+        }
+        RecSelInf e;
+        e.strObjTyp = q.fields(0).asString();
+        e.strObjNm = q.fields(1).asString();
+        e.strSchemaNm = q.fields(2).asString();
+        e.strParam = q.fields(4).asString();
+        e.strResult = q.fields(5).asString();
+        e.intOID = q.fields(6).asString().toLongLong();
+        e.strTblNm = q.fields(7).asString();
+        out.push_back(e);
+    }
+    q.close();
+    return out;
+}
+
+int FindPair(const ColSelInf &list1, const ColSelInf &list2, int direction, int index, bool schemaFree)
+{
+    const ColSelInf &probedList = direction == 0 ? list1 : list2;
+    const ColSelInf &other = direction == 0 ? list2 : list1;
+    if (index < 0 || index >= probedList.size())
+        return -1;
+    const QString key = entryKey(probedList.at(index), schemaFree);
+    for (int i = other.size() - 1; i >= 0; --i)
+        if (entryKey(other.at(i), schemaFree) == key)
+            return i;
+    return -1;
+}
+
+void RemoveEntry(ColSelInf &list, int index)
+{
+    if (index >= 0 && index < list.size())
+        list.remove(index);
+}
+
+QString StripHeader(int code, const QString &schema, const QString &text)
+{
+    auto from = [&text](const QString &marker) {
+        const int at = int(text.toUpper().indexOf(marker));
+        // a script without the marker is compared whole: cut to nothing,
+        // every such object would compare equal
+        return at < 0 ? text.trimmed() : text.mid(at).trimmed();
+    };
+    switch (code) {
+    case 47:
+    case 55:
+        return from(QStringLiteral("AS"));
+    case 52:
+        return from(QStringLiteral("RETURNS"));
+    case 127: {
+        QString out = text;
+        if (!schema.isEmpty())
+            out.remove(schema, Qt::CaseInsensitive);
+        return out;
+    }
+    default:
+        return text;
+    }
+}
+
+QString VerdictText(Verdict v)
+{
+    switch (v) {
+    case Verdict::Equal: return QStringLiteral("内容一致");
+    case Verdict::Different: return QStringLiteral("内容不一致");
+    case Verdict::Only1: return QStringLiteral("比較先１にのみ存在");
+    case Verdict::Only2: return QStringLiteral("比較先２にのみ存在");
+    case Verdict::Error: return QStringLiteral("比較エラー");
+    }
+    return QString();
+}
+
+bool SchemaFree(const QString &schema1, const QString &schema2)
+{
+    return schema1 != AllSchemas && schema2 != AllSchemas;
+}
+
+QVector<CompRow> Compare(const Request &request, const std::function<bool()> &stop,
+                         const std::function<void(const QString &)> &progress, bool *stopped)
+{
+    QVector<CompRow> rows;
+    bool halted = false;
+    auto halt = [&] {
+        if (!halted && stop && stop())
+            halted = true;
+        return halted;
+    };
+    auto say = [&](const QString &text) {
+        if (progress)
+            progress(text);
+    };
+    const bool schemaFree = SchemaFree(request.side1.schema, request.side2.schema);
+    ColSelInf list1 = ReadObjectList(*request.side1.conn, request.codes, request.side1.schema, halt);
+    ColSelInf list2 = halted ? ColSelInf() : ReadObjectList(*request.side2.conn, request.codes, request.side2.schema, halt);
+    if (halted) {
+        if (stopped)
+            *stopped = true;
+        return rows;
+    }
+
+    // The run's own script options: without a schema before the names when
+    // the places are compared without their schema; never indexes beside
+    // their tables nor rows.
+    TScriptOption options = request.options;
+    if (schemaFree)
+        options.Owner = 2;
+    options.Index = false;
+    options.Insert = false;
+
+    // Pairs, from the last entry of list 1 to the first, each with the last
+    // matching entry of list 2 still unpaired.
+    QHash<QString, QVector<int>> byKey;
+    for (int i = 0; i < list2.size(); ++i)
+        byKey[entryKey(list2.at(i), schemaFree)] << i;
+    QVector<bool> paired1(list1.size(), false), paired2(list2.size(), false);
+    QVector<QPair<int, int>> pairs;
+    for (int k = int(list1.size()) - 1; k >= 0; --k) {
+        auto it = byKey.find(entryKey(list1.at(k), schemaFree));
+        if (it == byKey.end() || it->isEmpty())
+            continue;
+        const int i = it->takeLast();
+        pairs.push_back({k, i});
+        paired1[k] = paired2[i] = true;
+    }
+
+    // The scripts of both sides are read ahead a slice of pairs at a time.
+    const ddl::ObjectScriptOptions options1 = scriptOptions(options, request.side1);
+    const ddl::ObjectScriptOptions options2 = scriptOptions(options, request.side2);
+    constexpr int slice = 500;
+    for (int start = 0; start < pairs.size() && !halt(); start += slice) {
+        const int end = std::min(int(pairs.size()), start + slice);
+        say(QStringLiteral("%1 / %2").arg(start).arg(pairs.size()));
+        QVector<const RecSelInf *> objects1, objects2;
+        for (int p = start; p < end; ++p) {
+            objects1 << &list1.at(pairs.at(p).first);
+            objects2 << &list2.at(pairs.at(p).second);
+        }
+        const SideScripts scripts2(request.side2, objects2, options2, options.NullLine);
+        const SideScripts scripts1(request.side1, objects1, options1, options.NullLine);
+        for (int p = start; p < end; ++p) {
+            if ((p & 63) == 0 && halt())
+                break;
+            const RecSelInf &e1 = list1.at(pairs.at(p).first);
+            const RecSelInf &e2 = list2.at(pairs.at(p).second);
+            QString text1, text2;
+            const bool written2 = scripts2.text(e2, &text2);
+            const bool written1 = scripts1.text(e1, &text1);
+            CompRow row;
+            row.verdict = !written1 || !written2 ? Verdict::Error
+                : text1 == text2                 ? Verdict::Equal
+                                                 : Verdict::Different;
+            if ((row.verdict == Verdict::Equal && !request.equal) || (row.verdict == Verdict::Different && !request.notEqual))
+                continue;
+            row.name = e1.strObjNm.trimmed();
+            row.schema = e1.strSchemaNm.trimmed();
+            row.kind = e1.strObjTyp.trimmed();
+            row.sup1 = supplement(e1, 1);
+            row.sup2 = supplement(e1, 2);
+            row.oid1 = e1.intOID;
+            row.oid2 = e2.intOID;
+            rows << row;
+        }
+    }
+
+    // What one side has alone.
+    auto alone = [&](const ColSelInf &list, const QVector<bool> &paired, const QString &schemaBox, Verdict verdict) {
+        for (int k = int(list.size()) - 1; k >= 0; --k) {
+            if ((k & 255) == 0 && halt())
+                return;
+            if (paired.at(k))
+                continue;
+            const RecSelInf &e = list.at(k);
+            CompRow row;
+            row.name = e.strObjNm.trimmed();
+            row.schema = schemaFree ? schemaBox : e.strSchemaNm.trimmed();
+            row.kind = e.strObjTyp.trimmed();
+            row.sup1 = supplement(e, 1);
+            row.sup2 = supplement(e, 2);
+            row.verdict = verdict;
+            row.oid1 = verdict == Verdict::Only1 ? e.intOID : -1;
+            row.oid2 = verdict == Verdict::Only2 ? e.intOID : -1;
+            rows << row;
+        }
+    };
+    if (request.only1 && !halt())
+        alone(list1, paired1, request.side1.schema, Verdict::Only1);
+    if (request.only2 && !halt())
+        alone(list2, paired2, request.side2.schema, Verdict::Only2);
+    if (stopped)
+        *stopped = halted;
+    return rows;
+}
+
+} // namespace compare

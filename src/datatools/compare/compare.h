@@ -1,0 +1,94 @@
+#pragma once
+// The comparison of the objects of two places (a connection and one schema
+// or all schemas) by their DDL: the object lists read from the catalogs,
+// the pairing of the two lists, and the texts compared, written by the DDL
+// writers of the script output from definitions read in bulk per kind. No
+// window is involved: the comparison window drives it.
+
+#include "qxsub_optrec.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace pg { class Connection; }
+
+namespace compare {
+
+// The schema box's entry for every schema (the system schemas left out).
+extern const QString AllSchemas;   // "(全て)"
+
+// One object read from a side.
+struct RecSelInf {
+    QString strSchemaNm;
+    QString strObjNm;
+    QString strObjTyp;   // TABLE, INDEX, VIEW, FUNCTION, TYPE, TRIGGER, SEQUENCE, RULE
+    QString strParam;    // a function's argument type names joined by ","
+    QString strResult;   // a function's return type name
+    qint64 intOID = -1;  // a function's oid
+    QString strTblNm;    // a trigger's or rule's table
+};
+using ColSelInf = QVector<RecSelInf>;
+
+// The type codes of the eight kinds, in the order of the kind buttons.
+const QVector<int> &KindCodes();
+
+// The catalog statement of one side: the kinds of `codes` (all eight when
+// empty), in the schema `schema` or, for AllSchemas, in every schema but
+// the system ones. The schema is bound as :SCHEMA.
+QString MakeObjectSQL(const QVector<int> &codes, const QString &schema);
+
+// Reads a side's objects. `stop` is asked between rows; when it answers
+// true the reading ends and the list is empty.
+ColSelInf ReadObjectList(pg::Connection &conn, const QVector<int> &codes, const QString &schema,
+                         const std::function<bool()> &stop);
+
+// The index in the other list of the entry matching entry `index` of list 1
+// (direction 0) or of list 2 (direction 1), the last one that matches; -1
+// for none. Kind and name always match; functions also by their argument
+// type names, triggers and rules by their table; in the by-schema mode the
+// schema too.
+int FindPair(const ColSelInf &list1, const ColSelInf &list2, int direction, int index, bool schemaFree);
+void RemoveEntry(ColSelInf &list, int index);
+
+// The part of a script that is compared: for views and types from the first
+// "AS", for functions from the first "RETURNS" (the text as it is when there
+// is none), for rules the text without the schema's name; other kinds as
+// they are.
+QString StripHeader(int code, const QString &schema, const QString &text);
+
+enum class Verdict { Equal, Different, Only1, Only2, Error };
+QString VerdictText(Verdict v);
+
+struct CompRow {
+    QString name, schema, kind, sup1, sup2;
+    Verdict verdict = Verdict::Equal;
+    qint64 oid1 = -1, oid2 = -1;
+};
+
+struct Side {
+    pg::Connection *conn = nullptr;
+    QString schema;      // a schema name as typed (case kept), or AllSchemas
+    QString ownSchema;   // the session's schema (script option Owner 1)
+};
+
+struct Request {
+    Side side1, side2;
+    QVector<int> codes;         // empty: all kinds
+    TScriptOption options;      // the script options of the run, as a value
+    bool equal = true, notEqual = true, only1 = true, only2 = true;
+};
+
+// Whether the two places compare without their schema (neither is
+// AllSchemas).
+bool SchemaFree(const QString &schema1, const QString &schema2);
+
+// Runs the comparison. `stop` is polled in every long loop; `progress`
+// gets a text now and then. Rows come out in the order they are found;
+// `stopped` tells whether `stop` ended the run.
+QVector<CompRow> Compare(const Request &request, const std::function<bool()> &stop,
+                         const std::function<void(const QString &)> &progress, bool *stopped);
+
+} // namespace compare

@@ -1,0 +1,512 @@
+#include "compare/fcomp.h"
+
+#include "common/qxdefhelp.h"
+#include "edit/qxmainentry.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxsub_copyask.h"
+#include "qxsub_msg.h"
+#include "qxsub_objtype.h"
+#include "qxsub_option.h"
+#include "qxsub_optrec.h"
+#include "qxsub_text.h"
+#include "xlsx.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// A schema box that refills itself from its side's session as it drops down.
+class SchemaBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override
+    {
+        if (onDropDown)
+            qxui::guarded([this] { onDropDown(); });
+        QComboBox::showPopup();
+    }
+};
+
+QAction *makeAction(QObject *parent, const char *name, const QString &text, int image, const QString &hint = QString())
+{
+    auto *a = new QAction(text, parent);
+    a->setObjectName(QString::fromLatin1(name));
+    if (image >= 0)
+        qxui::setImage(a, image);
+    if (!hint.isEmpty())
+        a->setToolTip(hint);
+    return a;
+}
+
+const char *const kKindHints[] = {"テーブル", "インデックス", "ビュー", "ファンクション", "タイプ", "トリガー", "シーケンス", "ルール"};
+
+} // namespace
+
+TfrmComp::TfrmComp(TfrmObject *AOwner) : TqxSessionForm(AOwner, QStringLiteral("オブジェクト比較"))
+{
+    setObjectName(QStringLiteral("frmComp"));
+    setProperty("HelpContext", 50600);
+    resize(834, 324 + 120);
+    build();
+    FormCreated();
+    SetFormImage(this, 1);
+    FOwnerForm2 = AOwner;
+    // the kept filter values, without writing them back one box at a time
+    const TCompFilter kept = CompFilter;
+    for (auto [box, on] : {std::pair{chkEqurl, kept.Equrl}, std::pair{chkNotEqurl, kept.NotEqurl},
+                           std::pair{chkOnly1, kept.Only1}, std::pair{chkOnly2, kept.Only2}}) {
+        const QSignalBlocker block(box);
+        box->setChecked(on);
+    }
+    FillDBNames();
+    fillSessions2();
+    SelectSession(AOwner);
+    cmbDBName2Change();
+    updateActions();
+}
+
+TfrmComp::~TfrmComp() = default;
+
+void TfrmComp::Register()
+{
+    RegisterMainEntry(QStringLiteral("actViewComp"), [](const TMainEntryArgs &args) {
+        if (!args.Owner)
+            return;
+        auto *w = new TfrmComp(args.Owner);
+        w->show();
+        w->Activate();
+    });
+}
+
+void TfrmComp::build()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    actExec = makeAction(this, "actExec", QStringLiteral("実行(&E)"), 28, QStringLiteral("オブジェクト比較を実行します。"));
+    actOutput = makeAction(this, "actOutput", QStringLiteral("出力(&P)"), 36, QStringLiteral("表の結果を外部に出力します。"));
+    actExcel = makeAction(this, "actExcel", QStringLiteral("Excel出力"), 44);
+    actCopy = makeAction(this, "actCopy", QStringLiteral("クリップボード出力"), 21);
+    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42, QStringLiteral("画面を閉じます。"));
+    auto *outMenu = new QMenu(this);
+    outMenu->addActions({actExcel, actCopy});
+    actOutput->setMenu(outMenu);
+    auto *tol = new QToolBar(this);
+    tol->setObjectName(QStringLiteral("tolMain"));
+    tol->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tol->addActions({actExec, actOutput, actExit});
+    for (QAction *a : {actExec, actOutput, actExit})
+        if (QWidget *b = tol->widgetForAction(a))
+            b->setMinimumWidth(78);
+    if (auto *b = qobject_cast<QToolButton *>(tol->widgetForAction(actOutput)))
+        b->setPopupMode(QToolButton::InstantPopup);
+    root->addWidget(tol);
+
+    // conditions and the two places
+    auto *pnlComp = new QWidget(this);
+    pnlComp->setObjectName(QStringLiteral("pnlComp"));
+    auto *panel = new QHBoxLayout(pnlComp);
+    panel->setContentsMargins(4, 2, 4, 2);
+    auto *grpCond = new QGroupBox(QStringLiteral(" 表示するオブジェクトの条件 "), pnlComp);
+    grpCond->setObjectName(QStringLiteral("grpCond"));
+    auto *cond = new QGridLayout(grpCond);
+    chkEqurl = new QCheckBox(QStringLiteral("内容一致"), grpCond);
+    chkEqurl->setObjectName(QStringLiteral("chkEqurl"));
+    chkNotEqurl = new QCheckBox(QStringLiteral("内容不一致"), grpCond);
+    chkNotEqurl->setObjectName(QStringLiteral("chkNotEqurl"));
+    chkOnly1 = new QCheckBox(QStringLiteral("比較先１にのみ存在する"), grpCond);
+    chkOnly1->setObjectName(QStringLiteral("chkOnly1"));
+    chkOnly2 = new QCheckBox(QStringLiteral("比較先２にのみ存在する"), grpCond);
+    chkOnly2->setObjectName(QStringLiteral("chkOnly2"));
+    cond->addWidget(chkEqurl, 0, 0);
+    cond->addWidget(chkNotEqurl, 0, 1);
+    cond->addWidget(chkOnly1, 1, 0, 1, 2);
+    cond->addWidget(chkOnly2, 2, 0, 1, 2);
+    panel->addWidget(grpCond);
+
+    // the base's session box is side 1's
+    cmbDBName1 = cmbDBName;
+    cmbDBName1->setObjectName(QStringLiteral("cmbDBName1"));
+    pnlName->layout()->removeWidget(cmbDBName1);
+    pnlName->hide();
+    auto side = [this, pnlComp](const QString &title, const char *group, QComboBox *db, SchemaBox *schema) {
+        auto *g = new QGroupBox(title, pnlComp);
+        g->setObjectName(QString::fromLatin1(group));
+        auto *grid = new QGridLayout(g);
+        grid->addWidget(new QLabel(QStringLiteral("DB"), g), 0, 0);
+        db->setParent(g);
+        db->setMinimumContentsLength(16);
+        grid->addWidget(db, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("スキーマ"), g), 1, 0);
+        schema->setEditable(true);
+        schema->setMaxVisibleItems(20);
+        schema->setInsertPolicy(QComboBox::NoInsert);
+        grid->addWidget(schema, 1, 1);
+        grid->setColumnStretch(1, 1);
+        return g;
+    };
+    auto *schema1 = new SchemaBox(this);
+    schema1->setObjectName(QStringLiteral("cmbSchema1"));
+    schema1->onDropDown = [this] { fillSchemas(cmbSchema1, OwnerForm()); };
+    cmbSchema1 = schema1;
+    cmbDBName2 = new QComboBox(this);
+    cmbDBName2->setObjectName(QStringLiteral("cmbDBName2"));
+    cmbDBName2->setFocusPolicy(Qt::ClickFocus);
+    auto *schema2 = new SchemaBox(this);
+    schema2->setObjectName(QStringLiteral("cmbSchema2"));
+    schema2->onDropDown = [this] { fillSchemas(cmbSchema2, FOwnerForm2); };
+    cmbSchema2 = schema2;
+    // the two places share the width right of the conditions
+    panel->addWidget(side(QStringLiteral("比較先１"), "grpSide1", cmbDBName1, schema1), 1);
+    panel->addWidget(side(QStringLiteral("比較先２"), "grpSide2", cmbDBName2, schema2), 1);
+    root->addWidget(pnlComp);
+
+    // one toggle per kind
+    auto *kinds = new QToolBar(this);
+    kinds->setObjectName(QStringLiteral("tolKind"));
+    const QVector<int> &codes = compare::KindCodes();
+    for (int i = 0; i < codes.size(); ++i) {
+        auto *b = new QToolButton(kinds);
+        b->setObjectName(QStringLiteral("btnKind%1").arg(codes.at(i)));
+        b->setCheckable(true);
+        b->setToolTip(QString::fromUtf8(kKindHints[i]));
+        b->setText(QString::fromUtf8(kKindHints[i]));
+        qxui::setImage(b, codes.at(i));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        kinds->addWidget(b);
+        btnKinds << b;
+    }
+    root->addWidget(kinds);
+
+    lstComp = new TqxListView(this);
+    lstComp->setObjectName(QStringLiteral("lstComp"));
+    lstComp->AddColumn(QStringLiteral("オブジェクト名"), 200);
+    lstComp->AddColumn(QStringLiteral("スキーマ"), 120);
+    lstComp->AddColumn(QStringLiteral("タイプ"), 120);
+    lstComp->AddColumn(QStringLiteral("補足①"), 100);
+    lstComp->AddColumn(QStringLiteral("補足②"), 100);
+    lstComp->AddColumn(QStringLiteral("比較結果"), 160);
+    lstComp->AddColumn(QStringLiteral("【比較先１】OID番号"), 0);
+    lstComp->AddColumn(QStringLiteral("【比較先２】OID番号"), 0);
+    lstComp->setMultiSelect(true);
+    lstComp->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstComp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstComp->setImageProvider([](int index) { return qxui::imageIcon(index); });
+    lstComp->setSortID(1);
+    lstComp->setContextMenuPolicy(Qt::CustomContextMenu);
+    root->addWidget(lstComp, 1);
+
+    mnuOpen = makeAction(this, "mnuOpen", QStringLiteral("開く(&O)"), -1);
+    mnuOpen1 = makeAction(this, "mnuOpen1", QStringLiteral("比較先１のオブジェクトを開く"), -1);
+    mnuOpen2 = makeAction(this, "mnuOpen2", QStringLiteral("比較先２のオブジェクトを開く"), -1);
+    auto *pop = new QMenu(this);
+    pop->setObjectName(QStringLiteral("popObject"));
+    pop->addActions({mnuOpen, mnuOpen1, mnuOpen2});
+    connect(lstComp, &QWidget::customContextMenuRequested, this, [this, pop](const QPoint &pos) {
+        updateActions();
+        pop->popup(lstComp->viewport()->mapToGlobal(pos));
+    });
+    connect(lstComp, &QAbstractItemView::doubleClicked, this, [this] { qxui::guarded([this] { mnuOpenClick(); }); });
+    connect(lstComp->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
+
+    connect(actExec, &QAction::triggered, this, [this] { qxui::guarded([this] { btnExecClick(); }); });
+    connect(actExcel, &QAction::triggered, this, [this] { qxui::guarded([this] { actExcelExecute(); }); });
+    connect(actCopy, &QAction::triggered, this, [this] { qxui::guarded([this] { actCopyExecute(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(mnuOpen, &QAction::triggered, this, [this] { qxui::guarded([this] { mnuOpenClick(); }); });
+    connect(mnuOpen1, &QAction::triggered, this, [this] { qxui::guarded([this] { mnuOpen1Click(); }); });
+    connect(mnuOpen2, &QAction::triggered, this, [this] { qxui::guarded([this] { mnuOpen2Click(); }); });
+    connect(cmbDBName2, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { qxui::guarded([this] { cmbDBName2Change(); }); });
+    // the filter values are kept as they are ticked
+    auto keep = [this] {
+        CompFilter.Equrl = chkEqurl->isChecked();
+        CompFilter.NotEqurl = chkNotEqurl->isChecked();
+        CompFilter.Only1 = chkOnly1->isChecked();
+        CompFilter.Only2 = chkOnly2->isChecked();
+    };
+    for (QCheckBox *c : {chkEqurl, chkNotEqurl, chkOnly1, chkOnly2})
+        connect(c, &QCheckBox::toggled, this, keep);
+}
+
+void TfrmComp::UpdateCaption()
+{
+    setWindowTitle(FCaptionPrefix);
+    SetTaskCaption(FCaptionPrefix);
+}
+
+void TfrmComp::SessionChanged(TfrmObject *)
+{
+    // a session chosen anew starts on every schema
+    cmbSchema1->setEditText(compare::AllSchemas);
+}
+
+TfrmObject *TfrmComp::OwnerForm2() const
+{
+    return FOwnerForm2;
+}
+
+void TfrmComp::fillSessions2()
+{
+    FillSessionBox(cmbDBName2, FOwnerForm2);
+}
+
+void TfrmComp::cmbDBName2Change()
+{
+    const int i = cmbDBName2->currentIndex();
+    if (i < 0)
+        return;
+    FOwnerForm2 = SessionIn(cmbDBName2, i);
+    cmbSchema2->setEditText(compare::AllSchemas);
+}
+
+void TfrmComp::fillSchemas(QComboBox *box, TfrmObject *session)
+{
+    const QString typed = box->currentText();
+    QStringList names;
+    if (session)
+        session->GetSchemaInfo(names, false);
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItem(compare::AllSchemas);
+    box->addItems(names);
+    box->setEditText(typed);
+}
+
+void TfrmComp::DBChange(QObject *)
+{
+    FillDBNames();
+    fillSessions2();
+    if (!frmMain || frmMain->cmbDBName->count() == 0 || cmbDBName1->currentIndex() < 0 || cmbDBName2->currentIndex() < 0)
+        CloseWindow();
+}
+
+void TfrmComp::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("COMP"));
+}
+
+void TfrmComp::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("COMP"));
+}
+
+void TfrmComp::updateActions()
+{
+    const bool rows = lstComp->ItemCount() > 0;
+    for (QAction *a : {actOutput, actExcel, actCopy})
+        a->setEnabled(rows);
+    const bool selected = lstComp->SelCount() > 0;
+    for (QAction *a : {mnuOpen, mnuOpen1, mnuOpen2})
+        a->setEnabled(selected);
+}
+
+void TfrmComp::btnExecClick()
+{
+    auto refuse = [](const QString &text, QWidget *focus) {
+        ShowMsg(text, MB_ICONWARNING);
+        focus->setFocus();
+        qxui::Abort();
+    };
+    if (!chkEqurl->isChecked() && !chkNotEqurl->isChecked() && !chkOnly1->isChecked() && !chkOnly2->isChecked())
+        refuse(QStringLiteral("表示するオブジェクト条件を指定して下さい。"), chkEqurl);
+    if (cmbSchema1->currentText().trimmed().isEmpty())
+        refuse(QStringLiteral("比較先１のスキーマを指定して下さい。"), cmbSchema1);
+    if (cmbSchema2->currentText().trimmed().isEmpty())
+        refuse(QStringLiteral("比較先２のスキーマを指定して下さい。"), cmbSchema2);
+    if (cmbDBName1->currentText() == cmbDBName2->currentText() && cmbSchema1->currentText() == cmbSchema2->currentText())
+        refuse(QStringLiteral("比較先が同一の場所を示しています。"), cmbSchema1);
+    if (!OwnerForm() || !FOwnerForm2)
+        qxui::Abort();
+    runCompare();
+}
+
+void TfrmComp::runCompare()
+{
+    compare::Request r;
+    r.side1 = {&OwnerForm()->dbsMain, cmbSchema1->currentText().trimmed() == compare::AllSchemas
+                                          ? compare::AllSchemas
+                                          : cmbSchema1->currentText().trimmed(),
+               OwnerForm()->SessionSchema()};
+    r.side2 = {&FOwnerForm2->dbsMain, cmbSchema2->currentText().trimmed() == compare::AllSchemas
+                                          ? compare::AllSchemas
+                                          : cmbSchema2->currentText().trimmed(),
+               FOwnerForm2->SessionSchema()};
+    const QVector<int> &codes = compare::KindCodes();
+    for (int i = 0; i < btnKinds.size(); ++i)
+        if (btnKinds.at(i)->isChecked())
+            r.codes << codes.at(i);
+    // the user's script options, as they are now; the run changes its copy only
+    r.options = ScriptOption;
+    r.equal = chkEqurl->isChecked();
+    r.notEqual = chkNotEqurl->isChecked();
+    r.only1 = chkOnly1->isChecked();
+    r.only2 = chkOnly2->isChecked();
+
+    QVector<compare::CompRow> rows;
+    bool stopped = false;
+    {
+        struct StatusBack {
+            ~StatusBack()
+            {
+                if (frmMain)
+                    frmMain->SetDefMessage();
+            }
+        } statusBack;
+        qxui::BusyScope busy;
+        qxui::setStatusText(QStringLiteral(" 比較中... [ESC]キーを押すと処理を中断"));
+        qxui::pump();
+        rows = compare::Compare(
+            r, [] { return qxui::escapePressed(); }, [](const QString &text) { qxui::setStatusText(text); }, &stopped);
+    }
+    lstComp->BeginUpdate();
+    lstComp->ClearItems();
+    for (const compare::CompRow &row : rows)
+        lstComp->AddItem(row.name,
+                         {row.schema, row.kind, row.sup1, row.sup2, compare::VerdictText(row.verdict),
+                          QString::number(row.oid1), QString::number(row.oid2)},
+                         GetObjectTypeCode(row.kind));
+    if (!stopped)
+        lstComp->Sort();
+    lstComp->EndUpdate();
+    updateActions();
+    if (!stopped)
+        ShowMsg(QStringLiteral("オブジェクト比較を終了しました。"), MB_ICONINFORMATION);
+}
+
+void TfrmComp::openRows(bool side1, bool side2)
+{
+    const QString equal = compare::VerdictText(compare::Verdict::Equal);
+    const QString different = compare::VerdictText(compare::Verdict::Different);
+    const QString only1 = compare::VerdictText(compare::Verdict::Only1);
+    const QString only2 = compare::VerdictText(compare::Verdict::Only2);
+    // Judged on the boxes as they are now: the same place on both sides
+    // counts as by schema.
+    const bool samePlace = cmbDBName1->currentText() == cmbDBName2->currentText()
+        && cmbSchema1->currentText() == cmbSchema2->currentText();
+    const bool schemaFree = !samePlace && compare::SchemaFree(cmbSchema1->currentText(), cmbSchema2->currentText());
+    const QList<TqxListItem *> rows = lstComp->SelectedItems();
+    qxui::BusyScope busy;
+    int done = 0;
+    for (TqxListItem *item : rows) {
+        if (qxui::escapePressed())
+            break;
+        qxui::setProgress(++done, rows.size());
+        const QString verdict = item->SubItem(SubVerdict);
+        const int code = item->ImageIndex();
+        auto open = [&](TfrmObject *session, const QString &schemaBox, int oidColumn) {
+            if (!session)
+                return;
+            const QString schema = schemaFree ? schemaBox : item->SubItem(SubSchema);
+            const QString table = (code == 57 || code == 127) ? item->SubItem(SubSup1) : QString();
+            const int oid = code == 52 ? item->SubItem(oidColumn).toInt() : -1;
+            qxui::BusyPause pause;
+            session->OpenObject(code, schema, item->Caption(), qxOption.OpenMode, false, 0, oid, table);
+        };
+        if (side1 && (verdict == equal || verdict == different || verdict == only1))
+            open(OwnerForm(), cmbSchema1->currentText(), SubOid1);
+        if (side2 && (verdict == equal || verdict == different || verdict == only2))
+            open(FOwnerForm2, cmbSchema2->currentText(), SubOid2);
+        item->setSelected(false);
+    }
+    if (frmMain)
+        frmMain->SetDefMessage();
+}
+
+void TfrmComp::mnuOpenClick()
+{
+    openRows(true, true);
+}
+
+void TfrmComp::mnuOpen1Click()
+{
+    openRows(true, false);
+}
+
+void TfrmComp::mnuOpen2Click()
+{
+    openRows(false, true);
+}
+
+QStringList TfrmComp::rowCells(int row) const
+{
+    const TqxListItem *item = lstComp->Item(row);
+    QStringList cells{item->Caption()};
+    for (int c = 0; c <= SubOid2; ++c)
+        cells << item->SubItem(c);
+    for (QString &c : cells)
+        c.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return cells;
+}
+
+void TfrmComp::actCopyExecute()
+{
+    QString separator;
+    if (!AskCopySeparator(separator))
+        return;
+    QApplication::clipboard()->clear();
+    QString text;
+    {
+        qxui::BusyScope busy;
+        for (int r = 0; r < lstComp->ItemCount(); ++r) {
+            if (qxui::escapePressed())
+                break;
+            qxui::setProgress(r, lstComp->ItemCount());
+            text += rowCells(r).join(separator) + QStringLiteral("\r\n");
+        }
+        if (frmMain)
+            frmMain->SetDefMessage();
+    }
+    QApplication::clipboard()->setText(text);
+    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
+}
+
+void TfrmComp::actExcelExecute()
+{
+    const QString path = AskExcelFile(QStringLiteral("OBJECTCOMP"), this);
+    if (path.isEmpty())
+        return;
+    {
+        qxui::WaitCursor wait;
+        xlsx::Workbook book;
+        xlsx::Worksheet *sheet = book.sheetCount() > 0 ? book.sheet(0) : book.addSheet();
+        sheet->activate();
+        for (int c = 0; c < lstComp->ColumnCount(); ++c)
+            sheet->setText(1, c + 1, lstComp->Column(c).Caption);
+        for (int r = 0; r < lstComp->ItemCount(); ++r) {
+            const QStringList cells = rowCells(r);
+            for (int c = 0; c < cells.size(); ++c)
+                if (!cells.at(c).isEmpty())
+                    sheet->setText(r + 2, c + 1, cells.at(c));
+        }
+        book.saveAs(path);
+    }
+    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+    qxOption.ExcelDir = QFileInfo(path).absolutePath();
+    if (frmMain)
+        frmMain->SetDefMessage();
+}

@@ -1,0 +1,115 @@
+#include "objscript.h"
+
+#include "scriptcache.h"
+#include "qxsub_text.h"
+
+namespace ddl {
+
+QString objectSchemaPrefix(const QString &schema, const ObjectScriptOptions &options)
+{
+    if (options.owner == 2 || (options.owner == 1 && schema.trimmed() == options.ownSchema.trimmed()))
+        return QString();
+    if (schema.trimmed().isEmpty())
+        return QString();
+    return QuoteCatalogIdent(schema) + QLatin1Char('.');
+}
+
+TableDef uneditedTableDef(const TableDef &loaded)
+{
+    TableDef d = loaded;
+    const QStringList key = loaded.keyColumns();
+    for (int i = d.constraints.size() - 1; i >= 0; --i)
+        if (d.constraints.at(i).type == QLatin1Char('p'))
+            d.constraints.removeAt(i);
+    if (!key.isEmpty())
+        d.constraints.prepend(primaryKeyFor(loaded, key, loaded.name));
+    for (TableColumn &c : d.columns) {
+        if (!c.generated.isEmpty() || !c.identity.isNull())
+            continue;
+        const QString def = c.defaultExpr.trimmed();
+        c.defaultExpr = def.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QString() : def;
+    }
+    return d;
+}
+
+bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema, const QString &name,
+                       const QString &table, qint64 oid, const ObjectScriptOptions &options, QStringList *lines)
+{
+    const QString s = schema.trimmed(), n = name.trimmed(), t = table.trimmed();
+    const QString prefix = objectSchemaPrefix(s, options);
+    switch (code) {
+    case 45:
+        if (const TableDef *def = cache.table(s, n)) {
+            TableScriptOptions o;
+            o.schemaPrefix = !prefix.isEmpty();
+            o.storage = options.storage;
+            o.indexes = false;
+            o.triggers = false;
+            o.privileges = false;
+            *lines = createSQL(uneditedTableDef(*def), o);
+            return true;
+        }
+        return false;
+    case 46:
+        if (const IndexDef *def = cache.index(s, n)) {
+            IndexScriptOptions o;
+            o.tablePrefix = prefix;
+            o.tablespace = options.storage;
+            *lines = createIndexSQL(*def, o);
+            return true;
+        }
+        return false;
+    case 47:
+        if (const ViewDef *def = cache.view(s, n)) {
+            ViewScriptOptions o;
+            o.prefix = prefix;
+            o.columnList = options.viewColumns;
+            *lines = viewCreateSQL(*def, o);
+            return true;
+        }
+        return false;
+    case 52:
+        if (const FunctionDef *def = cache.function(oid)) {
+            *lines = functionCreateSQL(*def, {prefix, options.privileges});
+            return true;
+        }
+        return false;
+    case 55:
+        if (const TypeDef *def = cache.type(s, n)) {
+            *lines = typeCreateSQL(*def, {prefix, options.privileges});
+            return true;
+        }
+        return false;
+    case 57:
+        if (const TriggerDef *def = cache.trigger(s, t, n)) {
+            TriggerScriptOptions o;
+            o.tablePrefix = objectSchemaPrefix(def->schema.trimmed(), options);
+            o.serverHasInstead = options.serverVersion >= 90100;
+            *lines = createTriggerSQL(*def, o);
+            return true;
+        }
+        return false;
+    case 58:
+        if (const SequenceDef *def = cache.sequence(s, n)) {
+            *lines = sequenceCreateSQL(*def, prefix);
+            return true;
+        }
+        return false;
+    case 127:
+        if (const RuleDef *def = cache.rule(s, t, n)) {
+            if (def->viewSelect) {
+                *lines = def->actions.split(QLatin1Char('\n'));
+            } else {
+                RuleScriptOptions o;
+                o.tablePrefix = prefix;
+                *lines = createRuleSQL(*def, o);
+            }
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace ddl

@@ -1,0 +1,252 @@
+#include "qxtest.h"
+
+#include "compare/fcomp.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "qxcomctrls.h"
+#include "qxsub.h"
+#include "qxsub_option.h"
+#include "qxsub_optrec.h"
+#include "table/ftable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Answers every message box that comes up with Return, keeping its text.
+class DialogKeys : public QObject
+{
+public:
+    DialogKeys()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dlg || dlg == m_last)
+                return;
+            m_last = dlg;
+            QString text;
+            for (QLabel *l : dlg->findChildren<QLabel *>())
+                text += l->text();
+            seen << text;
+            QTest::keyClick(dlg, Qt::Key_Return);
+        });
+        m_timer.start(10);
+    }
+    QStringList seen;
+
+private:
+    QPointer<QDialog> m_last;
+    QTimer m_timer;
+};
+
+void typeInto(QComboBox *box, const QString &text)
+{
+    box->lineEdit()->setFocus();
+    QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
+void clickAction(TfrmComp *w, QAction *a)
+{
+    auto *bar = w->findChild<QToolBar *>(QStringLiteral("tolMain"));
+    QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);
+}
+
+// The rows as "name|schema|kind|verdict", in list order.
+QStringList rows(TfrmComp *w)
+{
+    QStringList out;
+    for (int i = 0; i < w->lstComp->ItemCount(); ++i) {
+        const TqxListItem *it = w->lstComp->Item(i);
+        out << it->Caption() + QLatin1Char('|') + it->SubItem(TfrmComp::SubSchema) + QLatin1Char('|')
+                + it->SubItem(TfrmComp::SubKind) + QLatin1Char('|') + it->SubItem(TfrmComp::SubVerdict);
+    }
+    return out;
+}
+
+} // namespace
+
+// The comparison window the user's way: opened from the main window on its
+// session, the second session chosen by key, schemas typed, the run clicked
+// and its messages answered by key; a double click opens both objects.
+class TestComp : public QObject
+{
+    Q_OBJECT
+
+    QString db1, db2;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject *a = nullptr;
+    TfrmObject *b = nullptr;
+
+    TfrmObject *openSession(const QString &db)
+    {
+        const qxtest::ServerParams s = qxtest::server();
+        return new TfrmObject(main.get(), s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
+    }
+
+    TfrmComp *openFromMain()
+    {
+        main->actViewComp->trigger();
+        const auto all = main->findChildren<TfrmComp *>();
+        return all.isEmpty() ? nullptr : all.last();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        TfrmComp::Register();
+        TfrmTable::Register();
+        const QString common = QStringLiteral("CREATE SCHEMA cmp; CREATE TABLE cmp.t2 (id int PRIMARY KEY, v text);");
+        db1 = qxtest::createDatabase(QStringLiteral("comp_one"));
+        db2 = qxtest::createDatabase(QStringLiteral("comp_two"));
+        qxtest::execOn(db1, common + QStringLiteral("CREATE TABLE cmp.t1 (a int, c text);"));
+        qxtest::execOn(db2, common + QStringLiteral("CREATE TABLE cmp.t1 (a int, c varchar(9)); CREATE TABLE cmp.extra (z int);"));
+        main = std::make_unique<TfrmMain>();
+        main->resize(1100, 800);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        a = openSession(db1);
+        b = openSession(db2);
+        // the first session is the current one
+        main->cmbDBName->setCurrentIndex(0);
+        QCOMPARE(main->CurrentForm(), a);
+    }
+    void cleanupTestCase()
+    {
+        for (TfrmObject *s : {b, a})
+            if (s)
+                qobject_cast<QMdiSubWindow *>(s->parentWidget())->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.reset();
+    }
+
+    // A fresh window has both sides on its session and every schema: the run
+    // is refused before anything is read.
+    void freshWindowRefusesTheSamePlace()
+    {
+        QPointer<TfrmComp> w = openFromMain();
+        QVERIFY(w);
+        QCOMPARE(w->cmbDBName1->currentText(), w->cmbDBName2->currentText());
+        QCOMPARE(w->cmbSchema1->currentText(), QStringLiteral("(全て)"));
+        QCOMPARE(w->cmbSchema2->currentText(), QStringLiteral("(全て)"));
+        DialogKeys keys;
+        clickAction(w, w->actExec);
+        QTRY_COMPARE_WITH_TIMEOUT(keys.seen, QStringList{QStringLiteral("比較先が同一の場所を示しています。")}, 5000);
+        QCOMPARE(w->lstComp->ItemCount(), 0);
+        QVERIFY(!w->actCopy->isEnabled());
+        w->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Two databases, one schema each typed in its box, tables only: the
+    // changed table differs, the same one is equal, the extra one is on side
+    // 2 alone; the rows come sorted by name; the clipboard gets them with
+    // commas. Esc before a run stops it: no closing message, and the
+    // script options are as they were.
+    void comparesTwoDatabases()
+    {
+        QPointer<TfrmComp> w = openFromMain();
+        QVERIFY(w);
+        w->cmbDBName2->setFocus();
+        QTest::keyClick(w->cmbDBName2, Qt::Key_Down);
+        QCOMPARE(w->OwnerForm2(), b);
+        QCOMPARE(w->OwnerForm(), a);
+        typeInto(w->cmbSchema1, QStringLiteral("cmp"));
+        typeInto(w->cmbSchema2, QStringLiteral("cmp"));
+        QTest::mouseClick(w->btnKinds.at(0), Qt::LeftButton);   // tables
+        QVERIFY(w->btnKinds.at(0)->isChecked());
+
+        const TScriptOption before = ScriptOption;
+        {
+            DialogKeys keys;
+            clickAction(w, w->actExec);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.seen, QStringList{QStringLiteral("オブジェクト比較を終了しました。")}, 60000);
+        }
+        QCOMPARE(rows(w).join(QLatin1Char('\n')),
+                 QStringLiteral("extra|cmp|TABLE|比較先２にのみ存在\nt1|cmp|TABLE|内容不一致\nt2|cmp|TABLE|内容一致"));
+        QVERIFY(w->actCopy->isEnabled());
+
+        qxOption.PasteDialog = false;
+        qxOption.PasteColumn = 1;
+        {
+            DialogKeys keys;
+            w->actCopy->trigger();
+            QTRY_COMPARE_WITH_TIMEOUT(keys.seen, QStringList{QStringLiteral("クリップボードに出力しました。")}, 5000);
+        }
+        const QStringList clip = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(clip.value(1), QStringLiteral("t1,cmp,TABLE,,,内容不一致,-1,-1"));
+
+        // Esc waiting when the run starts
+        ScriptOption.Owner = 1;
+        ScriptOption.Index = true;
+        ScriptOption.Insert = true;
+        const TScriptOption set = ScriptOption;
+        {
+            DialogKeys keys;
+            QCoreApplication::postEvent(w->lstComp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(w->lstComp, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+            // the run is over when the click returns: a closing message
+            // would have come up (and been answered) inside it
+            clickAction(w, w->actExec);
+            QCOMPARE(keys.seen, QStringList());
+        }
+        QCOMPARE(ScriptOption.Owner, set.Owner);
+        QCOMPARE(ScriptOption.Index, set.Index);
+        QCOMPARE(ScriptOption.Insert, set.Insert);
+        ScriptOption = before;
+        w->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A double click on a row of a changed table opens it on both sides.
+    void doubleClickOpensBothSides()
+    {
+        QPointer<TfrmComp> w = openFromMain();
+        QVERIFY(w);
+        w->cmbDBName2->setFocus();
+        QTest::keyClick(w->cmbDBName2, Qt::Key_Down);
+        typeInto(w->cmbSchema1, QStringLiteral("cmp"));
+        typeInto(w->cmbSchema2, QStringLiteral("cmp"));
+        QTest::mouseClick(w->btnKinds.at(0), Qt::LeftButton);
+        {
+            DialogKeys keys;
+            clickAction(w, w->actExec);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.seen.size(), 1, 60000);
+        }
+        QCOMPARE(w->lstComp->ItemCount(), 3);
+        QCOMPARE(w->lstComp->Item(1)->Caption(), QStringLiteral("t1"));
+        const QRect cell = w->lstComp->visualRect(w->lstComp->model()->index(1, 0));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(w->lstComp->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(w->lstComp->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseRelease(w->lstComp->viewport(), Qt::LeftButton, {}, cell.center());
+        const auto tables = main->findChildren<TfrmTable *>();
+        QCOMPARE(tables.size(), 2);
+        QSet<TfrmObject *> owners;
+        for (TfrmTable *t : tables) {
+            owners << t->OwnerForm();
+            t->CloseWindow();
+        }
+        QCOMPARE(owners, (QSet<TfrmObject *>{a, b}));
+        w->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QX_TEST_MAIN(TestComp)
+#include "tst_comp.moc"

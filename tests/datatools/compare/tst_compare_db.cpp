@@ -1,0 +1,195 @@
+#include "qxtest.h"
+
+#include "compare/compare.h"
+#include "pgconnection.h"
+#include "qxsub.h"
+#include "qxsub_optrec.h"
+
+#include <QMap>
+
+// The comparison of two databases on the server: every object is paired
+// or found on one side, and a change of definition, index, body, grant or
+// aggregate makes its pair differ.
+class TestCompareDb : public QObject
+{
+    Q_OBJECT
+
+    QString db1, db2;
+    QString reader;
+    pg::Connection conn1, conn2;
+
+    static void open(pg::Connection &c, const QString &db)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        c.setParam(QStringLiteral("Server"), p.host);
+        c.setParam(QStringLiteral("Port"), p.port);
+        c.setParam(QStringLiteral("Database"), db);
+        c.setParam(QStringLiteral("User_Name"), p.user);
+        c.setParam(QStringLiteral("Password"), p.password);
+        c.connect();
+    }
+
+    static QString fixture()
+    {
+        return QStringLiteral(R"SQL(
+            CREATE SCHEMA cmp;
+            CREATE TABLE cmp.t1 (a int PRIMARY KEY, b int NOT NULL DEFAULT 0, c text);
+            CREATE TABLE cmp.t2 (id int PRIMARY KEY, t1 int REFERENCES cmp.t1 (a), note text CHECK (note <> ''));
+            CREATE INDEX t2_note ON cmp.t2 (note);
+            CREATE SEQUENCE cmp.s1 START 10;
+            CREATE VIEW cmp.v1 AS SELECT a, b FROM cmp.t1;
+            CREATE MATERIALIZED VIEW cmp.mv AS SELECT a FROM cmp.t1 WITH NO DATA;
+            CREATE TABLE cmp.parted (id int, at date) PARTITION BY RANGE (at);
+            CREATE TABLE cmp.parted_2020 PARTITION OF cmp.parted FOR VALUES FROM ('2020-01-01') TO ('2021-01-01');
+            CREATE INDEX parted_at ON cmp.parted (at);
+            CREATE FUNCTION cmp.f1(x int) RETURNS int LANGUAGE sql AS $$SELECT x + 1$$;
+            CREATE FUNCTION cmp.f1(x text) RETURNS text LANGUAGE sql AS $$SELECT x$$;
+            CREATE FUNCTION cmp.trg() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;
+            CREATE TRIGGER t1_trg BEFORE INSERT ON cmp.t1 FOR EACH ROW EXECUTE FUNCTION cmp.trg();
+            CREATE RULE t2_rule AS ON DELETE TO cmp.t2 DO ALSO NOTIFY t2_gone;
+            CREATE PROCEDURE cmp.p1(INOUT n int) LANGUAGE plpgsql AS $$BEGIN n := n + 1; END$$;
+            CREATE AGGREGATE cmp.total(int) (SFUNC = int4pl, STYPE = int, INITCOND = '0');
+            CREATE TYPE cmp.mood AS ENUM ('sad', 'ok');
+            CREATE TYPE cmp.pair AS (a int, b text);
+            CREATE TABLE cmp.t_gone (x int);
+            CREATE SCHEMA "Mixed";
+            CREATE TABLE "Mixed"."Tab" (k int);
+        )SQL");
+    }
+
+    // Verdicts by "KIND name(supplement)".
+    QMap<QString, QString> run(const QString &schema1, const QString &schema2, QVector<compare::CompRow> *all = nullptr,
+                               const std::function<void(const QString &)> &progress = {})
+    {
+        compare::Request r;
+        r.side1 = {&conn1, schema1, QStringLiteral("public")};
+        r.side2 = {&conn2, schema2, QStringLiteral("public")};
+        r.options = TScriptOption();
+        r.options.Grant = true;
+        bool stopped = true;
+        const QVector<compare::CompRow> rows = compare::Compare(r, [] { return false; }, progress, &stopped);
+        if (stopped)
+            QTest::qFail("the run stopped", __FILE__, __LINE__);
+        QMap<QString, QString> out;
+        for (const compare::CompRow &row : rows)
+            out.insert(row.kind + QLatin1Char(' ') + row.name + QLatin1Char('(') + row.sup1 + QLatin1Char(')'),
+                       compare::VerdictText(row.verdict));
+        if (all)
+            *all = rows;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        reader = QStringLiteral("cmp_reader_") + QString::number(QCoreApplication::applicationPid());
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1").arg(reader));
+        db1 = qxtest::createDatabase(QStringLiteral("cmp_one"));
+        db2 = qxtest::createDatabase(QStringLiteral("cmp_two"));
+        qxtest::execOn(db1, fixture());
+        qxtest::execOn(db2, fixture());
+        open(conn1, db1);
+        open(conn2, db2);
+    }
+    void cleanupTestCase()
+    {
+        conn1.disconnect();
+        conn2.disconnect();
+        for (const QString &db : {db1, db2})
+            if (!db.isEmpty())
+                qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1").arg(reader));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS %1").arg(reader));
+    }
+
+    // The same schema on both sides: every object of every kind paired and
+    // equal, partitioned tables and indexes, materialized views,
+    // procedures and aggregates among them; "(全て)" takes no system schema.
+    void identicalSchemaAllEqual()
+    {
+        QVector<compare::CompRow> rows;
+        const QMap<QString, QString> got = run(compare::AllSchemas, compare::AllSchemas, &rows);
+        for (auto it = got.cbegin(); it != got.cend(); ++it)
+            QVERIFY2(it.value() == QStringLiteral("内容一致"), qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+        for (const char *key : {"TABLE t1()", "TABLE parted()", "TABLE parted_2020()", "INDEX parted_at()",
+                                   "INDEX t2_note()", "VIEW v1()", "VIEW mv()", "FUNCTION f1(int4)", "FUNCTION f1(text)",
+                                   "FUNCTION p1(int4)", "FUNCTION total(int4)", "TYPE mood()", "TYPE pair()",
+                                   "TRIGGER t1_trg(t1)", "RULE t2_rule(t2)", "SEQUENCE s1()", "TABLE Tab()"})
+            QVERIFY2(got.contains(QString::fromUtf8(key)), key);
+        for (const compare::CompRow &row : rows)
+            QVERIFY2(row.schema == QLatin1String("cmp") || row.schema == QLatin1String("Mixed"), qPrintable(row.schema));
+    }
+
+    // A mixed-case schema compared on its own: its name is used as typed.
+    void mixedCaseSchemaByName()
+    {
+        const QMap<QString, QString> got = run(QStringLiteral("Mixed"), QStringLiteral("Mixed"));
+        QCOMPARE(got.value(QStringLiteral("TABLE Tab()")), QStringLiteral("内容一致"));
+        QCOMPARE(got.size(), 1);
+    }
+
+    // The same table in two schemas of one database compares without its
+    // schema: equal.
+    void twoSchemasOfOneDatabase()
+    {
+        qxtest::execOn(db1, QStringLiteral("CREATE SCHEMA cmp_b; CREATE TABLE cmp_b.t1 (a int PRIMARY KEY, b int NOT NULL "
+                                           "DEFAULT 0, c text); CREATE TABLE cmp_b.only_b (z int);"));
+        compare::Request r;
+        r.side1 = {&conn1, QStringLiteral("cmp"), QStringLiteral("public")};
+        r.side2 = {&conn1, QStringLiteral("cmp_b"), QStringLiteral("public")};
+        r.codes = {45};
+        r.options.Owner = 0;   // the run itself leaves the schema out
+        bool stopped = true;
+        QMap<QString, QString> got;
+        for (const compare::CompRow &row : compare::Compare(r, {}, {}, &stopped))
+            got.insert(row.name, compare::VerdictText(row.verdict) + QLatin1Char(' ') + row.schema);
+        QCOMPARE(got.value(QStringLiteral("t1")), QStringLiteral("内容一致 cmp"));
+        QCOMPARE(got.value(QStringLiteral("only_b")), QStringLiteral("比較先２にのみ存在 cmp_b"));
+        QCOMPARE(got.value(QStringLiteral("t2")), QStringLiteral("比較先１にのみ存在 cmp"));
+        qxtest::execOn(db1, QStringLiteral("DROP SCHEMA cmp_b CASCADE"));
+    }
+
+    // Changes on side 2 found as different or one-sided; the rest equal;
+    // an object whose script cannot be written (gone meanwhile) is an
+    // error, never equal.
+    void changesFound()
+    {
+        qxtest::execOn(db2, QStringLiteral(R"SQL(
+            ALTER TABLE cmp.t1 ALTER COLUMN c TYPE varchar(20);
+            CREATE INDEX t1_c ON cmp.t1 (c);
+            CREATE OR REPLACE FUNCTION cmp.f1(x int) RETURNS int LANGUAGE sql AS $$SELECT x + 2$$;
+            GRANT SELECT ON cmp.t2 TO %1;
+            GRANT EXECUTE ON FUNCTION cmp.f1(text) TO %1;
+            DROP AGGREGATE cmp.total(int);
+            CREATE AGGREGATE cmp.total(int) (SFUNC = int4pl, STYPE = int, INITCOND = '1');
+            CREATE AGGREGATE cmp.extra(int) (SFUNC = int4pl, STYPE = int);
+        )SQL").arg(reader));
+        bool dropped = false;
+        const QMap<QString, QString> got = run(QStringLiteral("cmp"), QStringLiteral("cmp"), nullptr, [&](const QString &) {
+            // after the lists are read, before the scripts are
+            if (!dropped)
+                qxtest::execOn(db2, QStringLiteral("DROP TABLE cmp.t_gone"));
+            dropped = true;
+        });
+        const QMap<QString, QString> changed = {
+            {QStringLiteral("TABLE t1()"), QStringLiteral("内容不一致")},
+            {QStringLiteral("INDEX t1_c()"), QStringLiteral("比較先２にのみ存在")},
+            {QStringLiteral("FUNCTION f1(int4)"), QStringLiteral("内容不一致")},
+            {QStringLiteral("FUNCTION f1(text)"), QStringLiteral("内容不一致")},
+            {QStringLiteral("TABLE t2()"), QStringLiteral("内容不一致")},
+            {QStringLiteral("FUNCTION total(int4)"), QStringLiteral("内容不一致")},
+            {QStringLiteral("FUNCTION extra(int4)"), QStringLiteral("比較先２にのみ存在")},
+            {QStringLiteral("TABLE t_gone()"), QStringLiteral("比較エラー")},
+        };
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+            QVERIFY2(got.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(": ") + got.value(it.key())));
+        for (auto it = got.cbegin(); it != got.cend(); ++it)
+            if (!changed.contains(it.key()))
+                QVERIFY2(it.value() == QStringLiteral("内容一致"), qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+        QVERIFY(got.contains(QStringLiteral("VIEW v1()")));
+    }
+};
+
+QX_TEST_MAIN(TestCompareDb)
+#include "tst_compare_db.moc"

@@ -18,17 +18,17 @@ PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATAB
   echo 'CREATE SCHEMA big;'
   # One transaction per hundred tables keeps within the server's lock table.
   for k in $(seq 0 9); do
-    printf 'DO $$ BEGIN FOR i IN %d..%d LOOP EXECUTE format($f$CREATE TABLE big.t%%s (id int PRIMARY KEY, v varchar(40) NOT NULL DEFAULT %%L, n numeric(10,2) CHECK (n >= 0), at timestamptz)$f$, i, %s); EXECUTE format($f$CREATE INDEX t%%s_v ON big.t%%s (v, at)$f$, i, i); EXECUTE format($f$GRANT SELECT, UPDATE ON big.t%%s TO qx_bench_reader$f$, i); EXECUTE format($f$CREATE FUNCTION big.f%%s(a int, b text DEFAULT %%L) RETURNS text LANGUAGE plpgsql STABLE AS $b$BEGIN RETURN b || a * %%s; END$b$$f$, i, %s, i); END LOOP; END $$;\n' \
+    printf 'DO $do$ BEGIN FOR i IN %d..%d LOOP EXECUTE format($f$CREATE TABLE big.t%%s (id int PRIMARY KEY, v varchar(40) NOT NULL DEFAULT %%L, n numeric(10,2) CHECK (n >= 0), at timestamptz)$f$, i, %s); EXECUTE format($f$CREATE INDEX t%%s_v ON big.t%%s (v, at)$f$, i, i); EXECUTE format($f$GRANT SELECT, UPDATE ON big.t%%s TO qx_bench_reader$f$, i); EXECUTE format($f$CREATE FUNCTION big.f%%s(a int, b text DEFAULT %%L) RETURNS text LANGUAGE plpgsql STABLE AS $b$BEGIN RETURN b || a * %%s; END$b$$f$, i, %s, i); END LOOP; END $do$;\n' \
       $((k * 100 + 1)) $((k * 100 + 100)) "'x'" "'y'"
   done
   echo 'VACUUM ANALYZE;'
 } | psql -X -q -v ON_ERROR_STOP=1 -d $one
 psql -X -q -d postgres -c "CREATE DATABASE $two TEMPLATE $one"
 {
-  echo 'DO $$ BEGIN FOR i IN 1..10 LOOP'
+  echo 'DO $do$ BEGIN FOR i IN 1..10 LOOP'
   echo '  EXECUTE format($f$ALTER TABLE big.t%s ALTER COLUMN v TYPE varchar(50)$f$, i * 97);'
   echo '  EXECUTE format($f$CREATE OR REPLACE FUNCTION big.f%s(a int, b text DEFAULT %L) RETURNS text LANGUAGE plpgsql STABLE AS $b$BEGIN RETURN b || a; END$b$$f$, i * 89, $q$y$q$);'
-  echo 'END LOOP; END $$;'
+  echo 'END LOOP; END $do$;'
 } | psql -X -q -v ON_ERROR_STOP=1 -d $two
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -19,6 +19,11 @@
 #include "sqlwindow/fsql.h"
 #include "explan/explanreg.h"
 #include "execscript/fexecscr.h"
+#include "monitor/fsession.h"
+#include "monitor/flock.h"
+#include "dbinfo/fdb.h"
+#include "analyze/fanalyze.h"
+#include "stats/fperform.h"
 
 int main(int argc, char **argv)
 {
@@ -54,6 +59,11 @@ int main(int argc, char **argv)
         TfrmSQL::Register();
         RegisterViewPlanPage();
         TfrmExecScript::Register();
+        TfrmSession::Register();
+        TfrmLock::Register();
+        TfrmDB::Register();
+        TfrmAnalyze::Register();
+        TfrmPerform::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

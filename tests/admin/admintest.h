@@ -63,7 +63,12 @@ private:
             if (!l->text().isEmpty())
                 text += l->text();
         texts << text;
-        m_steps.takeFirst()(dlg);
+        // the step runs after this call returns: a step that opens a
+        // further box waits in that box's loop, where this timer must fire
+        QTimer::singleShot(0, this, [d = QPointer<QDialog>(dlg), step = m_steps.takeFirst()] {
+            if (d)
+                step(d);
+        });
     }
     QList<Step> m_steps;
     QPointer<QDialog> m_last;

@@ -11,6 +11,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
 
+#include <QToolButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>

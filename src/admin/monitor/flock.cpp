@@ -6,6 +6,7 @@
 #include "pgquery.h"
 #include "qxcomctrls.h"
 
+#include <QToolButton>
 #include <QAction>
 #include <QSplitter>
 

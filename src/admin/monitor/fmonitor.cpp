@@ -9,6 +9,8 @@
 #include "qxmemo.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>

@@ -9,6 +9,7 @@
 #include "qxexcept.h"
 #include "qxsub_msg.h"
 
+#include <QToolButton>
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>

@@ -21,8 +21,13 @@
 #include "xlsx.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QHash>
+
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QToolBar>

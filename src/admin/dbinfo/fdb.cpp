@@ -226,7 +226,8 @@ void TfrmDB::build()
 
 void TfrmDB::SessionChanged(TfrmObject *)
 {
-    Reload(nullptr);
+    // a failing read is shown; the window stays with what it could read
+    qxui::guarded([this] { Reload(nullptr); });
 }
 
 void TfrmDB::fillCategories()

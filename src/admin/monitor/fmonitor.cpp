@@ -108,7 +108,8 @@ void TfrmMonitor::BuildControls(const QList<QAction *> &Commands, const QList<QA
 
 void TfrmMonitor::SessionChanged(TfrmObject *)
 {
-    Reload(nullptr);
+    // a failing read is shown; the window stays with what it could read
+    qxui::guarded([this] { Reload(nullptr); });
 }
 
 void TfrmMonitor::Reload(QObject *)

@@ -323,7 +323,8 @@ void TfrmPerform::build()
 
 void TfrmPerform::SessionChanged(TfrmObject *)
 {
-    Reload(nullptr);
+    // a failing read is shown; the window stays with what it could read
+    qxui::guarded([this] { Reload(nullptr); });
 }
 
 int TfrmPerform::LogCount() const

@@ -1,4 +1,4 @@
-#include "admintest.h"
+#include "../admintest.h"
 
 #include "analyze/fanalyze.h"
 #include "fmain.h"

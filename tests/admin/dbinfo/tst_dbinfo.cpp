@@ -1,4 +1,4 @@
-#include "admintest.h"
+#include "../admintest.h"
 
 #include "dbinfo/fdb.h"
 #include "fmain.h"

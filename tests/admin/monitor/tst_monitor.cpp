@@ -1,4 +1,4 @@
-#include "admintest.h"
+#include "../admintest.h"
 
 #include "adminform.h"
 #include "fmain.h"
@@ -177,7 +177,7 @@ private slots:
         // closing the watched session closes both monitors
         QPointer<TfrmSession> ws(w);
         QPointer<TfrmLock> wl(l);
-        s->close();
+        QVERIFY(qobject_cast<QMdiSubWindow *>(s->parentWidget())->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!ws);
         QVERIFY(!wl);

@@ -1,4 +1,4 @@
-#include "admintest.h"
+#include "../admintest.h"
 
 #include "fmain.h"
 #include "fobject.h"

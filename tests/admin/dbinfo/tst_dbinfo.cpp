@@ -52,6 +52,7 @@ class TestDbInfo : public QObject
     static void search(TfrmDB *w, const QString &text)
     {
         w->txtFind->selectAll();
+        QTest::keyClick(w->txtFind, Qt::Key_Backspace);
         QTest::keyClicks(w->txtFind, text);
         QTest::keyClick(w->txtFind, Qt::Key_Return);
     }
@@ -151,7 +152,7 @@ private slots:
         // a category chosen with an empty search
         search(w, QString());
         const int all = w->lstParameter->ItemCount();
-        const int index = w->cmbCategory->findText(QStringLiteral("autovacuum"));
+        const int index = w->cmbCategory->findText(QStringLiteral("autovacuum"), Qt::MatchFixedString);
         QVERIFY(index > 0);
         w->cmbCategory->setFocus();
         w->cmbCategory->lineEdit()->selectAll();

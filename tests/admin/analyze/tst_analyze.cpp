@@ -55,6 +55,11 @@ class TestAnalyze : public QObject
                                                    "FROM pg_stats WHERE schemaname = 'An Schema' AND tablename = '%1'")
                                         .arg(table));
     }
+    // A check box is clicked on its box, as a user does.
+    static void clickCheck(QCheckBox *box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+    }
     static TfrmAnalyze *dialog(QDialog *d)
     {
         return qobject_cast<TfrmAnalyze *>(d);
@@ -101,7 +106,7 @@ private slots:
             TfrmAnalyze *w = dialog(d);
             QVERIFY(w);
             QCOMPARE(w->cmbTableName->currentText(), QStringLiteral("T one"));
-            QTest::mouseClick(w->chkColumn, Qt::LeftButton);
+            clickCheck(w->chkColumn);
             QCOMPARE(w->lstColumn->topLevelItemCount(), 3);
             QTest::mouseClick(w->btnOk, Qt::LeftButton);   // no column ticked yet
         };
@@ -118,7 +123,7 @@ private slots:
         const auto view = [](QDialog *d) {
             TfrmAnalyze *w = dialog(d);
             QVERIFY(w);
-            QTest::mouseClick(w->chkColumn, Qt::LeftButton);   // off again
+            clickCheck(w->chkColumn);   // off again
             w->cmbTableName->lineEdit()->selectAll();
             QTest::keyClicks(w->cmbTableName->lineEdit(), QStringLiteral("v"));
             QTest::mouseClick(w->btnOk, Qt::LeftButton);

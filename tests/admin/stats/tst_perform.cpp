@@ -199,13 +199,13 @@ private slots:
         QCOMPARE(lines.at(1), QStringLiteral("datname\t") + db);
 
         // increment mode: each column less the next older one, the oldest as it is
-        QTest::mouseClick(w->chkInc, Qt::LeftButton);
+        QTest::mouseClick(w->chkInc, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->chkInc->height() / 2));
         TqxListItem *commits = item(w->lstDbStat, QStringLiteral("xact_commit"));
         const QString savedCommits = lines.at(3).section(QLatin1Char('\t'), 1);
         QCOMPARE(commits->SubItem(3), QStringLiteral("150"));
         QCOMPARE(commits->SubItem(2), QString::number(savedCommits.toLongLong() - 150));
         QCOMPARE(item(w->lstDbStat, QStringLiteral("datname"))->SubItems().mid(1, 2), (QStringList{"0", "0"}));
-        QTest::mouseClick(w->chkInc, Qt::LeftButton);
+        QTest::mouseClick(w->chkInc, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->chkInc->height() / 2));
 
         // deleting the oldest file in the dialog
         {

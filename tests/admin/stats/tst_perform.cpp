@@ -104,9 +104,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         };
-        write(QStringLiteral("DBSTAT%1202501010000.log").arg(db), "datname\tx\r\nxact_commit\t100\r\n");
-        write(QStringLiteral("DBSTAT%1202501020000.log").arg(db), "xact_commit\t150\r\nnot_an_item\t7\r\n");
-        write(QStringLiteral("DBSTAT%1x202501030000.log").arg(db), "xact_commit\t999\r\n");
+        write(QStringLiteral("DBSTAT") + db + QStringLiteral("202501010000.log"), "datname\tx\r\nxact_commit\t100\r\n");
+        write(QStringLiteral("DBSTAT") + db + QStringLiteral("202501020000.log"), "xact_commit\t150\r\nnot_an_item\t7\r\n");
+        write(QStringLiteral("DBSTAT") + db + QStringLiteral("x202501030000.log"), "xact_commit\t999\r\n");
 
         TfrmMain main;
         main.show();
@@ -223,8 +223,8 @@ private slots:
             QCOMPARE(keys.texts.size(), 1);
         }
         after = statlog::Files(folder, db);
-        QCOMPARE(after, (QStringList{QStringLiteral("DBSTAT%1202501020000.log").arg(db), saved}));
-        QVERIFY(QFile::exists(folder + QStringLiteral("DBSTAT%1x202501030000.log").arg(db)));
+        QCOMPARE(after, (QStringList{QStringLiteral("DBSTAT") + db + QStringLiteral("202501020000.log"), saved}));
+        QVERIFY(QFile::exists(folder + QStringLiteral("DBSTAT") + db + QStringLiteral("x202501030000.log")));
     }
 };
 

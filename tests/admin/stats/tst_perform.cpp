@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -225,6 +227,30 @@ private slots:
         after = statlog::Files(folder, db);
         QCOMPARE(after, (QStringList{QStringLiteral("DBSTAT") + db + QStringLiteral("202501020000.log"), saved}));
         QVERIFY(QFile::exists(folder + QStringLiteral("DBSTAT") + db + QStringLiteral("x202501030000.log")));
+
+        // the page as a workbook: the captions, then the rows as listed
+        const QString book = qxtest::homeDir() + QStringLiteral("/out/dbstat.xlsx");
+        QString proposed;
+        {
+            qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+                qxui::DialogAnswer a;
+                a.button = QMessageBox::Ok;
+                if (r.kind == qxui::DialogKind::SaveFile) {
+                    proposed = r.fileName;
+                    a.paths = {book};
+                }
+                return a;
+            });
+            choose(w, w->actOutput, w->actExcel);
+        }
+        QVERIFY2(QFileInfo(proposed).fileName().startsWith(QStringLiteral("DBSTAT")), qPrintable(proposed));
+        QString out;
+        QCOMPARE(qxtest::runPython({qgetenv("QX_SOURCE_DIR") + "/tests/admin/stats/readsheet.py", book}, &out), 0);
+        QStringList expected{captions(w->lstDbStat).join(QLatin1Char('\t'))};
+        for (int i = 0; i < w->lstDbStat->ItemCount(); ++i)
+            expected << (QStringList{w->lstDbStat->Item(i)->Caption()} + w->lstDbStat->Item(i)->SubItems())
+                            .join(QLatin1Char('\t'));
+        QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
     }
 };
 

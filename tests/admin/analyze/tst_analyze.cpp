@@ -8,7 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -55,6 +57,21 @@ class TestAnalyze : public QObject
                                                    "FROM pg_stats WHERE schemaname = 'An Schema' AND tablename = '%1'")
                                         .arg(table));
     }
+    // The object menu opened on the selected rows with the mouse's right
+    // button and "統計情報(&A)" chosen in it with the keyboard.
+    static void chooseAnalyze(TfrmObject *s)
+    {
+        TqxListItem *row = s->lstObject->Selected();
+        QVERIFY(row);
+        const QPoint at = s->lstObject->visualRect(s->lstObject->model()->index(row->Index(), 0)).center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, s->lstObject->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(s->lstObject->viewport(), &menuEvent);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(s->actAnalyze->isEnabled());
+        menu->setActiveAction(s->actAnalyze);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
     // A check box is clicked on its box, as a user does.
     static void clickCheck(QCheckBox *box)
     {
@@ -100,8 +117,6 @@ private slots:
     {
         TfrmObject *s = logon();
         select(s, QStringLiteral("An Schema"), {QStringLiteral("T one")});
-        s->mnuObjectClick();
-        QVERIFY(s->actAnalyze->isEnabled());
         const auto tick = [](QDialog *d) {
             TfrmAnalyze *w = dialog(d);
             QVERIFY(w);
@@ -138,7 +153,7 @@ private slots:
         const auto ok = admintest::DialogKeys::key(Qt::Key_Return);
         admintest::DialogKeys keys({tick, ok, choose, ok, view, ok, partitioned, ok,
                                     admintest::DialogKeys::key(Qt::Key_Escape)});
-        s->actAnalyze->trigger();
+        chooseAnalyze(s);
         QCOMPARE(keys.texts.mid(1, 1), QStringList{QStringLiteral("列を指定してください。")});
         QCOMPARE(keys.texts.mid(3, 1), QStringList{QStringLiteral("統計情報の収集が完了しました。")});
         QCOMPARE(keys.texts.mid(5, 1), QStringList{QStringLiteral("指定したテーブルは存在しません。")});
@@ -157,7 +172,6 @@ private slots:
         select(s, QStringLiteral("An Schema"),
                {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3"), QStringLiteral("s4")});
         qxtest::execOn(db, QStringLiteral("DROP TABLE \"An Schema\".s3"));
-        s->mnuObjectClick();
         QStringList selectedAfterFailure;
         const auto start = [](QDialog *d) {
             TfrmAnalyze *w = dialog(d);
@@ -179,7 +193,7 @@ private slots:
         };
         const auto ok = admintest::DialogKeys::key(Qt::Key_Return);
         admintest::DialogKeys keys({start, ok, again, ok});
-        s->actAnalyze->trigger();
+        chooseAnalyze(s);
         QCOMPARE(keys.texts.size(), 4);
         QVERIFY2(keys.texts.at(1).startsWith(QStringLiteral("統計情報の集計に失敗しました。")), qPrintable(keys.texts.at(1)));
         QVERIFY2(keys.texts.at(1).contains(QStringLiteral("s3")), qPrintable(keys.texts.at(1)));

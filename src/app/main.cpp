@@ -24,6 +24,11 @@
 #include "explan/explanreg.h"
 #include "execscript/fexecscr.h"
 #include "compare/fcomp.h"
+#include "monitor/fsession.h"
+#include "monitor/flock.h"
+#include "dbinfo/fdb.h"
+#include "analyze/fanalyze.h"
+#include "stats/fperform.h"
 
 int main(int argc, char **argv)
 {
@@ -64,6 +69,11 @@ int main(int argc, char **argv)
         RegisterViewPlanPage();
         TfrmExecScript::Register();
         TfrmComp::Register();
+        TfrmSession::Register();
+        TfrmLock::Register();
+        TfrmDB::Register();
+        TfrmAnalyze::Register();
+        TfrmPerform::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -1,0 +1,143 @@
+#include "adminform.h"
+
+#include "qxcomctrls.h"
+#include "qxforms.h"
+#include "qximages.h"
+#include "qxreg.h"
+#include "qxsub_globals.h"
+#include "qxsub_option.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace admin {
+
+QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, int image)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    if (image >= 0)
+        qxui::setImage(a, image);
+    owner->addAction(a);
+    return a;
+}
+
+QToolBar *MakeToolBar(QWidget *owner, const QList<QAction *> &actions)
+{
+    auto *bar = new QToolBar(owner);
+    bar->setObjectName(QStringLiteral("tolCmd"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (QAction *a : actions) {
+        bar->addAction(a);
+        if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
+            b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+            b->setMinimumWidth(78);
+        }
+    }
+    return bar;
+}
+
+namespace {
+
+QWidget *frameOf(TqxForm *Form)
+{
+    return qobject_cast<QMdiSubWindow *>(Form->parentWidget()) ? Form->parentWidget() : Form;
+}
+
+bool normalState(QWidget *frame)
+{
+    return !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+QString guiKey(const QString &Key)
+{
+    return qxRegistryKey + QStringLiteral("\\GUI\\") + Key;
+}
+
+} // namespace
+
+void LoadFormSize(TqxForm *Form, const QString &Key)
+{
+    QWidget *frame = frameOf(Form);
+    if (!normalState(frame))
+        return;
+    TqxRegistry reg;
+    if (!reg.OpenKey(guiKey(Key), true))
+        return;
+    const int width = reg.GetInteger(QStringLiteral("Width"), frame->width());
+    const int height = reg.GetInteger(QStringLiteral("Height"), frame->height());
+    reg.CloseKey();
+    if (width > 0 && height > 0)
+        frame->resize(width, height);
+}
+
+void SaveFormSize(TqxForm *Form, const QString &Key)
+{
+    QWidget *frame = frameOf(Form);
+    if (!normalState(frame))
+        return;
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(guiKey(Key), true))
+            return;
+        reg.WriteInteger(QStringLiteral("Width"), frame->width());
+        reg.WriteInteger(QStringLiteral("Height"), frame->height());
+        reg.CloseKey();
+    } catch (...) {
+        // a size that cannot be kept is not worth an error box
+    }
+}
+
+TRowColorDelegate::TRowColorDelegate(TqxListView *List, ColorOf Color)
+    : QStyledItemDelegate(List), FList(List), FColor(std::move(Color))
+{
+}
+
+void TRowColorDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    try {
+        if (index.row() < 0 || index.row() >= FList->ItemCount())
+            return;
+        const QColor c = FColor(FList->Item(index.row()));
+        if (c.isValid()) {
+            option->palette.setColor(QPalette::Text, c);
+        }
+    } catch (...) {
+        // the row keeps its usual colour
+    }
+}
+
+void MakeReportList(TqxListView *List)
+{
+    List->setSelectionBehavior(QAbstractItemView::SelectRows);
+    List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List->setRootIsDecorated(false);
+    QPalette p = List->palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    List->setPalette(p);
+}
+
+void LowerCaseTyping(QLineEdit *Edit)
+{
+    QObject::connect(Edit, &QLineEdit::textEdited, Edit, [Edit](const QString &text) {
+        if (qxOption.UseLowerName || text == text.toLower())
+            return;
+        const int pos = Edit->cursorPosition();
+        Edit->setText(text.toLower());
+        Edit->setCursorPosition(pos);
+    });
+}
+
+int RowPid(const QString &Caption)
+{
+    bool ok = false;
+    const int pid = Caption.trimmed().toInt(&ok);
+    return ok ? pid : 0;
+}
+
+} // namespace admin

@@ -1,0 +1,60 @@
+#pragma once
+// What the administration windows share: their actions and tool bars, the
+// window size kept under their key, rows drawn in a colour of their own, and
+// opening one window per session.
+
+#include <QColor>
+#include <QString>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QToolBar;
+class QWidget;
+class TqxForm;
+class TqxListItem;
+class TqxListView;
+
+namespace admin {
+
+// An action of the window with its object name, caption and image (-1 none).
+QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, int image);
+// A tool bar of captioned buttons (each at least 78 pixels wide), each
+// button named "btn" + the action's name without its "act".
+QToolBar *MakeToolBar(QWidget *owner, const QList<QAction *> &actions);
+
+// The window size under \Software\Varnholt\ZARM\GUI\<Key> ("Width",
+// "Height"), read and written only while the window is in its normal state.
+void LoadFormSize(TqxForm *Form, const QString &Key);
+void SaveFormSize(TqxForm *Form, const QString &Key);
+
+// Draws the text of a row in the colour its function gives (an invalid
+// colour: the usual one). A failure while finding the colour only loses it.
+class TRowColorDelegate : public QStyledItemDelegate
+{
+public:
+    using ColorOf = std::function<QColor(TqxListItem *)>;
+    TRowColorDelegate(TqxListView *List, ColorOf Color);
+
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    TqxListView *FList;
+    ColorOf FColor;
+};
+
+// A read-only report list: whole rows selected, the selection shown when
+// the list loses the focus, no editing.
+void MakeReportList(TqxListView *List);
+
+// While the option UseLowerName is off, what the user types into the line
+// edit turns into lower case.
+void LowerCaseTyping(QLineEdit *Edit);
+
+// The process id of a row caption: the trimmed text as an integer, 0 when it
+// is not one.
+int RowPid(const QString &Caption);
+
+} // namespace admin

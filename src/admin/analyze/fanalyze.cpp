@@ -1,0 +1,269 @@
+#include "analyze/fanalyze.h"
+
+#include "adminform.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxsub_msg.h"
+#include "qxsub_text.h"
+
+#include <QToolButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFailed = QStringLiteral("統計情報の集計に失敗しました。");
+const QString kDone = QStringLiteral("統計情報の収集が完了しました。");
+
+QString errorText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const pg::Error &x) {
+        return x.fullText();
+    } catch (const std::exception &x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+// The status bar shows its usual text again when the run ends, however.
+struct DefaultStatus {
+    ~DefaultStatus()
+    {
+        if (frmMain)
+            frmMain->SetDefMessage();
+    }
+};
+
+} // namespace
+
+TfrmAnalyze::TfrmAnalyze(TfrmObject *AOwner, const QString &i_sSchema, const QString &i_sTable)
+    : TqxForm(AOwner, false), qryAnalyze(new pg::Query(&AOwner->dbsMain)), FSession(AOwner)
+{
+    setObjectName(QStringLiteral("frmAnalyze"));
+    setWindowTitle(QStringLiteral("統計情報"));
+    setProperty("HelpContext", 20900);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    build();
+    FormCreated();
+    L_sSchema = i_sSchema;
+    L_bOnly = !i_sSchema.isEmpty() || !i_sTable.isEmpty();
+    if (L_bOnly) {
+        QStringList tables;
+        FSession->GetObject(tables, L_sSchema, QStringLiteral("TABLE"));
+        // materialized views take statistics like tables
+        pg::Query *q = FSession->OpenSQL(
+            QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE c.relkind = 'm' AND n.nspname = :SCHEMA"),
+            {L_sSchema});
+        for (; !q->eof(); q->next())
+            tables << q->fields(0).asString();
+        q->close();
+        cmbTableName->addItems(tables);
+        cmbTableName->setCurrentIndex(cmbTableName->count() > 0 ? 0 : -1);
+        SelectComboItem(cmbTableName, i_sTable);
+        cmbTableName->setEnabled(true);
+        chkColumn->setEnabled(true);
+    } else {
+        cmbTableName->setEditText(QStringLiteral("(複数選択)"));
+        cmbTableName->setEnabled(false);
+        chkColumn->setEnabled(false);
+    }
+    lstColumn->setEnabled(false);
+}
+
+TfrmAnalyze::~TfrmAnalyze()
+{
+    qryAnalyze->close();
+}
+
+void TfrmAnalyze::ShowWindow(TfrmObject *AOwner, const QString &i_sSchema, const QString &i_sTable)
+{
+    std::unique_ptr<TfrmAnalyze> w(new TfrmAnalyze(AOwner, i_sSchema, i_sTable));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    qxui::Dialogs::exec(w.get());
+}
+
+void TfrmAnalyze::Register()
+{
+    TObjectListPart::RegisterCommand(QStringLiteral("actAnalyze"), [](TObjectListPart *part) {
+        auto *s = dynamic_cast<TfrmObject *>(part);
+        if (!s || s->lstObject->SelCount() == 0)
+            return;
+        if (s->lstObject->SelCount() == 1) {
+            TqxListItem *item = s->lstObject->Selected();
+            ShowWindow(s, item->SubItem(0), item->Caption());
+        } else {
+            ShowWindow(s, QString(), QString());
+        }
+    });
+}
+
+void TfrmAnalyze::build()
+{
+    setFixedSize(426, 342);
+    auto *root = new QVBoxLayout(this);
+    lblMessage = new QLabel(QStringLiteral("統計情報を集計しますか。"), this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    root->addWidget(lblMessage);
+    auto *row = new QHBoxLayout;
+    auto *lbl = new QLabel(QStringLiteral("テーブル"), this);
+    row->addWidget(lbl);
+    cmbTableName = new QComboBox(this);
+    cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
+    cmbTableName->setEditable(true);
+    cmbTableName->setInsertPolicy(QComboBox::NoInsert);
+    cmbTableName->setMaxVisibleItems(20);
+    cmbTableName->setFixedWidth(248);
+    lbl->setBuddy(cmbTableName);
+    admin::LowerCaseTyping(cmbTableName->lineEdit());
+    row->addWidget(cmbTableName);
+    row->addStretch(1);
+    root->addLayout(row);
+    chkColumn = new QCheckBox(QStringLiteral("列を指定する"), this);
+    chkColumn->setObjectName(QStringLiteral("chkColumn"));
+    root->addWidget(chkColumn);
+    lstColumn = new QTreeWidget(this);
+    lstColumn->setObjectName(QStringLiteral("lstColumn"));
+    lstColumn->setRootIsDecorated(false);
+    lstColumn->setHeaderLabels({QStringLiteral("列")});
+    lstColumn->header()->resizeSection(0, 360);
+    lstColumn->setMinimumSize(393, 176);
+    root->addWidget(lstColumn, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("開始"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    root->addLayout(buttons);
+
+    connect(chkColumn, &QCheckBox::clicked, this, [this] {
+        lstColumn->setEnabled(chkColumn->isChecked());
+        qxui::guarded([this] { LoadColumns(); });
+    });
+    connect(cmbTableName, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { qxui::guarded([this] { LoadColumns(); }); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnOkClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmAnalyze::LoadColumns()
+{
+    if (cmbTableName->currentIndex() < 0)
+        return;
+    qxui::WaitCursor wait;
+    lstColumn->clear();
+    const QString table = cmbTableName->currentText();
+    if (table.isEmpty() || !chkColumn->isChecked())
+        return;
+    qryAnalyze->close();
+    qryAnalyze->setSQL(QStringLiteral(
+        "SELECT A.attname FROM pg_class C LEFT JOIN pg_namespace N ON C.relnamespace = N.oid "
+        "LEFT JOIN pg_attribute A ON C.oid = A.attrelid "
+        "WHERE C.relkind IN ('r', 'v', 'p', 'm') AND N.nspname = :SCHEMA AND C.relname = :TBLNAME "
+        "AND A.attnum > 0 AND NOT A.attisdropped ORDER BY A.attnum"));
+    qryAnalyze->paramByName(QStringLiteral("SCHEMA")).setAsString(L_sSchema);
+    qryAnalyze->paramByName(QStringLiteral("TBLNAME")).setAsString(table);
+    qryAnalyze->open();
+    for (; !qryAnalyze->eof(); qryAnalyze->next()) {
+        auto *item = new QTreeWidgetItem(lstColumn, {qryAnalyze->fields(0).asString()});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    qryAnalyze->close();
+}
+
+void TfrmAnalyze::btnOkClick()
+{
+    if (L_bOnly)
+        runOne();
+    else
+        runSelection();
+}
+
+void TfrmAnalyze::runOne()
+{
+    qxui::WaitCursor wait;
+    DefaultStatus status;
+    const QString table = cmbTableName->currentText();
+    if (table.isEmpty()) {
+        ShowMsg(QStringLiteral("テーブルを指定してください。"), MB_ICONWARNING);
+        return;
+    }
+    // tables, partitioned tables and materialized views take statistics
+    qryAnalyze->close();
+    qryAnalyze->setSQL(QStringLiteral(
+        "  SELECT relname, nspname FROM pg_class c LEFT OUTER JOIN pg_namespace ns ON ns.oid = c.relnamespace "
+        "WHERE 0 = 0 AND c.relkind IN ('r', 'p', 'm') AND nspname = :SCHEMA_NAME AND relname = :TBL_NAME"));
+    qryAnalyze->paramByName(QStringLiteral("SCHEMA_NAME")).setAsString(L_sSchema);
+    qryAnalyze->paramByName(QStringLiteral("TBL_NAME")).setAsString(table);
+    qryAnalyze->open();
+    const bool exists = !qryAnalyze->eof();
+    qryAnalyze->close();
+    if (!exists) {
+        ShowMsg(QStringLiteral("指定したテーブルは存在しません。"), MB_ICONWARNING);
+        return;
+    }
+    QStringList columns;
+    if (chkColumn->isChecked()) {
+        for (int i = 0; i < lstColumn->topLevelItemCount(); ++i)
+            if (lstColumn->topLevelItem(i)->checkState(0) == Qt::Checked)
+                columns << QuoteCatalogIdent(lstColumn->topLevelItem(i)->text(0));
+        if (columns.isEmpty()) {
+            ShowMsg(QStringLiteral("列を指定してください。"), MB_ICONWARNING);
+            return;
+        }
+    }
+    QString sql = QStringLiteral("ANALYZE ") + QuoteCatalogIdent(L_sSchema) + QLatin1Char('.') + QuoteCatalogIdent(table);
+    if (!columns.isEmpty())
+        sql += QStringLiteral(" (") + columns.join(QLatin1Char(',')) + QLatin1Char(')');
+    try {
+        qryAnalyze->setParamCreation(false);
+        qryAnalyze->setSQL(sql);
+        qryAnalyze->execSQL();
+        qryAnalyze->close();
+        qryAnalyze->setParamCreation(true);
+    } catch (...) {
+        qryAnalyze->close();
+        qryAnalyze->setParamCreation(true);
+        ShowMsg(kFailed + QStringLiteral("\r\n") + errorText(std::current_exception()), MB_ICONWARNING);
+        return;
+    }
+    ShowMsg(kDone, MB_ICONINFORMATION);
+}
+
+void TfrmAnalyze::runSelection()
+{
+    DefaultStatus status;
+    try {
+        FSession->ForEachSelectedRow(
+            [this](TqxListItem *item) {
+                FSession->ExecuteSQL(QStringLiteral("ANALYZE ") + QuoteCatalogIdent(item->SubItem(0)) + QLatin1Char('.')
+                                     + QuoteCatalogIdent(item->Caption()));
+            },
+            true, true);
+    } catch (...) {
+        ShowMsg(kFailed + QStringLiteral("\r\n") + errorText(std::current_exception()), MB_ICONWARNING);
+        return;
+    }
+    ShowMsg(kDone, MB_ICONINFORMATION);
+    accept();
+}

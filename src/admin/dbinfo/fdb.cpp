@@ -1,0 +1,465 @@
+#include "dbinfo/fdb.h"
+
+#include "adminform.h"
+#include "edit/qxmainentry.h"
+#include "fobject.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxsub_msg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("サーバ情報");
+const QString kAll = QStringLiteral("(全て)");
+
+} // namespace
+
+TfrmDB::TfrmDB(TfrmObject *AOwner)
+    : TqxSessionForm(AOwner, kCaption)
+    , qryDbList(new pg::Query)
+    , qryParameter(new pg::Query)
+    , qryVersion(new pg::Query)
+{
+    setObjectName(QStringLiteral("frmDB"));
+    setWindowTitle(kCaption);
+    setProperty("HelpContext", 41200);
+    resize(837, 446);
+    build();
+    BindQuery(qryDbList.get());
+    BindQuery(qryParameter.get());
+    BindQuery(qryVersion.get());
+    FormCreated();
+    SetFormImage(this, 1);
+    FillDBNames();
+    // the categories of the session the window opens on
+    fillCategories();
+    pgcMain->setCurrentWidget(tabDatabase);
+    FLoading = false;
+    SelectSession(AOwner);
+}
+
+TfrmDB::~TfrmDB()
+{
+    for (pg::Query *q : {qryDbList.get(), qryParameter.get(), qryVersion.get()})
+        q->close();
+}
+
+TfrmDB *TfrmDB::ShowWindow(TfrmObject *AOwner)
+{
+    if (auto *open = FindOpen<TfrmDB>(kCaption, AOwner))
+        return open;
+    auto *w = new TfrmDB(AOwner);
+    w->show();
+    return w;
+}
+
+void TfrmDB::Register()
+{
+    RegisterMainEntry(QStringLiteral("actAdminDatabase"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            ShowWindow(args.Owner);
+    });
+    TObjectListPart::RegisterCommand(QStringLiteral("actDatabase"), [](TObjectListPart *part) {
+        if (auto *s = dynamic_cast<TfrmObject *>(part))
+            ShowWindow(s);
+    });
+}
+
+void TfrmDB::build()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    actRefresh = admin::MakeAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
+    actExit = admin::MakeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actChangeParam = admin::MakeAction(this, "actChangeParam", QStringLiteral("値を変更する"), -1);
+    actChangeParam->setEnabled(false);
+    connect(actRefresh, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(actRefresh); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actChangeParam, &QAction::triggered, this, [this] { qxui::guarded([this] { actChangeParamExecute(); }); });
+
+    tolCmd = admin::MakeToolBar(this, {actRefresh, actExit});
+    tolCmd->addSeparator();
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->addWidget(tolCmd);
+    bars->addWidget(pnlName);
+    cmbDBName->setMinimumWidth(340);
+    bars->addStretch(1);
+    root->addLayout(bars);
+
+    pgcMain = new QTabWidget(this);
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    root->addWidget(pgcMain, 1);
+
+    // databases
+    tabDatabase = new QWidget;
+    tabDatabase->setObjectName(QStringLiteral("tabDatabase"));
+    auto *dl = new QHBoxLayout(tabDatabase);
+    dl->setContentsMargins(0, 0, 0, 0);
+    auto *spl = new QSplitter(Qt::Horizontal, tabDatabase);
+    spl->setObjectName(QStringLiteral("splDatabase"));
+    lstDbList = new QTreeWidget(spl);
+    lstDbList->setObjectName(QStringLiteral("lstDbList"));
+    lstDbList->setHeaderHidden(true);
+    lstDbInfo = new TqxListView(spl);
+    lstDbInfo->setObjectName(QStringLiteral("lstDbInfo"));
+    admin::MakeReportList(lstDbInfo);
+    lstDbInfo->setSortID(0);
+    lstDbInfo->AddColumn(QStringLiteral("No."), 40);
+    lstDbInfo->AddColumn(QStringLiteral("パラメータ名"), 250);
+    lstDbInfo->AddColumn(QStringLiteral("値"), 180);
+    spl->setSizes({197, 600});
+    dl->addWidget(spl);
+    pgcMain->addTab(tabDatabase, QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ情報"));
+    connect(lstDbList, &QTreeWidget::currentItemChanged, this,
+            [this] { qxui::guarded([this] { loadDatabaseDetails(); }); });
+
+    // settings
+    tabParam = new QWidget;
+    tabParam->setObjectName(QStringLiteral("tabParam"));
+    auto *pl = new QVBoxLayout(tabParam);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->setSpacing(0);
+    pnlFind = new QWidget(tabParam);
+    pnlFind->setObjectName(QStringLiteral("pnlFind"));
+    auto *fl = new QHBoxLayout(pnlFind);
+    fl->setContentsMargins(2, 2, 2, 2);
+    btnFind = new QToolButton(pnlFind);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnFind->setToolTip(QStringLiteral("検索"));
+    qxui::setImage(btnFind, 23);
+    txtFind = new QLineEdit(pnlFind);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    admin::LowerCaseTyping(txtFind);
+    lblCategory = new QLabel(QStringLiteral("カテゴリー"), pnlFind);
+    lblCategory->setObjectName(QStringLiteral("lblCategory"));
+    cmbCategory = new QComboBox(pnlFind);
+    cmbCategory->setObjectName(QStringLiteral("cmbCategory"));
+    cmbCategory->setEditable(true);
+    cmbCategory->setInsertPolicy(QComboBox::NoInsert);
+    cmbCategory->setMaxVisibleItems(20);
+    cmbCategory->setMinimumContentsLength(20);
+    admin::LowerCaseTyping(cmbCategory->lineEdit());
+    fl->addWidget(btnFind);
+    fl->addWidget(txtFind, 1);
+    fl->addSpacing(4);
+    fl->addWidget(lblCategory);
+    fl->addSpacing(2);
+    fl->addWidget(cmbCategory);
+    pl->addWidget(pnlFind);
+    lstParameter = new TqxListView(tabParam);
+    lstParameter->setObjectName(QStringLiteral("lstParameter"));
+    admin::MakeReportList(lstParameter);
+    lstParameter->setSortID(0);
+    lstParameter->AddColumn(QStringLiteral("No."), 40);
+    lstParameter->AddColumn(QStringLiteral("パラメータ名"), 250);
+    lstParameter->AddColumn(QStringLiteral("型"), 100);
+    lstParameter->AddColumn(QStringLiteral("値"), 180);
+    lstParameter->AddColumn(QStringLiteral("単位"), 40);
+    lstParameter->AddColumn(QStringLiteral("設定種別"), 100);
+    lstParameter->AddColumn(QStringLiteral("カテゴリー"), 150);
+    lstParameter->header()->setStretchLastSection(true);
+    pl->addWidget(lstParameter, 1);
+    popParameter = new QMenu(lstParameter);
+    popParameter->setObjectName(QStringLiteral("popParameter"));
+    popParameter->addAction(actChangeParam);
+    lstParameter->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstParameter, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        actChangeParamUpdate();
+        popParameter->popup(lstParameter->viewport()->mapToGlobal(pos));
+    });
+    connect(lstParameter->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { actChangeParamUpdate(); });
+    connect(lstParameter, &QAbstractItemView::doubleClicked, this, [this] {
+        actChangeParamUpdate();
+        if (actChangeParam->isEnabled())
+            qxui::guarded([this] { actChangeParamExecute(); });
+    });
+    lstParameter->installEventFilter(this);
+    txtFind->installEventFilter(this);
+    cmbCategory->lineEdit()->installEventFilter(this);
+    pgcMain->addTab(tabParam, QStringLiteral("設定ﾊﾟﾗﾒｰﾀ"));
+    connect(btnFind, &QToolButton::clicked, this, [this] { qxui::guarded([this] { Reload(btnFind); }); });
+    connect(cmbCategory, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { qxui::guarded([this] { Reload(cmbCategory); }); });
+
+    // version
+    tabVersion = new QWidget;
+    tabVersion->setObjectName(QStringLiteral("tabVersion"));
+    auto *vl = new QVBoxLayout(tabVersion);
+    vl->setContentsMargins(0, 0, 0, 0);
+    lstVersion = new QListWidget(tabVersion);
+    lstVersion->setObjectName(QStringLiteral("lstVersion"));
+    vl->addWidget(lstVersion);
+    pgcMain->addTab(tabVersion, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+
+    connect(pgcMain, &QTabWidget::currentChanged, this, [this] {
+        if (!FLoading)
+            qxui::guarded([this] { Reload(pgcMain); });
+    });
+}
+
+void TfrmDB::SessionChanged(TfrmObject *)
+{
+    // a failing read is shown; the window stays with what it could read
+    qxui::guarded([this] { Reload(nullptr); });
+}
+
+void TfrmDB::fillCategories()
+{
+    cmbCategory->clear();
+    cmbCategory->addItem(kAll);
+    qryParameter->close();
+    qryParameter->setSQL(QStringLiteral("SELECT DISTINCT(category) as \"category\" FROM pg_settings ORDER BY category"));
+    qryParameter->open();
+    QStringList seen;
+    for (; !qryParameter->eof(); qryParameter->next()) {
+        QString c = qryParameter->fields(0).asString();
+        const int slash = c.indexOf(QLatin1Char('/'));
+        if (slash >= 0)
+            c = c.left(slash).trimmed();
+        if (!UseLowerName())
+            c = c.toLower();
+        if (!seen.contains(c)) {
+            seen << c;
+            cmbCategory->addItem(c);
+        }
+    }
+    qryParameter->close();
+    cmbCategory->setCurrentIndex(0);
+}
+
+void TfrmDB::Reload(QObject *)
+{
+    if (!OwnerForm())
+        return;
+    qxui::WaitCursor wait;
+    UpdateCaption();
+    QWidget *page = pgcMain->currentWidget();
+    if (page == tabDatabase)
+        loadDatabases();
+    else if (page == tabVersion)
+        loadVersion();
+    else if (page == tabParam)
+        loadParameters();
+}
+
+void TfrmDB::loadDatabases()
+{
+    const QSignalBlocker block(lstDbList);
+    lstDbList->clear();
+    lstDbInfo->ClearItems();
+    auto *root = new QTreeWidgetItem(lstDbList);
+    root->setText(0, QStringLiteral("サーバ(") + OwnerForm()->dbsMain.param(QStringLiteral("Server")) + QLatin1Char(')'));
+    root->setIcon(0, qxui::imageIcon(5));
+    qryDbList->close();
+    qryDbList->setSQL(QStringLiteral(" SELECT datname FROM pg_database WHERE 0 = 0 AND datistemplate = False"));
+    qryDbList->open();
+    const QString own = OwnerForm()->dbsMain.param(QStringLiteral("Database"));
+    QTreeWidgetItem *current = nullptr;
+    for (; !qryDbList->eof(); qryDbList->next()) {
+        auto *node = new QTreeWidgetItem(root);
+        node->setText(0, qryDbList->fields(0).asString());
+        node->setIcon(0, qxui::imageIcon(1));
+        if (!current && node->text(0) == own)
+            current = node;
+    }
+    qryDbList->close();
+    root->setExpanded(true);
+    lstDbList->setCurrentItem(current);
+    loadDatabaseDetails();
+}
+
+void TfrmDB::loadDatabaseDetails()
+{
+    lstDbInfo->ClearItems();
+    QTreeWidgetItem *node = lstDbList->currentItem();
+    if (!node || !OwnerForm())
+        return;
+    // datlastsysoid left the catalog with server version 15
+    const bool lastSysOid = OwnerForm()->dbsMain.serverVersion() < 150000;
+    qryDbList->close();
+    qryDbList->setSQL(QStringLiteral(" SELECT db.datname, db.oid, db.datdba, au.rolname,")
+                      + QStringLiteral(" pg_encoding_to_char(db.encoding) as \"encode_name\",")
+                      + QStringLiteral(" db.datcollate, db.datctype, db.datistemplate, db.datallowconn, db.datconnlimit,")
+                      + (lastSysOid ? QStringLiteral(" db.datlastsysoid,") : QString())
+                      + QStringLiteral(" db.datfrozenxid, db.dattablespace, ts.spcname")
+                      + QStringLiteral(" FROM pg_database db LEFT OUTER JOIN pg_roles au ON db.datdba = au.oid")
+                      + QStringLiteral(" LEFT OUTER JOIN pg_tablespace ts ON db.dattablespace = ts.oid")
+                      + QStringLiteral(" WHERE 0 = 0 AND datname = :datname"));
+    qryDbList->paramByName(QStringLiteral("datname")).setAsString(node->text(0));
+    qryDbList->open();
+    if (!qryDbList->eof()) {
+        const struct {
+            const char *caption;
+            const char *column;
+        } rows[] = {
+            {"データベース名", "datname"},   {"OID", "oid"},
+            {"所有者", "rolname"},           {"デフォルトテーブル空間", "spcname"},
+            {"エンコーディング", "encode_name"}, {"コーレーション", "datcollate"},
+            {"文字型", "datctype"},          {"接続制限数", "datconnlimit"},
+            {"データベース最終のシステムOID", "datlastsysoid"},
+        };
+        int n = 0;
+        for (const auto &r : rows) {
+            const pg::Field f = qryDbList->findField(QLatin1String(r.column));
+            if (!f.valid())
+                continue;
+            lstDbInfo->AddItem(QString::number(++n), {QString::fromUtf8(r.caption), f.asString()});
+        }
+    }
+    qryDbList->close();
+}
+
+void TfrmDB::loadParameters()
+{
+    lstParameter->BeginUpdate();
+    struct End {
+        TqxListView *l;
+        pg::Query *q;
+        ~End()
+        {
+            q->close();
+            l->EndUpdate();
+        }
+    } end{lstParameter, qryDbList.get()};
+    lstParameter->ClearItems();
+    actChangeParam->setEnabled(false);
+    qryDbList->close();
+    qryDbList->setSQL(QStringLiteral(" SELECT name, vartype, setting, unit, context, category FROM pg_settings WHERE 0 = 0")
+                      + QStringLiteral(" AND ( UPPER(name) LIKE UPPER(:kensaku) OR UPPER(vartype) LIKE UPPER(:kensaku)")
+                      + QStringLiteral(" OR UPPER(setting) LIKE UPPER(:kensaku) OR UPPER(unit) LIKE UPPER(:kensaku)")
+                      + QStringLiteral(" OR UPPER(context) LIKE UPPER(:kensaku) OR UPPER(category) LIKE UPPER(:kensaku) )")
+                      + QStringLiteral(" AND UPPER(category) LIKE UPPER(:category) ORDER BY name"));
+    const QString find = txtFind->text();
+    const QString category = cmbCategory->currentText();
+    qryDbList->paramByName(QStringLiteral("kensaku")).setAsString(QLatin1Char('%') + find + QLatin1Char('%'));
+    qryDbList->paramByName(QStringLiteral("category"))
+        .setAsString(category == kAll ? QStringLiteral("%%") : QLatin1Char('%') + category + QLatin1Char('%'));
+    qryDbList->open();
+    int n = 0;
+    for (; !qryDbList->eof(); qryDbList->next()) {
+        QStringList values;
+        for (int i = 0; i < 6; ++i)
+            values << qryDbList->fields(i).asString();
+        lstParameter->AddItem(QStringLiteral("%1").arg(++n, 3), values);
+    }
+}
+
+void TfrmDB::loadVersion()
+{
+    lstVersion->clear();
+    qryVersion->close();
+    qryVersion->setSQL(
+        QStringLiteral(" SELECT version() , TO_CHAR( pg_conf_load_time() , 'yyyy/mm/dd hh24:mi:ss') as \"conf_load_time\" ,")
+        + QStringLiteral(" TO_CHAR( pg_postmaster_start_time() , 'yyyy/mm/dd hh24:mi:ss') as \"postmaster_start_time\" ,")
+        + QStringLiteral(" (SELECT setting FROM pg_settings Where name = 'config_file') as \"config_file\" ,")
+        + QStringLiteral(" (SELECT setting FROM pg_settings Where name = 'data_directory') as \"data_directory\" ,")
+        + QStringLiteral(" (SELECT setting FROM pg_settings Where name = 'external_pid_file') as \"external_pid_file\" ,")
+        + QStringLiteral(" (SELECT setting FROM pg_settings Where name = 'hba_file') as \"hba_file\" ,")
+        + QStringLiteral(" (SELECT setting FROM pg_settings Where name = 'ident_file') as \"ident_file\" "));
+    qryVersion->open();
+    if (!qryVersion->eof()) {
+        const auto v = [this](const char *name) { return qryVersion->fieldByName(QLatin1String(name)).asString(); };
+        lstVersion->addItems({QStringLiteral("バージョン      ：") + v("version"), QString(),
+                              QStringLiteral("サーバの起動時刻：") + v("postmaster_start_time"),
+                              QStringLiteral("設定の読込時刻　：") + v("conf_load_time"), QString(),
+                              QStringLiteral("Dataディレクトリ：") + v("data_directory"),
+                              QStringLiteral("構成設定ファイル：") + v("config_file"),
+                              QStringLiteral("接続設定ファイル：") + v("hba_file"),
+                              QStringLiteral("UserMapファイル ：") + v("ident_file"),
+                              QStringLiteral("拡張設定ファイル：") + v("external_pid_file")});
+    }
+    qryVersion->close();
+}
+
+void TfrmDB::actChangeParamUpdate()
+{
+    TqxListItem *item = lstParameter->Selected();
+    const QString context = item ? item->SubItem(4) : QString();
+    actChangeParam->setEnabled(context == QLatin1String("user") || context == QLatin1String("superuser"));
+}
+
+void TfrmDB::actChangeParamExecute()
+{
+    actChangeParamUpdate();
+    TqxListItem *item = lstParameter->Selected();
+    if (!actChangeParam->isEnabled() || !item || !OwnerForm())
+        return;
+    const QString name = item->SubItem(0);
+    QString value = item->SubItem(2);
+    if (!InputDialog(qxui::Dialogs::title(), name + QStringLiteral("の値を変更します。"), value, {}, false))
+        return;
+    // for the session, not only the current transaction; both values bound
+    OwnerForm()->ExecuteSQL(QStringLiteral("SELECT set_config( :name, :value, False )"), {name, value});
+    Reload(actChangeParam);
+}
+
+void TfrmDB::copyParameter()
+{
+    TqxListItem *item = lstParameter->Selected();
+    if (!item)
+        return;
+    QApplication::clipboard()->setText(item->Caption() + QLatin1Char('\t') + item->SubItem(0) + QLatin1Char('\t')
+                                       + item->SubItem(1) + QLatin1Char('\t') + item->SubItem(2));
+}
+
+bool TfrmDB::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (o == lstParameter) {
+            if (k->matches(QKeySequence::Copy)) {
+                if (lstParameter->Selected()) {
+                    copyParameter();
+                    return true;
+                }
+            } else if (enter) {
+                actChangeParamUpdate();
+                if (actChangeParam->isEnabled())
+                    qxui::guarded([this] { actChangeParamExecute(); });
+                return true;
+            }
+        } else if ((o == txtFind || o == cmbCategory->lineEdit()) && enter) {
+            qxui::guarded([this, o] { Reload(o); });
+            return true;
+        }
+    }
+    return TqxSessionForm::eventFilter(o, e);
+}
+
+void TfrmDB::LoadWindowSize()
+{
+    admin::LoadFormSize(this, QStringLiteral("DB"));
+}
+
+void TfrmDB::SaveWindowSize()
+{
+    admin::SaveFormSize(this, QStringLiteral("DB"));
+}

@@ -1,0 +1,100 @@
+#include "monitor/flock.h"
+
+#include "adminform.h"
+#include "edit/qxmainentry.h"
+#include "fobject.h"
+#include "pgquery.h"
+#include "qxcomctrls.h"
+
+#include <QToolButton>
+#include <QAction>
+#include <QSplitter>
+
+namespace {
+
+const QString kCaption = QStringLiteral("ロック情報");
+const QString kWaiting = QStringLiteral("待ち");
+
+} // namespace
+
+TfrmLock::TfrmLock(TfrmObject *AOwner)
+    : TfrmMonitor(AOwner, kCaption, QStringLiteral("LOCK"), QStringLiteral("ロック情報(&O)"))
+{
+    setObjectName(QStringLiteral("frmLock"));
+    setProperty("HelpContext", 41100);
+    resize(1006, 487);
+    // the window's menu has a single entry without work
+    actNone = admin::MakeAction(this, "actNone", QStringLiteral("（機能無し）"), -1);
+    BuildControls({}, {actNone}, [this](TqxListView *list) {
+        lstLock = list;
+        list->setObjectName(QStringLiteral("lstLock"));
+        list->AddColumn(QStringLiteral("ﾌﾟﾛｾｽID"), 70);
+        list->AddColumn(QStringLiteral("ﾛｯｸ種別"), 100);
+        list->AddColumn(QStringLiteral("ﾕｰｻﾞｰ名"), 90);
+        list->AddColumn(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ名"), 120);
+        list->AddColumn(QStringLiteral("ﾃｰﾌﾞﾙ名"), 120);
+        list->AddColumn(QStringLiteral("ﾓｰﾄﾞ"), 160);
+        list->AddColumn(QStringLiteral("ﾛｯｸ保持"), 80);
+        list->AddColumn(QStringLiteral("経過時間"), 110);
+        list->AddColumn(QStringLiteral("ｸｴﾘ"), 140);
+    });
+    // list and pane without a usable splitter
+    splMain->setHandleWidth(0);
+    for (int i = 0; i < splMain->count(); ++i)
+        splMain->setCollapsible(i, false);
+    if (QSplitterHandle *h = splMain->handle(1))
+        h->setEnabled(false);
+    SetFormImage(this, 6);
+}
+
+TfrmLock *TfrmLock::ShowWindow(TfrmObject *AOwner)
+{
+    if (auto *open = FindOpen<TfrmLock>(kCaption, AOwner))
+        return open;
+    auto *w = new TfrmLock(AOwner);
+    w->show();
+    return w;
+}
+
+void TfrmLock::Register()
+{
+    RegisterMainEntry(QStringLiteral("actAdminLock"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            ShowWindow(args.Owner);
+    });
+    TObjectListPart::RegisterCommand(QStringLiteral("actLock"), [](TObjectListPart *part) {
+        if (auto *s = dynamic_cast<TfrmObject *>(part))
+            ShowWindow(s);
+    });
+}
+
+void TfrmLock::LoadRows()
+{
+    TfrmObject *session = OwnerForm();
+    const int ver = session->DBVer;
+    FQuery->setSQL(QStringLiteral("SELECT   l.pid,   l.locktype,   a.usename,   d.datname,   c.relname,   l.mode, ")
+                   + QStringLiteral("  l.granted, ")
+                   + QStringLiteral("  to_char((current_timestamp - xact_start)::interval(3),'HH24:MI:SS.MS') AS duration, ")
+                   + QStringLiteral("  a.") + QueryColumn(ver)
+                   + QStringLiteral(" FROM   pg_locks l   LEFT OUTER JOIN pg_database d  ON l.database = d.oid ")
+                   + QStringLiteral("  LEFT OUTER JOIN pg_stat_activity a   ON l.pid = a.") + PidColumn(ver)
+                   + QStringLiteral("   LEFT OUTER JOIN pg_class c   ON l.relation = c.oid ")
+                   + QStringLiteral("WHERE   d.datname = :db_name ORDER BY   l.pid "));
+    FQuery->paramByName(QStringLiteral("db_name")).setAsString(session->DBName);
+    FQuery->open();
+    const int query = FQuery->fieldCount() - 1;
+    for (; !FQuery->eof(); FQuery->next()) {
+        const auto text = [this](const char *name) { return FQuery->fieldByName(QLatin1String(name)).asString(); };
+        lstLock->AddItem(text("pid"),
+                         {text("locktype"), text("usename"), text("datname"), text("relname"), text("mode"),
+                          FQuery->fieldByName(QStringLiteral("granted")).asBoolean() ? QStringLiteral("保持") : kWaiting,
+                          text("duration"), FQuery->fields(query).asString()});
+    }
+}
+
+QColor TfrmLock::RowColor(TqxListItem *Item) const
+{
+    if (Item->SubItem(5) == kWaiting)
+        return WaitRowColor;
+    return TfrmMonitor::RowColor(Item);
+}

@@ -1,0 +1,158 @@
+#include "monitor/fmonitor.h"
+
+#include "adminform.h"
+#include "fobject.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QToolButton>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+const QColor TfrmMonitor::OwnRowColor = QColor(0, 0, 255);
+const QColor TfrmMonitor::WaitRowColor = QColor(255, 0, 0);
+
+TfrmMonitor::TfrmMonitor(TfrmObject *AOwner, const QString &Caption, const QString &Key,
+                         const QString &MenuCaption)
+    : TqxSessionForm(AOwner, Caption), FQuery(new pg::Query), FKey(Key), FMenuCaption(MenuCaption)
+{
+    setWindowTitle(Caption);
+    actRefresh = admin::MakeAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
+    actExit = admin::MakeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    connect(actRefresh, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(actRefresh); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+}
+
+TfrmMonitor::~TfrmMonitor()
+{
+    FQuery->close();
+}
+
+QString TfrmMonitor::PidColumn(int DBVer)
+{
+    return DBVer < 90200 ? QStringLiteral("procpid") : QStringLiteral("pid");
+}
+
+QString TfrmMonitor::QueryColumn(int DBVer)
+{
+    return DBVer < 90200 ? QStringLiteral("current_query") : QStringLiteral("query");
+}
+
+void TfrmMonitor::BuildControls(const QList<QAction *> &Commands, const QList<QAction *> &MenuItems,
+                                const std::function<void(TqxListView *)> &SetupList)
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    mbrMain = new QMenuBar(this);
+    mbrMain->setObjectName(QStringLiteral("mbrMain"));
+    mnuTool = mbrMain->addMenu(FMenuCaption);
+    mnuTool->setObjectName(QStringLiteral("mnuTool"));
+    mnuTool->addActions(MenuItems);
+    root->setMenuBar(mbrMain);
+
+    QList<QAction *> buttons = Commands;
+    buttons << actRefresh << actExit;
+    tolCmd = admin::MakeToolBar(this, buttons);
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->addWidget(tolCmd);
+    tolCmd->addSeparator();
+    bars->addWidget(pnlName);
+    cmbDBName->setMinimumWidth(340);
+    bars->addStretch(1);
+    root->addLayout(bars);
+
+    splMain = new QSplitter(Qt::Vertical, this);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->setHandleWidth(4);
+    lstMonitor = new TqxListView(splMain);
+    lstMonitor->setMinimumHeight(30);
+    admin::MakeReportList(lstMonitor);
+    SetupList(lstMonitor);
+    lstMonitor->setItemDelegate(
+        new admin::TRowColorDelegate(lstMonitor, [this](TqxListItem *item) { return RowColor(item); }));
+    txtQuery = new TqxMemo(splMain);
+    txtQuery->setObjectName(QStringLiteral("txtQuery"));
+    txtQuery->setReadOnly(true);
+    txtQuery->setWrapMode(QsciScintilla::WrapNone);
+    txtQuery->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtQuery->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtQuery->setFont(QFont(QStringLiteral("FixedSys")));
+    splMain->addWidget(lstMonitor);
+    splMain->addWidget(txtQuery);
+    splMain->setStretchFactor(0, 1);
+    splMain->setStretchFactor(1, 0);
+    root->addWidget(splMain, 1);
+
+    connect(lstMonitor->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { qxui::guarded([this] { SelectionChanged(); }); });
+
+    BindQuery(FQuery.get());
+    FormCreated();
+    FillDBNames();
+    // choosing the session binds the query and reads the list
+    SelectSession(OwnerForm());
+}
+
+void TfrmMonitor::SessionChanged(TfrmObject *)
+{
+    // a failing read is shown; the window stays with what it could read
+    qxui::guarded([this] { Reload(nullptr); });
+}
+
+void TfrmMonitor::Reload(QObject *)
+{
+    if (!OwnerForm())
+        return;
+    qxui::WaitCursor wait;
+    UpdateCaption();
+    struct Resume {
+        TqxListView *list;
+        pg::Query *query;
+        ~Resume()
+        {
+            query->close();
+            list->Sort();
+            list->EndUpdate();
+        }
+    } resume{lstMonitor, FQuery.get()};
+    lstMonitor->BeginUpdate();
+    lstMonitor->ClearItems();
+    txtQuery->setText(QString());
+    LoadRows();
+}
+
+QColor TfrmMonitor::RowColor(TqxListItem *Item) const
+{
+    if (OwnerForm() && admin::RowPid(Item->Caption()) == OwnerForm()->MYSID)
+        return OwnRowColor;
+    return QColor();
+}
+
+void TfrmMonitor::SelectionChanged()
+{
+    TqxListItem *item = lstMonitor->Selected();
+    txtQuery->setText(item ? item->SubItem(7) : QString());
+}
+
+void TfrmMonitor::LoadWindowSize()
+{
+    admin::LoadFormSize(this, FKey);
+}
+
+void TfrmMonitor::SaveWindowSize()
+{
+    admin::SaveFormSize(this, FKey);
+}

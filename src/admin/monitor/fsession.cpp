@@ -1,0 +1,169 @@
+#include "monitor/fsession.h"
+
+#include "adminform.h"
+#include "edit/qxmainedit.h"
+#include "edit/qxmainentry.h"
+#include "fobject.h"
+#include "pgquery.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qxsub_msg.h"
+
+#include <QToolButton>
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace {
+
+const QString kCaption = QStringLiteral("セッション情報");
+
+} // namespace
+
+TfrmSession::TfrmSession(TfrmObject *AOwner)
+    : TfrmMonitor(AOwner, kCaption, QStringLiteral("SESSION"), QStringLiteral("セッション情報(&O)"))
+{
+    setObjectName(QStringLiteral("frmSession"));
+    setProperty("HelpContext", 40900);
+    resize(728, 366);
+    actKill = admin::MakeAction(this, "actKill", QStringLiteral("切断(&D)"), 41);
+    actKill->setStatusTip(QStringLiteral("選択中のセッションをデータベースより切断します。"));
+    actKill->setToolTip(actKill->statusTip());
+    actKill->setEnabled(false);
+    connect(actKill, &QAction::triggered, this, [this] { qxui::guarded([this] { actKillExecute(); }); });
+
+    BuildControls({actKill}, {actKill}, [this](TqxListView *list) {
+        lstSession = list;
+        list->setObjectName(QStringLiteral("lstSession"));
+        list->AddColumn(QStringLiteral("ﾌﾟﾛｾｽID"), 70);
+        list->AddColumn(QStringLiteral("状態"), 80);
+        list->AddColumn(QStringLiteral("ﾕｰｻﾞｰID"), 70, Qt::AlignRight);
+        list->AddColumn(QStringLiteral("ﾕｰｻﾞｰ名"), 100);
+        list->AddColumn(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽID"), 90, Qt::AlignRight);
+        list->AddColumn(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ名"), 100);
+        list->AddColumn(QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝ名"), 120);
+        list->AddColumn(QStringLiteral("開始時間"), 170);
+        list->AddColumn(QStringLiteral("クエリ"), 120);
+        auto *pop = new QMenu(list);
+        pop->setObjectName(QStringLiteral("popSession"));
+        pop->addAction(actKill);
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [list, pop](const QPoint &pos) { pop->popup(list->viewport()->mapToGlobal(pos)); });
+        list->installEventFilter(this);
+    });
+    SetFormImage(this, 5);
+}
+
+TfrmSession *TfrmSession::ShowWindow(TfrmObject *AOwner)
+{
+    if (auto *open = FindOpen<TfrmSession>(kCaption, AOwner))
+        return open;
+    auto *w = new TfrmSession(AOwner);
+    w->show();
+    return w;
+}
+
+void TfrmSession::Register()
+{
+    RegisterMainEntry(QStringLiteral("actAdminSession"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            ShowWindow(args.Owner);
+    });
+    TObjectListPart::RegisterCommand(QStringLiteral("actSession"), [](TObjectListPart *part) {
+        if (auto *s = dynamic_cast<TfrmObject *>(part))
+            ShowWindow(s);
+    });
+}
+
+QString TfrmSession::StateText(int DBVer, const QString &State, bool Waiting, const QString &WaitType,
+                               const QString &WaitEvent)
+{
+    if (DBVer < 90200)
+        return Waiting ? QStringLiteral("wait") : QStringLiteral("not wait");
+    if (DBVer < 90600)
+        return Waiting ? State + QStringLiteral(" (wait)") : State;
+    if (WaitType == QLatin1String("Lock"))
+        return State + QStringLiteral(" (wait: Lock ") + WaitEvent + QLatin1Char(')');
+    return State;
+}
+
+void TfrmSession::LoadRows()
+{
+    TfrmObject *session = OwnerForm();
+    const int ver = session->DBVer;
+    const QString pid = PidColumn(ver);
+    const QString query = QueryColumn(ver);
+    // Servers from 9.6 on tell what a process waits for instead of whether
+    // it waits.
+    const QString wait = ver >= 90600 ? QStringLiteral("  wait_event_type, wait_event, ") : QStringLiteral("  waiting, ");
+    FQuery->setSQL(QStringLiteral("SELECT  ") + pid + QStringLiteral(",  usesysid,   usename,   datid,   datname, ")
+                   + QStringLiteral("  application_name, ")
+                   + QStringLiteral("  TO_CHAR( backend_start , 'yyyy/mm/dd hh24:mi:ss') backend_start, ") + wait
+                   + session->VerStr(90200, QStringLiteral("  state, "), QString()) + QLatin1Char(' ') + query
+                   + QStringLiteral(" FROM   pg_stat_activity WHERE 0 = 0   AND datname = :datname ORDER BY  ")
+                   + pid);
+    FQuery->paramByName(QStringLiteral("datname")).setAsString(session->DBName);
+    FQuery->open();
+    for (; !FQuery->eof(); FQuery->next()) {
+        const auto text = [this](const char *name) { return FQuery->fieldByName(QLatin1String(name)).asString(); };
+        const auto optional = [this](const char *name) {
+            const pg::Field f = FQuery->findField(QLatin1String(name));
+            return f.valid() ? f.asString() : QString();
+        };
+        const pg::Field waiting = FQuery->findField(QStringLiteral("waiting"));
+        const QString state = StateText(ver, optional("state"), waiting.valid() && waiting.asBoolean(),
+                                        optional("wait_event_type"), optional("wait_event"));
+        lstSession->AddItem(FQuery->fieldByName(pid).asString(),
+                            {state, text("usesysid"), text("usename"), text("datid"), text("datname"),
+                             text("application_name"), text("backend_start"), FQuery->fieldByName(query).asString()});
+    }
+}
+
+void TfrmSession::SelectionChanged()
+{
+    TfrmMonitor::SelectionChanged();
+    actKillUpdate();
+}
+
+void TfrmSession::actKillUpdate()
+{
+    actKill->setEnabled(lstSession->Selected() != nullptr);
+}
+
+void TfrmSession::actKillExecute()
+{
+    TqxListItem *item = lstSession->Selected();
+    TfrmObject *session = OwnerForm();
+    if (!item || !session)
+        return;
+    const int pid = admin::RowPid(item->Caption());
+    // Ending the window's own process ends the session's connection: the
+    // user is told so, and No is the default.
+    const bool own = pid != 0 && pid == session->MYSID;
+    const int answer =
+        own ? ShowMsg(QStringLiteral("選択中のセッションはこのウィンドウが使用しているセッションです。\r\n"
+                                     "切断すると、このセッションの接続が失われます。切断しますか？"),
+                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+            : ShowMsg(QStringLiteral("指定したセッションを切断しますか？"), MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES)
+        return;
+    try {
+        session->ExecuteSQL(QStringLiteral("SELECT pg_terminate_backend(CAST(:pid AS integer))"),
+                            {QString::number(pid)});
+    } catch (...) {
+        ShowMsg(QStringLiteral("切断に失敗しました。"), MB_ICONERROR);
+        session->MYSID = session->GetMySID();
+    }
+    Reload(actKill);
+}
+
+bool TfrmSession::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == lstSession && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Delete
+        && static_cast<QKeyEvent *>(e)->modifiers() == Qt::NoModifier) {
+        qxui::guarded([this] { actKillExecute(); });
+        return true;
+    }
+    return TfrmMonitor::eventFilter(o, e);
+}

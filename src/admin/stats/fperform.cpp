@@ -1,0 +1,657 @@
+#include "stats/fperform.h"
+
+#include "adminform.h"
+#include "edit/qxmainentry.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxreg.h"
+#include "qxsub_globals.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "stats/fstatlist.h"
+#include "stats/statlog.h"
+#include "xlsx.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QToolButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QHash>
+
+#include <algorithm>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("パフォーマンス情報");
+const int kFirstHistory = 3;   // the column of the newest history file
+
+QString guiKey()
+{
+    return qxRegistryKey + QStringLiteral("\\GUI\\PERFORM");
+}
+
+// Catalog names of a statistics view's columns shown under names of the
+// window's own.
+QString columnCaption(const QString &name)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("relid"), QStringLiteral("ﾃｰﾌﾞﾙOID")},
+        {QStringLiteral("schemaname"), QStringLiteral("ｽｷｰﾏ名")},
+        {QStringLiteral("relname"), QStringLiteral("ﾃｰﾌﾞﾙ名")},
+        {QStringLiteral("indexrelid"), QStringLiteral("ｲﾝﾃﾞｯｸｽOID")},
+        {QStringLiteral("indexrelname"), QStringLiteral("ｲﾝﾃﾞｯｸｽ名")},
+    };
+    return captions.value(name, name);
+}
+
+// The select list of a statistics view: every column by name, time stamps
+// in the window's format. Each value is read back by its column name, so
+// a server that has more (or other) columns than another still shows each
+// value under its own caption.
+struct ViewColumns {
+    QStringList names;
+    QString selectList;
+};
+
+ViewColumns viewColumns(pg::Query *q, const QString &view)
+{
+    q->close();
+    q->setSQL(QStringLiteral(
+        " SELECT A.attname as \"col_name\", format_type(A.atttypid, A.atttypmod) as \"col_type\" FROM pg_class C "
+        "LEFT JOIN pg_namespace N ON C.relnamespace = N.oid LEFT JOIN pg_attribute A ON C.oid = A.attrelid "
+        "WHERE 0 = 0 AND (C.relkind = 'r' OR C.relkind = 'v') AND N.nspname = 'pg_catalog' AND C.relname = :view "
+        "AND A.attnum > 0 AND NOT A.attisdropped ORDER BY A.attnum"));
+    q->paramByName(QStringLiteral("view")).setAsString(view);
+    q->open();
+    ViewColumns out;
+    QStringList select;
+    for (; !q->eof(); q->next()) {
+        const QString name = q->fields(0).asString();
+        const QString quoted = QuoteCatalogIdent(name, true);
+        out.names << name;
+        if (q->fields(1).asString().startsWith(QLatin1String("timestamp")))
+            select << QStringLiteral("TO_CHAR( %1 , 'yyyy/mm/dd hh24:mi:ss') AS %1").arg(quoted);
+        else
+            select << quoted;
+    }
+    q->close();
+    out.selectList = select.join(QStringLiteral(", "));
+    return out;
+}
+
+} // namespace
+
+TfrmPerform::TfrmPerform(TfrmObject *AOwner) : TqxSessionForm(AOwner, kCaption), qryStat(new pg::Query)
+{
+    setObjectName(QStringLiteral("frmPerform"));
+    setWindowTitle(kCaption);
+    setProperty("HelpContext", 51000);
+    resize(1052, 446);
+    GetItemDescTable(ItemList, DescList);
+    build();
+    BindQuery(qryStat.get());
+    FormCreated();
+    SetFormImage(this, 107);
+    FillDBNames();
+    pgcMain->setCurrentWidget(tabDbStat);
+    FLoading = false;
+    SelectSession(AOwner);
+}
+
+TfrmPerform::~TfrmPerform()
+{
+    qryStat->close();
+}
+
+TfrmPerform *TfrmPerform::ShowWindow(TfrmObject *AOwner)
+{
+    if (auto *open = FindOpen<TfrmPerform>(kCaption, AOwner))
+        return open;
+    auto *w = new TfrmPerform(AOwner);
+    w->show();
+    return w;
+}
+
+void TfrmPerform::Register()
+{
+    RegisterMainEntry(QStringLiteral("actAdminPerform"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            ShowWindow(args.Owner);
+    });
+    TObjectListPart::RegisterCommand(QStringLiteral("actPerform"), [](TObjectListPart *part) {
+        if (auto *s = dynamic_cast<TfrmObject *>(part))
+            ShowWindow(s);
+    });
+}
+
+void TfrmPerform::GetItemDescTable(QStringList &o_wValueName, QStringList &o_wHint)
+{
+    const QString nl = QStringLiteral("\r\n");
+    const QList<QPair<QString, QStringList>> table = {
+        {"datid", {"データベースのOIDです。"}},
+        {"datname", {"データベースの名前です。"}},
+        {"numbackends",
+         {"現在データベースに接続しているバックエンドの個数です。", "これは、このビューの中で、現在の状態を反映した値を返す唯一の列です。",
+          " 他の列はすべて、最後にリセットされてから累積された値を返します。"}},
+        {"xact_commit", {"このデータベースの中でコミットされたトランザクション数です。"}},
+        {"xact_rollback", {"このデータベースの中でロールバックされたトランザクション数です。 "}},
+        {"blks_read", {"データベース内で読み取られたディスクブロック数です。"}},
+        {"blks_hit",
+         {"読み取りが不要だったディスクブロック数です。", "バッファキャッシュに既にあることが分かっているために",
+          "読み取りが不要だったディスクブロック数です。", "（これにはPostgreSQLのバッファキャッシュにおけるヒットのみが含まれ、",
+          "オペレーティングシステムのファイルシステムキャッシュは含まれません）"}},
+        {"tup_returned", {"データベース内の問い合わせで返された行数です。"}},
+        {"tup_fetched", {"データベース内の問い合わせで取り出された行数です。"}},
+        {"tup_inserted", {"データベース内の問い合わせで挿入された行数です。"}},
+        {"tup_updated", {"データベース内の問い合わせで更新された行数です。"}},
+        {"tup_deleted", {"データベース内の問い合わせで削除された行数です。"}},
+        {"conflicts", {"データベース内のリカバリで競合したためキャンセルされた問い合わせ数です。", "（競合はスタンバイサーバ上でのみ起こります。）"}},
+        {"temp_files",
+         {"データベース内の問い合わせによって書き出された一時ファイルの個数です。", "一時ファイルが作成された理由（ソート処理やハッシュ処理）や",
+          "log_temp_filesの設定に関わらず、すべての一時ファイルが計上されます。"}},
+        {"temp_bytes",
+         {"データベース内の問い合わせによって一時ファイルに書き出されたデータ量です。",
+          "一時ファイルが作成された理由やlog_temp_filesの設定に関わらず、", "すべての一時ファイルが計上されます。"}},
+        {"deadlocks", {"データベース内で検知されたデッドロック数です。"}},
+        {"blk_read_time", {"データベース内でバックエンドによりデータファイルブロックの読み取りに費やされた、ミリ秒単位の時間です。"}},
+        {"blk_write_time", {"データベース内でバックエンドによりデータファイルブロックの書き出しに費やされた、ミリ秒単位の時間です。"}},
+        {"stats_reset", {"統計情報がリセットされた最終時刻です。"}},
+    };
+    o_wValueName.clear();
+    o_wHint.clear();
+    for (const auto &row : table) {
+        o_wValueName << row.first;
+        o_wHint << row.second.join(nl);
+    }
+}
+
+void TfrmPerform::build()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    actRefresh = admin::MakeAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
+    actLog = admin::MakeAction(this, "actLog", QStringLiteral("履歴(&L)"), 18);
+    actSave = admin::MakeAction(this, "actSave", QStringLiteral("データベース統計の保存(&S)"), 18);
+    actDelete = admin::MakeAction(this, "actDelete", QStringLiteral("履歴の削除(&D)"), 41);
+    actOutput = admin::MakeAction(this, "actOutput", QStringLiteral("出力(&O)"), 36);
+    actExcel = admin::MakeAction(this, "actExcel", QStringLiteral("Excel出力(&E)"), 44);
+    actExit = admin::MakeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    auto *mnuLog = new QMenu(this);
+    mnuLog->setObjectName(QStringLiteral("mnuLog"));
+    mnuLog->addActions({actSave, actDelete});
+    actLog->setMenu(mnuLog);
+    auto *mnuOutput = new QMenu(this);
+    mnuOutput->setObjectName(QStringLiteral("mnuOutput"));
+    mnuOutput->addAction(actExcel);
+    actOutput->setMenu(mnuOutput);
+    connect(actRefresh, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(actRefresh); }); });
+    connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { SaveExecute(false); }); });
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    connect(actExcel, &QAction::triggered, this, [this] { qxui::guarded([this] { actExcelExecute(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+
+    tolCmd = admin::MakeToolBar(this, {actRefresh, actLog, actOutput, actExit});
+    for (QAction *a : {actLog, actOutput})
+        if (auto *b = qobject_cast<QToolButton *>(tolCmd->widgetForAction(a)))
+            b->setPopupMode(QToolButton::InstantPopup);
+    tolCmd->addSeparator();
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->addWidget(tolCmd);
+    lblDBName->setText(QStringLiteral("データベース"));
+    bars->addWidget(pnlName);
+    cmbDBName->setMinimumWidth(340);
+    lblLogCount = new QLabel(QStringLiteral("履歴数"), this);
+    lblLogCount->setObjectName(QStringLiteral("lblLogCount"));
+    txtLogCount = new QLineEdit(this);
+    txtLogCount->setObjectName(QStringLiteral("txtLogCount"));
+    txtLogCount->setValidator(new QIntValidator(0, 9999, txtLogCount));
+    txtLogCount->setMaximumWidth(50);
+    lblLogCount->setBuddy(txtLogCount);
+    chkInc = new QCheckBox(QStringLiteral("増分値表示"), this);
+    chkInc->setObjectName(QStringLiteral("chkInc"));
+    bars->addWidget(lblLogCount);
+    bars->addWidget(txtLogCount);
+    bars->addWidget(chkInc);
+    bars->addStretch(1);
+    root->addLayout(bars);
+    connect(chkInc, &QCheckBox::clicked, this, [this] { qxui::guarded([this] { Reload(chkInc); }); });
+
+    pgcMain = new QTabWidget(this);
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    root->addWidget(pgcMain, 1);
+    const auto makeList = [](QWidget *parent, const char *name) {
+        auto *l = new TqxListView(parent);
+        l->setObjectName(QLatin1String(name));
+        admin::MakeReportList(l);
+        return l;
+    };
+
+    tabDbStat = new QWidget;
+    tabDbStat->setObjectName(QStringLiteral("tabDbStat"));
+    auto *dl = new QVBoxLayout(tabDbStat);
+    dl->setContentsMargins(0, 0, 0, 0);
+    auto *spl = new QSplitter(Qt::Vertical, tabDbStat);
+    spl->setObjectName(QStringLiteral("splDbStat"));
+    spl->setHandleWidth(4);
+    lstDbStat = makeList(spl, "lstDbStat");
+    lstDbStat->setSortID(0);
+    lstDbStat->setImageProvider([](int i) { return qxui::imageIcon(i); });
+    txtHint = new QPlainTextEdit(spl);
+    txtHint->setObjectName(QStringLiteral("txtHint"));
+    txtHint->setReadOnly(true);
+    spl->addWidget(lstDbStat);
+    spl->addWidget(txtHint);
+    spl->setSizes({300, 125});
+    dl->addWidget(spl);
+    pgcMain->addTab(tabDbStat, QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ統計"));
+    connect(lstDbStat->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showHint(); });
+
+    const struct {
+        QWidget **tab;
+        TqxListView **list;
+        const char *tabName;
+        const char *listName;
+        const char *caption;
+    } pages[] = {
+        {&tabTblIoSTAT, &lstTblIoStat, "tabTblIoSTAT", "lstTblIoStat", "ﾃｰﾌﾞﾙIO統計"},
+        {&tabTblAcStat, &lstTblAcStat, "tabTblAcStat", "lstTblAcStat", "ﾃｰﾌﾞﾙｱｸｾｽ統計"},
+        {&tabIdxIoSTAT, &lstIdxIoStat, "tabIdxIoSTAT", "lstIdxIoStat", "ｲﾝﾃﾞｯｸｽIO統計"},
+        {&tabIdxAcStat, &lstIdxAcStat, "tabIdxAcStat", "lstIdxAcStat", "ｲﾝﾃﾞｯｸｽｱｸｾｽ統計"},
+    };
+    for (const auto &p : pages) {
+        *p.tab = new QWidget;
+        (*p.tab)->setObjectName(QLatin1String(p.tabName));
+        auto *l = new QVBoxLayout(*p.tab);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        *p.list = makeList(*p.tab, p.listName);
+        l->addWidget(*p.list, 1);
+        pgcMain->addTab(*p.tab, QString::fromUtf8(p.caption));
+    }
+
+    pnlFind = new QWidget(tabTblIoSTAT);
+    pnlFind->setObjectName(QStringLiteral("pnlFind"));
+    auto *fl = new QHBoxLayout(pnlFind);
+    fl->setContentsMargins(2, 1, 2, 1);
+    txtFind = new QLineEdit(pnlFind);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    admin::LowerCaseTyping(txtFind);
+    txtFind->installEventFilter(this);
+    btnFind = new QToolButton(pnlFind);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnFind->setToolTip(QStringLiteral("検索"));
+    qxui::setImage(btnFind, 23);
+    fl->addWidget(txtFind, 1);
+    fl->addWidget(btnFind);
+    connect(btnFind, &QToolButton::clicked, this, [this] { qxui::guarded([this] { Reload(btnFind); }); });
+
+    connect(pgcMain, &QTabWidget::currentChanged, this, [this] {
+        if (FLoading)
+            return;
+        txtFind->clear();
+        qxui::guarded([this] { Reload(pgcMain); });
+    });
+}
+
+void TfrmPerform::SessionChanged(TfrmObject *)
+{
+    // a failing read is shown; the window stays with what it could read
+    qxui::guarded([this] { Reload(nullptr); });
+}
+
+int TfrmPerform::LogCount() const
+{
+    return std::max(1, txtLogCount->text().toInt());
+}
+
+QString TfrmPerform::historyDBName() const
+{
+    return OwnerForm() ? OwnerForm()->dbsMain.param(QStringLiteral("Database")) : QString();
+}
+
+TqxListView *TfrmPerform::activeList() const
+{
+    QWidget *page = pgcMain->currentWidget();
+    if (page == tabTblIoSTAT)
+        return lstTblIoStat;
+    if (page == tabTblAcStat)
+        return lstTblAcStat;
+    if (page == tabIdxIoSTAT)
+        return lstIdxIoStat;
+    if (page == tabIdxAcStat)
+        return lstIdxAcStat;
+    return lstDbStat;
+}
+
+QString TfrmPerform::activeNamePart() const
+{
+    QWidget *page = pgcMain->currentWidget();
+    if (page == tabTblIoSTAT)
+        return QStringLiteral("TBLIOSTAT");
+    if (page == tabTblAcStat)
+        return QStringLiteral("TBLACSTAT");
+    if (page == tabIdxIoSTAT)
+        return QStringLiteral("IDXIOSTAT");
+    if (page == tabIdxAcStat)
+        return QStringLiteral("IDXACSTAT");
+    return QStringLiteral("DBSTAT");
+}
+
+void TfrmPerform::Reload(QObject *)
+{
+    if (!OwnerForm())
+        return;
+    qxui::WaitCursor wait;
+    UpdateCaption();
+    QWidget *page = pgcMain->currentWidget();
+    const bool db = page == tabDbStat;
+    lblLogCount->setVisible(db);
+    txtLogCount->setVisible(db);
+    chkInc->setVisible(db);
+    actLog->setEnabled(db);
+    actSave->setEnabled(db);
+    actDelete->setEnabled(db);
+    if (db) {
+        pnlFind->hide();
+        loadDbStat();
+        return;
+    }
+    auto *layout = static_cast<QVBoxLayout *>(page->layout());
+    if (pnlFind->parentWidget() != page) {
+        pnlFind->setParent(page);
+        layout->insertWidget(0, pnlFind);
+    }
+    pnlFind->setEnabled(true);
+    pnlFind->show();
+    txtFind->setFocus();
+    const QString find = txtFind->text().trimmed();
+    if (page == tabTblIoSTAT)
+        loadViewPage(lstTblIoStat, QStringLiteral("pg_statio_user_tables"), false, find);
+    else if (page == tabTblAcStat)
+        loadViewPage(lstTblAcStat, QStringLiteral("pg_stat_user_tables"), false, find);
+    else if (page == tabIdxIoSTAT)
+        loadViewPage(lstIdxIoStat, QStringLiteral("pg_statio_user_indexes"), true, find);
+    else if (page == tabIdxAcStat)
+        loadViewPage(lstIdxAcStat, QStringLiteral("pg_stat_user_indexes"), true, find);
+}
+
+void TfrmPerform::loadDbStat()
+{
+    TqxListView *list = lstDbStat;
+    list->BeginUpdate();
+    struct End {
+        TqxListView *l;
+        pg::Query *q;
+        ~End()
+        {
+            q->close();
+            l->EndUpdate();
+        }
+    } end{list, qryStat.get()};
+    list->ClearItems();
+    txtHint->clear();
+
+    // the history columns: the newest files, newest first
+    const QString folder = statlog::Folder();
+    const QString dbName = historyDBName();
+    QStringList files = statlog::Files(folder, dbName);
+    while (files.size() > LogCount())
+        files.removeFirst();
+    std::reverse(files.begin(), files.end());
+    list->ClearColumns();
+    list->AddColumn(QStringLiteral("No."), 60);
+    list->AddColumn(QStringLiteral("項目名"), 280);
+    list->AddColumn(QStringLiteral("現在値"), 150, Qt::AlignRight);
+    for (const QString &f : files)
+        list->AddColumn(statlog::FileNameToDate(f, dbName), 150, Qt::AlignRight);
+
+    const ViewColumns view = viewColumns(qryStat.get(), QStringLiteral("pg_stat_database"));
+    QStringList current;
+    if (!view.names.isEmpty()) {
+        qryStat->setSQL(QStringLiteral(" SELECT ") + view.selectList
+                        + QStringLiteral(" FROM pg_stat_database WHERE datname = :datname"));
+        qryStat->paramByName(QStringLiteral("datname")).setAsString(OwnerForm()->DBName);
+        qryStat->open();
+        for (const QString &name : view.names)
+            current << (qryStat->eof() ? QString() : qryStat->fieldByName(name).asString());
+        qryStat->close();
+    }
+
+    // each history file's values go to the rows of their items
+    QList<QStringList> columns{current};
+    for (const QString &f : files) {
+        QHash<QString, QString> values;
+        try {
+            for (const statlog::Item &i : statlog::Read(folder + f))
+                values.insert(i.first, i.second);
+        } catch (...) {
+            // a file that cannot be read leaves its column empty
+        }
+        QStringList column;
+        for (const QString &name : view.names)
+            column << values.value(name);
+        columns << column;
+    }
+    if (chkInc->isChecked() && !files.isEmpty())
+        statlog::Increment(columns);
+
+    for (int r = 0; r < view.names.size(); ++r) {
+        QStringList sub{view.names.at(r)};
+        for (const QStringList &c : std::as_const(columns))
+            sub << c.value(r);
+        list->AddItem(QStringLiteral("%1").arg(r + 1, 3), sub, ItemList.contains(view.names.at(r)) ? 118 : -1);
+    }
+}
+
+void TfrmPerform::loadViewPage(TqxListView *List, const QString &View, bool Index, const QString &Find)
+{
+    List->BeginUpdate();
+    struct End {
+        TqxListView *l;
+        pg::Query *q;
+        ~End()
+        {
+            q->close();
+            l->EndUpdate();
+        }
+    } end{List, qryStat.get()};
+    List->ClearItems();
+    List->ClearColumns();
+    const ViewColumns view = viewColumns(qryStat.get(), View);
+    const int left = Index ? 5 : 3;
+    for (int i = 0; i < view.names.size(); ++i)
+        List->AddColumn(columnCaption(view.names.at(i)), 120, i >= left ? Qt::AlignRight : Qt::AlignLeft);
+    if (view.names.isEmpty())
+        return;
+    QString sql = QStringLiteral(" SELECT ") + view.selectList + QStringLiteral(" FROM ") + QuoteCatalogIdent(View, false)
+                  + QStringLiteral(" WHERE 0 = 0");
+    if (!Find.isEmpty()) {
+        sql += QStringLiteral(" and ( ( cast(relid as varchar) like :kensaku )")
+               + QStringLiteral(" or ( UPPER(schemaname) like UPPER(:kensaku) )")
+               + QStringLiteral(" or ( UPPER(relname) like UPPER(:kensaku) )");
+        if (Index)
+            sql += QStringLiteral(" or ( cast(indexrelid as varchar) like :kensaku )")
+                   + QStringLiteral(" or ( UPPER(indexrelname) like UPPER(:kensaku) )");
+        sql += QStringLiteral("  )");
+    }
+    qryStat->setSQL(sql);
+    if (!Find.isEmpty())
+        qryStat->paramByName(QStringLiteral("kensaku")).setAsString(QLatin1Char('%') + Find + QLatin1Char('%'));
+    qryStat->open();
+    for (; !qryStat->eof(); qryStat->next()) {
+        QStringList sub;
+        for (int i = 1; i < view.names.size(); ++i)
+            sub << qryStat->fieldByName(view.names.at(i)).asString();
+        List->AddItem(qryStat->fieldByName(view.names.first()).asString(), sub);
+    }
+}
+
+void TfrmPerform::showHint()
+{
+    TqxListItem *item = lstDbStat->Selected();
+    const int i = item ? ItemList.indexOf(item->SubItem(0)) : -1;
+    txtHint->setPlainText(i >= 0 ? DescList.at(i) : QString());
+}
+
+void TfrmPerform::SaveExecute(bool AutoSave)
+{
+    if (!AutoSave
+        && ShowMsg(QStringLiteral("現在のデータベース統計を保存しますか？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // the list holds fresh absolute values while it is written
+    const bool inc = chkInc->isChecked();
+    chkInc->setChecked(false);
+    txtFind->clear();
+    struct Restore {
+        TfrmPerform *w;
+        bool inc;
+        ~Restore() { w->chkInc->setChecked(inc); }
+    } restore{this, inc};
+    pgcMain->setCurrentWidget(tabDbStat);
+    Reload(actSave);
+    QList<statlog::Item> items;
+    for (int i = 0; i < lstDbStat->ItemCount(); ++i)
+        items << statlog::Item(lstDbStat->Item(i)->SubItem(0), lstDbStat->Item(i)->SubItem(1));
+    const QDateTime now = QDateTime::currentDateTime();
+    statlog::Save(statlog::Folder(), historyDBName(), items, now);
+    chkInc->setChecked(inc);
+    Reload(actSave);
+    if (!AutoSave)
+        ShowMsg(QStringLiteral("保存が完了しました。"), MB_ICONINFORMATION);
+    TqxRegistry reg;
+    if (reg.OpenKey(qxRegistryKey + QStringLiteral("\\PERFORM"), true)) {
+        reg.WriteDateTime(QStringLiteral("LastAutoSave"), now);
+        reg.CloseKey();
+    }
+}
+
+void TfrmPerform::actDeleteExecute()
+{
+    const QString folder = statlog::Folder();
+    const QString dbName = historyDBName();
+    const QStringList files = statlog::Files(folder, dbName);
+    QStringList captions;
+    for (const QString &f : files)
+        captions << statlog::FileNameToDate(f, dbName);
+    QStringList marked;
+    if (!TfrmStatList::ShowWindow(frmMain ? static_cast<QWidget *>(frmMain) : this, files, captions, marked))
+        return;
+    for (const QString &f : marked)
+        QFile::remove(folder + f);
+    Reload(actDelete);
+}
+
+void TfrmPerform::actExcelExecute()
+{
+    TqxListView *list = activeList();
+    const QString ext = qxOption.ExcelExt.isEmpty() ? QStringLiteral(".XLSX") : qxOption.ExcelExt;
+    QString dir = qxOption.ExcelDir;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
+        dir += QLatin1Char('/');
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::SaveFile;
+    req.fileName = GetUniqueFileName(dir + activeNamePart() + ext);
+    req.filter = QStringLiteral("Excelファイル(*%1);;すべてのファイル(*.*)").arg(ext.toLower());
+    req.parent = this;
+    const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
+    if (a.paths.isEmpty() || a.paths.first().trimmed().isEmpty())
+        return;
+    const QString path = a.paths.first();
+    {
+        qxui::WaitCursor wait;
+        struct Restore {
+            ~Restore()
+            {
+                if (frmMain)
+                    frmMain->SetDefMessage();
+            }
+        } restore;
+        const auto oneLine = [](QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral(" ")); };
+        xlsx::Workbook book;
+        xlsx::Worksheet *sheet = book.activeSheet();
+        for (int c = 0; c < list->ColumnCount(); ++c)
+            sheet->setText(1, c + 1, oneLine(list->Column(c).Caption));
+        for (int r = 0; r < list->ItemCount(); ++r) {
+            TqxListItem *item = list->Item(r);
+            sheet->setText(r + 2, 1, oneLine(item->Caption()));
+            for (int c = 1; c < list->ColumnCount(); ++c)
+                sheet->setText(r + 2, c + 1, oneLine(item->SubItem(c - 1)));
+        }
+        QFile::remove(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        book.saveAs(path);
+    }
+    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+}
+
+bool TfrmPerform::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == txtFind && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            qxui::guarded([this] { Reload(txtFind); });
+            return true;
+        }
+    }
+    return TqxSessionForm::eventFilter(o, e);
+}
+
+void TfrmPerform::LoadWindowSize()
+{
+    admin::LoadFormSize(this, QStringLiteral("PERFORM"));
+    TqxRegistry reg;
+    int count = 10;
+    bool inc = false;
+    if (reg.OpenKey(guiKey(), true)) {
+        count = std::max(1, reg.GetInteger(QStringLiteral("LogCount"), 10));
+        inc = reg.GetBool(QStringLiteral("Inc"), false);
+        reg.CloseKey();
+    }
+    txtLogCount->setText(QString::number(count));
+    chkInc->setChecked(inc);
+}
+
+void TfrmPerform::SaveWindowSize()
+{
+    admin::SaveFormSize(this, QStringLiteral("PERFORM"));
+    try {
+        TqxRegistry reg;
+        if (reg.OpenKey(guiKey(), true)) {
+            reg.WriteInteger(QStringLiteral("LogCount"), LogCount());
+            reg.WriteBool(QStringLiteral("Inc"), chkInc->isChecked());
+            reg.CloseKey();
+        }
+    } catch (...) {
+        // settings that cannot be kept are not worth an error box
+    }
+}

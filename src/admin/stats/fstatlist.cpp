@@ -1,0 +1,55 @@
+#include "stats/fstatlist.h"
+
+#include "qxdialogs.h"
+#include "qximages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+TfrmStatList::TfrmStatList(QWidget *AOwner, const QStringList &Captions) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("frmStatList"));
+    setWindowTitle(QStringLiteral("データベース統計履歴の削除"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    qxui::setWindowImage(this, 86);
+    auto *root = new QVBoxLayout(this);
+    root->addWidget(new QLabel(QStringLiteral("削除したい履歴にチェックを入れ、削除ボタンを押してください。"), this));
+    lstFile = new QListWidget(this);
+    lstFile->setObjectName(QStringLiteral("lstFile"));
+    lstFile->setMinimumSize(352, 317);
+    for (const QString &c : Captions) {
+        auto *item = new QListWidgetItem(c, lstFile);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    root->addWidget(lstFile, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("削除(&D)"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(QStringLiteral("閉じる(&X)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    root->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmStatList::ShowWindow(QWidget *AOwner, const QStringList &Files, const QStringList &Captions,
+                              QStringList &Marked)
+{
+    auto dlg = std::make_unique<TfrmStatList>(AOwner, Captions);
+    if (qxui::Dialogs::exec(dlg.get()) != QDialog::Accepted)
+        return false;
+    Marked.clear();
+    for (int i = 0; i < dlg->lstFile->count() && i < Files.size(); ++i)
+        if (dlg->lstFile->item(i)->checkState() == Qt::Checked)
+            Marked << Files.at(i);
+    return true;
+}

@@ -1,0 +1,210 @@
+#include "../admintest.h"
+
+#include "analyze/fanalyze.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "qxcomctrls.h"
+#include "qxsub_globals.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+// The ANALYZE dialog from the object list's command: one table with chosen
+// columns, the checks before anything is sent, and a selection of several
+// tables where one fails on the way. What was analyzed is read from
+// pg_stats over another connection.
+class TestAnalyze : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<TfrmMain> main;
+
+    TfrmObject *logon()
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    // Shows the schema's objects and selects the named rows.
+    static void select(TfrmObject *s, const QString &schema, const QStringList &names)
+    {
+        TqxTreeNode *node = s->lstTree->Node(0)->FindName(schema, false);
+        QVERIFY(node);
+        {
+            const QSignalBlocker block(s->lstTree);
+            s->lstTree->setCurrentItem(node);
+        }
+        s->ShowObject(false);
+        s->lstObject->clearSelection();
+        for (const QString &n : names) {
+            bool found = false;
+            for (int i = 0; i < s->lstObject->ItemCount(); ++i)
+                if (s->lstObject->Item(i)->Caption() == n) {
+                    s->lstObject->Item(i)->setSelected(true);
+                    found = true;
+                }
+            QVERIFY2(found, qPrintable(n));
+        }
+    }
+    QString analyzed(const QString &table)
+    {
+        return admintest::value(db, QStringLiteral("SELECT coalesce(string_agg(attname::text, ',' ORDER BY attname COLLATE \"C\"), '') "
+                                                   "FROM pg_stats WHERE schemaname = 'An Schema' AND tablename = '%1'")
+                                        .arg(table));
+    }
+    // The object menu opened on the selected rows with the mouse's right
+    // button and "統計情報(&A)" chosen in it with the keyboard.
+    static void chooseAnalyze(TfrmObject *s)
+    {
+        TqxListItem *row = s->lstObject->Selected();
+        QVERIFY(row);
+        const QPoint at = s->lstObject->visualRect(s->lstObject->model()->index(row->Index(), 0)).center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, s->lstObject->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(s->lstObject->viewport(), &menuEvent);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(s->actAnalyze->isEnabled());
+        menu->setActiveAction(s->actAnalyze);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+    // A check box is clicked on its box, as a user does.
+    static void clickCheck(QCheckBox *box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+    }
+    static TfrmAnalyze *dialog(QDialog *d)
+    {
+        return qobject_cast<TfrmAnalyze *>(d);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        TfrmAnalyze::Register();
+        db = qxtest::createDatabase(QStringLiteral("analyze"));
+        qxtest::execOn(db, QStringLiteral(
+                               "CREATE SCHEMA \"An Schema\";"
+                               "CREATE TABLE \"An Schema\".\"T one\"(a int, \"B\" int, c int);"
+                               "INSERT INTO \"An Schema\".\"T one\" SELECT i, i, i FROM generate_series(1, 50) i;"
+                               "CREATE TABLE \"An Schema\".p(a int) PARTITION BY RANGE (a);"
+                               "CREATE TABLE \"An Schema\".p1 PARTITION OF \"An Schema\".p FOR VALUES FROM (0) TO (100);"
+                               "INSERT INTO \"An Schema\".p SELECT generate_series(1, 50);"
+                               "CREATE MATERIALIZED VIEW \"An Schema\".m AS SELECT 1 AS x;"
+                               "CREATE VIEW \"An Schema\".v AS SELECT 1 AS x;"
+                               "CREATE TABLE \"An Schema\".s1(a int); CREATE TABLE \"An Schema\".s2(a int);"
+                               "CREATE TABLE \"An Schema\".s3(a int); CREATE TABLE \"An Schema\".s4(a int);"
+                               "INSERT INTO \"An Schema\".s1 VALUES (1); INSERT INTO \"An Schema\".s2 VALUES (1);"
+                               "INSERT INTO \"An Schema\".s3 VALUES (1); INSERT INTO \"An Schema\".s4 VALUES (1);"));
+        main = std::make_unique<TfrmMain>();
+        main->show();
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+        qxsubFinalize();
+    }
+
+    // One table: the columns ticked with the keyboard are the ones analyzed;
+    // "開始" without a ticked column, or on a view, sends nothing.
+    void oneTable()
+    {
+        TfrmObject *s = logon();
+        select(s, QStringLiteral("An Schema"), {QStringLiteral("T one")});
+        const auto tick = [](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            QCOMPARE(w->cmbTableName->currentText(), QStringLiteral("T one"));
+            clickCheck(w->chkColumn);
+            QCOMPARE(w->lstColumn->topLevelItemCount(), 3);
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);   // no column ticked yet
+        };
+        const auto choose = [](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            w->lstColumn->setFocus();
+            for (int i : {0, 1}) {
+                w->lstColumn->setCurrentItem(w->lstColumn->topLevelItem(i));
+                QTest::keyClick(w->lstColumn, Qt::Key_Space);
+            }
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        };
+        const auto view = [](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            clickCheck(w->chkColumn);   // off again
+            w->cmbTableName->lineEdit()->selectAll();
+            QTest::keyClicks(w->cmbTableName->lineEdit(), QStringLiteral("v"));
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        };
+        const auto partitioned = [](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            w->cmbTableName->lineEdit()->selectAll();
+            QTest::keyClicks(w->cmbTableName->lineEdit(), QStringLiteral("p"));
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        };
+        const auto ok = admintest::DialogKeys::key(Qt::Key_Return);
+        admintest::DialogKeys keys({tick, ok, choose, ok, view, ok, partitioned, ok,
+                                    admintest::DialogKeys::key(Qt::Key_Escape)});
+        chooseAnalyze(s);
+        QCOMPARE(keys.texts.mid(1, 1), QStringList{QStringLiteral("列を指定してください。")});
+        QCOMPARE(keys.texts.mid(3, 1), QStringList{QStringLiteral("統計情報の収集が完了しました。")});
+        QCOMPARE(keys.texts.mid(5, 1), QStringList{QStringLiteral("指定したテーブルは存在しません。")});
+        QCOMPARE(keys.texts.mid(7, 1), QStringList{QStringLiteral("統計情報の収集が完了しました。")});
+        QCOMPARE(analyzed(QStringLiteral("T one")), QStringLiteral("B,a"));
+        QCOMPARE(analyzed(QStringLiteral("p")), QStringLiteral("a"));
+        s->close();
+    }
+
+    // Several objects, the third gone before its turn: the first two are
+    // analyzed and leave the selection, the failure is shown and the dialog
+    // stays; "開始" again goes on with the rest.
+    void selection()
+    {
+        TfrmObject *s = logon();
+        select(s, QStringLiteral("An Schema"),
+               {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3"), QStringLiteral("s4")});
+        qxtest::execOn(db, QStringLiteral("DROP TABLE \"An Schema\".s3"));
+        QStringList selectedAfterFailure;
+        const auto start = [](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            QVERIFY(!w->cmbTableName->isEnabled());
+            QCOMPARE(w->cmbTableName->currentText(), QStringLiteral("(複数選択)"));
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        };
+        const auto again = [s, &selectedAfterFailure](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            for (TqxListItem *i : s->lstObject->SelectedItems())
+                selectedAfterFailure << i->Caption();
+            // the missing table out of the selection, then on
+            for (TqxListItem *i : s->lstObject->SelectedItems())
+                if (i->Caption() == QLatin1String("s3"))
+                    i->setSelected(false);
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        };
+        const auto ok = admintest::DialogKeys::key(Qt::Key_Return);
+        admintest::DialogKeys keys({start, ok, again, ok});
+        chooseAnalyze(s);
+        QCOMPARE(keys.texts.size(), 4);
+        QVERIFY2(keys.texts.at(1).startsWith(QStringLiteral("統計情報の集計に失敗しました。")), qPrintable(keys.texts.at(1)));
+        QVERIFY2(keys.texts.at(1).contains(QStringLiteral("s3")), qPrintable(keys.texts.at(1)));
+        QCOMPARE(selectedAfterFailure, (QStringList{QStringLiteral("s3"), QStringLiteral("s4")}));
+        QCOMPARE(keys.texts.at(3), QStringLiteral("統計情報の収集が完了しました。"));
+        for (const char *t : {"s1", "s2", "s4"})
+            QCOMPARE(analyzed(QLatin1String(t)), QStringLiteral("a"));
+        QCOMPARE(s->lstObject->SelCount(), 0);
+        s->close();
+    }
+};
+
+QX_TEST_MAIN(TestAnalyze)
+#include "tst_analyze.moc"

@@ -1,0 +1,199 @@
+#include "../admintest.h"
+
+#include "adminform.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "monitor/flock.h"
+#include "monitor/fsession.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxmemo.h"
+#include "qxsub_globals.h"
+
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QToolBar>
+
+// The session and lock monitors opened from the main window's admin tool
+// bar on a database where one connection holds a lock and another waits
+// for it; the rows are compared with pg_stat_activity read over a
+// connection of the test's own, and ending a session is checked there too.
+class TestMonitor : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+
+    template<class T>
+    T *openFromToolBar(TfrmMain &main, QAction *action)
+    {
+        QToolBar *bar = main.ToolBar("pnlAdmin");
+        QWidget *button = bar ? bar->widgetForAction(action) : nullptr;
+        if (!button || !button->isEnabled())
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *sub = main.mdiMain->activeSubWindow();
+        return sub ? qobject_cast<T *>(sub->widget()) : nullptr;
+    }
+    static TqxListItem *rowOf(TqxListView *list, int pid)
+    {
+        for (int i = 0; i < list->ItemCount(); ++i)
+            if (list->Item(i)->Caption().toInt() == pid)
+                return list->Item(i);
+        return nullptr;
+    }
+    static QColor colorOf(TqxListView *list, TqxListItem *item)
+    {
+        // the colour the list's delegate draws the row's text in
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        const QModelIndex index = list->model()->index(item->Index(), 0);
+        auto *d = dynamic_cast<admin::TRowColorDelegate *>(list->itemDelegateForIndex(index));
+        if (!d)
+            return QColor();
+        d->initStyleOption(&option, index);
+        return option.palette.color(QPalette::Text);
+    }
+    static void clickRow(TqxListView *list, TqxListItem *item)
+    {
+        list->scrollTo(list->model()->index(item->Index(), 0));
+        const QRect r = list->visualRect(list->model()->index(item->Index(), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        TfrmSession::Register();
+        TfrmLock::Register();
+        db = qxtest::createDatabase(QStringLiteral("monitor"));
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE locked(a int); INSERT INTO locked VALUES (1);"));
+    }
+    void cleanupTestCase() { qxsubFinalize(); }
+
+    void monitorsAndEndingASession()
+    {
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+
+        // one connection holds the table, another waits for it
+        PGconn *holder = PQconnectdb(qxtest::conninfo(db).constData());
+        PGconn *waiter = PQconnectdb(qxtest::conninfo(db).constData());
+        QCOMPARE(PQstatus(waiter), CONNECTION_OK);
+        PQclear(PQexec(holder, "BEGIN; LOCK TABLE locked IN ACCESS EXCLUSIVE MODE"));
+        QVERIFY(PQsendQuery(waiter, "SELECT count(*) FROM locked"));
+        const int waiterPid = PQbackendPID(waiter);
+        QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT wait_event_type FROM pg_stat_activity WHERE pid = %1")
+                                              .arg(waiterPid)),
+                     QStringLiteral("Lock"));
+
+        // the session monitor: every process of the database, its own row blue
+        auto *w = openFromToolBar<TfrmSession>(main, main.actAdminSession);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("セッション情報 - ") + s->SessionCaption());
+        const QString expected = admintest::value(
+            db, QStringLiteral("SELECT string_agg(pid::text, ',' ORDER BY pid::text) FROM pg_stat_activity "
+                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        QStringList shown;
+        for (int i = 0; i < w->lstSession->ItemCount(); ++i)
+            shown << w->lstSession->Item(i)->Caption();
+        QCOMPARE(shown.join(QLatin1Char(',')), expected);
+        TqxListItem *own = rowOf(w->lstSession, s->MYSID);
+        QVERIFY(own);
+        QCOMPARE(colorOf(w->lstSession, own), QColor(Qt::blue));
+        QCOMPARE(own->SubItem(2), p.user);
+        TqxListItem *waiting = rowOf(w->lstSession, waiterPid);
+        QVERIFY(waiting);
+        QCOMPARE(waiting->SubItem(0), QStringLiteral("active (wait: Lock relation)"));
+        QVERIFY(colorOf(w->lstSession, waiting) != QColor(Qt::blue));
+        clickRow(w->lstSession, waiting);
+        QCOMPARE(w->txtQuery->text(), QStringLiteral("SELECT count(*) FROM locked"));
+        QVERIFY(w->actKill->isEnabled());
+
+        // a second open brings the same window to the front
+        QCOMPARE(openFromToolBar<TfrmSession>(main, main.actAdminSession), w);
+        QCOMPARE(main.findChildren<TfrmSession *>().size(), 1);
+
+        // the lock monitor: the waiting lock in red, on the table
+        auto *l = openFromToolBar<TfrmLock>(main, main.actAdminLock);
+        QVERIFY(l);
+        TqxListItem *wait = nullptr;
+        for (int i = 0; i < l->lstLock->ItemCount(); ++i)
+            if (l->lstLock->Item(i)->Caption().toInt() == waiterPid && l->lstLock->Item(i)->SubItem(5) == "待ち")
+                wait = l->lstLock->Item(i);
+        QVERIFY(wait);
+        QCOMPARE(wait->SubItem(3), QStringLiteral("locked"));
+        QCOMPARE(wait->SubItem(4), QStringLiteral("AccessShareLock"));
+        QCOMPARE(colorOf(l->lstLock, wait), QColor(Qt::red));
+        const int holderPid = PQbackendPID(holder);
+        TqxListItem *held = rowOf(l->lstLock, holderPid);
+        QVERIFY(held);
+        QCOMPARE(held->SubItem(5), QStringLiteral("保持"));
+
+        // ending the waiting process: the row chosen, Delete, Yes
+        main.mdiMain->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+        clickRow(w->lstSession, rowOf(w->lstSession, waiterPid));
+        {
+            admintest::DialogKeys keys({admintest::DialogKeys::key(Qt::Key_Y)});
+            QTest::keyClick(w->lstSession, Qt::Key_Delete);
+            QCOMPARE(keys.texts, QStringList{QStringLiteral("指定したセッションを切断しますか？")});
+        }
+        QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1")
+                                              .arg(waiterPid)),
+                     QStringLiteral("0"));
+
+        // ending the window's own session asks first; No keeps it
+        clickRow(w->lstSession, rowOf(w->lstSession, s->MYSID));
+        {
+            admintest::DialogKeys keys({admintest::DialogKeys::key(Qt::Key_N)});
+            QTest::mouseClick(w->tolCmd->widgetForAction(w->actKill), Qt::LeftButton);
+            QCOMPARE(keys.texts.size(), 1);
+            QVERIFY2(keys.texts.first().contains(QStringLiteral("このウィンドウが使用しているセッション")),
+                     qPrintable(keys.texts.first()));
+        }
+        QCOMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1")
+                                          .arg(s->MYSID)),
+                 QStringLiteral("1"));
+        QVERIFY(rowOf(w->lstSession, s->MYSID));
+
+        PQfinish(waiter);
+        PQfinish(holder);
+        // the holder left: "最新(&R)" reads the list again
+        QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1")
+                                              .arg(holderPid)),
+                     QStringLiteral("0"));
+        QVERIFY(rowOf(w->lstSession, holderPid));
+        QTest::mouseClick(w->tolCmd->widgetForAction(w->actRefresh), Qt::LeftButton);
+        QVERIFY(!rowOf(w->lstSession, holderPid));
+
+        // closing the watched session closes both monitors
+        QPointer<TfrmSession> ws(w);
+        QPointer<TfrmLock> wl(l);
+        QVERIFY(qobject_cast<QMdiSubWindow *>(s->parentWidget())->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!ws);
+        QVERIFY(!wl);
+    }
+
+    // Before 9.2 the process id and statement columns had other names.
+    void columnNames()
+    {
+        QCOMPARE(TfrmMonitor::PidColumn(90104), QStringLiteral("procpid"));
+        QCOMPARE(TfrmMonitor::QueryColumn(90104), QStringLiteral("current_query"));
+        QCOMPARE(TfrmMonitor::PidColumn(90200), QStringLiteral("pid"));
+        QCOMPARE(TfrmMonitor::QueryColumn(999999), QStringLiteral("query"));
+        QCOMPARE(TfrmSession::StateText(90104, QString(), true, QString(), QString()), QStringLiteral("wait"));
+        QCOMPARE(TfrmSession::StateText(90104, QString(), false, QString(), QString()), QStringLiteral("not wait"));
+    }
+};
+
+QX_TEST_MAIN(TestMonitor)
+#include "tst_monitor.moc"

@@ -1,0 +1,258 @@
+#include "../admintest.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxsub_globals.h"
+#include "stats/fperform.h"
+#include "stats/fstatlist.h"
+#include "stats/statlog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+// The statistics window opened from the main window's admin tool bar on
+// PostgreSQL 15, whose views have columns that older servers lacked in the
+// middle: every value must stand under the caption of its own column
+// (compared with the view read by column name over another connection).
+// Then the history: a save through the tool bar's menu, older files of the
+// database (and one of another database whose name begins the same) as
+// columns, the increment mode, and deleting a file in the dialog.
+class TestPerform : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+
+    QString viewValue(const QString &view, const QString &column, const QString &where)
+    {
+        const bool time = column == QLatin1String("stats_reset") || column.startsWith(QLatin1String("last_"))
+                          || column == QLatin1String("checksum_last_failure");
+        const QString expr = time ? QStringLiteral("TO_CHAR(%1, 'yyyy/mm/dd hh24:mi:ss')").arg(column)
+                                  : QStringLiteral("%1::text").arg(column);
+        return admintest::value(db, QStringLiteral("SELECT coalesce(%1, '') FROM %2 WHERE %3").arg(expr, view, where));
+    }
+    static void showPage(TfrmPerform *w, QWidget *page)
+    {
+        QTabBar *bar = w->pgcMain->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(w->pgcMain->indexOf(page)).center());
+        QCOMPARE(w->pgcMain->currentWidget(), page);
+    }
+    // Opens the drop-down menu of a tool-bar button with the mouse and
+    // chooses the entry with the keyboard.
+    static void choose(TfrmPerform *w, QAction *button, QAction *entry)
+    {
+        QTimer::singleShot(0, w, [entry] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            menu->setActiveAction(entry);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::mouseClick(w->tolCmd->widgetForAction(button), Qt::LeftButton);
+    }
+    static TqxListItem *item(TqxListView *list, const QString &name, int column = 0)
+    {
+        for (int i = 0; i < list->ItemCount(); ++i)
+            if (list->Item(i)->SubItem(column) == name)
+                return list->Item(i);
+        return nullptr;
+    }
+    static QStringList captions(TqxListView *list)
+    {
+        QStringList out;
+        for (int c = 0; c < list->ColumnCount(); ++c)
+            out << list->Column(c).Caption;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        TfrmPerform::Register();
+        db = qxtest::createDatabase(QStringLiteral("perform"));
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE quiet(a int PRIMARY KEY); INSERT INTO quiet VALUES (1), (2), (3);"
+                                          "CREATE TABLE other(a int);"));
+    }
+    void cleanupTestCase() { qxsubFinalize(); }
+
+    void pagesAndHistory()
+    {
+        // the table's counters have reached the shared statistics
+        QTRY_COMPARE(viewValue(QStringLiteral("pg_stat_user_tables"), QStringLiteral("n_tup_ins"),
+                               QStringLiteral("relname = 'quiet'")),
+                     QStringLiteral("3"));
+        // two earlier saves of this database, one of another
+        const QString folder = SharedDataDir + QStringLiteral("stat/");
+        QDir().mkpath(folder);
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(folder + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(QStringLiteral("DBSTAT") + db + QStringLiteral("202501010000.log"), "datname\tx\r\nxact_commit\t100\r\n");
+        write(QStringLiteral("DBSTAT") + db + QStringLiteral("202501020000.log"), "xact_commit\t150\r\nnot_an_item\t7\r\n");
+        write(QStringLiteral("DBSTAT") + db + QStringLiteral("x202501030000.log"), "xact_commit\t999\r\n");
+
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QTest::mouseClick(main.ToolBar("pnlAdmin")->widgetForAction(main.actAdminPerform), Qt::LeftButton);
+        auto *w = qobject_cast<TfrmPerform *>(main.mdiMain->activeSubWindow()->widget());
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("パフォーマンス情報 - ") + s->SessionCaption());
+
+        // database page: one row per column of the view, in its order
+        const QString names = admintest::value(
+            db, QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                               "WHERE attrelid = 'pg_catalog.pg_stat_database'::regclass AND attnum > 0"));
+        QStringList shown;
+        for (int i = 0; i < w->lstDbStat->ItemCount(); ++i)
+            shown << w->lstDbStat->Item(i)->SubItem(0);
+        QCOMPARE(shown.join(QLatin1Char(',')), names);
+        QCOMPARE(w->lstDbStat->Item(0)->Caption(), QStringLiteral("  1"));
+        for (const char *c : {"datid", "datname", "conflicts", "deadlocks", "checksum_failures",
+                              "checksum_last_failure", "temp_files", "temp_bytes", "stats_reset"}) {
+            TqxListItem *row = item(w->lstDbStat, QLatin1String(c));
+            QVERIFY2(row, c);
+            QCOMPARE(row->SubItem(1), viewValue(QStringLiteral("pg_stat_database"), QLatin1String(c),
+                                                QStringLiteral("datname = current_database()")));
+        }
+        // the history columns: this database's files, newest first
+        QCOMPARE(captions(w->lstDbStat).mid(1),
+                 (QStringList{"項目名", "現在値", "25/01/02 00:00", "25/01/01 00:00"}));
+        QCOMPARE(item(w->lstDbStat, QStringLiteral("xact_commit"))->SubItems().mid(2),
+                 (QStringList{"150", "100"}));
+        // a row's description below the list
+        QTest::mouseClick(w->lstDbStat->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          w->lstDbStat->visualRect(w->lstDbStat->model()->index(
+                                                       item(w->lstDbStat, QStringLiteral("deadlocks"))->Index(), 1))
+                              .center());
+        QCOMPARE(w->txtHint->toPlainText(), QStringLiteral("データベース内で検知されたデッドロック数です。"));
+
+        // table access page: each value under its own column's caption
+        showPage(w, w->tabTblAcStat);
+        const QStringList cols = captions(w->lstTblAcStat);
+        QCOMPARE(cols.mid(0, 3), (QStringList{"ﾃｰﾌﾞﾙOID", "ｽｷｰﾏ名", "ﾃｰﾌﾞﾙ名"}));
+        QVERIFY(cols.contains(QStringLiteral("n_ins_since_vacuum")));
+        TqxListItem *quiet = item(w->lstTblAcStat, QStringLiteral("quiet"), 1);
+        QVERIFY(quiet);
+        const QStringList viewCols = admintest::value(
+            db, QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                               "WHERE attrelid = 'pg_catalog.pg_stat_user_tables'::regclass AND attnum > 0"))
+                                         .split(QLatin1Char(','));
+        QCOMPARE(viewCols.size(), cols.size());
+        for (int c = 0; c < viewCols.size(); ++c)
+            QCOMPARE(c == 0 ? quiet->Caption() : quiet->SubItem(c - 1),
+                     viewValue(QStringLiteral("pg_stat_user_tables"), viewCols.at(c), QStringLiteral("relname = 'quiet'")));
+        // a search in any letter case
+        QTest::keyClicks(w->txtFind, QStringLiteral("QUI"));
+        QTest::keyClick(w->txtFind, Qt::Key_Return);
+        QCOMPARE(w->lstTblAcStat->ItemCount(), 1);
+        QCOMPARE(w->lstTblAcStat->Item(0)->SubItem(1), QStringLiteral("quiet"));
+        // index pages: the index of the key
+        showPage(w, w->tabIdxAcStat);
+        QVERIFY(item(w->lstIdxAcStat, QStringLiteral("quiet_pkey"), 3));
+
+        // a save through the menu of "履歴(&L)", answered with keys
+        showPage(w, w->tabDbStat);
+        w->txtLogCount->selectAll();
+        QTest::keyClicks(w->txtLogCount, QStringLiteral("2"));
+        const QStringList before = statlog::Files(folder, db);
+        {
+            admintest::DialogKeys keys({admintest::DialogKeys::key(Qt::Key_Y), admintest::DialogKeys::key(Qt::Key_Return)});
+            choose(w, w->actLog, w->actSave);
+            QCOMPARE(keys.texts, (QStringList{"現在のデータベース統計を保存しますか？", "保存が完了しました。"}));
+        }
+        QStringList after = statlog::Files(folder, db);
+        QCOMPARE(after.size(), 3);
+        const QString saved = after.last();
+        QVERIFY(!before.contains(saved));
+        // the file read back: every item of the page, in its order; it is
+        // the newest column now, and the count of columns is the box's
+        QFile f(folder + saved);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), w->lstDbStat->ItemCount());
+        QCOMPARE(captions(w->lstDbStat).mid(3),
+                 (QStringList{statlog::FileNameToDate(saved, db), "25/01/02 00:00"}));
+        for (int i = 0; i < lines.size(); ++i) {
+            TqxListItem *row = w->lstDbStat->Item(i);
+            QCOMPARE(lines.at(i), row->SubItem(0) + QLatin1Char('\t') + row->SubItem(2));
+        }
+        QCOMPARE(lines.at(1), QStringLiteral("datname\t") + db);
+
+        // increment mode: each column less the next older one, the oldest as it is
+        QTest::mouseClick(w->chkInc, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->chkInc->height() / 2));
+        TqxListItem *commits = item(w->lstDbStat, QStringLiteral("xact_commit"));
+        const QString savedCommits = lines.at(3).section(QLatin1Char('\t'), 1);
+        QCOMPARE(commits->SubItem(3), QStringLiteral("150"));
+        QCOMPARE(commits->SubItem(2), QString::number(savedCommits.toLongLong() - 150));
+        QCOMPARE(item(w->lstDbStat, QStringLiteral("datname"))->SubItems().mid(1, 2), (QStringList{"0", "0"}));
+        QTest::mouseClick(w->chkInc, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->chkInc->height() / 2));
+
+        // deleting the oldest file in the dialog
+        {
+            admintest::DialogKeys keys({[](QDialog *d) {
+                auto *dlg = qobject_cast<TfrmStatList *>(d);
+                QVERIFY(dlg);
+                QCOMPARE(dlg->lstFile->count(), 3);
+                QCOMPARE(dlg->lstFile->item(0)->text(), QStringLiteral("25/01/01 00:00"));
+                dlg->lstFile->setFocus();
+                dlg->lstFile->setCurrentRow(0);
+                QTest::keyClick(dlg->lstFile, Qt::Key_Space);
+                QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+            }});
+            choose(w, w->actLog, w->actDelete);
+            QCOMPARE(keys.texts.size(), 1);
+        }
+        after = statlog::Files(folder, db);
+        QCOMPARE(after, (QStringList{QStringLiteral("DBSTAT") + db + QStringLiteral("202501020000.log"), saved}));
+        QVERIFY(QFile::exists(folder + QStringLiteral("DBSTAT") + db + QStringLiteral("x202501030000.log")));
+
+        // the page as a workbook: the captions, then the rows as listed
+        const QString book = qxtest::homeDir() + QStringLiteral("/out/dbstat.xlsx");
+        QString proposed;
+        {
+            qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+                qxui::DialogAnswer a;
+                a.button = QMessageBox::Ok;
+                if (r.kind == qxui::DialogKind::SaveFile) {
+                    proposed = r.fileName;
+                    a.paths = {book};
+                }
+                return a;
+            });
+            choose(w, w->actOutput, w->actExcel);
+        }
+        QVERIFY2(QFileInfo(proposed).fileName().startsWith(QStringLiteral("DBSTAT")), qPrintable(proposed));
+        QString out;
+        QCOMPARE(qxtest::runPython({qgetenv("QX_SOURCE_DIR") + "/tests/admin/stats/readsheet.py", book}, &out), 0);
+        QStringList expected{captions(w->lstDbStat).join(QLatin1Char('\t'))};
+        for (int i = 0; i < w->lstDbStat->ItemCount(); ++i)
+            expected << (QStringList{w->lstDbStat->Item(i)->Caption()} + w->lstDbStat->Item(i)->SubItems())
+                            .join(QLatin1Char('\t'));
+        QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    }
+};
+
+QX_TEST_MAIN(TestPerform)
+#include "tst_perform.moc"

@@ -1,0 +1,303 @@
+#include "qxtest.h"
+
+#include "backup/fexp.h"
+#include "backup/fimp.h"
+#include "backup/listpair.h"
+#include "backup/popupcombo.h"
+#include "backup/toolargs.h"
+#include "backup/toolrun.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "options/qxradiogroup.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_optrec.h"
+
+#include <libpq-fe.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+// Backup and restore through the real dump and restore programs of this
+// machine, driven the user's way: a schema whose name holds a quote, a
+// semicolon and a blank is backed up in the custom format from the object
+// list's tree and restored into a fresh database by the restore window; the
+// restored schema dumps the same as the original. A restore of three schemas
+// whose second run fails stops there. A dump against a port where no server
+// listens fails and says so.
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+    QString src;
+    QTemporaryDir tmp;
+    const QString schema = QStringLiteral("we\"ird; sch");
+
+    // pg_dump of one schema (data included), without the lines that differ
+    // from one run to the next.
+    static QString dumpSchema(const QString &db, const QString &name)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
+        proc.setProcessEnvironment(env);
+        proc.start(QStringLiteral("pg_dump"), {"-h", p.host, "-p", p.port, "-U", p.user, "-n",
+                                               datatools::DumpPatternQuote(name), db});
+        if (!proc.waitForFinished(60000) || proc.exitCode() != 0)
+            return QStringLiteral("<pg_dump failed: %1>").arg(QString::fromLocal8Bit(proc.readAllStandardError()));
+        QStringList kept;
+        for (const QString &l : QString::fromUtf8(proc.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (!l.startsWith(QLatin1String("\\restrict")) && !l.startsWith(QLatin1String("\\unrestrict")))
+                kept << l;
+        return kept.join(QLatin1Char('\n'));
+    }
+    static QString value(const QString &db, const QString &sql)
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
+    static TfrmObject *logon(TfrmMain &main, const QString &db)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    static void typeInto(QLineEdit *e, const QString &text)
+    {
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    static void click(QAbstractButton *b)
+    {
+        QVERIFY2(b->isVisible() && b->isEnabled(), qPrintable(b->objectName() + b->text()));
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Answers questions with Yes, notes every message.
+    struct Answers {
+        QStringList texts;
+        qxui::ScopedResponder responder{[this](const qxui::DialogRequest &r) {
+            texts << r.text;
+            qxui::DialogAnswer a;
+            a.button = r.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+            return a;
+        }};
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        QVERIFY(tmp.isValid());
+        qxsubInitialize();
+        TfrmExp::Register();
+        TfrmImp::Register();
+        src = qxtest::createDatabase(QStringLiteral("bksrc"));
+        qxtest::execOn(src, QStringLiteral(
+            "CREATE SCHEMA \"we\"\"ird; sch\";"
+            "CREATE TABLE \"we\"\"ird; sch\".\"T a\"(id serial PRIMARY KEY, v text, n numeric(8,2) CHECK (n > 0));"
+            "INSERT INTO \"we\"\"ird; sch\".\"T a\"(v, n) VALUES ('it''s', 1.5), (NULL, 2), ('', 3);"
+            "CREATE INDEX ON \"we\"\"ird; sch\".\"T a\"(v);"
+            "CREATE VIEW \"we\"\"ird; sch\".v AS SELECT v FROM \"we\"\"ird; sch\".\"T a\";"
+            "CREATE SCHEMA other; CREATE TABLE other.x(a int);"
+            "CREATE SCHEMA a; CREATE TABLE a.t(a int); INSERT INTO a.t VALUES (1);"
+            "CREATE SCHEMA b; CREATE TABLE b.t(a int); INSERT INTO b.t VALUES (2);"
+            "CREATE SCHEMA c; CREATE TABLE c.t(a int); INSERT INTO c.t VALUES (3);"));
+    }
+    void cleanupTestCase() { qxsubFinalize(); }
+
+    void dumpSchemaAndRestoreIt()
+    {
+        const QString archive = tmp.filePath(QStringLiteral("out/schema.dmp"));
+        const QString logFile = tmp.filePath(QStringLiteral("backup.log"));
+        TfrmMain main;
+        main.show();
+        TfrmObject *s = logon(main, src);
+        // the schema's node in the tree, then the tree's backup command
+        TqxTreeNode *root = s->lstTree->Node(0);
+        TqxTreeNode *node = nullptr;
+        for (int i = 0; root && i < root->Count(); ++i)
+            if (root->Child(i)->Text() == schema)
+                node = root->Child(i);
+        QVERIFY(node);
+        s->lstTree->scrollToItem(node);
+        QTest::mouseClick(s->lstTree->viewport(), Qt::LeftButton, {}, s->lstTree->visualItemRect(node).center());
+        QCOMPARE(s->lstTree->Selected(), node);
+        QAction *backup = s->findChild<QAction *>(QStringLiteral("actDBExport"));
+        QVERIFY(backup && backup->isEnabled());
+        backup->trigger();
+        auto *w = main.findChild<TfrmExp *>();
+        QVERIFY(w);
+        QCOMPARE(w->lstSelect->ItemCount(), 1);
+        QCOMPARE(w->lstSelect->Item(0)->Caption(), schema);
+
+        click(w->rdoFormat->Button(1));   // custom
+        typeInto(w->txtExpFile, archive);
+        w->pagMain->setCurrentWidget(w->tabOption);
+        typeInto(w->txtLogFile, logFile);
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts.first(), QStringLiteral("バックアップを開始します。よろしいですか？"));
+            // the folder of the file did not exist
+            QVERIFY(answers.texts.at(1).startsWith(QStringLiteral("指定したフォルダが存在しないため、")));
+            QCOMPARE(answers.texts.last(), QStringLiteral("バックアップを完了しました。"));
+        }
+        QVERIFY(QFileInfo(archive).size() > 0);
+        QCOMPARE(ExpOption.Format, 1);
+        // the log: the command line first, then what the tool printed; the
+        // password nowhere
+        const QString log = w->txtLog->text();
+        QVERIFY2(log.startsWith(w->txtPgm->text() + QLatin1Char(' ')), qPrintable(log.left(200)));
+        QVERIFY(!log.contains(qxtest::server().password));
+        QFile lf(logFile);
+        QVERIFY(lf.open(QIODevice::ReadOnly));
+        const QString written = QString::fromLocal8Bit(lf.readAll());
+        QVERIFY(written.contains(QStringLiteral("\"T a\"")));
+
+        // restore into a fresh database through the restore window
+        const QString dst = qxtest::createDatabase(QStringLiteral("bkdst"));
+        TfrmImp *r = TfrmImp::ShowWindow(logon(main, dst));
+        QVERIFY(r);
+        click(r->rdoMode->Button(1));
+        typeInto(r->txtImpFile, archive);
+        typeInto(r->cmbSchema->lineEdit(), schema);
+        click(r->btnAddUser);
+        click(r->btnAddUser);   // the same schema again adds nothing
+        QCOMPARE(r->lstSchema->ItemCount(), 1);
+        QCOMPARE(r->lstSchema->Item(0)->Caption(), schema);
+        {
+            Answers answers;
+            click(r->btnExec);
+            QCOMPARE(answers.texts.first(), QStringLiteral("リストアを開始します。よろしいですか？"));
+            QCOMPARE(answers.texts.last(), QStringLiteral("インポートを完了しました。"));
+        }
+        QCOMPARE(dumpSchema(dst, schema), dumpSchema(src, schema));
+        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM \"we\"\"ird; sch\".\"T a\" WHERE v IS NULL")),
+                 QStringLiteral("1"));
+        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'other'")),
+                 QStringLiteral("0"));
+        QCOMPARE(ImpOption.SchemaList, schema + QStringLiteral("\r\n"));
+    }
+
+    void restoreStopsAtFailedRun()
+    {
+        // the whole source database as one archive
+        const qxtest::ServerParams p = qxtest::server();
+        const QString archive = tmp.filePath(QStringLiteral("all.dmp"));
+        TExpOption o;
+        o.Format = 1;
+        o.ExpFile = archive;
+        datatools::TToolContext c;
+        c.Conn = {p.host, p.port, p.user, src};
+        c.DBVer = 999999;
+        c.ServerVersion = 150000;
+        const datatools::TToolRunResult dump =
+            datatools::RunTool(QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password, {});
+        QVERIFY2(dump.Succeeded(), qPrintable(dump.Lines.join(QLatin1Char('\n'))));
+
+        // the second schema's table is in the way
+        const QString dst = qxtest::createDatabase(QStringLiteral("bkstop"));
+        qxtest::execOn(dst, QStringLiteral("CREATE SCHEMA b; CREATE TABLE b.t(a int);"));
+        TfrmMain main;
+        main.show();
+        TfrmImp *r = TfrmImp::ShowWindow(logon(main, dst));
+        QVERIFY(r);
+        click(r->rdoMode->Button(1));
+        typeInto(r->txtImpFile, archive);
+        QCOMPARE(r->lstSchema->ItemCount(), 0);
+        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            typeInto(r->cmbSchema->lineEdit(), name);
+            click(r->btnAddUser);
+        }
+        QCOMPARE(r->lstSchema->ItemCount(), 3);
+        r->pagMain->setCurrentWidget(r->tabOption);
+        click(r->chkError);
+        QVERIFY(r->chkError->isChecked());
+        click(r->chkLog);   // no log file
+        QVERIFY(!r->chkLog->isChecked());
+        {
+            Answers answers;
+            click(r->btnExec);
+            const QString failed = answers.texts.last();
+            QVERIFY2(failed.startsWith(QStringLiteral("リストアに失敗しました。（2 / 3 回目）\r\n終了コード: 1")),
+                     qPrintable(failed));
+            QVERIFY2(failed.contains(QStringLiteral("already exists")), qPrintable(failed));
+        }
+        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM a.t")), QStringLiteral("1"));
+        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM b.t")), QStringLiteral("0"));
+        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'c'")),
+                 QStringLiteral("0"));
+        // two command lines, the second after a separator line
+        const QStringList log = r->txtLog->text().split(QRegularExpression(QStringLiteral("\r?\n")));
+        int commands = 0;
+        for (const QString &l : log)
+            if (l.startsWith(r->txtPgm->text() + QLatin1Char(' ')))
+                ++commands;
+        QCOMPARE(commands, 2);
+        QVERIFY(log.contains(QString(200, QLatin1Char('-'))));
+    }
+
+    void dumpToWrongPortFails()
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        TExpOption o;
+        o.ExpFile = tmp.filePath(QStringLiteral("never.sql"));
+        datatools::TToolContext c;
+        c.Conn = {p.host, QStringLiteral("1"), p.user, src};
+        QStringList seen;
+        const datatools::TToolRunResult r = datatools::RunTool(
+            QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password,
+            [&](const QString &l) { seen << l; });
+        QVERIFY(r.Started);
+        QVERIFY(!r.Succeeded());
+        QCOMPARE(r.ExitCode, 1);
+        QCOMPARE(seen, r.Lines);
+        QVERIFY2(r.Tail(1).join(QString()).contains(QStringLiteral("port 1")), qPrintable(r.Lines.join('\n')));
+    }
+
+    // Output lines end at LF or CR LF; the last one is kept without an end.
+    void outputLines()
+    {
+        const datatools::TToolRunResult r = datatools::RunTool(
+            QStringLiteral("/usr/bin/printf"), {QStringLiteral("a\\r\\nb\\n\\nc")}, QString(), QString(), {});
+        QVERIFY(r.Succeeded());
+        QCOMPARE(r.Lines, (QStringList{"a", "b", "", "c"}));
+        const datatools::TToolRunResult missing =
+            datatools::RunTool(tmp.filePath(QStringLiteral("no-such-tool")), {}, QString(), QString(), {});
+        QVERIFY(!missing.Started);
+    }
+
+    void escStopsTool()
+    {
+        QWidget target;
+        target.show();
+        QTimer::singleShot(0, &target, [&] {
+            QTest::keyClick(&target, Qt::Key_Escape);
+        });
+        const datatools::TToolRunResult r =
+            datatools::RunTool(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, QString(), QString(), {});
+        QVERIFY(r.Started);
+        QVERIFY(r.Stopped);
+        QVERIFY(!r.Succeeded());
+    }
+};
+
+QX_TEST_MAIN(TestBackup)
+#include "tst_backup.moc"

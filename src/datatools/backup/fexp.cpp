@@ -407,10 +407,7 @@ void TfrmExp::modeChanged()
 
 QVector<datatools::TToolTarget> TfrmExp::Targets() const
 {
-    QVector<datatools::TToolTarget> out;
-    for (int i = 0; i < lstSelect->ItemCount(); ++i)
-        out << datatools::TToolTarget(lstSelect->Item(i)->Caption(), lstSelect->Item(i)->SubItem(0));
-    return out;
+    return ListTargets(lstSelect);
 }
 
 // ---------------------------------------------------------------------------
@@ -522,14 +519,9 @@ void TfrmExp::Register()
     });
     TObjectListPart::RegisterCommand(QStringLiteral("actExport"), [](TObjectListPart *part) {
         auto *s = dynamic_cast<TfrmObject *>(part);
-        if (!s || s->lstObject->SelCount() == 0)
-            return;
         QStringList schemas, tables;
-        for (TqxListItem *item : s->lstObject->SelectedItems()) {
-            schemas << TrimSpace(item->SubItem(0));
-            tables << TrimSpace(item->Caption());
-        }
-        ShowWindow(s, 2, schemas, tables);
+        if (SelectedObjects(s, schemas, tables))
+            ShowWindow(s, 2, schemas, tables);
     });
     TObjectListPart::RegisterCommand(QStringLiteral("actDBExport"), [](TObjectListPart *part) {
         auto *s = dynamic_cast<TfrmObject *>(part);

@@ -397,10 +397,7 @@ void TfrmImp::btnAddUserClick()
 
 QVector<datatools::TToolTarget> TfrmImp::Targets() const
 {
-    QVector<datatools::TToolTarget> out;
-    for (int i = 0; i < lstSchema->ItemCount(); ++i)
-        out << datatools::TToolTarget(lstSchema->Item(i)->Caption(), lstSchema->Item(i)->SubItem(0));
-    return out;
+    return ListTargets(lstSchema);
 }
 
 void TfrmImp::btnExecClick()

@@ -4,6 +4,7 @@
 
 #include "fobject.h"
 #include "options/qxradiogroup.h"
+#include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qximages.h"
@@ -40,6 +41,47 @@ QString versionText(int v)
 
 } // namespace
 
+QToolBar *BuildToolBar(TqxForm *w, QWidget *sessionPanel, QToolButton *&exec, QToolButton *&exit)
+{
+    auto *bar = new QToolBar(w);
+    bar->setObjectName(QStringLiteral("tolCmd"));
+    exec = new QToolButton(bar);
+    exec->setObjectName(QStringLiteral("btnExec"));
+    exec->setText(QStringLiteral("実行(&E)"));
+    qxui::setImage(exec, 28);
+    exit = new QToolButton(bar);
+    exit->setObjectName(QStringLiteral("btnExit"));
+    exit->setText(QStringLiteral("終了(&X)"));
+    qxui::setImage(exit, 42);
+    for (QToolButton *b : {exec, exit}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bar->addWidget(b);
+    }
+    bar->addSeparator();
+    bar->addWidget(sessionPanel);
+    QObject::connect(exit, &QToolButton::clicked, w, [w] { w->CloseWindow(); });
+    return bar;
+}
+
+QVector<datatools::TToolTarget> ListTargets(const TqxListView *list)
+{
+    QVector<datatools::TToolTarget> out;
+    for (int i = 0; i < list->ItemCount(); ++i)
+        out << datatools::TToolTarget(list->Item(i)->Caption(), list->Item(i)->SubItem(0));
+    return out;
+}
+
+bool SelectedObjects(TfrmObject *session, QStringList &schemas, QStringList &names)
+{
+    if (!session || session->lstObject->SelCount() == 0)
+        return false;
+    for (TqxListItem *item : session->lstObject->SelectedItems()) {
+        schemas << TrimSpace(item->SubItem(0));
+        names << TrimSpace(item->Caption());
+    }
+    return true;
+}
+
 TfrmToolBase::TfrmToolBase(TfrmObject *AOwner, const QString &CaptionPrefix, const QString &SizeKey, int Width,
                            int Height)
     : TqxSessionForm(AOwner, CaptionPrefix), FSizeKey(SizeKey), FDefWidth(Width), FDefHeight(Height)
@@ -48,25 +90,8 @@ TfrmToolBase::TfrmToolBase(TfrmObject *AOwner, const QString &CaptionPrefix, con
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnExec = new QToolButton(tolCmd);
-    btnExec->setObjectName(QStringLiteral("btnExec"));
-    btnExec->setText(QStringLiteral("実行(&E)"));
-    btnExec->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    qxui::setImage(btnExec, 28);
-    btnExit = new QToolButton(tolCmd);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setText(QStringLiteral("終了(&X)"));
-    btnExit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    qxui::setImage(btnExit, 42);
-    tolCmd->addWidget(btnExec);
-    tolCmd->addWidget(btnExit);
-    tolCmd->addSeparator();
-    tolCmd->addWidget(pnlName);
+    tolCmd = BuildToolBar(this, pnlName, btnExec, btnExit);
     v->addWidget(tolCmd);
-    connect(btnExit, &QToolButton::clicked, this, [this] { CloseWindow(); });
 
     pagMain = new QTabWidget(this);
     tabSelect = new QWidget;

@@ -15,6 +15,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
+class TqxListView;
 class TqxMemo;
 class TqxRadioGroup;
 class TqxStrEdit;
@@ -22,6 +23,15 @@ class TqxStrEdit;
 // The window's size under the key GUI\`key` (only in the normal state).
 void LoadToolWindowSize(QWidget *w, const QString &key, int width, int height);
 void SaveToolWindowSize(QWidget *w, const QString &key);
+
+// The tool bar of the data tool windows: "実行(&E)", "終了(&X)" (which
+// closes the window), a separator and the session panel.
+QToolBar *BuildToolBar(TqxForm *w, QWidget *sessionPanel, QToolButton *&exec, QToolButton *&exit);
+// The target rows of a list: its captions with their first further column.
+QVector<datatools::TToolTarget> ListTargets(const TqxListView *list);
+// The schema column and the name of each selected row of the object list,
+// trimmed; false when no row is selected.
+bool SelectedObjects(TfrmObject *session, QStringList &schemas, QStringList &names);
 
 class TfrmToolBase : public TqxSessionForm
 {

@@ -119,22 +119,7 @@ void TfrmLoader::build()
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    btnExec = new QToolButton(tolCmd);
-    btnExec->setObjectName(QStringLiteral("btnExec"));
-    btnExec->setText(QStringLiteral("実行(&E)"));
-    btnExec->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    qxui::setImage(btnExec, 28);
-    btnExit = new QToolButton(tolCmd);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setText(QStringLiteral("終了(&X)"));
-    btnExit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    qxui::setImage(btnExit, 42);
-    tolCmd->addWidget(btnExec);
-    tolCmd->addWidget(btnExit);
-    tolCmd->addSeparator();
-    tolCmd->addWidget(pnlName);
+    tolCmd = BuildToolBar(this, pnlName, btnExec, btnExit);
     v->addWidget(tolCmd);
     pagLoader = new QTabWidget(this);
     pagLoader->setObjectName(QStringLiteral("pagLoader"));
@@ -144,7 +129,6 @@ void TfrmLoader::build()
     pagLoader->addTab(tabLoad, QStringLiteral("ファイル→DB"));
     v->addWidget(pagLoader, 1);
     connect(btnExec, &QToolButton::clicked, this, [this] { qxui::guarded([this] { btnExecClick(); }); });
-    connect(btnExit, &QToolButton::clicked, this, [this] { CloseWindow(); });
 }
 
 QWidget *TfrmLoader::buildUnloadPage()
@@ -425,14 +409,9 @@ void TfrmLoader::Register()
     });
     TObjectListPart::RegisterCommand(QStringLiteral("actLoad"), [](TObjectListPart *part) {
         auto *s = dynamic_cast<TfrmObject *>(part);
-        if (!s || s->lstObject->SelCount() == 0)
-            return;
         QStringList schemas, tables;
-        for (TqxListItem *item : s->lstObject->SelectedItems()) {
-            schemas << TrimSpace(item->SubItem(0));
-            tables << TrimSpace(item->Caption());
-        }
-        ShowWindow(s, schemas, tables);
+        if (SelectedObjects(s, schemas, tables))
+            ShowWindow(s, schemas, tables);
     });
 }
 

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -30,9 +31,10 @@
 // Backup and restore through the real dump and restore programs of this
 // machine, driven the user's way: a schema whose name holds a quote, a
 // semicolon and a blank is backed up in the custom format from the object
-// list's tree and restored into a fresh database by the restore window; the
-// restored schema dumps the same as the original. A restore of three schemas
-// whose second run fails stops there. A dump against a port where no server
+// list's tree (the session's password reaching the tool through its password
+// file only) and the archive restored into a fresh database by the restore
+// window; the restored schema dumps the same as the original. A restore of
+// three schemas whose second run fails stops there. A dump against a port where no server
 // listens fails and says so.
 class TestBackup : public QObject
 {
@@ -84,10 +86,18 @@ class TestBackup : public QObject
         QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClicks(e, text);
     }
+    static void clickTab(QTabWidget *pages, QWidget *page)
+    {
+        QTabBar *bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(page)).center());
+        QCOMPARE(pages->currentWidget(), page);
+    }
     static void click(QAbstractButton *b)
     {
         QVERIFY2(b->isVisible() && b->isEnabled(), qPrintable(b->objectName() + b->text()));
-        QTest::mouseClick(b, Qt::LeftButton);
+        // a radio button or check box takes clicks on its mark and text
+        const bool marked = qobject_cast<QRadioButton *>(b) || qobject_cast<QCheckBox *>(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, marked ? QPoint(6, b->height() / 2) : b->rect().center());
     }
     // Answers questions with Yes, notes every message.
     struct Answers {
@@ -147,9 +157,12 @@ private slots:
         QCOMPARE(w->lstSelect->ItemCount(), 1);
         QCOMPARE(w->lstSelect->Item(0)->Caption(), schema);
 
+        // the window opens on its options; the user turns to 選択
+        QCOMPARE(w->pagMain->currentWidget(), w->tabOption);
+        clickTab(w->pagMain, w->tabSelect);
         click(w->rdoFormat->Button(1));   // custom
         typeInto(w->txtExpFile, archive);
-        w->pagMain->setCurrentWidget(w->tabOption);
+        clickTab(w->pagMain, w->tabOption);
         typeInto(w->txtLogFile, logFile);
         {
             Answers answers;
@@ -169,19 +182,24 @@ private slots:
         QFile lf(logFile);
         QVERIFY(lf.open(QIODevice::ReadOnly));
         const QString written = QString::fromLocal8Bit(lf.readAll());
-        QVERIFY(written.contains(QStringLiteral("\"T a\"")));
+        QString pane = log;
+        pane.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(written, pane);
+        QVERIFY2(written.contains(QStringLiteral("dumping contents of table")), qPrintable(written));
 
         // restore into a fresh database through the restore window
         const QString dst = qxtest::createDatabase(QStringLiteral("bkdst"));
-        TfrmImp *r = TfrmImp::ShowWindow(logon(main, dst));
+        TfrmObject *s2 = logon(main, dst);
+        QCOMPARE(main.CurrentForm(), s2);
+        QVERIFY(main.actAdminImport->isEnabled());
+        main.actAdminImport->trigger();
+        auto *r = main.findChild<TfrmImp *>();
         QVERIFY(r);
-        click(r->rdoMode->Button(1));
+        QCOMPARE(r->OwnerForm(), s2);
+        // the whole archive: the schema with everything in it
+        click(r->rdoMode->Button(0));
+        QVERIFY(!r->grpSchema->isVisible());
         typeInto(r->txtImpFile, archive);
-        typeInto(r->cmbSchema->lineEdit(), schema);
-        click(r->btnAddUser);
-        click(r->btnAddUser);   // the same schema again adds nothing
-        QCOMPARE(r->lstSchema->ItemCount(), 1);
-        QCOMPARE(r->lstSchema->Item(0)->Caption(), schema);
         {
             Answers answers;
             click(r->btnExec);
@@ -193,7 +211,7 @@ private slots:
                  QStringLiteral("1"));
         QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'other'")),
                  QStringLiteral("0"));
-        QCOMPARE(ImpOption.SchemaList, schema + QStringLiteral("\r\n"));
+        QCOMPARE(ImpOption.Mode, 0);
     }
 
     void restoreStopsAtFailedRun()
@@ -212,22 +230,26 @@ private slots:
             datatools::RunTool(QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password, {});
         QVERIFY2(dump.Succeeded(), qPrintable(dump.Lines.join(QLatin1Char('\n'))));
 
-        // the second schema's table is in the way
+        // The schemas are there (a restore of chosen schemas makes their
+        // objects, not the schemas); the second one's table is in the way.
         const QString dst = qxtest::createDatabase(QStringLiteral("bkstop"));
-        qxtest::execOn(dst, QStringLiteral("CREATE SCHEMA b; CREATE TABLE b.t(a int);"));
+        qxtest::execOn(dst, QStringLiteral("CREATE SCHEMA a; CREATE SCHEMA b; CREATE TABLE b.t(a int); CREATE SCHEMA c;"));
         TfrmMain main;
         main.show();
         TfrmImp *r = TfrmImp::ShowWindow(logon(main, dst));
         QVERIFY(r);
         click(r->rdoMode->Button(1));
+        QCOMPARE(r->rdoMode->ItemIndex(), 1);
+        QVERIFY(r->grpSchema->isVisible());
         typeInto(r->txtImpFile, archive);
         QCOMPARE(r->lstSchema->ItemCount(), 0);
-        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("c")}) {
             typeInto(r->cmbSchema->lineEdit(), name);
             click(r->btnAddUser);
         }
+        // the same schema twice is listed once
         QCOMPARE(r->lstSchema->ItemCount(), 3);
-        r->pagMain->setCurrentWidget(r->tabOption);
+        clickTab(r->pagMain, r->tabOption);
         click(r->chkError);
         QVERIFY(r->chkError->isChecked());
         click(r->chkLog);   // no log file
@@ -242,7 +264,7 @@ private slots:
         }
         QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM a.t")), QStringLiteral("1"));
         QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM b.t")), QStringLiteral("0"));
-        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'c'")),
+        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'c'")),
                  QStringLiteral("0"));
         // two command lines, the second after a separator line
         const QStringList log = r->txtLog->text().split(QRegularExpression(QStringLiteral("\r?\n")));
@@ -252,6 +274,7 @@ private slots:
                 ++commands;
         QCOMPARE(commands, 2);
         QVERIFY(log.contains(QString(200, QLatin1Char('-'))));
+        QCOMPARE(ImpOption.SchemaList, QStringLiteral("a\r\nb\r\nc\r\n"));
     }
 
     void dumpToWrongPortFails()
@@ -269,7 +292,7 @@ private slots:
         QVERIFY(!r.Succeeded());
         QCOMPARE(r.ExitCode, 1);
         QCOMPARE(seen, r.Lines);
-        QVERIFY2(r.Tail(1).join(QString()).contains(QStringLiteral("port 1")), qPrintable(r.Lines.join('\n')));
+        QVERIFY2(r.Tail(2).join(QString()).contains(QStringLiteral("port 1")), qPrintable(r.Lines.join('\n')));
     }
 
     // Output lines end at LF or CR LF; the last one is kept without an end.

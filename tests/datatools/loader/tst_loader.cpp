@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -76,7 +77,9 @@ class TestLoader : public QObject
     static void click(QAbstractButton *b)
     {
         QVERIFY2(b->isVisible() && b->isEnabled(), qPrintable(b->objectName()));
-        QTest::mouseClick(b, Qt::LeftButton);
+        // a radio button or check box takes clicks on its mark and text
+        const bool marked = qobject_cast<QRadioButton *>(b) || qobject_cast<QCheckBox *>(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, marked ? QPoint(6, b->height() / 2) : b->rect().center());
     }
     static void clickTab(QTabWidget *pages, QWidget *page)
     {
@@ -99,8 +102,12 @@ class TestLoader : public QObject
         {
             closer.setInterval(20);
             QObject::connect(&closer, &QTimer::timeout, [] {
-                if (TfrmDDLExec *w = TfrmDDLExec::Current(); w && w->EndProc() && w->isVisible())
-                    w->btnCancel->click();
+                // stopped at a failure: go on; at the end: close it
+                TfrmDDLExec *w = TfrmDDLExec::Current();
+                if (w && w->Waiting())
+                    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+                else if (w && w->EndProc() && w->isVisible())
+                    QTest::mouseClick(w->btnCancel, Qt::LeftButton);
             });
             closer.start();
         }

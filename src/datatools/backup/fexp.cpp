@@ -34,21 +34,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("バックアップ");
 
-QCheckBox *box(QWidget *parent, QLayout *lay, const char *name, const char *caption)
-{
-    auto *c = new QCheckBox(QString::fromUtf8(caption), parent);
-    c->setObjectName(QLatin1String(name));
-    lay->addWidget(c);
-    return c;
-}
-
-QGroupBox *group(QWidget *parent, const char *title)
-{
-    auto *g = new QGroupBox(QString::fromUtf8(title), parent);
-    new QVBoxLayout(g);
-    return g;
-}
-
 } // namespace
 
 TfrmExp::TfrmExp(TfrmObject *AOwner)
@@ -122,34 +107,34 @@ void TfrmExp::build()
 
     // オプション
     auto *opt = new QGridLayout;
-    grpSection = group(tabOption, "セクション");
+    grpSection = NewCheckGroup(tabOption, "セクション");
     grpSection->setObjectName(QStringLiteral("grpSection"));
-    chkPreData = box(grpSection, grpSection->layout(), "chkPreData", "pre-data");
-    chkSecData = box(grpSection, grpSection->layout(), "chkSecData", "data");
-    chkPostData = box(grpSection, grpSection->layout(), "chkPostData", "post-data");
-    auto *grpObjects = group(tabOption, "バックアップするオブジェクト ");
-    chkData = box(grpObjects, grpObjects->layout(), "chkData", "データのみ");
-    chkSchema = box(grpObjects, grpObjects->layout(), "chkSchema", "スキーマのみ");
-    chkBlobs = box(grpObjects, grpObjects->layout(), "chkBlobs", "ラージオブジェクトを含める");
-    auto *grpExclude = group(tabOption, "バックアップから除外するオブジェクト ");
-    chkOwner = box(grpExclude, grpExclude->layout(), "chkOwner", "所有権");
-    chkGrants = box(grpExclude, grpExclude->layout(), "chkGrants", "権限");
-    chkTablespaces = box(grpExclude, grpExclude->layout(), "chkTablespaces", "テーブルスペース");
-    chkUnlogTbl = box(grpExclude, grpExclude->layout(), "chkUnlogTbl", "Unlogged table data");
-    chkSecuritylbl = box(grpExclude, grpExclude->layout(), "chkSecuritylbl", "セキュリティラベル");
-    auto *grpQuery = group(tabOption, "クエリー作成");
-    chkCreateDataBase = box(grpQuery, grpQuery->layout(), "chkCreateDataBase", "CREATE DATABASE 構文を含む");
-    chkDropDataBase = box(grpQuery, grpQuery->layout(), "chkDropDataBase", "DROP DATABASE 構文を含む");
-    chkColumnInserts = box(grpQuery, grpQuery->layout(), "chkColumnInserts", "列名インサート使用");
-    chkInserts = box(grpQuery, grpQuery->layout(), "chkInserts", "インサートコマンド使用");
-    auto *grpDisable = group(tabOption, "無効にするコマンド");
-    chkTrigger = box(grpDisable, grpDisable->layout(), "chkTrigger", "トリガ");
-    chkDollarQuoting = box(grpDisable, grpDisable->layout(), "chkDollarQuoting", "$引用符");
-    auto *grpOther = group(tabOption, "その他");
-    chkAuthorization = box(grpOther, grpOther->layout(), "chkAuthorization", "SET SESSION AUTHORIZATION ");
-    chkOid = box(grpOther, grpOther->layout(), "chkOid", "OIDを含める");
-    chkQuote = box(grpOther, grpOther->layout(), "chkQuote", "識別子に引用符を付与");
-    chkSerializable = box(grpOther, grpOther->layout(), "chkSerializable", "serializable　トランザクション使用");
+    chkPreData = AddCheck(grpSection, "chkPreData", "pre-data");
+    chkSecData = AddCheck(grpSection, "chkSecData", "data");
+    chkPostData = AddCheck(grpSection, "chkPostData", "post-data");
+    auto *grpObjects = NewCheckGroup(tabOption, "バックアップするオブジェクト ");
+    chkData = AddCheck(grpObjects, "chkData", "データのみ");
+    chkSchema = AddCheck(grpObjects, "chkSchema", "スキーマのみ");
+    chkBlobs = AddCheck(grpObjects, "chkBlobs", "ラージオブジェクトを含める");
+    auto *grpExclude = NewCheckGroup(tabOption, "バックアップから除外するオブジェクト ");
+    chkOwner = AddCheck(grpExclude, "chkOwner", "所有権");
+    chkGrants = AddCheck(grpExclude, "chkGrants", "権限");
+    chkTablespaces = AddCheck(grpExclude, "chkTablespaces", "テーブルスペース");
+    chkUnlogTbl = AddCheck(grpExclude, "chkUnlogTbl", "Unlogged table data");
+    chkSecuritylbl = AddCheck(grpExclude, "chkSecuritylbl", "セキュリティラベル");
+    auto *grpQuery = NewCheckGroup(tabOption, "クエリー作成");
+    chkCreateDataBase = AddCheck(grpQuery, "chkCreateDataBase", "CREATE DATABASE 構文を含む");
+    chkDropDataBase = AddCheck(grpQuery, "chkDropDataBase", "DROP DATABASE 構文を含む");
+    chkColumnInserts = AddCheck(grpQuery, "chkColumnInserts", "列名インサート使用");
+    chkInserts = AddCheck(grpQuery, "chkInserts", "インサートコマンド使用");
+    auto *grpDisable = NewCheckGroup(tabOption, "無効にするコマンド");
+    chkTrigger = AddCheck(grpDisable, "chkTrigger", "トリガ");
+    chkDollarQuoting = AddCheck(grpDisable, "chkDollarQuoting", "$引用符");
+    auto *grpOther = NewCheckGroup(tabOption, "その他");
+    chkAuthorization = AddCheck(grpOther, "chkAuthorization", "SET SESSION AUTHORIZATION ");
+    chkOid = AddCheck(grpOther, "chkOid", "OIDを含める");
+    chkQuote = AddCheck(grpOther, "chkQuote", "識別子に引用符を付与");
+    chkSerializable = AddCheck(grpOther, "chkSerializable", "serializable　トランザクション使用");
     auto *timeRow = new QHBoxLayout;
     auto *lblTime = new QLabel(QStringLiteral("タイムアウトを指定(ミリ秒)"), grpOther);
     txtTimeOut = new TqxNumEdit(grpOther);
@@ -209,22 +194,7 @@ TfrmExp *TfrmExp::ShowWindow(TfrmObject *AOwner, int Mode, const QStringList &Sc
     w->txtCompres->setText(o.Compres);
     w->cmbEncoding->setEditText(o.Encoding);
     w->cmbRoleName->setEditText(o.RoleName);
-    const struct {
-        QCheckBox *c;
-        bool v;
-    } flags[] = {{w->chkPreData, o.PreData},       {w->chkSecData, o.SecData},
-                 {w->chkPostData, o.PostData},     {w->chkData, o.Data},
-                 {w->chkSchema, o.Schema},         {w->chkBlobs, o.Blobs},
-                 {w->chkOwner, o.Owner},           {w->chkGrants, o.Grants},
-                 {w->chkTablespaces, o.Tablespaces}, {w->chkUnlogTbl, o.UnlogTbl},
-                 {w->chkSecuritylbl, o.Securitylbl}, {w->chkCreateDataBase, o.CreateDataBase},
-                 {w->chkDropDataBase, o.DropDataBase}, {w->chkColumnInserts, o.ColumnInserts},
-                 {w->chkInserts, o.Inserts},       {w->chkTrigger, o.Trigger},
-                 {w->chkDollarQuoting, o.DollarQuoting}, {w->chkAuthorization, o.Authorization},
-                 {w->chkOid, o.Oid},               {w->chkQuote, o.Quote},
-                 {w->chkSerializable, o.Serializable}};
-    for (const auto &f : flags)
-        f.c->setChecked(f.v);
+    ShowFlags(w->FlagBoxes(ExpOption));
     w->formatChanged();
     w->txtTimeOut->setText(o.TimeOutMil);
     w->SetLogFile(o.LogFile);
@@ -405,6 +375,21 @@ void TfrmExp::modeChanged()
     chkBlobs->setEnabled(blobs);
 }
 
+TFlagBoxes TfrmExp::FlagBoxes(TExpOption &o) const
+{
+    return {{chkPreData, &o.PreData},         {chkSecData, &o.SecData},
+            {chkPostData, &o.PostData},       {chkData, &o.Data},
+            {chkSchema, &o.Schema},           {chkBlobs, &o.Blobs},
+            {chkOwner, &o.Owner},             {chkGrants, &o.Grants},
+            {chkTablespaces, &o.Tablespaces}, {chkUnlogTbl, &o.UnlogTbl},
+            {chkSecuritylbl, &o.Securitylbl}, {chkCreateDataBase, &o.CreateDataBase},
+            {chkDropDataBase, &o.DropDataBase}, {chkColumnInserts, &o.ColumnInserts},
+            {chkInserts, &o.Inserts},         {chkTrigger, &o.Trigger},
+            {chkDollarQuoting, &o.DollarQuoting}, {chkAuthorization, &o.Authorization},
+            {chkOid, &o.Oid},                 {chkQuote, &o.Quote},
+            {chkSerializable, &o.Serializable}};
+}
+
 QVector<datatools::TToolTarget> TfrmExp::Targets() const
 {
     return ListTargets(lstSelect);
@@ -474,27 +459,7 @@ void TfrmExp::btnExecClick()
     o.RoleName = TrimSpace(cmbRoleName->currentText());
     o.LogFile = TrimSpace(txtLogFile->text());
     o.Format = format;
-    o.PreData = chkPreData->isChecked();
-    o.SecData = chkSecData->isChecked();
-    o.PostData = chkPostData->isChecked();
-    o.Data = chkData->isChecked();
-    o.Schema = chkSchema->isChecked();
-    o.Blobs = chkBlobs->isChecked();
-    o.Owner = chkOwner->isChecked();
-    o.Grants = chkGrants->isChecked();
-    o.Tablespaces = chkTablespaces->isChecked();
-    o.UnlogTbl = chkUnlogTbl->isChecked();
-    o.Securitylbl = chkSecuritylbl->isChecked();
-    o.CreateDataBase = chkCreateDataBase->isChecked();
-    o.DropDataBase = chkDropDataBase->isChecked();
-    o.ColumnInserts = chkColumnInserts->isChecked();
-    o.Inserts = chkInserts->isChecked();
-    o.Trigger = chkTrigger->isChecked();
-    o.DollarQuoting = chkDollarQuoting->isChecked();
-    o.Authorization = chkAuthorization->isChecked();
-    o.Oid = chkOid->isChecked();
-    o.Quote = chkQuote->isChecked();
-    o.Serializable = chkSerializable->isChecked();
+    StoreFlags(FlagBoxes(o));
     ExecDump();
 }
 

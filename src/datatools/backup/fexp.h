@@ -62,6 +62,8 @@ public:
     void btnExecClick();
     // The target rows: schema, and table in mode 2.
     QVector<datatools::TToolTarget> Targets() const;
+    // The check boxes with their fields of the option record.
+    TFlagBoxes FlagBoxes(TExpOption &o) const;
 
 protected:
     void SessionChanged(TfrmObject *Old) override;

@@ -30,21 +30,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("リストア");
 
-QCheckBox *box(QGroupBox *g, const char *name, const char *caption)
-{
-    auto *c = new QCheckBox(QString::fromUtf8(caption), g);
-    c->setObjectName(QLatin1String(name));
-    g->layout()->addWidget(c);
-    return c;
-}
-
-QGroupBox *group(QWidget *parent, const char *title)
-{
-    auto *g = new QGroupBox(QString::fromUtf8(title), parent);
-    new QVBoxLayout(g);
-    return g;
-}
-
 QStringList lines(const QString &text)
 {
     QStringList out = text.split(QStringLiteral("\r\n"));
@@ -150,29 +135,29 @@ void TfrmImp::build()
     v->addWidget(grpSchema, 1);
 
     auto *opt = new QGridLayout;
-    grpSection = group(tabOption, "セクション");
+    grpSection = NewCheckGroup(tabOption, "セクション");
     grpSection->setObjectName(QStringLiteral("grpSection"));
-    chkPreData = box(grpSection, "chkPreData", "pre-data");
-    chkSecData = box(grpSection, "chkSecData", "data");
-    chkPostData = box(grpSection, "chkPostData", "post-data");
-    auto *grpObjects = group(tabOption, "リストアするオブジェクト ");
-    chkData = box(grpObjects, "chkData", "データのみ");
-    chkSchema = box(grpObjects, "chkSchema", "スキーマのみ");
-    auto *grpExclude = group(tabOption, "リストアから除外するオブジェクト ");
-    chkOwner = box(grpExclude, "chkOwner", "所有権");
-    chkGrants = box(grpExclude, "chkGrants", "権限");
-    chkTablespaces = box(grpExclude, "chkTablespaces", "テーブルスペース");
-    chkSecuritylbl = box(grpExclude, "chkSecuritylbl", "セキュリティラベル");
-    auto *grpQuery = group(tabOption, "クエリー実行");
-    chkCreateDataBase = box(grpQuery, "chkCreateDataBase", "CREATE DATABASE 構文を含む");
-    chkClean = box(grpQuery, "chkClean", "リストア前にオブジェクトをクリア");
-    chkTransaction = box(grpQuery, "chkTransaction", "単一トランザクション");
-    auto *grpDisable = group(tabOption, "無効にするコマンド");
-    chkTrigger = box(grpDisable, "chkTrigger", "トリガ");
-    chkNoData = box(grpDisable, "chkNoData", "テーブル作成失敗のデータはリストアしない");
-    auto *grpOther = group(tabOption, "その他");
-    chkAuthorization = box(grpOther, "chkAuthorization", "SET SESSION AUTHORIZATION ");
-    chkError = box(grpOther, "chkError", "エラー発生時処理を終了");
+    chkPreData = AddCheck(grpSection, "chkPreData", "pre-data");
+    chkSecData = AddCheck(grpSection, "chkSecData", "data");
+    chkPostData = AddCheck(grpSection, "chkPostData", "post-data");
+    auto *grpObjects = NewCheckGroup(tabOption, "リストアするオブジェクト ");
+    chkData = AddCheck(grpObjects, "chkData", "データのみ");
+    chkSchema = AddCheck(grpObjects, "chkSchema", "スキーマのみ");
+    auto *grpExclude = NewCheckGroup(tabOption, "リストアから除外するオブジェクト ");
+    chkOwner = AddCheck(grpExclude, "chkOwner", "所有権");
+    chkGrants = AddCheck(grpExclude, "chkGrants", "権限");
+    chkTablespaces = AddCheck(grpExclude, "chkTablespaces", "テーブルスペース");
+    chkSecuritylbl = AddCheck(grpExclude, "chkSecuritylbl", "セキュリティラベル");
+    auto *grpQuery = NewCheckGroup(tabOption, "クエリー実行");
+    chkCreateDataBase = AddCheck(grpQuery, "chkCreateDataBase", "CREATE DATABASE 構文を含む");
+    chkClean = AddCheck(grpQuery, "chkClean", "リストア前にオブジェクトをクリア");
+    chkTransaction = AddCheck(grpQuery, "chkTransaction", "単一トランザクション");
+    auto *grpDisable = NewCheckGroup(tabOption, "無効にするコマンド");
+    chkTrigger = AddCheck(grpDisable, "chkTrigger", "トリガ");
+    chkNoData = AddCheck(grpDisable, "chkNoData", "テーブル作成失敗のデータはリストアしない");
+    auto *grpOther = NewCheckGroup(tabOption, "その他");
+    chkAuthorization = AddCheck(grpOther, "chkAuthorization", "SET SESSION AUTHORIZATION ");
+    chkError = AddCheck(grpOther, "chkError", "エラー発生時処理を終了");
     opt->addWidget(grpSection, 0, 0);
     opt->addWidget(grpObjects, 0, 1);
     opt->addWidget(grpExclude, 0, 2);
@@ -241,19 +226,7 @@ TfrmImp *TfrmImp::ShowWindow(TfrmObject *AOwner)
         else
             w->lstSchema->AddItem(schemas.at(i));
     }
-    const struct {
-        QCheckBox *c;
-        bool v;
-    } flags[] = {{w->chkPreData, o.PreData},     {w->chkSecData, o.SecData},
-                 {w->chkPostData, o.PostData},   {w->chkData, o.Data},
-                 {w->chkSchema, o.Schema},       {w->chkOwner, o.Owner},
-                 {w->chkGrants, o.Grants},       {w->chkTablespaces, o.Tablespaces},
-                 {w->chkSecuritylbl, o.Securitylbl}, {w->chkCreateDataBase, o.CreateDataBase},
-                 {w->chkClean, o.Clean},         {w->chkTransaction, o.Transaction},
-                 {w->chkTrigger, o.Trigger},     {w->chkNoData, o.NoData},
-                 {w->chkAuthorization, o.Authorization}, {w->chkError, o.Error}};
-    for (const auto &f : flags)
-        f.c->setChecked(f.v);
+    ShowFlags(w->FlagBoxes(ImpOption));
     w->dataChanged();
     w->jobChanged();
     w->SetLogFile(o.LogFile);
@@ -395,6 +368,18 @@ void TfrmImp::btnAddUserClick()
         lstSchema->AddItem(schema);
 }
 
+TFlagBoxes TfrmImp::FlagBoxes(TImpOption &o) const
+{
+    return {{chkPreData, &o.PreData},         {chkSecData, &o.SecData},
+            {chkPostData, &o.PostData},       {chkData, &o.Data},
+            {chkSchema, &o.Schema},           {chkOwner, &o.Owner},
+            {chkGrants, &o.Grants},           {chkTablespaces, &o.Tablespaces},
+            {chkSecuritylbl, &o.Securitylbl}, {chkCreateDataBase, &o.CreateDataBase},
+            {chkClean, &o.Clean},             {chkTransaction, &o.Transaction},
+            {chkTrigger, &o.Trigger},         {chkNoData, &o.NoData},
+            {chkAuthorization, &o.Authorization}, {chkError, &o.Error}};
+}
+
 QVector<datatools::TToolTarget> TfrmImp::Targets() const
 {
     return ListTargets(lstSchema);
@@ -448,22 +433,7 @@ void TfrmImp::btnExecClick()
     }
     o.SchemaList = schemas;
     o.TableList = tables;
-    o.PreData = chkPreData->isChecked();
-    o.SecData = chkSecData->isChecked();
-    o.PostData = chkPostData->isChecked();
-    o.Data = chkData->isChecked();
-    o.Schema = chkSchema->isChecked();
-    o.Owner = chkOwner->isChecked();
-    o.Grants = chkGrants->isChecked();
-    o.Tablespaces = chkTablespaces->isChecked();
-    o.Securitylbl = chkSecuritylbl->isChecked();
-    o.CreateDataBase = chkCreateDataBase->isChecked();
-    o.Clean = chkClean->isChecked();
-    o.Transaction = chkTransaction->isChecked();
-    o.Trigger = chkTrigger->isChecked();
-    o.NoData = chkNoData->isChecked();
-    o.Authorization = chkAuthorization->isChecked();
-    o.Error = chkError->isChecked();
+    StoreFlags(FlagBoxes(o));
     o.LogFile = TrimSpace(txtLogFile->text());
     ExecRestore();
 }

@@ -53,6 +53,8 @@ public:
     void btnExecClick();
     void btnAddUserClick();
     QVector<datatools::TToolTarget> Targets() const;
+    // The check boxes with their fields of the option record.
+    TFlagBoxes FlagBoxes(TImpOption &o) const;
 
 protected:
     void SessionChanged(TfrmObject *Old) override;

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,33 @@ QToolBar *BuildToolBar(TqxForm *w, QWidget *sessionPanel, QToolButton *&exec, QT
     bar->addWidget(sessionPanel);
     QObject::connect(exit, &QToolButton::clicked, w, [w] { w->CloseWindow(); });
     return bar;
+}
+
+QGroupBox *NewCheckGroup(QWidget *parent, const char *title)
+{
+    auto *g = new QGroupBox(QString::fromUtf8(title), parent);
+    new QVBoxLayout(g);
+    return g;
+}
+
+QCheckBox *AddCheck(QGroupBox *group, const char *name, const char *caption)
+{
+    auto *c = new QCheckBox(QString::fromUtf8(caption), group);
+    c->setObjectName(QLatin1String(name));
+    group->layout()->addWidget(c);
+    return c;
+}
+
+void ShowFlags(const TFlagBoxes &flags)
+{
+    for (const auto &f : flags)
+        f.first->setChecked(*f.second);
+}
+
+void StoreFlags(const TFlagBoxes &flags)
+{
+    for (const auto &f : flags)
+        *f.second = f.first->isChecked();
 }
 
 QVector<datatools::TToolTarget> ListTargets(const TqxListView *list)

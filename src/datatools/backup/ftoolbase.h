@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QTabWidget;
 class QToolBar;
@@ -27,6 +28,15 @@ void SaveToolWindowSize(QWidget *w, const QString &key);
 // The tool bar of the data tool windows: "実行(&E)", "終了(&X)" (which
 // closes the window), a separator and the session panel.
 QToolBar *BuildToolBar(TqxForm *w, QWidget *sessionPanel, QToolButton *&exec, QToolButton *&exit);
+// A titled group of check boxes (one below the other), and a box in it.
+QGroupBox *NewCheckGroup(QWidget *parent, const char *title);
+QCheckBox *AddCheck(QGroupBox *group, const char *name, const char *caption);
+// Check boxes paired with the option record's Boolean fields: the window
+// fills them from the record when it opens and writes them back when a run
+// starts.
+using TFlagBoxes = QVector<QPair<QCheckBox *, bool *>>;
+void ShowFlags(const TFlagBoxes &flags);
+void StoreFlags(const TFlagBoxes &flags);
 // The target rows of a list: its captions with their first further column.
 QVector<datatools::TToolTarget> ListTargets(const TqxListView *list);
 // The schema column and the name of each selected row of the object list,

@@ -1,5 +1,7 @@
 #include "qxtest.h"
 
+#include "../datatoolstest.h"
+
 #include "backup/fexp.h"
 #include "backup/fimp.h"
 #include "backup/listpair.h"
@@ -27,6 +29,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+using dttest::click;
+using dttest::clickTab;
+using dttest::typeInto;
 
 // Backup and restore through the real dump and restore programs of this
 // machine, driven the user's way: a schema whose name holds a quote, a
@@ -63,41 +69,10 @@ class TestBackup : public QObject
                 kept << l;
         return kept.join(QLatin1Char('\n'));
     }
-    static QString value(const QString &db, const QString &sql)
-    {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-        PQfinish(c);
-        return v;
-    }
     static TfrmObject *logon(TfrmMain &main, const QString &db)
     {
         const qxtest::ServerParams p = qxtest::server();
         return new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-    }
-    static void typeInto(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
-    }
-    static void clickTab(QTabWidget *pages, QWidget *page)
-    {
-        QTabBar *bar = pages->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(page)).center());
-        QCOMPARE(pages->currentWidget(), page);
-    }
-    static void click(QAbstractButton *b)
-    {
-        QVERIFY2(b->isVisible() && b->isEnabled(), qPrintable(b->objectName() + b->text()));
-        // a radio button or check box takes clicks on its mark and text
-        const bool marked = qobject_cast<QRadioButton *>(b) || qobject_cast<QCheckBox *>(b);
-        QTest::mouseClick(b, Qt::LeftButton, {}, marked ? QPoint(6, b->height() / 2) : b->rect().center());
     }
     // Answers questions with Yes, notes every message.
     struct Answers {
@@ -207,9 +182,9 @@ private slots:
             QCOMPARE(answers.texts.last(), QStringLiteral("インポートを完了しました。"));
         }
         QCOMPARE(dumpSchema(dst, schema), dumpSchema(src, schema));
-        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM \"we\"\"ird; sch\".\"T a\" WHERE v IS NULL")),
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM \"we\"\"ird; sch\".\"T a\" WHERE v IS NULL")),
                  QStringLiteral("1"));
-        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'other'")),
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'other'")),
                  QStringLiteral("0"));
         QCOMPARE(ImpOption.Mode, 0);
     }
@@ -262,9 +237,9 @@ private slots:
                      qPrintable(failed));
             QVERIFY2(failed.contains(QStringLiteral("already exists")), qPrintable(failed));
         }
-        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM a.t")), QStringLiteral("1"));
-        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM b.t")), QStringLiteral("0"));
-        QCOMPARE(value(dst, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'c'")),
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM a.t")), QStringLiteral("1"));
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM b.t")), QStringLiteral("0"));
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'c'")),
                  QStringLiteral("0"));
         // two command lines, the second after a separator line
         const QStringList log = r->txtLog->text().split(QRegularExpression(QStringLiteral("\r?\n")));

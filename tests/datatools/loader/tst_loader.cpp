@@ -1,5 +1,7 @@
 #include "qxtest.h"
 
+#include "../datatoolstest.h"
+
 #include "backup/listpair.h"
 #include "backup/popupcombo.h"
 #include "common/fddlexec.h"
@@ -28,6 +30,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+using dttest::click;
+using dttest::clickTab;
+using dttest::typeInto;
+
 // The loader driven the user's way: a table whose name holds a quote and a
 // blank is unloaded into a server-side file in a folder whose name holds a
 // quote and SQL, emptied by another session and loaded again; the rows come
@@ -45,47 +51,16 @@ class TestLoader : public QObject
     // NULLs and empty strings of the fixture, counted apart.
     QString nullsAndEmpties()
     {
-        return value(QStringLiteral(
+        return dttest::value(db, QStringLiteral(
             "SELECT count(*) FILTER (WHERE a IS NULL) || ' ' || count(*) FILTER (WHERE a = '') || ' ' || "
             "count(*) FILTER (WHERE b IS NULL) || ' ' || count(*) FILTER (WHERE b = '') FROM ld.\"it's \"\"q\"\" t\""));
     }
 
-    QString value(const QString &sql)
-    {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-        PQfinish(c);
-        return v;
-    }
     QString tableRows()
     {
-        return value(QStringLiteral(
+        return dttest::value(db, QStringLiteral(
             "SELECT string_agg(id || ':' || coalesce(quote_literal(a), 'NULL') || ':' || coalesce(quote_literal(b), 'NULL'), "
             "',' ORDER BY id) FROM ld.\"it's \"\"q\"\" t\""));
-    }
-    static void typeInto(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
-    }
-    static void click(QAbstractButton *b)
-    {
-        QVERIFY2(b->isVisible() && b->isEnabled(), qPrintable(b->objectName()));
-        // a radio button or check box takes clicks on its mark and text
-        const bool marked = qobject_cast<QRadioButton *>(b) || qobject_cast<QCheckBox *>(b);
-        QTest::mouseClick(b, Qt::LeftButton, {}, marked ? QPoint(6, b->height() / 2) : b->rect().center());
-    }
-    static void clickTab(QTabWidget *pages, QWidget *page)
-    {
-        QTabBar *bar = pages->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(page)).center());
-        QCOMPARE(pages->currentWidget(), page);
     }
     // Answers questions with Yes, notes every message; ends a script run
     // that stopped at its end with failures with the run window's button.
@@ -195,7 +170,7 @@ private slots:
         }
         QCOMPARE(w->txtSaveDir->text(), folder + QLatin1Char('/'));
         QVERIFY2(QFileInfo(file).size() > 0, qPrintable(file));
-        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM ld.victim")), QStringLiteral("0"));
+        QCOMPARE(dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.victim")), QStringLiteral("0"));
 
         // emptied by another session, then loaded from the file
         qxtest::execOn(db, QStringLiteral("TRUNCATE ld.\"it's \"\"q\"\" t\""));

@@ -189,6 +189,60 @@ private slots:
         QCOMPARE(ImpOption.Mode, 0);
     }
 
+    // The backup window's checks before a run, in their order: each stops
+    // the run with its message on its page, and the options stay as stored.
+    void backupChecks_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("file");     // below the temporary folder; "-" empty
+        QTest::addColumn<QString>("logFile");
+        QTest::addColumn<QString>("tool");     // empty: the one found
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("optionPage");
+        QTest::newRow("directory named with a dot") << 3 << 0 << "x.d" << "b.log" << ""
+                                                    << "directoryはフォルダ名を入力して下さい。" << false;
+        QTest::newRow("directory that exists") << 3 << 0 << "" << "b.log" << ""
+                                               << "指定したフォルダは既に存在しています。" << false;
+        QTest::newRow("no file") << 0 << 0 << "-" << "b.log" << "" << "出力ファイル名を入力して下さい。" << false;
+        QTest::newRow("schemas without a target") << 0 << 1 << "x.sql" << "b.log" << ""
+                                                  << "対象オブジェクトを選択して下さい。" << false;
+        QTest::newRow("log file missing") << 0 << 0 << "x.sql" << "" << ""
+                                          << "ログ出力ファイルを入力して下さい。" << true;
+        QTest::newRow("tool missing") << 0 << 0 << "x.sql" << "b.log" << "/nonexistent/pg_dump"
+                                      << "使用ツールが存在しません。" << true;
+    }
+    void backupChecks()
+    {
+        QFETCH(int, format);
+        QFETCH(int, mode);
+        QFETCH(QString, file);
+        QFETCH(QString, logFile);
+        QFETCH(QString, tool);
+        QFETCH(QString, message);
+        QFETCH(bool, optionPage);
+        const QString stored = ExpOption.ExpFile;
+        TfrmMain main;
+        main.show();
+        TfrmExp *w = TfrmExp::ShowWindow(logon(main, src), mode, {}, {});
+        QVERIFY(w);
+        clickTab(w->pagMain, w->tabSelect);
+        click(w->rdoFormat->Button(format));
+        typeInto(w->txtExpFile, file == QLatin1String("-") ? QString() : tmp.filePath(file));
+        clickTab(w->pagMain, w->tabOption);
+        QVERIFY(w->chkLog->isChecked());
+        typeInto(w->txtLogFile, logFile.isEmpty() ? QString() : tmp.filePath(logFile));
+        if (!tool.isEmpty())
+            typeInto(w->txtPgm, tool);
+        clickTab(w->pagMain, w->tabSelect);
+        Answers answers;
+        click(w->btnExec);
+        QCOMPARE(answers.texts, QStringList{message});
+        QCOMPARE(w->pagMain->currentWidget(), optionPage ? w->tabOption : w->tabSelect);
+        QCOMPARE(ExpOption.ExpFile, stored);
+        QVERIFY(w->txtLog->text().isEmpty());
+    }
+
     void restoreStopsAtFailedRun()
     {
         // the whole source database as one archive

@@ -221,9 +221,9 @@ private slots:
         QFETCH(QString, tool);
         QFETCH(QString, message);
         QFETCH(bool, optionPage);
-        const QString stored = ExpOption.ExpFile;
-        TfrmMain main;
+        TfrmMain main;   // reads the stored options
         main.show();
+        const QString stored = ExpOption.ExpFile;
         TfrmExp *w = TfrmExp::ShowWindow(logon(main, src), mode, {}, {});
         QVERIFY(w);
         clickTab(w->pagMain, w->tabSelect);

@@ -29,6 +29,7 @@
 #include "dbinfo/fdb.h"
 #include "analyze/fanalyze.h"
 #include "stats/fperform.h"
+#include "datatools_register.h"
 
 int main(int argc, char **argv)
 {
@@ -74,6 +75,7 @@ int main(int argc, char **argv)
         TfrmDB::Register();
         TfrmAnalyze::Register();
         TfrmPerform::Register();
+        RegisterDataToolWindows();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

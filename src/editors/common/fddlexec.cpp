@@ -26,6 +26,7 @@
 namespace {
 QPointer<TfrmDDLExec> s_current;
 int s_errorCount = 0;
+QList<QPair<QString, QString>> s_failures;
 
 void setMainBusy(bool busy)
 {
@@ -89,6 +90,11 @@ int TfrmDDLExec::ErrorCount()
     return s_errorCount;
 }
 
+QList<QPair<QString, QString>> TfrmDDLExec::Failures()
+{
+    return s_failures;
+}
+
 void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL)
 {
     // One script window at a time: an old finished one goes first.
@@ -108,6 +114,7 @@ void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL)
     w->FOwner = AOwner;
     w->FSQL = ASQL;
     s_errorCount = 0;
+    s_failures.clear();
     LoadWindowPos(w, QStringLiteral("LOG"));
     w->show();
 
@@ -165,6 +172,7 @@ void TfrmDDLExec::ExecScript()
             AddLog(l);
         AddLog(QString());
         ++s_errorCount;
+        s_failures.append({stmt, failure});
         if (!chkErrorStop->isChecked())
             continue;
         // Stopped: wait for the user's choice, the transaction still open.

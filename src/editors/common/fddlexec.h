@@ -37,6 +37,9 @@ public:
     static TfrmDDLExec *Current();
     // Failures of the current (or last) run.
     static int ErrorCount();
+    // The statements of the current (or last) run that failed, each with
+    // the server's message.
+    static QList<QPair<QString, QString>> Failures();
     // For a caller that undoes a whole run the user went on with past a
     // failure: says so in the log of the open window and in a message, so
     // nobody takes the statements that succeeded for applied.

@@ -1,0 +1,501 @@
+#include "backup/fexp.h"
+
+#include "backup/listpair.h"
+#include "edit/qxmainentry.h"
+#include "fobject.h"
+#include "options/qxradiogroup.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxforms.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_optrec.h"
+#include "qxsub_text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("バックアップ");
+
+} // namespace
+
+TfrmExp::TfrmExp(TfrmObject *AOwner)
+    : TfrmToolBase(AOwner, kCaption, QStringLiteral("EXPORT"), 684, 568)
+{
+    setObjectName(QStringLiteral("frmExp"));
+    setWindowTitle(kCaption);
+    build();
+    connect(btnExec, &QToolButton::clicked, this, [this] { qxui::guarded([this] { btnExecClick(); }); });
+    FormCreated();
+    SetFormImage(this, 7);
+}
+
+void TfrmExp::build()
+{
+    // 選択
+    auto *v = new QVBoxLayout(tabSelect);
+    rdoFormat = new TqxRadioGroup(QStringLiteral("フォーマット"),
+                                  {QStringLiteral("plain"), QStringLiteral("custom"), QStringLiteral("tar"),
+                                   QStringLiteral("directory")},
+                                  tabSelect, 4);
+    rdoFormat->setObjectName(QStringLiteral("rdoFormat"));
+    v->addWidget(rdoFormat);
+    auto *grid = new QGridLayout;
+    lblExpFile = new QLabel(QStringLiteral("ファイル名"), tabSelect);
+    lblExpFile->setObjectName(QStringLiteral("lblExpFile"));
+    txtExpFile = new TqxStrEdit(tabSelect);
+    txtExpFile->setObjectName(QStringLiteral("txtExpFile"));
+    lblExpFile->setBuddy(txtExpFile);
+    btnExpFile = new QToolButton(tabSelect);
+    btnExpFile->setObjectName(QStringLiteral("btnExpFile"));
+    btnExpFile->setText(QStringLiteral("..."));
+    grid->addWidget(lblExpFile, 0, 0);
+    grid->addWidget(txtExpFile, 0, 1, 1, 3);
+    grid->addWidget(btnExpFile, 0, 4);
+    auto *lblCompres = new QLabel(QStringLiteral("圧縮レベル"), tabSelect);
+    txtCompres = new TqxNumEdit(tabSelect);
+    txtCompres->setObjectName(QStringLiteral("txtCompres"));
+    txtCompres->setAllowMinus(true);
+    txtCompres->setMaxLength(1);
+    lblCompres->setBuddy(txtCompres);
+    grid->addWidget(lblCompres, 1, 0);
+    grid->addWidget(txtCompres, 1, 1);
+    auto *lblEncoding = new QLabel(QStringLiteral("エンコーディング"), tabSelect);
+    cmbEncoding = new QComboBox(tabSelect);
+    cmbEncoding->setObjectName(QStringLiteral("cmbEncoding"));
+    cmbEncoding->setEditable(true);
+    cmbEncoding->setInsertPolicy(QComboBox::NoInsert);
+    cmbEncoding->addItems(datatools::EncodingItems());
+    lblEncoding->setBuddy(cmbEncoding);
+    grid->addWidget(lblEncoding, 1, 2);
+    grid->addWidget(cmbEncoding, 1, 3);
+    auto *lblRole = new QLabel(QStringLiteral("ロール名"), tabSelect);
+    lblRole->setBuddy(cmbRoleName);
+    grid->addWidget(lblRole, 2, 2);
+    grid->addWidget(cmbRoleName, 2, 3);
+    v->addLayout(grid);
+    rdoMode = new TqxRadioGroup(QStringLiteral("バックアップ方法 "),
+                                {QStringLiteral("接続中のデータベース"), QStringLiteral("スキーマ指定"),
+                                 QStringLiteral("テーブル指定")},
+                                tabSelect, 3);
+    rdoMode->setObjectName(QStringLiteral("rdoMode"));
+    v->addWidget(rdoMode);
+    lists = new TListPair(tabSelect,
+                          {QStringLiteral("lstSelect"), QStringLiteral("lstAll"), QStringLiteral("btnAddAll"),
+                           QStringLiteral("btnAdd"), QStringLiteral("btnDel"), QStringLiteral("btnDelAll")},
+                          QStringLiteral("対象オブジェクト"), QStringLiteral("選択可能オブジェクト"));
+    lstSelect = lists->lstSelect;
+    lstAll = lists->lstAll;
+    v->addWidget(lists->panel, 1);
+
+    // オプション
+    auto *opt = new QGridLayout;
+    grpSection = NewCheckGroup(tabOption, "セクション");
+    grpSection->setObjectName(QStringLiteral("grpSection"));
+    chkPreData = AddCheck(grpSection, "chkPreData", "pre-data");
+    chkSecData = AddCheck(grpSection, "chkSecData", "data");
+    chkPostData = AddCheck(grpSection, "chkPostData", "post-data");
+    auto *grpObjects = NewCheckGroup(tabOption, "バックアップするオブジェクト ");
+    chkData = AddCheck(grpObjects, "chkData", "データのみ");
+    chkSchema = AddCheck(grpObjects, "chkSchema", "スキーマのみ");
+    chkBlobs = AddCheck(grpObjects, "chkBlobs", "ラージオブジェクトを含める");
+    auto *grpExclude = NewCheckGroup(tabOption, "バックアップから除外するオブジェクト ");
+    chkOwner = AddCheck(grpExclude, "chkOwner", "所有権");
+    chkGrants = AddCheck(grpExclude, "chkGrants", "権限");
+    chkTablespaces = AddCheck(grpExclude, "chkTablespaces", "テーブルスペース");
+    chkUnlogTbl = AddCheck(grpExclude, "chkUnlogTbl", "Unlogged table data");
+    chkSecuritylbl = AddCheck(grpExclude, "chkSecuritylbl", "セキュリティラベル");
+    auto *grpQuery = NewCheckGroup(tabOption, "クエリー作成");
+    chkCreateDataBase = AddCheck(grpQuery, "chkCreateDataBase", "CREATE DATABASE 構文を含む");
+    chkDropDataBase = AddCheck(grpQuery, "chkDropDataBase", "DROP DATABASE 構文を含む");
+    chkColumnInserts = AddCheck(grpQuery, "chkColumnInserts", "列名インサート使用");
+    chkInserts = AddCheck(grpQuery, "chkInserts", "インサートコマンド使用");
+    auto *grpDisable = NewCheckGroup(tabOption, "無効にするコマンド");
+    chkTrigger = AddCheck(grpDisable, "chkTrigger", "トリガ");
+    chkDollarQuoting = AddCheck(grpDisable, "chkDollarQuoting", "$引用符");
+    auto *grpOther = NewCheckGroup(tabOption, "その他");
+    chkAuthorization = AddCheck(grpOther, "chkAuthorization", "SET SESSION AUTHORIZATION ");
+    chkOid = AddCheck(grpOther, "chkOid", "OIDを含める");
+    chkQuote = AddCheck(grpOther, "chkQuote", "識別子に引用符を付与");
+    chkSerializable = AddCheck(grpOther, "chkSerializable", "serializable　トランザクション使用");
+    auto *timeRow = new QHBoxLayout;
+    auto *lblTime = new QLabel(QStringLiteral("タイムアウトを指定(ミリ秒)"), grpOther);
+    txtTimeOut = new TqxNumEdit(grpOther);
+    txtTimeOut->setObjectName(QStringLiteral("txtTimeOut"));
+    lblTime->setBuddy(txtTimeOut);
+    timeRow->addWidget(lblTime);
+    timeRow->addWidget(txtTimeOut);
+    static_cast<QVBoxLayout *>(grpOther->layout())->addLayout(timeRow);
+    opt->addWidget(grpSection, 0, 0);
+    opt->addWidget(grpObjects, 0, 1);
+    opt->addWidget(grpExclude, 0, 2);
+    opt->addWidget(grpQuery, 1, 0);
+    opt->addWidget(grpDisable, 1, 1);
+    opt->addWidget(grpOther, 1, 2);
+    OptionLayout()->addLayout(opt);
+    FinishOptionPage(QStringLiteral("txtExpPgm"), QStringLiteral("pg_dump"));
+    chkTrigger->setEnabled(false);
+
+    connect(rdoFormat, &TqxRadioGroup::Clicked, this, [this] { formatChanged(); });
+    connect(chkData, &QCheckBox::toggled, this, [this] { dataChanged(); });
+    connect(chkSchema, &QCheckBox::toggled, this, [this] { schemaChanged(); });
+    for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+        connect(c, &QCheckBox::toggled, this, [this] { sectionChanged(); });
+    connect(rdoMode, &TqxRadioGroup::Clicked, this, [this] { qxui::guarded([this] { modeChanged(); }); });
+    connect(btnExpFile, &QToolButton::clicked, this, [this] {
+        qxui::DialogRequest r;
+        r.parent = this;
+        if (rdoFormat->ItemIndex() == 3) {
+            r.kind = qxui::DialogKind::Folder;
+            r.text = QStringLiteral("フォルダの選択");
+        } else {
+            r.kind = qxui::DialogKind::SaveFile;
+            r.fileName = txtExpFile->text();
+            r.filter = QStringLiteral("エクスポートファイル(*.DMP *.dmp);;すべてのファイル(*.*)");
+        }
+        const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
+        if (!a.paths.isEmpty())
+            txtExpFile->setText(QDir::toNativeSeparators(a.paths.first()));
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+TfrmExp *TfrmExp::ShowWindow(TfrmObject *AOwner, int Mode, const QStringList &Schema, const QStringList &Table)
+{
+    if (!AOwner)
+        return nullptr;
+    if (TfrmExp *open = FindOpen<TfrmExp>(kCaption, AOwner))
+        return open;
+    auto *w = new TfrmExp(AOwner);
+    const TExpOption &o = ExpOption;
+    w->SetUserID(o.UserID);
+    w->FillDBNames();
+    w->SelectSession(AOwner);   // runs SetFormatItems and the mode change
+    w->txtExpFile->setText(o.ExpFile);
+    w->txtCompres->setText(o.Compres);
+    w->cmbEncoding->setEditText(o.Encoding);
+    w->cmbRoleName->setEditText(o.RoleName);
+    ShowFlags(w->FlagBoxes(ExpOption));
+    w->formatChanged();
+    w->txtTimeOut->setText(o.TimeOutMil);
+    w->SetLogFile(o.LogFile);
+    w->txtPgm->setText(o.ExpPgm);
+    w->FindDumpTool();
+
+    w->rdoMode->SetItemIndex(Mode);
+    w->modeChanged();
+    if (Mode == 1 || Mode == 2) {
+        for (int i = 0; i < Schema.size(); ++i) {
+            if (Mode == 2)
+                w->lstSelect->AddItem(Schema.at(i), {Table.value(i)});
+            else
+                w->lstSelect->AddItem(Schema.at(i));
+        }
+    }
+    w->lists->Reconcile(Mode == 2 ? 2 : 1);
+    if (Mode == 0)
+        w->lstSelect->ClearItems();
+    w->FOpened = true;
+    w->LoadWindowSize();
+    w->show();
+    w->pagMain->setCurrentWidget(w->tabOption);
+    if (TrimSpace(w->txtPgm->text()).isEmpty()) {
+        w->txtPgm->setFocus();
+        ShowMsg(QStringLiteral("pg_dumpが見つかりませんでした。\r\n"
+                               "この画面ではpostgreSQL のバックアップユーティリティである[pg_dump]を使用します。"
+                               "postgreSQLのクライアントをインストールした後、使用ツールに「pg_dump」を選択して下さい。"),
+                MB_ICONWARNING);
+    }
+    return w;
+}
+
+TfrmExp *TfrmExp::OpenForSchemas(TfrmObject *AOwner, const QStringList &Schemas)
+{
+    return ShowWindow(AOwner, 1, Schemas, {});
+}
+
+void TfrmExp::FindDumpTool()
+{
+    if (!QFileInfo(txtPgm->text()).isFile()) {
+        const QString found = datatools::FindTool(QString(), QStringLiteral("pg_dump"));
+        if (!found.isEmpty())
+            txtPgm->setText(found);
+    }
+}
+
+void TfrmExp::SessionChanged(TfrmObject *Old)
+{
+    Q_UNUSED(Old);
+    SetFormatItems();
+    if (FOpened)
+        qxui::guarded([this] { modeChanged(); });
+}
+
+void TfrmExp::SetFormatItems()
+{
+    const int ver = OwnerForm() ? OwnerForm()->DBVer : 0;
+    const bool v91 = ver >= 90100;
+    rdoFormat->Button(3)->setVisible(v91);
+    for (QCheckBox *c : {chkUnlogTbl, chkSecuritylbl, chkQuote, chkSerializable})
+        c->setVisible(v91);
+    grpSection->setVisible(ver >= 90200);
+    int format = ExpOption.Format;
+    if (format < 0 || format > 3 || (format == 3 && !v91))
+        format = 0;
+    rdoFormat->SetItemIndex(format);
+    cmbRoleName->setEditText(QString());
+    formatChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Dependency rules
+
+void TfrmExp::formatChanged()
+{
+    const int f = rdoFormat->ItemIndex();
+    const bool plain = f == 0;
+    const bool compressible = f == 1 || f == 3;
+    if (!compressible)
+        txtCompres->clear();
+    txtCompres->setEnabled(compressible);
+    if (plain) {
+        for (QCheckBox *c : {chkDropDataBase, chkOwner, chkData, chkSchema, chkTablespaces})
+            c->setEnabled(true);
+        chkBlobs->setChecked(false);
+        chkBlobs->setEnabled(false);
+        // the ticks of the other boxes still rule
+        dataChanged();
+        schemaChanged();
+        sectionChanged();
+    } else {
+        for (QCheckBox *c : {chkDropDataBase, chkOwner, chkData, chkSchema, chkTrigger, chkTablespaces}) {
+            c->setChecked(false);
+            c->setEnabled(false);
+        }
+        const int mode = rdoMode->ItemIndex();
+        chkBlobs->setEnabled(mode == 1 || mode == 2);
+    }
+    lblExpFile->setText(f == 3 ? QStringLiteral("フォルダ名") : QStringLiteral("ファイル名"));
+}
+
+void TfrmExp::dataChanged()
+{
+    const bool plain = rdoFormat->ItemIndex() == 0;
+    if (chkData->isChecked()) {
+        chkTrigger->setEnabled(plain);
+        chkSchema->setEnabled(false);
+        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+            c->setEnabled(false);
+    } else {
+        chkTrigger->setEnabled(false);
+        chkSchema->setEnabled(plain && !chkPreData->isChecked() && !chkSecData->isChecked() && !chkPostData->isChecked());
+        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+            c->setEnabled(!chkSchema->isChecked());
+    }
+}
+
+void TfrmExp::schemaChanged()
+{
+    const bool plain = rdoFormat->ItemIndex() == 0;
+    if (chkSchema->isChecked()) {
+        chkData->setEnabled(false);
+        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+            c->setEnabled(false);
+    } else {
+        chkData->setEnabled(plain && !chkPreData->isChecked() && !chkSecData->isChecked() && !chkPostData->isChecked());
+        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+            c->setEnabled(!chkData->isChecked());
+    }
+}
+
+void TfrmExp::sectionChanged()
+{
+    const bool any = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
+    const bool plain = rdoFormat->ItemIndex() == 0;
+    if (any) {
+        chkData->setEnabled(false);
+        chkSchema->setEnabled(false);
+    } else if (plain) {
+        chkData->setEnabled(!chkSchema->isChecked());
+        chkSchema->setEnabled(!chkData->isChecked());
+    }
+}
+
+void TfrmExp::modeChanged()
+{
+    qxui::WaitCursor wait;
+    lists->Clear();
+    const int mode = rdoMode->ItemIndex();
+    lists->panel->setVisible(mode == 1 || mode == 2);
+    if (mode == 1) {
+        lists->SetColumns({{QStringLiteral("スキーマ"), 200}});
+        if (OwnerForm()) {
+            pg::Query *q = OwnerForm()->OpenSQL(QStringLiteral(
+                "SELECT nspname FROM pg_namespace WHERE (NOT(nspname LIKE 'pg_%') OR nspname = 'pg_catalog') ORDER BY 1"));
+            lstAll->BeginUpdate();
+            for (; !q->eof(); q->next())
+                lstAll->AddItem(q->fields(0).asString());
+            lstAll->EndUpdate();
+        }
+    } else if (mode == 2) {
+        lists->SetColumns({{QStringLiteral("スキーマ"), 200}, {QStringLiteral("テーブル"), 200}});
+        if (OwnerForm()) {
+            pg::Query *q = OwnerForm()->OpenSQL(
+                QStringLiteral("SELECT schemaname, tablename FROM   pg_tables "
+                               "WHERE (NOT(schemaname LIKE 'pg_%') OR schemaname = 'pg_catalog') "
+                               "ORDER BY schemaname, tablename"));
+            lstAll->BeginUpdate();
+            for (; !q->eof(); q->next())
+                lstAll->AddItem(q->fields(0).asString(), {q->fields(1).asString()});
+            lstAll->EndUpdate();
+        }
+    }
+    const bool blobs = rdoFormat->ItemIndex() != 0 && (mode == 1 || mode == 2);
+    if (!blobs)
+        chkBlobs->setChecked(false);
+    chkBlobs->setEnabled(blobs);
+}
+
+TFlagBoxes TfrmExp::FlagBoxes(TExpOption &o) const
+{
+    return {{chkPreData, &o.PreData},         {chkSecData, &o.SecData},
+            {chkPostData, &o.PostData},       {chkData, &o.Data},
+            {chkSchema, &o.Schema},           {chkBlobs, &o.Blobs},
+            {chkOwner, &o.Owner},             {chkGrants, &o.Grants},
+            {chkTablespaces, &o.Tablespaces}, {chkUnlogTbl, &o.UnlogTbl},
+            {chkSecuritylbl, &o.Securitylbl}, {chkCreateDataBase, &o.CreateDataBase},
+            {chkDropDataBase, &o.DropDataBase}, {chkColumnInserts, &o.ColumnInserts},
+            {chkInserts, &o.Inserts},         {chkTrigger, &o.Trigger},
+            {chkDollarQuoting, &o.DollarQuoting}, {chkAuthorization, &o.Authorization},
+            {chkOid, &o.Oid},                 {chkQuote, &o.Quote},
+            {chkSerializable, &o.Serializable}};
+}
+
+QVector<datatools::TToolTarget> TfrmExp::Targets() const
+{
+    return ListTargets(lstSelect);
+}
+
+// ---------------------------------------------------------------------------
+// Run
+
+void TfrmExp::btnExecClick()
+{
+    const int mode = rdoMode->ItemIndex();
+    const int format = rdoFormat->ItemIndex();
+    if (mode < 0)
+        return void(Refuse(QStringLiteral("エクスポート方法を選択して下さい。"), tabSelect, rdoMode));
+    if (format == 3) {
+        if (TrimSpace(txtExpFile->text()).isEmpty())
+            return void(Refuse(QStringLiteral("出力フォルダ名を入力して下さい。"), tabSelect, txtExpFile));
+        if (QFileInfo(txtExpFile->text()).fileName().contains(QLatin1Char('.')))
+            return void(Refuse(QStringLiteral("directoryはフォルダ名を入力して下さい。"), tabSelect, txtExpFile));
+        QString path = txtExpFile->text();
+        while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+            path.chop(1);
+        txtExpFile->setText(path);
+        if (QFileInfo(path).exists())
+            return void(Refuse(QStringLiteral("指定したフォルダは既に存在しています。"), tabSelect, txtExpFile));
+    } else if (TrimSpace(txtExpFile->text()).isEmpty()) {
+        return void(Refuse(QStringLiteral("出力ファイル名を入力して下さい。"), tabSelect, txtExpFile));
+    }
+    if ((mode == 1 || mode == 2) && lstSelect->ItemCount() == 0)
+        return void(Refuse(QStringLiteral("対象オブジェクトを選択して下さい。"), tabSelect, txtExpFile));
+    if (chkLog->isChecked() && TrimSpace(txtLogFile->text()).isEmpty())
+        return void(Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), tabOption, txtLogFile));
+    if (TrimSpace(txtPgm->text()).isEmpty())
+        return void(Refuse(QStringLiteral("使用ツールを選択して下さい。"), tabOption, txtPgm));
+    if (!datatools::ToolExists(txtPgm->text()))
+        return void(Refuse(QStringLiteral("使用ツールが存在しません。"), tabOption, txtPgm));
+
+    if (ShowMsg(QStringLiteral("バックアップを開始します。よろしいですか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+        != IDYES)
+        return;
+    const QFileInfo target(txtExpFile->text());
+    if (format != 3) {
+        const QString folder = target.absolutePath();
+        if (!QFileInfo(folder).isDir()
+            && ShowMsg(QStringLiteral("指定したフォルダが存在しないため、\rフォルダを作成しますがよろしいですか？"),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+                   == IDYES
+            && !QDir().mkpath(folder))
+            throw qxui::Error(QStringLiteral("フォルダ %1 を作成できません。").arg(folder));
+        if (target.exists()
+            && ShowMsg(QStringLiteral("指定したファイルは既に存在しています。上書きしますか？"),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+                   != IDYES) {
+            pagMain->setCurrentWidget(tabSelect);
+            txtExpFile->setFocus();
+            return;
+        }
+    }
+
+    TExpOption &o = ExpOption;
+    o.ExpFile = txtExpFile->text();
+    o.UserID = txtUserID->text();
+    o.Compres = txtCompres->text();
+    o.TimeOutMil = txtTimeOut->text();
+    o.ExpPgm = txtPgm->text();
+    o.Encoding = TrimSpace(cmbEncoding->currentText());
+    o.RoleName = TrimSpace(cmbRoleName->currentText());
+    o.LogFile = TrimSpace(txtLogFile->text());
+    o.Format = format;
+    StoreFlags(FlagBoxes(o));
+    ExecDump();
+}
+
+void TfrmExp::ExecDump()
+{
+    int toolVersion = 0;
+    // The dump program refuses a server newer than itself: say so first.
+    if (!CheckToolVersion(toolVersion, true))
+        return;
+    const QStringList args = datatools::DumpArguments(ExpOption, Context(rdoMode->ItemIndex(), Targets(), toolVersion));
+    RunTools({args}, QStringLiteral("バックアップを完了しました。"), QStringLiteral("バックアップに失敗しました。"));
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TfrmExp::Register()
+{
+    RegisterMainEntry(QStringLiteral("actAdminExport"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            ShowWindow(args.Owner, args.Mode, QStringList{args.Schema}, {});
+    });
+    TObjectListPart::RegisterCommand(QStringLiteral("actExport"), [](TObjectListPart *part) {
+        auto *s = dynamic_cast<TfrmObject *>(part);
+        QStringList schemas, tables;
+        if (SelectedObjects(s, schemas, tables))
+            ShowWindow(s, 2, schemas, tables);
+    });
+    TObjectListPart::RegisterCommand(QStringLiteral("actDBExport"), [](TObjectListPart *part) {
+        auto *s = dynamic_cast<TfrmObject *>(part);
+        TqxTreeNode *node = s ? s->lstTree->Selected() : nullptr;
+        if (!node)
+            return;
+        if (objlist::NodeLevel(node) == 0)
+            ShowWindow(s, 0, {}, {});
+        else
+            ShowWindow(s, 1, {node->Text()}, {});
+    });
+}

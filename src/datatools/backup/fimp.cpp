@@ -1,0 +1,449 @@
+#include "backup/fimp.h"
+
+#include "backup/popupcombo.h"
+#include "edit/qxmainentry.h"
+#include "fobject.h"
+#include "options/qxradiogroup.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxforms.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_optrec.h"
+#include "qxsub_text.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("リストア");
+
+QStringList lines(const QString &text)
+{
+    QStringList out = text.split(QStringLiteral("\r\n"));
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+} // namespace
+
+TfrmImp::TfrmImp(TfrmObject *AOwner) : TfrmToolBase(AOwner, kCaption, QStringLiteral("IMP"), 668, 568)
+{
+    setObjectName(QStringLiteral("frmImp"));
+    setWindowTitle(QStringLiteral("　リストア"));
+    build();
+    connect(btnExec, &QToolButton::clicked, this, [this] { qxui::guarded([this] { btnExecClick(); }); });
+    FormCreated();
+    SetFormImage(this, 8);
+}
+
+void TfrmImp::build()
+{
+    auto *v = new QVBoxLayout(tabSelect);
+    auto *top = new QGridLayout;
+    rdoFormat = new TqxRadioGroup(QStringLiteral("フォーマット"),
+                                  {QStringLiteral("custom or tar"), QStringLiteral("directory")}, tabSelect, 2);
+    rdoFormat->setObjectName(QStringLiteral("rdoFormat"));
+    top->addWidget(rdoFormat, 0, 0, 1, 2);
+    auto *lblJob = new QLabel(QStringLiteral("ジョブ番号"), tabSelect);
+    txtJobNo = new TqxNumEdit(tabSelect);
+    txtJobNo->setObjectName(QStringLiteral("txtJobNo"));
+    txtJobNo->setAllowMinus(true);
+    txtJobNo->setMaxLength(5);
+    lblJob->setBuddy(txtJobNo);
+    top->addWidget(lblJob, 0, 2);
+    top->addWidget(txtJobNo, 0, 3);
+    auto *lblRole = new QLabel(QStringLiteral("ロール名"), tabSelect);
+    lblRole->setBuddy(cmbRoleName);
+    top->addWidget(lblRole, 1, 2);
+    top->addWidget(cmbRoleName, 1, 3);
+    v->addLayout(top);
+    rdoMode = new TqxRadioGroup(QStringLiteral(" リストア方法 "),
+                                {QStringLiteral("接続中のデータベース"), QStringLiteral("スキーマ指定"),
+                                 QStringLiteral("テーブル指定")},
+                                tabSelect, 3);
+    rdoMode->setObjectName(QStringLiteral("rdoMode"));
+    rdoMode->SetItemIndex(1);
+    v->addWidget(rdoMode);
+    auto *fileRow = new QHBoxLayout;
+    lblImpFile = new QLabel(QStringLiteral("ファイル名"), tabSelect);
+    lblImpFile->setObjectName(QStringLiteral("lblImpFile"));
+    txtImpFile = new TqxStrEdit(tabSelect);
+    txtImpFile->setObjectName(QStringLiteral("txtImpFile"));
+    lblImpFile->setBuddy(txtImpFile);
+    btnImpFile = new QToolButton(tabSelect);
+    btnImpFile->setObjectName(QStringLiteral("btnImpFile"));
+    btnImpFile->setText(QStringLiteral("..."));
+    fileRow->addWidget(lblImpFile);
+    fileRow->addWidget(txtImpFile, 1);
+    fileRow->addWidget(btnImpFile);
+    v->addLayout(fileRow);
+
+    grpSchema = new QGroupBox(QStringLiteral(" 対象スキーマ指定 "), tabSelect);
+    grpSchema->setObjectName(QStringLiteral("grpSchema"));
+    auto *g = new QGridLayout(grpSchema);
+    cmbSchema = new TPopupCombo(grpSchema);
+    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+    cmbSchema->beforePopup = [this] {
+        if (!OwnerForm())
+            return;
+        QStringList names;
+        OwnerForm()->GetSchemaInfo(names, false);
+        for (QString &n : names)
+            n = TrimSpace(n);
+        names.sort();
+        cmbSchema->SetEntries(names);
+    };
+    txtFromTable = new QLineEdit(grpSchema);
+    txtFromTable->setObjectName(QStringLiteral("txtFromTable"));
+    connect(txtFromTable, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (t != t.toLower()) {
+            const int pos = txtFromTable->cursorPosition();
+            txtFromTable->setText(t.toLower());
+            txtFromTable->setCursorPosition(pos);
+        }
+    });
+    btnAddUser = new QToolButton(grpSchema);
+    btnAddUser->setObjectName(QStringLiteral("btnAddUser"));
+    btnAddUser->setText(QStringLiteral("追加"));
+    btnDelUser = new QToolButton(grpSchema);
+    btnDelUser->setObjectName(QStringLiteral("btnDelUser"));
+    btnDelUser->setText(QStringLiteral("取消"));
+    lstSchema = new TqxListView(grpSchema);
+    lstSchema->setObjectName(QStringLiteral("lstSchema"));
+    lstSchema->setMultiSelect(true);
+    lstSchema->setSortID(0);
+    lstSchema->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->addWidget(cmbSchema, 0, 0);
+    g->addWidget(txtFromTable, 0, 1);
+    g->addWidget(btnAddUser, 0, 2);
+    g->addWidget(btnDelUser, 0, 3);
+    g->addWidget(lstSchema, 1, 0, 1, 4);
+    v->addWidget(grpSchema, 1);
+
+    auto *opt = new QGridLayout;
+    grpSection = NewCheckGroup(tabOption, "セクション");
+    grpSection->setObjectName(QStringLiteral("grpSection"));
+    chkPreData = AddCheck(grpSection, "chkPreData", "pre-data");
+    chkSecData = AddCheck(grpSection, "chkSecData", "data");
+    chkPostData = AddCheck(grpSection, "chkPostData", "post-data");
+    auto *grpObjects = NewCheckGroup(tabOption, "リストアするオブジェクト ");
+    chkData = AddCheck(grpObjects, "chkData", "データのみ");
+    chkSchema = AddCheck(grpObjects, "chkSchema", "スキーマのみ");
+    auto *grpExclude = NewCheckGroup(tabOption, "リストアから除外するオブジェクト ");
+    chkOwner = AddCheck(grpExclude, "chkOwner", "所有権");
+    chkGrants = AddCheck(grpExclude, "chkGrants", "権限");
+    chkTablespaces = AddCheck(grpExclude, "chkTablespaces", "テーブルスペース");
+    chkSecuritylbl = AddCheck(grpExclude, "chkSecuritylbl", "セキュリティラベル");
+    auto *grpQuery = NewCheckGroup(tabOption, "クエリー実行");
+    chkCreateDataBase = AddCheck(grpQuery, "chkCreateDataBase", "CREATE DATABASE 構文を含む");
+    chkClean = AddCheck(grpQuery, "chkClean", "リストア前にオブジェクトをクリア");
+    chkTransaction = AddCheck(grpQuery, "chkTransaction", "単一トランザクション");
+    auto *grpDisable = NewCheckGroup(tabOption, "無効にするコマンド");
+    chkTrigger = AddCheck(grpDisable, "chkTrigger", "トリガ");
+    chkNoData = AddCheck(grpDisable, "chkNoData", "テーブル作成失敗のデータはリストアしない");
+    auto *grpOther = NewCheckGroup(tabOption, "その他");
+    chkAuthorization = AddCheck(grpOther, "chkAuthorization", "SET SESSION AUTHORIZATION ");
+    chkError = AddCheck(grpOther, "chkError", "エラー発生時処理を終了");
+    opt->addWidget(grpSection, 0, 0);
+    opt->addWidget(grpObjects, 0, 1);
+    opt->addWidget(grpExclude, 0, 2);
+    opt->addWidget(grpQuery, 1, 0);
+    opt->addWidget(grpDisable, 1, 1);
+    opt->addWidget(grpOther, 1, 2);
+    OptionLayout()->addLayout(opt);
+    FinishOptionPage(QStringLiteral("txtImpPgm"), QStringLiteral("pg_restore"));
+    chkTrigger->setEnabled(false);
+
+    connect(rdoFormat, &TqxRadioGroup::Clicked, this, [this] { formatChanged(); });
+    connect(txtJobNo, &QLineEdit::textChanged, this, [this] { jobChanged(); });
+    connect(chkTransaction, &QCheckBox::toggled, this, [this](bool on) {
+        txtJobNo->setEnabled(!on && rdoFormat->ItemIndex() == 0);
+    });
+    connect(chkData, &QCheckBox::toggled, this, [this] { dataChanged(); });
+    connect(chkSchema, &QCheckBox::toggled, this, [this] { schemaChanged(); });
+    for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+        connect(c, &QCheckBox::toggled, this, [this] { sectionChanged(); });
+    connect(rdoMode, &TqxRadioGroup::Clicked, this, [this] { modeChanged(); });
+    connect(txtImpFile, &QLineEdit::textChanged, this, [this] { lstSchema->ClearItems(); });
+    connect(btnAddUser, &QToolButton::clicked, this, [this] { btnAddUserClick(); });
+    connect(btnDelUser, &QToolButton::clicked, this, [this] {
+        for (TqxListItem *item : lstSchema->SelectedItems())
+            lstSchema->DeleteItem(item);
+    });
+    connect(btnImpFile, &QToolButton::clicked, this, [this] {
+        qxui::DialogRequest r;
+        r.parent = this;
+        if (rdoFormat->ItemIndex() == 1) {
+            r.kind = qxui::DialogKind::Folder;
+            r.text = QStringLiteral("フォルダの選択");
+            r.directory = txtImpFile->text();
+        } else {
+            r.kind = qxui::DialogKind::OpenFile;
+            r.fileName = txtImpFile->text();
+            r.filter = QStringLiteral("エクスポートファイル(*.DMP *.dmp);;すべてのファイル(*.*)");
+        }
+        const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
+        if (!a.paths.isEmpty())
+            txtImpFile->setText(QDir::toNativeSeparators(a.paths.first()));
+    });
+}
+
+TfrmImp *TfrmImp::ShowWindow(TfrmObject *AOwner)
+{
+    if (!AOwner)
+        return nullptr;
+    if (TfrmImp *open = FindOpen<TfrmImp>(kCaption, AOwner))
+        return open;
+    auto *w = new TfrmImp(AOwner);
+    const TImpOption &o = ImpOption;
+    w->SetUserID(o.UserID);
+    w->FillDBNames();
+    w->SelectSession(AOwner);   // runs SetFormatItems
+    w->txtJobNo->setText(o.JobNo);
+    w->cmbRoleName->setEditText(o.RoleName);
+    w->rdoMode->SetItemIndex(o.Mode >= 0 && o.Mode <= 2 ? o.Mode : 0);
+    w->modeChanged();
+    w->txtImpFile->setText(o.ImpFile);
+    const QStringList schemas = lines(o.SchemaList);
+    const QStringList tables = lines(o.TableList);
+    for (int i = 0; i < schemas.size(); ++i) {
+        if (w->rdoMode->ItemIndex() == 2)
+            w->lstSchema->AddItem(schemas.at(i), {tables.value(i)});
+        else
+            w->lstSchema->AddItem(schemas.at(i));
+    }
+    ShowFlags(w->FlagBoxes(ImpOption));
+    w->dataChanged();
+    w->jobChanged();
+    w->SetLogFile(o.LogFile);
+    w->txtPgm->setText(o.ImpPgm);
+    if (!QFileInfo(w->txtPgm->text()).isFile()) {
+        const QString found = datatools::FindTool(QString(), QStringLiteral("pg_restore"));
+        if (!found.isEmpty())
+            w->txtPgm->setText(found);
+    }
+    w->LoadWindowSize();
+    w->show();
+    w->pagMain->setCurrentWidget(w->tabSelect);
+    if (TrimSpace(w->txtPgm->text()).isEmpty()) {
+        w->pagMain->setCurrentWidget(w->tabOption);
+        w->txtPgm->setFocus();
+        ShowMsg(QStringLiteral("pg_restoreが見つかりませんでした。\r\n"
+                               "この画面ではpostgreSQL のリストアユーティリティである[pg_restore]を使用します。"
+                               "postgreSQLのクライアントをインストールした後、使用ツールに「pg_restore」を選択して下さい。"),
+                MB_ICONWARNING);
+    }
+    return w;
+}
+
+void TfrmImp::Register()
+{
+    RegisterMainEntry(QStringLiteral("actAdminImport"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            ShowWindow(args.Owner);
+    });
+}
+
+void TfrmImp::SessionChanged(TfrmObject *Old)
+{
+    Q_UNUSED(Old);
+    SetFormatItems();
+}
+
+void TfrmImp::SetFormatItems()
+{
+    const int ver = OwnerForm() ? OwnerForm()->DBVer : 0;
+    rdoFormat->Button(1)->setVisible(ver >= 90100);
+    chkSecuritylbl->setVisible(ver >= 90100);
+    grpSection->setVisible(ver >= 90200);
+    int format = ImpOption.Format;
+    if (format < 0 || format > 1 || (format == 1 && ver < 90100))
+        format = 0;
+    rdoFormat->SetItemIndex(format);
+    formatChanged();
+    lstSchema->ClearItems();
+    cmbRoleName->setEditText(QString());
+    cmbSchema->setEditText(QString());
+}
+
+void TfrmImp::formatChanged()
+{
+    const bool directory = rdoFormat->ItemIndex() == 1;
+    lblImpFile->setText(directory ? QStringLiteral("フォルダ名") : QStringLiteral("ファイル名"));
+    if (directory)
+        txtJobNo->clear();
+    txtJobNo->setEnabled(!directory && !chkTransaction->isChecked());
+}
+
+void TfrmImp::jobChanged()
+{
+    const bool blank = TrimSpace(txtJobNo->text()).isEmpty();
+    if (!blank)
+        chkTransaction->setChecked(false);
+    chkTransaction->setEnabled(blank);
+}
+
+void TfrmImp::dataChanged()
+{
+    const bool on = chkData->isChecked();
+    chkTrigger->setEnabled(on);
+    const bool section = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
+    chkSchema->setEnabled(!on && !section);
+    for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+        c->setEnabled(!on && !chkSchema->isChecked());
+}
+
+void TfrmImp::schemaChanged()
+{
+    const bool on = chkSchema->isChecked();
+    const bool section = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
+    chkData->setEnabled(!on && !section);
+    for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+        c->setEnabled(!on && !chkData->isChecked());
+}
+
+void TfrmImp::sectionChanged()
+{
+    const bool any = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
+    chkData->setEnabled(!any && !chkSchema->isChecked());
+    chkSchema->setEnabled(!any && !chkData->isChecked());
+}
+
+void TfrmImp::modeChanged()
+{
+    const int mode = rdoMode->ItemIndex();
+    lstSchema->ClearItems();
+    lstSchema->ClearColumns();
+    grpSchema->setVisible(mode == 1 || mode == 2);
+    txtFromTable->setVisible(mode == 2);
+    cmbSchema->setEditText(QString());
+    txtFromTable->clear();
+    if (mode == 2) {
+        grpSchema->setTitle(QStringLiteral(" 対象テーブル指定 "));
+        lstSchema->AddColumn(QStringLiteral("スキーマ"), 200);
+        lstSchema->AddColumn(QStringLiteral("テーブル"), 300);
+    } else {
+        grpSchema->setTitle(QStringLiteral(" 対象スキーマ指定 "));
+        lstSchema->AddColumn(QStringLiteral("スキーマ"), 200);
+    }
+}
+
+void TfrmImp::btnAddUserClick()
+{
+    const int mode = rdoMode->ItemIndex();
+    const QString schema = TrimSpace(cmbSchema->currentText());
+    const QString table = TrimSpace(txtFromTable->text());
+    if (schema.isEmpty()) {
+        ShowMsg(QStringLiteral("スキーマ名を指定して下さい。"), MB_ICONWARNING);
+        cmbSchema->setFocus();
+        return;
+    }
+    if (mode == 2 && table.isEmpty()) {
+        ShowMsg(QStringLiteral("テーブル名を指定して下さい。"), MB_ICONWARNING);
+        txtFromTable->setFocus();
+        return;
+    }
+    for (int i = 0; i < lstSchema->ItemCount(); ++i) {
+        TqxListItem *item = lstSchema->Item(i);
+        if (item->Caption() == schema && (mode != 2 || item->SubItem(0) == table))
+            return;
+    }
+    if (mode == 2)
+        lstSchema->AddItem(schema, {table});
+    else
+        lstSchema->AddItem(schema);
+}
+
+TFlagBoxes TfrmImp::FlagBoxes(TImpOption &o) const
+{
+    return {{chkPreData, &o.PreData},         {chkSecData, &o.SecData},
+            {chkPostData, &o.PostData},       {chkData, &o.Data},
+            {chkSchema, &o.Schema},           {chkOwner, &o.Owner},
+            {chkGrants, &o.Grants},           {chkTablespaces, &o.Tablespaces},
+            {chkSecuritylbl, &o.Securitylbl}, {chkCreateDataBase, &o.CreateDataBase},
+            {chkClean, &o.Clean},             {chkTransaction, &o.Transaction},
+            {chkTrigger, &o.Trigger},         {chkNoData, &o.NoData},
+            {chkAuthorization, &o.Authorization}, {chkError, &o.Error}};
+}
+
+QVector<datatools::TToolTarget> TfrmImp::Targets() const
+{
+    return ListTargets(lstSchema);
+}
+
+void TfrmImp::btnExecClick()
+{
+    const int mode = rdoMode->ItemIndex();
+    const bool directory = rdoFormat->ItemIndex() == 1;
+    const QString file = TrimSpace(txtImpFile->text());
+    if (mode < 0)
+        return void(Refuse(QStringLiteral("インポート方法を選択して下さい。"), tabSelect, rdoMode));
+    if (!directory && file.isEmpty())
+        return void(Refuse(QStringLiteral("入力ファイル名を入力して下さい。"), tabSelect, txtImpFile));
+    if (directory) {
+        if (file.isEmpty())
+            return void(Refuse(QStringLiteral("入力フォルダ名を入力して下さい。"), tabSelect, txtImpFile));
+        if (QFileInfo(txtImpFile->text()).fileName().contains(QLatin1Char('.')))
+            return void(Refuse(QStringLiteral("directoryはフォルダ名を入力して下さい。"), tabSelect, txtImpFile));
+        if (!QFileInfo(txtImpFile->text()).isDir())
+            return void(Refuse(QStringLiteral("指定したフォルダは存在しません。"), tabSelect, txtImpFile));
+    }
+    if (mode == 1 && lstSchema->ItemCount() == 0)
+        return void(Refuse(QStringLiteral("対象スキーマを選択して下さい。"), tabSelect, cmbSchema));
+    if (mode == 2 && lstSchema->ItemCount() == 0)
+        return void(Refuse(QStringLiteral("対象テーブルを選択して下さい。"), tabSelect, txtFromTable));
+    if (chkLog->isChecked() && TrimSpace(txtLogFile->text()).isEmpty())
+        return void(Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), tabOption, txtLogFile));
+    // The tool is checked before the run: a missing one would fail every run.
+    if (TrimSpace(txtPgm->text()).isEmpty())
+        return void(Refuse(QStringLiteral("使用ツールを選択して下さい。"), tabOption, txtPgm));
+    if (!datatools::ToolExists(txtPgm->text()))
+        return void(Refuse(QStringLiteral("使用ツールが存在しません。"), tabOption, txtPgm));
+    if (ShowMsg(QStringLiteral("リストアを開始します。よろしいですか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+        != IDYES)
+        return;
+
+    TImpOption &o = ImpOption;
+    o.Format = rdoFormat->ItemIndex();
+    o.Mode = mode;
+    o.ImpFile = txtImpFile->text();
+    o.JobNo = txtJobNo->text();
+    o.RoleName = cmbRoleName->currentText();
+    o.UserID = txtUserID->text();
+    o.ImpPgm = txtPgm->text();
+    QString schemas, tables;
+    for (const datatools::TToolTarget &t : Targets()) {
+        schemas += t.first + QStringLiteral("\r\n");
+        if (mode == 2)
+            tables += t.second + QStringLiteral("\r\n");
+    }
+    o.SchemaList = schemas;
+    o.TableList = tables;
+    StoreFlags(FlagBoxes(o));
+    o.LogFile = TrimSpace(txtLogFile->text());
+    ExecRestore();
+}
+
+void TfrmImp::ExecRestore()
+{
+    int toolVersion = 0;
+    if (!CheckToolVersion(toolVersion, false))
+        return;
+    const QVector<QStringList> runs =
+        datatools::RestoreArguments(ImpOption, Context(rdoMode->ItemIndex(), Targets(), toolVersion));
+    RunTools(runs, QStringLiteral("インポートを完了しました。"), QStringLiteral("リストアに失敗しました。"));
+}

@@ -1,0 +1,461 @@
+#include "backup/ftoolbase.h"
+
+#include "backup/popupcombo.h"
+
+#include "fobject.h"
+#include "options/qxradiogroup.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxreg.h"
+#include "qxstdctl.h"
+#include "qxsub_globals.h"
+#include "qxsub_msg.h"
+#include "qxsub_text.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString versionText(int v)
+{
+    if (v >= 100000)
+        return QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000);
+    return QStringLiteral("%1.%2.%3").arg(v / 10000).arg(v / 100 % 100).arg(v % 100);
+}
+
+} // namespace
+
+QToolBar *BuildToolBar(TqxForm *w, QWidget *sessionPanel, QToolButton *&exec, QToolButton *&exit)
+{
+    auto *bar = new QToolBar(w);
+    bar->setObjectName(QStringLiteral("tolCmd"));
+    exec = new QToolButton(bar);
+    exec->setObjectName(QStringLiteral("btnExec"));
+    exec->setText(QStringLiteral("実行(&E)"));
+    qxui::setImage(exec, 28);
+    exit = new QToolButton(bar);
+    exit->setObjectName(QStringLiteral("btnExit"));
+    exit->setText(QStringLiteral("終了(&X)"));
+    qxui::setImage(exit, 42);
+    for (QToolButton *b : {exec, exit}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bar->addWidget(b);
+    }
+    bar->addSeparator();
+    bar->addWidget(sessionPanel);
+    QObject::connect(exit, &QToolButton::clicked, w, [w] { w->CloseWindow(); });
+    return bar;
+}
+
+QGroupBox *NewCheckGroup(QWidget *parent, const char *title)
+{
+    auto *g = new QGroupBox(QString::fromUtf8(title), parent);
+    new QVBoxLayout(g);
+    return g;
+}
+
+QCheckBox *AddCheck(QGroupBox *group, const char *name, const char *caption)
+{
+    auto *c = new QCheckBox(QString::fromUtf8(caption), group);
+    c->setObjectName(QLatin1String(name));
+    group->layout()->addWidget(c);
+    return c;
+}
+
+void ShowFlags(const TFlagBoxes &flags)
+{
+    for (const auto &f : flags)
+        f.first->setChecked(*f.second);
+}
+
+void StoreFlags(const TFlagBoxes &flags)
+{
+    for (const auto &f : flags)
+        *f.second = f.first->isChecked();
+}
+
+QVector<datatools::TToolTarget> ListTargets(const TqxListView *list)
+{
+    QVector<datatools::TToolTarget> out;
+    for (int i = 0; i < list->ItemCount(); ++i)
+        out << datatools::TToolTarget(list->Item(i)->Caption(), list->Item(i)->SubItem(0));
+    return out;
+}
+
+bool SelectedObjects(TfrmObject *session, QStringList &schemas, QStringList &names)
+{
+    if (!session || session->lstObject->SelCount() == 0)
+        return false;
+    for (TqxListItem *item : session->lstObject->SelectedItems()) {
+        schemas << TrimSpace(item->SubItem(0));
+        names << TrimSpace(item->Caption());
+    }
+    return true;
+}
+
+TfrmToolBase::TfrmToolBase(TfrmObject *AOwner, const QString &CaptionPrefix, const QString &SizeKey, int Width,
+                           int Height)
+    : TqxSessionForm(AOwner, CaptionPrefix), FSizeKey(SizeKey), FDefWidth(Width), FDefHeight(Height)
+{
+    resize(Width, Height);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    tolCmd = BuildToolBar(this, pnlName, btnExec, btnExit);
+    v->addWidget(tolCmd);
+
+    pagMain = new QTabWidget(this);
+    tabSelect = new QWidget;
+    tabSelect->setObjectName(QStringLiteral("tabSelect"));
+    tabOption = new QWidget;
+    tabOption->setObjectName(QStringLiteral("tabOption"));
+    tabLog = new QWidget;
+    tabLog->setObjectName(QStringLiteral("tabLog"));
+    pagMain->addTab(tabSelect, QStringLiteral("選択"));
+    pagMain->addTab(tabOption, QStringLiteral("オプション"));
+    pagMain->addTab(tabLog, QStringLiteral("結果ログ"));
+    v->addWidget(pagMain, 1);
+
+    auto *role = new TPopupCombo(tabSelect);
+    role->setObjectName(QStringLiteral("cmbRoleName"));
+    role->beforePopup = [this] { FillRoles(); };
+    cmbRoleName = role;
+
+    FOptionLayout = new QVBoxLayout(tabOption);
+    rdoUserID = new TqxRadioGroup(QStringLiteral(" 接続ユーザーID "),
+                                  {QStringLiteral("現行ユーザーIDを使用"), QStringLiteral("ユーザーIDを指定")}, tabOption);
+    rdoUserID->setObjectName(QStringLiteral("rdoUserID"));
+    auto *userRow = new QHBoxLayout;
+    userRow->addWidget(rdoUserID);
+    lblUserID = new QLabel(QStringLiteral("ユーザーID"), tabOption);
+    txtUserID = new TqxStrEdit(tabOption);
+    txtUserID->setObjectName(QStringLiteral("txtUserID"));
+    lblUserID->setBuddy(txtUserID);
+    userRow->addWidget(lblUserID);
+    userRow->addWidget(txtUserID, 1);
+    FOptionLayout->addLayout(userRow);
+    connect(rdoUserID, &TqxRadioGroup::Clicked, this, [this](int i) {
+        txtUserID->setEnabled(i == 1);
+        lblUserID->setEnabled(i == 1);
+        if (i == 0)
+            txtUserID->clear();
+    });
+
+    auto *logLay = new QVBoxLayout(tabLog);
+    logLay->setContentsMargins(0, 0, 0, 0);
+    txtLog = new TqxMemo(tabLog);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setReadOnly(true);
+    logLay->addWidget(txtLog);
+    // The page opened by its tab shows the log file, when there is one.
+    connect(pagMain->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (pagMain->widget(index) == tabLog && isEnabled() && !FRunning)
+            reloadLogFromFile();
+    });
+}
+
+void TfrmToolBase::FinishOptionPage(const QString &PgmName, const QString &PgmCaption)
+{
+    auto *logRow = new QHBoxLayout;
+    chkLog = new QCheckBox(QStringLiteral("ログ出力"), tabOption);
+    chkLog->setObjectName(QStringLiteral("chkLog"));
+    txtLogFile = new TqxStrEdit(tabOption);
+    txtLogFile->setObjectName(QStringLiteral("txtLogFile"));
+    btnLogFile = new QToolButton(tabOption);
+    btnLogFile->setObjectName(QStringLiteral("btnLogFile"));
+    btnLogFile->setText(QStringLiteral("..."));
+    logRow->addWidget(chkLog);
+    logRow->addWidget(txtLogFile, 1);
+    logRow->addWidget(btnLogFile);
+    FOptionLayout->addLayout(logRow);
+    connect(chkLog, &QCheckBox::toggled, this, [this](bool on) {
+        txtLogFile->setEnabled(on);
+        btnLogFile->setEnabled(on);
+        if (!on)
+            txtLogFile->clear();
+    });
+    connect(btnLogFile, &QToolButton::clicked, this, [this] {
+        qxui::DialogRequest r;
+        r.kind = qxui::DialogKind::SaveFile;
+        r.fileName = txtLogFile->text();
+        r.filter = QStringLiteral("ログファイル(*.LOG *.log);;すべてのファイル(*.*)");
+        r.parent = this;
+        const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
+        if (!a.paths.isEmpty())
+            txtLogFile->setText(a.paths.first());
+    });
+
+    auto *pgmRow = new QHBoxLayout;
+    auto *lbl = new QLabel(QStringLiteral("使用ツール"), tabOption);
+    txtPgm = new TqxStrEdit(tabOption);
+    txtPgm->setObjectName(PgmName);
+    lbl->setBuddy(txtPgm);
+    btnPgm = new QToolButton(tabOption);
+    btnPgm->setObjectName(PgmName == QLatin1String("txtExpPgm") ? QStringLiteral("btnExpPgm")
+                                                               : QStringLiteral("btnImpPgm"));
+    btnPgm->setText(QStringLiteral("..."));
+    btnPgm->setToolTip(PgmCaption);
+    pgmRow->addWidget(lbl);
+    pgmRow->addWidget(txtPgm, 1);
+    pgmRow->addWidget(btnPgm);
+    FOptionLayout->addLayout(pgmRow);
+    FOptionLayout->addStretch(1);
+    connect(btnPgm, &QToolButton::clicked, this, [this] {
+        qxui::DialogRequest r;
+        r.kind = qxui::DialogKind::OpenFile;
+        r.fileName = txtPgm->text();
+        r.filter = QStringLiteral("すべてのファイル(*)");
+        r.parent = this;
+        const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
+        if (!a.paths.isEmpty())
+            txtPgm->setText(a.paths.first());
+    });
+}
+
+void TfrmToolBase::SetUserID(const QString &UserID)
+{
+    const bool given = !TrimSpace(UserID).isEmpty();
+    rdoUserID->SetItemIndex(given ? 1 : 0);
+    txtUserID->setText(given ? UserID : QString());
+    txtUserID->setEnabled(given);
+    lblUserID->setEnabled(given);
+}
+
+void TfrmToolBase::SetLogFile(const QString &LogFile)
+{
+    chkLog->setChecked(!LogFile.isEmpty());
+    txtLogFile->setEnabled(chkLog->isChecked());
+    btnLogFile->setEnabled(chkLog->isChecked());
+    txtLogFile->setText(LogFile);
+}
+
+bool TfrmToolBase::Refuse(const QString &Text, QWidget *Page, QWidget *Focus)
+{
+    ShowMsg(Text, MB_ICONWARNING);
+    pagMain->setCurrentWidget(Page);
+    if (Focus)
+        Focus->setFocus();
+    return false;
+}
+
+QString TfrmToolBase::ToolUser() const
+{
+    if (rdoUserID->ItemIndex() == 1)
+        return TrimSpace(txtUserID->text());
+    return OwnerForm() ? TrimSpace(OwnerForm()->dbsMain.param(QStringLiteral("User_Name"))) : QString();
+}
+
+datatools::TToolContext TfrmToolBase::Context(int Mode, const QVector<datatools::TToolTarget> &Targets,
+                                              int ToolVersion) const
+{
+    datatools::TToolContext c;
+    TfrmObject *s = OwnerForm();
+    if (s) {
+        c.Conn.Server = s->dbsMain.param(QStringLiteral("Server"));
+        c.Conn.Port = s->dbsMain.param(QStringLiteral("Port"));
+        c.Conn.Database = s->dbsMain.param(QStringLiteral("Database"));
+        c.DBVer = s->DBVer;
+        c.ServerVersion = s->dbsMain.serverVersion();
+    }
+    c.Conn.User = ToolUser();
+    c.Mode = Mode;
+    c.Targets = Targets;
+    c.ToolVersion = ToolVersion;
+    return c;
+}
+
+void TfrmToolBase::FillRoles()
+{
+    if (!OwnerForm())
+        return;
+    QStringList users, roles;
+    OwnerForm()->GetUser(users, false);
+    OwnerForm()->GetRole(roles);
+    QStringList all;
+    for (const QString &u : std::as_const(users) + roles)
+        if (!all.contains(TrimSpace(u)))
+            all << TrimSpace(u);
+    all.sort();
+    all.prepend(QString());
+    static_cast<TPopupCombo *>(cmbRoleName)->SetEntries(all);
+}
+
+bool TfrmToolBase::CheckToolVersion(int &ToolVersion, bool NewerServerRefused)
+{
+    ToolVersion = datatools::QueryToolVersion(txtPgm->text());
+    const int server = OwnerForm() ? OwnerForm()->dbsMain.serverVersion() : 0;
+    if (ToolVersion == 0 || server == 0 || datatools::MajorOf(ToolVersion) >= datatools::MajorOf(server))
+        return true;
+    const QString text = QStringLiteral("使用ツールのバージョン (%1) がサーバのバージョン (%2) より古いため、")
+                             .arg(versionText(ToolVersion), versionText(server));
+    if (NewerServerRefused) {
+        Refuse(text + QStringLiteral("実行できません。\r\nサーバと同じか新しいバージョンのツールを選択して下さい。"),
+               tabOption, txtPgm);
+        return false;
+    }
+    return ShowMsg(text + QStringLiteral("正しく処理できない可能性があります。\r\n続行しますか？"),
+                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+           == IDYES;
+}
+
+void TfrmToolBase::appendLog(const QString &Line)
+{
+    txtLog->append(Line + QLatin1Char('\n'));
+    const int last = txtLog->lines() - 1;
+    txtLog->setCursorPosition(last, 0);
+    txtLog->ensureLineVisible(last);
+}
+
+bool TfrmToolBase::RunTools(const QVector<QStringList> &Runs, const QString &DoneText, const QString &FailedText)
+{
+    const QString program = txtPgm->text();
+    const QString user = ToolUser();
+    TfrmObject *s = OwnerForm();
+    // The session's password belongs to the session's user only.
+    const QString password =
+        s && user == TrimSpace(s->dbsMain.param(QStringLiteral("User_Name"))) ? s->dbsMain.param(QStringLiteral("Password"))
+                                                                           : QString();
+    txtLog->clear();
+    pagMain->setCurrentWidget(tabLog);
+    FRunning = true;
+    btnExec->setEnabled(false);
+    struct Restore {
+        TfrmToolBase *w;
+        ~Restore()
+        {
+            w->FRunning = false;
+            w->btnExec->setEnabled(true);
+        }
+    } restore{this};
+
+    datatools::TToolRunResult last;
+    int failed = -1;
+    for (int i = 0; i < Runs.size(); ++i) {
+        if (i > 0) {
+            appendLog(QString());
+            appendLog(QString(200, QLatin1Char('-')));
+        }
+        appendLog(datatools::DisplayCommandLine(program, Runs.at(i)));
+        appendLog(QString());
+        last = datatools::RunTool(program, Runs.at(i), user, password, [this](const QString &l) { appendLog(l); });
+        if (!last.Succeeded()) {
+            failed = i;
+            break;
+        }
+    }
+    if (!last.Started) {
+        ShowMsg(program + QStringLiteral(" の実行に失敗しました。"), MB_ICONWARNING);
+        return false;
+    }
+    if (chkLog->isChecked())
+        writeLogFile();
+    if (failed < 0) {
+        ShowMsg(DoneText, MB_ICONINFORMATION);
+        return true;
+    }
+    QString text = FailedText;
+    if (Runs.size() > 1)
+        text += QStringLiteral("（%1 / %2 回目）").arg(failed + 1).arg(Runs.size());
+    if (last.Stopped) {
+        text += QStringLiteral("\r\n処理を中断しました。");
+    } else {
+        text += QStringLiteral("\r\n終了コード: %1").arg(last.ExitCode);
+        const QStringList tail = last.Tail(5);
+        if (!tail.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + tail.join(QStringLiteral("\r\n"));
+    }
+    ShowMsg(text, MB_ICONWARNING);
+    return false;
+}
+
+void TfrmToolBase::writeLogFile()
+{
+    const QString path = TrimSpace(txtLogFile->text());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw qxui::Error(QStringLiteral("ファイル %1 を作成できません。%2").arg(path, f.errorString()));
+    QString text = txtLog->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QByteArray bytes = text.toLocal8Bit();
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw qxui::Error(QStringLiteral("ファイル %1 に書き込めません。%2").arg(path, f.errorString()));
+}
+
+void TfrmToolBase::reloadLogFromFile()
+{
+    const QString path = TrimSpace(txtLogFile->text());
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    txtLog->setText(QString::fromLocal8Bit(f.readAll()));
+}
+
+void TfrmToolBase::closeEvent(QCloseEvent *e)
+{
+    // The run still uses the window: stop the tool, close afterwards.
+    if (FRunning) {
+        datatools::StopRunningTool();
+        e->ignore();
+        return;
+    }
+    TqxSessionForm::closeEvent(e);
+}
+
+void LoadToolWindowSize(QWidget *w, const QString &key, int width, int height)
+{
+    TqxRegistry reg;
+    const QString path = qxRegistryKey + QStringLiteral("\\GUI\\") + key;
+    const bool has = reg.KeyExists(path) && reg.OpenKey(path, false);
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget()) ? w->parentWidget() : w;
+    const bool normal = !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
+    const int cx = has ? reg.GetInteger(QStringLiteral("Width"), width) : width;
+    const int cy = has ? reg.GetInteger(QStringLiteral("Height"), height) : height;
+    if (normal && cx > 0 && cy > 0)
+        frame->resize(cx, cy);
+}
+
+void SaveToolWindowSize(QWidget *w, const QString &key)
+{
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\") + key, true))
+            return;
+        QWidget *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget()) ? w->parentWidget() : w;
+        if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+            reg.WriteInteger(QStringLiteral("Width"), frame->width());
+            reg.WriteInteger(QStringLiteral("Height"), frame->height());
+        }
+    } catch (...) {
+        // the size is a convenience: a settings file that cannot be written
+        // does not keep the window open
+    }
+}
+
+void TfrmToolBase::LoadWindowSize()
+{
+    LoadToolWindowSize(this, FSizeKey, FDefWidth, FDefHeight);
+}
+
+void TfrmToolBase::SaveWindowSize()
+{
+    SaveToolWindowSize(this, FSizeKey);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// What the backup and restore windows share: the tool bar with the session
+// box, the three pages (選択, オプション, 結果ログ), the log-on user and role
+// options, the log file, the tool field, and running the tool with its
+// output in the log pane.
+
+#include "backup/toolargs.h"
+#include "backup/toolrun.h"
+#include "qxsessionform.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class TqxListView;
+class TqxMemo;
+class TqxRadioGroup;
+class TqxStrEdit;
+
+// The window's size under the key GUI\`key` (only in the normal state).
+void LoadToolWindowSize(QWidget *w, const QString &key, int width, int height);
+void SaveToolWindowSize(QWidget *w, const QString &key);
+
+// The tool bar of the data tool windows: "実行(&E)", "終了(&X)" (which
+// closes the window), a separator and the session panel.
+QToolBar *BuildToolBar(TqxForm *w, QWidget *sessionPanel, QToolButton *&exec, QToolButton *&exit);
+// A titled group of check boxes (one below the other), and a box in it.
+QGroupBox *NewCheckGroup(QWidget *parent, const char *title);
+QCheckBox *AddCheck(QGroupBox *group, const char *name, const char *caption);
+// Check boxes paired with the option record's Boolean fields: the window
+// fills them from the record when it opens and writes them back when a run
+// starts.
+using TFlagBoxes = QVector<QPair<QCheckBox *, bool *>>;
+void ShowFlags(const TFlagBoxes &flags);
+void StoreFlags(const TFlagBoxes &flags);
+// The target rows of a list: its captions with their first further column.
+QVector<datatools::TToolTarget> ListTargets(const TqxListView *list);
+// The schema column and the name of each selected row of the object list,
+// trimmed; false when no row is selected.
+bool SelectedObjects(TfrmObject *session, QStringList &schemas, QStringList &names);
+
+class TfrmToolBase : public TqxSessionForm
+{
+    Q_OBJECT
+public:
+    TfrmToolBase(TfrmObject *AOwner, const QString &CaptionPrefix, const QString &SizeKey, int Width,
+                 int Height);
+
+    QToolBar *tolCmd = nullptr;
+    QToolButton *btnExec = nullptr;
+    QToolButton *btnExit = nullptr;
+    QTabWidget *pagMain = nullptr;
+    QWidget *tabSelect = nullptr;
+    QWidget *tabOption = nullptr;
+    QWidget *tabLog = nullptr;
+    TqxRadioGroup *rdoUserID = nullptr;
+    QLabel *lblUserID = nullptr;
+    TqxStrEdit *txtUserID = nullptr;
+    QComboBox *cmbRoleName = nullptr;
+    QCheckBox *chkLog = nullptr;
+    TqxStrEdit *txtLogFile = nullptr;
+    QToolButton *btnLogFile = nullptr;
+    TqxStrEdit *txtPgm = nullptr;
+    QToolButton *btnPgm = nullptr;
+    TqxMemo *txtLog = nullptr;
+
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+
+    // The user the tool logs on as: the session's or the one typed.
+    QString ToolUser() const;
+    // What the argument builders need of the session and the window.
+    datatools::TToolContext Context(int Mode, const QVector<datatools::TToolTarget> &Targets,
+                                    int ToolVersion) const;
+
+protected:
+    // Builds the frame; the descendant fills tabSelect and the top of
+    // tabOption (OptionLayout) before calling FinishOptionPage.
+    QVBoxLayout *OptionLayout() const { return FOptionLayout; }
+    void FinishOptionPage(const QString &PgmName, const QString &PgmCaption);
+    // Shows a warning, the page and focuses the control; always false.
+    bool Refuse(const QString &Text, QWidget *Page, QWidget *Focus);
+    // User and log options from the record's values.
+    void SetUserID(const QString &UserID);
+    void SetLogFile(const QString &LogFile);
+    // Runs one tool per argument list, in order, each logged with its
+    // command line; stops at the first that fails or cannot start. A run of
+    // several lists separates them in the log by a line of "-". Writes the
+    // log file and shows `DoneText` when all succeeded; otherwise says which
+    // run failed with the tool's last lines. False when not all succeeded.
+    bool RunTools(const QVector<QStringList> &Runs, const QString &DoneText, const QString &FailedText);
+    // Checks the tool's version against the server's before a run; false
+    // (after telling the user) when the run must not go ahead.
+    bool CheckToolVersion(int &ToolVersion, bool NewerServerRefused);
+    void FillRoles();
+    void closeEvent(QCloseEvent *e) override;
+
+    QString FSizeKey;
+    int FDefWidth;
+    int FDefHeight;
+
+private:
+    void appendLog(const QString &Line);
+    void writeLogFile();
+    void reloadLogFromFile();
+    QVBoxLayout *FOptionLayout = nullptr;
+    bool FRunning = false;
+};

@@ -1,0 +1,113 @@
+#include "loader/copysql.h"
+
+#include "qxsub_text.h"
+
+namespace loader {
+
+namespace {
+
+QString tableName(const QString &schema, const QString &table)
+{
+    return QuoteCatalogIdent(schema, true) + QLatin1Char('.') + QuoteCatalogIdent(table, true);
+}
+
+QString columnList(const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << QuoteCatalogIdent(c, true);
+    return quoted.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QStringList OptionLines(const TCopyOptions &o, bool unload, bool query, int dbVer, int serverVersion)
+{
+    QStringList lines;
+    if (o.Format == cfCSV)
+        lines << QStringLiteral("CSV");
+    else if (o.Format == cfBinary)
+        lines << QStringLiteral("BINARY");
+    if (dbVer >= 90100 && !o.Encoding.isEmpty())
+        lines << QStringLiteral("ENCODING ") + QuoteLiteral(o.Encoding);
+    if (!TrimSpace(o.Delimiter).isEmpty() && o.Format != cfBinary)
+        lines << QStringLiteral("DELIMITER ") + QuoteLiteral(o.Delimiter);
+    if (!TrimSpace(o.Null).isEmpty())
+        lines << QStringLiteral("NULL ") + QuoteLiteral(o.Null);
+    // Tables have had no OIDs since release 12, which refuses the option.
+    if (o.Oids && !(unload && query) && serverVersion > 0 && serverVersion < 120000)
+        lines << QStringLiteral("OIDS");
+    if (o.Format == cfCSV) {
+        if (o.Header)
+            lines << QStringLiteral("HEADER");
+        if (!TrimSpace(o.Quote).isEmpty())
+            lines << QStringLiteral("QUOTE ") + QuoteLiteral(o.Quote);
+        if (!TrimSpace(o.Escape).isEmpty())
+            lines << QStringLiteral("ESCAPE ") + QuoteLiteral(o.Escape);
+        if (unload && o.ForceQuote)
+            lines << QStringLiteral("FORCE QUOTE *");
+        if (!unload && o.ForceNotNull && !o.NotNullColumns.isEmpty())
+            lines << QStringLiteral("FORCE NOT NULL ") + columnList(o.NotNullColumns);
+    }
+    return lines;
+}
+
+QString CompleteFolder(const QString &folder, bool linuxServer, int dbVer)
+{
+    QString d = folder;
+    const QChar last = d.isEmpty() ? QChar() : d.at(d.size() - 1);
+    if (linuxServer) {
+        if (last != QLatin1Char('/'))
+            d = TrimSpace(d) + QLatin1Char('/');
+    } else if (dbVer >= 90100) {
+        if (last != QLatin1Char('\\') && last != QLatin1Char('/'))
+            d = TrimSpace(d) + QLatin1Char('\\');
+    } else if (last != QLatin1Char('\\') && last != QLatin1Char('/')) {
+        d = TrimSpace(d) + QLatin1Char('\\');
+    }
+    if (dbVer < 90100)
+        d.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return d;
+}
+
+QString UnloadFileName(const QString &folder, const QString &schema, const QString &table)
+{
+    return folder + RemoveFileNameChars(schema + QLatin1Char('.') + table + QStringLiteral(".dat"));
+}
+
+QStringList UnloadStatement(const QString &schema, const QString &table, const QStringList &columns,
+                            const QString &file, const QStringList &options)
+{
+    QString head = QStringLiteral("COPY ") + tableName(schema, table);
+    if (!columns.isEmpty())
+        head += QLatin1Char('(') + columnList(columns) + QLatin1Char(')');
+    QStringList lines{head, QStringLiteral("TO ") + QuoteLiteral(file)};
+    lines << options << QStringLiteral(";");
+    return lines;
+}
+
+QStringList UnloadQueryStatement(const QStringList &query, const QString &file, const QStringList &options)
+{
+    QStringList lines{QStringLiteral("COPY (")};
+    lines << query << QStringLiteral(")") << QStringLiteral("TO ") + QuoteLiteral(file);
+    lines << options << QStringLiteral(";");
+    return lines;
+}
+
+QStringList LoadStatement(const QString &schema, const QString &table, const QStringList &columns,
+                          const QString &file, const QStringList &options)
+{
+    QString head = QStringLiteral("COPY ") + tableName(schema, table);
+    if (!columns.isEmpty())
+        head += QLatin1Char('(') + columnList(columns) + QLatin1Char(')');
+    QStringList lines{head, QStringLiteral("FROM ") + QuoteLiteral(file)};
+    lines << options << QStringLiteral(";");
+    return lines;
+}
+
+bool IsSingleByte(const QString &s)
+{
+    return s.size() == 1 && s.toLocal8Bit().size() == 1;
+}
+
+} // namespace loader

@@ -1,0 +1,56 @@
+#pragma once
+// The COPY statements of the loader window: unloading whole tables, chosen
+// columns of a table or a query's result into server-side files, and
+// loading a server-side file into a table or chosen columns of it.
+//
+// Names go in as quoted identifiers and every path and option text as a
+// literal, whatever they hold. The paths are the server's: the server
+// process reads and writes the files.
+
+#include <QString>
+#include <QStringList>
+
+namespace loader {
+
+enum TCopyFormat { cfText = 0, cfCSV = 1, cfBinary = 2 };
+
+struct TCopyOptions {
+    int Format = cfText;
+    QString Encoding;
+    QString Delimiter;
+    QString Null;
+    bool Oids = false;
+    bool Header = false;
+    QString Quote;
+    QString Escape;
+    bool ForceQuote = false;        // unload: FORCE QUOTE *
+    bool ForceNotNull = false;      // load: FORCE NOT NULL over NotNullColumns
+    QStringList NotNullColumns;
+};
+
+// The option lines in statement order. `dbVer` is the session's version
+// number (ENCODING from 9.1); `serverVersion` libpq's (no OIDS from 12, where
+// tables have none). `query`: an unload of a query, which has no OIDs.
+QStringList OptionLines(const TCopyOptions &o, bool unload, bool query, int dbVer, int serverVersion);
+
+// The folder as the server wants it: ending in its separator, and below 9.1
+// with "/" for "\".
+QString CompleteFolder(const QString &folder, bool linuxServer, int dbVer);
+// The unload file of a table: the folder, then schema "." table ".dat" made
+// safe as a file name (it stays in the folder).
+QString UnloadFileName(const QString &folder, const QString &schema, const QString &table);
+
+// COPY "schema"."table"[(columns)] TO 'file' + options, followed by ";".
+QStringList UnloadStatement(const QString &schema, const QString &table, const QStringList &columns,
+                            const QString &file, const QStringList &options);
+// COPY (query) TO 'file' + options, followed by ";".
+QStringList UnloadQueryStatement(const QStringList &query, const QString &file, const QStringList &options);
+// COPY "schema"."table"[(columns)] FROM 'file' + options, followed by ";".
+QStringList LoadStatement(const QString &schema, const QString &table, const QStringList &columns,
+                          const QString &file, const QStringList &options);
+
+// Whether `s` is one character that is one byte in the client's 8-bit
+// encoding (a delimiter, quote or escape must be).
+bool IsSingleByte(const QString &s);
+
+} // namespace loader

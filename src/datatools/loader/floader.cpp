@@ -1,0 +1,754 @@
+#include "loader/floader.h"
+
+#include "backup/ftoolbase.h"
+#include "backup/listpair.h"
+#include "backup/popupcombo.h"
+#include "backup/toolargs.h"
+#include "common/fddlexec.h"
+#include "edit/qxmainentry.h"
+#include "fobject.h"
+#include "loader/copysql.h"
+#include "options/qxradiogroup.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxforms.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_assist.h"
+#include "qxsub_msg.h"
+#include "qxsub_optrec.h"
+#include "qxsub_text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("ロード");
+
+QStringList pairNames(const char *suffix)
+{
+    const QString s = QString::fromLatin1(suffix);
+    return {QStringLiteral("lstSelect") + s, QStringLiteral("lstAll") + s, QStringLiteral("btnAddAll") + s,
+            QStringLiteral("btnAdd") + s,    QStringLiteral("btnDel") + s, QStringLiteral("btnDelAll") + s};
+}
+
+TqxStrEdit *field(QWidget *parent, QGridLayout *grid, int row, int col, const char *name, const char *caption,
+                  int maxLength = 0)
+{
+    auto *l = new QLabel(QString::fromUtf8(caption), parent);
+    auto *e = new TqxStrEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    l->setBuddy(e);
+    grid->addWidget(l, row, col);
+    grid->addWidget(e, row, col + 1);
+    return e;
+}
+
+QCheckBox *check(QWidget *parent, QGridLayout *grid, int row, int col, const char *name, const char *caption)
+{
+    auto *c = new QCheckBox(QString::fromUtf8(caption), parent);
+    c->setObjectName(QLatin1String(name));
+    grid->addWidget(c, row, col, 1, 2);
+    return c;
+}
+
+QStringList listColumn(const TqxListView *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->ItemCount(); ++i)
+        out << list->Item(i)->Caption();
+    return out;
+}
+
+// The table (or query) of a failed COPY, from its first line.
+QString copyTarget(const QString &statement)
+{
+    QString first = statement.section(QLatin1Char('\n'), 0, 0);
+    if (first.startsWith(QLatin1String("COPY ")))
+        first = first.mid(5);
+    return first;
+}
+
+} // namespace
+
+TfrmLoader::TfrmLoader(TfrmObject *AOwner) : TqxSessionForm(AOwner, kCaption), qrySQL(new pg::Query)
+{
+    setObjectName(QStringLiteral("frmLoader"));
+    setWindowTitle(kCaption);
+    g_strColumSQL = QStringLiteral(
+        "SELECT A.attname, T.typname "
+        "FROM pg_class C LEFT JOIN pg_namespace N ON C.relnamespace = N.oid "
+        "LEFT JOIN pg_attribute A   ON C.oid = A.attrelid "
+        "LEFT JOIN pg_type T        ON A.atttypid = T.oid "
+        "WHERE  C.relkind IN ('r', 'p') "
+        "AND    N.nspname = :SCHEMA "
+        "AND    C.relname = :TABLE "
+        "AND    A.attnum > 0 "
+        "AND    A.attisdropped = False "
+        "ORDER BY A.attnum");
+    build();
+    BindQuery(qrySQL.get());
+    FormCreated();
+    SetFormImage(this, 9);
+}
+
+TfrmLoader::~TfrmLoader() = default;
+
+void TfrmLoader::build()
+{
+    resize(743, 620);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    tolCmd = BuildToolBar(this, pnlName, btnExec, btnExit);
+    v->addWidget(tolCmd);
+    pagLoader = new QTabWidget(this);
+    pagLoader->setObjectName(QStringLiteral("pagLoader"));
+    tabUnload = buildUnloadPage();
+    tabLoad = buildLoadPage();
+    pagLoader->addTab(tabUnload, QStringLiteral("DB→ファイル"));
+    pagLoader->addTab(tabLoad, QStringLiteral("ファイル→DB"));
+    v->addWidget(pagLoader, 1);
+    connect(btnExec, &QToolButton::clicked, this, [this] { qxui::guarded([this] { btnExecClick(); }); });
+}
+
+QWidget *TfrmLoader::buildUnloadPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabUnload"));
+    auto *v = new QVBoxLayout(page);
+    auto *dirRow = new QHBoxLayout;
+    auto *lblDir = new QLabel(QStringLiteral(" 保存先"), page);
+    txtSaveDir = new TqxStrEdit(page);
+    txtSaveDir->setObjectName(QStringLiteral("txtSaveDir"));
+    lblDir->setBuddy(txtSaveDir);
+    btnExpFile = new QToolButton(page);
+    btnExpFile->setObjectName(QStringLiteral("btnExpFile"));
+    btnExpFile->setText(QStringLiteral("..."));
+    dirRow->addWidget(lblDir);
+    dirRow->addWidget(txtSaveDir, 1);
+    dirRow->addWidget(btnExpFile);
+    v->addLayout(dirRow);
+    rdoOutput = new TqxRadioGroup(QStringLiteral("出力形式"),
+                                  {QStringLiteral("テーブル指定"), QStringLiteral("カラム指定"), QStringLiteral("クエリ作成")},
+                                  page, 3);
+    rdoOutput->setObjectName(QStringLiteral("rdoOutput"));
+    v->addWidget(rdoOutput);
+    grpColumnTo = new QGroupBox(QStringLiteral("カラム指定"), page);
+    grpColumnTo->setObjectName(QStringLiteral("grpColumnTo"));
+    auto *gc = new QHBoxLayout(grpColumnTo);
+    cmbSchemaTo = new TPopupCombo(grpColumnTo);
+    cmbSchemaTo->setObjectName(QStringLiteral("cmbSchemaTo"));
+    cmbTableTo = new TPopupCombo(grpColumnTo);
+    cmbTableTo->setObjectName(QStringLiteral("cmbTableTo"));
+    gc->addWidget(new QLabel(QStringLiteral("スキーマ"), grpColumnTo));
+    gc->addWidget(cmbSchemaTo, 1);
+    gc->addWidget(new QLabel(QStringLiteral("テーブル"), grpColumnTo));
+    gc->addWidget(cmbTableTo, 1);
+    v->addWidget(grpColumnTo);
+    pagOutput = new QStackedWidget(page);
+    pagOutput->setObjectName(QStringLiteral("pagOutput"));
+    listsTo = new TListPair(pagOutput, pairNames("To"), QStringLiteral("対象オブジェクト"),
+                            QStringLiteral("選択可能オブジェクト"));
+    lstSelectTo = listsTo->lstSelect;
+    lstAllTo = listsTo->lstAll;
+    pagOutput->addWidget(listsTo->panel);
+    txtQuery = new TqxMemo(pagOutput);
+    txtQuery->setObjectName(QStringLiteral("txtQuery"));
+    pagOutput->addWidget(txtQuery);
+    v->addWidget(pagOutput, 1);
+
+    auto *bottom = new QGridLayout;
+    rdoFormatTo = new TqxRadioGroup(QStringLiteral("フォーマット"),
+                                    {QStringLiteral("TEXT"), QStringLiteral("CSV"), QStringLiteral("BINARY")}, page, 3);
+    rdoFormatTo->setObjectName(QStringLiteral("rdoFormatTo"));
+    bottom->addWidget(rdoFormatTo, 0, 0, 1, 2);
+    lblEncodingTo = new QLabel(QStringLiteral("エンコーディング"), page);
+    cmbEncodingTo = new QComboBox(page);
+    cmbEncodingTo->setObjectName(QStringLiteral("cmbEncodingTo"));
+    cmbEncodingTo->addItems(datatools::EncodingItems());
+    lblEncodingTo->setBuddy(cmbEncodingTo);
+    bottom->addWidget(lblEncodingTo, 1, 0);
+    bottom->addWidget(cmbEncodingTo, 1, 1);
+    txtDelimiterTo = field(page, bottom, 2, 0, "txtDelimiterTo", "列の区切り文字", 1);
+    txtNullTo = field(page, bottom, 3, 0, "txtNullTo", "NULL値を表す文字列");
+    chkOidTo = check(page, bottom, 4, 0, "chkOidTo", "OIDをコピーする");
+    grpCSVTo = new QGroupBox(QStringLiteral("CSVパラメータ"), page);
+    grpCSVTo->setObjectName(QStringLiteral("grpCSVTo"));
+    auto *csv = new QGridLayout(grpCSVTo);
+    chkHeaderTo = check(grpCSVTo, csv, 0, 0, "chkHeaderTo", "ヘッダ行を出力");
+    chkForceQuote = check(grpCSVTo, csv, 1, 0, "chkForceQuote", "非NULL値を引用符で囲む");
+    txtQuoteTo = field(grpCSVTo, csv, 2, 0, "txtQuoteTo", "引用符用文字", 1);
+    txtEscapeTo = field(grpCSVTo, csv, 3, 0, "txtEscapeTo", "引用符の前の文字", 1);
+    bottom->addWidget(grpCSVTo, 0, 2, 5, 1);
+    v->addLayout(bottom);
+
+    connect(rdoOutput, &TqxRadioGroup::Clicked, this, [this] { qxui::guarded([this] { outputChanged(); }); });
+    connect(rdoFormatTo, &TqxRadioGroup::Clicked, this,
+            [this](int i) { grpCSVTo->setVisible(i == loader::cfCSV); });
+    cmbSchemaTo->beforePopup = [this] {
+        QStringList names;
+        if (OwnerForm())
+            OwnerForm()->GetSchemaInfo(names, false);
+        for (QString &n : names)
+            n = TrimSpace(n);
+        cmbSchemaTo->SetEntries(names);
+    };
+    cmbTableTo->beforePopup = [this] {
+        QStringList names;
+        if (OwnerForm())
+            OwnerForm()->GetObject(names, cmbSchemaTo->currentText(), QStringLiteral("TABLE"));
+        for (QString &n : names)
+            n = TrimSpace(n);
+        cmbTableTo->SetEntries(names);
+    };
+    connect(cmbSchemaTo, &QComboBox::currentTextChanged, this, [this] {
+        cmbTableTo->setEditText(QString());
+        listsTo->Clear();
+    });
+    connect(cmbTableTo, &QComboBox::currentTextChanged, this, [this](const QString &t) {
+        if (!t.isEmpty() && rdoOutput->ItemIndex() == 1)
+            qxui::guarded([this] { GetColumnList(false); });
+    });
+    connect(btnExpFile, &QToolButton::clicked, this, [this] {
+        qxui::DialogRequest r;
+        r.kind = qxui::DialogKind::Folder;
+        r.text = QStringLiteral("出力先を選択して下さい。");
+        r.parent = this;
+        const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
+        if (!a.paths.isEmpty())
+            txtSaveDir->setText(a.paths.first());
+    });
+    connect(txtQuery, &TqxMemo::codeAssistRequested, this, [this](int x, int y) {
+        qxui::guarded([&] {
+            if (TfrmObject *s = OwnerForm())
+                ShowCodeAssist(txtQuery, this, qrySQL.get(), s->dbsMain.param(QStringLiteral("MetaDefSchema")),
+                               s->DBVer, s->DBAMODE, x, y);
+        });
+    });
+    return page;
+}
+
+QWidget *TfrmLoader::buildLoadPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabLoad"));
+    auto *v = new QVBoxLayout(page);
+    auto *fileRow = new QHBoxLayout;
+    auto *lblFile = new QLabel(QStringLiteral("データファイル"), page);
+    txtDataFile = new TqxStrEdit(page);
+    txtDataFile->setObjectName(QStringLiteral("txtDataFile"));
+    lblFile->setBuddy(txtDataFile);
+    btnDataFile = new QToolButton(page);
+    btnDataFile->setObjectName(QStringLiteral("btnDataFile"));
+    btnDataFile->setText(QStringLiteral("..."));
+    fileRow->addWidget(lblFile);
+    fileRow->addWidget(txtDataFile, 1);
+    fileRow->addWidget(btnDataFile);
+    v->addLayout(fileRow);
+    rdoInput = new TqxRadioGroup(QStringLiteral("入力形式"), {QStringLiteral("テーブル指定"), QStringLiteral("カラム指定")},
+                                 page, 2);
+    rdoInput->setObjectName(QStringLiteral("rdoInput"));
+    v->addWidget(rdoInput);
+    grpColumnFrom = new QGroupBox(QStringLiteral("テーブル指定"), page);
+    grpColumnFrom->setObjectName(QStringLiteral("grpColumnFrom"));
+    auto *gc = new QHBoxLayout(grpColumnFrom);
+    cmbSchemaFrom = new TPopupCombo(grpColumnFrom);
+    cmbSchemaFrom->setObjectName(QStringLiteral("cmbSchemaFrom"));
+    cmbTableFrom = new TPopupCombo(grpColumnFrom);
+    cmbTableFrom->setObjectName(QStringLiteral("cmbTableFrom"));
+    gc->addWidget(new QLabel(QStringLiteral("スキーマ"), grpColumnFrom));
+    gc->addWidget(cmbSchemaFrom, 1);
+    gc->addWidget(new QLabel(QStringLiteral("テーブル"), grpColumnFrom));
+    gc->addWidget(cmbTableFrom, 1);
+    v->addWidget(grpColumnFrom);
+    listsFrom = new TListPair(page, pairNames("From"), QStringLiteral("対象オブジェクト"),
+                              QStringLiteral("選択可能オブジェクト"));
+    lstSelectFrom = listsFrom->lstSelect;
+    lstAllFrom = listsFrom->lstAll;
+    pagInput = listsFrom->panel;
+    pagInput->setObjectName(QStringLiteral("pagInput"));
+    listsFrom->SetColumns({{QStringLiteral("カラム"), 400}});
+    v->addWidget(pagInput, 1);
+    v->addStretch(0);
+
+    auto *bottom = new QGridLayout;
+    rdoFormatFrom = new TqxRadioGroup(QStringLiteral("フォーマット"),
+                                      {QStringLiteral("TEXT"), QStringLiteral("CSV"), QStringLiteral("BINARY")}, page, 3);
+    rdoFormatFrom->setObjectName(QStringLiteral("rdoFormatFrom"));
+    bottom->addWidget(rdoFormatFrom, 0, 0, 1, 2);
+    lblEncodingFrom = new QLabel(QStringLiteral("エンコーディング"), page);
+    cmbEncodingFrom = new QComboBox(page);
+    cmbEncodingFrom->setObjectName(QStringLiteral("cmbEncodingFrom"));
+    cmbEncodingFrom->addItems(datatools::EncodingItems());
+    lblEncodingFrom->setBuddy(cmbEncodingFrom);
+    bottom->addWidget(lblEncodingFrom, 1, 0);
+    bottom->addWidget(cmbEncodingFrom, 1, 1);
+    txtDelimiterFrom = field(page, bottom, 2, 0, "txtDelimiterFrom", "列の区切り文字", 1);
+    txtNullFrom = field(page, bottom, 3, 0, "txtNullFrom", "NULL値を表す文字列");
+    chkOidFrom = check(page, bottom, 4, 0, "chkOidFrom", "OIDをコピーする");
+    grpCSVFrom = new QGroupBox(QStringLiteral("CSVパラメータ"), page);
+    grpCSVFrom->setObjectName(QStringLiteral("grpCSVFrom"));
+    auto *csv = new QGridLayout(grpCSVFrom);
+    chkHeaderFrom = check(grpCSVFrom, csv, 0, 0, "chkHeaderFrom", "先頭行を無視");
+    chkForceNotNull = check(grpCSVFrom, csv, 1, 0, "chkForceNotNull", "NULL値を空文字として読み込む");
+    txtQuoteFrom = field(grpCSVFrom, csv, 2, 0, "txtQuoteFrom", "引用符用文字", 1);
+    txtEscapeFrom = field(grpCSVFrom, csv, 3, 0, "txtEscapeFrom", "引用符の前の文字", 1);
+    bottom->addWidget(grpCSVFrom, 0, 2, 5, 1);
+    v->addLayout(bottom);
+
+    connect(rdoInput, &TqxRadioGroup::Clicked, this, [this] { inputChanged(); });
+    connect(rdoFormatFrom, &TqxRadioGroup::Clicked, this,
+            [this](int i) { grpCSVFrom->setVisible(i == loader::cfCSV); });
+    cmbSchemaFrom->beforePopup = [this] {
+        QStringList names;
+        if (OwnerForm())
+            OwnerForm()->GetSchemaInfo(names, false);
+        for (QString &n : names)
+            n = TrimSpace(n);
+        cmbSchemaFrom->SetEntries(names);
+    };
+    cmbTableFrom->beforePopup = [this] {
+        QStringList names;
+        if (OwnerForm())
+            OwnerForm()->GetObject(names, cmbSchemaFrom->currentText(), QStringLiteral("TABLE"));
+        for (QString &n : names)
+            n = TrimSpace(n);
+        cmbTableFrom->SetEntries(names);
+    };
+    connect(cmbSchemaFrom, &QComboBox::currentTextChanged, this, [this] {
+        cmbTableFrom->setEditText(QString());
+        listsFrom->Clear();
+    });
+    connect(cmbTableFrom, &QComboBox::currentTextChanged, this, [this](const QString &t) {
+        if (!t.isEmpty() && rdoInput->ItemIndex() == 1)
+            qxui::guarded([this] { GetColumnList(true); });
+    });
+    connect(btnDataFile, &QToolButton::clicked, this, [this] {
+        qxui::DialogRequest r;
+        r.kind = qxui::DialogKind::OpenFile;
+        r.fileName = txtDataFile->text();
+        r.filter = QStringLiteral("データファイル(*.DAT *.dat);;すべてのファイル(*.*)");
+        r.parent = this;
+        const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
+        if (!a.paths.isEmpty())
+            txtDataFile->setText(a.paths.first());
+    });
+    return page;
+}
+
+// ---------------------------------------------------------------------------
+// Opening and the session
+
+TfrmLoader *TfrmLoader::ShowWindow(TfrmObject *AOwner, const QStringList &Schema, const QStringList &Table)
+{
+    if (!AOwner)
+        return nullptr;
+    if (TfrmLoader *open = FindOpen<TfrmLoader>(kCaption, AOwner))
+        return open;
+    auto *w = new TfrmLoader(AOwner);
+    const TLoadOption &o = LoadOption;
+    w->txtSaveDir->setText(o.SaveDir);
+    w->rdoFormatTo->SetItemIndex(o.FormatTo >= 0 && o.FormatTo <= 2 ? o.FormatTo : 0);
+    w->grpCSVTo->setVisible(w->rdoFormatTo->ItemIndex() == loader::cfCSV);
+    w->cmbEncodingTo->setCurrentText(o.EncodingTo);
+    w->txtDelimiterTo->setText(o.DelimiterTo);
+    w->txtNullTo->setText(o.NullTo);
+    w->chkOidTo->setChecked(o.OidTo);
+    w->chkHeaderTo->setChecked(o.HeaderTo);
+    w->chkForceQuote->setChecked(o.ForceQuote);
+    w->txtQuoteTo->setText(o.QuoteTo);
+    w->txtEscapeTo->setText(o.EscapeTo);
+    w->txtDataFile->setText(o.DataFile);
+    w->rdoFormatFrom->SetItemIndex(o.FormatFrom >= 0 && o.FormatFrom <= 2 ? o.FormatFrom : 0);
+    w->grpCSVFrom->setVisible(w->rdoFormatFrom->ItemIndex() == loader::cfCSV);
+    w->cmbEncodingFrom->setCurrentText(o.EncodingFrom);
+    w->txtDelimiterFrom->setText(o.DelimiterFrom);
+    w->txtNullFrom->setText(o.NullFrom);
+    w->chkOidFrom->setChecked(o.OidFrom);
+    w->chkHeaderFrom->setChecked(o.HeaderFrom);
+    w->chkForceNotNull->setChecked(o.ForceNotNull);
+    w->txtQuoteFrom->setText(o.QuoteFrom);
+    w->txtEscapeFrom->setText(o.EscapeFrom);
+    w->pagLoader->setCurrentWidget(w->tabUnload);
+    w->FillDBNames();
+    w->SelectSession(AOwner);   // version items and the table list
+    w->FOpened = true;
+    for (int i = 0; i < Schema.size(); ++i)
+        w->lstSelectTo->AddItem(Schema.at(i), {Table.value(i)});
+    w->listsTo->Reconcile(2);
+    w->LoadWindowSize();
+    w->show();
+    return w;
+}
+
+void TfrmLoader::Register()
+{
+    RegisterMainEntry(QStringLiteral("actAdminLoad"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            ShowWindow(args.Owner, {}, {});
+    });
+    TObjectListPart::RegisterCommand(QStringLiteral("actLoad"), [](TObjectListPart *part) {
+        auto *s = dynamic_cast<TfrmObject *>(part);
+        QStringList schemas, tables;
+        if (SelectedObjects(s, schemas, tables))
+            ShowWindow(s, schemas, tables);
+    });
+}
+
+void TfrmLoader::SessionChanged(TfrmObject *Old)
+{
+    Q_UNUSED(Old);
+    SetVersionItems();
+    qxui::guarded([this] { ReadTableList(); });
+}
+
+void TfrmLoader::SetVersionItems()
+{
+    TfrmObject *s = OwnerForm();
+    const int ver = s ? s->DBVer : 0;
+    const int server = s ? s->dbsMain.serverVersion() : 0;
+    for (QWidget *w : {static_cast<QWidget *>(cmbEncodingTo), static_cast<QWidget *>(lblEncodingTo),
+                       static_cast<QWidget *>(cmbEncodingFrom), static_cast<QWidget *>(lblEncodingFrom)})
+        w->setVisible(ver >= 90100);
+    // Tables have no OIDs from release 12 on: nothing to copy.
+    chkOidTo->setEnabled(server > 0 && server < 120000);
+    chkOidFrom->setEnabled(server > 0 && server < 120000);
+    rdoOutput->SetItemIndex(0);
+    rdoInput->SetItemIndex(0);
+    grpColumnTo->hide();
+    chkOidTo->show();
+    pagOutput->setCurrentIndex(0);
+    inputChanged();
+    cmbSchemaFrom->setEditText(QString());
+    cmbTableFrom->setEditText(QString());
+}
+
+void TfrmLoader::ReadTableList()
+{
+    qxui::WaitCursor wait;
+    listsTo->SetColumns({{QStringLiteral("スキーマ"), 200}, {QStringLiteral("テーブル"), 200}});
+    if (!OwnerForm())
+        return;
+    pg::Query *q = OwnerForm()->OpenSQL(QStringLiteral("SELECT schemaname, tablename FROM pg_tables ORDER BY 1,2"));
+    lstAllTo->BeginUpdate();
+    for (; !q->eof(); q->next())
+        lstAllTo->AddItem(q->fields(0).asString(), {q->fields(1).asString()});
+    lstAllTo->EndUpdate();
+}
+
+void TfrmLoader::GetColumnList(bool Load)
+{
+    qxui::WaitCursor wait;
+    TListPair *pair = Load ? listsFrom : listsTo;
+    pair->Clear();
+    if (!OwnerForm())
+        return;
+    const QString schema = Load ? cmbSchemaFrom->currentText() : cmbSchemaTo->currentText();
+    const QString table = Load ? cmbTableFrom->currentText() : cmbTableTo->currentText();
+    pg::Query *q = OwnerForm()->OpenSQL(g_strColumSQL, {schema, table});
+    pair->lstAll->BeginUpdate();
+    for (; !q->eof(); q->next())
+        pair->lstAll->AddItem(q->fields(0).asString(), {q->fields(1).asString()});
+    pair->lstAll->EndUpdate();
+}
+
+void TfrmLoader::outputChanged()
+{
+    const int mode = rdoOutput->ItemIndex();
+    if (mode == 0) {
+        grpColumnTo->hide();
+        chkOidTo->show();
+        pagOutput->setCurrentIndex(0);
+        ReadTableList();
+    } else if (mode == 1) {
+        {
+            const QSignalBlocker b1(cmbSchemaTo), b2(cmbTableTo);
+            cmbSchemaTo->clear();
+            cmbTableTo->clear();
+            cmbSchemaTo->setEditText(QString());
+            cmbTableTo->setEditText(QString());
+        }
+        listsTo->SetColumns({{QStringLiteral("カラム"), 400}});
+        grpColumnTo->show();
+        chkOidTo->show();
+        pagOutput->setCurrentIndex(0);
+    } else {
+        chkOidTo->hide();
+        grpColumnTo->hide();
+        txtQuery->clear();
+        pagOutput->setCurrentIndex(1);
+    }
+}
+
+void TfrmLoader::inputChanged()
+{
+    {
+        const QSignalBlocker b1(cmbSchemaFrom), b2(cmbTableFrom);
+        cmbSchemaFrom->setEditText(QString());
+        cmbTableFrom->setEditText(QString());
+    }
+    const bool columns = rdoInput->ItemIndex() == 1;
+    if (columns)
+        listsFrom->Clear();
+    pagInput->setVisible(columns);
+    grpColumnFrom->setTitle(columns ? QStringLiteral("カラム指定") : QStringLiteral("テーブル指定"));
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+namespace {
+
+bool refuse(QTabWidget *pages, QWidget *page, QWidget *focus, const QString &text)
+{
+    ShowMsg(text, MB_ICONWARNING);
+    pages->setCurrentWidget(page);
+    focus->setFocus();
+    return false;
+}
+
+bool notOneByte(const TqxStrEdit *e)
+{
+    return !TrimSpace(e->text()).isEmpty() && !loader::IsSingleByte(e->text());
+}
+
+} // namespace
+
+void TfrmLoader::btnExecClick()
+{
+    if (pagLoader->currentWidget() == tabUnload) {
+        if (!checkUnload())
+            return;
+        if (ShowMsg(QStringLiteral("データベースの内容をファイルに書き込みます。よろしいですか？"),
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+            != IDYES)
+            return;
+        TfrmObject *s = OwnerForm();
+        txtSaveDir->setText(loader::CompleteFolder(txtSaveDir->text(), s && s->g_Linux_Ver, s ? s->DBVer : 0));
+        TLoadOption &o = LoadOption;
+        o.SaveDir = txtSaveDir->text();
+        o.Output = rdoOutput->ItemIndex();
+        o.FormatTo = rdoFormatTo->ItemIndex();
+        o.EncodingTo = cmbEncodingTo->currentText();
+        o.DelimiterTo = txtDelimiterTo->text();
+        o.NullTo = txtNullTo->text();
+        o.OidTo = chkOidTo->isChecked();
+        o.HeaderTo = chkHeaderTo->isChecked();
+        o.ForceQuote = chkForceQuote->isChecked();
+        o.QuoteTo = txtQuoteTo->text();
+        o.EscapeTo = txtEscapeTo->text();
+        ExecUnload();
+    } else {
+        if (!checkLoad())
+            return;
+        if (ShowMsg(QStringLiteral("ファイルの内容をデータベースに読み込みます。よろしいですか？"),
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+            != IDYES)
+            return;
+        TLoadOption &o = LoadOption;
+        o.DataFile = txtDataFile->text();
+        o.Input = rdoInput->ItemIndex();
+        o.FormatFrom = rdoFormatFrom->ItemIndex();
+        o.EncodingFrom = cmbEncodingFrom->currentText();
+        o.DelimiterFrom = txtDelimiterFrom->text();
+        o.NullFrom = txtNullFrom->text();
+        o.OidFrom = chkOidFrom->isChecked();
+        o.HeaderFrom = chkHeaderFrom->isChecked();
+        o.ForceNotNull = chkForceNotNull->isChecked();
+        o.QuoteFrom = txtQuoteFrom->text();
+        o.EscapeFrom = txtEscapeFrom->text();
+        ExecLoad();
+    }
+}
+
+bool TfrmLoader::checkUnload()
+{
+    const int mode = rdoOutput->ItemIndex();
+    const bool csv = rdoFormatTo->ItemIndex() == loader::cfCSV;
+    QTabWidget *p = pagLoader;
+    if (TrimSpace(txtSaveDir->text()).isEmpty())
+        return refuse(p, tabUnload, txtSaveDir, QStringLiteral("保存先ディレクトリ名を入力して下さい。"));
+    if (mode == 0 && lstSelectTo->ItemCount() == 0)
+        return refuse(p, tabUnload, lstAllTo, QStringLiteral("オブジェクトを選択して下さい。"));
+    if (mode == 1 && cmbSchemaTo->currentText().isEmpty())
+        return refuse(p, tabUnload, cmbSchemaTo, QStringLiteral("スキーマを選択して下さい。"));
+    if (mode == 1 && cmbTableTo->currentText().isEmpty())
+        return refuse(p, tabUnload, cmbTableTo, QStringLiteral("テーブルを選択して下さい。"));
+    if (mode == 1 && lstSelectTo->ItemCount() == 0)
+        return refuse(p, tabUnload, lstAllTo, QStringLiteral("カラムを選択して下さい。"));
+    if (mode == 2 && TrimSpace(txtQuery->text()).isEmpty())
+        return refuse(p, tabUnload, txtQuery, QStringLiteral("クエリを入力して下さい。"));
+    if (notOneByte(txtDelimiterTo))
+        return refuse(p, tabUnload, txtDelimiterTo, QStringLiteral("列の区切り文字は1バイト文字を入力して下さい。"));
+    if (csv && notOneByte(txtQuoteTo))
+        return refuse(p, tabUnload, txtQuoteTo, QStringLiteral("引用符用文字は1バイト文字を入力して下さい。"));
+    if (csv && notOneByte(txtEscapeTo))
+        return refuse(p, tabUnload, txtEscapeTo, QStringLiteral("引用符の前の文字は1バイト文字を入力して下さい。"));
+    return true;
+}
+
+bool TfrmLoader::checkLoad()
+{
+    const int mode = rdoInput->ItemIndex();
+    const bool csv = rdoFormatFrom->ItemIndex() == loader::cfCSV;
+    QTabWidget *p = pagLoader;
+    if (TrimSpace(txtDataFile->text()).isEmpty())
+        return refuse(p, tabLoad, txtDataFile, QStringLiteral("データファイルを選択して下さい。"));
+    if (cmbSchemaFrom->currentText().isEmpty())
+        return refuse(p, tabLoad, cmbSchemaFrom, QStringLiteral("スキーマを選択して下さい。"));
+    if (cmbTableFrom->currentText().isEmpty())
+        return refuse(p, tabLoad, cmbTableFrom, QStringLiteral("テーブルを選択して下さい。"));
+    if (mode == 1 && lstSelectFrom->ItemCount() == 0)
+        return refuse(p, tabLoad, lstAllFrom, QStringLiteral("カラムを選択して下さい。"));
+    if (notOneByte(txtDelimiterFrom))
+        return refuse(p, tabLoad, txtDelimiterFrom, QStringLiteral("列の区切り文字は1バイト文字を入力して下さい。"));
+    if (csv && notOneByte(txtQuoteFrom))
+        return refuse(p, tabLoad, txtQuoteFrom, QStringLiteral("引用符用文字は1バイト文字を入力して下さい。"));
+    if (csv && notOneByte(txtEscapeFrom))
+        return refuse(p, tabLoad, txtEscapeFrom, QStringLiteral("引用符の前の文字は1バイト文字を入力して下さい。"));
+    return true;
+}
+
+QStringList TfrmLoader::UnloadScript()
+{
+    TfrmObject *s = OwnerForm();
+    const int ver = s ? s->DBVer : 0;
+    const int server = s ? s->dbsMain.serverVersion() : 0;
+    const int mode = rdoOutput->ItemIndex();
+    loader::TCopyOptions o;
+    o.Format = rdoFormatTo->ItemIndex();
+    o.Encoding = cmbEncodingTo->currentText();
+    o.Delimiter = txtDelimiterTo->text();
+    o.Null = txtNullTo->text();
+    o.Oids = chkOidTo->isEnabled() && chkOidTo->isChecked();
+    o.Header = chkHeaderTo->isChecked();
+    o.Quote = txtQuoteTo->text();
+    o.Escape = txtEscapeTo->text();
+    o.ForceQuote = chkForceQuote->isChecked();
+    const QStringList options = loader::OptionLines(o, true, mode == 2, ver, server);
+    const QString dir = txtSaveDir->text();
+    QStringList script;
+    if (mode == 0) {
+        for (int i = 0; i < lstSelectTo->ItemCount(); ++i) {
+            const QString schema = lstSelectTo->Item(i)->Caption();
+            const QString table = lstSelectTo->Item(i)->SubItem(0);
+            script << loader::UnloadStatement(schema, table, {}, loader::UnloadFileName(dir, schema, table), options);
+        }
+    } else if (mode == 1) {
+        const QString schema = cmbSchemaTo->currentText();
+        const QString table = cmbTableTo->currentText();
+        script << loader::UnloadStatement(schema, table, listColumn(lstSelectTo),
+                                          loader::UnloadFileName(dir, schema, table), options);
+    } else {
+        // The query as typed, without a closing semicolon and blank lines
+        // after it, which would end the statement inside the brackets.
+        QStringList query = txtQuery->text().split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+        while (!query.isEmpty() && TrimSpace(query.last()).isEmpty())
+            query.removeLast();
+        if (!query.isEmpty()) {
+            QString &last = query.last();
+            while (last.endsWith(QLatin1Char(';')) || last.endsWith(QLatin1Char(' ')) || last.endsWith(QLatin1Char('\t')))
+                last.chop(1);
+        }
+        script << loader::UnloadQueryStatement(query, GetUniqueFileName(dir + QStringLiteral("query.dat")), options);
+    }
+    return script;
+}
+
+QStringList TfrmLoader::LoadScript()
+{
+    TfrmObject *s = OwnerForm();
+    const int ver = s ? s->DBVer : 0;
+    const int server = s ? s->dbsMain.serverVersion() : 0;
+    const int mode = rdoInput->ItemIndex();
+    const QString schema = cmbSchemaFrom->currentText();
+    const QString table = cmbTableFrom->currentText();
+    loader::TCopyOptions o;
+    o.Format = rdoFormatFrom->ItemIndex();
+    o.Encoding = cmbEncodingFrom->currentText();
+    o.Delimiter = txtDelimiterFrom->text();
+    o.Null = txtNullFrom->text();
+    o.Oids = chkOidFrom->isEnabled() && chkOidFrom->isChecked();
+    o.Header = chkHeaderFrom->isChecked();
+    o.Quote = txtQuoteFrom->text();
+    o.Escape = txtEscapeFrom->text();
+    o.ForceNotNull = chkForceNotNull->isChecked();
+    const QStringList columns = mode == 1 ? listColumn(lstSelectFrom) : QStringList();
+    if (o.Format == loader::cfCSV && o.ForceNotNull) {
+        if (mode == 1) {
+            o.NotNullColumns = columns;
+        } else if (s) {
+            pg::Query *q = s->OpenSQL(g_strColumSQL, {schema, table});
+            for (; !q->eof(); q->next())
+                o.NotNullColumns << q->fields(0).asString();
+        }
+    }
+    QString file = txtDataFile->text();
+    if (ver < 90100)
+        file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return loader::LoadStatement(schema, table, columns, file, loader::OptionLines(o, false, false, ver, server));
+}
+
+void TfrmLoader::ExecUnload()
+{
+    bool ok = false;
+    {
+        qxui::WaitCursor wait;
+        ok = RunScript(UnloadScript());
+    }
+    if (ok)
+        ShowMsg(QStringLiteral("処理を完了しました。"), MB_ICONINFORMATION);
+}
+
+void TfrmLoader::ExecLoad()
+{
+    RunScript(LoadScript());
+}
+
+bool TfrmLoader::RunScript(QStringList Script)
+{
+    try {
+        TfrmDDLExec::ShowWindow(OwnerForm(), Script);
+    } catch (const qxui::EAbort &) {
+        // the user ended the run: what ran is in the log
+    }
+    TfrmDDLExec::WaitProc();
+    const QList<QPair<QString, QString>> failures = TfrmDDLExec::Failures();
+    if (failures.isEmpty())
+        return true;
+    QStringList text{QStringLiteral("COPY に失敗しました。")};
+    for (const auto &f : failures)
+        text << copyTarget(f.first) + QStringLiteral(": ") + CleanMessageText(f.second.section(QLatin1Char('\n'), 0, 0));
+    ShowMsg(text.join(QStringLiteral("\r\n")), MB_ICONWARNING);
+    return false;
+}
+
+void TfrmLoader::LoadWindowSize()
+{
+    LoadToolWindowSize(this, QStringLiteral("LOADER"), 743, 620);
+}
+
+void TfrmLoader::SaveWindowSize()
+{
+    SaveToolWindowSize(this, QStringLiteral("LOADER"));
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The loader window "ロード": moves table data between the session's
+// database and server-side data files with COPY. The page "DB→ファイル"
+// unloads whole tables, chosen columns of one table or a query's result;
+// the page "ファイル→DB" loads one file into a table or chosen columns of
+// it. The statements run in the script-run window on the session, in the
+// session's own transaction state. One window per session.
+
+#include "qxsessionform.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TListPair;
+class TPopupCombo;
+class TqxListView;
+class TqxMemo;
+class TqxRadioGroup;
+class TqxStrEdit;
+namespace pg {
+class Query;
+}
+
+class TfrmLoader : public TqxSessionForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmLoader(TfrmObject *AOwner);
+    ~TfrmLoader() override;
+
+    // Opens the window on the session of AOwner with the preset tables of
+    // the unload page (line i of Schema with line i of Table); an open
+    // window of the session comes to the front instead.
+    static TfrmLoader *ShowWindow(TfrmObject *AOwner, const QStringList &Schema, const QStringList &Table);
+    // The main window's and the object list's load commands.
+    static void Register();
+
+    QToolBar *tolCmd = nullptr;
+    QToolButton *btnExec = nullptr;
+    QToolButton *btnExit = nullptr;
+    QTabWidget *pagLoader = nullptr;
+    QWidget *tabUnload = nullptr;
+    QWidget *tabLoad = nullptr;
+
+    TqxStrEdit *txtSaveDir = nullptr;
+    QToolButton *btnExpFile = nullptr;
+    TqxRadioGroup *rdoOutput = nullptr;
+    QGroupBox *grpColumnTo = nullptr;
+    TPopupCombo *cmbSchemaTo = nullptr;
+    TPopupCombo *cmbTableTo = nullptr;
+    QStackedWidget *pagOutput = nullptr;
+    TListPair *listsTo = nullptr;
+    TqxListView *lstSelectTo = nullptr;
+    TqxListView *lstAllTo = nullptr;
+    TqxMemo *txtQuery = nullptr;
+    TqxRadioGroup *rdoFormatTo = nullptr;
+    QComboBox *cmbEncodingTo = nullptr;
+    QLabel *lblEncodingTo = nullptr;
+    TqxStrEdit *txtDelimiterTo = nullptr;
+    TqxStrEdit *txtNullTo = nullptr;
+    QCheckBox *chkOidTo = nullptr;
+    QGroupBox *grpCSVTo = nullptr;
+    QCheckBox *chkHeaderTo = nullptr;
+    QCheckBox *chkForceQuote = nullptr;
+    TqxStrEdit *txtQuoteTo = nullptr;
+    TqxStrEdit *txtEscapeTo = nullptr;
+
+    TqxStrEdit *txtDataFile = nullptr;
+    QToolButton *btnDataFile = nullptr;
+    TqxRadioGroup *rdoInput = nullptr;
+    QGroupBox *grpColumnFrom = nullptr;
+    TPopupCombo *cmbSchemaFrom = nullptr;
+    TPopupCombo *cmbTableFrom = nullptr;
+    QWidget *pagInput = nullptr;
+    TListPair *listsFrom = nullptr;
+    TqxListView *lstSelectFrom = nullptr;
+    TqxListView *lstAllFrom = nullptr;
+    TqxRadioGroup *rdoFormatFrom = nullptr;
+    QComboBox *cmbEncodingFrom = nullptr;
+    QLabel *lblEncodingFrom = nullptr;
+    TqxStrEdit *txtDelimiterFrom = nullptr;
+    TqxStrEdit *txtNullFrom = nullptr;
+    QCheckBox *chkOidFrom = nullptr;
+    QGroupBox *grpCSVFrom = nullptr;
+    QCheckBox *chkHeaderFrom = nullptr;
+    QCheckBox *chkForceNotNull = nullptr;
+    TqxStrEdit *txtQuoteFrom = nullptr;
+    TqxStrEdit *txtEscapeFrom = nullptr;
+
+    std::unique_ptr<pg::Query> qrySQL;
+    // The columns of one ordinary table in column order, with their types.
+    QString g_strColumSQL;
+
+    // Runs the page shown: checks, asks, stores the options, runs.
+    void btnExecClick();
+    // The statements a run of the page would hand over (after the checks).
+    QStringList UnloadScript();
+    QStringList LoadScript();
+
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+
+protected:
+    void SessionChanged(TfrmObject *Old) override;
+
+private:
+    void build();
+    QWidget *buildUnloadPage();
+    QWidget *buildLoadPage();
+    void SetVersionItems();
+    void ReadTableList();
+    void GetColumnList(bool Load);
+    void outputChanged();
+    void inputChanged();
+    bool checkUnload();
+    bool checkLoad();
+    void ExecUnload();
+    void ExecLoad();
+    // Hands the script to the script-run window and waits for it; tells the
+    // user which statements failed. True when none did.
+    bool RunScript(QStringList Script);
+    bool FOpened = false;
+};

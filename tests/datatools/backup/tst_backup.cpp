@@ -1,0 +1,355 @@
+#include "qxtest.h"
+
+#include "../datatoolstest.h"
+
+#include "backup/fexp.h"
+#include "backup/fimp.h"
+#include "backup/listpair.h"
+#include "backup/popupcombo.h"
+#include "backup/toolargs.h"
+#include "backup/toolrun.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "options/qxradiogroup.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_optrec.h"
+
+#include <libpq-fe.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using dttest::click;
+using dttest::clickTab;
+using dttest::typeInto;
+
+// Backup and restore through the real dump and restore programs of this
+// machine, driven the user's way: a schema whose name holds a quote, a
+// semicolon and a blank is backed up in the custom format from the object
+// list's tree (the session's password reaching the tool through its password
+// file only) and the archive restored into a fresh database by the restore
+// window; the restored schema dumps the same as the original. A restore of
+// three schemas whose second run fails stops there. A dump against a port where no server
+// listens fails and says so.
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+    QString src;
+    QTemporaryDir tmp;
+    const QString schema = QStringLiteral("we\"ird; sch");
+
+    // pg_dump of one schema (data included), without the lines that differ
+    // from one run to the next.
+    static QString dumpSchema(const QString &db, const QString &name)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
+        proc.setProcessEnvironment(env);
+        proc.start(QStringLiteral("pg_dump"), {"-h", p.host, "-p", p.port, "-U", p.user, "-n",
+                                               datatools::DumpPatternQuote(name), db});
+        if (!proc.waitForFinished(60000) || proc.exitCode() != 0)
+            return QStringLiteral("<pg_dump failed: %1>").arg(QString::fromLocal8Bit(proc.readAllStandardError()));
+        QStringList kept;
+        for (const QString &l : QString::fromUtf8(proc.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (!l.startsWith(QLatin1String("\\restrict")) && !l.startsWith(QLatin1String("\\unrestrict")))
+                kept << l;
+        return kept.join(QLatin1Char('\n'));
+    }
+    static TfrmObject *logon(TfrmMain &main, const QString &db)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    // Answers questions with Yes, notes every message.
+    struct Answers {
+        QStringList texts;
+        qxui::ScopedResponder responder{[this](const qxui::DialogRequest &r) {
+            texts << r.text;
+            qxui::DialogAnswer a;
+            a.button = r.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+            return a;
+        }};
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        QVERIFY(tmp.isValid());
+        qxsubInitialize();
+        TfrmExp::Register();
+        TfrmImp::Register();
+        src = qxtest::createDatabase(QStringLiteral("bksrc"));
+        qxtest::execOn(src, QStringLiteral(
+            "CREATE SCHEMA \"we\"\"ird; sch\";"
+            "CREATE TABLE \"we\"\"ird; sch\".\"T a\"(id serial PRIMARY KEY, v text, n numeric(8,2) CHECK (n > 0));"
+            "INSERT INTO \"we\"\"ird; sch\".\"T a\"(v, n) VALUES ('it''s', 1.5), (NULL, 2), ('', 3);"
+            "CREATE INDEX ON \"we\"\"ird; sch\".\"T a\"(v);"
+            "CREATE VIEW \"we\"\"ird; sch\".v AS SELECT v FROM \"we\"\"ird; sch\".\"T a\";"
+            "CREATE SCHEMA other; CREATE TABLE other.x(a int);"
+            "CREATE SCHEMA a; CREATE TABLE a.t(a int); INSERT INTO a.t VALUES (1);"
+            "CREATE SCHEMA b; CREATE TABLE b.t(a int); INSERT INTO b.t VALUES (2);"
+            "CREATE SCHEMA c; CREATE TABLE c.t(a int); INSERT INTO c.t VALUES (3);"));
+    }
+    void cleanupTestCase() { qxsubFinalize(); }
+
+    void dumpSchemaAndRestoreIt()
+    {
+        const QString archive = tmp.filePath(QStringLiteral("out/schema.dmp"));
+        const QString logFile = tmp.filePath(QStringLiteral("backup.log"));
+        TfrmMain main;
+        main.show();
+        TfrmObject *s = logon(main, src);
+        // the schema's node in the tree, then the tree's backup command
+        TqxTreeNode *root = s->lstTree->Node(0);
+        TqxTreeNode *node = nullptr;
+        for (int i = 0; root && i < root->Count(); ++i)
+            if (root->Child(i)->Text() == schema)
+                node = root->Child(i);
+        QVERIFY(node);
+        s->lstTree->scrollToItem(node);
+        QTest::mouseClick(s->lstTree->viewport(), Qt::LeftButton, {}, s->lstTree->visualItemRect(node).center());
+        QCOMPARE(s->lstTree->Selected(), node);
+        QAction *backup = s->findChild<QAction *>(QStringLiteral("actDBExport"));
+        QVERIFY(backup && backup->isEnabled());
+        backup->trigger();
+        auto *w = main.findChild<TfrmExp *>();
+        QVERIFY(w);
+        QCOMPARE(w->lstSelect->ItemCount(), 1);
+        QCOMPARE(w->lstSelect->Item(0)->Caption(), schema);
+
+        // the window opens on its options; the user turns to 選択
+        QCOMPARE(w->pagMain->currentWidget(), w->tabOption);
+        clickTab(w->pagMain, w->tabSelect);
+        click(w->rdoFormat->Button(1));   // custom
+        typeInto(w->txtExpFile, archive);
+        clickTab(w->pagMain, w->tabOption);
+        typeInto(w->txtLogFile, logFile);
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts.first(), QStringLiteral("バックアップを開始します。よろしいですか？"));
+            // the folder of the file did not exist
+            QVERIFY(answers.texts.at(1).startsWith(QStringLiteral("指定したフォルダが存在しないため、")));
+            QCOMPARE(answers.texts.last(), QStringLiteral("バックアップを完了しました。"));
+        }
+        QVERIFY(QFileInfo(archive).size() > 0);
+        QCOMPARE(ExpOption.Format, 1);
+        // the log: the command line first, then what the tool printed; the
+        // password nowhere
+        const QString log = w->txtLog->text();
+        QVERIFY2(log.startsWith(w->txtPgm->text() + QLatin1Char(' ')), qPrintable(log.left(200)));
+        QVERIFY(!log.contains(qxtest::server().password));
+        QFile lf(logFile);
+        QVERIFY(lf.open(QIODevice::ReadOnly));
+        const QString written = QString::fromLocal8Bit(lf.readAll());
+        QString pane = log;
+        pane.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(written, pane);
+        QVERIFY2(written.contains(QStringLiteral("dumping contents of table")), qPrintable(written));
+
+        // restore into a fresh database through the restore window
+        const QString dst = qxtest::createDatabase(QStringLiteral("bkdst"));
+        TfrmObject *s2 = logon(main, dst);
+        QCOMPARE(main.CurrentForm(), s2);
+        QVERIFY(main.actAdminImport->isEnabled());
+        main.actAdminImport->trigger();
+        auto *r = main.findChild<TfrmImp *>();
+        QVERIFY(r);
+        QCOMPARE(r->OwnerForm(), s2);
+        // the whole archive: the schema with everything in it
+        click(r->rdoMode->Button(0));
+        QVERIFY(!r->grpSchema->isVisible());
+        typeInto(r->txtImpFile, archive);
+        {
+            Answers answers;
+            click(r->btnExec);
+            QCOMPARE(answers.texts.first(), QStringLiteral("リストアを開始します。よろしいですか？"));
+            QCOMPARE(answers.texts.last(), QStringLiteral("インポートを完了しました。"));
+        }
+        QCOMPARE(dumpSchema(dst, schema), dumpSchema(src, schema));
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM \"we\"\"ird; sch\".\"T a\" WHERE v IS NULL")),
+                 QStringLiteral("1"));
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'other'")),
+                 QStringLiteral("0"));
+        QCOMPARE(ImpOption.Mode, 0);
+    }
+
+    // The backup window's checks before a run, in their order: each stops
+    // the run with its message on its page, and the options stay as stored.
+    void backupChecks_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("file");     // below the temporary folder; "-" empty
+        QTest::addColumn<QString>("logFile");
+        QTest::addColumn<QString>("tool");     // empty: the one found
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("optionPage");
+        QTest::newRow("directory named with a dot") << 3 << 0 << "x.d" << "b.log" << ""
+                                                    << "directoryはフォルダ名を入力して下さい。" << false;
+        QTest::newRow("directory that exists") << 3 << 0 << "" << "b.log" << ""
+                                               << "指定したフォルダは既に存在しています。" << false;
+        QTest::newRow("no file") << 0 << 0 << "-" << "b.log" << "" << "出力ファイル名を入力して下さい。" << false;
+        QTest::newRow("schemas without a target") << 0 << 1 << "x.sql" << "b.log" << ""
+                                                  << "対象オブジェクトを選択して下さい。" << false;
+        QTest::newRow("log file missing") << 0 << 0 << "x.sql" << "" << ""
+                                          << "ログ出力ファイルを入力して下さい。" << true;
+        QTest::newRow("tool missing") << 0 << 0 << "x.sql" << "b.log" << "/nonexistent/pg_dump"
+                                      << "使用ツールが存在しません。" << true;
+    }
+    void backupChecks()
+    {
+        QFETCH(int, format);
+        QFETCH(int, mode);
+        QFETCH(QString, file);
+        QFETCH(QString, logFile);
+        QFETCH(QString, tool);
+        QFETCH(QString, message);
+        QFETCH(bool, optionPage);
+        TfrmMain main;   // reads the stored options
+        main.show();
+        const QString stored = ExpOption.ExpFile;
+        TfrmExp *w = TfrmExp::ShowWindow(logon(main, src), mode, {}, {});
+        QVERIFY(w);
+        clickTab(w->pagMain, w->tabSelect);
+        click(w->rdoFormat->Button(format));
+        typeInto(w->txtExpFile, file == QLatin1String("-") ? QString() : tmp.filePath(file));
+        clickTab(w->pagMain, w->tabOption);
+        QVERIFY(w->chkLog->isChecked());
+        typeInto(w->txtLogFile, logFile.isEmpty() ? QString() : tmp.filePath(logFile));
+        if (!tool.isEmpty())
+            typeInto(w->txtPgm, tool);
+        clickTab(w->pagMain, w->tabSelect);
+        Answers answers;
+        click(w->btnExec);
+        QCOMPARE(answers.texts, QStringList{message});
+        QCOMPARE(w->pagMain->currentWidget(), optionPage ? w->tabOption : w->tabSelect);
+        QCOMPARE(ExpOption.ExpFile, stored);
+        QVERIFY(w->txtLog->text().isEmpty());
+    }
+
+    void restoreStopsAtFailedRun()
+    {
+        // the whole source database as one archive
+        const qxtest::ServerParams p = qxtest::server();
+        const QString archive = tmp.filePath(QStringLiteral("all.dmp"));
+        TExpOption o;
+        o.Format = 1;
+        o.ExpFile = archive;
+        datatools::TToolContext c;
+        c.Conn = {p.host, p.port, p.user, src};
+        c.DBVer = 999999;
+        c.ServerVersion = 150000;
+        const datatools::TToolRunResult dump =
+            datatools::RunTool(QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password, {});
+        QVERIFY2(dump.Succeeded(), qPrintable(dump.Lines.join(QLatin1Char('\n'))));
+
+        // The schemas are there (a restore of chosen schemas makes their
+        // objects, not the schemas); the second one's table is in the way.
+        const QString dst = qxtest::createDatabase(QStringLiteral("bkstop"));
+        qxtest::execOn(dst, QStringLiteral("CREATE SCHEMA a; CREATE SCHEMA b; CREATE TABLE b.t(a int); CREATE SCHEMA c;"));
+        TfrmMain main;
+        main.show();
+        TfrmImp *r = TfrmImp::ShowWindow(logon(main, dst));
+        QVERIFY(r);
+        click(r->rdoMode->Button(1));
+        QCOMPARE(r->rdoMode->ItemIndex(), 1);
+        QVERIFY(r->grpSchema->isVisible());
+        typeInto(r->txtImpFile, archive);
+        QCOMPARE(r->lstSchema->ItemCount(), 0);
+        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("c")}) {
+            typeInto(r->cmbSchema->lineEdit(), name);
+            click(r->btnAddUser);
+        }
+        // the same schema twice is listed once
+        QCOMPARE(r->lstSchema->ItemCount(), 3);
+        clickTab(r->pagMain, r->tabOption);
+        click(r->chkError);
+        QVERIFY(r->chkError->isChecked());
+        click(r->chkLog);   // no log file
+        QVERIFY(!r->chkLog->isChecked());
+        {
+            Answers answers;
+            click(r->btnExec);
+            const QString failed = answers.texts.last();
+            QVERIFY2(failed.startsWith(QStringLiteral("リストアに失敗しました。（2 / 3 回目）\r\n終了コード: 1")),
+                     qPrintable(failed));
+            QVERIFY2(failed.contains(QStringLiteral("already exists")), qPrintable(failed));
+        }
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM a.t")), QStringLiteral("1"));
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM b.t")), QStringLiteral("0"));
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'c'")),
+                 QStringLiteral("0"));
+        // two command lines, the second after a separator line
+        const QStringList log = r->txtLog->text().split(QRegularExpression(QStringLiteral("\r?\n")));
+        int commands = 0;
+        for (const QString &l : log)
+            if (l.startsWith(r->txtPgm->text() + QLatin1Char(' ')))
+                ++commands;
+        QCOMPARE(commands, 2);
+        QVERIFY(log.contains(QString(200, QLatin1Char('-'))));
+        QCOMPARE(ImpOption.SchemaList, QStringLiteral("a\r\nb\r\nc\r\n"));
+    }
+
+    void dumpToWrongPortFails()
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        TExpOption o;
+        o.ExpFile = tmp.filePath(QStringLiteral("never.sql"));
+        datatools::TToolContext c;
+        c.Conn = {p.host, QStringLiteral("1"), p.user, src};
+        QStringList seen;
+        const datatools::TToolRunResult r = datatools::RunTool(
+            QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password,
+            [&](const QString &l) { seen << l; });
+        QVERIFY(r.Started);
+        QVERIFY(!r.Succeeded());
+        QCOMPARE(r.ExitCode, 1);
+        QCOMPARE(seen, r.Lines);
+        QVERIFY2(r.Tail(2).join(QString()).contains(QStringLiteral("port 1")), qPrintable(r.Lines.join('\n')));
+    }
+
+    // Output lines end at LF or CR LF; the last one is kept without an end.
+    void outputLines()
+    {
+        const datatools::TToolRunResult r = datatools::RunTool(
+            QStringLiteral("/usr/bin/printf"), {QStringLiteral("a\\r\\nb\\n\\nc")}, QString(), QString(), {});
+        QVERIFY(r.Succeeded());
+        QCOMPARE(r.Lines, (QStringList{"a", "b", "", "c"}));
+        const datatools::TToolRunResult missing =
+            datatools::RunTool(tmp.filePath(QStringLiteral("no-such-tool")), {}, QString(), QString(), {});
+        QVERIFY(!missing.Started);
+    }
+
+    void escStopsTool()
+    {
+        QWidget target;
+        target.show();
+        QTimer::singleShot(0, &target, [&] {
+            QTest::keyClick(&target, Qt::Key_Escape);
+        });
+        const datatools::TToolRunResult r =
+            datatools::RunTool(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, QString(), QString(), {});
+        QVERIFY(r.Started);
+        QVERIFY(r.Stopped);
+        QVERIFY(!r.Succeeded());
+    }
+};
+
+QX_TEST_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,220 @@
+#include "qxtest.h"
+
+#include "../datatoolstest.h"
+
+#include "backup/listpair.h"
+#include "backup/popupcombo.h"
+#include "common/fddlexec.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "loader/floader.h"
+#include "options/qxradiogroup.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_option.h"
+#include "qxsub_optrec.h"
+
+#include <libpq-fe.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+using dttest::click;
+using dttest::clickTab;
+using dttest::typeInto;
+
+// The loader driven the user's way: a table whose name holds a quote and a
+// blank is unloaded into a server-side file in a folder whose name holds a
+// quote and SQL, emptied by another session and loaded again; the rows come
+// back with NULLs and empty strings kept apart, in each format that can keep
+// them apart. A load of a file that is not there says so, naming the table
+// and the server's message.
+class TestLoader : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString folder;
+    const QString table = QStringLiteral("it's \"q\" t");
+    // NULLs and empty strings of the fixture, counted apart.
+    QString nullsAndEmpties()
+    {
+        return dttest::value(db, QStringLiteral(
+            "SELECT count(*) FILTER (WHERE a IS NULL) || ' ' || count(*) FILTER (WHERE a = '') || ' ' || "
+            "count(*) FILTER (WHERE b IS NULL) || ' ' || count(*) FILTER (WHERE b = '') FROM ld.\"it's \"\"q\"\" t\""));
+    }
+
+    QString tableRows()
+    {
+        return dttest::value(db, QStringLiteral(
+            "SELECT string_agg(id || ':' || coalesce(quote_literal(a), 'NULL') || ':' || coalesce(quote_literal(b), 'NULL'), "
+            "',' ORDER BY id) FROM ld.\"it's \"\"q\"\" t\""));
+    }
+    // Answers questions with Yes, notes every message; ends a script run
+    // that stopped at its end with failures with the run window's button.
+    struct Answers {
+        QStringList texts;
+        QTimer closer;
+        qxui::ScopedResponder responder{[this](const qxui::DialogRequest &r) {
+            texts << r.text;
+            qxui::DialogAnswer a;
+            a.button = r.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+            return a;
+        }};
+        Answers()
+        {
+            closer.setInterval(20);
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                // stopped at a failure: go on; at the end: close it
+                TfrmDDLExec *w = TfrmDDLExec::Current();
+                if (w && w->Waiting())
+                    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+                else if (w && w->EndProc() && w->isVisible())
+                    QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+            });
+            closer.start();
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        qxOption.CloseDDL = true;
+        TfrmLoader::Register();
+        db = qxtest::createDatabase(QStringLiteral("loader"));
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA ld; CREATE TABLE ld.victim(a int);"
+            "CREATE TABLE ld.\"it's \"\"q\"\" t\"(id int PRIMARY KEY, a text, b text);"));
+        // The server process writes the files: the folders are open to it.
+        tmp = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qxloader-XXXXXX"));
+        QVERIFY(tmp->isValid());
+        folder = tmp->filePath(QStringLiteral("it's'; DROP TABLE ld.victim; --"));
+        QVERIFY(QDir().mkpath(folder));
+        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(tmp->path(), open));
+        QVERIFY(QFile::setPermissions(folder, open));
+    }
+    void cleanupTestCase() { qxsubFinalize(); }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("text") << 0;
+        QTest::newRow("csv") << 1;
+    }
+    void roundTrip()
+    {
+        QFETCH(int, format);
+        qxtest::execOn(db, QStringLiteral(
+            "TRUNCATE ld.\"it's \"\"q\"\" t\";"
+            "INSERT INTO ld.\"it's \"\"q\"\" t\" VALUES (1, 'x', NULL), (2, '', NULL), (3, NULL, ''),"
+            "(4, E'tab\\there', E'back\\\\slash'), (5, E'line\\nbreak', 'quote''s');"));
+        const QString rows = tableRows();
+        QVERIFY2(rows.startsWith(QStringLiteral("1:'x':NULL,2:'':NULL,3:NULL:'',")), qPrintable(rows));
+        QCOMPARE(nullsAndEmpties(), QStringLiteral("1 1 2 1"));
+        const QString file = folder + QStringLiteral("/ld.it's q t.dat");
+        QFile::remove(file);
+
+        TfrmMain main;
+        main.show();
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        TfrmLoader *w = TfrmLoader::ShowWindow(s, {}, {});
+        QVERIFY(w);
+        QCOMPARE(w->pagLoader->currentWidget(), w->tabUnload);
+
+        // the table picked in the available list and moved over
+        TqxListItem *row = nullptr;
+        for (int i = 0; i < w->lstAllTo->ItemCount() && !row; ++i)
+            if (w->lstAllTo->Item(i)->Caption() == QLatin1String("ld") && w->lstAllTo->Item(i)->SubItem(0) == table)
+                row = w->lstAllTo->Item(i);
+        QVERIFY(row);
+        const int index = [&] {
+            for (int i = 0; i < w->lstAllTo->ItemCount(); ++i)
+                if (w->lstAllTo->Item(i) == row)
+                    return i;
+            return -1;
+        }();
+        const QModelIndex mi = w->lstAllTo->model()->index(index, 0);
+        w->lstAllTo->scrollTo(mi);
+        QTest::mouseClick(w->lstAllTo->viewport(), Qt::LeftButton, {}, w->lstAllTo->visualRect(mi).center());
+        click(w->listsTo->btnAdd);
+        QCOMPARE(w->lstSelectTo->ItemCount(), 1);
+
+        typeInto(w->txtSaveDir, folder);
+        click(w->rdoFormatTo->Button(format));
+        if (format == 1) {
+            QVERIFY(w->grpCSVTo->isVisible());
+            QVERIFY(w->chkHeaderTo->isChecked());
+        }
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts, (QStringList{"データベースの内容をファイルに書き込みます。よろしいですか？",
+                                                 "処理を完了しました。"}));
+        }
+        QCOMPARE(w->txtSaveDir->text(), folder + QLatin1Char('/'));
+        QVERIFY2(QFileInfo(file).size() > 0, qPrintable(file));
+        QCOMPARE(dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.victim")), QStringLiteral("0"));
+
+        // emptied by another session, then loaded from the file
+        qxtest::execOn(db, QStringLiteral("TRUNCATE ld.\"it's \"\"q\"\" t\""));
+        clickTab(w->pagLoader, w->tabLoad);
+        typeInto(w->txtDataFile, file);
+        typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
+        typeInto(w->cmbTableFrom->lineEdit(), table);
+        click(w->rdoFormatFrom->Button(format));
+        if (format == 1) {
+            QVERIFY(w->chkForceNotNull->isChecked());
+            click(w->chkForceNotNull);   // NULLs stay NULLs
+        }
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts, QStringList{"ファイルの内容をデータベースに読み込みます。よろしいですか？"});
+        }
+        QCOMPARE(tableRows(), rows);
+        QCOMPARE(nullsAndEmpties(), QStringLiteral("1 1 2 1"));
+        QCOMPARE(LoadOption.FormatFrom, format);
+        QCOMPARE(LoadOption.DataFile, file);
+    }
+
+    void failedLoadSaysSo()
+    {
+        TfrmMain main;
+        main.show();
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        TfrmLoader *w = TfrmLoader::ShowWindow(s, {}, {});
+        QVERIFY(w);
+        clickTab(w->pagLoader, w->tabLoad);
+        typeInto(w->txtDataFile, folder + QStringLiteral("/missing.dat"));
+        typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
+        typeInto(w->cmbTableFrom->lineEdit(), table);
+        Answers answers;
+        click(w->btnExec);
+        QCOMPARE(answers.texts.size(), 2);
+        const QString failed = answers.texts.last();
+        QVERIFY2(failed.startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"it's \"\"q\"\" t\": ")),
+                 qPrintable(failed));
+        QVERIFY2(failed.contains(QStringLiteral("missing.dat")), qPrintable(failed));
+    }
+};
+
+QX_TEST_MAIN(TestLoader)
+#include "tst_loader.moc"

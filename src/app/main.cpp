@@ -19,6 +19,8 @@
 #include "sqlwindow/fsql.h"
 #include "explan/explanreg.h"
 #include "execscript/fexecscr.h"
+#include "roles/fuserlist.h"
+#include "tablespace/fstorage.h"
 
 int main(int argc, char **argv)
 {
@@ -54,6 +56,8 @@ int main(int argc, char **argv)
         TfrmSQL::Register();
         RegisterViewPlanPage();
         TfrmExecScript::Register();
+        TfrmUserList::Register();
+        TfrmStorage::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -7,7 +7,10 @@
 
 #include <libpq-fe.h>
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace ddl {
 
@@ -183,7 +186,8 @@ RoleDef loadRoleDef(pg::Connection &conn, const QString &name, bool login, const
     def.catupdate = q.fields(5).asBoolean();
     def.connLimit = q.fields(6).asInteger();
     if (!q.fields(7).isNull()) {
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(q.fields(7).asFloat() * 1000.0)).toLocalTime();
+        // to the second, as the window shows and compares it
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(std::floor(q.fields(7).asFloat()))).toLocalTime();
         // the last second of 9999 is the old way of saying "never"
         if (at.date() != QDate(9999, 12, 31) || at.time().toString(QStringLiteral("HH:mm:ss")) != QLatin1String("23:59:59"))
             def.validUntil = at;

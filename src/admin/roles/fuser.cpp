@@ -207,6 +207,15 @@ void TfrmUser::build()
             [this] { qxui::guarded([this] { chkSchemaDblClick(); }); });
 }
 
+void TfrmUser::ChangedIsNew()
+{
+    TqxDefineForm::ChangedIsNew();
+    // a new role has no source yet
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
+    if (IsNew())
+        txtName->setFocus();
+}
+
 int TfrmUser::serverVersion() const
 {
     TfrmObject *s = OwnerForm();

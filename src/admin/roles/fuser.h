@@ -32,6 +32,7 @@ public:
     static void GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream);
 
     bool IsLogin() const { return FLogin; }
+    void ChangedIsNew() override;
     // The role as the controls describe it.
     ddl::RoleDef ControlsDef() const;
 

@@ -11,6 +11,8 @@
 #include "qxchklst.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
+#include "qxmemo.h"
+#include "role.h"
 #include "qxexcept.h"
 #include "qximages.h"
 #include "qxstdctl.h"

@@ -55,6 +55,9 @@ QVector<Clause> attributeClauses(const RoleDef *old, const RoleDef &now, int ser
 void grantLine(QStringList &s, bool hadLeft, bool hadRight, bool left, bool right, const QString &granted,
                const QString &revoked, const QString &grantee, const QString &option)
 {
+    // an option never stands without the privilege it goes with
+    hadRight = hadLeft && hadRight;
+    right = left && right;
     if (hadLeft == left && hadRight == right)
         return;
     const QString to = QStringLiteral(" TO ") + grantee;

@@ -206,6 +206,8 @@ private slots:
         QCOMPARE(back.inherit, now.inherit);
         QCOMPARE(back.connLimit, now.connLimit);
         QCOMPARE(back.validUntil.toSecsSinceEpoch(), now.validUntil.toSecsSinceEpoch());
+        std::sort(now.memberOf.begin(), now.memberOf.end(),
+                  [](const ddl::RoleMembership &a, const ddl::RoleMembership &b) { return a.role < b.role; });
         QCOMPARE(back.memberOf.size(), now.memberOf.size());
         for (int i = 0; i < now.memberOf.size(); ++i) {
             QCOMPARE(back.memberOf.at(i).role, now.memberOf.at(i).role);
@@ -338,6 +340,8 @@ private slots:
         static_cast<QLineEdit *>(editor)->selectAll();
         QTest::keyClicks(editor, to);
         QTest::keyClick(editor, Qt::Key_Return);
+        // the view takes the edit once the editor has had the key
+        QTRY_COMPARE_WITH_TIMEOUT(l->Item(row)->Caption(), to, 5000);
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = %1").arg(QStringLiteral("$q$") + to + QStringLiteral("$q$"))),
                  QStringLiteral("1"));
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(from)), QStringLiteral("0"));

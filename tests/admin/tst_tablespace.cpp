@@ -135,6 +135,7 @@ private slots:
         QVERIFY(editor && editor != g);
         QTest::keyClicks(editor, QStringLiteral("1.5"));
         QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(g->item(0, 1)->text(), QStringLiteral("1.5"), 5000);
         const QList<QListWidgetItem *> roleLine = w->chkRole->findItems(name("tg"), Qt::MatchExactly);
         QCOMPARE(roleLine.size(), 1);
         const QRect r = w->chkRole->visualItemRect(roleLine.first());
@@ -227,6 +228,8 @@ private slots:
         editor->selectAll();
         QTest::keyClicks(editor, renamed);
         QTest::keyClick(editor, Qt::Key_Return);
+        // the view takes the edit once the editor has had the key
+        QTRY_COMPARE_WITH_TIMEOUT(l->Item(row)->Caption(), renamed, 5000);
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname = $q$%1$q$").arg(renamed)),
                  QStringLiteral("1"));
 

@@ -129,10 +129,11 @@ private slots:
 
         // a setting typed into the grid, CREATE with grant option for a role
         QTableWidget *g = w->grdTbsOption;
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(0, 1)).center());
-        QTest::keyClick(g, Qt::Key_F2);
-        QWidget *editor = QApplication::focusWidget();
-        QVERIFY(editor && editor != g);
+        const QPoint cell = g->visualItemRect(g->item(0, 1)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell);
+        auto *editor = g->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("1.5"));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(g->item(0, 1)->text(), QStringLiteral("1.5"), 5000);
@@ -149,7 +150,7 @@ private slots:
                                       "(SELECT bool_or(a.is_grantable) FROM aclexplode(spcacl) a "
                                       "WHERE a.grantee = '%2'::regrole AND a.privilege_type = 'CREATE')) "
                                       "FROM pg_tablespace WHERE spcname = '%1'").arg(tbs, name("tg"))),
-                 QStringLiteral("random_page_cost=1.5|true"));
+                 QStringLiteral("random_page_cost=1.5|t"));
 
         // its objects with their sizes
         qxtest::execOn(db, QStringLiteral("CREATE TABLE a_parent(id int PRIMARY KEY) TABLESPACE %1; "

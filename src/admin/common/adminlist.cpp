@@ -6,9 +6,12 @@
 #include "objectops/fsoption.h"
 #include "objectops/objectops.h"
 #include "pgconnection.h"
+#include "pgquery.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxsub_assist.h"
 #include "qxsub_msg.h"
 #include "qxsub_objtype.h"
 #include "qxsub_option.h"
@@ -22,6 +25,23 @@
 #include <QFileInfo>
 
 namespace adminlist {
+
+void WireCodeAssist(QWidget *window, TqxMemo *memo, std::function<TfrmObject *()> session)
+{
+    // the completion query lives as long as the editor
+    auto query = std::make_shared<std::unique_ptr<pg::Query>>();
+    QObject::connect(memo, &TqxMemo::codeAssistRequested, window, [=](int x, int y) {
+        qxui::guarded([&] {
+            TfrmObject *s = session();
+            if (!s)
+                return;
+            if (!*query || (*query)->connection() != &s->dbsMain)
+                *query = std::make_unique<pg::Query>(&s->dbsMain);
+            ShowCodeAssist(memo, window, query->get(), s->dbsMain.param(QStringLiteral("MetaDefSchema")), s->DBVer,
+                           s->DBAMODE, x, y);
+        });
+    });
+}
 
 void ShowProgress(int count, int total)
 {

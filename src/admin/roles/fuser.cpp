@@ -1,5 +1,6 @@
 #include "roles/fuser.h"
 
+#include "common/adminlist.h"
 #include "common/qxwinpos.h"
 #include "fobject.h"
 #include "fobject_session.h"
@@ -202,6 +203,7 @@ void TfrmUser::build()
         connect(dtpLapseDate, &QDateEdit::dateChanged, this, [this] { markModified(); });
         connect(dtpLapseTime, &QTimeEdit::timeChanged, this, [this] { markModified(); });
     }
+    adminlist::WireCodeAssist(this, txtSource, [this] { return OwnerForm(); });
     connect(chkRole, &QListWidget::itemDoubleClicked, this, [this] { qxui::guarded([this] { chkRoleDblClick(); }); });
     connect(chkSchema, &QListWidget::itemDoubleClicked, this,
             [this] { qxui::guarded([this] { chkSchemaDblClick(); }); });

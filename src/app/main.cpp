@@ -30,6 +30,8 @@
 #include "analyze/fanalyze.h"
 #include "stats/fperform.h"
 #include "datatools_register.h"
+#include "roles/fuserlist.h"
+#include "tablespace/fstorage.h"
 
 int main(int argc, char **argv)
 {
@@ -76,6 +78,8 @@ int main(int argc, char **argv)
         TfrmAnalyze::Register();
         TfrmPerform::Register();
         RegisterDataToolWindows();
+        TfrmUserList::Register();
+        TfrmStorage::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

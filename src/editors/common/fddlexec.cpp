@@ -1,6 +1,7 @@
 #include "common/fddlexec.h"
 
 #include "ddlscript.h"
+#include "role.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "pgerror.h"
@@ -97,6 +98,11 @@ QList<QPair<QString, QString>> TfrmDDLExec::Failures()
 
 void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL)
 {
+    ShowWindow(AOwner, ASQL, nullptr);
+}
+
+void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL, std::function<void(const QString &)> Run)
+{
     // One script window at a time: an old finished one goes first.
     if (Current()) {
         s_current->close();
@@ -112,6 +118,7 @@ void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL)
         lexer->setColor(lexer->defaultColor(), -1);
     w->txtLog->setBraceMatching(QsciScintilla::NoBraceMatch);
     w->FOwner = AOwner;
+    w->FRun = std::move(Run);
     w->FSQL = ASQL;
     s_errorCount = 0;
     s_failures.clear();
@@ -149,10 +156,13 @@ void TfrmDDLExec::ExecScript()
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
         for (const QString &l : lines)
-            AddLog(l);
+            AddLog(ddl::maskPasswords(l));
         QString failure;
         try {
-            FOwner->ExecuteSQL(stmt);
+            if (FRun)
+                FRun(stmt);
+            else
+                FOwner->ExecuteSQL(stmt);
         } catch (const qxui::EAbort &) {
             throw;
         } catch (const pg::Error &e) {
@@ -168,7 +178,7 @@ void TfrmDDLExec::ExecScript()
             continue;
         }
         AddLog(QStringLiteral("《エラー》"));
-        for (const QString &l : failure.split(QLatin1Char('\n')))
+        for (const QString &l : ddl::maskPasswords(failure).split(QLatin1Char('\n')))
             AddLog(l);
         AddLog(QString());
         ++s_errorCount;

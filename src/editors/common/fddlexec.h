@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QEventLoop;
 class QPushButton;
@@ -29,6 +31,9 @@ class TfrmDDLExec : public QDialog
 public:
     // Consumes ASQL: afterwards it holds the statements that were not run.
     static void ShowWindow(TfrmObject *AOwner, QStringList &ASQL);
+    // The same with each statement run by Run instead of on the session
+    // (statements that must run on a connection of their own).
+    static void ShowWindow(TfrmObject *AOwner, QStringList &ASQL, std::function<void(const QString &)> Run);
     // Returns once no script window is open any more (waits in an event
     // loop until the user closes it).
     static void WaitProc();
@@ -70,6 +75,7 @@ private:
 
     enum class Decision { None, Continue, Abort };
     TfrmObject *FOwner = nullptr;
+    std::function<void(const QString &)> FRun;
     QStringList FSQL;
     bool FEndProc = false;
     bool FRunning = false;

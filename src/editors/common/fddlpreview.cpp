@@ -8,6 +8,7 @@
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 #include "common/qxwinpos.h"
+#include "role.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -59,10 +60,13 @@ bool TfrmDDLPreview::ShowWindow(QStringList &ASQL, const QString &Schema, const 
                                         : Schema + QLatin1Char('.') + ObjName + QStringLiteral(" のコンパイル"));
     LoadWindowPos(&dlg, QStringLiteral("SQLPREVIEW"));
     ApplyEditorSetting(dlg.txtLog);
-    dlg.txtLog->setText(ASQL.join(QLatin1Char('\n')));
+    // passwords show masked: the text shown (and saved from here) never
+    // holds one, while the statements run as they were built
+    const QString shown = ddl::maskPasswords(ASQL.join(QLatin1Char('\n')));
+    dlg.txtLog->setText(shown);
     dlg.txtLog->setReadOnly(true);
     const bool ok = qxui::Dialogs::exec(&dlg) == QDialog::Accepted;
-    if (ok)
+    if (ok && dlg.txtLog->text() != shown)
         ASQL = dlg.txtLog->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
     SaveWindowPos(&dlg, QStringLiteral("SQLPREVIEW"));
     return ok;

@@ -320,7 +320,10 @@ void TqxDefineForm::Compile(QObject *Sender)
         if (exists)
             GetSourceDrop(list);
         recreate = exists;
-        list << txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+        QStringList typed = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+        if (exists)
+            PrepareSourceRun(typed);
+        list << typed;
         if (exists) {
             QStringList after;
             GetSourceAfter(after);
@@ -364,7 +367,7 @@ void TqxDefineForm::Compile(QObject *Sender)
     bool undone = false;
     try {
         TfrmDDLExec::ShowWindow(session, list);
-        if (recreate && TfrmDDLExec::ErrorCount() > 0) {
+        if ((recreate || RunsAllOrNothing()) && TfrmDDLExec::ErrorCount() > 0) {
             undone = true;
             qxui::Abort();
         }

@@ -137,6 +137,12 @@ protected:
     // Required entries: show the message, focus the control, qxui::Abort().
     virtual void CheckEntries();
     virtual bool IsRecreate() { return false; }
+    // A run with a failed statement is undone whole (the window stays as
+    // the user left it), not only a DROP + CREATE.
+    virtual bool RunsAllOrNothing() const { return false; }
+    // The source page's lines as they are to run (a kind may turn them into
+    // the statements that keep the object).
+    virtual void PrepareSourceRun(QStringList &Lines) { Q_UNUSED(Lines); }
     virtual void GetSourceCreate(QStringList &S) = 0;
     virtual void GetSourceAlter(QStringList &S) { Q_UNUSED(S); }
     virtual void GetSourceDrop(QStringList &S) { Q_UNUSED(S); }

@@ -1,0 +1,232 @@
+#include "common/adminlist.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "fobject_session.h"
+#include "objectops/fsoption.h"
+#include "objectops/objectops.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxsub_assist.h"
+#include "qxsub_msg.h"
+#include "qxsub_objtype.h"
+#include "qxsub_option.h"
+#include "qxsub_optrec.h"
+#include "qxsub_text.h"
+#include "qxtextfile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace adminlist {
+
+void WireCodeAssist(QWidget *window, TqxMemo *memo, std::function<TfrmObject *()> session)
+{
+    // the completion query lives as long as the editor
+    auto query = std::make_shared<std::unique_ptr<pg::Query>>();
+    QObject::connect(memo, &TqxMemo::codeAssistRequested, window, [=](int x, int y) {
+        qxui::guarded([&] {
+            TfrmObject *s = session();
+            if (!s)
+                return;
+            if (!*query || (*query)->connection() != &s->dbsMain)
+                *query = std::make_unique<pg::Query>(&s->dbsMain);
+            ShowCodeAssist(memo, window, query->get(), s->dbsMain.param(QStringLiteral("MetaDefSchema")), s->DBVer,
+                           s->DBAMODE, x, y);
+        });
+    });
+}
+
+void ShowProgress(int count, int total)
+{
+    if (!frmMain)
+        return;
+    if (total <= 0)
+        frmMain->SetDefMessage();
+    else
+        frmMain->SetLoopMessage(count, total);
+}
+
+bool DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
+                  const std::function<QString(TqxListItem *)> &drop, const std::function<void(const QString &)> &exec)
+{
+    struct Restore {
+        ~Restore() { ShowProgress(0, 0); }
+    } restore;
+    int passTotal = list->SelCount();
+    for (;;) {
+        int removed = 0;
+        int count = 0;
+        const QList<TqxListItem *> rows = list->SelectedItems();
+        for (TqxListItem *item : rows) {
+            if (IsEscapePressed())
+                return false;
+            ShowProgress(++count, passTotal);
+            const QString stmt = drop(item);
+            if (stmt.isEmpty()) {
+                item->setSelected(false);
+                continue;
+            }
+            try {
+                if (exec)
+                    exec(stmt);
+                else
+                    session->ExecuteSQL(stmt);
+            } catch (const qxui::EAbort &) {
+                throw;
+            } catch (...) {
+                if (!ignoreErrors || list->SelCount() == 1)
+                    throw;
+                continue;
+            }
+            list->DeleteItem(item);
+            ++removed;
+        }
+        const int left = list->SelCount();
+        // rows that failed because others depended on them get another pass
+        // while passes still drop something
+        if (left == 0 || removed == 0 || left == passTotal)
+            return true;
+        passTotal = left;
+    }
+}
+
+OutsideBlock::OutsideBlock(TfrmObject *session) : m_session(session)
+{
+    if (!session->dbsMain.inTransaction())
+        return;
+    ShowMsg(QStringLiteral("トランザクションが開いています。この処理はトランザクションの中では実行できないため、"
+                           "別の接続で実行します（開いているトランザクションはそのまま残ります）。"),
+            MB_ICONINFORMATION);
+    m_own = std::make_unique<pg::Connection>();
+    m_own->setParams(session->dbsMain.params());
+    m_own->connect();
+}
+
+OutsideBlock::~OutsideBlock()
+{
+    if (m_own)
+        m_own->disconnect();
+}
+
+void OutsideBlock::exec(const QString &sql)
+{
+    if (m_own)
+        m_own->execute(sql);
+    else
+        m_session->ExecuteSQL(sql);
+}
+
+namespace {
+
+QString withSlash(QString path)
+{
+    path = QDir::fromNativeSeparators(path);
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+// One output file: created (emptied) or appended to; a write that does not
+// reach the disk stops the run with the reason.
+class OutFile
+{
+public:
+    OutFile(const QString &path, bool append) : m_file(path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!m_file.open(append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate)))
+            throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
+                              + m_file.errorString());
+    }
+    QFile *device() { return &m_file; }
+    void finish()
+    {
+        if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+            throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(m_file.fileName())
+                              + QStringLiteral("\n") + m_file.errorString());
+        m_file.close();
+    }
+
+private:
+    QFile m_file;
+};
+
+} // namespace
+
+bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<int(TqxListItem *)> &code, bool grants)
+{
+    QString outPath, nameTable;
+    if (!TfrmScriptOption::ShowWindow(session, outPath, nameTable))
+        return false;
+    qxui::WaitCursor wait;
+    struct Restore {
+        ~Restore() { ShowProgress(0, 0); }
+    } restore;
+    const bool one = ScriptOption.OneScript;
+    const QString base = one ? QDir::fromNativeSeparators(outPath) : withSlash(outPath);
+    const QList<TqxListItem *> rows = list->SelectedItems();
+    int count = 0;
+    for (TqxListItem *item : rows) {
+        if (IsEscapePressed())
+            break;
+        item->MakeVisible();
+        ShowProgress(++count, int(rows.size()));
+        const int type = code(item);
+        // a name made into a file name never leaves the chosen folder
+        const QString file = objops::SafeFileName(item->Caption()) + QStringLiteral(".SQL");
+        // schemas lie in the folder itself
+        const QString typeName = type == 4 ? QString() : objops::SafeFileName(GetObjectTypeName(type));
+        QString path;
+        if (one)
+            path = base;
+        else
+            path = base + (ScriptOption.Dir && !typeName.isEmpty() ? typeName + QLatin1Char('/') : QString()) + file;
+        OutFile out(path, one);
+        session->OutputScript(type, QString(), item->Caption(), out.device(), QString(), QString(), -1, QString());
+        if (grants && ScriptOption.Grant) {
+            if (ScriptOption.GrantMode == 0 || one) {
+                objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), out.device(), 2, QString(), QString());
+            } else {
+                const QString grantPath = ScriptOption.GrantMode == 1
+                    ? withSlash(base) + QStringLiteral("GRANT/") + file
+                    : base + (ScriptOption.Dir && !typeName.isEmpty() ? typeName + QLatin1Char('/') : QString())
+                        + QStringLiteral("_GRANT.SQL");
+                OutFile g(grantPath, ScriptOption.GrantMode == 2);
+                objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), g.device(), 2, QString(), QString());
+                g.finish();
+            }
+        }
+        out.finish();
+        item->setSelected(false);
+    }
+    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+    return true;
+}
+
+void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, const QString &alterHead)
+{
+    const QString old = item->Caption();
+    if (!qxOption.UseLowerName)
+        text = text.toLower();
+    if (text == old || text.trimmed().isEmpty()) {
+        text = old;
+        return;
+    }
+    try {
+        session->ExecuteSQL(alterHead + QuoteCatalogIdent(old) + QStringLiteral(" RENAME TO ") + QuoteCatalogIdent(text));
+    } catch (const qxui::EAbort &) {
+        text = old;
+    } catch (const std::exception &e) {
+        text = old;
+        qxui::showException(e);
+    }
+}
+
+} // namespace adminlist

@@ -1,0 +1,70 @@
+#pragma once
+// What the user/role/schema list and the tablespace list share: dropping
+// the selected rows (with further passes for rows that failed while a pass
+// still dropped something), renaming a row in place, and writing the DDL
+// scripts of the selected rows into files.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace pg { class Connection; }
+class QWidget;
+class TfrmObject;
+class TqxListItem;
+class TqxMemo;
+class TqxListView;
+
+namespace adminlist {
+
+// Drops the selected rows of `list` one by one with the statement `drop`
+// makes of each (rows whose statement is empty are left alone), removing
+// every row dropped. With `ignoreErrors`, a failing row is skipped and the
+// remaining rows are tried again in further passes while a pass drops
+// something; otherwise, or when a failing row is the only one selected, the
+// first failure is thrown. Returns false when Esc ended the walk.
+// `exec` runs one statement (none: the session's ExecuteSQL).
+bool DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
+                  const std::function<QString(TqxListItem *)> &drop,
+                  const std::function<void(const QString &)> &exec = nullptr);
+
+// Runs statements that cannot run inside a transaction block (CREATE and
+// DROP TABLESPACE): on the session while it has no open block; otherwise on
+// a connection of its own with the session's log-on, so the user's block is
+// neither ended nor broken (the user is told once).
+class OutsideBlock
+{
+public:
+    explicit OutsideBlock(TfrmObject *session);
+    ~OutsideBlock();
+    void exec(const QString &sql);
+    bool ownConnection() const { return m_own != nullptr; }
+
+private:
+    TfrmObject *m_session;
+    std::unique_ptr<pg::Connection> m_own;
+};
+
+// The DDL scripts of the selected rows into files: asks for the output
+// settings, then writes each row's script (object type `code(row)`, the
+// caption as name) into its own file named after the caption (kept inside
+// the chosen folder, in a folder per type when asked) or appended to one
+// file. `grants` writes, where the options ask for it, the privileges the
+// row's role holds. Returns false when the user cancelled.
+bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<int(TqxListItem *)> &code,
+                  bool grants);
+
+// The statement of an accepted in-place rename, run on the session; on
+// failure the caption keeps the old name and the error is shown. An
+// unchanged name sends nothing.
+void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, const QString &alterHead);
+
+// Completion in a window's source editor (F6) on the window's session;
+// its query is made on first use and goes with the editor.
+void WireCodeAssist(QWidget *window, TqxMemo *memo, std::function<TfrmObject *()> session);
+
+// Shows "count / total" in the main window's status bar (none: the default).
+void ShowProgress(int count, int total);
+
+} // namespace adminlist

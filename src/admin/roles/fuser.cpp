@@ -1,0 +1,541 @@
+#include "roles/fuser.h"
+
+#include "common/adminlist.h"
+#include "common/qxwinpos.h"
+#include "fobject.h"
+#include "fobject_session.h"
+#include "pgquery.h"
+#include "qxchklst.h"
+#include "qxexcept.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "schema/fschema.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCreate = QStringLiteral(" [CREATE]");
+const QString kUsage = QStringLiteral(" [USAGE] ");
+
+QString kindText(bool login)
+{
+    return login ? QStringLiteral("USER - ") : QStringLiteral("ROLE - ");
+}
+} // namespace
+
+TfrmUser::TfrmUser(QWidget *AOwner, bool Login, bool Visible)
+    : TqxDefineForm(AOwner, kindText(Login), 6, Visible), FLogin(Login)
+{
+    SetSizeKey(Login ? QStringLiteral("USER") : QStringLiteral("ROLE"));
+    SetObjType(Login ? 3 : 68);
+    build();
+}
+
+TfrmUser *TfrmUser::CreateKind(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode, bool Login)
+{
+    if (!ObjectName.isEmpty())
+        CheckOpened(Login ? staticMetaObject : TfrmRole::staticMetaObject,
+                    ObjectCaption(AOwner, kindText(Login), 6, QString(), ObjectName));
+    TfrmUser *w = Login ? new TfrmUser(AOwner, true, true) : new TfrmRole(AOwner, true);
+    try {
+        w->setObjectName(Login ? QStringLiteral("frmUser") : QStringLiteral("frmRole"));
+        w->CreateTaskButton();
+        w->FormCreated();
+        SetFormImage(w, Login ? 2 : 68);
+        w->txtName->setText(ObjectName);
+        w->fillLists();
+        w->Open(QString(), ObjectName, OpenMode == omSource ? omSource : omDefine);
+    } catch (...) {
+        w->DiscardFailedOpen();
+        throw;
+    }
+    return w;
+}
+
+TfrmUser *TfrmUser::Create(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode)
+{
+    return CreateKind(AOwner, ObjectName, OpenMode, true);
+}
+
+TfrmRole *TfrmRole::Create(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode)
+{
+    return static_cast<TfrmRole *>(CreateKind(AOwner, ObjectName, OpenMode, false));
+}
+
+void TfrmUser::ScriptOf(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream, bool Login)
+{
+    // what an unedited window shows on its source page, without building one
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    const ddl::RoleDef def = ddl::loadRoleDef(session->dbsMain, ObjectName.trimmed(), Login,
+                                              ddl::loadSchemaNames(session->dbsMain));
+    if (!def.found)
+        qxui::Abort();
+    ddl::RoleScriptOptions o;
+    o.serverVersion = session->dbsMain.serverVersion();
+    WriteScriptLines(ddl::roleCreateSQL(def, o), Stream);
+}
+
+void TfrmUser::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream)
+{
+    ScriptOf(AOwner, ObjectName, Stream, true);
+}
+
+void TfrmRole::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream)
+{
+    ScriptOf(AOwner, ObjectName, Stream, false);
+}
+
+void TfrmUser::build()
+{
+    // the role is the object: no schema box
+    cmbSchema->hide();
+    if (auto *l = pnlName->findChild<QLabel *>())
+        l->setText(QStringLiteral("　名前"));
+    txtName->setMaxLength(63);
+
+    auto *v = new QVBoxLayout(tabDefine);
+    auto *top = new QHBoxLayout;
+    if (FLogin) {
+        auto *g = new QGridLayout;
+        txtPassword1 = new TqxStrEdit(tabDefine);
+        txtPassword1->setObjectName(QStringLiteral("txtPassword1"));
+        txtPassword1->setEchoMode(QLineEdit::Password);
+        txtPassword2 = new TqxStrEdit(tabDefine);
+        txtPassword2->setObjectName(QStringLiteral("txtPassword2"));
+        txtPassword2->setEchoMode(QLineEdit::Password);
+        chkPass = new TqxCheckBox(QStringLiteral("パスワード有効期限"), tabDefine);
+        chkPass->setObjectName(QStringLiteral("chkPass"));
+        dtpLapseDate = new QDateEdit(tabDefine);
+        dtpLapseDate->setObjectName(QStringLiteral("dtpLapseDate"));
+        dtpLapseDate->setCalendarPopup(true);
+        dtpLapseDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        dtpLapseTime = new QTimeEdit(tabDefine);
+        dtpLapseTime->setObjectName(QStringLiteral("dtpLapseTime"));
+        dtpLapseTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        txtConRest = new TqxNumEdit(tabDefine);
+        txtConRest->setObjectName(QStringLiteral("txtConRest"));
+        txtConRest->setAllowMinus(true);
+        g->addWidget(new QLabel(QStringLiteral("パスワード"), tabDefine), 0, 0);
+        g->addWidget(txtPassword1, 0, 1, 1, 2);
+        g->addWidget(new QLabel(QStringLiteral("(確認入力)"), tabDefine), 1, 0);
+        g->addWidget(txtPassword2, 1, 1, 1, 2);
+        g->addWidget(chkPass, 2, 0, 1, 3);
+        g->addWidget(new QLabel(QStringLiteral("アカウント失効"), tabDefine), 3, 0);
+        g->addWidget(dtpLapseDate, 3, 1);
+        g->addWidget(dtpLapseTime, 3, 2);
+        g->addWidget(new QLabel(QStringLiteral("接続制限数"), tabDefine), 4, 0);
+        g->addWidget(txtConRest, 4, 1);
+        top->addLayout(g, 1);
+    }
+    auto *grp = new QGroupBox(QStringLiteral("ロール特権"), tabDefine);
+    grp->setObjectName(QStringLiteral("grpPrivilege"));
+    auto *gl = new QVBoxLayout(grp);
+    auto check = [&](const char *name, const QString &caption) {
+        auto *c = new TqxCheckBox(caption, grp);
+        c->setObjectName(QString::fromLatin1(name));
+        gl->addWidget(c);
+        connect(c, &QCheckBox::clicked, this, [this] { markModified(); });
+        return c;
+    };
+    chkSuperUser = check("chkSuperUser", QStringLiteral("スーパーユーザ"));
+    chkCreateDB = check("chkCreateDB", QStringLiteral("データベース作成権限"));
+    chkCreateRole = check("chkCreateRole", QStringLiteral("ロール作成権限"));
+    chkSucParRole = check("chkSucParRole", QStringLiteral("親ロール継承"));
+    chkCatupdate = check("chkCatupdate", QStringLiteral("システムカタログ更新権限"));
+    chkReplication = check("chkReplication", QStringLiteral("ストリーミングレプリケーション"));
+    top->addWidget(grp, 1);
+    v->addLayout(top);
+
+    auto *lists = new QHBoxLayout;
+    auto makeList = [&](const char *name, const QString &caption) {
+        auto *box = new QVBoxLayout;
+        box->addWidget(new QLabel(caption, tabDefine));
+        auto *l = new TqxCheckListBox(tabDefine);
+        l->setObjectName(QString::fromLatin1(name));
+        box->addWidget(l, 1);
+        lists->addLayout(box, 1);
+        l->OnClickCheckL = [this](QObject *) { markModified(); };
+        l->OnClickCheckR = [this](QObject *) { markModified(); };
+        // a line whose option is ticked reads red
+        connect(l, &QListWidget::itemChanged, this, [l] {
+            for (int i = 0; i < l->count(); ++i)
+                l->item(i)->setForeground(l->CheckedR(i) ? QBrush(Qt::red) : QBrush());
+        });
+        return l;
+    };
+    chkRole = makeList("chkRole", QStringLiteral("ロール / Admin Option"));
+    chkSchema = makeList("chkSchema", QStringLiteral("スキーマ / Grant Option"));
+    v->addLayout(lists, 1);
+
+    auto *cl = new QHBoxLayout;
+    cl->addWidget(new QLabel(QStringLiteral("コメント"), tabDefine));
+    txtComment = new TqxStrEdit(tabDefine);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    cl->addWidget(txtComment, 1);
+    v->addLayout(cl);
+
+    connect(txtName, &QLineEdit::textChanged, this, [this] { markModified(); });
+    connect(txtComment, &QLineEdit::textChanged, this, [this] { markModified(); });
+    connect(chkSuperUser, &QCheckBox::clicked, this, [this](bool on) {
+        // the catalog-update right follows the superuser box
+        chkCatupdate->setChecked(on);
+        applyRights();
+    });
+    if (FLogin) {
+        for (QLineEdit *e : {static_cast<QLineEdit *>(txtPassword1), static_cast<QLineEdit *>(txtPassword2),
+                             static_cast<QLineEdit *>(txtConRest)})
+            connect(e, &QLineEdit::textChanged, this, [this] { markModified(); });
+        connect(chkPass, &QCheckBox::clicked, this, [this] {
+            markModified();
+            applyRights();
+        });
+        connect(dtpLapseDate, &QDateEdit::dateChanged, this, [this] { markModified(); });
+        connect(dtpLapseTime, &QTimeEdit::timeChanged, this, [this] { markModified(); });
+    }
+    adminlist::WireCodeAssist(this, txtSource, [this] { return OwnerForm(); });
+    connect(chkRole, &QListWidget::itemDoubleClicked, this, [this] { qxui::guarded([this] { chkRoleDblClick(); }); });
+    connect(chkSchema, &QListWidget::itemDoubleClicked, this,
+            [this] { qxui::guarded([this] { chkSchemaDblClick(); }); });
+}
+
+void TfrmUser::ChangedIsNew()
+{
+    TqxDefineForm::ChangedIsNew();
+    // a new role has no source yet
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
+    if (IsNew())
+        txtName->setFocus();
+}
+
+int TfrmUser::serverVersion() const
+{
+    TfrmObject *s = OwnerForm();
+    return s ? s->dbsMain.serverVersion() : 150000;
+}
+
+void TfrmUser::markModified()
+{
+    if (FFilling)
+        return;
+    SetModified(true);
+}
+
+void TfrmUser::fillLists()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    FFilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FFilling};
+    const QStringList roles = ddl::loadNonLoginRoles(session->dbsMain);
+    chkRole->clear();
+    for (const QString &r : roles)
+        // a role is no member of itself
+        if (FLogin || r != ObjectName())
+            chkRole->addItem(r);
+    FSchemas = ddl::loadSchemaNames(session->dbsMain);
+    chkSchema->clear();
+    for (const QString &s : FSchemas) {
+        chkSchema->addItem(s + kCreate);
+        chkSchema->addItem(s + kUsage);
+    }
+    const int v = session->dbsMain.serverVersion();
+    chkReplication->setVisible(v >= 90100);
+    chkCatupdate->setVisible(v < 90500);
+}
+
+bool TfrmUser::LoadDefine()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return false;
+    FFilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FFilling};
+    fillLists();
+    FFilling = true;
+    FLoaded = ddl::loadRoleDef(session->dbsMain, ObjectName(), FLogin, FSchemas);
+    if (!FLoaded.found)
+        return false;
+    chkSuperUser->setChecked(FLoaded.superuser);
+    chkCreateDB->setChecked(FLoaded.createdb);
+    chkCreateRole->setChecked(FLoaded.createrole);
+    chkSucParRole->setChecked(FLoaded.inherit);
+    chkReplication->setChecked(FLoaded.replication);
+    chkCatupdate->setChecked(FLoaded.catupdate);
+    if (FLogin) {
+        txtPassword1->clear();
+        txtPassword2->clear();
+        txtConRest->setText(QString::number(FLoaded.connLimit));
+        chkPass->setChecked(FLoaded.validUntil.isValid());
+        const QDateTime at = FLoaded.validUntil.isValid() ? FLoaded.validUntil : QDateTime::currentDateTime();
+        dtpLapseDate->setDate(at.date());
+        dtpLapseTime->setTime(QTime(at.time().hour(), at.time().minute(), at.time().second()));
+    }
+    for (int i = 0; i < chkRole->count(); ++i) {
+        chkRole->setCheckedL(i, false);
+        chkRole->setCheckedR(i, false);
+        for (const ddl::RoleMembership &m : FLoaded.memberOf)
+            if (m.role == chkRole->item(i)->text()) {
+                chkRole->setCheckedL(i, true);
+                chkRole->setCheckedR(i, m.admin);
+            }
+    }
+    for (int i = 0; i < FLoaded.schemas.size() && 2 * i + 1 < chkSchema->count(); ++i) {
+        const ddl::RoleSchemaGrant &g = FLoaded.schemas.at(i);
+        chkSchema->setCheckedL(2 * i, g.create);
+        chkSchema->setCheckedR(2 * i, g.create && g.createGrant);
+        chkSchema->setCheckedL(2 * i + 1, g.usage);
+        chkSchema->setCheckedR(2 * i + 1, g.usage && g.usageGrant);
+    }
+    txtComment->setText(FLoaded.comment);
+    return true;
+}
+
+void TfrmUser::SaveControls()
+{
+    TfrmObject *session = OwnerForm();
+    if (IsNew()) {
+        // a new role starts from the server's defaults: only INHERIT
+        FFilling = true;
+        for (TqxCheckBox *c : {chkSuperUser, chkCreateDB, chkCreateRole, chkCatupdate, chkReplication})
+            c->setChecked(false);
+        chkSucParRole->setChecked(true);
+        if (FLogin) {
+            txtConRest->setText(QStringLiteral("-1"));
+            chkPass->setChecked(false);
+            dtpLapseDate->setDate(QDate::currentDate());
+            dtpLapseTime->setTime(QTime::currentTime());
+        }
+        FFilling = false;
+        FLoaded = ddl::RoleDef();
+        FLoaded.login = FLogin;
+    }
+    for (TqxCheckBox *c : {chkSuperUser, chkCreateDB, chkCreateRole, chkSucParRole, chkCatupdate, chkReplication})
+        c->Save();
+    if (FLogin) {
+        txtPassword1->Save();
+        txtPassword2->Save();
+        chkPass->Save();
+        txtConRest->Save();
+    }
+    chkRole->Save();
+    chkSchema->Save();
+    txtComment->Save();
+    actDelete->setEnabled(!IsNew());
+
+    // the rights of the logged-on user decide what may be changed
+    FSuper = FCreateRole = false;
+    if (session) {
+        pg::Query q(&session->dbsMain);
+        q.setSQL(QStringLiteral("SELECT rolsuper, rolcreaterole FROM pg_roles WHERE rolname = current_user"));
+        q.open();
+        if (!q.eof()) {
+            FSuper = q.fields(0).asBoolean();
+            FCreateRole = q.fields(1).asBoolean();
+        }
+    }
+    applyRights();
+}
+
+void TfrmUser::applyRights()
+{
+    const bool rights = FSuper || FCreateRole;
+    TfrmObject *session = OwnerForm();
+    const bool self = session && ObjectName() == session->dbsMain.param(QStringLiteral("User_Name"));
+    if (FLogin) {
+        // a user may change his own password
+        txtPassword1->setEnabled(rights || self);
+        txtPassword2->setEnabled(rights || self);
+        chkPass->setEnabled(rights);
+        txtConRest->setEnabled(rights);
+        dtpLapseDate->setEnabled(rights && chkPass->isChecked());
+        dtpLapseTime->setEnabled(rights && chkPass->isChecked());
+    }
+    chkSuperUser->setEnabled(FSuper);
+    chkReplication->setEnabled(FSuper);
+    chkCreateDB->setEnabled(rights);
+    chkCreateRole->setEnabled(rights);
+    chkSucParRole->setEnabled(rights);
+    chkCatupdate->setEnabled(FSuper && chkSuperUser->isChecked());
+}
+
+ddl::RoleDef TfrmUser::ControlsDef() const
+{
+    ddl::RoleDef d;
+    d.found = true;
+    d.login = FLogin;
+    d.name = ObjectName();
+    d.superuser = chkSuperUser->isChecked();
+    d.createdb = chkCreateDB->isChecked();
+    d.createrole = chkCreateRole->isChecked();
+    d.inherit = chkSucParRole->isChecked();
+    d.replication = chkReplication->isChecked();
+    d.catupdate = chkCatupdate->isChecked();
+    if (FLogin) {
+        const QString limit = txtConRest->text().trimmed();
+        d.connLimit = limit.isEmpty() || limit == QLatin1String("-") ? -1 : limit.toInt();
+        if (chkPass->isChecked()) {
+            // the pickers unchanged keep the expiry as read, to the second
+            const QDateTime typed(dtpLapseDate->date(), dtpLapseTime->time());
+            d.validUntil = FLoaded.validUntil.isValid() && typed == FLoaded.validUntil ? FLoaded.validUntil : typed;
+        }
+    }
+    for (int i = 0; i < chkRole->count(); ++i)
+        if (chkRole->CheckedL(i))
+            d.memberOf.push_back({chkRole->item(i)->text(), chkRole->CheckedR(i)});
+    for (int i = 0; i < FSchemas.size() && 2 * i + 1 < chkSchema->count(); ++i) {
+        ddl::RoleSchemaGrant g;
+        g.schema = FSchemas.at(i);
+        g.create = chkSchema->CheckedL(2 * i);
+        g.createGrant = chkSchema->CheckedR(2 * i);
+        g.usage = chkSchema->CheckedL(2 * i + 1);
+        g.usageGrant = chkSchema->CheckedR(2 * i + 1);
+        d.schemas << g;
+    }
+    d.comment = txtComment->text();
+    return d;
+}
+
+void TfrmUser::CheckEntries()
+{
+    if (txtName->IsNull()) {
+        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        txtName->setFocus();
+        qxui::Abort();
+    }
+    if (!FLogin || pagObject->currentWidget() != tabDefine)
+        return;
+    if (txtPassword1->IsNull() && (IsNew() || txtPassword1->IsChanged())) {
+        ShowMsg(QStringLiteral("パスワードを入力して下さい。"), MB_ICONWARNING);
+        if (txtPassword1->isEnabled())
+            txtPassword1->setFocus();
+        qxui::Abort();
+    }
+    if (txtPassword2->IsNull() && (IsNew() || txtPassword2->IsChanged())) {
+        ShowMsg(QStringLiteral("パスワードを入力して下さい。"), MB_ICONWARNING);
+        txtPassword2->setFocus();
+        qxui::Abort();
+    }
+    if (txtPassword1->text() != txtPassword2->text()
+        && (IsNew() || txtPassword1->IsChanged() || txtPassword2->IsChanged())) {
+        ShowMsg(QStringLiteral("パスワードが一致しません。"), MB_ICONWARNING);
+        txtPassword2->setFocus();
+        qxui::Abort();
+    }
+    if (txtConRest->text().trimmed() == QLatin1String("-"))
+        txtConRest->setText(QStringLiteral("-1"));
+    bool ok = false;
+    const QString limit = txtConRest->text().trimmed();
+    if (!limit.isEmpty())
+        limit.toInt(&ok);
+    if (!limit.isEmpty() && !ok) {
+        ShowMsg(QStringLiteral("接続制限数は整数を入力して下さい。"), MB_ICONWARNING);
+        txtConRest->setFocus();
+        qxui::Abort();
+    }
+}
+
+bool TfrmUser::IsRecreate()
+{
+    // an existing role is never made again: it is altered
+    return IsNew();
+}
+
+QString TfrmUser::typedVerifier()
+{
+    if (!FLogin || SourceMode == smText || txtPassword1->IsNull() || !txtPassword1->IsChanged())
+        return QString();
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return QString();
+    return ddl::passwordVerifier(session->dbsMain, ObjectName(), txtPassword1->text());
+}
+
+void TfrmUser::GetSourceCreate(QStringList &S)
+{
+    ddl::RoleScriptOptions o;
+    o.serverVersion = serverVersion();
+    // the source page shows what the server holds: no password there
+    if (pagObject->currentWidget() == tabDefine)
+        o.passwordVerifier = typedVerifier();
+    S << ddl::roleCreateSQL(ControlsDef(), o);
+}
+
+void TfrmUser::GetSourceAlter(QStringList &S)
+{
+    ddl::RoleScriptOptions o;
+    o.serverVersion = serverVersion();
+    o.passwordVerifier = typedVerifier();
+    S << ddl::roleAlterSQL(FLoaded, ControlsDef(), o);
+}
+
+void TfrmUser::PrepareSourceRun(QStringList &Lines)
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    Lines = ddl::roleSourceAsAlter(Lines, ObjectName(), FLogin);
+    const QString text = ddl::encryptPasswordClauses(Lines.join(QLatin1Char('\n')), [&](const QString &clear) {
+        return ddl::passwordVerifier(session->dbsMain, ObjectName(), clear);
+    });
+    Lines = text.split(QLatin1Char('\n'));
+}
+
+QString TfrmUser::DeleteSQL(bool Cascade) const
+{
+    Q_UNUSED(Cascade);
+    return ddl::roleDropSQL(ObjectName(), FLogin).constFirst();
+}
+
+void TfrmUser::chkRoleDblClick()
+{
+    if (TfrmObject *s = OwnerForm(); s && chkRole->currentRow() >= 0)
+        s->OpenObject(68, QString(), chkRole->item(chkRole->currentRow())->text(), qxOption.OpenMode, false, 0, -1,
+                      QString());
+}
+
+void TfrmUser::chkSchemaDblClick()
+{
+    if (TfrmObject *s = OwnerForm(); s && chkSchema->currentRow() >= 0)
+        s->OpenObject(4, QString(), chkSchema->item(chkSchema->currentRow())->text().chopped(9), qxOption.OpenMode,
+                      false, 0, -1, QString());
+}
+
+void RegisterRoleWindows()
+{
+    for (int code : {2, 3}) {
+        RegisterOpenObject(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode,
+                                    int, int, const QString &) -> QWidget * {
+            return TfrmUser::Create(Owner, ObjectName, OpenMode);
+        });
+        RegisterOutputScript(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
+                                      const QString &, const QString &, int, const QString &) {
+            TfrmUser::GetScript(Owner, ObjectName, Stream);
+        });
+    }
+    RegisterOpenObject(68, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode, int,
+                              int, const QString &) -> QWidget * {
+        return TfrmRole::Create(Owner, ObjectName, OpenMode);
+    });
+    RegisterOutputScript(68, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
+                                const QString &, const QString &, int, const QString &) {
+        TfrmRole::GetScript(Owner, ObjectName, Stream);
+    });
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The definition windows of a user (a role that may log in) and of a role
+// (one that cannot): attributes, expiry and connection limit (users only),
+// memberships in roles with their admin option, CREATE and USAGE on every
+// schema with their grant option, and the comment.
+//
+// A change is written as ALTER (never as DROP and CREATE, which would lose
+// the role's settings, memberships, oid and fail while it owns objects) and
+// runs in one transaction of the session: a failed statement undoes the
+// whole run and leaves the window as the user left it. A password is sent
+// as the verifier the client library computes from it and shows masked.
+
+#include "common/qxdefine.h"
+#include "role.h"
+
+class QDateEdit;
+class QLineEdit;
+class QTimeEdit;
+class TqxCheckBox;
+class TqxCheckListBox;
+class TqxNumEdit;
+class TqxStrEdit;
+
+class TfrmUser : public TqxDefineForm
+{
+    Q_OBJECT
+public:
+    // Opens the window of a user (an empty name: a new one), or brings an
+    // open one to the front (and raises the silent abort).
+    static TfrmUser *Create(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode);
+    // The CREATE script of the user, without a window.
+    static void GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream);
+
+    bool IsLogin() const { return FLogin; }
+    void ChangedIsNew() override;
+    // The role as the controls describe it.
+    ddl::RoleDef ControlsDef() const;
+
+    TqxStrEdit *txtPassword1 = nullptr;
+    TqxStrEdit *txtPassword2 = nullptr;
+    TqxCheckBox *chkPass = nullptr;
+    QDateEdit *dtpLapseDate = nullptr;
+    QTimeEdit *dtpLapseTime = nullptr;
+    TqxNumEdit *txtConRest = nullptr;
+    TqxCheckBox *chkSuperUser = nullptr;
+    TqxCheckBox *chkCreateDB = nullptr;
+    TqxCheckBox *chkCreateRole = nullptr;
+    TqxCheckBox *chkSucParRole = nullptr;
+    TqxCheckBox *chkCatupdate = nullptr;
+    TqxCheckBox *chkReplication = nullptr;
+    TqxCheckListBox *chkRole = nullptr;
+    TqxCheckListBox *chkSchema = nullptr;
+    TqxStrEdit *txtComment = nullptr;
+
+    void chkRoleDblClick();
+    void chkSchemaDblClick();
+
+protected:
+    TfrmUser(QWidget *AOwner, bool Login, bool Visible);
+    static TfrmUser *CreateKind(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode, bool Login);
+    static void ScriptOf(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream, bool Login);
+
+    bool LoadDefine() override;
+    void SaveControls() override;
+    void CheckEntries() override;
+    bool IsRecreate() override;
+    bool RunsAllOrNothing() const override { return true; }
+    void PrepareSourceRun(QStringList &Lines) override;
+    void GetSourceCreate(QStringList &S) override;
+    void GetSourceAlter(QStringList &S) override;
+    QString DeleteSQL(bool Cascade) const override;
+
+private:
+    void build();
+    void fillLists();
+    void applyRights();
+    void markModified();
+    int serverVersion() const;
+    // The verifier of the typed password, or empty when none is to be set.
+    QString typedVerifier();
+
+    bool FLogin = true;
+    bool FFilling = false;
+    bool FSuper = false;        // the logged-on user's rights
+    bool FCreateRole = false;
+    QStringList FSchemas;
+    ddl::RoleDef FLoaded;
+};
+
+class TfrmRole : public TfrmUser
+{
+    Q_OBJECT
+public:
+    static TfrmRole *Create(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode);
+    static void GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream);
+
+protected:
+    TfrmRole(QWidget *AOwner, bool Visible) : TfrmUser(AOwner, false, Visible) {}
+    friend class TfrmUser;
+};
+
+// Registers both windows and their script writers with the session's
+// dispatch (object type codes 2 and 3 users, 68 roles).
+void RegisterRoleWindows();

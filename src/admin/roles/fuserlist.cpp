@@ -1,0 +1,416 @@
+#include "roles/fuserlist.h"
+
+#include "common/adminlist.h"
+#include "common/qxdefhelp.h"
+#include "edit/qxmainentry.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "fobject_list.h"
+#include "fobject_session.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "roles/fuser.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("ユーザー情報");
+
+TfrmUserList::TBackupHandler &backupHandler()
+{
+    static TfrmUserList::TBackupHandler h;
+    return h;
+}
+
+QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    if (image >= 0)
+        qxui::setImage(a, image);
+    return a;
+}
+
+struct Column {
+    const char *caption;
+    int width;
+};
+
+} // namespace
+
+TfrmUserList::TfrmUserList(TfrmObject *AOwner) : TqxSessionForm(AOwner, kPrefix)
+{
+    setObjectName(QStringLiteral("frmUserList"));
+    setProperty("HelpContext", 40100);
+    resize(937, 328);
+    build();
+    FormCreated();
+    SetFormImage(this, 3);
+    FillDBNames();
+    SelectSession(AOwner);
+}
+
+TfrmUserList *TfrmUserList::Create(TfrmObject *AOwner)
+{
+    if (auto *open = FindOpen<TfrmUserList>(kPrefix, AOwner))
+        return open;
+    return new TfrmUserList(AOwner);
+}
+
+void TfrmUserList::SetBackupHandler(TBackupHandler Handler)
+{
+    backupHandler() = std::move(Handler);
+}
+
+void TfrmUserList::Register()
+{
+    RegisterMainEntry(QStringLiteral("actAdminUser"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            Create(args.Owner);
+    });
+    TObjectListPart::RegisterCommand(QStringLiteral("actUser"), [](TObjectListPart *part) {
+        if (auto *s = dynamic_cast<TfrmObject *>(part))
+            Create(s);
+    });
+    RegisterRoleWindows();
+}
+
+void TfrmUserList::build()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    actNew = makeAction(this, "actNew", QStringLiteral("新規(&N)"), 2);
+    actOpen = makeAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
+    actScript = makeAction(this, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
+    actDelete = makeAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
+    actExport = makeAction(this, "actExport", QStringLiteral("バックアップ(&B)"), 7);
+    actExport->setStatusTip(QStringLiteral("選択中のスキーマをバックアップします。"));
+    actRefresh = makeAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
+    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+
+    tolMain = new QToolBar(this);
+    tolMain->setObjectName(QStringLiteral("tolMain"));
+    tolMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tolMain->addActions({actNew, actOpen, actDelete, actRefresh, actExit});
+    tolMain->addSeparator();
+    tolMain->addWidget(pnlName);
+    root->addWidget(tolMain);
+
+    mnuUser = new QMenu(QStringLiteral("ユーザー情報(&O)"), this);
+    mnuUser->setObjectName(QStringLiteral("mnuUser"));
+    mnuUser->addActions({actNew, actOpen, actScript, actDelete});
+    mnuUser->addSeparator();
+    mnuUser->addAction(actExport);
+    addActions({actNew, actOpen, actScript, actDelete, actExport, actRefresh, actExit});
+
+    pagUser = new QTabWidget(this);
+    pagUser->setObjectName(QStringLiteral("pagUser"));
+    for (const auto &[name, caption] : {std::pair{"tabUser", "ユーザー"}, std::pair{"tabRole", "ロール"},
+                                        std::pair{"tabSchema", "スキーマ"}}) {
+        auto *page = new QWidget;
+        page->setObjectName(QLatin1String(name));
+        auto *l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        pagUser->addTab(page, QString::fromUtf8(caption));
+    }
+    lstObject = new TqxListView(pagUser->widget(0));
+    lstObject->setObjectName(QStringLiteral("lstObject"));
+    lstObject->setMultiSelect(true);
+    lstObject->setImageProvider([](int i) { return qxui::imageIcon(i); });
+    lstObject->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
+    pagUser->widget(0)->layout()->addWidget(lstObject);
+    root->addWidget(pagUser, 1);
+
+    connect(actNew, &QAction::triggered, this, [this] { qxui::guarded([this] { actNewExecute(); }); });
+    connect(actOpen, &QAction::triggered, this, [this] { qxui::guarded([this] { actOpenExecute(); }); });
+    connect(actScript, &QAction::triggered, this, [this] { qxui::guarded([this] { actScriptExecute(); }); });
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    connect(actExport, &QAction::triggered, this, [this] { qxui::guarded([this] { actExportExecute(); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(this); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(pagUser, &QTabWidget::currentChanged, this, [this] { qxui::guarded([this] { pageChanged(); }); });
+    connect(lstObject, &QAbstractItemView::doubleClicked, this, [this] { qxui::guarded([this] { actOpenExecute(); }); });
+    connect(lstObject->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
+    connect(lstObject, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        updateActions();
+        mnuUser->popup(lstObject->viewport()->mapToGlobal(p));
+    });
+    lstObject->installEventFilter(this);
+    lstObject->OnEditing = [this](TqxListView *, TqxListItem *, bool &allow) { allow = lstObject->SelCount() > 0; };
+    lstObject->OnEdited = [this](TqxListView *, TqxListItem *item, QString &text) {
+        static const char *const heads[] = {"ALTER USER ", "ALTER ROLE ", "ALTER SCHEMA "};
+        const int k = PageKind();
+        if (TfrmObject *s = OwnerForm())
+            adminlist::RenameRow(s, item, text, QString::fromLatin1(heads[k == 3 ? 0 : k == 68 ? 1 : 2]));
+    };
+    updateActions();
+}
+
+bool TfrmUserList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstObject && event->type() == QEvent::KeyPress && !lstObject->IsEditing()) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            qxui::guarded([this] { actOpenExecute(); });
+            return true;
+        }
+        if (k->key() == Qt::Key_Delete) {
+            qxui::guarded([this] { actDeleteExecute(); });
+            return true;
+        }
+    }
+    return TqxSessionForm::eventFilter(watched, event);
+}
+
+int TfrmUserList::PageKind() const
+{
+    switch (pagUser->currentIndex()) {
+    case 1:
+        return 68;
+    case 2:
+        return 4;
+    default:
+        return 3;
+    }
+}
+
+void TfrmUserList::updateActions()
+{
+    const bool any = lstObject->SelCount() > 0;
+    actOpen->setEnabled(any);
+    actScript->setEnabled(any);
+    actDelete->setEnabled(any);
+    actExport->setEnabled(any && PageKind() == 4 && backupHandler());
+    qxui::setImage(actNew, PageKind() == 3 ? 2 : PageKind());
+}
+
+void TfrmUserList::SessionChanged(TfrmObject *Old)
+{
+    Q_UNUSED(Old);
+    Reload(this);
+}
+
+void TfrmUserList::pageChanged()
+{
+    QWidget *page = pagUser->currentWidget();
+    page->layout()->addWidget(lstObject);
+    Reload(this);
+}
+
+void TfrmUserList::Reload(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    qxui::WaitCursor wait;
+    UpdateCaption();
+    const int kind = PageKind();
+    const int ver = session->dbsMain.serverVersion();
+    lstObject->BeginUpdate();
+    struct Done {
+        TqxListView *l;
+        ~Done()
+        {
+            l->EndUpdate();
+            adminlist::ShowProgress(0, 0);
+        }
+    } done{lstObject};
+    lstObject->ClearItems();
+    lstObject->ClearColumns();
+
+    QString sql;
+    QVector<Column> columns;
+    QVector<int> booleans;
+    if (kind == 4) {
+        sql = QStringLiteral("SELECT NS.nspname, RO.rolname FROM pg_namespace NS LEFT JOIN pg_roles RO ON RO.oid = NS.nspowner "
+                             "WHERE (NOT(NS.nspname LIKE 'pg\\_%') OR NS.nspname = 'pg_catalog') ORDER BY 1");
+        columns = {{"スキーマ名", 200}, {"所有者", 160}};
+    } else {
+        sql = QStringLiteral("SELECT rolname, oid, rolsuper, rolcreatedb, rolcreaterole, rolinherit")
+            + (ver >= 90500 ? QStringLiteral(", NULL") : QStringLiteral(", rolcatupdate"));
+        if (kind == 3)
+            sql += QStringLiteral(", TO_CHAR(rolvaliduntil, 'YYYY/MM/DD') || ' ' || TO_CHAR(rolvaliduntil, 'HH24:MI:SS')");
+        if (ver >= 90100)
+            sql += QStringLiteral(", rolreplication");
+        sql += QStringLiteral(" FROM pg_roles WHERE rolcanlogin = ") + (kind == 3 ? QStringLiteral("True") : QStringLiteral("False"))
+            + QStringLiteral(" ORDER BY rolname");
+        if (kind == 3)
+            columns = {{"ユーザー名", 160}, {"ユーザーID", 90}, {"スーパーユーザ", 120}, {"DB作成権限", 90},
+                       {"ロール作成", 100}, {"権限継承", 80}, {"システムカタログ更新", 160}, {"パスワードの有効期限", 160}};
+        else
+            columns = {{"ロール名", 160}, {"ロールID", 80}, {"スーパーユーザ", 120}, {"DB作成権限", 100},
+                       {"ロール作成", 100}, {"権限継承", 80}, {"システムカタログ更新", 160}};
+        if (ver >= 90100) {
+            columns.push_back({"ストリーミングレプリケーション", 230});
+            booleans << int(columns.size()) - 1;
+        }
+        booleans << 2 << 3 << 4 << 5 << 6;
+    }
+    for (const Column &c : columns)
+        lstObject->AddColumn(QString::fromUtf8(c.caption), c.width);
+
+    pg::Query q(&session->dbsMain);
+    q.setSQL(sql);
+    q.open();
+    const int rowCode = kind == 3 ? 2 : kind;
+    for (q.first(); !q.eof(); q.next()) {
+        if (IsEscapePressed())
+            break;
+        QStringList sub;
+        for (int i = 1; i < q.fieldCount(); ++i) {
+            QString v = q.fields(i).asString();
+            if (booleans.contains(i) && !q.fields(i).isNull())
+                v = q.fields(i).asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+            sub << v;
+        }
+        lstObject->AddItem(q.fields(0).asString(), sub, rowCode);
+        if (qxOption.Progress) {
+            lstObject->EndUpdate();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            lstObject->BeginUpdate();
+        }
+    }
+    q.close();
+    lstObject->Sort();
+
+    if (kind == 3) {
+        // the logged-on user's row, found as typed, in capitals, or in any case
+        const QString user = UnquoteIdent(session->dbsMain.param(QStringLiteral("User_Name")));
+        QString found;
+        for (const QString &candidate : {user, user.toUpper()}) {
+            for (int i = 0; i < lstObject->ItemCount() && found.isEmpty(); ++i)
+                if (lstObject->Item(i)->Caption() == candidate)
+                    found = candidate;
+            if (!found.isEmpty())
+                break;
+        }
+        for (int i = 0; i < lstObject->ItemCount() && found.isEmpty(); ++i)
+            if (lstObject->Item(i)->Caption().compare(user, Qt::CaseInsensitive) == 0)
+                found = lstObject->Item(i)->Caption();
+        for (int i = 0; i < lstObject->ItemCount(); ++i)
+            if (!found.isEmpty() && lstObject->Item(i)->Caption() == found)
+                lstObject->Item(i)->setImageIndex(3);
+    }
+    updateActions();
+}
+
+void TfrmUserList::actNewExecute()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    switch (PageKind()) {
+    case 3:
+        TfrmUser::Create(s, QString(), omDefine);
+        break;
+    case 68:
+        TfrmRole::Create(s, QString(), omDefine);
+        break;
+    default:
+        s->OpenObject(4, QString(), QString(), omDefine, false, 0, -1, QString());
+        break;
+    }
+}
+
+void TfrmUserList::actOpenExecute()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s || lstObject->SelCount() == 0)
+        return;
+    struct Restore {
+        ~Restore() { adminlist::ShowProgress(0, 0); }
+    } restore;
+    const QList<TqxListItem *> rows = lstObject->SelectedItems();
+    int count = 0;
+    for (TqxListItem *item : rows) {
+        if (IsEscapePressed())
+            break;
+        adminlist::ShowProgress(++count, int(rows.size()));
+        const QString name = item->Caption();
+        // an editor already open comes to the front and ends the walk
+        switch (PageKind()) {
+        case 3:
+            TfrmUser::Create(s, name, qxOption.OpenMode);
+            break;
+        case 68:
+            TfrmRole::Create(s, name, qxOption.OpenMode);
+            break;
+        default:
+            if (!s->OpenObject(4, QString(), name, qxOption.OpenMode, false, 0, -1, QString()))
+                return;
+            break;
+        }
+        item->setSelected(false);
+    }
+}
+
+void TfrmUserList::actScriptExecute()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s || lstObject->SelCount() == 0)
+        return;
+    adminlist::WriteScripts(s, lstObject, [](TqxListItem *item) { return item->ImageIndex(); }, PageKind() != 4);
+}
+
+void TfrmUserList::actDeleteExecute()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s || lstObject->SelCount() == 0)
+        return;
+    const int kind = PageKind();
+    bool delErr = qxOption.DelErr;
+    bool cascade = false;
+    TqxCheckItems items{TqxCheckItem{QStringLiteral("削除時のエラーを無視する"), &delErr}};
+    if (kind == 4)
+        items << TqxCheckItem{QStringLiteral("CASCADE オプション"), &cascade};
+    const int answer = ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                                    items);
+    qxOption.DelErr = delErr;
+    if (answer != IDYES)
+        return;
+    adminlist::DropSelected(s, lstObject, delErr, [kind, cascade](TqxListItem *item) {
+        const QString name = QuoteCatalogIdent(item->Caption());
+        if (kind == 4)
+            return QStringLiteral("DROP SCHEMA ") + name + (cascade ? QStringLiteral(" CASCADE") : QString());
+        return (kind == 3 ? QStringLiteral("DROP USER ") : QStringLiteral("DROP ROLE ")) + name;
+    });
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    s->ShowTree();
+    updateActions();
+}
+
+void TfrmUserList::actExportExecute()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s || PageKind() != 4 || lstObject->SelCount() == 0 || !backupHandler())
+        return;
+    QStringList schemas;
+    for (TqxListItem *item : lstObject->SelectedItems())
+        schemas << item->Caption();
+    backupHandler()(s, schemas);
+}
+
+void TfrmUserList::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("USERLIST"));
+}
+
+void TfrmUserList::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("USERLIST"));
+}

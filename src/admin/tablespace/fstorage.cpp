@@ -1,0 +1,347 @@
+#include "tablespace/fstorage.h"
+
+#include "common/adminlist.h"
+#include "common/qxdefhelp.h"
+#include "edit/qxmainentry.h"
+#include "fobject.h"
+#include "fobject_list.h"
+#include "fobject_session.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "tablespace.h"
+#include "tablespace/ftbs.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("テーブルスペース情報");
+
+QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    if (image >= 0)
+        qxui::setImage(a, image);
+    return a;
+}
+
+} // namespace
+
+TfrmStorage::TfrmStorage(TfrmObject *AOwner) : TqxSessionForm(AOwner, kPrefix)
+{
+    setObjectName(QStringLiteral("frmStorage"));
+    setProperty("HelpContext", 40500);
+    resize(942, 538);
+    build();
+    FormCreated();
+    SetFormImage(this, 69);
+    FillDBNames();
+    SelectSession(AOwner);
+}
+
+TfrmStorage *TfrmStorage::Create(TfrmObject *AOwner)
+{
+    if (auto *open = FindOpen<TfrmStorage>(kPrefix, AOwner))
+        return open;
+    return new TfrmStorage(AOwner);
+}
+
+void TfrmStorage::Register()
+{
+    RegisterMainEntry(QStringLiteral("actAdminStorage"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            Create(args.Owner);
+    });
+    TObjectListPart::RegisterCommand(QStringLiteral("actStorage"), [](TObjectListPart *part) {
+        if (auto *s = dynamic_cast<TfrmObject *>(part))
+            Create(s);
+    });
+    TfrmTBS::Register();
+}
+
+void TfrmStorage::build()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    actNew = makeAction(this, "actNew", QStringLiteral("新規(&N)"), 69);
+    actOpen = makeAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
+    actScript = makeAction(this, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
+    actDelete = makeAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
+    actRefresh = makeAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
+    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actFind = makeAction(this, "actFind", QStringLiteral("検索"), 23);
+
+    tolMain = new QToolBar(this);
+    tolMain->setObjectName(QStringLiteral("tolMain"));
+    tolMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tolMain->addActions({actNew, actOpen, actDelete, actRefresh, actExit});
+    tolMain->addSeparator();
+    tolMain->addWidget(pnlName);
+    tolMain->addWidget(new QLabel(QStringLiteral(" サイズ "), tolMain));
+    cmbSize = new QComboBox(tolMain);
+    cmbSize->setObjectName(QStringLiteral("cmbSize"));
+    cmbSize->addItems({QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB"), QStringLiteral("B")});
+    cmbSize->setCurrentIndex(1);
+    tolMain->addWidget(cmbSize);
+    root->addWidget(tolMain);
+
+    auto *find = new QHBoxLayout;
+    find->setContentsMargins(0, 0, 0, 0);
+    txtFind = new TqxStrEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    auto *btnFind = new QToolButton(this);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnFind->setDefaultAction(actFind);
+    btnFind->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    find->addWidget(txtFind, 1);
+    find->addWidget(btnFind);
+    root->addLayout(find);
+
+    lstTbs = new TqxListView(this);
+    lstTbs->setObjectName(QStringLiteral("lstTbs"));
+    lstTbs->setMultiSelect(true);
+    lstTbs->setImageProvider([](int i) { return qxui::imageIcon(i); });
+    lstTbs->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    lstTbs->setContextMenuPolicy(Qt::CustomContextMenu);
+    lstTbs->AddColumn(QStringLiteral("ﾃｰﾌﾞﾙｽﾍﾟｰｽ名"), 180);
+    lstTbs->AddColumn(QStringLiteral("所有者"), 100);
+    lstTbs->AddColumn(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ"), 240);
+    lstTbs->AddColumn(QStringLiteral("使用量"), 100, Qt::AlignRight);
+    lstTbs->AddColumn(QStringLiteral("ｱｸｾｽ権限"), 120);
+    lstTbs->AddColumn(QStringLiteral("ｵﾌﾟｼｮﾝ"), 120);
+    root->addWidget(lstTbs, 1);
+
+    mnuStorage = new QMenu(QStringLiteral("テーブルスペース情報(&O)"), this);
+    mnuStorage->setObjectName(QStringLiteral("mnuStorage"));
+    mnuStorage->addActions({actNew, actOpen, actScript});
+    mnuStorage->addSeparator();
+    mnuStorage->addAction(actDelete);
+    auto *pop = new QMenu(lstTbs);
+    pop->addActions({actNew, actDelete});
+    pop->addSeparator();
+    pop->addAction(actOpen);
+    pop->addSeparator();
+    pop->addAction(actScript);
+    addActions({actNew, actOpen, actScript, actDelete, actRefresh, actExit});
+
+    connect(actNew, &QAction::triggered, this, [this] { qxui::guarded([this] { actNewExecute(); }); });
+    connect(actOpen, &QAction::triggered, this, [this] { qxui::guarded([this] { actOpenExecute(); }); });
+    connect(actScript, &QAction::triggered, this, [this] { qxui::guarded([this] { actScriptExecute(); }); });
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] {
+        txtFind->clear();
+        qxui::guarded([this] { Reload(this); });
+    });
+    connect(actFind, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(this); }); });
+    connect(txtFind, &QLineEdit::returnPressed, this, [this] { qxui::guarded([this] { Reload(this); }); });
+    connect(txtFind, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (!qxOption.UseLowerName && t != t.toLower())
+            txtFind->setText(t.toLower());
+    });
+    connect(cmbSize, &QComboBox::currentIndexChanged, this, [this] { qxui::guarded([this] { Reload(this); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(lstTbs, &QAbstractItemView::doubleClicked, this, [this] { qxui::guarded([this] { actOpenExecute(); }); });
+    connect(lstTbs->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
+    connect(lstTbs, &QWidget::customContextMenuRequested, this, [this, pop](const QPoint &p) {
+        updateActions();
+        pop->popup(lstTbs->viewport()->mapToGlobal(p));
+    });
+    lstTbs->installEventFilter(this);
+    lstTbs->OnEditing = [this](TqxListView *, TqxListItem *item, bool &allow) {
+        TfrmObject *s = OwnerForm();
+        allow = false;
+        if (!s || !item || item->ImageIndex() != 69)
+            return;
+        // the owner or a superuser may rename it
+        allow = item->SubItem(0) == s->dbsMain.param(QStringLiteral("User_Name"));
+        if (!allow)
+            qxui::guarded([&] { allow = isSuperUser(); });
+    };
+    lstTbs->OnEdited = [this](TqxListView *, TqxListItem *item, QString &text) {
+        if (TfrmObject *s = OwnerForm())
+            adminlist::RenameRow(s, item, text, QStringLiteral("ALTER TABLESPACE "));
+    };
+    updateActions();
+}
+
+bool TfrmStorage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstTbs && event->type() == QEvent::KeyPress && !lstTbs->IsEditing()) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            qxui::guarded([this] { actOpenExecute(); });
+            return true;
+        }
+        if (k->key() == Qt::Key_Delete) {
+            qxui::guarded([this] { actDeleteExecute(); });
+            return true;
+        }
+    }
+    return TqxSessionForm::eventFilter(watched, event);
+}
+
+void TfrmStorage::updateActions()
+{
+    const bool any = lstTbs->SelCount() > 0;
+    actOpen->setEnabled(any);
+    actScript->setEnabled(any);
+    actDelete->setEnabled(any);
+}
+
+bool TfrmStorage::isSuperUser()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return false;
+    pg::Query q(&s->dbsMain);
+    q.setSQL(QStringLiteral("SELECT usesuper FROM pg_user WHERE usename = :USER_NAME"));
+    q.paramByName(QStringLiteral("USER_NAME")).setAsString(s->dbsMain.param(QStringLiteral("User_Name")));
+    q.open();
+    return !q.eof() && q.fields(0).asBoolean();
+}
+
+void TfrmStorage::SessionChanged(TfrmObject *Old)
+{
+    Q_UNUSED(Old);
+    Reload(this);
+}
+
+void TfrmStorage::Reload(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (!OwnerForm())
+        return;
+    qxui::WaitCursor wait;
+    UpdateCaption();
+    LoadTablespaces(txtFind->text());
+}
+
+QString TfrmStorage::UsageText(qint64 bytes, const QString &unit)
+{
+    if (bytes < 0)
+        return QStringLiteral("(非表示)");
+    if (unit == QLatin1String("B"))
+        return QString::number(bytes);
+    const double div = unit == QLatin1String("GB") ? 1024.0 * 1024.0 * 1024.0
+        : unit == QLatin1String("KB")              ? 1024.0
+                                                   : 1024.0 * 1024.0;
+    const double v = double(bytes) / div;
+    if (v == 0)
+        return QStringLiteral("0");
+    if (v < 0.1)
+        return QStringLiteral("0.1未満");
+    return QString::number(v, 'f', 1);
+}
+
+void TfrmStorage::LoadTablespaces(const QString &Search)
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    pg::Connection &c = s->dbsMain;
+    lstTbs->BeginUpdate();
+    struct Done {
+        TqxListView *l;
+        ~Done() { l->EndUpdate(); }
+    } done{lstTbs};
+    lstTbs->ClearItems();
+    const QString location = c.serverVersion() >= 90200 ? QStringLiteral("pg_tablespace_location(t.oid)")
+                                                        : QStringLiteral("t.spclocation");
+    // a size is read only where the server gives it: one refused would end
+    // the user's open transaction
+    const QString allowed = c.serverVersion() >= 100000
+        ? QStringLiteral("pg_has_role('pg_read_all_stats', 'MEMBER')")
+        : QStringLiteral("(SELECT rolsuper FROM pg_roles WHERE rolname = current_user)");
+    QString sql = QStringLiteral("SELECT t.spcname, a.rolname, ") + location + QStringLiteral(", CASE WHEN ") + allowed
+        + QStringLiteral(" OR has_tablespace_privilege(t.oid, 'CREATE') THEN pg_tablespace_size(t.oid) ELSE -1 END, "
+                         "array_to_string(t.spcacl, ', '), array_to_string(t.spcoptions, ', ') "
+                         "FROM pg_tablespace t LEFT OUTER JOIN pg_roles a ON a.oid = t.spcowner WHERE 0 = 0");
+    if (!Search.isEmpty())
+        sql += QStringLiteral(" AND (t.spcname LIKE :kensaku OR a.rolname LIKE :kensaku)");
+    sql += QStringLiteral(" ORDER BY t.spcname ASC");
+    pg::Query q(&c);
+    q.setSQL(sql);
+    if (!Search.isEmpty())
+        q.paramByName(QStringLiteral("kensaku")).setAsString(QLatin1Char('%') + Search + QLatin1Char('%'));
+    q.open();
+    const QString unit = cmbSize->currentText();
+    for (q.first(); !q.eof(); q.next())
+        lstTbs->AddItem(q.fields(0).asString(),
+                        {q.fields(1).asString(), q.fields(2).asString(), UsageText(q.fields(3).asLargeInt(), unit),
+                         q.fields(4).asString(), q.fields(5).asString()},
+                        69);
+    updateActions();
+}
+
+void TfrmStorage::actNewExecute()
+{
+    if (TfrmObject *s = OwnerForm())
+        TfrmTBS::Create(s, QString(), omDefine);
+}
+
+void TfrmStorage::actOpenExecute()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s || lstTbs->SelCount() == 0)
+        return;
+    struct Restore {
+        ~Restore() { adminlist::ShowProgress(0, 0); }
+    } restore;
+    const QList<TqxListItem *> rows = lstTbs->SelectedItems();
+    int count = 0;
+    for (TqxListItem *item : rows) {
+        if (IsEscapePressed())
+            break;
+        adminlist::ShowProgress(++count, int(rows.size()));
+        TfrmTBS::Create(s, item->Caption(), qxOption.OpenMode);
+        item->setSelected(false);
+    }
+}
+
+void TfrmStorage::actScriptExecute()
+{
+    if (TfrmObject *s = OwnerForm(); s && lstTbs->SelCount() > 0)
+        adminlist::WriteScripts(s, lstTbs, [](TqxListItem *) { return 69; }, false);
+}
+
+void TfrmStorage::actDeleteExecute()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s || lstTbs->SelCount() == 0)
+        return;
+    if (ShowMsg(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    adminlist::OutsideBlock outside(s);
+    adminlist::DropSelected(
+        s, lstTbs, qxOption.DelErr,
+        [](TqxListItem *item) { return ddl::tablespaceDropSQL(item->Caption()).constFirst(); },
+        [&outside](const QString &sql) { outside.exec(sql); });
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    updateActions();
+}
+
+void TfrmStorage::LoadWindowSize()
+{
+    qxdef::loadSize(this, QStringLiteral("STORAGE"));
+}
+
+void TfrmStorage::SaveWindowSize()
+{
+    qxdef::saveSize(this, QStringLiteral("STORAGE"));
+}

@@ -1,0 +1,585 @@
+#include "tablespace/ftbs.h"
+
+#include "common/adminlist.h"
+#include "common/fddlexec.h"
+#include "common/fddlpreview.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "fobject_session.h"
+#include "pgquery.h"
+#include "qxbusy.h"
+#include "qxchklst.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxmemo.h"
+#include "role.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kOptionNames[] = {"random_page_cost", "seq_page_cost"};
+
+QString kbText(qint64 bytes)
+{
+    return QLocale(QLocale::Japanese).toString(double(bytes) / 1024.0, 'f', 0).rightJustified(12);
+}
+
+} // namespace
+
+TfrmTBS::TfrmTBS(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("TABLESPACE - "), 6, Visible)
+{
+    SetSizeKey(QStringLiteral("TBS"));
+    SetObjType(69);
+    build();
+}
+
+TfrmTBS *TfrmTBS::Create(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode)
+{
+    if (!ObjectName.isEmpty())
+        CheckOpened(staticMetaObject, ObjectCaption(AOwner, QStringLiteral("TABLESPACE - "), 6, QString(), ObjectName));
+    auto *w = new TfrmTBS(AOwner, true);
+    try {
+        w->setObjectName(QStringLiteral("frmTBS"));
+        w->CreateTaskButton();
+        w->FormCreated();
+        SetFormImage(w, 69);
+        w->fillRoles();
+        w->Open(QString(), ObjectName, OpenMode == omSource ? omSource : omDefine);
+    } catch (...) {
+        w->DiscardFailedOpen();
+        throw;
+    }
+    return w;
+}
+
+void TfrmTBS::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream)
+{
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    const ddl::TablespaceDef def = ddl::loadTablespaceDef(session->dbsMain, ObjectName.trimmed());
+    if (!def.found)
+        qxui::Abort();
+    WriteScriptLines(ddl::tablespaceCreateSQL(def), Stream);
+}
+
+void TfrmTBS::build()
+{
+    cmbSchema->hide();
+    if (auto *l = pnlName->findChild<QLabel *>())
+        l->setText(QStringLiteral("　名前"));
+    txtName->setMaxLength(63);
+
+    auto *v = new QVBoxLayout(tabDefine);
+    auto *g = new QGridLayout;
+    cmbOwner = new TqxComboBox(tabDefine);
+    cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
+    cmbOwner->setMaxVisibleItems(20);
+    txtDir = new TqxStrEdit(tabDefine);
+    txtDir->setObjectName(QStringLiteral("txtDir"));
+    btnDir = new QPushButton(QStringLiteral("..."), tabDefine);
+    btnDir->setObjectName(QStringLiteral("btnDir"));
+    g->addWidget(new QLabel(QStringLiteral("所有者"), tabDefine), 0, 0);
+    g->addWidget(cmbOwner, 0, 1, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("ディレクトリ"), tabDefine), 1, 0);
+    g->addWidget(txtDir, 1, 1);
+    g->addWidget(btnDir, 1, 2);
+    v->addLayout(g);
+
+    auto *mid = new QHBoxLayout;
+    grdTbsOption = new QTableWidget(2, 2, tabDefine);
+    grdTbsOption->setObjectName(QStringLiteral("grdTbsOption"));
+    grdTbsOption->setHorizontalHeaderLabels({QStringLiteral("パラメータ名"), QStringLiteral("値")});
+    grdTbsOption->verticalHeader()->hide();
+    grdTbsOption->setColumnWidth(0, 140);
+    grdTbsOption->setColumnWidth(1, 112);
+    for (int r = 0; r < 2; ++r) {
+        auto *name = new QTableWidgetItem(QString::fromLatin1(kOptionNames[r]));
+        name->setFlags(Qt::ItemIsEnabled);
+        grdTbsOption->setItem(r, 0, name);
+        grdTbsOption->setItem(r, 1, new QTableWidgetItem);
+    }
+    mid->addWidget(grdTbsOption, 1);
+    auto *rl = new QVBoxLayout;
+    rl->addWidget(new QLabel(QStringLiteral("ロール / GRANT OPTION"), tabDefine));
+    chkRole = new TqxCheckListBox(tabDefine);
+    chkRole->setObjectName(QStringLiteral("chkRole"));
+    rl->addWidget(chkRole, 1);
+    mid->addLayout(rl, 1);
+    v->addLayout(mid, 1);
+    auto *cl = new QHBoxLayout;
+    cl->addWidget(new QLabel(QStringLiteral("コメント"), tabDefine));
+    txtComment = new TqxStrEdit(tabDefine);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    cl->addWidget(txtComment, 1);
+    v->addLayout(cl);
+
+    tabContents = new QWidget;
+    tabContents->setObjectName(QStringLiteral("tabContents"));
+    auto *cv = new QVBoxLayout(tabContents);
+    auto *sizes = new QHBoxLayout;
+    lblAllUseSize = new QLabel(tabContents);
+    lblAllUseSize->setObjectName(QStringLiteral("lblAllUseSize"));
+    lblSelfUseSize = new QLabel(tabContents);
+    lblSelfUseSize->setObjectName(QStringLiteral("lblSelfUseSize"));
+    sizes->addWidget(new QLabel(QStringLiteral("全データベースの使用量"), tabContents));
+    sizes->addWidget(lblAllUseSize);
+    sizes->addWidget(new QLabel(QStringLiteral("KB"), tabContents));
+    sizes->addSpacing(24);
+    sizes->addWidget(new QLabel(QStringLiteral("接続データベースの使用量"), tabContents));
+    sizes->addWidget(lblSelfUseSize);
+    sizes->addWidget(new QLabel(QStringLiteral("KB"), tabContents));
+    sizes->addStretch(1);
+    cv->addLayout(sizes);
+    lstObject = new TqxListView(tabContents);
+    lstObject->setObjectName(QStringLiteral("lstObject"));
+    lstObject->setMultiSelect(true);
+    lstObject->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstObject->setImageProvider([](int i) { return qxui::imageIcon(i); });
+    lstObject->AddColumn(QStringLiteral("オブジェクト名"), 200);
+    lstObject->AddColumn(QStringLiteral("タイプ"), 120);
+    lstObject->AddColumn(QStringLiteral("スキーマ"), 100);
+    lstObject->AddColumn(QStringLiteral("所有者"), 100);
+    lstObject->AddColumn(QStringLiteral("サイズ(KB)"), 120, Qt::AlignRight);
+    cv->addWidget(lstObject, 1);
+    pagObject->addTab(tabContents, QStringLiteral("格納オブジェクト"));
+
+    actOpenObject = new QAction(QStringLiteral("オブジェクトを開く"), this);
+    actOpenObject->setObjectName(QStringLiteral("actOpenObject"));
+    qxui::setImage(actOpenObject, 17);
+    actDelObject = new QAction(QStringLiteral("オブジェクトを削除"), this);
+    actDelObject->setObjectName(QStringLiteral("actDelObject"));
+    qxui::setImage(actDelObject, 41);
+    auto *pop = new QMenu(lstObject);
+    pop->addActions({actOpenObject, actDelObject});
+    lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstObject, &QWidget::customContextMenuRequested, this, [this, pop](const QPoint &p) {
+        const bool any = lstObject->SelCount() > 0;
+        actOpenObject->setEnabled(any);
+        actDelObject->setEnabled(any);
+        pop->popup(lstObject->viewport()->mapToGlobal(p));
+    });
+    lstObject->installEventFilter(this);
+    connect(lstObject, &QAbstractItemView::doubleClicked, this,
+            [this] { qxui::guarded([this] { actOpenObjectExecute(); }); });
+    connect(actOpenObject, &QAction::triggered, this, [this] { qxui::guarded([this] { actOpenObjectExecute(); }); });
+    connect(actDelObject, &QAction::triggered, this, [this] { qxui::guarded([this] { actDelObjectExecute(); }); });
+
+    // dropping a tablespace must not run inside the user's block
+    disconnect(actDelete, &QAction::triggered, this, nullptr);
+    connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { DeleteTablespace(); }); });
+    adminlist::WireCodeAssist(this, txtSource, [this] { return OwnerForm(); });
+    connect(btnDir, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnDirClick(); }); });
+    connect(txtName, &QLineEdit::textChanged, this, [this] { markModified(); });
+    connect(txtDir, &QLineEdit::textChanged, this, [this] { markModified(); });
+    connect(txtComment, &QLineEdit::textChanged, this, [this] { markModified(); });
+    connect(cmbOwner, &QComboBox::currentTextChanged, this, [this] { markModified(); });
+    connect(grdTbsOption, &QTableWidget::itemChanged, this, [this] { markModified(); });
+    chkRole->OnClickCheckL = [this](QObject *) { markModified(); };
+    chkRole->OnClickCheckR = [this](QObject *) { markModified(); };
+    // the stored objects are read when their page is shown
+    connect(pagObject, &QTabWidget::currentChanged, this, [this] {
+        if (pagObject->currentWidget() == tabContents && !IsNew())
+            qxui::guarded([this] {
+                SetModified(false);
+                ShowContents();
+            });
+    });
+}
+
+void TfrmTBS::markModified()
+{
+    if (!FFilling)
+        SetModified(true);
+}
+
+void TfrmTBS::fillOwners()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    const QString keep = cmbOwner->currentText();
+    cmbOwner->clear();
+    pg::Query q(&session->dbsMain);
+    q.setSQL(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolcanlogin ORDER BY 1"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        cmbOwner->addItem(q.fields(0).asString());
+    cmbOwner->setCurrentIndex(cmbOwner->findText(keep, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void TfrmTBS::fillRoles()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    FFilling = true;
+    chkRole->clear();
+    for (const QString &r : ddl::loadNonLoginRoles(session->dbsMain))
+        chkRole->addItem(r);
+    FFilling = false;
+}
+
+QString TfrmTBS::optionText(int row) const
+{
+    const QTableWidgetItem *i = grdTbsOption->item(row, 1);
+    return i ? i->text() : QString();
+}
+
+bool TfrmTBS::LoadDefine()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return false;
+    FFilling = true;
+    struct Done {
+        bool &f;
+        ~Done() { f = false; }
+    } done{FFilling};
+    fillOwners();
+    fillRoles();
+    FLoaded = ddl::loadTablespaceDef(session->dbsMain, ObjectName());
+    if (!FLoaded.found)
+        return false;
+    cmbOwner->setCurrentIndex(cmbOwner->findText(FLoaded.owner, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (cmbOwner->currentIndex() < 0 && !FLoaded.owner.isEmpty()) {
+        // an owner that cannot log in is still the owner
+        cmbOwner->addItem(FLoaded.owner);
+        cmbOwner->setCurrentIndex(cmbOwner->count() - 1);
+    }
+    txtDir->setText(FLoaded.location);
+    grdTbsOption->item(0, 1)->setText(FLoaded.randomPageCost);
+    grdTbsOption->item(1, 1)->setText(FLoaded.seqPageCost);
+    for (int i = 0; i < chkRole->count(); ++i) {
+        chkRole->setCheckedL(i, false);
+        chkRole->setCheckedR(i, false);
+        for (const ddl::TablespaceGrant &gr : FLoaded.grants)
+            if (gr.role == chkRole->item(i)->text()) {
+                chkRole->setCheckedL(i, true);
+                chkRole->setCheckedR(i, gr.grantOption);
+            }
+    }
+    txtComment->setText(FLoaded.comment);
+    return true;
+}
+
+void TfrmTBS::SaveControls()
+{
+    TfrmObject *session = OwnerForm();
+    if (IsNew() && session) {
+        FFilling = true;
+        fillOwners();
+        fillRoles();
+        cmbOwner->setCurrentIndex(cmbOwner->findText(session->dbsMain.param(QStringLiteral("User_Name")),
+                                                     Qt::MatchExactly | Qt::MatchCaseSensitive));
+        txtDir->setText(ddl::defaultTablespaceLocation(session->dbsMain));
+        for (int r = 0; r < 2; ++r)
+            grdTbsOption->item(r, 1)->setText(QString());
+        FFilling = false;
+        FLoaded = ddl::TablespaceDef();
+    }
+    txtDir->Save();
+    cmbOwner->Save();
+    chkRole->Save();
+    txtComment->Save();
+    actDelete->setEnabled(!IsNew());
+}
+
+void TfrmTBS::ChangedIsNew()
+{
+    TqxDefineForm::ChangedIsNew();
+    // a new tablespace has only its definition
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
+    pagObject->setTabVisible(pagObject->indexOf(tabContents), !IsNew());
+    if (IsNew())
+        txtName->setFocus();
+}
+
+ddl::TablespaceDef TfrmTBS::ControlsDef() const
+{
+    ddl::TablespaceDef d;
+    d.found = true;
+    d.name = ObjectName();
+    d.owner = cmbOwner->currentText();
+    d.location = txtDir->text().trimmed();
+    d.randomPageCost = optionText(0).trimmed();
+    d.seqPageCost = optionText(1).trimmed();
+    for (int i = 0; i < chkRole->count(); ++i)
+        if (chkRole->CheckedL(i))
+            d.grants.push_back({chkRole->item(i)->text(), chkRole->CheckedR(i)});
+    d.comment = txtComment->text();
+    return d;
+}
+
+void TfrmTBS::CheckEntries()
+{
+    if (txtName->IsNull()) {
+        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        txtName->setFocus();
+        qxui::Abort();
+    }
+    if (txtDir->IsNull()) {
+        ShowMsg(QStringLiteral("ディレクトリを入力して下さい。"), MB_ICONWARNING);
+        txtDir->setFocus();
+        qxui::Abort();
+    }
+}
+
+bool TfrmTBS::IsRecreate()
+{
+    return IsNew() || SourceMode == smText || pagObject->currentWidget() == tabSource || txtDir->IsChanged();
+}
+
+void TfrmTBS::GetSourceCreate(QStringList &S)
+{
+    S << ddl::tablespaceCreateSQL(ControlsDef());
+}
+
+void TfrmTBS::GetSourceAlter(QStringList &S)
+{
+    S << ddl::tablespaceAlterSQL(FLoaded, ControlsDef());
+}
+
+void TfrmTBS::Compile(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    ExitActiveControl();
+    CheckEntries();
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        qxui::Abort();
+    const bool exists = !IsNew();
+    QWidget *page = pagObject->currentWidget();
+    QStringList list;
+    bool relocate = false;
+    if (page == tabSource) {
+        // the text runs as typed: an existing tablespace is not dropped for it
+        list = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+    } else if (!exists) {
+        GetSourceCreate(list);
+    } else if (txtDir->IsChanged()) {
+        // A new location means a new tablespace in its place. Its objects
+        // would have nowhere to go: the user moves them first.
+        if (!ddl::loadStoredObjects(session->dbsMain, ObjectName()).isEmpty()) {
+            ShowMsg(QStringLiteral("テーブルスペースにオブジェクトが格納されているため、ディレクトリを変更できません。\n"
+                                   "先にオブジェクトを他のテーブルスペースへ移動して下さい。"),
+                    MB_ICONWARNING);
+            txtDir->setFocus();
+            qxui::Abort();
+        }
+        relocate = true;
+        list << ddl::tablespaceDropSQL(ObjectName()) << ddl::tablespaceCreateSQL(ControlsDef());
+    } else {
+        GetSourceAlter(list);
+    }
+    if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty()) {
+        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), MB_ICONWARNING);
+        SetIsNew(false);
+        ShowDefine();
+        return;
+    }
+    if (!TfrmDDLPreview::ShowWindow(list, QString(), ObjectName()))
+        return;
+    if (exists)
+        session->SaveBeforeSource(QString(), ObjectName(), 69, -1, QString());
+    std::unique_ptr<adminlist::OutsideBlock> outside;
+    if (ddl::needsOutsideTransaction(list))
+        outside = std::make_unique<adminlist::OutsideBlock>(session);
+    // after a failed DROP of a relocation nothing more runs: the old
+    // tablespace is still there and stays as it was
+    bool dropFailed = false;
+    bool first = true;
+    TfrmDDLExec::ShowWindow(session, list, [&](const QString &stmt) {
+        if (dropFailed)
+            throw qxui::Error(QStringLiteral("テーブルスペースを削除できなかったため、実行しませんでした。"));
+        const bool isDrop = relocate && first;
+        first = false;
+        try {
+            if (outside)
+                outside->exec(stmt);
+            else
+                session->ExecuteSQL(stmt);
+        } catch (...) {
+            dropFailed = isDrop;
+            throw;
+        }
+    });
+    TfrmDDLExec::WaitProc();
+    if (dropFailed) {
+        // the window keeps the user's change
+        return;
+    }
+    session->SaveAfterSource(QString(), ObjectName(), 69, -1, QString());
+    const bool wasNew = IsNew();
+    SetIsNew(false);
+    if (wasNew && TfrmDDLExec::ErrorCount() > 0 && !ddl::loadTablespaceDef(session->dbsMain, ObjectName()).found) {
+        // nothing was made: the window stays a new one with the user's entries
+        SetIsNew(true);
+        return;
+    }
+    SetModified(false);
+    ShowDefine();
+}
+
+void TfrmTBS::Reload(QObject *Sender)
+{
+    TqxDefineForm::Reload(Sender);
+    if (pagObject->currentWidget() == tabContents && !IsNew())
+        ShowContents();
+}
+
+void TfrmTBS::ShowContents()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session)
+        return;
+    qxui::WaitCursor wait;
+    lstObject->BeginUpdate();
+    struct Done {
+        TqxListView *l;
+        ~Done()
+        {
+            l->EndUpdate();
+            adminlist::ShowProgress(0, 0);
+        }
+    } done{lstObject};
+    lstObject->ClearItems();
+    FObjects.clear();
+    lblAllUseSize->clear();
+    const qint64 all = ddl::tablespaceSize(session->dbsMain, ObjectName());
+    lblAllUseSize->setText(all < 0 ? QStringLiteral("(非表示)") : kbText(all));
+    FObjects = ddl::loadStoredObjects(session->dbsMain, ObjectName());
+    qint64 total = 0;
+    for (int i = 0; i < FObjects.size(); ++i) {
+        const ddl::StoredObject &o = FObjects.at(i);
+        TqxListItem *item = lstObject->AddItem(o.name, {o.kindText, o.schema, o.owner, kbText(o.bytes)}, o.typeCode);
+        item->setData(reinterpret_cast<void *>(quintptr(i)));
+        total += o.bytes;
+    }
+    lstObject->Sort();
+    lblSelfUseSize->setText(kbText(total));
+}
+
+bool TfrmTBS::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstObject && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            qxui::guarded([this] { actOpenObjectExecute(); });
+            return true;
+        }
+        if (k->key() == Qt::Key_Delete) {
+            qxui::guarded([this] { actDelObjectExecute(); });
+            return true;
+        }
+    }
+    return TqxDefineForm::eventFilter(watched, event);
+}
+
+void TfrmTBS::actOpenObjectExecute()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session || lstObject->SelCount() == 0)
+        return;
+    struct Restore {
+        ~Restore() { adminlist::ShowProgress(0, 0); }
+    } restore;
+    const QList<TqxListItem *> rows = lstObject->SelectedItems();
+    int count = 0;
+    for (TqxListItem *item : rows) {
+        if (IsEscapePressed())
+            break;
+        adminlist::ShowProgress(++count, int(rows.size()));
+        if (item->ImageIndex() != 255)
+            session->OpenObject(item->ImageIndex(), item->SubItem(1), item->Caption(), qxOption.OpenMode, false, 0, -1,
+                                QString());
+        item->setSelected(false);
+    }
+}
+
+void TfrmTBS::actDelObjectExecute()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session || lstObject->SelCount() == 0)
+        return;
+    bool delErr = qxOption.DelErr;
+    bool cascade = false;
+    bool offersCascade = false;
+    for (TqxListItem *i : lstObject->SelectedItems())
+        offersCascade = offersCascade || i->ImageIndex() == 45 || i->ImageIndex() == 46 || i->ImageIndex() == 58;
+    TqxCheckItems items{TqxCheckItem{QStringLiteral("削除時のエラーを無視する"), &delErr}};
+    if (offersCascade)
+        items << TqxCheckItem{QStringLiteral("CASCADE オプション"), &cascade};
+    const int answer = ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                                    items);
+    qxOption.DelErr = delErr;
+    if (answer != IDYES)
+        return;
+    adminlist::DropSelected(session, lstObject, delErr, [this, cascade](TqxListItem *item) {
+        const int index = int(reinterpret_cast<quintptr>(item->Data()));
+        return index < FObjects.size() ? ddl::storedObjectDropSQL(FObjects.at(index), cascade) : QString();
+    });
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+}
+
+void TfrmTBS::DeleteTablespace()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session || IsNew())
+        return;
+    if (ShowMsg(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    try {
+        adminlist::OutsideBlock outside(session);
+        qxui::WaitCursor wait;
+        outside.exec(ddl::tablespaceDropSQL(ObjectName()).constFirst());
+    } catch (const qxui::EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowMsg(QString::fromUtf8(e.what()), MB_ICONINFORMATION);
+        return;
+    }
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    SetModified(false);
+    actClose->trigger();
+}
+
+void TfrmTBS::btnDirClick()
+{
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::Folder;
+    req.text = QStringLiteral("出力先を選択して下さい。");
+    req.parent = this;
+    req.directory = txtDir->text();
+    const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
+    if (!a.paths.isEmpty())
+        txtDir->setText(a.paths.first());
+}
+
+void TfrmTBS::Register()
+{
+    RegisterOpenObject(69, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode, int,
+                              int, const QString &) -> QWidget * { return Create(Owner, ObjectName, OpenMode); });
+    RegisterOutputScript(69, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
+                                const QString &, const QString &, int, const QString &) {
+        GetScript(Owner, ObjectName, Stream);
+    });
+}

@@ -1,0 +1,372 @@
+#include "role.h"
+
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxexcept.h"
+#include "qxsub_text.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace ddl {
+
+namespace {
+
+const char *const kSchemaFilter = "(NOT(ns.nspname LIKE 'pg\\_%') OR ns.nspname = 'pg_catalog')";
+
+QString kindWord(bool login)
+{
+    return login ? QStringLiteral("USER") : QStringLiteral("ROLE");
+}
+
+QString onOff(bool on, const char *word)
+{
+    return (on ? QString() : QStringLiteral("NO")) + QString::fromLatin1(word);
+}
+
+// The attribute clauses of a role, each paired with whether it differs from
+// the old value (all of them for a new role).
+struct Clause {
+    QString text;
+    bool changed;
+};
+
+QVector<Clause> attributeClauses(const RoleDef *old, const RoleDef &now, int serverVersion)
+{
+    QVector<Clause> c;
+    auto add = [&](bool oldValue, bool newValue, const char *word) {
+        c << Clause{onOff(newValue, word), !old || oldValue != newValue};
+    };
+    add(old && old->superuser, now.superuser, "SUPERUSER");
+    add(old && old->createdb, now.createdb, "CREATEDB");
+    add(old && old->createrole, now.createrole, "CREATEROLE");
+    add(old && old->inherit, now.inherit, "INHERIT");
+    if (serverVersion >= 90100)
+        add(old && old->replication, now.replication, "REPLICATION");
+    return c;
+}
+
+// One line of a check list turned into statements: the table of what the
+// two boxes are now and what the right box was when loaded.
+void grantLine(QStringList &s, bool hadLeft, bool hadRight, bool left, bool right, const QString &granted,
+               const QString &revoked, const QString &grantee, const QString &option)
+{
+    // an option never stands without the privilege it goes with
+    hadRight = hadLeft && hadRight;
+    right = left && right;
+    if (hadLeft == left && hadRight == right)
+        return;
+    const QString to = QStringLiteral(" TO ") + grantee;
+    if (!left) {
+        s << QStringLiteral("REVOKE ") + revoked + QStringLiteral(" FROM ") + grantee << QStringLiteral(";");
+        return;
+    }
+    if (right) {
+        s << QStringLiteral("GRANT ") + granted + to + option << QStringLiteral(";");
+        return;
+    }
+    // the option alone is lost: the whole grant goes and comes back plain
+    if (hadRight)
+        s << QStringLiteral("REVOKE ") + revoked + QStringLiteral(" FROM ") + grantee << QStringLiteral(";");
+    s << QStringLiteral("GRANT ") + granted + to << QStringLiteral(";");
+}
+
+void membershipAndSchemaLines(QStringList &s, const RoleDef *old, const RoleDef &now)
+{
+    const QString grantee = QuoteCatalogIdent(now.name);
+    for (const RoleMembership &m : now.memberOf) {
+        bool had = false, hadAdmin = false;
+        if (old)
+            for (const RoleMembership &o : old->memberOf)
+                if (o.role == m.role) {
+                    had = true;
+                    hadAdmin = o.admin;
+                }
+        const QString r = QuoteCatalogIdent(m.role);
+        grantLine(s, had, hadAdmin, true, m.admin, r, r, grantee, QStringLiteral(" WITH ADMIN OPTION"));
+    }
+    if (old)
+        for (const RoleMembership &o : old->memberOf) {
+            bool still = false;
+            for (const RoleMembership &m : now.memberOf)
+                still = still || m.role == o.role;
+            if (!still) {
+                const QString r = QuoteCatalogIdent(o.role);
+                grantLine(s, true, o.admin, false, false, r, r, grantee, QString());
+            }
+        }
+    for (const RoleSchemaGrant &g : now.schemas) {
+        RoleSchemaGrant was;
+        if (old)
+            for (const RoleSchemaGrant &o : old->schemas)
+                if (o.schema == g.schema)
+                    was = o;
+        const QString on = QStringLiteral(" ON SCHEMA ") + QuoteCatalogIdent(g.schema);
+        const QString option = QStringLiteral(" WITH GRANT OPTION");
+        grantLine(s, was.create, was.createGrant, g.create, g.create && g.createGrant, QStringLiteral("CREATE") + on,
+                  QStringLiteral("CREATE") + on, grantee, option);
+        grantLine(s, was.usage, was.usageGrant, g.usage, g.usage && g.usageGrant, QStringLiteral("USAGE") + on,
+                  QStringLiteral("USAGE") + on, grantee, option);
+    }
+}
+
+QString commentLine(const RoleDef &now)
+{
+    return QStringLiteral("COMMENT ON ROLE ") + QuoteCatalogIdent(now.name) + QStringLiteral(" IS ")
+        + (now.comment.isEmpty() ? QStringLiteral("NULL") : QuoteLiteral(now.comment));
+}
+
+QString catupdateLine(const RoleDef &now)
+{
+    return QStringLiteral("UPDATE pg_authid SET rolcatupdate = ") + (now.catupdate ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+        + QStringLiteral(" WHERE rolname = ") + QuoteLiteral(now.name);
+}
+
+const QRegularExpression &passwordClause()
+{
+    // PASSWORD followed by a literal ('...' with doubled quotes, or E'...')
+    static const QRegularExpression re(QStringLiteral("\\b(PASSWORD)(\\s+)([Ee]?)'((?:[^'\\\\]|''|\\\\.)*)'"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+} // namespace
+
+QStringList loadNonLoginRoles(pg::Connection &conn)
+{
+    QStringList out;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT rolname FROM pg_roles WHERE NOT rolcanlogin ORDER BY 1"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        out << q.fields(0).asString();
+    return out;
+}
+
+QStringList loadSchemaNames(pg::Connection &conn)
+{
+    QStringList out;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT ns.nspname FROM pg_namespace ns WHERE ") + QLatin1String(kSchemaFilter)
+             + QStringLiteral(" ORDER BY 1"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        out << q.fields(0).asString();
+    return out;
+}
+
+RoleDef loadRoleDef(pg::Connection &conn, const QString &name, bool login, const QStringList &schemas)
+{
+    RoleDef def;
+    def.name = name;
+    def.login = login;
+    const bool catupdate = conn.serverVersion() < 90500;
+    const bool replication = conn.serverVersion() >= 90100;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT r.rolsuper, r.rolcreatedb, r.rolcreaterole, r.rolinherit, ")
+             + (replication ? QStringLiteral("r.rolreplication, ") : QStringLiteral("false, "))
+             + (catupdate ? QStringLiteral("r.rolcatupdate, ") : QStringLiteral("false, "))
+             + QStringLiteral("r.rolconnlimit, "
+                              "CASE WHEN r.rolvaliduntil IS NULL OR NOT isfinite(r.rolvaliduntil) THEN NULL "
+                              "ELSE extract(epoch FROM r.rolvaliduntil)::float8 END, "
+                              "shobj_description(r.oid, 'pg_authid') "
+                              "FROM pg_roles r WHERE r.rolname = :NAME AND r.rolcanlogin = :LOGIN"));
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.paramByName(QStringLiteral("LOGIN")).setAsString(login ? QStringLiteral("true") : QStringLiteral("false"));
+    q.open();
+    if (q.eof())
+        return def;
+    def.found = true;
+    def.superuser = q.fields(0).asBoolean();
+    def.createdb = q.fields(1).asBoolean();
+    def.createrole = q.fields(2).asBoolean();
+    def.inherit = q.fields(3).asBoolean();
+    def.replication = q.fields(4).asBoolean();
+    def.catupdate = q.fields(5).asBoolean();
+    def.connLimit = q.fields(6).asInteger();
+    if (!q.fields(7).isNull()) {
+        // to the second, as the window shows and compares it
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(std::floor(q.fields(7).asFloat()))).toLocalTime();
+        // the last second of 9999 is the old way of saying "never"
+        if (at.date() != QDate(9999, 12, 31) || at.time().toString(QStringLiteral("HH:mm:ss")) != QLatin1String("23:59:59"))
+            def.validUntil = at;
+    }
+    def.comment = q.fields(8).asString();
+    q.close();
+
+    q.setSQL(QStringLiteral("SELECT g.rolname, m.admin_option FROM pg_auth_members m "
+                            "JOIN pg_roles g ON g.oid = m.roleid AND NOT g.rolcanlogin "
+                            "JOIN pg_roles u ON u.oid = m.member "
+                            "WHERE u.rolname = :NAME ORDER BY 1"));
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        if (!def.memberOf.isEmpty() && def.memberOf.last().role == q.fields(0).asString()) {
+            def.memberOf.last().admin = def.memberOf.last().admin || q.fields(1).asBoolean();
+            continue;
+        }
+        def.memberOf.push_back({q.fields(0).asString(), q.fields(1).asBoolean()});
+    }
+    q.close();
+
+    // what the access lists give the role, a NULL list read as the owner's
+    // defaults
+    q.setSQL(QStringLiteral("SELECT ns.nspname, a.privilege_type, a.is_grantable FROM pg_namespace ns "
+                            "CROSS JOIN LATERAL aclexplode(coalesce(ns.nspacl, acldefault('n', ns.nspowner))) a "
+                            "JOIN pg_roles r ON r.oid = a.grantee "
+                            "WHERE r.rolname = :NAME AND ")
+             + QLatin1String(kSchemaFilter));
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    QHash<QString, RoleSchemaGrant> held;
+    for (q.first(); !q.eof(); q.next()) {
+        RoleSchemaGrant &g = held[q.fields(0).asString()];
+        const bool option = q.fields(2).asBoolean();
+        if (q.fields(1).asString() == QLatin1String("CREATE")) {
+            g.create = true;
+            g.createGrant = g.createGrant || option;
+        } else if (q.fields(1).asString() == QLatin1String("USAGE")) {
+            g.usage = true;
+            g.usageGrant = g.usageGrant || option;
+        }
+    }
+    for (const QString &s : schemas) {
+        RoleSchemaGrant g = held.value(s);
+        g.schema = s;
+        def.schemas << g;
+    }
+    return def;
+}
+
+QString passwordVerifier(pg::Connection &conn, const QString &role, const QString &clear)
+{
+    PGconn *c = conn.requireHandle();
+    const char *algorithm = conn.serverVersion() >= 100000 ? "scram-sha-256" : "md5";
+    const QByteArray pw = clear.toUtf8();
+    const QByteArray user = role.toUtf8();
+    char *v = PQencryptPasswordConn(c, pw.constData(), user.constData(), algorithm);
+    if (!v)
+        throw qxui::Error(QStringLiteral("パスワードを暗号化できませんでした。\n") + QString::fromUtf8(PQerrorMessage(c)));
+    const QString out = QString::fromUtf8(v);
+    PQfreemem(v);
+    return out;
+}
+
+QString validUntilText(const QDateTime &at)
+{
+    QDateTime t = at.toLocalTime();
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QString maskPasswords(const QString &text)
+{
+    QString out = text;
+    out.replace(passwordClause(), QStringLiteral("\\1\\2'********'"));
+    return out;
+}
+
+QString encryptPasswordClauses(const QString &sql, const std::function<QString(const QString &)> &verifier)
+{
+    QString out;
+    int from = 0;
+    auto it = passwordClause().globalMatch(sql);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += sql.mid(from, m.capturedStart() - from);
+        from = int(m.capturedEnd());
+        QString value = m.captured(4);
+        value.replace(QStringLiteral("''"), QStringLiteral("'"));
+        if (!m.captured(3).isEmpty())
+            value.replace(QRegularExpression(QStringLiteral("\\\\(.)")), QStringLiteral("\\1"));
+        const bool stored = value.startsWith(QLatin1String("SCRAM-SHA-256$"))
+            || (value.size() == 35 && value.startsWith(QLatin1String("md5")));
+        out += m.captured(1) + m.captured(2) + (stored ? QuoteLiteral(value) : QuoteLiteral(verifier(value)));
+    }
+    out += sql.mid(from);
+    return out;
+}
+
+QStringList roleCreateSQL(const RoleDef &def, const RoleScriptOptions &options)
+{
+    QStringList s;
+    s << QStringLiteral("CREATE ") + kindWord(def.login) + QLatin1Char(' ') + QuoteCatalogIdent(def.name);
+    for (const Clause &c : attributeClauses(nullptr, def, options.serverVersion))
+        s << c.text;
+    if (def.login) {
+        if (!options.passwordVerifier.isEmpty())
+            s << QStringLiteral("PASSWORD ") + QuoteLiteral(options.passwordVerifier);
+        s << QStringLiteral("VALID UNTIL ")
+                 + (def.validUntil.isValid() ? QuoteLiteral(validUntilText(def.validUntil)) : QStringLiteral("'infinity'"));
+        s << QStringLiteral("CONNECTION LIMIT ") + QString::number(def.connLimit);
+    }
+    s << QStringLiteral(";");
+    if (options.serverVersion < 90500 && def.superuser && !def.catupdate)
+        s << catupdateLine(def) << QStringLiteral(";");
+    membershipAndSchemaLines(s, nullptr, def);
+    if (!def.comment.isEmpty())
+        s << commentLine(def) << QStringLiteral(";");
+    return s;
+}
+
+QStringList roleAlterSQL(const RoleDef &old, const RoleDef &now, const RoleScriptOptions &options)
+{
+    QStringList clauses;
+    for (const Clause &c : attributeClauses(&old, now, options.serverVersion))
+        if (c.changed)
+            clauses << c.text;
+    if (now.login) {
+        if (!options.passwordVerifier.isEmpty())
+            clauses << QStringLiteral("PASSWORD ") + QuoteLiteral(options.passwordVerifier);
+        if (now.validUntil != old.validUntil)
+            clauses << QStringLiteral("VALID UNTIL ")
+                           + (now.validUntil.isValid() ? QuoteLiteral(validUntilText(now.validUntil))
+                                                       : QStringLiteral("'infinity'"));
+        if (now.connLimit != old.connLimit)
+            clauses << QStringLiteral("CONNECTION LIMIT ") + QString::number(now.connLimit);
+    }
+    QStringList s;
+    if (!clauses.isEmpty())
+        s << QStringLiteral("ALTER ") + kindWord(now.login) + QLatin1Char(' ') + QuoteCatalogIdent(now.name) << clauses
+          << QStringLiteral(";");
+    if (options.serverVersion < 90500) {
+        if (now.superuser != old.superuser ? (now.superuser && !now.catupdate) : now.catupdate != old.catupdate)
+            s << catupdateLine(now) << QStringLiteral(";");
+    }
+    membershipAndSchemaLines(s, &old, now);
+    if (now.comment != old.comment)
+        s << commentLine(now) << QStringLiteral(";");
+    return s;
+}
+
+QStringList roleDropSQL(const QString &name, bool login)
+{
+    return {QStringLiteral("DROP ") + kindWord(login) + QLatin1Char(' ') + QuoteCatalogIdent(name), QStringLiteral(";")};
+}
+
+QStringList roleSourceAsAlter(const QStringList &lines, const QString &name, bool login)
+{
+    QStringList out = lines;
+    const QString head = QStringLiteral("CREATE ") + kindWord(login) + QLatin1Char(' ');
+    const QString quoted = QuoteCatalogIdent(name);
+    for (QString &l : out) {
+        const QString t = l.trimmed();
+        if (t.isEmpty())
+            continue;
+        if (t.startsWith(head, Qt::CaseInsensitive)) {
+            const QString rest = t.mid(head.size()).trimmed();
+            // the role is addressed by its name, quoted or as typed
+            if (rest == quoted || rest == name || rest.startsWith(quoted + QLatin1Char(' '))
+                || rest.startsWith(name + QLatin1Char(' ')))
+                l = QStringLiteral("ALTER ") + kindWord(login) + QLatin1Char(' ') + rest;
+        }
+        break;
+    }
+    return out;
+}
+
+} // namespace ddl

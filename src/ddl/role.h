@@ -1,0 +1,103 @@
+#pragma once
+// A role as the user and role windows edit it: its attributes, expiry and
+// connection limit, its memberships in roles that cannot log in, its CREATE
+// and USAGE privileges on every schema and its comment; the catalog loader
+// and the CREATE / ALTER / DROP statements built from two such values.
+//
+// A changed role is always altered, never dropped and made again (that
+// would lose its settings, comment, memberships, oid and fail while it owns
+// objects). Passwords never travel in clear: the writer takes the verifier
+// that the client library computes from the typed password, and every text
+// shown or logged goes through maskPasswords.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+struct RoleMembership {
+    QString role;
+    bool admin = false;   // WITH ADMIN OPTION
+};
+
+// The CREATE and USAGE privileges of the role on one schema.
+struct RoleSchemaGrant {
+    QString schema;
+    bool create = false;
+    bool createGrant = false;   // WITH GRANT OPTION
+    bool usage = false;
+    bool usageGrant = false;
+};
+
+struct RoleDef {
+    bool found = false;
+    bool login = true;         // a user (may log in) or a role
+    QString name;
+    bool superuser = false;
+    bool createdb = false;
+    bool createrole = false;
+    bool inherit = true;       // the server's default for a new role
+    bool replication = false;
+    bool catupdate = false;    // servers before 9.5 only
+    int connLimit = -1;
+    QDateTime validUntil;      // invalid: the role does not expire
+    // Memberships in roles that cannot log in, in role name order.
+    QVector<RoleMembership> memberOf;
+    // Every listed schema (see loadSchemaNames), in name order.
+    QVector<RoleSchemaGrant> schemas;
+    QString comment;
+};
+
+// The roles that cannot log in and the schemas the windows list (the
+// server's own pg_* schemas left out, pg_catalog kept), each in name order.
+QStringList loadNonLoginRoles(pg::Connection &conn);
+QStringList loadSchemaNames(pg::Connection &conn);
+
+// Reads a user (login) or a role (not login); found false when there is none
+// of that kind. `schemas` lists the schemas whose privileges are read.
+RoleDef loadRoleDef(pg::Connection &conn, const QString &name, bool login, const QStringList &schemas);
+
+// The verifier the server stores for `clear` as the password of `role`
+// (SCRAM-SHA-256 from PostgreSQL 10 on, MD5 before), computed by the client
+// library: the typed password itself never leaves this program. Throws
+// qxui::Error when the library cannot compute it.
+QString passwordVerifier(pg::Connection &conn, const QString &role, const QString &clear);
+
+// An expiry as VALID UNTIL reads it: ISO 8601 with the offset of the local
+// time, so the server reads the same instant whatever its time zone.
+QString validUntilText(const QDateTime &at);
+
+// Turns every PASSWORD clause of a text into "PASSWORD '********'", for
+// previews, logs and error messages.
+QString maskPasswords(const QString &text);
+// Replaces the literal of every PASSWORD clause of `sql` that is not yet a
+// stored verifier by what `verifier` makes of it (a typed password on the
+// source page).
+QString encryptPasswordClauses(const QString &sql, const std::function<QString(const QString &)> &verifier);
+
+struct RoleScriptOptions {
+    int serverVersion = 150000;   // libpq's number (90100, 150004, ...)
+    QString passwordVerifier;     // empty: no PASSWORD clause
+};
+
+// CREATE USER / CREATE ROLE with every attribute, then the memberships, the
+// schema privileges and the comment.
+QStringList roleCreateSQL(const RoleDef &def, const RoleScriptOptions &options);
+// ALTER of the attributes that differ (and the password when a verifier is
+// given), GRANT / REVOKE of the changed memberships and schema privileges,
+// COMMENT when it changed. Empty when nothing changed.
+QStringList roleAlterSQL(const RoleDef &old, const RoleDef &now, const RoleScriptOptions &options);
+QStringList roleDropSQL(const QString &name, bool login);
+
+// The source page's text run against an existing role: its leading
+// CREATE USER / CREATE ROLE of that role becomes ALTER, so the role keeps
+// its oid, settings and what it owns.
+QStringList roleSourceAsAlter(const QStringList &lines, const QString &name, bool login);
+
+} // namespace ddl

@@ -1,0 +1,254 @@
+#include "tablespace.h"
+
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxsub_text.h"
+
+#include <QRegularExpression>
+
+namespace ddl {
+
+namespace {
+
+QString grantSQL(const QString &tbs, const QString &role, bool option)
+{
+    return QStringLiteral("GRANT CREATE ON TABLESPACE ") + QuoteCatalogIdent(tbs) + QStringLiteral(" TO ")
+        + QuoteCatalogIdent(role) + (option ? QStringLiteral(" WITH GRANT OPTION") : QString());
+}
+
+QString revokeSQL(const QString &tbs, const QString &role)
+{
+    return QStringLiteral("REVOKE CREATE ON TABLESPACE ") + QuoteCatalogIdent(tbs) + QStringLiteral(" FROM ")
+        + QuoteCatalogIdent(role);
+}
+
+// A setting's value as it goes into SET (...): a number stays as typed,
+// anything else becomes a literal, so a value cannot add SQL of its own.
+QString settingValue(const QString &v)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString t = v.trimmed();
+    return number.match(t).hasMatch() ? t : QuoteLiteral(t);
+}
+
+void settingLines(QStringList &s, const TablespaceDef &def)
+{
+    QStringList set, reset;
+    const QPair<const char *, QString> rows[] = {{"random_page_cost", def.randomPageCost},
+                                                 {"seq_page_cost", def.seqPageCost}};
+    for (const auto &[name, value] : rows) {
+        if (value.isEmpty())
+            reset << QString::fromLatin1(name);
+        else
+            set << QString::fromLatin1(name) + QStringLiteral(" = ") + settingValue(value);
+    }
+    const QString head = QStringLiteral("ALTER TABLESPACE ") + QuoteCatalogIdent(def.name);
+    if (!set.isEmpty())
+        s << head << QStringLiteral(" SET (") + set.join(QStringLiteral(" , ")) + QLatin1Char(')') << QStringLiteral(";");
+    if (!reset.isEmpty())
+        s << head << QStringLiteral(" RESET (") + reset.join(QStringLiteral(" , ")) + QLatin1Char(')')
+          << QStringLiteral(";");
+}
+
+QString commentLine(const TablespaceDef &def)
+{
+    return QStringLiteral("COMMENT ON TABLESPACE ") + QuoteCatalogIdent(def.name) + QStringLiteral(" IS ")
+        + (def.comment.isEmpty() ? QStringLiteral("NULL") : QuoteLiteral(def.comment));
+}
+
+struct Kind {
+    QChar relkind;
+    const char *text;
+    int code;
+    const char *drop;
+};
+const Kind kKinds[] = {
+    {QLatin1Char('r'), "TABLE", 45, "DROP TABLE IF EXISTS "},
+    {QLatin1Char('p'), "PARTITIONED TABLE", 45, "DROP TABLE IF EXISTS "},
+    {QLatin1Char('f'), "FOREIGN TABLE", 45, "DROP FOREIGN TABLE IF EXISTS "},
+    {QLatin1Char('i'), "INDEX", 46, "DROP INDEX IF EXISTS "},
+    {QLatin1Char('I'), "PARTITIONED INDEX", 46, "DROP INDEX IF EXISTS "},
+    {QLatin1Char('S'), "SEQUENCE", 58, "DROP SEQUENCE IF EXISTS "},
+    {QLatin1Char('m'), "MATERIALIZED VIEW", 47, "DROP MATERIALIZED VIEW IF EXISTS "},
+    {QLatin1Char('t'), "TOAST TABLE", 255, nullptr},
+};
+
+} // namespace
+
+TablespaceDef loadTablespaceDef(pg::Connection &conn, const QString &name)
+{
+    TablespaceDef def;
+    def.name = name;
+    pg::Query q(&conn);
+    const QString location = conn.serverVersion() >= 90200 ? QStringLiteral("pg_tablespace_location(t.oid)")
+                                                           : QStringLiteral("t.spclocation");
+    q.setSQL(QStringLiteral("SELECT pg_get_userbyid(t.spcowner), ") + location
+             + QStringLiteral(", (SELECT option_value FROM pg_options_to_table(t.spcoptions) WHERE option_name = 'random_page_cost'), "
+                              "(SELECT option_value FROM pg_options_to_table(t.spcoptions) WHERE option_name = 'seq_page_cost'), "
+                              "shobj_description(t.oid, 'pg_tablespace') "
+                              "FROM pg_tablespace t WHERE t.spcname = :NAME"));
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    if (q.eof())
+        return def;
+    def.found = true;
+    def.owner = q.fields(0).asString();
+    def.location = q.fields(1).asString();
+    def.randomPageCost = q.fields(2).asString();
+    def.seqPageCost = q.fields(3).asString();
+    def.comment = q.fields(4).asString();
+    q.close();
+    q.setSQL(QStringLiteral("SELECT r.rolname, bool_or(a.is_grantable) FROM pg_tablespace t "
+                            "CROSS JOIN LATERAL aclexplode(t.spcacl) a "
+                            "JOIN pg_roles r ON r.oid = a.grantee AND NOT r.rolcanlogin "
+                            "WHERE t.spcname = :NAME AND a.privilege_type = 'CREATE' GROUP BY 1 ORDER BY 1"));
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        def.grants.push_back({q.fields(0).asString(), q.fields(1).asBoolean()});
+    return def;
+}
+
+QString defaultTablespaceLocation(pg::Connection &conn)
+{
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT version()"));
+    q.open();
+    const QString v = q.fields(0).asString().toLower();
+    const bool windows = v.contains(QLatin1String("windows")) || v.contains(QLatin1String("mingw"))
+        || v.contains(QLatin1String("visual c++"));
+    return windows ? QStringLiteral("C:\\") : QStringLiteral("/");
+}
+
+QStringList tablespaceCreateSQL(const TablespaceDef &def)
+{
+    QStringList s;
+    s << QStringLiteral("CREATE TABLESPACE ") + QuoteCatalogIdent(def.name);
+    if (!def.owner.isEmpty())
+        s << QStringLiteral("  OWNER ") + QuoteCatalogIdent(def.owner);
+    s << QStringLiteral("  LOCATION ") + QuoteLiteral(def.location) << QStringLiteral(";");
+    if (!def.randomPageCost.isEmpty() || !def.seqPageCost.isEmpty()) {
+        TablespaceDef set = def;
+        QStringList lines;
+        settingLines(lines, set);
+        // a new tablespace has nothing to reset
+        for (int i = 0; i < lines.size(); i += 3)
+            if (!lines.at(i + 1).startsWith(QLatin1String(" RESET")))
+                s << lines.mid(i, 3);
+    }
+    for (const TablespaceGrant &g : def.grants)
+        s << grantSQL(def.name, g.role, g.grantOption) << QStringLiteral(";");
+    if (!def.comment.isEmpty())
+        s << commentLine(def) << QStringLiteral(";");
+    return s;
+}
+
+QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &now)
+{
+    QStringList s;
+    if (old.owner != now.owner && !now.owner.isEmpty())
+        s << QStringLiteral("ALTER TABLESPACE ") + QuoteCatalogIdent(now.name)
+          << QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(now.owner) << QStringLiteral(";");
+    if (old.randomPageCost != now.randomPageCost || old.seqPageCost != now.seqPageCost)
+        settingLines(s, now);
+    for (const TablespaceGrant &g : now.grants) {
+        bool had = false, hadOption = false;
+        for (const TablespaceGrant &o : old.grants)
+            if (o.role == g.role) {
+                had = true;
+                hadOption = o.grantOption;
+            }
+        if (had && hadOption == g.grantOption)
+            continue;
+        // losing the grant option alone: the grant goes and comes back plain
+        if (had && hadOption && !g.grantOption)
+            s << revokeSQL(now.name, g.role) << QStringLiteral(";");
+        s << grantSQL(now.name, g.role, g.grantOption) << QStringLiteral(";");
+    }
+    for (const TablespaceGrant &o : old.grants) {
+        bool still = false;
+        for (const TablespaceGrant &g : now.grants)
+            still = still || g.role == o.role;
+        if (!still)
+            s << revokeSQL(now.name, o.role) << QStringLiteral(";");
+    }
+    if (old.comment != now.comment)
+        s << commentLine(now) << QStringLiteral(";");
+    return s;
+}
+
+QStringList tablespaceDropSQL(const QString &name)
+{
+    return {QStringLiteral("DROP TABLESPACE ") + QuoteCatalogIdent(name), QStringLiteral(";")};
+}
+
+bool needsOutsideTransaction(const QStringList &lines)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(CREATE|DROP)\\s+TABLESPACE\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    for (const QString &l : lines)
+        if (re.match(l).hasMatch())
+            return true;
+    return false;
+}
+
+QVector<StoredObject> loadStoredObjects(pg::Connection &conn, const QString &tablespace)
+{
+    QVector<StoredObject> out;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+        "SELECT c.relname, n.nspname, pg_get_userbyid(c.relowner), c.relkind::text, "
+        "pg_relation_size(c.oid, 'main') + pg_relation_size(c.oid, 'fsm') + pg_relation_size(c.oid, 'vm') "
+        "+ pg_relation_size(c.oid, 'init') "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_tablespace t ON t.oid = CASE WHEN c.reltablespace = 0 THEN "
+        "(SELECT d.dattablespace FROM pg_database d WHERE d.datname = current_database()) ELSE c.reltablespace END "
+        "WHERE t.spcname = :NAME AND c.relkind IN ('r', 'p', 'f', 'i', 'I', 'S', 'm', 't') "
+        "ORDER BY c.relname, n.nspname"));
+    q.paramByName(QStringLiteral("NAME")).setAsString(tablespace);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        StoredObject o;
+        o.name = q.fields(0).asString();
+        o.schema = q.fields(1).asString();
+        o.owner = q.fields(2).asString();
+        { const QString k = q.fields(3).asString(); o.relkind = k.isEmpty() ? QChar() : k.at(0); }
+        o.bytes = q.fields(4).asLargeInt();
+        o.kindText = o.relkind;
+        for (const Kind &k : kKinds)
+            if (k.relkind == o.relkind) {
+                o.kindText = QString::fromLatin1(k.text);
+                o.typeCode = k.code;
+            }
+        out << o;
+    }
+    return out;
+}
+
+qint64 tablespaceSize(pg::Connection &conn, const QString &name)
+{
+    // asked only where the server would answer: a refused size must not
+    // fail the user's open transaction
+    const QString allowed = conn.serverVersion() >= 100000
+        ? QStringLiteral("pg_has_role('pg_read_all_stats', 'MEMBER')")
+        : QStringLiteral("(SELECT rolsuper FROM pg_roles WHERE rolname = current_user)");
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT CASE WHEN ") + allowed
+             + QStringLiteral(" OR has_tablespace_privilege(t.oid, 'CREATE') "
+                              "OR t.oid = (SELECT d.dattablespace FROM pg_database d WHERE d.datname = current_database()) "
+                              "THEN pg_tablespace_size(t.oid) ELSE -1 END FROM pg_tablespace t WHERE t.spcname = :NAME"));
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    return q.eof() ? -1 : q.fields(0).asLargeInt();
+}
+
+QString storedObjectDropSQL(const StoredObject &o, bool cascade)
+{
+    for (const Kind &k : kKinds)
+        if (k.relkind == o.relkind && k.drop)
+            return QString::fromLatin1(k.drop) + QuoteCatalogIdent(o.schema) + QLatin1Char('.') + QuoteCatalogIdent(o.name)
+                + (cascade ? QStringLiteral(" CASCADE") : QString());
+    return QString();
+}
+
+} // namespace ddl

@@ -1,0 +1,202 @@
+#include "qxtest.h"
+
+#include "qxsub.h"
+#include "role.h"
+#include "tablespace.h"
+
+// The statements of the role and tablespace writers, compared with the
+// text the user is to see; the masking of passwords in what is shown.
+class TestRoleDDL : public QObject
+{
+    Q_OBJECT
+
+    static ddl::RoleDef user()
+    {
+        ddl::RoleDef d;
+        d.found = true;
+        d.name = QStringLiteral("Alice");
+        d.memberOf = {{QStringLiteral("r1"), false}, {QStringLiteral("r2"), true}};
+        ddl::RoleSchemaGrant s;
+        s.schema = QStringLiteral("app");
+        s.usage = true;
+        d.schemas = {s};
+        return d;
+    }
+
+private slots:
+    void initTestCase() { qxsubInitialize(); }
+
+    // A new user with a password: every attribute named, INHERIT as the
+    // server's default, the verifier (never a clear text) as the password,
+    // no expiry as 'infinity', then memberships and schema grants.
+    void createUser()
+    {
+        ddl::RoleDef d = user();
+        ddl::RoleScriptOptions o;
+        o.passwordVerifier = QStringLiteral("SCRAM-SHA-256$4096:abc$def:ghi");
+        QCOMPARE(ddl::roleCreateSQL(d, o),
+                 QStringList({"CREATE USER \"Alice\"", "NOSUPERUSER", "NOCREATEDB", "NOCREATEROLE", "INHERIT",
+                              "NOREPLICATION", "PASSWORD 'SCRAM-SHA-256$4096:abc$def:ghi'", "VALID UNTIL 'infinity'",
+                              "CONNECTION LIMIT -1", ";", "GRANT \"r1\" TO \"Alice\"", ";",
+                              "GRANT \"r2\" TO \"Alice\" WITH ADMIN OPTION", ";",
+                              "GRANT USAGE ON SCHEMA \"app\" TO \"Alice\"", ";"}));
+        d.login = false;
+        d.comment = QStringLiteral("it's");
+        const QStringList role = ddl::roleCreateSQL(d, o);
+        QCOMPARE(role.first(), QStringLiteral("CREATE ROLE \"Alice\""));
+        QVERIFY(!role.join(QLatin1Char('\n')).contains(QLatin1String("PASSWORD")));
+        QCOMPARE(role.at(role.size() - 2), QStringLiteral("COMMENT ON ROLE \"Alice\" IS 'it''s'"));
+    }
+
+    void alterUser_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing") << 0 << QStringList();
+        QTest::newRow("superuser and no inherit")
+            << 1 << QStringList({"ALTER USER \"Alice\"", "SUPERUSER", "NOINHERIT", ";"});
+        QTest::newRow("limit") << 2 << QStringList({"ALTER USER \"Alice\"", "CONNECTION LIMIT 5", ";"});
+        QTest::newRow("expiry removed") << 3 << QStringList({"ALTER USER \"Alice\"", "VALID UNTIL 'infinity'", ";"});
+        // only a membership: no ALTER statement at all
+        QTest::newRow("membership added") << 4 << QStringList({"GRANT \"r3\" TO \"Alice\"", ";"});
+        // the admin option lost: the membership goes and comes back plain
+        QTest::newRow("admin option cleared")
+            << 5 << QStringList({"REVOKE \"r2\" FROM \"Alice\"", ";", "GRANT \"r2\" TO \"Alice\"", ";"});
+        QTest::newRow("membership removed") << 6 << QStringList({"REVOKE \"r1\" FROM \"Alice\"", ";"});
+        QTest::newRow("schema create with grant option")
+            << 7 << QStringList({"GRANT CREATE ON SCHEMA \"app\" TO \"Alice\" WITH GRANT OPTION", ";"});
+        QTest::newRow("schema usage revoked") << 8 << QStringList({"REVOKE USAGE ON SCHEMA \"app\" FROM \"Alice\"", ";"});
+        QTest::newRow("password")
+            << 9 << QStringList({"ALTER USER \"Alice\"", "PASSWORD 'SCRAM-SHA-256$x'", ";"});
+        QTest::newRow("comment") << 10 << QStringList({"COMMENT ON ROLE \"Alice\" IS 'c'", ";"});
+    }
+    void alterUser()
+    {
+        QFETCH(int, change);
+        QFETCH(QStringList, expected);
+        ddl::RoleDef old = user();
+        old.validUntil = QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5));
+        ddl::RoleDef now = old;
+        ddl::RoleScriptOptions o;
+        switch (change) {
+        case 1: now.superuser = true; now.inherit = false; break;
+        case 2: now.connLimit = 5; break;
+        case 3: now.validUntil = QDateTime(); break;
+        case 4: now.memberOf.push_back({QStringLiteral("r3"), false}); break;
+        case 5: now.memberOf[1].admin = false; break;
+        case 6: now.memberOf.removeFirst(); break;
+        case 7: now.schemas[0].create = now.schemas[0].createGrant = true; break;
+        case 8: now.schemas[0].usage = false; break;
+        case 9: o.passwordVerifier = QStringLiteral("SCRAM-SHA-256$x"); break;
+        case 10: now.comment = QStringLiteral("c"); break;
+        default: break;
+        }
+        QCOMPARE(ddl::roleAlterSQL(old, now, o), expected);
+    }
+
+    // An expiry goes to the server in ISO 8601 with the local offset, so
+    // it means the same instant whatever the server's time zone.
+    void validUntilIsIso()
+    {
+        const QDateTime at(QDate(2031, 12, 24), QTime(18, 30, 15, 500));
+        const QString text = ddl::validUntilText(at);
+        QVERIFY2(text.startsWith(QLatin1String("2031-12-24T18:30:15")), qPrintable(text));
+        QCOMPARE(QDateTime::fromString(text, Qt::ISODate).toSecsSinceEpoch(), at.toSecsSinceEpoch());
+    }
+
+    void maskPasswords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("verifier") << "PASSWORD 'SCRAM-SHA-256$4096:a$b:c'" << "PASSWORD '********'";
+        QTest::newRow("lower case, quote inside") << "alter user x password 'it''s' valid until 'infinity'"
+                                                  << "alter user x password '********' valid until 'infinity'";
+        QTest::newRow("escape string") << "PASSWORD E'a\\'b'" << "PASSWORD '********'";
+        QTest::newRow("no password") << "GRANT r TO u" << "GRANT r TO u";
+    }
+    void maskPasswords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(ddl::maskPasswords(text), shown);
+    }
+
+    // A password typed on the source page goes as a verifier; one already a
+    // verifier stays.
+    void sourcePasswords()
+    {
+        auto v = [](const QString &clear) { return QStringLiteral("V(") + clear + QLatin1Char(')'); };
+        QCOMPARE(ddl::encryptPasswordClauses(QStringLiteral("ALTER USER a PASSWORD 'se''cret' LOGIN"), v),
+                 QStringLiteral("ALTER USER a PASSWORD 'V(se''cret)' LOGIN"));
+        const QString kept = QStringLiteral("PASSWORD 'SCRAM-SHA-256$4096:a$b:c'");
+        QCOMPARE(ddl::encryptPasswordClauses(kept, v), kept);
+    }
+
+    // The source page's CREATE of the edited role becomes ALTER; other
+    // statements and a CREATE of another role stay.
+    void sourceAsAlter()
+    {
+        const QStringList src = {"", "CREATE USER \"Alice\"", "NOSUPERUSER", ";", "GRANT \"r1\" TO \"Alice\"", ";"};
+        QStringList expected = src;
+        expected[1] = QStringLiteral("ALTER USER \"Alice\"");
+        QCOMPARE(ddl::roleSourceAsAlter(src, QStringLiteral("Alice"), true), expected);
+        const QStringList other = {"CREATE USER \"Bob\"", ";"};
+        QCOMPARE(ddl::roleSourceAsAlter(other, QStringLiteral("Alice"), true), other);
+    }
+
+    void tablespaceStatements()
+    {
+        ddl::TablespaceDef d;
+        d.name = QStringLiteral("ts");
+        d.owner = QStringLiteral("u");
+        d.location = QStringLiteral("/srv/ts");
+        QCOMPARE(ddl::tablespaceCreateSQL(d),
+                 QStringList({"CREATE TABLESPACE \"ts\"", "  OWNER \"u\"", "  LOCATION '/srv/ts'", ";"}));
+        ddl::TablespaceDef now = d;
+        now.randomPageCost = QStringLiteral("1.5");
+        // every empty setting of a changed grid is reset
+        QCOMPARE(ddl::tablespaceAlterSQL(d, now),
+                 QStringList({"ALTER TABLESPACE \"ts\"", " SET (random_page_cost = 1.5)", ";", "ALTER TABLESPACE \"ts\"",
+                              " RESET (seq_page_cost)", ";"}));
+        // a value that is no number cannot add SQL of its own
+        now.randomPageCost = QStringLiteral("1); DROP TABLE x; --");
+        QVERIFY(ddl::tablespaceAlterSQL(d, now).at(1).contains(QLatin1String("'1); DROP TABLE x; --'")));
+        d.grants = {{QStringLiteral("r1"), true}, {QStringLiteral("r2"), false}};
+        now = d;
+        now.grants = {{QStringLiteral("r1"), false}, {QStringLiteral("r3"), false}};
+        QCOMPARE(ddl::tablespaceAlterSQL(d, now),
+                 QStringList({"REVOKE CREATE ON TABLESPACE \"ts\" FROM \"r1\"", ";",
+                              "GRANT CREATE ON TABLESPACE \"ts\" TO \"r1\"", ";",
+                              "GRANT CREATE ON TABLESPACE \"ts\" TO \"r3\"", ";",
+                              "REVOKE CREATE ON TABLESPACE \"ts\" FROM \"r2\"", ";"}));
+        QVERIFY(ddl::needsOutsideTransaction({"x", "  drop tablespace \"ts\""}));
+        QVERIFY(!ddl::needsOutsideTransaction(ddl::tablespaceAlterSQL(d, now)));
+    }
+
+    void storedObjectDrops_data()
+    {
+        QTest::addColumn<QChar>("relkind");
+        QTest::addColumn<QString>("drop");
+        QTest::newRow("table") << QChar('r') << "DROP TABLE IF EXISTS \"s\".\"o\"";
+        QTest::newRow("partitioned table") << QChar('p') << "DROP TABLE IF EXISTS \"s\".\"o\"";
+        QTest::newRow("foreign table") << QChar('f') << "DROP FOREIGN TABLE IF EXISTS \"s\".\"o\"";
+        QTest::newRow("index") << QChar('i') << "DROP INDEX IF EXISTS \"s\".\"o\"";
+        QTest::newRow("partitioned index") << QChar('I') << "DROP INDEX IF EXISTS \"s\".\"o\"";
+        QTest::newRow("sequence") << QChar('S') << "DROP SEQUENCE IF EXISTS \"s\".\"o\"";
+        QTest::newRow("materialized view") << QChar('m') << "DROP MATERIALIZED VIEW IF EXISTS \"s\".\"o\"";
+        QTest::newRow("toast table") << QChar('t') << QString();
+    }
+    void storedObjectDrops()
+    {
+        QFETCH(QChar, relkind);
+        QFETCH(QString, drop);
+        ddl::StoredObject o;
+        o.schema = QStringLiteral("s");
+        o.name = QStringLiteral("o");
+        o.relkind = relkind;
+        QCOMPARE(ddl::storedObjectDropSQL(o, false), drop);
+    }
+};
+
+QX_TEST_MAIN(TestRoleDDL)
+#include "tst_roleddl.moc"

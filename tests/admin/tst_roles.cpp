@@ -1,0 +1,353 @@
+#include "qxtest.h"
+
+#include "adminkeys.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "pgconnection.h"
+#include "qxchklst.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_option.h"
+#include "role.h"
+#include "roles/fuser.h"
+#include "roles/fuserlist.h"
+
+#include <libpq-fe.h>
+
+#include <QCoreApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+// The user and role windows and the user/role/schema list on the real
+// server: what the user types and clicks, read back from the catalogs with
+// a connection of the test's own.
+class TestRoles : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString suffix;
+    std::unique_ptr<TfrmMain> main;
+
+    TfrmObject *logon()
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    QString name(const QString &base) const { return base + suffix; }
+    QString value(const QString &sql) { return admintest::value(db, sql); }
+    // A click into the left (or right) box of a check list's line.
+    static void clickBox(TqxCheckListBox *list, const QString &text, bool right)
+    {
+        const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+        QVERIFY2(!found.isEmpty(), qPrintable(text));
+        list->scrollToItem(found.first());
+        const QRect r = list->visualItemRect(found.first());
+        const int w = list->SlotWidth();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() + w / 2 + (right ? w : 0), r.center().y()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        suffix = QStringLiteral("_") + QString::number(QCoreApplication::applicationPid());
+        db = qxtest::createDatabase(QStringLiteral("roles"));
+        qxtest::execOn(QStringLiteral("postgres"),
+                       QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN").arg(name("grp_a"), name("grp_b")));
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA app"));
+        TfrmUserList::Register();
+        main = std::make_unique<TfrmMain>();
+        main->resize(1100, 800);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        // a question no test answers is a failure to see, not a hang
+        qxui::Dialogs::setResponder(nullptr);
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS ") + db);
+        PGconn *c = PQconnectdb(qxtest::conninfo(QStringLiteral("postgres")).constData());
+        PGresult *r = PQexec(c, QStringLiteral("SELECT string_agg(quote_ident(rolname), ', ') FROM pg_roles WHERE rolname LIKE '%%1'")
+                                    .arg(suffix).toUtf8().constData());
+        const QString roles = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        PQfinish(c);
+        if (!roles.isEmpty())
+            qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS ") + roles);
+    }
+
+    // A new user typed and clicked in: the password reaches the server
+    // only as a verifier, shows masked in the preview and the script log,
+    // and the server's statement log never holds it in clear.
+    void newUserByKeys()
+    {
+        const QString user = name("nu");
+        const QString secret = QStringLiteral("Clear#Secret") + suffix;
+        TfrmObject *s = logon();
+        s->ExecuteSQL(QStringLiteral("SET log_statement = 'all'"));
+        TfrmUser *w = TfrmUser::Create(s, QString(), omDefine);
+        QVERIFY(w->chkSucParRole->isChecked());   // the server's default for a new role
+        QTest::keyClicks(w->txtName, user);
+        QTest::keyClicks(w->txtPassword1, secret);
+        QTest::keyClicks(w->txtPassword2, secret);
+        QTest::mouseClick(w->chkPass, Qt::LeftButton, {}, QPoint(6, w->chkPass->height() / 2));
+        QVERIFY(w->dtpLapseDate->isEnabled());
+        w->dtpLapseDate->setDate(QDate(2031, 7, 8));
+        w->dtpLapseTime->setTime(QTime(9, 10, 11));
+        w->txtConRest->selectAll();
+        QTest::keyClicks(w->txtConRest, QStringLiteral("7"));
+        clickBox(w->chkRole, name("grp_a"), true);          // member with admin option
+        clickBox(w->chkSchema, QStringLiteral("app [USAGE] "), false);
+
+        qxOption.ShowDDL = true;
+        qxOption.CloseDDL = false;
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            QCOMPARE(keys.previews.size(), 1);
+            QCOMPARE(keys.logs.size(), 1);
+            for (const QString &shown : {keys.previews.first(), keys.logs.first()}) {
+                QVERIFY2(shown.contains(QLatin1String("PASSWORD '********'")), qPrintable(shown));
+                QVERIFY2(!shown.contains(secret) && !shown.contains(QLatin1String("SCRAM-SHA-256$")), qPrintable(shown));
+            }
+        }
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+
+        const QString q = QStringLiteral("'%1'").arg(user);
+        QCOMPARE(value("SELECT concat_ws('|', rolcanlogin, rolinherit, rolsuper, rolconnlimit, "
+                       "to_char(rolvaliduntil AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS'), left(rolpassword, 14)) "
+                       "FROM pg_authid WHERE rolname = " + q),
+                 QStringLiteral("t|t|f|7|%1|SCRAM-SHA-256$")
+                     .arg(QDateTime(QDate(2031, 7, 8), QTime(9, 10, 11)).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        QCOMPARE(value("SELECT string_agg(g.rolname || ':' || m.admin_option, ',') FROM pg_auth_members m "
+                       "JOIN pg_roles g ON g.oid = m.roleid JOIN pg_roles u ON u.oid = m.member WHERE u.rolname = " + q),
+                 name("grp_a") + QStringLiteral(":true"));
+        QCOMPARE(value("SELECT concat_ws('|', has_schema_privilege(" + q + ", 'app', 'USAGE'), "
+                       "has_schema_privilege(" + q + ", 'app', 'CREATE'))"),
+                 QStringLiteral("t|f"));
+        // the statement reached the log, the password did not
+        const QString log = value(QStringLiteral(
+            "SELECT pg_read_file(current_setting('data_directory') || '/../server.log')"));
+        QVERIFY2(log.contains(QStringLiteral("CREATE USER \"%1\"").arg(user)), "log_statement did not log the CREATE");
+        QVERIFY(!log.contains(secret));
+        QVERIFY(w->pnlName->isEnabled() == false);   // an existing user now
+        admintest::done(w, s);
+    }
+
+    // load -> change -> ALTER -> load again gives the intended role.
+    void alterReadBack_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("attributes") << 1;
+        QTest::newRow("expiry") << 2;
+        QTest::newRow("expiry removed") << 3;
+        QTest::newRow("limit") << 4;
+        QTest::newRow("membership") << 5;
+        QTest::newRow("membership with admin option") << 6;
+        QTest::newRow("admin option removed") << 7;
+        QTest::newRow("membership removed") << 8;
+        QTest::newRow("schema grants") << 9;
+        QTest::newRow("schema grant option removed") << 10;
+        QTest::newRow("comment") << 11;
+    }
+    void alterReadBack()
+    {
+        QFETCH(int, change);
+        const QString user = name("alt") + QString::number(change);
+        qxtest::execOn(db, QStringLiteral("CREATE USER %1 VALID UNTIL '2035-01-01 10:00:00+00'; GRANT %2 TO %1 WITH ADMIN OPTION; "
+                                          "GRANT CREATE ON SCHEMA app TO %1 WITH GRANT OPTION")
+                               .arg(user, name("grp_b")));
+        pg::Connection c;
+        const qxtest::ServerParams p = qxtest::server();
+        c.setParam(QStringLiteral("Server"), p.host);
+        c.setParam(QStringLiteral("Port"), p.port);
+        c.setParam(QStringLiteral("Database"), db);
+        c.setParam(QStringLiteral("User_Name"), p.user);
+        c.setParam(QStringLiteral("Password"), p.password);
+        c.connect();
+        const QStringList schemas = ddl::loadSchemaNames(c);
+        const ddl::RoleDef old = ddl::loadRoleDef(c, user, true, schemas);
+        QVERIFY(old.found);
+        QCOMPARE(old.memberOf.size(), 1);
+        ddl::RoleDef now = old;
+        const int app = int(schemas.indexOf(QStringLiteral("app")));
+        QVERIFY(app >= 0);
+        switch (change) {
+        case 1: now.createdb = true; now.createrole = true; now.inherit = false; break;
+        case 2: now.validUntil = QDateTime(QDate(2032, 2, 3), QTime(4, 5, 6)); break;
+        case 3: now.validUntil = QDateTime(); break;
+        case 4: now.connLimit = 3; break;
+        case 5: now.memberOf.push_back({name("grp_a"), false}); break;
+        case 6: now.memberOf.push_back({name("grp_a"), true}); break;
+        case 7: now.memberOf[0].admin = false; break;
+        case 8: now.memberOf.clear(); break;
+        case 9: now.schemas[app].usage = true; now.schemas[app].create = false; break;
+        case 10: now.schemas[app].createGrant = false; break;
+        case 11: now.comment = QStringLiteral("日本語 'q'"); break;
+        }
+        ddl::RoleScriptOptions o;
+        o.serverVersion = c.serverVersion();
+        const QStringList sql = ddl::roleAlterSQL(old, now, o);
+        QVERIFY(!sql.isEmpty());
+        c.execute(sql.join(QLatin1Char('\n')).replace(QStringLiteral("\n;"), QStringLiteral(";")));
+        const ddl::RoleDef back = ddl::loadRoleDef(c, user, true, schemas);
+        QCOMPARE(back.createdb, now.createdb);
+        QCOMPARE(back.inherit, now.inherit);
+        QCOMPARE(back.connLimit, now.connLimit);
+        QCOMPARE(back.validUntil.toSecsSinceEpoch(), now.validUntil.toSecsSinceEpoch());
+        std::sort(now.memberOf.begin(), now.memberOf.end(),
+                  [](const ddl::RoleMembership &a, const ddl::RoleMembership &b) { return a.role < b.role; });
+        QCOMPARE(back.memberOf.size(), now.memberOf.size());
+        for (int i = 0; i < now.memberOf.size(); ++i) {
+            QCOMPARE(back.memberOf.at(i).role, now.memberOf.at(i).role);
+            QCOMPARE(back.memberOf.at(i).admin, now.memberOf.at(i).admin);
+        }
+        QCOMPARE(back.schemas.at(app).create, now.schemas.at(app).create);
+        QCOMPARE(back.schemas.at(app).createGrant, now.schemas.at(app).create && now.schemas.at(app).createGrant);
+        QCOMPARE(back.schemas.at(app).usage, now.schemas.at(app).usage);
+        QCOMPARE(back.comment, now.comment);
+        // nothing else of the role changed
+        QVERIFY(ddl::roleAlterSQL(now, back, o).isEmpty());
+        c.disconnect();
+    }
+
+    // A role that owns objects is altered in place, from the definition
+    // page and from the source page: same oid, same objects, same comment.
+    void roleOwningObjectsIsAltered()
+    {
+        const QString role = name("owner");
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN; COMMENT ON ROLE %1 IS 'keep'; "
+                                          "CREATE TABLE app.owned(id int); ALTER TABLE app.owned OWNER TO %1")
+                               .arg(role));
+        const QString oid = value(QStringLiteral("SELECT oid FROM pg_roles WHERE rolname = '%1'").arg(role));
+        TfrmObject *s = logon();
+        TfrmRole *w = TfrmRole::Create(s, role, omDefine);
+        QVERIFY(!w->txtPassword1);   // a role has no password
+        QTest::mouseClick(w->chkCreateDB, Qt::LeftButton, {}, QPoint(6, w->chkCreateDB->height() / 2));
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+        }
+        QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', oid, rolcreatedb, shobj_description(oid, 'pg_authid')) "
+                                      "FROM pg_roles WHERE rolname = '%1'").arg(role)),
+                 oid + QStringLiteral("|t|keep"));
+        // the source page as shown, compiled: still the same role
+        QTabBar *tabs = w->pagObject->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(w->pagObject->indexOf(w->tabSource)).center());
+        QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
+        QVERIFY(w->txtSource->text().startsWith(QStringLiteral("CREATE ROLE \"%1\"").arg(role)));
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            QVERIFY2(keys.messages.isEmpty(), qPrintable(keys.messages.join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', r.oid, c.relowner = r.oid) FROM pg_roles r, pg_class c "
+                                      "WHERE r.rolname = '%1' AND c.oid = 'app.owned'::regclass").arg(role)),
+                 oid + QStringLiteral("|t"));
+        admintest::done(w, s);
+    }
+
+    // Dropping several rows of the list: with errors ignored, rows that
+    // failed get further passes while a pass still drops something.
+    void listDelete_data()
+    {
+        QTest::addColumn<QStringList>("owners");   // users that own a table (their DROP fails)
+        QTest::addColumn<QStringList>("plain");
+        QTest::addColumn<bool>("ignore");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<bool>("closingMessage");
+        QTest::newRow("a single failing row left: its error")
+            << QStringList{"d1a"} << QStringList{"d1b"} << true << QStringList{"d1a"} << false;
+        QTest::newRow("a pass drops nothing: the closing message")
+            << QStringList{"d2a", "d2b"} << QStringList{"d2c"} << true << QStringList{"d2a", "d2b"} << true;
+        QTest::newRow("errors not ignored: the first failure stops")
+            << QStringList{"d3a"} << QStringList{"d3b"} << false << QStringList{"d3a", "d3b"} << false;
+    }
+    void listDelete()
+    {
+        QFETCH(QStringList, owners);
+        QFETCH(QStringList, plain);
+        QFETCH(bool, ignore);
+        QFETCH(QStringList, left);
+        QFETCH(bool, closingMessage);
+        QStringList all;
+        for (const QString &o : owners) {
+            qxtest::execOn(db, QStringLiteral("CREATE USER %1; CREATE TABLE app.t_%1(id int); ALTER TABLE app.t_%1 OWNER TO %1")
+                                   .arg(name(o)));
+            all << name(o);
+        }
+        for (const QString &p : plain) {
+            qxtest::execOn(db, QStringLiteral("CREATE USER %1").arg(name(p)));
+            all << name(p);
+        }
+        qxOption.DelErr = false;
+        TfrmObject *s = logon();
+        TfrmUserList *w = TfrmUserList::Create(s);
+        QCOMPARE(w->PageKind(), 3);
+        TqxListView *l = w->lstObject;
+        admintest::selectRows(l, all);
+        AdminKeys keys(ignore);
+        QTest::keyClick(l, Qt::Key_Delete);
+        QCOMPARE(keys.checks.value(0), QStringLiteral("削除時のエラーを無視する"));
+        QCOMPARE(qxOption.DelErr, ignore);   // the answer is kept
+        QCOMPARE(keys.messages.contains(QStringLiteral("オブジェクトが削除されました。")), closingMessage);
+        QStringList stillThere;
+        for (const QString &u : all)
+            if (value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(u)) == QLatin1String("1"))
+                stillThere << u;
+        QStringList expected;
+        for (const QString &x : left)
+            expected << name(x);
+        QCOMPARE(stillThere, expected);
+        for (const QString &o : owners)
+            qxtest::execOn(db, QStringLiteral("DROP TABLE app.t_%1").arg(name(o)));
+        qxOption.DelErr = false;
+        admintest::done(w, s);
+    }
+
+    // F2 renames a row in place; a name with a quote stays one name.
+    void listRename()
+    {
+        const QString from = name("rn");
+        const QString to = QStringLiteral("New \"R\"") + suffix;
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(from));
+        TfrmObject *s = logon();
+        TfrmUserList *w = TfrmUserList::Create(s);
+        QTabBar *tabs = w->pagUser->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(w->PageKind(), 68);
+        TqxListView *l = w->lstObject;
+        int row = -1;
+        for (int i = 0; i < l->ItemCount(); ++i)
+            if (l->Item(i)->Caption() == from)
+                row = i;
+        QVERIFY(row >= 0);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(row, 0)).center());
+        QTest::keyClick(l, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QLineEdit *>(editor));
+        static_cast<QLineEdit *>(editor)->selectAll();
+        QTest::keyClicks(editor, to);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // the view takes the edit once the editor has had the key
+        QTRY_COMPARE_WITH_TIMEOUT(l->Item(row)->Caption(), to, 5000);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = %1").arg(QStringLiteral("$q$") + to + QStringLiteral("$q$"))),
+                 QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(from)), QStringLiteral("0"));
+        admintest::done(w, s);
+    }
+};
+
+QX_TEST_MAIN(TestRoles)
+#include "tst_roles.moc"

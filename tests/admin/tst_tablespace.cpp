@@ -1,0 +1,285 @@
+#include "qxtest.h"
+
+#include "adminkeys.h"
+#include "common/adminlist.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "objectops/fsoption.h"
+#include "pgconnection.h"
+#include "qxchklst.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_option.h"
+#include "tablespace/fstorage.h"
+#include "tablespace/ftbs.h"
+
+#include <libpq-fe.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+// The tablespace window and the tablespace list on the real server, in
+// folders of a temporary directory that belong to the server's user.
+class TestTablespace : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString suffix;
+    std::unique_ptr<TfrmMain> main;
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+
+    TfrmObject *logon()
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
+    QString name(const QString &base) const { return base + suffix; }
+    QString value(const QString &sql) { return admintest::value(db, sql); }
+    // An empty folder the server's user owns (the user the data directory
+    // belongs to), removed when the test ends.
+    QString serverFolder()
+    {
+        const QString data = value(QStringLiteral("SHOW data_directory"));
+        struct stat st {};
+        if (::stat(QFile::encodeName(data).constData(), &st) != 0)
+            return QString();
+        auto dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qxtbs-XXXXXX"));
+        if (!dir->isValid())
+            return QString();
+        const QString path = dir->path();
+        if (::chown(QFile::encodeName(path).constData(), st.st_uid, st.st_gid) != 0)
+            return QString();
+        dirs.push_back(std::move(dir));
+        return path;
+    }
+    static void clickTab(QTabWidget *pages, QWidget *page)
+    {
+        QTabBar *tabs = pages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(pages->indexOf(page)).center());
+        QCOMPARE(pages->currentWidget(), page);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        suffix = QStringLiteral("_") + QString::number(QCoreApplication::applicationPid());
+        db = qxtest::createDatabase(QStringLiteral("tbs"));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(name("tg")));
+        TfrmStorage::Register();
+        main = std::make_unique<TfrmMain>();
+        main->resize(1100, 800);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        qxui::Dialogs::setResponder(nullptr);
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS ") + db);
+        PGconn *c = PQconnectdb(qxtest::conninfo(QStringLiteral("postgres")).constData());
+        PGresult *r = PQexec(c, QStringLiteral("SELECT string_agg(quote_ident(spcname), ' ') FROM pg_tablespace "
+                                               "WHERE spcname LIKE '%%1'").arg(suffix).toUtf8().constData());
+        const QStringList left = QString::fromUtf8(PQgetvalue(r, 0, 0)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        PQclear(r);
+        PQfinish(c);
+        for (const QString &t : left)
+            qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE IF EXISTS ") + t);
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS ") + name("tg"));
+    }
+
+    // Created by keys in a folder of the server's user; its setting and a
+    // grant changed; its objects listed with their sizes; two of them, one
+    // depending on the other, dropped over two passes.
+    void tablespaceWindow()
+    {
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString tbs = name("ts_a");
+        TfrmObject *s = logon();
+        TfrmTBS *w = TfrmTBS::Create(s, QString(), omDefine);
+        QCOMPARE(w->cmbOwner->currentText(), qxtest::server().user);
+        QCOMPARE(w->txtDir->text(), QStringLiteral("/"));   // the server runs on this platform
+        QTest::keyClicks(w->txtName, tbs);
+        w->txtDir->selectAll();
+        QTest::keyClicks(w->txtDir, folder);
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            QVERIFY2(keys.messages.isEmpty(), qPrintable(keys.messages.join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(value(QStringLiteral("SELECT pg_tablespace_location(oid) FROM pg_tablespace WHERE spcname = '%1'").arg(tbs)),
+                 folder);
+        QVERIFY(!w->IsNew());
+
+        // a setting typed into the grid, CREATE with grant option for a role
+        QTableWidget *g = w->grdTbsOption;
+        const QPoint cell = g->visualItemRect(g->item(0, 1)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell);
+        auto *editor = g->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("1.5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(g->item(0, 1)->text(), QStringLiteral("1.5"), 5000);
+        const QList<QListWidgetItem *> roleLine = w->chkRole->findItems(name("tg"), Qt::MatchExactly);
+        QCOMPARE(roleLine.size(), 1);
+        const QRect r = w->chkRole->visualItemRect(roleLine.first());
+        QTest::mouseClick(w->chkRole->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() + w->chkRole->SlotWidth() * 3 / 2, r.center().y()));
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+        }
+        QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', array_to_string(spcoptions, ','), "
+                                      "(SELECT bool_or(a.is_grantable) FROM aclexplode(spcacl) a "
+                                      "WHERE a.grantee = '%2'::regrole AND a.privilege_type = 'CREATE')) "
+                                      "FROM pg_tablespace WHERE spcname = '%1'").arg(tbs, name("tg"))),
+                 QStringLiteral("random_page_cost=1.5|t"));
+
+        // its objects with their sizes
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE a_parent(id int PRIMARY KEY) TABLESPACE %1; "
+                                          "CREATE TABLE b_child(id int REFERENCES a_parent) TABLESPACE %1; "
+                                          "INSERT INTO a_parent SELECT generate_series(1, 2000); "
+                                          "CREATE MATERIALIZED VIEW c_mat TABLESPACE %1 AS SELECT 1 AS x")
+                               .arg(tbs));
+        clickTab(w->pagObject, w->tabContents);
+        TqxListView *l = w->lstObject;
+        const int parent = admintest::rowOf(l, QStringLiteral("a_parent"));
+        QVERIFY(parent >= 0);
+        QCOMPARE(l->Item(parent)->SubItem(0), QStringLiteral("TABLE"));
+        QCOMPARE(l->Item(parent)->SubItem(1), QStringLiteral("public"));
+        const qint64 bytes = value(QStringLiteral("SELECT pg_relation_size('a_parent') + pg_relation_size('a_parent', 'fsm') "
+                                                  "+ pg_relation_size('a_parent', 'vm')")).toLongLong();
+        QVERIFY(bytes > 0);
+        QCOMPARE(l->Item(parent)->SubItem(3).trimmed(), QLocale(QLocale::Japanese).toString(double(bytes) / 1024.0, 'f', 0));
+        QVERIFY(admintest::rowOf(l, QStringLiteral("b_child")) >= 0);
+        QCOMPARE(l->Item(admintest::rowOf(l, QStringLiteral("c_mat")))->SubItem(0), QStringLiteral("MATERIALIZED VIEW"));
+        QVERIFY(!w->lblAllUseSize->text().trimmed().isEmpty() && w->lblAllUseSize->text() != QStringLiteral("(非表示)"));
+
+        // the parent fails while the child references it, then goes
+        admintest::selectRows(l, {QStringLiteral("a_parent"), QStringLiteral("b_child")});
+        {
+            AdminKeys keys(true);
+            QTest::keyClick(l, Qt::Key_Delete);
+            QVERIFY(keys.checks.contains(QStringLiteral("CASCADE オプション")));
+            QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
+        }
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname IN ('a_parent', 'b_child')")),
+                 QStringLiteral("0"));
+        qxtest::execOn(db, QStringLiteral("DROP MATERIALIZED VIEW c_mat"));
+        admintest::done(w, s);
+    }
+
+    void usageText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not readable") << qint64(-1) << "MB" << "(非表示)";
+        QTest::newRow("50 MiB in GB") << qint64(50) * 1024 * 1024 << "GB" << "0.1未満";
+        QTest::newRow("empty in GB") << qint64(0) << "GB" << "0";
+        QTest::newRow("1.5 GiB in GB") << qint64(1536) * 1024 * 1024 << "GB" << "1.5";
+        QTest::newRow("bytes exact") << qint64(123456789) << "B" << "123456789";
+        QTest::newRow("KB") << qint64(10240) << "KB" << "10.0";
+    }
+    void usageText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, unit);
+        QFETCH(QString, text);
+        QCOMPARE(TfrmStorage::UsageText(bytes, unit), text);
+    }
+
+    // The list: F2 renames in place; the script lands in its own folder
+    // under a cleaned name; Delete drops the tablespace while the session
+    // has a transaction open, without ending it.
+    void storageList()
+    {
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString tbs = name("ts_b");
+        const QString renamed = QStringLiteral("ts/../B x") + suffix;
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(tbs, folder));
+        TfrmObject *s = logon();
+        TfrmStorage *w = TfrmStorage::Create(s);
+        TqxListView *l = w->lstTbs;
+        const int row = admintest::rowOf(l, tbs);
+        QVERIFY(row >= 0);
+        QCOMPARE(l->Item(row)->SubItem(1), folder);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(row, 0)).center());
+        QTest::keyClick(l, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, renamed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // the view takes the edit once the editor has had the key
+        QTRY_COMPARE_WITH_TIMEOUT(l->Item(row)->Caption(), renamed, 5000);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname = $q$%1$q$").arg(renamed)),
+                 QStringLiteral("1"));
+
+        // script output: a folder per type, the name kept inside it
+        QTemporaryDir out;
+        admintest::selectRows(l, {renamed});
+        {
+            qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+                qxui::DialogAnswer a;
+                a.button = QMessageBox::Ok;
+                if (q.kind != qxui::DialogKind::Custom)
+                    return a;
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->chkOneScript->setChecked(false);
+                o->chkDir->setChecked(true);
+                o->chkSameName->setChecked(true);
+                o->txtDir->setText(out.path());
+                o->btnOk->click();
+                a.result = o->result();
+                return a;
+            });
+            w->actScript->trigger();
+        }
+        const QStringList files = QDir(out.path() + QStringLiteral("/TABLESPACE")).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile f(out.path() + QStringLiteral("/TABLESPACE/") + files.first());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString script = QString::fromUtf8(f.readAll());
+        QVERIFY2(script.contains(QStringLiteral("LOCATION '%1'").arg(folder)), qPrintable(script));
+        QVERIFY(!files.first().contains(QLatin1Char('/')));
+
+        // dropped outside the user's open block, which stays open
+        s->dbsMain.startTransaction();
+        s->ExecuteSQL(QStringLiteral("CREATE TABLE in_block(id int)"));
+        admintest::selectRows(l, {renamed});
+        {
+            AdminKeys keys;
+            QTest::keyClick(l, Qt::Key_Delete);
+            QCOMPARE(keys.messages.value(0), QStringLiteral("オブジェクトを削除しますか？"));
+            QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
+        }
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname = $q$%1$q$").arg(renamed)),
+                 QStringLiteral("0"));
+        QVERIFY(s->dbsMain.inTransaction());
+        s->dbsMain.rollback();
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'in_block'")), QStringLiteral("0"));
+        admintest::done(w, s);
+    }
+};
+
+QX_TEST_MAIN(TestTablespace)
+#include "tst_tablespace.moc"

@@ -19,6 +19,9 @@
 #include "sqlwindow/fsql.h"
 #include "explan/explanreg.h"
 #include "execscript/fexecscr.h"
+#include "sqlcatch/fsqlcatch.h"
+#include "sqlcatch/fsqlcrud.h"
+#include "adviser/findexadviser.h"
 
 int main(int argc, char **argv)
 {
@@ -54,6 +57,9 @@ int main(int argc, char **argv)
         TfrmSQL::Register();
         RegisterViewPlanPage();
         TfrmExecScript::Register();
+        TfrmSQLCatch::Register();
+        TfrmSQLCRUD::Register();
+        TfrmIndexAdviser::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

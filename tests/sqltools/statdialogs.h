@@ -2,17 +2,13 @@
 // Answers the modal dialogs of a test by keys, one after the other, as the
 // user would: Return for the default button, or the focus moved to Yes and
 // Space pressed, optionally with the dialog's first check box ticked
-// first. File dialogs get a path typed into their name box. What each
-// dialog said is kept.
+// first. What each dialog said is kept.
 #include "qxtest.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QCompleter>
-#include <QAbstractItemView>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,7 +21,7 @@ namespace stattest {
 struct Answer {
     enum Kind { Default, Yes, TypeText } kind = Default;
     bool tick = false;
-    QString text;   // TypeText: typed into the dialog's line edit (a file name too)
+    QString text;   // TypeText: typed into the dialog's line edit
 };
 
 class Answers : public QObject
@@ -46,10 +42,6 @@ private:
         auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dlg || !dlg->isVisible())
             return;
-        if (auto *fd = qobject_cast<QFileDialog *>(dlg)) {
-            answerFile(fd);
-            return;
-        }
         if (dlg == m_last)
             return;
         m_last = dlg;
@@ -88,29 +80,6 @@ private:
             }
         }
         QTest::keyClick(dlg, Qt::Key_Return);
-    }
-
-    void answerFile(QFileDialog *dlg)
-    {
-        auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        auto *box = dlg->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        if (!edit || !box)
-            return;
-        const QString path = next().text;
-        if (edit->text() != path) {
-            edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(edit, path);
-            if (edit->completer() && edit->completer()->popup()->isVisible())
-                QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
-            return;
-        }
-        QPushButton *ok = box->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                   : QDialogButtonBox::Open);
-        if (ok && ok->isEnabled()) {
-            texts << QStringLiteral("file:") + path;
-            QTest::mouseClick(ok, Qt::LeftButton);
-        }
     }
 
     QList<Answer> m_answers;

@@ -242,6 +242,9 @@ void TfrmIndexAdviser::buildControls()
     btnTest = new QPushButton(QStringLiteral("テスト"), pnlNew);
     btnTest->setObjectName(QStringLiteral("btnTest"));
     qxui::setImage(btnTest, 43);
+    // Return in the editor or a list never presses them.
+    btnCreate->setAutoDefault(false);
+    btnTest->setAutoDefault(false);
     buttons->addWidget(btnCreate);
     buttons->addWidget(btnTest);
     newLay->addLayout(buttons);

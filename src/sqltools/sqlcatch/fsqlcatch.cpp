@@ -85,10 +85,13 @@ TfrmSQLCatch::TfrmSQLCatch(TfrmObject *AOwner)
     btnFind = new QPushButton(this);
     btnFind->setObjectName(QStringLiteral("btnFind"));
     btnFind->setToolTip(QStringLiteral("検索"));
+    // Return in the boxes runs the search itself; the button is no default.
+    btnFind->setAutoDefault(false);
     qxui::setImage(btnFind, 23);
     auto *lblUser = new QLabel(QStringLiteral("ユーザー"), this);
     lblUser->setObjectName(QStringLiteral("lblUser"));
     cmbUser->setEditable(true);
+    cmbUser->setInsertPolicy(QComboBox::NoInsert);
     if (cmbUser->lineEdit())
         cmbUser->lineEdit()->setValidator(new LowerCaseValidator(cmbUser));
     cmbUser->setMinimumWidth(140);
@@ -121,8 +124,11 @@ TfrmSQLCatch::TfrmSQLCatch(TfrmObject *AOwner)
 void TfrmSQLCatch::SessionChanged(TfrmObject *Old)
 {
     TfrmSQLStatBase::SessionChanged(Old);
-    fillRoles();
-    Reload(this);
+    // A failing read is told by the standard display; the list stays empty.
+    qxui::guarded([this] {
+        fillRoles();
+        Reload(this);
+    });
 }
 
 void TfrmSQLCatch::Reload(QObject *)

@@ -103,6 +103,11 @@ TfrmSQLCRUD::TfrmSQLCRUD(TfrmObject *AOwner)
 void TfrmSQLCRUD::SessionChanged(TfrmObject *Old)
 {
     TfrmSQLStatBase::SessionChanged(Old);
+    qxui::guarded([this] { fillSession(); });
+}
+
+void TfrmSQLCRUD::fillSession()
+{
     TfrmObject *s = OwnerForm();
     QStringList schemas;
     s->GetSchemaInfo(schemas, false);

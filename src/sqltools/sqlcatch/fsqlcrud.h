@@ -30,4 +30,6 @@ protected:
 
 private:
     explicit TfrmSQLCRUD(TfrmObject *AOwner);
+    // The schema box, the table list and the role box for the session.
+    void fillSession();
 };

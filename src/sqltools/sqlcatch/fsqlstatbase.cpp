@@ -186,15 +186,18 @@ void TfrmSQLStatBase::SessionChanged(TfrmObject *Old)
     txtQuery->setText(QString());
     // The new session's database may keep the extension elsewhere (or not
     // at all: reading then fails with the server's message).
-    FView = sqlstat::FindStatView(OwnerForm()->dbsMain);
-    if (!FView.installed())
-        FView.schema = QStringLiteral("public");
+    FView = sqlstat::StatView();
+    FView.schema = QStringLiteral("public");
+    qxui::guarded([this] {
+        const sqlstat::StatView found = sqlstat::FindStatView(OwnerForm()->dbsMain);
+        if (found.installed())
+            FView = found;
+    });
     updateActions();
 }
 
 void TfrmSQLStatBase::fillRoles()
 {
-    const QString keep = cmbUser->currentText();
     cmbUser->clear();
     cmbUser->addItem(QStringLiteral("(全て)"));
     pg::Query q(&OwnerForm()->dbsMain);
@@ -202,7 +205,6 @@ void TfrmSQLStatBase::fillRoles()
     q.open();
     for (; !q.eof(); q.next())
         cmbUser->addItem(q.fields(0).asString());
-    Q_UNUSED(keep);
     const int i = cmbUser->findText(OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), Qt::MatchExactly);
     cmbUser->setCurrentIndex(i);
     if (i < 0 && cmbUser->isEditable())

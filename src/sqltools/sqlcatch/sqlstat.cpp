@@ -107,7 +107,7 @@ QVector<StatRow> ReadStatements(pg::Connection &conn, const StatView &view, cons
 bool RowMatches(const StatRow &row, const QString &search, const QString &role)
 {
     const QString r = role.trimmed();
-    if (!r.isEmpty() && r != QLatin1String("(全て)") && !row.rolname.contains(r, Qt::CaseInsensitive))
+    if (!r.isEmpty() && r != QStringLiteral("(全て)") && !row.rolname.contains(r, Qt::CaseInsensitive))
         return false;
     const QString s = search.trimmed();
     if (s.isEmpty())

@@ -16,6 +16,7 @@
 #include "qxmemo.h"
 #include "qxstdctl.h"
 #include "qxsub.h"
+#include "qxdialogs.h"
 #include "qxsub_option.h"
 #include "qxtextfile.h"
 
@@ -161,11 +162,11 @@ void TestIndexAdviser::proposals_data()
                                      << QStringList{"t>IDX_t" + n + "a|未作成", "t>IDX_t2" + n + "b|未作成"};
     QTest::newRow("a column written twice") << "SELECT * FROM t WHERE a = 1 AND A = 2 AND b = 3" << 2
                                             << QStringList{"t>IDX_t" + n + "a, b|未作成", "t>IDX_t2" + n + "b, a|未作成"};
-    QTest::newRow("table name where the alias counts") << "SELECT * FROM t x WHERE t.a = 1 AND x.b = 2" << 2
-                                                       << QStringList{"t>IDX_t" + n + "b|未作成"};
-    QTest::newRow("a shared column goes to the first table")
-        << "SELECT * FROM u, t WHERE a = 1 AND d = 2" << 2
-        << QStringList{"u>IDX_u" + n + "a, d|未作成", "u>IDX_u2" + n + "d, a|未作成"};
+    QTest::newRow("alias") << "SELECT * FROM t x WHERE x.b = 2 AND c = 1" << 2
+                           << QStringList{"t>IDX_t" + n + "b, c|未作成", "t>IDX_t2" + n + "c, b|未作成"};
+    QTest::newRow("join") << "SELECT * FROM u JOIN t ON t.c = u.d WHERE b = 1" << 2
+                          << QStringList{"u>IDX_u" + n + "d|未作成", "t>IDX_t" + n + "c, b|未作成",
+                                         "t>IDX_t2" + n + "b, c|未作成"};
     QTest::newRow("limit 1") << "SELECT * FROM t WHERE a = 1 AND b = 2 AND c = 3" << 1
                              << QStringList{"t>IDX_t" + n + "a|未作成", "t>IDX_t2" + n + "b|未作成",
                                             "t>IDX_t3" + n + "c|未作成"};
@@ -192,16 +193,21 @@ void TestIndexAdviser::proposals()
 void TestIndexAdviser::refusedBeforeAnythingRuns_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::newRow("select into") << "SELECT a INTO t_copy FROM t";
-    QTest::newRow("insert in a sub-query") << "WITH i AS (INSERT INTO t VALUES (99) RETURNING a) SELECT * FROM i";
-    QTest::newRow("insert") << "INSERT INTO t VALUES (99)";
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("この SQL を解析することが出来ません。");
+    QTest::newRow("select into") << "SELECT a INTO t_copy FROM t" << refused;
+    QTest::newRow("a with clause that inserts")
+        << "WITH i AS (INSERT INTO t VALUES (99) RETURNING a) SELECT * FROM i"
+        << QStringLiteral("この SQL を解析することは出来ません。");
+    QTest::newRow("insert") << "INSERT INTO t VALUES (99)" << refused;
 }
 
 void TestIndexAdviser::refusedBeforeAnythingRuns()
 {
     QFETCH(QString, sql);
+    QFETCH(QString, message);
     const QStringList texts = analyse(m_w, sql, 2);
-    QCOMPARE(texts, QStringList{QStringLiteral("この SQL を解析することが出来ません。")});
+    QCOMPARE(texts, QStringList{message});
     QCOMPARE(readBack(m_db, QStringLiteral("SELECT count(*) FROM t WHERE a = 99")), QStringList{"0"});
     QCOMPARE(readBack(m_db, QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 't_copy'")), QStringList{"0"});
 }
@@ -265,15 +271,28 @@ void TestIndexAdviser::trialKeepsTheUsersBlock()
     QTemporaryDir dir;
     const QString report = dir.filePath(QStringLiteral("report.txt"));
     qxOption.Encoding = 3;
+    QStringList asked;
     {
-        stattest::Answers keys({{}, {stattest::Answer::Default, true}, {stattest::Answer::TypeText, false, report}});
+        // Yes to the question, the check box ticked in the result, the
+        // report's name given in the save dialog.
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            asked << (r.kind == qxui::DialogKind::SaveFile ? r.fileName : r.text);
+            a.button = r.kind == qxui::DialogKind::Message ? QMessageBox::Yes : QMessageBox::Ok;
+            if (r.kind == qxui::DialogKind::CheckMessage)
+                a.checkStates = {true};
+            if (r.kind == qxui::DialogKind::SaveFile)
+                a.paths = {report};
+            return a;
+        });
         QTest::mouseClick(m_w->btnTest, Qt::LeftButton);
-        QCOMPARE(keys.texts.size(), 3);
-        QVERIFY2(keys.texts.at(0).startsWith(QStringLiteral("作成前と作成後でコストを比較します。")), qPrintable(keys.texts.at(0)));
-        QVERIFY2(keys.texts.at(1).contains(QStringLiteral("[インデックス作成前]"))
-                     && keys.texts.at(1).contains(QStringLiteral("[インデックス作成後]")),
-                 qPrintable(keys.texts.at(1)));
     }
+    QCOMPARE(asked.size(), 3);
+    QVERIFY2(asked.at(0).startsWith(QStringLiteral("作成前と作成後でコストを比較します。")), qPrintable(asked.at(0)));
+    QVERIFY2(asked.at(1).contains(QStringLiteral("[インデックス作成前]")) && asked.at(1).contains(QStringLiteral("[インデックス作成後]")),
+             qPrintable(asked.at(1)));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Index_Adviser_\\d{14}\\.txt$")).match(asked.at(2)).hasMatch(),
+             qPrintable(asked.at(2)));
     QFile f(report);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

@@ -25,10 +25,15 @@
 #include "qxstdctl.h"
 #include "qxstsbar.h"
 #include "qxsub.h"
+#include "qxdialogs.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
 
 #include "pgquery.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -81,7 +86,7 @@ QStringList readBack(const QString &db, const QString &sql)
 // The statistics of `db` that hold `part`, read over a second connection.
 QStringList capturedOn(const QString &db, const QString &part)
 {
-    return readBack(QStringLiteral("postgres"),
+    return readBack(db,
                     QStringLiteral("SELECT s.query FROM pg_stat_statements s JOIN pg_database d ON d.oid = s.dbid"
                                    " WHERE d.datname = %1 AND s.query LIKE %2 ORDER BY 1")
                         .arg(QuoteLiteral(db), QuoteLiteral(QLatin1Char('%') + part + QLatin1Char('%'))));
@@ -180,6 +185,7 @@ private slots:
     void parameterHandedToTheSqlWindow();
     void matrixMarksCheckedTables();
     void withoutTheExtensionToldHow();
+    void outputPutsEachStatementOnOneLine();
 };
 
 // Statements run over another connection appear with their calls, the
@@ -289,11 +295,17 @@ void TestSqlCatch::droppedRoleStillShows()
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_the_role")).size(), 1);
 
     qxtest::execOn(db, QStringLiteral("DROP ROLE %1").arg(role));
-    retype(roleEdit, QStringLiteral("(全て)"));
-    QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_the_role")),
-             QStringList{QStringLiteral("|%1|1|").arg(db)
-                         + w->lstStat->Item(rowOf(w->lstStat, QStringLiteral("SELECT $1 AS by_the_role")))->SubItem(2)
-                         + QStringLiteral("|1|SELECT $1 AS by_the_role")});
+    // Up to the first entry, "(全て)", then Return.
+    roleEdit->setFocus();
+    for (int i = w->cmbUser->count(); i > 0; --i)
+        QTest::keyClick(w->cmbUser, Qt::Key_Up);
+    QCOMPARE(w->cmbUser->currentText(), QStringLiteral("(全て)"));
+    QTest::keyClick(roleEdit, Qt::Key_Return);
+    const int row = rowOf(w->lstStat, QStringLiteral("SELECT $1 AS by_the_role"));
+    QVERIFY(row >= 0);
+    QCOMPARE(w->lstStat->Item(row)->Caption(), QString());
+    QCOMPARE(w->lstStat->Item(row)->SubItem(0), db);
+    QCOMPARE(w->lstStat->Item(row)->SubItem(1), QStringLiteral("1"));
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_me")).size(), 1);
 }
 
@@ -426,6 +438,65 @@ void TestSqlCatch::withoutTheExtensionToldHow()
     }
     QVERIFY(!main.findChild<TfrmSQLCatch *>());
     QVERIFY(!main.findChild<TfrmSQLCRUD *>());
+}
+
+// Excel and clipboard output: a title row (Excel only), then one line per
+// row with the statement's line breaks turned into blanks.
+void TestSqlCatch::outputPutsEachStatementOnOneLine()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = statDatabase(QStringLiteral("catchout"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (a int)"));
+    qxtest::execOn(db, QStringLiteral("SELECT a\nFROM t\r\nWHERE a > 100"));
+
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+    main.actViewSQLCatch->trigger();
+    auto *w = main.findChild<TfrmSQLCatch *>();
+    QVERIFY(w);
+    retype(w->txtFind, QStringLiteral("where a >"));
+    QCOMPARE(w->lstStat->ItemCount(), 1);
+    const QString calls = w->lstStat->Item(0)->SubItem(1);
+    const QString seconds = w->lstStat->Item(0)->SubItem(2);
+    const QString line = QStringList{qxtest::server().user, db, calls, seconds, QStringLiteral("0"),
+                                     QStringLiteral("SELECT a FROM t WHERE a > $1")}
+                             .join(QLatin1Char('\t'));
+
+    qxOption.PasteDialog = false;
+    qxOption.PasteColumn = 0;
+    {
+        stattest::Answers answers;
+        w->actClip->trigger();
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("クリップボードに出力しました。")});
+    }
+    QCOMPARE(QApplication::clipboard()->text(), line + QStringLiteral("\r\n"));
+
+    // The save dialog proposes the unique name in the Excel folder; the
+    // answer names another file.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("catch.xlsx"));
+    qxOption.ExcelDir = dir.path() + QLatin1Char('/');
+    QStringList asked;
+    {
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            asked << (r.kind == qxui::DialogKind::SaveFile ? r.fileName : r.text);
+            if (r.kind == qxui::DialogKind::SaveFile)
+                a.paths = {file};
+            return a;
+        });
+        w->actExcel->trigger();
+    }
+    QCOMPARE(asked, (QStringList{dir.path() + QStringLiteral("/SQLCATCH.XLSX"), QStringLiteral("ファイルに出力しました。")}));
+    QString out;
+    QCOMPARE(qxtest::runPython({qgetenv("QX_SOURCE_DIR") + "/tests/sqltools/explan/readxlsx.py", file}, &out), 0);
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.at(0), QStringLiteral("ﾕｰｻﾞｰ\tﾃﾞｰﾀﾍﾞｰｽ\t実行回数\t処理時間(秒)\t影響を受けた行\tSQL"));
+    QCOMPARE(lines.at(1), line);
 }
 
 QX_TEST_MAIN(TestSqlCatch)

@@ -8,6 +8,8 @@
 #include "sqlcatch/sqlstat.h"
 #include "sqlwindow/sqlbind.h"
 
+#include <QHash>
+
 class TestSqlStat : public QObject
 {
     Q_OBJECT
@@ -22,7 +24,8 @@ private slots:
         QTest::newRow("lower-case name, upper-case text") << "select * from ORDERS where x = 1" << "orders" << "R";
         QTest::newRow("schema-qualified") << "UPDATE schema1.orders SET x = $1" << "orders" << "U";
         QTest::newRow("qualified before a line break") << "DELETE FROM schema1.orders\nWHERE x = 1" << "orders" << "D";
-        QTest::newRow("at the start of a line") << "SELECT *\nFROM x JOIN\norders ON true" << "orders" << "";
+        QTest::newRow("alone on its line") << "SELECT *\nFROM x JOIN\norders\nON true" << "orders" << "R";
+        QTest::newRow("after a tab") << "SELECT *\tFROM\torders\tWHERE true" << "orders" << "R";
         QTest::newRow("line break before, blank after") << "SELECT * FROM\norders WHERE true" << "orders" << "R";
         QTest::newRow("quoted") << "SELECT * FROM \"orders\"" << "orders" << "R";
         QTest::newRow("last word only") << "SELECT * FROM orders" << "orders" << "";
@@ -160,6 +163,45 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(bool, accepted);
         QCOMPARE(adviser::Analysable(adviser::StatementKind(kind), sql), accepted);
+    }
+
+    // Which table claims a condition word, without a server: the columns
+    // each table has are given.
+    void proposalClaims_data()
+    {
+        QTest::addColumn<QStringList>("tokens");
+        QTest::addColumn<QString>("alias");   // of the second table, t
+        QTest::addColumn<QStringList>("proposals");   // "table:columns"
+        const QStringList and_{"a", "=", "1", "AND", "d", "=", "2"};
+        QTest::newRow("a shared column goes to the first table") << and_ << "" << QStringList{"u:a, d", "u:d, a"};
+        QTest::newRow("the table name does not claim when the table has an alias")
+            << QStringList{"t.b", "=", "1", "AND", "x.c", "=", "2"} << "x" << QStringList{"t:c"};
+        QTest::newRow("the alias claims") << QStringList{"x.b", "=", "1"} << "x" << QStringList{"t:b"};
+        QTest::newRow("the table name claims without an alias") << QStringList{"t.b", "=", "1"} << ""
+                                                                << QStringList{"t:b"};
+        QTest::newRow("or groups per table") << QStringList{"b", "=", "1", "OR", "d", "=", "2"} << ""
+                                             << QStringList{"u:d", "t:b"};
+    }
+    void proposalClaims()
+    {
+        QFETCH(QStringList, tokens);
+        QFETCH(QString, alias);
+        QFETCH(QStringList, proposals);
+        adviser::Table u, t;
+        u.schema = t.schema = QStringLiteral("public");
+        u.name = QStringLiteral("u");
+        t.name = QStringLiteral("t");
+        t.alias = alias;
+        const QHash<QString, QStringList> columns{{"u", {"a", "d"}}, {"t", {"a", "b", "c"}}};
+        QVector<adviser::ConditionWord> words = adviser::ConditionWords(tokens);
+        const QVector<adviser::Proposal> got = adviser::MakeProposals(
+            {u, t}, words, 2, [](const adviser::Table &) { return true; },
+            [&](const adviser::Table &table, const QString &c) { return columns.value(table.name).contains(c); },
+            {{}, {}});
+        QStringList out;
+        for (const adviser::Proposal &p : got)
+            out << (p.table == 0 ? "u:" : "t:") + p.columns;
+        QCOMPARE(out, proposals);
     }
 
     void eraseStr_data()

@@ -9,6 +9,8 @@
 
 #include "adviser/findexadviser.h"
 
+#include "common/fddlexec.h"
+
 #include "fmain.h"
 #include "fobject.h"
 #include "qxcomctrls.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -147,6 +150,7 @@ private slots:
     void usedAndUnusedIndexes_data();
     void usedAndUnusedIndexes();
     void dataChangeAskedAndUndone();
+    void createThroughTheScriptWindowThenDrop();
     void trialKeepsTheUsersBlock();
 };
 
@@ -250,6 +254,53 @@ void TestIndexAdviser::dataChangeAskedAndUndone()
     QCOMPARE(texts.size(), 1);
     QCOMPARE(dump(m_w->lstIndex).size(), 2);
     QCOMPARE(readBack(m_db, QStringLiteral("SELECT count(*) FROM p WHERE a < 100")), QStringList{"99"});
+}
+
+// 作成 shows the statement in the DDL preview (started with Return) and runs
+// it in the script window; the analysis then lists the index as existing.
+// Delete on the existing index asks (No is the default; Yes pressed) and
+// drops it.
+void TestIndexAdviser::createThroughTheScriptWindowThenDrop()
+{
+    qxOption.ShowDDL = true;
+    QCOMPARE(analyse(m_w, QStringLiteral("SELECT * FROM v WHERE b = 5"), 2), QStringList());
+    QCOMPARE(dump(m_w->lstNewIndex), QStringList{"v>IDX_v2|NONUNIQUE INDEX|b|未作成"});
+    clickNode(m_w->lstNewIndex, QStringLiteral("IDX_v2"));
+    QVERIFY(m_w->btnCreate->isEnabled());
+    {
+        // The script window closes once its run has ended.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (x && x->EndProc())
+                x->close();
+        });
+        closer.start(5);
+        stattest::Answers keys;
+        QTest::mouseClick(m_w->btnCreate, Qt::LeftButton);
+        QCOMPARE(keys.texts.size(), 1);   // the preview
+    }
+    QCOMPARE(readBack(m_db, QStringLiteral("SELECT pg_get_indexdef('public.\"IDX_v2\"'::regclass)")),
+             QStringList{"CREATE INDEX \"IDX_v2\" ON public.v USING btree (b)"});
+    QCOMPARE(dump(m_w->lstNewIndex), QStringList{"v>IDX_v2|NONUNIQUE INDEX|b|作成済"});
+    QVERIFY(dump(m_w->lstIndex).contains("v>IDX_v2|NONUNIQUE INDEX|b|使用|public")
+            || dump(m_w->lstIndex).contains("v>IDX_v2|NONUNIQUE INDEX|b|未使用|public"));
+
+    clickNode(m_w->lstIndex, QStringLiteral("IDX_v2"));
+    {
+        stattest::Answers keys;
+        QTest::keyClick(m_w->lstIndex, Qt::Key_Delete);
+        QCOMPARE(keys.texts.size(), 1);
+    }
+    QCOMPARE(readBack(m_db, QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'IDX_v2'")), QStringList{"1"});
+    {
+        stattest::Answers keys({{stattest::Answer::Yes}, {}});
+        QTest::keyClick(m_w->lstIndex, Qt::Key_Delete);
+        QCOMPARE(keys.texts.size(), 2);
+        QCOMPARE(keys.texts.at(1), QStringLiteral("インデックスが削除されました。"));
+    }
+    QCOMPARE(readBack(m_db, QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'IDX_v2'")), QStringList{"0"});
+    QCOMPARE(dump(m_w->lstNewIndex), QStringList{"v>IDX_v2|NONUNIQUE INDEX|b|未作成"});
 }
 
 // The trial inside the user's open block: the index is made, measured and

@@ -4,7 +4,8 @@
 #   scripts/pgsandbox.sh stop DIR    stop it
 # DIR/sandbox.env (mode 0600) holds QX_PGHOST, QX_PGPORT, QX_PGUSER and
 # QX_PGPASSWORD. The socket lives in DIR. As root, the cluster runs as the
-# postgres user.
+# postgres user. The server loads pg_stat_statements, so a database that
+# creates the extension keeps statement statistics.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cmd=${1:?start|stop}; dir=${2:?folder}
@@ -42,7 +43,7 @@ start)
   if ! as_owner "$PG_BIN/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
     port=$(free_port)
     as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -w -t 60 -l "$dir/server.log" \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null \
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c shared_preload_libraries=pg_stat_statements" start >/dev/null \
       || { cat "$dir/server.log" >&2; exit 1; }
     umask 077
     cat > "$dir/sandbox.env" <<ENV

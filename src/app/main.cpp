@@ -32,6 +32,9 @@
 #include "datatools_register.h"
 #include "roles/fuserlist.h"
 #include "tablespace/fstorage.h"
+#include "sqlcatch/fsqlcatch.h"
+#include "sqlcatch/fsqlcrud.h"
+#include "adviser/findexadviser.h"
 
 int main(int argc, char **argv)
 {
@@ -80,6 +83,9 @@ int main(int argc, char **argv)
         RegisterDataToolWindows();
         TfrmUserList::Register();
         TfrmStorage::Register();
+        TfrmSQLCatch::Register();
+        TfrmSQLCRUD::Register();
+        TfrmIndexAdviser::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -51,6 +51,11 @@ public:
     // Opens the window from the main window's and the object list's
     // commands and from user commands (at start-up).
     static void Register();
+    // A new window on Owner's session holding SQL, whose positional
+    // parameters ($1, ...) become bind variables; with Plan the plan mode
+    // is on. The text runs at once, so a statement with parameters stops
+    // with the bind grid listing them for their values.
+    static TfrmSQL *OpenStatement(TfrmObject *Owner, const QString &SQL, bool Plan);
 
     // Runs the editor's selection (when the option allows partial runs) or
     // its whole text.

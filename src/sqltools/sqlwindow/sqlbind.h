@@ -38,3 +38,14 @@ struct BindValue {
 BindValue ConvertBindValue(const QString &name, const QString &typeName, const QString &value);
 
 } // namespace sqlbind
+
+namespace sqlbind {
+
+// A statement written with positional parameters ($1, $2, ... as the
+// server's statement statistics show them) with each of them, where it
+// stands in code, turned into a bind variable (":p1", ":p2", ...; another
+// stem when the statement already uses such a word), so the bind grid lists
+// them for values. Literals, quoted names, comments and dollar bodies stay.
+QString NamePositionalParameters(const QString &sql);
+
+} // namespace sqlbind

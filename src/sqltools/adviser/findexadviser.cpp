@@ -1,0 +1,853 @@
+#include "findexadviser.h"
+
+#include "sqllog/sqllog.h"
+#include "sqlwindow/sqlbind.h"
+
+#include "common/fddlexec.h"
+#include "common/fddlpreview.h"
+#include "index/findex.h"
+
+#include "edit/qxmainentry.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qxgrid.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxreg.h"
+#include "qxstdctl.h"
+#include "qxstsbar.h"
+#include "qxsub.h"
+#include "qxsub_assist.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_parse.h"
+#include "qxsub_text.h"
+#include "qxtextfile.h"
+
+#include "pgerror.h"
+#include "pgparams.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoIndex = QStringLiteral("(インデックスがありません)");
+const QString kUsed = QStringLiteral("使用");
+const QString kUnused = QStringLiteral("未使用");
+const QString kNotMade = QStringLiteral("未作成");
+const QString kMade = QStringLiteral("作成済");
+const QString kLimitText = QStringLiteral("作成するインデックス列の上限数は1以上の整数で入力して下さい。");
+const int kTableRole = Qt::UserRole + 1;
+
+QString guiKey()
+{
+    return qxRegistryKey + QStringLiteral("\\GUI\\INDEXADVISER");
+}
+
+QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    if (image >= 0)
+        qxui::setImage(a, image);
+    return a;
+}
+
+QString failureText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const pg::Error &x) {
+        return CleanMessageText(x.fullText());
+    } catch (const qxui::Error &x) {
+        return CleanMessageText(x.message());
+    } catch (const std::exception &x) {
+        return CleanMessageText(QString::fromUtf8(x.what()));
+    } catch (...) {
+        return QString();
+    }
+}
+
+adviser::StatementKind kindOf(TqxSQLType t)
+{
+    switch (t) {
+    case sqltNone: return adviser::StatementKind::None;
+    case sqltSelect: return adviser::StatementKind::Select;
+    case sqltInsert: return adviser::StatementKind::Insert;
+    case sqltUpdate: return adviser::StatementKind::Update;
+    case sqltDelete: return adviser::StatementKind::Delete;
+    default: return adviser::StatementKind::Other;
+    }
+}
+
+} // namespace
+
+TfrmIndexAdviser::TfrmIndexAdviser(TfrmObject *AOwner)
+    : TqxSessionForm(AOwner, QStringLiteral("インデックスアドバイザ"))
+{
+    setObjectName(QStringLiteral("frmIndexAdviser"));
+    setProperty("HelpContext", 51600);
+    resize(900, 680);
+    buildControls();
+    BindQuery(&qrySQL);
+    BindQuery(&qryTest);
+    FormCreated();
+    SetFormImage(this, 120);
+    FillDBNames();
+    SelectSession(AOwner);
+    updateActions();
+    txtSQL->setFocus();
+}
+
+TfrmIndexAdviser::~TfrmIndexAdviser() = default;
+
+void TfrmIndexAdviser::Register()
+{
+    RegisterMainEntry(QStringLiteral("actToolIndexAdviser"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            new TfrmIndexAdviser(args.Owner);
+    });
+}
+
+TfrmIndexAdviser *TfrmIndexAdviser::OpenStatement(TfrmObject *Owner, const QString &SQL)
+{
+    auto *w = new TfrmIndexAdviser(Owner);
+    w->txtSQL->setText(sqlbind::NamePositionalParameters(SQL));
+    w->actExecExecute();
+    return w;
+}
+
+void TfrmIndexAdviser::buildControls()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    actExec = makeAction(this, "actExec", QStringLiteral("解析(&E)"), 28);
+    actPrev = makeAction(this, "actPrev", QStringLiteral("前(&P)"), 29);
+    actNext = makeAction(this, "actNext", QStringLiteral("次(&N)"), 30);
+    actLog = makeAction(this, "actLog", QStringLiteral("履歴(&L)"), 86);
+    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actCreate = makeAction(this, "actCreate", QStringLiteral("作成"), 15);
+    actTest = makeAction(this, "actTest", QStringLiteral("テスト"), 43);
+    actNameChange = makeAction(this, "actNameChange", QStringLiteral("名前の変更"), -1);
+    actOpenIndex = makeAction(this, "actOpenIndex", QStringLiteral("開く(&O)"), 17);
+    actDropIndex = makeAction(this, "actDropIndex", QStringLiteral("削除(&D)"), 41);
+
+    connect(actExec, &QAction::triggered, this, [this] { qxui::guarded([this] { actExecExecute(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actPrev, &QAction::triggered, this, [this] { qxui::guarded([this] { SQLLogPrev(txtSQL, HistoryPos); }); });
+    connect(actNext, &QAction::triggered, this, [this] { qxui::guarded([this] { SQLLogNext(txtSQL, HistoryPos); }); });
+    connect(actLog, &QAction::triggered, this,
+            [this] { qxui::guarded([this] { SQLLogChoose(this, txtSQL, HistoryPos); }); });
+    connect(actCreate, &QAction::triggered, this, [this] { qxui::guarded([this] { actCreateExecute(); }); });
+    connect(actTest, &QAction::triggered, this, [this] { qxui::guarded([this] { actTestExecute(); }); });
+    connect(actNameChange, &QAction::triggered, this, [this] { qxui::guarded([this] { actNameChangeExecute(); }); });
+    connect(actOpenIndex, &QAction::triggered, this, [this] { qxui::guarded([this] { actOpenIndexExecute(); }); });
+    connect(actDropIndex, &QAction::triggered, this, [this] { qxui::guarded([this] { actDropIndexExecute(); }); });
+
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    tolMain = new QToolBar(this);
+    tolMain->setObjectName(QStringLiteral("tolMain"));
+    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolMain->addActions({actExec, actPrev, actNext, actLog, actExit});
+    for (QAction *a : tolMain->actions())
+        if (QWidget *b = tolMain->widgetForAction(a))
+            b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+    bars->addWidget(tolMain);
+    auto *lblColCount = new QLabel(QStringLiteral("作成するインデックス列の上限数"), this);
+    lblColCount->setObjectName(QStringLiteral("lblColCount"));
+    txtColCount = new TqxNumEdit(this);
+    txtColCount->setObjectName(QStringLiteral("txtColCount"));
+    txtColCount->setText(QStringLiteral("2"));
+    txtColCount->setMaximumWidth(50);
+    bars->addWidget(lblColCount);
+    bars->addWidget(txtColCount);
+    bars->addWidget(pnlName, 1);
+    root->addLayout(bars);
+
+    splMain = new QSplitter(Qt::Vertical, this);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->setChildrenCollapsible(false);
+    root->addWidget(splMain, 1);
+
+    splParam = new QSplitter(Qt::Horizontal, splMain);
+    splParam->setObjectName(QStringLiteral("splParam"));
+    txtSQL = new TqxMemo(splParam);
+    txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    grdParam = new TqxStringGrid(splParam);
+    grdParam->setObjectName(QStringLiteral("grdParam"));
+    grdParam->setFixedCols(0);
+    grdParam->setColCount(3);
+    grdParam->setRowCount(2);
+    grdParam->setFixedRows(1);
+    grdParam->setHeader({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
+    grdParam->setOptions(goEditing | goTabs | goColSizing);
+    grdParam->setEditStyles(2, gePickList);
+    grdParam->hide();
+    grdParam->OnSelectCell = [](TqxStringGrid *g, int ACol, int, bool &) {
+        g->setOptions(ACol == 0 ? (g->Options() & ~goEditing) : (g->Options() | goEditing));
+    };
+    grdParam->OnGetPickListitems = [this](int ACol, int, QStringList &Items) {
+        qxui::guarded([&] { fillTypeList(ACol, Items); });
+    };
+    splParam->setStretchFactor(0, 2);
+    splParam->setStretchFactor(1, 1);
+
+    lstIndex = new TqxTreeView(splMain);
+    lstIndex->setObjectName(QStringLiteral("lstIndex"));
+    lstIndex->setHeaderSections({{QStringLiteral("現在のインデックス"), 220},
+                                 {QStringLiteral("タイプ"), 120},
+                                 {QStringLiteral("パラメータ"), 260},
+                                 {QStringLiteral("使用 / 未使用"), 110}});
+    lstIndex->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lstIndex->addActions({actOpenIndex, actDropIndex});
+    lstIndex->installEventFilter(this);
+
+    auto *pnlNew = new QWidget(splMain);
+    pnlNew->setObjectName(QStringLiteral("pnlNewIndex"));
+    auto *newLay = new QVBoxLayout(pnlNew);
+    newLay->setContentsMargins(0, 0, 0, 0);
+    lstNewIndex = new TqxTreeView(pnlNew);
+    lstNewIndex->setObjectName(QStringLiteral("lstNewIndex"));
+    lstNewIndex->setHeaderSections({{QStringLiteral("作成するインデックス"), 220},
+                                    {QStringLiteral("タイプ"), 120},
+                                    {QStringLiteral("パラメータ"), 260},
+                                    {QStringLiteral("未作成/作成済"), 110}});
+    lstNewIndex->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lstNewIndex->addActions({actCreate, actTest, actNameChange});
+    newLay->addWidget(lstNewIndex, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnCreate = new QPushButton(QStringLiteral("作成"), pnlNew);
+    btnCreate->setObjectName(QStringLiteral("btnCreate"));
+    qxui::setImage(btnCreate, 15);
+    btnTest = new QPushButton(QStringLiteral("テスト"), pnlNew);
+    btnTest->setObjectName(QStringLiteral("btnTest"));
+    qxui::setImage(btnTest, 43);
+    // Return in the editor or a list never presses them.
+    btnCreate->setAutoDefault(false);
+    btnTest->setAutoDefault(false);
+    buttons->addWidget(btnCreate);
+    buttons->addWidget(btnTest);
+    newLay->addLayout(buttons);
+    connect(btnCreate, &QPushButton::clicked, actCreate, &QAction::trigger);
+    connect(btnTest, &QPushButton::clicked, actTest, &QAction::trigger);
+
+    // Unused indexes and tables without one in red, existing proposals in grey.
+    lstIndex->OnCustomDrawSubItem = [](TqxTreeView *, TqxTreeNode *n, int, QPainter *p, const QStyleOptionViewItem &o,
+                                       const QRect &, bool &) {
+        if (!(o.state & QStyle::State_Selected) && (n->SubItems().value(2) == kUnused || n->Text() == kNoIndex))
+            p->setPen(Qt::red);
+    };
+    lstNewIndex->OnCustomDrawSubItem = [](TqxTreeView *, TqxTreeNode *n, int, QPainter *p,
+                                          const QStyleOptionViewItem &o, const QRect &, bool &) {
+        if (!(o.state & QStyle::State_Selected) && n->SubItems().value(2) == kMade)
+            p->setPen(Qt::gray);
+    };
+
+    connect(lstNewIndex, &QTreeWidget::currentItemChanged, this, [this] { updateActions(); });
+    connect(lstIndex, &QTreeWidget::currentItemChanged, this, [this] { updateActions(); });
+    connect(lstNewIndex, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (actNameChange->isEnabled())
+            actNameChange->trigger();
+    });
+    connect(lstIndex, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (actOpenIndex->isEnabled())
+            actOpenIndex->trigger();
+    });
+    connect(txtSQL, &QsciScintilla::textChanged, this, [this] { updateActions(); });
+    connect(txtColCount, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (t == QLatin1String("0")) {
+            ShowMsg(kLimitText, MB_ICONWARNING | MB_OK);
+            txtColCount->setFocus();
+            txtColCount->selectAll();
+        }
+    });
+    connect(txtSQL, &TqxMemo::codeAssistRequested, this, [this](int x, int y) {
+        qxui::guarded([&] {
+            if (TfrmObject *s = OwnerForm())
+                ShowCodeAssist(txtSQL, this, &qrySQL, s->dbsMain.param(QStringLiteral("MetaDefSchema")), s->DBVer,
+                               s->DBAMODE, x, y);
+        });
+    });
+    splMain->setStretchFactor(0, 2);
+    splMain->setStretchFactor(1, 2);
+    splMain->setStretchFactor(2, 2);
+}
+
+void TfrmIndexAdviser::updateActions()
+{
+    const QString text = txtSQL->text();
+    actExec->setEnabled(!text.isEmpty() && text != QLatin1String("\r\n") && text != QLatin1String("\n"));
+    TqxTreeNode *p = selectedProposal();
+    const bool canMake = p && p->SubItems().value(2) == kNotMade;
+    actCreate->setEnabled(canMake);
+    actTest->setEnabled(canMake);
+    actNameChange->setEnabled(canMake);
+    btnCreate->setEnabled(canMake);
+    btnTest->setEnabled(canMake);
+    const bool idx = selectedIndex() != nullptr;
+    actOpenIndex->setEnabled(idx);
+    actDropIndex->setEnabled(idx);
+}
+
+TqxTreeNode *TfrmIndexAdviser::selectedProposal() const
+{
+    TqxTreeNode *n = lstNewIndex->Selected();
+    return n && n->Parent() ? n : nullptr;
+}
+
+TqxTreeNode *TfrmIndexAdviser::selectedIndex() const
+{
+    TqxTreeNode *n = lstIndex->Selected();
+    return n && n->Parent() && n->Text() != kNoIndex ? n : nullptr;
+}
+
+void TfrmIndexAdviser::setStatus(const QString &text)
+{
+    if (frmMain && frmMain->stsMain)
+        frmMain->stsMain->setPanelText(2, text);
+}
+
+void TfrmIndexAdviser::SessionChanged(TfrmObject *Old)
+{
+    Q_UNUSED(Old);
+    lstIndex->clear();
+    lstNewIndex->clear();
+    FTables.clear();
+    L_tstrTypLst.clear();
+    updateActions();
+}
+
+bool TfrmIndexAdviser::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == lstIndex && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Delete && actDropIndex->isEnabled()) {
+            actDropIndex->trigger();
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && actOpenIndex->isEnabled()) {
+            actOpenIndex->trigger();
+            return true;
+        }
+    }
+    return TqxSessionForm::eventFilter(o, e);
+}
+
+QString TfrmIndexAdviser::statementText() const
+{
+    const QString text = txtSQL->hasSelectedText() ? txtSQL->selectedText() : txtSQL->text();
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return sqlbind::WithoutFinalSemicolon(t);
+}
+
+// ---------------------------------------------------------------------------
+// Bind variables
+
+bool TfrmIndexAdviser::prepareBindGrid(const QString &sql)
+{
+    const QStringList names =
+        sqlbind::UsesParameters(sql) ? pg::translateNamedParams(sql).names : QStringList();
+    if (names.isEmpty()) {
+        grdParam->hide();
+        return true;
+    }
+    bool ready = !grdParam->isHidden() && grdParam->RowCount() == names.size() + 1;
+    QHash<QString, QStringList> old;
+    for (int r = 1; r < grdParam->RowCount(); ++r)
+        old.insert(grdParam->Cells(0, r).toLower(), {grdParam->Cells(1, r), grdParam->Cells(2, r)});
+    for (int i = 0; ready && i < names.size(); ++i)
+        ready = grdParam->Cells(0, i + 1) == names.at(i);
+    if (ready)
+        return true;
+    grdParam->HideEditor();
+    grdParam->setRowCount(int(names.size()) + 1);
+    grdParam->setHeader({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
+    for (int i = 0; i < names.size(); ++i) {
+        const QStringList kept = old.value(names.at(i).toLower(), {QString(), QString()});
+        grdParam->setRows(i + 1, {names.at(i), kept.value(0), kept.value(1)});
+    }
+    grdParam->setFixedRows(1);
+    grdParam->show();
+    grdParam->setCurrentCell(1, 1);
+    return false;
+}
+
+void TfrmIndexAdviser::bindParams(pg::Query &q)
+{
+    for (int i = 0; i < q.paramCount(); ++i) {
+        pg::Param &p = q.param(i);
+        int row = -1;
+        for (int r = 1; r < grdParam->RowCount() && row < 0; ++r)
+            if (grdParam->Cells(0, r).compare(p.name, Qt::CaseInsensitive) == 0)
+                row = r;
+        if (row < 0)
+            throw qxui::Error(QStringLiteral("バインド変数 %1 の値がありません。").arg(p.name));
+        const sqlbind::BindValue v =
+            sqlbind::ConvertBindValue(p.name, grdParam->Cells(2, row).trimmed(), grdParam->Cells(1, row));
+        p.value = v.text.toUtf8();
+        p.typeOid = v.typeOid;
+    }
+}
+
+void TfrmIndexAdviser::fillTypeList(int ACol, QStringList &Items)
+{
+    if (ACol != 2 || !OwnerForm())
+        return;
+    if (L_tstrTypLst.isEmpty()) {
+        QStringList all;
+        OwnerForm()->GetDataType(all, 0);
+        for (const QString &t : std::as_const(all))
+            if (sqlbind::IsBindTypeName(t))
+                L_tstrTypLst << t;
+    }
+    Items = L_tstrTypLst;
+}
+
+// ---------------------------------------------------------------------------
+// Analysis
+
+QStringList TfrmIndexAdviser::measure(const QString &sql, const QStringList &prelude)
+{
+    pg::Connection &conn = OwnerForm()->dbsMain;
+    QStringList lines;
+    // A level of its own: BEGIN when the session is idle, a savepoint inside
+    // the user's block; rolled back whatever happens.
+    conn.startTransaction();
+    try {
+        for (const QString &statement : prelude)
+            conn.execute(statement);
+        qryTest.close();
+        qryTest.setParamCreation(sqlbind::UsesParameters(sql));
+        qryTest.setSQL(QStringLiteral("EXPLAIN ANALYZE ") + sql);
+        bindParams(qryTest);
+        qryTest.open();
+        for (; !qryTest.eof(); qryTest.next())
+            lines << qryTest.fields(0).asString();
+        qryTest.close();
+    } catch (...) {
+        qryTest.close();
+        try {
+            conn.rollback();
+        } catch (...) {
+            // The failure that brought us here is the one to tell.
+        }
+        throw;
+    }
+    conn.rollback();
+    return lines;
+}
+
+bool TfrmIndexAdviser::confirmDataChange(const QString &sql)
+{
+    if (!adviser::ModifiesData(FKind, sql))
+        return true;
+    return ShowMsg(QStringLiteral("EXPLAIN ANALYZE はこの SQL を実際に実行します。\r\n"
+                                  "(変更は取り消されますが、トリガーやシーケンスの変化は残る場合があります。)\r\n"
+                                  "実行してよろしいですか？"),
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+           == IDYES;
+}
+
+void TfrmIndexAdviser::actExecExecute()
+{
+    if (!OwnerForm())
+        return;
+    if (txtColCount->ValueInt() <= 0) {
+        ShowMsg(kLimitText, MB_ICONWARNING | MB_OK);
+        txtColCount->setFocus();
+        txtColCount->selectAll();
+        return;
+    }
+    qxui::WaitCursor wait;
+    SaveSQLLogEntry(txtSQL, HistoryPos);
+    const QString sql = statementText();
+
+    // What cannot be analysed is refused before anything runs.
+    QStringList lines = sqlbind::EditorLines(sql);
+    StripSQLComment(lines, true);
+    const QString stripped = lines.join(QLatin1Char('\n'));
+    TqxParseList tables;
+    QStringList where;
+    FKind = adviser::StatementKind::None;
+    if (!stripped.trimmed().isEmpty()) {
+        try {
+            FKind = kindOf(ParseSQL(stripped, nullptr, &tables, nullptr, &where, nullptr, nullptr,
+                                    QStringLiteral("この SQL を解析することは出来ません。")));
+        } catch (const ESQLParseError &e) {
+            ShowMsg(e.message(), MB_ICONWARNING | MB_OK);
+            return;
+        }
+    }
+    if (!adviser::Analysable(FKind, stripped)) {
+        ShowMsg(QStringLiteral("この SQL を解析することが出来ません。"), MB_ICONWARNING | MB_OK);
+        return;
+    }
+    if (!prepareBindGrid(sql)) {
+        setStatus(QStringLiteral("バインド変数値を入力して下さい。"));
+        grdParam->setFocus();
+        return;
+    }
+    if (!confirmDataChange(stripped))
+        return;
+
+    QStringList plan;
+    try {
+        plan = measure(sql, {});
+    } catch (const qxui::EAbort &) {
+        throw;
+    } catch (...) {
+        const QString message = failureText(std::current_exception());
+        txtSQL->setFocus();
+        ShowMsg(message, MB_ICONERROR | MB_OK);
+        return;
+    }
+
+    const QString defSchema = OwnerForm()->dbsMain.param(QStringLiteral("MetaDefSchema"));
+    FTables.clear();
+    for (int i = 0; i < tables.Count(); ++i) {
+        adviser::Table t;
+        t.written = tables.GetObjectName(i);
+        // The first "." outside double quotes separates the schema.
+        int dot = -1;
+        bool quoted = false;
+        for (int k = 0; k < t.written.size() && dot < 0; ++k) {
+            if (t.written.at(k) == QLatin1Char('"'))
+                quoted = !quoted;
+            else if (!quoted && t.written.at(k) == QLatin1Char('.'))
+                dot = k;
+        }
+        t.qualified = dot >= 0;
+        t.schema = t.qualified ? adviser::EraseStr(t.written.left(dot)) : defSchema;
+        t.name = adviser::EraseStr(t.qualified ? t.written.mid(dot + 1) : t.written);
+        t.alias = adviser::EraseStr(tables.GetAlias(i));
+        FTables << t;
+    }
+    fillExisting(adviser::PlanIndexNames(plan));
+    fillProposals(adviser::ConditionWords(where));
+    updateActions();
+}
+
+void TfrmIndexAdviser::fillExisting(const QStringList &usedIndexes)
+{
+    lstIndex->clear();
+    lstNewIndex->clear();
+    pg::Connection &conn = OwnerForm()->dbsMain;
+    QSet<QString> seen;
+    for (int t = 0; t < FTables.size(); ++t) {
+        const adviser::Table &table = FTables.at(t);
+        if (seen.contains(table.nodeText()))
+            continue;
+        pg::Query q(&conn);
+        // Partitioned tables count as tables, partitioned indexes as indexes.
+        q.setSQL(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace ns ON ns.oid = c.relnamespace"
+                                " WHERE c.relkind IN ('r', 'p') AND ns.nspname = :SCHEMA AND c.relname = :TBLNAME"));
+        q.paramByName(QStringLiteral("SCHEMA")).setAsString(table.schema);
+        q.paramByName(QStringLiteral("TBLNAME")).setAsString(table.name);
+        q.open();
+        if (q.eof())
+            continue;
+        q.close();
+        seen.insert(table.nodeText());
+        auto *root = new TqxTreeNode(lstIndex, table.nodeText());
+        root->setData(0, kTableRole, t);
+        root->setIcon(0, qxui::imageIcon(45));
+        q.setSQL(QStringLiteral(
+            "SELECT n.nspname AS schema_name, c.relname AS index_name, i.indisunique,"
+            " CASE WHEN i.indexprs IS NOT NULL THEN 'FUNCTION' ELSE '' END AS isfunc,"
+            " pg_get_indexdef(i.indexrelid) AS indexdef"
+            " FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid"
+            " JOIN pg_namespace n ON n.oid = c.relnamespace"
+            " JOIN pg_class c2 ON c2.oid = i.indrelid JOIN pg_namespace n2 ON n2.oid = c2.relnamespace"
+            " WHERE c.relkind IN ('i', 'I') AND n2.nspname = :SCHEMA AND c2.relname = :TBLNAME"
+            " ORDER BY c.relname"));
+        q.paramByName(QStringLiteral("SCHEMA")).setAsString(table.schema);
+        q.paramByName(QStringLiteral("TBLNAME")).setAsString(table.name);
+        q.open();
+        if (q.eof())
+            (new TqxTreeNode(root, kNoIndex))->setIcon(0, qxui::imageIcon(46));
+        for (; !q.eof(); q.next()) {
+            const QString schema = q.fields(0).asString();
+            const QString name = q.fields(1).asString();
+            QString params;
+            if (q.fields(3).asString() == QLatin1String("FUNCTION")) {
+                pg::Query a(&conn);
+                a.setSQL(QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
+                                        " JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                        " WHERE a.attnum > 0 AND NOT a.attisdropped AND n.nspname = :SCHEMA"
+                                        " AND c.relname = :IDXNAME ORDER BY a.attnum"));
+                a.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+                a.paramByName(QStringLiteral("IDXNAME")).setAsString(name);
+                a.open();
+                QStringList cols;
+                for (; !a.eof(); a.next())
+                    cols << a.fields(0).asString();
+                params = cols.join(QStringLiteral(", "));
+            } else {
+                params = adviser::IndexDefColumns(q.fields(4).asString());
+            }
+            auto *node = new TqxTreeNode(root, name);
+            node->setIcon(0, qxui::imageIcon(46));
+            node->setSubItems({q.fields(2).asBoolean() ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX"),
+                               params, usedIndexes.contains(name) ? kUsed : kUnused, schema});
+        }
+    }
+    lstIndex->expandAll();
+    if (lstIndex->topLevelItemCount() == 0)
+        ShowMsg(QStringLiteral("対象のテーブルが見つかりません。"), MB_ICONERROR | MB_OK);
+}
+
+void TfrmIndexAdviser::fillProposals(QVector<adviser::ConditionWord> words)
+{
+    pg::Connection &conn = OwnerForm()->dbsMain;
+    QVector<QVector<adviser::ExistingIndex>> existing(FTables.size());
+    for (int t = 0; t < FTables.size(); ++t) {
+        TqxTreeNode *root = lstIndex->FindName(FTables.at(t).nodeText(), false);
+        if (!root || root->Text() != FTables.at(t).nodeText())
+            continue;
+        for (int i = 0; i < root->Count(); ++i) {
+            TqxTreeNode *n = root->Child(i);
+            if (n->Text() == kNoIndex)
+                break;
+            adviser::ExistingIndex e;
+            e.name = n->Text();
+            e.type = n->SubItems().value(0);
+            e.params = n->SubItems().value(1);
+            existing[t] << e;
+        }
+    }
+    auto tableExists = [&](const adviser::Table &t) {
+        return lstIndex->FindName(t.nodeText(), false) != nullptr;
+    };
+    auto columnExists = [&](const adviser::Table &t, const QString &column) {
+        pg::Query q(&conn);
+        q.setSQL(QStringLiteral("SELECT a.attnum FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
+                                " JOIN pg_namespace ns ON ns.oid = c.relnamespace"
+                                " WHERE c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped"
+                                " AND ns.nspname = :SCHEMA_NAME AND c.relname = :TABLE_NAME AND a.attname = :COL_NAME"));
+        q.paramByName(QStringLiteral("SCHEMA_NAME")).setAsString(t.schema);
+        q.paramByName(QStringLiteral("TABLE_NAME")).setAsString(t.name);
+        q.paramByName(QStringLiteral("COL_NAME")).setAsString(column);
+        q.open();
+        return !q.eof();
+    };
+    const QVector<adviser::Proposal> proposals =
+        adviser::MakeProposals(FTables, words, txtColCount->ValueInt(), tableExists, columnExists, existing);
+    for (const adviser::Proposal &p : proposals) {
+        const QString rootText = FTables.at(p.table).nodeText();
+        TqxTreeNode *root = nullptr;
+        for (int i = 0; i < lstNewIndex->topLevelItemCount() && !root; ++i)
+            if (lstNewIndex->Node(i)->Text() == rootText)
+                root = lstNewIndex->Node(i);
+        if (!root) {
+            root = new TqxTreeNode(lstNewIndex, rootText);
+            root->setData(0, kTableRole, p.table);
+            root->setIcon(0, qxui::imageIcon(45));
+        }
+        auto *node = new TqxTreeNode(root, p.name);
+        node->setIcon(0, qxui::imageIcon(46));
+        node->setSubItems({p.type, p.columns, p.exists ? kMade : kNotMade});
+    }
+    lstNewIndex->expandAll();
+}
+
+// ---------------------------------------------------------------------------
+// Proposals
+
+QString TfrmIndexAdviser::proposalTableSQL(TqxTreeNode *node) const
+{
+    const adviser::Table &t = FTables.at(node->Parent()->data(0, kTableRole).toInt());
+    return QuoteCatalogIdent(t.schema, true) + QLatin1Char('.') + QuoteCatalogIdent(t.name, true);
+}
+
+void TfrmIndexAdviser::actNameChangeExecute()
+{
+    TqxTreeNode *n = selectedProposal();
+    if (!n || n->SubItems().value(2) != kNotMade)
+        return;
+    QString name = n->Text();
+    for (;;) {
+        QString value = name;
+        if (!InputDialog(QStringLiteral("インデックス名の変更"), QStringLiteral("新しいインデックス名を入力して下さい。"),
+                         value, {}, false))
+            return;
+        if (!value.trimmed().isEmpty()) {
+            n->setText(value);
+            return;
+        }
+    }
+}
+
+void TfrmIndexAdviser::actCreateExecute()
+{
+    TqxTreeNode *n = selectedProposal();
+    if (!n || n->SubItems().value(2) != kNotMade)
+        return;
+    const adviser::Table &t = FTables.at(n->Parent()->data(0, kTableRole).toInt());
+    QStringList lines{QStringLiteral("CREATE INDEX ") + QuoteCatalogIdent(n->Text(), true),
+                      QStringLiteral("ON ") + proposalTableSQL(n) + QLatin1Char('(')
+                          + adviser::QuoteColumnList(n->SubItems().value(1)) + QLatin1Char(')'),
+                      QStringLiteral(";")};
+    if (TfrmDDLPreview::ShowWindow(lines, t.schema, n->Text())) {
+        try {
+            TfrmDDLExec::ShowWindow(OwnerForm(), lines);
+        } catch (const qxui::EAbort &) {
+            // An abandoned run: the script window has shown its end.
+        }
+        TfrmDDLExec::WaitProc();
+    }
+    actExecExecute();
+}
+
+void TfrmIndexAdviser::actTestExecute()
+{
+    TqxTreeNode *n = selectedProposal();
+    if (!n || n->SubItems().value(2) != kNotMade)
+        return;
+    if (ShowMsg(QStringLiteral("作成前と作成後でコストを比較します。\r\n(インデックスを作成し、比較後にインデックスを削除します。)\r\n"
+                               "よろしいですか？"),
+                MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
+        return;
+    const QString sql = statementText();
+    if (!prepareBindGrid(sql)) {
+        setStatus(QStringLiteral("バインド変数値を入力して下さい。"));
+        grdParam->setFocus();
+        return;
+    }
+    QStringList strippedLines = sqlbind::EditorLines(sql);
+    StripSQLComment(strippedLines, true);
+    if (!confirmDataChange(strippedLines.join(QLatin1Char('\n'))))
+        return;
+    const QString table = proposalTableSQL(n);
+    const QString indexName = n->Text();
+    const QString columns = n->SubItems().value(1);
+    QStringList before, after;
+    {
+        qxui::WaitCursor wait;
+        // Fresh statistics for the table, undone with the rest: the trial
+        // leaves the table as the user had it.
+        const QString analyze = QStringLiteral("ANALYZE ") + table;
+        before = measure(sql, {analyze});
+        after = measure(sql, {analyze, QStringLiteral("CREATE INDEX ") + QuoteCatalogIdent(indexName, true)
+                                           + QStringLiteral(" ON ") + table + QLatin1Char('(')
+                                           + adviser::QuoteColumnList(columns) + QLatin1Char(')')});
+    }
+    adviser::PlanTime b, a;
+    if (!adviser::ParsePlanTime(before, b) || !adviser::ParsePlanTime(after, a))
+        throw qxui::Error(QStringLiteral("実行計画から実行時間を読み取れません。"));
+    const QString diff = adviser::TimeDifference(b, a);
+    bool save = false;
+    ShowMsgCheck(QStringLiteral("               【テスト結果】               \r\n\r\n[インデックス作成前]　　") + b.number
+                     + b.unit + QStringLiteral("\r\n[インデックス作成後]　　") + a.number + a.unit
+                     + QStringLiteral("\r\n-------------------------------------------\r\n[　　　結果　　　]　　　") + diff
+                     + b.unit,
+                 MB_ICONINFORMATION | MB_OK, {{QStringLiteral("詳細情報を保存する。"), &save}});
+    if (!save)
+        return;
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::SaveFile;
+    req.fileName = QStringLiteral("Index_Adviser_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+                   + QStringLiteral(".txt");
+    req.filter = QStringLiteral("テキストファイル(*.txt);;すべてのファイル(*.*)");
+    req.parent = this;
+    const qxui::DialogAnswer ans = qxui::Dialogs::ask(req);
+    if (ans.paths.isEmpty() || ans.paths.first().trimmed().isEmpty())
+        return;
+    const QString dashes(80, QLatin1Char('-'));
+    QStringList report{QStringLiteral("[ SQL ]")};
+    report << sqlbind::EditorLines(txtSQL->text());
+    report << dashes << QStringLiteral("[ インデックス ]")
+           << QStringLiteral("CREATE INDEX ") + QuoteCatalogIdent(indexName, true) + QStringLiteral(" ON ")
+                  + n->Parent()->Text() + QLatin1Char('(') + columns + QLatin1Char(')')
+           << dashes << QStringLiteral("[ インデックス作成前 ]") << before << dashes
+           << QStringLiteral("[ インデックス作成後 ]") << after << dashes << QStringLiteral("[ 結果 ]")
+           << QStringLiteral("Total runtime: ") + diff + QLatin1Char(' ') + b.unit.trimmed();
+    qxtext::writeTextFile(ans.paths.first(), report.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+                          GetFileEncoding(), true);
+}
+
+// ---------------------------------------------------------------------------
+// Existing indexes
+
+void TfrmIndexAdviser::actOpenIndexExecute()
+{
+    TqxTreeNode *n = selectedIndex();
+    if (!n)
+        return;
+    TfrmIndex::Create(OwnerForm(), n->SubItems().value(3), n->Text(), qxOption.OpenMode, QString());
+}
+
+void TfrmIndexAdviser::actDropIndexExecute()
+{
+    TqxTreeNode *n = selectedIndex();
+    if (!n)
+        return;
+    const QString question = n->SubItems().value(2) == kUnused
+                                 ? QStringLiteral("このインデックスが他のSQLで使用される場合もありますが、\r\nインデックスを削除しますか？")
+                                 : QStringLiteral("インデックスを削除しますか？");
+    if (ShowMsg(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    OwnerForm()->ExecuteSQL(QStringLiteral("DROP INDEX ") + QuoteCatalogIdent(n->SubItems().value(3), true)
+                            + QLatin1Char('.') + QuoteCatalogIdent(n->Text(), true));
+    actExecExecute();
+    ShowMsg(QStringLiteral("インデックスが削除されました。"), MB_ICONINFORMATION | MB_OK);
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void TfrmIndexAdviser::LoadWindowSize()
+{
+    TqxRegistry reg;
+    int colCount = 2;
+    if (reg.KeyExists(guiKey()) && reg.OpenKey(guiKey(), false)) {
+        QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+        const int w = reg.GetInteger(QStringLiteral("Width"), frame->width());
+        const int h = reg.GetInteger(QStringLiteral("Height"), frame->height());
+        colCount = qMax(1, reg.GetInteger(QStringLiteral("ColCount"), 2));
+        reg.CloseKey();
+        if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && w > 0 && h > 0)
+            frame->resize(w, h);
+    }
+    txtColCount->setText(QString::number(colCount));
+    grdParam->hide();
+}
+
+void TfrmIndexAdviser::SaveWindowSize()
+{
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(guiKey(), true))
+            return;
+        QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+        if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+            reg.WriteInteger(QStringLiteral("Width"), frame->width());
+            reg.WriteInteger(QStringLiteral("Height"), frame->height());
+        }
+        reg.WriteInteger(QStringLiteral("ColCount"), qMax(1, txtColCount->ValueInt()));
+        reg.CloseKey();
+    } catch (...) {
+        // The size is not worth a message while the window closes.
+    }
+}

@@ -1,0 +1,162 @@
+#include "fsqlcatch.h"
+
+#include "adviser/findexadviser.h"
+
+#include "edit/qxmainentry.h"
+#include "fobject.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QValidator>
+
+namespace {
+
+const QString kCaption = QStringLiteral("SQLキャッチ");
+
+// Whatever is typed shows in lower case.
+class LowerCaseValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toLower();
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+TfrmSQLCatch *TfrmSQLCatch::Open(TfrmObject *Session)
+{
+    if (!Session)
+        return nullptr;
+    if (auto *w = FindOpen<TfrmSQLCatch>(kCaption, Session))
+        return w;
+    {
+        qxui::WaitCursor wait;
+        if (!sqlstat::FindStatView(Session->dbsMain).installed()) {
+            ShowMsg(sqlstat::NotInstalledText(), MB_ICONWARNING | MB_OK);
+            return nullptr;
+        }
+    }
+    return new TfrmSQLCatch(Session);
+}
+
+void TfrmSQLCatch::Register()
+{
+    RegisterMainEntry(QStringLiteral("actViewSQLCatch"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            TfrmSQLCatch::Open(args.Owner);
+    });
+}
+
+TfrmSQLCatch::TfrmSQLCatch(TfrmObject *AOwner)
+    : TfrmSQLStatBase(AOwner, kCaption, QStringLiteral("SQLCATCH"))
+{
+    setObjectName(QStringLiteral("frmSQLCatch"));
+    resize(960, 600);
+    excelStem = QStringLiteral("SQLCATCH");
+    buildBase(QStringLiteral("SQLキャッチ(&O)"), QStringLiteral("クリア(&D)"), QStringLiteral("lstTrace"));
+
+    actAdviser = new QAction(QStringLiteral("インデックスアドバイザ(&I)"), this);
+    actAdviser->setObjectName(QStringLiteral("actAdviser"));
+    qxui::setImage(actAdviser, 120);
+    popList->addAction(actAdviser);
+    connect(actAdviser, &QAction::triggered, this, [this] { qxui::guarded([this] { actAdviserExecute(); }); });
+
+    auto *search = new QHBoxLayout;
+    search->setContentsMargins(0, 0, 0, 0);
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setValidator(new LowerCaseValidator(txtFind));
+    btnFind = new QPushButton(this);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnFind->setToolTip(QStringLiteral("検索"));
+    // Return in the boxes runs the search itself; the button is no default.
+    btnFind->setAutoDefault(false);
+    qxui::setImage(btnFind, 23);
+    auto *lblUser = new QLabel(QStringLiteral("ユーザー"), this);
+    lblUser->setObjectName(QStringLiteral("lblUser"));
+    cmbUser->setEditable(true);
+    cmbUser->setInsertPolicy(QComboBox::NoInsert);
+    if (cmbUser->lineEdit())
+        cmbUser->lineEdit()->setValidator(new LowerCaseValidator(cmbUser));
+    cmbUser->setMinimumWidth(140);
+    search->addWidget(txtFind, 1);
+    search->addWidget(btnFind);
+    search->addWidget(lblUser);
+    search->addWidget(cmbUser);
+    topLayout->addLayout(search);
+
+    lstStat->AddColumn(QStringLiteral("ﾕｰｻﾞｰ"), 100);
+    lstStat->AddColumn(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ"), 100);
+    lstStat->AddColumn(QStringLiteral("実行回数"), 100, Qt::AlignRight);
+    lstStat->AddColumn(QStringLiteral("処理時間(秒)"), 100, Qt::AlignRight);
+    lstStat->AddColumn(QStringLiteral("影響を受けた行"), 120, Qt::AlignRight);
+    lstStat->AddColumn(QStringLiteral("SQL"), 392);
+
+    connect(btnFind, &QPushButton::clicked, this, [this] { qxui::guarded([this] { Reload(this); }); });
+    connect(txtFind, &QLineEdit::returnPressed, this, [this] { qxui::guarded([this] { Reload(this); }); });
+    if (cmbUser->lineEdit())
+        connect(cmbUser->lineEdit(), &QLineEdit::returnPressed, this,
+                [this] { qxui::guarded([this] { Reload(this); }); });
+
+    FormCreated();
+    SetFormImage(this, 105);
+    FillDBNames();
+    SelectSession(AOwner);
+    updateActions();
+}
+
+void TfrmSQLCatch::SessionChanged(TfrmObject *Old)
+{
+    TfrmSQLStatBase::SessionChanged(Old);
+    // A failing read is told by the standard display; the list stays empty.
+    qxui::guarded([this] {
+        fillRoles();
+        Reload(this);
+    });
+}
+
+void TfrmSQLCatch::Reload(QObject *)
+{
+    if (!OwnerForm())
+        return;
+    qxui::WaitCursor wait;
+    struct Done {
+        TfrmSQLCatch *w;
+        ~Done()
+        {
+            w->lstStat->EndUpdate();
+            w->updateActions();
+        }
+    } done{this};
+    lstStat->BeginUpdate();
+    lstStat->ClearItems();
+    txtQuery->setText(QString());
+    const QVector<sqlstat::StatRow> rows =
+        sqlstat::ReadStatements(OwnerForm()->dbsMain, FView, OwnerForm()->dbsMain.param(QStringLiteral("Database")));
+    for (const sqlstat::StatRow &r : rows)
+        if (sqlstat::RowMatches(r, txtFind->text(), cmbUser->currentText()))
+            lstStat->AddItem(r.rolname, {r.datname, r.calls, r.seconds, r.rows, r.query});
+}
+
+void TfrmSQLCatch::actAdviserExecute()
+{
+    if (!lstStat->Selected())
+        return;
+    TfrmIndexAdviser::OpenStatement(OwnerForm(), SelectedSQL());
+}

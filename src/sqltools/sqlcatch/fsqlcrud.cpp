@@ -1,0 +1,192 @@
+#include "fsqlcrud.h"
+
+#include "edit/qxmainentry.h"
+#include "fobject.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxexcept.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub_msg.h"
+#include "qxsub_objtype.h"
+
+#include "pgquery.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("テーブルアクセス表");
+
+} // namespace
+
+TfrmSQLCRUD *TfrmSQLCRUD::Open(TfrmObject *Session)
+{
+    if (!Session)
+        return nullptr;
+    if (auto *w = FindOpen<TfrmSQLCRUD>(kCaption, Session))
+        return w;
+    {
+        qxui::WaitCursor wait;
+        if (!sqlstat::FindStatView(Session->dbsMain).installed()) {
+            ShowMsg(sqlstat::NotInstalledText(), MB_ICONWARNING | MB_OK);
+            return nullptr;
+        }
+    }
+    return new TfrmSQLCRUD(Session);
+}
+
+void TfrmSQLCRUD::Register()
+{
+    RegisterMainEntry(QStringLiteral("actViewSQLCRUD"), [](const TMainEntryArgs &args) {
+        if (args.Owner)
+            TfrmSQLCRUD::Open(args.Owner);
+    });
+}
+
+TfrmSQLCRUD::TfrmSQLCRUD(TfrmObject *AOwner)
+    : TfrmSQLStatBase(AOwner, kCaption, QStringLiteral("SQLCRUD"))
+{
+    setObjectName(QStringLiteral("frmSQLCRUD"));
+    resize(960, 600);
+    excelStem = QStringLiteral("TBLACCESS");
+    buildBase(QStringLiteral("テーブルアクセス表(&O)"), QStringLiteral("クリア(&D)"), QStringLiteral("lstCRUD"));
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *lblSchema = new QLabel(QStringLiteral("スキーマ"), this);
+    cmbSchema = new TqxComboBox(this);
+    cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+    cmbSchema->setEditable(false);
+    cmbSchema->setMinimumWidth(160);
+    auto *lblUser = new QLabel(QStringLiteral("ユーザー"), this);
+    cmbUser->setEditable(false);
+    cmbUser->setMinimumWidth(140);
+    row->addWidget(lblSchema);
+    row->addWidget(cmbSchema);
+    row->addSpacing(12);
+    row->addWidget(lblUser);
+    row->addWidget(cmbUser);
+    row->addStretch(1);
+    topLayout->addLayout(row);
+
+    // The table list sits left of the matrix.
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("splTable"));
+    split->setChildrenCollapsible(false);
+    rootLayout->replaceWidget(splMain, split);
+    lstTable = new QListWidget(split);
+    lstTable->setObjectName(QStringLiteral("lstTable"));
+    split->addWidget(splMain);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 4);
+
+    lstStat->AddColumn(QStringLiteral("テーブル名"), 140);
+    for (const char *c : {"C", "R", "U", "D"})
+        lstStat->AddColumn(QLatin1String(c), 30, Qt::AlignHCenter);
+    lstStat->AddColumn(QStringLiteral("SQL"), 500);
+
+    connect(cmbSchema, &QComboBox::activated, this, [this] { qxui::guarded([this] { FillTables(); }); });
+    connect(cmbUser, &QComboBox::activated, this, [this] { qxui::guarded([this] { FillTables(); }); });
+
+    FormCreated();
+    SetFormImage(this, 106);
+    FillDBNames();
+    SelectSession(AOwner);
+    updateActions();
+}
+
+void TfrmSQLCRUD::SessionChanged(TfrmObject *Old)
+{
+    TfrmSQLStatBase::SessionChanged(Old);
+    qxui::guarded([this] { fillSession(); });
+}
+
+void TfrmSQLCRUD::fillSession()
+{
+    TfrmObject *s = OwnerForm();
+    QStringList schemas;
+    s->GetSchemaInfo(schemas, false);
+    schemas.sort();
+    cmbSchema->clear();
+    cmbSchema->addItems(schemas);
+    QString current;
+    try {
+        pg::Query q(&s->dbsMain);
+        q.setSQL(QStringLiteral("SELECT current_schema() as \"MySchema\""));
+        q.open();
+        if (!q.eof())
+            current = q.fieldByName(QStringLiteral("MySchema")).asString();
+    } catch (const pg::Error &) {
+        // No current schema: nothing is selected.
+    }
+    cmbSchema->setCurrentIndex(cmbSchema->findText(current, Qt::MatchExactly));
+    FillTables();
+    fillRoles();
+}
+
+void TfrmSQLCRUD::FillTables()
+{
+    lstTable->clear();
+    auto *all = new QListWidgetItem(QStringLiteral("*"), lstTable);
+    all->setFlags(all->flags() | Qt::ItemIsUserCheckable);
+    all->setCheckState(Qt::Checked);
+    if (cmbSchema->currentIndex() < 0)
+        return;
+    QStringList tables;
+    OwnerForm()->GetObject(tables, cmbSchema->currentText(), GetObjectTypeName(45));
+    for (const QString &t : std::as_const(tables)) {
+        auto *it = new QListWidgetItem(t, lstTable);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
+    }
+}
+
+void TfrmSQLCRUD::Reload(QObject *)
+{
+    if (!OwnerForm())
+        return;
+    bool any = false;
+    for (int i = 0; i < lstTable->count(); ++i)
+        any = any || lstTable->item(i)->checkState() == Qt::Checked;
+    if (!any) {
+        ShowMsg(QStringLiteral("対象テーブルを選択して下さい。"), MB_ICONWARNING | MB_OK);
+        return;
+    }
+    const bool all = lstTable->count() > 0 && lstTable->item(0)->checkState() == Qt::Checked;
+    QStringList tables;
+    for (int i = 1; i < lstTable->count(); ++i)
+        if (all || lstTable->item(i)->checkState() == Qt::Checked)
+            tables << lstTable->item(i)->text();
+
+    qxui::WaitCursor wait;
+    struct Done {
+        TfrmSQLCRUD *w;
+        ~Done()
+        {
+            w->lstStat->EndUpdate();
+            w->updateActions();
+        }
+    } done{this};
+    lstStat->BeginUpdate();
+    lstStat->ClearItems();
+    txtQuery->setText(QString());
+    const QString role = cmbUser->currentIndex() > 0 ? cmbUser->currentText() : QString();
+    const QVector<sqlstat::StatRow> rows = sqlstat::ReadStatements(
+        OwnerForm()->dbsMain, FView, OwnerForm()->dbsMain.param(QStringLiteral("Database")), role);
+    const QString star = QStringLiteral("*");
+    for (const QString &t : std::as_const(tables))
+        for (const sqlstat::StatRow &r : rows) {
+            if (!sqlstat::MentionsTable(r.query, t))
+                continue;
+            const sqlstat::CrudMarks m = sqlstat::StatementMarks(r.query);
+            if (!m.any())
+                continue;
+            lstStat->AddItem(t, {m.c ? star : QString(), m.r ? star : QString(), m.u ? star : QString(),
+                                 m.d ? star : QString(), r.query});
+        }
+}

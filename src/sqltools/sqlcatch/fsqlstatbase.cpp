@@ -1,0 +1,351 @@
+#include "fsqlstatbase.h"
+
+#include "sqlwindow/fsql.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "qxbusy.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxexcept.h"
+#include "qximages.h"
+#include "qxmemo.h"
+#include "qxreg.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxsub_copyask.h"
+#include "qxsub_msg.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+#include "xlsx.h"
+
+#include "pgerror.h"
+#include "pgquery.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    if (image >= 0)
+        qxui::setImage(a, image);
+    return a;
+}
+
+QString oneLine(QString s)
+{
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+void restoreStatus()
+{
+    if (frmMain)
+        frmMain->SetDefMessage();
+}
+
+} // namespace
+
+TfrmSQLStatBase::TfrmSQLStatBase(TfrmObject *AOwner, const QString &CaptionPrefix, const QString &RegistryName)
+    : TqxSessionForm(AOwner, CaptionPrefix), FRegistryName(RegistryName)
+{
+}
+
+void TfrmSQLStatBase::buildBase(const QString &menuCaption, const QString &clearCaption, const QString &listName)
+{
+    rootLayout = new QVBoxLayout(this);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->setSpacing(0);
+
+    actReload = makeAction(this, "actReload", QStringLiteral("表示(&V)"), 86);
+    actClear = makeAction(this, "actClear", QStringLiteral("クリア(&C)"), 41);
+    actOutput = makeAction(this, "actOutput", QStringLiteral("出力(&P)"), 36);
+    actExcel = makeAction(this, "actExcel", QStringLiteral("Excel出力"), 44);
+    actClip = makeAction(this, "actClip", QStringLiteral("クリップボード出力"), 21);
+    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actPlan = makeAction(this, "actPlan", QStringLiteral("実行計画(&P)"), 89);
+    actCopySQL = makeAction(this, "actCopySQL", QStringLiteral("SQL文をコピー(&C)"), 21);
+
+    connect(actReload, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(this); }); });
+    connect(actClear, &QAction::triggered, this, [this] { qxui::guarded([this] { actClearExecute(); }); });
+    connect(actExcel, &QAction::triggered, this, [this] { qxui::guarded([this] { actExcelExecute(); }); });
+    connect(actClip, &QAction::triggered, this, [this] { qxui::guarded([this] { actClipExecute(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actPlan, &QAction::triggered, this, [this] { qxui::guarded([this] { actPlanExecute(); }); });
+    connect(actCopySQL, &QAction::triggered, this, [this] { qxui::guarded([this] { actCopySQLExecute(); }); });
+
+    mbrMain = new QMenuBar(this);
+    mbrMain->setObjectName(QStringLiteral("mbrMain"));
+    mnuMain = mbrMain->addMenu(menuCaption);
+    mnuMain->setObjectName(QStringLiteral("mnuMain"));
+    mnuMain->addActions({actReload, actClear});
+    mnuMain->addSeparator();
+    mnuMain->addActions({actExcel, actClip});
+    rootLayout->setMenuBar(mbrMain);
+
+    mnuOutput = new QMenu(this);
+    mnuOutput->setObjectName(QStringLiteral("mnuOutput"));
+    mnuOutput->addActions({actExcel, actClip});
+    actOutput->setMenu(mnuOutput);
+
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    tolMain = new QToolBar(this);
+    tolMain->setObjectName(QStringLiteral("tolMain"));
+    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolMain->addActions({actReload, actClear, actOutput, actExit});
+    for (QAction *a : tolMain->actions())
+        if (QWidget *b = tolMain->widgetForAction(a)) {
+            b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+            b->setMinimumWidth(78);
+        }
+    if (auto *b = qobject_cast<QToolButton *>(tolMain->widgetForAction(actClear)))
+        b->setText(clearCaption);
+    btnOutput = qobject_cast<QToolButton *>(tolMain->widgetForAction(actOutput));
+    if (btnOutput)
+        btnOutput->setPopupMode(QToolButton::InstantPopup);
+    bars->addWidget(tolMain);
+    bars->addWidget(pnlName, 1);
+    rootLayout->addLayout(bars);
+
+    topLayout = new QVBoxLayout;
+    topLayout->setContentsMargins(2, 2, 2, 2);
+    rootLayout->addLayout(topLayout);
+
+    cmbUser = new TqxComboBox(this);
+    cmbUser->setObjectName(QStringLiteral("cmbUser"));
+
+    splMain = new QSplitter(Qt::Vertical, this);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->setChildrenCollapsible(false);
+    rootLayout->addWidget(splMain, 1);
+    lstStat = new TqxListView(splMain);
+    lstStat->setObjectName(listName);
+    lstStat->setSortID(0);
+    lstStat->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstStat->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstStat->setContextMenuPolicy(Qt::CustomContextMenu);
+    txtQuery = new TqxMemo(splMain);
+    txtQuery->setObjectName(QStringLiteral("txtQuery"));
+    txtQuery->setReadOnly(true);
+    txtQuery->setFont(QFont(QStringLiteral("FixedSys")));
+    txtQuery->setWrapMode(QsciScintilla::WrapNone);
+    splMain->setStretchFactor(0, 3);
+    splMain->setStretchFactor(1, 1);
+
+    popList = new QMenu(this);
+    popList->setObjectName(QStringLiteral("popList"));
+    popList->addActions({actPlan, actCopySQL});
+
+    connect(lstStat, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { popList->popup(lstStat->viewport()->mapToGlobal(p)); });
+    connect(lstStat, &QAbstractItemView::doubleClicked, this, [this] {
+        if (actPlan->isEnabled())
+            actPlan->trigger();
+    });
+    connect(lstStat->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        TqxListItem *it = lstStat->Selected();
+        txtQuery->setText(it ? it->SubItem(kSQLColumn - 1) : QString());
+        updateActions();
+    });
+}
+
+void TfrmSQLStatBase::updateActions()
+{
+    const bool rows = lstStat && lstStat->ItemCount() > 0;
+    const bool sel = lstStat && lstStat->Selected();
+    actOutput->setEnabled(rows);
+    actExcel->setEnabled(rows);
+    actClip->setEnabled(rows);
+    for (QAction *a : popList->actions())
+        a->setEnabled(sel);
+}
+
+void TfrmSQLStatBase::SessionChanged(TfrmObject *Old)
+{
+    Q_UNUSED(Old);
+    lstStat->ClearItems();
+    txtQuery->setText(QString());
+    // The new session's database may keep the extension elsewhere (or not
+    // at all: reading then fails with the server's message).
+    FView = sqlstat::StatView();
+    FView.schema = QStringLiteral("public");
+    qxui::guarded([this] {
+        const sqlstat::StatView found = sqlstat::FindStatView(OwnerForm()->dbsMain);
+        if (found.installed())
+            FView = found;
+    });
+    updateActions();
+}
+
+void TfrmSQLStatBase::fillRoles()
+{
+    cmbUser->clear();
+    cmbUser->addItem(QStringLiteral("(全て)"));
+    pg::Query q(&OwnerForm()->dbsMain);
+    q.setSQL(QStringLiteral("SELECT usename FROM pg_user ORDER BY usename"));
+    q.open();
+    for (; !q.eof(); q.next())
+        cmbUser->addItem(q.fields(0).asString());
+    const int i = cmbUser->findText(OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), Qt::MatchExactly);
+    cmbUser->setCurrentIndex(i);
+    if (i < 0 && cmbUser->isEditable())
+        cmbUser->setEditText(QString());
+}
+
+QString TfrmSQLStatBase::SelectedSQL() const
+{
+    TqxListItem *it = lstStat->Selected();
+    return it ? it->SubItem(kSQLColumn - 1) : QString();
+}
+
+void TfrmSQLStatBase::actClearExecute()
+{
+    if (ShowMsg(QStringLiteral("pg_stat_statementsの情報をクリアしますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+        != IDYES)
+        return;
+    try {
+        qxui::WaitCursor wait;
+        sqlstat::ResetStatements(OwnerForm()->dbsMain, FView, OwnerForm()->dbsMain.param(QStringLiteral("Database")));
+    } catch (const pg::Error &e) {
+        const QString text = e.fullText();
+        if (!sqlstat::ResetErrorMeansDone(text)) {
+            ShowMsg(QStringLiteral("エラーが発生しました。\r\n") + CleanMessageText(text), MB_ICONERROR | MB_OK);
+            return;
+        }
+    }
+    ShowMsg(QStringLiteral("クリアしました。"), MB_ICONINFORMATION | MB_OK);
+    Reload(this);
+}
+
+void TfrmSQLStatBase::actExcelExecute()
+{
+    QString ext = qxOption.ExcelExt.isEmpty() ? QStringLiteral(".XLSX") : qxOption.ExcelExt;
+    QString dir = qxOption.ExcelDir;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
+        dir += QLatin1Char('/');
+    qxui::DialogRequest req;
+    req.kind = qxui::DialogKind::SaveFile;
+    req.fileName = GetUniqueFileName(dir + excelStem + ext);
+    const QString filter = ExcelFileFilter.isEmpty() ? QStringLiteral("Excelファイル(*%1)").arg(ext.toLower())
+                                                     : ExcelFileFilter;
+    req.filter = filter + QStringLiteral(";;すべてのファイル(*.*)");
+    req.parent = this;
+    const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
+    if (a.paths.isEmpty() || a.paths.first().trimmed().isEmpty())
+        return;
+    const QString path = a.paths.first();
+    {
+        qxui::WaitCursor wait;
+        struct Restore {
+            ~Restore() { restoreStatus(); }
+        } restore;
+        xlsx::Workbook book;
+        xlsx::Worksheet *sheet = book.activeSheet();
+        for (int c = 0; c < lstStat->ColumnCount(); ++c)
+            sheet->setText(1, c + 1, lstStat->Column(c).Caption);
+        for (int r = 0; r < lstStat->ItemCount(); ++r) {
+            const TqxListItem *it = lstStat->Item(r);
+            sheet->setText(r + 2, 1, oneLine(it->Caption()));
+            for (int s = 0; s < it->SubItems().size(); ++s)
+                sheet->setText(r + 2, s + 2, oneLine(it->SubItems().at(s)));
+        }
+        QFile::remove(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        book.saveAs(path);
+    }
+    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+}
+
+void TfrmSQLStatBase::actClipExecute()
+{
+    QString separator;
+    if (!AskCopySeparator(separator))
+        return;
+    QString text;
+    {
+        qxui::BusyScope busy;
+        struct Restore {
+            ~Restore() { restoreStatus(); }
+        } restore;
+        QApplication::clipboard()->clear();
+        const int count = lstStat->ItemCount();
+        for (int r = 0; r < count; ++r) {
+            // Esc stops the copy; what was built so far is kept.
+            if (qxui::escapePressed())
+                break;
+            qxui::setProgress(r, count);
+            const TqxListItem *it = lstStat->Item(r);
+            QString line = oneLine(it->Caption());
+            for (int c = 1; c < lstStat->ColumnCount(); ++c)
+                line += separator + oneLine(it->SubItem(c - 1));
+            text += line + QStringLiteral("\r\n");
+        }
+    }
+    QApplication::clipboard()->setText(text);
+    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
+}
+
+void TfrmSQLStatBase::actCopySQLExecute()
+{
+    if (lstStat->Selected())
+        QApplication::clipboard()->setText(SelectedSQL());
+}
+
+void TfrmSQLStatBase::actPlanExecute()
+{
+    if (!lstStat->Selected())
+        return;
+    TfrmSQL::OpenStatement(OwnerForm(), SelectedSQL(), true);
+}
+
+void TfrmSQLStatBase::LoadWindowSize()
+{
+    TqxRegistry reg;
+    const QString key = qxRegistryKey + QStringLiteral("\\GUI\\") + FRegistryName;
+    if (!reg.KeyExists(key) || !reg.OpenKey(key, false))
+        return;
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    const int w = reg.GetInteger(QStringLiteral("Width"), frame->width());
+    const int h = reg.GetInteger(QStringLiteral("Height"), frame->height());
+    reg.CloseKey();
+    if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && w > 0 && h > 0)
+        frame->resize(w, h);
+}
+
+void TfrmSQLStatBase::SaveWindowSize()
+{
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\") + FRegistryName, true))
+            return;
+        QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+        if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+            reg.WriteInteger(QStringLiteral("Width"), frame->width());
+            reg.WriteInteger(QStringLiteral("Height"), frame->height());
+        }
+        reg.CloseKey();
+    } catch (...) {
+        // The size is not worth a message while the window closes.
+    }
+}

@@ -1,0 +1,503 @@
+// The captured-SQL window and the table access matrix on a real server
+// whose databases keep statement statistics: statements run over another
+// connection show up, the search text and role filter them, the reset
+// clears this database's statistics only, a statement with $1 reaches the
+// SQL window with its parameter in the bind grid and runs with a typed
+// value. Everything is driven by keys and clicks on the real widgets; the
+// server's side is read back over a second connection.
+#include "qxtest.h"
+
+#include "../statdialogs.h"
+
+#include "sqlcatch/fsqlcatch.h"
+#include "sqlcatch/fsqlcrud.h"
+#include "sqlwindow/fsql.h"
+
+#include "explan/rexplan.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "frame/rdata.h"
+#include "grid/qxdbgrid_model.h"
+#include "qxcomctrls.h"
+#include "qxforms.h"
+#include "qxgrid.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxstsbar.h"
+#include "qxsub.h"
+#include "qxdialogs.h"
+#include "qxsub_option.h"
+#include "qxsub_text.h"
+
+#include "pgquery.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+TfrmObject *openSession(TfrmMain &main, const QString &db)
+{
+    const qxtest::ServerParams s = qxtest::server();
+    return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
+}
+
+// A database whose statement statistics are kept.
+QString statDatabase(const QString &prefix)
+{
+    const QString db = qxtest::createDatabase(prefix);
+    qxtest::execOn(db, QStringLiteral("CREATE EXTENSION pg_stat_statements"));
+    return db;
+}
+
+pg::Connection *connectAs(const QString &db, const QString &user, const QString &password)
+{
+    const qxtest::ServerParams s = qxtest::server();
+    auto *conn = new pg::Connection;
+    conn->setParam(QStringLiteral("Server"), s.host);
+    conn->setParam(QStringLiteral("Port"), s.port);
+    conn->setParam(QStringLiteral("User_Name"), user);
+    conn->setParam(QStringLiteral("Password"), password);
+    conn->setParam(QStringLiteral("Database"), db);
+    conn->connect();
+    return conn;
+}
+
+QStringList readBack(const QString &db, const QString &sql)
+{
+    const qxtest::ServerParams s = qxtest::server();
+    std::unique_ptr<pg::Connection> conn(connectAs(db, s.user, s.password));
+    pg::Query q(conn.get());
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << q.fields(0).asString();
+    return out;
+}
+
+// The statistics of `db` that hold `part`, read over a second connection.
+QStringList capturedOn(const QString &db, const QString &part)
+{
+    return readBack(db,
+                    QStringLiteral("SELECT s.query FROM pg_stat_statements s JOIN pg_database d ON d.oid = s.dbid"
+                                   " WHERE d.datname = %1 AND s.query LIKE %2 ORDER BY 1")
+                        .arg(QuoteLiteral(db), QuoteLiteral(QLatin1Char('%') + part + QLatin1Char('%'))));
+}
+
+QToolButton *toolButton(QWidget *w, const char *name)
+{
+    return w->findChild<QToolButton *>(QLatin1String(name));
+}
+
+// The list as "caption|sub1|sub2..." per row, for the rows whose last
+// column holds `part`.
+QStringList rowsWith(TqxListView *list, const QString &part)
+{
+    QStringList out;
+    for (int r = 0; r < list->ItemCount(); ++r) {
+        const TqxListItem *it = list->Item(r);
+        if (!it->SubItems().isEmpty() && it->SubItems().last().contains(part))
+            out << (QStringList{it->Caption()} + it->SubItems()).join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+int rowOf(TqxListView *list, const QString &statement)
+{
+    for (int r = 0; r < list->ItemCount(); ++r)
+        if (list->Item(r)->SubItem(TfrmSQLStatBase::kSQLColumn - 1) == statement)
+            return r;
+    return -1;
+}
+
+QRect rowRect(TqxListView *list, int row)
+{
+    return list->visualRect(list->model()->index(row, 0));
+}
+
+void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text)
+{
+    const QRect rect = g->visualRect(g->model()->index(row - g->FixedRows(), col));
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QString rest = text;
+    if (!g->EditorMode()) {
+        QTest::keyClicks(g, text.left(1));
+        rest = text.mid(1);
+    } else {
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+    }
+    QVERIFY(g->EditorMode());
+    QTest::keyClicks(g->InplaceEditor(), rest);
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    QCOMPARE(g->Cells(col, row), text);
+}
+
+QString resultText(TfraData *f)
+{
+    QStringList rows;
+    TqxGridModel *m = f->Model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < m->columnCount(); ++c)
+            fields << m->ValueText(r, c);
+        rows << fields.join(QLatin1Char(','));
+    }
+    return rows.join(QLatin1Char('|'));
+}
+
+void retype(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestSqlCatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qxsubInitialize();
+        InstallFormSessionHooks();
+        TfrmSQL::Register();
+        TfrmSQLCatch::Register();
+        TfrmSQLCRUD::Register();
+        qxOption.PasteDialog = false;
+    }
+    void cleanupTestCase() { qxsubFinalize(); }
+
+    void capturedListFilterAndReset();
+    void droppedRoleStillShows();
+    void parameterHandedToTheSqlWindow();
+    void matrixMarksCheckedTables();
+    void withoutTheExtensionToldHow();
+    void outputPutsEachStatementOnOneLine();
+};
+
+// Statements run over another connection appear with their calls, the
+// search text narrows the list, and the reset (Yes pressed on a question
+// whose default is No) empties this database's statistics while another
+// database keeps its own.
+void TestSqlCatch::capturedListFilterAndReset()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = statDatabase(QStringLiteral("catch"));
+    const QString other = statDatabase(QStringLiteral("catchother"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (a int)"));
+    qxtest::execOn(db, QStringLiteral("INSERT INTO t VALUES (5), (5), (6)"));
+    for (int i = 0; i < 3; ++i)
+        qxtest::execOn(db, QStringLiteral("SELECT count(*) FROM t WHERE a = %1").arg(i));
+    qxtest::execOn(db, QStringLiteral("SELECT max(a) FROM t"));
+    qxtest::execOn(other, QStringLiteral("SELECT 4711 AS kept_elsewhere"));
+
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+    QVERIFY(main.actViewSQLCatch->isEnabled());
+    main.actViewSQLCatch->trigger();
+    auto *w = main.findChild<TfrmSQLCatch *>();
+    QVERIFY(w);
+    QVERIFY(w->windowTitle().startsWith(QStringLiteral("SQLキャッチ - ")));
+    const qxtest::ServerParams s = qxtest::server();
+    QCOMPARE(w->cmbUser->currentText(), s.user);
+
+    // Three runs of one statement are one row with its placeholder; the
+    // time column shows seconds with six decimals.
+    const QStringList rows = rowsWith(w->lstStat, QStringLiteral("FROM t WHERE a ="));
+    QCOMPARE(rows.size(), 1);
+    const QStringList f = rows.first().split(QLatin1Char('|'));
+    QCOMPARE(f.at(0), s.user);
+    QCOMPARE(f.at(1), db);
+    QCOMPARE(f.at(2), QStringLiteral("3"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d{6}$")).match(f.at(3)).hasMatch(), qPrintable(f.at(3)));
+    QCOMPARE(f.at(4), QStringLiteral("3"));
+    QCOMPARE(f.at(5), QStringLiteral("SELECT count(*) FROM t WHERE a = $1"));
+    QVERIFY(rowsWith(w->lstStat, QStringLiteral("kept_elsewhere")).isEmpty());
+
+    // The search text, typed in any case, narrows the list (Return runs it).
+    retype(w->txtFind, QStringLiteral("MAX(A)"));
+    QCOMPARE(w->txtFind->text(), QStringLiteral("max(a)"));
+    QCOMPARE(w->lstStat->ItemCount(), 1);
+    QCOMPARE(w->lstStat->Item(0)->SubItem(4), QStringLiteral("SELECT max(a) FROM t"));
+
+    // Selecting the row shows its statement below the list.
+    QTest::mouseClick(w->lstStat->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect(w->lstStat, 0).center());
+    QCOMPARE(w->txtQuery->text(), QStringLiteral("SELECT max(a) FROM t"));
+
+    retype(w->txtFind, QString());
+    QVERIFY(w->lstStat->ItemCount() >= 2);
+    {
+        stattest::Answers answers({{stattest::Answer::Yes}, {}});
+        QTest::mouseClick(toolButton(w, "btnClear"), Qt::LeftButton);
+        QCOMPARE(answers.texts.size(), 2);
+        QCOMPARE(answers.texts.at(0), QStringLiteral("pg_stat_statementsの情報をクリアしますか？"));
+        QCOMPARE(answers.texts.at(1), QStringLiteral("クリアしました。"));
+    }
+    QVERIFY(rowsWith(w->lstStat, QStringLiteral("FROM t")).isEmpty());
+    QCOMPARE(capturedOn(db, QStringLiteral("FROM t")), QStringList());
+    QCOMPARE(capturedOn(other, QStringLiteral("kept_elsewhere")), QStringList{QStringLiteral("SELECT $1 AS kept_elsewhere")});
+
+    // No on the question keeps everything.
+    qxtest::execOn(db, QStringLiteral("SELECT min(a) FROM t"));
+    QTest::mouseClick(toolButton(w, "btnReload"), Qt::LeftButton);
+    QCOMPARE(rowsWith(w->lstStat, QStringLiteral("min(a)")).size(), 1);
+    {
+        stattest::Answers answers;
+        QTest::mouseClick(toolButton(w, "btnClear"), Qt::LeftButton);
+        QCOMPARE(answers.texts.size(), 1);
+    }
+    QCOMPARE(capturedOn(db, QStringLiteral("min(a)")).size(), 1);
+}
+
+// A statement whose role was dropped afterwards stays listed (with no role
+// name) under "(全て)"; while the role exists, typing part of its name
+// lists its statements only.
+void TestSqlCatch::droppedRoleStillShows()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = statDatabase(QStringLiteral("catchrole"));
+    const QString role = db + QStringLiteral("_r");
+    qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw1'").arg(role));
+    qxtest::execOn(db, QStringLiteral("SELECT 1 AS by_me"));
+    {
+        std::unique_ptr<pg::Connection> conn(connectAs(db, role, QStringLiteral("pw1")));
+        conn->execute(QStringLiteral("SELECT 2 AS by_the_role"));
+    }
+
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+    main.actViewSQLCatch->trigger();
+    auto *w = main.findChild<TfrmSQLCatch *>();
+    QVERIFY(w);
+    QLineEdit *roleEdit = w->cmbUser->lineEdit();
+    QVERIFY(roleEdit);
+    // The role box turns what is typed to lower case.
+    retype(roleEdit, role.toUpper().mid(0, role.size() - 1));
+    QCOMPARE(w->cmbUser->currentText(), role.mid(0, role.size() - 1));
+    QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_me")), QStringList());
+    QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_the_role")).size(), 1);
+
+    qxtest::execOn(db, QStringLiteral("DROP ROLE %1").arg(role));
+    // Up to the first entry, "(全て)", then Return.
+    roleEdit->setFocus();
+    for (int i = w->cmbUser->count(); i > 0; --i)
+        QTest::keyClick(w->cmbUser, Qt::Key_Up);
+    QCOMPARE(w->cmbUser->currentText(), QStringLiteral("(全て)"));
+    QTest::keyClick(roleEdit, Qt::Key_Return);
+    const int row = rowOf(w->lstStat, QStringLiteral("SELECT $1 AS by_the_role"));
+    QVERIFY(row >= 0);
+    QCOMPARE(w->lstStat->Item(row)->Caption(), QString());
+    QCOMPARE(w->lstStat->Item(row)->SubItem(0), db);
+    QCOMPARE(w->lstStat->Item(row)->SubItem(1), QStringLiteral("1"));
+    QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_me")).size(), 1);
+}
+
+// A captured statement with $1, double-clicked, opens a new SQL window in
+// plan mode whose bind grid lists the parameter for its value; with the
+// value typed the plan shows, and without plan mode the statement runs and
+// counts with that value.
+void TestSqlCatch::parameterHandedToTheSqlWindow()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = statDatabase(QStringLiteral("catchplan"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (a int)"));
+    qxtest::execOn(db, QStringLiteral("INSERT INTO t VALUES (5), (5), (6)"));
+    qxtest::execOn(db, QStringLiteral("SELECT count(*) FROM t WHERE a = 6"));
+
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+    main.actViewSQLCatch->trigger();
+    auto *w = main.findChild<TfrmSQLCatch *>();
+    QVERIFY(w);
+    const int row = rowOf(w->lstStat, QStringLiteral("SELECT count(*) FROM t WHERE a = $1"));
+    QVERIFY(row >= 0);
+    QTest::mouseClick(w->lstStat->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect(w->lstStat, row).center());
+    QVERIFY(w->actPlan->isEnabled());
+    QTest::mouseDClick(w->lstStat->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect(w->lstStat, row).center());
+
+    auto *sql = main.findChild<TfrmSQL *>();
+    QVERIFY(sql);
+    QCOMPARE(sql->txtSQL->text(), QStringLiteral("SELECT count(*) FROM t WHERE a = :p1"));
+    QVERIFY(sql->btnExplan->isChecked());
+    QVERIFY(sql->grdParam->isVisible());
+    QCOMPARE(sql->grdParam->RowCount(), 2);
+    QCOMPARE(sql->grdParam->Cells(0, 1), QStringLiteral("p1"));
+    QCOMPARE(main.stsMain->PanelText(2), QStringLiteral("バインド変数値を入力して下さい。"));
+
+    typeIntoCell(sql->grdParam, 1, 1, QStringLiteral("5"));
+    QTest::mouseClick(toolButton(sql, "btnExec"), Qt::LeftButton);
+    QVERIFY(sql->fraExplan->lstPlan->topLevelItemCount() > 0);
+
+    // Out of plan mode the same value counts the rows.
+    sql->btnExplan->trigger();
+    QVERIFY(!sql->btnExplan->isChecked());
+    QTest::mouseClick(toolButton(sql, "btnExec"), Qt::LeftButton);
+    QCOMPARE(resultText(sql->fraData), QStringLiteral("2"));
+}
+
+// The matrix: with "*" unchecked and one table checked, 表示 lists each
+// statement naming that table, marked by its kind; an INSERT ... SELECT
+// gives a row for both tables when both are checked.
+void TestSqlCatch::matrixMarksCheckedTables()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = statDatabase(QStringLiteral("crud"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE orders (id int); CREATE TABLE log (id int)"));
+    qxtest::execOn(db, QStringLiteral("SELECT * FROM orders o WHERE o.id = 1"));
+    qxtest::execOn(db, QStringLiteral("INSERT INTO log SELECT * FROM orders WHERE id = 2"));
+    qxtest::execOn(db, QStringLiteral("UPDATE log SET id = 3 WHERE id = 4"));
+
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+    main.actViewSQLCRUD->trigger();
+    auto *w = main.findChild<TfrmSQLCRUD *>();
+    QVERIFY(w);
+    QCOMPARE(w->cmbSchema->currentText(), QStringLiteral("public"));
+    QCOMPARE(w->lstStat->ItemCount(), 0);
+    QListWidget *tables = w->lstTable;
+    QCOMPARE(tables->count(), 3);
+    QCOMPARE(tables->item(0)->text(), QStringLiteral("*"));
+    QCOMPARE(tables->item(1)->text(), QStringLiteral("log"));
+    QCOMPARE(tables->item(2)->text(), QStringLiteral("orders"));
+
+    // Space on the current item toggles its check box.
+    auto toggle = [&](int i) {
+        QTest::mouseClick(tables->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tables->visualItemRect(tables->item(i)).center());
+        QTest::keyClick(tables, Qt::Key_Space);
+    };
+    toggle(0);
+    QCOMPARE(tables->item(0)->checkState(), Qt::Unchecked);
+    {
+        stattest::Answers answers;
+        QTest::mouseClick(toolButton(w, "btnReload"), Qt::LeftButton);
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("対象テーブルを選択して下さい。")});
+    }
+    toggle(2);
+    QCOMPARE(tables->item(2)->checkState(), Qt::Checked);
+    QTest::mouseClick(toolButton(w, "btnReload"), Qt::LeftButton);
+    QStringList got;
+    for (int r = 0; r < w->lstStat->ItemCount(); ++r) {
+        const TqxListItem *it = w->lstStat->Item(r);
+        if (!it->SubItem(4).contains(QLatin1String("pg_")))
+            got << (QStringList{it->Caption()} + it->SubItems()).join(QLatin1Char('|'));
+    }
+    got.sort();
+    QCOMPARE(got, (QStringList{QStringLiteral("orders|*|*|||INSERT INTO log SELECT * FROM orders WHERE id = $1"),
+                               QStringLiteral("orders||*|||SELECT * FROM orders o WHERE o.id = $1")}));
+
+    toggle(1);
+    QTest::mouseClick(toolButton(w, "btnReload"), Qt::LeftButton);
+    QStringList logRows;
+    for (int r = 0; r < w->lstStat->ItemCount(); ++r)
+        if (w->lstStat->Item(r)->Caption() == QLatin1String("log"))
+            logRows << w->lstStat->Item(r)->SubItems().join(QLatin1Char('|'));
+    logRows.sort();
+    QCOMPARE(logRows, (QStringList{QStringLiteral("*|*|||INSERT INTO log SELECT * FROM orders WHERE id = $1"),
+                                   QStringLiteral("||*||UPDATE log SET id = $1 WHERE id = $2")}));
+}
+
+// Without the extension neither window opens; the message tells how to
+// enable it.
+void TestSqlCatch::withoutTheExtensionToldHow()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("nocatch"));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+    for (QAction *a : {main.actViewSQLCatch, main.actViewSQLCRUD}) {
+        stattest::Answers answers;
+        a->trigger();
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY2(answers.texts.first().contains(QStringLiteral("shared_preload_libraries"))
+                     && answers.texts.first().contains(QStringLiteral("CREATE EXTENSION pg_stat_statements")),
+                 qPrintable(answers.texts.first()));
+    }
+    QVERIFY(!main.findChild<TfrmSQLCatch *>());
+    QVERIFY(!main.findChild<TfrmSQLCRUD *>());
+}
+
+// Excel and clipboard output: a title row (Excel only), then one line per
+// row with the statement's line breaks turned into blanks.
+void TestSqlCatch::outputPutsEachStatementOnOneLine()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = statDatabase(QStringLiteral("catchout"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (a int)"));
+    qxtest::execOn(db, QStringLiteral("SELECT a\nFROM t\r\nWHERE a > 100"));
+
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+    main.actViewSQLCatch->trigger();
+    auto *w = main.findChild<TfrmSQLCatch *>();
+    QVERIFY(w);
+    retype(w->txtFind, QStringLiteral("where a >"));
+    QCOMPARE(w->lstStat->ItemCount(), 1);
+    const QString calls = w->lstStat->Item(0)->SubItem(1);
+    const QString seconds = w->lstStat->Item(0)->SubItem(2);
+    const QString line = QStringList{qxtest::server().user, db, calls, seconds, QStringLiteral("0"),
+                                     QStringLiteral("SELECT a FROM t WHERE a > $1")}
+                             .join(QLatin1Char('\t'));
+
+    qxOption.PasteDialog = false;
+    qxOption.PasteColumn = 0;
+    {
+        stattest::Answers answers;
+        w->actClip->trigger();
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("クリップボードに出力しました。")});
+    }
+    QCOMPARE(QApplication::clipboard()->text(), line + QStringLiteral("\r\n"));
+
+    // The save dialog proposes the unique name in the Excel folder; the
+    // answer names another file.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("catch.xlsx"));
+    qxOption.ExcelDir = dir.path() + QLatin1Char('/');
+    QStringList asked;
+    {
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            asked << (r.kind == qxui::DialogKind::SaveFile ? r.fileName : r.text);
+            if (r.kind == qxui::DialogKind::SaveFile)
+                a.paths = {file};
+            return a;
+        });
+        w->actExcel->trigger();
+    }
+    QCOMPARE(asked, (QStringList{dir.path() + QStringLiteral("/SQLCATCH.XLSX"), QStringLiteral("ファイルに出力しました。")}));
+    QString out;
+    QCOMPARE(qxtest::runPython({qgetenv("QX_SOURCE_DIR") + "/tests/sqltools/explan/readxlsx.py", file}, &out), 0);
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.at(0), QStringLiteral("ﾕｰｻﾞｰ\tﾃﾞｰﾀﾍﾞｰｽ\t実行回数\t処理時間(秒)\t影響を受けた行\tSQL"));
+    QCOMPARE(lines.at(1), line);
+}
+
+QX_TEST_MAIN(TestSqlCatch)
+#include "tst_sqlcatch.moc"

@@ -6,3 +6,4 @@ qx_add_test(tst_sqlblock LABEL unit SOURCES sqlblock/tst_sqlblock.cpp LIBS qx_sq
 qx_add_test(tst_execscript LABEL gui SOURCES execscript/tst_execscript.cpp LIBS qx_sqltools)
 qx_add_test(tst_sqlbuildmodel LABEL db SOURCES builder/tst_sqlbuildmodel.cpp LIBS qx_sqltools)
 qx_add_test(tst_sqldesigner LABEL gui SOURCES builder/tst_sqldesigner.cpp LIBS qx_sqltools)
+qx_add_test(tst_sqlbuildpanel LABEL gui SOURCES builder/tst_sqlbuildpanel.cpp LIBS qx_sqltools)

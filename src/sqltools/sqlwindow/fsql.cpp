@@ -216,11 +216,11 @@ void TfrmSQL::buildControls()
     pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
     pnlBuild->setMinimumHeight(60);
     pnlBuild->hide();
-    buildDesignPanel(pnlBuild);
     splParam = new QSplitter(Qt::Horizontal, splBuild);
     splParam->setObjectName(QStringLiteral("splParam"));
     txtSQL = new TqxMemo(splParam);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    buildDesignPanel(pnlBuild);
     grdParam = new TqxStringGrid(splParam);
     grdParam->setObjectName(QStringLiteral("grdParam"));
     grdParam->setFixedCols(0);

@@ -298,7 +298,8 @@ private slots:
         QTest::mouseClick(panelButton(), Qt::LeftButton);
         QVERIFY(w->pnlBuild->isVisible());
         QCOMPARE(w->SQLDesign->Tables().size(), 1);
-        QCOMPARE(w->grdColumn->Rows(1), (QStringList{"a.name", "", "1", "降順", "1", "", "BETWEEN 1 AND 5"}));
+        QCOMPARE(w->grdColumn->Rows(1), (QStringList{"a.name", "", "1", "降順", "1", "", ""}));
+        QCOMPARE(w->grdColumn->Rows(2), (QStringList{"a.x", "", "", "", "", "", "between 1 and 5"}));
         // the typed text stays until the design changes
         QVERIFY(w->txtSQL->text().startsWith(QLatin1String("select a.name")));
     }
@@ -342,7 +343,7 @@ private slots:
             QCOMPARE(w->grdColumn->Cells(0, 3), QStringLiteral("a.\"name\""));
         }
         runByButton(w);
-        QCOMPARE(w->fraData->Model()->rowCount(), 2);
+        QCOMPARE(QString::number(w->fraData->Model()->rowCount()), readBack(db, QStringLiteral("SELECT count(*) FROM t1")));
     }
 
     // Rows dragged out of the session's object list: tables and views
@@ -375,6 +376,9 @@ private slots:
             if (source == QLatin1String("other"))
                 from = other = openSession(*main, otherDb);
             TqxListView *list = from->lstObject;
+            // the session's window comes to the front, as the user's click
+            // on it would bring it
+            main->mdiMain->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(from->parentWidget()));
             list->clearSelection();
             // Ctrl+click each row, then press on the first and move away
             QVERIFY(!rows.isEmpty());
@@ -427,8 +431,9 @@ private slots:
             QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("SELECT FROM \"t1\" a,\"v1\" b"));
             pickColumn(w->SQLDesign->Tables().at(1), QStringLiteral("x"));
             runByButton(w);
-            // two rows of t1 times two of the view
-            QCOMPARE(w->fraData->Model()->rowCount(), 4);
+            // every row of t1 with every row of the view
+            QCOMPARE(QString::number(w->fraData->Model()->rowCount()),
+                     readBack(db, QStringLiteral("SELECT (SELECT count(*) FROM t1) * (SELECT count(*) FROM v1)")));
         } else {
             QVERIFY(w->txtSQL->text().isEmpty());
         }

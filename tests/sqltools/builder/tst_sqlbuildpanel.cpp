@@ -24,6 +24,7 @@
 #include "builder/qxsqlbld.h"
 #include "fmain.h"
 #include "fobject.h"
+#include "fobject_workspace.h"
 #include "frame/rdata.h"
 #include "grid/qxdbgrid_model.h"
 #include "pgconnection.h"
@@ -160,10 +161,13 @@ TfrmObject *openSession(TfrmMain &main, const QString &db)
     return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
 }
 
-TqxListItem *rowNamed(TqxListView *list, const QString &caption)
+// The row of an object: by caption in the object list, by object name (sub
+// item 0) in the work-space strip.
+TqxListItem *rowNamed(TqxListView *list, const QString &name)
 {
+    const bool strip = list->objectName() == QLatin1String("lstWorkSpace");
     for (int i = 0; i < list->ItemCount(); ++i)
-        if (list->Item(i)->Caption() == caption)
+        if ((strip ? list->Item(i)->SubItem(0) : list->Item(i)->Caption()) == name)
             return list->Item(i);
     return nullptr;
 }
@@ -357,6 +361,8 @@ private slots:
         QTest::newRow("tables and views, not the function") << "own" << QStringList{"t1", "v1", "f1"}
                                                               << QStringList{"public.t1", "public.v1"};
         QTest::newRow("only a function") << "own" << QStringList{"f1"} << QStringList{};
+        QTest::newRow("work-space strip") << "workspace" << QStringList{"t1", "v1", "f1"}
+                                          << QStringList{"public.t1", "public.v1"};
         QTest::newRow("another session's list") << "other" << QStringList{"t1"} << QStringList{};
         QTest::newRow("plain text") << "text" << QStringList{} << QStringList{};
     }
@@ -379,19 +385,32 @@ private slots:
             // the session's window comes to the front, as the user's click
             // on it would bring it
             main->mdiMain->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(from->parentWidget()));
+            if (source == QLatin1String("workspace")) {
+                // the rows are the session's favourites first
+                list->clearSelection();
+                for (const QString &r : rows)
+                    rowNamed(list, r)->setSelected(true);
+                objlist::AddWorkSpaceEntries(list, session->SessionCaption(), false);
+                main->ShowWorkSpace(nullptr);
+                list = main->lstWorkSpace;
+                QVERIFY(list->isVisible());
+            }
             list->clearSelection();
             // Ctrl+click each row, then press on the first and move away
             QVERIFY(!rows.isEmpty());
-            QPoint first;
+            // a row below the visible ones is scrolled to first
+            auto pointOf = [list](TqxListItem *item) {
+                const QModelIndex index = list->model()->index(item->Index(), 0);
+                list->scrollTo(index);
+                return list->visualRect(index).center();
+            };
             for (const QString &r : rows) {
                 TqxListItem *item = rowNamed(list, r);
                 QVERIFY2(item, qPrintable(r));
-                const QPoint p = list->visualRect(list->model()->index(item->Index(), 0)).center();
-                if (first.isNull())
-                    first = p;
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, p);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(item));
             }
             QCOMPARE(list->SelCount(), rows.size());
+            const QPoint first = pointOf(rowNamed(list, rows.first()));
             // The drag object joins the list as a child when it is made (a
             // plain object at that moment: its class is known afterwards).
             struct Catch : QObject {
@@ -419,7 +438,7 @@ private slots:
         const QPoint at(300, 60);
         QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
         QApplication::sendEvent(surface, &enter);
-        QCOMPARE(enter.isAccepted(), !boxes.isEmpty() || source == QLatin1String("own"));
+        QCOMPARE(enter.isAccepted(), source == QLatin1String("own") || source == QLatin1String("workspace"));
         QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
         QApplication::sendEvent(surface, &drop);
 

@@ -91,6 +91,8 @@ void TfrmMain::CreateWorkSpace()
     lstWorkSpace->setMultiSelect(true);
     lstWorkSpace->setImageProvider(qxui::imageIcon);
     lstWorkSpace->setAcceptDrops(true);
+    // Rows are dragged from here onto the SQL builder's surface.
+    lstWorkSpace->setDragEnabled(true);
     lstWorkSpace->viewport()->setAcceptDrops(true);
     lstWorkSpace->viewport()->installEventFilter(new TWorkSpaceDrop(this));
     objlist::SetupWorkSpaceColumns(lstWorkSpace);

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
 #include <QCollator>
 #include <QDrag>
 #include <QKeyEvent>
@@ -937,15 +938,60 @@ bool TqxListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *ev
     return QTreeView::edit(index.isValid() ? FModel->index(index.row(), 0) : index, trigger, event);
 }
 
+namespace {
+const QString kDraggedRowsFormat = QStringLiteral("application/x-quillon-list-rows");
+}
+
+QMimeData *TqxListView::DragMimeData(const QList<TqxListItem *> &items) const
+{
+    QModelIndexList rows;
+    for (TqxListItem *i : items)
+        rows.append(FModel->index(i->Index(), 0));
+    QMimeData *data = FModel->mimeData(rows);
+    if (!data)
+        return nullptr;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint64(QCoreApplication::applicationPid()) << quint64(quintptr(this)) << qint32(items.size());
+    for (TqxListItem *i : items)
+        out << qint32(i->ImageIndex()) << i->Caption() << i->SubItems();
+    data->setData(kDraggedRowsFormat, bytes);
+    return data;
+}
+
+bool TqxListView::DraggedRows(const QMimeData *data, TqxDraggedRows &rows)
+{
+    rows = TqxDraggedRows();
+    if (!data || !data->hasFormat(kDraggedRowsFormat))
+        return false;
+    QDataStream in(data->data(kDraggedRowsFormat));
+    qint64 pid = 0;
+    quint64 list = 0;
+    qint32 count = 0;
+    in >> pid >> list >> count;
+    // A list address means something only inside the process that wrote it.
+    if (in.status() != QDataStream::Ok || pid != QCoreApplication::applicationPid() || count < 0)
+        return false;
+    for (qint32 n = 0; n < count; ++n) {
+        TqxDraggedRow r;
+        qint32 image = -1;
+        in >> image >> r.Caption >> r.SubItems;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        r.ImageIndex = image;
+        rows.Rows.append(r);
+    }
+    rows.List = reinterpret_cast<const void *>(quintptr(list));
+    return true;
+}
+
 void TqxListView::startDrag(Qt::DropActions supportedActions)
 {
     // Dragging shows only the cursor, no picture of the rows.
-    QModelIndexList rows;
-    for (TqxListItem *i : SelectedItems())
-        rows.append(FModel->index(i->Index(), 0));
-    if (rows.isEmpty())
+    const QList<TqxListItem *> items = SelectedItems();
+    if (items.isEmpty())
         return;
-    QMimeData *data = FModel->mimeData(rows);
+    QMimeData *data = DragMimeData(items);
     if (!data)
         return;
     auto *drag = new QDrag(this);

@@ -21,6 +21,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+class QMimeData;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,6 +77,20 @@ struct TqxListColumn {
     QString Caption;
     int Width = 50;
     Qt::Alignment Alignment = Qt::AlignLeft;
+};
+
+// The rows a drag out of a list carries besides the plain texts: which list
+// of this process they come from and, per row, its image index, caption and
+// sub items, so that a drop target can tell the lists apart and read the
+// rows without reaching into the source.
+struct TqxDraggedRow {
+    int ImageIndex = -1;
+    QString Caption;
+    QStringList SubItems;
+};
+struct TqxDraggedRows {
+    const void *List = nullptr;   // compare only, never dereference
+    QList<TqxDraggedRow> Rows;
 };
 
 class TqxListView : public QTreeView
@@ -137,6 +153,12 @@ public:
     void ColumnClick(int column);
     // The list's comparison of two items under the current SortID.
     int CompareItems(TqxListItem *a, TqxListItem *b) const;
+
+    // The data a drag of `items` carries (what startDrag hands to the drag).
+    QMimeData *DragMimeData(const QList<TqxListItem *> &items) const;
+    // The rows of a drag out of a list of this process; false when the data
+    // came from elsewhere.
+    static bool DraggedRows(const QMimeData *data, TqxDraggedRows &rows);
 
     // Icons for the items' image indexes.
     void setImageProvider(std::function<QIcon(int)> provider);

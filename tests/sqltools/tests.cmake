@@ -13,3 +13,4 @@ qx_add_test(tst_sqldesigner LABEL gui SOURCES builder/tst_sqldesigner.cpp LIBS q
 qx_add_test(tst_sqlstat LABEL unit SOURCES sqlcatch/tst_sqlstat.cpp LIBS qx_sqltools)
 qx_add_test(tst_sqlcatch LABEL gui SOURCES sqlcatch/tst_sqlcatch.cpp LIBS qx_sqltools)
 qx_add_test(tst_indexadviser LABEL gui SOURCES adviser/tst_indexadviser.cpp LIBS qx_sqltools)
+qx_add_test(tst_sqlbuildpanel LABEL gui SOURCES builder/tst_sqlbuildpanel.cpp LIBS qx_sqltools)

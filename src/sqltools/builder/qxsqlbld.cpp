@@ -65,21 +65,21 @@ protected:
     }
     void dragEnterEvent(QDragEnterEvent *e) override
     {
-        if (FOwner->OnDragOver && FOwner->OnDragOver(e->source()))
+        if (FOwner->OnDragOver && FOwner->OnDragOver(e->mimeData()))
             e->acceptProposedAction();
         else
             e->ignore();
     }
     void dragMoveEvent(QDragMoveEvent *e) override
     {
-        if (FOwner->OnDragOver && FOwner->OnDragOver(e->source()))
+        if (FOwner->OnDragOver && FOwner->OnDragOver(e->mimeData()))
             e->acceptProposedAction();
         else
             e->ignore();
     }
     void dropEvent(QDropEvent *e) override
     {
-        if (FOwner->OnDragDrop && FOwner->OnDragDrop(e->source()))
+        if (FOwner->OnDragDrop && FOwner->OnDragDrop(e->mimeData()))
             e->acceptProposedAction();
     }
 
@@ -486,6 +486,7 @@ void TqxSQLDesigner::SetSQLType(TqxSQLType type)
     titleGrid();
     for (TqxSQLBuildTable *b : qAsConst(FBoxes))
         b->AliasEdit()->setEnabled(FModel.SelectKind());
+    changed();
 }
 
 void TqxSQLDesigner::resetDesign()
@@ -508,6 +509,7 @@ void TqxSQLDesigner::SetSelected(TqxSQLBuildTable *box)
     FSelected = box;
     for (TqxSQLBuildTable *b : qAsConst(FBoxes))
         b->SetHighlighted(b == box);
+    changed();
 }
 
 void TqxSQLDesigner::Clear()
@@ -524,6 +526,7 @@ void TqxSQLDesigner::Clear()
         b->deleteLater();
     }
     widget()->update();
+    changed();
 }
 
 TqxSQLBuildTable *TqxSQLDesigner::makeBox(TqxBuildTable *t)
@@ -532,6 +535,7 @@ TqxSQLBuildTable *TqxSQLDesigner::makeBox(TqxBuildTable *t)
     box->setGeometry(t->Rect);
     box->show();
     FBoxes.append(box);
+    changed();
     return box;
 }
 
@@ -584,7 +588,37 @@ void TqxSQLDesigner::DeleteTable(TqxSQLBuildTable *box)
     box->deleteLater();
     modelToGrid();
     widget()->update();
+    changed();
     DesignToSQL();
+}
+
+void TqxSQLDesigner::RemoveAllTables()
+{
+    if (FBoxes.isEmpty())
+        return;
+    // A text typed since the design was last written stays: it is taken
+    // apart again when the user comes back to the surface.
+    const bool current = FSQLText && FSQLText->text() == FSaveSQL;
+    SetSelected(nullptr);
+    gridToModel();
+    while (!FBoxes.isEmpty()) {
+        TqxSQLBuildTable *box = FBoxes.takeLast();
+        FModel.RemoveTable(box->Table());
+        box->hide();
+        box->deleteLater();
+    }
+    FLastLines.clear();
+    modelToGrid();
+    widget()->update();
+    changed();
+    if (current)
+        DesignToSQL();
+}
+
+void TqxSQLDesigner::changed()
+{
+    if (OnChanged && !FDestroying)
+        OnChanged();
 }
 
 void TqxSQLDesigner::DeleteConnect(TqxSQLBuildConnect *connect)
@@ -646,6 +680,7 @@ void TqxSQLDesigner::SQLToDesign()
             d->FSQLDesign = false;
             d->updateBoxEnabling();
             d->widget()->update();
+            d->changed();
         }
     } restore{this};
     Clear();

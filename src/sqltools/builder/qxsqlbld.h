@@ -20,6 +20,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class TqxSQLDesigner;
 namespace pg { class Connection; }
 
@@ -102,7 +103,7 @@ class TqxSQLDesigner : public QScrollArea
     Q_OBJECT
 public:
     using TConnectEvent = std::function<void(TqxSQLDesigner *, TqxSQLBuildConnect *)>;
-    using DropEvent = std::function<bool(QObject *source)>;
+    using DropEvent = std::function<bool(const QMimeData *data)>;
 
     explicit TqxSQLDesigner(QWidget *parent = nullptr);
     ~TqxSQLDesigner() override;
@@ -154,6 +155,12 @@ public:
     // list or the work-space list): accept, and add on the drop.
     DropEvent OnDragOver;
     DropEvent OnDragDrop;
+    // Tables, the selection or the kind changed (the host's commands follow).
+    std::function<void()> OnChanged;
+
+    // Frees every box, from the last to the first, with its lines and grid
+    // rows; the text is written again when it was the design's.
+    void RemoveAllTables();
 
     // Gestures of the column lists (the mouse path calls them).
     void ColumnDropped(TqxSQLBuildTable *source, const QPoint &globalPos);
@@ -189,6 +196,7 @@ private:
     void resetDesign();
     TqxSQLBuildTable *makeBox(TqxBuildTable *t);
     void syncBoxes();
+    void changed();
 
     TqxSQLBuildModel FModel;
     std::unique_ptr<TqxPgBuildCatalog> FCatalog;

@@ -2,6 +2,8 @@
 
 #include "sqlbind.h"
 
+#include "builder/qxsqlbld.h"
+
 #include "explan/rexplan.h"
 #include "sqlblock/sqlblock.h"
 #include "sqllog/sqllog.h"
@@ -130,11 +132,9 @@ void TfrmSQL::buildControls()
     actOpen = makeAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
     actSave = makeAction(this, "actSave", QStringLiteral("保存(&S)"), 18);
     actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
-    // The builder panel is not there yet: its button stays disabled.
-    btnShowDesign = makeAction(this, "btnShowDesign", QStringLiteral("SQLビルダ"), -1);
+    btnShowDesign = makeAction(this, "btnShowDesign", QStringLiteral("SQLビルダ"), 110);
     btnShowDesign->setToolTip(QStringLiteral("SQLビルダ"));
     btnShowDesign->setCheckable(true);
-    btnShowDesign->setEnabled(false);
     btnExplan = makeAction(this, "btnExplan", QStringLiteral("実行計画"), 112);
     btnExplan->setToolTip(QStringLiteral("実行計画"));
     btnExplan->setCheckable(true);
@@ -144,15 +144,27 @@ void TfrmSQL::buildControls()
     connect(actSave, &QAction::triggered, this, [this] { qxui::guarded([this] { actSaveExecute(); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(actPrev, &QAction::triggered, this, [this] {
-        qxui::guarded([this] { SQLLogPrev(txtSQL, FLog); });
+        qxui::guarded([this] {
+            SQLLogPrev(txtSQL, FLog);
+            designReadsText();
+        });
         txtSQL->CloseCodeAssist();
     });
     connect(actNext, &QAction::triggered, this, [this] {
-        qxui::guarded([this] { SQLLogNext(txtSQL, FLog); });
+        qxui::guarded([this] {
+            SQLLogNext(txtSQL, FLog);
+            designReadsText();
+        });
         txtSQL->CloseCodeAssist();
     });
-    connect(actLog, &QAction::triggered, this, [this] { qxui::guarded([this] { SQLLogChoose(this, txtSQL, FLog); }); });
+    connect(actLog, &QAction::triggered, this, [this] {
+        qxui::guarded([this] {
+            SQLLogChoose(this, txtSQL, FLog);
+            designReadsText();
+        });
+    });
     connect(btnExplan, &QAction::toggled, this, [this] { btnExplanClick(); });
+    connect(btnShowDesign, &QAction::toggled, this, [this] { qxui::guarded([this] { btnShowDesignClick(); }); });
 
     mbrMain = new QMenuBar(this);
     mbrMain->setObjectName(QStringLiteral("mbrMain"));
@@ -202,11 +214,13 @@ void TfrmSQL::buildControls()
     sqlLay->addWidget(splBuild);
     pnlBuild = new QWidget(splBuild);
     pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
+    pnlBuild->setMinimumHeight(60);
     pnlBuild->hide();
     splParam = new QSplitter(Qt::Horizontal, splBuild);
     splParam->setObjectName(QStringLiteral("splParam"));
     txtSQL = new TqxMemo(splParam);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    buildDesignPanel(pnlBuild);
     grdParam = new TqxStringGrid(splParam);
     grdParam->setObjectName(QStringLiteral("grdParam"));
     grdParam->setFixedCols(0);
@@ -315,6 +329,11 @@ void TfrmSQL::SessionChanged(TfrmObject *Old)
     fraExplan->qryPlan->close();
     fraExplan->SetConnection(&OwnerForm()->dbsMain);
     L_tstrTypLst.clear();
+    // The builder reads the new session's catalog; its tables belong to the
+    // old database unless the new session has the same caption.
+    SQLDesign->SetDatabase(&OwnerForm()->dbsMain);
+    if (!SQLDesign->Tables().isEmpty() && !L_strDBNmBfr.isEmpty() && L_strDBNmBfr != cmbDBName->currentText())
+        SQLDesign->RemoveAllTables();
 }
 
 void TfrmSQL::clearResults()
@@ -650,6 +669,7 @@ void TfrmSQL::LoadFiles(QStringList Files)
     txtSQL->setText(text);
     txtSQL->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     txtSQL->setCursorPosition(0, 0);
+    designReadsText();
 }
 
 void TfrmSQL::actSaveExecute()
@@ -734,6 +754,20 @@ void TfrmSQL::LoadWindowSize()
         else
             pnlSQL->resize(pnlSQL->width(), height);
     }
+    // The builder panel as it was left: shown or not, and its two heights
+    // (at least the splitters' minimums).
+    const bool showBuild = reg.GetBool(QStringLiteral("ShowBuild"), false);
+    {
+        const QSignalBlocker quiet(btnShowDesign);
+        btnShowDesign->setChecked(showBuild);
+    }
+    pnlBuild->setVisible(showBuild);
+    const int d = qMax((frame->height() - tolCmd->sizeHint().height()) / 4, 1);
+    const int sqlHeight = height > 0 ? height : d;
+    const int build = qMax(qMin(reg.GetInteger(QStringLiteral("BuildHeight"), 2 * d), sqlHeight), 60);
+    const int design = qMax(qMin(reg.GetInteger(QStringLiteral("DesignHeight"), d), build), 30);
+    splBuild->setSizes({build, qMax(sqlHeight - build, 30)});
+    splDesign->setSizes({design, qMax(build - design, 30)});
     reg.CloseKey();
 }
 
@@ -750,6 +784,8 @@ void TfrmSQL::SaveWindowSize()
         }
         reg.WriteBool(QStringLiteral("ShowBuild"), btnShowDesign->isChecked());
         reg.WriteInteger(QStringLiteral("SQLHeight"), pnlSQL->height());
+        reg.WriteInteger(QStringLiteral("BuildHeight"), pnlBuild->height());
+        reg.WriteInteger(QStringLiteral("DesignHeight"), pnlDesign->height());
         reg.CloseKey();
     } catch (...) {
         // The layout is a convenience; failing to keep it costs nothing.

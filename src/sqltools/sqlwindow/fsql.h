@@ -24,6 +24,7 @@
 #include "qxsessionform.h"
 
 #include "pgquery.h"
+#include "qxsub_parse.h"
 
 #include <QStringList>
 #include <QVector>
@@ -31,6 +32,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -38,6 +40,7 @@ class QToolButton;
 class TfraData;
 class TfraExplan;
 class TqxMemo;
+class TqxSQLDesigner;
 class TqxStringGrid;
 
 class TfrmSQL : public TqxSessionForm
@@ -100,6 +103,38 @@ public:
     // The lookup query of code completion.
     pg::Query qrySQL;
 
+    // The builder panel: the design surface with its tool bar over the
+    // column grid with its own. The builder writes the statement into the
+    // editor and reads it from there.
+    QWidget *pnlDesign = nullptr;
+    QSplitter *splDesign = nullptr;
+    TqxSQLDesigner *SQLDesign = nullptr;
+    TqxStringGrid *grdColumn = nullptr;
+    QToolBar *tolDesign = nullptr;
+    QToolBar *tolColumn = nullptr;
+    QToolButton *btnSQLType = nullptr;
+    QMenu *popSQLType = nullptr;
+    QMenu *popSQLDesign = nullptr;
+    QAction *mnuSQLSelect = nullptr;
+    QAction *mnuSQLInsert = nullptr;
+    QAction *mnuSQLUpdate = nullptr;
+    QAction *mnuSQLDelete = nullptr;
+    QAction *mnuSQLCreate = nullptr;
+    QAction *actInsTable = nullptr;
+    QAction *actDelTable = nullptr;
+    QAction *btnInsColumn = nullptr;
+    QAction *btnDelColumn = nullptr;
+    QAction *btnUpColumn = nullptr;
+    QAction *btnDownColumn = nullptr;
+
+    // Shows or hides the builder panel (btnShowDesign).
+    void btnShowDesignClick();
+    // Adds the tables chosen in the table picker.
+    void actInsTableExecute();
+    void actDelTableExecute();
+    // The statement kind chosen in popSQLType.
+    void SQLTypeChosen(TqxSQLType kind);
+
     // The frames of the last run's blocks, by block number (the designed
     // frame or one of the window's own).
     QVector<TfraData *> fraDatas;
@@ -141,4 +176,17 @@ private:
     void codeAssist(int x, int y);
     void setStatus(const QString &text);
     QString layoutKey() const;
+
+    void buildDesignPanel(QWidget *parent);
+    void updateDesignActions();
+    // The builder takes the editor's text apart when the panel is shown.
+    void designReadsText();
+    // Tables and views dragged from the owner session's object list or the
+    // work-space list.
+    bool designAccepts(const QMimeData *data) const;
+    bool designDrop(const QMimeData *data);
+    void columnButton(int which);
+    // Adds the named tables to the design (one only for INSERT, UPDATE and
+    // DELETE) and writes the text when any was added.
+    void addDesignTables(const QStringList &names);
 };

@@ -1,8 +1,12 @@
 #pragma once
 // What the builder's tests share.
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
 
 // Layout-free form of a statement: blanks collapsed, none around commas,
 // before or inside parentheses (the layout is the formatter's business, not
@@ -17,4 +21,22 @@ inline QString flatSQL(const QString &sql)
     s.replace(open, QStringLiteral("("));
     s.replace(close, QStringLiteral(")"));
     return s;
+}
+
+// Answers the next modal dialog with `answer` once it is up and active (keys
+// and mnemonics go to the active window).
+template <typename Dlg>
+void whenShown(std::function<void(Dlg *)> answer)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget());
+        if (d && d->isActiveWindow()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(d);
+        }
+    });
+    timer->start();
 }

@@ -50,24 +50,6 @@ void dragColumn(TqxSQLBuildTable *from, const QString &fromColumn, TqxSQLBuildTa
     QTest::mouseRelease(src, Qt::LeftButton, {}, end);
 }
 
-// Answers the next modal dialog with `answer` once it is up and active (keys
-// and mnemonics go to the active window).
-template <typename Dlg>
-void whenShown(std::function<void(Dlg *)> answer)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget());
-        if (d && d->isActiveWindow()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(d);
-        }
-    });
-    timer->start();
-}
-
 // The session services without the object list window around them.
 class Session : public TObjectSession
 {

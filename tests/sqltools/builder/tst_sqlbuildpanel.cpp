@@ -1,0 +1,485 @@
+// The SQL window's builder panel driven the user's way: the panel button,
+// the table picker and the statement-kind menu clicked, the view name typed
+// into its box, columns double-clicked and grid rows moved with the grid's
+// buttons; the statement the builder writes is run with the window's own run
+// button and its effect read back over a second connection. Objects dragged
+// out of the session's object list land on the surface: the drag is started
+// with real mouse presses and moves on the list, and what it carries is
+// dropped on the surface (the offscreen platform runs no drag loop of its
+// own, so the drop events are delivered to the surface directly).
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "builder/ftablelist.h"
+#include "builder/qxsqlbld.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "fobject_workspace.h"
+#include "frame/rdata.h"
+#include "grid/qxdbgrid_model.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxgrid.h"
+#include "qxmemo.h"
+#include "qxstdctl.h"
+#include "qxsub.h"
+#include "qxtest.h"
+#include "sqlbuildtest.h"
+#include "sqlwindow/fsql.h"
+
+namespace {
+
+pg::Connection *secondConnection(const QString &db)
+{
+    const qxtest::ServerParams s = qxtest::server();
+    auto *c = new pg::Connection;
+    c->setParam(QStringLiteral("Server"), s.host);
+    c->setParam(QStringLiteral("Port"), s.port);
+    c->setParam(QStringLiteral("User_Name"), s.user);
+    c->setParam(QStringLiteral("Password"), s.password);
+    c->setParam(QStringLiteral("Database"), db);
+    c->connect();
+    return c;
+}
+
+// One value over a second connection.
+QString readBack(const QString &db, const QString &sql)
+{
+    std::unique_ptr<pg::Connection> c(secondConnection(db));
+    pg::Query q(c.get());
+    q.setSQL(sql);
+    q.open();
+    return q.eof() ? QString() : q.fields(0).asString();
+}
+
+void runOn(const QString &db, const QString &sql)
+{
+    std::unique_ptr<pg::Connection> c(secondConnection(db));
+    pg::Query q(c.get());
+    q.setParamCreation(false);
+    q.setSQL(sql);
+    q.execSQL();
+}
+
+QWidget *toolButton(QToolBar *bar, QAction *a)
+{
+    return bar->widgetForAction(a);
+}
+
+// Clicks the statement-kind button and, in the menu it drops down, the item.
+void chooseKind(TfrmSQL *w, QAction *item)
+{
+    bool clicked = false;
+    QTimer t;
+    t.setInterval(20);
+    QObject::connect(&t, &QTimer::timeout, &t, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || clicked)
+            return;
+        clicked = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    });
+    t.start();
+    QTest::mouseClick(w->btnSQLType, Qt::LeftButton);
+    QVERIFY2(clicked, "the kind menu did not drop down");
+}
+
+// Answers the view-name box: types the name and presses Return, or presses
+// Esc when the name is empty.
+void answerViewName(const QString &name)
+{
+    whenShown<QDialog>([name](QDialog *d) {
+        auto *edit = d->findChild<QLineEdit *>();
+        if (name.isEmpty()) {
+            QTest::keyClick(d, Qt::Key_Escape);
+            return;
+        }
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+// Answers the table picker: the search text, then every listed name chosen.
+void answerPicker(const QString &search)
+{
+    whenShown<TfrmTableList>([search](TfrmTableList *d) {
+        if (!d->btnView->isChecked())
+            QTest::mouseClick(d->btnView, Qt::LeftButton);
+        QTest::keyClicks(d->txtFindTable, search);
+        QTest::keyClick(d->txtFindTable, Qt::Key_Return);
+        d->lstTable->setFocus();
+        QTest::keyClick(d->lstTable, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+    });
+}
+
+// Double-clicks a column of a box (one grid row for it).
+void pickColumn(TqxSQLBuildTable *box, const QString &column)
+{
+    QListWidget *l = box->ItemList();
+    const QList<QListWidgetItem *> found = l->findItems(column, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(column));
+    const QPoint p = l->visualItemRect(found.first()).center();
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, p);
+}
+
+// Clicks the run button and answers the message the command leaves.
+void runByButton(TfrmSQL *w)
+{
+    qxui::ScopedResponder ok([](const qxui::DialogRequest &) {
+        qxui::DialogAnswer a;
+        a.button = QMessageBox::Ok;
+        return a;
+    });
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("btnExec")), Qt::LeftButton);
+}
+
+void clickCell(TqxStringGrid *g, int col, int row)
+{
+    const QRect r = g->visualRect(g->model()->index(row - g->FixedRows(), col));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+TfrmObject *openSession(TfrmMain &main, const QString &db)
+{
+    const qxtest::ServerParams s = qxtest::server();
+    return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
+}
+
+// The row of an object: by caption in the object list, by object name (sub
+// item 0) in the work-space strip.
+TqxListItem *rowNamed(TqxListView *list, const QString &name)
+{
+    const bool strip = list->objectName() == QLatin1String("lstWorkSpace");
+    for (int i = 0; i < list->ItemCount(); ++i)
+        if ((strip ? list->Item(i)->SubItem(0) : list->Item(i)->Caption()) == name)
+            return list->Item(i);
+    return nullptr;
+}
+
+} // namespace
+
+class TestSqlBuildPanel : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString otherDb;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject *session = nullptr;
+    QPointer<TfrmSQL> w;
+
+    QToolButton *panelButton() const
+    {
+        return qobject_cast<QToolButton *>(toolButton(w->tolOption, w->btnShowDesign));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        InstallFormSessionHooks();
+        TfrmSQL::Register();
+        db = qxtest::createDatabase(QStringLiteral("sqlpanel"));
+        otherDb = qxtest::createDatabase(QStringLiteral("sqlpanelb"));
+        runOn(db, QStringLiteral(
+            "CREATE TABLE t1 (id serial PRIMARY KEY, x int, name text);"
+            "CREATE TABLE t2 (id serial PRIMARY KEY, t1_id int);"
+            "CREATE VIEW v1 AS SELECT id, x FROM t1;"
+            "CREATE FUNCTION f1() RETURNS int LANGUAGE sql AS 'SELECT 1';"
+            "INSERT INTO t1 (x, name) VALUES (1, 'one'), (2, 'two');"));
+        runOn(otherDb, QStringLiteral("CREATE TABLE t1 (id int);"));
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        session = openSession(*main, db);
+    }
+
+    void cleanupTestCase()
+    {
+        main.reset();
+        qxsubFinalize();
+    }
+
+    void init()
+    {
+        qxOption.UpdateToCommit = true;
+        w = new TfrmSQL(session);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // the panel comes back as the last window left it
+        QCOMPARE(w->pnlBuild->isVisible(), w->btnShowDesign->isChecked());
+        if (!w->btnShowDesign->isChecked())
+            QTest::mouseClick(panelButton(), Qt::LeftButton);
+        QVERIFY(w->pnlBuild->isVisible());
+        QVERIFY(w->SQLDesign->isVisible() && w->grdColumn->isVisible());
+    }
+
+    void cleanup()
+    {
+        if (w)
+            qobject_cast<QMdiSubWindow *>(w->parentWidget())->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // SELECT -> CREATE VIEW -> SELECT keeps tables and columns; a cancelled
+    // name keeps the kind; UPDATE clears builder and editor; INSERT takes
+    // one table from the picker. Each statement is run by the window.
+    void kindSwitch()
+    {
+        answerPicker(QStringLiteral("t1"));
+        QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        TqxSQLBuildTable *box = w->SQLDesign->Tables().first();
+        pickColumn(box, QStringLiteral("x"));
+        QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("SELECT a.\"x\" FROM \"t1\" a"));
+
+        answerViewName(QStringLiteral("v built"));
+        chooseKind(w, w->mnuSQLCreate);
+        QCOMPARE(w->SQLDesign->SQLType(), sqltCreateView);
+        QCOMPARE(flatSQL(w->txtSQL->text()),
+                 QStringLiteral("CREATE VIEW \"v built\" AS SELECT a.\"x\" FROM \"t1\" a"));
+        runByButton(w);
+        QCOMPARE(readBack(db, QStringLiteral("SELECT string_agg(x::text, ',' ORDER BY x) FROM \"v built\"")),
+                 QStringLiteral("1,2"));
+
+        chooseKind(w, w->mnuSQLSelect);
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("SELECT a.\"x\" FROM \"t1\" a"));
+
+        answerViewName(QString());
+        chooseKind(w, w->mnuSQLCreate);
+        QCOMPARE(w->SQLDesign->SQLType(), sqltSelect);
+        QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("SELECT a.\"x\" FROM \"t1\" a"));
+
+        chooseKind(w, w->mnuSQLUpdate);
+        QVERIFY(w->SQLDesign->Tables().isEmpty());
+        QVERIFY(w->txtSQL->text().isEmpty());
+        QCOMPARE(w->grdColumn->Cells(1, 0), QStringLiteral("値"));
+
+        chooseKind(w, w->mnuSQLInsert);
+        answerPicker(QStringLiteral("t"));
+        QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        QCOMPARE(w->SQLDesign->Tables().first()->TableName(), QStringLiteral("t1"));
+        QVERIFY(!w->actInsTable->isEnabled());
+        pickColumn(w->SQLDesign->Tables().first(), QStringLiteral("x"));
+        clickCell(w->grdColumn, 1, 1);
+        QVERIFY(w->grdColumn->EditorMode());
+        QTest::keyClicks(w->grdColumn->InplaceEditor(), QStringLiteral("42"));
+        QTest::keyClick(w->grdColumn->InplaceEditor(), Qt::Key_Return);
+        QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("INSERT INTO \"t1\"(\"x\") VALUES(42)"));
+        runByButton(w);
+        QCOMPARE(readBack(db, QStringLiteral("SELECT count(*) FROM t1 WHERE x = 42")), QStringLiteral("1"));
+    }
+
+    // Hiding gives the panel's height back to the results; showing it again
+    // takes apart what was typed meanwhile.
+    void hideTypeAndShow()
+    {
+        const int sqlShown = w->pnlSQL->height();
+        QTest::mouseClick(panelButton(), Qt::LeftButton);
+        QVERIFY(!w->pnlBuild->isVisible());
+        QVERIFY(w->pnlSQL->height() < sqlShown);
+        w->txtSQL->setFocus();
+        QTest::keyClick(w->txtSQL, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtSQL, QStringLiteral("select a.name from t1 a where a.x between 1 and 5 order by a.name desc"));
+        QTest::mouseClick(panelButton(), Qt::LeftButton);
+        QVERIFY(w->pnlBuild->isVisible());
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        QCOMPARE(w->grdColumn->Rows(1), (QStringList{"a.name", "", "1", "降順", "1", "", ""}));
+        QCOMPARE(w->grdColumn->Rows(2), (QStringList{"a.x", "", "", "", "", "", "between 1 and 5"}));
+        // the typed text stays until the design changes
+        QVERIFY(w->txtSQL->text().startsWith(QLatin1String("select a.name")));
+    }
+
+    // The grid's buttons move, insert and delete rows; the select list
+    // follows (rows x, name, id; the current row is the one clicked).
+    void columnButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("up") << "btnUpColumn" << 2 << "a.\"name\",a.\"x\",a.\"id\"";
+        QTest::newRow("up on the first row") << "btnUpColumn" << 1 << "a.\"x\",a.\"name\",a.\"id\"";
+        QTest::newRow("down") << "btnDownColumn" << 2 << "a.\"x\",a.\"id\",a.\"name\"";
+        QTest::newRow("down on the last row") << "btnDownColumn" << 3 << "a.\"x\",a.\"name\",a.\"id\"";
+        QTest::newRow("down on the empty row") << "btnDownColumn" << 4 << "a.\"x\",a.\"name\",a.\"id\"";
+        QTest::newRow("delete") << "btnDelColumn" << 2 << "a.\"x\",a.\"id\"";
+        QTest::newRow("delete the empty row") << "btnDelColumn" << 4 << "a.\"x\",a.\"name\",a.\"id\"";
+        QTest::newRow("insert") << "btnInsColumn" << 2 << "a.\"x\",a.\"name\",a.\"id\"";
+    }
+
+    void columnButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, row);
+        QFETCH(QString, columns);
+        answerPicker(QStringLiteral("t1"));
+        QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
+        TqxSQLBuildTable *box = w->SQLDesign->Tables().first();
+        for (const char *c : {"x", "name", "id"})
+            pickColumn(box, QLatin1String(c));
+        QCOMPARE(w->grdColumn->RowCount(), 5);
+        clickCell(w->grdColumn, 0, row);
+        QCOMPARE(w->grdColumn->Row(), row);
+        QTest::mouseClick(w->tolColumn->findChild<QToolButton *>(button), Qt::LeftButton);
+        QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM \"t1\" a"));
+        if (button == QLatin1String("btnInsColumn")) {
+            // an empty row, and the text waits for its cells
+            QCOMPARE(w->grdColumn->RowCount(), 6);
+            QCOMPARE(w->grdColumn->Cells(0, 2), QString());
+            QCOMPARE(w->grdColumn->Cells(0, 3), QStringLiteral("a.\"name\""));
+        }
+        runByButton(w);
+        QCOMPARE(QString::number(w->fraData->Model()->rowCount()), readBack(db, QStringLiteral("SELECT count(*) FROM t1")));
+    }
+
+    // Rows dragged out of the session's object list: tables and views
+    // become boxes, anything else is passed over; a drag from another
+    // session's list or of plain text is refused.
+    void dragFromTheObjectList_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("tables and views, not the function") << "own" << QStringList{"t1", "v1", "f1"}
+                                                              << QStringList{"public.t1", "public.v1"};
+        QTest::newRow("only a function") << "own" << QStringList{"f1"} << QStringList{};
+        QTest::newRow("work-space strip") << "workspace" << QStringList{"t1", "v1", "f1"}
+                                          << QStringList{"public.t1", "public.v1"};
+        QTest::newRow("another session's list") << "other" << QStringList{"t1"} << QStringList{};
+        QTest::newRow("plain text") << "text" << QStringList{} << QStringList{};
+    }
+
+    void dragFromTheObjectList()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, boxes);
+        // what the drag carries, copied before the drag object goes
+        auto data = std::make_unique<QMimeData>();
+        TfrmObject *other = nullptr;
+        if (source == QLatin1String("text")) {
+            data->setText(QStringLiteral("public.t1"));
+        } else {
+            TfrmObject *from = session;
+            if (source == QLatin1String("other"))
+                from = other = openSession(*main, otherDb);
+            TqxListView *list = from->lstObject;
+            // the session's window comes to the front, as the user's click
+            // on it would bring it
+            main->mdiMain->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(from->parentWidget()));
+            if (source == QLatin1String("workspace")) {
+                // the rows are the session's favourites first
+                list->clearSelection();
+                for (const QString &r : rows)
+                    rowNamed(list, r)->setSelected(true);
+                objlist::AddWorkSpaceEntries(list, session->SessionCaption(), false);
+                main->ShowWorkSpace(nullptr);
+                list = main->lstWorkSpace;
+                QVERIFY(list->isVisible());
+            }
+            list->clearSelection();
+            // Ctrl+click each row, then press on the first and move away
+            QVERIFY(!rows.isEmpty());
+            // a row below the visible ones is scrolled to first
+            auto pointOf = [list](TqxListItem *item) {
+                const QModelIndex index = list->model()->index(item->Index(), 0);
+                list->scrollTo(index);
+                return list->visualRect(index).center();
+            };
+            for (const QString &r : rows) {
+                TqxListItem *item = rowNamed(list, r);
+                QVERIFY2(item, qPrintable(r));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(item));
+            }
+            QCOMPARE(list->SelCount(), rows.size());
+            const QPoint first = pointOf(rowNamed(list, rows.first()));
+            // The drag object joins the list as a child when it is made (a
+            // plain object at that moment: its class is known afterwards).
+            struct Catch : QObject {
+                QPointer<QObject> child;
+                bool eventFilter(QObject *, QEvent *e) override
+                {
+                    if (e->type() == QEvent::ChildAdded)
+                        child = static_cast<QChildEvent *>(e)->child();
+                    return false;
+                }
+            } watch;
+            list->installEventFilter(&watch);
+            QTest::mousePress(list->viewport(), Qt::LeftButton, {}, first);
+            QTest::mouseMove(list->viewport(), first + QPoint(QApplication::startDragDistance() + 5, 10));
+            QTest::mouseMove(list->viewport(), first + QPoint(60, 40));
+            list->removeEventFilter(&watch);
+            auto *drag = qobject_cast<QDrag *>(watch.child.data());
+            QVERIFY2(drag && drag->mimeData(), "the list started no drag");
+            for (const QString &f : drag->mimeData()->formats())
+                data->setData(f, drag->mimeData()->data(f));
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, first + QPoint(60, 40));
+        }
+
+        QWidget *surface = w->SQLDesign->Surface();
+        const QPoint at(300, 60);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(surface, &enter);
+        QCOMPARE(enter.isAccepted(), source == QLatin1String("own") || source == QLatin1String("workspace"));
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(surface, &drop);
+
+        QStringList got;
+        for (TqxSQLBuildTable *b : w->SQLDesign->Tables())
+            got << b->TableSchema() + QLatin1Char('.') + b->TableName();
+        QCOMPARE(got, boxes);
+        if (!boxes.isEmpty()) {
+            QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("SELECT FROM \"t1\" a,\"v1\" b"));
+            pickColumn(w->SQLDesign->Tables().at(1), QStringLiteral("x"));
+            runByButton(w);
+            // every row of t1 with every row of the view
+            QCOMPARE(QString::number(w->fraData->Model()->rowCount()),
+                     readBack(db, QStringLiteral("SELECT (SELECT count(*) FROM t1) * (SELECT count(*) FROM v1)")));
+        } else {
+            QVERIFY(w->txtSQL->text().isEmpty());
+        }
+        if (other) {
+            qobject_cast<QMdiSubWindow *>(other->parentWidget())->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Another session in the window's box takes the tables away; the
+    // builder then reads the new session's catalog.
+    void anotherSessionRemovesTheTables()
+    {
+        answerPicker(QStringLiteral("t1"));
+        QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        TfrmObject *other = openSession(*main, otherDb);
+        QTest::keyClick(w->cmbDBName, Qt::Key_Down);
+        QCOMPARE(w->OwnerForm(), other);
+        QVERIFY(w->SQLDesign->Tables().isEmpty());
+        answerPicker(QStringLiteral("t1"));
+        QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
+        QCOMPARE(w->SQLDesign->Tables().first()->Table()->Items, (QStringList{"*", "id"}));
+        qobject_cast<QMdiSubWindow *>(other->parentWidget())->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QX_TEST_MAIN(TestSqlBuildPanel)
+#include "tst_sqlbuildpanel.moc"

@@ -8,6 +8,8 @@
 #include "backup/popupcombo.h"
 #include "backup/toolargs.h"
 #include "backup/toolrun.h"
+#include "datatools_register.h"
+#include "roles/fuserlist.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "options/qxradiogroup.h"
@@ -22,7 +24,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTabBar>
@@ -91,8 +95,7 @@ private slots:
         QX_REQUIRE_SERVER();
         QVERIFY(tmp.isValid());
         qxsubInitialize();
-        TfrmExp::Register();
-        TfrmImp::Register();
+        RegisterDataToolWindows();
         src = qxtest::createDatabase(QStringLiteral("bksrc"));
         qxtest::execOn(src, QStringLiteral(
             "CREATE SCHEMA \"we\"\"ird; sch\";"
@@ -191,6 +194,43 @@ private slots:
 
     // The backup window's checks before a run, in their order: each stops
     // the run with its message on its page, and the options stay as stored.
+    // The schema page of the user list hands the selected schemas to the
+    // backup window through its pop-up menu.
+    void userListHandsSchemasToBackup()
+    {
+        TfrmMain main;
+        main.show();
+        TfrmObject *s = logon(main, src);
+        TfrmUserList *list = TfrmUserList::Create(s);
+        QVERIFY(list);
+        QTabBar *tabs = list->pagUser->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        QCOMPARE(list->PageKind(), 4);
+        TqxListView *l = list->lstObject;
+        auto rowOf = [l](const QString &caption) {
+            for (int i = 0; i < l->ItemCount(); ++i)
+                if (l->Item(i)->Caption() == caption)
+                    return l->visualRect(l->model()->index(i, 0)).center();
+            return QPoint(-1, -1);
+        };
+        const QPoint a = rowOf(QStringLiteral("a")), c = rowOf(QStringLiteral("c"));
+        QVERIFY(a.x() >= 0 && c.x() >= 0);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, a);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::ControlModifier, c);
+        QCOMPARE(l->SelCount(), 2);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, c, l->viewport()->mapToGlobal(c));
+        QApplication::sendEvent(l->viewport(), &menuEvent);
+        QMenu *menu = list->mnuUser;
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+        QTest::keyClick(menu, Qt::Key_B);   // バックアップ(&B)
+        TfrmExp *w = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((w = main.findChild<TfrmExp *>()) != nullptr, 5000);
+        QStringList chosen;
+        for (int i = 0; i < w->lstSelect->ItemCount(); ++i)
+            chosen << w->lstSelect->Item(i)->Caption();
+        QCOMPARE(chosen, QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+    }
+
     void backupChecks_data()
     {
         QTest::addColumn<int>("format");

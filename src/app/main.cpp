@@ -19,6 +19,7 @@
 #include "sqlwindow/fsql.h"
 #include "explan/explanreg.h"
 #include "execscript/fexecscr.h"
+#include "datagen/fdatagen.h"
 
 int main(int argc, char **argv)
 {
@@ -54,6 +55,7 @@ int main(int argc, char **argv)
         TfrmSQL::Register();
         RegisterViewPlanPage();
         TfrmExecScript::Register();
+        TfrmDataGenerate::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -59,6 +59,7 @@ extern const QStringList DomainSuffixes;
 struct TColParams {
     QString ColumnName;
     QString DataType;        // format_type without modifier
+    QString TypeText;        // the type as shown, with its modifier
     int Length = 0;
     bool CharUsed = false;
     int Scale = 0;

@@ -53,7 +53,8 @@ TDataGenTable LoadDataGenTable(pg::Connection *connection, const QString &schema
         TColParams c;
         c.ColumnName = q.fields(0).asString();
         c.DataType = q.fields(1).asString();
-        typeModifier(q.fields(2).asString(), c.Length, c.Scale);
+        c.TypeText = q.fields(2).asString();
+        typeModifier(c.TypeText, c.Length, c.Scale);
         if (IsCharType(c.DataType)) {
             c.CharUsed = true;
             c.Scale = 0;

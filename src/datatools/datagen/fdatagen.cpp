@@ -14,6 +14,7 @@
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qximages.h"
+#include "qxreg.h"
 #include "qxstdctl.h"
 #include "qxsub_globals.h"
 #include "qxsub_msg.h"
@@ -42,6 +43,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -77,6 +79,16 @@ TqxNumEdit *numEdit(QWidget *parent, const char *objectName, bool minus)
     e->setAllowMinus(minus);
     e->setMaxLength(18);
     return e;
+}
+
+// Fills a drop-down list anew, keeping the text typed into it.
+void refill(QComboBox *combo, const QStringList &items)
+{
+    const QString text = combo->currentText();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentText(text);
 }
 
 QString numText(double v)
@@ -209,23 +221,11 @@ void TfrmDataGenerate::buildOptionPage()
 
     for (QRadioButton *r : {rdoNormal, rdoParent, rdoUpdate})
         connect(r, &QRadioButton::clicked, this, [this] { qxui::guarded([this] { ModeChanged(); }); });
-    cmbMastOwner->OnDropDown = [this] {
-        QStringList l;
-        FOwner->GetSchemaInfo(l, false);
-        const QString t = cmbMastOwner->currentText();
-        const QSignalBlocker b(cmbMastOwner);
-        cmbMastOwner->clear();
-        cmbMastOwner->addItems(l);
-        cmbMastOwner->setCurrentText(t);
-    };
+    cmbMastOwner->OnDropDown = [this] { refill(cmbMastOwner, SchemaNames()); };
     cmbMastTable->OnDropDown = [this] {
         QStringList l;
         FOwner->GetObject(l, cmbMastOwner->currentText().trimmed(), QStringLiteral("TABLE"));
-        const QString t = cmbMastTable->currentText();
-        const QSignalBlocker b(cmbMastTable);
-        cmbMastTable->clear();
-        cmbMastTable->addItems(l);
-        cmbMastTable->setCurrentText(t);
+        refill(cmbMastTable, l);
     };
     for (QComboBox *c : {static_cast<QComboBox *>(cmbMastOwner), static_cast<QComboBox *>(cmbMastTable)})
         connect(c, &QComboBox::currentTextChanged, this, [this] { qxui::guarded([this] { ReloadParentColumns(); }); });
@@ -452,33 +452,17 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
             grdIn->setRowCount(grdIn->rowCount() + 1);
         store();
     });
-    cmbLinkOwner->OnDropDown = [this] {
-        QStringList l;
-        FOwner->GetSchemaInfo(l, false);
-        const QString t = cmbLinkOwner->currentText();
-        const QSignalBlocker b(cmbLinkOwner);
-        cmbLinkOwner->clear();
-        cmbLinkOwner->addItems(l);
-        cmbLinkOwner->setCurrentText(t);
-    };
+    cmbLinkOwner->OnDropDown = [this] { refill(cmbLinkOwner, SchemaNames()); };
     cmbLinkTable->OnDropDown = [this] {
         QStringList l, v;
         FOwner->GetObject(l, cmbLinkOwner->currentText().trimmed(), QStringLiteral("TABLE"));
         FOwner->GetObject(v, cmbLinkOwner->currentText().trimmed(), QStringLiteral("VIEW"));
-        const QString t = cmbLinkTable->currentText();
-        const QSignalBlocker b(cmbLinkTable);
-        cmbLinkTable->clear();
-        cmbLinkTable->addItems(l + v);
-        cmbLinkTable->setCurrentText(t);
+        refill(cmbLinkTable, l + v);
     };
     cmbLinkColumn->OnDropDown = [this] {
-        const QStringList l = LoadColumnNames(&FOwner->dbsMain, cmbLinkOwner->currentText().trimmed(),
-                                              cmbLinkTable->currentText().trimmed());
-        const QString t = cmbLinkColumn->currentText();
-        const QSignalBlocker b(cmbLinkColumn);
-        cmbLinkColumn->clear();
-        cmbLinkColumn->addItems(l);
-        cmbLinkColumn->setCurrentText(t);
+        refill(cmbLinkColumn, LoadColumnNames(&FOwner->dbsMain, cmbLinkOwner->currentText().trimmed(),
+                                              cmbLinkTable->currentText().trimmed()));
+        StoreRule();
     };
 }
 
@@ -498,6 +482,46 @@ void TfrmDataGenerate::Register()
     });
 }
 
+namespace {
+QString sizeKey()
+{
+    return qxRegistryKey + QStringLiteral("\\GUI\\DATAGENERATE");
+}
+} // namespace
+
+void TfrmDataGenerate::LoadWindowSize()
+{
+    if (windowState() != Qt::WindowNoState)
+        return;
+    TqxRegistry reg;
+    if (!reg.KeyExists(sizeKey()) || !reg.OpenKey(sizeKey(), false))
+        return;
+    resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
+    reg.CloseKey();
+}
+
+void TfrmDataGenerate::SaveWindowSize()
+{
+    if (windowState() != Qt::WindowNoState)
+        return;
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(sizeKey(), true))
+            return;
+        reg.WriteInteger(QStringLiteral("Width"), width());
+        reg.WriteInteger(QStringLiteral("Height"), height());
+        reg.CloseKey();
+    } catch (...) {
+        // the size is a convenience; failing to keep it costs nothing
+    }
+}
+
+void TfrmDataGenerate::done(int r)
+{
+    SaveWindowSize();
+    TqxForm::done(r);
+}
+
 void TfrmDataGenerate::showEvent(QShowEvent *e)
 {
     TqxForm::showEvent(e);
@@ -505,6 +529,39 @@ void TfrmDataGenerate::showEvent(QShowEvent *e)
         return;
     FLoaded = true;
     qxui::guarded([this] { LoadSettings(); });
+}
+
+QStringList TfrmDataGenerate::SchemaNames() const
+{
+    QStringList l;
+    FOwner->GetSchemaInfo(l, false);
+    return l;
+}
+
+QString TfrmDataGenerate::ParentName() const
+{
+    return QuoteIdent(cmbMastOwner->currentText().trimmed(), true) + QLatin1Char('.')
+           + QuoteIdent(cmbMastTable->currentText().trimmed(), true);
+}
+
+QString TfrmDataGenerate::KeySelect(const QString &from) const
+{
+    QStringList keys;
+    for (const QString &k : FKeys.Primary)
+        keys << QuoteIdent(k, true);
+    QString text = QStringLiteral("SELECT ") + keys.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + from;
+    if (!TrimSpace(txtWhere->toPlainText()).isEmpty())
+        text += QStringLiteral("\nWHERE ") + txtWhere->toPlainText();
+    return text;
+}
+
+TRowValues TfrmDataGenerate::UpdateRowValues(const pg::Query &keys, int row, const TDataGenContext &ctx,
+                                             TDataGenSources &sources)
+{
+    TRowValues values = SetRowValues(FCols, row, ctx, Random, &sources);
+    for (int k = 0; k < FKeys.Primary.size(); ++k)
+        values << (keys.fields(k).isNull() ? TParamValue() : TParamValue(keys.fields(k).asString().toUtf8()));
+    return values;
 }
 
 TDataGenMode TfrmDataGenerate::Mode() const
@@ -550,23 +607,12 @@ void TfrmDataGenerate::LoadColumns()
         FParamTexts << QString();
         auto *item = new QTreeWidgetItem(lstColumn);
         item->setText(colName, c.ColumnName);
-        item->setText(colType, c.DataType);
+        item->setText(colType, c.TypeText);
         item->setText(colNotNull, c.NotNull ? QStringLiteral("Y") : QString());
         item->setTextAlignment(colNotNull, Qt::AlignCenter);
         if (FKeys.Primary.contains(c.ColumnName))
             item->setIcon(colName, qxui::imageIcon(46));
     }
-    // typed names with their modifiers, as the definition windows show them
-    pg::Query q(&FOwner->dbsMain);
-    q.setSQL(QStringLiteral("SELECT format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
-                            "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-                            "WHERE n.nspname = :SCHEMA AND c.relname = :TBLNAME AND a.attnum > 0 "
-                            "AND NOT a.attisdropped ORDER BY a.attnum"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(FSchema);
-    q.paramByName(QStringLiteral("TBLNAME")).setAsString(FTable);
-    q.open();
-    for (int i = 0; !q.eof() && i < lstColumn->topLevelItemCount(); q.next(), ++i)
-        lstColumn->topLevelItem(i)->setText(colType, q.fields(0).asString());
     if (!t.ParentTable.isEmpty()) {
         cmbMastOwner->setCurrentText(t.ParentSchema);
         cmbMastTable->setCurrentText(t.ParentTable);
@@ -867,8 +913,8 @@ void TfrmDataGenerate::StoreRule()
         c.NumFrom = txtNumFrom->ValueFloat();
         c.NumTo = kind == stRandNum ? txtNumTo->ValueFloat() : 0;
         c.Marume = txtMarume->ValueFloat();
-        c.StrFull = chkNumFull->isVisible() && chkNumFull->isChecked();
-        c.FlgPrefix = chkPrefix->isVisible() && chkPrefix->isChecked();
+        c.StrFull = !chkNumFull->isHidden() && chkNumFull->isChecked();
+        c.FlgPrefix = !chkPrefix->isHidden() && chkPrefix->isChecked();
         c.StrPrefix = c.FlgPrefix ? txtPrefix->text() : QString();
         if (IsNumberType(c.DataType))
             chkNumFull->setEnabled(false);
@@ -883,7 +929,7 @@ void TfrmDataGenerate::StoreRule()
     case stRandStr:
         c.SetType = kind;
         c.StrType = cmbStrType->currentIndex();
-        c.StrFull = chkStrFull->isVisible() && chkStrFull->isChecked();
+        c.StrFull = !chkStrFull->isHidden() && chkStrFull->isChecked();
         c.StrDigit = txtStrDigit->text();
         if (IsTextType(c.DataType) && c.StrDigit.trimmed().isEmpty())
             c.StrDigit = QStringLiteral("100");
@@ -992,7 +1038,8 @@ void TfrmDataGenerate::checkFixedValue(const TColParams &c)
     try {
         pg::Query q(&conn);
         q.setParamCreation(false);
-        q.setSQL(QStringLiteral("SELECT ") + c.Variable.join(QStringLiteral("\n")));
+        // the text the statements embed
+        q.setSQL(QStringLiteral("SELECT ") + FixedValueText(c));
         q.open();
         q.close();
     } catch (const pg::Error &) {
@@ -1165,7 +1212,7 @@ void TfrmDataGenerate::Execute()
 {
     const TDataGenMode mode = Mode();
     const bool update = mode == TDataGenMode::Update;
-    qxui::WaitCursor wait;
+    qxui::BusyScope busy;
     txtLog->clear();
     bool ignore = false;
     Log(QStringLiteral("SQL 文の生成中..."));
@@ -1202,7 +1249,6 @@ void TfrmDataGenerate::Execute()
 
     bool stopped = false;
     auto escape = [&] {
-        qxui::pump();
         if (!IsEscapePressed())
             return false;
         run.Abort();
@@ -1221,8 +1267,7 @@ void TfrmDataGenerate::Execute()
         } else if (mode == TDataGenMode::Parent) {
             pg::Query master(&conn);
             master.setParamCreation(false);
-            master.setSQL(QStringLiteral("SELECT * FROM ") + QuoteIdent(cmbMastOwner->currentText().trimmed(), true)
-                          + QLatin1Char('.') + QuoteIdent(cmbMastTable->currentText().trimmed(), true));
+            master.setSQL(QStringLiteral("SELECT * FROM ") + ParentName());
             master.open();
             sources.SetMaster(&master);
             const int from = txtCountFrom->ValueInt(), to = txtCountTo->ValueInt();
@@ -1243,14 +1288,7 @@ void TfrmDataGenerate::Execute()
         } else {
             pg::Query keys(&conn);
             keys.setParamCreation(false);
-            QStringList keyList;
-            for (const QString &k : FKeys.Primary)
-                keyList << QuoteIdent(k, true);
-            QString text = QStringLiteral("SELECT ") + keyList.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
-                           + TargetName();
-            if (!TrimSpace(txtWhere->toPlainText()).isEmpty())
-                text += QStringLiteral("\nWHERE ") + txtWhere->toPlainText();
-            keys.setSQL(text);
+            keys.setSQL(KeySelect(TargetName()));
             try {
                 keys.open();
             } catch (const pg::Error &e) {
@@ -1262,10 +1300,7 @@ void TfrmDataGenerate::Execute()
             for (int n = 0; !keys.eof(); keys.next(), ++n) {
                 if (escape())
                     break;
-                TRowValues values = SetRowValues(FCols, n, ctx, Random, &sources);
-                for (int k = 0; k < keyList.size(); ++k)
-                    values << (keys.fields(k).isNull() ? TParamValue() : TParamValue(keys.fields(k).asString().toUtf8()));
-                if (!run.Row(values))
+                if (!run.Row(UpdateRowValues(keys, n, ctx, sources)))
                     break;
             }
         }
@@ -1300,7 +1335,7 @@ void TfrmDataGenerate::btnTestClick()
 
 void TfrmDataGenerate::TestRun()
 {
-    qxui::WaitCursor wait;
+    qxui::BusyScope busy;
     const TDataGenMode mode = Mode();
     pg::Connection &conn = FOwner->dbsMain;
     fraData->Close();
@@ -1348,8 +1383,7 @@ void TfrmDataGenerate::TestRun()
             run.Prepare(MakeInsertSQL(FCols, ctx, temp));
             pg::Query master(&conn);
             master.setParamCreation(false);
-            master.setSQL(QStringLiteral("SELECT * FROM ") + QuoteIdent(cmbMastOwner->currentText().trimmed(), true)
-                          + QLatin1Char('.') + QuoteIdent(cmbMastTable->currentText().trimmed(), true));
+            master.setSQL(QStringLiteral("SELECT * FROM ") + ParentName());
             master.open();
             sources.SetMaster(&master);
             const int from = txtCountFrom->ValueInt(), to = txtCountTo->ValueInt();
@@ -1372,25 +1406,16 @@ void TfrmDataGenerate::TestRun()
             FOwner->ExecuteSQL(QStringLiteral("INSERT INTO ") + temp + (v10 ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString())
                                + QStringLiteral(" SELECT * FROM ") + TargetName() + QStringLiteral(" LIMIT 100"));
             run.Prepare(MakeUpdateSQL(FCols, ctx, temp));
-            QStringList keyList;
-            for (const QString &k : FKeys.Primary)
-                keyList << QuoteIdent(k, true);
             pg::Query keys(&conn);
             keys.setParamCreation(false);
-            QString text = QStringLiteral("SELECT ") + keyList.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + temp;
-            if (!TrimSpace(txtWhere->toPlainText()).isEmpty())
-                text += QStringLiteral("\nWHERE ") + txtWhere->toPlainText();
-            keys.setSQL(text);
+            keys.setSQL(KeySelect(temp));
             keys.open();
             for (int n = 0; !keys.eof() && !failed; keys.next(), ++n) {
                 if (IsEscapePressed()) {
                     show = false;
                     break;
                 }
-                TRowValues values = SetRowValues(FCols, n, ctx, Random, &sources);
-                for (int k = 0; k < keyList.size(); ++k)
-                    values << (keys.fields(k).isNull() ? TParamValue() : TParamValue(keys.fields(k).asString().toUtf8()));
-                run.Row(values);
+                run.Row(UpdateRowValues(keys, n, ctx, sources));
             }
         }
         if (show)

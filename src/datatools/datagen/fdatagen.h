@@ -118,8 +118,12 @@ public:
     QPlainTextEdit *txtLog = nullptr;
     TfraData *fraData = nullptr;
 
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+
 protected:
     void showEvent(QShowEvent *e) override;
+    void done(int r) override;
 
 private:
     void buildOptionPage();
@@ -142,6 +146,13 @@ private:
     void Execute();
     void TestRun();
     QString TargetName() const;
+    QStringList SchemaNames() const;
+    // The parent table, quoted.
+    QString ParentName() const;
+    // The key columns of the rows to update (the WHERE text added).
+    QString KeySelect(const QString &from) const;
+    // One row's values for the update: the generated ones, then its keys.
+    TRowValues UpdateRowValues(const pg::Query &keys, int row, const TDataGenContext &ctx, TDataGenSources &sources);
     void Log(const QString &line);
 
     TfrmObject *FOwner = nullptr;

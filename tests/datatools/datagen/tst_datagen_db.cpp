@@ -9,6 +9,8 @@
 
 #include <libpq-fe.h>
 
+#include <QSet>
+
 // The generator against the real server: what it reads of the catalog,
 // link tables, and the run's batches, failures and stops, each checked with
 // a second connection.

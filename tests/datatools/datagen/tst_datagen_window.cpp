@@ -278,14 +278,16 @@ private slots:
     // Validation: a run without a count is refused before anything is asked.
     void validation()
     {
-        auto w = open(QStringLiteral("emp"));
-        QVERIFY(w);
         qxui::ScopedResponder ok([&](const qxui::DialogRequest &r) {
             asked << r;
             qxui::DialogAnswer a;
-            a.button = QMessageBox::Ok;
+            a.button = QMessageBox::No;   // the settings of the last run are not loaded
             return a;
         });
+        auto w = open(QStringLiteral("emp"));
+        QVERIFY(w);
+        QCOMPARE(asked.size(), 1);
+        asked.clear();
         click(w->tolMain, w->btnExec);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().text, QStringLiteral("作成件数を入力して下さい。"));

@@ -18,6 +18,7 @@
 #include "qxdialogs.h"
 #include "qxsub.h"
 #include "qxsub_option.h"
+#include "qxstdctl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

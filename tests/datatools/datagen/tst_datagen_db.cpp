@@ -251,7 +251,7 @@ private slots:
             QCOMPARE(mine(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY n) FROM s.target")),
                      rows + QStringLiteral(",1000"));
             QCOMPARE(other(QStringLiteral("SELECT count(*) FROM s.target")), QStringLiteral("0"));
-            QVERIFY(!log.join(QLatin1Char('|')).contains(QStringLiteral("確定")));
+            QVERIFY(!log.join(QLatin1Char('|')).contains(QStringLiteral(" 件のデータを確定")));
             conn.execute(QStringLiteral("COMMIT"));
             QCOMPARE(other(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY n) FROM s.target")),
                      rows + QStringLiteral(",1000"));

@@ -5,6 +5,8 @@
 #include "fmain.h"
 #include "fobject.h"
 #include "frame/rdata.h"
+#include "nametable/fnametbl.h"
+#include "qxstdctl.h"
 #include "pgquery.h"
 #include "qxdialogs.h"
 #include "qxsub_globals.h"

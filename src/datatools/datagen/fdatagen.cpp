@@ -598,13 +598,11 @@ void TfrmDataGenerate::LoadColumns()
 {
     qxui::WaitCursor wait;
     FCols.clear();
-    FParamTexts.clear();
     lstColumn->clear();
     TDataGenTable t = LoadDataGenTable(&FOwner->dbsMain, FSchema, FTable);
     FCols = t.Columns;
     FKeys = t.Keys;
     for (const TColParams &c : FCols) {
-        FParamTexts << QString();
         auto *item = new QTreeWidgetItem(lstColumn);
         item->setText(colName, c.ColumnName);
         item->setText(colType, c.TypeText);
@@ -662,7 +660,6 @@ void TfrmDataGenerate::ModeChanged()
             if (FCols[i].SetType != stMaster)
                 continue;
             FCols[i].ClearRule();
-            FParamTexts[i].clear();
             lstColumn->topLevelItem(i)->setText(colRule, QString());
             lstColumn->topLevelItem(i)->setText(colParam, QString());
         }
@@ -1008,7 +1005,6 @@ void TfrmDataGenerate::StoreRule()
     c.NullPar = updNull->isEnabled() ? updNull->value() : 0;
     if (c.NullPar != 0)
         param += QStringLiteral(" NULL") + QString::number(c.NullPar) + QLatin1Char('%');
-    FParamTexts[i] = param;
     QTreeWidgetItem *item = lstColumn->topLevelItem(i);
     item->setText(colRule, rule);
     item->setText(colParam, param);

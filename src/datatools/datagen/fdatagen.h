@@ -159,7 +159,6 @@ private:
     QString FSchema;
     QString FTable;
     TColParamsList FCols;
-    QStringList FParamTexts;
     TDataGenKeys FKeys;
     bool FIsSJIS = false;
     bool FChanging = false;

@@ -277,6 +277,61 @@ private slots:
                  QStringLiteral("1*****n1,2*****n2,3cn3"));
     }
 
+    // Rows that fail (keys the table already has): the question comes once,
+    // its box ignores the later failures, the good rows are written and
+    // counted; inside the user's open block they stay the user's to commit.
+    void failingRows_data()
+    {
+        QTest::addColumn<bool>("userBlock");
+        QTest::newRow("auto-commit") << false;
+        QTest::newRow("user's block") << true;
+    }
+    void failingRows()
+    {
+        QFETCH(bool, userBlock);
+        qxtest::execOn(db, QStringLiteral("DELETE FROM app.emp WHERE id > 3"));
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            asked << r;
+            qxui::DialogAnswer a;
+            a.button = r.text.startsWith(QStringLiteral("前回")) ? QMessageBox::No : QMessageBox::Yes;
+            if (r.kind == qxui::DialogKind::CheckMessage)
+                a.checkStates = {true};
+            return a;
+        });
+        auto w = open(QStringLiteral("emp"));
+        QVERIFY(w);
+        if (userBlock)
+            session->dbsMain.execute(QStringLiteral("BEGIN"));
+        QTest::keyClicks(w->txtCount, QStringLiteral("5"));
+        asked.clear();
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1).kind, qxui::DialogKind::CheckMessage);
+        QCOMPARE(asked.at(1).text, QStringLiteral("データ生成中にエラーが発生しました。\r\n処理を継続しますか？"));
+        QCOMPARE(asked.at(1).checkItems, QStringList{"以降のエラーを無視する"});
+        const QStringList log = w->txtLog->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(log.filter(QRegularExpression(QStringLiteral("^値: \\(\\d, "))).size(), 3);
+        QVERIFY(log.filter(QStringLiteral("emp_pkey")).size() >= 3);
+        QCOMPARE(log.last(), QStringLiteral("データ作成処理が終了しました。"));
+        if (!userBlock) {
+            QVERIFY(log.contains(QStringLiteral("2 件のデータを確定")));
+            QCOMPARE(other(QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM app.emp")),
+                     QStringLiteral("1,2,3,4,5"));
+            return;
+        }
+        QVERIFY(!log.contains(QStringLiteral("2 件のデータを確定")));
+        QVERIFY(session->dbsMain.inTransaction());
+        QCOMPARE(other(QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM app.emp")),
+                 QStringLiteral("1,2,3"));
+        pg::Query q(&session->dbsMain);
+        q.setSQL(QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM app.emp"));
+        q.open();
+        QCOMPARE(q.fields(0).asString(), QStringLiteral("1,2,3,4,5"));
+        q.close();
+        session->dbsMain.execute(QStringLiteral("ROLLBACK"));
+        QCOMPARE(other(QStringLiteral("SELECT count(*) FROM app.emp")), QStringLiteral("3"));
+    }
+
     // Validation: a run without a count is refused before anything is asked.
     void validation()
     {

@@ -347,9 +347,10 @@ QDateTime RandomDateTime(const QString &kind, const QDateTime &fromDt, const QDa
     }
     const QDate d(r[0], r[1], r[2]);
     const QTime t(r[3], r[4], r[5]);
+    // wall-clock values: no time zone, so no daylight-saving gap moves them
     if (!d.isValid() || !t.isValid())
-        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    return QDateTime(d, t);
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return QDateTime(d, t, Qt::UTC);
 }
 
 QString DateTimeText(const QDateTime &v, const QString &type)
@@ -612,6 +613,13 @@ QString pick(const QStringList &l, TDataGenRandom &rnd)
 
 } // namespace
 
+// A bound as a wall-clock value: sequences count days and seconds without a
+// daylight-saving gap or repeat.
+static QDateTime wallClock(const QDateTime &v)
+{
+    return QDateTime(v.date(), v.time(), Qt::UTC);
+}
+
 TParamValue ColumnValue(const TColParams &c, int row, const TDataGenContext &ctx, TDataGenRandom &rnd,
                         const TDataGenSources *sources)
 {
@@ -619,10 +627,10 @@ TParamValue ColumnValue(const TColParams &c, int row, const TDataGenContext &ctx
     case stSeqNum:
         return text(seqText(c, row));
     case stSeqDate:
-        return text(DateTimeText(c.DateFrom.addDays(row), c.DataType));
+        return text(DateTimeText(wallClock(c.DateFrom).addDays(row), c.DataType));
     case stSeqTime:
     case stSeqDtTm:
-        return text(DateTimeText(c.DateFrom.addSecs(row), c.DataType));
+        return text(DateTimeText(wallClock(c.DateFrom).addSecs(row), c.DataType));
     case stRandNum:
         return text(randNumText(c, rnd));
     case stRandStr:

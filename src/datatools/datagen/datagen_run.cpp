@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -64,26 +65,81 @@ void TDataGenRun::Prepare(const QString &sql)
     m_prepared = true;
 }
 
-bool TDataGenRun::execRow(const TRowValues &values, QString *error)
+int TDataGenRun::execRows(const QVector<TRowValues> &rows, QString *error)
 {
     PGconn *c = m_conn->requireHandle();
-    std::vector<const char *> ptrs(size_t(values.size()), nullptr);
-    std::vector<int> lengths(size_t(values.size()), 0);
-    for (int i = 0; i < values.size(); ++i) {
-        if (values.at(i)) {
-            ptrs[size_t(i)] = values.at(i)->constData();
-            lengths[size_t(i)] = int(values.at(i)->size());
+    auto fail = [&](const PGresult *r) {
+        const pg::Error e = pg::Error::fromResult(r, QString::fromUtf8(PQerrorMessage(c)));
+        if (PQstatus(c) == CONNECTION_BAD)
+            m_conn->throwLost(e);
+        *error = e.fullText();
+    };
+    auto send = [&](const TRowValues &values, bool pipelined) -> PGresult * {
+        std::vector<const char *> ptrs(size_t(values.size()), nullptr);
+        std::vector<int> lengths(size_t(values.size()), 0);
+        for (int i = 0; i < values.size(); ++i) {
+            if (values.at(i)) {
+                ptrs[size_t(i)] = values.at(i)->constData();
+                lengths[size_t(i)] = int(values.at(i)->size());
+            }
         }
+        if (!pipelined)
+            return PQexecPrepared(c, m_name.constData(), int(values.size()), ptrs.data(), lengths.data(), nullptr, 0);
+        PQsendQueryPrepared(c, m_name.constData(), int(values.size()), ptrs.data(), lengths.data(), nullptr, 0);
+        return nullptr;
+    };
+    auto ok = [](const PGresult *r) {
+        const ExecStatusType st = PQresultStatus(r);
+        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    };
+
+    if (rows.size() == 1 || PQenterPipelineMode(c) != 1) {
+        for (int i = 0; i < rows.size(); ++i) {
+            ResultGuard g{send(rows.at(i), false)};
+            if (!ok(g.r)) {
+                fail(g.r);
+                return i;
+            }
+        }
+        return -1;
     }
-    ResultGuard g{PQexecPrepared(c, m_name.constData(), int(values.size()), ptrs.data(), lengths.data(), nullptr, 0)};
-    const ExecStatusType st = PQresultStatus(g.r);
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
-        return true;
-    const pg::Error e = pg::Error::fromResult(g.r, QString::fromUtf8(PQerrorMessage(c)));
-    if (PQstatus(c) == CONNECTION_BAD)
+    // All rows out, then every answer in; after a failure the server skips
+    // the rest until the sync.
+    for (const TRowValues &v : rows)
+        send(v, true);
+    PQpipelineSync(c);
+    int failedAt = -1;
+    bool broken = false;
+    for (int i = 0; i < rows.size() && !broken; ++i) {
+        ResultGuard g{PQgetResult(c)};
+        if (!g.r) {
+            broken = true;
+            break;
+        }
+        if (failedAt < 0 && !ok(g.r) && PQresultStatus(g.r) != PGRES_PIPELINE_ABORTED) {
+            failedAt = i;
+            fail(g.r);
+        }
+        ResultGuard end{PQgetResult(c)};   // the end of this row's answers
+    }
+    if (!broken) {
+        ResultGuard sync{PQgetResult(c)};
+        broken = PQresultStatus(sync.r) != PGRES_PIPELINE_SYNC;
+    }
+    if (broken || PQexitPipelineMode(c) != 1) {
+        const pg::Error e(QString::fromUtf8(PQerrorMessage(c)), QStringLiteral("08006"));
         m_conn->throwLost(e);
-    *error = e.fullText();
-    return false;
+    }
+    return failedAt;
+}
+
+void TDataGenRun::logFailure(const QString &error, const TRowValues &values)
+{
+    if (!m_hooks.Log)
+        return;
+    for (const QString &l : error.split(QLatin1Char('\n')))
+        m_hooks.Log(l);
+    m_hooks.Log(QStringLiteral("値: ") + ValuesText(values));
 }
 
 void TDataGenRun::beginBatch()
@@ -125,62 +181,66 @@ bool TDataGenRun::Row(const TRowValues &values)
 {
     if (!m_batchOpen)
         beginBatch();
-    QString error;
-    if (execRow(values, &error)) {
-        m_pending << values;
-        ++m_count;
-    } else {
-        ++m_failed;
-        // The batch is aborted: roll it back and write its good rows again.
-        QVector<TRowValues> good = m_pending;
-        rollbackBatch();
-        beginBatch();
-        for (const TRowValues &v : good) {
-            QString again;
-            if (execRow(v, &again)) {
-                m_pending << v;
-                ++m_count;
-                continue;
-            }
-            // a row that went in before fails now (a value computed by the
-            // server changed): it is reported like any failing row
-            ++m_failed;
-            if (m_hooks.Log) {
-                for (const QString &l : again.split(QLatin1Char('\n')))
-                    m_hooks.Log(l);
-                m_hooks.Log(QStringLiteral("値: ") + ValuesText(v));
-            }
-            QVector<TRowValues> kept = m_pending;
-            rollbackBatch();
-            beginBatch();
-            for (const TRowValues &k : kept) {
-                QString e2;
-                if (execRow(k, &e2)) {
-                    m_pending << k;
-                    ++m_count;
-                }
-            }
-        }
-        if (m_hooks.Log) {
-            for (const QString &l : error.split(QLatin1Char('\n')))
-                m_hooks.Log(l);
-            m_hooks.Log(QStringLiteral("値: ") + ValuesText(values));
-        }
-        if (!m_hooks.AskContinue || !m_hooks.AskContinue(error))
-            return false;
-    }
+    m_queue << values;
+    const bool batchFull = m_commitEvery > 0 && m_pending.size() + m_queue.size() >= m_commitEvery;
+    if (m_queue.size() < 256 && !batchFull)
+        return true;
+    if (!flush())
+        return false;
     if (m_commitEvery > 0 && m_pending.size() >= m_commitEvery)
         endBatch();
     return true;
 }
 
+bool TDataGenRun::flush()
+{
+    while (!m_queue.isEmpty()) {
+        const QVector<TRowValues> rows = std::exchange(m_queue, {});
+        QString error;
+        const int failedAt = execRows(rows, &error);
+        if (failedAt < 0) {
+            m_pending += rows;
+            m_count += rows.size();
+            continue;
+        }
+        ++m_failed;
+        // The batch is aborted: roll it back and write its good rows again.
+        QVector<TRowValues> good = m_pending + rows.mid(0, failedAt);
+        rollbackBatch();
+        beginBatch();
+        while (!good.isEmpty()) {
+            QString again;
+            const int bad = execRows(good, &again);
+            if (bad < 0) {
+                m_pending += good;
+                m_count += good.size();
+                break;
+            }
+            // a row that went in before fails now (a value the server
+            // computes changed): it is reported like any failing row
+            ++m_failed;
+            logFailure(again, good.at(bad));
+            good.removeAt(bad);
+            rollbackBatch();
+            beginBatch();
+        }
+        logFailure(error, rows.at(failedAt));
+        if (!m_hooks.AskContinue || !m_hooks.AskContinue(error))
+            return false;   // the rows after the failing one are not written
+        m_queue = rows.mid(failedAt + 1);
+    }
+    return true;
+}
+
 void TDataGenRun::Finish()
 {
+    flush();   // a failure answered No still keeps the rows before it
     endBatch();
 }
 
 void TDataGenRun::Abort()
 {
+    m_queue.clear();
     rollbackBatch();
 }
 

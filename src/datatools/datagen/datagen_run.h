@@ -1,7 +1,10 @@
 #pragma once
 // The writing side of a test-data run: one prepared statement executed per
 // row with the row's values bound, in batches of `commitEvery` rows (0: one
-// batch for the whole run).
+// batch for the whole run). Rows are sent a few hundred at a time without
+// waiting for each answer (the server's pipeline), so a run does not wait
+// for one round trip per row; a failure is found when the rows sent with it
+// are answered.
 //
 // Outside a transaction block each batch is a transaction of its own
 // (BEGIN ... COMMIT). Inside the user's block (auto-commit off) each batch
@@ -33,7 +36,8 @@ public:
 
     // Prepares the statement (throws pg::Error when the server refuses it).
     void Prepare(const QString &sql);
-    // Writes one row; false when the run is to end (a failure answered No).
+    // Writes one row (or queues it to be sent with the next ones); false
+    // when the run is to end (a failure answered No).
     bool Row(const TRowValues &values);
     // Ends the open batch (the last rows of the run).
     void Finish();
@@ -52,7 +56,12 @@ public:
 
 private:
     void exec(const QString &sql);
-    bool execRow(const TRowValues &values, QString *error);
+    // Executes the rows in order until one fails; returns the index of the
+    // failing row (-1: none failed) with its error.
+    int execRows(const QVector<TRowValues> &rows, QString *error);
+    // Sends the queued rows; false when the run is to end.
+    bool flush();
+    void logFailure(const QString &error, const TRowValues &values);
     void beginBatch();
     void endBatch();
     void rollbackBatch();
@@ -65,6 +74,7 @@ private:
     bool m_inBlock = false;
     bool m_batchOpen = false;
     QVector<TRowValues> m_pending;   // the good rows of the open batch
+    QVector<TRowValues> m_queue;     // rows not sent yet
     qint64 m_count = 0;
     qint64 m_failed = 0;
     qint64 m_confirmed = 0;

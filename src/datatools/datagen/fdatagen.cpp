@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGridLayout>
 #include <cmath>
@@ -1244,7 +1245,14 @@ void TfrmDataGenerate::Execute()
     } restore;
 
     bool stopped = false;
+    // Esc is looked for before a row when the window was last kept painted
+    // some time ago: often enough to answer at once, rarely enough that the
+    // look costs the rows nothing
+    QElapsedTimer sincePoll;
     auto escape = [&] {
+        if (sincePoll.isValid() && sincePoll.elapsed() < 25)
+            return false;
+        sincePoll.start();
         if (!IsEscapePressed())
             return false;
         run.Abort();
@@ -1374,7 +1382,6 @@ void TfrmDataGenerate::TestRun()
             const int count = std::min(txtCount->ValueInt(), 100);
             for (int n = 0; n < count && !failed; ++n)
                 run.Row(SetRowValues(FCols, n, ctx, Random, &sources));
-            show = !failed;
         } else if (mode == TDataGenMode::Parent) {
             run.Prepare(MakeInsertSQL(FCols, ctx, temp));
             pg::Query master(&conn);
@@ -1397,7 +1404,6 @@ void TfrmDataGenerate::TestRun()
                 }
             }
             sources.SetMaster(nullptr);
-            show = show && !failed;
         } else {
             FOwner->ExecuteSQL(QStringLiteral("INSERT INTO ") + temp + (v10 ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString())
                                + QStringLiteral(" SELECT * FROM ") + TargetName() + QStringLiteral(" LIMIT 100"));
@@ -1415,9 +1421,13 @@ void TfrmDataGenerate::TestRun()
             }
         }
         if (show)
-            run.Finish();
+            run.Finish();   // the last rows are answered here: a failure shows now
         else
             run.Abort();
+        // a failing row ends the insert test without showing data; the
+        // update test shows what it did
+        if (failed && mode != TDataGenMode::Update)
+            show = false;
     } catch (...) {
         qxui::guarded([&] { run.Abort(); });
         throw;

@@ -300,8 +300,15 @@ private slots:
         });
         auto w = open(QStringLiteral("emp"));
         QVERIFY(w);
-        if (userBlock)
+        if (userBlock) {
+            // the user's own pending work, which the run must leave alone
             session->dbsMain.execute(QStringLiteral("BEGIN"));
+            session->dbsMain.execute(QStringLiteral("INSERT INTO app.emp VALUES (100, 'mine', NULL)"));
+        }
+        // a fixed value: the check tries it without ending the user's block
+        pickColumn(w.get(), QStringLiteral("name"));
+        chooseRule(w.get(), QStringLiteral("固定値"));
+        QTest::keyClicks(w->txtVar, QStringLiteral("upper('x')"));
         QTest::keyClicks(w->txtCount, QStringLiteral("5"));
         asked.clear();
         click(w->tolMain, w->btnExec);
@@ -317,6 +324,8 @@ private slots:
             QVERIFY(log.contains(QStringLiteral("2 件のデータを確定")));
             QCOMPARE(other(QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM app.emp")),
                      QStringLiteral("1,2,3,4,5"));
+            QCOMPARE(other(QStringLiteral("SELECT string_agg(name, ',' ORDER BY id) FROM app.emp WHERE id > 3")),
+                     QStringLiteral("X,X"));
             return;
         }
         QVERIFY(!log.contains(QStringLiteral("2 件のデータを確定")));
@@ -326,7 +335,7 @@ private slots:
         pg::Query q(&session->dbsMain);
         q.setSQL(QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM app.emp"));
         q.open();
-        QCOMPARE(q.fields(0).asString(), QStringLiteral("1,2,3,4,5"));
+        QCOMPARE(q.fields(0).asString(), QStringLiteral("1,2,3,4,5,100"));
         q.close();
         session->dbsMain.execute(QStringLiteral("ROLLBACK"));
         QCOMPARE(other(QStringLiteral("SELECT count(*) FROM app.emp")), QStringLiteral("3"));

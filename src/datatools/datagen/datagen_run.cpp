@@ -11,6 +11,11 @@
 namespace {
 
 const QString BatchSavepoint = QStringLiteral("qx_datagen_batch");
+// Each group of rows sent together runs under a savepoint of its own, so a
+// failing row takes back only its group, never the rows written before it.
+const char *const RowsSavepoint = "SAVEPOINT qx_datagen_rows";
+const char *const RowsRelease = "RELEASE SAVEPOINT qx_datagen_rows";
+const char *const RowsRollback = "ROLLBACK TO SAVEPOINT qx_datagen_rows";
 
 struct ResultGuard {
     PGresult *r;
@@ -93,34 +98,49 @@ int TDataGenRun::execRows(const QVector<TRowValues> &rows, QString *error)
         return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
     };
 
-    if (rows.size() == 1 || PQenterPipelineMode(c) != 1) {
+    auto undo = [&] {
+        exec(QString::fromLatin1(RowsRollback));
+        exec(QString::fromLatin1(RowsRelease));
+    };
+    if (PQenterPipelineMode(c) != 1) {
+        exec(QString::fromLatin1(RowsSavepoint));
         for (int i = 0; i < rows.size(); ++i) {
             ResultGuard g{send(rows.at(i), false)};
             if (!ok(g.r)) {
                 fail(g.r);
+                undo();
                 return i;
             }
         }
+        exec(QString::fromLatin1(RowsRelease));
         return -1;
     }
-    // All rows out, then every answer in; after a failure the server skips
-    // the rest until the sync.
+    // The savepoint, all rows and the release go out together, then every
+    // answer comes in; after a failure the server skips the rest.
+    PQsendQueryParams(c, RowsSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
     for (const TRowValues &v : rows)
         send(v, true);
+    PQsendQueryParams(c, RowsRelease, 0, nullptr, nullptr, nullptr, nullptr, 0);
     PQpipelineSync(c);
     int failedAt = -1;
     bool broken = false;
-    for (int i = 0; i < rows.size() && !broken; ++i) {
+    bool savepointOk = false;
+    // answers: the savepoint, each row, the release
+    for (int i = -1; i <= rows.size() && !broken; ++i) {
         ResultGuard g{PQgetResult(c)};
         if (!g.r) {
             broken = true;
             break;
         }
-        if (failedAt < 0 && !ok(g.r) && PQresultStatus(g.r) != PGRES_PIPELINE_ABORTED) {
+        if (i == -1) {
+            savepointOk = ok(g.r);
+            if (!savepointOk)
+                fail(g.r);
+        } else if (i < rows.size() && failedAt < 0 && !ok(g.r) && PQresultStatus(g.r) != PGRES_PIPELINE_ABORTED) {
             failedAt = i;
             fail(g.r);
         }
-        ResultGuard end{PQgetResult(c)};   // the end of this row's answers
+        ResultGuard end{PQgetResult(c)};   // the end of this command's answers
     }
     if (!broken) {
         ResultGuard sync{PQgetResult(c)};
@@ -130,6 +150,10 @@ int TDataGenRun::execRows(const QVector<TRowValues> &rows, QString *error)
         const pg::Error e(QString::fromUtf8(PQerrorMessage(c)), QStringLiteral("08006"));
         m_conn->throwLost(e);
     }
+    if (!savepointOk)
+        throw pg::Error(*error);   // the block itself cannot take rows
+    if (failedAt >= 0)
+        undo();
     return failedAt;
 }
 
@@ -204,10 +228,9 @@ bool TDataGenRun::flush()
             continue;
         }
         ++m_failed;
-        // The batch is aborted: roll it back and write its good rows again.
-        QVector<TRowValues> good = m_pending + rows.mid(0, failedAt);
-        rollbackBatch();
-        beginBatch();
+        // Only this group was taken back: its rows before the failing one
+        // go in again.
+        QVector<TRowValues> good = rows.mid(0, failedAt);
         while (!good.isEmpty()) {
             QString again;
             const int bad = execRows(good, &again);
@@ -221,8 +244,6 @@ bool TDataGenRun::flush()
             ++m_failed;
             logFailure(again, good.at(bad));
             good.removeAt(bad);
-            rollbackBatch();
-            beginBatch();
         }
         logFailure(error, rows.at(failedAt));
         if (!m_hooks.AskContinue || !m_hooks.AskContinue(error))

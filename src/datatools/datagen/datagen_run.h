@@ -10,9 +10,10 @@
 // (BEGIN ... COMMIT). Inside the user's block (auto-commit off) each batch
 // runs under a savepoint that is released at its end, so the user's own
 // work is never committed or discarded and the rows stay the user's to
-// commit. A failing row rolls back only its batch; the good rows of that
-// batch are written again, so the counts only ever hold rows that are in the
-// table. Stop rolls back the current batch alone.
+// commit. A failing row takes back only the rows sent with it (under a
+// savepoint of their own); those before it are written again, so the counts
+// only ever hold rows that are in the table. Stop rolls back the current
+// batch alone.
 
 #include "datagen.h"
 
@@ -56,8 +57,8 @@ public:
 
 private:
     void exec(const QString &sql);
-    // Executes the rows in order until one fails; returns the index of the
-    // failing row (-1: none failed) with its error.
+    // Executes the rows in order under a savepoint; when one fails, all of
+    // them are taken back and its index (else -1) is returned with its error.
     int execRows(const QVector<TRowValues> &rows, QString *error);
     // Sends the queued rows; false when the run is to end.
     bool flush();

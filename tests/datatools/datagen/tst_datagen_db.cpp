@@ -203,15 +203,19 @@ private slots:
     {
         QTest::addColumn<bool>("userBlock");
         QTest::addColumn<bool>("goOn");
-        QTest::newRow("auto-commit, go on") << false << true;
-        QTest::newRow("auto-commit, stop") << false << false;
-        QTest::newRow("user's block, go on") << true << true;
-        QTest::newRow("user's block, stop") << true << false;
+        QTest::addColumn<int>("every");
+        QTest::newRow("auto-commit, go on") << false << true << 3;
+        QTest::newRow("auto-commit, stop") << false << false << 3;
+        QTest::newRow("user's block, go on") << true << true << 3;
+        QTest::newRow("user's block, stop") << true << false << 3;
+        QTest::newRow("one batch, go on") << false << true << 0;
+        QTest::newRow("one batch in the user's block, stop") << true << false << 0;
     }
     void failingRow()
     {
         QFETCH(bool, userBlock);
         QFETCH(bool, goOn);
+        QFETCH(int, every);
         qxtest::execOn(db, QStringLiteral("TRUNCATE s.target"));
         if (userBlock) {
             conn.execute(QStringLiteral("BEGIN"));
@@ -227,11 +231,11 @@ private slots:
         };
         qint64 count = 0, failed = 0;
         {
-            TDataGenRun run(&conn, 3, hooks);
+            TDataGenRun run(&conn, every, hooks);
             QCOMPARE(run.InUserBlock(), userBlock);
             run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"));
             bool going = true;
-            for (int n = 1; n <= 8 && going; ++n)   // 5 breaks the CHECK, in the second batch
+            for (int n = 1; n <= 8 && going; ++n)   // 5 breaks the CHECK
                 going = run.Row(row({QByteArray::number(n).constData(), n == 5 ? "bad" : nullptr}));
             run.Finish();   // a stop keeps the rows counted so far
             count = run.Count();

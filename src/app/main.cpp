@@ -35,6 +35,7 @@
 #include "sqlcatch/fsqlcatch.h"
 #include "sqlcatch/fsqlcrud.h"
 #include "adviser/findexadviser.h"
+#include "datagen/fdatagen.h"
 
 int main(int argc, char **argv)
 {
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
         TfrmSQLCatch::Register();
         TfrmSQLCRUD::Register();
         TfrmIndexAdviser::Register();
+        TfrmDataGenerate::Register();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -3,6 +3,7 @@
 #include "fieldlist/ffldlist.h"
 
 #include "common/fddlexec.h"
+#include "common/datagenhook.h"
 #include "common/fddlpreview.h"
 #include "common/qxwherepanel.h"
 #include "common/qxwinpos.h"
@@ -114,7 +115,12 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     actDataGenerate = tolMain->addAction(QStringLiteral("生成(&W)"));
     actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
     actDataGenerate->setProperty("ImageIndex", 103);
-    actDataGenerate->setEnabled(false);   // the test-data generator is not there yet
+    connect(actDataGenerate, &QAction::triggered, this, [this] {
+        qxui::guarded([this] {
+            if (DataGenerateHook() && OwnerForm() && !IsNew())
+                DataGenerateHook()(OwnerForm(), this->Schema(), this->ObjectName());
+        });
+    });
     actOutput = tolMain->addAction(QStringLiteral("出力(&P)"));
     actOutput->setObjectName(QStringLiteral("actOutput"));
     actOutput->setProperty("ImageIndex", 36);
@@ -388,6 +394,7 @@ void TfrmTable::updateActions()
     const bool dataPage = pagObject->currentWidget() == tabData;
     actCompile->setEnabled((Modified() || pagObject->currentWidget() == tabSource) && !ReadOnlyDefinition);
     actDelete->setEnabled(exists && !dataPage && !ReadOnlyDefinition);
+    actDataGenerate->setEnabled(exists && bool(DataGenerateHook()));
     for (QAction *a : {actOutput, actPrint, actSave})
         a->setEnabled(exists && !Modified());
     const int r = grdColumn->Row();

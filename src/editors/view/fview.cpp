@@ -3,6 +3,7 @@
 #include "excel/xlsreport.h"
 
 #include "catalogpath.h"
+#include "common/datagenhook.h"
 #include "common/qxwherepanel.h"
 #include "common/qxwinpos.h"
 #include "frame/rdata.h"
@@ -122,8 +123,14 @@ void TfrmView::build()
     actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
     actDataGenerate->setProperty("ImageIndex", 103);
     tolMain->insertAction(actReload, actDataGenerate);
-    // the test-data generator is another tool's window: not there yet
-    actDataGenerate->setEnabled(false);
+    // the test-data generator is another library's window, reached through its hook
+    actDataGenerate->setEnabled(bool(DataGenerateHook()));
+    connect(actDataGenerate, &QAction::triggered, this, [this] {
+        qxui::guarded([this] {
+            if (DataGenerateHook() && OwnerForm() && !IsNew())
+                DataGenerateHook()(OwnerForm(), Schema(), ObjectName());
+        });
+    });
     // the view reports of the report definitions, in the output drop-down
     actOutput = new QAction(QStringLiteral("出力(&P)"), this);
     actOutput->setObjectName(QStringLiteral("actOutput"));
@@ -233,6 +240,7 @@ void TfrmView::ChangedIsNew()
     for (QWidget *page : {tabData, tabExplan})
         pagObject->setTabVisible(pagObject->indexOf(page), !isNew);
     actDelete->setEnabled(!isNew);
+    actDataGenerate->setEnabled(!isNew && bool(DataGenerateHook()));
     if (isNew) {
         pagObject->setCurrentWidget(tabSource);
         if (SourceMode == smShow)

@@ -1,0 +1,215 @@
+#pragma once
+// The test-data generator's rules and values, without any window: one rule
+// record per column (TColParams), the rules a column gets by default and the
+// ones it is offered, the INSERT and UPDATE statements of a run, and the
+// values of one generated row. The random source is an object of its own so
+// that a run (and a test) can seed it.
+//
+// Statements use positional parameters ($1, $2 ...) so that a run prepares
+// them once and sends each row's values bound; a column with a fixed value
+// writes its expression into the statement instead.
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace pg {
+class Connection;
+class Query;
+}
+
+enum TSetType {
+    stNone,
+    stSeqNum,
+    stSeqDate,
+    stSeqTime,
+    stSeqDtTm,
+    stRandNum,
+    stRandStr,
+    stRandDate,
+    stRandTime,
+    stRandDtTm,
+    stIn,
+    stVar,
+    stTemplate,
+    stLink,
+    stMaster,
+};
+
+// Display names of the rule kinds, in ordinal order.
+extern const QStringList SetTypeNames;
+// The kinds of random text (StrType), in order.
+extern const QStringList StrTypeNames;
+// The column types that get rules at all.
+extern const QStringList DataGenTypes;
+extern const QStringList CharTypeNames;
+extern const QStringList NumberTypeNames;
+extern const QStringList DecimalTypeNames;
+extern const QStringList SizedTypeNames;
+extern const QString LetterChars;
+extern const QString AlphaNumChars;
+extern const QStringList FullWidthChars;
+extern const QStringList DomainSuffixes;
+
+struct TColParams {
+    QString ColumnName;
+    QString DataType;        // format_type without modifier
+    QString TypeText;        // the type as shown, with its modifier
+    int Length = 0;
+    bool CharUsed = false;
+    int Scale = 0;
+    bool NotNull = false;
+    QString Default;
+    // Left to the server: identity and generated columns get no rule.
+    bool ServerValue = false;
+
+    TSetType SetType = stNone;
+    int NullPar = 0;
+    double NumFrom = 0;
+    double NumTo = 0;
+    double Marume = 0;
+    int StrType = 0;
+    bool StrFull = false;
+    QString StrDigit;
+    QString StrPrefix;
+    bool FlgPrefix = false;
+    QDateTime DateFrom;      // invalid = no date
+    QDateTime DateTo;
+    QStringList Variable;
+    QString TemplateName1;
+    QStringList Template1;
+    QString TemplateName2;
+    QStringList Template2;
+    QString TemplateSep;
+    QString LinkOwner;
+    QString LinkTable;
+    QString LinkColumn;
+    int LinkQueryTabPos = 0;
+    int LinkQueryColPos = 0;
+
+    // Every rule field back to "no rule"; the column's own facts stay.
+    void ClearRule();
+};
+
+using TColParamsList = QVector<TColParams>;
+
+enum class TDataGenMode { Normal = 0, Parent = 1, Update = 2 };
+
+// The keys of the table: primary key, unique constraint, and the child and
+// parent column of a single-column foreign key.
+struct TDataGenKeys {
+    QStringList Primary;
+    QStringList Unique;
+    QStringList Foreign1;
+    QStringList Foreign2;
+};
+
+// Type tests.
+bool IsNumberType(const QString &type);
+bool IsDecimalType(const QString &type);
+bool IsDateTimeType(const QString &type);   // "date" or "time..." (timestamps too)
+bool IsCharType(const QString &type);
+bool IsTextType(const QString &type);        // "text", any case
+
+// The general decimal text of a number: at most 15 significant digits, no
+// trailing zeros, fixed notation from 0.00001 up to 15 integer digits,
+// scientific notation otherwise; always "." as the separator (the text goes
+// to the server).
+QString GeneralFloatText(double v);
+
+// The random source of a run. Seeded from the system at construction;
+// tests seed it to get the same values again.
+class TDataGenRandom
+{
+public:
+    TDataGenRandom();
+    explicit TDataGenRandom(quint64 seed) { Seed(seed); }
+    void Seed(quint64 seed) { m_engine.seed(seed); }
+    // Uniform in 0..n-1 (0 when n <= 0).
+    qint64 Below(qint64 n);
+    // Uniform in lo..hi, both included (lo when hi < lo).
+    qint64 Between(qint64 lo, qint64 hi);
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+// What a rule decision needs of the window besides the column.
+struct TDataGenContext {
+    TDataGenMode Mode = TDataGenMode::Normal;
+    TDataGenKeys Keys;
+    QStringList ParentColumns;   // the parent table's columns, in order
+    bool IsSJIS = false;
+};
+
+// The default rule of every column (used when no settings are loaded).
+void SetDefaultRules(TColParamsList &cols, const TDataGenContext &ctx, const QDateTime &now);
+// The rule names a column is offered by the rule editor, in order.
+QStringList OfferedRules(const TColParams &col, const TDataGenContext &ctx);
+
+// Whether the column takes part in a statement of the mode.
+bool ColumnInStatement(const TColParams &col, const TDataGenContext &ctx);
+// Whether the column binds a parameter (in the statement and not a fixed value).
+bool ColumnBindsParam(const TColParams &col, const TDataGenContext &ctx);
+
+// The fixed-value text as the statements embed it.
+QString FixedValueText(const TColParams &col);
+
+// INSERT INTO target(cols) VALUES (...); target is already quoted.
+QString MakeInsertSQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target);
+// UPDATE target SET ... WHERE key1 = $k AND ...; the key values are bound
+// after the generated ones, in key order.
+QString MakeUpdateSQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target);
+
+// Loads the template files of every template column from `folder`
+// (name + ".txt"); a file that cannot be read leaves the list as it was.
+void LoadTemplates(TColParamsList &cols, const QString &folder);
+
+// A random date-time between the bounds; kind "DATE", "TIME" or "DATETIME".
+QDateTime RandomDateTime(const QString &kind, const QDateTime &from, const QDateTime &to, TDataGenRandom &rnd);
+
+// Text of a date-time for a column of the type: date, time or timestamp.
+QString DateTimeText(const QDateTime &v, const QString &type);
+
+using TParamValue = std::optional<QByteArray>;   // nullopt = NULL
+using TRowValues = QVector<TParamValue>;
+
+// The link-table and parent-row values a row reads.
+class TDataGenSources
+{
+public:
+    explicit TDataGenSources(pg::Connection *connection);
+    ~TDataGenSources();
+    TDataGenSources(const TDataGenSources &) = delete;
+    TDataGenSources &operator=(const TDataGenSources &) = delete;
+
+    // One query per distinct link table; records each column's query and
+    // position.
+    void OpenLinkQueries(TColParamsList &cols);
+    void StepLinkQueries(TDataGenRandom &rnd);
+    void CloseLinkQueries();
+    // The current row's value of a link column (nullopt: NULL or no rows).
+    std::optional<QString> LinkValue(const TColParams &col) const;
+
+    // The parent row the parent-value columns read (null: none).
+    void SetMaster(const pg::Query *master) { m_master = master; }
+    std::optional<QString> MasterValue(const TColParams &col, const QStringList &parentColumns) const;
+
+private:
+    struct Link;
+    pg::Connection *m_conn;
+    std::vector<std::unique_ptr<Link>> m_links;
+    const pg::Query *m_master = nullptr;
+};
+
+// One column's value for row number `row` (the counter sequences use).
+TParamValue ColumnValue(const TColParams &col, int row, const TDataGenContext &ctx, TDataGenRandom &rnd,
+                        const TDataGenSources *sources);
+// Every parameter of one row, in statement order.
+TRowValues SetRowValues(const TColParamsList &cols, int row, const TDataGenContext &ctx, TDataGenRandom &rnd,
+                        TDataGenSources *sources);

@@ -1,0 +1,12 @@
+#include "datagenhook.h"
+
+namespace {
+TDataGenerateHook &hookRef()
+{
+    static TDataGenerateHook hook;
+    return hook;
+}
+} // namespace
+
+void SetDataGenerateHook(TDataGenerateHook hook) { hookRef() = std::move(hook); }
+const TDataGenerateHook &DataGenerateHook() { return hookRef(); }

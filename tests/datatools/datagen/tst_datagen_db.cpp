@@ -1,0 +1,270 @@
+#include "qxtest.h"
+
+#include "datagen/datagen.h"
+#include "datagen/datagen_catalog.h"
+#include "datagen/datagen_run.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxsub_globals.h"
+
+#include <libpq-fe.h>
+
+#include <QSet>
+
+// The generator against the real server: what it reads of the catalog,
+// link tables, and the run's batches, failures and stops, each checked with
+// a second connection.
+class TestDataGenDb : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    pg::Connection conn;
+
+    // A value read by a second connection.
+    QString other(const QString &sql)
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                              : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
+    QString mine(const QString &sql)
+    {
+        pg::Query q(&conn);
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? QString() : q.fields(0).asString();
+    }
+    static TRowValues row(std::initializer_list<const char *> v)
+    {
+        TRowValues r;
+        for (const char *s : v)
+            r << (s ? TParamValue(QByteArray(s)) : TParamValue());
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        db = qxtest::createDatabase(QStringLiteral("datagen"));
+        const qxtest::ServerParams p = qxtest::server();
+        conn.setParam(QStringLiteral("Server"), p.host);
+        conn.setParam(QStringLiteral("Port"), p.port);
+        conn.setParam(QStringLiteral("Database"), db);
+        conn.setParam(QStringLiteral("User_Name"), p.user);
+        conn.setParam(QStringLiteral("Password"), p.password);
+        conn.connect();
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA s;"
+            "CREATE TABLE s.parent (pid int PRIMARY KEY, label text);"
+            "CREATE TABLE s.child (gone int, id int GENERATED ALWAYS AS IDENTITY, pid int NOT NULL "
+            " REFERENCES s.parent, code varchar(8) UNIQUE, amount numeric(7,2) DEFAULT 1.5, "
+            " twice numeric GENERATED ALWAYS AS (amount * 2) STORED, made timestamp, PRIMARY KEY (id));"
+            "ALTER TABLE s.child DROP COLUMN gone;"
+            "CREATE TABLE s.pair (a int, b int, PRIMARY KEY (a, b));"
+            "CREATE TABLE s.two (x int, y int, FOREIGN KEY (x, y) REFERENCES s.pair);"
+            "CREATE TABLE s.target (n int PRIMARY KEY CHECK (n <> 5), t text);"
+            "CREATE TABLE s.link (v text);"
+            "INSERT INTO s.link VALUES ('a'), ('b'), ('c');"
+            "CREATE TABLE s.empty (v text);"));
+    }
+    void cleanupTestCase()
+    {
+        conn.disconnect();
+        qxsubFinalize();
+    }
+
+    // Columns and keys on a current server: dropped columns skipped,
+    // defaults read, identity and generated columns left to the server, the
+    // parent of a single-column foreign key found; a two-column key gives no
+    // parent.
+    void catalog()
+    {
+        const TDataGenTable t = LoadDataGenTable(&conn, QStringLiteral("s"), QStringLiteral("child"));
+        QStringList names, types, defaults;
+        QList<bool> server;
+        for (const TColParams &c : t.Columns) {
+            names << c.ColumnName;
+            types << QStringLiteral("%1/%2/%3").arg(c.DataType).arg(c.Length).arg(c.Scale);
+            defaults << c.Default;
+            server << c.ServerValue;
+        }
+        QCOMPARE(names, (QStringList{"id", "pid", "code", "amount", "twice", "made"}));
+        QCOMPARE(types, (QStringList{"integer/0/0", "integer/0/0", "character varying/8/0", "numeric/7/2",
+                                     "numeric/0/0", "timestamp without time zone/0/0"}));
+        QCOMPARE(defaults, (QStringList{"", "", "", "1.5", "", ""}));
+        QCOMPARE(server, (QList<bool>{true, false, false, false, true, false}));
+        QCOMPARE(t.Keys.Primary, QStringList{"id"});
+        QCOMPARE(t.Keys.Unique, QStringList{"code"});
+        QCOMPARE(t.Keys.Foreign1, QStringList{"pid"});
+        QCOMPARE(t.Keys.Foreign2, QStringList{"pid"});
+        QCOMPARE(t.ParentSchema, QStringLiteral("s"));
+        QCOMPARE(t.ParentTable, QStringLiteral("parent"));
+
+        const TDataGenTable two = LoadDataGenTable(&conn, QStringLiteral("s"), QStringLiteral("two"));
+        QVERIFY(two.Keys.Foreign1.isEmpty());
+        QVERIFY(two.ParentTable.isEmpty());
+        QCOMPARE(LoadDataGenTable(&conn, QStringLiteral("s"), QStringLiteral("pair")).Keys.Primary,
+                 (QStringList{"a", "b"}));
+        QCOMPARE(LoadColumnNames(&conn, QStringLiteral("s"), QStringLiteral("child")),
+                 (QStringList{"id", "pid", "code", "amount", "twice", "made"}));
+    }
+
+    // Link tables: the first row reads the first link row; an empty table
+    // gives NULL; every value comes from the table.
+    void linkTables()
+    {
+        TColParamsList cols(2);
+        cols[0].ColumnName = QStringLiteral("x");
+        cols[0].DataType = QStringLiteral("text");
+        cols[0].SetType = stLink;
+        cols[0].LinkOwner = QStringLiteral("s");
+        cols[0].LinkTable = QStringLiteral("link");
+        cols[0].LinkColumn = QStringLiteral("v");
+        cols[1] = cols[0];
+        cols[1].LinkTable = QStringLiteral("empty");
+        TDataGenSources src(&conn);
+        src.OpenLinkQueries(cols);
+        TDataGenRandom rnd(3);
+        TDataGenContext ctx;
+        QStringList first;
+        for (int i = 0; i < 60; ++i) {
+            const TRowValues v = SetRowValues(cols, i, ctx, rnd, &src);
+            QCOMPARE(v.size(), 2);
+            QVERIFY(v[0].has_value());
+            first << QString::fromUtf8(*v[0]);
+            QVERIFY(!v[1].has_value());
+        }
+        QCOMPARE(first.first(), QStringLiteral("a"));
+        QCOMPARE(QSet<QString>(first.begin(), first.end()), (QSet<QString>{"a", "b", "c"}));
+    }
+
+    // Batches: with 50 rows per batch, stopping after 75 rows keeps the 50
+    // of the first batch and rolls back the rest; a run to the end logs
+    // every batch.
+    void commitCadence()
+    {
+        qxtest::execOn(db, QStringLiteral("TRUNCATE s.target"));
+        QStringList log;
+        TDataGenRunHooks hooks;
+        hooks.Log = [&](const QString &l) { log << l; };
+        {
+            TDataGenRun run(&conn, 50, hooks);
+            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"));
+            for (int n = 100; n < 175; ++n)
+                QVERIFY(run.Row(row({QByteArray::number(n).constData(), "x"})));
+            QCOMPARE(other(QStringLiteral("SELECT count(*) FROM s.target")), QStringLiteral("50"));
+            run.Abort();
+            QCOMPARE(run.Count(), 50);
+        }
+        QCOMPARE(other(QStringLiteral("SELECT count(*) FROM s.target")), QStringLiteral("50"));
+        QCOMPARE(log, QStringList{"50 件のデータを確定"});
+        QVERIFY(!conn.inTransaction());
+
+        log.clear();
+        qxtest::execOn(db, QStringLiteral("TRUNCATE s.target"));
+        {
+            TDataGenRun run(&conn, 50, hooks);
+            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"));
+            for (int n = 100; n < 220; ++n)
+                QVERIFY(run.Row(row({QByteArray::number(n).constData(), nullptr})));
+            run.Finish();
+        }
+        QCOMPARE(log, (QStringList{"50 件のデータを確定", "100 件のデータを確定", "120 件のデータを確定"}));
+        QCOMPARE(other(QStringLiteral("SELECT count(*) || '/' || count(t) FROM s.target")), QStringLiteral("120/0"));
+
+        // 0: one batch, written once at the end
+        log.clear();
+        qxtest::execOn(db, QStringLiteral("TRUNCATE s.target"));
+        {
+            TDataGenRun run(&conn, 0, hooks);
+            run.Prepare(QStringLiteral("INSERT INTO s.target(n) VALUES ($1)"));
+            for (int n = 100; n < 160; ++n)
+                QVERIFY(run.Row(row({QByteArray::number(n).constData()})));
+            QCOMPARE(other(QStringLiteral("SELECT count(*) FROM s.target")), QStringLiteral("0"));
+            run.Finish();
+        }
+        QCOMPARE(log, QStringList{"60 件のデータを確定"});
+        QCOMPARE(other(QStringLiteral("SELECT count(*) FROM s.target")), QStringLiteral("60"));
+    }
+
+    // A failing row in the middle of a batch, outside and inside the user's
+    // block: the good rows of the batch stay, the failed one is logged with
+    // its values, the counts hold what is in the table, and the user's own
+    // block and work are untouched.
+    void failingRow_data()
+    {
+        QTest::addColumn<bool>("userBlock");
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<int>("every");
+        QTest::newRow("auto-commit, go on") << false << true << 3;
+        QTest::newRow("auto-commit, stop") << false << false << 3;
+        QTest::newRow("user's block, go on") << true << true << 3;
+        QTest::newRow("user's block, stop") << true << false << 3;
+        QTest::newRow("one batch, go on") << false << true << 0;
+        QTest::newRow("one batch in the user's block, stop") << true << false << 0;
+    }
+    void failingRow()
+    {
+        QFETCH(bool, userBlock);
+        QFETCH(bool, goOn);
+        QFETCH(int, every);
+        qxtest::execOn(db, QStringLiteral("TRUNCATE s.target"));
+        if (userBlock) {
+            conn.execute(QStringLiteral("BEGIN"));
+            conn.execute(QStringLiteral("INSERT INTO s.target VALUES (1000, 'mine')"));
+        }
+        QStringList log;
+        QStringList asked;
+        TDataGenRunHooks hooks;
+        hooks.Log = [&](const QString &l) { log << l; };
+        hooks.AskContinue = [&](const QString &m) {
+            asked << m;
+            return goOn;
+        };
+        qint64 count = 0, failed = 0;
+        {
+            TDataGenRun run(&conn, every, hooks);
+            QCOMPARE(run.InUserBlock(), userBlock);
+            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"));
+            bool going = true;
+            for (int n = 1; n <= 8 && going; ++n)   // 5 breaks the CHECK
+                going = run.Row(row({QByteArray::number(n).constData(), n == 5 ? "bad" : nullptr}));
+            run.Finish();   // a stop keeps the rows counted so far
+            count = run.Count();
+            failed = run.Failed();
+        }
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(failed, 1);
+        QCOMPARE(count, goOn ? 7 : 4);
+        const int at = int(log.indexOf(QStringLiteral("値: (5, bad)")));
+        QVERIFY2(at > 0, qPrintable(log.join(QLatin1Char('|'))));
+        QVERIFY2(log.at(at - 1).contains(QStringLiteral("target_n_check")) || log.join(QString()).contains(QStringLiteral("target_n_check")),
+                 qPrintable(log.join(QLatin1Char('|'))));
+        const QString rows = goOn ? QStringLiteral("1,2,3,4,6,7,8") : QStringLiteral("1,2,3,4");
+        if (userBlock) {
+            // nothing is committed: the rows and the user's own are the user's
+            QVERIFY(conn.inTransaction());
+            QCOMPARE(mine(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY n) FROM s.target")),
+                     rows + QStringLiteral(",1000"));
+            QCOMPARE(other(QStringLiteral("SELECT count(*) FROM s.target")), QStringLiteral("0"));
+            QVERIFY(!log.join(QLatin1Char('|')).contains(QStringLiteral(" 件のデータを確定")));
+            conn.execute(QStringLiteral("COMMIT"));
+            QCOMPARE(other(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY n) FROM s.target")),
+                     rows + QStringLiteral(",1000"));
+        } else {
+            QVERIFY(!conn.inTransaction());
+            QCOMPARE(other(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY n) FROM s.target")), rows);
+        }
+    }
+};
+
+QX_TEST_MAIN(TestDataGenDb)
+#include "tst_datagen_db.moc"

@@ -1,0 +1,365 @@
+#include "qxtest.h"
+
+#include "datagen/datagen_prm.h"
+#include "datagen/fdatagen.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "frame/rdata.h"
+#include "nametable/fnametbl.h"
+#include "qxstdctl.h"
+#include "pgquery.h"
+#include "qxdialogs.h"
+#include "qxsub_globals.h"
+#include "qxsub_option.h"
+#include "table/ftable.h"
+
+#include <libpq-fe.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QTreeWidget>
+
+// The generator window driven the user's way: counts and rules typed and
+// chosen with the keyboard and the mouse, runs started with the tool
+// buttons and their questions answered; the rows read back by a second
+// connection.
+class TestDataGenWindow : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    TfrmMain *main = nullptr;
+    TfrmObject *session = nullptr;
+    QList<qxui::DialogRequest> asked;
+
+    QString other(const QString &sql)
+    {
+        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                              : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
+
+    std::unique_ptr<TfrmDataGenerate> open(const QString &table)
+    {
+        auto w = std::make_unique<TfrmDataGenerate>(session, QStringLiteral("app"), table);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        return w;
+    }
+    static void click(QToolBar *bar, QAction *a)
+    {
+        QWidget *b = bar->widgetForAction(a);
+        QVERIFY(b && b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Clicks the column's line in the column list.
+    static void pickColumn(TfrmDataGenerate *w, const QString &name)
+    {
+        const QList<QTreeWidgetItem *> items = w->lstColumn->findItems(name, Qt::MatchExactly, 0);
+        QCOMPARE(items.size(), 1);
+        w->lstColumn->scrollToItem(items.first());
+        QTest::mouseClick(w->lstColumn->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          w->lstColumn->visualItemRect(items.first()).center());
+        QCOMPARE(w->lstColumn->selectedItems().value(0), items.first());
+    }
+    // Moves the rule combo to `rule` with the arrow keys.
+    static void chooseRule(TfrmDataGenerate *w, const QString &rule)
+    {
+        QComboBox *c = w->cmbSetType;
+        const int target = c->findText(rule);
+        QVERIFY2(target >= 0, qPrintable(rule));
+        c->setFocus();
+        while (c->currentIndex() != target) {
+            const int before = c->currentIndex();
+            QTest::keyClick(c, c->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+            QVERIFY(c->currentIndex() != before);
+        }
+    }
+    static QString ruleOf(TfrmDataGenerate *w, const QString &column, int field)
+    {
+        const QList<QTreeWidgetItem *> items = w->lstColumn->findItems(column, Qt::MatchExactly, 0);
+        return items.isEmpty() ? QString() : items.first()->text(field);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        TfrmTable::Register();
+        TfrmDataGenerate::Register();
+        db = qxtest::createDatabase(QStringLiteral("datagenwin"));
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA app;"
+            "CREATE TABLE app.item (id int PRIMARY KEY, name varchar(10) NOT NULL, note text, qty int DEFAULT 0, made date);"
+            "CREATE TABLE app.emp (id int PRIMARY KEY, name varchar(10) NOT NULL, note text);"
+            "INSERT INTO app.emp VALUES (1, 'a', 'n1'), (2, 'b', 'n2'), (3, 'c', 'n3');"
+            "CREATE TABLE app.parent (pid int PRIMARY KEY, label text);"
+            "INSERT INTO app.parent VALUES (10, 'x'), (20, 'y'), (30, 'z');"
+            "CREATE TABLE app.kid (pid int REFERENCES app.parent, seq int, PRIMARY KEY (pid, seq));"));
+        main = new TfrmMain;
+        main->show();
+        const qxtest::ServerParams p = qxtest::server();
+        session = new TfrmObject(main, p.host, p.port, db, QStringLiteral("app"), p.user, p.password);
+        qxOption.DataGenCommit = 50;
+    }
+    void cleanupTestCase()
+    {
+        delete main;
+        qxsubFinalize();
+    }
+    void init()
+    {
+        asked.clear();
+    }
+
+    // The table window's generate command opens the generator for its table.
+    void openFromTableWindow()
+    {
+        auto *t = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("item"), omDefine,
+                                                               false, 0, -1, QString()));
+        QVERIFY(t);
+        QString opened;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            if (auto *g = qobject_cast<TfrmDataGenerate *>(r.dialog))
+                opened = g->txtSchema->text() + QLatin1Char('.') + g->txtName->text() + QLatin1Char('/')
+                         + QString::number(g->ColParams().size());
+            a.result = QDialog::Rejected;
+            a.button = QMessageBox::No;
+            return a;
+        });
+        click(t->tolMain, t->actDataGenerate);
+        QCOMPARE(opened, QStringLiteral("app.item/5"));
+        t->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Normal mode: the count typed, the run answered; default rules fill the
+    // table in batches, then a test run of another rule leaves the table
+    // as it was and shows at most 100 rows, and the rules come back from the
+    // settings file in the next window.
+    void normalRunAndTest()
+    {
+        QFile::remove(DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("item")));
+        auto w = open(QStringLiteral("item"));
+        QVERIFY(w);
+        w->Random.Seed(11);
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("id"), 3), QStringLiteral("連番"));
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("qty"), 3), QStringLiteral("固定値"));
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("qty"), 4), QStringLiteral("0"));
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("made"), 3), QStringLiteral("未指定"));
+
+        QTest::keyClicks(w->txtCount, QStringLiteral("120"));
+        qxui::ScopedResponder yes([&](const qxui::DialogRequest &r) {
+            asked << r;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().text, QStringLiteral("データを生成します。よろしいですか？"));
+        const QStringList log = w->txtLog->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(log, (QStringList{"SQL 文の生成中...", "データ生成開始", "50 件のデータを確定", "100 件のデータを確定",
+                                   "120 件のデータを確定", "", "データ作成処理が終了しました。"}));
+        QCOMPARE(other(QStringLiteral("SELECT count(*) || ' ' || min(id) || ' ' || max(id) || ' ' || sum(qty) || ' ' || "
+                                      "count(made) || ' ' || bool_and(length(name) BETWEEN 1 AND 10) FROM app.item")),
+                 QStringLiteral("120 1 120 0 0 true"));
+        QVERIFY(QFile::exists(DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("item"))));
+
+        // the note gets a fixed value, typed into the memo
+        w->pagMain->setCurrentWidget(w->tabOption);
+        pickColumn(w.get(), QStringLiteral("note"));
+        chooseRule(w.get(), QStringLiteral("固定値"));
+        QCOMPARE(w->pagSetType->currentWidget(), w->tabVar);
+        QTest::keyClicks(w->txtVar, QStringLiteral("'memo',"));
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("note"), 4), QStringLiteral("'memo'"));
+
+        // a test of 500 rows shows 100 and writes nothing; ids would clash
+        // with the table's rows, but the copy is empty
+        w->txtCount->selectAll();
+        QTest::keyClicks(w->txtCount, QStringLiteral("500"));
+        asked.clear();
+        click(w->tolMain, w->btnTest);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().text.startsWith(QStringLiteral("データ生成のテストを行い")));
+        QCOMPARE(w->pagMain->currentWidget(), w->tabResult);
+        QVERIFY(w->fraData->isVisible());
+        QCOMPARE(w->fraData->qryData()->recordCount(), 100);
+        QCOMPARE(w->fraData->qryData()->fieldByName(QStringLiteral("note")).asString(), QStringLiteral("memo"));
+        QCOMPARE(other(QStringLiteral("SELECT count(*) || ' ' || count(note = 'memo' OR NULL) FROM app.item")),
+                 QStringLiteral("120 0"));
+        pg::Query temp(&session->dbsMain);
+        temp.setSQL(QStringLiteral("SELECT count(*) FROM pg_class WHERE relpersistence = 't' AND relkind = 'r'"));
+        temp.open();
+        QCOMPARE(temp.fields(0).asInteger(), 0);
+        temp.close();
+        w.reset();
+
+        // the next window offers the settings and takes them
+        asked.clear();
+        auto again = open(QStringLiteral("item"));
+        QVERIFY(again);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().text, QStringLiteral("前回の設定値を読み込みますか？"));
+        QCOMPARE(ruleOf(again.get(), QStringLiteral("note"), 3), QStringLiteral("固定値"));
+        QCOMPARE(ruleOf(again.get(), QStringLiteral("note"), 4), QStringLiteral("'memo'"));
+        QCOMPARE(again->txtCount->text(), QStringLiteral("500"));
+        QVERIFY(again->lstColumn->topLevelItem(0)->isSelected());
+    }
+
+    // Parent mode: the single-column foreign key chooses the mode and the
+    // parent; two children per parent row, the sequence restarting at each.
+    void parentRun()
+    {
+        auto w = open(QStringLiteral("kid"));
+        QVERIFY(w);
+        QVERIFY(w->rdoParent->isChecked());
+        QCOMPARE(w->cmbMastTable->currentText(), QStringLiteral("parent"));
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("pid"), 3), QStringLiteral("親テーブル値"));
+        QTest::keyClicks(w->txtCountFrom, QStringLiteral("2"));
+        QTest::keyClicks(w->txtCountTo, QStringLiteral("2"));
+        qxui::ScopedResponder yes([&](const qxui::DialogRequest &r) {
+            asked << r;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(other(QStringLiteral("SELECT string_agg(pid || ':' || seq, ',' ORDER BY pid, seq) FROM app.kid")),
+                 QStringLiteral("10:1,10:2,20:1,20:2,30:1,30:2"));
+    }
+
+    // Update mode: masking one column of the rows the condition selects;
+    // the other rows and columns stay as they were.
+    void updateRun()
+    {
+        auto w = open(QStringLiteral("emp"));
+        QVERIFY(w);
+        QTest::mouseClick(w->rdoUpdate, Qt::LeftButton, Qt::NoModifier, QPoint(8, w->rdoUpdate->height() / 2));
+        QVERIFY(w->rdoUpdate->isChecked());
+        QTest::keyClicks(w->txtWhere, QStringLiteral("id <= 2"));
+        pickColumn(w.get(), QStringLiteral("name"));
+        chooseRule(w.get(), QStringLiteral("固定値"));
+        QTest::keyClicks(w->txtVar, QStringLiteral("'*****'"));
+        pickColumn(w.get(), QStringLiteral("note"));
+        chooseRule(w.get(), QStringLiteral("未指定"));
+        qxui::ScopedResponder yes([&](const qxui::DialogRequest &r) {
+            asked << r;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(asked.last().text, QStringLiteral("データを更新します。よろしいですか？"));
+        QCOMPARE(other(QStringLiteral("SELECT string_agg(id || name || note, ',' ORDER BY id) FROM app.emp")),
+                 QStringLiteral("1*****n1,2*****n2,3cn3"));
+
+        // a WHERE text that does not hold changes nothing and says so
+        asked.clear();
+        w->pagMain->setCurrentWidget(w->tabOption);
+        QTest::keyClicks(w->txtWhere, QStringLiteral(" AND nosuch = 1"));
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(asked.last().text, QStringLiteral("エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。"));
+        QCOMPARE(other(QStringLiteral("SELECT string_agg(id || name || note, ',' ORDER BY id) FROM app.emp")),
+                 QStringLiteral("1*****n1,2*****n2,3cn3"));
+    }
+
+    // Rows that fail (keys the table already has): the question comes once,
+    // its box ignores the later failures, the good rows are written and
+    // counted; inside the user's open block they stay the user's to commit.
+    void failingRows_data()
+    {
+        QTest::addColumn<bool>("userBlock");
+        QTest::newRow("auto-commit") << false;
+        QTest::newRow("user's block") << true;
+    }
+    void failingRows()
+    {
+        QFETCH(bool, userBlock);
+        qxtest::execOn(db, QStringLiteral("DELETE FROM app.emp WHERE id > 3"));
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            asked << r;
+            qxui::DialogAnswer a;
+            a.button = r.text.startsWith(QStringLiteral("前回")) ? QMessageBox::No : QMessageBox::Yes;
+            if (r.kind == qxui::DialogKind::CheckMessage)
+                a.checkStates = {true};
+            return a;
+        });
+        auto w = open(QStringLiteral("emp"));
+        QVERIFY(w);
+        if (userBlock) {
+            // the user's own pending work, which the run must leave alone
+            session->dbsMain.execute(QStringLiteral("BEGIN"));
+            session->dbsMain.execute(QStringLiteral("INSERT INTO app.emp VALUES (100, 'mine', NULL)"));
+        }
+        // a fixed value: the check tries it without ending the user's block
+        pickColumn(w.get(), QStringLiteral("name"));
+        chooseRule(w.get(), QStringLiteral("固定値"));
+        QTest::keyClicks(w->txtVar, QStringLiteral("upper('x')"));
+        QTest::keyClicks(w->txtCount, QStringLiteral("5"));
+        asked.clear();
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1).kind, qxui::DialogKind::CheckMessage);
+        QCOMPARE(asked.at(1).text, QStringLiteral("データ生成中にエラーが発生しました。\r\n処理を継続しますか？"));
+        QCOMPARE(asked.at(1).checkItems, QStringList{"以降のエラーを無視する"});
+        const QStringList log = w->txtLog->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(log.filter(QRegularExpression(QStringLiteral("^値: \\(\\d, "))).size(), 3);
+        QVERIFY(log.filter(QStringLiteral("emp_pkey")).size() >= 3);
+        QCOMPARE(log.last(), QStringLiteral("データ作成処理が終了しました。"));
+        if (!userBlock) {
+            QVERIFY(log.contains(QStringLiteral("2 件のデータを確定")));
+            QCOMPARE(other(QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM app.emp")),
+                     QStringLiteral("1,2,3,4,5"));
+            QCOMPARE(other(QStringLiteral("SELECT string_agg(name, ',' ORDER BY id) FROM app.emp WHERE id > 3")),
+                     QStringLiteral("X,X"));
+            return;
+        }
+        QVERIFY(!log.contains(QStringLiteral("2 件のデータを確定")));
+        QVERIFY(session->dbsMain.inTransaction());
+        QCOMPARE(other(QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM app.emp")),
+                 QStringLiteral("1,2,3"));
+        pg::Query q(&session->dbsMain);
+        q.setSQL(QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM app.emp"));
+        q.open();
+        QCOMPARE(q.fields(0).asString(), QStringLiteral("1,2,3,4,5,100"));
+        q.close();
+        session->dbsMain.execute(QStringLiteral("ROLLBACK"));
+        QCOMPARE(other(QStringLiteral("SELECT count(*) FROM app.emp")), QStringLiteral("3"));
+    }
+
+    // Validation: a run without a count is refused before anything is asked.
+    void validation()
+    {
+        qxui::ScopedResponder ok([&](const qxui::DialogRequest &r) {
+            asked << r;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::No;   // the settings of the last run are not loaded
+            return a;
+        });
+        auto w = open(QStringLiteral("emp"));
+        QVERIFY(w);
+        QCOMPARE(asked.size(), 1);
+        asked.clear();
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().text, QStringLiteral("作成件数を入力して下さい。"));
+        QCOMPARE(w->pagMain->currentWidget(), w->tabOption);
+    }
+};
+
+QX_TEST_MAIN(TestDataGenWindow)
+#include "tst_datagen_window.moc"

@@ -12,6 +12,10 @@
 
 #include "../benchmem.h"
 
+// The program's headers take these whole from its precompiled header.
+#include <QMenu>
+#include <QToolButton>
+
 #include "sqlwindow/fsql.h"
 
 #include "fmain.h"
@@ -19,6 +23,7 @@
 #include "frame/rdata.h"
 #include "grid/qxdbgrid.h"
 #include "grid/qxdbgridh.h"
+#include "qxdialogs.h"
 #include "qxforms.h"
 #include "qxmemo.h"
 #include "qxsub.h"
@@ -82,6 +87,15 @@ int main(int argc, char **argv)
     const QString sql = QString::fromUtf8(argv[1]);
     qxsubInitialize();
     InstallFormSessionHooks();
+    // A message (the server's error, say) fails the run instead of waiting
+    // for an answer no one gives.
+    QStringList messages;
+    qxui::Dialogs::setResponder([&](const qxui::DialogRequest &q) {
+        messages << q.text;
+        qxui::DialogAnswer a;
+        a.button = QMessageBox::Ok;
+        return a;
+    });
     int rc = 0;
     {
         auto main = std::make_unique<TfrmMain>();
@@ -113,6 +127,10 @@ int main(int argc, char **argv)
         long long sum = 0;
         for (int r = 0; r < rows; ++r)
             sum += model->ValueText(r, 0).toLongLong();
+        if (!messages.isEmpty()) {
+            std::fprintf(stderr, "the window said: %s\n", qPrintable(messages.join(QLatin1Char('\n'))));
+            rc = 1;
+        }
         if (w->pagData->count() != 1) {
             std::fprintf(stderr, "expected one result page, found %d\n", w->pagData->count());
             rc = 1;
@@ -124,6 +142,7 @@ int main(int argc, char **argv)
         s->close();
         delete s;
     }
+    qxui::Dialogs::setResponder(nullptr);
     qxsubFinalize();
     return rc;
 }

@@ -33,6 +33,10 @@ lines it printed, psql's "Time:" lines left out).
 the benchmark fails (a case that did less work must not look faster);
 --rows CASE=N sets the expected count of one case.
 
+--agree KEY checks that every run of every case that prints KEY prints the
+same value (a sum over the values read, say): the cases read the same data,
+not only as much of it.
+
 --keys k1,k2 adds a table of more figures the programs print (the steps of
 one run, say): their medians and median round ratios.
 
@@ -183,6 +187,8 @@ def main():
     p.add_argument("--note", action="append", default=[])
     p.add_argument("--rows", action="append", default=[],
                    help="[CASE=]N: the rows every run (of that case) must report")
+    p.add_argument("--agree", action="append", default=[],
+                   help="KEY: every run that prints this figure must print the same value")
     p.add_argument("--keys", default="", help="more figures the programs print, one table row each")
     p.add_argument("--case", nargs=2, action="append", metavar=("NAME[:SPAN[:FIRST]]", "COMMAND"), required=True)
     a = p.parse_args()
@@ -196,8 +202,18 @@ def main():
             if not name or c.name == name:
                 c.expect_rows = int(n)
 
+    agreed = {}
+
     def checked(case):
         figures = run_once(case)
+        for key in a.agree:
+            if key not in figures:
+                continue
+            seen = agreed.setdefault(key, (figures[key], case.name))
+            if figures[key] != seen[0]:
+                sys.exit("%s printed %s=%s, %s printed %s: %s" % (
+                    case.name, key, fmt_figure(figures[key]), seen[1], fmt_figure(seen[0]),
+                    shlex.join(case.argv)))
         if case.expect_rows is not None:
             got = figures.get(case.rows)
             if got is None or int(got) != case.expect_rows:
@@ -220,6 +236,10 @@ def main():
     checks = ["%s %d (%s)" % (c.name, c.expect_rows, c.rows) for c in cases if c.expect_rows is not None]
     if checks:
         print("  rows checked in every run: " + ", ".join(checks))
+    for key in a.agree:
+        if key in agreed:
+            holders = [c.name for c in cases if c.runs and key in c.runs[0]]
+            print("  %s=%s the same in every run of %s" % (key, fmt_figure(agreed[key][0]), ", ".join(holders)))
     if a.data_key:
         name, _, key = a.data_key.rpartition(":")
         source = next((c for c in cases if c.name == name), cases[0])

@@ -80,3 +80,34 @@ void benchKeepRows(PGconn *c, const char *sql, BenchKept &k, OnFirst onFirst)
         PQclear(r);
     }
 }
+
+// The sum of the first column's values read as integers: a figure two sides
+// print to show they read the same values (NULL and non-digits count 0).
+inline long long benchSumFirstColumn(const BenchKept &k)
+{
+    constexpr uint32_t nullBit = 0x80000000u;
+    if (k.rows == 0)
+        return 0;
+    const size_t fields = k.ends.size / size_t(k.rows);
+    long long sum = 0;
+    for (long long r = 0; r < k.rows; ++r) {
+        const size_t at = size_t(r) * fields;
+        const uint32_t end = k.ends.p[at];
+        if (end & nullBit)
+            continue;
+        const uint32_t start = at == 0 ? 0 : (k.ends.p[at - 1] & ~nullBit);
+        long long v = 0;
+        bool minus = false;
+        for (uint32_t i = start; i < end; ++i) {
+            const char ch = k.text.p[i];
+            if (ch == '-' && i == start)
+                minus = true;
+            else if (ch >= '0' && ch <= '9')
+                v = v * 10 + (ch - '0');
+            else
+                break;
+        }
+        sum += minus ? -v : v;
+    }
+    return sum;
+}

@@ -12,19 +12,9 @@ bin="$QX_BUILD_DIR/bench/fetch/bench_fetch"
 export PGHOST=$QX_PGHOST PGPORT=$QX_PGPORT PGUSER=$QX_PGUSER PGPASSWORD=$QX_PGPASSWORD
 db=qx_bench_fetch
 rows=${QX_BENCH_FETCH_ROWS:-1000000}
-PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db"
-psql -X -q -d $db <<SQL
-CREATE TABLE f(i integer, t text, ts timestamptz, n numeric, b boolean);
-INSERT INTO f
-SELECT g, 'name ' || md5(g::text), timestamptz '2024-01-01 00:00:00+00' + g * interval '1 second',
-       (g % 100000) / 100.0, g % 2 = 0
-FROM generate_series(1, $rows) g;
-VACUUM ANALYZE f;
-SQL
+source "$here/../fivecolumns.sh"
 export QX_PGDATABASE=$db
 sql="SELECT i, t, ts, n, b FROM f"
-text_bytes=$(psql -X -q -At -d $db -c "SELECT sum(octet_length(i::text) + octet_length(t) + octet_length(ts::text)
-  + octet_length(n::text) + octet_length(b::text)) FROM f")
 
 python3 "$here/../harness.py" --title "fetch $rows rows x 5 columns into memory" --pairs 7 \
   --data-bytes "$text_bytes" \

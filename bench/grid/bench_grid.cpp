@@ -1,6 +1,7 @@
 // A large result shown in the vertical grid, against a bare libpq loop that
 // keeps every value. Prints one line:
 //   <mode> wall_ms=<n> first_row_ms=<n> peak_kb=<n> text_bytes=<n> rows=<n> [scroll_ms=<n>] [cancel_ms=<n>]
+//   (libpq also prints sum_first, the sum of the first column, a check figure)
 // mode "grid":   pg::Query into its row store, TqxGridModel over it, a real
 //                TqxDBGridV shown (offscreen): first_row_ms is when the first
 //                rows have been painted, wall_ms when all rows are in,
@@ -80,8 +81,8 @@ int main(int argc, char **argv)
         rows = kept.rows;
         textBytes = kept.textBytes;
         const double wall = t.nsecsElapsed() / 1e6;
-        std::printf("libpq wall_ms=%.0f first_row_ms=%.2f peak_kb=%ld text_bytes=%lld rows=%lld values=%zu\n", wall,
-                    firstMs, peakRssKb() - base, textBytes, rows, kept.ends.size);
+        std::printf("libpq wall_ms=%.1f first_row_ms=%.2f peak_kb=%ld text_bytes=%lld rows=%lld values=%zu sum_first=%lld\n",
+                    wall, firstMs, peakRssKb() - base, textBytes, rows, kept.ends.size, benchSumFirstColumn(kept));
         PQfinish(c);
         return 0;
     }

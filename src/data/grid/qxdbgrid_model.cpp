@@ -1,5 +1,7 @@
 #include "qxdbgrid_model.h"
 
+#include "pgbatch.h"
+
 #include "qxdialogs.h"
 #include "qxexcept.h"
 
@@ -869,6 +871,15 @@ void TqxGridModel::CheckBrowseMode()
         Post();
 }
 
+void TqxGridModel::requireOneRow(qint64 n) const
+{
+    const QString undone = m_batch ? QString() : QStringLiteral("この操作は取り消されました。");
+    if (n == 0)
+        throw qxui::Error(QStringLiteral("サーバーはどの行も変更しませんでした。") + undone);
+    if (n != 1)
+        throw qxui::Error(plural(QStringLiteral("同じ値の行が %1 行あり、1 行に特定できません。"), n) + undone);
+}
+
 QVector<pg::Value> TqxGridModel::runWrite(const TWriteStatement &st, bool returning,
                                           const std::function<void()> &untouched)
 {
@@ -885,11 +896,7 @@ QVector<pg::Value> TqxGridModel::runWrite(const TWriteStatement &st, bool return
         const qint64 n = q.rowsAffected();
         if (n == 0 && untouched)
             untouched();
-        const QString undone = m_batch ? QString() : QStringLiteral("この操作は取り消されました。");
-        if (n == 0)
-            throw qxui::Error(QStringLiteral("サーバーはどの行も変更しませんでした。") + undone);
-        if (n != 1)
-            throw qxui::Error(plural(QStringLiteral("同じ値の行が %1 行あり、1 行に特定できません。"), n) + undone);
+        requireOneRow(n);
         return (returning && !q.eof()) ? q.rows().values(q.rows().rowId(0)) : QVector<pg::Value>();
     };
     // Inside a batch the batch's transaction holds the statement: one
@@ -1064,12 +1071,62 @@ void TqxGridModel::EndBatch(bool commit)
     if (!m_batch)
         return;
     m_batch = false;
+    m_kept.clear();
+    m_keptTexts.clear();
     pg::Connection *conn = m_query->connection();
     conn->setStatementSavepoints(m_batchSavepoints);
     if (commit)
         conn->commit();
     else
         conn->rollback();
+}
+
+void TqxGridModel::PostLater()
+{
+    if (m_state != TDataSetState::dsInsert)
+        return;
+    if (!m_batch) {
+        Post();
+        return;
+    }
+    requireModifiable();
+    const TWriteStatement st = BuildInsertSQL(m_target, m_query->rows().values(m_editId), m_assigned);
+    int statement = int(m_keptTexts.indexOf(st.sql));
+    if (statement < 0) {
+        statement = int(m_keptTexts.size());
+        m_keptTexts << st.sql;
+    }
+    m_kept.append({m_editId, statement, st.params});
+    setState(TDataSetState::dsBrowse);
+}
+
+void TqxGridModel::PostKept(int *failedRecord)
+{
+    if (failedRecord)
+        *failedRecord = -1;
+    if (m_kept.isEmpty())
+        return;
+    QVector<pg::BatchItem> items;
+    items.reserve(m_kept.size());
+    for (const KeptInsert &k : std::as_const(m_kept))
+        items.append({k.statement, k.params});
+    pg::RowStore &store = m_query->rows();
+    const int columns = columnCount();
+    pg::runBatch(
+        m_query->connection(), m_keptTexts, items,
+        [&](int i, const pg::BatchOutcome &out) {
+            requireOneRow(out.rowsAffected);
+            const pg::RowId id = m_kept[i].id;
+            if (out.row.size() == columns)
+                store.setValues(id, out.row);
+            store.acceptRow(id);
+            const int row = m_quiet ? -1 : RowOf(id);
+            if (row >= 0)
+                emit dataChanged(index(row, 0), index(row, columns - 1));
+        },
+        failedRecord);
+    m_kept.clear();
+    m_keptTexts.clear();
 }
 
 void TqxGridModel::BeginQuietInserts()

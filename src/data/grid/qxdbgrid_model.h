@@ -171,6 +171,16 @@ public:
     // they learn of the new rows at once.
     void BeginQuietInserts();
     void EndQuietInserts();
+    // Inside a batch, many inserted records written in one stream: PostLater
+    // takes the record being inserted as it stands (the record is browsed
+    // from then on) and keeps its INSERT; PostKept sends every kept INSERT at
+    // once, each text prepared once and its values bound (pgbatch.h), and
+    // puts the rows the server gave back into their records. A failure is
+    // thrown and `failedRecord` (when given) set to the index, in the order
+    // kept, of the record it belongs to (-1: none); the caller ends the batch
+    // with a rollback and reads the rows again.
+    void PostLater();
+    void PostKept(int *failedRecord = nullptr);
 
 signals:
     void stateChanged();
@@ -191,6 +201,8 @@ private:
     // touched no row; it throws the error that says why.
     QVector<pg::Value> runWrite(const TWriteStatement &st, bool returning,
                                 const std::function<void()> &untouched);
+    // Throws unless a write touched exactly one row (n rows).
+    void requireOneRow(qint64 n) const;
     // Why an UPDATE (newValues given) or DELETE touched no row: throws.
     [[noreturn]] void explainUntouched(const QVector<pg::Value> &oldValues, const QVector<pg::Value> &newValues);
     [[noreturn]] void offerReload(pg::RowId id, const QVector<pg::Value> &old, const QVector<pg::Value> &current,
@@ -217,4 +229,13 @@ private:
     int m_quietCount = 0;                // rows inserted that the views do not know yet
     void flushQuiet();
     bool m_batchSavepoints = true;       // the connection's statement savepoints before the batch
+    // INSERTs kept by PostLater: their distinct texts, and per record its
+    // text and values.
+    struct KeptInsert {
+        pg::RowId id;
+        int statement;
+        QVector<pg::Value> params;
+    };
+    QStringList m_keptTexts;
+    QVector<KeptInsert> m_kept;
 };

@@ -250,6 +250,18 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
     int valueNo = -1;
     bool atEnd = false;
     QVector<pg::RowId> records;   // the record of each line written
+    // The lines' INSERTs go out together in one stream; a refused one names
+    // its line.
+    auto sendKept = [&] {
+        int failed = -1;
+        try {
+            model.PostKept(&failed);
+        } catch (...) {
+            lineNo = failed + 1;
+            valueNo = -1;
+            throw;
+        }
+    };
     model.BeginBatch();
     model.BeginQuietInserts();
     try {
@@ -264,13 +276,21 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
                 if (!model.CanModifyColumn(i))
                     continue;
                 valueNo = i;
-                setField(model, row, i, line[i]);
+                try {
+                    setField(model, row, i, line[i]);
+                } catch (...) {
+                    // A line before this one that the server refuses is
+                    // the first failure of the paste.
+                    sendKept();
+                    throw;
+                }
             }
             valueNo = -1;
             records << model.RowIdAt(row);
-            model.Post();
+            model.PostLater();
             ++row;
         }
+        sendKept();
         model.EndQuietInserts();
         atEnd = true;
         model.EndBatch(true);
@@ -288,6 +308,8 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
             culprit.lines << lineNo;
             culprit.columns << model.FieldName(valueNo);
             culprit.values << pasted.lines[lineNo - 1][valueNo];
+        } else if (lineNo <= 0) {
+            // The stream failed as a whole (the connection, say): no line to name.
         } else if (server) {
             culprit = culpritInLine(model, pasted.lines[lineNo - 1], lineNo, *server);
         } else {
@@ -306,6 +328,8 @@ int PasteRecords(TqxGridModel &model, int atRow, const QString &text)
                 lines << QString::number(l);
             msg += !lines.isEmpty() ? QStringLiteral("\n違反した行: %1 行目").arg(lines.join(QStringLiteral(", ")))
                                     : QStringLiteral("\nどの行が違反したかはサーバーのメッセージからは分かりません。");
+        } else if (lineNo <= 0) {
+            msg = QStringLiteral("貼り付けられませんでした。貼り付けは全て取り消されました。");
         } else {
             msg = QStringLiteral("%1 行目を貼り付けられませんでした。貼り付けは全て取り消されました。").arg(lineNo);
         }

@@ -5,7 +5,7 @@
 #include "pgwait.h"
 #include "qxbusy.h"
 
-#include <libpq-fe.h>
+#include "pglibpq.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -13,13 +13,8 @@
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#define qx_poll WSAPoll
-#else
-#include <poll.h>
+#ifndef _WIN32
 #include <sys/socket.h>
-#define qx_poll poll
 #endif
 
 namespace pg {

@@ -4,7 +4,7 @@
 #include "pgwait.h"
 #include "qxbusy.h"
 
-#include <libpq-fe.h>
+#include "pglibpq.h"
 
 #include <QElapsedTimer>
 #include <QTimeZone>
@@ -13,20 +13,11 @@
 #include <optional>
 #include <vector>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#define qx_poll WSAPoll
-#else
-#include <poll.h>
-#define qx_poll poll
-#endif
-
 namespace pg {
 
 namespace {
 
-struct ResultDeleter { void operator()(PGresult *r) const { PQclear(r); } };
-using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+using detail::ResultPtr;
 
 const char kStmtSavepoint[] = "qx_stmt_sp";
 
@@ -36,12 +27,6 @@ constexpr qint64 kYieldMs = 40;
 Error connectionError(PGconn *c)
 {
     return Error(QString::fromUtf8(PQerrorMessage(c)).trimmed(), QStringLiteral("08006"));
-}
-
-Error abandonedError()
-{
-    return Error(QStringLiteral("キャンセルした文の終わりがサーバーから届かないため、データベースとの接続を切断しました。"),
-                 QStringLiteral("08006"));
 }
 
 Error rolledBackError()
@@ -251,8 +236,13 @@ private:
             m_store.appendRow(m_values.data(), m_lengths.data());
             if (!m_toldFirst) {
                 m_toldFirst = true;
-                if (m_onRows)
+                if (m_onRows) {
                     m_onRows(m_store.rowCount());
+                    // The window shows the first rows now, not at the next
+                    // look at it.
+                    maybeYield(true);
+                    return;
+                }
             }
         }
         if ((++m_rowTick & 0xff) == 0)
@@ -268,9 +258,9 @@ private:
         qxui::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
     }
 
-    void maybeYield()
+    void maybeYield(bool now = false)
     {
-        if (m_timer.elapsed() - m_lastYield < kYieldMs)
+        if (!now && m_timer.elapsed() - m_lastYield < kYieldMs)
             return;
         if (!m_busy)
             m_busy.emplace();   // swallows input, notes Esc, shows the wait cursor
@@ -338,7 +328,7 @@ void checkLost(Connection *conn, PGconn *c, const Fetcher &f, const QString &sql
 {
     const bool commit = endsBlockByCommit(sql);
     if (f.abandoned)
-        conn->throwLost(abandonedError(), commit);
+        conn->throwLost(detail::abandonedError(), commit);
     if (PQstatus(c) != CONNECTION_BAD)
         return;
     Error e = f.error ? Error::fromResult(f.error.get(), QString::fromUtf8(PQerrorMessage(c)))
@@ -373,6 +363,12 @@ void sendText(Connection *conn, PGconn *c, const QByteArray &text)
 } // namespace
 
 namespace detail {
+
+Error abandonedError()
+{
+    return Error(QStringLiteral("キャンセルした文の終わりがサーバーから届かないため、データベースとの接続を切断しました。"),
+                 QStringLiteral("08006"));
+}
 
 QString runControl(Connection *conn, const QByteArray &sql)
 {

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "pgerror.h"
+
 namespace pg {
 
 class Connection;
@@ -18,6 +20,9 @@ namespace detail {
 QString runControl(Connection *conn, const QByteArray &sql);
 // The same, ignoring the server's errors (a lost connection still throws).
 void runQuiet(Connection *conn, const QByteArray &sql);
+// The failure of a statement whose end never came after a cancel: the
+// connection was given up.
+Error abandonedError();
 
 } // namespace detail
 } // namespace pg

@@ -355,6 +355,45 @@ private slots:
         QCOMPARE(scalar("SELECT string_agg(id::text, ',' ORDER BY id) FROM paste_t"), QString("20,22"));
     }
 
+    // Many lines go out as one stream: the server's values come back into
+    // every record (a default where the line had no value), and a line far
+    // into the stream that the server refuses is the one named, with
+    // nothing inserted and the user's block and earlier work kept.
+    void bulkPasteLongStream()
+    {
+        qxtest::execOn(m_db, "DELETE FROM paste_t");
+        makeFrame();
+        openFrame("SELECT id, a, b FROM paste_t ORDER BY id");
+        QString text;
+        for (int i = 1; i <= 1500; ++i)
+            text += i % 3 == 0 ? QStringLiteral("%1\ta%1\r\n").arg(i) : QStringLiteral("%1\ta%1\tb%1\r\n").arg(i);
+        QVERIFY(m_frame->grdData1->PasteRecords(text));
+        QCOMPARE(scalar("SELECT count(*) || ' ' || count(*) FILTER (WHERE b = 'dflt') || ' ' || sum(id) "
+                        "|| ' ' || count(*) FILTER (WHERE a = 'a' || id) FROM paste_t"),
+                 QString("1500 500 1125750 1500"));
+        const QStringList b = column(2);
+        QCOMPARE(b.size(), 1500);
+        QCOMPARE(b.at(2), QString("dflt"));
+        QCOMPARE(b.at(1498), QString("b1499"));
+
+        m_conn->execute("BEGIN");
+        m_conn->execute("INSERT INTO paste_t VALUES (5000, 'mine', 'mine')");
+        openFrame("SELECT id, a, b FROM paste_t ORDER BY id");
+        text.clear();
+        for (int i = 1; i <= 1500; ++i)
+            text += QStringLiteral("%1\tn\tn\r\n").arg(i == 1200 ? 5000 : 10000 + i);
+        QString message;
+        try {
+            m_frame->grdData1->PasteRecords(text);
+        } catch (const qxui::Error &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith("1200 行目") && message.contains("列 id の値: 5000"), qPrintable(message));
+        m_conn->execute("COMMIT");
+        QCOMPARE(scalar("SELECT count(*) || ' ' || count(*) FILTER (WHERE id = 5000 AND a = 'mine') FROM paste_t"),
+                 QString("1501 1"));
+    }
+
     // Delete with records selected deletes them all after one question and
     // reads the rows again; without a selection only the current record goes.
     void deleteSelectionOrCurrent()

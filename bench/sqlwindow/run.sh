@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# One million rows of five columns selected in the SQL window (the real
+# window on a logged-on session, offscreen; the run command, rows streamed
+# into the result page), against psql printing the same rows with
+# FETCH_COUNT=1000 and the libpq single-row loop that keeps every value
+# (bench/grid's reference, ../libpqkeep.h); runs interleaved.
+# Called by scripts/bench.sh with QX_PGHOST/PORT/USER/PASSWORD and QX_BUILD_DIR.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bin="$QX_BUILD_DIR/bench/sqlwindow/bench_sqlwindow"
+ref="$QX_BUILD_DIR/bench/grid/bench_grid"
+export PGHOST=$QX_PGHOST PGPORT=$QX_PGPORT PGUSER=$QX_PGUSER PGPASSWORD=$QX_PGPASSWORD
+db=qx_bench_sqlwindow
+rows=${QX_BENCH_SQLWINDOW_ROWS:-1000000}
+source "$here/../fivecolumns.sh"
+export QX_PGDATABASE=$db
+sql="SELECT i, t, ts, n, b FROM f"
+# The window keeps its history and settings in a home of its own.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
+mkdir -m 700 "$work/run"
+
+python3 "$here/../harness.py" --title "SQL window: SELECT of $rows rows x 5 columns" --pairs 7 \
+  --data-bytes "$text_bytes" \
+  --note "span: window = from the run command until all rows are in the result page (history entry, block" \
+  --note "  split, statement, rows into the grid, painting); libpq = from sending to the last row kept;" \
+  --note "  psql = its own \\timing of the statement with FETCH_COUNT=1000, every row printed to a pipe" \
+  --note "first: window = the result grid has finished painting with rows (target <= 50 ms);" \
+  --note "  libpq = first row kept; launch-first: psql's first output byte since its launch" \
+  --note "target: window/libpq <= 1.2 over the span; sum_first (sum of column i) checked alike on both" \
+  --rows "$rows" --agree sum_first \
+  --case "window:wall_ms:first_row_ms" "$bin '$sql'" \
+  --case "libpq:wall_ms:first_row_ms" "$ref libpq '$sql'" \
+  --case "psql-fetch1000:psql_ms:-:out:lines" "psql -X -q -At -d $db -v FETCH_COUNT=1000 -c '\\timing on' -c '$sql'"
+psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db"

@@ -100,7 +100,7 @@ void TRowColorDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
 {
     QStyledItemDelegate::initStyleOption(option, index);
     try {
-        if (index.row() < 0 || index.row() >= FList->ItemCount())
+        if (!FColor || index.row() < 0 || index.row() >= FList->ItemCount())
             return;
         const QColor c = FColor(FList->Item(index.row()));
         if (c.isValid()) {

@@ -39,6 +39,9 @@ public:
     TRowColorDelegate(TqxListView *List, ColorOf Color);
 
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    // Rows are drawn in their usual colour from now on: the window that
+    // answers the colours is going away while its list may still paint.
+    void Detach() { FColor = nullptr; }
 
 private:
     TqxListView *FList;

@@ -142,6 +142,9 @@ TfrmObject::~TfrmObject()
 {
     if (!FClosed)
         FormClose();
+    // the session's picker goes first, while it can still tell this session
+    // it is gone
+    delete FieldWindow;
 }
 
 QString TfrmObject::SessionCaption() const

@@ -35,6 +35,8 @@ TfrmMonitor::TfrmMonitor(TfrmObject *AOwner, const QString &Caption, const QStri
 
 TfrmMonitor::~TfrmMonitor()
 {
+    if (auto *d = dynamic_cast<admin::TRowColorDelegate *>(lstMonitor ? lstMonitor->itemDelegate() : nullptr))
+        d->Detach();
     FQuery->close();
 }
 

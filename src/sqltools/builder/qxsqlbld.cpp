@@ -718,7 +718,9 @@ void TqxSQLDesigner::focusInEvent(QFocusEvent *e)
 
 bool TqxSQLDesigner::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == FGrid && e->type() == QEvent::FocusIn)
+    // the type first: a grid being torn down still sends events here, and
+    // reading the guarded pointer then would treat it as a whole grid
+    if (e->type() == QEvent::FocusIn && o == FGrid)
         SQLToDesign();
     return QScrollArea::eventFilter(o, e);
 }

@@ -78,7 +78,7 @@ TfrmSQLCRUD::TfrmSQLCRUD(TfrmObject *AOwner)
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("splTable"));
     split->setChildrenCollapsible(false);
-    rootLayout->replaceWidget(splMain, split);
+    delete rootLayout->replaceWidget(splMain, split);   // the old item is ours
     lstTable = new QListWidget(split);
     lstTable->setObjectName(QStringLiteral("lstTable"));
     split->addWidget(splMain);

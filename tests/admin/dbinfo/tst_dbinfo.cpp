@@ -98,7 +98,9 @@ private slots:
                                "JOIN pg_roles r ON r.oid = datdba JOIN pg_tablespace t ON t.oid = dattablespace "
                                "WHERE datname = current_database()"));
         QCOMPARE(details.join(QLatin1Char(',')), expected);
-        // the root node has no details
+        // the root node has no details (scrolled into view: with many
+        // databases on the server the current one may have pushed it out)
+        w->lstDbList->scrollToItem(current->parent());
         QTest::mouseClick(w->lstDbList->viewport(), Qt::LeftButton, Qt::NoModifier,
                           w->lstDbList->visualItemRect(current->parent()).center());
         QCOMPARE(w->lstDbInfo->ItemCount(), 0);

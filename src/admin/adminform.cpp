@@ -17,10 +17,7 @@ namespace admin {
 
 QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, int image)
 {
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    if (image >= 0)
-        qxui::setImage(a, image);
+    QAction *a = qxui::newAction(owner, name, caption, image);
     owner->addAction(a);
     return a;
 }

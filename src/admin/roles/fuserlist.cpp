@@ -34,15 +34,6 @@ TfrmUserList::TBackupHandler &backupHandler()
     return h;
 }
 
-QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    if (image >= 0)
-        qxui::setImage(a, image);
-    return a;
-}
-
 struct Column {
     const char *caption;
     int width;
@@ -92,14 +83,14 @@ void TfrmUserList::build()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    actNew = makeAction(this, "actNew", QStringLiteral("新規(&N)"), 2);
-    actOpen = makeAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
-    actScript = makeAction(this, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
-    actDelete = makeAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
-    actExport = makeAction(this, "actExport", QStringLiteral("バックアップ(&B)"), 7);
+    actNew = qxui::newAction(this, "actNew", QStringLiteral("新規(&N)"), 2);
+    actOpen = qxui::newAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
+    actScript = qxui::newAction(this, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
+    actDelete = qxui::newAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
+    actExport = qxui::newAction(this, "actExport", QStringLiteral("バックアップ(&B)"), 7);
     actExport->setStatusTip(QStringLiteral("選択中のスキーマをバックアップします。"));
-    actRefresh = makeAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
-    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actRefresh = qxui::newAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
+    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
 
     tolMain = new QToolBar(this);
     tolMain->setObjectName(QStringLiteral("tolMain"));

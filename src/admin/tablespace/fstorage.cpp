@@ -31,15 +31,6 @@ namespace {
 
 const QString kPrefix = QStringLiteral("テーブルスペース情報");
 
-QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    if (image >= 0)
-        qxui::setImage(a, image);
-    return a;
-}
-
 } // namespace
 
 TfrmStorage::TfrmStorage(TfrmObject *AOwner) : TqxSessionForm(AOwner, kPrefix)
@@ -79,13 +70,13 @@ void TfrmStorage::build()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    actNew = makeAction(this, "actNew", QStringLiteral("新規(&N)"), 69);
-    actOpen = makeAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
-    actScript = makeAction(this, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
-    actDelete = makeAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
-    actRefresh = makeAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
-    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
-    actFind = makeAction(this, "actFind", QStringLiteral("検索"), 23);
+    actNew = qxui::newAction(this, "actNew", QStringLiteral("新規(&N)"), 69);
+    actOpen = qxui::newAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
+    actScript = qxui::newAction(this, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
+    actDelete = qxui::newAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
+    actRefresh = qxui::newAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
+    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actFind = qxui::newAction(this, "actFind", QStringLiteral("検索"), 23);
 
     tolMain = new QToolBar(this);
     tolMain->setObjectName(QStringLiteral("tolMain"));

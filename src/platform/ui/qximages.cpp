@@ -758,6 +758,15 @@ void setImage(QAction *action, int index)
     action->setIcon(imageIcon(index));
 }
 
+QAction *newAction(QObject *owner, const char *name, const QString &caption, int index)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    if (index >= 0)
+        setImage(a, index);
+    return a;
+}
+
 void setImage(QAbstractButton *button, int index)
 {
     if (!button)

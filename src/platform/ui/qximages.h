@@ -17,6 +17,7 @@
 
 class QAbstractButton;
 class QAction;
+class QObject;
 class QWidget;
 
 namespace qxui {
@@ -46,5 +47,9 @@ QIcon imageIcon(int index);
 void setImage(QAction *action, int index);
 void setImage(QAbstractButton *button, int index);
 void setWindowImage(QWidget *window, int index);
+
+// A named action of `owner` with its caption and image (none when `index` is
+// negative).
+QAction *newAction(QObject *owner, const char *name, const QString &caption, int index);
 
 } // namespace qxui

@@ -60,15 +60,6 @@ QString guiKey()
     return qxRegistryKey + QStringLiteral("\\GUI\\INDEXADVISER");
 }
 
-QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    if (image >= 0)
-        qxui::setImage(a, image);
-    return a;
-}
-
 QString failureText(std::exception_ptr e)
 {
     try {
@@ -139,16 +130,16 @@ void TfrmIndexAdviser::buildControls()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    actExec = makeAction(this, "actExec", QStringLiteral("解析(&E)"), 28);
-    actPrev = makeAction(this, "actPrev", QStringLiteral("前(&P)"), 29);
-    actNext = makeAction(this, "actNext", QStringLiteral("次(&N)"), 30);
-    actLog = makeAction(this, "actLog", QStringLiteral("履歴(&L)"), 86);
-    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
-    actCreate = makeAction(this, "actCreate", QStringLiteral("作成"), 15);
-    actTest = makeAction(this, "actTest", QStringLiteral("テスト"), 43);
-    actNameChange = makeAction(this, "actNameChange", QStringLiteral("名前の変更"), -1);
-    actOpenIndex = makeAction(this, "actOpenIndex", QStringLiteral("開く(&O)"), 17);
-    actDropIndex = makeAction(this, "actDropIndex", QStringLiteral("削除(&D)"), 41);
+    actExec = qxui::newAction(this, "actExec", QStringLiteral("解析(&E)"), 28);
+    actPrev = qxui::newAction(this, "actPrev", QStringLiteral("前(&P)"), 29);
+    actNext = qxui::newAction(this, "actNext", QStringLiteral("次(&N)"), 30);
+    actLog = qxui::newAction(this, "actLog", QStringLiteral("履歴(&L)"), 86);
+    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actCreate = qxui::newAction(this, "actCreate", QStringLiteral("作成"), 15);
+    actTest = qxui::newAction(this, "actTest", QStringLiteral("テスト"), 43);
+    actNameChange = qxui::newAction(this, "actNameChange", QStringLiteral("名前の変更"), -1);
+    actOpenIndex = qxui::newAction(this, "actOpenIndex", QStringLiteral("開く(&O)"), 17);
+    actDropIndex = qxui::newAction(this, "actDropIndex", QStringLiteral("削除(&D)"), 41);
 
     connect(actExec, &QAction::triggered, this, [this] { qxui::guarded([this] { actExecExecute(); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });

@@ -39,15 +39,6 @@
 
 namespace {
 
-QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    if (image >= 0)
-        qxui::setImage(a, image);
-    return a;
-}
-
 QString oneLine(QString s)
 {
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -75,14 +66,14 @@ void TfrmSQLStatBase::buildBase(const QString &menuCaption, const QString &clear
     rootLayout->setContentsMargins(0, 0, 0, 0);
     rootLayout->setSpacing(0);
 
-    actReload = makeAction(this, "actReload", QStringLiteral("表示(&V)"), 86);
-    actClear = makeAction(this, "actClear", QStringLiteral("クリア(&C)"), 41);
-    actOutput = makeAction(this, "actOutput", QStringLiteral("出力(&P)"), 36);
-    actExcel = makeAction(this, "actExcel", QStringLiteral("Excel出力"), 44);
-    actClip = makeAction(this, "actClip", QStringLiteral("クリップボード出力"), 21);
-    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
-    actPlan = makeAction(this, "actPlan", QStringLiteral("実行計画(&P)"), 89);
-    actCopySQL = makeAction(this, "actCopySQL", QStringLiteral("SQL文をコピー(&C)"), 21);
+    actReload = qxui::newAction(this, "actReload", QStringLiteral("表示(&V)"), 86);
+    actClear = qxui::newAction(this, "actClear", QStringLiteral("クリア(&C)"), 41);
+    actOutput = qxui::newAction(this, "actOutput", QStringLiteral("出力(&P)"), 36);
+    actExcel = qxui::newAction(this, "actExcel", QStringLiteral("Excel出力"), 44);
+    actClip = qxui::newAction(this, "actClip", QStringLiteral("クリップボード出力"), 21);
+    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actPlan = qxui::newAction(this, "actPlan", QStringLiteral("実行計画(&P)"), 89);
+    actCopySQL = qxui::newAction(this, "actCopySQL", QStringLiteral("SQL文をコピー(&C)"), 21);
 
     connect(actReload, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(this); }); });
     connect(actClear, &QAction::triggered, this, [this] { qxui::guarded([this] { actClearExecute(); }); });

@@ -53,15 +53,6 @@ namespace {
 
 const QString kFileFilter = QStringLiteral("SQLファイル(*.sql);;テキストファイル(*.txt);;すべてのファイル(*)");
 
-QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    if (image >= 0)
-        qxui::setImage(a, image);
-    return a;
-}
-
 // The text of a failure as the message box shows it.
 QString failureText(std::exception_ptr e)
 {
@@ -125,17 +116,17 @@ void TfrmSQL::buildControls()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    actExec = makeAction(this, "actExec", QStringLiteral("実行(&E)"), 28);
-    actPrev = makeAction(this, "actPrev", QStringLiteral("前(&P)"), 29);
-    actNext = makeAction(this, "actNext", QStringLiteral("次(&N)"), 30);
-    actLog = makeAction(this, "actLog", QStringLiteral("履歴(&L)"), 86);
-    actOpen = makeAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
-    actSave = makeAction(this, "actSave", QStringLiteral("保存(&S)"), 18);
-    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
-    btnShowDesign = makeAction(this, "btnShowDesign", QStringLiteral("SQLビルダ"), 110);
+    actExec = qxui::newAction(this, "actExec", QStringLiteral("実行(&E)"), 28);
+    actPrev = qxui::newAction(this, "actPrev", QStringLiteral("前(&P)"), 29);
+    actNext = qxui::newAction(this, "actNext", QStringLiteral("次(&N)"), 30);
+    actLog = qxui::newAction(this, "actLog", QStringLiteral("履歴(&L)"), 86);
+    actOpen = qxui::newAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
+    actSave = qxui::newAction(this, "actSave", QStringLiteral("保存(&S)"), 18);
+    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    btnShowDesign = qxui::newAction(this, "btnShowDesign", QStringLiteral("SQLビルダ"), 110);
     btnShowDesign->setToolTip(QStringLiteral("SQLビルダ"));
     btnShowDesign->setCheckable(true);
-    btnExplan = makeAction(this, "btnExplan", QStringLiteral("実行計画"), 112);
+    btnExplan = qxui::newAction(this, "btnExplan", QStringLiteral("実行計画"), 112);
     btnExplan->setToolTip(QStringLiteral("実行計画"));
     btnExplan->setCheckable(true);
 

@@ -5,7 +5,10 @@
 # DIR/sandbox.env (mode 0600) holds QX_PGHOST, QX_PGPORT, QX_PGUSER and
 # QX_PGPASSWORD. The socket lives in DIR. As root, the cluster runs as the
 # postgres user. The server loads pg_stat_statements, so a database that
-# creates the extension keeps statement statistics.
+# creates the extension keeps statement statistics. The statistics keep room
+# for 50,000 statements: with the default 5,000 the server evicts the least
+# used ones while many databases run side by side, so a statement run once a
+# moment ago can vanish from the list.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cmd=${1:?start|stop}; dir=${2:?folder}
@@ -43,7 +46,7 @@ start)
   if ! as_owner "$PG_BIN/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
     port=$(free_port)
     as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -w -t 60 -l "$dir/server.log" \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c shared_preload_libraries=pg_stat_statements" start >/dev/null \
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c shared_preload_libraries=pg_stat_statements -c pg_stat_statements.max=50000" start >/dev/null \
       || { cat "$dir/server.log" >&2; exit 1; }
     umask 077
     cat > "$dir/sandbox.env" <<ENV

@@ -36,10 +36,12 @@
 #include "sqlcatch/fsqlcrud.h"
 #include "adviser/findexadviser.h"
 #include "datagen/fdatagen.h"
+#include "quitafterpaint.h"
 
 int main(int argc, char **argv)
 {
     qxui::QxApplication app(argc, argv);
+    TQuitAfterPaint::Install();
     QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
     InstallFontSubstitutions();
 

@@ -666,7 +666,8 @@ private:
 };
 
 struct IconCache {
-    QHash<int, QIcon> icons;
+    QHash<int, QIcon> icons;    // what imageIcon() hands out
+    QHash<int, QIcon> found;    // a theme index looked up: its theme icon or the placeholder
     QHash<int, ImageKind> kinds;
 };
 
@@ -676,23 +677,80 @@ IconCache &cache()
     return c;
 }
 
+// Looks an index of the theme table up in the icon theme, once.
+const QIcon &lookUp(int index)
+{
+    IconCache &c = cache();
+    auto it = c.found.constFind(index);
+    if (it != c.found.constEnd())
+        return *it;
+    ensureIconTheme();
+    for (const QString &name : themeNames(index)) {
+        if (QIcon::hasThemeIcon(name)) {
+            c.kinds.insert(index, ImageKind::Theme);
+            return *c.found.insert(index, QIcon::fromTheme(name));
+        }
+    }
+    c.kinds.insert(index, ImageKind::Placeholder);
+    return *c.found.insert(index, QIcon(new GlyphEngine(index)));
+}
+
+// A theme icon that is looked up when it is first drawn or measured: a
+// window gives every command its image when it is made, but most of them
+// are drawn only when their menu opens, if ever; the theme's folders are
+// searched then, not while the program starts.
+class ThemeEngine : public QIconEngine
+{
+public:
+    explicit ThemeEngine(int index) : FIndex(index) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        if (scale <= 0)
+            scale = 1.0;
+        return icon().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return icon().name(); }
+    // Never null: a name the theme lacks is drawn as the placeholder.
+    bool isNull() override { return false; }
+    QIconEngine *clone() const override { return new ThemeEngine(FIndex); }
+    QString key() const override { return QStringLiteral("qxtheme"); }
+
+private:
+    const QIcon &icon() { return lookUp(FIndex); }
+
+    int FIndex;
+};
+
 void resolve(int index)
 {
     IconCache &c = cache();
     if (c.icons.contains(index))
         return;
-    ensureIconTheme();
     if (glyphOf(index)) {
         c.icons.insert(index, QIcon(new GlyphEngine(index)));
         c.kinds.insert(index, ImageKind::Glyph);
         return;
     }
-    for (const QString &name : themeNames(index)) {
-        if (QIcon::hasThemeIcon(name)) {
-            c.icons.insert(index, QIcon::fromTheme(name));
-            c.kinds.insert(index, ImageKind::Theme);
-            return;
-        }
+    if (!themeNames(index).isEmpty()) {
+        c.icons.insert(index, QIcon(new ThemeEngine(index)));
+        return;
     }
     c.icons.insert(index, QIcon(new GlyphEngine(index)));
     c.kinds.insert(index, ImageKind::Placeholder);
@@ -741,6 +799,8 @@ void ensureIconTheme()
 ImageKind imageKind(int index)
 {
     resolve(index);
+    if (!cache().kinds.contains(index))
+        lookUp(index);
     return cache().kinds.value(index);
 }
 

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -39,21 +38,30 @@ protected:
         if (static_cast<QWidget *>(watched)->window()->objectName() != FName)
             return false;
         // The window and its children are painted in one pass of the event
-        // that brought this paint: report once that pass is over.
+        // that brought this paint: report once that pass is over, before
+        // whatever else the pass queued (a high-priority event goes first).
         FSeen = true;
-        QTimer::singleShot(0, this, [] {
-            std::printf("painted=1\n");
-            if (const char *t0 = std::getenv("QX_BENCH_T0_NS")) {
-                const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count();
-                std::printf("launch_ms=%.2f\n", double(now - std::strtoll(t0, nullptr, 10)) / 1e6);
-            }
-            std::fflush(stdout);
-            // Leaves every running event loop, a modal dialog's included.
-            QCoreApplication::exit(0);
-        });
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         return false;
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        std::printf("painted=1\n");
+        if (const char *t0 = std::getenv("QX_BENCH_T0_NS")) {
+            const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+            std::printf("launch_ms=%.2f\n", double(now - std::strtoll(t0, nullptr, 10)) / 1e6);
+        }
+        std::fflush(stdout);
+        // Leaves every running event loop, a modal dialog's included, and
+        // drops the work the paint queued: the process ends here.
+        QCoreApplication::exit(0);
+        QCoreApplication::removePostedEvents(nullptr);
+        return true;
     }
 
 private:

@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
+
 TfrmMain *frmMain = nullptr;
 QString ExcelFileFilter;
 
@@ -297,13 +299,49 @@ void TfrmMain::SaveSQLLog()
 // ---------------------------------------------------------------------------
 // First show: the command line
 
+namespace {
+
+// Waits for the first paint of a window: the window and every widget in it
+// are painted in one pass, so the pass that brings the first paint event of
+// any of them shows the whole window; `then` runs once that pass is over.
+class TFirstPaint : public QObject
+{
+public:
+    TFirstPaint(QWidget *window, std::function<void()> then)
+        : QObject(window), FWindow(window), FThen(std::move(then))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TFirstPaint() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()
+            || static_cast<QWidget *>(watched)->window() != FWindow || FDone)
+            return false;
+        FDone = true;
+        QTimer::singleShot(0, FWindow, FThen);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget *FWindow;
+    std::function<void()> FThen;
+    bool FDone = false;
+};
+
+} // namespace
+
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!FPainted) {
         FPainted = true;
-        // after the window has been painted, once
-        QTimer::singleShot(0, this, [this] { qxui::guarded([this] { FormPaint(); }); });
+        // After the window has been painted, once: the window is on the
+        // screen before the log-on dialog is even made.
+        new TFirstPaint(this, [this] { qxui::guarded([this] { FormPaint(); }); });
     }
 }
 

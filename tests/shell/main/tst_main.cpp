@@ -17,6 +17,27 @@
 
 namespace {
 
+// Counts the paint events that reach a window or any widget in it.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *window) : FWindow(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == FWindow)
+            ++Count;
+        return false;
+    }
+
+private:
+    QWidget *FWindow;
+};
+
 QString settingsFile()
 {
     return qxstore::Store::instance(qxstore::RootKey::CurrentUser).fileName();
@@ -159,16 +180,24 @@ private slots:
     void firstShowStartsLogOn()
     {
         QStringList calls;
-        TfrmMain::SetLogonHook([&calls](const QString &h, const QString &p, const QString &d, const QString &s,
-                                        const QString &u, const QString &pw, bool autoPass) {
+        PaintCounter *paints = nullptr;
+        int paintedBefore = -1;
+        TfrmMain::SetLogonHook([&](const QString &h, const QString &p, const QString &d, const QString &s,
+                                   const QString &u, const QString &pw, bool autoPass) {
             calls << QStringList{h, p, d, s, u, pw, autoPass ? "auto" : "dialog"}.join('|');
+            paintedBefore = paints ? paints->Count : -1;
         });
         {
             TfrmMain w;
+            PaintCounter counter(&w);
+            paints = &counter;
             w.show();
             QTRY_COMPARE(calls.size(), 1);
             // the test's own arguments carry no user: the dialog opens
             QCOMPARE(calls.first(), QStringLiteral("||||||dialog"));
+            // ... and only once the main window is on the screen
+            QVERIFY2(paintedBefore > 0, "the log-on dialog was asked for before the main window was painted");
+            paints = nullptr;
             w.hide();
             w.show(); // only the first show reads the command line
             QTest::qWait(20);

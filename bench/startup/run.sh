@@ -14,7 +14,8 @@ ours="$QX_BUILD_DIR/src/quillon"
 skeleton="$QX_BUILD_DIR/bench/startup/bench_startup_skeleton"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# A first start: no settings yet (every run finds the same empty home).
+# A fresh home: the warm-up run leaves the settings file with the defaults, no
+# saved window layout (the window takes the screen, as at a first start).
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run \
   QT_QPA_PLATFORM=offscreen
 mkdir -m 700 "$work/run"

@@ -1037,20 +1037,32 @@ void TqxListView::Sort()
     const bool active = FSortID != 0 && k <= int(FColumns.size());
     const bool numeric = active && (FColumns[size_t(k - 1)].Alignment & Qt::AlignRight);
 
-    // Sort keys are computed once per item, so a sort costs n log n cheap
-    // comparisons instead of n log n collations or number conversions.
+    // Sort keys are computed once per distinct text (rows showing the same
+    // text share it), so a sort costs n log n cheap comparisons instead of
+    // n log n collations or number conversions. Under the C locale the
+    // collation is the order of the characters: the texts are compared in
+    // place, without keys.
+    std::vector<quint32> ids;
     std::vector<double> nums;
     std::vector<QCollatorSortKey> keys;
+    std::vector<int> keyOf;     // text number -> its key in `keys`
+    const QCollator coll = textCollator();
+    const bool plain = coll.locale().language() == QLocale::C;
     if (active) {
+        ids.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            ids.push_back(k == 1 ? FItems[i]->FCaption : cell(FItems[i], k - 2));
         if (numeric) {
             nums.reserve(n);
             for (size_t i = 0; i < n; ++i)
-                nums.push_back(columnNumber(textView(k == 1 ? FItems[i]->FCaption : cell(FItems[i], k - 2))));
-        } else {
-            const QCollator coll = textCollator();
-            keys.reserve(n);
+                nums.push_back(columnNumber(textView(ids[i])));
+        } else if (!plain) {
+            keyOf.assign(FTexts->count(), -1);
             for (size_t i = 0; i < n; ++i)
-                keys.push_back(coll.sortKey(text(k == 1 ? FItems[i]->FCaption : cell(FItems[i], k - 2))));
+                if (keyOf[ids[i]] < 0) {
+                    keyOf[ids[i]] = int(keys.size());
+                    keys.push_back(coll.sortKey(text(ids[i])));
+                }
         }
     }
     if (!active && !OnCompare)
@@ -1063,10 +1075,16 @@ void TqxListView::Sort()
     auto cmp = [&](int i, int j) {
         int c = 0;
         if (active) {
-            const int x = desc ? j : i;
-            const int y = desc ? i : j;
-            c = numeric ? numberCompare(nums[size_t(x)], nums[size_t(y)])
-                        : keys[size_t(x)].compare(keys[size_t(y)]);
+            const size_t x = size_t(desc ? j : i);
+            const size_t y = size_t(desc ? i : j);
+            if (numeric)
+                c = numberCompare(nums[x], nums[y]);
+            else if (ids[x] == ids[y])
+                c = 0;
+            else if (plain)
+                c = textView(ids[x]).compare(textView(ids[y]), Qt::CaseSensitive);
+            else
+                c = keys[size_t(keyOf[ids[x]])].compare(keys[size_t(keyOf[ids[y]])]);
         }
         if (OnCompare)
             OnCompare(this, FItems[size_t(i)], FItems[size_t(j)], c);

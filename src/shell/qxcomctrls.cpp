@@ -275,6 +275,8 @@ public:
     {
         if (s.isEmpty())
             return 0;
+        if (m_slots.empty())
+            rehash(tableWidth());
         const size_t mask = m_slots.size() - 1;
         for (size_t i = size_t(qHash(s)) & mask;; i = (i + 1) & mask) {
             const quint32 id = m_slots[i];
@@ -307,13 +309,22 @@ public:
         }
         m_chars.swap(chars);
         m_ends.swap(ends);
+        rehash(tableWidth());
+    }
+
+    // Gives back the lookup table (a quarter of what a list of unique
+    // names costs) once a bulk fill is over; the next new text builds it
+    // again.
+    void dropIndex() { std::vector<quint32>().swap(m_slots); }
+
+private:
+    size_t tableWidth() const
+    {
         size_t width = 16;
         while (width < size_t(count()) * 2)
             width *= 2;
-        rehash(width);
+        return width;
     }
-
-private:
     quint32 append(QStringView s)
     {
         m_chars.insert(m_chars.end(), s.utf16(), s.utf16() + s.size());
@@ -654,9 +665,12 @@ void TqxListView::EndUpdate()
 {
     if (FUpdateCount == 0)
         return;
-    if (--FUpdateCount == 0 && FResetPending) {
-        FResetPending = false;
-        FModel->endReset();
+    if (--FUpdateCount == 0) {
+        FTexts->dropIndex();
+        if (FResetPending) {
+            FResetPending = false;
+            FModel->endReset();
+        }
     }
 }
 

@@ -29,6 +29,9 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -445,6 +448,12 @@ void TObjectListPart::ShowObject(bool IsGrep)
             if (!progress)
                 p->lstObject->EndUpdate();
             p->FQuery->close();
+#ifdef __GLIBC__
+            // The statement's rows and the fill's temporaries (megabytes
+            // for a large schema) are free now; their pages go back to the
+            // system instead of staying with the process.
+            malloc_trim(0);
+#endif
             p->setDefMessage();
             p->setListChangeAttached(true);
         }

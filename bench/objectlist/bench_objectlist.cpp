@@ -3,8 +3,9 @@
 // and what the list's rows cost in memory (growth of the resident size over
 // the refill, divided by the rows):
 //   ours wall_ms=<n> rows=<n> list_kb=<n> bytes_per_row=<n>
-// It also writes the catalog statements of that refill (type table and
-// list) to the file given, so that psql can run the same work.
+// It also writes the catalog statement of that refill (the list, with the
+// types its functions' arguments name) to the file given, so that psql can
+// run the same work.
 
 #include "../benchmem.h"
 #include "fobject_list.h"
@@ -106,9 +107,8 @@ int main(int argc, char **argv)
 
     QFile f(QString::fromLocal8Bit(argv[2]));
     if (f.open(QIODevice::WriteOnly)) {
-        const QString sql = objlist::ObjectTypeTableSQL() + QStringLiteral(";\n")
-                            + objlist::ObjectAllKindsSQL(objlist::ObjectSchemaCondition(schema, 0, {}),
-                                                         QStringLiteral("%"), 999999)
+        const QString sql = objlist::ObjectAllKindsSQL(objlist::ObjectSchemaCondition(schema, 0, {}),
+                                                       QStringLiteral("%"), 999999)
                             + QStringLiteral(";\n");
         f.write(sql.toUtf8());
     }

@@ -28,6 +28,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 const QString EscText = QStringLiteral(" [ESC]キーを押すと処理を中断");
@@ -226,7 +231,6 @@ void TObjectListPart::setDefMessage()
 void TObjectListPart::InitObjectList()
 {
     FQuery = std::make_unique<pg::Query>(ListConnection());
-    FQuery2 = std::make_unique<pg::Query>(ListConnection());
     FSeqQuery = std::make_unique<pg::Query>(ListConnection());
 
     const bool kindFirst = qxOption.TreeSort == 1;
@@ -316,24 +320,24 @@ void TObjectListPart::SaveListColumnWidths()
 
 // --- refill ----------------------------------------------------------------------------
 
-void TObjectListPart::loadTypeTable()
+namespace {
+
+// Whether field 0 of row r is `marker`, read without making a text.
+bool rowIs(const pg::Query &q, qint64 r, QLatin1String marker)
+{
+    int len = 0;
+    const char *p = q.rows().data(r, 0, &len);
+    return p && len == int(marker.size()) && std::memcmp(p, marker.data(), size_t(len)) == 0;
+}
+
+} // namespace
+
+void TObjectListPart::loadTypeTable(const pg::Query &q)
 {
     FTypeTable.clear();
-    pg::Query &q = *FQuery2;
-    q.setSQL(objlist::ObjectTypeTableSQL());
-    struct Closer {
-        pg::Query &q;
-        ~Closer() { q.close(); }
-    } closer{q};
-    q.open();
-    const qint64 n = q.recordCount();
-    FTypeTable.reserve(n);
-    for (qint64 i = 0; i < n; ++i) {
-        if ((i & 1023) == 0 && IsEscapePressed())
-            break;
-        q.setRecNo(i);
-        FTypeTable.add(q.fields(0).asString(), q.fields(1).asString(), q.fields(2).asString());
-    }
+    for (qint64 r = 0; r < q.recordCount(); ++r)
+        if (rowIs(q, r, objlist::ArgumentTypeRow))
+            FTypeTable.add(q.rows().text(r, 3), q.rows().text(r, 1), q.rows().text(r, 2));
 }
 
 void TObjectListPart::ShowObject(bool IsGrep)
@@ -444,21 +448,16 @@ void TObjectListPart::ShowObject(bool IsGrep)
             if (!progress)
                 p->lstObject->EndUpdate();
             p->FQuery->close();
+#ifdef __GLIBC__
+            // The statement's rows and the fill's temporaries (megabytes
+            // for a large schema) are free now; their pages go back to the
+            // system instead of staying with the process.
+            malloc_trim(0);
+#endif
             p->setDefMessage();
             p->setListChangeAttached(true);
         }
     } finish{this, progress};
-
-    // Esc while the server is still working cancels the statement; that
-    // ends the refill quietly with what has been read.
-    try {
-        if (kind == QLatin1String("FUNCTION") || kind == QLatin1String("%"))
-            loadTypeTable();
-    } catch (const pg::Error &e) {
-        if (!e.isCancel())
-            throw;
-        return;
-    }
 
     const int serverVersion = conn->serverVersion();
     objlist::SequenceValueReader readSequence = [this, serverVersion](const QString &schema, const QString &name,
@@ -488,6 +487,8 @@ void TObjectListPart::ShowObject(bool IsGrep)
     q.setSQL(sql);
     if (objlist::ObjectSQLNeedsDBName(kind, layout.kind == objlist::LayoutKind::Detailed))
         q.paramByName(QStringLiteral("DBNAME")).setAsString(ListDBName());
+    // Esc while the server is still working cancels the statement; that
+    // ends the refill quietly with what has been read.
     try {
         q.open();
     } catch (const pg::Error &e) {
@@ -495,6 +496,9 @@ void TObjectListPart::ShowObject(bool IsGrep)
             throw;
         return;
     }
+    const bool functions = kind == QLatin1String("FUNCTION") || kind == QLatin1String("%");
+    if (functions)
+        loadTypeTable(q);
 
     // The rows go in at once; with progress on the window is repainted
     // now and then so that the count moves and Esc is seen.
@@ -504,22 +508,10 @@ void TObjectListPart::ShowObject(bool IsGrep)
     const int fieldCount = q.fieldCount();
     if (progress)
         lstObject->BeginUpdate();
+    // (The list keeps each distinct text once: the rows' repeated schema,
+    // kind and owner texts cost nothing per row.)
     QStringList fields;
-    // Texts that repeat from row to row (schema, kind, owner, flags) are kept
-    // once and shared by every row showing them: a list of tens of thousands
-    // of rows would otherwise hold a copy of each per row. The first few
-    // thousand distinct texts are looked for; names seen later are unique
-    // anyway.
-    QHash<QString, QString> shared;
-    auto share = [&shared](QString &text) {
-        if (text.isEmpty())
-            return;
-        const auto it = shared.constFind(text);
-        if (it != shared.cend())
-            text = it.value();
-        else if (shared.size() < 4096)
-            shared.insert(text, text);
-    };
+    const pg::RowStore &rows = q.rows();
     for (qint64 r = 0; r < n; ++r) {
         if (paint.elapsed() >= 100) {
             if (progress) {
@@ -530,14 +522,12 @@ void TObjectListPart::ShowObject(bool IsGrep)
                 break;
             paint.restart();
         }
-        q.setRecNo(r);
+        if (functions && rowIs(q, r, objlist::ArgumentTypeRow))
+            continue;
         fields.clear();
         for (int f = 0; f < fieldCount; ++f)
-            fields << q.fields(f).asString();
-        objlist::ObjectRow row = filler.fill(fields);
-        for (QString &text : row.subItems)
-            share(text);
-        row.subItems.squeeze();
+            fields << rows.text(r, f);
+        const objlist::ObjectRow row = filler.fill(fields);
         lstObject->AddItem(row.caption, row.subItems, row.imageIndex);
     }
     lstObject->Sort();

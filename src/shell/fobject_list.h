@@ -171,7 +171,7 @@ public:
     TqxTreeNode *FRSelected = nullptr;
     QString g_TreeDispState;        // the kind filter of the last refill ("%" all kinds)
     QString FViewType;              // the layout key of the list's columns
-    objlist::TypeTable FTypeTable;  // argument type names of the last refill
+    objlist::TypeTable FTypeTable;  // the argument types of the last refill's functions
 
     // Runs `each` over the selected rows of the list, first to last, with
     // the progress text and Esc; `unselect` deselects each handled row.
@@ -223,7 +223,9 @@ private:
     void buildListPane();
     void buildActions();
     void openSelected(int mode, int topRecord);
-    void loadTypeTable();
+    // The argument types that came with the list's rows (see
+    // objlist::ArgumentTypeRow) into FTypeTable.
+    void loadTypeTable(const pg::Query &q);
     void buildColumns(const objlist::Layout &layout);
     void updateCommandActions();
     QList<QAction *> commandActions() const;
@@ -233,7 +235,6 @@ private:
     bool FRefilling = false;
     bool FTreeChangeAttached = true;
     std::unique_ptr<pg::Query> FQuery;
-    std::unique_ptr<pg::Query> FQuery2;
     std::unique_ptr<pg::Query> FSeqQuery;
     class QTimer *FTreeChangeTimer = nullptr;
 };

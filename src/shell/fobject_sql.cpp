@@ -181,7 +181,27 @@ QString filterText(const QString &kind, const QString &where, const QString &sch
     return text;
 }
 
+// The rows of the types that the arguments of the functions the list shows
+// name (see ArgumentTypeRow), padded with NULLs to the list's `columns`
+// columns. Only the types that occur are sent, in the list's own round trip.
+QString argumentTypeRows(const QString &schemaCondition, const QString &findPattern, int dbVer, int columns)
+{
+    QString from, where;
+    kindClauses(QStringLiteral("FUNCTION"), from, where);
+    QString sql = QStringLiteral("SELECT '") + ArgumentTypeRow
+                  + QStringLiteral("', ArgTyp.typname, ArgNsp.nspname, ArgTyp.oid::text");
+    for (int i = 4; i < columns; ++i)
+        sql += QStringLiteral(", NULL");
+    return sql
+           + QStringLiteral(" FROM pg_type ArgTyp LEFT JOIN pg_namespace ArgNsp ON ArgTyp.typnamespace = ArgNsp.oid"
+                            " WHERE ArgTyp.oid IN (SELECT unnest(COALESCE(Prc.proallargtypes, Prc.proargtypes::oid[])) ")
+           + from + QLatin1Char(' ') + filterText(QStringLiteral("FUNCTION"), where, schemaCondition, findPattern, dbVer)
+           + QLatin1Char(')');
+}
+
 } // namespace
+
+const QLatin1String ArgumentTypeRow("#ARGTYPE");
 
 const QStringList &ObjectKindNames()
 {
@@ -242,8 +262,12 @@ QString ObjectKindSQL(const QString &kind, bool detailed, const QString &schemaC
 {
     QString from, where;
     kindClauses(kind, from, where);
-    return selectList(kind, detailed) + from + QLatin1Char(' ')
-           + filterText(kind, where, schemaCondition, findPattern, dbVer);
+    QString sql = selectList(kind, detailed) + from + QLatin1Char(' ')
+                  + filterText(kind, where, schemaCondition, findPattern, dbVer);
+    if (kind == QLatin1String("FUNCTION"))
+        sql += CrLf + QStringLiteral("UNION ALL") + CrLf
+               + argumentTypeRows(schemaCondition, findPattern, dbVer, 15);
+    return sql;
 }
 
 QString ObjectAllKindsSQL(const QString &schemaCondition, const QString &findPattern, int dbVer)
@@ -262,19 +286,13 @@ QString ObjectAllKindsSQL(const QString &schemaCondition, const QString &findPat
         lines << unionSelectList(kind) + from + QLatin1Char(' ')
                      + filterText(kind, where, schemaCondition, findPattern, dbVer);
     }
+    lines << QStringLiteral("UNION ALL") << argumentTypeRows(schemaCondition, findPattern, dbVer, 16);
     return lines.join(CrLf);
 }
 
 bool ObjectSQLNeedsDBName(const QString &kind, bool detailed)
 {
     return detailed && (kind == QLatin1String("TABLE") || kind == QLatin1String("INDEX"));
-}
-
-QString ObjectTypeTableSQL()
-{
-    return QStringLiteral(" SELECT  TY.oid,        TY.typname,        NA.nspname "
-                          "FROM    pg_type TY LEFT JOIN pg_namespace NA ON TY.typnamespace = NA.oid "
-                          "ORDER BY TY.oid");
 }
 
 QString SequenceValuesSQL(const QString &schema, const QString &name, int serverVersionNum)

@@ -1,7 +1,8 @@
 #pragma once
 // Catalog queries of the object list: the list of one object kind in its
-// detailed or short layout, the list of every kind at once, and the type
-// table that turns function argument type OIDs into names.
+// detailed or short layout and the list of every kind at once. Lists that
+// hold functions also return, in the same statement, the types their
+// arguments name (ArgumentTypeRow), which turn argument type OIDs into names.
 //
 // The builders only make text; the object list window runs it on its
 // session. Schema and name filters come in as finished conditions (built by
@@ -38,14 +39,18 @@ QString ObjectKindSQL(const QString &kind, bool detailed, const QString &schemaC
                       const QString &findPattern, int dbVer);
 
 // Every kind in one UNION ALL, one statement a line, in the order TABLE,
-// INDEX, VIEW, FUNCTION, TYPE, TRIGGER, RULE, SEQUENCE, CONSTRAINT.
+// INDEX, VIEW, FUNCTION, TYPE, TRIGGER, RULE, SEQUENCE, CONSTRAINT, then the
+// argument type rows.
 QString ObjectAllKindsSQL(const QString &schemaCondition, const QString &findPattern, int dbVer);
 
 // Whether ObjectKindSQL(kind, detailed, ...) needs :DBNAME bound.
 bool ObjectSQLNeedsDBName(const QString &kind, bool detailed);
 
-// OID, name and schema of every type, in OID order.
-QString ObjectTypeTableSQL();
+// The first field of the rows that carry a type of the listed functions'
+// arguments rather than an object: field 1 its name, 2 its schema, 3 its
+// OID. They come with every list that holds functions (the FUNCTION lists
+// and the list of every kind), one row per type that an argument names.
+extern const QLatin1String ArgumentTypeRow;
 
 // The statement that reads the six values of one sequence (last value,
 // minimum, maximum, increment, "YES"/"NO" cycle, cache). Servers from 10 on

@@ -246,6 +246,109 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The texts of a list's rows. A list of tens of thousands of rows repeats a
+// few texts (schema, kind, owner) in every row and holds one or two of its
+// own (name, number) per row: each distinct text is kept once, its
+// characters in one buffer, and a row refers to it by a 4-byte number. Text
+// 0 is the empty text.
+
+class TqxListTexts
+{
+public:
+    TqxListTexts() { clear(); }
+
+    void clear()
+    {
+        std::vector<char16_t>().swap(m_chars);
+        std::vector<quint32>(2, 0).swap(m_ends);   // text 0: empty
+        std::vector<quint32>(16, 0).swap(m_slots);
+    }
+    quint32 count() const { return quint32(m_ends.size() - 1); }
+    QStringView view(quint32 id) const
+    {
+        if (id == 0 || id >= count())
+            return {};
+        return QStringView(m_chars.data() + m_ends[id], qsizetype(m_ends[id + 1] - m_ends[id]));
+    }
+
+    quint32 intern(QStringView s)
+    {
+        if (s.isEmpty())
+            return 0;
+        if (m_slots.empty())
+            rehash(tableWidth());
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(qHash(s)) & mask;; i = (i + 1) & mask) {
+            const quint32 id = m_slots[i];
+            if (id == 0) {
+                const quint32 added = append(s);
+                m_slots[i] = added;
+                if (size_t(count()) * 2 > m_slots.size())
+                    rehash(m_slots.size() * 2);
+                return added;
+            }
+            if (view(id) == s)
+                return id;
+        }
+    }
+
+    // Keeps the texts `keep` marks (by number), renumbered in order;
+    // `renumber` maps each old number to its new one.
+    void compact(const std::vector<char> &keep, std::vector<quint32> &renumber)
+    {
+        std::vector<char16_t> chars;
+        std::vector<quint32> ends(2, 0);
+        renumber.assign(m_ends.size() - 1, 0);
+        for (quint32 id = 1; id < count(); ++id) {
+            if (!keep[id])
+                continue;
+            const QStringView v = view(id);
+            chars.insert(chars.end(), v.utf16(), v.utf16() + v.size());
+            renumber[id] = quint32(ends.size() - 1);
+            ends.push_back(quint32(chars.size()));
+        }
+        m_chars.swap(chars);
+        m_ends.swap(ends);
+        rehash(tableWidth());
+    }
+
+    // Gives back the lookup table (a quarter of what a list of unique
+    // names costs) once a bulk fill is over; the next new text builds it
+    // again.
+    void dropIndex() { std::vector<quint32>().swap(m_slots); }
+
+private:
+    size_t tableWidth() const
+    {
+        size_t width = 16;
+        while (width < size_t(count()) * 2)
+            width *= 2;
+        return width;
+    }
+    quint32 append(QStringView s)
+    {
+        m_chars.insert(m_chars.end(), s.utf16(), s.utf16() + s.size());
+        m_ends.push_back(quint32(m_chars.size()));
+        return count() - 1;
+    }
+    void rehash(size_t width)
+    {
+        std::vector<quint32>(width, 0).swap(m_slots);
+        const size_t mask = width - 1;
+        for (quint32 id = 1; id < count(); ++id) {
+            size_t i = size_t(qHash(view(id))) & mask;
+            while (m_slots[i] != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = id;
+        }
+    }
+
+    std::vector<char16_t> m_chars;
+    std::vector<quint32> m_ends;    // text i: m_chars[m_ends[i] .. m_ends[i + 1])
+    std::vector<quint32> m_slots;   // open addressing over the texts (0 free)
+};
+
+// ---------------------------------------------------------------------------
 // The list's model: a thin table over the view's item vector.
 
 class TqxListModel : public QAbstractTableModel
@@ -265,12 +368,12 @@ public:
     {
         if (!index.isValid() || size_t(index.row()) >= v->FItems.size())
             return {};
-        const TqxListItem *item = v->FItems[size_t(index.row())].get();
+        const TqxListItem *item = v->FItems[size_t(index.row())];
         const int col = index.column();
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return col == 0 ? item->FCaption : item->SubItem(col - 1);
+            return v->text(col == 0 ? item->FCaption : v->cell(item, col - 1));
         case Qt::DecorationRole:
             if (col == 0 && item->FImageIndex >= 0 && v->FImageProvider)
                 return v->FImageProvider(item->FImageIndex);
@@ -287,7 +390,7 @@ public:
     {
         if (role != Qt::EditRole || index.column() != 0 || size_t(index.row()) >= v->FItems.size())
             return false;
-        TqxListItem *item = v->FItems[size_t(index.row())].get();
+        TqxListItem *item = v->FItems[size_t(index.row())];
         QString text = value.toString();
         if (v->OnEdited)
             v->OnEdited(v, item, text);
@@ -373,17 +476,45 @@ void TqxListItem::changed()
         FOwner->itemChanged(this);
 }
 
+QString TqxListItem::Caption() const
+{
+    return FOwner->text(FCaption);
+}
+
 void TqxListItem::setCaption(const QString &s)
 {
-    if (FCaption == s)
+    const quint32 id = FOwner->textId(s);
+    if (FCaption == id)
         return;
-    FCaption = s;
+    FCaption = id;
     changed();
+}
+
+QStringList TqxListItem::SubItems() const
+{
+    QStringList out;
+    out.reserve(qsizetype(FCellCount));
+    for (quint32 i = 0; i < FCellCount; ++i)
+        out.append(FOwner->text(FOwner->FCells[FCells + i]));
+    return out;
+}
+
+QString TqxListItem::SubItem(int i) const
+{
+    return FOwner->text(FOwner->cell(this, i));
 }
 
 void TqxListItem::setSubItems(const QStringList &list)
 {
-    FSubItems = list;
+    const quint32 n = quint32(list.size());
+    if (n > FCellCount)
+        FOwner->growCells(this, n);
+    else
+        FOwner->FCellsLive -= FCellCount - n;
+    FCellCount = n;
+    for (quint32 i = 0; i < n; ++i)
+        FOwner->FCells[FCells + i] = FOwner->textId(list.at(qsizetype(i)));
+    FOwner->compactIfWasteful();
     changed();
 }
 
@@ -391,16 +522,16 @@ void TqxListItem::setSubItem(int i, const QString &s)
 {
     if (i < 0)
         return;
-    while (FSubItems.size() <= i)
-        FSubItems.append(QString());
-    FSubItems[i] = s;
+    if (quint32(i) >= FCellCount)
+        FOwner->growCells(this, quint32(i) + 1);
+    FOwner->FCells[FCells + quint32(i)] = FOwner->textId(s);
+    FOwner->compactIfWasteful();
     changed();
 }
 
 void TqxListItem::AddSubItem(const QString &s)
 {
-    FSubItems.append(s);
-    changed();
+    setSubItem(int(FCellCount), s);
 }
 
 void TqxListItem::setImageIndex(int i)
@@ -464,7 +595,7 @@ void TqxListItem::EditCaption()
 // TqxListView
 
 TqxListView::TqxListView(QWidget *parent)
-    : QTreeView(parent), FModel(new TqxListModel(this)), FSelection(nullptr)
+    : QTreeView(parent), FModel(new TqxListModel(this)), FSelection(nullptr), FTexts(new TqxListTexts)
 {
     setModel(FModel);
     QItemSelectionModel *plain = selectionModel();
@@ -534,9 +665,12 @@ void TqxListView::EndUpdate()
 {
     if (FUpdateCount == 0)
         return;
-    if (--FUpdateCount == 0 && FResetPending) {
-        FResetPending = false;
-        FModel->endReset();
+    if (--FUpdateCount == 0) {
+        FTexts->dropIndex();
+        if (FResetPending) {
+            FResetPending = false;
+            FModel->endReset();
+        }
     }
 }
 
@@ -545,6 +679,113 @@ void TqxListView::reindex() const
     for (size_t i = 0; i < FItems.size(); ++i)
         FItems[i]->FIndex = int(i);
     FIndexDirty = false;
+}
+
+quint32 TqxListView::textId(QStringView s)
+{
+    return FTexts->intern(s);
+}
+
+QStringView TqxListView::textView(quint32 id) const
+{
+    return FTexts->view(id);
+}
+
+QString TqxListView::text(quint32 id) const
+{
+    return FTexts->view(id).toString();
+}
+
+quint32 TqxListView::cell(const TqxListItem *item, int i) const
+{
+    return i >= 0 && quint32(i) < item->FCellCount ? FCells[item->FCells + quint32(i)] : 0;
+}
+
+void TqxListView::growCells(TqxListItem *item, quint32 count)
+{
+    if (count <= item->FCellCount)
+        return;
+    const size_t end = size_t(item->FCells) + item->FCellCount;
+    if (item->FCellCount == 0 || end != FCells.size()) {
+        // Not the last in the cells: it moves to the end, its old place
+        // waits for the next compaction.
+        const size_t at = FCells.size();
+        FCells.resize(at + item->FCellCount);
+        std::copy_n(FCells.begin() + item->FCells, item->FCellCount, FCells.begin() + ptrdiff_t(at));
+        item->FCells = quint32(at);
+    }
+    FCells.resize(size_t(item->FCells) + count, 0);
+    FCellsLive += count - item->FCellCount;
+    item->FCellCount = count;
+}
+
+void TqxListView::compactIfWasteful()
+{
+    // Referenced: a caption and the sub items of every row. Only when the
+    // stored texts or cells are several times that (a list whose rows are
+    // rewritten again and again) is the space given back.
+    const size_t refs = FItems.size() + FCellsLive;
+    const bool cellsWaste = FCells.size() > 2 * FCellsLive + 4096;
+    const bool textsWaste = size_t(FTexts->count()) > 2 * refs + 4096;
+    if (!cellsWaste && !textsWaste)
+        return;
+    std::vector<char> keep(FTexts->count(), 0);
+    std::vector<quint32> cells;
+    cells.reserve(FCellsLive);
+    for (TqxListItem *item : FItems) {
+        keep[item->FCaption] = 1;
+        const quint32 from = quint32(cells.size());
+        for (quint32 i = 0; i < item->FCellCount; ++i) {
+            const quint32 id = FCells[item->FCells + i];
+            keep[id] = 1;
+            cells.push_back(id);
+        }
+        item->FCells = from;
+    }
+    FCells.swap(cells);
+    FCellsLive = FCells.size();
+    std::vector<quint32> renumber;
+    FTexts->compact(keep, renumber);
+    for (TqxListItem *item : FItems) {
+        item->FCaption = renumber[item->FCaption];
+        for (quint32 i = 0; i < item->FCellCount; ++i)
+            FCells[item->FCells + i] = renumber[FCells[item->FCells + i]];
+    }
+}
+
+TqxListItem *TqxListView::newItem()
+{
+    if (!FFree.empty()) {
+        TqxListItem *item = FFree.back();
+        FFree.pop_back();
+        item->FOwner = this;
+        return item;
+    }
+    FStore.emplace_back(TqxListItem::Key(), this);
+    return &FStore.back();
+}
+
+void TqxListView::releaseItem(TqxListItem *item)
+{
+    FCellsLive -= item->FCellCount;
+    item->FOwner = nullptr;
+    item->FData = nullptr;
+    item->FCaption = 0;
+    item->FCells = 0;
+    item->FCellCount = 0;
+    item->FImageIndex = -1;
+    item->FIndex = -1;
+    FFree.push_back(item);
+}
+
+void TqxListView::releaseAllItems()
+{
+    std::vector<TqxListItem *>().swap(FItems);
+    std::deque<TqxListItem>().swap(FStore);
+    std::vector<TqxListItem *>().swap(FFree);
+    std::vector<quint32>().swap(FCells);
+    FCellsLive = 0;
+    FTexts->clear();
 }
 
 int TqxListView::rowOf(const TqxListItem *item) const
@@ -571,22 +812,25 @@ TqxListItem *TqxListView::AddItem()
 TqxListItem *TqxListView::AddItem(const QString &caption, const QStringList &subItems, int imageIndex)
 {
     // Filled before the view learns of the row, so it reads the texts once.
-    std::unique_ptr<TqxListItem> item(new TqxListItem(this));
-    item->FCaption = caption;
-    item->FSubItems = subItems;
-    item->FImageIndex = imageIndex;
-    TqxListItem *raw = item.get();
+    TqxListItem *raw = newItem();
+    raw->FCaption = textId(caption);
+    raw->FImageIndex = imageIndex;
+    if (!subItems.isEmpty()) {
+        growCells(raw, quint32(subItems.size()));
+        for (qsizetype i = 0; i < subItems.size(); ++i)
+            FCells[raw->FCells + quint32(i)] = textId(subItems.at(i));
+    }
     const int row = int(FItems.size());
     if (FUpdateCount > 0) {
         // Appending leaves every other row where it was.
         const bool dirty = FIndexDirty;
         structureChanging();
         FIndexDirty = dirty;
-        FItems.push_back(std::move(item));
+        FItems.push_back(raw);
         raw->FIndex = row;
     } else {
         FModel->beginInsert(row);
-        FItems.push_back(std::move(item));
+        FItems.push_back(raw);
         raw->FIndex = row;
         FModel->endInsert();
     }
@@ -596,14 +840,13 @@ TqxListItem *TqxListView::AddItem(const QString &caption, const QStringList &sub
 TqxListItem *TqxListView::InsertItem(int index)
 {
     index = std::clamp(index, 0, int(FItems.size()));
-    std::unique_ptr<TqxListItem> item(new TqxListItem(this));
-    TqxListItem *raw = item.get();
+    TqxListItem *raw = newItem();
     if (FUpdateCount > 0) {
         structureChanging();
-        FItems.insert(FItems.begin() + index, std::move(item));
+        FItems.insert(FItems.begin() + index, raw);
     } else {
         FModel->beginInsert(index);
-        FItems.insert(FItems.begin() + index, std::move(item));
+        FItems.insert(FItems.begin() + index, raw);
         FIndexDirty = true;
         FModel->endInsert();
     }
@@ -615,7 +858,7 @@ void TqxListView::DeleteItem(TqxListItem *item)
     if (!item || item->FOwner != this)
         return;
     const int row = rowOf(item);
-    if (row < 0 || size_t(row) >= FItems.size() || FItems[size_t(row)].get() != item)
+    if (row < 0 || size_t(row) >= FItems.size() || FItems[size_t(row)] != item)
         return;
     if (FUpdateCount > 0) {
         structureChanging();
@@ -626,16 +869,17 @@ void TqxListView::DeleteItem(TqxListItem *item)
         FIndexDirty = true;
         FModel->endRemove();
     }
+    releaseItem(item);
 }
 
 void TqxListView::ClearItems()
 {
     if (FUpdateCount > 0) {
         structureChanging();
-        FItems.clear();
+        releaseAllItems();
     } else {
         FModel->beginReset();
-        FItems.clear();
+        releaseAllItems();
         FModel->endReset();
     }
     FIndexDirty = false;
@@ -665,7 +909,7 @@ TqxListItem *TqxListView::Selected() const
 TqxListItem *TqxListView::NextSelected(TqxListItem *after) const
 {
     const int row = FSelection->nextSelected(after ? rowOf(after) + 1 : 0);
-    return row < 0 || size_t(row) >= FItems.size() ? nullptr : FItems[size_t(row)].get();
+    return row < 0 || size_t(row) >= FItems.size() ? nullptr : FItems[size_t(row)];
 }
 
 QList<TqxListItem *> TqxListView::SelectedItems() const
@@ -674,7 +918,7 @@ QList<TqxListItem *> TqxListView::SelectedItems() const
     out.reserve(FSelection->selectedCount());
     for (int row = FSelection->nextSelected(0); row >= 0 && size_t(row) < FItems.size();
          row = FSelection->nextSelected(row + 1))
-        out.append(FItems[size_t(row)].get());
+        out.append(FItems[size_t(row)]);
     return out;
 }
 
@@ -705,13 +949,13 @@ void TqxListView::DeselectItems(const QList<TqxListItem *> &items)
 TqxListItem *TqxListView::ItemFocused() const
 {
     const QModelIndex i = currentIndex();
-    return i.isValid() && size_t(i.row()) < FItems.size() ? FItems[size_t(i.row())].get() : nullptr;
+    return i.isValid() && size_t(i.row()) < FItems.size() ? FItems[size_t(i.row())] : nullptr;
 }
 
 TqxListItem *TqxListView::ItemAt(const QPoint &viewportPos) const
 {
     const QModelIndex i = indexAt(viewportPos);
-    return i.isValid() && size_t(i.row()) < FItems.size() ? FItems[size_t(i.row())].get() : nullptr;
+    return i.isValid() && size_t(i.row()) < FItems.size() ? FItems[size_t(i.row())] : nullptr;
 }
 
 bool TqxListView::IsEditing() const
@@ -731,7 +975,7 @@ namespace {
 // removed, so the point is the decimal separator; anything that is not a
 // number counts as 0. Parsed without building strings: a sort reads every
 // row's value.
-double columnNumber(const QString &s)
+double columnNumber(QStringView s)
 {
     char buf[80];
     size_t n = 0;
@@ -786,8 +1030,8 @@ int TqxListView::CompareItems(TqxListItem *a, TqxListItem *b) const
     if (FSortID != 0 && k <= int(FColumns.size())) {
         TqxListItem *x = FSortID > 0 ? a : b;
         TqxListItem *y = FSortID > 0 ? b : a;
-        const QString A = k == 1 ? x->FCaption : x->SubItem(k - 2);
-        const QString B = k == 1 ? y->FCaption : y->SubItem(k - 2);
+        const QStringView A = textView(k == 1 ? x->FCaption : cell(x, k - 2));
+        const QStringView B = textView(k == 1 ? y->FCaption : cell(y, k - 2));
         if (FColumns[size_t(k - 1)].Alignment & Qt::AlignRight)
             compare = numberCompare(columnNumber(A), columnNumber(B));
         else
@@ -807,20 +1051,32 @@ void TqxListView::Sort()
     const bool active = FSortID != 0 && k <= int(FColumns.size());
     const bool numeric = active && (FColumns[size_t(k - 1)].Alignment & Qt::AlignRight);
 
-    // Sort keys are computed once per item, so a sort costs n log n cheap
-    // comparisons instead of n log n collations or number conversions.
+    // Sort keys are computed once per distinct text (rows showing the same
+    // text share it), so a sort costs n log n cheap comparisons instead of
+    // n log n collations or number conversions. Under the C locale the
+    // collation is the order of the characters: the texts are compared in
+    // place, without keys.
+    std::vector<quint32> ids;
     std::vector<double> nums;
     std::vector<QCollatorSortKey> keys;
+    std::vector<int> keyOf;     // text number -> its key in `keys`
+    const QCollator coll = textCollator();
+    const bool plain = coll.locale().language() == QLocale::C;
     if (active) {
+        ids.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            ids.push_back(k == 1 ? FItems[i]->FCaption : cell(FItems[i], k - 2));
         if (numeric) {
             nums.reserve(n);
             for (size_t i = 0; i < n; ++i)
-                nums.push_back(columnNumber(k == 1 ? FItems[i]->FCaption : FItems[i]->SubItem(k - 2)));
-        } else {
-            const QCollator coll = textCollator();
-            keys.reserve(n);
+                nums.push_back(columnNumber(textView(ids[i])));
+        } else if (!plain) {
+            keyOf.assign(FTexts->count(), -1);
             for (size_t i = 0; i < n; ++i)
-                keys.push_back(coll.sortKey(k == 1 ? FItems[i]->FCaption : FItems[i]->SubItem(k - 2)));
+                if (keyOf[ids[i]] < 0) {
+                    keyOf[ids[i]] = int(keys.size());
+                    keys.push_back(coll.sortKey(text(ids[i])));
+                }
         }
     }
     if (!active && !OnCompare)
@@ -833,13 +1089,19 @@ void TqxListView::Sort()
     auto cmp = [&](int i, int j) {
         int c = 0;
         if (active) {
-            const int x = desc ? j : i;
-            const int y = desc ? i : j;
-            c = numeric ? numberCompare(nums[size_t(x)], nums[size_t(y)])
-                        : keys[size_t(x)].compare(keys[size_t(y)]);
+            const size_t x = size_t(desc ? j : i);
+            const size_t y = size_t(desc ? i : j);
+            if (numeric)
+                c = numberCompare(nums[x], nums[y]);
+            else if (ids[x] == ids[y])
+                c = 0;
+            else if (plain)
+                c = textView(ids[x]).compare(textView(ids[y]), Qt::CaseSensitive);
+            else
+                c = keys[size_t(keyOf[ids[x]])].compare(keys[size_t(keyOf[ids[y]])]);
         }
         if (OnCompare)
-            OnCompare(this, FItems[size_t(i)].get(), FItems[size_t(j)].get(), c);
+            OnCompare(this, FItems[size_t(i)], FItems[size_t(j)], c);
         return c < 0;
     };
     std::stable_sort(order.begin(), order.end(), cmp);
@@ -849,12 +1111,12 @@ void TqxListView::Sort()
         structureChanging();
     else
         FModel->beginLayout();
-    std::vector<std::unique_ptr<TqxListItem>> sorted;
+    std::vector<TqxListItem *> sorted;
     sorted.reserve(n);
     std::vector<int> newRowOfOld(n);
     for (size_t i = 0; i < n; ++i) {
         newRowOfOld[size_t(order[i])] = int(i);
-        sorted.push_back(std::move(FItems[size_t(order[i])]));
+        sorted.push_back(FItems[size_t(order[i])]);
     }
     FItems.swap(sorted);
     reindex();
@@ -883,7 +1145,7 @@ void TqxListView::copy()
     }
     QStringList captions;
     for (TqxListItem *i : SelectedItems())
-        captions.append(i->FCaption);
+        captions.append(i->Caption());
     const QString text = captions.join(QStringLiteral("\r\n"));
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
@@ -931,7 +1193,7 @@ bool TqxListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *ev
     if (index.isValid() && index.column() == 0 && size_t(index.row()) < FItems.size()
         && state() != QAbstractItemView::EditingState && OnEditing) {
         bool allow = true;
-        OnEditing(this, FItems[size_t(index.row())].get(), allow);
+        OnEditing(this, FItems[size_t(index.row())], allow);
         if (!allow)
             return false;
     }

@@ -23,6 +23,7 @@
 
 class QMimeData;
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,17 +31,34 @@ class QMimeData;
 class TqxListView;
 class TqxListModel;
 class TqxListSelection;
+class TqxListTexts;
 
-// One row of a TqxListView. Owned by its list.
+// One row of a TqxListView. Owned by its list; its address stays the same
+// until the row is deleted or the list cleared. The row's texts live in the
+// list (see TqxListView): a row is a few numbers, not a set of strings.
 class TqxListItem
 {
+    struct Key {
+        friend class TqxListView;
+
+    private:
+        Key() {}
+    };
+
 public:
-    QString Caption() const { return FCaption; }
+    // Made by the list only (the key is its own).
+    TqxListItem(Key, TqxListView *owner) : FOwner(owner) {}
+    TqxListItem(const TqxListItem &) = delete;
+    TqxListItem &operator=(const TqxListItem &) = delete;
+
+    QString Caption() const;
     void setCaption(const QString &s);
-    const QStringList &SubItems() const { return FSubItems; }
+    // The sub items as a list (made on each call).
+    QStringList SubItems() const;
     void setSubItems(const QStringList &list);
+    int SubItemCount() const { return int(FCellCount); }
     // The sub-item i, or the empty text when the item has fewer.
-    QString SubItem(int i) const { return i >= 0 && i < FSubItems.size() ? FSubItems.at(i) : QString(); }
+    QString SubItem(int i) const;
     // Sets sub-item i, padding with empty texts when needed.
     void setSubItem(int i, const QString &s);
     void AddSubItem(const QString &s);
@@ -62,14 +80,14 @@ public:
 private:
     friend class TqxListView;
     friend class TqxListModel;
-    explicit TqxListItem(TqxListView *owner) : FOwner(owner) {}
     void changed();
 
     TqxListView *FOwner;
-    QString FCaption;
-    QStringList FSubItems;
-    int FImageIndex = -1;
     void *FData = nullptr;
+    quint32 FCaption = 0;      // text number in the list's texts (0: empty)
+    quint32 FCells = 0;        // the first of its sub items' text numbers in the list's cells
+    quint32 FCellCount = 0;
+    int FImageIndex = -1;
     mutable int FIndex = -1;
 };
 
@@ -117,7 +135,7 @@ public:
 
     // Items, in list order.
     int ItemCount() const { return int(FItems.size()); }
-    TqxListItem *Item(int i) const { return FItems.at(size_t(i)).get(); }
+    TqxListItem *Item(int i) const { return FItems.at(size_t(i)); }
     TqxListItem *AddItem();
     TqxListItem *AddItem(const QString &caption, const QStringList &subItems = {}, int imageIndex = -1);
     TqxListItem *InsertItem(int index);
@@ -191,10 +209,33 @@ private:
     void structureChanging();
     void reindex() const;
     int rowOf(const TqxListItem *item) const;
+    TqxListItem *newItem();
+    void releaseItem(TqxListItem *item);
+    void releaseAllItems();
+    // The text number of `s` in the list's texts, and back.
+    quint32 textId(QStringView s);
+    QString text(quint32 id) const;
+    QStringView textView(quint32 id) const;
+    // The text number of sub item i of `item` (0 past its last).
+    quint32 cell(const TqxListItem *item, int i) const;
+    // Gives `item` room for `count` sub items (new ones empty).
+    void growCells(TqxListItem *item, quint32 count);
+    // Drops texts and cells no row refers to any more, when they have
+    // piled up (rows edited over and over).
+    void compactIfWasteful();
 
     TqxListModel *FModel;
     TqxListSelection *FSelection;
-    std::vector<std::unique_ptr<TqxListItem>> FItems;
+    // Rows in list order. Their storage: blocks that never move (addresses
+    // handed out stay valid), deleted rows' places reused.
+    std::vector<TqxListItem *> FItems;
+    std::deque<TqxListItem> FStore;
+    std::vector<TqxListItem *> FFree;
+    // Every row's texts: each distinct text once, rows hold 4-byte numbers
+    // of texts (caption in the row, sub items in FCells).
+    std::unique_ptr<TqxListTexts> FTexts;
+    std::vector<quint32> FCells;
+    size_t FCellsLive = 0;
     std::vector<TqxListColumn> FColumns;
     int FSortID = 1;
     int FUpdateCount = 0;

@@ -22,6 +22,23 @@ QStringList captions(const TqxListView &lv)
     return out;
 }
 
+// Every row as "caption|sub item|...", read through the items and checked
+// against what the view paints (the model's texts).
+QStringList rowTexts(const TqxListView &lv)
+{
+    QStringList out;
+    for (int i = 0; i < lv.ItemCount(); ++i) {
+        const TqxListItem *it = lv.Item(i);
+        out.append((QStringList{it->Caption()} + it->SubItems()).join(QLatin1Char('|')));
+        for (int c = 0; c < lv.model()->columnCount(); ++c) {
+            const QString shown = lv.model()->index(i, c).data().toString();
+            if (shown != (c == 0 ? it->Caption() : it->SubItem(c - 1)))
+                out.append(QStringLiteral("painted %1/%2 as %3").arg(i).arg(c).arg(shown));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TestComCtrls : public QObject
@@ -319,6 +336,74 @@ private slots:
         QCOMPARE(lv.model()->rowCount(), 19998);
         QCOMPARE(lv.Item(5)->Caption(), QStringLiteral("t19993"));
         QCOMPARE(lv.model()->index(5, 1).data().toString(), QStringLiteral("7"));
+    }
+
+    // A list keeps each distinct text once for all its rows: a change to one
+    // row (a text that others show too, more sub items, a new caption) never
+    // shows in another, texts set over and over stay right when the list
+    // gives back the space of the old ones, and a row added where one was
+    // deleted starts empty.
+    void rowTextsKeptApart_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("text the other rows share") << 0 << QStringList{"a|public|TABLE", "b|other|TABLE", "c|public|TABLE"};
+        QTest::newRow("middle row grows") << 1 << QStringList{"a|public|TABLE", "b|public|TABLE|||far", "c|public|TABLE"};
+        QTest::newRow("middle row given more sub items")
+            << 2 << QStringList{"a|public|TABLE", "b|p|q|r", "c|public|TABLE"};
+        QTest::newRow("captions alike, then one renamed") << 3 << QStringList{"c|public|TABLE", "b|public|TABLE", "z|public|TABLE"};
+        QTest::newRow("rows rewritten over and over")
+            << 4 << QStringList{"a|public|29997", "b|public|29998|x", "c|public|29999"};
+        QTest::newRow("row added after a delete") << 5 << QStringList{"a|public|TABLE", "c|public|TABLE", "|||new"};
+    }
+    void rowTextsKeptApart()
+    {
+        QFETCH(int, edit);
+        QFETCH(QStringList, rows);
+        TqxListView lv;
+        for (const char *c : {"名前", "スキーマ", "タイプ", "4", "5", "6"})
+            lv.AddColumn(QString::fromUtf8(c));
+        int data = 0;
+        for (const char *c : {"a", "b", "c"}) {
+            TqxListItem *it = lv.AddItem(QString::fromLatin1(c), {QStringLiteral("public"), QStringLiteral("TABLE")}, 45);
+            it->setData(&data);
+        }
+        switch (edit) {
+        case 0:
+            lv.Item(1)->setSubItem(0, QStringLiteral("other"));
+            break;
+        case 1:
+            lv.Item(1)->setSubItem(4, QStringLiteral("far"));
+            break;
+        case 2:
+            lv.Item(1)->setSubItems({QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r")});
+            break;
+        case 3:
+            lv.Item(0)->setCaption(QStringLiteral("c"));
+            lv.Item(2)->setCaption(QStringLiteral("z"));
+            break;
+        case 4:
+            // Each row in turn shrinks and grows again past the cells of the
+            // row written before it, with a text never seen before.
+            for (int k = 0; k < 30000; ++k) {
+                QStringList sub{QStringLiteral("public"), QString::number(k)};
+                if (k % 3 == 1)
+                    sub << QStringLiteral("x");
+                lv.Item(k % 3)->setSubItems({QStringLiteral("public")});
+                lv.Item(k % 3)->setSubItems(sub);
+            }
+            break;
+        case 5: {
+            lv.DeleteItem(lv.Item(1));
+            TqxListItem *it = lv.AddItem();
+            QCOMPARE(it->Data(), nullptr);
+            QCOMPARE(it->ImageIndex(), -1);
+            QCOMPARE(it->SubItems(), QStringList());
+            it->setSubItem(2, QStringLiteral("new"));
+            break;
+        }
+        }
+        QCOMPARE(rowTexts(lv), rows);
     }
 
     void renameThroughEditHandlers()

@@ -65,19 +65,33 @@ void ScriptFilePieces(const QStringList &lines, bool dropEmpty, const std::funct
         if (part.size() > from)
             piece(part.mid(from));
     };
-    QString held;   // the lines from an open token's beginning on, each followed by LF but the last
-    pg::SqlTok open;   // that token, as read so far
+    // A literal, a quoted name or a body left open goes out as it is read
+    // (its text is written as it stands); only its opening is kept, to read
+    // the line that closes it from there. A comment (they nest) is kept
+    // whole until it closes.
+    QString held;   // what is read again with the next line, each line followed by LF but the last
+    qsizetype given = 0;   // the start of `held` already given out (an open token's opening)
+    pg::SqlTok open;   // the token left open
     bool holding = false;
     for (qsizetype at = 0; at < lines.size(); ++at) {
         const bool last = at + 1 == lines.size();
         const QString &line = lines.at(at);
         QStringView text;
         if (holding) {
+            if (!last && !mayClose(open, line)) {
+                // the whole line is inside the open token
+                if (open.kind == pg::SqlToken::BlockComment) {
+                    held += line;
+                    held += QLatin1Char('\n');
+                } else {
+                    piece(line);
+                    piece(u"\n");
+                }
+                continue;
+            }
             held += line;
             if (!last)
                 held += QLatin1Char('\n');
-            if (!last && !mayClose(open, line))
-                continue;
             text = held;
         } else if (last) {
             text = line;
@@ -97,7 +111,9 @@ void ScriptFilePieces(const QStringList &lines, bool dropEmpty, const std::funct
                 holding = true;
                 break;
             }
-            const QStringView part = text.mid(tok.pos, tok.len);
+            QStringView part = text.mid(tok.pos, tok.len);
+            if (tok.pos == 0)
+                part = part.mid(given);
             if (tok.kind == pg::SqlToken::Space) {
                 space(part);
             } else {
@@ -106,12 +122,24 @@ void ScriptFilePieces(const QStringList &lines, bool dropEmpty, const std::funct
                 lineEmpty = false;
             }
         }
-        if (holding) {
-            held = text.mid(open.pos).toString();
-            open.len -= open.pos;
-            open.pos = 0;
-        } else {
+        if (!holding) {
             held.clear();
+            given = 0;
+            continue;
+        }
+        const QStringView sofar = text.mid(open.pos);
+        const qsizetype before = open.pos == 0 ? given : 0;
+        if (open.kind == pg::SqlToken::BlockComment) {
+            held = sofar.toString();
+            given = before;
+        } else {
+            piece(sofar.mid(before));
+            lineEmpty = false;
+            const QString opening = open.kind == pg::SqlToken::DollarString
+                ? open.tag
+                : text.mid(open.pos, open.bodyPos - open.pos).toString();
+            held = opening;
+            given = opening.size();
         }
     }
     if (!lineEmpty)

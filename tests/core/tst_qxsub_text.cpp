@@ -53,6 +53,8 @@ private slots:
         QTest::newRow("two literals on one line, one left open") << QStringList{"SELECT 'a', 'b", "c'", ";"} << false
                                                                  << "SELECT 'a', 'b\nc'\r\n;\r\n";
         QTest::newRow("literal never closed") << QStringList{"SELECT 'a", "", ";"} << true << "SELECT 'a\n\n;\r\n";
+        QTest::newRow("escape literal over lines") << QStringList{"SELECT E'a\\", "b''", "c\\'d'", ";"} << false
+                                                   << "SELECT E'a\\\nb''\nc\\'d'\r\n;\r\n";
         QTest::newRow("CR ending a line") << QStringList{"SELECT 1\r", "", ";"} << false << "SELECT 1\r\n\r\n;\r\n";
     }
     // The text written into a file is the same text, whether it is made at

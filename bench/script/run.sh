@@ -27,6 +27,11 @@ PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATAB
       $((k * 100 + 1)) $((k * 100 + 100)) "'x'"
   done
   echo 'DO $$ BEGIN FOR i IN 1..500 LOOP EXECUTE format($f$CREATE VIEW big10.v%s AS SELECT id, v FROM big10.t%s WHERE n > 0$f$, i, i); EXECUTE format($f$CREATE SEQUENCE big10.s%s START 100 INCREMENT 5$f$, i); END LOOP; END $$;'
+  # One object far larger than the rest: a table whose comment is 10 MB of
+  # lines (one literal over 160,000 lines), among 100 small tables.
+  echo 'CREATE SCHEMA large;'
+  echo 'DO $$ BEGIN FOR i IN 1..100 LOOP EXECUTE format($f$CREATE TABLE large.t%s (id int PRIMARY KEY, v varchar(40))$f$, i); END LOOP; END $$;'
+  echo "DO \$\$ BEGIN EXECUTE format('COMMENT ON TABLE large.t50 IS %L', repeat('a line of the comment, sixty-three characters long ........' || chr(10), 160000)); END \$\$;"
   echo 'VACUUM ANALYZE;'
 } | psql -X -q -v ON_ERROR_STOP=1 -d $db
 export QX_PGDATABASE=$db
@@ -66,7 +71,7 @@ echo "  output memory (peak_output_kb: peak growth of the resident size while wr
 echo "  before the command; peak_per_script / peak_per_largest: that growth over the script's size and"
 echo "  over the largest single object's text; kept_kb: still held after the output and its windows"
 echo "  closed; target: peak_per_largest <= 2, kept_kb near 0):"
-for s in big big10; do
+for s in big big10 large; do
   if figures=$("$bin" $s "$work/memory.sql" --memory); then
     echo "  schema $s: $(echo $figures | sed 's/ours //g')"
   else

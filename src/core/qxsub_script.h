@@ -21,8 +21,9 @@ QString ScriptFileText(const QStringList &lines);
 QString ScriptFileText(const QStringList &lines, bool dropEmptyLines);
 
 // The same text handed out in pieces, in order, as it is made: `piece` gets
-// consecutive parts of exactly what ScriptFileText returns, and no copy of
-// the whole text (nor of the lines joined) is made on the way.
+// consecutive parts of exactly what ScriptFileText returns. The lines are not
+// joined and the text is not made whole on the way; only a block comment
+// that runs over several lines is held until it closes.
 void ScriptFilePieces(const QStringList &lines, bool dropEmptyLines, const std::function<void(QStringView)> &piece);
 
 // Writes the file text of `lines` to `device` in `encoding`, the same bytes

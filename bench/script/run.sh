@@ -19,6 +19,19 @@ PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATAB
       $((k * 100 + 1)) $((k * 100 + 100)) "'x'"
   done
   echo 'DO $$ BEGIN FOR i IN 1..50 LOOP EXECUTE format($f$CREATE VIEW big.v%s AS SELECT id, v FROM big.t%s WHERE n > 0$f$, i, i); EXECUTE format($f$CREATE SEQUENCE big.s%s START 100 INCREMENT 5$f$, i); END LOOP; END $$;'
+  # The same objects ten times over, for the output's memory only: what
+  # the output holds must not grow with the script.
+  echo 'CREATE SCHEMA big10;'
+  for k in $(seq 0 99); do
+    printf 'DO $$ BEGIN FOR i IN %d..%d LOOP EXECUTE format($f$CREATE TABLE big10.t%%s (id int PRIMARY KEY, v varchar(40) NOT NULL DEFAULT %%L, n numeric(10,2) CHECK (n >= 0), at timestamptz)$f$, i, %s); EXECUTE format($f$CREATE INDEX t%%s_v ON big10.t%%s (v, at)$f$, i, i); EXECUTE format($f$GRANT SELECT, UPDATE ON big10.t%%s TO qx_bench_reader$f$, i); END LOOP; END $$;\n' \
+      $((k * 100 + 1)) $((k * 100 + 100)) "'x'"
+  done
+  echo 'DO $$ BEGIN FOR i IN 1..500 LOOP EXECUTE format($f$CREATE VIEW big10.v%s AS SELECT id, v FROM big10.t%s WHERE n > 0$f$, i, i); EXECUTE format($f$CREATE SEQUENCE big10.s%s START 100 INCREMENT 5$f$, i); END LOOP; END $$;'
+  # One object far larger than the rest: a table whose comment is 10 MB of
+  # lines (one literal over 160,000 lines), among 100 small tables.
+  echo 'CREATE SCHEMA large;'
+  echo 'DO $$ BEGIN FOR i IN 1..100 LOOP EXECUTE format($f$CREATE TABLE large.t%s (id int PRIMARY KEY, v varchar(40))$f$, i); END LOOP; END $$;'
+  echo "DO \$\$ BEGIN EXECUTE format('COMMENT ON TABLE large.t50 IS %L', repeat('a line of the comment, sixty-three characters long ........' || chr(10), 160000)); END \$\$;"
   echo 'VACUUM ANALYZE;'
 } | psql -X -q -v ON_ERROR_STOP=1 -d $db
 export QX_PGDATABASE=$db
@@ -48,8 +61,24 @@ count() { grep -c "$1" "$2" || true; }
 # privilege, pg_dump one per object).
 granted() { grep -o "$1" "$2" | tr -d '"' | sort -u | wc -l; }
 echo "  script sizes: ours $(wc -c <"$work/ours.sql") bytes, pg_dump $(wc -c <"$work/dump.sql") bytes"
-# Both scripts must hold the same objects: a short script must not pass.
 status=0
+# The output's memory, once per schema size (memory is not noisy as time
+# is): the peak growth of the resident size while the script is written set
+# against the script's size and against the largest single object's text
+# (the largest file of the same objects written one file per object), and
+# what is still held once the output and its windows are done.
+echo "  output memory (peak_output_kb: peak growth of the resident size while writing, above its level"
+echo "  before the command; peak_per_script / peak_per_largest: that growth over the script's size and"
+echo "  over the largest single object's text; kept_kb: still held after the output and its windows"
+echo "  closed; target: peak_per_largest <= 2, kept_kb near 0):"
+for s in big big10 large; do
+  if figures=$("$bin" $s "$work/memory.sql" --memory); then
+    echo "  schema $s: $(echo $figures | sed 's/ours //g')"
+  else
+    echo "  MEMORY RUN FAILED: schema $s"; status=1
+  fi
+done
+# Both scripts must hold the same objects: a short script must not pass.
 for what in "CREATE TABLE|^CREATE TABLE|^CREATE TABLE" "CREATE INDEX|CREATE INDEX|^CREATE INDEX" \
             "CREATE VIEW|CREATE \(OR REPLACE \)\?VIEW|^CREATE VIEW" \
             "CREATE SEQUENCE|^CREATE SEQUENCE|^CREATE SEQUENCE"; do

@@ -1,8 +1,15 @@
 #pragma once
 // The text of DDL script files.
 
+#include "qxtextfile.h"
+
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <functional>
+
+class QIODevice;
 
 // The text of DDL script lines as a script file holds it: every line ends
 // with CR LF. Only the line breaks of the script's own text become CR LF
@@ -12,3 +19,16 @@
 QString ScriptFileText(const QStringList &lines);
 // The same with the choice of dropping empty lines given.
 QString ScriptFileText(const QStringList &lines, bool dropEmptyLines);
+
+// The same text handed out in pieces, in order, as it is made: `piece` gets
+// consecutive parts of exactly what ScriptFileText returns. The lines are not
+// joined and the text is not made whole on the way; only a block comment
+// that runs over several lines is held until it closes.
+void ScriptFilePieces(const QStringList &lines, bool dropEmptyLines, const std::function<void(QStringView)> &piece);
+
+// Writes the file text of `lines` to `device` in `encoding`, the same bytes
+// as the whole text encoded at once, a few tens of KB at a time: a large
+// object's script is not held a second and a third time (as one text and as
+// its bytes) on its way to the file. Empty lines go with the option NullLine.
+void WriteScriptFileText(const QStringList &lines, QIODevice *device, qxtext::Encoding encoding);
+void WriteScriptFileText(const QStringList &lines, bool dropEmptyLines, QIODevice *device, qxtext::Encoding encoding);

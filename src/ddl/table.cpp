@@ -884,6 +884,23 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
     return d;
 }
 
+namespace {
+
+// "COMMENT ON <what> IS '<text>'" made in one piece: a long comment is not
+// copied again for every part put before it.
+QString commentStatement(const QString &head, const QString &text)
+{
+    const QString literal = QuoteLiteral(text);
+    QString statement;
+    statement.reserve(head.size() + 4 + literal.size());
+    statement += head;
+    statement += QLatin1String(" IS ");
+    statement += literal;
+    return statement;
+}
+
+} // namespace
+
 QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
 {
     QStringList s;
@@ -947,15 +964,16 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + table,
                                         QStringLiteral("    ADD CONSTRAINT ") + qi(k.name) + QLatin1Char(' ') + k.definition});
     if (!def.comment.isEmpty())
-        addStatement(s, QStringLiteral("COMMENT ON TABLE ") + table + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
+        addStatement(s, commentStatement(QStringLiteral("COMMENT ON TABLE ") + table, def.comment));
     for (const TableColumn &c : def.columns)
         if (!c.comment.isEmpty())
-            addStatement(s, QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + qi(c.name)
-                                + QStringLiteral(" IS ") + QuoteLiteral(c.comment));
+            addStatement(s, commentStatement(QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + qi(c.name),
+                                             c.comment));
     for (const TableConstraint &k : def.constraints)
         if (!k.comment.isEmpty())
-            addStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name) + QStringLiteral(" ON ") + table
-                                + QStringLiteral(" IS ") + QuoteLiteral(k.comment));
+            addStatement(s, commentStatement(QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name)
+                                                 + QStringLiteral(" ON ") + table,
+                                             k.comment));
     // what the columns keep beyond their type
     for (const TableColumn &c : def.columns) {
         const QString column = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + qi(c.name);

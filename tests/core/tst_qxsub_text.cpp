@@ -4,6 +4,7 @@
 #include "qxsub_script.h"
 #include "qxsub_text.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -43,13 +44,74 @@ private slots:
                                               << "\r\nSELECT 1\r\n\r\n;\r\n";
         QTest::newRow("empty own lines dropped") << QStringList{"", "SELECT 1", "", ";"} << true << "SELECT 1\r\n;\r\n";
         QTest::newRow("nothing") << QStringList{} << false << "";
+        QTest::newRow("literal open over several lines") << QStringList{"SELECT 'a", "", "b", "c' AS x", "", ";"} << true
+                                                         << "SELECT 'a\n\nb\nc' AS x\r\n;\r\n";
+        QTest::newRow("nested comment over lines") << QStringList{"/* a /* b", "*/ c", "*/ SELECT 1", ";"} << false
+                                                   << "/* a /* b\n*/ c\n*/ SELECT 1\r\n;\r\n";
+        QTest::newRow("body holding another tag") << QStringList{"AS $f$", "x $$ y", "$f$", ";"} << false
+                                                  << "AS $f$\nx $$ y\n$f$\r\n;\r\n";
+        QTest::newRow("two literals on one line, one left open") << QStringList{"SELECT 'a', 'b", "c'", ";"} << false
+                                                                 << "SELECT 'a', 'b\nc'\r\n;\r\n";
+        QTest::newRow("literal never closed") << QStringList{"SELECT 'a", "", ";"} << true << "SELECT 'a\n\n;\r\n";
+        QTest::newRow("escape literal over lines") << QStringList{"SELECT E'a\\", "b''", "c\\'d'", ";"} << false
+                                                   << "SELECT E'a\\\nb''\nc\\'d'\r\n;\r\n";
+        QTest::newRow("CR ending a line") << QStringList{"SELECT 1\r", "", ";"} << false << "SELECT 1\r\n\r\n;\r\n";
     }
+    // The text written into a file is the same text, whether it is made at
+    // once or written a piece at a time.
     void scriptFileText()
     {
         QFETCH(QStringList, lines);
         QFETCH(bool, dropEmpty);
         QFETCH(QString, expected);
         QCOMPARE(ScriptFileText(lines, dropEmpty), expected);
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        WriteScriptFileText(lines, dropEmpty, &file, qxtext::Encoding::UTF8);
+        QCOMPARE(QString::fromUtf8(file.data()), expected);
+    }
+
+    // A script far larger than one write: the file holds the same bytes as
+    // the whole text encoded at once, in every encoding (UTF-7 carries its
+    // state across characters), characters outside the BMP and a literal
+    // that runs over many lines included.
+    void scriptFileWrittenInPieces_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("utf-8") << int(qxtext::Encoding::UTF8);
+        QTest::newRow("shift-jis") << int(qxtext::Encoding::Ansi);
+        QTest::newRow("utf-16") << int(qxtext::Encoding::UTF16LE);
+        QTest::newRow("utf-7") << int(qxtext::Encoding::UTF7);
+    }
+    void scriptFileWrittenInPieces()
+    {
+        QFETCH(int, code);
+        const auto encoding = qxtext::Encoding(code);
+        QStringList lines;
+        QString expected;
+        for (int i = 0; i < 4000; ++i) {
+            const QString line = QString("  c%1 varchar(20) DEFAULT '顧客%1',").arg(i);
+            lines << line;
+            expected += line + "\r\n";
+            if (i % 500 == 0) {
+                const QString open = QString("  note%1 text DEFAULT 'a\U0001F600").arg(i);
+                lines << open << "" << "b'";
+                expected += open + "\n\nb'\r\n";
+            }
+        }
+        // a run of characters UTF-7 encodes together, over many tokens
+        const QString packed = QString("顧客*").repeated(20000);
+        lines << packed << ";";
+        expected += packed + "\r\n;\r\n";
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        {
+            qxtext::EncodingLoss loss;
+            WriteScriptFileText(lines, false, &file, encoding);
+            // Shift-JIS cannot hold the emoji: it is noted as lost.
+            QCOMPARE(!loss.lost().isEmpty(), encoding == qxtext::Encoding::Ansi);
+        }
+        QCOMPARE(file.data(), qxtext::encode(expected, encoding));
     }
 
     void quoteIdent_data()

@@ -399,9 +399,8 @@ void TqxDefineForm::WriteScript(QIODevice *Stream)
 
 void TqxDefineForm::WriteScriptLines(const QStringList &Lines, QIODevice *Stream)
 {
-    const QString text = ScriptFileText(Lines);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
-    Stream->write(qxtext::encode(text, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
+    WriteScriptFileText(Lines, Stream, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding());
 }
 
 void TqxDefineForm::AddOutputActions()

@@ -996,9 +996,8 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     const QStringList rows = ddl::dataScript(session->dbsMain, loaded, target);
     if (rows.isEmpty())
         return;
-    const QString text = ScriptFileText(rows);
     if (ScriptOption.InsertMode == 0 || ScriptOption.OneScript) {
-        Stream->write(qxtext::encode(text, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
+        WriteScriptFileText(rows, Stream, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding());
         return;
     }
     bool schemaFirst = true;
@@ -1016,7 +1015,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     if (!f.open(mode))
         throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
                           + f.errorString());
-    f.write(qxtext::encode(text, GetFileEncoding()));
+    WriteScriptFileText(rows, &f, GetFileEncoding());
     // a refused write is read before closing, which would clear it
     bool ok = f.flush() && f.error() == QFileDevice::NoError;
     const int error = errno;

@@ -280,8 +280,7 @@ void OutputGrant(TfrmObject *session, const QString &Schema, const QString &Obje
         return;
     // The same encoding as the DDL the statements follow.
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
-    Stream->write(qxtext::encode(ScriptFileText(lines),
-                                 memory ? qxtext::Encoding::UTF16LE : GetFileEncoding()));
+    WriteScriptFileText(lines, Stream, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding());
 }
 
 // ---- script output ------------------------------------------------------------------------

@@ -39,11 +39,7 @@ class TestTablespace : public QObject
     std::unique_ptr<TfrmMain> main;
     std::vector<std::unique_ptr<QTemporaryDir>> dirs;
 
-    TfrmObject *logon()
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-    }
+    TfrmObject *logon() { return admintest::logon(main.get(), db); }
     QString name(const QString &base) const { return base + suffix; }
     QString value(const QString &sql) { return admintest::value(db, sql); }
     // An empty folder the server's user owns (the user the data directory
@@ -74,19 +70,11 @@ private slots:
     void initTestCase()
     {
         QX_REQUIRE_SERVER();
-        qxsubInitialize();
-        qxOption.ShowDDL = false;
-        qxOption.CloseDDL = true;
-        suffix = QStringLiteral("_") + QString::number(QCoreApplication::applicationPid());
+        suffix = admintest::startOptions();
         db = qxtest::createDatabase(QStringLiteral("tbs"));
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(name("tg")));
         TfrmStorage::Register();
-        main = std::make_unique<TfrmMain>();
-        main->resize(1100, 800);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        qxui::Dialogs::setResponder(nullptr);
+        admintest::showMain(main);
     }
     void cleanupTestCase()
     {

@@ -10,6 +10,7 @@
 #include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxexcept.h"
+#include "qximages.h"
 #include "qxmemo.h"
 #include "qxsub_assist.h"
 #include "qxsub_msg.h"
@@ -20,6 +21,8 @@
 #include "qxtextfile.h"
 
 #include <QBuffer>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +44,85 @@ void WireCodeAssist(QWidget *window, TqxMemo *memo, std::function<TfrmObject *()
                            s->DBAMODE, x, y);
         });
     });
+}
+
+void SetUpList(TqxListView *list, bool renames)
+{
+    list->setMultiSelect(true);
+    list->setImageProvider([](int i) { return qxui::imageIcon(i); });
+    list->setEditTriggers(renames ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+namespace {
+
+class ListKeys : public QObject
+{
+public:
+    ListKeys(TqxListView *list, std::function<void()> open, std::function<void()> drop)
+        : QObject(list), m_list(list), m_open(std::move(open)), m_drop(std::move(drop))
+    {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_list || event->type() != QEvent::KeyPress || m_list->IsEditing())
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            qxui::guarded(m_open);
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            qxui::guarded(m_drop);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    TqxListView *m_list;
+    std::function<void()> m_open, m_drop;
+};
+
+} // namespace
+
+void WireListKeys(TqxListView *list, std::function<void()> open, std::function<void()> drop)
+{
+    new ListKeys(list, std::move(open), std::move(drop));
+}
+
+void OpenSelected(TqxListView *list, const std::function<bool(TqxListItem *)> &open)
+{
+    struct Restore {
+        ~Restore() { ShowProgress(0, 0); }
+    } restore;
+    const QList<TqxListItem *> rows = list->SelectedItems();
+    int count = 0;
+    for (TqxListItem *item : rows) {
+        if (IsEscapePressed())
+            break;
+        ShowProgress(++count, int(rows.size()));
+        if (!open(item))
+            return;
+        item->setSelected(false);
+    }
+}
+
+bool AskDelete(bool *cascade)
+{
+    bool delErr = qxOption.DelErr;
+    TqxCheckItems items{TqxCheckItem{QStringLiteral("削除時のエラーを無視する"), &delErr}};
+    if (cascade) {
+        *cascade = false;
+        items << TqxCheckItem{QStringLiteral("CASCADE オプション"), cascade};
+    }
+    const int answer =
+        ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, items);
+    qxOption.DelErr = delErr;
+    return answer == IDYES;
 }
 
 void ShowProgress(int count, int total)

@@ -118,6 +118,16 @@ inline void showMain(std::unique_ptr<TfrmMain> &main)
     qxui::Dialogs::setResponder(nullptr);
 }
 
+// The texts of the labels a user sees in a widget, in layout order.
+inline QStringList shownLabels(QWidget *w)
+{
+    QStringList out;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->isVisible())
+            out << l->text();
+    return out;
+}
+
 // A session on the test's database.
 inline TfrmObject *logon(TfrmMain *main, const QString &db)
 {

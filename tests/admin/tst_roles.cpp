@@ -184,7 +184,7 @@ private slots:
     void alterReadBack()
     {
         QFETCH(int, change);
-        const QString user = name("alt") + QString::number(change);
+        const QString user = name(QStringLiteral("alt") + QString::number(change));
         qxtest::execOn(db, QStringLiteral("CREATE USER %1 VALID UNTIL '2035-01-01 10:00:00+00'; GRANT %2 TO %1 WITH ADMIN OPTION; "
                                           "GRANT CREATE ON SCHEMA app TO %1 WITH GRANT OPTION")
                                .arg(user, name("grp_b")));
@@ -254,6 +254,7 @@ private slots:
         TfrmObject *s = logon();
         TfrmRole *w = TfrmRole::Create(s, role, omDefine);
         QVERIFY(!w->txtPassword1);   // a role has no password
+        QCOMPARE(admintest::shownLabels(w->pnlName), QStringList{QStringLiteral("名前")});   // and no schema
         QTest::mouseClick(w->chkCreateDB, Qt::LeftButton, {}, QPoint(6, w->chkCreateDB->height() / 2));
         {
             AdminKeys keys;
@@ -298,7 +299,7 @@ private slots:
                            "USAGE ON SEQUENCE \"op\".\"s\"",
                            "*SELECT ON " + t + "\"t\""};
         QTest::newRow("procedure, partitioned table, owned type, the longer name")
-            << name("al") + QStringLiteral("ice")
+            << name("al") + suffix
             << QStringList{"USAGE ON TYPE \"op\".\"mood\"", "EXECUTE ON PROCEDURE \"op\".\"p\"(integer)",
                            "INSERT ON " + t + "\"part\"", "UPDATE ON " + t + "\"t\""};
     }
@@ -307,7 +308,7 @@ private slots:
         QFETCH(QString, role);
         QFETCH(QStringList, shown);
         const QString al = name("al");
-        const QString alice = al + QStringLiteral("ice");
+        const QString alice = al + suffix;   // begins with the other name
         if (value(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'op'")) == QLatin1String("0"))
             qxtest::execOn(db, QStringLiteral(
                 "CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN; CREATE SCHEMA op; "
@@ -357,7 +358,7 @@ private slots:
         QFETCH(bool, revoked);
         static int round = 0;
         const QString n = QString::number(++round);
-        const QString rv = name("rv") + n, other = name("rvo") + n, dep = name("rvd") + n;
+        const QString rv = name("rv" + n), other = name("rvo" + n), dep = name("rvd" + n);
         qxtest::execOn(db, QStringLiteral(
             "CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN; CREATE ROLE %3 NOLOGIN; "
             "CREATE TABLE app.ra%4(id int); GRANT SELECT ON app.ra%4 TO %1 WITH GRANT OPTION; GRANT SELECT ON app.ra%4 TO %2; "

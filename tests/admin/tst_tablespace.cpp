@@ -101,6 +101,7 @@ private slots:
         const QString tbs = name("ts_a");
         TfrmObject *s = logon();
         TfrmTBS *w = TfrmTBS::Create(s, QString(), omDefine);
+        QCOMPARE(admintest::shownLabels(w->pnlName), QStringList{QStringLiteral("名前")});   // no schema
         QCOMPARE(w->cmbOwner->currentText(), qxtest::server().user);
         QCOMPARE(w->txtDir->text(), QStringLiteral("/"));   // the server runs on this platform
         QTest::keyClicks(w->txtName, tbs);

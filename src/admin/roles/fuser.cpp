@@ -106,9 +106,10 @@ void TfrmRole::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevic
 void TfrmUser::build()
 {
     // the role is the object: no schema box
+    // the object has no schema: its box and label go, the name's label stays
     cmbSchema->hide();
     if (auto *l = pnlName->findChild<QLabel *>())
-        l->setText(QStringLiteral("　名前"));
+        l->hide();
     txtName->setMaxLength(63);
 
     auto *v = new QVBoxLayout(tabDefine);
@@ -337,10 +338,10 @@ void TfrmUser::ObjectPrivilegeText()
     for (const ddl::RoleObjectPrivilege &p : ddl::loadRoleObjectPrivileges(session->dbsMain, ObjectName())) {
         auto *item = new QListWidgetItem(p.text, lstObj);
         item->setData(Qt::UserRole, p.grantOption);
-        if (p.grantOption) {
+        // the whole line, which the narrow list may cut off
+        item->setToolTip(p.grantOption ? p.text + QStringLiteral("\nWITH GRANT OPTION") : p.text);
+        if (p.grantOption)
             item->setForeground(Qt::red);
-            item->setToolTip(QStringLiteral("WITH GRANT OPTION"));
-        }
     }
 }
 

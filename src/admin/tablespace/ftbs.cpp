@@ -84,9 +84,10 @@ void TfrmTBS::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice
 
 void TfrmTBS::build()
 {
+    // the object has no schema: its box and label go, the name's label stays
     cmbSchema->hide();
     if (auto *l = pnlName->findChild<QLabel *>())
-        l->setText(QStringLiteral("　名前"));
+        l->hide();
     txtName->setMaxLength(63);
 
     auto *v = new QVBoxLayout(tabDefine);

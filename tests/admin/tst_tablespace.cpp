@@ -259,6 +259,8 @@ private slots:
             AdminKeys keys;
             QTest::keyClick(l, Qt::Key_Delete);
             QCOMPARE(keys.messages.value(0), QStringLiteral("オブジェクトを削除しますか？"));
+            // whether a failing row stops the rest is asked, as in the other lists
+            QCOMPARE(keys.checks, QStringList{QStringLiteral("削除時のエラーを無視する")});
             QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
         }
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname = $q$%1$q$").arg(renamed)),

@@ -1,7 +1,10 @@
 #include "common/adminlist.h"
 
+#include "common/qxdefine.h"
+#include "edit/qxmainentry.h"
 #include "fmain.h"
 #include "fobject.h"
+#include "fobject_list.h"
 #include "fobject_session.h"
 #include "objectops/fsoption.h"
 #include "objectops/objectops.h"
@@ -17,15 +20,17 @@
 #include "qxsub_objtype.h"
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
+#include "qxstdctl.h"
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 
 #include <QBuffer>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 
 namespace adminlist {
 
@@ -44,6 +49,27 @@ void WireCodeAssist(QWidget *window, TqxMemo *memo, std::function<TfrmObject *()
                            s->DBAMODE, x, y);
         });
     });
+}
+
+void RegisterEntries(const QString &mainAction, const QString &listAction, std::function<void(TfrmObject *)> open)
+{
+    RegisterMainEntry(mainAction, [open](const TMainEntryArgs &args) {
+        if (args.Owner)
+            open(args.Owner);
+    });
+    TObjectListPart::RegisterCommand(listAction, [open](TObjectListPart *part) {
+        if (auto *s = dynamic_cast<TfrmObject *>(part))
+            open(s);
+    });
+}
+
+void NameOnly(TqxDefineForm *window)
+{
+    // the schema box's label is the row's first
+    window->cmbSchema->hide();
+    if (auto *l = window->pnlName->findChild<QLabel *>())
+        l->hide();
+    window->txtName->setMaxLength(63);
 }
 
 void SetUpList(TqxListView *list, bool renames)

@@ -13,11 +13,22 @@
 namespace pg { class Connection; }
 class QWidget;
 class TfrmObject;
+class TqxDefineForm;
 class TqxListItem;
 class TqxMemo;
 class TqxListView;
 
 namespace adminlist {
+
+// A list window's entries: the main window's menu item `mainAction` (on
+// the current session) and the object list's action `listAction` (on that
+// window's session) both run `open`.
+void RegisterEntries(const QString &mainAction, const QString &listAction, std::function<void(TfrmObject *)> open);
+
+// The name row of a definition window whose object has no schema (a role,
+// a tablespace): the schema box and its label hidden, names up to 63
+// characters.
+void NameOnly(TqxDefineForm *window);
 
 // Several rows selectable, each with the image of its kind, a pop-up menu
 // asked for by the window; `renames`: F2 edits the caption in place.

@@ -105,12 +105,7 @@ void TfrmRole::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevic
 
 void TfrmUser::build()
 {
-    // the role is the object: no schema box
-    // the object has no schema: its box and label go, the name's label stays
-    cmbSchema->hide();
-    if (auto *l = pnlName->findChild<QLabel *>())
-        l->hide();
-    txtName->setMaxLength(63);
+    adminlist::NameOnly(this);
 
     auto *v = new QVBoxLayout(tabDefine);
     auto *top = new QHBoxLayout;

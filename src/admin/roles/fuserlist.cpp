@@ -2,10 +2,8 @@
 
 #include "common/adminlist.h"
 #include "common/qxdefhelp.h"
-#include "edit/qxmainentry.h"
 #include "fmain.h"
 #include "fobject.h"
-#include "fobject_list.h"
 #include "fobject_session.h"
 #include "pgquery.h"
 #include "qxbusy.h"
@@ -67,14 +65,7 @@ void TfrmUserList::SetBackupHandler(TBackupHandler Handler)
 
 void TfrmUserList::Register()
 {
-    RegisterMainEntry(QStringLiteral("actAdminUser"), [](const TMainEntryArgs &args) {
-        if (args.Owner)
-            Create(args.Owner);
-    });
-    TObjectListPart::RegisterCommand(QStringLiteral("actUser"), [](TObjectListPart *part) {
-        if (auto *s = dynamic_cast<TfrmObject *>(part))
-            Create(s);
-    });
+    adminlist::RegisterEntries(QStringLiteral("actAdminUser"), QStringLiteral("actUser"), [](TfrmObject *s) { Create(s); });
     RegisterRoleWindows();
 }
 

@@ -2,9 +2,7 @@
 
 #include "common/adminlist.h"
 #include "common/qxdefhelp.h"
-#include "edit/qxmainentry.h"
 #include "fobject.h"
-#include "fobject_list.h"
 #include "fobject_session.h"
 #include "pgquery.h"
 #include "qxbusy.h"
@@ -54,14 +52,8 @@ TfrmStorage *TfrmStorage::Create(TfrmObject *AOwner)
 
 void TfrmStorage::Register()
 {
-    RegisterMainEntry(QStringLiteral("actAdminStorage"), [](const TMainEntryArgs &args) {
-        if (args.Owner)
-            Create(args.Owner);
-    });
-    TObjectListPart::RegisterCommand(QStringLiteral("actStorage"), [](TObjectListPart *part) {
-        if (auto *s = dynamic_cast<TfrmObject *>(part))
-            Create(s);
-    });
+    adminlist::RegisterEntries(QStringLiteral("actAdminStorage"), QStringLiteral("actStorage"),
+                               [](TfrmObject *s) { Create(s); });
     TfrmTBS::Register();
 }
 

@@ -84,11 +84,7 @@ void TfrmTBS::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice
 
 void TfrmTBS::build()
 {
-    // the object has no schema: its box and label go, the name's label stays
-    cmbSchema->hide();
-    if (auto *l = pnlName->findChild<QLabel *>())
-        l->hide();
-    txtName->setMaxLength(63);
+    adminlist::NameOnly(this);
 
     auto *v = new QVBoxLayout(tabDefine);
     auto *g = new QGridLayout;

@@ -242,6 +242,65 @@ RoleDef loadRoleDef(pg::Connection &conn, const QString &name, bool login, const
     return def;
 }
 
+QVector<RoleObjectPrivilege> loadRoleObjectPrivileges(pg::Connection &conn, const QString &role)
+{
+    const int version = conn.serverVersion();
+    // the server's own schemas hold nothing a role window should offer to revoke
+    const QString mine = QStringLiteral(" NOT (n.nspname LIKE 'pg\\_%' OR n.nspname = 'information_schema') ");
+    // every object with its access list, a list never set read as the
+    // server's defaults for the kind (the owner's implied privileges)
+    QString objects = QStringLiteral(
+        "SELECT CASE WHEN c.relkind = 'S' THEN 'SEQUENCE' ELSE 'TABLE' END AS kind, n.nspname, "
+        "c.relname AS objname, ''::text AS args, "
+        "coalesce(c.relacl, acldefault(CASE WHEN c.relkind = 'S' THEN 's' ELSE 'r' END::\"char\", c.relowner)) AS acl "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S') AND")
+        + mine
+        + QStringLiteral("UNION ALL SELECT ")
+        + (version >= 110000 ? QStringLiteral("CASE WHEN p.prokind = 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END")
+                             : QStringLiteral("'FUNCTION'"))
+        + QStringLiteral(", n.nspname, p.proname, pg_catalog.oidvectortypes(p.proargtypes), "
+                         "coalesce(p.proacl, acldefault('f', p.proowner)) "
+                         "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE")
+        + mine;
+    if (version >= 90200)
+        // composite types of their own, enums, ranges, domains and base
+        // types (not arrays, not the row types of tables)
+        objects += QStringLiteral(
+                       "UNION ALL SELECT 'TYPE', n.nspname, t.typname, '', coalesce(t.typacl, acldefault('T', t.typowner)) "
+                       "FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+                       "LEFT JOIN pg_class tc ON tc.oid = t.typrelid "
+                       "WHERE (tc.relkind = 'c' OR t.typtype IN ('e', 'r', 'd') "
+                       "OR (t.typtype = 'b' AND t.typcategory <> 'A')) AND")
+            + mine;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT o.kind, o.nspname, o.objname, o.args, a.privilege_type, bool_or(a.is_grantable) "
+                            "FROM (")
+             + objects
+             + QStringLiteral(") o CROSS JOIN LATERAL aclexplode(o.acl) a "
+                              "WHERE a.grantee = (SELECT r.oid FROM pg_roles r WHERE r.rolname = :NAME) "
+                              "GROUP BY 1, 2, 3, 4, 5 "
+                              "ORDER BY o.nspname, o.objname, o.kind, o.args, a.privilege_type COLLATE \"C\""));
+    q.paramByName(QStringLiteral("NAME")).setAsString(role);
+    q.open();
+    QVector<RoleObjectPrivilege> out;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString kind = q.fields(0).asString();
+        QString object = kind + QLatin1Char(' ') + QuoteCatalogIdent(q.fields(1).asString()) + QLatin1Char('.')
+            + QuoteCatalogIdent(q.fields(2).asString());
+        if (kind == QLatin1String("FUNCTION") || kind == QLatin1String("PROCEDURE"))
+            object += QLatin1Char('(') + q.fields(3).asString() + QLatin1Char(')');
+        out.push_back({q.fields(4).asString() + QStringLiteral(" ON ") + object, q.fields(5).asBoolean()});
+    }
+    return out;
+}
+
+QString revokeObjectPrivilegeSQL(const QString &privilege, const QString &role, bool cascade)
+{
+    return QStringLiteral("REVOKE ") + privilege + QStringLiteral(" FROM ") + QuoteCatalogIdent(role)
+        + (cascade ? QStringLiteral(" CASCADE") : QString());
+}
+
 QString passwordVerifier(pg::Connection &conn, const QString &role, const QString &clear)
 {
     PGconn *c = conn.requireHandle();

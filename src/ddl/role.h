@@ -63,6 +63,25 @@ QStringList loadSchemaNames(pg::Connection &conn);
 // of that kind. `schemas` lists the schemas whose privileges are read.
 RoleDef loadRoleDef(pg::Connection &conn, const QString &name, bool login, const QStringList &schemas);
 
+// One privilege the role holds on an object, as REVOKE addresses it
+// ("SELECT ON TABLE \"s\".\"t\"", "EXECUTE ON FUNCTION \"s\".\"f\"(integer)").
+struct RoleObjectPrivilege {
+    QString text;
+    bool grantOption = false;   // held WITH GRANT OPTION
+};
+
+// The privileges the role holds on tables (partitioned, foreign and
+// materialized ones and views alike), sequences, functions and procedures
+// (with their argument types) and types, outside the server's own schemas;
+// ordered by schema and object, each object's privileges by name. An object
+// whose access list was never set counts with its owner's implied
+// privileges. The role is matched by its oid in every access-control item,
+// never by its name's text; a privilege given by several grantors is one
+// item, with the grant option when any of them gave it.
+QVector<RoleObjectPrivilege> loadRoleObjectPrivileges(pg::Connection &conn, const QString &role);
+// REVOKE of one such privilege from the role.
+QString revokeObjectPrivilegeSQL(const QString &privilege, const QString &role, bool cascade);
+
 // The verifier the server stores for `clear` as the password of `role`
 // (SCRAM-SHA-256 from PostgreSQL 10 on, MD5 before), computed by the client
 // library: the typed password itself never leaves this program. Throws

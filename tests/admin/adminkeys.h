@@ -6,10 +6,15 @@
 // message boxes (Yes where offered, else Enter).
 
 #include "common/fddlexec.h"
+#include "fmain.h"
 #include "fobject.h"
 #include "qxcomctrls.h"
+#include "qxdialogs.h"
 #include "qxforms.h"
+#include "qxsub.h"
+#include "qxsub_option.h"
 #include "qxtest.h"
+#include "admintest.h"
 #include "common/fddlpreview.h"
 #include "qxmemo.h"
 
@@ -23,8 +28,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
-
-#include <libpq-fe.h>
 
 class AdminKeys : public QObject
 {
@@ -92,17 +95,44 @@ private:
 
 namespace admintest {
 
-// The first value of the first row, read by a connection of the test's own.
-inline QString value(const QString &db, const QString &sql)
+// The options as these tests want them (no DDL preview, the script window
+// closing by itself); returns the suffix that keeps the test's names of
+// roles and tablespaces, which live beyond its database, its own.
+inline QString startOptions()
 {
-    PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-    PQclear(r);
-    PQfinish(c);
-    return v;
+    qxsubInitialize();
+    qxOption.ShowDDL = false;
+    qxOption.CloseDDL = true;
+    return QStringLiteral("_") + QString::number(QCoreApplication::applicationPid());
+}
+
+// The main window the sessions belong to, shown and active; a question no
+// test answers is a failure to see, not a hang.
+inline void showMain(std::unique_ptr<TfrmMain> &main)
+{
+    main = std::make_unique<TfrmMain>();
+    main->resize(1100, 800);
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    qxui::Dialogs::setResponder(nullptr);
+}
+
+// The texts of the labels a user sees in a widget, in layout order.
+inline QStringList shownLabels(QWidget *w)
+{
+    QStringList out;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->isVisible())
+            out << l->text();
+    return out;
+}
+
+// A session on the test's database.
+inline TfrmObject *logon(TfrmMain *main, const QString &db)
+{
+    const qxtest::ServerParams p = qxtest::server();
+    return new TfrmObject(main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
 }
 
 // A mouse click on the tool bar button of an action.

@@ -16,7 +16,10 @@
 
 #include <libpq-fe.h>
 
+#include <QBuffer>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -32,11 +35,7 @@ class TestRoles : public QObject
     QString suffix;
     std::unique_ptr<TfrmMain> main;
 
-    TfrmObject *logon()
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-    }
+    TfrmObject *logon() { return admintest::logon(main.get(), db); }
     QString name(const QString &base) const { return base + suffix; }
     QString value(const QString &sql) { return admintest::value(db, sql); }
     // A click into the left (or right) box of a check list's line.
@@ -50,27 +49,48 @@ class TestRoles : public QObject
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           QPoint(r.left() + w / 2 + (right ? w : 0), r.center().y()));
     }
+    // The object privilege list as the user reads it: "*" before a line
+    // that shows red (held with the grant option).
+    static QStringList shownPrivileges(QListWidget *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << (list->item(i)->foreground().color() == QColor(Qt::red) ? QStringLiteral("*") : QString())
+                    + list->item(i)->text();
+        return out;
+    }
+    // Selects lines of a list by mouse: a click on the first, Ctrl+click on the rest.
+    static void selectLines(QListWidget *list, const QStringList &texts)
+    {
+        Qt::KeyboardModifiers mod = Qt::NoModifier;
+        for (const QString &t : texts) {
+            const QList<QListWidgetItem *> found = list->findItems(t, Qt::MatchExactly);
+            QVERIFY2(!found.isEmpty(), qPrintable(t));
+            list->scrollToItem(found.first());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, mod, list->visualItemRect(found.first()).center());
+            mod = Qt::ControlModifier;
+        }
+        QCOMPARE(list->selectedItems().size(), texts.size());
+    }
+    // What a key sends to whatever has the focus in the dialog.
+    static void keyToFocus(Qt::Key k)
+    {
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY2(f, "no widget has the focus");
+        QTest::keyClick(f, k);
+    }
 
 private slots:
     void initTestCase()
     {
         QX_REQUIRE_SERVER();
-        qxsubInitialize();
-        qxOption.ShowDDL = false;
-        qxOption.CloseDDL = true;
-        suffix = QStringLiteral("_") + QString::number(QCoreApplication::applicationPid());
+        suffix = admintest::startOptions();
         db = qxtest::createDatabase(QStringLiteral("roles"));
         qxtest::execOn(QStringLiteral("postgres"),
                        QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN").arg(name("grp_a"), name("grp_b")));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA app"));
         TfrmUserList::Register();
-        main = std::make_unique<TfrmMain>();
-        main->resize(1100, 800);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        // a question no test answers is a failure to see, not a hang
-        qxui::Dialogs::setResponder(nullptr);
+        admintest::showMain(main);
     }
     void cleanupTestCase()
     {
@@ -164,7 +184,7 @@ private slots:
     void alterReadBack()
     {
         QFETCH(int, change);
-        const QString user = name("alt") + QString::number(change);
+        const QString user = name(QStringLiteral("alt") + QString::number(change));
         qxtest::execOn(db, QStringLiteral("CREATE USER %1 VALID UNTIL '2035-01-01 10:00:00+00'; GRANT %2 TO %1 WITH ADMIN OPTION; "
                                           "GRANT CREATE ON SCHEMA app TO %1 WITH GRANT OPTION")
                                .arg(user, name("grp_b")));
@@ -234,6 +254,7 @@ private slots:
         TfrmObject *s = logon();
         TfrmRole *w = TfrmRole::Create(s, role, omDefine);
         QVERIFY(!w->txtPassword1);   // a role has no password
+        QCOMPARE(admintest::shownLabels(w->pnlName), QStringList{QStringLiteral("名前")});   // and no schema
         QTest::mouseClick(w->chkCreateDB, Qt::LeftButton, {}, QPoint(6, w->chkCreateDB->height() / 2));
         {
             AdminKeys keys;
@@ -255,6 +276,138 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', r.oid, c.relowner = r.oid) FROM pg_roles r, pg_class c "
                                       "WHERE r.rolname = '%1' AND c.oid = 'app.owned'::regclass").arg(role)),
                  oid + QStringLiteral("|t"));
+        admintest::done(w, s);
+    }
+
+    // The role's object privileges as the window lists them: granted ones
+    // (the grant option in red), an owner's implied ones where the access
+    // list was never set, functions and procedures with their argument
+    // types, partitioned tables as tables. A role whose name begins
+    // another's sees only its own.
+    void objectPrivilegeList_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("shown");
+        const QString t = QStringLiteral("TABLE \"op\".");
+        QTest::newRow("granted, owned, the shorter name")
+            << name("al")
+            << QStringList{"EXECUTE ON FUNCTION \"op\".\"f\"(integer, text)",
+                           "DELETE ON " + t + "\"owned\"", "INSERT ON " + t + "\"owned\"",
+                           "REFERENCES ON " + t + "\"owned\"", "SELECT ON " + t + "\"owned\"",
+                           "TRIGGER ON " + t + "\"owned\"", "TRUNCATE ON " + t + "\"owned\"",
+                           "UPDATE ON " + t + "\"owned\"",
+                           "USAGE ON SEQUENCE \"op\".\"s\"",
+                           "*SELECT ON " + t + "\"t\""};
+        QTest::newRow("procedure, partitioned table, owned type, the longer name")
+            << name("al") + suffix
+            << QStringList{"USAGE ON TYPE \"op\".\"mood\"", "EXECUTE ON PROCEDURE \"op\".\"p\"(integer)",
+                           "INSERT ON " + t + "\"part\"", "UPDATE ON " + t + "\"t\""};
+    }
+    void objectPrivilegeList()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, shown);
+        const QString al = name("al");
+        const QString alice = al + suffix;   // begins with the other name
+        if (value(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'op'")) == QLatin1String("0"))
+            qxtest::execOn(db, QStringLiteral(
+                "CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN; CREATE SCHEMA op; "
+                "CREATE TABLE op.t(id int); GRANT SELECT ON op.t TO %1 WITH GRANT OPTION; GRANT UPDATE ON op.t TO %2; "
+                "CREATE FUNCTION op.f(a int, b text, OUT c int) AS 'SELECT 1' LANGUAGE sql; "
+                "REVOKE EXECUTE ON FUNCTION op.f(int, text) FROM PUBLIC; GRANT EXECUTE ON FUNCTION op.f(int, text) TO %1; "
+                "CREATE PROCEDURE op.p(x int) LANGUAGE sql AS 'SELECT 1'; "
+                "REVOKE EXECUTE ON PROCEDURE op.p(int) FROM PUBLIC; GRANT EXECUTE ON PROCEDURE op.p(int) TO %2; "
+                "CREATE SEQUENCE op.s; GRANT USAGE ON SEQUENCE op.s TO %1; "
+                "CREATE TABLE op.owned(id int); ALTER TABLE op.owned OWNER TO %1; "
+                "CREATE TABLE op.part(id int) PARTITION BY RANGE (id); GRANT INSERT ON op.part TO %2; "
+                "CREATE TYPE op.mood AS ENUM ('a'); ALTER TYPE op.mood OWNER TO %2")
+                                   .arg(al, alice));
+        TfrmObject *s = logon();
+        TfrmRole *w = TfrmRole::Create(s, role, omDefine);
+        QCOMPARE(shownPrivileges(w->lstObj), shown);
+        // the list is the server's state, not part of the role's script
+        QBuffer script;
+        script.open(QIODevice::WriteOnly);
+        TfrmRole::GetScript(s, role, &script);
+        QVERIFY2(!script.data().contains(" ON TABLE ") && !script.data().contains(" ON FUNCTION "),
+                 script.data().constData());
+        admintest::done(w, s);
+    }
+
+    // Two selected lines revoked by the Delete key, the question answered
+    // by keys (CASCADE ticked or not); read back on a connection of the
+    // test's own: exactly those privileges are gone, a failure stops the
+    // rest, the list follows the server.
+    void revokeByDeleteKey_data()
+    {
+        QTest::addColumn<bool>("passedOn");   // the role gave its grant-option privilege to another role
+        QTest::addColumn<bool>("cascade");
+        QTest::addColumn<QString>("held");    // the role's table SELECT (and its option), function EXECUTE,
+                                          // sequence USAGE; the other role's and the receiver's SELECT
+        QTest::addColumn<bool>("revoked");    // the closing message came
+        QTest::newRow("two lines revoked") << false << false << "f|f|t|f|t|f" << true;
+        QTest::newRow("grant passed on, CASCADE ticked") << true << true << "f|f|t|f|t|f" << true;
+        QTest::newRow("grant passed on, no CASCADE: the first failure stops")
+            << true << false << "t|t|t|t|t|t" << false;
+    }
+    void revokeByDeleteKey()
+    {
+        QFETCH(bool, passedOn);
+        QFETCH(bool, cascade);
+        QFETCH(QString, held);
+        QFETCH(bool, revoked);
+        static int round = 0;
+        const QString n = QString::number(++round);
+        const QString rv = name("rv" + n), other = name("rvo" + n), dep = name("rvd" + n);
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN; CREATE ROLE %3 NOLOGIN; "
+            "CREATE TABLE app.ra%4(id int); GRANT SELECT ON app.ra%4 TO %1 WITH GRANT OPTION; GRANT SELECT ON app.ra%4 TO %2; "
+            "CREATE FUNCTION app.rf%4(int) RETURNS int AS 'SELECT 1' LANGUAGE sql; "
+            "REVOKE EXECUTE ON FUNCTION app.rf%4(int) FROM PUBLIC; GRANT EXECUTE ON FUNCTION app.rf%4(int) TO %1; "
+            "CREATE SEQUENCE app.rs%4; GRANT USAGE ON SEQUENCE app.rs%4 TO %1; GRANT USAGE ON SCHEMA app TO %1")
+                               .arg(rv, other, dep, n));
+        if (passedOn)
+            qxtest::execOn(db, QStringLiteral("SET ROLE %1; GRANT SELECT ON app.ra%3 TO %2; RESET ROLE").arg(rv, dep, n));
+        const QString table = QStringLiteral("SELECT ON TABLE \"app\".\"ra%1\"").arg(n);
+        const QString function = QStringLiteral("EXECUTE ON FUNCTION \"app\".\"rf%1\"(integer)").arg(n);
+        const QString sequence = QStringLiteral("USAGE ON SEQUENCE \"app\".\"rs%1\"").arg(n);
+        TfrmObject *s = logon();
+        TfrmRole *w = TfrmRole::Create(s, rv, omDefine);
+        QCOMPARE(shownPrivileges(w->lstObj), (QStringList{"*" + table, function, sequence}));
+        selectLines(w->lstObj, {table, sequence});
+        QString boxCaption;
+        {
+            admintest::DialogKeys keys({[&](QDialog *d) {
+                                            if (auto *box = d->findChild<QCheckBox *>())
+                                                boxCaption = box->text();
+                                            if (cascade) {
+                                                // past Yes and No to the box, tick it
+                                                keyToFocus(Qt::Key_Tab);
+                                                keyToFocus(Qt::Key_Tab);
+                                                keyToFocus(Qt::Key_Space);
+                                            }
+                                            keyToFocus(Qt::Key_Return);
+                                        },
+                                        admintest::DialogKeys::key(Qt::Key_Return)});
+            QTest::keyClick(w->lstObj, Qt::Key_Delete);
+            QCOMPARE(keys.texts.value(0), QStringLiteral("オブジェクト権限を取り消しますか？"));
+            QCOMPARE(keys.texts.size(), 2);
+            QVERIFY2((keys.texts.at(1) == QStringLiteral("権限を取り消しました。")) == revoked, qPrintable(keys.texts.at(1)));
+        }
+        QCOMPARE(boxCaption, QStringLiteral("CASCADE オプション"));
+        const QString r = QStringLiteral("'%1'").arg(rv);
+        const QString t = QStringLiteral("'app.ra%1'").arg(n);
+        QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', has_table_privilege(%1, %2, 'SELECT'), "
+                                      "has_table_privilege(%1, %2, 'SELECT WITH GRANT OPTION'), "
+                                      "has_function_privilege(%1, 'app.rf%3(int)', 'EXECUTE'), "
+                                      "has_sequence_privilege(%1, 'app.rs%3', 'USAGE'), "
+                                      "has_table_privilege('%4', %2, 'SELECT'), has_table_privilege('%5', %2, 'SELECT'))")
+                           .arg(r, t, n, other, dep)),
+                 held);
+        QStringList left{function};
+        if (!revoked)
+            left = QStringList{"*" + table, function, sequence};
+        QCOMPARE(shownPrivileges(w->lstObj), left);
         admintest::done(w, s);
     }
 

@@ -39,11 +39,7 @@ class TestTablespace : public QObject
     std::unique_ptr<TfrmMain> main;
     std::vector<std::unique_ptr<QTemporaryDir>> dirs;
 
-    TfrmObject *logon()
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-    }
+    TfrmObject *logon() { return admintest::logon(main.get(), db); }
     QString name(const QString &base) const { return base + suffix; }
     QString value(const QString &sql) { return admintest::value(db, sql); }
     // An empty folder the server's user owns (the user the data directory
@@ -74,19 +70,11 @@ private slots:
     void initTestCase()
     {
         QX_REQUIRE_SERVER();
-        qxsubInitialize();
-        qxOption.ShowDDL = false;
-        qxOption.CloseDDL = true;
-        suffix = QStringLiteral("_") + QString::number(QCoreApplication::applicationPid());
+        suffix = admintest::startOptions();
         db = qxtest::createDatabase(QStringLiteral("tbs"));
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(name("tg")));
         TfrmStorage::Register();
-        main = std::make_unique<TfrmMain>();
-        main->resize(1100, 800);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        qxui::Dialogs::setResponder(nullptr);
+        admintest::showMain(main);
     }
     void cleanupTestCase()
     {
@@ -113,6 +101,7 @@ private slots:
         const QString tbs = name("ts_a");
         TfrmObject *s = logon();
         TfrmTBS *w = TfrmTBS::Create(s, QString(), omDefine);
+        QCOMPARE(admintest::shownLabels(w->pnlName), QStringList{QStringLiteral("名前")});   // no schema
         QCOMPARE(w->cmbOwner->currentText(), qxtest::server().user);
         QCOMPARE(w->txtDir->text(), QStringLiteral("/"));   // the server runs on this platform
         QTest::keyClicks(w->txtName, tbs);
@@ -270,6 +259,8 @@ private slots:
             AdminKeys keys;
             QTest::keyClick(l, Qt::Key_Delete);
             QCOMPARE(keys.messages.value(0), QStringLiteral("オブジェクトを削除しますか？"));
+            // whether a failing row stops the rest is asked, as in the other lists
+            QCOMPARE(keys.checks, QStringList{QStringLiteral("削除時のエラーを無視する")});
             QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
         }
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname = $q$%1$q$").arg(renamed)),

@@ -1,7 +1,10 @@
 #include "common/adminlist.h"
 
+#include "common/qxdefine.h"
+#include "edit/qxmainentry.h"
 #include "fmain.h"
 #include "fobject.h"
+#include "fobject_list.h"
 #include "fobject_session.h"
 #include "objectops/fsoption.h"
 #include "objectops/objectops.h"
@@ -10,19 +13,24 @@
 #include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxexcept.h"
+#include "qximages.h"
 #include "qxmemo.h"
 #include "qxsub_assist.h"
 #include "qxsub_msg.h"
 #include "qxsub_objtype.h"
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
+#include "qxstdctl.h"
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 
 namespace adminlist {
 
@@ -41,6 +49,106 @@ void WireCodeAssist(QWidget *window, TqxMemo *memo, std::function<TfrmObject *()
                            s->DBAMODE, x, y);
         });
     });
+}
+
+void RegisterEntries(const QString &mainAction, const QString &listAction, std::function<void(TfrmObject *)> open)
+{
+    RegisterMainEntry(mainAction, [open](const TMainEntryArgs &args) {
+        if (args.Owner)
+            open(args.Owner);
+    });
+    TObjectListPart::RegisterCommand(listAction, [open](TObjectListPart *part) {
+        if (auto *s = dynamic_cast<TfrmObject *>(part))
+            open(s);
+    });
+}
+
+void NameOnly(TqxDefineForm *window)
+{
+    // the schema box's label is the row's first
+    window->cmbSchema->hide();
+    if (auto *l = window->pnlName->findChild<QLabel *>())
+        l->hide();
+    window->txtName->setMaxLength(63);
+}
+
+void SetUpList(TqxListView *list, bool renames)
+{
+    list->setMultiSelect(true);
+    list->setImageProvider([](int i) { return qxui::imageIcon(i); });
+    list->setEditTriggers(renames ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+namespace {
+
+class ListKeys : public QObject
+{
+public:
+    ListKeys(TqxListView *list, std::function<void()> open, std::function<void()> drop)
+        : QObject(list), m_list(list), m_open(std::move(open)), m_drop(std::move(drop))
+    {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_list || event->type() != QEvent::KeyPress || m_list->IsEditing())
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            qxui::guarded(m_open);
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            qxui::guarded(m_drop);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    TqxListView *m_list;
+    std::function<void()> m_open, m_drop;
+};
+
+} // namespace
+
+void WireListKeys(TqxListView *list, std::function<void()> open, std::function<void()> drop)
+{
+    new ListKeys(list, std::move(open), std::move(drop));
+}
+
+void OpenSelected(TqxListView *list, const std::function<bool(TqxListItem *)> &open)
+{
+    struct Restore {
+        ~Restore() { ShowProgress(0, 0); }
+    } restore;
+    const QList<TqxListItem *> rows = list->SelectedItems();
+    int count = 0;
+    for (TqxListItem *item : rows) {
+        if (IsEscapePressed())
+            break;
+        ShowProgress(++count, int(rows.size()));
+        if (!open(item))
+            return;
+        item->setSelected(false);
+    }
+}
+
+bool AskDelete(bool *cascade)
+{
+    bool delErr = qxOption.DelErr;
+    TqxCheckItems items{TqxCheckItem{QStringLiteral("削除時のエラーを無視する"), &delErr}};
+    if (cascade) {
+        *cascade = false;
+        items << TqxCheckItem{QStringLiteral("CASCADE オプション"), cascade};
+    }
+    const int answer =
+        ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, items);
+    qxOption.DelErr = delErr;
+    return answer == IDYES;
 }
 
 void ShowProgress(int count, int total)

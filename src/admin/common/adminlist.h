@@ -1,5 +1,6 @@
 #pragma once
-// What the user/role/schema list and the tablespace list share: dropping
+// What the user/role/schema list and the tablespace list share: the set-up
+// of their lists and keys, opening the selected rows, dropping
 // the selected rows (with further passes for rows that failed while a pass
 // still dropped something), renaming a row in place, and writing the DDL
 // scripts of the selected rows into files.
@@ -12,11 +13,41 @@
 namespace pg { class Connection; }
 class QWidget;
 class TfrmObject;
+class TqxDefineForm;
 class TqxListItem;
 class TqxMemo;
 class TqxListView;
 
 namespace adminlist {
+
+// A list window's entries: the main window's menu item `mainAction` (on
+// the current session) and the object list's action `listAction` (on that
+// window's session) both run `open`.
+void RegisterEntries(const QString &mainAction, const QString &listAction, std::function<void(TfrmObject *)> open);
+
+// The name row of a definition window whose object has no schema (a role,
+// a tablespace): the schema box and its label hidden, names up to 63
+// characters.
+void NameOnly(TqxDefineForm *window);
+
+// Several rows selectable, each with the image of its kind, a pop-up menu
+// asked for by the window; `renames`: F2 edits the caption in place.
+void SetUpList(TqxListView *list, bool renames);
+
+// Return and Enter run `open`, Delete runs `drop` (not while a caption is
+// being edited); errors are shown.
+void WireListKeys(TqxListView *list, std::function<void()> open, std::function<void()> drop);
+
+// Opens the selected rows one by one with `open`, each row unselected once
+// open, the count shown in the status bar; Esc ends the walk, and so does
+// `open` returning false.
+void OpenSelected(TqxListView *list, const std::function<bool(TqxListItem *)> &open);
+
+// The question before rows are dropped: "オブジェクトを削除しますか？", No
+// preselected, with the box "削除時のエラーを無視する" (the DelErr option,
+// stored whatever the answer) and, when `cascade` is given, the box
+// "CASCADE オプション" (cleared each time). True on Yes.
+bool AskDelete(bool *cascade);
 
 // Drops the selected rows of `list` one by one with the statement `drop`
 // makes of each (rows whose statement is empty are left alone), removing

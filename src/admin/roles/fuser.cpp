@@ -5,6 +5,7 @@
 #include "fobject.h"
 #include "fobject_session.h"
 #include "pgquery.h"
+#include "qxbusy.h"
 #include "qxchklst.h"
 #include "qxexcept.h"
 #include "qxstdctl.h"
@@ -17,10 +18,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 const QString kCreate = QStringLiteral(" [CREATE]");
@@ -98,11 +105,7 @@ void TfrmRole::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevic
 
 void TfrmUser::build()
 {
-    // the role is the object: no schema box
-    cmbSchema->hide();
-    if (auto *l = pnlName->findChild<QLabel *>())
-        l->setText(QStringLiteral("　名前"));
-    txtName->setMaxLength(63);
+    adminlist::NameOnly(this);
 
     auto *v = new QVBoxLayout(tabDefine);
     auto *top = new QHBoxLayout;
@@ -176,6 +179,27 @@ void TfrmUser::build()
     };
     chkRole = makeList("chkRole", QStringLiteral("ロール / Admin Option"));
     chkSchema = makeList("chkSchema", QStringLiteral("スキーマ / Grant Option"));
+    {
+        auto *box = new QVBoxLayout;
+        box->addWidget(new QLabel(QStringLiteral("オブジェクト権限"), tabDefine));
+        lstObj = new QListWidget(tabDefine);
+        lstObj->setObjectName(QStringLiteral("lstObj"));
+        lstObj->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        lstObj->setContextMenuPolicy(Qt::CustomContextMenu);
+        box->addWidget(lstObj, 1);
+        lists->addLayout(box, 1);
+        mnuObj = new QMenu(lstObj);
+        mnuObj->setObjectName(QStringLiteral("mnuObj"));
+        actRevoke = mnuObj->addAction(QStringLiteral("取消(&R)"));
+        actRevoke->setObjectName(QStringLiteral("actRevoke"));
+        actRevoke->setEnabled(false);
+        connect(actRevoke, &QAction::triggered, this, [this] { qxui::guarded([this] { RevokeSelected(); }); });
+        connect(lstObj, &QListWidget::itemSelectionChanged, this,
+                [this] { actRevoke->setEnabled(!lstObj->selectedItems().isEmpty()); });
+        connect(lstObj, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &p) { mnuObj->popup(lstObj->viewport()->mapToGlobal(p)); });
+        lstObj->installEventFilter(this);
+    }
     v->addLayout(lists, 1);
 
     auto *cl = new QHBoxLayout;
@@ -236,11 +260,7 @@ void TfrmUser::fillLists()
     TfrmObject *session = OwnerForm();
     if (!session)
         return;
-    FFilling = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FFilling};
+    const QScopedValueRollback<bool> filling(FFilling, true);
     const QStringList roles = ddl::loadNonLoginRoles(session->dbsMain);
     chkRole->clear();
     for (const QString &r : roles)
@@ -263,13 +283,8 @@ bool TfrmUser::LoadDefine()
     TfrmObject *session = OwnerForm();
     if (!session)
         return false;
-    FFilling = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FFilling};
+    const QScopedValueRollback<bool> filling(FFilling, true);
     fillLists();
-    FFilling = true;
     FLoaded = ddl::loadRoleDef(session->dbsMain, ObjectName(), FLogin, FSchemas);
     if (!FLoaded.found)
         return false;
@@ -305,7 +320,70 @@ bool TfrmUser::LoadDefine()
         chkSchema->setCheckedR(2 * i + 1, g.usage && g.usageGrant);
     }
     txtComment->setText(FLoaded.comment);
+    ObjectPrivilegeText();
     return true;
+}
+
+void TfrmUser::ObjectPrivilegeText()
+{
+    lstObj->clear();
+    TfrmObject *session = OwnerForm();
+    if (!session || IsNew() || ObjectName().isEmpty())
+        return;
+    for (const ddl::RoleObjectPrivilege &p : ddl::loadRoleObjectPrivileges(session->dbsMain, ObjectName())) {
+        auto *item = new QListWidgetItem(p.text, lstObj);
+        item->setData(Qt::UserRole, p.grantOption);
+        // the whole line, which the narrow list may cut off
+        item->setToolTip(p.grantOption ? p.text + QStringLiteral("\nWITH GRANT OPTION") : p.text);
+        if (p.grantOption)
+            item->setForeground(Qt::red);
+    }
+}
+
+void TfrmUser::RevokeSelected()
+{
+    TfrmObject *session = OwnerForm();
+    if (!session || IsNew())
+        return;
+    QStringList chosen;   // in list order, whatever order they were picked in
+    for (int i = 0; i < lstObj->count(); ++i)
+        if (lstObj->item(i)->isSelected())
+            chosen << lstObj->item(i)->text();
+    if (chosen.isEmpty())
+        return;
+    bool cascade = false;
+    if (ShowMsgCheck(QStringLiteral("オブジェクト権限を取り消しますか？"), MB_YESNO | MB_ICONQUESTION,
+                     {TqxCheckItem{QStringLiteral("CASCADE オプション"), &cascade}})
+        != IDYES)
+        return;
+    try {
+        qxui::WaitCursor wait;
+        // one statement each, straight on the session: a failure stops the
+        // rest, what went before stays revoked
+        for (const QString &privilege : std::as_const(chosen))
+            session->ExecuteSQL(ddl::revokeObjectPrivilegeSQL(privilege, ObjectName(), cascade));
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        try {
+            ObjectPrivilegeText();
+        } catch (...) {
+            // the revoke's own error is the one to show
+        }
+        std::rethrow_exception(failure);
+    }
+    ObjectPrivilegeText();
+    ShowMsg(QStringLiteral("権限を取り消しました。"), MB_ICONINFORMATION);
+}
+
+bool TfrmUser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstObj && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        qxui::guarded([this] { RevokeSelected(); });
+        return true;
+    }
+    return TqxDefineForm::eventFilter(watched, event);
 }
 
 void TfrmUser::SaveControls()

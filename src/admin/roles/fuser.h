@@ -2,7 +2,8 @@
 // The definition windows of a user (a role that may log in) and of a role
 // (one that cannot): attributes, expiry and connection limit (users only),
 // memberships in roles with their admin option, CREATE and USAGE on every
-// schema with their grant option, and the comment.
+// schema with their grant option, and the comment; beside them the
+// privileges the role holds on objects, which may be revoked there.
 //
 // A change is written as ALTER (never as DROP and CREATE, which would lose
 // the role's settings, memberships, oid and fail while it owns objects) and
@@ -13,8 +14,11 @@
 #include "common/qxdefine.h"
 #include "role.h"
 
+class QAction;
 class QDateEdit;
 class QLineEdit;
+class QListWidget;
+class QMenu;
 class QTimeEdit;
 class TqxCheckBox;
 class TqxCheckListBox;
@@ -51,9 +55,19 @@ public:
     TqxCheckListBox *chkRole = nullptr;
     TqxCheckListBox *chkSchema = nullptr;
     TqxStrEdit *txtComment = nullptr;
+    // The role's object privileges, one per line as REVOKE names them; a
+    // line held with the grant option reads red. Not part of the script.
+    QListWidget *lstObj = nullptr;
+    QMenu *mnuObj = nullptr;
+    QAction *actRevoke = nullptr;   // 取消(&R), also the Delete key in lstObj
 
     void chkRoleDblClick();
     void chkSchemaDblClick();
+    // Fills lstObj from the server.
+    void ObjectPrivilegeText();
+    // Asks, then revokes the selected lines one by one (the first failure
+    // stops and is shown); the list is read again either way.
+    void RevokeSelected();
 
 protected:
     TfrmUser(QWidget *AOwner, bool Login, bool Visible);
@@ -69,6 +83,7 @@ protected:
     void GetSourceCreate(QStringList &S) override;
     void GetSourceAlter(QStringList &S) override;
     QString DeleteSQL(bool Cascade) const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();

@@ -2,10 +2,8 @@
 
 #include "common/adminlist.h"
 #include "common/qxdefhelp.h"
-#include "edit/qxmainentry.h"
 #include "fmain.h"
 #include "fobject.h"
-#include "fobject_list.h"
 #include "fobject_session.h"
 #include "pgquery.h"
 #include "qxbusy.h"
@@ -67,14 +65,7 @@ void TfrmUserList::SetBackupHandler(TBackupHandler Handler)
 
 void TfrmUserList::Register()
 {
-    RegisterMainEntry(QStringLiteral("actAdminUser"), [](const TMainEntryArgs &args) {
-        if (args.Owner)
-            Create(args.Owner);
-    });
-    TObjectListPart::RegisterCommand(QStringLiteral("actUser"), [](TObjectListPart *part) {
-        if (auto *s = dynamic_cast<TfrmObject *>(part))
-            Create(s);
-    });
+    adminlist::RegisterEntries(QStringLiteral("actAdminUser"), QStringLiteral("actUser"), [](TfrmObject *s) { Create(s); });
     RegisterRoleWindows();
 }
 
@@ -119,10 +110,7 @@ void TfrmUserList::build()
     }
     lstObject = new TqxListView(pagUser->widget(0));
     lstObject->setObjectName(QStringLiteral("lstObject"));
-    lstObject->setMultiSelect(true);
-    lstObject->setImageProvider([](int i) { return qxui::imageIcon(i); });
-    lstObject->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
+    adminlist::SetUpList(lstObject, true);
     pagUser->widget(0)->layout()->addWidget(lstObject);
     root->addWidget(pagUser, 1);
 
@@ -140,7 +128,7 @@ void TfrmUserList::build()
         updateActions();
         mnuUser->popup(lstObject->viewport()->mapToGlobal(p));
     });
-    lstObject->installEventFilter(this);
+    adminlist::WireListKeys(lstObject, [this] { actOpenExecute(); }, [this] { actDeleteExecute(); });
     lstObject->OnEditing = [this](TqxListView *, TqxListItem *, bool &allow) { allow = lstObject->SelCount() > 0; };
     lstObject->OnEdited = [this](TqxListView *, TqxListItem *item, QString &text) {
         static const char *const heads[] = {"ALTER USER ", "ALTER ROLE ", "ALTER SCHEMA "};
@@ -149,22 +137,6 @@ void TfrmUserList::build()
             adminlist::RenameRow(s, item, text, QString::fromLatin1(heads[k == 3 ? 0 : k == 68 ? 1 : 2]));
     };
     updateActions();
-}
-
-bool TfrmUserList::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lstObject && event->type() == QEvent::KeyPress && !lstObject->IsEditing()) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            qxui::guarded([this] { actOpenExecute(); });
-            return true;
-        }
-        if (k->key() == Qt::Key_Delete) {
-            qxui::guarded([this] { actDeleteExecute(); });
-            return true;
-        }
-    }
-    return TqxSessionForm::eventFilter(watched, event);
 }
 
 int TfrmUserList::PageKind() const
@@ -323,31 +295,21 @@ void TfrmUserList::actOpenExecute()
     TfrmObject *s = OwnerForm();
     if (!s || lstObject->SelCount() == 0)
         return;
-    struct Restore {
-        ~Restore() { adminlist::ShowProgress(0, 0); }
-    } restore;
-    const QList<TqxListItem *> rows = lstObject->SelectedItems();
-    int count = 0;
-    for (TqxListItem *item : rows) {
-        if (IsEscapePressed())
-            break;
-        adminlist::ShowProgress(++count, int(rows.size()));
+    const int kind = PageKind();
+    adminlist::OpenSelected(lstObject, [s, kind](TqxListItem *item) {
         const QString name = item->Caption();
         // an editor already open comes to the front and ends the walk
-        switch (PageKind()) {
+        switch (kind) {
         case 3:
             TfrmUser::Create(s, name, qxOption.OpenMode);
-            break;
+            return true;
         case 68:
             TfrmRole::Create(s, name, qxOption.OpenMode);
-            break;
+            return true;
         default:
-            if (!s->OpenObject(4, QString(), name, qxOption.OpenMode, false, 0, -1, QString()))
-                return;
-            break;
+            return s->OpenObject(4, QString(), name, qxOption.OpenMode, false, 0, -1, QString()) != nullptr;
         }
-        item->setSelected(false);
-    }
+    });
 }
 
 void TfrmUserList::actScriptExecute()
@@ -364,17 +326,10 @@ void TfrmUserList::actDeleteExecute()
     if (!s || lstObject->SelCount() == 0)
         return;
     const int kind = PageKind();
-    bool delErr = qxOption.DelErr;
     bool cascade = false;
-    TqxCheckItems items{TqxCheckItem{QStringLiteral("削除時のエラーを無視する"), &delErr}};
-    if (kind == 4)
-        items << TqxCheckItem{QStringLiteral("CASCADE オプション"), &cascade};
-    const int answer = ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                                    items);
-    qxOption.DelErr = delErr;
-    if (answer != IDYES)
+    if (!adminlist::AskDelete(kind == 4 ? &cascade : nullptr))
         return;
-    adminlist::DropSelected(s, lstObject, delErr, [kind, cascade](TqxListItem *item) {
+    adminlist::DropSelected(s, lstObject, qxOption.DelErr, [kind, cascade](TqxListItem *item) {
         const QString name = QuoteCatalogIdent(item->Caption());
         if (kind == 4)
             return QStringLiteral("DROP SCHEMA ") + name + (cascade ? QStringLiteral(" CASCADE") : QString());

@@ -53,7 +53,6 @@ protected:
     void SessionChanged(TfrmObject *Old) override;
     void LoadWindowSize() override;
     void SaveWindowSize() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();

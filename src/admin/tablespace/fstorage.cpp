@@ -2,9 +2,7 @@
 
 #include "common/adminlist.h"
 #include "common/qxdefhelp.h"
-#include "edit/qxmainentry.h"
 #include "fobject.h"
-#include "fobject_list.h"
 #include "fobject_session.h"
 #include "pgquery.h"
 #include "qxbusy.h"
@@ -54,14 +52,8 @@ TfrmStorage *TfrmStorage::Create(TfrmObject *AOwner)
 
 void TfrmStorage::Register()
 {
-    RegisterMainEntry(QStringLiteral("actAdminStorage"), [](const TMainEntryArgs &args) {
-        if (args.Owner)
-            Create(args.Owner);
-    });
-    TObjectListPart::RegisterCommand(QStringLiteral("actStorage"), [](TObjectListPart *part) {
-        if (auto *s = dynamic_cast<TfrmObject *>(part))
-            Create(s);
-    });
+    adminlist::RegisterEntries(QStringLiteral("actAdminStorage"), QStringLiteral("actStorage"),
+                               [](TfrmObject *s) { Create(s); });
     TfrmTBS::Register();
 }
 
@@ -106,10 +98,7 @@ void TfrmStorage::build()
 
     lstTbs = new TqxListView(this);
     lstTbs->setObjectName(QStringLiteral("lstTbs"));
-    lstTbs->setMultiSelect(true);
-    lstTbs->setImageProvider([](int i) { return qxui::imageIcon(i); });
-    lstTbs->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    lstTbs->setContextMenuPolicy(Qt::CustomContextMenu);
+    adminlist::SetUpList(lstTbs, true);
     lstTbs->AddColumn(QStringLiteral("ﾃｰﾌﾞﾙｽﾍﾟｰｽ名"), 180);
     lstTbs->AddColumn(QStringLiteral("所有者"), 100);
     lstTbs->AddColumn(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ"), 240);
@@ -153,7 +142,7 @@ void TfrmStorage::build()
         updateActions();
         pop->popup(lstTbs->viewport()->mapToGlobal(p));
     });
-    lstTbs->installEventFilter(this);
+    adminlist::WireListKeys(lstTbs, [this] { actOpenExecute(); }, [this] { actDeleteExecute(); });
     lstTbs->OnEditing = [this](TqxListView *, TqxListItem *item, bool &allow) {
         TfrmObject *s = OwnerForm();
         allow = false;
@@ -169,22 +158,6 @@ void TfrmStorage::build()
             adminlist::RenameRow(s, item, text, QStringLiteral("ALTER TABLESPACE "));
     };
     updateActions();
-}
-
-bool TfrmStorage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lstTbs && event->type() == QEvent::KeyPress && !lstTbs->IsEditing()) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            qxui::guarded([this] { actOpenExecute(); });
-            return true;
-        }
-        if (k->key() == Qt::Key_Delete) {
-            qxui::guarded([this] { actDeleteExecute(); });
-            return true;
-        }
-    }
-    return TqxSessionForm::eventFilter(watched, event);
 }
 
 void TfrmStorage::updateActions()
@@ -291,18 +264,10 @@ void TfrmStorage::actOpenExecute()
     TfrmObject *s = OwnerForm();
     if (!s || lstTbs->SelCount() == 0)
         return;
-    struct Restore {
-        ~Restore() { adminlist::ShowProgress(0, 0); }
-    } restore;
-    const QList<TqxListItem *> rows = lstTbs->SelectedItems();
-    int count = 0;
-    for (TqxListItem *item : rows) {
-        if (IsEscapePressed())
-            break;
-        adminlist::ShowProgress(++count, int(rows.size()));
+    adminlist::OpenSelected(lstTbs, [s](TqxListItem *item) {
         TfrmTBS::Create(s, item->Caption(), qxOption.OpenMode);
-        item->setSelected(false);
-    }
+        return true;
+    });
 }
 
 void TfrmStorage::actScriptExecute()
@@ -316,7 +281,8 @@ void TfrmStorage::actDeleteExecute()
     TfrmObject *s = OwnerForm();
     if (!s || lstTbs->SelCount() == 0)
         return;
-    if (ShowMsg(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    // whether a failing row stops the rest is the user's choice here too
+    if (!adminlist::AskDelete(nullptr))
         return;
     adminlist::OutsideBlock outside(s);
     adminlist::DropSelected(

@@ -29,6 +29,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -83,10 +84,7 @@ void TfrmTBS::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice
 
 void TfrmTBS::build()
 {
-    cmbSchema->hide();
-    if (auto *l = pnlName->findChild<QLabel *>())
-        l->setText(QStringLiteral("　名前"));
-    txtName->setMaxLength(63);
+    adminlist::NameOnly(this);
 
     auto *v = new QVBoxLayout(tabDefine);
     auto *g = new QGridLayout;
@@ -151,9 +149,7 @@ void TfrmTBS::build()
     cv->addLayout(sizes);
     lstObject = new TqxListView(tabContents);
     lstObject->setObjectName(QStringLiteral("lstObject"));
-    lstObject->setMultiSelect(true);
-    lstObject->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstObject->setImageProvider([](int i) { return qxui::imageIcon(i); });
+    adminlist::SetUpList(lstObject, false);
     lstObject->AddColumn(QStringLiteral("オブジェクト名"), 200);
     lstObject->AddColumn(QStringLiteral("タイプ"), 120);
     lstObject->AddColumn(QStringLiteral("スキーマ"), 100);
@@ -170,14 +166,13 @@ void TfrmTBS::build()
     qxui::setImage(actDelObject, 41);
     auto *pop = new QMenu(lstObject);
     pop->addActions({actOpenObject, actDelObject});
-    lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstObject, &QWidget::customContextMenuRequested, this, [this, pop](const QPoint &p) {
         const bool any = lstObject->SelCount() > 0;
         actOpenObject->setEnabled(any);
         actDelObject->setEnabled(any);
         pop->popup(lstObject->viewport()->mapToGlobal(p));
     });
-    lstObject->installEventFilter(this);
+    adminlist::WireListKeys(lstObject, [this] { actOpenObjectExecute(); }, [this] { actDelObjectExecute(); });
     connect(lstObject, &QAbstractItemView::doubleClicked, this,
             [this] { qxui::guarded([this] { actOpenObjectExecute(); }); });
     connect(actOpenObject, &QAction::triggered, this, [this] { qxui::guarded([this] { actOpenObjectExecute(); }); });
@@ -249,11 +244,7 @@ bool TfrmTBS::LoadDefine()
     TfrmObject *session = OwnerForm();
     if (!session)
         return false;
-    FFilling = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FFilling};
+    const QScopedValueRollback<bool> filling(FFilling, true);
     fillOwners();
     fillRoles();
     FLoaded = ddl::loadTablespaceDef(session->dbsMain, ObjectName());
@@ -478,41 +469,17 @@ void TfrmTBS::ShowContents()
     lblSelfUseSize->setText(kbText(total));
 }
 
-bool TfrmTBS::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lstObject && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            qxui::guarded([this] { actOpenObjectExecute(); });
-            return true;
-        }
-        if (k->key() == Qt::Key_Delete) {
-            qxui::guarded([this] { actDelObjectExecute(); });
-            return true;
-        }
-    }
-    return TqxDefineForm::eventFilter(watched, event);
-}
-
 void TfrmTBS::actOpenObjectExecute()
 {
     TfrmObject *session = OwnerForm();
     if (!session || lstObject->SelCount() == 0)
         return;
-    struct Restore {
-        ~Restore() { adminlist::ShowProgress(0, 0); }
-    } restore;
-    const QList<TqxListItem *> rows = lstObject->SelectedItems();
-    int count = 0;
-    for (TqxListItem *item : rows) {
-        if (IsEscapePressed())
-            break;
-        adminlist::ShowProgress(++count, int(rows.size()));
+    adminlist::OpenSelected(lstObject, [session](TqxListItem *item) {
         if (item->ImageIndex() != 255)
             session->OpenObject(item->ImageIndex(), item->SubItem(1), item->Caption(), qxOption.OpenMode, false, 0, -1,
                                 QString());
-        item->setSelected(false);
-    }
+        return true;
+    });
 }
 
 void TfrmTBS::actDelObjectExecute()
@@ -520,20 +487,13 @@ void TfrmTBS::actDelObjectExecute()
     TfrmObject *session = OwnerForm();
     if (!session || lstObject->SelCount() == 0)
         return;
-    bool delErr = qxOption.DelErr;
     bool cascade = false;
     bool offersCascade = false;
     for (TqxListItem *i : lstObject->SelectedItems())
         offersCascade = offersCascade || i->ImageIndex() == 45 || i->ImageIndex() == 46 || i->ImageIndex() == 58;
-    TqxCheckItems items{TqxCheckItem{QStringLiteral("削除時のエラーを無視する"), &delErr}};
-    if (offersCascade)
-        items << TqxCheckItem{QStringLiteral("CASCADE オプション"), &cascade};
-    const int answer = ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                                    items);
-    qxOption.DelErr = delErr;
-    if (answer != IDYES)
+    if (!adminlist::AskDelete(offersCascade ? &cascade : nullptr))
         return;
-    adminlist::DropSelected(session, lstObject, delErr, [this, cascade](TqxListItem *item) {
+    adminlist::DropSelected(session, lstObject, qxOption.DelErr, [this, cascade](TqxListItem *item) {
         const int index = int(reinterpret_cast<quintptr>(item->Data()));
         return index < FObjects.size() ? ddl::storedObjectDropSQL(FObjects.at(index), cascade) : QString();
     });

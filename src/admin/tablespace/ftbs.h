@@ -59,7 +59,6 @@ protected:
     bool IsRecreate() override;
     void GetSourceCreate(QStringList &S) override;
     void GetSourceAlter(QStringList &S) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();

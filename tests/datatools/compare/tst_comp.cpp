@@ -139,6 +139,8 @@ private slots:
     {
         QPointer<TfrmComp> w = openFromMain();
         QVERIFY(w);
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         QTest::mouseClick(w->chkOnly2, Qt::LeftButton, {}, QPoint(6, w->chkOnly2->height() / 2));
         QTest::mouseClick(w->chkOnly2, Qt::LeftButton, {}, QPoint(6, w->chkOnly2->height() / 2));
         QCOMPARE(QApplication::focusWidget(), w->chkOnly2);

@@ -370,11 +370,13 @@ void TfrmPerform::Reload(QObject *)
         loadDbStat();
         return;
     }
+    // The panel is born on the first table page without a place in its
+    // layout: it goes above the list of whichever page shows it.
     auto *layout = static_cast<QVBoxLayout *>(page->layout());
-    if (pnlFind->parentWidget() != page) {
+    if (pnlFind->parentWidget() != page)
         pnlFind->setParent(page);
+    if (layout->indexOf(pnlFind) < 0)
         layout->insertWidget(0, pnlFind);
-    }
     pnlFind->setEnabled(true);
     pnlFind->show();
     txtFind->setFocus();

@@ -312,17 +312,12 @@ void TfrmExp::modeChanged()
 
 TFlagBoxes TfrmExp::FlagBoxes(TExpOption &o) const
 {
-    return {{chkPreData, &o.PreData},         {chkSecData, &o.SecData},
-            {chkPostData, &o.PostData},       {chkData, &o.Data},
-            {chkSchema, &o.Schema},           {chkBlobs, &o.Blobs},
-            {chkOwner, &o.Owner},             {chkGrants, &o.Grants},
-            {chkTablespaces, &o.Tablespaces}, {chkUnlogTbl, &o.UnlogTbl},
-            {chkSecuritylbl, &o.Securitylbl}, {chkCreateDataBase, &o.CreateDataBase},
-            {chkDropDataBase, &o.DropDataBase}, {chkColumnInserts, &o.ColumnInserts},
-            {chkInserts, &o.Inserts},         {chkTrigger, &o.Trigger},
-            {chkDollarQuoting, &o.DollarQuoting}, {chkAuthorization, &o.Authorization},
-            {chkOid, &o.Oid},                 {chkQuote, &o.Quote},
-            {chkSerializable, &o.Serializable}};
+    return SharedFlagBoxes(o)
+           + TFlagBoxes{{chkBlobs, &o.Blobs},           {chkUnlogTbl, &o.UnlogTbl},
+                        {chkDropDataBase, &o.DropDataBase}, {chkColumnInserts, &o.ColumnInserts},
+                        {chkInserts, &o.Inserts},         {chkDollarQuoting, &o.DollarQuoting},
+                        {chkOid, &o.Oid},                 {chkQuote, &o.Quote},
+                        {chkSerializable, &o.Serializable}};
 }
 
 QVector<datatools::TToolTarget> TfrmExp::Targets() const

@@ -317,14 +317,8 @@ void TfrmImp::btnAddUserClick()
 
 TFlagBoxes TfrmImp::FlagBoxes(TImpOption &o) const
 {
-    return {{chkPreData, &o.PreData},         {chkSecData, &o.SecData},
-            {chkPostData, &o.PostData},       {chkData, &o.Data},
-            {chkSchema, &o.Schema},           {chkOwner, &o.Owner},
-            {chkGrants, &o.Grants},           {chkTablespaces, &o.Tablespaces},
-            {chkSecuritylbl, &o.Securitylbl}, {chkCreateDataBase, &o.CreateDataBase},
-            {chkClean, &o.Clean},             {chkTransaction, &o.Transaction},
-            {chkTrigger, &o.Trigger},         {chkNoData, &o.NoData},
-            {chkAuthorization, &o.Authorization}, {chkError, &o.Error}};
+    return SharedFlagBoxes(o)
+           + TFlagBoxes{{chkClean, &o.Clean}, {chkTransaction, &o.Transaction}, {chkNoData, &o.NoData}, {chkError, &o.Error}};
 }
 
 QVector<datatools::TToolTarget> TfrmImp::Targets() const

@@ -80,6 +80,19 @@ public:
     void LoadWindowSize() override;
     void SaveWindowSize() override;
 
+    // The shared boxes with their fields of a tool's option record (both
+    // records name them alike); each window adds its own.
+    template<class TOption>
+    TFlagBoxes SharedFlagBoxes(TOption &o) const
+    {
+        return {{chkPreData, &o.PreData},         {chkSecData, &o.SecData},
+                {chkPostData, &o.PostData},       {chkData, &o.Data},
+                {chkSchema, &o.Schema},           {chkOwner, &o.Owner},
+                {chkGrants, &o.Grants},           {chkTablespaces, &o.Tablespaces},
+                {chkSecuritylbl, &o.Securitylbl}, {chkCreateDataBase, &o.CreateDataBase},
+                {chkTrigger, &o.Trigger},         {chkAuthorization, &o.Authorization}};
+    }
+
     // The user the tool logs on as: the session's or the one typed.
     QString ToolUser() const;
     // What the argument builders need of the session and the window.

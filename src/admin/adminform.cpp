@@ -1,5 +1,7 @@
 #include "adminform.h"
 
+#include "edit/qxmainentry.h"
+#include "fobject.h"
 #include "qxcomctrls.h"
 #include "qxforms.h"
 #include "qximages.h"
@@ -8,6 +10,8 @@
 #include "qxsub_option.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QToolBar>
@@ -20,6 +24,31 @@ QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, in
     QAction *a = qxui::newAction(owner, name, caption, image);
     owner->addAction(a);
     return a;
+}
+
+QHBoxLayout *SessionBar(TqxSessionForm *Form, QToolBar *Bar)
+{
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->addWidget(Bar);
+    Bar->addSeparator();
+    bars->addWidget(Form->pnlName);
+    Form->cmbDBName->setMinimumWidth(340);
+    bars->addStretch(1);
+    return bars;
+}
+
+void RegisterSessionCommands(const QString &MainEntry, const QString &ListCommand,
+                             const std::function<void(TfrmObject *)> &Open)
+{
+    RegisterMainEntry(MainEntry, [Open](const TMainEntryArgs &args) {
+        if (args.Owner)
+            Open(args.Owner);
+    });
+    TObjectListPart::RegisterCommand(ListCommand, [Open](TObjectListPart *part) {
+        if (auto *s = dynamic_cast<TfrmObject *>(part))
+            Open(s);
+    });
 }
 
 QToolBar *MakeToolBar(QWidget *owner, const QList<QAction *> &actions)

@@ -3,6 +3,8 @@
 // window size kept under their key, rows drawn in a colour of their own, and
 // opening one window per session.
 
+#include "qxsessionform.h"
+
 #include <QColor>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -10,6 +12,7 @@
 #include <functional>
 
 class QAction;
+class QHBoxLayout;
 class QLineEdit;
 class QToolBar;
 class QWidget;
@@ -24,6 +27,25 @@ QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, in
 // A tool bar of captioned buttons (each at least 78 pixels wide), each
 // button named "btn" + the action's name without its "act".
 QToolBar *MakeToolBar(QWidget *owner, const QList<QAction *> &actions);
+
+// The row of a session window's tool bar with its session box after it.
+QHBoxLayout *SessionBar(TqxSessionForm *Form, QToolBar *Bar);
+
+// The window of class T with Caption for the session: the open one brought
+// to the front, or a new one shown.
+template<class T>
+T *ShowSessionWindow(TfrmObject *Owner, const QString &Caption)
+{
+    if (T *open = TqxSessionForm::FindOpen<T>(Caption, Owner))
+        return open;
+    auto *w = new T(Owner);
+    w->show();
+    return w;
+}
+// The main window's entry and the object list's command that open a window
+// on their session.
+void RegisterSessionCommands(const QString &MainEntry, const QString &ListCommand,
+                             const std::function<void(TfrmObject *)> &Open);
 
 // The window size under \Software\Varnholt\ZARM\GUI\<Key> ("Width",
 // "Height"), read and written only while the window is in its normal state.

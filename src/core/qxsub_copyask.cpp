@@ -5,6 +5,8 @@
 #include "qxsub_text.h"
 #include "qxdialogs.h"
 
+#include <QStandardPaths>
+
 bool AskCopySeparator(QString &Separator)
 {
     if (qxOption.PasteDialog) {
@@ -24,8 +26,11 @@ QString AskExcelFile(const QString &Stem, QWidget *Parent)
     QString ext = qxOption.ExcelExt.toLower();
     if (ext.isEmpty())
         ext = QStringLiteral(".xlsx");
+    // with no folder set, the file goes to the user's documents
     QString dir = qxOption.ExcelDir;
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+    if (dir.trimmed().isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
         dir += QLatin1Char('/');
     qxui::DialogRequest req;
     req.kind = qxui::DialogKind::SaveFile;

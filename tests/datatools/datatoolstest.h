@@ -2,9 +2,7 @@
 // What the data tool tests share: reading a value back over a connection of
 // their own, and typing and clicking the user's way.
 
-#include "qxtest.h"
-
-#include <libpq-fe.h>
+#include "qxtestpeer.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -18,14 +16,7 @@ namespace dttest {
 // The first value of `sql` on `db`, read by a second connection.
 inline QString value(const QString &db, const QString &sql)
 {
-    PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                    ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                    : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-    PQclear(r);
-    PQfinish(c);
-    return v;
+    return qxtest::peerValue(db, sql);
 }
 
 // Replaces the field's text by typing.

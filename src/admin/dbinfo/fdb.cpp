@@ -70,23 +70,13 @@ TfrmDB::~TfrmDB()
 
 TfrmDB *TfrmDB::ShowWindow(TfrmObject *AOwner)
 {
-    if (auto *open = FindOpen<TfrmDB>(kCaption, AOwner))
-        return open;
-    auto *w = new TfrmDB(AOwner);
-    w->show();
-    return w;
+    return admin::ShowSessionWindow<TfrmDB>(AOwner, kCaption);
 }
 
 void TfrmDB::Register()
 {
-    RegisterMainEntry(QStringLiteral("actAdminDatabase"), [](const TMainEntryArgs &args) {
-        if (args.Owner)
-            ShowWindow(args.Owner);
-    });
-    TObjectListPart::RegisterCommand(QStringLiteral("actDatabase"), [](TObjectListPart *part) {
-        if (auto *s = dynamic_cast<TfrmObject *>(part))
-            ShowWindow(s);
-    });
+    admin::RegisterSessionCommands(QStringLiteral("actAdminDatabase"), QStringLiteral("actDatabase"),
+                                   [](TfrmObject *s) { ShowWindow(s); });
 }
 
 void TfrmDB::build()
@@ -103,14 +93,7 @@ void TfrmDB::build()
     connect(actChangeParam, &QAction::triggered, this, [this] { qxui::guarded([this] { actChangeParamExecute(); }); });
 
     tolCmd = admin::MakeToolBar(this, {actRefresh, actExit});
-    tolCmd->addSeparator();
-    auto *bars = new QHBoxLayout;
-    bars->setContentsMargins(0, 0, 0, 0);
-    bars->addWidget(tolCmd);
-    bars->addWidget(pnlName);
-    cmbDBName->setMinimumWidth(340);
-    bars->addStretch(1);
-    root->addLayout(bars);
+    root->addLayout(admin::SessionBar(this, tolCmd));
 
     pgcMain = new QTabWidget(this);
     pgcMain->setObjectName(QStringLiteral("pgcMain"));

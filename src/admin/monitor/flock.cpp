@@ -49,23 +49,13 @@ TfrmLock::TfrmLock(TfrmObject *AOwner)
 
 TfrmLock *TfrmLock::ShowWindow(TfrmObject *AOwner)
 {
-    if (auto *open = FindOpen<TfrmLock>(kCaption, AOwner))
-        return open;
-    auto *w = new TfrmLock(AOwner);
-    w->show();
-    return w;
+    return admin::ShowSessionWindow<TfrmLock>(AOwner, kCaption);
 }
 
 void TfrmLock::Register()
 {
-    RegisterMainEntry(QStringLiteral("actAdminLock"), [](const TMainEntryArgs &args) {
-        if (args.Owner)
-            ShowWindow(args.Owner);
-    });
-    TObjectListPart::RegisterCommand(QStringLiteral("actLock"), [](TObjectListPart *part) {
-        if (auto *s = dynamic_cast<TfrmObject *>(part))
-            ShowWindow(s);
-    });
+    admin::RegisterSessionCommands(QStringLiteral("actAdminLock"), QStringLiteral("actLock"),
+                                   [](TfrmObject *s) { ShowWindow(s); });
 }
 
 void TfrmLock::LoadRows()

@@ -67,14 +67,7 @@ void TfrmMonitor::BuildControls(const QList<QAction *> &Commands, const QList<QA
     QList<QAction *> buttons = Commands;
     buttons << actRefresh << actExit;
     tolCmd = admin::MakeToolBar(this, buttons);
-    auto *bars = new QHBoxLayout;
-    bars->setContentsMargins(0, 0, 0, 0);
-    bars->addWidget(tolCmd);
-    tolCmd->addSeparator();
-    bars->addWidget(pnlName);
-    cmbDBName->setMinimumWidth(340);
-    bars->addStretch(1);
-    root->addLayout(bars);
+    root->addLayout(admin::SessionBar(this, tolCmd));
 
     splMain = new QSplitter(Qt::Vertical, this);
     splMain->setObjectName(QStringLiteral("splMain"));
@@ -120,16 +113,18 @@ void TfrmMonitor::Reload(QObject *)
         return;
     qxui::WaitCursor wait;
     UpdateCaption();
+    // The list read again has no row chosen: the pane and the commands
+    // that act on the chosen row follow it.
     struct Resume {
-        TqxListView *list;
-        pg::Query *query;
+        TfrmMonitor *w;
         ~Resume()
         {
-            query->close();
-            list->Sort();
-            list->EndUpdate();
+            w->FQuery->close();
+            w->lstMonitor->Sort();
+            w->lstMonitor->EndUpdate();
+            w->SelectionChanged();
         }
-    } resume{lstMonitor, FQuery.get()};
+    } resume{this};
     lstMonitor->BeginUpdate();
     lstMonitor->ClearItems();
     txtQuery->setText(QString());

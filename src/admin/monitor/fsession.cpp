@@ -57,23 +57,13 @@ TfrmSession::TfrmSession(TfrmObject *AOwner)
 
 TfrmSession *TfrmSession::ShowWindow(TfrmObject *AOwner)
 {
-    if (auto *open = FindOpen<TfrmSession>(kCaption, AOwner))
-        return open;
-    auto *w = new TfrmSession(AOwner);
-    w->show();
-    return w;
+    return admin::ShowSessionWindow<TfrmSession>(AOwner, kCaption);
 }
 
 void TfrmSession::Register()
 {
-    RegisterMainEntry(QStringLiteral("actAdminSession"), [](const TMainEntryArgs &args) {
-        if (args.Owner)
-            ShowWindow(args.Owner);
-    });
-    TObjectListPart::RegisterCommand(QStringLiteral("actSession"), [](TObjectListPart *part) {
-        if (auto *s = dynamic_cast<TfrmObject *>(part))
-            ShowWindow(s);
-    });
+    admin::RegisterSessionCommands(QStringLiteral("actAdminSession"), QStringLiteral("actSession"),
+                                   [](TfrmObject *s) { ShowWindow(s); });
 }
 
 QString TfrmSession::StateText(int DBVer, const QString &State, bool Waiting, const QString &WaitType,

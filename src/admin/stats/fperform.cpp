@@ -13,6 +13,7 @@
 #include "qximages.h"
 #include "qxreg.h"
 #include "qxsub_globals.h"
+#include "qxsub_copyask.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
@@ -130,23 +131,13 @@ TfrmPerform::~TfrmPerform()
 
 TfrmPerform *TfrmPerform::ShowWindow(TfrmObject *AOwner)
 {
-    if (auto *open = FindOpen<TfrmPerform>(kCaption, AOwner))
-        return open;
-    auto *w = new TfrmPerform(AOwner);
-    w->show();
-    return w;
+    return admin::ShowSessionWindow<TfrmPerform>(AOwner, kCaption);
 }
 
 void TfrmPerform::Register()
 {
-    RegisterMainEntry(QStringLiteral("actAdminPerform"), [](const TMainEntryArgs &args) {
-        if (args.Owner)
-            ShowWindow(args.Owner);
-    });
-    TObjectListPart::RegisterCommand(QStringLiteral("actPerform"), [](TObjectListPart *part) {
-        if (auto *s = dynamic_cast<TfrmObject *>(part))
-            ShowWindow(s);
-    });
+    admin::RegisterSessionCommands(QStringLiteral("actAdminPerform"), QStringLiteral("actPerform"),
+                                   [](TfrmObject *s) { ShowWindow(s); });
 }
 
 void TfrmPerform::GetItemDescTable(QStringList &o_wValueName, QStringList &o_wHint)
@@ -221,13 +212,8 @@ void TfrmPerform::build()
     for (QAction *a : {actLog, actOutput})
         if (auto *b = qobject_cast<QToolButton *>(tolCmd->widgetForAction(a)))
             b->setPopupMode(QToolButton::InstantPopup);
-    tolCmd->addSeparator();
-    auto *bars = new QHBoxLayout;
-    bars->setContentsMargins(0, 0, 0, 0);
-    bars->addWidget(tolCmd);
     lblDBName->setText(QStringLiteral("データベース"));
-    bars->addWidget(pnlName);
-    cmbDBName->setMinimumWidth(340);
+    QHBoxLayout *bars = admin::SessionBar(this, tolCmd);
     lblLogCount = new QLabel(QStringLiteral("履歴数"), this);
     lblLogCount->setObjectName(QStringLiteral("lblLogCount"));
     txtLogCount = new QLineEdit(this);
@@ -237,10 +223,10 @@ void TfrmPerform::build()
     lblLogCount->setBuddy(txtLogCount);
     chkInc = new QCheckBox(QStringLiteral("増分値表示"), this);
     chkInc->setObjectName(QStringLiteral("chkInc"));
-    bars->addWidget(lblLogCount);
-    bars->addWidget(txtLogCount);
-    bars->addWidget(chkInc);
-    bars->addStretch(1);
+    // before the stretch that ends the row
+    for (QWidget *w : {static_cast<QWidget *>(lblLogCount), static_cast<QWidget *>(txtLogCount),
+                       static_cast<QWidget *>(chkInc)})
+        bars->insertWidget(bars->count() - 1, w);
     root->addLayout(bars);
     connect(chkInc, &QCheckBox::clicked, this, [this] { qxui::guarded([this] { Reload(chkInc); }); });
 
@@ -384,11 +370,13 @@ void TfrmPerform::Reload(QObject *)
         loadDbStat();
         return;
     }
+    // The panel is born on the first table page without a place in its
+    // layout: it goes above the list of whichever page shows it.
     auto *layout = static_cast<QVBoxLayout *>(page->layout());
-    if (pnlFind->parentWidget() != page) {
+    if (pnlFind->parentWidget() != page)
         pnlFind->setParent(page);
+    if (layout->indexOf(pnlFind) < 0)
         layout->insertWidget(0, pnlFind);
-    }
     pnlFind->setEnabled(true);
     pnlFind->show();
     txtFind->setFocus();
@@ -572,21 +560,9 @@ void TfrmPerform::actDeleteExecute()
 void TfrmPerform::actExcelExecute()
 {
     TqxListView *list = activeList();
-    const QString ext = qxOption.ExcelExt.isEmpty() ? QStringLiteral(".XLSX") : qxOption.ExcelExt;
-    QString dir = qxOption.ExcelDir;
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
-        dir += QLatin1Char('/');
-    qxui::DialogRequest req;
-    req.kind = qxui::DialogKind::SaveFile;
-    req.fileName = GetUniqueFileName(dir + activeNamePart() + ext);
-    req.filter = QStringLiteral("Excelファイル(*%1);;すべてのファイル(*.*)").arg(ext.toLower());
-    req.parent = this;
-    const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
-    if (a.paths.isEmpty() || a.paths.first().trimmed().isEmpty())
+    const QString path = AskExcelFile(activeNamePart(), this);
+    if (path.trimmed().isEmpty())
         return;
-    const QString path = a.paths.first();
     {
         qxui::WaitCursor wait;
         struct Restore {

@@ -106,35 +106,19 @@ void TfrmExp::build()
     v->addWidget(lists->panel, 1);
 
     // オプション
-    auto *opt = new QGridLayout;
-    grpSection = NewCheckGroup(tabOption, "セクション");
-    grpSection->setObjectName(QStringLiteral("grpSection"));
-    chkPreData = AddCheck(grpSection, "chkPreData", "pre-data");
-    chkSecData = AddCheck(grpSection, "chkSecData", "data");
-    chkPostData = AddCheck(grpSection, "chkPostData", "post-data");
-    auto *grpObjects = NewCheckGroup(tabOption, "バックアップするオブジェクト ");
-    chkData = AddCheck(grpObjects, "chkData", "データのみ");
-    chkSchema = AddCheck(grpObjects, "chkSchema", "スキーマのみ");
-    chkBlobs = AddCheck(grpObjects, "chkBlobs", "ラージオブジェクトを含める");
-    auto *grpExclude = NewCheckGroup(tabOption, "バックアップから除外するオブジェクト ");
-    chkOwner = AddCheck(grpExclude, "chkOwner", "所有権");
-    chkGrants = AddCheck(grpExclude, "chkGrants", "権限");
-    chkTablespaces = AddCheck(grpExclude, "chkTablespaces", "テーブルスペース");
-    chkUnlogTbl = AddCheck(grpExclude, "chkUnlogTbl", "Unlogged table data");
-    chkSecuritylbl = AddCheck(grpExclude, "chkSecuritylbl", "セキュリティラベル");
-    auto *grpQuery = NewCheckGroup(tabOption, "クエリー作成");
-    chkCreateDataBase = AddCheck(grpQuery, "chkCreateDataBase", "CREATE DATABASE 構文を含む");
-    chkDropDataBase = AddCheck(grpQuery, "chkDropDataBase", "DROP DATABASE 構文を含む");
-    chkColumnInserts = AddCheck(grpQuery, "chkColumnInserts", "列名インサート使用");
-    chkInserts = AddCheck(grpQuery, "chkInserts", "インサートコマンド使用");
-    auto *grpDisable = NewCheckGroup(tabOption, "無効にするコマンド");
-    chkTrigger = AddCheck(grpDisable, "chkTrigger", "トリガ");
-    chkDollarQuoting = AddCheck(grpDisable, "chkDollarQuoting", "$引用符");
-    auto *grpOther = NewCheckGroup(tabOption, "その他");
-    chkAuthorization = AddCheck(grpOther, "chkAuthorization", "SET SESSION AUTHORIZATION ");
-    chkOid = AddCheck(grpOther, "chkOid", "OIDを含める");
-    chkQuote = AddCheck(grpOther, "chkQuote", "識別子に引用符を付与");
-    chkSerializable = AddCheck(grpOther, "chkSerializable", "serializable　トランザクション使用");
+    QGroupBox *grpOther = BuildOptionGroups(
+        {"バックアップするオブジェクト ",
+         {{&chkBlobs, "chkBlobs", "ラージオブジェクトを含める"}},
+         "バックアップから除外するオブジェクト ",
+         {{&chkUnlogTbl, "chkUnlogTbl", "Unlogged table data"}},
+         "クエリー作成",
+         {{&chkDropDataBase, "chkDropDataBase", "DROP DATABASE 構文を含む"},
+          {&chkColumnInserts, "chkColumnInserts", "列名インサート使用"},
+          {&chkInserts, "chkInserts", "インサートコマンド使用"}},
+         {{&chkDollarQuoting, "chkDollarQuoting", "$引用符"}},
+         {{&chkOid, "chkOid", "OIDを含める"},
+          {&chkQuote, "chkQuote", "識別子に引用符を付与"},
+          {&chkSerializable, "chkSerializable", "serializable　トランザクション使用"}}});
     auto *timeRow = new QHBoxLayout;
     auto *lblTime = new QLabel(QStringLiteral("タイムアウトを指定(ミリ秒)"), grpOther);
     txtTimeOut = new TqxNumEdit(grpOther);
@@ -143,21 +127,9 @@ void TfrmExp::build()
     timeRow->addWidget(lblTime);
     timeRow->addWidget(txtTimeOut);
     static_cast<QVBoxLayout *>(grpOther->layout())->addLayout(timeRow);
-    opt->addWidget(grpSection, 0, 0);
-    opt->addWidget(grpObjects, 0, 1);
-    opt->addWidget(grpExclude, 0, 2);
-    opt->addWidget(grpQuery, 1, 0);
-    opt->addWidget(grpDisable, 1, 1);
-    opt->addWidget(grpOther, 1, 2);
-    OptionLayout()->addLayout(opt);
     FinishOptionPage(QStringLiteral("txtExpPgm"), QStringLiteral("pg_dump"));
-    chkTrigger->setEnabled(false);
 
     connect(rdoFormat, &TqxRadioGroup::Clicked, this, [this] { formatChanged(); });
-    connect(chkData, &QCheckBox::toggled, this, [this] { dataChanged(); });
-    connect(chkSchema, &QCheckBox::toggled, this, [this] { schemaChanged(); });
-    for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
-        connect(c, &QCheckBox::toggled, this, [this] { sectionChanged(); });
     connect(rdoMode, &TqxRadioGroup::Clicked, this, [this] { qxui::guarded([this] { modeChanged(); }); });
     connect(btnExpFile, &QToolButton::clicked, this, [this] {
         qxui::DialogRequest r;
@@ -297,47 +269,10 @@ void TfrmExp::formatChanged()
     lblExpFile->setText(f == 3 ? QStringLiteral("フォルダ名") : QStringLiteral("ファイル名"));
 }
 
-void TfrmExp::dataChanged()
+bool TfrmExp::ContentChoice() const
 {
-    const bool plain = rdoFormat->ItemIndex() == 0;
-    if (chkData->isChecked()) {
-        chkTrigger->setEnabled(plain);
-        chkSchema->setEnabled(false);
-        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
-            c->setEnabled(false);
-    } else {
-        chkTrigger->setEnabled(false);
-        chkSchema->setEnabled(plain && !chkPreData->isChecked() && !chkSecData->isChecked() && !chkPostData->isChecked());
-        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
-            c->setEnabled(!chkSchema->isChecked());
-    }
-}
-
-void TfrmExp::schemaChanged()
-{
-    const bool plain = rdoFormat->ItemIndex() == 0;
-    if (chkSchema->isChecked()) {
-        chkData->setEnabled(false);
-        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
-            c->setEnabled(false);
-    } else {
-        chkData->setEnabled(plain && !chkPreData->isChecked() && !chkSecData->isChecked() && !chkPostData->isChecked());
-        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
-            c->setEnabled(!chkData->isChecked());
-    }
-}
-
-void TfrmExp::sectionChanged()
-{
-    const bool any = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
-    const bool plain = rdoFormat->ItemIndex() == 0;
-    if (any) {
-        chkData->setEnabled(false);
-        chkSchema->setEnabled(false);
-    } else if (plain) {
-        chkData->setEnabled(!chkSchema->isChecked());
-        chkSchema->setEnabled(!chkData->isChecked());
-    }
+    // data only and schema only are offered for the plain format
+    return rdoFormat->ItemIndex() == 0;
 }
 
 void TfrmExp::modeChanged()
@@ -377,17 +312,12 @@ void TfrmExp::modeChanged()
 
 TFlagBoxes TfrmExp::FlagBoxes(TExpOption &o) const
 {
-    return {{chkPreData, &o.PreData},         {chkSecData, &o.SecData},
-            {chkPostData, &o.PostData},       {chkData, &o.Data},
-            {chkSchema, &o.Schema},           {chkBlobs, &o.Blobs},
-            {chkOwner, &o.Owner},             {chkGrants, &o.Grants},
-            {chkTablespaces, &o.Tablespaces}, {chkUnlogTbl, &o.UnlogTbl},
-            {chkSecuritylbl, &o.Securitylbl}, {chkCreateDataBase, &o.CreateDataBase},
-            {chkDropDataBase, &o.DropDataBase}, {chkColumnInserts, &o.ColumnInserts},
-            {chkInserts, &o.Inserts},         {chkTrigger, &o.Trigger},
-            {chkDollarQuoting, &o.DollarQuoting}, {chkAuthorization, &o.Authorization},
-            {chkOid, &o.Oid},                 {chkQuote, &o.Quote},
-            {chkSerializable, &o.Serializable}};
+    return SharedFlagBoxes(o)
+           + TFlagBoxes{{chkBlobs, &o.Blobs},           {chkUnlogTbl, &o.UnlogTbl},
+                        {chkDropDataBase, &o.DropDataBase}, {chkColumnInserts, &o.ColumnInserts},
+                        {chkInserts, &o.Inserts},         {chkDollarQuoting, &o.DollarQuoting},
+                        {chkOid, &o.Oid},                 {chkQuote, &o.Quote},
+                        {chkSerializable, &o.Serializable}};
 }
 
 QVector<datatools::TToolTarget> TfrmExp::Targets() const

@@ -47,15 +47,10 @@ public:
     TqxListView *lstSelect = nullptr;
     TqxListView *lstAll = nullptr;
 
-    QGroupBox *grpSection = nullptr;
-    QCheckBox *chkPreData = nullptr, *chkSecData = nullptr, *chkPostData = nullptr;
-    QCheckBox *chkData = nullptr, *chkSchema = nullptr, *chkBlobs = nullptr;
-    QCheckBox *chkOwner = nullptr, *chkGrants = nullptr, *chkTablespaces = nullptr, *chkUnlogTbl = nullptr,
-              *chkSecuritylbl = nullptr;
-    QCheckBox *chkCreateDataBase = nullptr, *chkDropDataBase = nullptr, *chkColumnInserts = nullptr,
-              *chkInserts = nullptr;
-    QCheckBox *chkTrigger = nullptr, *chkDollarQuoting = nullptr;
-    QCheckBox *chkAuthorization = nullptr, *chkOid = nullptr, *chkQuote = nullptr, *chkSerializable = nullptr;
+    QCheckBox *chkBlobs = nullptr, *chkUnlogTbl = nullptr;
+    QCheckBox *chkDropDataBase = nullptr, *chkColumnInserts = nullptr, *chkInserts = nullptr;
+    QCheckBox *chkDollarQuoting = nullptr;
+    QCheckBox *chkOid = nullptr, *chkQuote = nullptr, *chkSerializable = nullptr;
     TqxNumEdit *txtTimeOut = nullptr;
 
     // Checks, asks, stores the options and runs the dump.
@@ -67,15 +62,13 @@ public:
 
 protected:
     void SessionChanged(TfrmObject *Old) override;
+    bool ContentChoice() const override;
 
 private:
     void build();
     void SetFormatItems();
     void FindDumpTool();
     void formatChanged();
-    void dataChanged();
-    void schemaChanged();
-    void sectionChanged();
     void modeChanged();
     void ExecDump();
     bool FOpened = false;

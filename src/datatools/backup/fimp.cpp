@@ -134,49 +134,22 @@ void TfrmImp::build()
     g->addWidget(lstSchema, 1, 0, 1, 4);
     v->addWidget(grpSchema, 1);
 
-    auto *opt = new QGridLayout;
-    grpSection = NewCheckGroup(tabOption, "セクション");
-    grpSection->setObjectName(QStringLiteral("grpSection"));
-    chkPreData = AddCheck(grpSection, "chkPreData", "pre-data");
-    chkSecData = AddCheck(grpSection, "chkSecData", "data");
-    chkPostData = AddCheck(grpSection, "chkPostData", "post-data");
-    auto *grpObjects = NewCheckGroup(tabOption, "リストアするオブジェクト ");
-    chkData = AddCheck(grpObjects, "chkData", "データのみ");
-    chkSchema = AddCheck(grpObjects, "chkSchema", "スキーマのみ");
-    auto *grpExclude = NewCheckGroup(tabOption, "リストアから除外するオブジェクト ");
-    chkOwner = AddCheck(grpExclude, "chkOwner", "所有権");
-    chkGrants = AddCheck(grpExclude, "chkGrants", "権限");
-    chkTablespaces = AddCheck(grpExclude, "chkTablespaces", "テーブルスペース");
-    chkSecuritylbl = AddCheck(grpExclude, "chkSecuritylbl", "セキュリティラベル");
-    auto *grpQuery = NewCheckGroup(tabOption, "クエリー実行");
-    chkCreateDataBase = AddCheck(grpQuery, "chkCreateDataBase", "CREATE DATABASE 構文を含む");
-    chkClean = AddCheck(grpQuery, "chkClean", "リストア前にオブジェクトをクリア");
-    chkTransaction = AddCheck(grpQuery, "chkTransaction", "単一トランザクション");
-    auto *grpDisable = NewCheckGroup(tabOption, "無効にするコマンド");
-    chkTrigger = AddCheck(grpDisable, "chkTrigger", "トリガ");
-    chkNoData = AddCheck(grpDisable, "chkNoData", "テーブル作成失敗のデータはリストアしない");
-    auto *grpOther = NewCheckGroup(tabOption, "その他");
-    chkAuthorization = AddCheck(grpOther, "chkAuthorization", "SET SESSION AUTHORIZATION ");
-    chkError = AddCheck(grpOther, "chkError", "エラー発生時処理を終了");
-    opt->addWidget(grpSection, 0, 0);
-    opt->addWidget(grpObjects, 0, 1);
-    opt->addWidget(grpExclude, 0, 2);
-    opt->addWidget(grpQuery, 1, 0);
-    opt->addWidget(grpDisable, 1, 1);
-    opt->addWidget(grpOther, 1, 2);
-    OptionLayout()->addLayout(opt);
+    BuildOptionGroups({"リストアするオブジェクト ",
+                       {},
+                       "リストアから除外するオブジェクト ",
+                       {},
+                       "クエリー実行",
+                       {{&chkClean, "chkClean", "リストア前にオブジェクトをクリア"},
+                        {&chkTransaction, "chkTransaction", "単一トランザクション"}},
+                       {{&chkNoData, "chkNoData", "テーブル作成失敗のデータはリストアしない"}},
+                       {{&chkError, "chkError", "エラー発生時処理を終了"}}});
     FinishOptionPage(QStringLiteral("txtImpPgm"), QStringLiteral("pg_restore"));
-    chkTrigger->setEnabled(false);
 
     connect(rdoFormat, &TqxRadioGroup::Clicked, this, [this] { formatChanged(); });
     connect(txtJobNo, &QLineEdit::textChanged, this, [this] { jobChanged(); });
     connect(chkTransaction, &QCheckBox::toggled, this, [this](bool on) {
         txtJobNo->setEnabled(!on && rdoFormat->ItemIndex() == 0);
     });
-    connect(chkData, &QCheckBox::toggled, this, [this] { dataChanged(); });
-    connect(chkSchema, &QCheckBox::toggled, this, [this] { schemaChanged(); });
-    for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
-        connect(c, &QCheckBox::toggled, this, [this] { sectionChanged(); });
     connect(rdoMode, &TqxRadioGroup::Clicked, this, [this] { modeChanged(); });
     connect(txtImpFile, &QLineEdit::textChanged, this, [this] { lstSchema->ClearItems(); });
     connect(btnAddUser, &QToolButton::clicked, this, [this] { btnAddUserClick(); });
@@ -297,32 +270,6 @@ void TfrmImp::jobChanged()
     chkTransaction->setEnabled(blank);
 }
 
-void TfrmImp::dataChanged()
-{
-    const bool on = chkData->isChecked();
-    chkTrigger->setEnabled(on);
-    const bool section = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
-    chkSchema->setEnabled(!on && !section);
-    for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
-        c->setEnabled(!on && !chkSchema->isChecked());
-}
-
-void TfrmImp::schemaChanged()
-{
-    const bool on = chkSchema->isChecked();
-    const bool section = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
-    chkData->setEnabled(!on && !section);
-    for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
-        c->setEnabled(!on && !chkData->isChecked());
-}
-
-void TfrmImp::sectionChanged()
-{
-    const bool any = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
-    chkData->setEnabled(!any && !chkSchema->isChecked());
-    chkSchema->setEnabled(!any && !chkData->isChecked());
-}
-
 void TfrmImp::modeChanged()
 {
     const int mode = rdoMode->ItemIndex();
@@ -370,14 +317,8 @@ void TfrmImp::btnAddUserClick()
 
 TFlagBoxes TfrmImp::FlagBoxes(TImpOption &o) const
 {
-    return {{chkPreData, &o.PreData},         {chkSecData, &o.SecData},
-            {chkPostData, &o.PostData},       {chkData, &o.Data},
-            {chkSchema, &o.Schema},           {chkOwner, &o.Owner},
-            {chkGrants, &o.Grants},           {chkTablespaces, &o.Tablespaces},
-            {chkSecuritylbl, &o.Securitylbl}, {chkCreateDataBase, &o.CreateDataBase},
-            {chkClean, &o.Clean},             {chkTransaction, &o.Transaction},
-            {chkTrigger, &o.Trigger},         {chkNoData, &o.NoData},
-            {chkAuthorization, &o.Authorization}, {chkError, &o.Error}};
+    return SharedFlagBoxes(o)
+           + TFlagBoxes{{chkClean, &o.Clean}, {chkTransaction, &o.Transaction}, {chkNoData, &o.NoData}, {chkError, &o.Error}};
 }
 
 QVector<datatools::TToolTarget> TfrmImp::Targets() const

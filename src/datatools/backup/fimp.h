@@ -42,13 +42,9 @@ public:
     QToolButton *btnDelUser = nullptr;
     TqxListView *lstSchema = nullptr;
 
-    QGroupBox *grpSection = nullptr;
-    QCheckBox *chkPreData = nullptr, *chkSecData = nullptr, *chkPostData = nullptr;
-    QCheckBox *chkData = nullptr, *chkSchema = nullptr;
-    QCheckBox *chkOwner = nullptr, *chkGrants = nullptr, *chkTablespaces = nullptr, *chkSecuritylbl = nullptr;
-    QCheckBox *chkCreateDataBase = nullptr, *chkClean = nullptr, *chkTransaction = nullptr;
-    QCheckBox *chkTrigger = nullptr, *chkNoData = nullptr;
-    QCheckBox *chkAuthorization = nullptr, *chkError = nullptr;
+    QCheckBox *chkClean = nullptr, *chkTransaction = nullptr;
+    QCheckBox *chkNoData = nullptr;
+    QCheckBox *chkError = nullptr;
 
     void btnExecClick();
     void btnAddUserClick();
@@ -64,9 +60,6 @@ private:
     void SetFormatItems();
     void formatChanged();
     void jobChanged();
-    void dataChanged();
-    void schemaChanged();
-    void sectionChanged();
     void modeChanged();
     void ExecRestore();
 };

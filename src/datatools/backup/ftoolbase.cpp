@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -227,6 +228,94 @@ void TfrmToolBase::FinishOptionPage(const QString &PgmName, const QString &PgmCa
         if (!a.paths.isEmpty())
             txtPgm->setText(a.paths.first());
     });
+}
+
+QGroupBox *TfrmToolBase::BuildOptionGroups(const TOptionGroups &Groups)
+{
+    const auto group = [this](const char *title, TCheckSpecs boxes) {
+        QGroupBox *g = NewCheckGroup(tabOption, title);
+        for (const TCheckSpec &b : boxes)
+            *b.Box = AddCheck(g, b.Name, b.Caption);
+        return g;
+    };
+    const auto add = [](QGroupBox *g, TCheckSpecs boxes) {
+        for (const TCheckSpec &b : boxes)
+            *b.Box = AddCheck(g, b.Name, b.Caption);
+    };
+    grpSection = group("セクション", {{&chkPreData, "chkPreData", "pre-data"},
+                                      {&chkSecData, "chkSecData", "data"},
+                                      {&chkPostData, "chkPostData", "post-data"}});
+    grpSection->setObjectName(QStringLiteral("grpSection"));
+    QGroupBox *objects =
+        group(Groups.ObjectsTitle, {{&chkData, "chkData", "データのみ"}, {&chkSchema, "chkSchema", "スキーマのみ"}});
+    add(objects, Groups.Objects);
+    QGroupBox *exclude = group(Groups.ExcludeTitle, {{&chkOwner, "chkOwner", "所有権"},
+                                                     {&chkGrants, "chkGrants", "権限"},
+                                                     {&chkTablespaces, "chkTablespaces", "テーブルスペース"}});
+    add(exclude, Groups.Exclude);
+    add(exclude, {{&chkSecuritylbl, "chkSecuritylbl", "セキュリティラベル"}});
+    QGroupBox *query = group(Groups.QueryTitle, {{&chkCreateDataBase, "chkCreateDataBase", "CREATE DATABASE 構文を含む"}});
+    add(query, Groups.Query);
+    QGroupBox *disable = group("無効にするコマンド", {{&chkTrigger, "chkTrigger", "トリガ"}});
+    add(disable, Groups.Disable);
+    QGroupBox *other = group("その他", {{&chkAuthorization, "chkAuthorization", "SET SESSION AUTHORIZATION "}});
+    add(other, Groups.Other);
+
+    auto *grid = new QGridLayout;
+    QGroupBox *const order[] = {grpSection, objects, exclude, query, disable, other};
+    for (int i = 0; i < 6; ++i)
+        grid->addWidget(order[i], i / 3, i % 3);
+    FOptionLayout->addLayout(grid);
+
+    chkTrigger->setEnabled(false);
+    connect(chkData, &QCheckBox::toggled, this, [this] { dataChanged(); });
+    connect(chkSchema, &QCheckBox::toggled, this, [this] { schemaChanged(); });
+    for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+        connect(c, &QCheckBox::toggled, this, [this] { sectionChanged(); });
+    return other;
+}
+
+void TfrmToolBase::dataChanged()
+{
+    const bool free = ContentChoice();
+    const bool section = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
+    if (chkData->isChecked()) {
+        chkTrigger->setEnabled(free);
+        chkSchema->setEnabled(false);
+        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+            c->setEnabled(false);
+    } else {
+        chkTrigger->setEnabled(false);
+        chkSchema->setEnabled(free && !section);
+        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+            c->setEnabled(!chkSchema->isChecked());
+    }
+}
+
+void TfrmToolBase::schemaChanged()
+{
+    const bool section = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
+    if (chkSchema->isChecked()) {
+        chkData->setEnabled(false);
+        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+            c->setEnabled(false);
+    } else {
+        chkData->setEnabled(ContentChoice() && !section);
+        for (QCheckBox *c : {chkPreData, chkSecData, chkPostData})
+            c->setEnabled(!chkData->isChecked());
+    }
+}
+
+void TfrmToolBase::sectionChanged()
+{
+    const bool section = chkPreData->isChecked() || chkSecData->isChecked() || chkPostData->isChecked();
+    if (section) {
+        chkData->setEnabled(false);
+        chkSchema->setEnabled(false);
+    } else if (ContentChoice()) {
+        chkData->setEnabled(!chkSchema->isChecked());
+        chkSchema->setEnabled(!chkData->isChecked());
+    }
 }
 
 void TfrmToolBase::SetUserID(const QString &UserID)

@@ -8,6 +8,8 @@
 #include "backup/toolrun.h"
 #include "qxsessionform.h"
 
+#include <initializer_list>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -68,8 +70,28 @@ public:
     QToolButton *btnPgm = nullptr;
     TqxMemo *txtLog = nullptr;
 
+    // The option boxes both tools have (the rest are each window's own).
+    QGroupBox *grpSection = nullptr;
+    QCheckBox *chkPreData = nullptr, *chkSecData = nullptr, *chkPostData = nullptr;
+    QCheckBox *chkData = nullptr, *chkSchema = nullptr;
+    QCheckBox *chkOwner = nullptr, *chkGrants = nullptr, *chkTablespaces = nullptr, *chkSecuritylbl = nullptr;
+    QCheckBox *chkCreateDataBase = nullptr, *chkTrigger = nullptr, *chkAuthorization = nullptr;
+
     void LoadWindowSize() override;
     void SaveWindowSize() override;
+
+    // The shared boxes with their fields of a tool's option record (both
+    // records name them alike); each window adds its own.
+    template<class TOption>
+    TFlagBoxes SharedFlagBoxes(TOption &o) const
+    {
+        return {{chkPreData, &o.PreData},         {chkSecData, &o.SecData},
+                {chkPostData, &o.PostData},       {chkData, &o.Data},
+                {chkSchema, &o.Schema},           {chkOwner, &o.Owner},
+                {chkGrants, &o.Grants},           {chkTablespaces, &o.Tablespaces},
+                {chkSecuritylbl, &o.Securitylbl}, {chkCreateDataBase, &o.CreateDataBase},
+                {chkTrigger, &o.Trigger},         {chkAuthorization, &o.Authorization}};
+    }
 
     // The user the tool logs on as: the session's or the one typed.
     QString ToolUser() const;
@@ -78,6 +100,35 @@ public:
                                     int ToolVersion) const;
 
 protected:
+    // A check box of a window's own: where it goes, its name and caption.
+    struct TCheckSpec {
+        QCheckBox **Box;
+        const char *Name;
+        const char *Caption;
+    };
+    using TCheckSpecs = std::initializer_list<TCheckSpec>;
+    // The titles and the window's own boxes of the option groups.
+    struct TOptionGroups {
+        const char *ObjectsTitle;   // after "データのみ", "スキーマのみ"
+        TCheckSpecs Objects;
+        const char *ExcludeTitle;   // after "所有権", "権限", "テーブルスペース"
+        TCheckSpecs Exclude;        // then "セキュリティラベル"
+        const char *QueryTitle;     // after "CREATE DATABASE 構文を含む"
+        TCheckSpecs Query;
+        TCheckSpecs Disable;        // after "トリガ"
+        TCheckSpecs Other;          // after "SET SESSION AUTHORIZATION"
+    };
+    // Builds the six option groups in two rows of three at the top of the
+    // option page and ties the boxes of data only, schema only and the
+    // sections together; returns the last group ("その他").
+    QGroupBox *BuildOptionGroups(const TOptionGroups &Groups);
+    // Whether the format lets the user choose data only or schema only.
+    virtual bool ContentChoice() const { return true; }
+    // Data only, schema only and the sections exclude one another; the
+    // trigger box goes with data only.
+    void dataChanged();
+    void schemaChanged();
+    void sectionChanged();
     // Builds the frame; the descendant fills tabSelect and the top of
     // tabOption (OptionLayout) before calling FinishOptionPage.
     QVBoxLayout *OptionLayout() const { return FOptionLayout; }

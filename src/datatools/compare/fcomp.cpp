@@ -52,10 +52,7 @@ public:
 
 QAction *makeAction(QObject *parent, const char *name, const QString &text, int image, const QString &hint = QString())
 {
-    auto *a = new QAction(text, parent);
-    a->setObjectName(QString::fromLatin1(name));
-    if (image >= 0)
-        qxui::setImage(a, image);
+    QAction *a = qxui::newAction(parent, name, text, image);
     if (!hint.isEmpty())
         a->setToolTip(hint);
     return a;
@@ -175,7 +172,6 @@ void TfrmComp::build()
     cmbSchema1 = schema1;
     cmbDBName2 = new QComboBox(this);
     cmbDBName2->setObjectName(QStringLiteral("cmbDBName2"));
-    cmbDBName2->setFocusPolicy(Qt::ClickFocus);
     auto *schema2 = new SchemaBox(this);
     schema2->setObjectName(QStringLiteral("cmbSchema2"));
     schema2->onDropDown = [this] { fillSchemas(cmbSchema2, FOwnerForm2); };
@@ -184,6 +180,13 @@ void TfrmComp::build()
     panel->addWidget(side(QStringLiteral("比較先１"), "grpSide1", cmbDBName1, schema1), 1);
     panel->addWidget(side(QStringLiteral("比較先２"), "grpSide2", cmbDBName2, schema2), 1);
     root->addWidget(pnlComp);
+    // Both places are part of the form here, not of a tool bar: Tab goes
+    // from the conditions through side 1's session and schema to side 2's.
+    cmbDBName1->setFocusPolicy(Qt::StrongFocus);
+    cmbDBName2->setFocusPolicy(Qt::StrongFocus);
+    const QList<QWidget *> order = {chkEqurl, chkNotEqurl, chkOnly1, chkOnly2, cmbDBName1, cmbSchema1, cmbDBName2, cmbSchema2};
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 
     // one toggle per kind
     auto *kinds = new QToolBar(this);

@@ -261,13 +261,17 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
         return w;
     };
     tabNone = page("tabNone");
+    // a control in the grid's row with its caption before it
+    const auto captioned = [](QGridLayout *g, int row, const QString &caption, QWidget *w) {
+        g->addWidget(label(caption, w->parentWidget()), row, 0);
+        g->addWidget(w, row, 1);
+    };
 
     tabNumber = page("tabNumber");
     {
         auto *g = new QGridLayout(tabNumber);
-        g->addWidget(label(QStringLiteral("値範囲"), tabNumber), 0, 0);
         txtNumFrom = numEdit(tabNumber, "txtNumFrom", true);
-        g->addWidget(txtNumFrom, 0, 1);
+        captioned(g, 0, QStringLiteral("値範囲"), txtNumFrom);
         g->addWidget(label(QStringLiteral("～"), tabNumber), 0, 2);
         txtNumTo = numEdit(tabNumber, "txtNumTo", true);
         g->addWidget(txtNumTo, 0, 3);
@@ -288,10 +292,9 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
     tabString = page("tabString");
     {
         auto *g = new QGridLayout(tabString);
-        g->addWidget(label(QStringLiteral("設定内容"), tabString), 0, 0);
         cmbStrType = named(new QComboBox(tabString), "cmbStrType");
         cmbStrType->addItems(StrTypeNames);
-        g->addWidget(cmbStrType, 0, 1);
+        captioned(g, 0, QStringLiteral("設定内容"), cmbStrType);
         lblStrDigit = label(QStringLiteral("最大桁数"), tabString);
         g->addWidget(lblStrDigit, 1, 0);
         txtStrDigit = named(new QLineEdit(tabString), "txtStrDigit");
@@ -360,39 +363,33 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
     tabTemplate = page("tabTemplate");
     {
         auto *g = new QGridLayout(tabTemplate);
-        g->addWidget(label(QStringLiteral("テンプレート1"), tabTemplate), 0, 0);
         cmbTemplate1 = named(new QComboBox(tabTemplate), "cmbTemplate1");
-        g->addWidget(cmbTemplate1, 0, 1);
-        g->addWidget(label(QStringLiteral("区切り文字"), tabTemplate), 1, 0);
+        captioned(g, 0, QStringLiteral("テンプレート1"), cmbTemplate1);
         txtTemplateSep = named(new QLineEdit(tabTemplate), "txtTemplateSep");
-        g->addWidget(txtTemplateSep, 1, 1);
-        g->addWidget(label(QStringLiteral("テンプレート2"), tabTemplate), 2, 0);
+        captioned(g, 1, QStringLiteral("区切り文字"), txtTemplateSep);
         cmbTemplate2 = named(new QComboBox(tabTemplate), "cmbTemplate2");
-        g->addWidget(cmbTemplate2, 2, 1);
+        captioned(g, 2, QStringLiteral("テンプレート2"), cmbTemplate2);
         g->setRowStretch(3, 1);
     }
     tabLink = page("tabLink");
     {
         auto *g = new QGridLayout(tabLink);
-        g->addWidget(label(QStringLiteral("リンクテーブル名"), tabLink), 0, 0);
         cmbLinkOwner = named(new TqxLazyComboBox(tabLink), "cmbLinkOwner");
         cmbLinkOwner->setEditable(true);
-        g->addWidget(cmbLinkOwner, 0, 1);
+        captioned(g, 0, QStringLiteral("リンクテーブル名"), cmbLinkOwner);
         cmbLinkTable = named(new TqxLazyComboBox(tabLink), "cmbLinkTable");
         cmbLinkTable->setEditable(true);
         g->addWidget(cmbLinkTable, 0, 2);
-        g->addWidget(label(QStringLiteral("項目名"), tabLink), 1, 0);
         cmbLinkColumn = named(new TqxLazyComboBox(tabLink), "cmbLinkColumn");
         cmbLinkColumn->setEditable(true);
-        g->addWidget(cmbLinkColumn, 1, 1);
+        captioned(g, 1, QStringLiteral("項目名"), cmbLinkColumn);
         g->setRowStretch(2, 1);
     }
     tabMaster = page("tabMaster");
     {
         auto *g = new QGridLayout(tabMaster);
-        g->addWidget(label(QStringLiteral("項目名"), tabMaster), 0, 0);
         cmbColumn = named(new QComboBox(tabMaster), "cmbColumn");
-        g->addWidget(cmbColumn, 0, 1);
+        captioned(g, 0, QStringLiteral("項目名"), cmbColumn);
         g->setRowStretch(1, 1);
     }
 

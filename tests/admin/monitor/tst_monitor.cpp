@@ -173,6 +173,10 @@ private slots:
         QVERIFY(rowOf(w->lstSession, holderPid));
         QTest::mouseClick(w->tolCmd->widgetForAction(w->actRefresh), Qt::LeftButton);
         QVERIFY(!rowOf(w->lstSession, holderPid));
+        // the list read again has no row chosen: nothing to end, no statement
+        QVERIFY(!w->lstSession->Selected());
+        QVERIFY(!w->actKill->isEnabled());
+        QVERIFY(w->txtQuery->text().isEmpty());
 
         // closing the watched session closes both monitors
         QPointer<TfrmSession> ws(w);

@@ -148,6 +148,17 @@ private slots:
                               .center());
         QCOMPARE(w->txtHint->toPlainText(), QStringLiteral("データベース内で検知されたデッドロック数です。"));
 
+        // the search panel stands above the list of each table and index
+        // page, the first one too, never over its column captions
+        for (auto [page, list] : {std::pair{w->tabTblIoSTAT, w->lstTblIoStat}, std::pair{w->tabIdxIoSTAT, w->lstIdxIoStat},
+                                  std::pair{w->tabTblIoSTAT, w->lstTblIoStat}}) {
+            showPage(w, page);
+            QVERIFY(w->pnlFind->isVisible());
+            QCOMPARE(w->pnlFind->parentWidget(), page);
+            QVERIFY2(w->pnlFind->geometry().bottom() < list->geometry().top(),
+                     qPrintable(page->objectName()));
+        }
+
         // table access page: each value under its own column's caption
         showPage(w, w->tabTblAcStat);
         const QStringList cols = captions(w->lstTblAcStat);

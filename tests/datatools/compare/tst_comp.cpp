@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "compare/fcomp.h"
 #include "fmain.h"
@@ -26,29 +26,8 @@
 namespace {
 
 // Answers every message box that comes up with Return, keeping its text.
-class DialogKeys : public QObject
-{
-public:
-    DialogKeys()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dlg || dlg == m_last)
-                return;
-            m_last = dlg;
-            QString text;
-            for (QLabel *l : dlg->findChildren<QLabel *>())
-                text += l->text();
-            seen << text;
-            QTest::keyClick(dlg, Qt::Key_Return);
-        });
-        m_timer.start(10);
-    }
-    QStringList seen;
-
-private:
-    QPointer<QDialog> m_last;
-    QTimer m_timer;
+struct ReturnKeys : qxtest::DialogKeys {
+    ReturnKeys() : qxtest::DialogKeys({}, key(Qt::Key_Return)) {}
 };
 
 void typeInto(QComboBox *box, const QString &text)
@@ -144,11 +123,37 @@ private slots:
         QCOMPARE(w->cmbDBName1->currentText(), w->cmbDBName2->currentText());
         QCOMPARE(w->cmbSchema1->currentText(), QStringLiteral("(全て)"));
         QCOMPARE(w->cmbSchema2->currentText(), QStringLiteral("(全て)"));
-        DialogKeys keys;
+        ReturnKeys keys;
         clickAction(w, w->actExec);
-        QTRY_COMPARE_WITH_TIMEOUT(keys.seen, QStringList{QStringLiteral("比較先が同一の場所を示しています。")}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(keys.texts, QStringList{QStringLiteral("比較先が同一の場所を示しています。")}, 5000);
         QCOMPARE(w->lstComp->ItemCount(), 0);
         QVERIFY(!w->actCopy->isEnabled());
+        w->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The keyboard reaches both places: Tab goes from the last condition box
+    // through side 1's session and schema to side 2's session, where Down
+    // chooses the next session and side 2 follows it.
+    void tabReachesBothPlaces()
+    {
+        QPointer<TfrmComp> w = openFromMain();
+        QVERIFY(w);
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTest::mouseClick(w->chkOnly2, Qt::LeftButton, {}, QPoint(6, w->chkOnly2->height() / 2));
+        QTest::mouseClick(w->chkOnly2, Qt::LeftButton, {}, QPoint(6, w->chkOnly2->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), w->chkOnly2);
+        for (QWidget *next : {static_cast<QWidget *>(w->cmbDBName1), static_cast<QWidget *>(w->cmbSchema1),
+                              static_cast<QWidget *>(w->cmbDBName2)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY2(f == next || next->isAncestorOf(f), qPrintable(f ? f->objectName() : QStringLiteral("none")));
+        }
+        QCOMPARE(w->OwnerForm2(), a);
+        QTest::keyClick(w->cmbDBName2, Qt::Key_Down);
+        QCOMPARE(w->OwnerForm2(), b);
+        QCOMPARE(w->OwnerForm(), a);
         w->CloseWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -173,9 +178,9 @@ private slots:
 
         const TScriptOption before = ScriptOption;
         {
-            DialogKeys keys;
+            ReturnKeys keys;
             clickAction(w, w->actExec);
-            QTRY_COMPARE_WITH_TIMEOUT(keys.seen, QStringList{QStringLiteral("オブジェクト比較を終了しました。")}, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.texts, QStringList{QStringLiteral("オブジェクト比較を終了しました。")}, 60000);
         }
         QCOMPARE(rows(w).join(QLatin1Char('\n')),
                  QStringLiteral("extra|cmp|TABLE|比較先２にのみ存在\nt1|cmp|TABLE|内容不一致\nt2|cmp|TABLE|内容一致"));
@@ -184,9 +189,9 @@ private slots:
         qxOption.PasteDialog = false;
         qxOption.PasteColumn = 1;
         {
-            DialogKeys keys;
+            ReturnKeys keys;
             w->actCopy->trigger();
-            QTRY_COMPARE_WITH_TIMEOUT(keys.seen, QStringList{QStringLiteral("クリップボードに出力しました。")}, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.texts, QStringList{QStringLiteral("クリップボードに出力しました。")}, 5000);
         }
         const QStringList clip = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
         QCOMPARE(clip.value(1), QStringLiteral("t1,cmp,TABLE,,,内容不一致,-1,-1"));
@@ -197,13 +202,13 @@ private slots:
         ScriptOption.Insert = true;
         const TScriptOption set = ScriptOption;
         {
-            DialogKeys keys;
+            ReturnKeys keys;
             QCoreApplication::postEvent(w->lstComp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             QCoreApplication::postEvent(w->lstComp, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
             // the run is over when the click returns: a closing message
             // would have come up (and been answered) inside it
             clickAction(w, w->actExec);
-            QCOMPARE(keys.seen, QStringList());
+            QCOMPARE(keys.texts, QStringList());
         }
         QCOMPARE(ScriptOption.Owner, set.Owner);
         QCOMPARE(ScriptOption.Index, set.Index);
@@ -224,9 +229,9 @@ private slots:
         typeInto(w->cmbSchema2, QStringLiteral("cmp"));
         QTest::mouseClick(w->btnKinds.at(0), Qt::LeftButton);
         {
-            DialogKeys keys;
+            ReturnKeys keys;
             clickAction(w, w->actExec);
-            QTRY_COMPARE_WITH_TIMEOUT(keys.seen.size(), 1, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.texts.size(), 1, 60000);
         }
         QCOMPARE(w->lstComp->ItemCount(), 3);
         QCOMPARE(w->lstComp->Item(1)->Caption(), QStringLiteral("t1"));

@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "../datatoolstest.h"
 
 #include "datagen/datagen.h"
 #include "datagen/datagen_catalog.h"
@@ -6,8 +6,6 @@
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "qxsub_globals.h"
-
-#include <libpq-fe.h>
 
 #include <QSet>
 
@@ -22,17 +20,7 @@ class TestDataGenDb : public QObject
     pg::Connection conn;
 
     // A value read by a second connection.
-    QString other(const QString &sql)
-    {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                              : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-        PQfinish(c);
-        return v;
-    }
+    QString other(const QString &sql) { return dttest::value(db, sql); }
     QString mine(const QString &sql)
     {
         pg::Query q(&conn);

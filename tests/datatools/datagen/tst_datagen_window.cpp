@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "../datatoolstest.h"
 
 #include "datagen/datagen_prm.h"
 #include "datagen/fdatagen.h"
@@ -12,8 +12,6 @@
 #include "qxsub_globals.h"
 #include "qxsub_option.h"
 #include "table/ftable.h"
-
-#include <libpq-fe.h>
 
 #include <QComboBox>
 #include <QFile>
@@ -37,16 +35,17 @@ class TestDataGenWindow : public QObject
     TfrmObject *session = nullptr;
     QList<qxui::DialogRequest> asked;
 
-    QString other(const QString &sql)
+    // A value read by a second connection.
+    QString other(const QString &sql) { return dttest::value(db, sql); }
+    // Answers every question Yes, keeping what was asked.
+    qxui::Dialogs::Responder yesToAll()
     {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                              : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-        PQfinish(c);
-        return v;
+        return [this](const qxui::DialogRequest &r) {
+            asked << r;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        };
     }
 
     std::unique_ptr<TfrmDataGenerate> open(const QString &table)
@@ -162,12 +161,7 @@ private slots:
         QCOMPARE(ruleOf(w.get(), QStringLiteral("made"), 3), QStringLiteral("未指定"));
 
         QTest::keyClicks(w->txtCount, QStringLiteral("120"));
-        qxui::ScopedResponder yes([&](const qxui::DialogRequest &r) {
-            asked << r;
-            qxui::DialogAnswer a;
-            a.button = QMessageBox::Yes;
-            return a;
-        });
+        qxui::ScopedResponder yes(yesToAll());
         click(w->tolMain, w->btnExec);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().text, QStringLiteral("データを生成します。よろしいですか？"));
@@ -231,12 +225,7 @@ private slots:
         QCOMPARE(ruleOf(w.get(), QStringLiteral("pid"), 3), QStringLiteral("親テーブル値"));
         QTest::keyClicks(w->txtCountFrom, QStringLiteral("2"));
         QTest::keyClicks(w->txtCountTo, QStringLiteral("2"));
-        qxui::ScopedResponder yes([&](const qxui::DialogRequest &r) {
-            asked << r;
-            qxui::DialogAnswer a;
-            a.button = QMessageBox::Yes;
-            return a;
-        });
+        qxui::ScopedResponder yes(yesToAll());
         click(w->tolMain, w->btnExec);
         QCOMPARE(other(QStringLiteral("SELECT string_agg(pid || ':' || seq, ',' ORDER BY pid, seq) FROM app.kid")),
                  QStringLiteral("10:1,10:2,20:1,20:2,30:1,30:2"));
@@ -256,12 +245,7 @@ private slots:
         QTest::keyClicks(w->txtVar, QStringLiteral("'*****'"));
         pickColumn(w.get(), QStringLiteral("note"));
         chooseRule(w.get(), QStringLiteral("未指定"));
-        qxui::ScopedResponder yes([&](const qxui::DialogRequest &r) {
-            asked << r;
-            qxui::DialogAnswer a;
-            a.button = QMessageBox::Yes;
-            return a;
-        });
+        qxui::ScopedResponder yes(yesToAll());
         click(w->tolMain, w->btnExec);
         QCOMPARE(asked.last().text, QStringLiteral("データを更新します。よろしいですか？"));
         QCOMPARE(other(QStringLiteral("SELECT string_agg(id || name || note, ',' ORDER BY id) FROM app.emp")),

@@ -327,13 +327,35 @@ private:
             lineBreak();
         writeIndent();
     }
-    void continuationLine()
+    // A new line under the current item; with `commentLine`, for a comment
+    // that follows on a line of its own, where the comma comes first (in the
+    // place of the comma when commas end their lines).
+    void continuationLine(bool commentLine = false)
     {
         lineBreak();
         writeIndent();
+        if (commentLine && opt.CommaPos == 0)
+            out += QLatin1Char(' ');
         out += ContinuationIndent(clause);
         lineStart = false;
         indented = false;
+    }
+    // The comma between two items of a list: on one line with `sameLine`,
+    // else at the end of the line or at the start of the next as the
+    // options say, the comment after it kept beside it.
+    void listComma(int p, bool sameLine)
+    {
+        if (sameLine) {
+            write(QLatin1String(", "));
+        } else if (opt.CommaPos == 1) {
+            write(QLatin1Char(','));
+            if (!CopyTrailingComment(p + 1) && !NextIsComment(p + 1))
+                continuationLine();
+        } else {
+            continuationLine();
+            write(QLatin1Char(','));
+            CopyTrailingComment(p + 1);
+        }
     }
     void FlushPending()
     {
@@ -352,6 +374,19 @@ private:
         pending += piece;
     }
     void pend(QChar c, bool blank, int start) { pend(QString(c), blank, start); }
+    // A delimiter of the item being collected in pending: blanks and a
+    // lone ";" go, brackets join the item as they are, anything else with
+    // a blank before it unless pending ends in one of `noBlankAfter`.
+    void pendDelimiter(QChar d, int p, const char *noBlankAfter)
+    {
+        if (isWhite(d) || (d == QLatin1Char(';') && loneSemicolon(p)))
+            return;
+        if (d == QLatin1Char('(') || d == QLatin1Char(')')) {
+            pending += d;
+            return;
+        }
+        pend(d, !pendingEndsWithAny(noBlankAfter), p);
+    }
     bool runTogether(QChar last, QChar next, int start) const
     {
         if (isIdentChar(last) && isIdentChar(next))
@@ -932,17 +967,7 @@ void Formatter::listRule(const QString &w, int p)
     const bool listClause = clause == clInsertCols || clause == clValues;
     if (d == QLatin1Char(',')) {
         const bool nested = listClause ? inParen : (inParen || inListParen);
-        if (nested || opt.ItemReturn == 1) {
-            write(QLatin1String(", "));
-        } else if (opt.CommaPos == 1) {
-            write(QLatin1Char(','));
-            if (!CopyTrailingComment(p + 1) && !NextIsComment(p + 1))
-                continuationLine();
-        } else {
-            continuationLine();
-            write(QLatin1Char(','));
-            CopyTrailingComment(p + 1);
-        }
+        listComma(p, nested || opt.ItemReturn == 1);
         return;
     }
     if (d == QLatin1Char('(')) {
@@ -974,12 +999,7 @@ void Formatter::listRule(const QString &w, int p)
     }
     if (d == QLatin1Char('\n')) {
         if (NextIsComment(p + 1) && !lineStart) {
-            lineBreak();
-            writeIndent();
-            if (opt.CommaPos == 0)
-                out += QLatin1Char(' ');
-            out += ContinuationIndent(clause);
-            lineStart = indented = false;
+            continuationLine(true);
             return;
         }
         if (outEndsWith(QLatin1Char(' ')) || outEndsWith(QLatin1Char(',')) || NextIsComma(p + 1)
@@ -1015,28 +1035,10 @@ void Formatter::setRule(const QString &w, int p)
         const bool saved = inParen;
         inParen = false;
         Q_UNUSED(saved)
-        if (opt.ItemReturn == 1) {
-            write(QLatin1String(", "));
-        } else if (opt.CommaPos == 1) {
-            write(QLatin1Char(','));
-            if (!CopyTrailingComment(p + 1) && !NextIsComment(p + 1))
-                continuationLine();
-        } else {
-            continuationLine();
-            write(QLatin1Char(','));
-            CopyTrailingComment(p + 1);
-        }
+        listComma(p, opt.ItemReturn == 1);
         return;
     }
-    if (isWhite(d))
-        return;
-    if (d == QLatin1Char(';') && loneSemicolon(p))
-        return;
-    if (d == QLatin1Char('(') || d == QLatin1Char(')')) {
-        pending += d;
-        return;
-    }
-    pend(d, !pendingEndsWithAny(" (-/<>"), p);
+    pendDelimiter(d, p, " (-/<>");
 }
 
 // Conditions of WHERE, ON and HAVING: pending collects one condition.
@@ -1080,25 +1082,11 @@ void Formatter::conditionRule(const QString &w, int p)
     if (d == QLatin1Char('\n')) {
         if (NextIsComment(p + 1) && !pending.isEmpty()) {
             FlushPending();
-            lineBreak();
-            writeIndent();
-            if (opt.CommaPos == 0)
-                out += QLatin1Char(' ');
-            out += ContinuationIndent(clause);
-            lineStart = indented = false;
+            continuationLine(true);
         }
         return;
     }
-    if (isWhite(d))
-        return;
-    if (d == QLatin1Char(';') && loneSemicolon(p))
-        return;
-    if (d == QLatin1Char('(') || d == QLatin1Char(')')) {
-        pending += d;
-        return;
-    }
-    const char *noBlank = afterBetween ? " (-/<>" : " !(-/<>";
-    pend(d, !pendingEndsWithAny(noBlank), p);
+    pendDelimiter(d, p, afterBetween ? " (-/<>" : " !(-/<>");
 }
 
 // Text outside any statement: copied with its line breaks, re-indented.
@@ -1148,18 +1136,10 @@ void Formatter::literalRule(const QString &w, int p)
         if (inLineC) {
             inLineC = false;
             if (!NextIsClauseKeyword(p + 1)) {
-                lineBreak();
-                writeIndent();
-                if (opt.CommaPos == 0)
-                    out += QLatin1Char(' ');
-                out += ContinuationIndent(clause);
-                lineStart = indented = false;
+                continuationLine(true);
             }
         } else {
-            lineBreak();
-            writeIndent();
-            out += ContinuationIndent(clause);
-            lineStart = indented = false;
+            continuationLine();
         }
         return;
     }

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
+
 namespace ddl {
 
 namespace {
@@ -529,6 +531,15 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         const auto it = at.constFind(oid);
         return it == at.constEnd() ? nullptr : &out[*it];
     };
+    // Runs the query set last over the tables' oids (:OIDS) and hands each
+    // row to `row` with the table it belongs to (the row's first field).
+    auto forEachTable = [&](const std::function<void(TableDef *)> &row) {
+        q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            if (TableDef *def = target(q.fields(0).asLargeInt()))
+                row(def);
+    };
     auto aclItem = [&](int from) {
         return q.fields(from).asString() + QLatin1Char('|') + q.fields(from + 1).asString() + QLatin1Char('|')
              + q.fields(from + 2).asString() + QLatin1Char('|') + (q.fields(from + 3).asBoolean() ? QStringLiteral("g") : QString());
@@ -541,11 +552,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
             "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
             "FROM pg_class x, aclexplode(x.relacl) WITH ORDINALITY a "
             "WHERE x.oid = ANY (CAST(:OIDS AS oid[])) ORDER BY x.oid, a.ordinality"));
-        q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            if (TableDef *def = target(q.fields(0).asLargeInt()))
-                def->acl << aclItem(1);
+        forEachTable([&](TableDef *def) { def->acl << aclItem(1); });
     }
 
     const QVector<StorageDef> storage = loadStorageDefs(conn, oids);
@@ -591,13 +598,8 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "WHERE a.attrelid = ANY (CAST(:OIDS AS oid[])) AND a.attnum > 0 AND NOT a.attisdropped "
         "ORDER BY a.attrelid, a.attnum")
                  .arg(conn.serverVersion() >= 140000 ? QStringLiteral("a.attcompression::text") : QStringLiteral("''")));
-    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-    q.open();
     bool anyColumnAcl = false;
-    for (q.first(); !q.eof(); q.next()) {
-        TableDef *def = target(q.fields(0).asLargeInt());
-        if (!def)
-            continue;
+    forEachTable([&](TableDef *def) {
         TableColumn c;
         c.attnum = q.fields(1).asInteger();
         c.name = q.fields(2).asString();
@@ -650,7 +652,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
                                                           : QString();
         c.identityOptions = q.fields(17).asString();
         def->columns << c;
-    }
+    });
 
     if (anyColumnAcl) {
         q.setSQL(QStringLiteral(
@@ -659,14 +661,11 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
             "FROM pg_attribute x, aclexplode(x.attacl) WITH ORDINALITY a "
             "WHERE x.attrelid = ANY (CAST(:OIDS AS oid[])) AND x.attnum > 0 AND NOT x.attisdropped "
             "ORDER BY x.attrelid, x.attnum, a.ordinality"));
-        q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            TableDef *def = target(q.fields(0).asLargeInt());
-            const int c = def ? def->columnByAttnum(q.fields(1).asInteger()) : -1;
+        forEachTable([&](TableDef *def) {
+            const int c = def->columnByAttnum(q.fields(1).asInteger());
             if (c >= 0)
                 def->columns[c].acl << aclItem(2);
-        }
+        });
     }
 
     // constraints of the table itself (inherited ones come with the parent;
@@ -679,12 +678,10 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "FROM pg_constraint c WHERE c.conrelid = ANY (CAST(:OIDS AS oid[])) AND c.conislocal AND c.contype <> 't' %1"
         "ORDER BY c.conrelid, c.contype <> 'p', c.conname")
                  .arg(conn.serverVersion() >= 110000 ? QStringLiteral("AND c.conparentid = 0 ") : QString()));
-    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        if (TableDef *def = target(q.fields(0).asLargeInt()))
-            def->constraints.push_back({q.fields(1).asString(), q.fields(2).asString().front(), q.fields(3).asString(),
-                                        q.fields(4).asString(), q.fields(5).asString(), q.fields(6).asBoolean()});
+    forEachTable([&](TableDef *def) {
+        def->constraints.push_back({q.fields(1).asString(), q.fields(2).asString().front(), q.fields(3).asString(),
+                                    q.fields(4).asString(), q.fields(5).asString(), q.fields(6).asBoolean()});
+    });
 
     // indexes that no constraint stands behind
     q.setSQL(QStringLiteral(
@@ -699,12 +696,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         // a partition's index made by its parent's index belongs to the parent
         "AND NOT EXISTS (SELECT 1 FROM pg_inherits h WHERE h.inhrelid = i.indexrelid) "
         "ORDER BY i.indrelid, c.relname"));
-    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        TableDef *def = target(q.fields(0).asLargeInt());
-        if (!def)
-            continue;
+    forEachTable([&](TableDef *def) {
         TableIndex ix;
         ix.schema = q.fields(1).asString();
         ix.name = q.fields(2).asString();
@@ -714,7 +706,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         ix.comment = q.fields(6).asString();
         ix.columns = q.fields(7).asString();
         def->indexes << ix;
-    }
+    });
     {
         QVector<ObjectRef> refs;
         for (const qint64 oid : oids)
@@ -733,29 +725,22 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
                             "WHERE t.tgrelid = ANY (CAST(:OIDS AS oid[])) AND NOT t.tgisinternal %1"
                             "ORDER BY t.tgrelid, t.tgname")
                  .arg(conn.serverVersion() >= 130000 ? QStringLiteral("AND t.tgparentid = 0 ") : QString()));
-    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        if (TableDef *def = target(q.fields(0).asLargeInt()))
-            def->triggers.push_back({q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asBoolean(),
-                                     q.fields(4).asString()});
+    forEachTable([&](TableDef *def) {
+        def->triggers.push_back({q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asBoolean(),
+                                 q.fields(4).asString()});
+    });
 
     q.setSQL(QStringLiteral("SELECT r.ev_class, pg_get_ruledef(r.oid), r.ev_enabled = 'D', r.rulename FROM pg_rewrite r "
                             "WHERE r.ev_class = ANY (CAST(:OIDS AS oid[])) AND r.rulename <> '_RETURN' "
                             "ORDER BY r.ev_class, r.rulename"));
-    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        TableDef *def = target(q.fields(0).asLargeInt());
-        if (!def)
-            continue;
+    forEachTable([&](TableDef *def) {
         QString r = q.fields(1).asString().trimmed();
         if (r.endsWith(QLatin1Char(';')))
             r.chop(1);
         def->rules << r;
         if (q.fields(2).asBoolean())
             def->disabledRules << q.fields(3).asString();
-    }
+    });
 
     q.setSQL(QStringLiteral(
         "SELECT p.polrelid, 'CREATE POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
@@ -768,11 +753,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "COALESCE(' WITH CHECK (' || pg_get_expr(p.polwithcheck, p.polrelid) || ')', '') "
         "FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE p.polrelid = ANY (CAST(:OIDS AS oid[])) ORDER BY p.polrelid, p.polname"));
-    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        if (TableDef *def = target(q.fields(0).asLargeInt()))
-            def->policies << q.fields(1).asString();
+    forEachTable([&](TableDef *def) { def->policies << q.fields(1).asString(); });
 
     for (int i = 0; i < out.size(); ++i) {
         if (!out.at(i).found)

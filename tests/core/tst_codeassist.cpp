@@ -3,6 +3,24 @@
 #include "qxmemo.h"
 #include "qxsub_assist.h"
 
+namespace {
+
+// An SQL editor that knows SELECT as a reserved word, in a shown window for
+// the popup to open over.
+struct MemoHost {
+    QWidget host;
+    TqxMemo *memo;
+    MemoHost() : memo(new TqxMemo(&host))
+    {
+        host.resize(800, 600);
+        memo->setGeometry(0, 0, 700, 500);
+        host.show();
+        memo->SetReserveWords({QStringLiteral("SELECT")});
+    }
+};
+
+} // namespace
+
 class TestCodeAssist : public QObject
 {
     Q_OBJECT
@@ -49,13 +67,10 @@ private slots:
     // a commit that replaces the typed part with the quoted name.
     void popupFiltersAndCommits()
     {
-        QWidget host;
-        host.resize(800, 600);
-        auto *m = new TqxMemo(&host);
-        m->setGeometry(0, 0, 700, 500);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        m->SetReserveWords({QStringLiteral("SELECT")});
+        MemoHost h;
+        QVERIFY(QTest::qWaitForWindowExposed(&h.host));
+        QWidget &host = h.host;
+        TqxMemo *m = h.memo;
         m->setText(QStringLiteral("SELECT * FROM sa"));
         m->SetSelIndex(0, 16);
 
@@ -86,13 +101,10 @@ private slots:
 
     void popupKeysCloseAndPassOn()
     {
-        QWidget host;
-        host.resize(800, 600);
-        auto *m = new TqxMemo(&host);
-        m->setGeometry(0, 0, 700, 500);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        m->SetReserveWords({QStringLiteral("SELECT")});
+        MemoHost h;
+        QVERIFY(QTest::qWaitForWindowExposed(&h.host));
+        QWidget &host = h.host;
+        TqxMemo *m = h.memo;
         auto open = [&](const QString &buffer) {
             auto *popup = new TqxCodeAssist(m, &host, 0, 0);
             m->SetCodeAssist(popup);

@@ -34,6 +34,14 @@ void restart()
     qxsubInitialize();
 }
 
+// Every message the core shows is answered with OK.
+qxui::DialogAnswer answerOk(const qxui::DialogRequest &)
+{
+    qxui::DialogAnswer a;
+    a.button = QMessageBox::Ok;
+    return a;
+}
+
 QString mainKey(const QString &sub = QString())
 {
     return sub.isEmpty() ? qxRegistryKey : qxRegistryKey + QLatin1Char('\\') + sub;
@@ -803,11 +811,7 @@ private slots:
     void documentedNames()
     {
         // old passwords that cannot move to a keyring are reported once
-        qxui::ScopedResponder ok([](const qxui::DialogRequest &) {
-            qxui::DialogAnswer a;
-            a.button = QMessageBox::Ok;
-            return a;
-        });
+        qxui::ScopedResponder ok(answerOk);
         const std::vector<DocValue> values = documentedValues();
         for (const DocValue &v : values) {
             const QVariant other = storedOther(v);
@@ -972,11 +976,7 @@ private slots:
     // per run when there is no keyring, for each refusal otherwise.
     void oldPasswordsStayWhenKeyringFails()
     {
-        qxui::ScopedResponder ok([](const qxui::DialogRequest &) {
-            qxui::DialogAnswer a;
-            a.button = QMessageBox::Ok;
-            return a;
-        });
+        qxui::ScopedResponder ok(answerOk);
         const QString planPass = ScramblePassword("tiger");
         const QString dbPass = ScramblePassword("db-pw");
         int told = 0;
@@ -1023,11 +1023,7 @@ private slots:
         f.write("<registry><key name=\"Software\">");
         f.close();
         qxsubInitialize();
-        qxui::ScopedResponder ok([](const qxui::DialogRequest &) {
-            qxui::DialogAnswer a;
-            a.button = QMessageBox::Ok;
-            return a;
-        });
+        qxui::ScopedResponder ok(answerOk);
         qxui::Dialogs::clearRecorded();
         LoadAllOptions();
         QCOMPARE(qxOption.DefTopRecord, 1000);

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "catalogsession.h"
 
 #include "acl.h"
 #include "depends.h"
@@ -22,13 +23,7 @@ class TestDdlCatalog : public QObject
 
     QString role(const char *base) const { return QString::fromLatin1(base) + sfx; }
 
-    void exec(const QString &sql)
-    {
-        pg::Query q(&conn);
-        q.setParamCreation(false);
-        q.setSQL(sql);
-        q.execSQL();
-    }
+    void exec(const QString &sql) { ddltest::exec(conn, sql); }
 
     // The grant table of s.t for the roles given, loaded from the server.
     ddl::GrantTable grants(int kind, const QString &name, const QStringList &roles, qint64 oid = -1)
@@ -305,13 +300,7 @@ private slots:
         qxsubInitialize();
         db = qxtest::createDatabase(QStringLiteral("ddlcat"));
         sfx = QStringLiteral("_%1").arg(QRandomGenerator::global()->bounded(1000000));
-        const qxtest::ServerParams p = qxtest::server();
-        conn.setParam(QStringLiteral("Server"), p.host);
-        conn.setParam(QStringLiteral("Port"), p.port);
-        conn.setParam(QStringLiteral("Database"), db);
-        conn.setParam(QStringLiteral("User_Name"), p.user);
-        conn.setParam(QStringLiteral("Password"), p.password);
-        conn.connect();
+        ddltest::connectTo(conn, db);
         exec(QStringLiteral("CREATE SCHEMA s; CREATE ROLE %1; CREATE ROLE %2; CREATE ROLE %3")
                  .arg(role("alice"), role("bob"), role("carl")));
     }

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "catalogsession.h"
 
 #include "constraint.h"
 #include "ddlscript.h"
@@ -19,21 +20,8 @@ class TestKeyedCatalog : public QObject
     QString db;
     pg::Connection conn;
 
-    void exec(const QString &sql)
-    {
-        pg::Query q(&conn);
-        q.setParamCreation(false);
-        q.setSQL(sql);
-        q.execSQL();
-    }
-    QString value(const QString &sql)
-    {
-        pg::Query q(&conn);
-        q.setParamCreation(false);
-        q.setSQL(sql);
-        q.open();
-        return q.eof() ? QStringLiteral("<none>") : q.fields(0).asString();
-    }
+    void exec(const QString &sql) { ddltest::exec(conn, sql); }
+    QString value(const QString &sql) { return ddltest::value(conn, sql); }
     void run(const QStringList &script)
     {
         for (const QString &s : ddl::splitScript(script))
@@ -46,13 +34,7 @@ private slots:
         QX_REQUIRE_SERVER();
         qxsubInitialize();
         db = qxtest::createDatabase(QStringLiteral("keyedcat"));
-        const qxtest::ServerParams p = qxtest::server();
-        conn.setParam(QStringLiteral("Server"), p.host);
-        conn.setParam(QStringLiteral("Port"), p.port);
-        conn.setParam(QStringLiteral("Database"), db);
-        conn.setParam(QStringLiteral("User_Name"), p.user);
-        conn.setParam(QStringLiteral("Password"), p.password);
-        conn.connect();
+        ddltest::connectTo(conn, db);
         exec(QStringLiteral(
             "CREATE SCHEMA s;"
             "CREATE TABLE s.t(a int, b text, \"Big C\" int, d jsonb, r int4range, bx box);"

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "catalogsession.h"
 
 #include "ddlscript.h"
 #include "pgconnection.h"
@@ -21,26 +22,8 @@ class TestTableCatalog : public QObject
     QString reader;   // roles are global to the cluster
     pg::Connection conn;
 
-    void exec(const QString &sql)
-    {
-        pg::Query q(&conn);
-        q.setParamCreation(false);
-        q.setSQL(sql);
-        try {
-            q.execSQL();
-        } catch (const pg::Error &e) {
-            qWarning("%s", qPrintable(e.message()));
-            throw;
-        }
-    }
-    QString value(const QString &sql)
-    {
-        pg::Query q(&conn);
-        q.setParamCreation(false);
-        q.setSQL(sql);
-        q.open();
-        return q.eof() ? QStringLiteral("<none>") : q.fields(0).asString();
-    }
+    void exec(const QString &sql) { ddltest::exec(conn, sql); }
+    QString value(const QString &sql) { return ddltest::value(conn, sql); }
     // From a connection of its own: what others see.
     QString outside(const QString &sql, const QString &database = QString())
     {
@@ -98,13 +81,7 @@ private slots:
         qxsubInitialize();
         db = qxtest::createDatabase(QStringLiteral("tblcat"));
         reader = QStringLiteral("tbl_reader_%1").arg(QRandomGenerator::global()->bounded(1000000));
-        const qxtest::ServerParams p = qxtest::server();
-        conn.setParam(QStringLiteral("Server"), p.host);
-        conn.setParam(QStringLiteral("Port"), p.port);
-        conn.setParam(QStringLiteral("Database"), db);
-        conn.setParam(QStringLiteral("User_Name"), p.user);
-        conn.setParam(QStringLiteral("Password"), p.password);
-        conn.connect();
+        ddltest::connectTo(conn, db);
         exec(QStringLiteral("CREATE ROLE %1").arg(reader));
     }
     void cleanupTestCase()
@@ -324,13 +301,7 @@ private slots:
         QCOMPARE(outside(grants), QStringLiteral("%1>SELECT,%2>SELECT | %2>UPDATE | %2>SELECT").arg(member, stranger));
 
         pg::Connection owner;
-        const qxtest::ServerParams p = qxtest::server();
-        owner.setParam(QStringLiteral("Server"), p.host);
-        owner.setParam(QStringLiteral("Port"), p.port);
-        owner.setParam(QStringLiteral("Database"), db);
-        owner.setParam(QStringLiteral("User_Name"), own);
-        owner.setParam(QStringLiteral("Password"), QStringLiteral("rg-pass"));
-        owner.connect();
+        ddltest::connectTo(owner, db, own, QStringLiteral("rg-pass"));
         const ddl::TableDef before = ddl::loadTableDef(owner, QStringLiteral("app"), QStringLiteral("g"));
         QCOMPARE(before.lostGrantors, QStringList{stranger});
         const QString listed = ddl::recreateDependents(before).join(QLatin1Char('\n'));

@@ -56,6 +56,22 @@ class TestScriptWriters : public QObject
         return QString::fromUtf16(reinterpret_cast<const char16_t *>(b.data().constData()), b.data().size() / 2);
     }
 
+    // Where the loader of many objects differs from the loader of one: for
+    // each asked object, in the order asked, `fields` of what each read must
+    // be the same. Empty when they agree.
+    template <class Ref, class Def, class One, class Fields>
+    static QString manyDiffersFromOne(const QVector<Ref> &asked, const QVector<Def> &many, One one, Fields fields)
+    {
+        if (many.size() != asked.size())
+            return QStringLiteral("%1 read for %2 asked").arg(many.size()).arg(asked.size());
+        for (int i = 0; i < asked.size(); ++i) {
+            const QStringList a = fields(many.at(i)), b = fields(one(asked.at(i)));
+            if (a != b)
+                return QStringLiteral("#%1 many: %2\n#%1 one:  %3").arg(i).arg(a.join('|'), b.join('|'));
+        }
+        return QString();
+    }
+
     QString script(const QString &kind, const QString &schema, const QString &name, const QString &table,
                    const QString &newSchema = QString(), const QString &newName = QString())
     {
@@ -174,54 +190,50 @@ CREATE VIEW v AS SELECT a FROM t1;
             QTest::newRow(tag) << kind << name << table << owner << viewCol << storage << copyTo
                                << (lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         };
-        row("view", "view", "ビュー", "", 0, true, true, "", {
-            "CREATE OR REPLACE VIEW \"S q\".\"ビュー\"",
-            "    (\"列 1\",\"b\")",
-            "AS",
+        // the SELECT of the view ビュー and of the view v"q as the server gives them
+        const QStringList viewBody = {
             " SELECT t.id AS \"列 1\",",
             "    t.\"名前\" AS b",
             "   FROM \"S q\".t",
-            "  WHERE (t.id > 0)",
+            "  WHERE (t.id > 0)"};
+        const QStringList wideViewBody = {
+            " SELECT t.id AS a_rather_long_column_name_one,",
+            "    t.\"名前\" AS a_rather_long_column_name_two,",
+            "    t.\"q\"\"x\" AS \"Mixed Case\",",
+            "    t.ts,",
+            "    t.iv,",
+            "    t.v",
+            "   FROM \"S q\".t"};
+        row("view", "view", "ビュー", "", 0, true, true, "", QStringList{
+            "CREATE OR REPLACE VIEW \"S q\".\"ビュー\"",
+            "    (\"列 1\",\"b\")",
+            "AS"}
+            + viewBody + QStringList{
             ";",
             "COMMENT ON VIEW \"S q\".\"ビュー\" IS 'a view''s\ncomment'",
             ";",
             "COMMENT ON COLUMN \"S q\".\"ビュー\".\"b\" IS '名前の列'",
             ";"});
-        row("view no prefix", "view", "ビュー", "", 2, true, true, "", {
+        row("view no prefix", "view", "ビュー", "", 2, true, true, "", QStringList{
             "CREATE OR REPLACE VIEW \"ビュー\"",
             "    (\"列 1\",\"b\")",
-            "AS",
-            " SELECT t.id AS \"列 1\",",
-            "    t.\"名前\" AS b",
-            "   FROM \"S q\".t",
-            "  WHERE (t.id > 0)",
+            "AS"}
+            + viewBody + QStringList{
             ";",
             "COMMENT ON VIEW \"ビュー\" IS 'a view''s\ncomment'",
             ";",
             "COMMENT ON COLUMN \"ビュー\".\"b\" IS '名前の列'",
             ";"});
-        row("view wrapped columns", "view", "v\"q", "", 0, true, true, "", {
+        row("view wrapped columns", "view", "v\"q", "", 0, true, true, "", QStringList{
             "CREATE OR REPLACE VIEW \"S q\".\"v\"\"q\"",
             "    (\"a_rather_long_column_name_one\",\"a_rather_long_column_name_two\",\"Mixed Case\",",
             "    \"ts\",\"iv\",\"v\")",
-            "AS",
-            " SELECT t.id AS a_rather_long_column_name_one,",
-            "    t.\"名前\" AS a_rather_long_column_name_two,",
-            "    t.\"q\"\"x\" AS \"Mixed Case\",",
-            "    t.ts,",
-            "    t.iv,",
-            "    t.v",
-            "   FROM \"S q\".t",
+            "AS"}
+            + wideViewBody + QStringList{
             ";"});
-        row("view without column list", "view", "v\"q", "", 0, false, true, "", {
-            "CREATE OR REPLACE VIEW \"S q\".\"v\"\"q\" AS",
-            " SELECT t.id AS a_rather_long_column_name_one,",
-            "    t.\"名前\" AS a_rather_long_column_name_two,",
-            "    t.\"q\"\"x\" AS \"Mixed Case\",",
-            "    t.ts,",
-            "    t.iv,",
-            "    t.v",
-            "   FROM \"S q\".t",
+        row("view without column list", "view", "v\"q", "", 0, false, true, "", QStringList{
+            "CREATE OR REPLACE VIEW \"S q\".\"v\"\"q\" AS"}
+            + wideViewBody + QStringList{
             ";"});
         row("materialized view without data", "view", "mv", "", 0, true, true, "", {
             "CREATE MATERIALIZED VIEW \"S q\".\"mv\"",
@@ -241,26 +253,20 @@ CREATE VIEW v AS SELECT a FROM t1;
             "   FROM \"S q\".t",
             "  WITH DATA",
             ";"});
-        row("view copy", "view", "ビュー", "", 0, true, true, "public.コピー \"1\"", {
+        row("view copy", "view", "ビュー", "", 0, true, true, "public.コピー \"1\"", QStringList{
             "CREATE OR REPLACE VIEW \"public\".\"コピー \"\"1\"\"\"",
             "    (\"列 1\",\"b\")",
-            "AS",
-            " SELECT t.id AS \"列 1\",",
-            "    t.\"名前\" AS b",
-            "   FROM \"S q\".t",
-            "  WHERE (t.id > 0)",
+            "AS"}
+            + viewBody + QStringList{
             ";",
             "COMMENT ON VIEW \"public\".\"コピー \"\"1\"\"\" IS 'a view''s\ncomment'",
             ";",
             "COMMENT ON COLUMN \"public\".\"コピー \"\"1\"\"\".\"b\" IS '名前の列'",
             ";"});
         // the session's schema goes without a prefix under option 1
-        row("view copy into the session schema", "view", "ビュー", "", 1, false, true, "public.コピー", {
-            "CREATE OR REPLACE VIEW \"コピー\" AS",
-            " SELECT t.id AS \"列 1\",",
-            "    t.\"名前\" AS b",
-            "   FROM \"S q\".t",
-            "  WHERE (t.id > 0)",
+        row("view copy into the session schema", "view", "ビュー", "", 1, false, true, "public.コピー", QStringList{
+            "CREATE OR REPLACE VIEW \"コピー\" AS"}
+            + viewBody + QStringList{
             ";",
             "COMMENT ON VIEW \"コピー\" IS 'a view''s\ncomment'",
             ";",
@@ -442,24 +448,19 @@ CREATE VIEW v AS SELECT a FROM t1;
                                                {S, QStringLiteral("mv")}, {S, QStringLiteral("ビュー")},
                                                {QStringLiteral("public"), QStringLiteral("mv")}};
         const QVector<ddl::ViewDef> vs = ddl::loadViewDefs(conn, views);
-        QCOMPARE(vs.size(), views.size());
+        auto viewFields = [](const ddl::ViewDef &d) {
+            QStringList f{d.found ? "found" : "missing", d.materialized ? "materialized" : "",
+                          d.populated ? "populated" : "", d.definition, d.comment};
+            for (const ddl::ViewColumn &c : d.columns)
+                f << c.name << c.type << c.length << c.comment;
+            return f;
+        };
+        QString differs = manyDiffersFromOne(views, vs, [&](const ddl::ObjectRef &r) {
+            return ddl::loadViewDef(conn, r.schema, r.name); }, viewFields);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
         for (int i = 0; i < views.size(); ++i) {
-            const ddl::ViewDef one = ddl::loadViewDef(conn, views.at(i).schema, views.at(i).name);
-            const ddl::ViewDef &many = vs.at(i);
-            QCOMPARE(many.schema, views.at(i).schema);
-            QCOMPARE(many.name, views.at(i).name);
-            QCOMPARE(many.found, one.found);
-            QCOMPARE(many.materialized, one.materialized);
-            QCOMPARE(many.populated, one.populated);
-            QCOMPARE(many.definition, one.definition);
-            QCOMPARE(many.comment, one.comment);
-            QCOMPARE(many.columns.size(), one.columns.size());
-            for (int c = 0; c < one.columns.size(); ++c) {
-                QCOMPARE(many.columns.at(c).name, one.columns.at(c).name);
-                QCOMPARE(many.columns.at(c).type, one.columns.at(c).type);
-                QCOMPARE(many.columns.at(c).length, one.columns.at(c).length);
-                QCOMPARE(many.columns.at(c).comment, one.columns.at(c).comment);
-            }
+            QCOMPARE(vs.at(i).schema, views.at(i).schema);
+            QCOMPARE(vs.at(i).name, views.at(i).name);
         }
         // what the fixture holds
         QVERIFY(!vs.at(2).found && !vs.at(6).found);
@@ -480,15 +481,15 @@ CREATE VIEW v AS SELECT a FROM t1;
                                               {S, QStringLiteral("small")}, {S, QStringLiteral("Owned")},
                                               {S, QStringLiteral("limits")}, {S, QStringLiteral("plain")}};
         const QVector<ddl::SequenceDef> ss = ddl::loadSequenceDefs(conn, seqs);
-        QCOMPARE(ss.size(), seqs.size());
         auto fields = [](const ddl::SequenceDef &d) {
             return QStringList{d.found ? "found" : "missing", d.schema, d.name, d.dataType, d.start, d.lastValue,
                                d.isCalled ? "called" : "", d.increment, d.minValue, d.maxValue,
                                d.noMin ? "nomin" : "", d.noMax ? "nomax" : "", d.cycle ? "cycle" : "", d.cache,
                                d.ownedTable, d.ownedColumn};
         };
-        for (int i = 0; i < seqs.size(); ++i)
-            QCOMPARE(fields(ss.at(i)), fields(ddl::loadSequenceDef(conn, seqs.at(i).schema, seqs.at(i).name)));
+        differs = manyDiffersFromOne(seqs, ss, [&](const ddl::ObjectRef &r) {
+            return ddl::loadSequenceDef(conn, r.schema, r.name); }, fields);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(fields(ss.at(0)), (QStringList{"found", S, "呼出し", "bigint", "7", "8", "called", "1", "1",
                                                "9223372036854775807", "nomin", "nomax", "", "1", "", ""}));
         QCOMPARE(fields(ss.at(1)).first(), QStringLiteral("missing"));
@@ -593,13 +594,12 @@ CREATE VIEW v AS SELECT a FROM t1;
                                d.expression ? "expression" : "", keys.join(','), d.include.join(','), d.predicate,
                                d.tablespace, options.join(',')};
         };
+        // each compared with its oid
+        auto withOid = [](auto fields) { return [fields](const auto &d) { return fields(d) << QString::number(d.oid); }; };
         const QVector<ddl::IndexDef> is = ddl::loadIndexDefs(conn, indexes);
-        QCOMPARE(is.size(), indexes.size());
-        for (int i = 0; i < indexes.size(); ++i) {
-            const ddl::IndexDef one = ddl::loadIndexDef(conn, indexes.at(i).schema, indexes.at(i).name);
-            QCOMPARE(indexFields(is.at(i)), indexFields(one));
-            QCOMPARE(is.at(i).oid, one.oid);
-        }
+        QString differs = manyDiffersFromOne(indexes, is, [&](const ddl::ObjectRef &r) {
+            return ddl::loadIndexDef(conn, r.schema, r.name); }, withOid(indexFields));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(indexFields(is.at(0)), (QStringList{"found", K, ix, T2, "r", "btree", "", "", "expression",
                                                      "|lower(b) DESC NULLS LAST,a|", "r", "(a > 1)", "",
                                                      "fillfactor=70"}));
@@ -622,13 +622,9 @@ CREATE VIEW v AS SELECT a FROM t1;
                                d.notValid ? "not valid" : "", d.tablespace};
         };
         const QVector<ddl::ConstraintDef> cs = ddl::loadConstraintDefs(conn, constraints);
-        QCOMPARE(cs.size(), constraints.size());
-        for (int i = 0; i < constraints.size(); ++i) {
-            const ddl::TableObjectRef &r = constraints.at(i);
-            const ddl::ConstraintDef one = ddl::loadConstraintDef(conn, r.schema, r.table, r.name);
-            QCOMPARE(constraintFields(cs.at(i)), constraintFields(one));
-            QCOMPARE(cs.at(i).oid, one.oid);
-        }
+        differs = manyDiffersFromOne(constraints, cs, [&](const ddl::TableObjectRef &r) {
+            return ddl::loadConstraintDef(conn, r.schema, r.table, r.name); }, withOid(constraintFields));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(constraintFields(cs.at(0)),
                  (QStringList{"found", K, T2, "c", "f", "", "", "", "no inherit", K, "t1", "c", "a", "a", "anf", "gist", "",
                               "", "deferrable", "deferred", "", ""}));
@@ -654,13 +650,9 @@ CREATE VIEW v AS SELECT a FROM t1;
                                QString(d.enabled)};
         };
         const QVector<ddl::TriggerDef> ts = ddl::loadTriggerDefs(conn, triggers);
-        QCOMPARE(ts.size(), triggers.size());
-        for (int i = 0; i < triggers.size(); ++i) {
-            const ddl::TableObjectRef &r = triggers.at(i);
-            const ddl::TriggerDef one = ddl::loadTriggerDef(conn, r.schema, r.table, r.name);
-            QCOMPARE(triggerFields(ts.at(i)), triggerFields(one));
-            QCOMPARE(ts.at(i).oid, one.oid);
-        }
+        differs = manyDiffersFromOne(triggers, ts, [&](const ddl::TableObjectRef &r) {
+            return ddl::loadTriggerDef(conn, r.schema, r.table, r.name); }, withOid(triggerFields));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(triggerFields(ts.at(0)), (QStringList{"found", K, T2, tr, "r", "1", "00100", "", "", "", "", "",
                                                       "gone", "", K, "f", "", "O"}));
         QCOMPARE(triggerFields(ts.at(1)), (QStringList{"found", K, "t1", tr, "r", "0", "01001", "b",
@@ -677,13 +669,9 @@ CREATE VIEW v AS SELECT a FROM t1;
                                d.instead ? "instead" : "", d.condition, d.actions, d.viewSelect ? "select" : ""};
         };
         const QVector<ddl::RuleDef> rs = ddl::loadRuleDefs(conn, rules);
-        QCOMPARE(rs.size(), rules.size());
-        for (int i = 0; i < rules.size(); ++i) {
-            const ddl::TableObjectRef &r = rules.at(i);
-            const ddl::RuleDef one = ddl::loadRuleDef(conn, r.schema, r.table, r.name);
-            QCOMPARE(ruleFields(rs.at(i)), ruleFields(one));
-            QCOMPARE(rs.at(i).oid, one.oid);
-        }
+        differs = manyDiffersFromOne(rules, rs, [&](const ddl::TableObjectRef &r) {
+            return ddl::loadRuleDef(conn, r.schema, r.table, r.name); }, withOid(ruleFields));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(ruleFields(rs.at(0)), (QStringList{"found", K, "t1", rl, "3", "instead", "(new.a < 0)", "", ""}));
         QCOMPARE(ruleFields(rs.at(1)), (QStringList{"found", K, T2, rl, "2", "", "", "NOTIFY ch", ""}));
         QCOMPARE(ruleFields(rs.at(2)).last(), QStringLiteral("select"));

@@ -70,14 +70,19 @@ void DrawGridIndicator(QPainter *p, const QRect &cell, int image, const QColor &
     p->restore();
 }
 
+void PaintIndicatorFace(QPainter *p, const QRect &cell, const QPalette &palette)
+{
+    p->fillRect(cell, palette.color(QPalette::Button));
+    p->save();
+    p->setPen(palette.color(QPalette::Mid));
+    p->drawLine(cell.topRight(), cell.bottomRight());
+    p->drawLine(cell.bottomLeft(), cell.bottomRight());
+    p->restore();
+}
+
 void TqxIndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
-    painter->fillRect(rect, palette().color(QPalette::Button));
-    painter->save();
-    painter->setPen(palette().color(QPalette::Mid));
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter->restore();
+    PaintIndicatorFace(painter, rect, palette());
     const int image = m_grid->IndicatorImage(logicalIndex);
     if (image >= 0)
         DrawGridIndicator(painter, rect, image, palette().color(QPalette::ButtonText));
@@ -100,14 +105,11 @@ void TqxIndicatorHeader::mouseDoubleClickEvent(QMouseEvent *e)
 
 // ---- the grid ----
 
-TqxDBGridV::TqxDBGridV(QWidget *parent) : QTableView(parent)
+TqxDBGridV::TqxDBGridV(QWidget *parent) : TqxDBGridBase(false, parent)
 {
     m_indicator = new TqxIndicatorHeader(this);
     setVerticalHeader(m_indicator);
     setItemDelegate(new TqxGridDelegate(this));
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    setWordWrap(false);
     setTabKeyNavigation(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -117,48 +119,20 @@ TqxDBGridV::TqxDBGridV(QWidget *parent) : QTableView(parent)
 
 TqxDBGridV::~TqxDBGridV() = default;
 
-void TqxDBGridV::SetDataModel(TqxGridModel *model)
+void TqxDBGridV::showModel(TqxGridModel *model)
 {
-    if (m_model == model)
-        return;
-    delete m_bookmarks;
-    m_bookmarks = nullptr;
-    m_model = model;
     setModel(model);
-    if (!model)
-        return;
-    m_bookmarks = new TBookmarkList(model, this, this);
-    connect(model, &TqxGridModel::stateChanged, this, [this] { m_indicator->viewport()->update(); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { applyLayout(); });
-    // The first rows are painted at once, while the rest still arrive.
-    connect(model, &TqxGridModel::rowsFetched, this, [this](int) {
-        if (!currentIndex().isValid() && m_model->rowCount() > 0)
-            setCurrentIndex(m_model->index(0, 0));
-        if (isVisible()) {
-            viewport()->repaint();
-            m_indicator->viewport()->repaint();
-        }
-    });
-    applyLayout();
 }
 
-void TqxDBGridV::SetOptions(TDBGridOptions options)
+// The first rows are painted at once, while the rest still arrive.
+void TqxDBGridV::rowsArrived()
 {
-    // Row selection leaves no room for cell editing.
-    if (options & dgRowSelect)
-        options &= ~(dgEditing | dgAlwaysShowEditor);
-    if (options == m_options)
-        return;
-    const bool dropMulti = (m_options & dgMultiSelect) && !(options & dgMultiSelect);
-    m_options = options;
-    if (dropMulti && m_bookmarks)
-        m_bookmarks->Clear();
-    applyOptions();
-}
-
-void TqxDBGridV::SetReadOnly(bool on)
-{
-    m_readOnly = on;
+    if (!currentIndex().isValid() && m_model->rowCount() > 0)
+        setCurrentIndex(m_model->index(0, 0));
+    if (isVisible()) {
+        viewport()->repaint();
+        m_indicator->viewport()->repaint();
+    }
 }
 
 void TqxDBGridV::applyOptions()
@@ -201,39 +175,9 @@ void TqxDBGridV::applyLayout()
     }
 }
 
-int TqxDBGridV::CurrentRecord() const
-{
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() : -1;
-}
-
-int TqxDBGridV::SelectedIndex() const
-{
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? i.column() : 0;
-}
-
 void TqxDBGridV::SetSelectedIndex(int col)
 {
     MoveToDataColumn(col, 0, QApplication::keyboardModifiers());
-}
-
-void TqxDBGridV::SetColStart(int c)
-{
-    m_range.ColStart = c;
-    viewport()->update();
-}
-
-void TqxDBGridV::SetColEnd(int c)
-{
-    m_range.ColEnd = c;
-    viewport()->update();
-}
-
-void TqxDBGridV::SetWholeRowSelect(bool on)
-{
-    m_range.WholeRowSelect = on;
-    viewport()->update();
 }
 
 void TqxDBGridV::InvalidateRecord(int row)
@@ -242,12 +186,6 @@ void TqxDBGridV::InvalidateRecord(int row)
         return;
     const QRect r(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
     viewport()->update(r);
-    m_indicator->viewport()->update();
-}
-
-void TqxDBGridV::InvalidateRecords()
-{
-    viewport()->update();
     m_indicator->viewport()->update();
 }
 
@@ -281,11 +219,6 @@ int GridIndicatorImage(const TqxGridModel *model, int record, int current, bool 
     return imgArrow;
 }
 
-int TqxDBGridV::IndicatorImage(int row) const
-{
-    return GridIndicatorImage(m_model, row, CurrentRecord(), m_options & dgMultiSelect, m_bookmarks);
-}
-
 bool TqxDBGridV::CellHighlighted(int row, int col) const
 {
     if (!m_model || !m_model->Active())
@@ -299,7 +232,7 @@ bool TqxDBGridV::CellHighlighted(int row, int col) const
     return on && m_range.Contains(col);
 }
 
-int TqxDBGridV::visibleRows() const
+int TqxDBGridV::visibleRecords() const
 {
     const int h = m_indicator->defaultSectionSize();
     return std::max(1, h > 0 ? viewport()->height() / h : 1);
@@ -344,68 +277,6 @@ bool TqxDBGridV::leaveRecord()
         if (QWidget *w = QApplication::focusWidget(); w && w != this && isAncestorOf(w))
             closeEditor(w, QAbstractItemDelegate::NoHint);
     return qxui::guarded([&] { m_model->CheckBrowseMode(); });
-}
-
-void TqxDBGridV::moveTo(int row)
-{
-    if (!m_model || m_model->rowCount() == 0)
-        return;
-    row = std::clamp(row, 0, m_model->rowCount() - 1);
-    const int cur = CurrentRecord();
-    if (row == cur && cur >= 0)
-        return;
-    const pg::RowId target = m_model->RowIdAt(row);
-    if (!leaveRecord())
-        return;
-    // Leaving may have dropped an inserted record before the target.
-    const int now = m_model->RowOf(target);
-    setCurrentCell(now >= 0 ? now : std::min(row, m_model->rowCount() - 1), SelectedIndex());
-    scrollTo(currentIndex());
-}
-
-void TqxDBGridV::moveBy(int delta)
-{
-    moveTo(std::max(0, CurrentRecord()) + delta);
-}
-
-bool TqxDBGridV::canAppend() const
-{
-    return !m_readOnly && (m_options & dgEditing) && m_model->CanModify();
-}
-
-void TqxDBGridV::ClearRecordSelection()
-{
-    if (!(m_options & dgMultiSelect))
-        return;
-    m_bookmarks->Clear();
-    m_selecting = false;
-}
-
-void TqxDBGridV::moveWithSelection(int direction, bool select, Qt::KeyboardModifiers mods)
-{
-    const int cur = CurrentRecord();
-    if ((m_options & dgMultiSelect) && m_model->Active() && select && (mods & Qt::ShiftModifier) && cur >= 0) {
-        if (!m_selecting) {
-            m_selectionAnchor = m_model->RowIdAt(cur);
-            m_bookmarks->SelectRow(cur, true);
-            m_selecting = true;
-            moveBy(direction);
-            m_bookmarks->SelectRow(CurrentRecord(), true);
-            return;
-        }
-        const int anchor = m_model->RowOf(m_selectionAnchor);
-        const bool away = cur == anchor || (direction > 0 ? cur > anchor : cur < anchor);
-        if (away) {
-            moveBy(direction);
-            m_bookmarks->SelectRow(CurrentRecord(), true);
-        } else {
-            m_bookmarks->SelectRow(cur, false);
-            moveBy(direction);
-        }
-        return;
-    }
-    ClearRecordSelection();
-    moveBy(direction);
 }
 
 void TqxDBGridV::NextRecord(bool select, Qt::KeyboardModifiers mods)
@@ -509,22 +380,6 @@ void TqxDBGridV::MoveToDataColumn(int col, int direction, Qt::KeyboardModifiers 
     InvalidateRecords();
 }
 
-bool TqxDBGridV::ConfirmDelete()
-{
-    if (!(m_options & dgConfirmDelete))
-        return true;
-    const QString text = m_bookmarks->Count() < 2 ? QStringLiteral("レコードを削除しますか？")
-                                                  : QStringLiteral("選択されたレコードをすべて削除してよいですか？");
-    return qxui::Dialogs::message(text, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
-                                  QMessageBox::Ok, this)
-        != QMessageBox::Cancel;
-}
-
-void TqxDBGridV::KeyDown(int key, Qt::KeyboardModifiers mods)
-{
-    qxui::guarded([&] { keyDown(key, mods); });
-}
-
 void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
 {
     if (!m_model || !m_model->Active())
@@ -533,7 +388,6 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
         key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
     const bool ctrl = mods & Qt::ControlModifier;
     const int cols = m_model->columnCount();
-    const bool rowSelect = m_options & dgRowSelect;
     if (ctrl) {
         switch (key) {
         case Qt::Key_Up:
@@ -563,25 +417,8 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
             moveTo(m_model->rowCount() - 1);
             break;
         case Qt::Key_Delete:
-            if (!m_readOnly && m_model->rowCount() > 0 && m_model->CanModify() && ConfirmDelete()) {
-                if (m_bookmarks->Count() > 0) {
-                    // The selected records go together or not at all.
-                    std::vector<pg::RowId> ids;
-                    for (int i = 0; i < m_bookmarks->Count(); ++i)
-                        ids.push_back(m_bookmarks->Items(i));
-                    try {
-                        DeleteRecords(*m_model, ids);
-                    } catch (...) {
-                        m_bookmarks->Clear();
-                        throw;
-                    }
-                    m_bookmarks->Clear();
-                } else
-                    m_model->Delete(CurrentRecord());
-                if (m_model->rowCount() > 0 && CurrentRecord() < 0)
-                    setCurrentCell(0, SelectedIndex());
-                InvalidateRecords();
-            }
+            if (deleteAllowed())
+                deleteRecords();
             break;
         case Qt::Key_C:
         case Qt::Key_Insert:
@@ -592,109 +429,35 @@ void TqxDBGridV::keyDown(int key, Qt::KeyboardModifiers mods)
         }
         return;
     }
+    if (plainKey(key, mods))
+        return;
     switch (key) {
-    case Qt::Key_Up:
-        PriorRecord(true, mods);
-        break;
-    case Qt::Key_Down:
-        NextRecord(true, mods);
-        break;
-    case Qt::Key_Left:
-        if (rowSelect)
-            PriorRecord(false, mods);
-        else
-            MoveToDataColumn(SelectedIndex() - 1, -1, mods);
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (rowSelect)
-            NextRecord(false, mods);
-        else
-            MoveToDataColumn(SelectedIndex() + 1, +1, mods);
-        break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (!(mods & Qt::AltModifier))
-            tabMove(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
-        break;
-    case Qt::Key_PageUp:
-        ClearRecordSelection();
-        moveBy(-visibleRows());
-        break;
-    case Qt::Key_PageDown:
-        ClearRecordSelection();
-        moveBy(visibleRows());
-        break;
-    case Qt::Key_Home:
-        if (cols == 1 || rowSelect) {
-            ClearRecordSelection();
-            moveTo(0);
-        } else {
-            MoveToDataColumn(0, +1, mods);
-        }
-        break;
-    case Qt::Key_End:
-        if (cols == 1 || rowSelect) {
-            ClearRecordSelection();
-            moveTo(m_model->rowCount() - 1);
-        } else {
-            MoveToDataColumn(cols - 1, -1, mods);
-        }
-        break;
     case Qt::Key_Insert:
-        if (!m_readOnly && (m_options & dgEditing) && m_model->CanModify()) {
-            ClearRecordSelection();
-            if (!leaveRecord())
-                break;
-            const int row = m_model->Insert(std::max(0, CurrentRecord()));
-            setCurrentCell(row, SelectedIndex());
-            scrollTo(currentIndex());
-        }
+        if (CanEditModify())
+            insertRecord();
         break;
     case Qt::Key_Escape:
-        m_model->Cancel();
-        ClearRecordSelection();
-        if (m_model->rowCount() > 0 && CurrentRecord() < 0)
-            setCurrentCell(m_model->rowCount() - 1, SelectedIndex());
-        InvalidateRecords();
-        break;
-    case Qt::Key_F2:
-        edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
+        cancelRecord();
         break;
     default:
         break;
     }
 }
 
+void TqxDBGridV::moveToField(int field, int direction, Qt::KeyboardModifiers mods)
+{
+    MoveToDataColumn(field, direction, mods);
+}
+
 void TqxDBGridV::keyPressEvent(QKeyEvent *e)
 {
-    // The Edit commands' keys (a main window's own shortcuts reach the same
-    // commands before the grid sees the keys).
-    if (EditCommandKey(e))
-        return;
-    switch (e->key()) {
-    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
-    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
-    case Qt::Key_Insert: case Qt::Key_Escape: case Qt::Key_F2: case Qt::Key_Delete:
-    case Qt::Key_Return: case Qt::Key_Enter:
-        KeyDown(e->key(), e->modifiers());
-        return;
-    case Qt::Key_Tab: case Qt::Key_Backtab:
-        if (m_options & dgTabs) {
-            KeyDown(e->key(), e->modifiers());
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    if (e->modifiers() & Qt::ControlModifier) {
+    // Delete belongs to the grid (with Ctrl it deletes records); it never
+    // opens the cell editor.
+    if (e->key() == Qt::Key_Delete) {
         KeyDown(e->key(), e->modifiers());
         return;
     }
-    // Typed characters open the cell editor.
-    QTableView::keyPressEvent(e);
+    TqxDBGridBase::keyPressEvent(e);
 }
 
 bool TqxDBGridV::event(QEvent *e)
@@ -885,15 +648,6 @@ void TqxDBGridV::mouseReleaseEvent(QMouseEvent *e)
     }
 }
 
-void TqxDBGridV::wheelEvent(QWheelEvent *e)
-{
-    // One record per wheel step, as the arrow keys without a modifier.
-    const int steps = e->angleDelta().y() / 120;
-    for (int i = 0; i < std::abs(steps); ++i)
-        KeyDown(steps < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-    e->accept();
-}
-
 void TqxDBGridV::focusOutEvent(QFocusEvent *e)
 {
     QWidget *to = QApplication::focusWidget();
@@ -902,17 +656,6 @@ void TqxDBGridV::focusOutEvent(QFocusEvent *e)
         && m_model->State() == TDataSetState::dsInsert && !m_model->Modified())
         m_model->Cancel();
     QTableView::focusOutEvent(e);
-}
-
-QString TqxDBGridV::CopyText() const
-{
-    if (!m_model || !m_model->Active())
-        return QString();
-    if (m_bookmarks->Count() == 0) {
-        const QModelIndex i = currentIndex();
-        return i.isValid() ? m_model->ValueText(i.row(), i.column()) : QString();
-    }
-    return BlockCopyText(*m_model, *m_bookmarks, m_range, [this](int c) { return !isColumnHidden(c); });
 }
 
 void TqxDBGridV::CopyToClipboard()
@@ -932,21 +675,6 @@ void TqxDBGridV::CopyToClipboard()
     }
     QApplication::restoreOverrideCursor();
     QApplication::clipboard()->setText(text);
-}
-
-void TqxDBGridV::SelectAll()
-{
-    if (!m_model || !m_model->Active() || !(m_options & dgMultiSelect))
-        return;
-    m_bookmarks->SelectRange(0, m_model->rowCount() - 1);
-    m_range.ColStart = 0;
-    m_range.ColEnd = std::max(0, m_model->columnCount() - 1);
-    InvalidateRecords();
-}
-
-bool TqxDBGridV::CanEditModify() const
-{
-    return m_model && m_model->Active() && !m_readOnly && (m_options & dgEditing) && m_model->CanModify();
 }
 
 bool TqxDBGridV::PasteRecords(const QString &text)
@@ -976,74 +704,6 @@ bool TqxDBGridV::PasteRecords(const QString &text)
         setCurrentCell(std::min(at, m_model->rowCount() - 1), col);
     InvalidateRecords();
     return true;
-}
-
-bool TqxDBGridV::ClearRecords(bool confirm)
-{
-    if (!CanEditModify() || m_bookmarks->Count() == 0)
-        return false;
-    if (confirm && !AskDeleteRecords(this))
-        return true;
-    updateRecord();
-    const int col = SelectedIndex();
-    DeleteSelection(*m_model, *m_bookmarks);
-    if (m_model->rowCount() > 0)
-        setCurrentCell(std::clamp(CurrentRecord(), 0, m_model->rowCount() - 1), col);
-    InvalidateRecords();
-    return true;
-}
-
-QLineEdit *TqxDBGridV::CellEditor() const
-{
-    if (state() != QAbstractItemView::EditingState)
-        return nullptr;
-    auto *e = qobject_cast<QLineEdit *>(indexWidget(currentIndex()));
-    return e && e->isVisible() ? e : nullptr;
-}
-
-bool TqxDBGridV::closeCellEditor()
-{
-    QLineEdit *e = CellEditor();
-    if (!e)
-        return true;
-    if (!updateRecord())
-        return false;
-    closeEditor(e, QAbstractItemDelegate::NoHint);
-    return true;
-}
-
-bool TqxDBGridV::HasActiveData() const
-{
-    return m_model && m_model->Active();
-}
-
-int TqxDBGridV::SelectedRecordCount() const
-{
-    return m_bookmarks ? m_bookmarks->Count() : 0;
-}
-
-QLineEdit *TqxDBGridV::OpenCellEditor()
-{
-    if (!currentIndex().isValid())
-        return nullptr;
-    edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
-    return CellEditor();
-}
-
-bool TqxDBGridV::GoToRecord(int row)
-{
-    if (!m_model || !m_model->Active() || m_model->rowCount() == 0)
-        return false;
-    row = std::clamp(row, 0, m_model->rowCount() - 1);
-    const pg::RowId target = m_model->RowIdAt(row);
-    moveTo(row);
-    return m_model->RowOf(target) == CurrentRecord();
-}
-
-void TqxDBGridV::explainReadOnly(int col) const
-{
-    qxui::Dialogs::message(GridReadOnlyText(m_model, m_readOnly, col), QMessageBox::Information, QMessageBox::Ok,
-                           QMessageBox::NoButton, const_cast<TqxDBGridV *>(this));
 }
 
 bool TqxDBGridV::FocusFrameShown() const

@@ -11,31 +11,11 @@
 // mouse presses and the wheel move the current cell and change the
 // selection; leaving a record posts it (the model writes it back).
 
-#include "qxdbgrid_model.h"
-#include "qxdbgrid_editcmd.h"
-#include "qxdbgrid_select.h"
+#include "qxdbgrid_base.h"
 
 #include <QHeaderView>
-#include <QTableView>
 
 class QLineEdit;
-
-enum TDBGridOption {
-    dgEditing = 1 << 0,
-    dgAlwaysShowEditor = 1 << 1,
-    dgTitles = 1 << 2,
-    dgIndicator = 1 << 3,
-    dgColumnResize = 1 << 4,
-    dgColLines = 1 << 5,
-    dgRowLines = 1 << 6,
-    dgTabs = 1 << 7,
-    dgRowSelect = 1 << 8,
-    dgAlwaysShowSelection = 1 << 9,
-    dgConfirmDelete = 1 << 10,
-    dgCancelOnExit = 1 << 11,
-    dgMultiSelect = 1 << 12,
-};
-using TDBGridOptions = int;
 
 // Indicator images, by index.
 enum TIndicatorImage {
@@ -51,6 +31,8 @@ class TqxDBGridV;
 
 // Draws indicator image `image` (6 x 11 pixels) at the right edge of `cell`.
 void DrawGridIndicator(QPainter *p, const QRect &cell, int image, const QColor &color);
+// The face of an indicator cell: the button colour, edged right and below.
+void PaintIndicatorFace(QPainter *p, const QRect &cell, const QPalette &palette);
 
 class TBookmarkList;
 // The indicator image of `record` in a grid over `model` whose current
@@ -80,46 +62,30 @@ private:
     TqxDBGridV *m_grid;
 };
 
-class TqxDBGridV : public QTableView, public TGridSelectionHost, public TGridEditCommands
+class TqxDBGridV : public TqxDBGridBase
 {
     Q_OBJECT
 
 public:
     static constexpr int IndicatorWidth = 11;
-    static constexpr TDBGridOptions DefaultOptions = 3327;
 
     explicit TqxDBGridV(QWidget *parent = nullptr);
     ~TqxDBGridV() override;
-
-    // The data to show; not owned (a result frame may show it in two grids).
-    void SetDataModel(TqxGridModel *model);
-    TqxGridModel *DataModel() const { return m_model; }
-
-    TDBGridOptions Options() const { return m_options; }
-    void SetOptions(TDBGridOptions options);
-    bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool on);
 
     // The selection.
     TBookmarkList *SelectedRows() const { return m_bookmarks; }
     int ColStart() const { return m_range.ColStart; }
     int ColEnd() const { return m_range.ColEnd; }
-    void SetColStart(int c);
-    void SetColEnd(int c);
+    void SetColStart(int c) { setRangeStart(c); }
+    void SetColEnd(int c) { setRangeEnd(c); }
     bool WholeRowSelect() const { return m_range.WholeRowSelect; }
-    void SetWholeRowSelect(bool on);
+    void SetWholeRowSelect(bool on) { setWholeRecords(on); }
     const TColumnRange &Range() const { return m_range; }
     QPoint SelectedCell() const { return m_selectedCell; }   // grid column, grid row of the last press
 
-    int IndicatorOffset() const { return (m_options & dgIndicator) ? 1 : 0; }
-    int TitleOffset() const { return (m_options & dgTitles) ? 1 : 0; }
-    int SelectedIndex() const override;                  // current data column
     void SetSelectedIndex(int col);
-    int CurrentRecord() const override;         // current model row, -1 none
 
-    // What a cell shows: the indicator image of a record, whether a data
-    // cell is drawn highlighted.
-    int IndicatorImage(int row) const;
+    // Whether a data cell is drawn highlighted.
     bool CellHighlighted(int row, int col) const;
 
     // The single road by which the current column changes; direction +1,
@@ -127,8 +93,6 @@ public:
     // move comes from Tab (the range then collapses even with Shift).
     void MoveToDataColumn(int col, int direction, Qt::KeyboardModifiers mods, bool tab = false);
 
-    // The key handling (also reached from the cell editor and the wheel).
-    void KeyDown(int key, Qt::KeyboardModifiers mods);
     // The mouse press handling; `gridX` counts from the grid's left edge
     // (indicator included), `row` is the model row (-1 none), `col` the data
     // column (-1 for the indicator).
@@ -136,38 +100,15 @@ public:
                        bool doubleClick);
     // The block copy (the copy message).
     void CopyToClipboard() override;
-    QString CopyText() const;
-    // Selects every record and stretches the column range over all columns.
-    void SelectAll() override;
-    // Light yellow behind every other record (the first, third, ...).
-    void SetStripe(bool on)
-    {
-        m_stripe = on;
-        viewport()->update();
-    }
-    bool Stripe() const { return m_stripe; }
-    // Whether typed or pasted values may go into the records.
-    bool CanEditModify() const override;
     // The paste command: tabular text becomes new records before the current
     // one, all lines or none (see qxdbgrid_paste.h); false when the text is
     // not tabular (it then belongs in the cell editor).
     bool PasteRecords(const QString &text) override;
-    // The delete command on the selected records: asks first (with
-    // `confirm`), then deletes them all or none; false when no record is
-    // selected (the command then belongs to the cell editor).
-    bool ClearRecords(bool confirm = true) override;
-
-    // The open cell editor, or none.
-    QLineEdit *CellEditor() const override;
     // The Edit commands (EditCopy, EditPaste, EditDelete, EditSelectAll)
     // come from TGridEditCommands.
-    // Moves to record `row` (model row), posting the record left first; false
-    // when the record could not be left.
-    bool GoToRecord(int row);
 
     // TGridSelectionHost
     void InvalidateRecord(int row) override;
-    void InvalidateRecords() override;
 
 signals:
     void OnCellClick(int col);
@@ -182,7 +123,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
-    void wheelEvent(QWheelEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     bool event(QEvent *e) override;
@@ -193,42 +133,21 @@ private:
     bool FocusFrameShown() const;
     friend class TqxIndicatorHeader;
 
-    void applyOptions();
-    void applyLayout();
-    void setCurrentCell(int row, int col);
-    int visibleRows() const;
-    bool updateRecord();           // writes an open editor's text into the record
-    bool leaveRecord();            // posts the current record before a move; false on failure
-    void moveBy(int delta);
-    void moveTo(int row);
-    void moveWithSelection(int direction, bool select, Qt::KeyboardModifiers mods);
-    void NextRecord(bool select, Qt::KeyboardModifiers mods);
-    void PriorRecord(bool select, Qt::KeyboardModifiers mods);
-    void tabMove(bool back);
+    void showModel(TqxGridModel *model) override;
+    void rowsArrived() override;
+    void applyOptions() override;
+    void applyLayout() override;
+    void setCurrentCell(int row, int col) override;
+    int visibleRecords() const override;
+    bool updateRecord() override;
+    bool leaveRecord() override;
+    void NextRecord(bool select, Qt::KeyboardModifiers mods) override;
+    void PriorRecord(bool select, Qt::KeyboardModifiers mods) override;
+    void tabMove(bool back) override;
+    void moveToField(int field, int direction, Qt::KeyboardModifiers mods) override;
     bool isTabStop(int col) const;
-    void ClearRecordSelection();
-    bool ConfirmDelete();
-    bool canAppend() const;
-    void keyDown(int key, Qt::KeyboardModifiers mods);
+    void keyDown(int key, Qt::KeyboardModifiers mods) override;
     void editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled);
-    // Writes the open editor's text into the record and closes the editor;
-    // false when the text was refused (the editor stays).
-    bool closeCellEditor() override;
-    bool HasActiveData() const override;
-    int SelectedRecordCount() const override;
-    QLineEdit *OpenCellEditor() override;
-    void explainReadOnly(int col) const override;
 
-    TqxGridModel *m_model = nullptr;
-    TBookmarkList *m_bookmarks = nullptr;
-    TDBGridOptions m_options = DefaultOptions;
-    bool m_readOnly = false;
-    bool m_stripe = false;
-    TColumnRange m_range;
-    bool m_selecting = false;
-    pg::RowId m_selectionAnchor = 0;
-    QPoint m_selectedCell{-1, -1};
     bool m_inColExit = false;
-    bool m_pressStartedResize = false;
-    TqxIndicatorHeader *m_indicator = nullptr;
 };

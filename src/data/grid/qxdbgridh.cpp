@@ -29,12 +29,7 @@ TqxIndicatorRow::TqxIndicatorRow(TqxDBGridH *grid) : QHeaderView(Qt::Horizontal,
 
 void TqxIndicatorRow::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
-    painter->fillRect(rect, palette().color(QPalette::Button));
-    painter->save();
-    painter->setPen(palette().color(QPalette::Mid));
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter->restore();
+    PaintIndicatorFace(painter, rect, palette());
     const int image = m_grid->IndicatorImage(logicalIndex);
     if (image < 0)
         return;
@@ -73,14 +68,11 @@ void TqxIndicatorRow::mouseMoveEvent(QMouseEvent *e)
 
 // ---- the grid ----
 
-TqxDBGridH::TqxDBGridH(QWidget *parent) : QTableView(parent)
+TqxDBGridH::TqxDBGridH(QWidget *parent) : TqxDBGridBase(true, parent)
 {
     m_indicator = new TqxIndicatorRow(this);
     setHorizontalHeader(m_indicator);
     setItemDelegate(new TqxGridDelegateH(this));
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    setWordWrap(false);
     verticalHeader()->setSectionsClickable(true);
     verticalHeader()->setHighlightSections(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -97,39 +89,18 @@ TqxDBGridH::TqxDBGridH(QWidget *parent) : QTableView(parent)
 
 TqxDBGridH::~TqxDBGridH() = default;
 
-void TqxDBGridH::SetDataModel(TqxGridModel *model)
+void TqxDBGridH::showModel(TqxGridModel *model)
 {
-    if (m_model == model)
-        return;
-    delete m_bookmarks;
-    m_bookmarks = nullptr;
-    m_model = model;
     if (!m_proxy)
         m_proxy = new QTransposeProxyModel(this);
     m_proxy->setSourceModel(model);
     setModel(model ? m_proxy : nullptr);
-    if (!model)
-        return;
-    m_bookmarks = new TBookmarkList(model, this, this);
-    connect(model, &TqxGridModel::stateChanged, this, [this] { m_indicator->viewport()->update(); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { applyLayout(); });
-    connect(model, &TqxGridModel::rowsFetched, this, [this](int) {
-        if (!currentIndex().isValid() && m_model->rowCount() > 0)
-            setCurrentCell(0, 0);
-    });
-    applyLayout();
 }
 
-void TqxDBGridH::SetOptions(TDBGridOptions options)
+void TqxDBGridH::rowsArrived()
 {
-    if (options & dgRowSelect)
-        options &= ~(dgEditing | dgAlwaysShowEditor);
-    if (options == m_options)
-        return;
-    if ((m_options & dgMultiSelect) && !(options & dgMultiSelect) && m_bookmarks)
-        m_bookmarks->Clear();
-    m_options = options;
-    applyLayout();
+    if (!currentIndex().isValid() && m_model->rowCount() > 0)
+        setCurrentCell(0, 0);
 }
 
 void TqxDBGridH::applyLayout()
@@ -193,39 +164,9 @@ int TqxDBGridH::GetColWidth(int gridCol) const
     return m_defaultColWidth;
 }
 
-void TqxDBGridH::SetRowStart(int r)
-{
-    m_range.ColStart = r;
-    viewport()->update();
-}
-
-void TqxDBGridH::SetRowEnd(int r)
-{
-    m_range.ColEnd = r;
-    viewport()->update();
-}
-
-void TqxDBGridH::SetWholeColSelect(bool on)
-{
-    m_range.WholeRowSelect = on;
-    viewport()->update();
-}
-
-int TqxDBGridH::SelectedIndex() const
-{
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() : 0;
-}
-
 void TqxDBGridH::SetSelectedIndex(int field)
 {
     setCurrentCell(CurrentRecord(), field);
-}
-
-int TqxDBGridH::CurrentRecord() const
-{
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? i.column() : -1;
 }
 
 void TqxDBGridH::SetCurrentRecord(int row)
@@ -270,11 +211,6 @@ void TqxDBGridH::currentChanged(const QModelIndex &current, const QModelIndex &p
     viewport()->update();
 }
 
-int TqxDBGridH::IndicatorImage(int record) const
-{
-    return GridIndicatorImage(m_model, record, CurrentRecord(), m_options & dgMultiSelect, m_bookmarks);
-}
-
 bool TqxDBGridH::CellHighlighted(int record, int field) const
 {
     if (!m_model || !m_model->Active())
@@ -289,12 +225,6 @@ bool TqxDBGridH::CellHighlighted(int record, int field) const
 }
 
 void TqxDBGridH::InvalidateRecord(int)
-{
-    m_indicator->viewport()->update();
-    viewport()->update();
-}
-
-void TqxDBGridH::InvalidateRecords()
 {
     m_indicator->viewport()->update();
     viewport()->update();
@@ -401,20 +331,6 @@ bool TqxDBGridH::edit(const QModelIndex &index, EditTrigger trigger, QEvent *eve
     return QTableView::edit(index, trigger, event);
 }
 
-void TqxDBGridH::explainReadOnly(int field) const
-{
-    qxui::Dialogs::message(GridReadOnlyText(m_model, m_readOnly, field), QMessageBox::Information, QMessageBox::Ok,
-                           QMessageBox::NoButton, const_cast<TqxDBGridH *>(this));
-}
-
-QLineEdit *TqxDBGridH::CellEditor() const
-{
-    if (state() != QAbstractItemView::EditingState)
-        return nullptr;
-    auto *e = qobject_cast<QLineEdit *>(indexWidget(currentIndex()));
-    return e && e->isVisible() ? e : nullptr;
-}
-
 bool TqxDBGridH::updateRecord()
 {
     // An open editor's text goes into the record (the editor stays).
@@ -426,17 +342,6 @@ bool TqxDBGridH::updateRecord()
     });
 }
 
-bool TqxDBGridH::closeCellEditor()
-{
-    QLineEdit *editor = CellEditor();
-    if (!editor)
-        return true;
-    if (!updateRecord())
-        return false;
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return true;
-}
-
 bool TqxDBGridH::leaveRecord()
 {
     if (!m_model || !closeCellEditor())
@@ -446,80 +351,13 @@ bool TqxDBGridH::leaveRecord()
 
 void TqxDBGridH::moveTo(int record)
 {
-    if (!m_model || m_model->rowCount() == 0)
-        return;
-    record = std::clamp(record, 0, m_model->rowCount() - 1);
-    const int cur = CurrentRecord();
-    if (record == cur && cur >= 0)
-        return;
-    const pg::RowId target = m_model->RowIdAt(record);
-    if (!leaveRecord())
-        return;
-    // Leaving may have dropped an inserted record before the target.
-    const int now = m_model->RowOf(target);
-    setCurrentCell(now >= 0 ? now : std::min(record, m_model->rowCount() - 1), SelectedIndex());
-    scrollTo(currentIndex());
+    TqxDBGridBase::moveTo(record);
     InvalidateRecords();
-}
-
-void TqxDBGridH::moveBy(int delta)
-{
-    moveTo(std::max(0, CurrentRecord()) + delta);
-}
-
-bool TqxDBGridH::GoToRecord(int record)
-{
-    if (!m_model || !m_model->Active() || m_model->rowCount() == 0)
-        return false;
-    record = std::clamp(record, 0, m_model->rowCount() - 1);
-    const pg::RowId target = m_model->RowIdAt(record);
-    moveTo(record);
-    return m_model->RowOf(target) == CurrentRecord();
-}
-
-bool TqxDBGridH::canAppend() const
-{
-    return !m_readOnly && (m_options & dgEditing) && m_model->CanModify();
-}
-
-void TqxDBGridH::ClearRecordSelection()
-{
-    if (!(m_options & dgMultiSelect))
-        return;
-    m_bookmarks->Clear();
-    m_selecting = false;
 }
 
 int TqxDBGridH::visibleRecords() const
 {
     return std::max(1, viewport()->width() / std::max(1, m_defaultColWidth));
-}
-
-void TqxDBGridH::moveWithSelection(int direction, bool select, Qt::KeyboardModifiers mods)
-{
-    const int cur = CurrentRecord();
-    if ((m_options & dgMultiSelect) && select && (mods & Qt::ShiftModifier) && cur >= 0) {
-        if (!m_selecting) {
-            m_selectionAnchor = m_model->RowIdAt(cur);
-            m_bookmarks->SelectRow(cur, true);
-            m_selecting = true;
-            moveBy(direction);
-            m_bookmarks->SelectRow(CurrentRecord(), true);
-            return;
-        }
-        const int anchor = m_model->RowOf(m_selectionAnchor);
-        const bool away = cur == anchor || (direction > 0 ? cur > anchor : cur < anchor);
-        if (away) {
-            moveBy(direction);
-            m_bookmarks->SelectRow(CurrentRecord(), true);
-        } else {
-            m_bookmarks->SelectRow(cur, false);
-            moveBy(direction);
-        }
-        return;
-    }
-    ClearRecordSelection();
-    moveBy(direction);
 }
 
 void TqxDBGridH::NextRecord(bool select, Qt::KeyboardModifiers mods)
@@ -587,17 +425,6 @@ void TqxDBGridH::tabMove(bool back)
         MoveToDataRow(back ? fields - 1 : 0, Qt::NoModifier, true);
 }
 
-bool TqxDBGridH::ConfirmDelete()
-{
-    if (!(m_options & dgConfirmDelete))
-        return true;
-    const QString text = m_bookmarks->Count() < 2 ? QStringLiteral("レコードを削除しますか？")
-                                                  : QStringLiteral("選択されたレコードをすべて削除してよいですか？");
-    return qxui::Dialogs::message(text, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
-                                  QMessageBox::Ok, this)
-        != QMessageBox::Cancel;
-}
-
 void TqxDBGridH::editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled)
 {
     const int key = e->key();
@@ -656,11 +483,6 @@ void TqxDBGridH::editorKey(QLineEdit *editor, QKeyEvent *e, bool *handled)
     }
 }
 
-void TqxDBGridH::KeyDown(int key, Qt::KeyboardModifiers mods)
-{
-    qxui::guarded([&] { keyDown(key, mods); });
-}
-
 void TqxDBGridH::keyDown(int key, Qt::KeyboardModifiers mods)
 {
     if (!m_model || !m_model->Active())
@@ -670,7 +492,6 @@ void TqxDBGridH::keyDown(int key, Qt::KeyboardModifiers mods)
     const bool ctrl = mods & Qt::ControlModifier;
     const int records = m_model->rowCount();
     const int fields = m_model->columnCount();
-    const bool rowSelect = m_options & dgRowSelect;
     if (ctrl) {
         switch (key) {
         case Qt::Key_Left:
@@ -703,28 +524,9 @@ void TqxDBGridH::keyDown(int key, Qt::KeyboardModifiers mods)
             InvalidateRecords();
             break;
         case Qt::Key_Delete:
-            if (!m_readOnly && records > 0 && m_model->CanModify() && ConfirmDelete()) {
-                if (!leaveRecord())
-                    break;
-                if (m_bookmarks->Count() > 0) {
-                    // The selected records go together or not at all.
-                    std::vector<pg::RowId> ids;
-                    for (int i = 0; i < m_bookmarks->Count(); ++i)
-                        ids.push_back(m_bookmarks->Items(i));
-                    try {
-                        DeleteRecords(*m_model, ids);
-                    } catch (...) {
-                        m_bookmarks->Clear();
-                        throw;
-                    }
-                    m_bookmarks->Clear();
-                } else {
-                    m_model->Delete(CurrentRecord());
-                }
-                if (m_model->rowCount() > 0 && CurrentRecord() < 0)
-                    setCurrentCell(0, SelectedIndex());
-                InvalidateRecords();
-            }
+            // The record being edited is posted before any goes.
+            if (deleteAllowed() && leaveRecord())
+                deleteRecords();
             break;
         case Qt::Key_C:
         case Qt::Key_Insert:
@@ -735,102 +537,28 @@ void TqxDBGridH::keyDown(int key, Qt::KeyboardModifiers mods)
         }
         return;
     }
+    if (plainKey(key, mods))
+        return;
     switch (key) {
-    case Qt::Key_Left:
-        PriorRecord(true, mods);
-        break;
-    case Qt::Key_Right:
-        NextRecord(true, mods);
-        break;
-    case Qt::Key_Up:
-        if (rowSelect)
-            PriorRecord(false, mods);
-        else
-            MoveToDataRow(SelectedIndex() - 1, mods);
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (rowSelect)
-            NextRecord(false, mods);
-        else
-            MoveToDataRow(SelectedIndex() + 1, mods);
-        break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (!(mods & Qt::AltModifier))
-            tabMove(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
-        break;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        ClearRecordSelection();
-        moveBy(key == Qt::Key_PageDown ? visibleRecords() : -visibleRecords());
-        break;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        if (fields == 1 || rowSelect) {
-            ClearRecordSelection();
-            moveTo(key == Qt::Key_Home ? 0 : records - 1);
-        } else {
-            MoveToDataRow(key == Qt::Key_Home ? 0 : fields - 1, mods);
-        }
-        break;
     case Qt::Key_Insert:
         if (CanEditModify()) {
-            ClearRecordSelection();
-            if (!leaveRecord())
-                break;
-            const int row = m_model->Insert(std::max(0, CurrentRecord()));
-            setCurrentCell(row, SelectedIndex());
-            scrollTo(currentIndex());
+            insertRecord();
             InvalidateRecords();
         }
         break;
     case Qt::Key_Escape:
         if (QLineEdit *editor = CellEditor())
             closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        m_model->Cancel();
-        ClearRecordSelection();
-        if (m_model->rowCount() > 0 && CurrentRecord() < 0)
-            setCurrentCell(m_model->rowCount() - 1, SelectedIndex());
-        InvalidateRecords();
-        break;
-    case Qt::Key_F2:
-        edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
+        cancelRecord();
         break;
     default:
         break;
     }
 }
 
-void TqxDBGridH::keyPressEvent(QKeyEvent *e)
+void TqxDBGridH::moveToField(int field, int, Qt::KeyboardModifiers mods)
 {
-    // The Edit commands' keys (a main window's own shortcuts reach the same
-    // commands before the grid sees the keys).
-    if (EditCommandKey(e))
-        return;
-    switch (e->key()) {
-    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
-    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
-    case Qt::Key_Insert: case Qt::Key_Escape: case Qt::Key_F2:
-    case Qt::Key_Return: case Qt::Key_Enter:
-        KeyDown(e->key(), e->modifiers());
-        return;
-    case Qt::Key_Tab: case Qt::Key_Backtab:
-        if (m_options & dgTabs) {
-            KeyDown(e->key(), e->modifiers());
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    if (e->modifiers() & Qt::ControlModifier) {
-        KeyDown(e->key(), e->modifiers());
-        return;
-    }
-    // Typed characters open the cell editor.
-    QTableView::keyPressEvent(e);
+    MoveToDataRow(field, mods);
 }
 
 bool TqxDBGridH::event(QEvent *e)
@@ -846,39 +574,12 @@ bool TqxDBGridH::event(QEvent *e)
     return QTableView::event(e);
 }
 
-void TqxDBGridH::wheelEvent(QWheelEvent *e)
-{
-    // One record per wheel step, as Right and Left without a modifier: the
-    // record selection is cleared and a record is appended past the end
-    // when the result can take one.
-    const int steps = e->angleDelta().y() / 120;
-    for (int i = 0; i < std::abs(steps); ++i)
-        KeyDown(steps < 0 ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
-    e->accept();
-}
-
-QString TqxDBGridH::CopyText() const
-{
-    if (!m_model || !m_model->Active())
-        return QString();
-    if (m_bookmarks->Count() == 0) {
-        const QModelIndex i = currentIndex();
-        return i.isValid() ? m_model->ValueText(i.column(), i.row()) : QString();
-    }
-    return BlockCopyText(*m_model, *m_bookmarks, m_range, [this](int f) { return !isRowHidden(f); });
-}
-
 void TqxDBGridH::CopyToClipboard()
 {
     if (!m_model || !m_model->Active())
         return;
     updateRecord();
     QApplication::clipboard()->setText(CopyText());
-}
-
-bool TqxDBGridH::CanEditModify() const
-{
-    return m_model && m_model->Active() && !m_readOnly && (m_options & dgEditing) && m_model->CanModify();
 }
 
 bool TqxDBGridH::PasteRecords(const QString &text)
@@ -908,49 +609,6 @@ bool TqxDBGridH::PasteRecords(const QString &text)
     }
     finish();
     return true;
-}
-
-bool TqxDBGridH::ClearRecords(bool confirm)
-{
-    if (!CanEditModify() || m_bookmarks->Count() == 0)
-        return false;
-    if (confirm && !AskDeleteRecords(this))
-        return true;
-    updateRecord();
-    const int field = SelectedIndex();
-    DeleteSelection(*m_model, *m_bookmarks);
-    if (m_model->rowCount() > 0)
-        setCurrentCell(std::clamp(CurrentRecord(), 0, m_model->rowCount() - 1), field);
-    InvalidateRecords();
-    return true;
-}
-
-void TqxDBGridH::SelectAll()
-{
-    if (!m_model || !m_model->Active() || !(m_options & dgMultiSelect))
-        return;
-    m_bookmarks->SelectRange(0, m_model->rowCount() - 1);
-    m_range.ColStart = 0;
-    m_range.ColEnd = std::max(0, m_model->columnCount() - 1);
-    InvalidateRecords();
-}
-
-bool TqxDBGridH::HasActiveData() const
-{
-    return m_model && m_model->Active();
-}
-
-int TqxDBGridH::SelectedRecordCount() const
-{
-    return m_bookmarks ? m_bookmarks->Count() : 0;
-}
-
-QLineEdit *TqxDBGridH::OpenCellEditor()
-{
-    if (!currentIndex().isValid())
-        return nullptr;
-    edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
-    return CellEditor();
 }
 
 bool TqxDBGridH::FocusFrameShown() const

@@ -6,7 +6,12 @@
 #include "qxsub_globals.h"
 #include "qxsub_msg.h"
 
+#include "qxstdctl.h"
+
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
 #include <QMdiSubWindow>
 
 namespace qxdef {
@@ -94,6 +99,40 @@ void saveSize(QWidget *window, const QString &key)
     } catch (...) {
         // a size that cannot be saved is not worth an error box
     }
+}
+
+void addColumnLists(QGridLayout *grid, QWidget *parent, TqxListBox *&chosen, TqxListBox *&table)
+{
+    grid->addWidget(new QLabel(QStringLiteral("インデックスの列"), parent), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("テーブルの列"), parent), 0, 2);
+    chosen = new TqxListBox(parent);
+    chosen->setObjectName(QStringLiteral("lstIdxCol"));
+    chosen->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table = new TqxListBox(parent);
+    table->setObjectName(QStringLiteral("lstTabCol"));
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->addWidget(chosen, 1, 0);
+    grid->addWidget(table, 1, 2);
+}
+
+QStringList itemTexts(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+bool removeItems(QListWidget *list, bool all)
+{
+    bool removed = false;
+    for (int i = list->count() - 1; i >= 0; --i) {
+        if (all || list->item(i)->isSelected()) {
+            delete list->takeItem(i);
+            removed = true;
+        }
+    }
+    return removed;
 }
 
 } // namespace qxdef

@@ -7,7 +7,10 @@
 #include <QStringList>
 
 class QComboBox;
+class QGridLayout;
+class QListWidget;
 class QWidget;
+class TqxListBox;
 class TfrmObject;
 class TqxForm;
 
@@ -26,5 +29,17 @@ bool confirmDelete(bool *cascade = nullptr);
 // and written only while the window is in its normal state.
 void loadSize(QWidget *window, const QString &key);
 void saveSize(QWidget *window, const QString &key);
+
+// The two column lists of the key and index pages, made in `parent` and
+// placed in rows 0 (titles) and 1 of `grid`: the chosen columns
+// ("インデックスの列", `chosen`) in grid column 0 and the table's columns
+// ("テーブルの列", `table`) in grid column 2, the buttons between them being
+// the caller's. Both take several selected items.
+void addColumnLists(QGridLayout *grid, QWidget *parent, TqxListBox *&chosen, TqxListBox *&table);
+// The texts of the items of `list`, in order.
+QStringList itemTexts(const QListWidget *list);
+// Removes every item of `list` (`all`) or its selected ones; true when one
+// went.
+bool removeItems(QListWidget *list, bool all);
 
 } // namespace qxdef

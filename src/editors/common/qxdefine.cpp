@@ -231,11 +231,7 @@ void TqxDefineForm::ShowCross()
 void TqxDefineForm::ShowDefine()
 {
     qxui::WaitCursor wait;
-    FLoading = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FLoading};
+    const TFlagScope loading(FLoading);
     if (!IsNew() && !LoadDefine()) {
         if (SourceMode == smShow)
             ShowMsg(QStringLiteral("定義情報を読み込めませんでした。"), MB_ICONERROR);
@@ -320,7 +316,7 @@ void TqxDefineForm::Compile(QObject *Sender)
         if (exists)
             GetSourceDrop(list);
         recreate = exists;
-        QStringList typed = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+        QStringList typed = SourceLines();
         if (exists)
             PrepareSourceRun(typed);
         list << typed;
@@ -349,12 +345,8 @@ void TqxDefineForm::Compile(QObject *Sender)
         else
             GetSourceAlter(list);
     }
-    if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty()) {
-        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), NoChangeFlags());
-        SetIsNew(false);
-        ShowDefine();
+    if (ReportNoChange(list, NoChangeFlags()))
         return;
-    }
     if (!TfrmDDLPreview::ShowWindow(list, Schema(), ObjectName()))
         return;
     TfrmObject *session = OwnerForm();
@@ -362,12 +354,23 @@ void TqxDefineForm::Compile(QObject *Sender)
         qxui::Abort();
     if (exists)
         session->SaveBeforeSource(Schema(), ObjectName(), ObjType(), HistoryOid(), HistoryTable());
+    RunInTransaction(session, list, recreate || RunsAllOrNothing(), false);
+    session->SaveAfterSource(Schema(), ObjectName(), ObjType(), HistoryOid(), HistoryTable());
+    SetIsNew(false);
+    SetModified(false);
+    TfrmDDLExec::WaitProc();
+    ShowDefine();
+}
+
+void TqxDefineForm::RunInTransaction(TfrmObject *session, QStringList &list, bool allOrNothing,
+                                     bool waitOnFailure)
+{
     pg::Connection &conn = session->dbsMain;
     conn.startTransaction();
     bool undone = false;
     try {
         TfrmDDLExec::ShowWindow(session, list);
-        if ((recreate || RunsAllOrNothing()) && TfrmDDLExec::ErrorCount() > 0) {
+        if (allOrNothing && TfrmDDLExec::ErrorCount() > 0) {
             undone = true;
             qxui::Abort();
         }
@@ -380,13 +383,33 @@ void TqxDefineForm::Compile(QObject *Sender)
         }
         if (undone)
             TfrmDDLExec::NoteRolledBack();
+        if (waitOnFailure)
+            TfrmDDLExec::WaitProc();
         qxui::Abort();
     }
-    session->SaveAfterSource(Schema(), ObjectName(), ObjType(), HistoryOid(), HistoryTable());
+}
+
+QStringList TqxDefineForm::SourceLines() const
+{
+    return txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+}
+
+bool TqxDefineForm::ReportNoChange(const QStringList &List, int Flags)
+{
+    if (!TrimSpace(List.join(QLatin1Char('\n'))).isEmpty())
+        return false;
+    ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), Flags);
     SetIsNew(false);
-    SetModified(false);
-    TfrmDDLExec::WaitProc();
     ShowDefine();
+    return true;
+}
+
+TfrmObject *TqxDefineForm::ScriptSession(QWidget *AOwner)
+{
+    TfrmObject *session = SessionOf(AOwner);
+    if (!session)
+        qxui::Abort();
+    return session;
 }
 
 void TqxDefineForm::WriteScript(QIODevice *Stream)

@@ -10,6 +10,7 @@
 // A window of a kind derives from TqxDefineForm, builds its own controls
 // and pages, and supplies the loading and statement-building roles.
 
+#include "qxexcept.h"
 #include "qxforms.h"
 #include "qxsub_option.h"
 
@@ -24,6 +25,20 @@ class TfraGrant;
 class TqxComboBox;
 class TqxMemo;
 class TqxStrEdit;
+
+// Raises a flag (a window's "filling its controls" flag) for the length of
+// a scope and lowers it at the end, also when an exception leaves the scope.
+class TFlagScope
+{
+public:
+    explicit TFlagScope(bool &Flag) : FFlag(Flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = false; }
+    TFlagScope(const TFlagScope &) = delete;
+    TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+    bool &FFlag;
+};
 
 class TqxDefineForm : public TqxForm
 {
@@ -103,6 +118,44 @@ public:
     QAction *actSave = nullptr;
 
 protected:
+    // The last steps of a visible window's construction, for the kinds made
+    // by a static Create: the task button, FormCreated, then `open` (which
+    // ends with Open). A window whose opening fails is discarded.
+    template <class W, class F>
+    static W *OpenCreated(W *w, F &&open)
+    {
+        try {
+            w->CreateTaskButton();
+            w->FormCreated();
+            open(w);
+        } catch (...) {
+            w->DiscardFailedOpen();
+            throw;
+        }
+        return w;
+    }
+    // The session a script without a window is written for; the silent
+    // abort when there is none.
+    static TfrmObject *ScriptSession(QWidget *AOwner);
+    // The definition such a script writes: the one the session's script
+    // cache holds ahead, else read from the catalogs by `load`; the silent
+    // abort when the object is not there.
+    template <class Def, class Load>
+    static Def ScriptDefinition(const Def *held, Load &&load)
+    {
+        Def def = held ? *held : load();
+        if (!def.found)
+            qxui::Abort();
+        return def;
+    }
+    // Runs `list` in the script window inside a transaction of the session
+    // (a savepoint in the user's own block). With `allOrNothing` a run the
+    // user went on with past a failure is undone whole. A run that does not
+    // end well is rolled back and ends in the silent abort (with
+    // `waitOnFailure`, once the script window is done).
+    static void RunInTransaction(TfrmObject *session, QStringList &list, bool allOrNothing,
+                                 bool waitOnFailure);
+
     // Adds the privilege and reference pages (call from the constructor).
     void AddGrantPage();
     void AddCrossPage();
@@ -154,9 +207,18 @@ protected:
     virtual void ShowCross();
     // The icon of "変更箇所が見つかりませんでした。".
     virtual int NoChangeFlags() const;
+    // The source page's text as statement lines (carriage returns dropped).
+    QStringList SourceLines() const;
+    // When `List` holds no statement: says that nothing changed (with the
+    // icon of `Flags`), shows the object as it stands and returns true.
+    bool ReportNoChange(const QStringList &List, int Flags);
     // The oid and table name the DDL history files are written for.
     virtual int HistoryOid() const { return -1; }
     virtual QString HistoryTable() const { return QString(); }
+
+    // Set while the window fills its controls, so that their change
+    // signals do not count as the user's changes.
+    bool FFilling = false;
 
 private:
     void pageChanged(int index);
@@ -168,4 +230,17 @@ private:
     int FCaptionKind = 3;
     int FPage = 0;
     bool FLoading = false;
+};
+
+// A definition window of one kind of object, with the definition it last
+// read from the catalogs (what the controls are compared with).
+template <class Def>
+class TqxDefineFormOf : public TqxDefineForm
+{
+public:
+    using TqxDefineForm::TqxDefineForm;
+    const Def &LoadedDef() const { return FLoaded; }
+
+protected:
+    Def FLoaded;
 };

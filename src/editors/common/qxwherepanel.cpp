@@ -1,5 +1,8 @@
 #include "qxwherepanel.h"
 
+#include "common/qxdefine.h"
+#include "fieldlist/ffldlist.h"
+#include "fobject.h"
 #include "frame/rdata.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -366,4 +371,47 @@ void TqxWherePanel::ShowData(TfraData *Frame, pg::Connection *Connection, const 
         Frame->Open();
     }
     grdWhere->setCurrentCell(1, 1);
+}
+
+TDataPage BuildDataPage(TqxDefineForm *Form, int Index, QStringList *ShowFields, std::function<void()> ShowData)
+{
+    TDataPage page;
+    page.Tab = new QWidget;
+    page.Tab->setObjectName(QStringLiteral("tabData"));
+    auto *l = new QVBoxLayout(page.Tab);
+    auto *split = new QSplitter(Qt::Vertical, page.Tab);
+    split->setObjectName(QStringLiteral("splWhere"));
+    page.Where = new TqxWherePanel(split);
+    page.Data = new TfraData(split);
+    page.Data->setObjectName(QStringLiteral("fraData"));
+    l->addWidget(split);
+    Form->pagObject->insertTab(Index, page.Tab, QStringLiteral("データ"));
+    page.Where->OnExec = [Form] { Form->Reload(Form); };
+    page.Where->OnShowFields = [ShowFields] { return *ShowFields; };
+    // the column picker chooses and orders the columns the data page shows
+    page.Where->OnField = [Form, ShowFields, ShowData] {
+        if (Form->IsNew() || !Form->OwnerForm())
+            return;
+        if (TfrmFieldList::ShowWindow(Form->OwnerForm(), Form->Schema(), Form->ObjectName(), *ShowFields))
+            ShowData();
+    };
+    return page;
+}
+
+void ShowDataPage(TqxDefineForm *Form, const TDataPage &Page, const QStringList &ShowFields)
+{
+    if (Form->IsNew())
+        return;
+    Form->SetModified(false);
+    Page.Where->ShowData(Page.Data, Form->OwnerForm() ? &Form->OwnerForm()->dbsMain : nullptr, Form->Schema(),
+                         Form->ObjectName(), ShowFields);
+}
+
+QStringList KeptFields(const QStringList &ShowFields, const QStringList &Names)
+{
+    QStringList keep;
+    for (const QString &f : ShowFields)
+        if (Names.contains(f))
+            keep << f;
+    return keep;
 }

@@ -78,3 +78,23 @@ private:
     QString FSchema;
     QString FObjectName;
 };
+
+class TqxDefineForm;
+
+// The data page of the table and view windows, as BuildDataPage makes it.
+struct TDataPage {
+    QWidget *Tab = nullptr;
+    TqxWherePanel *Where = nullptr;
+    TfraData *Data = nullptr;
+};
+
+// Makes the data page of `Form`: the condition panel above the result frame
+// (in the splitter "splWhere"), inserted into the window's pages at `Index`
+// as "データ". The panel's run reloads the window; its column picker chooses
+// and orders `ShowFields` and then calls `ShowData`.
+TDataPage BuildDataPage(TqxDefineForm *Form, int Index, QStringList *ShowFields, std::function<void()> ShowData);
+// Shows the rows of the window's object on its data page (nothing for an
+// object not made yet).
+void ShowDataPage(TqxDefineForm *Form, const TDataPage &Page, const QStringList &ShowFields);
+// The chosen columns (ShowFields) that a reloaded definition still has.
+QStringList KeptFields(const QStringList &ShowFields, const QStringList &Names);

@@ -59,7 +59,7 @@ QGroupBox *actionGroup(QWidget *parent, const char *name, const QString &caption
 } // namespace
 
 TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
-    : TqxDefineForm(AOwner, QStringLiteral("CONSTRAINT - "), 5, Visible)
+    : TqxDefineFormOf(AOwner, QStringLiteral("CONSTRAINT - "), 5, Visible)
 {
     SetSizeKey(QStringLiteral("CONST"));
     setObjectName(QStringLiteral("frmConst"));
@@ -101,14 +101,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     pnlColumns = new QWidget(tabPrimary);
     pnlColumns->setObjectName(QStringLiteral("pnlColumns"));
     auto *cl = new QGridLayout(pnlColumns);
-    cl->addWidget(new QLabel(QStringLiteral("インデックスの列"), pnlColumns), 0, 0);
-    cl->addWidget(new QLabel(QStringLiteral("テーブルの列"), pnlColumns), 0, 2);
-    lstIdxCol = new TqxListBox(pnlColumns);
-    lstIdxCol->setObjectName(QStringLiteral("lstIdxCol"));
-    lstIdxCol->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstTabCol = new TqxListBox(pnlColumns);
-    lstTabCol->setObjectName(QStringLiteral("lstTabCol"));
-    lstTabCol->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    qxdef::addColumnLists(cl, pnlColumns, lstIdxCol, lstTabCol);
     auto *bl = new QVBoxLayout;
     btnInsAll = toolButton(pnlColumns, "btnInsAll", QStringLiteral("全て追加"), 31);
     btnIns = toolButton(pnlColumns, "btnIns", QStringLiteral("追加"), 32);
@@ -118,9 +111,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     for (QToolButton *b : {btnInsAll, btnIns, btnDel, btnDelAll})
         bl->addWidget(b);
     bl->addStretch(1);
-    cl->addWidget(lstIdxCol, 1, 0);
     cl->addLayout(bl, 1, 1);
-    cl->addWidget(lstTabCol, 1, 2);
     tabPrimary->layout()->addWidget(pnlColumns);
 
     // foreign key
@@ -154,10 +145,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     grdForeign->setHeader({QStringLiteral("参照先項目名"), QStringLiteral("テーブル項目名")});
     grdForeign->setOptions(TGridOptions(goEditing | goAlwaysShowEditor));
     grdForeign->setEditStyles(1, geDropList);
-    grdForeign->OnGetPickListitems = [this](int, int, QStringList &items) {
-        for (int i = 0; i < lstTabCol->count(); ++i)
-            items << lstTabCol->item(i)->text();
-    };
+    grdForeign->OnGetPickListitems = [this](int, int, QStringList &items) { items << qxdef::itemTexts(lstTabCol); };
     grdForeign->OnSelectCell = [this](TqxStringGrid *g, int c, int r, bool &can) {
         // the referenced column is read only; a table column needs one
         can = c == 1 && !g->Cells(0, r).isEmpty();
@@ -201,8 +189,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
             TfrmObject *s = OwnerForm();
             switch (c) {
             case 0:
-                for (int i = 0; i < lstTabCol->count(); ++i)
-                    items << lstTabCol->item(i)->text();
+                items << qxdef::itemTexts(lstTabCol);
                 break;
             case 1:
                 items << QStringLiteral("ASC") << QStringLiteral("DESC");
@@ -330,37 +317,27 @@ TfrmConst *TfrmConst::Create(TfrmObject *AOwner, const QString &Schema, const QS
 {
     CheckOpened(staticMetaObject,
                 ObjectCaption(AOwner, QStringLiteral("CONSTRAINT - "), 5, Schema, ObjectName, TableName));
-    auto *w = new TfrmConst(AOwner, true);
-    try {
-        w->CreateTaskButton();
-        w->FormCreated();
+    return OpenCreated(new TfrmConst(AOwner, true), [&](TfrmConst *w) {
         w->FTableName = TableName;
         w->cmbTableName->setCurrentText(TableName);
         if (ObjectName.isEmpty())
             w->cmbRefSchema->setCurrentText(Schema);
         w->Open(Schema, ObjectName, omDefine);
-    } catch (...) {
-        w->DiscardFailedOpen();
-        throw;
-    }
-    return w;
+    });
 }
 
 void TfrmConst::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                           const QString &p_strTblNm)
 {
     // the text an unedited window writes, without building one
-    TfrmObject *session = SessionOf(AOwner);
-    if (!session)
-        qxui::Abort();
+    TfrmObject *session = ScriptSession(AOwner);
     const QString schema = Schema.trimmed();
     const QString table = p_strTblNm.trimmed().isEmpty() ? p_strTblNm : p_strTblNm.trimmed();
     const QString name = ObjectName.trimmed();
     const ddl::ConstraintDef *ahead =
         session->ScriptCache ? session->ScriptCache->constraint(schema, table, name) : nullptr;
-    const ddl::ConstraintDef def = ahead ? *ahead : ddl::loadConstraintDef(session->dbsMain, schema, table, name);
-    if (!def.found)
-        qxui::Abort();
+    const ddl::ConstraintDef def =
+        ScriptDefinition(ahead, [&] { return ddl::loadConstraintDef(session->dbsMain, schema, table, name); });
     ddl::ConstraintScriptOptions o;
     o.tablePrefix = SchemaPrefix(schema, qxdef::metaSchema(session), smText);
     o.usingIndex = qxOption.ShowStorageSource || ScriptOption.Storage;
@@ -475,12 +452,8 @@ void TfrmConst::addColumns(bool all)
 
 void TfrmConst::removeColumns(bool all)
 {
-    for (int i = lstIdxCol->count() - 1; i >= 0; --i) {
-        if (all || lstIdxCol->item(i)->isSelected()) {
-            delete lstIdxCol->takeItem(i);
-            changed();
-        }
-    }
+    if (qxdef::removeItems(lstIdxCol, all))
+        changed();
 }
 
 void TfrmConst::RefreshForeignGrid()
@@ -510,9 +483,7 @@ ddl::ConstraintDef TfrmConst::CurrentDef() const
     switch (kind.toLatin1()) {
     case 'p':
     case 'u':
-        d.columns.clear();
-        for (int i = 0; i < lstIdxCol->count(); ++i)
-            d.columns << lstIdxCol->item(i)->text();
+        d.columns = qxdef::itemTexts(lstIdxCol);
         d.tablespace = fraStorage->cmbTBS->currentText().trimmed();
         break;
     case 'c':
@@ -536,9 +507,7 @@ ddl::ConstraintDef TfrmConst::CurrentDef() const
     case 'x': {
         d.method = cmbAccessMethod->currentText().toLower();
         d.tablespace = fraStorage->cmbTBS->currentText().trimmed();
-        QStringList columns;
-        for (int i = 0; i < lstTabCol->count(); ++i)
-            columns << lstTabCol->item(i)->text();
+        const QStringList columns = qxdef::itemTexts(lstTabCol);
         d.elements.clear();
         for (int r = 1; r < grdExclude->RowCount(); ++r) {
             const QString item = grdExclude->Cells(0, r).trimmed();
@@ -569,11 +538,7 @@ bool TfrmConst::LoadDefine()
     TfrmObject *s = OwnerForm();
     if (!s)
         return false;
-    FFilling = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FFilling};
+    const TFlagScope filling(FFilling);
     const QString table = cmbTableName->currentText().trimmed().isEmpty() ? FTableName
                                                                           : cmbTableName->currentText().trimmed();
     FLoaded = ddl::loadConstraintDef(s->dbsMain, Schema(), table, ObjectName());

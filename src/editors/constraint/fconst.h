@@ -17,7 +17,7 @@ class TfraStorage;
 class TqxListBox;
 class TqxStringGrid;
 
-class TfrmConst : public TqxDefineForm
+class TfrmConst : public TqxDefineFormOf<ddl::ConstraintDef>
 {
     Q_OBJECT
 public:
@@ -38,7 +38,6 @@ public:
     TfrmConst(TfrmObject *AOwner, bool Visible);
 
     ddl::ConstraintDef CurrentDef() const;
-    const ddl::ConstraintDef &LoadedDef() const { return FLoaded; }
     QChar CurrentKind() const;
 
     void LoadTableColumns();
@@ -96,6 +95,4 @@ private:
 
     QString FTableName;
     QString FColumnsOf;
-    ddl::ConstraintDef FLoaded;
-    bool FFilling = false;
 };

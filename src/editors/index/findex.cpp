@@ -41,7 +41,7 @@ QString keyDisplay(const ddl::IndexKey &k)
 } // namespace
 
 TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
-    : TqxDefineForm(AOwner, QStringLiteral("INDEX - "), 3, Visible)
+    : TqxDefineFormOf(AOwner, QStringLiteral("INDEX - "), 3, Visible)
 {
     SetSizeKey(QStringLiteral("INDEX"));
     setObjectName(QStringLiteral("frmIndex"));
@@ -94,14 +94,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     tabNormal = new QWidget;
     tabNormal->setObjectName(QStringLiteral("tabNormal"));
     auto *nl = new QGridLayout(tabNormal);
-    nl->addWidget(new QLabel(QStringLiteral("インデックスの列"), tabNormal), 0, 0);
-    nl->addWidget(new QLabel(QStringLiteral("テーブルの列"), tabNormal), 0, 2);
-    lstIdxCol = new TqxListBox(tabNormal);
-    lstIdxCol->setObjectName(QStringLiteral("lstIdxCol"));
-    lstIdxCol->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstTabCol = new TqxListBox(tabNormal);
-    lstTabCol->setObjectName(QStringLiteral("lstTabCol"));
-    lstTabCol->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    qxdef::addColumnLists(nl, tabNormal, lstIdxCol, lstTabCol);
     auto *buttons = new QVBoxLayout;
     btnIns = new QToolButton(tabNormal);
     btnIns->setObjectName(QStringLiteral("btnIns"));
@@ -115,9 +108,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     buttons->addWidget(btnIns);
     buttons->addWidget(btnDel);
     buttons->addStretch(1);
-    nl->addWidget(lstIdxCol, 1, 0);
     nl->addLayout(buttons, 1, 1);
-    nl->addWidget(lstTabCol, 1, 2);
     pagIndexType->addWidget(tabNormal);
     tabFunc = new QWidget;
     tabFunc->setObjectName(QStringLiteral("tabFunc"));
@@ -206,32 +197,21 @@ TfrmIndex *TfrmIndex::Create(TfrmObject *AOwner, const QString &Schema, const QS
                              const QString &TableName)
 {
     CheckOpened(staticMetaObject, ObjectCaption(AOwner, QStringLiteral("INDEX - "), 3, Schema, ObjectName));
-    auto *w = new TfrmIndex(AOwner, true);
-    try {
-        w->CreateTaskButton();
-        w->FormCreated();
+    return OpenCreated(new TfrmIndex(AOwner, true), [&](TfrmIndex *w) {
         w->FTableName = TableName;
         ReadOnlyDefinition = false;
         w->Open(Schema, ObjectName, OpenMode);
-    } catch (...) {
-        w->DiscardFailedOpen();
-        throw;
-    }
-    return w;
+    });
 }
 
 void TfrmIndex::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream)
 {
     // the text an unedited window writes, without building one
-    TfrmObject *session = SessionOf(AOwner);
-    if (!session)
-        qxui::Abort();
+    TfrmObject *session = ScriptSession(AOwner);
     const QString schema = Schema.trimmed();
     const QString name = ObjectName.trimmed();
     const ddl::IndexDef *ahead = session->ScriptCache ? session->ScriptCache->index(schema, name) : nullptr;
-    const ddl::IndexDef def = ahead ? *ahead : ddl::loadIndexDef(session->dbsMain, schema, name);
-    if (!def.found)
-        qxui::Abort();
+    const ddl::IndexDef def = ScriptDefinition(ahead, [&] { return ddl::loadIndexDef(session->dbsMain, schema, name); });
     ddl::IndexScriptOptions o;
     o.tablePrefix = SchemaPrefix(schema, qxdef::metaSchema(session), smText);
     o.tablespace = ScriptOption.Storage;
@@ -301,20 +281,13 @@ void TfrmIndex::btnInsClick()
 
 void TfrmIndex::btnDelClick()
 {
-    for (int i = lstIdxCol->count() - 1; i >= 0; --i) {
-        if (lstIdxCol->item(i)->isSelected()) {
-            delete lstIdxCol->takeItem(i);
-            changed();
-        }
-    }
+    if (qxdef::removeItems(lstIdxCol, false))
+        changed();
 }
 
 QString TfrmIndex::listText() const
 {
-    QStringList s;
-    for (int i = 0; i < lstIdxCol->count(); ++i)
-        s << lstIdxCol->item(i)->text();
-    return s.join(QLatin1Char('\n'));
+    return qxdef::itemTexts(lstIdxCol).join(QLatin1Char('\n'));
 }
 
 QString TfrmIndex::tablespaceText() const
@@ -365,11 +338,7 @@ bool TfrmIndex::LoadDefine()
     TfrmObject *s = OwnerForm();
     if (!s)
         return false;
-    FFilling = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FFilling};
+    const TFlagScope filling(FFilling);
     FLoaded = ddl::loadIndexDef(s->dbsMain, Schema(), ObjectName());
     if (!FLoaded.found)
         return false;

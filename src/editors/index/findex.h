@@ -17,7 +17,7 @@ class TfraStorage;
 class TqxCheckBox;
 class TqxListBox;
 
-class TfrmIndex : public TqxDefineForm
+class TfrmIndex : public TqxDefineFormOf<ddl::IndexDef>
 {
     Q_OBJECT
 public:
@@ -34,7 +34,6 @@ public:
 
     // The definition as the controls hold it now, and as it was loaded.
     ddl::IndexDef CurrentDef() const;
-    const ddl::IndexDef &LoadedDef() const { return FLoaded; }
     int GetIndexType() const;
 
     void LoadTableColumns();
@@ -83,6 +82,4 @@ private:
     QString FtxtFuncSave;
     QString FDefaultTBS;
     QString FColumnsOf;   // schema "." table whose columns lstTabCol shows
-    ddl::IndexDef FLoaded;
-    bool FFilling = false;
 };

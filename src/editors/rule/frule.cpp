@@ -18,7 +18,7 @@
 #include <memory>
 
 TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
-    : TqxDefineForm(AOwner, QStringLiteral("RULE - "), 5, Visible)
+    : TqxDefineFormOf(AOwner, QStringLiteral("RULE - "), 5, Visible)
 {
     SetSizeKey(QStringLiteral("RULE"));
     setObjectName(QStringLiteral("frmRule"));
@@ -80,32 +80,22 @@ TfrmRule *TfrmRule::Create(TfrmObject *AOwner, const QString &Schema, const QStr
                            const QString &TableName)
 {
     CheckOpened(staticMetaObject, ObjectCaption(AOwner, QStringLiteral("RULE - "), 5, Schema, ObjectName, TableName));
-    auto *w = new TfrmRule(AOwner, true);
-    try {
-        w->CreateTaskButton();
-        w->FormCreated();
+    return OpenCreated(new TfrmRule(AOwner, true), [&](TfrmRule *w) {
         w->cmbTable->setCurrentText(TableName);
         w->Open(Schema, ObjectName, OpenMode);
-    } catch (...) {
-        w->DiscardFailedOpen();
-        throw;
-    }
-    return w;
+    });
 }
 
 void TfrmRule::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                          const QString &p_strTableName)
 {
     // the text an unedited window writes, without building one
-    TfrmObject *session = SessionOf(AOwner);
-    if (!session)
-        qxui::Abort();
+    TfrmObject *session = ScriptSession(AOwner);
     const QString schema = Schema.trimmed();
     const QString table = p_strTableName.trimmed(), name = ObjectName.trimmed();
     const ddl::RuleDef *ahead = session->ScriptCache ? session->ScriptCache->rule(schema, table, name) : nullptr;
-    const ddl::RuleDef def = ahead ? *ahead : ddl::loadRuleDef(session->dbsMain, schema, table, name);
-    if (!def.found)
-        qxui::Abort();
+    const ddl::RuleDef def =
+        ScriptDefinition(ahead, [&] { return ddl::loadRuleDef(session->dbsMain, schema, table, name); });
     if (def.viewSelect) {
         // a view's own SELECT rule is the view's query
         WriteScriptLines(def.actions.split(QLatin1Char('\n')), Stream);
@@ -168,11 +158,7 @@ bool TfrmRule::LoadDefine()
     TfrmObject *s = OwnerForm();
     if (!s)
         return false;
-    FFilling = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FFilling};
+    const TFlagScope filling(FFilling);
     FLoaded = ddl::loadRuleDef(s->dbsMain, Schema(), cmbTable->currentText().trimmed(), ObjectName());
     if (!FLoaded.found)
         return false;

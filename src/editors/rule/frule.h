@@ -9,7 +9,7 @@
 
 class TqxRadioButton;
 
-class TfrmRule : public TqxDefineForm
+class TfrmRule : public TqxDefineFormOf<ddl::RuleDef>
 {
     Q_OBJECT
 public:
@@ -21,7 +21,6 @@ public:
     TfrmRule(TfrmObject *AOwner, bool Visible);
 
     ddl::RuleDef CurrentDef() const;
-    const ddl::RuleDef &LoadedDef() const { return FLoaded; }
     bool ReadOnly() const { return FLoaded.viewSelect && !IsNew(); }
 
     void rdoEventClick();
@@ -53,6 +52,4 @@ protected:
 private:
     void changed();
 
-    ddl::RuleDef FLoaded;
-    bool FFilling = false;
 };

@@ -35,7 +35,7 @@ QString cellOf(const TqxCheckListBox *list, int line)
 }
 } // namespace
 
-TfrmSchema::TfrmSchema(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("SCHEMA - "), 6, Visible)
+TfrmSchema::TfrmSchema(QWidget *AOwner, bool Visible) : TqxDefineFormOf(AOwner, QStringLiteral("SCHEMA - "), 6, Visible)
 {
     SetSizeKey(QStringLiteral("SCHEMA"), true);
     SetObjType(4);
@@ -58,9 +58,7 @@ TfrmSchema::TfrmSchema(QWidget *AOwner, const QString &ObjectName, TOpenMode Ope
 void TfrmSchema::GetScript(QWidget *AOwner, const QString &ObjectName, QIODevice *Stream)
 {
     // the text an unedited window writes, without building one
-    TfrmObject *session = SessionOf(AOwner);
-    if (!session)
-        qxui::Abort();
+    TfrmObject *session = ScriptSession(AOwner);
     const QString name = ObjectName.trimmed();
     const ddl::SchemaDef def = ddl::loadSchemaDef(session->dbsMain, name);
     if (!def.found)
@@ -181,11 +179,7 @@ bool TfrmSchema::LoadDefine()
     TfrmObject *session = OwnerForm();
     if (!session)
         return false;
-    FFilling = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FFilling};
+    const TFlagScope filling(FFilling);
     FillOwnerList();
     FFilling = true;
     fillGrantees();

@@ -11,7 +11,7 @@ class QGroupBox;
 class TqxCheckBox;
 class TqxCheckListBox;
 
-class TfrmSchema : public TqxDefineForm
+class TfrmSchema : public TqxDefineFormOf<ddl::SchemaDef>
 {
     Q_OBJECT
 public:
@@ -53,6 +53,4 @@ private:
     void fillGrantees();
     void markModified();
 
-    ddl::SchemaDef FLoaded;
-    bool FFilling = false;
 };

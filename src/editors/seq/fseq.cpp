@@ -29,7 +29,7 @@ QString seqText(const QString &schema, const QString &name)
 }
 } // namespace
 
-TfrmSeq::TfrmSeq(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("SEQUENCE - "), 3, Visible)
+TfrmSeq::TfrmSeq(QWidget *AOwner, bool Visible) : TqxDefineFormOf(AOwner, QStringLiteral("SEQUENCE - "), 3, Visible)
 {
     SetSizeKey(QStringLiteral("SEQ"), true);
     SetObjType(58);
@@ -48,15 +48,12 @@ TfrmSeq::TfrmSeq(QWidget *AOwner, const QString &Schema, const QString &ObjectNa
 void TfrmSeq::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream)
 {
     // the text an unedited window writes, without building one
-    TfrmObject *session = SessionOf(AOwner);
-    if (!session)
-        qxui::Abort();
+    TfrmObject *session = ScriptSession(AOwner);
     const QString schema = Schema.trimmed();
     const QString name = ObjectName.trimmed();
     const ddl::SequenceDef *held = session->ScriptCache ? session->ScriptCache->sequence(schema, name) : nullptr;
-    const ddl::SequenceDef def = held ? *held : ddl::loadSequenceDef(session->dbsMain, schema, name);
-    if (!def.found)
-        qxui::Abort();
+    const ddl::SequenceDef def =
+        ScriptDefinition(held, [&] { return ddl::loadSequenceDef(session->dbsMain, schema, name); });
     const QString prefix = SchemaPrefix(schema, session->SessionSchema(), smText);
     // Written together with the table whose column owns it (a serial): the
     // table's script makes it for the column default and gives it its owner,
@@ -206,11 +203,7 @@ bool TfrmSeq::LoadDefine()
     FLoaded = ddl::loadSequenceDef(session->dbsMain, Schema(), ObjectName());
     if (!FLoaded.found)
         return false;
-    FFilling = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FFilling};
+    const TFlagScope filling(FFilling);
     txtLastNo->setText(FLoaded.lastValue);
     txtMin->setText(FLoaded.minValue);
     txtMax->setText(FLoaded.maxValue);
@@ -349,7 +342,7 @@ void TfrmSeq::Compile(QObject *Sender)
     if (page == tabSource) {
         // the source as typed: for an existing sequence it runs as it stands
         // (an ALTER, a setval ...), nothing is dropped first
-        list << txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+        list << SourceLines();
     } else if (page == tabGrant) {
         fraGrant->GetSource(list);
     } else if (!exists) {
@@ -358,12 +351,8 @@ void TfrmSeq::Compile(QObject *Sender)
         GetSourceAlter(list);
         setLast = lastValueChanged();
     }
-    if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty() && !setLast) {
-        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), MB_ICONWARNING);
-        SetIsNew(false);
-        ShowDefine();
+    if (!setLast && ReportNoChange(list, MB_ICONWARNING))
         return;
-    }
     const QString value = txtLastNo->text().trimmed();
     QStringList shown = list;
     if (setLast) {
@@ -433,11 +422,7 @@ void TfrmSeq::FillTableList()
     if (!session)
         return;
     const QString keep = cmbTable->currentText();
-    FFilling = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FFilling};
+    const TFlagScope filling(FFilling);
     cmbTable->clear();
     pg::Query *q = session->OpenSQL(
         QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = :SCHEMA ORDER BY 1"), {Schema()});

@@ -15,7 +15,7 @@ class QLabel;
 class TqxCheckBox;
 class TqxNumEdit;
 
-class TfrmSeq : public TqxDefineForm
+class TfrmSeq : public TqxDefineFormOf<ddl::SequenceDef>
 {
     Q_OBJECT
 public:
@@ -29,7 +29,6 @@ public:
 
     // The definition as the controls hold it.
     ddl::SequenceDef ControlsDef() const;
-    const ddl::SequenceDef &LoadedDef() const { return FLoaded; }
 
     QLabel *pnlCurrent = nullptr;
     QLabel *lblLastNo = nullptr;
@@ -66,7 +65,5 @@ private:
     void markModified();
     bool lastValueChanged() const;
 
-    ddl::SequenceDef FLoaded;
     bool g_blnNextVal = false;
-    bool FFilling = false;
 };

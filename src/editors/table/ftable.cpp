@@ -1,6 +1,5 @@
 #include "qxbusy.h"
 #include "table/ftable.h"
-#include "fieldlist/ffldlist.h"
 
 #include "common/fddlexec.h"
 #include "common/datagenhook.h"
@@ -104,7 +103,7 @@ ddl::TableScriptOptions textScriptOptions(const QString &schema, TfrmObject *ses
 
 TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                      int DefTopRecord, bool Visible)
-    : TqxDefineForm(AOwner, QStringLiteral("TABLE - "), 3, Visible)
+    : TqxDefineFormOf(AOwner, QStringLiteral("TABLE - "), 3, Visible)
 {
     setObjectName(QStringLiteral("frmTable"));
     SetObjType(45);
@@ -316,25 +315,10 @@ void TfrmTable::buildDefinePage()
 
 void TfrmTable::buildDataPage()
 {
-    tabData = new QWidget;
-    tabData->setObjectName(QStringLiteral("tabData"));
-    auto *l = new QVBoxLayout(tabData);
-    auto *split = new QSplitter(Qt::Vertical, tabData);
-    split->setObjectName(QStringLiteral("splWhere"));
-    pnlWhere = new TqxWherePanel(split);
-    fraData = new TfraData(split);
-    fraData->setObjectName(QStringLiteral("fraData"));
-    l->addWidget(split);
-    pagObject->insertTab(pagObject->indexOf(tabSource) + 1, tabData, QStringLiteral("データ"));
-    pnlWhere->OnExec = [this] { Reload(this); };
-    pnlWhere->OnShowFields = [this] { return FShowFld; };
-    // the column picker chooses and orders the columns the data page shows
-    pnlWhere->OnField = [this] {
-        if (IsNew() || !OwnerForm())
-            return;
-        if (TfrmFieldList::ShowWindow(OwnerForm(), Schema(), ObjectName(), FShowFld))
-            ShowData();
-    };
+    const TDataPage page = BuildDataPage(this, pagObject->indexOf(tabSource) + 1, &FShowFld, [this] { ShowData(); });
+    tabData = page.Tab;
+    pnlWhere = page.Where;
+    fraData = page.Data;
 }
 
 // GUI\TABLE: the size kept as every definition window keeps it, and the
@@ -438,10 +422,7 @@ bool TfrmTable::LoadDefine()
         types << c.typeName;
     }
     pnlWhere->SetColumns(names, types);
-    QStringList keep;
-    for (const QString &f : FShowFld)
-        if (names.contains(f))
-            keep << f;
+    const QStringList keep = KeptFields(FShowFld, names);
     FShowFld = keep.isEmpty() ? names : keep;
     ShowConstraint();
     return true;
@@ -829,7 +810,7 @@ void TfrmTable::Compile(QObject *Sender)
              + deps.join(QStringLiteral("\r\n"));
     };
     if (page == tabSource) {
-        QStringList source = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+        QStringList source = SourceLines();
         if (exists && !TrimSpace(source.join(QLatin1Char('\n'))).isEmpty()) {
             recreate = true;
             // the table as it stands: the text replaces it, and everything
@@ -887,27 +868,8 @@ void TfrmTable::Compile(QObject *Sender)
     if (exists)
         session->SaveBeforeSource(Schema(), ObjectName(), 45, -1, QString());
     const bool newTemp = !exists && fraStorage->GetStorageType() == ptTemp;
-    pg::Connection &conn = session->dbsMain;
-    conn.startTransaction();
-    bool undone = false;
-    try {
-        TfrmDDLExec::ShowWindow(session, list);
-        // a re-creation is all or nothing, also when the user went on past a failure
-        if (recreate && TfrmDDLExec::ErrorCount() > 0) {
-            undone = true;
-            qxui::Abort();
-        }
-        conn.commit();
-    } catch (...) {
-        try {
-            conn.rollback();
-        } catch (...) {
-        }
-        if (undone)
-            TfrmDDLExec::NoteRolledBack();
-        TfrmDDLExec::WaitProc();
-        qxui::Abort();
-    }
+    // a re-creation is all or nothing, also when the user went on past a failure
+    RunInTransaction(session, list, recreate, true);
     session->SaveAfterSource(Schema(), ObjectName(), 45, -1, QString());
     TfrmDDLExec::WaitProc();
     if (newTemp) {
@@ -947,10 +909,7 @@ QString TfrmTable::GetDataSQL()
 
 void TfrmTable::ShowData()
 {
-    if (IsNew())
-        return;
-    SetModified(false);
-    pnlWhere->ShowData(fraData, OwnerForm() ? &OwnerForm()->dbsMain : nullptr, Schema(), ObjectName(), FShowFld);
+    ShowDataPage(this, {tabData, pnlWhere, fraData}, FShowFld);
 }
 
 bool TfrmTable::CanDelete() const

@@ -22,7 +22,7 @@ class TqxTreeNode;
 class TqxTreeView;
 class TqxWherePanel;
 
-class TfrmTable : public TqxDefineForm
+class TfrmTable : public TqxDefineFormOf<ddl::TableDef>
 {
     Q_OBJECT
 public:
@@ -47,7 +47,6 @@ public:
 
     // The definition as the controls hold it, and as loaded.
     ddl::TableDef CurrentDef() const;
-    const ddl::TableDef &LoadedDef() const { return FLoaded; }
     // The data page's SELECT (shows a message and aborts on a bad entry).
     QString GetDataSQL();
     void ShowConstraint();
@@ -122,6 +121,5 @@ private:
     QString fullName() const;   // quoted schema.name
     void afterPageChange();
 
-    ddl::TableDef FLoaded;
     bool FCompiling = false;
 };

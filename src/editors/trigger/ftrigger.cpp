@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,7 +53,7 @@ void disableAndUncheck(QAbstractButton *b)
 } // namespace
 
 TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
-    : TqxDefineForm(AOwner, QStringLiteral("TRIGGER - "), 5, Visible)
+    : TqxDefineFormOf(AOwner, QStringLiteral("TRIGGER - "), 5, Visible)
 {
     SetSizeKey(QStringLiteral("TRIGGER"));
     setObjectName(QStringLiteral("frmTrigger"));
@@ -237,10 +238,7 @@ TfrmTrigger *TfrmTrigger::Create(TfrmObject *AOwner, const QString &Schema, cons
 {
     CheckOpened(staticMetaObject,
                 ObjectCaption(AOwner, QStringLiteral("TRIGGER - "), 5, Schema, ObjectName, TableName));
-    auto *w = new TfrmTrigger(AOwner, true);
-    try {
-        w->CreateTaskButton();
-        w->FormCreated();
+    return OpenCreated(new TfrmTrigger(AOwner, true), [&](TfrmTrigger *w) {
         w->cmbRefSkm->setCurrentText(Schema);
         w->cmbFncSkm->setCurrentText(Schema);
         w->cmbTableName->setCurrentText(TableName);
@@ -251,25 +249,18 @@ TfrmTrigger *TfrmTrigger::Create(TfrmObject *AOwner, const QString &Schema, cons
         w->grpDefTiming->setVisible(v91);
         w->Open(Schema, ObjectName, OpenMode);
         w->L_blnIsLoad = false;
-    } catch (...) {
-        w->DiscardFailedOpen();
-        throw;
-    }
-    return w;
+    });
 }
 
 void TfrmTrigger::GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                             const QString &p_strTableName)
 {
     // the text an unedited window writes, without building one
-    TfrmObject *session = SessionOf(AOwner);
-    if (!session)
-        qxui::Abort();
+    TfrmObject *session = ScriptSession(AOwner);
     const QString schema = Schema.trimmed(), table = p_strTableName.trimmed(), name = ObjectName.trimmed();
     const ddl::TriggerDef *ahead = session->ScriptCache ? session->ScriptCache->trigger(schema, table, name) : nullptr;
-    const ddl::TriggerDef def = ahead ? *ahead : ddl::loadTriggerDef(session->dbsMain, schema, table, name);
-    if (!def.found)
-        qxui::Abort();
+    const ddl::TriggerDef def =
+        ScriptDefinition(ahead, [&] { return ddl::loadTriggerDef(session->dbsMain, schema, table, name); });
     ddl::TriggerScriptOptions o;
     o.tablePrefix = SchemaPrefix(def.schema.trimmed(), qxdef::metaSchema(session), smText);
     o.serverHasInstead = session->DBVer >= 90100;
@@ -361,13 +352,7 @@ bool TfrmTrigger::functionExists()
 
 void TfrmTrigger::SetControlState()
 {
-    const bool guard = FFilling;
-    FFilling = true;
-    struct Done {
-        bool &f;
-        bool v;
-        ~Done() { f = v; }
-    } done{FFilling, guard};
+    const QScopedValueRollback<bool> filling(FFilling, true);
     const QString K = GetTableType(cmbTableName->currentText().trimmed(), Schema());
     const bool exists = !IsNew();
     const bool constraint = chkConstraint->isChecked();
@@ -496,13 +481,7 @@ bool TfrmTrigger::LoadDefine()
     TfrmObject *s = OwnerForm();
     if (!s)
         return false;
-    const bool guard = FFilling;
-    FFilling = true;
-    struct Done {
-        bool &f;
-        bool v;
-        ~Done() { f = v; }
-    } done{FFilling, guard};
+    const QScopedValueRollback<bool> filling(FFilling, true);
     FLoaded = ddl::loadTriggerDef(s->dbsMain, Schema(), cmbTableName->currentText().trimmed(), ObjectName());
     if (!FLoaded.found)
         return false;
@@ -587,13 +566,9 @@ void TfrmTrigger::Compile(QObject *Sender)
     if (page == tabDefine)
         GetSourceCreate(statements);
     else if (page == tabSource)
-        statements = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
-    if (TrimSpace(statements.join(QLatin1Char('\n'))).isEmpty()) {
-        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), MB_ICONWARNING);
-        SetIsNew(false);
-        ShowDefine();
+        statements = SourceLines();
+    if (ReportNoChange(statements, MB_ICONWARNING))
         return;
-    }
     if (page != tabSource && !TfrmDDLPreview::ShowWindow(statements, Schema(), ObjectName()))
         return;
     TfrmObject *session = OwnerForm();

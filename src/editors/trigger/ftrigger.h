@@ -12,7 +12,7 @@ class QToolButton;
 class TqxCheckBox;
 class TqxRadioButton;
 
-class TfrmTrigger : public TqxDefineForm
+class TfrmTrigger : public TqxDefineFormOf<ddl::TriggerDef>
 {
     Q_OBJECT
 public:
@@ -24,7 +24,6 @@ public:
     TfrmTrigger(TfrmObject *AOwner, bool Visible);
 
     ddl::TriggerDef CurrentDef() const;
-    const ddl::TriggerDef &LoadedDef() const { return FLoaded; }
 
     void Compile(QObject *Sender) override;
     // Enables, checks and empties the controls as the choices made so far
@@ -84,6 +83,4 @@ private:
     bool functionExists();
     bool versionHasInstead() const;
 
-    ddl::TriggerDef FLoaded;
-    bool FFilling = false;
 };

@@ -1,5 +1,4 @@
 #include "fview.h"
-#include "fieldlist/ffldlist.h"
 #include "excel/xlsreport.h"
 
 #include "catalogpath.h"
@@ -63,7 +62,7 @@ private:
 };
 } // namespace
 
-TfrmView::TfrmView(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("VIEW - "), 3, Visible)
+TfrmView::TfrmView(QWidget *AOwner, bool Visible) : TqxDefineFormOf(AOwner, QStringLiteral("VIEW - "), 3, Visible)
 {
     SetSizeKey(QStringLiteral("VIEW"), true);
     SetObjType(47);
@@ -99,15 +98,11 @@ void TfrmView::GetScript(QWidget *AOwner, const QString &Schema, const QString &
                          const QString &NewSchema, const QString &NewObjectName)
 {
     // the text an unedited window writes, without building one
-    TfrmObject *session = SessionOf(AOwner);
-    if (!session)
-        qxui::Abort();
+    TfrmObject *session = ScriptSession(AOwner);
     const QString schema = Schema.trimmed();
     const QString name = ObjectName.trimmed();
     const ddl::ViewDef *held = session->ScriptCache ? session->ScriptCache->view(schema, name) : nullptr;
-    ddl::ViewDef def = held ? *held : ddl::loadViewDef(session->dbsMain, schema, name);
-    if (!def.found)
-        qxui::Abort();
+    ddl::ViewDef def = ScriptDefinition(held, [&] { return ddl::loadViewDef(session->dbsMain, schema, name); });
     const bool copy = !NewSchema.isEmpty() && !NewObjectName.isEmpty();
     if (copy)
         def.name = NewObjectName;
@@ -184,25 +179,10 @@ void TfrmView::build()
     v->addWidget(grdColumn, 1);
 
     // data page: the condition panel above the result frame
-    tabData = new QWidget;
-    tabData->setObjectName(QStringLiteral("tabData"));
-    auto *dl = new QVBoxLayout(tabData);
-    auto *split = new QSplitter(Qt::Vertical, tabData);
-    split->setObjectName(QStringLiteral("splWhere"));
-    pnlWhere = new TqxWherePanel(split);
-    fraData = new TfraData(split);
-    fraData->setObjectName(QStringLiteral("fraData"));
-    dl->addWidget(split);
-    pagObject->insertTab(2, tabData, QStringLiteral("データ"));
-    pnlWhere->OnExec = [this] { Reload(this); };
-    pnlWhere->OnShowFields = [this] { return FShowFld; };
-    // the column picker chooses and orders the columns the data page shows
-    pnlWhere->OnField = [this] {
-        if (IsNew() || !OwnerForm())
-            return;
-        if (TfrmFieldList::ShowWindow(OwnerForm(), Schema(), ObjectName(), FShowFld))
-            ShowData();
-    };
+    const TDataPage page = BuildDataPage(this, 2, &FShowFld, [this] { ShowData(); });
+    tabData = page.Tab;
+    pnlWhere = page.Where;
+    fraData = page.Data;
     // plan page: the condition panel moves over to it above the plan frame
     tabExplan = new QWidget;
     tabExplan->setObjectName(QStringLiteral("tabExplan"));
@@ -294,10 +274,7 @@ QString TfrmView::GetDataSQL()
 
 void TfrmView::ShowData()
 {
-    if (IsNew())
-        return;
-    SetModified(false);
-    pnlWhere->ShowData(fraData, OwnerForm() ? &OwnerForm()->dbsMain : nullptr, Schema(), ObjectName(), FShowFld);
+    ShowDataPage(this, {tabData, pnlWhere, fraData}, FShowFld);
 }
 
 QString TfrmView::prefix() const
@@ -317,11 +294,7 @@ bool TfrmView::LoadDefine()
         ddl::SystemSearchPath path(session->dbsMain);
         FLoaded = ddl::loadViewDef(session->dbsMain, Schema(), ObjectName());
     }
-    FFilling = true;
-    struct Done {
-        bool &f;
-        ~Done() { f = false; }
-    } done{FFilling};
+    const TFlagScope filling(FFilling);
     grdColumn->setRowCount(std::max<int>(2, FLoaded.columns.size() + 1));
     for (int c = 0; c < 4; ++c)
         grdColumn->setCells(c, 1, QString());
@@ -336,11 +309,7 @@ bool TfrmView::LoadDefine()
         types << col.type;
     }
     pnlWhere->SetColumns(names, types);
-    QStringList keep;
-    for (const QString &f : FShowFld)
-        if (names.contains(f))
-            keep << f;
-    FShowFld = keep;
+    FShowFld = KeptFields(FShowFld, names);
     // the source page and scripts need the view; the definition page of a
     // missing view shows it empty
     return FLoaded.found || (pagObject->currentWidget() != tabSource && SourceMode == smShow);

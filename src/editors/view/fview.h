@@ -32,7 +32,7 @@ struct TViewPlanFrame {
     std::function<void(QWidget *frame, pg::Connection *connection, const QString &sql)> Show;
 };
 
-class TfrmView : public TqxDefineForm
+class TfrmView : public TqxDefineFormOf<ddl::ViewDef>
 {
     Q_OBJECT
 public:
@@ -92,9 +92,7 @@ private:
     QString prefix() const;
     void afterPageChange();
 
-    ddl::ViewDef FLoaded;
     ddl::ViewDependents FDependents;   // of the materialized view being made again
-    bool FFilling = false;
     QString FSchemaEntered;
     QString FNameEntered;
     QStringList FShowFld;   // the columns the data page selects; empty: all

@@ -68,6 +68,20 @@ class TestXlsResult : public QObject
         return m_frame;
     }
 
+    // A file in the test folder that holds "old" (empty when it could not
+    // be written), and what a file holds now.
+    QString oldFile(const QString &name)
+    {
+        const QString file = m_tmp.filePath(name);
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write("old") == 3 ? file : QString();
+    }
+    static QByteArray contents(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+
     void openFrame(const QString &sql)
     {
         m_frame->SetSQL(sql);
@@ -356,11 +370,8 @@ for c in cells:
     {
         makeFrame();
         openFrame(QStringLiteral("SELECT 1 AS n"));
-        const QString file = m_tmp.filePath(QStringLiteral("exists.xlsx"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("old");
-        f.close();
+        const QString file = oldFile(QStringLiteral("exists.xlsx"));
+        QVERIFY(!file.isEmpty());
         qxOption.ExcelTop = 7;
 
         bool stillOpen = false;
@@ -380,9 +391,7 @@ for c in cells:
         QVERIFY(stillOpen);
         QCOMPARE(messages(), QStringList{file + QStringLiteral(" はすでに存在します。\n上書きしますか？")});
         QCOMPARE(qxOption.ExcelTop, 7);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("old"));
-        f.close();
+        QCOMPARE(contents(file), QByteArray("old"));
 
         // Yes overwrites
         runExport([&](TfrmXlsSQL *d) { d->txtSaveFile->setText(file); d->txtRow->setText("1"); }, QMessageBox::Yes);
@@ -409,11 +418,8 @@ for c in cells:
         QFETCH(QString, message);
         makeFrame();
         openFrame(QStringLiteral("SELECT g FROM generate_series(1, 3) g"));
-        const QString file = m_tmp.filePath(QStringLiteral("big.xlsx"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("old");
-        f.close();
+        const QString file = oldFile(QStringLiteral("big.xlsx"));
+        QVERIFY(!file.isEmpty());
         xlsout::ResultTarget t;
         t.file = file;
         t.row = row;
@@ -425,8 +431,7 @@ for c in cells:
         } catch (const qxui::Error &e) {
             QCOMPARE(e.message(), message);
         }
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("old"));
+        QCOMPARE(contents(file), QByteArray("old"));
     }
 
     // Esc during the output saves nothing: the file that was there stays and
@@ -435,18 +440,14 @@ for c in cells:
     {
         makeFrame();
         openFrame(QStringLiteral("SELECT g FROM generate_series(1, 10000) g"));
-        const QString file = m_tmp.filePath(QStringLiteral("esc.xlsx"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("old");
-        f.close();
+        const QString file = oldFile(QStringLiteral("esc.xlsx"));
+        QVERIFY(!file.isEmpty());
         xlsout::ResultTarget t;
         t.file = file;
         qxui::BusyScope busy;
         qxui::noteEscape();
         QCOMPARE(xlsout::WriteResult(*m_frame->Model(), t, {}), xlsout::Outcome::Cancelled);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("old"));
+        QCOMPARE(contents(file), QByteArray("old"));
         QCOMPARE(QDir(m_tmp.path()).entryList({QStringLiteral("*esc*")}, QDir::Files), QStringList{"esc.xlsx"});
         qxui::clearEscape();
     }

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "../dbsession.h"
 
 #include "frame/fmemo.h"
 #include "frame/rdata.h"
@@ -35,28 +36,10 @@ class TestResFrame : public QObject
     TfraData *m_frame = nullptr;
     QLineEdit *m_count = nullptr;
 
-    std::unique_ptr<pg::Connection> connect()
-    {
-        auto c = std::make_unique<pg::Connection>();
-        const auto s = qxtest::server();
-        c->setParam("Server", s.host);
-        c->setParam("Port", s.port);
-        c->setParam("Database", m_db);
-        c->setParam("User_Name", s.user);
-        c->setParam("Password", s.password);
-        c->connect();
-        return c;
-    }
+    std::unique_ptr<pg::Connection> connect() { return datatest::connectTo(m_db); }
 
     // What another session sees.
-    QString scalar(const QString &sql)
-    {
-        auto c = connect();
-        pg::Query q(c.get());
-        q.setSQL(sql);
-        q.open();
-        return q.eof() ? QStringLiteral("<no row>") : q.fields(0).isNull() ? QStringLiteral("<null>") : q.fields(0).asString();
-    }
+    QString scalar(const QString &sql) { return datatest::otherSessionValue(m_db, sql); }
 
     // A frame inside an owner window named like the table window (or any
     // other name), with the count box the table window has.

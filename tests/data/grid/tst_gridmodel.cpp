@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "../dbsession.h"
 
 #include "pgconnection.h"
 #include "pgquery.h"
@@ -18,28 +19,10 @@ class TestGridModel : public QObject
 
     QString m_db;
 
-    std::unique_ptr<pg::Connection> connect()
-    {
-        auto c = std::make_unique<pg::Connection>();
-        const auto s = qxtest::server();
-        c->setParam("Server", s.host);
-        c->setParam("Port", s.port);
-        c->setParam("Database", m_db);
-        c->setParam("User_Name", s.user);
-        c->setParam("Password", s.password);
-        c->connect();
-        return c;
-    }
+    std::unique_ptr<pg::Connection> connect() { return datatest::connectTo(m_db); }
 
-    // Reads one value over its own connection (what another session sees).
-    QString scalar(const QString &sql)
-    {
-        auto c = connect();
-        pg::Query q(c.get());
-        q.setSQL(sql);
-        q.open();
-        return q.eof() ? QStringLiteral("<no row>") : (q.fields(0).isNull() ? QStringLiteral("<null>") : q.fields(0).asString());
-    }
+    // What another session sees.
+    QString scalar(const QString &sql) { return datatest::otherSessionValue(m_db, sql); }
 
     struct Open {
         std::unique_ptr<pg::Connection> conn;

@@ -85,6 +85,24 @@ class TestKeyedWindows : public QObject
         w->Compile(w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // A compile that ends in the silent abort before any statement runs (an
+    // entry refused or an object that cannot be changed).
+    static bool compileAborts(TqxDefineForm *w)
+    {
+        try {
+            w->Compile(w);
+        } catch (const qxui::EAbort &) {
+            return true;
+        }
+        return false;
+    }
+    // The window the object list opens for object `name` (kind `code`) of
+    // schema s, table `table`.
+    template <class W>
+    W *openFromList(int code, const QString &name, const QString &table)
+    {
+        return qobject_cast<W *>(session->OpenObject(code, QStringLiteral("s"), name, omDefine, false, 0, 0, table));
+    }
     // A compile whose statements fail: the script window stops, is closed
     // (answering Yes to its question) and the compile ends silently.
     static bool compileFails(TqxDefineForm *w)
@@ -99,13 +117,8 @@ class TestKeyedWindows : public QObject
             }
         });
         timer->start(5);
-        bool aborted = false;
-        try {
-            w->SetModified(true);
-            w->Compile(w);
-        } catch (const qxui::EAbort &) {
-            aborted = true;
-        }
+        w->SetModified(true);
+        const bool aborted = compileAborts(w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return aborted && !TfrmDDLExec::Current();
     }
@@ -173,8 +186,7 @@ private slots:
     void indexGin()
     {
         const QString before = indexdef("gx");
-        auto *w = qobject_cast<TfrmIndex *>(
-            session->OpenObject(46, QStringLiteral("s"), QStringLiteral("gx"), omDefine, false, 0, 0, QString()));
+        auto *w = openFromList<TfrmIndex>(46, QStringLiteral("gx"), QString());
         QVERIFY(w);
         QCOMPARE(w->cmbMethod->currentText(), QStringLiteral("gin"));
         QVERIFY(!w->chkHash->isChecked());
@@ -266,13 +278,7 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("INDEX - 新規"));
         w->txtName->setText(QStringLiteral("nx"));
         qxui::Dialogs::clearRecorded();
-        bool aborted = false;
-        try {
-            w->Compile(w);
-        } catch (const qxui::EAbort &) {
-            aborted = true;
-        }
-        QVERIFY(aborted);
+        QVERIFY(compileAborts(w));
         QCOMPARE(messages(), QStringList{QStringLiteral("インデックス列を指定して下さい。")});
         QStringList tableColumns;
         for (int i = 0; i < w->lstTabCol->count(); ++i)
@@ -284,13 +290,7 @@ private slots:
         w->btnIns->click();   // already there: nothing added
         QCOMPARE(w->lstIdxCol->count(), 2);
         w->chkHash->click();
-        aborted = false;
-        try {
-            w->Compile(w);
-        } catch (const qxui::EAbort &) {
-            aborted = true;
-        }
-        QVERIFY(aborted);
+        QVERIFY(compileAborts(w));
         QCOMPARE(messages().last(), QStringLiteral("ハッシュ使用時は1項目のみ指定して下さい。"));
         w->chkHash->click();
         compile(w);
@@ -304,8 +304,7 @@ private slots:
     void constraintExclude()
     {
         const QString before = constraintdef("xk");
-        auto *w = qobject_cast<TfrmConst *>(session->OpenObject(66, QStringLiteral("s"), QStringLiteral("xk"), omDefine,
-                                                                false, 0, 0, QStringLiteral("t")));
+        auto *w = openFromList<TfrmConst>(66, QStringLiteral("xk"), QStringLiteral("t"));
         QVERIFY(w);
         QCOMPARE(w->cmbConstType->currentText(), QStringLiteral("EXCLUDE"));
         QCOMPARE(w->cmbAccessMethod->currentText(), QStringLiteral("GIST"));
@@ -397,8 +396,7 @@ private slots:
     void triggerRoundTrip()
     {
         const QString before = triggerdef("log_after_insert");
-        auto *w = qobject_cast<TfrmTrigger *>(session->OpenObject(57, QStringLiteral("s"), QStringLiteral("log_after_insert"),
-                                                                  omDefine, false, 0, 0, QStringLiteral("t")));
+        auto *w = openFromList<TfrmTrigger>(57, QStringLiteral("log_after_insert"), QStringLiteral("t"));
         QVERIFY(w);
         QVERIFY(w->rdoBefore->isChecked());
         QVERIFY(!w->rdoAfter->isChecked());
@@ -549,8 +547,7 @@ private slots:
     void ruleRoundTrip()
     {
         const QString before = ruledef("rk");
-        auto *w = qobject_cast<TfrmRule *>(session->OpenObject(127, QStringLiteral("s"), QStringLiteral("rk"), omDefine,
-                                                               false, 0, 0, QStringLiteral("t")));
+        auto *w = openFromList<TfrmRule>(127, QStringLiteral("rk"), QStringLiteral("t"));
         QVERIFY(w);
         QVERIFY(w->rdoUpdate->isChecked());
         QVERIFY(w->rdoInstead->isChecked());
@@ -616,8 +613,7 @@ private slots:
         QCOMPARE(serverText(readBack), comment);
         const QString before = serverText(changed);
 
-        auto *w = qobject_cast<TqxDefineForm *>(
-            session->OpenObject(code, QStringLiteral("s"), name, omDefine, false, 0, 0, QStringLiteral("cm")));
+        auto *w = openFromList<TqxDefineForm>(code, name, QStringLiteral("cm"));
         QVERIFY(w);
         main->show();
         w->show();
@@ -676,14 +672,8 @@ private slots:
         TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("pg_toast"), toast, omDefine, QString());
         QVERIFY(ReadOnlyDefinition);
         QVERIFY(!w->actDelete->isEnabled());
-        bool aborted = false;
-        try {
-            w->SetModified(true);
-            w->Compile(w);
-        } catch (const qxui::EAbort &) {
-            aborted = true;
-        }
-        QVERIFY(aborted);
+        w->SetModified(true);
+        QVERIFY(compileAborts(w));
         QCOMPARE(indexdef(toast).left(13), QStringLiteral("CREATE UNIQUE"));
         done(w);
         ReadOnlyDefinition = false;
@@ -718,14 +708,8 @@ private slots:
         QVERIFY(!w->tabDefine->isEnabled());
         QVERIFY(!w->actDelete->isEnabled());
         QVERIFY(w->txtAction->text().contains(QStringLiteral("FROM s.t")));
-        bool aborted = false;
-        try {
-            w->SetModified(true);
-            w->Compile(w);
-        } catch (const qxui::EAbort &) {
-            aborted = true;
-        }
-        QVERIFY(aborted);
+        w->SetModified(true);
+        QVERIFY(compileAborts(w));
         QVERIFY(serverText("SELECT count(*) FROM s.v") == QStringLiteral("0"));
         done(w);
     }

@@ -304,6 +304,8 @@ namespace {
 // Waits for the first paint of a window: the window and every widget in it
 // are painted in one pass, so the pass that brings the first paint event of
 // any of them shows the whole window; `then` runs once that pass is over.
+// A window that gets no paint (shown minimized, or wholly covered where the
+// window system sends no exposure) still goes on after a while.
 class TFirstPaint : public QObject
 {
 public:
@@ -311,22 +313,30 @@ public:
         : QObject(window), FWindow(window), FThen(std::move(then))
     {
         qApp->installEventFilter(this);
+        QTimer::singleShot(2000, this, [this] { go(); });
     }
     ~TFirstPaint() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType()
-            || static_cast<QWidget *>(watched)->window() != FWindow || FDone)
-            return false;
-        FDone = true;
-        QTimer::singleShot(0, FWindow, FThen);
-        deleteLater();
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == FWindow)
+            go();
         return false;
     }
 
 private:
+    void go()
+    {
+        if (FDone)
+            return;
+        FDone = true;
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, FWindow, FThen);
+        deleteLater();
+    }
+
     QWidget *FWindow;
     std::function<void()> FThen;
     bool FDone = false;

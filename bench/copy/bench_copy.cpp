@@ -2,10 +2,14 @@
 // a table, through the loader window: the statement is built by the window,
 // run by the script-run window on the session, and the window's completion
 // is waited for. Prints:
-//   wall_ms=<n> rows=<n> setup_ms=<n>
+//   wall_ms=<n> rows=<n> setup_ms=<n> server_ms=<n> file_sum=<n>|table_sum=<n>
 // wall_ms runs from the run button to the end of the run (the session
-// connected and the window open beforehand); rows is the number of rows the
-// file (unload: its lines) or the table (load: count(*)) holds afterwards.
+// connected, the window open and painted beforehand, as the user sees it
+// before pressing the button); rows is the number of rows the file (unload:
+// its lines) or the table (load: count(*)) holds afterwards; server_ms the
+// server's own time for the COPY (pg_stat_statements, reset before the run);
+// file_sum the first 48 bits of the file's md5 as the server reads it,
+// table_sum the sum of the hashes of the loaded rows' texts.
 //   bench_copy unload SCHEMA TABLE FOLDER
 //   bench_copy load SCHEMA TABLE FILE     (the table is emptied first)
 
@@ -20,6 +24,7 @@
 #include "qxstdctl.h"
 #include "qxsub.h"
 #include "qxsub_option.h"
+#include "qxsub_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,6 +55,38 @@ qint64 countLines(const QString &path)
         for (qint64 i = 0; i < got; ++i)
             n += buf[i] == '\n';
     return n;
+}
+
+// The first figure of a one-row query's first row.
+qint64 figure(TfrmObject *s, const QString &sql)
+{
+    pg::Query *q = s->OpenSQL(sql);
+    const qint64 v = q->eof() ? -1 : q->fields(0).asLargeInt();
+    q->close();
+    return v;
+}
+
+// Lets the windows shown be painted, as they are on the screen before the
+// user presses a button; fails after a deadline.
+bool paintShown(QWidget *w)
+{
+    struct Painted : QObject {
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            seen = seen || e->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    w->installEventFilter(&painted);
+    QElapsedTimer t;
+    t.start();
+    while (!painted.seen && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // what the paint posted on the way
+    QCoreApplication::processEvents();
+    w->removeEventFilter(&painted);
+    return painted.seen;
 }
 
 } // namespace
@@ -102,20 +139,34 @@ int main(int argc, char **argv)
             w->cmbSchemaFrom->setEditText(schema);
             w->cmbTableFrom->setEditText(table);
         }
+        main->show();
+        if (!paintShown(w)) {
+            std::fprintf(stderr, "the loader window was not painted\n");
+            return 1;
+        }
+        const QString target = QuoteCatalogIdent(schema, true) + QLatin1Char('.') + QuoteCatalogIdent(table, true);
+        figure(s, QStringLiteral("SELECT 0 FROM pg_stat_statements_reset()"));
         const qint64 setupMs = setup.elapsed();
         QElapsedTimer t;
         t.start();
         w->btnExec->click();
         const qint64 wall = t.elapsed();
+        const qint64 serverMs = figure(
+            s, QStringLiteral("SELECT round(sum(total_exec_time))::bigint FROM pg_stat_statements WHERE query ILIKE 'copy%'"));
         qint64 rows = -1;
+        QString sum;
         if (unload) {
-            rows = countLines(w->txtSaveDir->text() + schema + QLatin1Char('.') + table + QStringLiteral(".dat"));
+            const QString file = w->txtSaveDir->text() + schema + QLatin1Char('.') + table + QStringLiteral(".dat");
+            rows = countLines(file);
+            sum = QStringLiteral("file_sum=%1").arg(figure(
+                s, QStringLiteral("SELECT ('x' || left(md5(pg_read_binary_file(%1)), 12))::bit(48)::bigint").arg(QuoteLiteral(file))));
         } else {
-            pg::Query *q = s->OpenSQL(QStringLiteral("SELECT count(*) FROM ") + QuoteCatalogIdent(schema, true)
-                                      + QLatin1Char('.') + QuoteCatalogIdent(table, true));
-            rows = q->eof() ? -1 : q->fields(0).asLargeInt();
+            rows = figure(s, QStringLiteral("SELECT count(*) FROM ") + target);
+            sum = QStringLiteral("table_sum=%1").arg(
+                figure(s, QStringLiteral("SELECT sum(hashtext(t::text)) FROM %1 t").arg(target)));
         }
-        std::printf("wall_ms=%lld rows=%lld setup_ms=%lld\n", (long long)wall, (long long)rows, (long long)setupMs);
+        std::printf("wall_ms=%lld rows=%lld setup_ms=%lld server_ms=%lld %s\n", (long long)wall, (long long)rows,
+                    (long long)setupMs, (long long)serverMs, qPrintable(sum));
         std::fflush(stdout);
         rc = failures ? 1 : 0;
     }

@@ -155,8 +155,13 @@ void TfrmDDLExec::ExecScript()
         QStringList lines = stmt.split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
+        // The statement goes to the server before its lines are painted:
+        // the wait for the server paints them (it looks at the window every
+        // few tens of milliseconds), so the painting, the main window's
+        // disabled look included, overlaps the server's work instead of
+        // coming before it.
         for (const QString &l : lines)
-            AddLog(ddl::maskPasswords(l));
+            AddLog(ddl::maskPasswords(l), false);
         QString failure;
         try {
             if (FRun)
@@ -219,13 +224,14 @@ void TfrmDDLExec::NoteRolledBack()
     ShowMsg(text, MB_ICONWARNING);
 }
 
-void TfrmDDLExec::AddLog(const QString &line)
+void TfrmDDLExec::AddLog(const QString &line, bool show)
 {
     txtLog->append(line + QLatin1Char('\n'));
     const int last = txtLog->lines() - 1;
     txtLog->setCursorPosition(last, 0);
     txtLog->ensureLineVisible(last);
-    QCoreApplication::processEvents();
+    if (show)
+        QCoreApplication::processEvents();
 }
 
 void TfrmDDLExec::reject()

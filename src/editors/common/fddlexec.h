@@ -70,7 +70,8 @@ private:
     explicit TfrmDDLExec(QWidget *parent = nullptr);
     ~TfrmDDLExec() override;
     void ExecScript();
-    void AddLog(const QString &line);
+    // Appends a line to the log; `show`: lets it be painted now.
+    void AddLog(const QString &line, bool show = true);
     void Finish();
 
     enum class Decision { None, Continue, Abort };

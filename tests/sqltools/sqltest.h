@@ -71,13 +71,14 @@ inline TfrmObject *openSession(TfrmMain &main, const QString &db)
     return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
 }
 
-// The main window shown and active, at a size the tool windows fit in.
-inline void showMain(TfrmMain &main)
+// The main window shown at a size the tool windows fit in; whether it
+// became the active window.
+inline bool showMain(TfrmMain &main)
 {
     main.resize(1000, 700);
     main.show();
     QApplication::setActiveWindow(&main);
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    return QTest::qWaitForWindowActive(&main);
 }
 
 // Clicks a cell of a string grid and types a text into it (the first key

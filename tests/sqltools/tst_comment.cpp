@@ -86,7 +86,7 @@ private slots:
             "CREATE FUNCTION chk.b_plain() RETURNS int LANGUAGE sql AS $$\nSELECT 1\n$$;"
             "CREATE FUNCTION chk.c_noted(x text) RETURNS text LANGUAGE sql AS $$\nSELECT '--' || x -- the note\n$$;"));
         main = std::make_unique<TfrmMain>();
-        sqltest::showMain(*main);
+        QVERIFY(sqltest::showMain(*main));
         session = sqltest::openSession(*main, db);
         session->show();
     }

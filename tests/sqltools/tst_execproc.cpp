@@ -112,7 +112,7 @@ private slots:
                 AS $$BEGIN INSERT INTO public.log VALUES (v); n := n + 1; doubled := n * 2; END$$;
         )SQL"));
         main = std::make_unique<TfrmMain>();
-        sqltest::showMain(*main);
+        QVERIFY(sqltest::showMain(*main));
         session = sqltest::openSession(*main, db);
         TfrmExecProc::Register();
     }

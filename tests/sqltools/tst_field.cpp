@@ -78,7 +78,7 @@ private slots:
             CREATE VIEW "Pick".v_orders AS SELECT id FROM "Pick"."Orders";
         )SQL"));
         main = std::make_unique<TfrmMain>();
-        sqltest::showMain(*main);
+        QVERIFY(sqltest::showMain(*main));
         session = sqltest::openSession(*main, db);
     }
     void cleanupTestCase()

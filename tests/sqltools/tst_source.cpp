@@ -95,7 +95,7 @@ private slots:
         role = QStringLiteral("source_reader_") + QString::number(QCoreApplication::applicationPid());
         qxtest::execOn(db, QStringLiteral("CREATE ROLE %1").arg(role));
         main = std::make_unique<TfrmMain>();
-        sqltest::showMain(*main);
+        QVERIFY(sqltest::showMain(*main));
         session = sqltest::openSession(*main, db);
     }
     void cleanupTestCase()

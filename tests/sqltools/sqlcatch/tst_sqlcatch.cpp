@@ -218,9 +218,9 @@ void TestSqlCatch::droppedRoleStillShows()
     qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw1'").arg(role));
     qxtest::execOn(db, QStringLiteral("SELECT 1 AS by_me"));
     {
-        auto conn = std::make_unique<pg::Connection>();
-        sqltest::connectTo(*conn, db, role, QStringLiteral("pw1"));
-        conn->execute(QStringLiteral("SELECT 2 AS by_the_role"));
+        pg::Connection conn;
+        sqltest::connectTo(conn, db, role, QStringLiteral("pw1"));
+        conn.execute(QStringLiteral("SELECT 2 AS by_the_role"));
     }
 
     TfrmMain main;

@@ -303,7 +303,7 @@ private slots:
         QTest::newRow("quoted names") << "SELECT \"Mc\".\"Key Col\" FROM \"Sch 1\".\"Mixed Case\" \"Mc\""
             << int(sqltSelect) << QStringList{"Sch 1.Mixed Case|Mc", "\"Mc\".\"Key Col\"||1||||"};
         QTest::newRow("unquoted names fold as the server folds them")
-            << "SELECT A.X FROM Public.T1 A WHERE A.Id > 1" << int(sqltSelect)
+            << "SELECT A.X FROM Public.T1 A WHERE A.X > 1" << int(sqltSelect)
             << QStringList{"public.t1|a", "A.X||1||||> 1"};
         QTest::newRow("dotted names") << "SELECT d.c FROM \"a.b\".\"t.1\" d, \"x.y\"" << int(sqltSelect)
             << QStringList{"a.b.t.1|d", "public.x.y|", "d.c||1||||"};

@@ -2,7 +2,6 @@
 
 #include "sqllog/sqllog.h"
 #include "sqlwindow/bindgrid.h"
-#include "toolui/toolui.h"
 #include "sqlwindow/sqlbind.h"
 
 #include "common/fddlexec.h"
@@ -164,7 +163,6 @@ void TfrmIndexAdviser::buildControls()
     for (QAction *a : tolMain->actions())
         if (QWidget *b = tolMain->widgetForAction(a))
             b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
-    toolui::ToolBarMnemonics(this, {tolMain});
     bars->addWidget(tolMain);
     auto *lblColCount = new QLabel(QStringLiteral("作成するインデックス列の上限数"), this);
     lblColCount->setObjectName(QStringLiteral("lblColCount"));

@@ -1,7 +1,6 @@
 #include "fsql.h"
 
 #include "bindgrid.h"
-#include "toolui/toolui.h"
 
 #include "sqlbind.h"
 
@@ -188,7 +187,6 @@ void TfrmSQL::buildControls()
     for (QAction *a : {actOpen, actSave})
         if (QWidget *b = tolOption->widgetForAction(a))
             b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
-    toolui::ToolBarMnemonics(this, {tolCmd, tolOption});
     bars->addWidget(tolCmd);
     bars->addWidget(tolOption);
     bars->addWidget(pnlName, 1);

@@ -10,10 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
-#include <QShortcut>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,37 +37,6 @@ void PopupAction(QToolBar *bar, QAction *action, const QList<QAction *> &actions
     action->setMenu(menu);
     if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
         b->setPopupMode(QToolButton::InstantPopup);
-}
-
-void ToolBarMnemonics(QWidget *window, const QList<QToolBar *> &bars)
-{
-    QList<QKeySequence> taken;
-    auto claim = [&taken](const QMenuBar *menus) {
-        if (!menus)
-            return;
-        for (const QAction *a : menus->actions()) {
-            const QKeySequence key = QKeySequence::mnemonic(a->text());
-            if (!key.isEmpty())
-                taken << key;
-        }
-    };
-    for (const QMenuBar *menus : window->findChildren<QMenuBar *>())
-        claim(menus);
-    if (frmMain)
-        claim(frmMain->menuBar());
-    for (QToolBar *bar : bars)
-        for (QAction *a : bar->actions()) {
-            const QKeySequence key = QKeySequence::mnemonic(a->text());
-            if (key.isEmpty() || taken.contains(key))
-                continue;
-            taken << key;
-            auto *shortcut = new QShortcut(key, window);
-            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-            QObject::connect(shortcut, &QShortcut::activated, a, [a] {
-                if (a->isEnabled())
-                    a->trigger();
-            });
-        }
 }
 
 QString OneLine(QString s)

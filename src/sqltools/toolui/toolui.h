@@ -20,11 +20,6 @@ namespace toolui {
 QVBoxLayout *TopToolBar(QWidget *window, QToolBar *&toolBar);
 // `action` on the bar opens `actions` as its menu on a plain click.
 void PopupAction(QToolBar *bar, QAction *action, const QList<QAction *> &actions);
-// The buttons of `bars` answer Alt with the letter their caption marks
-// ("実行(&E)": Alt+E) while the focus is in `window`, as the caption
-// promises. A letter the main window's or the window's own menu bar uses
-// stays the menu's; of two buttons with one letter the first has it.
-void ToolBarMnemonics(QWidget *window, const QList<QToolBar *> &bars);
 
 // Line breaks and tabs turned into blanks: one cell of a copied line or of a
 // sheet row stays one cell.

@@ -214,7 +214,6 @@ private slots:
     void sessionBoxSwitchesAndClosesWithItsSession();
     void escCancelsAStreamingResult();
     void historyAndPlanMode();
-    void captionLettersAreKeys();
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -639,33 +638,3 @@ void TestSqlWindow::historyAndPlanMode()
 
 QX_TEST_MAIN(TestSqlWindow)
 #include "tst_sqlwindow.moc"
-
-// The tool buttons answer the letter their caption marks: Alt+E runs the
-// text, Alt+N and Alt+P step through the history; Alt+O stays the menu's.
-void TestSqlWindow::captionLettersAreKeys()
-{
-    QX_REQUIRE_SERVER();
-    const QString db = qxtest::createDatabase(QStringLiteral("sqlkeys"));
-    TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    TfrmObject *s = openSession(main, db);
-    auto *w = new TfrmSQL(s);
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    typeLines(w->txtSQL, {QStringLiteral("select 41 + 1 as answer")});
-    QTest::keyClick(w->txtSQL, Qt::Key_E, Qt::AltModifier);
-    QCOMPARE(resultText(w->fraData), QStringLiteral("42"));
-
-    // The run made the text the newest entry: Next goes past it to an
-    // empty editor, Previous brings it back.
-    QTest::keyClick(w->txtSQL, Qt::Key_N, Qt::AltModifier);
-    QVERIFY(w->txtSQL->text().isEmpty());
-    QTest::keyClick(w->txtSQL, Qt::Key_P, Qt::AltModifier);
-    QCOMPARE(w->txtSQL->text(), QStringLiteral("select 41 + 1 as answer"));
-
-    QTest::keyClick(w->txtSQL, Qt::Key_O, Qt::AltModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(w->mnuTool->isVisible(), 5000);
-    QTest::keyClick(w->mnuTool, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->mnuTool->isVisible(), 5000);
-    QVERIFY(w->CloseWindow());
-}

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "sqltest.h"
 
 #include "comment/commentscan.h"
 #include "comment/fcomment.h"
@@ -85,12 +86,8 @@ private slots:
             "CREATE FUNCTION chk.b_plain() RETURNS int LANGUAGE sql AS $$\nSELECT 1\n$$;"
             "CREATE FUNCTION chk.c_noted(x text) RETURNS text LANGUAGE sql AS $$\nSELECT '--' || x -- the note\n$$;"));
         main = std::make_unique<TfrmMain>();
-        main->resize(1000, 700);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        const qxtest::ServerParams p = qxtest::server();
-        session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QVERIFY(sqltest::showMain(*main));
+        session = sqltest::openSession(*main, db);
         session->show();
     }
     void cleanupTestCase()

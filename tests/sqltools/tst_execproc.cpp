@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "sqltest.h"
 
 #include "fmain.h"
 #include "fobject.h"
@@ -28,17 +29,7 @@ class TestExecProc : public QObject
     std::unique_ptr<TfrmMain> main;
     TfrmObject *session = nullptr;
 
-    QString value(const QString &sql)
-    {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-        PQfinish(c);
-        return v;
-    }
+    QString value(const QString &sql) { return sqltest::value(db, sql); }
     // Opens the window of the routine whose regprocedure text is given.
     TfrmExecProc *open(const QString &signature)
     {
@@ -121,12 +112,8 @@ private slots:
                 AS $$BEGIN INSERT INTO public.log VALUES (v); n := n + 1; doubled := n * 2; END$$;
         )SQL"));
         main = std::make_unique<TfrmMain>();
-        main->resize(1000, 700);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        const qxtest::ServerParams p = qxtest::server();
-        session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QVERIFY(sqltest::showMain(*main));
+        session = sqltest::openSession(*main, db);
         TfrmExecProc::Register();
     }
     void cleanupTestCase()

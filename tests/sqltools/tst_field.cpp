@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "sqltest.h"
 
 #include "edit/qxmainentry.h"
 #include "field/ffield.h"
@@ -77,12 +78,8 @@ private slots:
             CREATE VIEW "Pick".v_orders AS SELECT id FROM "Pick"."Orders";
         )SQL"));
         main = std::make_unique<TfrmMain>();
-        main->resize(1000, 700);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        const qxtest::ServerParams p = qxtest::server();
-        session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QVERIFY(sqltest::showMain(*main));
+        session = sqltest::openSession(*main, db);
     }
     void cleanupTestCase()
     {

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "sqltest.h"
 
 #include "fmain.h"
 #include "fobject.h"
@@ -35,17 +36,7 @@ class TestSource : public QObject
     std::unique_ptr<TfrmMain> main;
     TfrmObject *session = nullptr;
 
-    QString value(const QString &sql)
-    {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-        PQfinish(c);
-        return v;
-    }
+    QString value(const QString &sql) { return sqltest::value(db, sql); }
     TfrmSource *openFunction(const QString &signature)
     {
         const QString oid = value(QStringLiteral("SELECT CAST('%1' AS regprocedure)::oid").arg(signature));
@@ -104,12 +95,8 @@ private slots:
         role = QStringLiteral("source_reader_") + QString::number(QCoreApplication::applicationPid());
         qxtest::execOn(db, QStringLiteral("CREATE ROLE %1").arg(role));
         main = std::make_unique<TfrmMain>();
-        main->resize(1000, 700);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        const qxtest::ServerParams p = qxtest::server();
-        session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QVERIFY(sqltest::showMain(*main));
+        session = sqltest::openSession(*main, db);
     }
     void cleanupTestCase()
     {

@@ -1,6 +1,7 @@
 #include "findexadviser.h"
 
 #include "sqllog/sqllog.h"
+#include "sqlwindow/bindgrid.h"
 #include "sqlwindow/sqlbind.h"
 
 #include "common/fddlexec.h"
@@ -183,22 +184,7 @@ void TfrmIndexAdviser::buildControls()
     splParam->setObjectName(QStringLiteral("splParam"));
     txtSQL = new TqxMemo(splParam);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
-    grdParam = new TqxStringGrid(splParam);
-    grdParam->setObjectName(QStringLiteral("grdParam"));
-    grdParam->setFixedCols(0);
-    grdParam->setColCount(3);
-    grdParam->setRowCount(2);
-    grdParam->setFixedRows(1);
-    grdParam->setHeader({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
-    grdParam->setOptions(goEditing | goTabs | goColSizing);
-    grdParam->setEditStyles(2, gePickList);
-    grdParam->hide();
-    grdParam->OnSelectCell = [](TqxStringGrid *g, int ACol, int, bool &) {
-        g->setOptions(ACol == 0 ? (g->Options() & ~goEditing) : (g->Options() | goEditing));
-    };
-    grdParam->OnGetPickListitems = [this](int ACol, int, QStringList &Items) {
-        qxui::guarded([&] { fillTypeList(ACol, Items); });
-    };
+    grdParam = new TqxBindGrid(splParam, [this] { return OwnerForm(); });
     splParam->setStretchFactor(0, 2);
     splParam->setStretchFactor(1, 1);
 
@@ -324,7 +310,7 @@ void TfrmIndexAdviser::SessionChanged(TfrmObject *Old)
     lstIndex->clear();
     lstNewIndex->clear();
     FTables.clear();
-    L_tstrTypLst.clear();
+    grdParam->ClearTypes();
     updateActions();
 }
 
@@ -357,62 +343,8 @@ QString TfrmIndexAdviser::statementText() const
 
 bool TfrmIndexAdviser::prepareBindGrid(const QString &sql)
 {
-    const QStringList names =
-        sqlbind::UsesParameters(sql) ? pg::translateNamedParams(sql).names : QStringList();
-    if (names.isEmpty()) {
-        grdParam->hide();
-        return true;
-    }
-    bool ready = !grdParam->isHidden() && grdParam->RowCount() == names.size() + 1;
-    QHash<QString, QStringList> old;
-    for (int r = 1; r < grdParam->RowCount(); ++r)
-        old.insert(grdParam->Cells(0, r).toLower(), {grdParam->Cells(1, r), grdParam->Cells(2, r)});
-    for (int i = 0; ready && i < names.size(); ++i)
-        ready = grdParam->Cells(0, i + 1) == names.at(i);
-    if (ready)
-        return true;
-    grdParam->HideEditor();
-    grdParam->setRowCount(int(names.size()) + 1);
-    grdParam->setHeader({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
-    for (int i = 0; i < names.size(); ++i) {
-        const QStringList kept = old.value(names.at(i).toLower(), {QString(), QString()});
-        grdParam->setRows(i + 1, {names.at(i), kept.value(0), kept.value(1)});
-    }
-    grdParam->setFixedRows(1);
-    grdParam->show();
-    grdParam->setCurrentCell(1, 1);
-    return false;
-}
-
-void TfrmIndexAdviser::bindParams(pg::Query &q)
-{
-    for (int i = 0; i < q.paramCount(); ++i) {
-        pg::Param &p = q.param(i);
-        int row = -1;
-        for (int r = 1; r < grdParam->RowCount() && row < 0; ++r)
-            if (grdParam->Cells(0, r).compare(p.name, Qt::CaseInsensitive) == 0)
-                row = r;
-        if (row < 0)
-            throw qxui::Error(QStringLiteral("バインド変数 %1 の値がありません。").arg(p.name));
-        const sqlbind::BindValue v =
-            sqlbind::ConvertBindValue(p.name, grdParam->Cells(2, row).trimmed(), grdParam->Cells(1, row));
-        p.value = v.text.toUtf8();
-        p.typeOid = v.typeOid;
-    }
-}
-
-void TfrmIndexAdviser::fillTypeList(int ACol, QStringList &Items)
-{
-    if (ACol != 2 || !OwnerForm())
-        return;
-    if (L_tstrTypLst.isEmpty()) {
-        QStringList all;
-        OwnerForm()->GetDataType(all, 0);
-        for (const QString &t : std::as_const(all))
-            if (sqlbind::IsBindTypeName(t))
-                L_tstrTypLst << t;
-    }
-    Items = L_tstrTypLst;
+    return grdParam->ShowNames(sqlbind::UsesParameters(sql) ? pg::translateNamedParams(sql).names
+                                                            : QStringList());
 }
 
 // ---------------------------------------------------------------------------
@@ -431,7 +363,7 @@ QStringList TfrmIndexAdviser::measure(const QString &sql, const QStringList &pre
         qryTest.close();
         qryTest.setParamCreation(sqlbind::UsesParameters(sql));
         qryTest.setSQL(QStringLiteral("EXPLAIN ANALYZE ") + sql);
-        bindParams(qryTest);
+        grdParam->Bind(qryTest);
         qryTest.open();
         for (; !qryTest.eof(); qryTest.next())
             lines << qryTest.fields(0).asString();

@@ -14,6 +14,7 @@
 // under EXPLAIN ANALYZE, so the adviser asks first.
 
 #include "qxsessionform.h"
+#include "sqlwindow/bindgrid.h"
 
 #include "adviser.h"
 
@@ -68,7 +69,7 @@ public:
     QAction *actDropIndex = nullptr;
     TqxNumEdit *txtColCount = nullptr;
     TqxMemo *txtSQL = nullptr;
-    TqxStringGrid *grdParam = nullptr;
+    TqxBindGrid *grdParam = nullptr;
     TqxTreeView *lstIndex = nullptr;
     TqxTreeView *lstNewIndex = nullptr;
     QPushButton *btnCreate = nullptr;
@@ -79,7 +80,6 @@ public:
     pg::Query qrySQL;
     pg::Query qryTest;
     int HistoryPos = -1;
-    QStringList L_tstrTypLst;
 
 protected:
     void SessionChanged(TfrmObject *Old) override;
@@ -94,7 +94,6 @@ private:
     // Lists the statement's bind variables in the grid; false when their
     // values are to be typed first.
     bool prepareBindGrid(const QString &sql);
-    void bindParams(pg::Query &q);
     // The plan lines of EXPLAIN ANALYZE of the statement, inside a level of
     // its own that is rolled back; the prelude statements run first in the
     // same level.
@@ -105,7 +104,6 @@ private:
     TqxTreeNode *selectedProposal() const;
     TqxTreeNode *selectedIndex() const;
     QString proposalTableSQL(TqxTreeNode *node) const;
-    void fillTypeList(int ACol, QStringList &Items);
 
     QVector<adviser::Table> FTables;
     adviser::StatementKind FKind = adviser::StatementKind::None;

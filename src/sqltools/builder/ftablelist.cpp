@@ -12,6 +12,7 @@
 #include "qximages.h"
 #include "qxreg.h"
 #include "qxstdctl.h"
+#include "qxsqlbld_model.h"
 #include "qxsub_text.h"
 
 namespace {
@@ -190,7 +191,7 @@ QStringList TfrmTableList::Chosen() const
         QListWidgetItem *it = lstTable->item(i);
         if (!it->isSelected())
             continue;
-        out << (schema.isEmpty() ? it->text() : schema + QLatin1Char('.') + it->text());
+        out << TqxSQLBuildModel::TableText(schema, it->text());
     }
     return out;
 }

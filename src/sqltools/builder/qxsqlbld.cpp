@@ -221,9 +221,14 @@ QString TqxSQLBuildTable::GetRefName() const
 
 void TqxSQLBuildTable::Refresh()
 {
+    // A part holding a "." is shown in double quotes, so that "a.b".t and
+    // a."b.t" read apart.
+    auto part = [](const QString &p) {
+        return p.contains(QLatin1Char('.')) ? QLatin1Char('"') + p + QLatin1Char('"') : p;
+    };
     FHeaderPanel->setText(FTable->TableSchema.isEmpty()
-                              ? FTable->TableName
-                              : FTable->TableSchema + QLatin1Char('.') + FTable->TableName);
+                              ? part(FTable->TableName)
+                              : part(FTable->TableSchema) + QLatin1Char('.') + part(FTable->TableName));
     {
         const QSignalBlocker block(FAlias);
         FAlias->setText(FTable->AliasText);

@@ -67,6 +67,14 @@ int lastQualifierDot(const QString &s)
     return last;
 }
 
+// One part of a qualified name as AddTable takes it: a part in double
+// quotes stands for the name inside them, any other part for itself.
+QString namePart(const QString &text)
+{
+    const QString t = trimWhite(text);
+    return t.startsWith(QLatin1Char('"')) ? UnquoteIdent(t) : t;
+}
+
 // A name as the server reads it: quoted names as they stand, others folded.
 QString nameKey(const QString &text)
 {
@@ -334,6 +342,15 @@ QRect TqxSQLBuildModel::Place(QRect rect, const TqxBuildTable *except) const
     }
 }
 
+QString TqxSQLBuildModel::TableText(const QString &schema, const QString &table)
+{
+    auto quoted = [](QString part) {
+        part.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + part + QLatin1Char('"');
+    };
+    return schema.isEmpty() ? quoted(table) : quoted(schema) + QLatin1Char('.') + quoted(table);
+}
+
 TqxBuildTable *TqxSQLBuildModel::AddTable(const QString &name)
 {
     return AddTable(name, SelectKind() ? NextAlias() : QString());
@@ -360,8 +377,11 @@ TqxBuildTable *TqxSQLBuildModel::AddTable(const QString &name0, const QString &a
     }
     const int dot = qualifierDot(name);
     if (dot >= 0) {
-        t->TableSchema = name.left(dot);
-        t->TableName = name.mid(dot + 1);
+        t->TableSchema = namePart(name.left(dot));
+        t->TableName = namePart(name.mid(dot + 1));
+    } else if (name.startsWith(QLatin1Char('"'))) {
+        t->TableSchema = Catalog->DefaultSchema();
+        t->TableName = namePart(name);
     } else {
         t->TableSchema = Catalog->DefaultSchema();
         t->TableName = name;
@@ -943,13 +963,13 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
     for (int i = 0; i < tables.Count(); ++i) {
         QString name, alias;
         splitTableItem(tables.GetObjectName(i) + QLatin1Char(' ') + tables.GetAlias(i), &name, &alias);
+        // Names as the server reads them: unquoted ones fold to lower case.
         if (!name.startsWith(QLatin1Char('('))) {
             const int dot = qualifierDot(name);
-            name = dot < 0 ? UnquoteIdent(name)
-                           : UnquoteIdent(trimWhite(name.left(dot))) + QLatin1Char('.')
-                    + UnquoteIdent(trimWhite(name.mid(dot + 1)));
+            name = dot < 0 ? TableText(QString(), nameKey(name))
+                           : TableText(nameKey(name.left(dot)), nameKey(name.mid(dot + 1)));
         }
-        AddTable(name, UnquoteIdent(trimWhite(alias)));
+        AddTable(name, nameKey(alias));
     }
 
     // The select list (or the target columns with their values).

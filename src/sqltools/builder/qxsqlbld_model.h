@@ -123,7 +123,14 @@ public:
     // to the left, 176 lower, when past the surface's width) until it meets
     // no other box.
     QRect Place(QRect rect, const TqxBuildTable *except = nullptr) const;
+    // The name AddTable takes for a table of the catalog: each part in double
+    // quotes, so that a "." or a quote inside a schema or table name cannot
+    // split it elsewhere. Without a schema the box takes the session's.
+    static QString TableText(const QString &schema, const QString &table);
     // Adds a box: with an alias of the series for SELECT and CREATE VIEW.
+    // `name` is "schema.table" or "table" (split at the first "." outside
+    // double quotes; a part in double quotes stands for the name inside
+    // them, doubled quotes undone), or a subquery in parentheses.
     TqxBuildTable *AddTable(const QString &name);
     TqxBuildTable *AddTable(const QString &name, const QString &alias);
     // Removes a box, its lines and its grid rows.

@@ -16,6 +16,7 @@
 #include "qxsub_option.h"
 #include "qxsub_text.h"
 #include "source/fsource.h"
+#include "toolui/toolui.h"
 #include "xlsx.h"
 #include "common/qxwinpos.h"
 
@@ -119,30 +120,14 @@ void TfrmComment::Register()
 void TfrmComment::build()
 {
     resize(720, 460);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    tolMain = new QToolBar(this);
-    tolMain->setObjectName(QStringLiteral("tolMain"));
-    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto act = [this](const char *name, const QString &text, int image) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        qxui::setImage(a, image);
-        return a;
-    };
-    actRefresh = act("actRefresh", QStringLiteral("最新(&R)"), 16);
-    actOutput = act("actOutput", QStringLiteral("出力(&P)"), 36);
-    actExcel = act("actExcel", QStringLiteral("Excel出力(&E)"), 44);
-    actCopy = act("actCopy", QStringLiteral("クリップボード出力(&C)"), 21);
-    actExit = act("actExit", QStringLiteral("終了(&X)"), 42);
-    auto *out = new QMenu(this);
-    out->addActions({actExcel, actCopy});
-    actOutput->setMenu(out);
+    QVBoxLayout *layout = toolui::TopToolBar(this, tolMain);
+    actRefresh = qxui::newAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
+    actOutput = qxui::newAction(this, "actOutput", QStringLiteral("出力(&P)"), 36);
+    actExcel = qxui::newAction(this, "actExcel", QStringLiteral("Excel出力(&E)"), 44);
+    actCopy = qxui::newAction(this, "actCopy", QStringLiteral("クリップボード出力(&C)"), 21);
+    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
     tolMain->addActions({actRefresh, actOutput, actExit});
-    if (auto *b = qobject_cast<QToolButton *>(tolMain->widgetForAction(actOutput)))
-        b->setPopupMode(QToolButton::InstantPopup);
-    layout->addWidget(tolMain);
+    toolui::PopupAction(tolMain, actOutput, {actExcel, actCopy});
     auto *lbl = new QLabel(QStringLiteral("ソースからコメント行のみ抽出し一覧表示します。※不要なコメントの消し忘れや、"
                                           "コメント規約の確認などに使用することができます。"),
                            this);

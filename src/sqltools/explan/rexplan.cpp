@@ -1,5 +1,8 @@
 #include "explan/rexplan.h"
 
+#include "toolui/toolui.h"
+
+
 #include "fmain.h"
 #include "pgquery.h"
 #include "qxdialogs.h"
@@ -47,21 +50,6 @@ QString firstWord(const QString &sql)
     const QString t = sql.trimmed();
     const int i = t.indexOf(QRegularExpression(QStringLiteral("\\s")));
     return i < 0 ? QString() : t.left(i).trimmed();
-}
-
-QString oneLine(QString s)
-{
-    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    s.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return s;
-}
-
-void restoreStatus()
-{
-    if (frmMain)
-        frmMain->SetDefMessage();
 }
 
 } // namespace
@@ -322,7 +310,7 @@ QList<QPair<const TqxTreeNode *, int>> TfraExplan::nodesInOrder() const
 
 QString TfraExplan::nodeLine(const TqxTreeNode *node, int level) const
 {
-    QString text = oneLine(node->Text());
+    QString text = toolui::OneLine(node->Text());
     if (node->Parent())
         text.prepend(QStringLiteral("┗"));
     return QString(level * 2, QLatin1Char(' ')) + text;
@@ -341,7 +329,7 @@ QString TfraExplan::PlanText(const QString &separator) const
         const TqxTreeNode *n = nodes.at(k).first;
         QString line = nodeLine(n, nodes.at(k).second);
         for (int s = 1; s < sections; ++s)
-            line += separator + oneLine(n->SubItems().value(s - 1));
+            line += separator + toolui::OneLine(n->SubItems().value(s - 1));
         out += line + QStringLiteral("\r\n");
     }
     return out;
@@ -355,9 +343,7 @@ void TfraExplan::btnCopyClick()
     QString text;
     {
         qxui::BusyScope busy;
-        struct Restore {
-            ~Restore() { restoreStatus(); }
-        } restore;
+        toolui::RestoreStatus restore;
         QApplication::clipboard()->clear();
         text = PlanText(separator);
     }
@@ -367,43 +353,27 @@ void TfraExplan::btnCopyClick()
 
 void TfraExplan::btnExcelClick()
 {
-    QString ext = qxOption.ExcelExt.isEmpty() ? QStringLiteral(".XLSX") : qxOption.ExcelExt;
-    QString dir = qxOption.ExcelDir;
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
-        dir += QLatin1Char('/');
-    qxui::DialogRequest req;
-    req.kind = qxui::DialogKind::SaveFile;
-    req.fileName = GetUniqueFileName(dir + QStringLiteral("EXECUTEPLAN") + ext);
-    req.filter = QStringLiteral("Excelファイル(*%1);;すべてのファイル(*.*)").arg(ext.toLower());
-    req.parent = this;
-    const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
-    if (a.paths.isEmpty() || a.paths.first().trimmed().isEmpty())
+    const QString path = toolui::AskExcelPath(QStringLiteral("EXECUTEPLAN"), this);
+    if (path.isEmpty())
         return;
-    const QString path = a.paths.first();
     {
         qxui::WaitCursor wait;
-        struct Restore {
-            ~Restore() { restoreStatus(); }
-        } restore;
+        toolui::RestoreStatus restore;
         xlsx::Workbook book;
         xlsx::Worksheet *sheet = book.activeSheet();
         sheet->setColumnWidth(1, 50);
         sheet->setColumnWidth(2, 50);
         const QList<TqxHeaderSection> sections = lstPlan->HeaderSections();
         for (int s = 0; s < sections.size(); ++s)
-            sheet->setText(1, s + 1, oneLine(sections.at(s).Text));
+            sheet->setText(1, s + 1, toolui::OneLine(sections.at(s).Text));
         const auto nodes = nodesInOrder();
         for (int k = 0; k < nodes.size(); ++k) {
             const TqxTreeNode *n = nodes.at(k).first;
             sheet->setText(k + 2, 1, nodeLine(n, nodes.at(k).second));
             for (int s = 1; s < sections.size(); ++s)
-                sheet->setText(k + 2, s + 1, oneLine(n->SubItems().value(s - 1)));
+                sheet->setText(k + 2, s + 1, toolui::OneLine(n->SubItems().value(s - 1)));
         }
-        QFile::remove(path);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        book.saveAs(path);
+        toolui::SaveBook(book, path);
     }
     ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
     qxOption.ExcelDir = QFileInfo(path).absolutePath() + QLatin1Char('/');

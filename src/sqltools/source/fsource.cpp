@@ -24,6 +24,7 @@
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 #include "source/fsample.h"
+#include "toolui/toolui.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -251,33 +252,18 @@ void TfrmSource::Register()
 void TfrmSource::build()
 {
     resize(760, 520);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    tolMain = new QToolBar(this);
-    tolMain->setObjectName(QStringLiteral("tolMain"));
-    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto act = [this](const char *name, const QString &text, int image) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        qxui::setImage(a, image);
-        return a;
-    };
-    actCompile = act("actCompile", QStringLiteral("作成(&C)"), 15);
-    actExec = act("actExec", QStringLiteral("実行(&E)"), 28);
-    actOutput = act("actOutput", QStringLiteral("出力(&P)"), 36);
-    actPrint = act("actPrint", QStringLiteral("印刷(&P)"), 98);
-    actSave = act("actSave", QStringLiteral("ファイル保存(&S)"), 18);
-    actDelete = act("actDelete", QStringLiteral("削除(&D)"), 41);
-    actRefresh = act("actRefresh", QStringLiteral("戻す(&R)"), 16);
-    actExit = act("actExit", QStringLiteral("終了(&X)"), 42);
-    actSample = act("actSample", QStringLiteral("サンプル"), 99);
-    auto *outMenu = new QMenu(this);
-    outMenu->addActions({actPrint, actSave});
-    actOutput->setMenu(outMenu);
+    QVBoxLayout *layout = toolui::TopToolBar(this, tolMain);
+    actCompile = qxui::newAction(this, "actCompile", QStringLiteral("作成(&C)"), 15);
+    actExec = qxui::newAction(this, "actExec", QStringLiteral("実行(&E)"), 28);
+    actOutput = qxui::newAction(this, "actOutput", QStringLiteral("出力(&P)"), 36);
+    actPrint = qxui::newAction(this, "actPrint", QStringLiteral("印刷(&P)"), 98);
+    actSave = qxui::newAction(this, "actSave", QStringLiteral("ファイル保存(&S)"), 18);
+    actDelete = qxui::newAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
+    actRefresh = qxui::newAction(this, "actRefresh", QStringLiteral("戻す(&R)"), 16);
+    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actSample = qxui::newAction(this, "actSample", QStringLiteral("サンプル"), 99);
     tolMain->addActions({actCompile, actExec, actOutput, actDelete, actRefresh, actExit});
-    if (auto *b = qobject_cast<QToolButton *>(tolMain->widgetForAction(actOutput)))
-        b->setPopupMode(QToolButton::InstantPopup);
+    toolui::PopupAction(tolMain, actOutput, {actPrint, actSave});
     tolMain->addSeparator();
     pnlName = new QWidget(tolMain);
     auto *nl = new QHBoxLayout(pnlName);
@@ -297,7 +283,6 @@ void TfrmSource::build()
     tolMain->addWidget(pnlName);
     tolMain->addSeparator();
     tolMain->addAction(actSample);
-    layout->addWidget(tolMain);
 
     pagObject = new QTabWidget(this);
     pagObject->setObjectName(QStringLiteral("pagObject"));

@@ -41,26 +41,12 @@ public:
 
 TfrmSQLCatch *TfrmSQLCatch::Open(TfrmObject *Session)
 {
-    if (!Session)
-        return nullptr;
-    if (auto *w = FindOpen<TfrmSQLCatch>(kCaption, Session))
-        return w;
-    {
-        qxui::WaitCursor wait;
-        if (!sqlstat::FindStatView(Session->dbsMain).installed()) {
-            ShowMsg(sqlstat::NotInstalledText(), MB_ICONWARNING | MB_OK);
-            return nullptr;
-        }
-    }
-    return new TfrmSQLCatch(Session);
+    return OpenWindow<TfrmSQLCatch>(Session, kCaption, [](TfrmObject *s) { return new TfrmSQLCatch(s); });
 }
 
 void TfrmSQLCatch::Register()
 {
-    RegisterMainEntry(QStringLiteral("actViewSQLCatch"), [](const TMainEntryArgs &args) {
-        if (args.Owner)
-            TfrmSQLCatch::Open(args.Owner);
-    });
+    registerOpen(QStringLiteral("actViewSQLCatch"), [](TfrmObject *s) -> TfrmSQLStatBase * { return Open(s); });
 }
 
 TfrmSQLCatch::TfrmSQLCatch(TfrmObject *AOwner)
@@ -114,11 +100,7 @@ TfrmSQLCatch::TfrmSQLCatch(TfrmObject *AOwner)
         connect(cmbUser->lineEdit(), &QLineEdit::returnPressed, this,
                 [this] { qxui::guarded([this] { Reload(this); }); });
 
-    FormCreated();
-    SetFormImage(this, 105);
-    FillDBNames();
-    SelectSession(AOwner);
-    updateActions();
+    finishBuild(105, AOwner);
 }
 
 void TfrmSQLCatch::SessionChanged(TfrmObject *Old)
@@ -135,23 +117,11 @@ void TfrmSQLCatch::Reload(QObject *)
 {
     if (!OwnerForm())
         return;
-    qxui::WaitCursor wait;
-    struct Done {
-        TfrmSQLCatch *w;
-        ~Done()
-        {
-            w->lstStat->EndUpdate();
-            w->updateActions();
-        }
-    } done{this};
-    lstStat->BeginUpdate();
-    lstStat->ClearItems();
-    txtQuery->setText(QString());
-    const QVector<sqlstat::StatRow> rows =
-        sqlstat::ReadStatements(OwnerForm()->dbsMain, FView, OwnerForm()->dbsMain.param(QStringLiteral("Database")));
-    for (const sqlstat::StatRow &r : rows)
-        if (sqlstat::RowMatches(r, txtFind->text(), cmbUser->currentText()))
-            lstStat->AddItem(r.rolname, {r.datname, r.calls, r.seconds, r.rows, r.query});
+    refill(QString(), [this](const QVector<sqlstat::StatRow> &rows) {
+        for (const sqlstat::StatRow &r : rows)
+            if (sqlstat::RowMatches(r, txtFind->text(), cmbUser->currentText()))
+                lstStat->AddItem(r.rolname, {r.datname, r.calls, r.seconds, r.rows, r.query});
+    });
 }
 
 void TfrmSQLCatch::actAdviserExecute()

@@ -26,26 +26,12 @@ const QString kCaption = QStringLiteral("テーブルアクセス表");
 
 TfrmSQLCRUD *TfrmSQLCRUD::Open(TfrmObject *Session)
 {
-    if (!Session)
-        return nullptr;
-    if (auto *w = FindOpen<TfrmSQLCRUD>(kCaption, Session))
-        return w;
-    {
-        qxui::WaitCursor wait;
-        if (!sqlstat::FindStatView(Session->dbsMain).installed()) {
-            ShowMsg(sqlstat::NotInstalledText(), MB_ICONWARNING | MB_OK);
-            return nullptr;
-        }
-    }
-    return new TfrmSQLCRUD(Session);
+    return OpenWindow<TfrmSQLCRUD>(Session, kCaption, [](TfrmObject *s) { return new TfrmSQLCRUD(s); });
 }
 
 void TfrmSQLCRUD::Register()
 {
-    RegisterMainEntry(QStringLiteral("actViewSQLCRUD"), [](const TMainEntryArgs &args) {
-        if (args.Owner)
-            TfrmSQLCRUD::Open(args.Owner);
-    });
+    registerOpen(QStringLiteral("actViewSQLCRUD"), [](TfrmObject *s) -> TfrmSQLStatBase * { return Open(s); });
 }
 
 TfrmSQLCRUD::TfrmSQLCRUD(TfrmObject *AOwner)
@@ -93,11 +79,7 @@ TfrmSQLCRUD::TfrmSQLCRUD(TfrmObject *AOwner)
     connect(cmbSchema, &QComboBox::activated, this, [this] { qxui::guarded([this] { FillTables(); }); });
     connect(cmbUser, &QComboBox::activated, this, [this] { qxui::guarded([this] { FillTables(); }); });
 
-    FormCreated();
-    SetFormImage(this, 106);
-    FillDBNames();
-    SelectSession(AOwner);
-    updateActions();
+    finishBuild(106, AOwner);
 }
 
 void TfrmSQLCRUD::SessionChanged(TfrmObject *Old)
@@ -163,30 +145,19 @@ void TfrmSQLCRUD::Reload(QObject *)
         if (all || lstTable->item(i)->checkState() == Qt::Checked)
             tables << lstTable->item(i)->text();
 
-    qxui::WaitCursor wait;
-    struct Done {
-        TfrmSQLCRUD *w;
-        ~Done()
-        {
-            w->lstStat->EndUpdate();
-            w->updateActions();
-        }
-    } done{this};
-    lstStat->BeginUpdate();
-    lstStat->ClearItems();
-    txtQuery->setText(QString());
     const QString role = cmbUser->currentIndex() > 0 ? cmbUser->currentText() : QString();
-    const QVector<sqlstat::StatRow> rows = sqlstat::ReadStatements(
-        OwnerForm()->dbsMain, FView, OwnerForm()->dbsMain.param(QStringLiteral("Database")), role);
     const QString star = QStringLiteral("*");
-    for (const QString &t : std::as_const(tables))
-        for (const sqlstat::StatRow &r : rows) {
-            if (!sqlstat::MentionsTable(r.query, t))
-                continue;
-            const sqlstat::CrudMarks m = sqlstat::StatementMarks(r.query);
-            if (!m.any())
-                continue;
-            lstStat->AddItem(t, {m.c ? star : QString(), m.r ? star : QString(), m.u ? star : QString(),
-                                 m.d ? star : QString(), r.query});
-        }
+    // Table by table, each with the statements that name it.
+    refill(role, [&](const QVector<sqlstat::StatRow> &rows) {
+        for (const QString &t : std::as_const(tables))
+            for (const sqlstat::StatRow &r : rows) {
+                if (!sqlstat::MentionsTable(r.query, t))
+                    continue;
+                const sqlstat::CrudMarks m = sqlstat::StatementMarks(r.query);
+                if (!m.any())
+                    continue;
+                lstStat->AddItem(t, {m.c ? star : QString(), m.r ? star : QString(), m.u ? star : QString(),
+                                     m.d ? star : QString(), r.query});
+            }
+    });
 }

@@ -1,7 +1,9 @@
 #include "fsqlstatbase.h"
 
+#include "toolui/toolui.h"
 #include "sqlwindow/fsql.h"
 
+#include "edit/qxmainentry.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "qxbusy.h"
@@ -36,24 +38,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString oneLine(QString s)
-{
-    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return s;
-}
-
-void restoreStatus()
-{
-    if (frmMain)
-        frmMain->SetDefMessage();
-}
-
-} // namespace
 
 TfrmSQLStatBase::TfrmSQLStatBase(TfrmObject *AOwner, const QString &CaptionPrefix, const QString &RegistryName)
     : TqxSessionForm(AOwner, CaptionPrefix), FRegistryName(RegistryName)
@@ -159,6 +143,53 @@ void TfrmSQLStatBase::buildBase(const QString &menuCaption, const QString &clear
     });
 }
 
+bool TfrmSQLStatBase::statViewReady(TfrmObject *Session)
+{
+    {
+        qxui::WaitCursor wait;
+        if (sqlstat::FindStatView(Session->dbsMain).installed())
+            return true;
+    }
+    ShowMsg(sqlstat::NotInstalledText(), MB_ICONWARNING | MB_OK);
+    return false;
+}
+
+void TfrmSQLStatBase::registerOpen(const QString &action, TfrmSQLStatBase *(*open)(TfrmObject *))
+{
+    RegisterMainEntry(action, [open](const TMainEntryArgs &args) {
+        if (args.Owner)
+            open(args.Owner);
+    });
+}
+
+void TfrmSQLStatBase::finishBuild(int image, TfrmObject *Session)
+{
+    FormCreated();
+    SetFormImage(this, image);
+    FillDBNames();
+    SelectSession(Session);
+    updateActions();
+}
+
+void TfrmSQLStatBase::refill(const QString &role,
+                             const std::function<void(const QVector<sqlstat::StatRow> &)> &add)
+{
+    qxui::WaitCursor wait;
+    struct Done {
+        TfrmSQLStatBase *w;
+        ~Done()
+        {
+            w->lstStat->EndUpdate();
+            w->updateActions();
+        }
+    } done{this};
+    lstStat->BeginUpdate();
+    lstStat->ClearItems();
+    txtQuery->setText(QString());
+    add(sqlstat::ReadStatements(OwnerForm()->dbsMain, FView,
+                                OwnerForm()->dbsMain.param(QStringLiteral("Database")), role));
+}
+
 void TfrmSQLStatBase::updateActions()
 {
     const bool rows = lstStat && lstStat->ItemCount() > 0;
@@ -229,41 +260,23 @@ void TfrmSQLStatBase::actClearExecute()
 
 void TfrmSQLStatBase::actExcelExecute()
 {
-    QString ext = qxOption.ExcelExt.isEmpty() ? QStringLiteral(".XLSX") : qxOption.ExcelExt;
-    QString dir = qxOption.ExcelDir;
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
-        dir += QLatin1Char('/');
-    qxui::DialogRequest req;
-    req.kind = qxui::DialogKind::SaveFile;
-    req.fileName = GetUniqueFileName(dir + excelStem + ext);
-    const QString filter = ExcelFileFilter.isEmpty() ? QStringLiteral("Excelファイル(*%1)").arg(ext.toLower())
-                                                     : ExcelFileFilter;
-    req.filter = filter + QStringLiteral(";;すべてのファイル(*.*)");
-    req.parent = this;
-    const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
-    if (a.paths.isEmpty() || a.paths.first().trimmed().isEmpty())
+    const QString path = toolui::AskExcelPath(excelStem, this);
+    if (path.isEmpty())
         return;
-    const QString path = a.paths.first();
     {
         qxui::WaitCursor wait;
-        struct Restore {
-            ~Restore() { restoreStatus(); }
-        } restore;
+        toolui::RestoreStatus restore;
         xlsx::Workbook book;
         xlsx::Worksheet *sheet = book.activeSheet();
         for (int c = 0; c < lstStat->ColumnCount(); ++c)
             sheet->setText(1, c + 1, lstStat->Column(c).Caption);
         for (int r = 0; r < lstStat->ItemCount(); ++r) {
             const TqxListItem *it = lstStat->Item(r);
-            sheet->setText(r + 2, 1, oneLine(it->Caption()));
+            sheet->setText(r + 2, 1, toolui::OneLine(it->Caption()));
             for (int s = 0; s < it->SubItems().size(); ++s)
-                sheet->setText(r + 2, s + 2, oneLine(it->SubItems().at(s)));
+                sheet->setText(r + 2, s + 2, toolui::OneLine(it->SubItems().at(s)));
         }
-        QFile::remove(path);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        book.saveAs(path);
+        toolui::SaveBook(book, path);
     }
     ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
 }
@@ -276,9 +289,7 @@ void TfrmSQLStatBase::actClipExecute()
     QString text;
     {
         qxui::BusyScope busy;
-        struct Restore {
-            ~Restore() { restoreStatus(); }
-        } restore;
+        toolui::RestoreStatus restore;
         QApplication::clipboard()->clear();
         const int count = lstStat->ItemCount();
         for (int r = 0; r < count; ++r) {
@@ -287,9 +298,9 @@ void TfrmSQLStatBase::actClipExecute()
                 break;
             qxui::setProgress(r, count);
             const TqxListItem *it = lstStat->Item(r);
-            QString line = oneLine(it->Caption());
+            QString line = toolui::OneLine(it->Caption());
             for (int c = 1; c < lstStat->ColumnCount(); ++c)
-                line += separator + oneLine(it->SubItem(c - 1));
+                line += separator + toolui::OneLine(it->SubItem(c - 1));
             text += line + QStringLiteral("\r\n");
         }
     }

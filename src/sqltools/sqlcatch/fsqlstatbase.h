@@ -12,6 +12,8 @@
 
 #include "sqlstat.h"
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -74,10 +76,34 @@ protected:
     // Fills the role box: "(全て)" and the server's user names.
     void fillRoles();
     void updateActions();
+    // Ends the construction: the session box filled and Session chosen.
+    void finishBuild(int image, TfrmObject *Session);
+    // Lists the captured statements of the session's database (of `role`
+    // only, when given) again: `add` makes the list's rows of them.
+    void refill(const QString &role, const std::function<void(const QVector<sqlstat::StatRow> &)> &add);
+
+    // The window T of Session (its caption starting with `caption`): the
+    // open one brought to the front, or one made by `make`; none (after
+    // telling how to enable it) when the session's database lacks the
+    // statistics extension.
+    template<class T>
+    static T *OpenWindow(TfrmObject *Session, const QString &caption, T *(*make)(TfrmObject *))
+    {
+        if (!Session)
+            return nullptr;
+        if (auto *w = FindOpen<T>(caption, Session))
+            return w;
+        return statViewReady(Session) ? make(Session) : nullptr;
+    }
+    // Registers the main window's command `action` to open the window of the
+    // active session.
+    static void registerOpen(const QString &action, TfrmSQLStatBase *(*open)(TfrmObject *));
+
     QString excelStem;
     QVBoxLayout *rootLayout = nullptr;
     QVBoxLayout *topLayout = nullptr;
 
 private:
+    static bool statViewReady(TfrmObject *Session);
     QString FRegistryName;
 };

@@ -1,5 +1,7 @@
 #include "fsql.h"
 
+#include "bindgrid.h"
+
 #include "sqlbind.h"
 
 #include "builder/qxsqlbld.h"
@@ -212,34 +214,9 @@ void TfrmSQL::buildControls()
     txtSQL = new TqxMemo(splParam);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
     buildDesignPanel(pnlBuild);
-    grdParam = new TqxStringGrid(splParam);
-    grdParam->setObjectName(QStringLiteral("grdParam"));
-    grdParam->setFixedCols(0);
-    grdParam->setColCount(3);
-    grdParam->setRowCount(2);
-    grdParam->setFixedRows(1);
-    grdParam->setHeader({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
-    grdParam->setColWidths(0, 120);
-    grdParam->setColWidths(1, 134);
-    grdParam->setColWidths(2, 120);
-    grdParam->setOptions(goEditing | goTabs | goColSizing);
-    grdParam->setEditStyles(2, gePickList);
-    grdParam->hide();
+    grdParam = new TqxBindGrid(splParam, [this] { return OwnerForm(); });
     splParam->setStretchFactor(0, 2);
     splParam->setStretchFactor(1, 1);
-    // The name column is never edited.
-    grdParam->OnSelectCell = [](TqxStringGrid *g, int ACol, int, bool &) {
-        g->setOptions(ACol == 0 ? (g->Options() & ~goEditing) : (g->Options() | goEditing));
-    };
-    grdParam->OnGetPickListitems = [this](int ACol, int ARow, QStringList &Items) {
-        qxui::guarded([&] { fillTypeList(ACol, ARow, Items); });
-    };
-    grdParam->OnDrawCell = [](TqxStringGrid *g, int ACol, int ARow, QPainter *p, const QRect &r, bool) {
-        if (ACol == 0 && ARow > 0) {
-            p->fillRect(r, g->palette().color(QPalette::Button));
-            p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, g->Cells(ACol, ARow));
-        }
-    };
 
     auto *results = new QWidget(splSQL);
     results->setObjectName(QStringLiteral("pnlResult"));
@@ -319,7 +296,7 @@ void TfrmSQL::SessionChanged(TfrmObject *Old)
     fraData->SetConnection(&OwnerForm()->dbsMain);
     fraExplan->qryPlan->close();
     fraExplan->SetConnection(&OwnerForm()->dbsMain);
-    L_tstrTypLst.clear();
+    grdParam->ClearTypes();
     // The builder reads the new session's catalog; its tables belong to the
     // old database unless the new session has the same caption.
     SQLDesign->SetDatabase(&OwnerForm()->dbsMain);
@@ -412,7 +389,7 @@ void TfrmSQL::runPlan(QStringList lines)
         q.close();
         q.setParamCreation(sqlbind::UsesParameters(text));
         q.setSQL(text);
-        bindParams(q);
+        grdParam->Bind(q);
         fraExplan->ShowData();
         showElapsed(timer.elapsed());
     } catch (...) {
@@ -489,7 +466,7 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
         q.setParamCreation(sqlbind::UsesParameters(text));
         frame->SetSQL(sql);
         q.setSQL(sql);
-        bindParams(q);
+        grdParam->Bind(q);
 
         QElapsedTimer timer;
         timer.start();
@@ -546,77 +523,16 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
 
 bool TfrmSQL::prepareBindGrid(const QStringList &names)
 {
-    if (names.isEmpty()) {
-        grdParam->hide();
-        return true;
-    }
-    bool mark = false;
-    if (grdParam->isHidden()) {
+    if (!names.isEmpty() && grdParam->isHidden()) {
+        // The grid takes a third of the editor's width when it appears.
         const int w = qMax(pnlSQL->width() / 3, 150);
         QList<int> sizes = splParam->sizes();
         if (sizes.size() == 2)
             splParam->setSizes({qMax(sizes.at(0) + sizes.at(1) - w, 50), w});
         for (int c = 0; c < 3; ++c)
             grdParam->setColWidths(c, w / 3 - 2);
-        mark = true;
     }
-    // Values and types stay with their variable's name.
-    struct Row {
-        QString value, type;
-    };
-    QHash<QString, Row> old;
-    for (int r = 1; r < grdParam->RowCount(); ++r)
-        old.insert(grdParam->Cells(0, r).toLower(), {grdParam->Cells(1, r), grdParam->Cells(2, r)});
-    if (grdParam->RowCount() != names.size() + 1)
-        mark = true;
-    QVector<Row> rows;
-    for (int i = 0; i < names.size(); ++i) {
-        if (i + 1 >= grdParam->RowCount() || grdParam->Cells(0, i + 1) != names.at(i))
-            mark = true;
-        rows << old.value(names.at(i).toLower());
-    }
-    grdParam->HideEditor();
-    grdParam->setRowCount(int(names.size()) + 1);
-    grdParam->setHeader({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
-    grdParam->setEditStyles(2, gePickList);
-    for (int i = 0; i < names.size(); ++i)
-        grdParam->setRows(i + 1, {names.at(i), rows.at(i).value, rows.at(i).type});
-    grdParam->setFixedRows(1);
-    grdParam->show();
-    if (mark)
-        grdParam->setCurrentCell(1, 1);
-    return !mark;
-}
-
-void TfrmSQL::bindParams(pg::Query &q)
-{
-    for (int i = 0; i < q.paramCount(); ++i) {
-        pg::Param &p = q.param(i);
-        int row = -1;
-        for (int r = 1; r < grdParam->RowCount() && row < 0; ++r)
-            if (grdParam->Cells(0, r).compare(p.name, Qt::CaseInsensitive) == 0)
-                row = r;
-        if (row < 0)
-            throw qxui::Error(QStringLiteral("バインド変数 %1 の値がありません。").arg(p.name));
-        const sqlbind::BindValue v =
-            sqlbind::ConvertBindValue(p.name, grdParam->Cells(2, row).trimmed(), grdParam->Cells(1, row));
-        p.value = v.text.toUtf8();
-        p.typeOid = v.typeOid;
-    }
-}
-
-void TfrmSQL::fillTypeList(int ACol, int, QStringList &Items)
-{
-    if (ACol != 2 || !OwnerForm())
-        return;
-    if (L_tstrTypLst.isEmpty()) {
-        QStringList all;
-        OwnerForm()->GetDataType(all, 0);
-        for (const QString &t : std::as_const(all))
-            if (sqlbind::IsBindTypeName(t))
-                L_tstrTypLst << t;
-    }
-    Items = L_tstrTypLst;
+    return grdParam->ShowNames(names);
 }
 
 void TfrmSQL::codeAssist(int x, int y)

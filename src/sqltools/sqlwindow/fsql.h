@@ -22,6 +22,7 @@
 // session with its session box; result pages and frames belong to the window.
 
 #include "qxsessionform.h"
+#include "sqlwindow/bindgrid.h"
 
 #include "pgquery.h"
 #include "qxsub_parse.h"
@@ -94,7 +95,7 @@ public:
     QSplitter *splBuild = nullptr;
     QSplitter *splParam = nullptr;
     TqxMemo *txtSQL = nullptr;
-    TqxStringGrid *grdParam = nullptr;
+    TqxBindGrid *grdParam = nullptr;
     QTabWidget *pagData = nullptr;
     QWidget *tabData = nullptr;
     TfraData *fraData = nullptr;
@@ -142,7 +143,6 @@ public:
     bool FIsSelect = false;
     int FTab = 0;
     int FLog = -1;
-    QStringList L_tstrTypLst;
 
 protected:
     void SessionChanged(TfrmObject *Old) override;
@@ -170,9 +170,7 @@ private:
     // Lists the run's variables in the bind grid; false when values are to
     // be typed first (the grid changed or was hidden).
     bool prepareBindGrid(const QStringList &names);
-    void bindParams(pg::Query &q);
     void showElapsed(qint64 ms);
-    void fillTypeList(int ACol, int ARow, QStringList &Items);
     void codeAssist(int x, int y);
     void setStatus(const QString &text);
     QString layoutKey() const;

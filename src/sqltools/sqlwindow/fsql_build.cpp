@@ -393,9 +393,9 @@ bool TfrmSQL::designDrop(const QMimeData *data)
             // means nothing on this one.
             if (r.SubItems.value(2) != session)
                 continue;
-            names << r.SubItems.value(1) + QLatin1Char('.') + r.SubItems.value(0);
+            names << TqxSQLBuildModel::TableText(r.SubItems.value(1), r.SubItems.value(0));
         } else {
-            names << r.SubItems.value(0) + QLatin1Char('.') + r.Caption;
+            names << TqxSQLBuildModel::TableText(r.SubItems.value(0), r.Caption);
         }
     }
     if (names.isEmpty())

@@ -4,6 +4,7 @@
 // session holds an open block with an uncommitted row, and what the server
 // holds afterwards read back over a second connection.
 #include "qxtest.h"
+#include "../sqltest.h"
 
 #include "../statdialogs.h"
 
@@ -32,30 +33,8 @@
 
 namespace {
 
-TfrmObject *openSession(TfrmMain &main, const QString &db)
-{
-    const qxtest::ServerParams s = qxtest::server();
-    return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
-}
-
-QStringList readBack(const QString &db, const QString &sql)
-{
-    const qxtest::ServerParams s = qxtest::server();
-    pg::Connection conn;
-    conn.setParam(QStringLiteral("Server"), s.host);
-    conn.setParam(QStringLiteral("Port"), s.port);
-    conn.setParam(QStringLiteral("User_Name"), s.user);
-    conn.setParam(QStringLiteral("Password"), s.password);
-    conn.setParam(QStringLiteral("Database"), db);
-    conn.connect();
-    pg::Query q(&conn);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next())
-        out << q.fields(0).asString();
-    return out;
-}
+using sqltest::openSession;
+using sqltest::readBack;
 
 // The tree as "root>node|sub0|sub1|..." per child node.
 QStringList dump(TqxTreeView *tree)

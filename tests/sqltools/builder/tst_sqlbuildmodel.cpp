@@ -12,6 +12,7 @@
 #include "builder/qxsqlbld_model.h"
 #include "qxsub.h"
 #include "qxtest.h"
+#include "../sqltest.h"
 #include "sqlbuildtest.h"
 
 namespace {
@@ -135,21 +136,17 @@ private slots:
         QX_REQUIRE_SERVER();
         qxsubInitialize();
         db = qxtest::createDatabase(QStringLiteral("sqlbld"));
-        const qxtest::ServerParams p = qxtest::server();
-        conn.setParam(QStringLiteral("Server"), p.host);
-        conn.setParam(QStringLiteral("Port"), p.port);
-        conn.setParam(QStringLiteral("Database"), db);
-        conn.setParam(QStringLiteral("User_Name"), p.user);
-        conn.setParam(QStringLiteral("Password"), p.password);
         conn.setParam(QStringLiteral("MetaDefSchema"), QStringLiteral("public"));
-        conn.connect();
+        sqltest::connectTo(conn, db);
         exec(QStringLiteral(
             "CREATE TABLE t1 (id int PRIMARY KEY, x int, price numeric, name text);"
             "CREATE TABLE t2 (id int PRIMARY KEY, t1_id int, qty int);"
             "CREATE SCHEMA \"Sch 1\";"
             "CREATE TABLE \"Sch 1\".\"Mixed Case\" (\"Key Col\" int PRIMARY KEY, \"q\"\"uote\" text);"
             "CREATE TABLE \"表1\" (\"列1\" int);"
-            "CREATE TABLE keep (n int); INSERT INTO keep VALUES (1), (2);"));
+            "CREATE TABLE keep (n int); INSERT INTO keep VALUES (1), (2);"
+            "CREATE SCHEMA \"a.b\"; CREATE TABLE \"a.b\".\"t.1\" (c int PRIMARY KEY);"
+            "CREATE TABLE \"x.y\" (c int);"));
         catalog = std::make_unique<TqxPgBuildCatalog>(&conn);
     }
 
@@ -216,6 +213,16 @@ private slots:
             << QStringList{"\"Mc\".\"q\"\"uote\"||1||||"}
             << "SELECT \"Mc\".\"q\"\"uote\" FROM \"Sch 1\".\"Mixed Case\" \"Mc\",\"表1\" j "
                "WHERE \"Mc\".\"Key Col\" = j.\"列1\"";
+        // A "." inside a schema or table name is part of the name, in the
+        // box, the text and the text read back.
+        QTest::newRow("dots inside names") << int(sqltSelect) << ""
+            << "\"a.b\".\"t.1\" d;\"x.y\" e" << "d.c|=|e.c|I"
+            << QStringList{"d.\"c\"||1||||"}
+            << "SELECT d.\"c\" FROM \"a.b\".\"t.1\" d,\"x.y\" e WHERE d.\"c\" = e.\"c\"";
+        QTest::newRow("dotted names without aliases") << int(sqltSelect) << ""
+            << "\"a.b\".\"t.1\";\"x.y\"" << ""
+            << QStringList{"\"t.1\".\"c\"||1||||", "\"x.y\".\"c\"||1||||"}
+            << "SELECT \"t.1\".\"c\",\"x.y\".\"c\" FROM \"a.b\".\"t.1\",\"x.y\"";
     }
 
     void designToSQL()
@@ -295,6 +302,11 @@ private slots:
             << QStringList{"public.t1|a", "a.x||1||||"};
         QTest::newRow("quoted names") << "SELECT \"Mc\".\"Key Col\" FROM \"Sch 1\".\"Mixed Case\" \"Mc\""
             << int(sqltSelect) << QStringList{"Sch 1.Mixed Case|Mc", "\"Mc\".\"Key Col\"||1||||"};
+        QTest::newRow("unquoted names fold as the server folds them")
+            << "SELECT A.X FROM Public.T1 A WHERE A.X > 1" << int(sqltSelect)
+            << QStringList{"public.t1|a", "A.X||1||||> 1"};
+        QTest::newRow("dotted names") << "SELECT d.c FROM \"a.b\".\"t.1\" d, \"x.y\"" << int(sqltSelect)
+            << QStringList{"a.b.t.1|d", "public.x.y|", "d.c||1||||"};
     }
 
     void sqlToDesign()
@@ -307,6 +319,10 @@ private slots:
         m.SQLToDesign(sql, QxBuilderParseErrorText());
         QCOMPARE(int(m.SQLType), kind);
         QCOMPARE(describe(m), design);
+        // every box found its table, and the text written back runs
+        for (const auto &t : m.Tables())
+            QVERIFY2(t->Note.isEmpty(), qPrintable(t->TableName + QLatin1String(": ") + t->Note));
+        provePrepared(m.DesignToSQL());
     }
 
     void refusedTexts_data()
@@ -395,6 +411,12 @@ private slots:
         QCOMPARE(m.AddTable(QStringLiteral("mv"))->Items, (QStringList{"*", "one", "two"}));
         QCOMPARE(m.AddTable(QStringLiteral("ft"))->Items, (QStringList{"*", "fa", "fb"}));
         QVERIFY(m.AddTable(QStringLiteral("nosuch"))->Note.contains(QStringLiteral("ありません")));
+        // names as the object list and the table list hand them over
+        TqxBuildTable *dotted = m.AddTable(TqxSQLBuildModel::TableText(QStringLiteral("a.b"), QStringLiteral("t.1")));
+        QCOMPARE(dotted->TableSchema + QLatin1Char('|') + dotted->TableName, QStringLiteral("a.b|t.1"));
+        QCOMPARE(dotted->Items, (QStringList{"*", "c"}));
+        QCOMPARE(m.AddTable(TqxSQLBuildModel::TableText(QString(), QStringLiteral("x.y")))->Items,
+                 (QStringList{"*", "c"}));
 
         // A user who may not read the table sees why its box stays empty.
         exec(QStringLiteral("SET ROLE ") + reader);

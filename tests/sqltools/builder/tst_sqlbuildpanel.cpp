@@ -36,41 +36,18 @@
 #include "qxstdctl.h"
 #include "qxsub.h"
 #include "qxtest.h"
+#include "../sqltest.h"
 #include "sqlbuildtest.h"
 #include "sqlwindow/fsql.h"
 
 namespace {
 
-pg::Connection *secondConnection(const QString &db)
-{
-    const qxtest::ServerParams s = qxtest::server();
-    auto *c = new pg::Connection;
-    c->setParam(QStringLiteral("Server"), s.host);
-    c->setParam(QStringLiteral("Port"), s.port);
-    c->setParam(QStringLiteral("User_Name"), s.user);
-    c->setParam(QStringLiteral("Password"), s.password);
-    c->setParam(QStringLiteral("Database"), db);
-    c->connect();
-    return c;
-}
+using sqltest::openSession;
 
 // One value over a second connection.
 QString readBack(const QString &db, const QString &sql)
 {
-    std::unique_ptr<pg::Connection> c(secondConnection(db));
-    pg::Query q(c.get());
-    q.setSQL(sql);
-    q.open();
-    return q.eof() ? QString() : q.fields(0).asString();
-}
-
-void runOn(const QString &db, const QString &sql)
-{
-    std::unique_ptr<pg::Connection> c(secondConnection(db));
-    pg::Query q(c.get());
-    q.setParamCreation(false);
-    q.setSQL(sql);
-    q.execSQL();
+    return sqltest::readBack(db, sql).value(0);
 }
 
 QWidget *toolButton(QToolBar *bar, QAction *a)
@@ -113,10 +90,16 @@ void answerViewName(const QString &name)
     });
 }
 
-// Answers the table picker: the search text, then every listed name chosen.
-void answerPicker(const QString &search)
+// Answers the table picker: the schema typed into its box when one is
+// given, the search text, then every listed name chosen.
+void answerPicker(const QString &search, const QString &schema = QString())
 {
-    whenShown<TfrmTableList>([search](TfrmTableList *d) {
+    whenShown<TfrmTableList>([search, schema](TfrmTableList *d) {
+        if (!schema.isEmpty()) {
+            d->cmbSchema->setFocus();
+            QTest::keyClicks(d->cmbSchema, schema);
+            QCOMPARE(d->cmbSchema->currentText(), schema);
+        }
         if (!d->btnView->isChecked())
             QTest::mouseClick(d->btnView, Qt::LeftButton);
         QTest::keyClicks(d->txtFindTable, search);
@@ -153,12 +136,6 @@ void clickCell(TqxStringGrid *g, int col, int row)
 {
     const QRect r = g->visualRect(g->model()->index(row - g->FixedRows(), col));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-}
-
-TfrmObject *openSession(TfrmMain &main, const QString &db)
-{
-    const qxtest::ServerParams s = qxtest::server();
-    return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
 }
 
 // The row of an object: by caption in the object list, by object name (sub
@@ -198,13 +175,15 @@ private slots:
         TfrmSQL::Register();
         db = qxtest::createDatabase(QStringLiteral("sqlpanel"));
         otherDb = qxtest::createDatabase(QStringLiteral("sqlpanelb"));
-        runOn(db, QStringLiteral(
+        qxtest::execOn(db, QStringLiteral(
             "CREATE TABLE t1 (id serial PRIMARY KEY, x int, name text);"
             "CREATE TABLE t2 (id serial PRIMARY KEY, t1_id int);"
             "CREATE VIEW v1 AS SELECT id, x FROM t1;"
             "CREATE FUNCTION f1() RETURNS int LANGUAGE sql AS 'SELECT 1';"
-            "INSERT INTO t1 (x, name) VALUES (1, 'one'), (2, 'two');"));
-        runOn(otherDb, QStringLiteral("CREATE TABLE t1 (id int);"));
+            "INSERT INTO t1 (x, name) VALUES (1, 'one'), (2, 'two');"
+            "CREATE SCHEMA \"a.b\"; CREATE TABLE \"a.b\".\"t.1\" (c int);"
+            "INSERT INTO \"a.b\".\"t.1\" VALUES (7), (8), (9);"));
+        qxtest::execOn(otherDb, QStringLiteral("CREATE TABLE t1 (id int);"));
         main = std::make_unique<TfrmMain>();
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
@@ -286,6 +265,22 @@ private slots:
         QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("INSERT INTO \"t1\"(\"x\") VALUES(42)"));
         runByButton(w);
         QCOMPARE(readBack(db, QStringLiteral("SELECT count(*) FROM t1 WHERE x = 42")), QStringLiteral("1"));
+    }
+
+    // A table of a schema whose name holds a "." gets its columns, and the
+    // statement names schema and table whole.
+    void dottedSchemaFromThePicker()
+    {
+        answerPicker(QStringLiteral("t"), QStringLiteral("a.b"));
+        QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        TqxSQLBuildTable *box = w->SQLDesign->Tables().first();
+        QCOMPARE(box->Table()->Items, (QStringList{"*", "c"}));
+        pickColumn(box, QStringLiteral("c"));
+        QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("SELECT a.\"c\" FROM \"a.b\".\"t.1\" a"));
+        runByButton(w);
+        QCOMPARE(QString::number(w->fraData->Model()->rowCount()),
+                 readBack(db, QStringLiteral("SELECT count(*) FROM \"a.b\".\"t.1\"")));
     }
 
     // Hiding gives the panel's height back to the results; showing it again

@@ -22,6 +22,7 @@
 #include "qxstdctl.h"
 #include "qxsub.h"
 #include "qxtest.h"
+#include "../sqltest.h"
 #include "sqlbuildtest.h"
 
 namespace {
@@ -101,15 +102,8 @@ private slots:
         QX_REQUIRE_SERVER();
         qxsubInitialize();
         db = qxtest::createDatabase(QStringLiteral("sqldsg"));
-        const qxtest::ServerParams p = qxtest::server();
-        pg::Connection &c = session.dbsMain;
-        c.setParam(QStringLiteral("Server"), p.host);
-        c.setParam(QStringLiteral("Port"), p.port);
-        c.setParam(QStringLiteral("Database"), db);
-        c.setParam(QStringLiteral("User_Name"), p.user);
-        c.setParam(QStringLiteral("Password"), p.password);
-        c.setParam(QStringLiteral("MetaDefSchema"), QStringLiteral("public"));
-        c.connect();
+        session.dbsMain.setParam(QStringLiteral("MetaDefSchema"), QStringLiteral("public"));
+        sqltest::connectTo(session.dbsMain, db);
         exec(QStringLiteral(
             "CREATE TABLE t1 (id int PRIMARY KEY, x int, name text);"
             "CREATE TABLE t2 (id int PRIMARY KEY, t1_id int, qty int);"

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "../sqltest.h"
 
 #include "execscript/fexecscr.h"
 #include "fmain.h"
@@ -45,17 +46,7 @@ class TestExecScript : public QObject
     QString db;
     QString dir;
 
-    QString value(const QString &sql)
-    {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-        PQfinish(c);
-        return v;
-    }
+    QString value(const QString &sql) { return sqltest::value(db, sql); }
     static QString sessionValue(TfrmObject *s, const QString &sql)
     {
         pg::Query q(&s->dbsMain);
@@ -119,8 +110,7 @@ private slots:
         qxOption.ScrExecDir = dir;   // the folder the file browser opens on
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
-        const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        auto *s = sqltest::openSession(main, db);
         const QString pathBefore = sessionValue(s, QStringLiteral("SHOW search_path"));
         TfrmExecScript *w = open(main);
         QVERIFY(w);
@@ -220,8 +210,7 @@ private slots:
         TfrmMain main;
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
-        const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        auto *s = sqltest::openSession(main, db);
         const QString pathBefore = sessionValue(s, QStringLiteral("SHOW search_path"));
         TfrmExecScript *w = open(main);
         QVERIFY(w);

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "../sqltest.h"
 
 #include "explan/explanreg.h"
 #include "explan/rexplan.h"
@@ -97,13 +98,7 @@ private slots:
             "INSERT INTO pt SELECT g, g FROM generate_series(0, 199) g;"
             "CREATE VIEW vcosts AS SELECT a, rows_width FROM costs WHERE a > 3;"
             "ANALYZE costs; ANALYZE pt;"));
-        const qxtest::ServerParams p = qxtest::server();
-        conn.setParam(QStringLiteral("Server"), p.host);
-        conn.setParam(QStringLiteral("Port"), p.port);
-        conn.setParam(QStringLiteral("Database"), db);
-        conn.setParam(QStringLiteral("User_Name"), p.user);
-        conn.setParam(QStringLiteral("Password"), p.password);
-        conn.connect();
+        sqltest::connectTo(conn, db);
         // parallel plans even for small tables
         for (const char *s : {"SET max_parallel_workers_per_gather = 2", "SET parallel_setup_cost = 0",
                               "SET parallel_tuple_cost = 0", "SET min_parallel_table_scan_size = 0"})

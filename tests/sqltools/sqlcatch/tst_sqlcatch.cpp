@@ -6,6 +6,7 @@
 // value. Everything is driven by keys and clicks on the real widgets; the
 // server's side is read back over a second connection.
 #include "qxtest.h"
+#include "../sqltest.h"
 
 #include "../statdialogs.h"
 
@@ -43,11 +44,10 @@
 
 namespace {
 
-TfrmObject *openSession(TfrmMain &main, const QString &db)
-{
-    const qxtest::ServerParams s = qxtest::server();
-    return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
-}
+using sqltest::openSession;
+using sqltest::readBack;
+using sqltest::resultText;
+using sqltest::typeIntoCell;
 
 // A database whose statement statistics are kept.
 QString statDatabase(const QString &prefix)
@@ -55,32 +55,6 @@ QString statDatabase(const QString &prefix)
     const QString db = qxtest::createDatabase(prefix);
     qxtest::execOn(db, QStringLiteral("CREATE EXTENSION pg_stat_statements"));
     return db;
-}
-
-pg::Connection *connectAs(const QString &db, const QString &user, const QString &password)
-{
-    const qxtest::ServerParams s = qxtest::server();
-    auto *conn = new pg::Connection;
-    conn->setParam(QStringLiteral("Server"), s.host);
-    conn->setParam(QStringLiteral("Port"), s.port);
-    conn->setParam(QStringLiteral("User_Name"), user);
-    conn->setParam(QStringLiteral("Password"), password);
-    conn->setParam(QStringLiteral("Database"), db);
-    conn->connect();
-    return conn;
-}
-
-QStringList readBack(const QString &db, const QString &sql)
-{
-    const qxtest::ServerParams s = qxtest::server();
-    std::unique_ptr<pg::Connection> conn(connectAs(db, s.user, s.password));
-    pg::Query q(conn.get());
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next())
-        out << q.fields(0).asString();
-    return out;
 }
 
 // The statistics of `db` that hold `part`, read over a second connection.
@@ -121,37 +95,6 @@ int rowOf(TqxListView *list, const QString &statement)
 QRect rowRect(TqxListView *list, int row)
 {
     return list->visualRect(list->model()->index(row, 0));
-}
-
-void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text)
-{
-    const QRect rect = g->visualRect(g->model()->index(row - g->FixedRows(), col));
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    QString rest = text;
-    if (!g->EditorMode()) {
-        QTest::keyClicks(g, text.left(1));
-        rest = text.mid(1);
-    } else {
-        QTest::keyClick(g->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
-    }
-    QVERIFY(g->EditorMode());
-    QTest::keyClicks(g->InplaceEditor(), rest);
-    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
-    QCOMPARE(g->Cells(col, row), text);
-}
-
-QString resultText(TfraData *f)
-{
-    QStringList rows;
-    TqxGridModel *m = f->Model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList fields;
-        for (int c = 0; c < m->columnCount(); ++c)
-            fields << m->ValueText(r, c);
-        rows << fields.join(QLatin1Char(','));
-    }
-    return rows.join(QLatin1Char('|'));
 }
 
 void retype(QLineEdit *edit, const QString &text)
@@ -275,8 +218,9 @@ void TestSqlCatch::droppedRoleStillShows()
     qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw1'").arg(role));
     qxtest::execOn(db, QStringLiteral("SELECT 1 AS by_me"));
     {
-        std::unique_ptr<pg::Connection> conn(connectAs(db, role, QStringLiteral("pw1")));
-        conn->execute(QStringLiteral("SELECT 2 AS by_the_role"));
+        pg::Connection conn;
+        sqltest::connectTo(conn, db, role, QStringLiteral("pw1"));
+        conn.execute(QStringLiteral("SELECT 2 AS by_the_role"));
     }
 
     TfrmMain main;

@@ -3,6 +3,7 @@
 // answered by keys, result pages and the status bar are read, and what the
 // commands did is read back over a second connection.
 #include "qxtest.h"
+#include "../sqltest.h"
 
 #include "sqlwindow/fsql.h"
 
@@ -45,6 +46,11 @@
 #include <QToolButton>
 
 namespace {
+
+using sqltest::openSession;
+using sqltest::readBack;
+using sqltest::resultText;
+using sqltest::typeIntoCell;
 
 // Answers the modal dialogs that come up, one after the other, by keys:
 // ticks its check box with Space when asked to, then presses Return. It
@@ -133,36 +139,10 @@ private:
     QTimer m_timer;
 };
 
-TfrmObject *openSession(TfrmMain &main, const QString &db)
-{
-    const qxtest::ServerParams s = qxtest::server();
-    return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
-}
-
 void closeSession(TfrmObject *session)
 {
     QVERIFY(qobject_cast<QMdiSubWindow *>(session->parentWidget())->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// One column of a result over a second connection, as text.
-QStringList readBack(const QString &db, const QString &sql)
-{
-    const qxtest::ServerParams s = qxtest::server();
-    pg::Connection conn;
-    conn.setParam(QStringLiteral("Server"), s.host);
-    conn.setParam(QStringLiteral("Port"), s.port);
-    conn.setParam(QStringLiteral("User_Name"), s.user);
-    conn.setParam(QStringLiteral("Password"), s.password);
-    conn.setParam(QStringLiteral("Database"), db);
-    conn.connect();
-    pg::Query q(&conn);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next())
-        out << q.fields(0).asString();
-    return out;
 }
 
 // Types the lines into the editor, one Return between them.
@@ -199,41 +179,6 @@ void clickRun(TfrmSQL *w)
 TfraData *pageFrame(TfrmSQL *w, int page)
 {
     return w->pagData->widget(page)->findChild<TfraData *>();
-}
-
-// A result as "a,b|c,d" (rows by "|", fields by ",").
-QString resultText(TfraData *f)
-{
-    QStringList rows;
-    TqxGridModel *m = f->Model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList fields;
-        for (int c = 0; c < m->columnCount(); ++c)
-            fields << m->ValueText(r, c);
-        rows << fields.join(QLatin1Char(','));
-    }
-    return rows.join(QLatin1Char('|'));
-}
-
-// Clicks a cell of the bind grid and types a text into it (the first key
-// opens the cell's editor with what it types), then Return.
-void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text)
-{
-    const QRect rect = g->visualRect(g->model()->index(row - g->FixedRows(), col));
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    QString rest = text;
-    if (!g->EditorMode()) {
-        // The first key opens the cell's editor with what it types.
-        QTest::keyClicks(g, text.left(1));
-        rest = text.mid(1);
-    } else {
-        QTest::keyClick(g->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
-    }
-    QVERIFY(g->EditorMode());
-    QTest::keyClicks(g->InplaceEditor(), rest);
-    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
-    QCOMPARE(g->Cells(col, row), text);
 }
 
 QString statusText()
@@ -416,6 +361,12 @@ void TestSqlWindow::bindVariablesAskedFilledAndRefused()
     typeIntoCell(w->grdParam, 2, 2, QStringLiteral("integer"));
     clickRun(w);
     QCOMPARE(resultText(w->fraData), QStringLiteral("18"));
+
+    // A value left in the cell's editor (no Return) is the one that runs.
+    typeIntoCell(w->grdParam, 1, 2, QStringLiteral("7"), false);
+    QVERIFY(w->grdParam->EditorMode());
+    clickRun(w);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("20"));
 
     // A text without variables hides the grid.
     clearEditor(w->txtSQL);

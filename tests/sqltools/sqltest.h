@@ -1,0 +1,121 @@
+#pragma once
+// What the SQL tools' tests share: connections of their own to a test
+// database to read back what a window did, the main window and a session
+// on it, a cell of a string grid typed into the user's way and a result
+// grid as text.
+#include "qxtest.h"
+
+#include "fmain.h"
+#include "fobject.h"
+#include "frame/rdata.h"
+#include "grid/qxdbgrid_model.h"
+#include "qxgrid.h"
+
+#include "pgconnection.h"
+#include "pgquery.h"
+
+#include <libpq-fe.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+
+namespace sqltest {
+
+// Connects `c` to `db` as the test server's user, or as `user`.
+inline void connectTo(pg::Connection &c, const QString &db, const QString &user = QString(),
+                      const QString &password = QString())
+{
+    const qxtest::ServerParams s = qxtest::server();
+    c.setParam(QStringLiteral("Server"), s.host);
+    c.setParam(QStringLiteral("Port"), s.port);
+    c.setParam(QStringLiteral("User_Name"), user.isEmpty() ? s.user : user);
+    c.setParam(QStringLiteral("Password"), user.isEmpty() ? s.password : password);
+    c.setParam(QStringLiteral("Database"), db);
+    c.connect();
+}
+
+// The first column of a result, read over a connection of its own.
+inline QStringList readBack(const QString &db, const QString &sql)
+{
+    pg::Connection conn;
+    connectTo(conn, db);
+    pg::Query q(&conn);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << q.fields(0).asString();
+    return out;
+}
+
+// The first value of a result over a connection of its own, or the
+// server's error as "<error: ...>".
+inline QString value(const QString &db, const QString &sql)
+{
+    PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
+                    ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                    : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+    PQclear(r);
+    PQfinish(c);
+    return v;
+}
+
+// A session of the main window on `db`, schema public.
+inline TfrmObject *openSession(TfrmMain &main, const QString &db)
+{
+    const qxtest::ServerParams s = qxtest::server();
+    return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
+}
+
+// The main window shown at a size the tool windows fit in; whether it
+// became the active window.
+inline bool showMain(TfrmMain &main)
+{
+    main.resize(1000, 700);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    return QTest::qWaitForWindowActive(&main);
+}
+
+// Clicks a cell of a string grid and types a text into it (the first key
+// opens the cell's editor with what it types), then Return; without
+// `confirm` the editor is left open with the text.
+inline void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text, bool confirm = true)
+{
+    const QRect rect = g->visualRect(g->model()->index(row - g->FixedRows(), col));
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QString rest = text;
+    if (!g->EditorMode()) {
+        QTest::keyClicks(g, text.left(1));
+        rest = text.mid(1);
+    } else {
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+    }
+    QVERIFY(g->EditorMode());
+    QTest::keyClicks(g->InplaceEditor(), rest);
+    if (!confirm)
+        return;
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+    QCOMPARE(g->Cells(col, row), text);
+}
+
+// A result as "a,b|c,d" (rows by "|", fields by ",").
+inline QString resultText(TfraData *f)
+{
+    QStringList rows;
+    TqxGridModel *m = f->Model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < m->columnCount(); ++c)
+            fields << m->ValueText(r, c);
+        rows << fields.join(QLatin1Char(','));
+    }
+    return rows.join(QLatin1Char('|'));
+}
+
+} // namespace sqltest

@@ -310,15 +310,17 @@ private slots:
         QVERIFY2(prepares(sql, &err), qPrintable(err));
     }
 
+    // The picker hands each part of a name quoted, so that a "." inside a
+    // schema or table name stays part of it.
     void tablePickerByKeys_data()
     {
         QTest::addColumn<bool>("views");
         QTest::addColumn<QStringList>("chosen");
         QTest::newRow("tables and views") << true
-            << QStringList{"public.orders", "public.orders_ft", "public.orders_mv", "public.orders_v",
-                           "public.vendor_orders"};
+            << QStringList{R"("public"."orders")", R"("public"."orders_ft")", R"("public"."orders_mv")",
+                           R"("public"."orders_v")", R"("public"."vendor_orders")"};
         QTest::newRow("tables only") << false
-            << QStringList{"public.orders", "public.orders_ft", "public.vendor_orders"};
+            << QStringList{R"("public"."orders")", R"("public"."orders_ft")", R"("public"."vendor_orders")"};
     }
 
     void tablePickerByKeys()

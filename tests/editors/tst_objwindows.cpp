@@ -21,6 +21,7 @@
 #include <libpq-fe.h>
 
 #include <QBuffer>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -252,6 +253,12 @@ private slots:
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA sc"));
         TfrmObject *s = logon(db);
         auto *w = new TfrmSchema(s, QStringLiteral("sc"), omDefine);
+        // the name row reads once: the schema has no schema box
+        QStringList nameRow;
+        for (QLabel *l : w->pnlName->findChildren<QLabel *>())
+            if (l->isVisibleTo(w->pnlName))
+                nameRow << l->text().trimmed();
+        QCOMPARE(nameRow, QStringList{QStringLiteral("名前")});
         const qxtest::ServerParams p = qxtest::server();
         QCOMPARE(w->cmbOwner->currentText(), p.user);
         auto lineOf = [](TqxCheckListBox *l, const QString &text) {

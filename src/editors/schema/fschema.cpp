@@ -70,10 +70,11 @@ void TfrmSchema::GetScript(QWidget *AOwner, const QString &ObjectName, QIODevice
 
 void TfrmSchema::build()
 {
-    // the schema is the object: no schema box
+    // the schema is the object: the schema box and its label go, the
+    // name's label stays
     cmbSchema->hide();
     if (auto *l = pnlName->findChild<QLabel *>())
-        l->setText(QStringLiteral("　名前"));
+        l->hide();
 
     auto *v = new QVBoxLayout(tabDefine);
     auto *ol = new QHBoxLayout;

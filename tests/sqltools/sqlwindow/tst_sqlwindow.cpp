@@ -237,6 +237,12 @@ void TestSqlWindow::blocksPagesAndCounts()
     QVERIFY(w);
     QVERIFY(w->windowTitle().startsWith(QStringLiteral("SQL 実行 - ")));
     QVERIFY(!w->actExec->isEnabled());
+    // The window opens ready for typing: the keys go to the editor.
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == w->txtSQL
+                                 || QApplication::focusWidget() == w->txtSQL->viewport(), 5000);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QCOMPARE(w->txtSQL->text(), QStringLiteral("x"));
+    w->txtSQL->clear();
 
     typeLines(w->txtSQL, {QStringLiteral("REM the first block"),
                           QStringLiteral("select 1 as a, ';' as semi, ':x' as colon;"),

@@ -659,6 +659,11 @@ void Registry::put(const QString &name, DataType type, const QVariant &data)
     KeyNode *k = current();
     if (!k)
         throw ERegistryException(QStringLiteral("キーが開かれていません: %1").arg(name));
+    // Writing back what is stored already changes nothing and saves nothing:
+    // windows write their places on every close, and a save waits for the
+    // disk, which can take long after large files have been written.
+    if (const StoredValue *old = k->value(name); old && old->type == type && old->data == data)
+        return;
     k->putValue(StoredValue{name, type, data});
     s.markDirty();
     m_changed = true;

@@ -105,6 +105,48 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ERegistryException, r.ReadInteger(QStringLiteral("Missing")));
     }
 
+    // A value written again unchanged leaves the file alone (a save waits for
+    // the disk); a changed one, or one of another type, is saved.
+    void unchangedWritesSaveNothing()
+    {
+        const QString key = QStringLiteral("\\Software\\Varnholt\\ZARM\\GUI\\LOG");
+        const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 30, 500));
+        const auto writeAll = [&](int width) {
+            Registry r;
+            QVERIFY(r.OpenKey(key, true));
+            r.WriteInteger(QStringLiteral("Width"), width);
+            r.WriteString(QStringLiteral("Text"), QStringLiteral("a\r\nb <&>"));
+            r.WriteDateTime(QStringLiteral("When"), when);
+            r.WriteFloat(QStringLiteral("Ratio"), 0.1);
+            r.CloseKey();
+        };
+        const auto inode = [] {
+            struct stat st;
+            return ::stat(QFile::encodeName(userFile()).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
+        };
+        writeAll(640);
+        const qint64 first = inode();
+        QVERIFY(first != -1);
+        // the same values after a restart, read back from the file
+        Store::instance(RootKey::CurrentUser).unload();
+        writeAll(640);
+        QCOMPARE(inode(), first);
+        writeAll(641);
+        const qint64 second = inode();
+        QVERIFY(second != first);
+        {
+            Registry r;
+            QVERIFY(r.OpenKey(key, false));
+            r.WriteString(QStringLiteral("Width"), QStringLiteral("641"));
+            r.CloseKey();
+        }
+        QVERIFY(inode() != second);
+        Store::instance(RootKey::CurrentUser).unload();
+        Registry r;
+        QVERIFY(r.OpenKey(key, false));
+        QCOMPARE(r.GetDataType(QStringLiteral("Width")), DataType::String);
+    }
+
     void dateTimeValues_data()
     {
         QTest::addColumn<QDateTime>("dt");

@@ -154,6 +154,20 @@ void TestToolKeys::lettersAnswerInEveryFocus()
     QTest::keyClick(mainFile, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!mainFile->isVisible(), 5000);
 
+    // The editor keeps its own Alt keys: Alt+Shift with the arrows selects
+    // a rectangle.
+    if (focus == QLatin1String("memo")) {
+        memo->setText(QStringLiteral("abc\ndef"));
+        memo->setCursorPosition(0, 0);
+        memo->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(memo->hasFocus(), 5000);
+        for (Qt::Key k : {Qt::Key_Right, Qt::Key_Down})
+            QTest::keyClick(memo, k, Qt::AltModifier | Qt::ShiftModifier);
+        QVERIFY(memo->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
+        // The first column of both lines, each row of the box with its line end.
+        QCOMPARE(memo->selectedText(), QStringLiteral("a\nd\n"));
+    }
+
     // In the other window its own button answers E.
     otherEdit->setFocus();
     mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(other->parentWidget()));

@@ -5,6 +5,7 @@
 #include "qxcomctrls.h"
 #include "qxforms.h"
 #include "qximages.h"
+#include "qxtoolkeys.h"
 #include "qxreg.h"
 #include "qxsub_globals.h"
 #include "qxsub_option.h"
@@ -55,6 +56,7 @@ QToolBar *MakeToolBar(QWidget *owner, const QList<QAction *> &actions)
 {
     auto *bar = new QToolBar(owner);
     bar->setObjectName(QStringLiteral("tolCmd"));
+    qxui::ToolBarKeys(owner, {bar});
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     for (QAction *a : actions) {
         bar->addAction(a);

@@ -25,7 +25,9 @@ namespace admin {
 // An action of the window with its object name, caption and image (-1 none).
 QAction *MakeAction(QWidget *owner, const char *name, const QString &caption, int image);
 // A tool bar of captioned buttons (each at least 78 pixels wide), each
-// button named "btn" + the action's name without its "act".
+// button named "btn" + the action's name without its "act". The buttons
+// answer Alt with the letter their captions mark while the focus is in
+// `owner`.
 QToolBar *MakeToolBar(QWidget *owner, const QList<QAction *> &actions);
 
 // The row of a session window's tool bar with its session box after it.

@@ -14,6 +14,7 @@
 #include "qxsub_option.h"
 #include "qxsub_text.h"
 #include "roles/fuser.h"
+#include "qxtoolkeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -89,6 +90,7 @@ void TfrmUserList::build()
     tolMain->addActions({actNew, actOpen, actDelete, actRefresh, actExit});
     tolMain->addSeparator();
     tolMain->addWidget(pnlName);
+    qxui::ToolBarKeys(this, {tolMain});
     root->addWidget(tolMain);
 
     mnuUser = new QMenu(QStringLiteral("ユーザー情報(&O)"), this);

@@ -15,6 +15,7 @@
 #include "qxsub_text.h"
 #include "tablespace.h"
 #include "tablespace/ftbs.h"
+#include "qxtoolkeys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -82,6 +83,7 @@ void TfrmStorage::build()
     cmbSize->addItems({QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB"), QStringLiteral("B")});
     cmbSize->setCurrentIndex(1);
     tolMain->addWidget(cmbSize);
+    qxui::ToolBarKeys(this, {tolMain});
     root->addWidget(tolMain);
 
     auto *find = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include "qximages.h"
 #include "qxmemo.h"
 #include "qxreg.h"
+#include "qxtoolkeys.h"
 #include "qxstdctl.h"
 #include "qxsub_globals.h"
 #include "qxsub_msg.h"
@@ -47,6 +48,7 @@ QToolBar *BuildToolBar(TqxForm *w, QWidget *sessionPanel, QToolButton *&exec, QT
 {
     auto *bar = new QToolBar(w);
     bar->setObjectName(QStringLiteral("tolCmd"));
+    qxui::ToolBarKeys(w, {bar});
     exec = new QToolButton(bar);
     exec->setObjectName(QStringLiteral("btnExec"));
     exec->setText(QStringLiteral("実行(&E)"));

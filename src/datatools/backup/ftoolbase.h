@@ -28,7 +28,8 @@ void LoadToolWindowSize(QWidget *w, const QString &key, int width, int height);
 void SaveToolWindowSize(QWidget *w, const QString &key);
 
 // The tool bar of the data tool windows: "実行(&E)", "終了(&X)" (which
-// closes the window), a separator and the session panel.
+// closes the window), a separator and the session panel. Alt with a
+// caption's letter presses its button while the focus is in the window.
 QToolBar *BuildToolBar(TqxForm *w, QWidget *sessionPanel, QToolButton *&exec, QToolButton *&exit);
 // A titled group of check boxes (one below the other), and a box in it.
 QGroupBox *NewCheckGroup(QWidget *parent, const char *title);

@@ -16,6 +16,7 @@
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
 #include "xlsx.h"
+#include "qxtoolkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,6 +122,7 @@ void TfrmComp::build()
             b->setMinimumWidth(78);
     if (auto *b = qobject_cast<QToolButton *>(tol->widgetForAction(actOutput)))
         b->setPopupMode(QToolButton::InstantPopup);
+    qxui::ToolBarKeys(this, {tol});
     root->addWidget(tol);
 
     // conditions and the two places

@@ -20,6 +20,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
+#include "qxtoolkeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +126,7 @@ TfrmDataGenerate::TfrmDataGenerate(TfrmObject *AOwner, const QString &Schema, co
     pl->addWidget(txtName);
     pnl->setEnabled(false);
     tolMain->addWidget(pnl);
+    qxui::ToolBarKeys(this, {tolMain});
     layout->addWidget(tolMain);
 
     pagMain = named(new QTabWidget(this), "pagMain");

@@ -22,6 +22,7 @@
 #include "qxtextfile.h"
 #include "frames/rcross.h"
 #include "frames/rgrant.h"
+#include "qxtoolkeys.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -50,6 +51,7 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
     actClose = tolMain->addAction(QStringLiteral("終了(&X)"));
     actClose->setObjectName(QStringLiteral("actClose"));
     actClose->setProperty("ImageIndex", 42);
+    qxui::ToolBarKeys(this, {tolMain});
     layout->addWidget(tolMain);
 
     pnlName = new QWidget(this);

@@ -13,6 +13,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
+#include "qxtoolkeys.h"
 
 #include <QAction>
 #include <QEvent>
@@ -101,6 +102,7 @@ void TfrmGrant::build()
     actExit = bar->addAction(QStringLiteral("終了(&X)"));
     actExit->setObjectName(QStringLiteral("actExit"));
     qxui::setImage(actExit, 42);
+    qxui::ToolBarKeys(this, {bar});
     layout->addWidget(bar);
 
     auto *split = new QSplitter(Qt::Vertical, this);

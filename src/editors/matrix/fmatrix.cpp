@@ -15,6 +15,7 @@
 #include "qxsub_option.h"
 #include "qxsub_text.h"
 #include "xlsx.h"
+#include "qxtoolkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,6 +131,7 @@ void TfrmMatrix::build()
     if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(actOutput)))
         b->setPopupMode(QToolButton::InstantPopup);
     bar->addAction(actExit);
+    qxui::ToolBarKeys(this, {bar});
     layout->addWidget(bar);
 
     pagMatrix = new QTabWidget(this);

@@ -31,6 +31,7 @@
 
 #include "pgerror.h"
 #include "pgparams.h"
+#include "qxtoolkeys.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -163,6 +164,7 @@ void TfrmIndexAdviser::buildControls()
     for (QAction *a : tolMain->actions())
         if (QWidget *b = tolMain->widgetForAction(a))
             b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+    qxui::ToolBarKeys(this, {tolMain});
     bars->addWidget(tolMain);
     auto *lblColCount = new QLabel(QStringLiteral("作成するインデックス列の上限数"), this);
     lblColCount->setObjectName(QStringLiteral("lblColCount"));

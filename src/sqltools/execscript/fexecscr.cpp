@@ -17,6 +17,7 @@
 #include "qxtextfile.h"
 #include "qxsub_sqllex.h"
 #include "sqlblock/sqlblock.h"
+#include "qxtoolkeys.h"
 
 #include <Qsci/qscilexer.h>
 
@@ -188,6 +189,7 @@ void TfrmExecScript::build()
     cmbSchema->setMinimumContentsLength(16);
     schema->beforePopup = [this] { fillSchemas(); };
     sl->addWidget(cmbSchema, 1);
+    qxui::ToolBarKeys(this, {tolCmd, tolEdit});
     bars->addWidget(tolCmd);
     bars->addWidget(tolEdit);
     bars->addWidget(pnlName);

@@ -11,6 +11,7 @@
 #include "qxsub_globals.h"
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
+#include "qxtoolkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -189,6 +190,7 @@ void TfrmField::build()
     actExit = bar->addAction(QStringLiteral("終了(&X)"));
     actExit->setObjectName(QStringLiteral("actExit"));
     qxui::setImage(actExit, 42);
+    qxui::ToolBarKeys(this, {bar});
     layout->addWidget(bar);
 
     auto *filters = new QHBoxLayout;

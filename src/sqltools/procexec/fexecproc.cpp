@@ -13,6 +13,7 @@
 #include "qxstsbar.h"
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
+#include "qxtoolkeys.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -174,6 +175,7 @@ void TfrmExecProc::build()
     pl->addWidget(txtName);
     pnl->setEnabled(false);
     tolMain->addWidget(pnl);
+    qxui::ToolBarKeys(this, {tolMain});
     layout->addWidget(tolMain);
 
     auto *split = new QSplitter(Qt::Vertical, this);

@@ -8,6 +8,7 @@
 #include "qxsub_objtype.h"
 #include "qxtextfile.h"
 #include "source/fsource.h"
+#include "qxtoolkeys.h"
 
 #include <QAction>
 #include <QCursor>
@@ -42,6 +43,7 @@ TfrmSample::TfrmSample(TfrmSource *AOwner) : QDialog(AOwner, Qt::Tool | Qt::Wind
     actExit = bar->addAction(QStringLiteral("終了(&X)"));
     actExit->setObjectName(QStringLiteral("actExit"));
     qxui::setImage(actExit, 42);
+    qxui::ToolBarKeys(this, {bar});
     layout->addWidget(bar);
     txtSample = new TqxMemo(this);
     txtSample->setObjectName(QStringLiteral("txtSample"));

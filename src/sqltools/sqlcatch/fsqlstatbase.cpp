@@ -23,6 +23,7 @@
 
 #include "pgerror.h"
 #include "pgquery.h"
+#include "qxtoolkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,6 +98,7 @@ void TfrmSQLStatBase::buildBase(const QString &menuCaption, const QString &clear
     btnOutput = qobject_cast<QToolButton *>(tolMain->widgetForAction(actOutput));
     if (btnOutput)
         btnOutput->setPopupMode(QToolButton::InstantPopup);
+    qxui::ToolBarKeys(this, {tolMain});
     bars->addWidget(tolMain);
     bars->addWidget(pnlName, 1);
     rootLayout->addLayout(bars);

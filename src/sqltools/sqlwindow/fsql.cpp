@@ -29,6 +29,7 @@
 #include "usercmd/fusrcmd.h"
 
 #include "pgparams.h"
+#include "qxtoolkeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -214,6 +215,7 @@ void TfrmSQL::buildControls()
     txtSQL = new TqxMemo(splParam);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
     buildDesignPanel(pnlBuild);
+    qxui::ToolBarKeys(this, {tolCmd, tolOption, tolDesign, tolColumn});
     grdParam = new TqxBindGrid(splParam, [this] { return OwnerForm(); });
     splParam->setStretchFactor(0, 2);
     splParam->setStretchFactor(1, 1);

@@ -2,6 +2,7 @@
 
 #include "fmain.h"
 #include "qxdialogs.h"
+#include "qxtoolkeys.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
 #include "xlsx.h"
@@ -26,6 +27,7 @@ QVBoxLayout *TopToolBar(QWidget *window, QToolBar *&toolBar)
     toolBar = new QToolBar(window);
     toolBar->setObjectName(QStringLiteral("tolMain"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    qxui::ToolBarKeys(window, {toolBar});
     layout->addWidget(toolBar);
     return layout;
 }

@@ -17,6 +17,7 @@ namespace toolui {
 
 // The window's column layout (no margins, no spacing) with its tool bar
 // "tolMain" (text beside the images) at the top; the bar goes to `toolBar`.
+// Its buttons answer Alt with the letter their captions mark.
 QVBoxLayout *TopToolBar(QWidget *window, QToolBar *&toolBar);
 // `action` on the bar opens `actions` as its menu on a plain click.
 void PopupAction(QToolBar *bar, QAction *action, const QList<QAction *> &actions);

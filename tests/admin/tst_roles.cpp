@@ -469,6 +469,31 @@ private slots:
         admintest::done(w, s);
     }
 
+    // The list's tool buttons answer the letters their captions mark with
+    // the focus in the list: Alt+R shows a user another connection made
+    // meanwhile, Alt+D deletes the selected one after the question.
+    void listCaptionLetters()
+    {
+        const QString made = name("ak");
+        TfrmObject *s = logon();
+        TfrmUserList *w = TfrmUserList::Create(s);
+        QCOMPARE(w->PageKind(), 3);
+        TqxListView *l = w->lstObject;
+        qxtest::execOn(db, QStringLiteral("CREATE USER %1").arg(made));
+        QCOMPARE(admintest::rowOf(l, made), -1);
+        l->setFocus();
+        QTest::keyClick(l, Qt::Key_R, Qt::AltModifier);
+        QVERIFY(admintest::rowOf(l, made) >= 0);
+        admintest::selectRows(l, {made});
+        AdminKeys keys(true);
+        QTest::keyClick(l, Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(keys.checks.value(0), QStringLiteral("削除時のエラーを無視する"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(made)),
+                 QStringLiteral("0"));
+        qxOption.DelErr = false;
+        admintest::done(w, s);
+    }
+
     // F2 renames a row in place; a name with a quote stays one name.
     void listRename()
     {

@@ -10,6 +10,7 @@
 #include "explan/rexplan.h"
 #include "qxcomctrls.h"
 
+#include "edit/qxmainedit.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "frame/rdata.h"
@@ -214,6 +215,7 @@ private slots:
     void sessionBoxSwitchesAndClosesWithItsSession();
     void escCancelsAStreamingResult();
     void historyAndPlanMode();
+    void captionLettersAreKeys();
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -639,6 +641,42 @@ void TestSqlWindow::historyAndPlanMode()
     QVERIFY2(nodes.join(QLatin1Char('|')).contains(QLatin1String("Seq Scan on t")), qPrintable(nodes.join(QLatin1Char('|'))));
     // Only the first block was explained: nothing was deleted.
     QVERIFY(!nodes.join(QLatin1Char('|')).contains(QLatin1String("Delete")));
+    QVERIFY(w->CloseWindow());
+}
+
+// The tool buttons answer the letter their caption marks with the focus in
+// the editor: Alt+E runs the text (although the main window's 編集(&E) has
+// the letter too), Alt+N and Alt+P step through the history; Alt+O stays the
+// window's own menu's.
+void TestSqlWindow::captionLettersAreKeys()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlkeys"));
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    typeLines(w->txtSQL, {QStringLiteral("select 41 + 1 as answer")});
+    // The keys go where the user's keys go: to the control with the focus.
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor == w->txtSQL || editor == w->txtSQL->viewport());
+    QTest::keyClick(editor, Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("42"));
+    QCOMPARE(w->txtSQL->text(), QStringLiteral("select 41 + 1 as answer"));
+    QVERIFY(!main.Edit->mnuEdit->isVisible());
+
+    // The run made the text the newest entry: Next goes past it to an
+    // empty editor, Previous brings it back.
+    QTest::keyClick(editor, Qt::Key_N, Qt::AltModifier);
+    QVERIFY(w->txtSQL->text().isEmpty());
+    QTest::keyClick(editor, Qt::Key_P, Qt::AltModifier);
+    QCOMPARE(w->txtSQL->text(), QStringLiteral("select 41 + 1 as answer"));
+
+    QTest::keyClick(editor, Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(w->mnuTool->isVisible(), 5000);
+    QTest::keyClick(w->mnuTool, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->mnuTool->isVisible(), 5000);
     QVERIFY(w->CloseWindow());
 }
 

@@ -126,9 +126,7 @@ private slots:
                                "CREATE TABLE \"An Schema\".s1(a int); CREATE TABLE \"An Schema\".s2(a int);"
                                "CREATE TABLE \"An Schema\".s3(a int); CREATE TABLE \"An Schema\".s4(a int);"
                                "INSERT INTO \"An Schema\".s1 VALUES (1); INSERT INTO \"An Schema\".s2 VALUES (1);"
-                               "INSERT INTO \"An Schema\".s3 VALUES (1); INSERT INTO \"An Schema\".s4 VALUES (1);"
-                               "CREATE TABLE \"An Schema\".wide(x int, y int); INSERT INTO \"An Schema\".wide VALUES (1, 1);"
-                               "CREATE TABLE \"An Schema\".narrow(k int); INSERT INTO \"An Schema\".narrow VALUES (1);"));
+                               "INSERT INTO \"An Schema\".s3 VALUES (1); INSERT INTO \"An Schema\".s4 VALUES (1);"));
         main = std::make_unique<TfrmMain>();
         main->show();
     }
@@ -190,17 +188,22 @@ private slots:
         s->close();
     }
 
-    // A table name typed rather than chosen: the column list follows it when
-    // the user moves on with Tab, and a click on "開始" straight from the box
-    // never sends the columns ticked for the table named before.
+    // A table name typed rather than chosen (tables made while the dialog is
+    // open are not in its list): the column list follows it when the user
+    // moves on with Tab, and a click on "開始" straight from the box never
+    // sends the columns ticked for the table named before.
     void typedTable()
     {
         TfrmObject *s = logon();
         select(s, QStringLiteral("An Schema"), {QStringLiteral("T one")});
         QStringList seen;
-        const auto retype = [&seen](QDialog *d) {
+        const auto retype = [this, &seen](QDialog *d) {
             TfrmAnalyze *w = dialog(d);
             QVERIFY(w);
+            qxtest::execOn(db, QStringLiteral(
+                                   "CREATE TABLE \"An Schema\".wide(x int, y int); INSERT INTO \"An Schema\".wide VALUES (1, 1);"
+                                   "CREATE TABLE \"An Schema\".narrow(k int); INSERT INTO \"An Schema\".narrow VALUES (1);"));
+            QCOMPARE(w->cmbTableName->findText(QStringLiteral("wide")), -1);
             clickCheck(w->chkColumn);
             tickColumn(w, 1);
             seen << columns(w);

@@ -270,6 +270,57 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'in_block'")), QStringLiteral("0"));
         admintest::done(w, s);
     }
+    // The server's own tablespaces cannot be dropped: "削除(&D)" is offered
+    // only while the selection holds another one, and a delete of several
+    // rows drops the user's tablespace and passes pg_default over.
+    void builtInsStay()
+    {
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString tbs = name("ts_c");
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(tbs, folder));
+        TfrmObject *s = logon();
+        TfrmStorage *w = TfrmStorage::Create(s);
+        TqxListView *l = w->lstTbs;
+        QWidget *button = w->tolMain->widgetForAction(w->actDelete);
+        QVERIFY(button);
+        const struct {
+            QStringList rows;
+            bool offered;
+        } cases[] = {
+            {{QStringLiteral("pg_default")}, false},
+            {{QStringLiteral("pg_global")}, false},
+            {{QStringLiteral("pg_default"), QStringLiteral("pg_global")}, false},
+            {{tbs}, true},
+            {{QStringLiteral("pg_global"), tbs}, true},
+        };
+        for (const auto &c : cases) {
+            admintest::selectRows(l, c.rows);
+            QVERIFY2(button->isEnabled() == c.offered, qPrintable(c.rows.join(QLatin1Char(','))));
+            QCOMPARE(w->actDelete->isEnabled(), c.offered);
+        }
+        // the Delete key on pg_default alone asks nothing and drops nothing
+        admintest::selectRows(l, {QStringLiteral("pg_default")});
+        {
+            AdminKeys keys;
+            QTest::keyClick(l, Qt::Key_Delete);
+            QCOMPARE(keys.messages, QStringList());
+        }
+        admintest::selectRows(l, {QStringLiteral("pg_default"), tbs});
+        {
+            AdminKeys keys;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(keys.messages, (QStringList{QStringLiteral("オブジェクトを削除しますか？"),
+                                                 QStringLiteral("オブジェクトが削除されました。")}));
+        }
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(spcname, ',' ORDER BY spcname) FROM pg_tablespace"
+                                      " WHERE spcname IN ('pg_default', '%1')").arg(tbs)),
+                 QStringLiteral("pg_default"));
+        QVERIFY(admintest::rowOf(l, tbs) < 0);
+        QVERIFY(admintest::rowOf(l, QStringLiteral("pg_default")) >= 0);
+        QVERIFY(!w->actDelete->isEnabled());
+        admintest::done(w, s);
+    }
 };
 
 QX_TEST_MAIN(TestTablespace)

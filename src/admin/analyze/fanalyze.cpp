@@ -161,17 +161,22 @@ void TfrmAnalyze::build()
     });
     connect(cmbTableName, QOverload<int>::of(&QComboBox::activated), this,
             [this] { qxui::guarded([this] { LoadColumns(); }); });
+    // a name typed rather than chosen: the columns follow it once the user
+    // leaves the box or presses Enter
+    connect(cmbTableName->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (cmbTableName->currentText() != FColumnsOf)
+            qxui::guarded([this] { LoadColumns(); });
+    });
     connect(btnOk, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmAnalyze::LoadColumns()
 {
-    if (cmbTableName->currentIndex() < 0)
-        return;
     qxui::WaitCursor wait;
     lstColumn->clear();
     const QString table = cmbTableName->currentText();
+    FColumnsOf = table;
     if (table.isEmpty() || !chkColumn->isChecked())
         return;
     qryAnalyze->close();
@@ -224,6 +229,10 @@ void TfrmAnalyze::runOne()
     }
     QStringList columns;
     if (chkColumn->isChecked()) {
+        // columns ticked for another table are never sent with this one:
+        // the list is read again for the table named now, nothing ticked
+        if (FColumnsOf != table)
+            LoadColumns();
         for (int i = 0; i < lstColumn->topLevelItemCount(); ++i)
             if (lstColumn->topLevelItem(i)->checkState(0) == Qt::Checked)
                 columns << QuoteCatalogIdent(lstColumn->topLevelItem(i)->text(0));

@@ -43,7 +43,8 @@ public:
     bool L_bOnly = false;
 
     void btnOkClick();
-    // Reads the columns of the chosen table while "列を指定する" is ticked.
+    // Reads the columns of the table named in the table box while
+    // "列を指定する" is ticked.
     void LoadColumns();
 
 private:
@@ -51,4 +52,6 @@ private:
     void runOne();
     void runSelection();
     TfrmObject *FSession;
+    // The table whose columns the column list shows.
+    QString FColumnsOf;
 };

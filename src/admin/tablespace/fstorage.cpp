@@ -26,9 +26,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kPrefix = QStringLiteral("テーブルスペース情報");
+
+// The server's own tablespaces: it refuses to drop them.
+bool isBuiltIn(const TqxListItem *item)
+{
+    return item->Caption() == QLatin1String("pg_default") || item->Caption() == QLatin1String("pg_global");
+}
 
 } // namespace
 
@@ -167,7 +175,13 @@ void TfrmStorage::updateActions()
     const bool any = lstTbs->SelCount() > 0;
     actOpen->setEnabled(any);
     actScript->setEnabled(any);
-    actDelete->setEnabled(any);
+    actDelete->setEnabled(anyDroppable());
+}
+
+bool TfrmStorage::anyDroppable() const
+{
+    const QList<TqxListItem *> rows = lstTbs->SelectedItems();
+    return std::any_of(rows.begin(), rows.end(), [](const TqxListItem *item) { return !isBuiltIn(item); });
 }
 
 bool TfrmStorage::isSuperUser()
@@ -281,15 +295,19 @@ void TfrmStorage::actScriptExecute()
 void TfrmStorage::actDeleteExecute()
 {
     TfrmObject *s = OwnerForm();
-    if (!s || lstTbs->SelCount() == 0)
+    if (!s || !anyDroppable())
         return;
     // whether a failing row stops the rest is the user's choice here too
     if (!adminlist::AskDelete(nullptr))
         return;
     adminlist::OutsideBlock outside(s);
+    // the server's own tablespaces in the selection are passed over (and
+    // leave the selection) rather than failing the run
     adminlist::DropSelected(
         s, lstTbs, qxOption.DelErr,
-        [](TqxListItem *item) { return ddl::tablespaceDropSQL(item->Caption()).constFirst(); },
+        [](TqxListItem *item) {
+            return isBuiltIn(item) ? QString() : ddl::tablespaceDropSQL(item->Caption()).constFirst();
+        },
         [&outside](const QString &sql) { outside.exec(sql); });
     ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
     updateActions();

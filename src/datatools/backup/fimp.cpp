@@ -95,7 +95,9 @@ void TfrmImp::build()
     grpSchema = new QGroupBox(QStringLiteral(" 対象スキーマ指定 "), tabSelect);
     grpSchema->setObjectName(QStringLiteral("grpSchema"));
     auto *g = new QGridLayout(grpSchema);
-    cmbSchema = new TPopupCombo(grpSchema);
+    // The restore program matches -n and -t against the names as stored,
+    // capitals included: the schema and the table stay as the user types them.
+    cmbSchema = new TPopupCombo(grpSchema, false);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->beforePopup = [this] {
         if (!OwnerForm())
@@ -109,13 +111,6 @@ void TfrmImp::build()
     };
     txtFromTable = new QLineEdit(grpSchema);
     txtFromTable->setObjectName(QStringLiteral("txtFromTable"));
-    connect(txtFromTable, &QLineEdit::textEdited, this, [this](const QString &t) {
-        if (t != t.toLower()) {
-            const int pos = txtFromTable->cursorPosition();
-            txtFromTable->setText(t.toLower());
-            txtFromTable->setCursorPosition(pos);
-        }
-    });
     btnAddUser = new QToolButton(grpSchema);
     btnAddUser->setObjectName(QStringLiteral("btnAddUser"));
     btnAddUser->setText(QStringLiteral("追加"));

@@ -111,6 +111,8 @@ TfrmExecScript::TfrmExecScript(TfrmObject *AOwner)
 
 TfrmExecScript::~TfrmExecScript()
 {
+    // the list empties itself while the window's parts are already gone
+    lstScript->model()->disconnect(this);
     qxui::guarded([this] { restoreSchema(); });
 }
 
@@ -272,6 +274,11 @@ void TfrmExecScript::build()
     guardedSlot(actDelete, &TfrmExecScript::actDeleteExecute);
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(lstScript, &QListWidget::itemSelectionChanged, this, [this] { updateActions(); });
+    // a script added, removed or moved changes which moves are possible
+    connect(lstScript->model(), &QAbstractItemModel::rowsInserted, this, [this] { updateActions(); });
+    connect(lstScript->model(), &QAbstractItemModel::rowsRemoved, this, [this] { updateActions(); });
+    connect(lstScript->model(), &QAbstractItemModel::rowsMoved, this, [this] { updateActions(); });
+    connect(lstScript->model(), &QAbstractItemModel::modelReset, this, [this] { updateActions(); });
     connect(lstFile->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
     connect(lstScript, &QListWidget::itemDoubleClicked, this, [this] {
         for (QListWidgetItem *i : lstScript->selectedItems())
@@ -327,12 +334,20 @@ bool TfrmExecScript::eventFilter(QObject *o, QEvent *e)
     return TqxSessionForm::eventFilter(o, e);
 }
 
+int TfrmExecScript::movableRow() const
+{
+    const QList<QListWidgetItem *> selected = lstScript->selectedItems();
+    return selected.size() == 1 ? lstScript->row(selected.first()) : -1;
+}
+
 void TfrmExecScript::updateActions()
 {
     const int selected = lstScript->selectedItems().size();
+    const int row = movableRow();
     actExec->setEnabled(lstScript->count() > 0);
-    actUp->setEnabled(selected == 1);
-    actDown->setEnabled(selected == 1);
+    // a move only where there is a row to exchange with
+    actUp->setEnabled(row > 0);
+    actDown->setEnabled(row >= 0 && row < lstScript->count() - 1);
     actDelete->setEnabled(selected > 0);
     actSelect->setEnabled(lstFile->selectionModel() && lstFile->selectionModel()->hasSelection());
 }
@@ -380,9 +395,8 @@ void TfrmExecScript::actSelectExecute()
 
 void TfrmExecScript::move(int delta)
 {
-    if (lstScript->selectedItems().size() != 1)
-        return;
-    const int i = lstScript->currentRow();
+    // the one selected script moves, wherever the current row is
+    const int i = movableRow();
     const int j = i + delta;
     if (i < 0 || j < 0 || j >= lstScript->count())
         return;

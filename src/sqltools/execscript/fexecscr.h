@@ -101,6 +101,7 @@ protected:
 private:
     void build();
     void updateActions();
+    int movableRow() const;
     void updateScrollRange();
     // Puts the session's search path on `schema` (remembering the path it
     // had the first time) or, with an empty text, back on the remembered one.

@@ -81,6 +81,31 @@ class TestAnalyze : public QObject
     {
         return qobject_cast<TfrmAnalyze *>(d);
     }
+    // The column list as the user sees it: the names, a ticked one with "*".
+    static QString columns(TfrmAnalyze *w)
+    {
+        QStringList names;
+        for (int i = 0; i < w->lstColumn->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = w->lstColumn->topLevelItem(i);
+            names << item->text(0) + QLatin1String(item->checkState(0) == Qt::Checked ? "*" : "");
+        }
+        return names.join(QLatin1Char(','));
+    }
+    // Ticks the column list's row with the space key.
+    static void tickColumn(TfrmAnalyze *w, int row)
+    {
+        w->lstColumn->setFocus();
+        w->lstColumn->setCurrentItem(w->lstColumn->topLevelItem(row));
+        QTest::keyClick(w->lstColumn, Qt::Key_Space);
+    }
+    // Types a table name over the table box's text, clicking into it first.
+    static void typeTable(TfrmAnalyze *w, const QString &name)
+    {
+        QLineEdit *edit = w->cmbTableName->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, name);
+    }
 
 private slots:
     void initTestCase()
@@ -160,6 +185,52 @@ private slots:
         QCOMPARE(keys.texts.mid(7, 1), QStringList{QStringLiteral("統計情報の収集が完了しました。")});
         QCOMPARE(analyzed(QStringLiteral("T one")), QStringLiteral("B,a"));
         QCOMPARE(analyzed(QStringLiteral("p")), QStringLiteral("a"));
+        s->close();
+    }
+
+    // A table name typed rather than chosen (tables made while the dialog is
+    // open are not in its list): the column list follows it when the user
+    // moves on with Tab, and a click on "開始" straight from the box never
+    // sends the columns ticked for the table named before.
+    void typedTable()
+    {
+        TfrmObject *s = logon();
+        select(s, QStringLiteral("An Schema"), {QStringLiteral("T one")});
+        QStringList seen;
+        const auto retype = [this, &seen](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            qxtest::execOn(db, QStringLiteral(
+                                   "CREATE TABLE \"An Schema\".wide(x int, y int); INSERT INTO \"An Schema\".wide VALUES (1, 1);"
+                                   "CREATE TABLE \"An Schema\".narrow(k int); INSERT INTO \"An Schema\".narrow VALUES (1);"));
+            QCOMPARE(w->cmbTableName->findText(QStringLiteral("wide")), -1);
+            clickCheck(w->chkColumn);
+            tickColumn(w, 1);
+            seen << columns(w);
+            typeTable(w, QStringLiteral("wide"));
+            QTest::keyClick(w->cmbTableName->lineEdit(), Qt::Key_Tab);
+            seen << columns(w);
+            tickColumn(w, 1);
+            seen << columns(w);
+            typeTable(w, QStringLiteral("narrow"));
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        };
+        const auto start = [&seen](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            seen << columns(w);
+            tickColumn(w, 0);
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        };
+        const auto ok = admintest::DialogKeys::key(Qt::Key_Return);
+        admintest::DialogKeys keys({retype, ok, start, ok, admintest::DialogKeys::key(Qt::Key_Escape)});
+        chooseAnalyze(s);
+        QCOMPARE(seen, (QStringList{QStringLiteral("a,B*,c"), QStringLiteral("x,y"), QStringLiteral("x,y*"),
+                                    QStringLiteral("k")}));
+        QCOMPARE(keys.texts.mid(1, 1), QStringList{QStringLiteral("列を指定してください。")});
+        QCOMPARE(keys.texts.mid(3, 1), QStringList{QStringLiteral("統計情報の収集が完了しました。")});
+        QCOMPARE(analyzed(QStringLiteral("narrow")), QStringLiteral("k"));
+        QCOMPARE(analyzed(QStringLiteral("wide")), QString());
         s->close();
     }
 

@@ -44,7 +44,8 @@ using dttest::typeInto;
 // list's tree (the session's password reaching the tool through its password
 // file only) and the archive restored into a fresh database by the restore
 // window; the restored schema dumps the same as the original. A restore of
-// three schemas whose second run fails stops there. A dump against a port where no server
+// three schemas whose second run fails stops there; a table named with capitals
+// restores by the name typed with them. A dump against a port where no server
 // listens fails and says so.
 class TestBackup : public QObject
 {
@@ -72,6 +73,21 @@ class TestBackup : public QObject
             if (!l.startsWith(QLatin1String("\\restrict")) && !l.startsWith(QLatin1String("\\unrestrict")))
                 kept << l;
         return kept.join(QLatin1Char('\n'));
+    }
+    // The whole of a database as one archive in the custom format.
+    static void dumpWhole(const QString &db, const QString &archive)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        TExpOption o;
+        o.Format = 1;
+        o.ExpFile = archive;
+        datatools::TToolContext c;
+        c.Conn = {p.host, p.port, p.user, db};
+        c.DBVer = 999999;
+        c.ServerVersion = 150000;
+        const datatools::TToolRunResult dump =
+            datatools::RunTool(QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password, {});
+        QVERIFY2(dump.Succeeded(), qPrintable(dump.Lines.join(QLatin1Char('\n'))));
     }
     static TfrmObject *logon(TfrmMain &main, const QString &db)
     {
@@ -286,18 +302,10 @@ private slots:
     void restoreStopsAtFailedRun()
     {
         // the whole source database as one archive
-        const qxtest::ServerParams p = qxtest::server();
         const QString archive = tmp.filePath(QStringLiteral("all.dmp"));
-        TExpOption o;
-        o.Format = 1;
-        o.ExpFile = archive;
-        datatools::TToolContext c;
-        c.Conn = {p.host, p.port, p.user, src};
-        c.DBVer = 999999;
-        c.ServerVersion = 150000;
-        const datatools::TToolRunResult dump =
-            datatools::RunTool(QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password, {});
-        QVERIFY2(dump.Succeeded(), qPrintable(dump.Lines.join(QLatin1Char('\n'))));
+        dumpWhole(src, archive);
+        if (QTest::currentTestFailed())
+            return;
 
         // The schemas are there (a restore of chosen schemas makes their
         // objects, not the schemas); the second one's table is in the way.
@@ -344,6 +352,49 @@ private slots:
         QCOMPARE(commands, 2);
         QVERIFY(log.contains(QString(200, QLatin1Char('-'))));
         QCOMPARE(ImpOption.SchemaList, QStringLiteral("a\r\nb\r\nc\r\n"));
+    }
+
+    // A table named with capitals is restored by the name typed with them:
+    // the archive holds "Big" and big side by side, and only "Big" comes back.
+    void restoreMixedCaseTable()
+    {
+        const QString from = qxtest::createDatabase(QStringLiteral("bkcase"));
+        qxtest::execOn(from, QStringLiteral("CREATE SCHEMA \"Mix\";"
+                                            "CREATE TABLE \"Mix\".\"Big\"(a int); INSERT INTO \"Mix\".\"Big\" VALUES (1);"
+                                            "CREATE TABLE \"Mix\".big(a int); INSERT INTO \"Mix\".big VALUES (2);"));
+        const QString archive = tmp.filePath(QStringLiteral("case.dmp"));
+        dumpWhole(from, archive);
+        if (QTest::currentTestFailed())
+            return;
+        // a restore of chosen tables makes the tables, not their schema
+        const QString dst = qxtest::createDatabase(QStringLiteral("bkcasedst"));
+        qxtest::execOn(dst, QStringLiteral("CREATE SCHEMA \"Mix\";"));
+        TfrmMain main;
+        main.show();
+        TfrmImp *r = TfrmImp::ShowWindow(logon(main, dst));
+        QVERIFY(r);
+        click(r->rdoMode->Button(2));
+        QVERIFY(r->txtFromTable->isVisible());
+        typeInto(r->txtImpFile, archive);
+        typeInto(r->cmbSchema->lineEdit(), QStringLiteral("Mix"));
+        typeInto(r->txtFromTable, QStringLiteral("Big"));
+        QCOMPARE(r->cmbSchema->currentText(), QStringLiteral("Mix"));
+        QCOMPARE(r->txtFromTable->text(), QStringLiteral("Big"));
+        click(r->btnAddUser);
+        QCOMPARE(r->lstSchema->ItemCount(), 1);
+        QCOMPARE(r->lstSchema->Item(0)->Caption(), QStringLiteral("Mix"));
+        QCOMPARE(r->lstSchema->Item(0)->SubItem(0), QStringLiteral("Big"));
+        {
+            Answers answers;
+            click(r->btnExec);
+            QCOMPARE(answers.texts.last(), QStringLiteral("インポートを完了しました。"));
+        }
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT string_agg(a::text, ',') FROM \"Mix\".\"Big\"")),
+                 QStringLiteral("1"));
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT string_agg(relname, ',') FROM pg_class"
+                                                   " WHERE relnamespace = '\"Mix\"'::regnamespace")),
+                 QStringLiteral("Big"));
+        QCOMPARE(ImpOption.TableList, QStringLiteral("Big\r\n"));
     }
 
     void dumpToWrongPortFails()

@@ -203,6 +203,84 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // "上に移動" / "下に移動" are offered only where the one selected script
+    // has a neighbour to change places with, following the clicks in the
+    // list, the moves themselves, scripts added and scripts removed.
+    void moveButtons()
+    {
+        TfrmMain main;
+        qxOption.ScrExecDir = dir;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto *s = sqltest::openSession(main, db);
+        TfrmExecScript *w = open(main);
+        QVERIFY(w);
+        QListWidget *list = w->lstScript;
+        const auto order = [list] {
+            QStringList names;
+            for (int i = 0; i < list->count(); ++i)
+                names << QFileInfo(list->item(i)->text()).fileName().left(1);
+            return names.join(QString());
+        };
+        const auto click = [list](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
+                              list->visualItemRect(list->item(row)).center());
+        };
+        const auto offered = [w] {
+            return QString::fromLatin1(w->btnUp->isEnabled() ? "U" : "-") +
+                   QString::fromLatin1(w->btnDown->isEnabled() ? "D" : "-");
+        };
+
+        pick(w, {QStringLiteral("1-main.sql"), QStringLiteral("2-more.sql"), QStringLiteral("3-long.sql")});
+        QCOMPARE(order(), QStringLiteral("123"));
+        QCOMPARE(offered(), QStringLiteral("--"));   // nothing selected
+        click(0);
+        QCOMPARE(offered(), QStringLiteral("-D"));   // the first row
+        QTest::mouseClick(w->btnDown, Qt::LeftButton);
+        QCOMPARE(order(), QStringLiteral("213"));
+        QCOMPARE(offered(), QStringLiteral("UD"));
+        QTest::mouseClick(w->btnDown, Qt::LeftButton);
+        QCOMPARE(order(), QStringLiteral("231"));
+        QCOMPARE(offered(), QStringLiteral("U-"));   // moved onto the last row
+        QTest::mouseClick(w->btnUp, Qt::LeftButton);
+        QCOMPARE(order(), QStringLiteral("213"));
+        QCOMPARE(offered(), QStringLiteral("UD"));
+        click(2);
+        QCOMPARE(offered(), QStringLiteral("U-"));
+        click(0, Qt::ControlModifier);
+        QCOMPARE(offered(), QStringLiteral("--"));   // two scripts selected
+        // the last click left the current row on a script no longer selected:
+        // the move takes the selected one
+        click(0, Qt::ControlModifier);
+        QCOMPARE(offered(), QStringLiteral("U-"));
+        QTest::mouseClick(w->btnUp, Qt::LeftButton);
+        QCOMPARE(order(), QStringLiteral("231"));
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->row(list->selectedItems().first()), 1);
+
+        // the last script gets a script below it by a new pick
+        click(2);
+        QCOMPARE(offered(), QStringLiteral("U-"));
+        pick(w, {QStringLiteral("2-more.sql")});
+        QCOMPARE(order(), QStringLiteral("2312"));
+        QCOMPARE(offered(), QStringLiteral("UD"));
+        // and loses it again when that script is deleted with the key
+        click(3);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(order(), QStringLiteral("231"));
+        click(2);
+        QCOMPARE(offered(), QStringLiteral("U-"));
+        click(0);
+        click(1, Qt::ControlModifier);
+        QTest::mouseClick(w->btnDel, Qt::LeftButton);
+        QCOMPARE(order(), QStringLiteral("1"));
+        click(0);
+        QCOMPARE(offered(), QStringLiteral("--"));   // a list of one
+
+        QVERIFY(qobject_cast<QMdiSubWindow *>(s->parentWidget())->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Another window becoming active gives the session its path back; the
     // runner becoming active again takes its schema again.
     void deactivationRestores()

@@ -28,6 +28,7 @@
 #include "table/ftable.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>

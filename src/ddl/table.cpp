@@ -865,23 +865,6 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
     return d;
 }
 
-namespace {
-
-// "COMMENT ON <what> IS '<text>'" made in one piece: a long comment is not
-// copied again for every part put before it.
-QString commentStatement(const QString &head, const QString &text)
-{
-    const QString literal = QuoteLiteral(text);
-    QString statement;
-    statement.reserve(head.size() + 4 + literal.size());
-    statement += head;
-    statement += QLatin1String(" IS ");
-    statement += literal;
-    return statement;
-}
-
-} // namespace
-
 QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
 {
     QStringList s;
@@ -945,16 +928,16 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + table,
                                         QStringLiteral("    ADD CONSTRAINT ") + qi(k.name) + QLatin1Char(' ') + k.definition});
     if (!def.comment.isEmpty())
-        addStatement(s, commentStatement(QStringLiteral("COMMENT ON TABLE ") + table, def.comment));
+        addLiteralStatement(s, QStringLiteral("COMMENT ON TABLE ") + table + QStringLiteral(" IS "), def.comment);
     for (const TableColumn &c : def.columns)
         if (!c.comment.isEmpty())
-            addStatement(s, commentStatement(QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + qi(c.name),
-                                             c.comment));
+            addLiteralStatement(s, QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + qi(c.name) + QStringLiteral(" IS "),
+                                c.comment);
     for (const TableConstraint &k : def.constraints)
         if (!k.comment.isEmpty())
-            addStatement(s, commentStatement(QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name)
-                                                 + QStringLiteral(" ON ") + table,
-                                             k.comment));
+            addLiteralStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name) + QStringLiteral(" ON ") + table
+                                       + QStringLiteral(" IS "),
+                                k.comment);
     // what the columns keep beyond their type
     for (const TableColumn &c : def.columns) {
         const QString column = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + qi(c.name);

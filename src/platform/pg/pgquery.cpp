@@ -10,7 +10,9 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace pg {
@@ -156,6 +158,8 @@ public:
                 break;
             }
         }
+        if (!abandoned && PQstatus(m_c) != CONNECTION_BAD)
+            awaitCancel();
     }
 
     // After an exception thrown from a callback: stop the statement and
@@ -172,11 +176,26 @@ public:
                 return;
             PGresult *r = PQgetResult(m_c);
             if (!r)
-                return;
+                break;
             PQclear(r);
             if (PQstatus(m_c) == CONNECTION_BAD)
                 return;
         }
+        awaitCancel();
+    }
+
+    // The statement can end before its cancel request reaches the server
+    // (the rows were all sent already); the request, still on its way,
+    // would then stop the session's next statement. Its answer is waited
+    // for (the server has acted on it then), for the grace time at most.
+    void awaitCancel()
+    {
+        if (!m_cancelSent || !m_cancelState)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (*m_cancelState == Connection::CancelPending && waited.elapsed() < m_conn->cancelGrace())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "ddlscript.h"
 
 #include "qxsub_sqllex.h"
+#include "qxsub_text.h"
 
 namespace ddl {
 
@@ -68,6 +69,48 @@ void addStatement(QStringList &script, const QString &statement)
 void addStatement(QStringList &script, const QStringList &lines)
 {
     script << lines << QStringLiteral(";");
+}
+
+void addLiteralStatement(QStringList &script, const QString &head, const QString &text)
+{
+    // A CR of the head's own is a line end to be made LF: the whole
+    // statement goes the general way.
+    if (head.contains(QLatin1Char('\r'))) {
+        addStatement(script, head + QuoteLiteral(text));
+        return;
+    }
+    // As QuoteLiteral quotes: a quote doubled; with a backslash anywhere,
+    // an escape string literal with every backslash doubled. Neither
+    // changes the line breaks, so the literal's lines are the text's.
+    const bool escape = text.contains(QLatin1Char('\\'));
+    QStringList headLines = head.split(QLatin1Char('\n'));
+    QString line = headLines.takeLast() + (escape ? QStringLiteral("E'") : QStringLiteral("'"));
+    script << headLines;
+    const QStringView all(text);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = all.indexOf(QLatin1Char('\n'), from);
+        const QStringView part = all.mid(from, (end < 0 ? all.size() : end) - from);
+        line.reserve(line.size() + part.size() + 1);
+        qsizetype run = 0;   // the start of the characters not yet copied
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            const QChar c = part.at(i);
+            if (c == QLatin1Char('\'') || (escape && c == QLatin1Char('\\'))) {
+                line += part.mid(run, i + 1 - run);
+                line += c;
+                run = i + 1;
+            }
+        }
+        line += part.mid(run);
+        if (end < 0) {
+            line += QLatin1Char('\'');
+            script << line << QStringLiteral(";");
+            return;
+        }
+        script << line;
+        line = QString();
+        from = end + 1;
+    }
 }
 
 QString takeStatement(QStringList &script)

@@ -12,6 +12,11 @@ namespace ddl {
 // Appends one statement (one or more lines) and its ";" line.
 void addStatement(QStringList &script, const QString &statement);
 void addStatement(QStringList &script, const QStringList &lines);
+// Appends the statement `head` followed by `text` as a quoted literal (the
+// lines addStatement makes of head + QuoteLiteral(text)), its lines made
+// straight from the text: a long text (a comment of many lines) is not
+// copied whole once more as a literal and as a statement on its way.
+void addLiteralStatement(QStringList &script, const QString &head, const QString &text);
 
 // Takes the next statement from the top of `script`, removing its lines and
 // its ";" line. The statement is its lines joined with LF, the last one

@@ -865,23 +865,6 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
     return d;
 }
 
-namespace {
-
-// "COMMENT ON <what> IS '<text>'" made in one piece: a long comment is not
-// copied again for every part put before it.
-QString commentStatement(const QString &head, const QString &text)
-{
-    const QString literal = QuoteLiteral(text);
-    QString statement;
-    statement.reserve(head.size() + 4 + literal.size());
-    statement += head;
-    statement += QLatin1String(" IS ");
-    statement += literal;
-    return statement;
-}
-
-} // namespace
-
 QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
 {
     QStringList s;
@@ -945,16 +928,16 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + table,
                                         QStringLiteral("    ADD CONSTRAINT ") + qi(k.name) + QLatin1Char(' ') + k.definition});
     if (!def.comment.isEmpty())
-        addStatement(s, commentStatement(QStringLiteral("COMMENT ON TABLE ") + table, def.comment));
+        addLiteralStatement(s, QStringLiteral("COMMENT ON TABLE ") + table + QStringLiteral(" IS "), def.comment);
     for (const TableColumn &c : def.columns)
         if (!c.comment.isEmpty())
-            addStatement(s, commentStatement(QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + qi(c.name),
-                                             c.comment));
+            addLiteralStatement(s, QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + qi(c.name) + QStringLiteral(" IS "),
+                                c.comment);
     for (const TableConstraint &k : def.constraints)
         if (!k.comment.isEmpty())
-            addStatement(s, commentStatement(QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name)
-                                                 + QStringLiteral(" ON ") + table,
-                                             k.comment));
+            addLiteralStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name) + QStringLiteral(" ON ") + table
+                                       + QStringLiteral(" IS "),
+                                k.comment);
     // what the columns keep beyond their type
     for (const TableColumn &c : def.columns) {
         const QString column = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + qi(c.name);
@@ -1375,44 +1358,53 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     return s;
 }
 
-QStringList dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable)
+void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable,
+                const std::function<void(const QStringList &)> &write)
 {
-    QStringList out;
+    // A batch's statements are a few hundred KB of text at most.
+    constexpr qint64 batchRows = 1000;
     pg::Query q(&conn);
     q.setParamCreation(false);
     q.setSQL(QStringLiteral("SELECT * FROM ") + qualified(def.schema, def.name));
-    q.open();
     bool overriding = false;
     QVector<bool> generated;
-    for (int f = 0; f < q.fieldCount(); ++f) {
-        const int ci = def.columnIndex(q.fields(f).fieldName());
-        generated << (ci >= 0 && !def.columns.at(ci).generated.isEmpty());
-        overriding = overriding || (ci >= 0 && def.columns.at(ci).identity == QLatin1Char('a'));
-    }
-    for (q.first(); !q.eof(); q.next()) {
-        QStringList lines{QStringLiteral("INSERT INTO ") + targetTable
-                          + (overriding ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" VALUES(")};
-        for (int f = 0; f < q.fieldCount(); ++f) {
-            const pg::Field fld = q.fields(f);
-            QString v;
-            if (generated.at(f))
-                v = QStringLiteral("DEFAULT");
-            else if (fld.isNull())
-                v = QStringLiteral("NULL");
-            else if (fld.typeOid() == 17)   // bytea: its bytes, as a hex literal
-                v = QuoteLiteral(QStringLiteral("\\x") + QString::fromLatin1(fld.asBytes().toHex())) + QStringLiteral("::bytea");
-            else
-                v = QuoteLiteral(fld.asString());
-            lines.last() += v;
-            if (f + 1 < q.fieldCount())
-                lines.last() += QLatin1Char(',');
-            if (lines.last().size() > 70 && f + 1 < q.fieldCount())
-                lines << QString();
+    QString head;   // the statement's text up to its first value
+    q.openInBatches(batchRows, [&] {
+        if (generated.isEmpty()) {
+            for (int f = 0; f < q.fieldCount(); ++f) {
+                const int ci = def.columnIndex(q.fields(f).fieldName());
+                generated << (ci >= 0 && !def.columns.at(ci).generated.isEmpty());
+                overriding = overriding || (ci >= 0 && def.columns.at(ci).identity == QLatin1Char('a'));
+            }
+            head = QStringLiteral("INSERT INTO ") + targetTable
+                + (overriding ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" VALUES(");
         }
-        lines.last() += QLatin1Char(')');
-        addStatement(out, lines);
-    }
-    return out;
+        QStringList out;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList lines{head};
+            for (int f = 0; f < q.fieldCount(); ++f) {
+                const pg::Field fld = q.fields(f);
+                QString v;
+                if (generated.at(f))
+                    v = QStringLiteral("DEFAULT");
+                else if (fld.isNull())
+                    v = QStringLiteral("NULL");
+                else if (fld.typeOid() == 17)   // bytea: its bytes, as a hex literal
+                    v = QuoteLiteral(QStringLiteral("\\x") + QString::fromLatin1(fld.asBytes().toHex())) + QStringLiteral("::bytea");
+                else
+                    v = QuoteLiteral(fld.asString());
+                lines.last() += v;
+                if (f + 1 < q.fieldCount())
+                    lines.last() += QLatin1Char(',');
+                if (lines.last().size() > 70 && f + 1 < q.fieldCount())
+                    lines << QString();
+            }
+            lines.last() += QLatin1Char(')');
+            addStatement(out, lines);
+        }
+        write(out);
+    });
+    q.close();
 }
 
 QString dataScriptPath(const QString &folder, int insertMode, bool subDir, bool schemaFirst, const QString &schema,

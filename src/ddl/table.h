@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QDateTime;
 namespace pg { class Connection; }
 
@@ -227,8 +229,13 @@ QString backupTableName(const QString &table, const QDateTime &now);
 // the server's own text (ISO dates, 24-hour times; empty text stays ''),
 // bytea as a hex literal; generated columns as DEFAULT, identity columns
 // kept with OVERRIDING SYSTEM VALUE. Lines are broken after a value once a
-// line passes 70 characters.
-QStringList dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable);
+// line passes 70 characters. The rows are read as they come and the
+// statements handed to `write` a batch at a time (whole statements, each
+// ended by its ";" line), so a table of any size is never held whole. An
+// exception from `write` stops the reading and is passed on; a failure of
+// the reading part-way comes after some batches have been written.
+void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable,
+                const std::function<void(const QStringList &)> &write);
 
 // Where the data script of a table goes (the folder ends with a separator):
 // mode 1: one file per table, "<schema>/DATA/<table>.SQL" or, with the

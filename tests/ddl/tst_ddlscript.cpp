@@ -72,6 +72,35 @@ private slots:
         QCOMPARE(script, lines);
     }
 
+    // A statement ending in a quoted text: the lines of the whole statement,
+    // quotes doubled, backslashes doubled in an E'' literal, the text's
+    // line breaks (CR of CR LF kept) as lines.
+    void addLiteralStatement_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        const QString h = "COMMENT ON TABLE t IS ";
+        QTest::newRow("one line") << h << "note" << QStringList{h + "'note'", ";"};
+        QTest::newRow("empty text") << h << "" << QStringList{h + "''", ";"};
+        QTest::newRow("quotes over lines") << h << "it's\n'two'" << QStringList{h + "'it''s", "''two'''", ";"};
+        QTest::newRow("a backslash on a later line") << h << "a'\nb\\c\\" << QStringList{h + "E'a''", "b\\\\c\\\\'", ";"};
+        QTest::newRow("CR LF and empty lines") << h << "\r\n\nx\n" << QStringList{h + "'\r", "", "x", "'", ";"};
+        QTest::newRow("line break in the head's quoted name")
+            << "COMMENT ON TABLE \"a\nb\" IS " << "x" << QStringList{"COMMENT ON TABLE \"a", "b\" IS 'x'", ";"};
+        QTest::newRow("CR line end in the head") << "COMMENT ON TABLE t\r\nIS " << "x\ny"
+                                                 << QStringList{"COMMENT ON TABLE t", "IS 'x", "y'", ";"};
+    }
+    void addLiteralStatement()
+    {
+        QFETCH(QString, head);
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QStringList script{"SELECT 1", ";"};
+        ddl::addLiteralStatement(script, head, text);
+        QCOMPARE(script, (QStringList{"SELECT 1", ";"} + lines));
+    }
+
     // One grantee, one privilege of a table: loaded state -> current state.
     void grantStatements_data()
     {

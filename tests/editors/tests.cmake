@@ -10,3 +10,4 @@ qx_add_test(tst_tablescript LABEL db SOURCES table/tst_tablescript.cpp LIBS qx_e
 qx_add_test(tst_schemascript LABEL db SOURCES tst_schemascript.cpp LIBS qx_editors qx_sqltools)
 qx_add_test(tst_winpos LABEL gui SOURCES tst_winpos.cpp LIBS qx_editors)
 qx_add_test(tst_objectpaste LABEL db SOURCES tst_objectpaste.cpp LIBS qx_editors)
+qx_add_test(tst_tabledata LABEL db SOURCES table/tst_tabledata.cpp LIBS qx_editors)

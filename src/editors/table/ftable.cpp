@@ -74,6 +74,17 @@ const QStringList &sizedTypes()
     return t;
 }
 
+// The error of a script file a write to has failed; `error` is errno right
+// after the failure, for a file that gives no reason of its own.
+qxui::Error writeFailure(const QFileDevice &f, int error)
+{
+    QString reason = f.errorString();
+    if (error != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+        reason = QString::fromLocal8Bit(std::strerror(error));
+    return qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(f.fileName()) + QStringLiteral("\n")
+                       + reason);
+}
+
 QString quoted(const QString &schema, const QString &name)
 {
     return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
@@ -952,11 +963,16 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     if (!ScriptOption.Insert)
         return;
     const QString target = copy ? quoted(NewSchema, NewObjectName) : ddl::tableText(loaded, options.schemaPrefix);
-    const QStringList rows = ddl::dataScript(session->dbsMain, loaded, target);
-    if (rows.isEmpty())
-        return;
+    // The rows go to the file a batch at a time as they are read; a write
+    // that fails stops the reading at once.
     if (ScriptOption.InsertMode == 0 || ScriptOption.OneScript) {
-        WriteScriptFileText(rows, Stream, memory ? qxtext::Encoding::UTF16LE : GetFileEncoding());
+        const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
+        auto *file = qobject_cast<QFileDevice *>(Stream);
+        ddl::dataScript(session->dbsMain, loaded, target, [&](const QStringList &rows) {
+            WriteScriptFileText(rows, Stream, encoding);
+            if (file && file->error() != QFileDevice::NoError)
+                throw writeFailure(*file, errno);
+        });
         return;
     }
     bool schemaFirst = true;
@@ -966,30 +982,46 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     const QString path = ddl::dataScriptPath(folder, ScriptOption.InsertMode, ScriptOption.Dir, schemaFirst, Schema, ObjectName);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The file is opened with the first rows: a table without rows leaves
+    // none (nor adds to one).
     QFile f(path);
-    const QIODevice::OpenMode mode = ScriptOption.InsertMode == 1 ? QIODevice::WriteOnly | QIODevice::Truncate
-                                                                  : QIODevice::WriteOnly | QIODevice::Append;
-    const qint64 keep = ScriptOption.InsertMode == 1 || !f.exists() ? -1 : f.size();
-    if (!f.open(mode))
-        throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
-                          + f.errorString());
-    WriteScriptFileText(rows, &f, GetFileEncoding());
-    // a refused write is read before closing, which would clear it
-    bool ok = f.flush() && f.error() == QFileDevice::NoError;
-    const int error = errno;
-    QString reason = f.errorString();
-    if (!ok && error != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
-        reason = QString::fromLocal8Bit(std::strerror(error));
-    f.close();
-    if (!ok || f.error() != QFileDevice::NoError) {
-        // nothing cut short stays behind: a file of its own goes, one
-        // appended to is cut back to what it held
-        if (keep < 0)
-            QFile::remove(path);
-        else
-            QFile::resize(path, keep);
-        throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
-                          + reason);
+    qint64 keep = -1;   // the length to cut an appended file back to; -1: remove it
+    bool opened = false;
+    try {
+        ddl::dataScript(session->dbsMain, loaded, target, [&](const QStringList &rows) {
+            if (!opened) {
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                const QIODevice::OpenMode mode = ScriptOption.InsertMode == 1 ? QIODevice::WriteOnly | QIODevice::Truncate
+                                                                              : QIODevice::WriteOnly | QIODevice::Append;
+                keep = ScriptOption.InsertMode == 1 || !f.exists() ? -1 : f.size();
+                if (!f.open(mode))
+                    throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path)
+                                      + QStringLiteral("\n") + f.errorString());
+                opened = true;
+            }
+            WriteScriptFileText(rows, &f, GetFileEncoding());
+            if (f.error() != QFileDevice::NoError)
+                throw writeFailure(f, errno);
+        });
+        if (!opened)
+            return;
+        // a refused write is read before closing, which would clear it
+        if (!f.flush() || f.error() != QFileDevice::NoError)
+            throw writeFailure(f, errno);
+        f.close();
+        if (f.error() != QFileDevice::NoError)
+            throw writeFailure(f, errno);
+    } catch (...) {
+        // nothing cut short stays behind (a write refused, the reading
+        // failed part-way): a file of its own goes, one appended to is cut
+        // back to what it held
+        if (opened) {
+            f.close();
+            if (keep < 0)
+                QFile::remove(path);
+            else
+                QFile::resize(path, keep);
+        }
+        throw;
     }
 }

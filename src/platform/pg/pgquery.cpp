@@ -10,7 +10,9 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace pg {
@@ -23,6 +25,9 @@ const char kStmtSavepoint[] = "qx_stmt_sp";
 
 // Time between two looks at the window (painting, Esc) while rows arrive.
 constexpr qint64 kYieldMs = 40;
+// A batch of rows is handed over before its row count is reached when its
+// values come to this many bytes.
+constexpr qint64 kBatchBytes = 4 << 20;
 
 Error connectionError(PGconn *c)
 {
@@ -86,9 +91,10 @@ class Fetcher
 {
 public:
     Fetcher(PGconn *c, Connection *conn, RowStore &store, bool keepRows, bool &cancelFlag,
-            const std::function<void(qint64)> &onRows)
+            const std::function<void(qint64)> &onRows, qint64 batchRows = 0,
+            const std::function<void()> *onBatch = nullptr)
         : m_c(c), m_conn(conn), m_store(store), m_keepRows(keepRows), m_cancelFlag(cancelFlag),
-          m_onRows(onRows)
+          m_onRows(onRows), m_batchRows(batchRows), m_onBatch(onBatch)
     {
         m_timer.start();
     }
@@ -118,6 +124,8 @@ public:
             case PGRES_TUPLES_OK:
                 if (!m_haveSet)
                     describe(raw);
+                if (m_onBatch && !m_setClosed && m_store.rowCount() > 0)
+                    handBatch();
                 // Later result sets of a multi-statement text are not kept.
                 m_setClosed = true;
                 returnedRows = true;
@@ -150,6 +158,8 @@ public:
                 break;
             }
         }
+        if (!abandoned && PQstatus(m_c) != CONNECTION_BAD)
+            awaitCancel();
     }
 
     // After an exception thrown from a callback: stop the statement and
@@ -166,11 +176,26 @@ public:
                 return;
             PGresult *r = PQgetResult(m_c);
             if (!r)
-                return;
+                break;
             PQclear(r);
             if (PQstatus(m_c) == CONNECTION_BAD)
                 return;
         }
+        awaitCancel();
+    }
+
+    // The statement can end before its cancel request reaches the server
+    // (the rows were all sent already); the request, still on its way,
+    // would then stop the session's next statement. Its answer is waited
+    // for (the server has acted on it then), for the grace time at most.
+    void awaitCancel()
+    {
+        if (!m_cancelSent || !m_cancelState)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (*m_cancelState == Connection::CancelPending && waited.elapsed() < m_conn->cancelGrace())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
 private:
@@ -230,10 +255,13 @@ private:
             // Only an empty value can be NULL: ask for that alone.
             for (int i = 0; i < n; ++i) {
                 const int len = PQgetlength(res, 0, i);
+                m_batchBytes += len;
                 m_lengths[size_t(i)] = len;
                 m_values[size_t(i)] = len == 0 && PQgetisnull(res, 0, i) ? nullptr : PQgetvalue(res, 0, i);
             }
             m_store.appendRow(m_values.data(), m_lengths.data());
+            if (m_onBatch && (m_store.rowCount() >= m_batchRows || m_batchBytes >= kBatchBytes))
+                handBatch();
             if (!m_toldFirst) {
                 m_toldFirst = true;
                 if (m_onRows) {
@@ -247,6 +275,15 @@ private:
         }
         if ((++m_rowTick & 0xff) == 0)
             maybeYield();
+    }
+
+    // The rows held so far go to the batch callback and are let go.
+    void handBatch()
+    {
+        m_handed += m_store.rowCount();
+        (*m_onBatch)();
+        m_store.clearRows();
+        m_batchBytes = 0;
     }
 
     void sendCancel()
@@ -267,7 +304,7 @@ private:
         if (m_keepRows && m_onRows && m_store.rowCount() > 0)
             m_onRows(m_store.rowCount());
         if (m_keepRows && !m_cancelSent)
-            qxui::setProgress(m_store.rowCount());
+            qxui::setProgress(m_handed + m_store.rowCount());
         const bool escape = qxui::escapePressed();
         if (!m_cancelSent) {
             if (escape || m_cancelFlag)
@@ -306,6 +343,10 @@ private:
     bool m_keepRows;
     bool &m_cancelFlag;
     const std::function<void(qint64)> &m_onRows;
+    qint64 m_batchRows;
+    const std::function<void()> *m_onBatch;
+    qint64 m_handed = 0;   // rows given to the batch callback and let go
+    qint64 m_batchBytes = 0;   // the value bytes of the rows held for the next batch
     std::vector<const char *> m_values;
     std::vector<int> m_lengths;
     bool m_haveSet = false;
@@ -647,12 +688,25 @@ void Query::open()
     run(true);
 }
 
+void Query::openInBatches(qint64 batchRows, const std::function<void()> &batch)
+{
+    const std::function<void()> each = [&] {
+        // the query stands on the batch's first row while it is read
+        m_active = true;
+        m_pos = 0;
+        batch();
+        m_active = false;
+        m_pos = 0;
+    };
+    run(true, std::max<qint64>(batchRows, 1), &each);
+}
+
 void Query::execSQL()
 {
     run(false);
 }
 
-void Query::run(bool keepRows)
+void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *batch)
 {
     close();
     m_returnedRows = false;
@@ -709,7 +763,7 @@ void Query::run(bool keepRows)
     }
     PQsetSingleRowMode(c);
 
-    Fetcher f(c, m_conn, m_store, keepRows, m_cancelRequested, onRowsArrived);
+    Fetcher f(c, m_conn, m_store, keepRows, m_cancelRequested, onRowsArrived, batchRows, batch);
     try {
         f.run();
     } catch (...) {

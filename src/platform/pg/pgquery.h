@@ -104,6 +104,13 @@ public:
 
     // Runs the statement and keeps its rows (open) or only its outcome (execSQL).
     void open();
+    // Runs a query and hands its rows over a batch at a time as they arrive
+    // (`batchRows` rows, fewer when they fill a few MB): `batch` is called
+    // with the query on the batch's first row (first/eof/next/fields walk
+    // the batch), and the rows are let go when it returns, so a result of
+    // any size is never held whole. An exception from `batch` stops the
+    // statement and is passed on. Afterwards the query is open on no rows.
+    void openInBatches(qint64 batchRows, const std::function<void()> &batch);
     void execSQL();
     void close();
     bool active() const { return m_active; }
@@ -142,7 +149,7 @@ public:
     void cancel() { m_cancelRequested = true; }
 
 private:
-    void run(bool keepRows);
+    void run(bool keepRows, qint64 batchRows = 0, const std::function<void()> *batch = nullptr);
     void rebuildParams();
 
     Connection *m_conn = nullptr;

@@ -90,6 +90,11 @@ RowStore::~RowStore() = default;
 void RowStore::clear()
 {
     m_fields.clear();
+    clearRows();
+}
+
+void RowStore::clearRows()
+{
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_order.clear();

@@ -70,6 +70,7 @@ public:
     RowStore &operator=(const RowStore &) = delete;
 
     void clear();                 // rows and fields
+    void clearRows();             // rows only; the fields stay
     void setFields(QVector<FieldDef> fields);
     const QVector<FieldDef> &fields() const { return m_fields; }
     int fieldCount() const { return m_fields.size(); }

@@ -10,7 +10,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 // The data-access layer against the real test server.
 class TestPg : public QObject
@@ -193,6 +195,58 @@ private slots:
         q.last();
         QCOMPARE(q.fields(0).asInteger(), 200000);
         QCOMPARE(q.fields(1).asString(), QString(200000 % 7, 'x'));
+    }
+
+    // Rows read in batches: every row once, in order, no batch over its
+    // size (nor over a few MB of values), the fields known in each batch;
+    // the rows are let go after each batch. Inside the user's block a batch
+    // that throws stops the statement: the error comes out, the block and
+    // its work stay usable.
+    void rowsInBatches()
+    {
+        auto c = connect();
+        pg::Query q(c.get());
+        q.setSQL("SELECT g, CASE WHEN g > 2400 THEN repeat('y', 100000) ELSE 'v' || g END AS v "
+                 "FROM generate_series(1, 2500) g");
+        QList<qint64> sizes;
+        qint64 next = 1, largest = 0;
+        bool inOrder = true;
+        q.openInBatches(1000, [&] {
+            sizes << q.recordCount();
+            qint64 bytes = 0;
+            for (q.first(); !q.eof(); q.next()) {
+                const QString v = q.fieldByName("v").asString();
+                inOrder = inOrder && q.fields(0).asLargeInt() == next && v.startsWith(next > 2400 ? "y" : "v");
+                bytes += v.size();
+                ++next;
+            }
+            largest = std::max(largest, bytes);
+        });
+        QVERIFY(inOrder);
+        QCOMPARE(next, 2501);
+        // 1000, 1000, then the rest in more than one batch: the last hundred
+        // rows hold 10 MB
+        QVERIFY2(sizes.size() >= 4 && sizes.at(0) == 1000 && sizes.at(1) == 1000, qPrintable(QString::number(sizes.size())));
+        QVERIFY2(largest <= (4 << 20) + 100000, qPrintable(QString::number(largest)));
+        QCOMPARE(q.recordCount(), 0);
+
+        c->execute("BEGIN");
+        c->execute("CREATE TEMP TABLE b(a int); INSERT INTO b VALUES (1)");
+        int batches = 0;
+        try {
+            q.openInBatches(10, [&] {
+                if (++batches == 2)
+                    throw std::runtime_error("refused");
+            });
+            QFAIL("not stopped");
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString(e.what()), QString("refused"));
+        }
+        QCOMPARE(batches, 2);
+        QVERIFY(c->inTransaction());
+        c->execute("INSERT INTO b VALUES (2)");
+        QCOMPARE(scalar(c.get(), "SELECT string_agg(a::text, ',' ORDER BY a) FROM b"), QString("1,2"));
+        c->execute("ROLLBACK");
     }
 
     // Esc (noted by the busy loop) and cancel() stop a running statement with

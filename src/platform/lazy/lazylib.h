@@ -2,8 +2,8 @@
 // Opening a shared library when the program first needs it rather than when
 // it starts. The client library and the archive library bring some twenty
 // libraries of their own (TLS, Kerberos, LDAP, compression) whose loading and
-// start-up code made up most of the program's launch time, although no
-// window needs them before the first log-on or workbook.
+// start-up code took a large share of the program's launch time, although
+// no window needs them before the first log-on or workbook.
 //
 // A library opened this way is given C functions of the same names as its
 // own (see the files that include this one); each resolves all of the

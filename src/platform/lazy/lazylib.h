@@ -11,6 +11,7 @@
 // loaded until the process ends.
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,17 +45,19 @@ void resolve(void *handle, const char *library, const char *name, F &slot)
 
 } // namespace qxlazy
 
-// QX_LAZY_LIBRARY("libname.so.N", LIST), once in a source file, defines for
-// every entry X(ret, name, (params), (args)) of LIST the C function `name`,
-// forwarding to the library's own.
+// QX_LAZY_LIBRARY("libname.so.N", LIST, FileFn), once in a source file,
+// defines for every entry X(ret, name, (params), (args)) of LIST the C
+// function `name`, forwarding to the library's own, and `const char
+// *FileFn()`, the file the library was loaded from (see lazyfiles.h).
 #define QX_LAZY_MEMBER(ret, name, params, args) ret(*name) params = nullptr;
 #define QX_LAZY_RESOLVE(ret, name, params, args) qxlazy::resolve(handle, library, #name, t.name);
 #define QX_LAZY_FORWARD(ret, name, params, args) \
     ret name params { return lazyEntries().name args; }
 
-#define QX_LAZY_LIBRARY(soname, LIST)                           \
+#define QX_LAZY_LIBRARY(soname, LIST, FileFn)                   \
     namespace {                                                 \
     struct LazyEntries {                                        \
+        void *handle = nullptr;                                 \
         LIST(QX_LAZY_MEMBER)                                    \
     };                                                          \
     LazyEntries lazyLoad()                                      \
@@ -62,6 +65,7 @@ void resolve(void *handle, const char *library, const char *name, F &slot)
         const char *const library = soname;                     \
         void *const handle = qxlazy::open(library);             \
         LazyEntries t;                                          \
+        t.handle = handle;                                      \
         LIST(QX_LAZY_RESOLVE)                                   \
         return t;                                               \
     }                                                           \
@@ -70,6 +74,13 @@ void resolve(void *handle, const char *library, const char *name, F &slot)
         static const LazyEntries t = lazyLoad();                \
         return t;                                               \
     }                                                           \
+    }                                                           \
+    const char *FileFn()                                        \
+    {                                                           \
+        link_map *map = nullptr;                                \
+        if (dlinfo(lazyEntries().handle, RTLD_DI_LINKMAP, &map) != 0 || !map) \
+            return nullptr;                                     \
+        return map->l_name;                                     \
     }                                                           \
     extern "C" {                                                \
     LIST(QX_LAZY_FORWARD)                                       \

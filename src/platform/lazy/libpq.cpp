@@ -3,6 +3,7 @@
 // nothing needs before the first log-on. Every libpq function the program
 // calls is listed here; one missing shows as an undefined symbol at link time.
 
+#include "lazyfiles.h"
 #include "lazylib.h"
 
 #include <libpq-fe.h>
@@ -73,4 +74,4 @@
     X(void, PQuntrace, (PGconn *conn), (conn)) \
     X(const char *, pg_encoding_to_char, (int encoding), (encoding))
 
-QX_LAZY_LIBRARY(QX_LAZY_SONAME, QX_LIBPQ_FUNCTIONS)
+QX_LAZY_LIBRARY(QX_LAZY_SONAME, QX_LIBPQ_FUNCTIONS, qxLibpqFile)

@@ -3,6 +3,7 @@
 // function the program calls is listed here; one missing shows as an
 // undefined symbol at link time.
 
+#include "lazyfiles.h"
 #include "lazylib.h"
 
 #include <zip.h>
@@ -23,4 +24,4 @@
     X(int, zip_stat_index, (zip_t *za, zip_uint64_t index, zip_flags_t flags, zip_stat_t *st), (za, index, flags, st)) \
     X(const char *, zip_strerror, (zip_t *za), (za))
 
-QX_LAZY_LIBRARY(QX_LAZY_SONAME, QX_LIBZIP_FUNCTIONS)
+QX_LAZY_LIBRARY(QX_LAZY_SONAME, QX_LIBZIP_FUNCTIONS, qxLibzipFile)

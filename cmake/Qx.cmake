@@ -65,3 +65,28 @@ function(qx_add_test name)
     TIMEOUT 900
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# qx_lazy_library(<name> LIBRARY <file> INCLUDES <dirs>... SOURCE <file>)
+# Stands for a shared library the program opens on first use
+# (src/platform/lazy/lazylib.h) instead of naming it at link time: SOURCE
+# defines the library's functions the program calls and opens the library
+# by its run-time name (QX_LAZY_SONAME) on the first call. Targets link
+# <name> as they would the library. Where there is no such loader the
+# library is linked as usual.
+function(qx_lazy_library name)
+  cmake_parse_arguments(ARG "" "LIBRARY;SOURCE" "INCLUDES" ${ARGN})
+  if(NOT UNIX OR APPLE)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} SYSTEM INTERFACE ${ARG_INCLUDES})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBRARY})
+    return()
+  endif()
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${ARG_LIBRARY} OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0 OR NOT _dump MATCHES "SONAME +([^\n ]+)")
+    message(FATAL_ERROR "no run-time name found in ${ARG_LIBRARY}")
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCE})
+  target_include_directories(${name} SYSTEM PUBLIC ${ARG_INCLUDES})
+  target_compile_definitions(${name} PRIVATE QX_LAZY_SONAME="${CMAKE_MATCH_1}")
+  target_link_libraries(${name} PUBLIC ${CMAKE_DL_LIBS})
+endfunction()

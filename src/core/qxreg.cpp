@@ -2,9 +2,14 @@
 
 namespace {
 
+// A value that is not there is answered without raising: at a first start
+// every setting is missing, and the hundreds read before the main window is
+// shown made the store's exception a noticeable part of the start-up.
 template <class T, class F>
-T readOr(T def, F &&read)
+T readOr(qxstore::Registry &reg, const QString &name, T def, F &&read)
 {
+    if (!reg.ValueExists(name))
+        return def;
     try {
         return read();
     } catch (...) {
@@ -16,41 +21,41 @@ T readOr(T def, F &&read)
 
 bool TqxRegistry::GetBool(const QString &Name, bool DefaultValue)
 {
-    return readOr(DefaultValue, [&] { return ReadBool(Name); });
+    return readOr(*this, Name, DefaultValue, [&] { return ReadBool(Name); });
 }
 
 int TqxRegistry::GetInteger(const QString &Name, int DefaultValue)
 {
-    return readOr(DefaultValue, [&] { return ReadInteger(Name); });
+    return readOr(*this, Name, DefaultValue, [&] { return ReadInteger(Name); });
 }
 
 QString TqxRegistry::GetString(const QString &Name, const QString &DefaultValue)
 {
-    const QString s = readOr(DefaultValue, [&] { return ReadString(Name); });
+    const QString s = readOr(*this, Name, DefaultValue, [&] { return ReadString(Name); });
     return s.isEmpty() ? DefaultValue : s;
 }
 
 double TqxRegistry::GetFloat(const QString &Name, double DefaultValue)
 {
-    return readOr(DefaultValue, [&] { return ReadFloat(Name); });
+    return readOr(*this, Name, DefaultValue, [&] { return ReadFloat(Name); });
 }
 
 QDateTime TqxRegistry::GetDate(const QString &Name, const QDateTime &DefaultValue)
 {
-    return readOr(DefaultValue, [&] { return ReadDateTime(Name); });
+    return readOr(*this, Name, DefaultValue, [&] { return ReadDateTime(Name); });
 }
 
 QDateTime TqxRegistry::GetTime(const QString &Name, const QDateTime &DefaultValue)
 {
-    return readOr(DefaultValue, [&] { return ReadDateTime(Name); });
+    return readOr(*this, Name, DefaultValue, [&] { return ReadDateTime(Name); });
 }
 
 QDateTime TqxRegistry::GetDateTime(const QString &Name, const QDateTime &DefaultValue)
 {
-    return readOr(DefaultValue, [&] { return ReadDateTime(Name); });
+    return readOr(*this, Name, DefaultValue, [&] { return ReadDateTime(Name); });
 }
 
 qint64 TqxRegistry::GetCurrency(const QString &Name, qint64 DefaultValue)
 {
-    return readOr(DefaultValue, [&] { return ReadCurrency(Name); });
+    return readOr(*this, Name, DefaultValue, [&] { return ReadCurrency(Name); });
 }

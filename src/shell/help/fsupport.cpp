@@ -5,6 +5,7 @@
 #include "qximages.h"
 #include "qxexcept.h"
 #include "qxsub_msg.h"
+#include "platform/lazy/lazyfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,9 +64,16 @@ TSupportEnv TSupportEnv::Current()
     env.ProgramPath = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
     env.LibpqVersion = PQlibVersion();
 #if defined(Q_OS_UNIX)
+#if defined(Q_OS_MACOS)
     Dl_info info;
-    if (dladdr(reinterpret_cast<void *>(&PQlibVersion), &info) && info.dli_fname)
-        env.LibpqPath = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+    const char *libpq = dladdr(reinterpret_cast<void *>(&PQlibVersion), &info) ? info.dli_fname : nullptr;
+#else
+    // libpq is opened on first use: its functions here are the program's
+    // own, the file is the one the loader opened.
+    const char *libpq = qxLibpqFile();
+#endif
+    if (libpq)
+        env.LibpqPath = QFileInfo(QString::fromLocal8Bit(libpq)).canonicalFilePath();
     if (const passwd *pw = getpwuid(geteuid()))
         env.User = QString::fromLocal8Bit(pw->pw_name);
     // The primary group first, then the supplementary ones.

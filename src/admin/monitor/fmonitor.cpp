@@ -84,7 +84,7 @@ void TfrmMonitor::BuildControls(const QList<QAction *> &Commands, const QList<QA
     txtQuery->setWrapMode(QsciScintilla::WrapNone);
     txtQuery->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtQuery->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    txtQuery->setFont(QFont(QStringLiteral("FixedSys")));
+    // its font is the SQL editors' one (FormCreated), of one letter width
     splMain->addWidget(lstMonitor);
     splMain->addWidget(txtQuery);
     splMain->setStretchFactor(0, 1);

@@ -121,7 +121,7 @@ void TfrmSQLStatBase::buildBase(const QString &menuCaption, const QString &clear
     txtQuery = new TqxMemo(splMain);
     txtQuery->setObjectName(QStringLiteral("txtQuery"));
     txtQuery->setReadOnly(true);
-    txtQuery->setFont(QFont(QStringLiteral("FixedSys")));
+    // its font is the SQL editors' one (FormCreated), of one letter width
     txtQuery->setWrapMode(QsciScintilla::WrapNone);
     splMain->setStretchFactor(0, 3);
     splMain->setStretchFactor(1, 1);

@@ -87,16 +87,21 @@ QString guiKey(const QString &Key)
 
 } // namespace
 
-void LoadFormSize(TqxForm *Form, const QString &Key)
+void LoadFormSize(TqxForm *Form, const QString &Key, const QSize &Designed)
 {
     QWidget *frame = frameOf(Form);
     if (!normalState(frame))
         return;
+    QSize size = frame->size();
+    if (frame != Form && Designed.isValid())
+        size = Designed + frame->sizeHint() - Form->sizeHint();
+    else if (Designed.isValid())
+        size = Designed;
     TqxRegistry reg;
     if (!reg.OpenKey(guiKey(Key), true))
         return;
-    const int width = reg.GetInteger(QStringLiteral("Width"), frame->width());
-    const int height = reg.GetInteger(QStringLiteral("Height"), frame->height());
+    const int width = reg.GetInteger(QStringLiteral("Width"), size.width());
+    const int height = reg.GetInteger(QStringLiteral("Height"), size.height());
     reg.CloseKey();
     if (width > 0 && height > 0)
         frame->resize(width, height);

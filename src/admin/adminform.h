@@ -6,6 +6,7 @@
 #include "qxsessionform.h"
 
 #include <QColor>
+#include <QSize>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -51,7 +52,10 @@ void RegisterSessionCommands(const QString &MainEntry, const QString &ListComman
 
 // The window size under \Software\Varnholt\ZARM\GUI\<Key> ("Width",
 // "Height"), read and written only while the window is in its normal state.
-void LoadFormSize(TqxForm *Form, const QString &Key);
+// Without a stored size the window gets the size it was built for,
+// `Designed` (the child-window area would fit a new frame to the window's
+// layout and to the area, which squeezes the tool bar).
+void LoadFormSize(TqxForm *Form, const QString &Key, const QSize &Designed);
 void SaveFormSize(TqxForm *Form, const QString &Key);
 
 // Draws the text of a row in the colour its function gives (an invalid

@@ -1,5 +1,6 @@
 #include "qxmemo.h"
 
+#include "qxfixedfont.h"
 #include "qxsub_assist.h"
 #include "qxsub_globals.h"
 
@@ -106,7 +107,10 @@ void TqxMemo::ApplyProp(const TqxMemoProp &p, TqxMacroList *macroList)
     // fonts and colours set below.
     SetReserveWords(p.ReserveWordList);
 
-    QFont font(p.FontName, p.FontSize);
+    // A fixed-pitch setting gets a face of one letter width even where the
+    // named one is missing: the text is drawn from the family name alone, so
+    // nothing else would keep the columns of a statement lined up.
+    QFont font = p.FontFixedPitch ? FixedPitchFont(p.FontName, p.FontSize) : QFont(p.FontName, p.FontSize);
     font.setFixedPitch(p.FontFixedPitch);
     font.setStyleHint(QFont::TypeWriter);
     const QColor fg = ColorValueToQColor(p.FontColor);

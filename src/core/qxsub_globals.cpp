@@ -1,5 +1,6 @@
 #include "qxsub_globals.h"
 
+#include "qxfixedfont.h"
 #include "qxmemo.h"
 #include "qxsub_keys.h"
 #include "qxsub_option.h"
@@ -160,7 +161,8 @@ void ApplyEditorSetting(QWidget *control)
     if (qobject_cast<QPlainTextEdit *>(control) || qobject_cast<QTextEdit *>(control)) {
         // a plain memo takes the font of the SQL editors' settings
         QFont f = control->font();
-        f.setFamily(prpEditor.FontName);
+        f.setFamily(prpEditor.FontFixedPitch ? FixedPitchFont(prpEditor.FontName, prpEditor.FontSize).family()
+                                             : prpEditor.FontName);
         f.setPointSize(prpEditor.FontSize);
         f.setFixedPitch(prpEditor.FontFixedPitch);
         control->setFont(f);

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxwindowcheck.h"
 
 #include "qxmemo.h"
 #include "qxsub_assist.h"
@@ -28,6 +29,43 @@ class TestQxMemo : public QObject
 {
     Q_OBJECT
 private slots:
+    // The editors' font setting names the face and size. A name with no
+    // installed face of one letter width (a Windows name here) is drawn in
+    // the system's fixed-pitch face at the set size: the editor builds its
+    // font from the family name alone, so a hint would not reach it. A face
+    // chosen as proportional stays as chosen.
+    void fontFromSettings_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fixedPitch");
+        QTest::addColumn<QString>("family"); // empty: any face of one letter width
+        QTest::newRow("Windows gothic name") << QStringLiteral("ＭＳ ゴシック") << true << QString();
+        QTest::newRow("Windows fixed-pitch name") << QStringLiteral("FixedSys") << true << QString();
+        QTest::newRow("installed fixed-pitch face") << QStringLiteral("IPAGothic") << true << QStringLiteral("IPAGothic");
+        QTest::newRow("proportional face chosen") << QStringLiteral("DejaVu Sans") << false << QStringLiteral("DejaVu Sans");
+    }
+    void fontFromSettings()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fixedPitch);
+        QFETCH(QString, family);
+        const TqxMemoProp saved = prpEditor;
+        prpEditor.FontName = name;
+        prpEditor.FontSize = 15;
+        prpEditor.FontFixedPitch = fixedPitch;
+        TqxMemo m;
+        ApplyEditorSetting(&m);
+        prpEditor = saved;
+        for (int style : {QsciLexerSQL::Default, QsciLexerSQL::Keyword, QsciLexerSQL::SingleQuotedString}) {
+            const QFont f = m.lexer()->font(style);
+            QCOMPARE(f.pointSize(), 15);
+            if (!family.isEmpty())
+                QCOMPARE(f.family(), family);
+        }
+        if (fixedPitch)
+            QCOMPARE(qxtest::unevenStyles(&m), QStringList());
+    }
+
     void codeAssistToken_data()
     {
         QTest::addColumn<QString>("line");

@@ -35,6 +35,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("サーバ情報");
 const QString kAll = QStringLiteral("(全て)");
+const QSize kDesignedSize(837, 446);
 
 } // namespace
 
@@ -47,7 +48,7 @@ TfrmDB::TfrmDB(TfrmObject *AOwner)
     setObjectName(QStringLiteral("frmDB"));
     setWindowTitle(kCaption);
     setProperty("HelpContext", 41200);
-    resize(837, 446);
+    resize(kDesignedSize);
     build();
     BindQuery(qryDbList.get());
     BindQuery(qryParameter.get());
@@ -439,7 +440,7 @@ bool TfrmDB::eventFilter(QObject *o, QEvent *e)
 
 void TfrmDB::LoadWindowSize()
 {
-    admin::LoadFormSize(this, QStringLiteral("DB"));
+    admin::LoadFormSize(this, QStringLiteral("DB"), kDesignedSize);
 }
 
 void TfrmDB::SaveWindowSize()

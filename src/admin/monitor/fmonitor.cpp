@@ -84,7 +84,7 @@ void TfrmMonitor::BuildControls(const QList<QAction *> &Commands, const QList<QA
     txtQuery->setWrapMode(QsciScintilla::WrapNone);
     txtQuery->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtQuery->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    txtQuery->setFont(QFont(QStringLiteral("FixedSys")));
+    // its font is the SQL editors' one (FormCreated), of one letter width
     splMain->addWidget(lstMonitor);
     splMain->addWidget(txtQuery);
     splMain->setStretchFactor(0, 1);
@@ -95,6 +95,7 @@ void TfrmMonitor::BuildControls(const QList<QAction *> &Commands, const QList<QA
             [this] { qxui::guarded([this] { SelectionChanged(); }); });
 
     BindQuery(FQuery.get());
+    FDesignedSize = size();
     FormCreated();
     FillDBNames();
     // choosing the session binds the query and reads the list
@@ -146,7 +147,7 @@ void TfrmMonitor::SelectionChanged()
 
 void TfrmMonitor::LoadWindowSize()
 {
-    admin::LoadFormSize(this, FKey);
+    admin::LoadFormSize(this, FKey, FDesignedSize);
 }
 
 void TfrmMonitor::SaveWindowSize()

@@ -9,6 +9,7 @@
 #include "qxsessionform.h"
 
 #include <QColor>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -74,4 +75,5 @@ protected:
 private:
     QString FKey;
     QString FMenuCaption;
+    QSize FDesignedSize;
 };

@@ -50,6 +50,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("パフォーマンス情報");
 const int kFirstHistory = 3;   // the column of the newest history file
+const QSize kDesignedSize(1052, 446);
 
 QString guiKey()
 {
@@ -112,7 +113,7 @@ TfrmPerform::TfrmPerform(TfrmObject *AOwner) : TqxSessionForm(AOwner, kCaption),
     setObjectName(QStringLiteral("frmPerform"));
     setWindowTitle(kCaption);
     setProperty("HelpContext", 51000);
-    resize(1052, 446);
+    resize(kDesignedSize);
     GetItemDescTable(ItemList, DescList);
     build();
     BindQuery(qryStat.get());
@@ -604,7 +605,7 @@ bool TfrmPerform::eventFilter(QObject *o, QEvent *e)
 
 void TfrmPerform::LoadWindowSize()
 {
-    admin::LoadFormSize(this, QStringLiteral("PERFORM"));
+    admin::LoadFormSize(this, QStringLiteral("PERFORM"), kDesignedSize);
     TqxRegistry reg;
     int count = 10;
     bool inc = false;

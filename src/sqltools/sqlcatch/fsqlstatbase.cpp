@@ -123,7 +123,7 @@ void TfrmSQLStatBase::buildBase(const QString &menuCaption, const QString &clear
     txtQuery = new TqxMemo(splMain);
     txtQuery->setObjectName(QStringLiteral("txtQuery"));
     txtQuery->setReadOnly(true);
-    txtQuery->setFont(QFont(QStringLiteral("FixedSys")));
+    // its font is the SQL editors' one (FormCreated), of one letter width
     txtQuery->setWrapMode(QsciScintilla::WrapNone);
     splMain->setStretchFactor(0, 3);
     splMain->setStretchFactor(1, 1);
@@ -166,6 +166,7 @@ void TfrmSQLStatBase::registerOpen(const QString &action, TfrmSQLStatBase *(*ope
 
 void TfrmSQLStatBase::finishBuild(int image, TfrmObject *Session)
 {
+    FDesignedSize = size();
     FormCreated();
     SetFormImage(this, image);
     FillDBNames();
@@ -327,12 +328,17 @@ void TfrmSQLStatBase::LoadWindowSize()
 {
     TqxRegistry reg;
     const QString key = qxRegistryKey + QStringLiteral("\\GUI\\") + FRegistryName;
-    if (!reg.KeyExists(key) || !reg.OpenKey(key, false))
-        return;
     QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    const int w = reg.GetInteger(QStringLiteral("Width"), frame->width());
-    const int h = reg.GetInteger(QStringLiteral("Height"), frame->height());
-    reg.CloseKey();
+    // Without a stored size the window gets the size it was built for: the
+    // child-window area would fit a new frame to the window's layout and to
+    // the area, which squeezes the tool bar.
+    int w = FDesignedSize.width() + frame->sizeHint().width() - sizeHint().width();
+    int h = FDesignedSize.height() + frame->sizeHint().height() - sizeHint().height();
+    if (reg.KeyExists(key) && reg.OpenKey(key, false)) {
+        w = reg.GetInteger(QStringLiteral("Width"), w);
+        h = reg.GetInteger(QStringLiteral("Height"), h);
+        reg.CloseKey();
+    }
     if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && w > 0 && h > 0)
         frame->resize(w, h);
 }

@@ -106,4 +106,5 @@ protected:
 private:
     static bool statViewReady(TfrmObject *Session);
     QString FRegistryName;
+    QSize FDesignedSize;
 };

@@ -5,7 +5,10 @@
 #include "fobject.h"
 #include "qxcomctrls.h"
 #include "qxsub_globals.h"
+#include "qxreg.h"
+#include "qxwindowcheck.h"
 
+#include <QPointer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -172,6 +175,29 @@ private slots:
                  QStringLiteral("バージョン      ：") + admintest::value(db, QStringLiteral("SELECT version()")));
         QCOMPARE(w->lstVersion->item(5)->text(),
                  QStringLiteral("Dataディレクトリ：") + admintest::value(db, QStringLiteral("SHOW data_directory")));
+    }
+
+    // Opened at its own size, the window shows both its commands on buttons
+    // of their own beside the database box; "終了(&X)" clicked closes it.
+    void defaultSizeAndExit()
+    {
+        // no size kept from an earlier window
+        TqxRegistry().DeleteKey(qxRegistryKey + QStringLiteral("\\GUI\\DB"));
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QTest::mouseClick(main.ToolBar("pnlAdmin")->widgetForAction(main.actAdminDatabase), Qt::LeftButton);
+        QPointer<TfrmDB> w = qobject_cast<TfrmDB *>(main.mdiMain->activeSubWindow()->widget());
+        QVERIFY(w);
+        QCOMPARE(w->size(), QSize(837, 446));
+        QCOMPARE(qxtest::hiddenCommands(w->tolCmd), QStringList());
+        QVERIFY(w->cmbDBName->isVisible());
+
+        QTest::mouseClick(w->tolCmd->widgetForAction(w->actExit), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
     }
 };
 

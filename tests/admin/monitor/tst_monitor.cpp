@@ -9,6 +9,8 @@
 #include "qxdialogs.h"
 #include "qxmemo.h"
 #include "qxsub_globals.h"
+#include "qxreg.h"
+#include "qxwindowcheck.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -185,6 +187,45 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!ws);
         QVERIFY(!wl);
+    }
+
+    // Each monitor opened at its own size shows every command of its tool
+    // bar on a button of its own beside the database box, draws the
+    // statement pane in letters of one width, and "終了(&X)" clicked closes it.
+    void defaultSizeAndExit_data()
+    {
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("commands");
+        QTest::newRow("session monitor") << false << QStringLiteral("SESSION") << QSize(728, 366) << 3;
+        QTest::newRow("lock monitor") << true << QStringLiteral("LOCK") << QSize(1006, 487) << 2;
+    }
+    void defaultSizeAndExit()
+    {
+        QFETCH(bool, lock);
+        QFETCH(QString, key);
+        QFETCH(QSize, size);
+        QFETCH(int, commands);
+        // no size kept from an earlier window
+        TqxRegistry().DeleteKey(qxRegistryKey + QStringLiteral("\\GUI\\") + key);
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QPointer<TfrmMonitor> w = lock ? static_cast<TfrmMonitor *>(openFromToolBar<TfrmLock>(main, main.actAdminLock))
+                                       : openFromToolBar<TfrmSession>(main, main.actAdminSession);
+        QVERIFY(w);
+        QCOMPARE(w->size(), size);
+        QCOMPARE(w->tolCmd->actions().size() - 1, commands); // and the separator before the box
+        QCOMPARE(qxtest::hiddenCommands(w->tolCmd), QStringList());
+        QVERIFY(w->cmbDBName->isVisible());
+        QCOMPARE(qxtest::unevenStyles(w->txtQuery), QStringList());
+
+        QTest::mouseClick(w->tolCmd->widgetForAction(w->actExit), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
     }
 
     // Before 9.2 the process id and statement columns had other names.

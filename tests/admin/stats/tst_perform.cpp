@@ -5,6 +5,8 @@
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxsub_globals.h"
+#include "qxreg.h"
+#include "qxwindowcheck.h"
 #include "stats/fperform.h"
 #include "stats/fstatlist.h"
 #include "stats/statlog.h"
@@ -19,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -262,6 +265,32 @@ private slots:
             expected << (QStringList{w->lstDbStat->Item(i)->Caption()} + w->lstDbStat->Item(i)->SubItems())
                             .join(QLatin1Char('\t'));
         QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    }
+
+    // Opened at its own size, the window shows each of its four commands on
+    // a button of its own beside the database box, the history count and the
+    // increment box; "終了(&X)" clicked closes it.
+    void defaultSizeAndExit()
+    {
+        // no size kept from an earlier window
+        TqxRegistry().DeleteKey(qxRegistryKey + QStringLiteral("\\GUI\\PERFORM"));
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QTest::mouseClick(main.ToolBar("pnlAdmin")->widgetForAction(main.actAdminPerform), Qt::LeftButton);
+        QPointer<TfrmPerform> w = qobject_cast<TfrmPerform *>(main.mdiMain->activeSubWindow()->widget());
+        QVERIFY(w);
+        QCOMPARE(w->size(), QSize(1052, 446));
+        QCOMPARE(qxtest::hiddenCommands(w->tolCmd), QStringList());
+        for (QWidget *c : {static_cast<QWidget *>(w->cmbDBName), static_cast<QWidget *>(w->txtLogCount),
+                           static_cast<QWidget *>(w->chkInc)})
+            QVERIFY2(c->isVisible() && c->mapTo(w, QPoint(c->width(), 0)).x() <= w->width(), qPrintable(c->objectName()));
+
+        QTest::mouseClick(w->tolCmd->widgetForAction(w->actExit), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
     }
 };
 

@@ -6,6 +6,8 @@
 // value. Everything is driven by keys and clicks on the real widgets; the
 // server's side is read back over a second connection.
 #include "qxtest.h"
+#include "qxreg.h"
+#include "qxwindowcheck.h"
 #include "../sqltest.h"
 
 #include "../statdialogs.h"
@@ -38,6 +40,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -129,6 +132,8 @@ private slots:
     void matrixMarksCheckedTables();
     void withoutTheExtensionToldHow();
     void outputPutsEachStatementOnOneLine();
+    void defaultSizeAndExit_data();
+    void defaultSizeAndExit();
 };
 
 // Statements run over another connection appear with their calls, the
@@ -441,6 +446,42 @@ void TestSqlCatch::outputPutsEachStatementOnOneLine()
     QVERIFY(lines.size() >= 2);
     QCOMPARE(lines.at(0), QStringLiteral("ﾕｰｻﾞｰ\tﾃﾞｰﾀﾍﾞｰｽ\t実行回数\t処理時間(秒)\t影響を受けた行\tSQL"));
     QCOMPARE(lines.at(1), line);
+}
+
+// Each window opened at its own size shows every command of its tool bar on
+// a button of its own beside the database box, draws the statement pane in
+// letters of one width, and "終了(&X)" clicked closes it.
+void TestSqlCatch::defaultSizeAndExit_data()
+{
+    QTest::addColumn<bool>("matrix");
+    QTest::newRow("captured SQL") << false;
+    QTest::newRow("table access matrix") << true;
+}
+
+void TestSqlCatch::defaultSizeAndExit()
+{
+    QX_REQUIRE_SERVER();
+    QFETCH(bool, matrix);
+    const QString db = statDatabase(QStringLiteral("catchsize"));
+    // no size kept from an earlier window
+    TqxRegistry().DeleteKey(qxRegistryKey + (matrix ? QStringLiteral("\\GUI\\SQLCRUD") : QStringLiteral("\\GUI\\SQLCATCH")));
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+    (matrix ? main.actViewSQLCRUD : main.actViewSQLCatch)->trigger();
+    QPointer<TfrmSQLStatBase> w = matrix ? static_cast<TfrmSQLStatBase *>(main.findChild<TfrmSQLCRUD *>())
+                                         : main.findChild<TfrmSQLCatch *>();
+    QVERIFY(w);
+    QCOMPARE(w->size(), QSize(960, 600));
+    QCOMPARE(w->tolMain->actions().size(), 4);
+    QCOMPARE(qxtest::hiddenCommands(w->tolMain), QStringList());
+    QVERIFY(w->cmbDBName->isVisible());
+    QCOMPARE(qxtest::unevenStyles(w->txtQuery), QStringList());
+
+    QTest::mouseClick(w->tolMain->widgetForAction(w->actExit), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
 }
 
 QX_TEST_MAIN(TestSqlCatch)

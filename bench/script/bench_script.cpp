@@ -20,6 +20,7 @@
 // size, peak_per_largest the peak growth over the largest object's text.
 
 #include "../benchmem.h"
+#include "../benchsession.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "keyed_register.h"
@@ -44,16 +45,6 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-
-QString env(const char *name, const char *def)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? QString::fromLatin1(def) : v;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QElapsedTimer setup;
@@ -76,25 +67,11 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         auto main = std::make_unique<TfrmMain>();
-        auto *s = new TfrmObject(main.get(), env("QX_PGHOST", "localhost"), env("QX_PGPORT", "5432"),
-                                 env("QX_PGDATABASE", "postgres"), QStringLiteral("public"),
-                                 env("QX_PGUSER", "postgres"), env("QX_PGPASSWORD", ""));
-        s->show();
-        // The schema node: every kind of object of the schema in the list.
-        TqxTreeNode *root = s->lstTree->Node(0);
-        TqxTreeNode *node = nullptr;
-        for (int i = 0; root && i < root->Count(); ++i)
-            if (root->Child(i)->Text() == schema)
-                node = root->Child(i);
-        if (!node) {
+        TfrmObject *s = benchSession(main.get());
+        if (!benchShowSchema(s, schema)) {
             std::fprintf(stderr, "no schema node %s\n", argv[1]);
             return 1;
         }
-        {
-            const QSignalBlocker block(s->lstTree);
-            s->lstTree->setCurrentItem(node);
-        }
-        s->ShowObject(false);
         // Tables (with their indexes and constraints), views and sequences:
         // the statements a schema dump holds, each object once. One
         // selection change for the chosen rows, as a user's clicks make it,

@@ -14,6 +14,7 @@
 // both ways).
 
 #include "../benchmem.h"
+#include "../benchsession.h"
 #include "ddlscript.h"
 #include "fmain.h"
 #include "fobject.h"
@@ -40,16 +41,6 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-
-QString env(const char *name, const char *def)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? QString::fromLatin1(def) : v;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -71,24 +62,11 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         auto main = std::make_unique<TfrmMain>();
-        auto *s = new TfrmObject(main.get(), env("QX_PGHOST", "localhost"), env("QX_PGPORT", "5432"),
-                                 env("QX_PGDATABASE", "postgres"), QStringLiteral("public"),
-                                 env("QX_PGUSER", "postgres"), env("QX_PGPASSWORD", ""));
-        s->show();
-        TqxTreeNode *root = s->lstTree->Node(0);
-        TqxTreeNode *node = nullptr;
-        for (int i = 0; root && i < root->Count(); ++i)
-            if (root->Child(i)->Text() == schema)
-                node = root->Child(i);
-        if (!node) {
+        TfrmObject *s = benchSession(main.get());
+        if (!benchShowSchema(s, schema)) {
             std::fprintf(stderr, "no schema node %s\n", argv[1]);
             return 1;
         }
-        {
-            const QSignalBlocker block(s->lstTree);
-            s->lstTree->setCurrentItem(node);
-        }
-        s->ShowObject(false);
         s->lstObject->clearSelection();
         for (int i = 0; i < s->lstObject->ItemCount(); ++i)
             if (s->lstObject->Item(i)->Caption() == table)

@@ -30,6 +30,7 @@
 #include "analyze/fanalyze.h"
 #include "stats/fperform.h"
 #include "datatools_register.h"
+#include "app/wiring/featurewiring.h"
 #include "roles/fuserlist.h"
 #include "tablespace/fstorage.h"
 #include "sqlcatch/fsqlcatch.h"
@@ -90,6 +91,7 @@ int main(int argc, char **argv)
         TfrmSQLCRUD::Register();
         TfrmIndexAdviser::Register();
         TfrmDataGenerate::Register();
+        WireFeatureCommands();
         TfrmMain::SetLogonHook([](const QString &Host, const QString &Port, const QString &DBName,
                                   const QString &Schema, const QString &UserID, const QString &Password,
                                   bool AutoPass) {

@@ -238,6 +238,17 @@ bool TqxComboBox::event(QEvent *e)
     return QComboBox::event(e);
 }
 
+void TqxComboBox::showPopup()
+{
+    if (OnDropDown) {
+        const QString typed = currentText();
+        OnDropDown();
+        if (isEditable() && currentText() != typed)
+            setCurrentText(typed);
+    }
+    QComboBox::showPopup();
+}
+
 void TqxComboBox::keyPressEvent(QKeyEvent *e)
 {
     if (FWantReturns && isReturn(e)) {

@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <functional>
+
 // True when `s` holds nothing but blanks and control characters.
 bool qxIsBlankText(const QString &s);
 
@@ -44,6 +46,11 @@ public:
     void setWantReturns(bool on) { FWantReturns = on; }
     bool WantTabs() const { return FWantTabs; }
     void setWantTabs(bool on) { FWantTabs = on; }
+
+    // Runs each time the list drops down, before it shows (a list read when
+    // it is asked for); the typed text stays.
+    std::function<void()> OnDropDown;
+    void showPopup() override;
 
 protected:
     bool event(QEvent *e) override;

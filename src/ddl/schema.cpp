@@ -109,9 +109,10 @@ QStringList schemaAlterSQL(const QString &name, const QString &oldOwner, const Q
     return s;
 }
 
-QStringList schemaDropSQL(const QString &name)
+QStringList schemaDropSQL(const QString &name, bool cascade)
 {
-    return {QStringLiteral("DROP SCHEMA ") + QuoteCatalogIdent(name), QStringLiteral(";")};
+    return {QStringLiteral("DROP SCHEMA ") + QuoteCatalogIdent(name) + (cascade ? QStringLiteral(" CASCADE") : QString()),
+            QStringLiteral(";")};
 }
 
 } // namespace ddl

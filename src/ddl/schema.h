@@ -47,6 +47,6 @@ QStringList schemaCreateSQL(const QString &name, const QString &owner, const Gra
 // statements of the changed cells.
 QStringList schemaAlterSQL(const QString &name, const QString &oldOwner, const QString &newOwner,
                            const GrantTable &grants);
-QStringList schemaDropSQL(const QString &name);
+QStringList schemaDropSQL(const QString &name, bool cascade = false);
 
 } // namespace ddl

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QAbstractItemView>
 
 // The view, sequence and schema windows on the real server: load, change,
 // compile and read back; and their scripts run into an empty database give
@@ -243,6 +244,51 @@ private slots:
         w->Compile(w);
         QVERIFY(!w->IsNew());
         QCOMPARE(value(QStringLiteral("SELECT nextval('s1.\"Neu 1\"')")), QStringLiteral("10"));
+        closeAll(w, s);
+    }
+
+    // The owning table and column are picked from lists read when they drop
+    // down (a table named with blanks and capitals among them); the compile
+    // makes the sequence owned by exactly that column.
+    void sequenceOwnedByPickedFromTheLists()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA s4; CREATE TABLE s4.\" Own T\"(other int, \"Id Col\" bigint); "
+                                          "CREATE TABLE s4.\"Own T\"(x int); CREATE SEQUENCE s4.osq"));
+        TfrmObject *s = logon(db);
+        auto *w = new TfrmSeq(s, QStringLiteral("s4"), QStringLiteral("osq"), omDefine);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->chkOwned->isChecked());
+        QTest::mouseClick(w->chkOwned, Qt::LeftButton, {}, QPoint(4, w->chkOwned->height() / 2));
+        QVERIFY(!w->chkOwned->isChecked());
+        QVERIFY(w->cmbTable->isEnabled());
+
+        // opens a combo's list with its key and clicks the entry `text`
+        const auto pick = [](QComboBox *box, const QString &text) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+            QAbstractItemView *list = box->view();
+            QTRY_VERIFY(list->isVisible());
+            const int row = box->findText(text, Qt::MatchExactly);
+            QVERIFY2(row >= 0, qPrintable(text));
+            const QRect cell = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+            QTRY_VERIFY(!list->isVisible());
+            QCOMPARE(box->currentText(), text);
+        };
+        pick(w->cmbTable, QStringLiteral(" Own T"));
+        QCOMPARE(w->cmbTable->count(), 2);
+        pick(w->cmbColumn, QStringLiteral("Id Col"));
+        QCOMPARE(w->cmbColumn->count(), 2);
+
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        QVERIFY(!w->Modified());
+        QCOMPARE(value(QStringLiteral("SELECT a.attrelid::regclass || '.' || a.attname FROM pg_depend d "
+                                      "JOIN pg_attribute a ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid "
+                                      "WHERE d.objid = 's4.osq'::regclass AND d.deptype = 'a'")),
+                 QStringLiteral("s4.\" Own T\".Id Col"));
         closeAll(w, s);
     }
 

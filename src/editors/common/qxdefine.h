@@ -176,6 +176,8 @@ protected:
         Q_UNUSED(Cascade);
         return QString();
     }
+    // A writer's statement lines as the one text DeleteSQL hands over.
+    static QString StatementText(const QStringList &lines) { return lines.join(QLatin1Char('\n')) + QLatin1Char('\n'); }
     // The last step of a visible window's construction: puts schema and name
     // in the name bar, chooses the page by OpenMode, sets IsNew and loads.
     void Open(const QString &Schema, const QString &ObjectName, TOpenMode OpenMode);

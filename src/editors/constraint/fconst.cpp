@@ -668,8 +668,10 @@ void TfrmConst::ChangedIsNew()
 
 QString TfrmConst::DeleteSQL(bool) const
 {
-    return QStringLiteral("ALTER TABLE ") + QuoteCatalogIdent(Schema()) + QLatin1Char('.')
-         + QuoteCatalogIdent(cmbTableName->currentText().trimmed()) + QStringLiteral(" DROP CONSTRAINT ")
-         + QuoteCatalogIdent(ObjectName());
+    ddl::ConstraintDef d;
+    d.schema = Schema();
+    d.table = cmbTableName->currentText().trimmed();
+    d.name = ObjectName();
+    return StatementText(ddl::dropConstraintSQL(d));
 }
 

@@ -486,6 +486,9 @@ bool TfrmIndex::CanDelete() const
 
 QString TfrmIndex::DeleteSQL(bool) const
 {
-    return QStringLiteral("DROP INDEX ") + QuoteCatalogIdent(Schema()) + QLatin1Char('.') + QuoteCatalogIdent(ObjectName());
+    ddl::IndexDef d;
+    d.schema = Schema();
+    d.name = ObjectName();
+    return StatementText(ddl::dropIndexSQL(d));
 }
 

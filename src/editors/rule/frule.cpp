@@ -254,6 +254,6 @@ void TfrmRule::ShowCross()
 
 QString TfrmRule::DeleteSQL(bool Cascade) const
 {
-    return ddl::dropRuleSQL(FLoaded, Cascade).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return StatementText(ddl::dropRuleSQL(FLoaded, Cascade));
 }
 

@@ -294,7 +294,7 @@ void TfrmSchema::GetSourceDrop(QStringList &S)
 
 QString TfrmSchema::DeleteSQL(bool Cascade) const
 {
-    return QStringLiteral("DROP SCHEMA ") + QuoteCatalogIdent(ObjectName()) + (Cascade ? QStringLiteral(" CASCADE") : QString());
+    return StatementText(ddl::schemaDropSQL(ObjectName(), Cascade));
 }
 
 void TfrmSchema::chkRoleDblClick()

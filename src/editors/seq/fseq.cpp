@@ -4,6 +4,7 @@
 #include "common/fddlpreview.h"
 #include "common/qxwinpos.h"
 #include "fobject.h"
+#include "lookup.h"
 #include "frames/rcross.h"
 #include "frames/rgrant.h"
 #include "qxdialogs.h"
@@ -161,6 +162,10 @@ void TfrmSeq::build()
         markModified();
     });
     connect(cmbColumn, &QComboBox::currentTextChanged, this, [this] { markModified(); });
+    // The lists are read when they drop down, so they show what the
+    // schema holds now.
+    cmbTable->OnDropDown = [this] { qxui::guarded([this] { FillTableList(); }); };
+    cmbColumn->OnDropDown = [this] { qxui::guarded([this] { FillColumnList(); }); };
     connect(actInc, &QAction::triggered, this, [this] { qxui::guarded([this] { actIncExecute(); }); });
 }
 
@@ -273,8 +278,8 @@ ddl::SequenceDef TfrmSeq::ControlsDef() const
         d.ownedTable.clear();
         d.ownedColumn.clear();
     } else {
-        d.ownedTable = cmbTable->currentText().trimmed();
-        d.ownedColumn = cmbColumn->currentText().trimmed();
+        d.ownedTable = cmbTable->currentText();
+        d.ownedColumn = cmbColumn->currentText();
     }
     return d;
 }
@@ -413,7 +418,10 @@ void TfrmSeq::actIncExecute()
 
 QString TfrmSeq::DeleteSQL(bool) const
 {
-    return QStringLiteral("DROP SEQUENCE ") + seqText(Schema(), ObjectName());
+    ddl::SequenceDef d;
+    d.schema = Schema();
+    d.name = ObjectName();
+    return StatementText(ddl::sequenceDropSQL(d));
 }
 
 void TfrmSeq::FillTableList()
@@ -422,13 +430,10 @@ void TfrmSeq::FillTableList()
     if (!session)
         return;
     const QString keep = cmbTable->currentText();
+    const QStringList tables = ddl::tableNames(session->dbsMain, Schema());
     const TFlagScope filling(FFilling);
     cmbTable->clear();
-    pg::Query *q = session->OpenSQL(
-        QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = :SCHEMA ORDER BY 1"), {Schema()});
-    for (q->first(); !q->eof(); q->next())
-        cmbTable->addItem(q->fields(0).asString().trimmed());
-    q->close();
+    cmbTable->addItems(tables);
     cmbTable->setCurrentText(keep);
 }
 
@@ -438,18 +443,9 @@ void TfrmSeq::FillColumnList()
     if (!session)
         return;
     const QString keep = cmbColumn->currentText();
-    const bool wasFilling = FFilling;
-    FFilling = true;
+    const QStringList columns = ddl::tableColumnNames(session->dbsMain, Schema(), cmbTable->currentText());
+    const TFlagScope filling(FFilling);
     cmbColumn->clear();
-    pg::Query *q = session->OpenSQL(
-        QStringLiteral("SELECT a.attname FROM pg_class c JOIN pg_namespace n ON c.relnamespace = n.oid "
-                       "JOIN pg_attribute a ON c.oid = a.attrelid "
-                       "WHERE c.relkind IN ('r', 'p') AND n.nspname = :SCHEMA AND c.relname = :TABLE "
-                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-        {Schema(), cmbTable->currentText().trimmed()});
-    for (q->first(); !q->eof(); q->next())
-        cmbColumn->addItem(q->fields(0).asString().trimmed());
-    q->close();
+    cmbColumn->addItems(columns);
     cmbColumn->setCurrentText(keep);
-    FFilling = wasFilling;
 }

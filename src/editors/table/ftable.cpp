@@ -930,7 +930,10 @@ bool TfrmTable::CanDelete() const
 
 QString TfrmTable::DeleteSQL(bool Cascade) const
 {
-    return QStringLiteral("DROP TABLE ") + fullName() + (Cascade ? QStringLiteral(" CASCADE") : QString());
+    ddl::TableDef d;
+    d.schema = Schema();
+    d.name = ObjectName();
+    return StatementText(ddl::dropSQL(d, Cascade));
 }
 
 void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,

@@ -1,5 +1,7 @@
 #include "options/feoption.h"
 
+#include "help/qxhhelp.h"
+
 #include "fmain.h"
 #include "options/qxradiogroup.h"
 #include "qxdialogs.h"
@@ -393,7 +395,7 @@ TfrmEditorOption::TfrmEditorOption(TqxMemoProp *EditorProp, QWidget *AOwner)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setEnabled(false); // the help topics are not there yet
+    connect(btnHelp, &QPushButton::clicked, this, [this] { THTMLHelp::ShowContext(THTMLHelp::ContextOfWidget(this)); });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);

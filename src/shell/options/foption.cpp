@@ -1,5 +1,7 @@
 #include "options/foption.h"
 
+#include "help/qxhhelp.h"
+
 #include "fmain.h"
 #include "fobject.h"
 #include "options/qxradiogroup.h"
@@ -206,7 +208,7 @@ TfrmOption::TfrmOption(QWidget *AOwner) : TqxForm(AOwner, false)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setEnabled(false); // the help topics are not there yet
+    connect(btnHelp, &QPushButton::clicked, this, [this] { THTMLHelp::ShowContext(THTMLHelp::ContextOfWidget(this)); });
     connect(btnOk, &QPushButton::clicked, this, [this] {
         if (qxui::guarded([this] {
                 if (FormOk())

@@ -353,10 +353,9 @@ void mnuUserCommandClick(QAction *sender)
 {
     if (!frmMain || !frmMain->CurrentForm())
         return;
-    try {
-        UserCommandClick(frmMain->CurrentForm(), sender);
-    } catch (...) {
-    }
+    // a failure the command did not report itself (the server gone, a file
+    // that cannot be read) is shown with its reason; a stop shows nothing
+    qxui::guarded([&] { UserCommandClick(frmMain->CurrentForm(), sender); });
 }
 
 } // namespace usercmd

@@ -8,6 +8,7 @@
 #include "backup/popupcombo.h"
 #include "backup/toolargs.h"
 #include "backup/toolrun.h"
+#include "app/wiring/featurewiring.h"
 #include "datatools_register.h"
 #include "roles/fuserlist.h"
 #include "fmain.h"
@@ -112,6 +113,7 @@ private slots:
         QVERIFY(tmp.isValid());
         qxsubInitialize();
         RegisterDataToolWindows();
+        WireFeatureCommands();
         src = qxtest::createDatabase(QStringLiteral("bksrc"));
         qxtest::execOn(src, QStringLiteral(
             "CREATE SCHEMA \"we\"\"ird; sch\";"

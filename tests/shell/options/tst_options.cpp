@@ -17,6 +17,7 @@
 #include "qxsub.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -57,6 +58,16 @@ QString settingsFile()
 {
     return qxstore::Store::instance(qxstore::RootKey::CurrentUser).fileName();
 }
+
+// Catches what the program asks the system browser to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 } // namespace
 
@@ -125,6 +136,7 @@ private slots:
     void okReachesTheSettingsFile();
     void indentBoxDropsAPoint();
     void everyPageTabInSight();
+    void helpButtonsOpenTheirTopics();
 
     void editorSizeValidation_data();
     void editorSizeValidation();
@@ -452,6 +464,32 @@ void TestOptions::indentBoxDropsAPoint()
 }
 
 // ---------------------------------------------------------------------------
+// The ヘルプ button of each options dialog opens its own topic of the help
+// book.
+void TestOptions::helpButtonsOpenTheirTopics()
+{
+    THTMLHelp::SetHelpDir(qEnvironmentVariable("QX_SOURCE_DIR") + QStringLiteral("/src/shell/help/book/"));
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    run(m_main->actToolOption, [](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmOption *>(d);
+        QVERIFY(dlg && dlg->btnHelp->isEnabled());
+        QTest::mouseClick(dlg->btnHelp, Qt::LeftButton);
+        dlg->btnCancel->click();
+    });
+    run(m_main->actToolEditorOption, [](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmEditorOption *>(d);
+        QVERIFY(dlg && dlg->btnHelp->isEnabled());
+        QTest::mouseClick(dlg->btnHelp, Qt::LeftButton);
+        dlg->btnCancel->click();
+    });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(catcher.urls.size(), 2);
+    QCOMPARE(catcher.urls.at(0).fragment(), QStringLiteral("h50100"));
+    QCOMPARE(catcher.urls.at(1).fragment(), QStringLiteral("h50200"));
+}
+
 // Editor options
 
 void TestOptions::editorSizeValidation_data()

@@ -1,0 +1,7 @@
+#pragma once
+// Commands one feature hangs on another's window. Neither feature knows the
+// other; the program wires them here at start-up (tests that need a wiring
+// call the same function).
+
+// The user list's schema page hands its selection to the backup window.
+void WireFeatureCommands();

@@ -252,40 +252,6 @@ void TqxMemIniFile::WriteInteger(const QString &section, const QString &key, int
     WriteString(section, key, QString::number(value));
 }
 
-QStringList TqxMemIniFile::ReadSection(const QString &section) const
-{
-    QStringList keys;
-    if (const Section *s = find(section))
-        for (const QString &l : s->lines) {
-            const int eq = l.indexOf(QLatin1Char('='));
-            if (eq >= 0)
-                keys << l.left(eq).trimmed();
-        }
-    return keys;
-}
-
-QStringList TqxMemIniFile::ReadSections() const
-{
-    QStringList names;
-    for (const Section &s : m_sections)
-        names << s.name;
-    return names;
-}
-
-void TqxMemIniFile::EraseSection(const QString &section)
-{
-    for (int i = 0; i < m_sections.size(); ++i)
-        if (m_sections.at(i).name.compare(section, Qt::CaseInsensitive) == 0) {
-            m_sections.removeAt(i);
-            return;
-        }
-}
-
-bool TqxMemIniFile::SectionExists(const QString &section) const
-{
-    return find(section) != nullptr;
-}
-
 void TqxMemIniFile::UpdateFile()
 {
     QStringList out;

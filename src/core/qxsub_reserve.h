@@ -51,10 +51,6 @@ public:
     int ReadInteger(const QString &section, const QString &key, int def) const;
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
-    QStringList ReadSection(const QString &section) const;   // the key names
-    QStringList ReadSections() const;
-    void EraseSection(const QString &section);
-    bool SectionExists(const QString &section) const;
     // Writes the whole file back in the encoding it was read in.
     void UpdateFile();
     QString FileName() const { return m_fileName; }

@@ -220,15 +220,6 @@ static void collectOthers(QStringList &out, const RelOptions &opts, const QStrin
     }
 }
 
-QStringList vacuumItems(const RelOptions &table, const RelOptions &toast)
-{
-    QStringList items;
-    collect(items, table, QString(), false);
-    collect(items, toast, QStringLiteral("TOAST."), false);
-    dropLastComma(items);
-    return items;
-}
-
 QStringList createClauses(const StorageDef &def, const CreateClauseParts &parts)
 {
     QStringList out;

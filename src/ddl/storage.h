@@ -62,9 +62,6 @@ QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<qint64> 
 // The oid of schema.name among relations; 0 when there is none.
 qint64 relationOid(pg::Connection &conn, const QString &schema, const QString &name);
 
-// "    KEY = value," lines of a WITH / SET block (the last without its comma);
-// empty when there is nothing.
-QStringList vacuumItems(const RelOptions &table, const RelOptions &toast);
 // A stored number written with an exponent ("1e-3") as plain decimals
 // ("0.001"), for entry fields that take digits and a point only; any other
 // text as it is.

@@ -225,11 +225,6 @@ void TqxWherePanel::SetColumns(const QStringList &Names, const QStringList &Type
     }
 }
 
-qint64 TqxWherePanel::RecordLimit() const
-{
-    return txtRecord->text().trimmed().toLongLong();
-}
-
 QString TqxWherePanel::GetDataSQL(const QStringList &ShowFields)
 {
     if (!txtRecord->text().trimmed().isEmpty() && txtRecord->text().trimmed().toLongLong() <= 0) {

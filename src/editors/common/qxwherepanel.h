@@ -49,7 +49,6 @@ public:
     // row limit of 0 or a sort cell it cannot read. Fields empty: "*".
     QString GetDataSQL(const QStringList &ShowFields);
     // The row limit; 0 when the box is empty.
-    qint64 RecordLimit() const;
 
     // Shows or hides the grid and its buttons (btnWhere's state).
     void SetGridShown(bool on);

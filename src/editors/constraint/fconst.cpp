@@ -344,25 +344,6 @@ void TfrmConst::GetScript(TfrmObject *AOwner, const QString &Schema, const QStri
     WriteScriptLines(ddl::createConstraintSQL(def, o), Stream);
 }
 
-void TfrmConst::GetStorageScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
-                                 const QString &TblName, QStringList &S, TSourceMode Mode)
-{
-    if (!AOwner)
-        return;
-    const ddl::ConstraintDef def = ddl::loadConstraintDef(AOwner->dbsMain, Schema, TblName, ObjectName);
-    if (!def.found || (def.kind != QLatin1Char('p') && def.kind != QLatin1Char('u')))
-        return;
-    ddl::ConstraintScriptOptions o;
-    o.usingIndex = qxOption.ShowStorageSource || (Mode == smText && ScriptOption.Storage);
-    QStringList lines = ddl::createConstraintSQL(def, o);
-    RemoveNullLines(lines);
-    const int at = lines.indexOf(QStringLiteral("USING INDEX"));
-    if (at < 0)
-        return;
-    for (int i = at + 1; i < lines.size() && lines.at(i) != QLatin1String(";"); ++i)
-        S << QStringLiteral("        ") + lines.at(i);
-}
-
 void TfrmConst::changed()
 {
     if (FFilling)

@@ -29,12 +29,6 @@ public:
     static void GetScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                           const QString &p_strTblNm);
 
-    // The storage lines of a primary key or unique constraint for the table
-    // window's CREATE TABLE: what follows its "USING INDEX" line, each with
-    // eight blanks in front. Mode is the table window's source mode.
-    static void GetStorageScript(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
-                                 const QString &TblName, QStringList &S, TSourceMode Mode);
-
     TfrmConst(TfrmObject *AOwner, bool Visible);
 
     ddl::ConstraintDef CurrentDef() const;

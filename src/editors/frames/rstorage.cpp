@@ -475,31 +475,6 @@ void TfraStorage::GetSourceCreate(QStringList &Source)
         Source << QStringLiteral("INHERITS (") + cur.parents.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-void TfraStorage::GetSourceAlterP(QStringList &Source)
-{
-    if (!gateOpen() || pagStorage->currentWidget() != tabPartition)
-        return;
-    QVector<ddl::ParentRow> rows;
-    for (int r = 1; r < grdPartition->RowCount(); ++r)
-        rows.push_back({grdPartition->Objects(0, r).toInt(), grdPartition->Cells(0, r),
-                        grdPartition->IsChangedCell(0, r)});
-    Source << ddl::alterParentStatements(tableText(), rows, FLoaded.parents);
-}
-
-void TfraStorage::GetSourceAlterV(QStringList &Source)
-{
-    if (FObjType != 45)
-        return;
-    Source << ddl::alterVacuumStatements(tableText(), FLoaded, CurrentDef());
-}
-
-void TfraStorage::GetSourceAlterT(QStringList &Source, const QString &kind)
-{
-    if (!cmbTBS->IsChanged())
-        return;
-    Source << ddl::alterTablespaceStatements(tableText(), FLoaded.tablespace, cmbTBS->currentText(), kind);
-}
-
 void TfraStorage::btnPartInsClick()
 {
     grdPartition->setFocus();

@@ -44,12 +44,6 @@ public:
     TStorageType GetStorageType() const;
 
     void GetSourceCreate(QStringList &Source);
-    void GetSourceAlterN(QStringList &) {}
-    void GetSourceAlterP(QStringList &Source);
-    void GetSourceAlterV(QStringList &Source);
-    // ALTER ... SET TABLESPACE when the tablespace changed (kind: "TABLE",
-    // "INDEX").
-    void GetSourceAlterT(QStringList &Source, const QString &kind = QStringLiteral("TABLE"));
 
     // The storage settings as the controls hold them now, and as loaded.
     ddl::StorageDef CurrentDef() const;

@@ -127,6 +127,9 @@ TfrmObject::TfrmObject(QWidget *AOwner, const QString &Host, const QString &Port
         // has to be in the main window's child-window area first.
         Register();
         InitObjectList();
+        // only the fill of this log-on takes the list read while logging on
+        FHaveLogonSchemas = false;
+        FLogonSchemas.clear();
         if (ShowWorkSpaceHook)
             ShowWorkSpaceHook(nullptr);
     } catch (...) {
@@ -168,6 +171,12 @@ pg::Connection *TfrmObject::ListConnection() const
 
 void TfrmObject::ListSchemaInfo(QStringList &schemas)
 {
+    if (FHaveLogonSchemas) {
+        FHaveLogonSchemas = false;
+        schemas = std::move(FLogonSchemas);
+        FLogonSchemas.clear();
+        return;
+    }
     GetSchemaInfo(schemas, true);
 }
 
@@ -230,6 +239,8 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
         Schema = resolved;
         dbsMain.setParam(QStringLiteral("MetaDefSchema"), Schema);
     }
+    FLogonSchemas = schemas;
+    FHaveLogonSchemas = true;
     try {
         ExecuteSQL(QStringLiteral("set search_path to ") + QuoteCatalogIdent(Schema));
     } catch (const pg::Error &) {

@@ -104,4 +104,8 @@ private:
     QVBoxLayout *FBody = nullptr;
     bool FRegistered = false;
     bool FClosed = false;
+    // The schemas read while logging on, handed to the first tree fill of
+    // the same log-on instead of a second read.
+    QStringList FLogonSchemas;
+    bool FHaveLogonSchemas = false;
 };

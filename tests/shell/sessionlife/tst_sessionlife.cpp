@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <QComboBox>
+#include <QTreeWidgetItemIterator>
 
 // The life of a session window on the real server: what log-on leaves
 // behind (transaction state, schema, session list) and what log-off undoes.
@@ -102,6 +103,41 @@ private slots:
         QCOMPARE(q->fieldByName(QStringLiteral("current_schema")).asString(), expected);
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Logging on reads the schema list once: the tree of that log-on shows
+    // the list read to find the log-in schema. A later fill reads it again.
+    void logonReadsSchemasOnce()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+        const auto schemaListReads = [this] {
+            PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
+            PGresult *r = PQexec(c, "SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
+                                    "JOIN pg_database d ON d.oid = s.dbid WHERE d.datname = current_database() "
+                                    "AND s.query LIKE 'SELECT DISTINCT CASE WHEN nspname LIKE%FROM pg_namespace%'");
+            const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
+            PQclear(r);
+            PQfinish(c);
+            return n;
+        };
+        const auto treeTexts = [](TfrmObject *s) {
+            QStringList texts;
+            for (QTreeWidgetItemIterator it(s->lstTree); *it; ++it)
+                texts << (*it)->text(0);
+            return texts;
+        };
+        qxtest::execOn(db, QStringLiteral("SELECT pg_stat_statements_reset(0, (SELECT oid FROM pg_database "
+                                          "WHERE datname = current_database()), 0)"));
+        TfrmObject *s = logon(QStringLiteral("public"));
+        QCOMPARE(schemaListReads(), 1);
+        QVERIFY(treeTexts(s).contains(QStringLiteral("zzz")));
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA later_one"));
+        s->ShowTree();
+        QCOMPARE(schemaListReads(), 2);
+        QVERIFY(treeTexts(s).contains(QStringLiteral("later_one")));
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA later_one"));
     }
 
     // Logging off with auto-commit off rolls back what the user left open,

@@ -210,7 +210,11 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
 
     dbsMain.connect();
     DBName = SID;
-    MYSID = GetMySID();
+    // the server told its process id when the connection started: no
+    // statement needed to ask for it again
+    MYSID = dbsMain.backendPid();
+    if (MYSID <= 0)
+        MYSID = GetMySID();
     ReadServerVersion();
     if (!qxOption.UpdateToCommit)
         ExecuteSQL(QStringLiteral("BEGIN"));

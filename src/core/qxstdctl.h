@@ -47,11 +47,6 @@ public:
     bool WantTabs() const { return FWantTabs; }
     void setWantTabs(bool on) { FWantTabs = on; }
 
-    // Runs each time the list drops down, before it shows (a list read when
-    // it is asked for); the typed text stays.
-    std::function<void()> OnDropDown;
-    void showPopup() override;
-
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -126,6 +121,11 @@ public:
     void setWantReturns(bool on) { FWantReturns = on; }
     bool WantTabs() const { return FWantTabs; }
     void setWantTabs(bool on) { FWantTabs = on; }
+
+    // Runs each time the list drops down, before it shows (a list read when
+    // it is asked for); the typed text stays.
+    std::function<void()> OnDropDown;
+    void showPopup() override;
 
 protected:
     bool event(QEvent *e) override;

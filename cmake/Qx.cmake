@@ -16,11 +16,27 @@ function(qx_use_pch target)
   target_precompile_headers(${target} REUSE_FROM qx_pch)
 endfunction()
 
-# qx_add_library(<name> <folder> [DEPS <targets>...])
+# The libraries below the user interface (the SQL text, data access and DDL
+# libraries) see QtCore only: they are built without the widget precompiled
+# header and link no Widgets, so a widget include there fails the build.
+add_library(qx_qtcore INTERFACE)
+target_link_libraries(qx_qtcore INTERFACE Qt6::Core)
+add_library(qx_pch_core STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_link_libraries(qx_pch_core PUBLIC qx_qtcore)
+target_precompile_headers(qx_pch_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/qx_pch_core.h)
+
+# qx_add_library(<name> <folder> [CORE] [DEPS <targets>...])
 # Collects the folder's .cpp/.h files, sub-folders included (a subsystem keeps
-# each feature in a sub-folder of its own, still one library).
+# each feature in a sub-folder of its own, still one library). CORE: the
+# library sees QtCore only (see qx_qtcore above).
 function(qx_add_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE" "" "DEPS" ${ARGN})
+  set(_qt qx_qt)
+  set(_pch qx_pch)
+  if(ARG_CORE)
+    set(_qt qx_qtcore)
+    set(_pch qx_pch_core)
+  endif()
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
     ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui ${folder}/*.qrc)
   list(FILTER _src INCLUDE REGEX "\\.cpp$")
@@ -29,12 +45,12 @@ function(qx_add_library name folder)
       ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui ${folder}/*.qrc)
     add_library(${name} STATIC ${_all})
     target_include_directories(${name} PUBLIC ${folder} ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC qx_qt ${ARG_DEPS})
-    qx_use_pch(${name})
+    target_link_libraries(${name} PUBLIC ${_qt} ${ARG_DEPS})
+    target_precompile_headers(${name} REUSE_FROM ${_pch})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${folder} ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE qx_qt ${ARG_DEPS})
+    target_link_libraries(${name} INTERFACE ${_qt} ${ARG_DEPS})
   endif()
 endfunction()
 
@@ -64,6 +80,48 @@ function(qx_add_test name)
     LABELS ${ARG_LABEL}
     TIMEOUT 900
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# Every header compiles on its own: qx_headercheck (not part of the default
+# build; scripts/test.sh builds it) compiles one file per header that includes
+# only that header, with the include paths and Qt modules of its library and
+# without the precompiled header.
+add_custom_target(qx_headercheck)
+
+# qx_header_check(<library> <folder>)
+function(qx_header_check lib folder)
+  file(GLOB_RECURSE _headers CONFIGURE_DEPENDS ${folder}/*.h)
+  set(_src)
+  foreach(_h IN LISTS _headers)
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/src ${_h})
+    string(MAKE_C_IDENTIFIER ${_rel} _id)
+    set(_out ${CMAKE_BINARY_DIR}/headercheck/${_id}.cpp)
+    file(CONFIGURE OUTPUT ${_out} CONTENT "#include \"${_h}\"\n")
+    list(APPEND _src ${_out})
+  endforeach()
+  if(NOT _src)
+    return()
+  endif()
+  add_library(qx_hc_${lib} OBJECT EXCLUDE_FROM_ALL ${_src})
+  target_link_libraries(qx_hc_${lib} PRIVATE ${lib})
+  set_target_properties(qx_hc_${lib} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  add_dependencies(qx_headercheck qx_hc_${lib})
+endfunction()
+
+# qx_add_core_test(<name> SOURCES <files>... [LIBS <targets>...])
+# A unit test over the libraries below the user interface: QtCore and QtTest
+# only, no test support library and no widget precompiled header, so the
+# test links no Widgets and a widget include reached from it fails.
+function(qx_add_core_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(_src)
+  foreach(_f IN LISTS ARG_SOURCES)
+    list(APPEND _src ${CMAKE_CURRENT_LIST_DIR}/${_f})
+  endforeach()
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE qx_qtcore ${ARG_LIBS} Qt6::Test)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT 300)
 endfunction()
 
 # qx_lazy_library(<name> LIBRARY <file> INCLUDES <dirs>... SOURCE <file>)

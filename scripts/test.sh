@@ -30,7 +30,10 @@ fi
 "$QX_ROOT/scripts/deps.sh"
 
 t0=$(date +%s)
-"$QX_ROOT/scripts/build.sh" "$kind"
+# QX_WERROR=ON in the environment makes compiler warnings errors.
+"$QX_ROOT/scripts/build.sh" "$kind" "-DQX_WERROR=${QX_WERROR:-OFF}"
+# Every header of src/ compiled on its own, without the precompiled header.
+cmake --build "$builddir" -j "$(qx_jobs)" --target qx_headercheck
 t1=$(date +%s)
 echo "build: $((t1 - t0)) s"
 

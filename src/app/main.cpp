@@ -38,6 +38,7 @@
 #include "adviser/findexadviser.h"
 #include "datagen/fdatagen.h"
 #include "quitafterpaint.h"
+#include "qxlayerhooks.h"
 
 int main(int argc, char **argv)
 {
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     TQuitAfterPaint::Install();
     QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
     InstallFontSubstitutions();
+    qxshell::installLayerHooks();
 
     // the core's state exists before any window
     qxsubInitialize();

@@ -15,12 +15,12 @@
 
 #include <QColor>
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-class QMenu;
 class QsciLexerSQL;
 class TqxCodeAssist;
 

@@ -8,6 +8,8 @@
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
 #include "qxtextfile.h"
+#include "sqlquote.h"
+#include "texthelp.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -73,62 +75,12 @@ namespace {
 
 // Stands in for a blank inside names while a list is split, so that blanks
 // neither split the list nor get lost (and force quoting of that name).
-constexpr QChar BlankMark(0xF8F3);
+constexpr QChar BlankMark = sqltext::kBlankMark;
 
 // A lead byte of a double-byte character of the ANSI code page (CP932).
 bool isAnsiLeadByte(uchar b)
 {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-// Delphi-style trim: every character up to and including the blank.
-QString trimLow(const QString &s)
-{
-    int b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
-// Whether a name can stand in SQL without quotes as it is: letters (any
-// script), digits, "_" and "$", not beginning with a digit or "$".
-bool isPlainIdentifier(const QString &name)
-{
-    if (name.isEmpty())
-        return true;
-    if (name.at(0).isDigit() || name.at(0) == QLatin1Char('$'))
-        return false;
-    for (QChar c : name)
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$')
-            && !c.isSurrogate())
-            return false;
-    return true;
-}
-
-// Whether `s` is exactly one double-quoted identifier: enclosed in double
-// quotes, every inner double quote doubled.
-bool isQuotedIdentifier(const QString &s)
-{
-    if (s.size() < 2 || !s.startsWith(QLatin1Char('"')) || !s.endsWith(QLatin1Char('"')))
-        return false;
-    for (int i = 1; i < s.size() - 1; ++i) {
-        if (s.at(i) != QLatin1Char('"'))
-            continue;
-        if (i + 1 < s.size() - 1 && s.at(i + 1) == QLatin1Char('"'))
-            ++i;
-        else
-            return false;
-    }
-    return true;
-}
-
-QString enclose(const QString &name)
-{
-    QString r = name;
-    r.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + r + QLatin1Char('"');
 }
 
 // Splits a delimited text the way the program's string lists read a comma
@@ -180,145 +132,37 @@ QStringList splitDelimited(const QString &text, QChar delimiter)
     return items;
 }
 
-// The qualifier of an interval range mask, and whether the mask/precision pair
-// is one the catalog writes. `withPrecision` tells whether " (p)" follows.
-bool intervalQualifier(int typMod, QString *qualifier, bool *withPrecision)
-{
-    const int mask = typMod >> 16;
-    const int prec = typMod & 0xFFFF;
-    const bool precOk = prec >= 0 && prec <= 6;
-    *withPrecision = false;
-    switch (mask) {
-    case 2: *qualifier = QStringLiteral(" MONTH"); break;
-    case 4: *qualifier = QStringLiteral(" YEAR"); break;
-    case 6: *qualifier = QStringLiteral(" YEAR TO MONTH"); break;
-    case 8: *qualifier = QStringLiteral(" DAY"); break;
-    case 1024: *qualifier = QStringLiteral(" HOUR"); break;
-    case 1032: *qualifier = QStringLiteral(" DAY TO HOUR"); break;
-    case 2048: *qualifier = QStringLiteral(" MINUTE"); break;
-    case 3072: *qualifier = QStringLiteral(" HOUR TO MINUTE"); break;
-    case 3080: *qualifier = QStringLiteral(" DAY TO MINUTE"); break;
-    case 4096: *qualifier = QStringLiteral(" SECOND"); break;
-    case 6144: *qualifier = QStringLiteral(" MINUTE TO SECOND"); break;
-    case 7168: *qualifier = QStringLiteral(" HOUR TO SECOND"); break;
-    case 7176: *qualifier = QStringLiteral(" DAY TO SECOND"); break;
-    case 32767:
-        // All fields: no qualifier, only a precision.
-        qualifier->clear();
-        *withPrecision = true;
-        return precOk;
-    default:
-        return false;
-    }
-    const bool seconds = mask == 4096 || mask == 6144 || mask == 7168 || mask == 7176;
-    if (!seconds)
-        return prec == 65535;
-    *withPrecision = precOk;
-    return precOk || prec == 65535;
-}
-
-QString arraySuffix(const QString &typeName)
-{
-    return typeName.endsWith(QLatin1String("[]")) ? QStringLiteral("[]") : QString();
-}
-
-QString baseName(const QString &typeName)
-{
-    return typeName.endsWith(QLatin1String("[]")) ? typeName.chopped(2) : typeName;
-}
-
-// Delphi's div and mod on negative numbers truncate toward zero; so does C++.
-int numericPrecision(int typMod) { return typMod / 65536; }
-int numericScale(int typMod) { return (typMod - 4) % 65536; }
-
 } // namespace
 
 // --- quoting -------------------------------------------------------------------
+
+namespace {
+
+sqltext::NameCase nameCase(bool upperNames)
+{
+    return upperNames ? sqltext::NameCase::Quoted : sqltext::NameCase::Lower;
+}
+
+} // namespace
 
 QString QuoteIdent(const QString &name)
 {
     return QuoteIdent(name, qxOption.UseLowerName);
 }
 
-namespace {
-
-// The quoting rule of QuoteIdent. With `acceptQuoted` a name that is already
-// one whole double-quoted identifier comes back as it is (text the user
-// typed in quotes); without it such a name is a name like any other and is
-// enclosed again.
-// The server's key words that cannot stand as a bare name everywhere:
-// reserved ones, those allowed only as function or type names, and those
-// allowed only as column names. A name that is one of them is always quoted,
-// whatever the upper-case names option says ("DROP TABLE user.t" would
-// name the current user).
-bool isKeywordName(const QString &name)
-{
-    static const QSet<QString> words = [] {
-        const char *const list[] = {
-            // reserved
-            "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "both", "case", "cast",
-            "check", "collate", "column", "constraint", "create", "current_catalog", "current_date", "current_role",
-            "current_time", "current_timestamp", "current_user", "default", "deferrable", "desc", "distinct", "do",
-            "else", "end", "except", "false", "fetch", "for", "foreign", "from", "grant", "group", "having", "in",
-            "initially", "intersect", "into", "lateral", "leading", "limit", "localtime", "localtimestamp", "not",
-            "null", "offset", "on", "only", "or", "order", "placing", "primary", "references", "returning",
-            "select", "session_user", "some", "symmetric", "system_user", "table", "then", "to", "trailing", "true",
-            "union", "unique", "user", "using", "variadic", "when", "where", "window", "with",
-            // function or type names only
-            "authorization", "binary", "collation", "concurrently", "cross", "current_schema", "freeze", "full",
-            "ilike", "inner", "is", "isnull", "join", "left", "like", "natural", "notnull", "outer", "overlaps",
-            "right", "similar", "tablesample", "verbose",
-            // column names only
-            "between", "bigint", "bit", "boolean", "char", "character", "coalesce", "dec", "decimal", "exists",
-            "extract", "float", "greatest", "grouping", "inout", "int", "integer", "interval", "json_array",
-            "json_arrayagg", "json_object", "json_objectagg", "least", "national", "nchar", "none", "normalize",
-            "nullif", "numeric", "out", "overlay", "position", "precision", "real", "row", "setof", "smallint",
-            "substring", "time", "timestamp", "treat", "trim", "values", "varchar", "xmlattributes", "xmlconcat",
-            "xmlelement", "xmlexists", "xmlforest", "xmlnamespaces", "xmlparse", "xmlpi", "xmlroot",
-            "xmlserialize", "xmltable"};
-        QSet<QString> s;
-        for (const char *w : list)
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
-    return words.contains(name.toLower());
-}
-
-QString quoteIdent(const QString &name, bool upperNames, bool acceptQuoted)
-{
-    const QString trimmed = trimLow(name);
-    // A name that begins with a double quote is taken as already quoted only
-    // when it is one whole quoted identifier; anything else that begins with
-    // one (a quote inside, text after the closing quote) is quoted like any
-    // other name, so that no name can end the identifier early.
-    const bool preQuoted =
-        acceptQuoted && trimmed.startsWith(QLatin1Char('"')) && isQuotedIdentifier(trimmed);
-    if (!preQuoted
-        && (trimmed != name.toLower() || name.contains(QLatin1Char('-')) || upperNames
-            || !isPlainIdentifier(name) || isKeywordName(name)))
-        return enclose(name);
-    static const QString special = QStringLiteral("()\uFF08\uFF09 @=") + BlankMark;
-    for (QChar c : name)
-        if (special.contains(c))
-            return enclose(name);
-    return name;
-}
-
-} // namespace
-
 QString QuoteIdent(const QString &name, bool upperNames)
 {
-    return quoteIdent(name, upperNames, true);
+    return sqltext::quoteIdent(name, nameCase(upperNames));
 }
 
 QString QuoteCatalogIdent(const QString &name)
 {
-    return quoteIdent(name, qxOption.UseLowerName, false);
+    return QuoteCatalogIdent(name, qxOption.UseLowerName);
 }
 
 QString QuoteCatalogIdent(const QString &name, bool upperNames)
 {
-    return quoteIdent(name, upperNames, false);
+    return sqltext::quoteCatalogIdent(name, nameCase(upperNames));
 }
 
 QString QuoteQualifiedName(const QString &text)
@@ -335,7 +179,7 @@ QString QuoteQualifiedName(const QString &text)
     auto part = [](const QString &p) {
         const QString t = p.trimmed();
         // a part written in double quotes stands for the name inside them
-        return QuoteCatalogIdent(isQuotedIdentifier(t) ? UnquoteIdent(t) : t);
+        return QuoteCatalogIdent(sqltext::isQuotedIdentifier(t) ? UnquoteIdent(t) : t);
     };
     if (dot < 0)
         return part(text);
@@ -344,35 +188,12 @@ QString QuoteQualifiedName(const QString &text)
 
 QString QuoteLiteral(const QString &s)
 {
-    QString r = s;
-    r.replace(QLatin1Char('\''), QStringLiteral("''"));
-    // A backslash would be an escape character in a plain literal when the
-    // server runs without standard_conforming_strings; in an escape string
-    // literal it is one on every server, so it is doubled there.
-    if (r.contains(QLatin1Char('\\'))) {
-        r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        return QStringLiteral("E'") + r + QLatin1Char('\'');
-    }
-    return QLatin1Char('\'') + r + QLatin1Char('\'');
+    return sqltext::quoteLiteral(s);
 }
 
 QString UnquoteIdent(const QString &s)
 {
-    if (!s.startsWith(QLatin1Char('"')))
-        return s;
-    QString r;
-    for (int i = 1; i < s.size(); ++i) {
-        if (s.at(i) == QLatin1Char('"')) {
-            if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('"')) {
-                r += QLatin1Char('"');
-                ++i;
-                continue;
-            }
-            break;
-        }
-        r += s.at(i);
-    }
-    return r;
+    return sqltext::unquoteIdent(s);
 }
 
 QString StripDoubleQuotes(const QString &s)
@@ -436,7 +257,7 @@ void SplitAclItem(const QString &aclItem, const QString &grantor, QString &grant
 
 QString GetDataTypeText(const QString &typeName, int typMod)
 {
-    const QString base = baseName(typeName);
+    const QString base = sqltext::typeBaseName(typeName);
     QString r;
     if (typMod == -1) {
         QString plain = base;
@@ -448,8 +269,8 @@ QString GetDataTypeText(const QString &typeName, int typMod)
             + base.mid(blank);
     } else if (!typeName.contains(QLatin1String("interval"))) {
         if (typeName.contains(QLatin1String("numeric")))
-            r = base + QLatin1Char('(') + QString::number(numericPrecision(typMod)) + QLatin1Char(',')
-                + QString::number(numericScale(typMod)) + QLatin1Char(')');
+            r = base + QLatin1Char('(') + QString::number(sqltext::numericPrecision(typMod)) + QLatin1Char(',')
+                + QString::number(sqltext::numericScale(typMod)) + QLatin1Char(')');
         else if (!typeName.contains(QLatin1String("bit")))
             r = base + QLatin1Char('(') + QString::number(typMod - 4) + QLatin1Char(')');
         else
@@ -458,48 +279,23 @@ QString GetDataTypeText(const QString &typeName, int typMod)
         r = base;
         QString qualifier;
         bool withPrecision = false;
-        if (intervalQualifier(typMod, &qualifier, &withPrecision)) {
+        if (sqltext::intervalQualifier(typMod, &qualifier, &withPrecision)) {
             r += qualifier;
             if (withPrecision)
                 r += QStringLiteral(" (") + QString::number(typMod & 0xFFFF) + QLatin1Char(')');
         }
     }
-    return r + arraySuffix(typeName);
+    return r + sqltext::typeArraySuffix(typeName);
 }
 
 QString GetIntervalTypeText(const QString &typeName, int typMod)
 {
-    QString r = baseName(typeName);
-    QString qualifier;
-    bool withPrecision = false;
-    if (intervalQualifier(typMod, &qualifier, &withPrecision))
-        r += qualifier;
-    return r + arraySuffix(typeName);
+    return sqltext::intervalTypeText(typeName, typMod);
 }
 
 QString GetTypeModText(const QString &typeName, int typMod)
 {
-    if (typMod == -1)
-        return QString();
-    if (IsInStrArray(typeName, PgIntervalTypes)) {
-        QString qualifier;
-        bool withPrecision = false;
-        if (intervalQualifier(typMod, &qualifier, &withPrecision) && withPrecision)
-            return QString::number(typMod & 0xFFFF);
-        return QString();
-    }
-    if (IsInStrArray(typeName, PgNumericTypes)) {
-        const int prec = numericPrecision(typMod);
-        const int scale = numericScale(typMod);
-        if (prec == 0)
-            return QString();
-        if (scale != 0)
-            return QString::number(prec) + QLatin1Char(',') + QString::number(scale);
-        return QString::number(prec);
-    }
-    if (IsInStrArray(typeName, PgBitTypes) || IsInStrArray(typeName, PgTimeTypes))
-        return QString::number(typMod);
-    return QString::number(typMod - 4);
+    return sqltext::typeModText(typeName, typMod);
 }
 
 QString GetColumnLengthText(const QString &typeName, const QVariant &lengthField,
@@ -641,16 +437,7 @@ QVariant SelectVariant(bool flag, const QVariant &v1, const QVariant &v2)
 
 int GetDisplayWidth(const QString &s)
 {
-    int w = 0;
-    // Counted per code point: a character outside the basic plane takes two
-    // columns like any other wide character, not four.
-    for (int i = 0; i < s.size(); ++i) {
-        const ushort c = s.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
-            ++i;
-        w += ((c >= 0x20 && c <= 0x7E) || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
-    }
-    return w;
+    return sqltext::displayWidth(s);
 }
 
 QString StrToHexBytes(const QString &s, int maxBytes)
@@ -688,16 +475,7 @@ void RemoveNullLines(QStringList &lines)
 
 QString RemoveFileNameChars(const QString &fileName)
 {
-    static const QString bad = QStringLiteral("/*?\\:<>\"|");
-    QString r;
-    r.reserve(fileName.size());
-    for (QChar c : fileName)
-        if (!bad.contains(c) && c != QChar(0))
-            r += c;
-    // "." and ".." would name the folder itself or its parent.
-    if (r == QLatin1String(".") || r == QLatin1String(".."))
-        r.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return r;
+    return sqltext::removeFileNameChars(fileName);
 }
 
 QString GetUniqueFileName(const QString &fileName)

@@ -1,7 +1,7 @@
 #include "acl.h"
 
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 
 #include <QSet>
 

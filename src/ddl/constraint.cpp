@@ -4,7 +4,7 @@
 
 #include "pgconnection.h"
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 #include "sqlparts.h"
 #include "storage.h"
 
@@ -240,7 +240,7 @@ QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<Ta
         e.column = column;
         if (column.isEmpty())
             e.expression = k.fields(4).asString();
-        e.opclass = qualifiedIfNeeded(k.fields(6).asString(), QuoteCatalogIdent(k.fields(5).asString(), false));
+        e.opclass = qualifiedIfNeeded(k.fields(6).asString(), sqltext::quoteCatalogIdent(k.fields(5).asString(), sqltext::NameCase::Lower));
         const int option = k.fields(7).asInteger();
         const bool desc = option & 1, nullsFirst = option & 2;
         e.order = desc ? QStringLiteral("DESC") : QStringLiteral("ASC");

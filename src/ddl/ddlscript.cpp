@@ -1,7 +1,7 @@
 #include "ddlscript.h"
 
-#include "qxsub_sqllex.h"
-#include "qxsub_text.h"
+#include "pgsqllex.h"
+#include "ddlquote.h"
 
 namespace ddl {
 

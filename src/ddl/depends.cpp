@@ -196,7 +196,7 @@ struct Builder {
     const std::function<bool()> &stop;
     pg::Query level{&conn};
     pg::Query viewRule{&conn};
-    QVector<QPair<int, qint64>> path;
+    QVector<QPair<int, qint64>> path = {};
     bool stopped = false;
 
     void build(DepNode &node, int depth)

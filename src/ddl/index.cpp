@@ -3,7 +3,7 @@
 #include "ddlscript.h"
 #include "pgconnection.h"
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 #include "sqlparts.h"
 
 namespace ddl {

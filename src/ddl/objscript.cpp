@@ -1,7 +1,7 @@
 #include "objscript.h"
 
 #include "scriptcache.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 
 namespace ddl {
 

@@ -2,10 +2,9 @@
 
 #include "pgconnection.h"
 #include "pgquery.h"
-#include "qxexcept.h"
-#include "qxsub_text.h"
+#include "qxerror.h"
+#include "ddlquote.h"
 
-#include <libpq-fe.h>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -303,16 +302,14 @@ QString revokeObjectPrivilegeSQL(const QString &privilege, const QString &role, 
 
 QString passwordVerifier(pg::Connection &conn, const QString &role, const QString &clear)
 {
-    PGconn *c = conn.requireHandle();
     const char *algorithm = conn.serverVersion() >= 100000 ? "scram-sha-256" : "md5";
-    const QByteArray pw = clear.toUtf8();
-    const QByteArray user = role.toUtf8();
-    char *v = PQencryptPasswordConn(c, pw.constData(), user.constData(), algorithm);
-    if (!v)
-        throw qxui::Error(QStringLiteral("パスワードを暗号化できませんでした。\n") + QString::fromUtf8(PQerrorMessage(c)));
-    const QString out = QString::fromUtf8(v);
-    PQfreemem(v);
-    return out;
+    try {
+        return conn.encryptPassword(clear, role, algorithm);
+    } catch (const pg::Error &e) {
+        if (e.sqlState().startsWith(QLatin1String("08")))
+            throw;
+        throw qxui::Error(QStringLiteral("パスワードを暗号化できませんでした。\n") + e.message());
+    }
 }
 
 QString validUntilText(const QDateTime &at)

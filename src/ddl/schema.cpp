@@ -1,7 +1,7 @@
 #include "schema.h"
 
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 
 namespace ddl {
 

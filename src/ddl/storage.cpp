@@ -2,7 +2,7 @@
 
 #include "ddlscript.h"
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 
 #include <QHash>
 #include <QRegularExpression>

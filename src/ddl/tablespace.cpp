@@ -2,7 +2,7 @@
 
 #include "pgconnection.h"
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 
 #include <QRegularExpression>
 

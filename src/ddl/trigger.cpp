@@ -4,7 +4,7 @@
 
 #include "pgconnection.h"
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 #include "sqlparts.h"
 
 namespace ddl {

@@ -3,7 +3,7 @@
 #include "ddlscript.h"
 #include "pgconnection.h"
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 
 namespace ddl {
 
@@ -254,7 +254,7 @@ QStringList typeCreateLines(const TypeDef &def, const QString &prefix)
         const int at = int(own.indexOf(QLatin1String("range")));
         own = at >= 0 ? own.replace(at, 5, QStringLiteral("multirange")) : own + QStringLiteral("_multirange");
         if (!r.multirange.isEmpty() && !r.multirange.endsWith(QLatin1Char('.') + own)
-            && !r.multirange.endsWith(QLatin1Char('.') + QuoteCatalogIdent(own, false)))
+            && !r.multirange.endsWith(QLatin1Char('.') + sqltext::quoteCatalogIdent(own, sqltext::NameCase::Lower)))
             o << QStringLiteral("MULTIRANGE_TYPE_NAME = ") + r.multirange;
         clauses(o);
         s << QStringLiteral(")");

@@ -1,7 +1,7 @@
 #include "view.h"
 
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 
 namespace ddl {
 
@@ -194,7 +194,7 @@ QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &vi
         const int typmod = c.fields(4).asInteger();
         if (timeTypes().contains(type)) {
             col.type = c.fields(3).asString();
-        } else if (PgIntervalTypes.contains(type)) {
+        } else if (sqltext::typeBaseName(type) == QLatin1String("interval")) {
             col.type = GetIntervalTypeText(type, typmod);
             col.length = GetTypeModText(type, typmod);
         } else {

@@ -172,7 +172,7 @@ void TfrmMain::UpdateToCommitChanged(bool before)
         if (!session)
             continue;
         const QString caption = session->SessionCaption();
-        if (session->dbsMain.lost() || !session->dbsMain.handle()) {
+        if (session->dbsMain.lost() || !session->dbsMain.connected()) {
             notSwitched << caption + QStringLiteral(": データベースとの接続が失われています。");
             continue;
         }

@@ -11,11 +11,11 @@
 #include "fobject_session.h"
 
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
 
-class QToolButton;
 class QVBoxLayout;
 
 // How the session window reaches its child windows (the child-window base

@@ -14,9 +14,9 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QToolButton>
 
 class QTabWidget;
-class QToolButton;
 class TfrmObject;
 
 enum TSourceMode {

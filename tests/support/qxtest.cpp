@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxlayerhooks.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -129,6 +130,11 @@ private:
 };
 
 } // namespace
+
+void installLayerHooks()
+{
+    qxshell::installLayerHooks();
+}
 
 void installLoopGuard()
 {

@@ -52,6 +52,11 @@ void execOn(const QString &database, const QString &sql);
 // and the open windows with their titles, labels and editor texts.
 void installLoopGuard();
 
+// Hands the user interface's hooks down to the libraries below it, as the
+// program does at start-up (waits that paint and see Esc, the name case of
+// the DDL writers); QX_TEST_MAIN calls it.
+void installLayerHooks();
+
 // Runs /usr/bin/python3 with `args`; returns exit code and fills `out` with
 // standard output and error combined.
 int runPython(const QStringList &args, QString *out = nullptr);
@@ -86,6 +91,7 @@ private:
         qxtest::isolateHome();                                                  \
         QApplication app(argc, argv);                                           \
         qxtest::installLoopGuard();                                             \
+        qxtest::installLayerHooks();                                            \
         TestObject tc;                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                              \
         return QTest::qExec(&tc, argc, argv);                                   \

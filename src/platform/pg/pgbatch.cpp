@@ -2,7 +2,7 @@
 
 #include "pgparams.h"
 #include "pgwait.h"
-#include "qxbusy.h"
+#include "pgwaithooks.h"
 
 #include "pglibpq.h"
 
@@ -242,17 +242,17 @@ private:
         if (!m_busy)
             m_busy.emplace();
         if (!m_cancelAt)
-            qxui::setProgress(m_done, m_items.size());
-        const bool escape = qxui::escapePressed();
+            wait::setProgress(m_done, m_items.size());
+        const bool escape = wait::escapePressed();
         if (!m_cancelAt) {
             if (escape) {
-                qxui::clearEscape();
+                wait::clearEscape();
                 m_cancelAt = m_clock.elapsed();
                 m_conn->cancel();
-                qxui::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
+                wait::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
             }
         } else if (escape || m_clock.elapsed() - std::max(*m_cancelAt, m_lastInputAt) >= m_conn->cancelGrace()) {
-            qxui::clearEscape();
+            wait::clearEscape();
             m_abandoned = true;
             m_conn->abandon();
         }
@@ -281,7 +281,7 @@ private:
     qint64 m_lastYield = 0;
     qint64 m_lastInputAt = -1;
     std::optional<qint64> m_cancelAt;
-    std::optional<qxui::BusyScope> m_busy;
+    std::optional<wait::Busy> m_busy;
 };
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include "pgquery.h"
 #include "pgresolve.h"
+#include "pgsqllex.h"
 #include "pgwait.h"
-#include "qxbusy.h"
+#include "pgwaithooks.h"
 
 #include "pglibpq.h"
 
@@ -73,13 +74,13 @@ void Connection::connect()
     m_levels.clear();
     // The log-on runs step by step; between the steps the window is painted
     // and Esc is looked for.
-    qxui::BusyScope busy;
-    qxui::clearEscape();
+    wait::Busy busy;
+    wait::clearEscape();
     QElapsedTimer clock;
     clock.start();
     const auto stopWhenAsked = [&] {
-        if (qxui::escapePressed()) {
-            qxui::clearEscape();
+        if (wait::escapePressed()) {
+            wait::clearEscape();
             throw Error(QStringLiteral("データベースへの接続を中止しました。"), QStringLiteral("57014"));
         }
         if (m_connectTimeout > 0 && clock.elapsed() >= qint64(m_connectTimeout) * 1000)
@@ -281,6 +282,24 @@ QByteArray savepointName(size_t level)
 }
 
 } // namespace
+
+bool Connection::standardConformingStrings() const
+{
+    return pg::standardConformingStrings(m_conn.get());
+}
+
+QString Connection::encryptPassword(const QString &password, const QString &user, const char *algorithm)
+{
+    PGconn *c = requireHandle();
+    const QByteArray pw = password.toUtf8();
+    const QByteArray name = user.toUtf8();
+    char *v = PQencryptPasswordConn(c, pw.constData(), name.constData(), algorithm);
+    if (!v)
+        throw Error(QString::fromUtf8(PQerrorMessage(c)).trimmed());
+    const QString out = QString::fromUtf8(v);
+    PQfreemem(v);
+    return out;
+}
 
 bool Connection::inTransaction() const
 {

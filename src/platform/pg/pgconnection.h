@@ -19,7 +19,8 @@
 // at once with SQLSTATE 08003 instead of waiting on a dead peer.
 
 #include "pgerror.h"
-#include "qxexcept.h"
+#include "pgrowstore.h"
+#include "qxerror.h"
 
 #include <QString>
 #include <QStringList>
@@ -99,6 +100,24 @@ public:
 
     // Runs SQL text (several statements allowed) and discards any rows.
     void execute(const QString &sql);
+
+    // The result columns of one statement, which is prepared and described
+    // but never run (a text that changes data changes nothing). It waits as
+    // a statement does (painting, Esc cancels); inside the user's block it
+    // runs under a savepoint of its own, so a failure leaves the block
+    // usable. Throws the server's error (57014 when Esc stopped it).
+    QVector<FieldDef> describe(const QString &sql);
+
+    // Whether the session's plain '...' literals take a backslash as an
+    // ordinary character (standard_conforming_strings); true when not
+    // connected.
+    bool standardConformingStrings() const;
+
+    // The verifier the server would store for `password` as the password of
+    // `user`, computed by the client library with `algorithm`
+    // ("scram-sha-256", "md5") without a round trip. Throws pg::Error when
+    // the library cannot compute it.
+    QString encryptPassword(const QString &password, const QString &user, const char *algorithm);
 
     void startTransaction();
     void commit();

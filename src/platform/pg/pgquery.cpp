@@ -2,7 +2,7 @@
 
 #include "pgsqllex.h"
 #include "pgwait.h"
-#include "qxbusy.h"
+#include "pgwaithooks.h"
 
 #include "pglibpq.h"
 
@@ -132,6 +132,9 @@ public:
                 noteCompleted(raw);
                 break;
             case PGRES_COMMAND_OK:
+                // a described statement's columns come with its COMMAND_OK
+                if (!m_haveSet && PQnfields(raw) > 0)
+                    describe(raw);
                 noteCompleted(raw);
                 break;
             case PGRES_EMPTY_QUERY:
@@ -141,12 +144,11 @@ public:
             case PGRES_COPY_IN:
                 PQputCopyEnd(m_c, "COPY from the client is not supported here");
                 break;
-            case PGRES_COPY_OUT: {
-                char *buf = nullptr;
-                while (PQgetCopyData(m_c, &buf, 0) > 0)
-                    PQfreemem(buf);
+            case PGRES_COPY_OUT:
+                skipCopyData();
+                if (abandoned)
+                    return;
                 break;
-            }
             default:
                 if (!error)
                     error = std::move(res);
@@ -194,8 +196,13 @@ public:
             return;
         QElapsedTimer waited;
         waited.start();
-        while (*m_cancelState == Connection::CancelPending && waited.elapsed() < m_conn->cancelGrace())
+        // The window keeps painting meanwhile; input stays swallowed.
+        if (!m_busy && *m_cancelState == Connection::CancelPending)
+            m_busy.emplace();
+        while (*m_cancelState == Connection::CancelPending && waited.elapsed() < m_conn->cancelGrace()) {
+            wait::pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 
 private:
@@ -206,20 +213,54 @@ private:
         rowsAffected = QByteArray(PQcmdTuples(const_cast<PGresult *>(res))).toLongLong();
     }
 
+    // The rows of a COPY ... TO STDOUT are read and let go as they come,
+    // with the same waiting as any result: painting, Esc cancels (the
+    // server then ends the copy with an error).
+    void skipCopyData()
+    {
+        for (;;) {
+            char *buf = nullptr;
+            const int n = PQgetCopyData(m_c, &buf, 1);
+            if (n > 0) {
+                PQfreemem(buf);
+                if ((++m_rowTick & 0xff) == 0)
+                    maybeYield();
+                if (abandoned)
+                    return;
+                continue;
+            }
+            if (n < 0)
+                return;   // the copy is over (or failed); PQgetResult tells
+            if (!waitReadable())
+                return;
+            if (abandoned)
+                return;
+        }
+    }
+
+    // Waits until more input came in and was consumed, looking at the window
+    // meanwhile; false when the connection cannot be read.
+    bool waitReadable()
+    {
+        pollfd pfd;
+        pfd.fd = PQsocket(m_c);
+        pfd.events = POLLIN;
+        pfd.revents = 0;
+        if (pfd.fd < 0)
+            return false;
+        if (qx_poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN))
+            m_lastInputAt = m_timer.elapsed();
+        if (!PQconsumeInput(m_c))
+            return false;
+        maybeYield();
+        return true;
+    }
+
     void waitReady()
     {
         while (PQisBusy(m_c)) {
-            pollfd pfd;
-            pfd.fd = PQsocket(m_c);
-            pfd.events = POLLIN;
-            pfd.revents = 0;
-            if (pfd.fd < 0)
-                return;
-            if (qx_poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN))
-                m_lastInputAt = m_timer.elapsed();
-            if (!PQconsumeInput(m_c))
+            if (!waitReadable())
                 return;   // PQgetResult reports the broken connection
-            maybeYield();
             if (abandoned)
                 return;
         }
@@ -290,9 +331,9 @@ private:
     {
         m_cancelSent = true;
         m_cancelClock.start();
-        qxui::clearEscape();
+        wait::clearEscape();
         m_cancelState = m_conn->cancel();
-        qxui::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
+        wait::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
     }
 
     void maybeYield(bool now = false)
@@ -304,15 +345,15 @@ private:
         if (m_keepRows && m_onRows && m_store.rowCount() > 0)
             m_onRows(m_store.rowCount());
         if (m_keepRows && !m_cancelSent)
-            qxui::setProgress(m_handed + m_store.rowCount());
-        const bool escape = qxui::escapePressed();
+            wait::setProgress(m_handed + m_store.rowCount());
+        const bool escape = wait::escapePressed();
         if (!m_cancelSent) {
             if (escape || m_cancelFlag)
                 sendCancel();
         } else if (escape || cancelTimedOut()) {
             // The statement's end did not come (or the user will not wait):
             // nothing more can be read from this connection.
-            qxui::clearEscape();
+            wait::clearEscape();
             abandoned = true;
             m_conn->abandon();
         }
@@ -360,7 +401,7 @@ private:
     qint64 m_lastYield = 0;
     qint64 m_answeredAt = -1;     // when the cancel request was seen answered
     qint64 m_lastInputAt = -1;    // when data last came in
-    std::optional<qxui::BusyScope> m_busy;
+    std::optional<wait::Busy> m_busy;
 };
 
 // A connection that went bad while the statement ran (or was abandoned)
@@ -439,6 +480,49 @@ void runQuiet(Connection *conn, const QByteArray &sql)
 }
 
 } // namespace detail
+
+// ---- Connection::describe ----
+
+QVector<FieldDef> Connection::describe(const QString &sql)
+{
+    PGconn *c = requireHandle();
+    const PGTransactionStatusType before = PQtransactionStatus(c);
+    if (before == PQTRANS_INERROR)
+        throw Error(QStringLiteral("トランザクションはエラーにより中断されています。"), QStringLiteral("25P02"));
+    const bool wrap = before == PQTRANS_INTRANS;
+    const QByteArray savepoint(kStmtSavepoint);
+    if (wrap)
+        detail::runControl(this, "SAVEPOINT " + savepoint);
+    const QByteArray text = sql.toUtf8();
+    RowStore store;
+    bool cancelFlag = false;
+    const std::function<void(qint64)> noRows;
+    // One step: sent, waited for, its outcome checked; the block's
+    // savepoint taken back when it failed.
+    const auto step = [&](bool sent) {
+        if (!sent) {
+            const Error e = connectionError(c);
+            if (PQstatus(c) == CONNECTION_BAD)
+                throwLost(e);
+            if (wrap)
+                detail::runQuiet(this, "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);
+            throw e;
+        }
+        Fetcher f(c, this, store, false, cancelFlag, noRows);
+        f.run();
+        checkLost(this, c, f, QString());
+        if (f.error || !f.clientError.isEmpty()) {
+            if (wrap)
+                detail::runQuiet(this, "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint);
+            checkOutcome(c, f, before, QString());
+        }
+    };
+    step(PQsendPrepare(c, "", text.constData(), 0, nullptr));
+    step(PQsendDescribePrepared(c, ""));
+    if (wrap)
+        detail::runQuiet(this, "RELEASE SAVEPOINT " + savepoint);
+    return store.fields();
+}
 
 // ---- Field ----
 
@@ -636,7 +720,7 @@ void Query::setParamCreation(bool on)
 void Query::rebuildParams()
 {
     if (!m_paramCreation) {
-        m_parsed = ParsedSql{m_sql, {}};
+        m_parsed = ParsedSql{m_sql, {}, {}};
         m_params.clear();
         return;
     }

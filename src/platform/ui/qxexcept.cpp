@@ -8,11 +8,6 @@
 
 namespace qxui {
 
-void Abort()
-{
-    throw EAbort();
-}
-
 void showException(const std::exception &e)
 {
     if (dynamic_cast<const EAbort *>(&e) || dynamic_cast<const Reported *>(&e))

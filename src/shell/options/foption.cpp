@@ -7,6 +7,7 @@
 #include "options/qxradiogroup.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
+#include "qxexcept.h"
 #include "qximages.h"
 #include "qxmemo.h"
 #include "qxstdctl.h"

@@ -311,7 +311,7 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
     for (int c = 0; c < form->lstObject->ColumnCount(); ++c)
         captions << form->lstObject->Column(c).Caption;
     const QSet<int> nameSubItems = NameSubItems(captions);
-    const bool scs = pg::standardConformingStrings(form->dbsMain.handle());
+    const bool scs = form->dbsMain.standardConformingStrings();
     int failed = 0;
     form->ForEachSelectedRow(
         [&](TqxListItem *item) {

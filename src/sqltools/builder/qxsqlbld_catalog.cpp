@@ -2,8 +2,6 @@
 
 #include "qxsqlbld_model.h"
 
-#include <libpq-fe.h>
-
 #include "pgconnection.h"
 #include "pgquery.h"
 
@@ -61,33 +59,22 @@ void TqxPgBuildCatalog::LoadSubquery(TqxBuildTable &table, const QString &innerT
         return;
     // The statement is only prepared and described, never run: a text that
     // changes data (DELETE ... RETURNING) changes nothing here. Inside the
-    // user's open transaction a failing prepare must not abort it, so it
-    // runs under a savepoint of its own there.
-    PGconn *conn = FConnection->handle();
-    const PGTransactionStatusType status = PQtransactionStatus(conn);
-    if (status != PQTRANS_IDLE && status != PQTRANS_INTRANS)
+    // user's open transaction it runs under a savepoint of its own, so a
+    // failing prepare does not abort it. A table locked elsewhere makes it
+    // wait: the window keeps painting, and Esc stops the wait.
+    QVector<pg::FieldDef> columns;
+    try {
+        columns = FConnection->describe(innerText);
+    } catch (const pg::Error &e) {
+        if (e.sqlState().startsWith(QLatin1String("08")))
+            throw;
+        // A text the server does not take gives a box without columns.
+        if (e.isCancel())
+            table.Note = QStringLiteral("列の読み込みを中止しました。");
         return;
-    const bool inBlock = status == PQTRANS_INTRANS;
-    auto run = [conn](const char *sql) { PQclear(PQexec(conn, sql)); };
-    if (inBlock)
-        run("SAVEPOINT qx_builder_describe");
-    const QByteArray text = innerText.toUtf8();
-    PGresult *prep = PQprepare(conn, "", text.constData(), 0, nullptr);
-    const bool ok = prep && PQresultStatus(prep) == PGRES_COMMAND_OK;
-    PQclear(prep);
-    if (ok) {
-        PGresult *desc = PQdescribePrepared(conn, "");
-        if (desc && PQresultStatus(desc) == PGRES_COMMAND_OK) {
-            for (int i = 0; i < PQnfields(desc); ++i) {
-                table.Items.append(QString::fromUtf8(PQfname(desc, i)));
-                table.PrimaryKey.append(false);
-            }
-        }
-        PQclear(desc);
     }
-    if (inBlock) {
-        if (!ok)
-            run("ROLLBACK TO SAVEPOINT qx_builder_describe");
-        run("RELEASE SAVEPOINT qx_builder_describe");
+    for (const pg::FieldDef &f : std::as_const(columns)) {
+        table.Items.append(f.name);
+        table.PrimaryKey.append(false);
     }
 }

@@ -638,7 +638,7 @@ void TfrmExecScript::actExecExecute()
         qxui::BusyScope busy;
         txtLog->clear();
         FLogStarted = false;
-        const bool scs = OwnerForm() ? pg::standardConformingStrings(OwnerForm()->dbsMain.handle()) : true;
+        const bool scs = OwnerForm() ? OwnerForm()->dbsMain.standardConformingStrings() : true;
         try {
             reachedEnd = [&] {
                 const int total = lstScript->count();

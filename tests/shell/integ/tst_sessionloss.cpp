@@ -10,6 +10,7 @@
 #include "options/foption.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
+#include "qxexcept.h"
 #include "qxforms.h"
 #include "qxrelay.h"
 #include "qxresolver.h"

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Builds the project. Usage: scripts/build.sh [debug|release] [extra cmake args]
+# Builds the project. Usage: scripts/build.sh [debug|program|release] [extra cmake args]
 #   debug   (default) build/         tests, no optimisation
+#   program           build-release/ the program alone, optimised (scripts/run.sh)
 #   release           build-release/ the program and the benchmarks, optimised
 #   sanitize          build-asan/    tests under AddressSanitizer (leak checks
 #                                    included) and UndefinedBehaviorSanitizer
+# It says first how many steps the build takes and then counts them
+# ("[step n of N]").
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 kind=${1:-debug}; shift || true
-if [ "$kind" = release ]; then
+targets=()
+if [ "$kind" = program ]; then
+  # The benchmarks are left out: they are a good part of the release tree
+  # and only scripts/bench.sh needs them.
+  dir="$QX_ROOT/build-release"
+  args=(-DCMAKE_BUILD_TYPE=Release -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF)
+  targets=(--target quillon)
+elif [ "$kind" = release ]; then
   dir="$QX_ROOT/build-release"
   args=(-DCMAKE_BUILD_TYPE=Release -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=ON)
 elif [ "$kind" = sanitize ]; then
@@ -23,4 +33,9 @@ else
   args=(-DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 -DQX_BUILD_TESTS=ON)
 fi
 cmake -S "$QX_ROOT" -B "$dir" -G Ninja "${args[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "$(qx_jobs)"
+# A dry run counts the steps still to do (quick: nothing is compiled).
+steps=$(cmake --build "$dir" "${targets[@]}" -- -n 2>/dev/null | grep -c '^\[' || true)
+if [ "${steps:-0}" -gt 0 ]; then
+  echo "Building $kind in $dir: $steps steps (a compiler cache in ${CCACHE_DIR:-$HOME/.cache/ccache} speeds up later builds)"
+fi
+NINJA_STATUS="[step %f of %t] " cmake --build "$dir" -j "$(qx_jobs)" "${targets[@]}"

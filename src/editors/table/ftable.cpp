@@ -124,7 +124,7 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
 
     actDataGenerate = tolMain->addAction(QStringLiteral("生成(&W)"));
     actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
-    actDataGenerate->setProperty("ImageIndex", 103);
+    qxui::setImage(actDataGenerate, 103);
     connect(actDataGenerate, &QAction::triggered, this, [this] {
         qxui::guarded([this] {
             if (DataGenerateHook() && OwnerForm() && !IsNew())
@@ -133,7 +133,7 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     });
     actOutput = tolMain->addAction(QStringLiteral("出力(&P)"));
     actOutput->setObjectName(QStringLiteral("actOutput"));
-    actOutput->setProperty("ImageIndex", 36);
+    qxui::setImage(actOutput, 36);
     auto *popOutput = new QMenu(this);
     popOutput->setObjectName(QStringLiteral("popOutput"));
     AddOutputActions();

@@ -39,6 +39,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -255,6 +256,9 @@ void TfrmTable::buildDefinePage()
     const int widths[] = {48, 175, 100, 92, 39, 107, 133};
     for (int c = 0; c < 7; ++c)
         grdColumn->setColWidths(c, widths[c]);
+    // The comment column takes the rest of the grid's width, also when the
+    // window or the splitter changes it.
+    grdColumn->horizontalHeader()->setStretchLastSection(true);
     grdColumn->setEditStyles(colKey, geCheckBox);
     grdColumn->setEditStyles(colType, gePickList);
     grdColumn->setEditStyles(colNotNull, geCheckBox);

@@ -241,6 +241,11 @@ void TfrmSQL::buildControls()
     explanLay->setContentsMargins(0, 0, 0, 0);
     fraExplan = new TfraExplan(tabExplan);
     fraExplan->setObjectName(QStringLiteral("fraExplan"));
+    // The third column holds the estimated rows.
+    fraExplan->SetSections({{QStringLiteral("操作"), 585, Qt::AlignLeft},
+                            {QStringLiteral("COST"), 100, Qt::AlignRight},
+                            {QStringLiteral("ROWS"), 80, Qt::AlignRight},
+                            {QStringLiteral("WIDTH"), 80, Qt::AlignRight}});
     explanLay->addWidget(fraExplan);
     pagExplan->addTab(tabExplan, QStringLiteral("実行計画"));
     pagExplan->hide();

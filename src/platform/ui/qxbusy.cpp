@@ -13,7 +13,7 @@ namespace qxui {
 
 namespace {
 
-bool keysQueued();
+bool keysQueued(const QEvent *event);
 void queueInput(const QEvent *event);
 
 // Swallows keyboard and mouse input while a busy loop runs, noting Esc.
@@ -30,12 +30,14 @@ protected:
             auto *ke = static_cast<QKeyEvent *>(event);
             if (ke->key() == Qt::Key_Escape)
                 escape = true;
-            else if (keysQueued())
+            else if (keysQueued(event))
                 queueInput(event);
+            else if (keysQueued(nullptr))
+                return false;   // a kept key being handed over
             return true;
         }
         case QEvent::InputMethod:
-            if (!keysQueued())
+            if (!keysQueued(event))
                 return false;
             queueInput(event);
             return true;
@@ -62,6 +64,7 @@ struct State {
     bool escapeOutside = false; // noted without a scope
     int keyQueues = 0;
     bool replaying = false;
+    const QEvent *handing = nullptr;   // the kept key being handed over now
     std::deque<std::unique_ptr<QEvent>> keys;
 };
 
@@ -71,10 +74,12 @@ State &state()
     return s;
 }
 
-bool keysQueued()
+// Whether `event` (any, for none) is to be kept rather than swallowed: not
+// the kept key being handed over.
+bool keysQueued(const QEvent *event)
 {
     const State &s = state();
-    return s.keyQueues > 0 || s.replaying;
+    return (s.keyQueues > 0 || s.replaying) && (!event || event != s.handing);
 }
 
 void queueInput(const QEvent *event)
@@ -150,12 +155,14 @@ KeyQueue::~KeyQueue()
     while (!s.keys.empty()) {
         std::unique_ptr<QEvent> e = std::move(s.keys.front());
         s.keys.pop_front();
+        s.handing = e.get();
         try {
             if (QWidget *w = QApplication::focusWidget())
                 QCoreApplication::sendEvent(w, e.get());
         } catch (...) {
             // The key's own command failed; the keys after it still count.
         }
+        s.handing = nullptr;
     }
     s.replaying = false;
 }

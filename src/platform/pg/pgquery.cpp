@@ -111,7 +111,7 @@ public:
     // the statement's end is told there too.
     void tellEnd(qxui::LoopEnd how) const
     {
-        if (m_statusShown)
+        if (m_statusShown || m_cancelSent)
             qxui::setLoopEnd(how, m_handed + m_store.rowCount(), m_timer.elapsed());
     }
 
@@ -301,7 +301,6 @@ private:
         qxui::clearEscape();
         m_cancelState = m_conn->cancel();
         qxui::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
-        m_statusShown = true;
     }
 
     void maybeYield(bool now = false)

@@ -237,6 +237,7 @@ private slots:
     void captionLettersAreKeys();
     void everyRunReachesTheServer();
     void keysTypedWhileTheListFillsArrive();
+    void resultFrameTellsHowItsFetchEnded();
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -807,6 +808,44 @@ void TestSqlWindow::keysTypedWhileTheListFillsArrive()
     QVERIFY2(typedDuringWait >= 5, qPrintable(QString::number(typedDuringWait)));
     QTRY_COMPARE_WITH_TIMEOUT(w->txtSQL->text(), QStringLiteral("select * from sales.orders where note is null"), 5000);
     QVERIFY(w->CloseWindow());
+}
+
+// A result frame (as on the table window's data page) whose rows took long
+// enough to show their count in the status bar: once the last row is in the
+// bar says so with the time taken; a fetch stopped by Esc says it was
+// stopped, after how many rows and how long.
+void TestSqlWindow::resultFrameTellsHowItsFetchEnded()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlframe"));
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    TfraData frame;
+    frame.SetConnection(&s->dbsMain);
+    frame.show();
+    frame.SetSQL(QStringLiteral("select g, repeat('x', 20) from generate_series(1, 300000) g"));
+    frame.Prepare();
+    frame.Open();
+    QCOMPARE(frame.Model()->rowCount(), 300000);
+    const QString done = QStringLiteral("300000件処理しました。 処理時間(HH:MM:SS.Ms)：");
+    QVERIFY2(statusText().startsWith(done), qPrintable(statusText()));
+
+    frame.SetSQL(QStringLiteral("select g, repeat('x', 50) from generate_series(1, 5000000) g"));
+    frame.Prepare();
+    QTimer esc;
+    connect(&esc, &QTimer::timeout, this, [&] {
+        if (frame.Model()->rowCount() > 0)
+            QTest::keyClick(&frame, Qt::Key_Escape);
+    });
+    esc.start(5);
+    QVERIFY_THROWS_EXCEPTION(pg::Error, frame.Open());
+    esc.stop();
+    const QString stopped = QStringLiteral("処理を中断しました（");
+    QVERIFY2(statusText().startsWith(stopped), qPrintable(statusText()));
+    QVERIFY2(!statusText().endsWith(QLatin1String("00:00:00.000")), qPrintable(statusText()));
+    QVERIFY(!statusText().contains(QStringLiteral("処理中")));
+    frame.Close();
 }
 
 QX_TEST_MAIN(TestSqlWindow)

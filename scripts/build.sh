@@ -5,8 +5,7 @@
 #   release           build-release/ the program and the benchmarks, optimised
 #   sanitize          build-asan/    tests under AddressSanitizer (leak checks
 #                                    included) and UndefinedBehaviorSanitizer
-# It says first how many steps the build takes and then counts them
-# ("[step n of N]").
+# It counts the steps as they end ("[step n of N]").
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 kind=${1:-debug}; shift || true
@@ -33,9 +32,6 @@ else
   args=(-DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 -DQX_BUILD_TESTS=ON)
 fi
 cmake -S "$QX_ROOT" -B "$dir" -G Ninja "${args[@]}" "$@" >/dev/null
-# A dry run counts the steps still to do (quick: nothing is compiled).
-steps=$(cmake --build "$dir" "${targets[@]}" -- -n 2>/dev/null | grep -c '^\[' || true)
-if [ "${steps:-0}" -gt 0 ]; then
-  echo "Building $kind in $dir: $steps steps (a compiler cache in ${CCACHE_DIR:-$HOME/.cache/ccache} speeds up later builds)"
-fi
+# Every step is counted as it ends, against the number still to do.
+echo "Building $kind in $dir (the compiler cache ${CCACHE_DIR:-~/.cache/ccache} serves every build command)"
 NINJA_STATUS="[step %f of %t] " cmake --build "$dir" -j "$(qx_jobs)" "${targets[@]}"

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -237,6 +239,40 @@ private slots:
         setLoopEnd(LoopEnd(how), count, ms);
         setStatusSink(nullptr);
         QCOMPARE(seen, text);
+    }
+
+    // A short message (and a short question with a check box) is wide
+    // enough for the whole program title in its title bar.
+    void shortMessagesShowTheWholeTitle_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("message") << int(DialogKind::Message);
+        QTest::newRow("check boxes") << int(DialogKind::CheckMessage);
+    }
+    void shortMessagesShowTheWholeTitle()
+    {
+        QFETCH(int, kind);
+        int width = 0;
+        int needed = 0;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible() || width)
+                return;
+            width = box->width();
+            needed = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        look.start(10);
+        DialogRequest r;
+        r.kind = DialogKind(kind);
+        r.text = QStringLiteral("OK");
+        r.buttons = QMessageBox::Ok;
+        if (r.kind == DialogKind::CheckMessage)
+            r.checkItems << QStringLiteral("x");
+        Dialogs::ask(r);
+        QVERIFY(needed > 0);
+        QVERIFY2(width >= needed + 100, qPrintable(QStringLiteral("%1 < %2 + 100").arg(width).arg(needed)));
     }
 
     // A question asked in the middle of a busy loop takes input; the loop

@@ -101,6 +101,7 @@ private slots:
         QVERIFY(main->menuBar()->actions().contains(s->mnuObject->menuAction()));
         main->ShowChildWindow(w);
         QTRY_VERIFY(barMenu(caption));
+        w->SetModified(false);
         QVERIFY(w->CloseWindow());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!barMenu(caption));
@@ -155,6 +156,7 @@ private slots:
             captions << b->text();
         }
         QCOMPARE(captions, (QStringList{"作成(&C)", "削除(&D)", "戻す(&R)", "終了(&X)"}));
+        w->SetModified(false);
         QVERIFY(w->CloseWindow());
         QVERIFY(qobject_cast<QMdiSubWindow *>(s->parentWidget())->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

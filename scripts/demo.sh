@@ -33,5 +33,5 @@ fi
 # The statement statistics windows read pg_stat_statements; the server loads
 # the library (scripts/pgsandbox.sh), the demo database gets the extension,
 # also when it was made before.
-echo 'CREATE EXTENSION IF NOT EXISTS pg_stat_statements' |
+echo 'SET client_min_messages = warning; CREATE EXTENSION IF NOT EXISTS pg_stat_statements' |
   "$psql_bin" -X -q -d "$db" -v ON_ERROR_STOP=1 >/dev/null

@@ -14,7 +14,21 @@ PACKAGES=(
   xvfb xauth x11vnc openbox
   qt6-translations-l10n
   dbus-daemon gnome-keyring
+  locales
 )
+
+# The Japanese locale (server messages and formats in scripts/run.sh),
+# generated once the locales package is there.
+gen_japanese_locale() {
+  locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8' && return 0
+  command -v locale-gen >/dev/null 2>&1 || return 0
+  local SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  if [ -f /etc/locale.gen ] && ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen >/dev/null
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -22,7 +36,10 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  gen_japanese_locale
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 SUDO=""
@@ -30,3 +47,4 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+gen_japanese_locale

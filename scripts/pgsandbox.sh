@@ -8,7 +8,9 @@
 # creates the extension keeps statement statistics. The statistics keep room
 # for 50,000 statements: with the default 5,000 the server evicts the least
 # used ones while many databases run side by side, so a statement run once a
-# moment ago can vanish from the list.
+# moment ago can vanish from the list. QX_PG_MESSAGES, when set, is the
+# locale of the server's messages (scripts/run.sh gives ja_JP.UTF-8 where it
+# is installed; the tests keep the default).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cmd=${1:?start|stop}; dir=${2:?folder}
@@ -45,8 +47,10 @@ start)
   source "$dir/secret"
   if ! as_owner "$PG_BIN/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
     port=$(free_port)
+    messages=()
+    [ -n "${QX_PG_MESSAGES:-}" ] && messages=(-c "lc_messages=$QX_PG_MESSAGES")
     as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -w -t 60 -l "$dir/server.log" \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c shared_preload_libraries=pg_stat_statements -c pg_stat_statements.max=50000" start >/dev/null \
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c shared_preload_libraries=pg_stat_statements -c pg_stat_statements.max=50000 ${messages[*]}" start >/dev/null \
       || { cat "$dir/server.log" >&2; exit 1; }
     umask 077
     cat > "$dir/sandbox.env" <<ENV

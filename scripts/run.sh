@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and runs it.
+# Installs what is missing, builds the program (the program alone, not the
+# benchmarks) and runs it.
 #   scripts/run.sh                 logs on to a local sandbox database
 #   scripts/run.sh /U=... /H=...   passes the switches to the program instead
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$QX_ROOT/scripts/deps.sh"
-"$QX_ROOT/scripts/build.sh" release
+"$QX_ROOT/scripts/build.sh" program
 exe="$QX_ROOT/build-release/src/quillon"
 
 # Files of this run that nobody else may read (the database password file,
 # the VNC password, the X cookie): a private folder, removed at the end.
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/quillon-run.XXXXXX")
 chmod 700 "$run_dir"
+# Qt wants a private runtime folder; without a login session there is none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$run_dir/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
+
+# The program speaks Japanese; with the Japanese locale installed
+# (scripts/deps.sh generates it) the sandbox server's messages, libpq's and
+# the system's formats are Japanese too.
+ja_locale=""
+if locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  ja_locale=ja_JP.UTF-8
+fi
 
 # Without a display: a virtual X server on a free display number, a small
 # window manager on it (title bars, moving and resizing, click to focus) and
@@ -114,8 +128,16 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   start_headless
 fi
 
+run_program() {
+  if [ -n "$ja_locale" ]; then
+    env LC_ALL="$ja_locale" "$@"
+  else
+    "$@"
+  fi
+}
+
 if [ $# -gt 0 ]; then
-  "$exe" "$@"
+  run_program "$exe" "$@"
   exit $?
 fi
 
@@ -126,16 +148,18 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   sandbox="${QX_SANDBOX_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/quillon-sandbox}"
 fi
-envfile=$("$QX_ROOT/scripts/pgsandbox.sh" start "$sandbox")
+envfile=$(QX_PG_MESSAGES="$ja_locale" "$QX_ROOT/scripts/pgsandbox.sh" start "$sandbox")
 set -a; source "$envfile"; set +a
 if [ -x "$QX_ROOT/scripts/demo.sh" ]; then
   "$QX_ROOT/scripts/demo.sh" "$envfile"
 fi
-echo "Sandbox server on $QX_PGHOST:$QX_PGPORT (stop it with scripts/pgsandbox.sh stop $sandbox)"
+echo "Sandbox server on $QX_PGHOST:$QX_PGPORT, data in $sandbox."
+echo "It keeps running after the program ends (the next run uses it again);"
+echo "stop it with: scripts/pgsandbox.sh stop $sandbox"
 # The password reaches libpq through a password file of this run (mode
 # 0600), never the program's command line, which every local user can read.
 pgpass_field() { local v=${1//\\/\\\\}; printf '%s' "${v//:/\\:}"; }
 (umask 077 && printf '%s:%s:*:%s:%s\n' "$(pgpass_field "$QX_PGHOST")" "$(pgpass_field "$QX_PGPORT")" \
   "$(pgpass_field "$QX_PGUSER")" "$(pgpass_field "$QX_PGPASSWORD")" >"$run_dir/pgpass")
-env -u QX_PGPASSWORD PGPASSFILE="$run_dir/pgpass" \
+run_program env -u QX_PGPASSWORD PGPASSFILE="$run_dir/pgpass" \
   "$exe" "/H=$QX_PGHOST" "/P=$QX_PGPORT" "/U=$QX_PGUSER" "/D=${QX_DEMO_DB:-quillon_demo}" "/S=public"

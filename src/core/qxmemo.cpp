@@ -1,5 +1,6 @@
 #include "qxmemo.h"
 
+#include "qxbusy.h"
 #include "qxfixedfont.h"
 #include "qxsub_assist.h"
 #include "qxsub_globals.h"
@@ -538,6 +539,10 @@ void TqxMemo::requestCodeAssist()
     const long pos = sci(SCI_GETCURRENTPOS);
     const int x = int(sci(SCI_POINTXFROMPOSITION, 0, pos));
     const int y = int(sci(SCI_POINTYFROMPOSITION, 0, pos));
+    // The list is filled from the server while the user types on: the keys
+    // typed meanwhile go to the list (or the editor) once it is there, in
+    // their order, rather than being lost to the wait.
+    qxui::KeyQueue keys;
     emit codeAssistRequested(x, y);
 }
 

@@ -547,6 +547,24 @@ void TfrmMain::ChildWindowActivated(QWidget *window)
     }
 }
 
+void TfrmMain::MergeChildMenus(const QList<QMenu *> &Menus, bool Merged)
+{
+    QMenuBar *bar = menuBar();
+    QAction *before = mnuTool ? mnuTool->menuAction() : nullptr;
+    if (before && !bar->actions().contains(before))
+        before = nullptr;
+    for (QMenu *m : Menus) {
+        if (!m)
+            continue;
+        QAction *entry = m->menuAction();
+        const bool present = bar->actions().contains(entry);
+        if (Merged && !present)
+            bar->insertAction(before, entry);
+        else if (!Merged && present)
+            bar->removeAction(entry);
+    }
+}
+
 void TfrmMain::SetShortCut()
 {
     for (QMdiSubWindow *sub : mdiMain->subWindowList(QMdiArea::CreationOrder))

@@ -157,6 +157,10 @@ public:
     // current one (without running cmbDBNameChange) and its task button
     // the only one pressed.
     void ChildWindowActivated(QWidget *window);
+    // A child window's own menus stand in this window's menu bar, before the
+    // Tool menu, while that child window is the active one (Merged), and go
+    // again when another one is.
+    void MergeChildMenus(const QList<QMenu *> &Menus, bool Merged);
     // After the shortcut keys changed: every session window copies the
     // shortcuts of this window's actions, in child order.
     void SetShortCut();

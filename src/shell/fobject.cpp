@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QToolButton>
@@ -323,20 +322,8 @@ void TfrmObject::Unregister()
 
 void TfrmObject::MergeObjectMenu(bool merged)
 {
-    if (!frmMain || !mnuObject)
-        return;
-    QMenuBar *bar = frmMain->menuBar();
-    QAction *entry = mnuObject->menuAction();
-    const bool present = bar->actions().contains(entry);
-    if (merged && !present) {
-        // Between the View and the Tool menu.
-        QAction *before = frmMain->mnuTool ? frmMain->mnuTool->menuAction() : nullptr;
-        if (before && !bar->actions().contains(before))
-            before = nullptr;
-        bar->insertAction(before, entry);
-    } else if (!merged && present) {
-        bar->removeAction(entry);
-    }
+    if (frmMain)
+        frmMain->MergeChildMenus({mnuObject}, merged);
 }
 
 bool TfrmObject::FormCloseQuery()

@@ -99,6 +99,8 @@ void TqxForm::closeWithSession()
 TqxForm::~TqxForm()
 {
     try {
+        if (frmMain)
+            frmMain->MergeChildMenus(MergedMenus(), false);
         if (FTaskButton)
             delete FTaskButton.data();
     } catch (...) {
@@ -275,6 +277,32 @@ void TqxForm::Activate()
     }
     if (FTaskButton)
         FTaskButton->setChecked(true);
+}
+
+void TqxForm::MergeMenus(const QList<QMenu *> &Menus)
+{
+    for (QMenu *m : Menus)
+        FMenus << m;
+    if (!FMdiChild || !frmMain || !frmMain->mdiMain)
+        return;
+    const auto merge = [this](QMdiSubWindow *active) {
+        if (frmMain)
+            frmMain->MergeChildMenus(MergedMenus(), active && active->widget() == this);
+    };
+    if (!FMenusLinked) {
+        FMenusLinked = true;
+        connect(frmMain->mdiMain, &QMdiArea::subWindowActivated, this, merge);
+    }
+    merge(frmMain->mdiMain->activeSubWindow());
+}
+
+QList<QMenu *> TqxForm::MergedMenus() const
+{
+    QList<QMenu *> out;
+    for (const QPointer<QMenu> &m : FMenus)
+        if (m)
+            out << m.data();
+    return out;
 }
 
 bool TqxForm::event(QEvent *e)

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QToolButton>
 
+class QMenu;
 class QTabWidget;
 class TfrmObject;
 
@@ -84,6 +85,11 @@ public:
     // presses its task button.
     virtual void Activate();
 
+    // The window's own menus: they stand in the main window's menu bar while
+    // this is the active child window.
+    void MergeMenus(const QList<QMenu *> &Menus);
+    QList<QMenu *> MergedMenus() const;
+
 protected:
     // Call at the end of the descendant's constructor.
     void FormCreated();
@@ -109,6 +115,8 @@ private:
     bool FUseLowerName = false;
     QPointer<QToolButton> FTaskButton;
     QTabWidget *FPageControl = nullptr;
+    QList<QPointer<QMenu>> FMenus;
+    bool FMenusLinked = false;
 };
 
 // The window a frame or control sits in (its nearest TqxForm ancestor), or

@@ -26,6 +26,10 @@ namespace {
 
 const QString kFailed = QStringLiteral("統計情報の集計に失敗しました。");
 const QString kDone = QStringLiteral("統計情報の収集が完了しました。");
+const QString kAsk = QStringLiteral("統計情報を集計しますか。");
+// ANALYZE waits for the locks of other sessions' schema changes: the
+// dialog and the status bar say it is at work and how to stop it.
+const QString kRunning = QStringLiteral("統計情報を集計しています... [ESC]キーを押すと処理を中断");
 
 QString errorText(std::exception_ptr e)
 {
@@ -40,10 +44,19 @@ QString errorText(std::exception_ptr e)
     }
 }
 
-// The status bar shows its usual text again when the run ends, however.
-struct DefaultStatus {
-    ~DefaultStatus()
+// While a run lasts the dialog says so; the status bar shows its usual text
+// again when the run ends, however.
+struct RunningStatus {
+    QLabel *label;
+    explicit RunningStatus(QLabel *l) : label(l)
     {
+        label->setText(kRunning);
+        label->repaint();
+        qxui::setStatusText(kRunning);
+    }
+    ~RunningStatus()
+    {
+        label->setText(kAsk);
         if (frmMain)
             frmMain->SetDefMessage();
     }
@@ -117,7 +130,7 @@ void TfrmAnalyze::build()
 {
     setFixedSize(426, 342);
     auto *root = new QVBoxLayout(this);
-    lblMessage = new QLabel(QStringLiteral("統計情報を集計しますか。"), this);
+    lblMessage = new QLabel(kAsk, this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     root->addWidget(lblMessage);
     auto *row = new QHBoxLayout;
@@ -207,7 +220,6 @@ void TfrmAnalyze::btnOkClick()
 void TfrmAnalyze::runOne()
 {
     qxui::WaitCursor wait;
-    DefaultStatus status;
     const QString table = cmbTableName->currentText();
     if (table.isEmpty()) {
         ShowMsg(QStringLiteral("テーブルを指定してください。"), MB_ICONWARNING);
@@ -244,16 +256,23 @@ void TfrmAnalyze::runOne()
     QString sql = QStringLiteral("ANALYZE ") + QuoteCatalogIdent(L_sSchema) + QLatin1Char('.') + QuoteCatalogIdent(table);
     if (!columns.isEmpty())
         sql += QStringLiteral(" (") + columns.join(QLatin1Char(',')) + QLatin1Char(')');
-    try {
-        qryAnalyze->setParamCreation(false);
-        qryAnalyze->setSQL(sql);
-        qryAnalyze->execSQL();
+    QString failure;
+    bool failed = false;
+    {
+        RunningStatus status(lblMessage);
+        try {
+            qryAnalyze->setParamCreation(false);
+            qryAnalyze->setSQL(sql);
+            qryAnalyze->execSQL();
+        } catch (...) {
+            failed = true;
+            failure = errorText(std::current_exception());
+        }
         qryAnalyze->close();
         qryAnalyze->setParamCreation(true);
-    } catch (...) {
-        qryAnalyze->close();
-        qryAnalyze->setParamCreation(true);
-        ShowMsg(kFailed + QStringLiteral("\r\n") + errorText(std::current_exception()), MB_ICONWARNING);
+    }
+    if (failed) {
+        ShowMsg(kFailed + QStringLiteral("\r\n") + failure, MB_ICONWARNING);
         return;
     }
     ShowMsg(kDone, MB_ICONINFORMATION);
@@ -261,16 +280,24 @@ void TfrmAnalyze::runOne()
 
 void TfrmAnalyze::runSelection()
 {
-    DefaultStatus status;
-    try {
-        FSession->ForEachSelectedRow(
-            [this](TqxListItem *item) {
-                FSession->ExecuteSQL(QStringLiteral("ANALYZE ") + QuoteCatalogIdent(item->SubItem(0)) + QLatin1Char('.')
-                                     + QuoteCatalogIdent(item->Caption()));
-            },
-            true, true);
-    } catch (...) {
-        ShowMsg(kFailed + QStringLiteral("\r\n") + errorText(std::current_exception()), MB_ICONWARNING);
+    QString failure;
+    bool failed = false;
+    {
+        RunningStatus status(lblMessage);
+        try {
+            FSession->ForEachSelectedRow(
+                [this](TqxListItem *item) {
+                    FSession->ExecuteSQL(QStringLiteral("ANALYZE ") + QuoteCatalogIdent(item->SubItem(0))
+                                         + QLatin1Char('.') + QuoteCatalogIdent(item->Caption()));
+                },
+                true, true);
+        } catch (...) {
+            failed = true;
+            failure = errorText(std::current_exception());
+        }
+    }
+    if (failed) {
+        ShowMsg(kFailed + QStringLiteral("\r\n") + failure, MB_ICONWARNING);
         return;
     }
     ShowMsg(kDone, MB_ICONINFORMATION);

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -57,12 +56,10 @@ void TfrmMonitor::BuildControls(const QList<QAction *> &Commands, const QList<QA
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    mbrMain = new QMenuBar(this);
-    mbrMain->setObjectName(QStringLiteral("mbrMain"));
-    mnuTool = mbrMain->addMenu(FMenuCaption);
+    mnuTool = new QMenu(FMenuCaption, this);
     mnuTool->setObjectName(QStringLiteral("mnuTool"));
     mnuTool->addActions(MenuItems);
-    root->setMenuBar(mbrMain);
+    MergeMenus({mnuTool});
 
     QList<QAction *> buttons = Commands;
     buttons << actRefresh << actExit;

@@ -15,7 +15,6 @@
 #include <memory>
 
 class QAction;
-class QMenuBar;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -36,7 +35,6 @@ public:
     QAction *actRefresh = nullptr;
     QAction *actExit = nullptr;
     QToolBar *tolCmd = nullptr;
-    QMenuBar *mbrMain = nullptr;
     QMenu *mnuTool = nullptr;
     TqxListView *lstMonitor = nullptr;
     QSplitter *splMain = nullptr;

@@ -45,6 +45,11 @@ TfrmUser::TfrmUser(QWidget *AOwner, bool Login, bool Visible)
     SetSizeKey(Login ? QStringLiteral("USER") : QStringLiteral("ROLE"));
     SetObjType(Login ? 3 : 68);
     build();
+    // The window's menu, in the main menu bar while the window is active.
+    auto *menu = new QMenu(QStringLiteral("USER(&O)"), this);
+    menu->setObjectName(QStringLiteral("mnuUser"));
+    menu->addActions({actCompile, actDelete});
+    MergeMenus({menu});
 }
 
 TfrmUser *TfrmUser::CreateKind(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode, bool Login)

@@ -10,6 +10,7 @@
 #include "qxcomctrls.h"
 #include "qxexcept.h"
 #include "qximages.h"
+#include "qxjpformat.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
@@ -98,6 +99,7 @@ void TfrmUserList::build()
     mnuUser->addActions({actNew, actOpen, actScript, actDelete});
     mnuUser->addSeparator();
     mnuUser->addAction(actExport);
+    MergeMenus({mnuUser});
     addActions({actNew, actOpen, actScript, actDelete, actExport, actRefresh, actExit});
 
     pagUser = new QTabWidget(this);
@@ -240,7 +242,7 @@ void TfrmUserList::Reload(QObject *Sender)
         for (int i = 1; i < q.fieldCount(); ++i) {
             QString v = q.fields(i).asString();
             if (booleans.contains(i) && !q.fields(i).isNull())
-                v = q.fields(i).asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+                v = qxjp::yesNoText(q.fields(i).asBoolean());
             sub << v;
         }
         lstObject->AddItem(q.fields(0).asString(), sub, rowCode);

@@ -122,6 +122,7 @@ void TfrmStorage::build()
     mnuStorage->addActions({actNew, actOpen, actScript});
     mnuStorage->addSeparator();
     mnuStorage->addAction(actDelete);
+    MergeMenus({mnuStorage});
     auto *pop = new QMenu(lstTbs);
     pop->addActions({actNew, actDelete});
     pop->addSeparator();

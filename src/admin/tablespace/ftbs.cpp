@@ -50,6 +50,11 @@ TfrmTBS::TfrmTBS(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringL
     SetSizeKey(QStringLiteral("TBS"));
     SetObjType(69);
     build();
+    // The window's menu, in the main menu bar while the window is active.
+    auto *menu = new QMenu(QStringLiteral("TABLESPACE(&O)"), this);
+    menu->setObjectName(QStringLiteral("mnuTBS"));
+    menu->addActions({actCompile, actDelete});
+    MergeMenus({menu});
 }
 
 TfrmTBS *TfrmTBS::Create(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode)

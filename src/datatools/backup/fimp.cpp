@@ -77,6 +77,8 @@ void TfrmImp::build()
                                 tabSelect, 3);
     rdoMode->setObjectName(QStringLiteral("rdoMode"));
     rdoMode->SetItemIndex(1);
+    // As high as its buttons, also when the schema group below is hidden.
+    rdoMode->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     v->addWidget(rdoMode);
     auto *fileRow = new QHBoxLayout;
     lblImpFile = new QLabel(QStringLiteral("ファイル名"), tabSelect);
@@ -128,6 +130,8 @@ void TfrmImp::build()
     g->addWidget(btnDelUser, 0, 3);
     g->addWidget(lstSchema, 1, 0, 1, 4);
     v->addWidget(grpSchema, 1);
+    // Without the schema group the space left stays at the bottom.
+    v->addStretch();
 
     BuildOptionGroups({"リストアするオブジェクト ",
                        {},

@@ -39,18 +39,19 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
     auto *layout = new QVBoxLayout(this);
     tolMain = new QToolBar(this);
     tolMain->setObjectName(QStringLiteral("tolMain"));
+    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     actCompile = tolMain->addAction(QStringLiteral("作成(&C)"));
     actCompile->setObjectName(QStringLiteral("actCompile"));
-    actCompile->setProperty("ImageIndex", 15);
+    qxui::setImage(actCompile, 15);
     actDelete = tolMain->addAction(QStringLiteral("削除(&D)"));
     actDelete->setObjectName(QStringLiteral("actDelete"));
-    actDelete->setProperty("ImageIndex", 41);
+    qxui::setImage(actDelete, 41);
     actReload = tolMain->addAction(QStringLiteral("戻す(&R)"));
     actReload->setObjectName(QStringLiteral("actReload"));
-    actReload->setProperty("ImageIndex", 16);
+    qxui::setImage(actReload, 16);
     actClose = tolMain->addAction(QStringLiteral("終了(&X)"));
     actClose->setObjectName(QStringLiteral("actClose"));
-    actClose->setProperty("ImageIndex", 42);
+    qxui::setImage(actClose, 42);
     qxui::ToolBarKeys(this, {tolMain});
     layout->addWidget(tolMain);
 

@@ -39,6 +39,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -124,7 +125,7 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
 
     actDataGenerate = tolMain->addAction(QStringLiteral("生成(&W)"));
     actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
-    actDataGenerate->setProperty("ImageIndex", 103);
+    qxui::setImage(actDataGenerate, 103);
     connect(actDataGenerate, &QAction::triggered, this, [this] {
         qxui::guarded([this] {
             if (DataGenerateHook() && OwnerForm() && !IsNew())
@@ -133,7 +134,7 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     });
     actOutput = tolMain->addAction(QStringLiteral("出力(&P)"));
     actOutput->setObjectName(QStringLiteral("actOutput"));
-    actOutput->setProperty("ImageIndex", 36);
+    qxui::setImage(actOutput, 36);
     auto *popOutput = new QMenu(this);
     popOutput->setObjectName(QStringLiteral("popOutput"));
     AddOutputActions();
@@ -255,6 +256,9 @@ void TfrmTable::buildDefinePage()
     const int widths[] = {48, 175, 100, 92, 39, 107, 133};
     for (int c = 0; c < 7; ++c)
         grdColumn->setColWidths(c, widths[c]);
+    // The comment column takes the rest of the grid's width, also when the
+    // window or the splitter changes it.
+    grdColumn->horizontalHeader()->setStretchLastSection(true);
     grdColumn->setEditStyles(colKey, geCheckBox);
     grdColumn->setEditStyles(colType, gePickList);
     grdColumn->setEditStyles(colNotNull, geCheckBox);

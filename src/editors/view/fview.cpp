@@ -10,6 +10,7 @@
 #include "fobject_session.h"
 #include "qxexcept.h"
 #include "qxgrid.h"
+#include "qximages.h"
 #include "qxmemo.h"
 #include "qxstdctl.h"
 #include "qxsub_msg.h"
@@ -116,7 +117,7 @@ void TfrmView::build()
 {
     actDataGenerate = new QAction(QStringLiteral("生成(&W)"), this);
     actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
-    actDataGenerate->setProperty("ImageIndex", 103);
+    qxui::setImage(actDataGenerate, 103);
     tolMain->insertAction(actReload, actDataGenerate);
     // the test-data generator is another library's window, reached through its hook
     actDataGenerate->setEnabled(bool(DataGenerateHook()));
@@ -129,7 +130,7 @@ void TfrmView::build()
     // the view reports of the report definitions, in the output drop-down
     actOutput = new QAction(QStringLiteral("出力(&P)"), this);
     actOutput->setObjectName(QStringLiteral("actOutput"));
-    actOutput->setProperty("ImageIndex", 36);
+    qxui::setImage(actOutput, 36);
     auto *popOutput = new QMenu(this);
     popOutput->setObjectName(QStringLiteral("popOutput"));
     xlsrep::AddWindowReportItems(popOutput, rtView, [this] {

@@ -73,6 +73,12 @@ public:
             if (m_abandoned)
                 break;
         }
+        // The progress shown in the status bar gives way to how it ended.
+        if (m_statusShown)
+            wait::setLoopEnd(m_cancelAt ? LoopEnd::Cancelled
+                             : stopped() || PQstatus(m_c) == CONNECTION_BAD ? LoopEnd::Failed
+                                                                           : LoopEnd::Done,
+                             m_done, m_clock.elapsed());
         if (m_abandoned)
             m_conn->throwLost(detail::abandonedError());
         if (PQstatus(m_c) == CONNECTION_BAD) {
@@ -243,6 +249,7 @@ private:
             m_busy.emplace();
         if (!m_cancelAt)
             wait::setProgress(m_done, m_items.size());
+        m_statusShown = true;
         const bool escape = wait::escapePressed();
         if (!m_cancelAt) {
             if (escape) {
@@ -270,6 +277,7 @@ private:
     bool m_syncSent = false;
     bool m_flushPending = false;
     bool m_abandoned = false;
+    bool m_statusShown = false;
     int m_next = 0;
     int m_done = 0;
     int m_prepared = -1;

@@ -107,6 +107,14 @@ public:
     QString clientError;
     bool abandoned = false;    // the connection was given up: the handle is gone
 
+    // Once the status bar showed the statement's progress or its cancel,
+    // the statement's end is told there too.
+    void tellEnd(LoopEnd how) const
+    {
+        if (m_statusShown || m_cancelSent)
+            wait::setLoopEnd(how, m_handed + m_store.rowCount(), m_timer.elapsed());
+    }
+
     void run()
     {
         for (;;) {
@@ -344,8 +352,10 @@ private:
             m_busy.emplace();   // swallows input, notes Esc, shows the wait cursor
         if (m_keepRows && m_onRows && m_store.rowCount() > 0)
             m_onRows(m_store.rowCount());
-        if (m_keepRows && !m_cancelSent)
+        if (m_keepRows && !m_cancelSent) {
             wait::setProgress(m_handed + m_store.rowCount());
+            m_statusShown = true;
+        }
         const bool escape = wait::escapePressed();
         if (!m_cancelSent) {
             if (escape || m_cancelFlag)
@@ -394,6 +404,7 @@ private:
     bool m_setClosed = false;
     bool m_toldFirst = false;
     bool m_cancelSent = false;
+    bool m_statusShown = false;
     unsigned m_rowTick = 0;
     QElapsedTimer m_timer;
     QElapsedTimer m_cancelClock;
@@ -853,6 +864,7 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
     } catch (...) {
         // A callback failed: stop the statement, keep the session usable and
         // pass the callback's own error on.
+        f.tellEnd(LoopEnd::Failed);
         m_store.clear();
         f.drain();
         if (f.abandoned || PQstatus(c) == CONNECTION_BAD)
@@ -862,6 +874,7 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
         throw;
     }
     if (f.abandoned || PQstatus(c) == CONNECTION_BAD) {
+        f.tellEnd(f.abandoned ? LoopEnd::Cancelled : LoopEnd::Failed);
         m_store.clear();
         checkLost(m_conn, c, f, m_sql);
     }
@@ -894,14 +907,17 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
     try {
         checkOutcome(c, f, before, m_sql);
     } catch (Error &e) {
+        f.tellEnd(e.isCancel() ? LoopEnd::Cancelled : LoopEnd::Failed);
         m_store.clear();
         // the server counts in the text it was sent ($n); the user wrote :NAME
         e.setPosition(originalPosition(m_parsed, e.position()));
         throw;
     } catch (...) {
+        f.tellEnd(LoopEnd::Failed);
         m_store.clear();
         throw;
     }
+    f.tellEnd(LoopEnd::Done);
     m_returnedRows = f.returnedRows;
     m_rowsAffected = f.rowsAffected;
     m_commandTag = f.commandTag;

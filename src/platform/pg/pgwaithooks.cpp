@@ -56,5 +56,11 @@ void setProgress(qint64 count, qint64 total)
         g_hooks->setProgress(count, total);
 }
 
+void setLoopEnd(LoopEnd how, qint64 count, qint64 elapsedMs)
+{
+    if (g_hooks)
+        g_hooks->setLoopEnd(how, count, elapsedMs);
+}
+
 } // namespace wait
 } // namespace pg

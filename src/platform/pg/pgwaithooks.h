@@ -9,6 +9,9 @@
 
 namespace pg {
 
+// How a wait that counted rows or items in the status bar ended.
+enum class LoopEnd { Done, Cancelled, Failed };
+
 class WaitHooks
 {
 public:
@@ -26,6 +29,9 @@ public:
     virtual void setStatusText(const QString &text) = 0;
     // count of total; total < 0 when not known.
     virtual void setProgress(qint64 count, qint64 total) = 0;
+    // Replaces the progress of such a wait by what happened, how many it went
+    // through and how long it took.
+    virtual void setLoopEnd(LoopEnd how, qint64 count, qint64 elapsedMs) = 0;
 };
 
 // Installs the hooks (not owned; nullptr removes them).
@@ -48,6 +54,7 @@ bool escapePressed();
 void clearEscape();
 void setStatusText(const QString &text);
 void setProgress(qint64 count, qint64 total = -1);
+void setLoopEnd(LoopEnd how, qint64 count, qint64 elapsedMs);
 
 } // namespace wait
 } // namespace pg

@@ -5,9 +5,16 @@
 #include <QEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <deque>
+#include <memory>
+
 namespace qxui {
 
 namespace {
+
+bool keysQueued(const QEvent *event);
+void queueInput(const QEvent *event);
 
 // Swallows keyboard and mouse input while a busy loop runs, noting Esc.
 class InputFilter : public QObject
@@ -23,8 +30,17 @@ protected:
             auto *ke = static_cast<QKeyEvent *>(event);
             if (ke->key() == Qt::Key_Escape)
                 escape = true;
+            else if (keysQueued(event))
+                queueInput(event);
+            else if (keysQueued(nullptr))
+                return false;   // a kept key being handed over
             return true;
         }
+        case QEvent::InputMethod:
+            if (!keysQueued(event))
+                return false;
+            queueInput(event);
+            return true;
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
@@ -46,12 +62,29 @@ struct State {
     InputFilter *filter = nullptr;
     StatusSink sink;
     bool escapeOutside = false; // noted without a scope
+    int keyQueues = 0;
+    bool replaying = false;
+    const QEvent *handing = nullptr;   // the kept key being handed over now
+    std::deque<std::unique_ptr<QEvent>> keys;
 };
 
 State &state()
 {
     static State s;
     return s;
+}
+
+// Whether `event` (any, for none) is to be kept rather than swallowed: not
+// the kept key being handed over.
+bool keysQueued(const QEvent *event)
+{
+    const State &s = state();
+    return (s.keyQueues > 0 || s.replaying) && (!event || event != s.handing);
+}
+
+void queueInput(const QEvent *event)
+{
+    state().keys.emplace_back(event->clone());
 }
 
 } // namespace
@@ -105,6 +138,33 @@ BusyPause::~BusyPause()
     s.filter = static_cast<InputFilter *>(m_filter);
     if (s.filter && qApp)
         qApp->installEventFilter(s.filter);
+}
+
+KeyQueue::KeyQueue()
+{
+    ++state().keyQueues;
+}
+
+KeyQueue::~KeyQueue()
+{
+    State &s = state();
+    if (--s.keyQueues > 0 || s.replaying)
+        return;
+    // Keys typed while these are handed over queue up behind them.
+    s.replaying = true;
+    while (!s.keys.empty()) {
+        std::unique_ptr<QEvent> e = std::move(s.keys.front());
+        s.keys.pop_front();
+        s.handing = e.get();
+        try {
+            if (QWidget *w = QApplication::focusWidget())
+                QCoreApplication::sendEvent(w, e.get());
+        } catch (...) {
+            // The key's own command failed; the keys after it still count.
+        }
+        s.handing = nullptr;
+    }
+    s.replaying = false;
 }
 
 void pump()
@@ -170,6 +230,33 @@ void setProgress(qint64 count, qint64 total)
         setStatusText(QStringLiteral("%1 / %2 [ESC]キーを押すと処理を中断").arg(count).arg(total));
     else
         setStatusText(QStringLiteral("%1件処理中... [ESC]キーを押すと処理を中断").arg(count));
+}
+
+QString elapsedText(qint64 ms)
+{
+    ms = std::max<qint64>(ms, 0);
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+void setLoopEnd(LoopEnd how, qint64 count, qint64 elapsedMs)
+{
+    QString what;
+    switch (how) {
+    case LoopEnd::Done:
+        what = QStringLiteral("%1件処理しました。").arg(count);
+        break;
+    case LoopEnd::Cancelled:
+        what = QStringLiteral("処理を中断しました（%1件処理済み）。").arg(count);
+        break;
+    case LoopEnd::Failed:
+        what = QStringLiteral("エラーのため処理を終了しました（%1件処理済み）。").arg(count);
+        break;
+    }
+    setStatusText(what + QStringLiteral(" 処理時間(HH:MM:SS.Ms)：") + elapsedText(elapsedMs));
 }
 
 } // namespace qxui

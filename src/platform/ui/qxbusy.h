@@ -49,6 +49,19 @@ private:
     void *m_filter = nullptr;
 };
 
+// While one lives, the keys typed during busy loops are kept instead of
+// swallowed (Esc still cancels), and once the outermost one ends they go to
+// the focused widget in the order they were typed: for short waits the user
+// types through, such as filling the completion list.
+class KeyQueue
+{
+public:
+    KeyQueue();
+    ~KeyQueue();
+    KeyQueue(const KeyQueue &) = delete;
+    KeyQueue &operator=(const KeyQueue &) = delete;
+};
+
 // Processes pending events as described above.
 void pump();
 // Whether Esc was pressed (pumps first). Inside a busy scope: since the
@@ -70,5 +83,13 @@ void setStatusText(const QString &text);
 // "count / total [ESC]キーを押すと処理を中断" or, with total < 0,
 // "count件処理中... [ESC]キーを押すと処理を中断".
 void setProgress(qint64 count, qint64 total = -1);
+
+// How a loop that showed its progress ended.
+enum class LoopEnd { Done, Cancelled, Failed };
+// A time span as the status bar shows it: "hh:mm:ss.zzz".
+QString elapsedText(qint64 ms);
+// The status text once such a loop has ended, in place of its progress:
+// what happened, how many rows it went through and how long it took.
+void setLoopEnd(LoopEnd how, qint64 count, qint64 elapsedMs);
 
 } // namespace qxui

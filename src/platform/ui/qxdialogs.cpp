@@ -7,10 +7,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QSpacerItem>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
@@ -62,6 +65,23 @@ QList<QMessageBox::StandardButton> buttonsIn(QMessageBox::StandardButtons set)
     return list;
 }
 
+// A short message must not cut the program title in its title bar: the
+// dialog is at least as wide as the title needs (with room for the frame's
+// icon and buttons).
+int titleWidth(const QWidget *dlg)
+{
+    return QFontMetrics(dlg->font()).horizontalAdvance(dlg->windowTitle()) + 140;
+}
+
+void fitTitle(QMessageBox *box)
+{
+    // The box sizes itself from its layout when it is shown: a spacer as wide
+    // as the title widens it.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(titleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // A message dialog with one check box per item between the text and the
 // buttons: icon and text ("Message") on top, the boxes ("Check0", ...)
 // below in item order, the buttons at the bottom. The default button is the
@@ -71,6 +91,7 @@ DialogAnswer showCheckMessage(const DialogRequest &r)
     QDialog dlg(defaultParent(r.parent));
     dlg.setObjectName(QStringLiteral("dlgCheckMessage"));
     dlg.setWindowTitle(r.caption);
+    dlg.setMinimumWidth(titleWidth(&dlg));
     auto *top = new QVBoxLayout(&dlg);
     auto *textRow = new QHBoxLayout;
     const QIcon icon = messageIcon(r.icon, dlg.style());
@@ -196,6 +217,7 @@ DialogAnswer show(const DialogRequest &r)
         QMessageBox box(r.icon, r.caption, r.text, r.buttons, parent);
         if (r.defaultButton != QMessageBox::NoButton)
             box.setDefaultButton(r.defaultButton);
+        fitTitle(&box);
         a.button = static_cast<QMessageBox::StandardButton>(box.exec());
         break;
     }

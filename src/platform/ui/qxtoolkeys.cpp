@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
@@ -91,6 +92,16 @@ private:
         for (const QMenuBar *menus : FWindow->findChildren<QMenuBar *>())
             if (menuUses(menus, key))
                 return {};
+        // The window's own menu standing in the main window's bar keeps
+        // its letter too.
+        for (const QMenu *m : FWindow->findChildren<QMenu *>()) {
+            const QAction *entry = m->menuAction();
+            if (!entry->isVisible() || QKeySequence::mnemonic(entry->text()) != key)
+                continue;
+            for (const QObject *o : entry->associatedObjects())
+                if (const auto *bar = qobject_cast<const QMenuBar *>(o); bar && bar->isVisible())
+                    return {};
+        }
         for (const QToolBar *bar : FBars) {
             if (!bar || !bar->isVisible())
                 continue;

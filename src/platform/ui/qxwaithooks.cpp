@@ -24,6 +24,13 @@ public:
     void clearEscape() override { qxui::clearEscape(); }
     void setStatusText(const QString &text) override { qxui::setStatusText(text); }
     void setProgress(qint64 count, qint64 total) override { qxui::setProgress(count, total); }
+    void setLoopEnd(pg::LoopEnd how, qint64 count, qint64 elapsedMs) override
+    {
+        qxui::setLoopEnd(how == pg::LoopEnd::Done        ? LoopEnd::Done
+                         : how == pg::LoopEnd::Cancelled ? LoopEnd::Cancelled
+                                                         : LoopEnd::Failed,
+                         count, elapsedMs);
+    }
 
 private:
     std::vector<std::unique_ptr<BusyScope>> m_scopes;

@@ -7,6 +7,7 @@
 #include "qxbusy.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
+#include "qxjpformat.h"
 #include "qximages.h"
 #include "qxmemo.h"
 #include "qxreg.h"
@@ -66,6 +67,37 @@ public:
         if (beforePopup)
             qxui::guarded(beforePopup);
         QComboBox::showPopup();
+    }
+};
+
+// The file browser's columns as a Japanese system shows them, whatever the
+// locale the program runs under: size, kind and date of change.
+class JapaneseFileModel : public QFileSystemModel
+{
+public:
+    using QFileSystemModel::QFileSystemModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.isValid()) {
+            switch (index.column()) {
+            case 1:
+                return isDir(index) ? QString() : qxjp::fileSizeText(size(index));
+            case 2:
+                return qxjp::fileKindText(fileName(index), isDir(index));
+            case 3:
+                return qxjp::dateTimeText(lastModified(index));
+            default:
+                break;
+            }
+        }
+        return QFileSystemModel::data(index, role);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char *const captions[] = {"名前", "サイズ", "種類", "更新日時"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return QString::fromUtf8(captions[section]);
+        return QFileSystemModel::headerData(section, orientation, role);
     }
 };
 
@@ -233,7 +265,7 @@ void TfrmExecScript::build()
     fv->addLayout(where);
     lstFile = new QTreeView(pnlFile);
     lstFile->setObjectName(QStringLiteral("lstFile"));
-    FFiles = new QFileSystemModel(this);
+    FFiles = new JapaneseFileModel(this);
     FFiles->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDot);
     lstFile->setModel(FFiles);
     lstFile->setRootIsDecorated(false);
@@ -294,6 +326,19 @@ void TfrmExecScript::build()
     });
     connect(cmbFolder, QOverload<int>::of(&QComboBox::activated), this,
             [this] { qxui::guarded([this] { SetFolder(cmbFolder->currentText()); }); });
+    // A path typed into the box and Enter: the browser goes there (the box
+    // adds no entry by itself).
+    connect(cmbFolder->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        qxui::guarded([this] {
+            const QString typed = cmbFolder->lineEdit()->text();
+            if (!QFileInfo(QDir(typed).absolutePath()).isDir()) {
+                ShowMsg(QStringLiteral("フォルダ \"%1\" が見つかりません。").arg(typed), MB_ICONWARNING | MB_OK);
+                cmbFolder->setEditText(Folder());
+                return;
+            }
+            SetFolder(typed);
+        });
+    });
     connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
             if (FActive)

@@ -187,6 +187,9 @@ void TfrmExecProc::build()
                                  {QStringLiteral("値"), 416},
                                  {QStringLiteral("タイプ型"), 0},
                                  {QStringLiteral("配列型"), 0}});
+    // The two type columns only carry what a run needs: never shown.
+    lstParam->setColumnHidden(3, true);
+    lstParam->setColumnHidden(4, true);
     lstParam->setEditTriggers(QAbstractItemView::NoEditTriggers);
     txtParam = new QLineEdit(lstParam->viewport());
     txtParam->setObjectName(QStringLiteral("txtParam"));

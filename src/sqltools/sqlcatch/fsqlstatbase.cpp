@@ -33,7 +33,6 @@
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -68,14 +67,12 @@ void TfrmSQLStatBase::buildBase(const QString &menuCaption, const QString &clear
     connect(actPlan, &QAction::triggered, this, [this] { qxui::guarded([this] { actPlanExecute(); }); });
     connect(actCopySQL, &QAction::triggered, this, [this] { qxui::guarded([this] { actCopySQLExecute(); }); });
 
-    mbrMain = new QMenuBar(this);
-    mbrMain->setObjectName(QStringLiteral("mbrMain"));
-    mnuMain = mbrMain->addMenu(menuCaption);
+    mnuMain = new QMenu(menuCaption, this);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
     mnuMain->addActions({actReload, actClear});
     mnuMain->addSeparator();
     mnuMain->addActions({actExcel, actClip});
-    rootLayout->setMenuBar(mbrMain);
+    MergeMenus({mnuMain});
 
     mnuOutput = new QMenu(this);
     mnuOutput->setObjectName(QStringLiteral("mnuOutput"));

@@ -16,7 +16,6 @@
 
 class QAction;
 class QMenu;
-class QMenuBar;
 class QSplitter;
 class QToolBar;
 class QToolButton;
@@ -45,7 +44,6 @@ public:
     void LoadWindowSize() override;
     void SaveWindowSize() override;
 
-    QMenuBar *mbrMain = nullptr;
     QMenu *mnuMain = nullptr;
     QMenu *mnuOutput = nullptr;
     QMenu *popList = nullptr;

@@ -6,6 +6,7 @@
 #include "qximages.h"
 #include "qxbusy.h"
 #include "qxmemo.h"
+#include "qxjpformat.h"
 #include "qxreg.h"
 #include "qxstdctl.h"
 #include "qxsub_globals.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QLocale>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -153,7 +153,6 @@ bool TfrmSQLLog::eventFilter(QObject *o, QEvent *e)
 void TfrmSQLLog::FillList()
 {
     lstSQL->clear();
-    const QLocale locale;
     for (const QString &name : SQLLogList) {
         QString caption;
         const QString path = sqllog::EntryPath(name);
@@ -162,9 +161,7 @@ void TfrmSQLLog::FillList()
             const QDateTime when = QFileInfo(path).lastModified();
             if (when.isValid()) {
                 const QStringList lines = qxtext::splitLines(text).mid(0, 5);
-                caption = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                          locale.toString(when.time(), QLocale::LongFormat) + QStringLiteral("    ") +
-                          lines.join(QLatin1Char(' '));
+                caption = qxjp::dateTimeText(when) + QStringLiteral("    ") + lines.join(QLatin1Char(' '));
             }
         }
         // an unreadable entry keeps its place as an empty line

@@ -42,11 +42,9 @@
 #include <QPainter>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTime>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -160,16 +158,16 @@ void TfrmSQL::buildControls()
     connect(btnExplan, &QAction::toggled, this, [this] { btnExplanClick(); });
     connect(btnShowDesign, &QAction::toggled, this, [this] { qxui::guarded([this] { btnShowDesignClick(); }); });
 
-    mbrMain = new QMenuBar(this);
-    mbrMain->setObjectName(QStringLiteral("mbrMain"));
-    mnuTool = mbrMain->addMenu(QStringLiteral("SQL実行(&O)"));
+    // The window's menu stands in the main window's menu bar while the
+    // window is active.
+    mnuTool = new QMenu(QStringLiteral("SQL実行(&O)"), this);
     mnuTool->setObjectName(QStringLiteral("mnuTool"));
     mnuTool->addAction(actExec);
     mnuTool->addSeparator();
     mnuTool->addActions({actPrev, actNext, actLog});
     mnuTool->addSeparator();
     mnuTool->addActions({actOpen, actSave});
-    root->setMenuBar(mbrMain);
+    MergeMenus({mnuTool});
 
     auto *bars = new QHBoxLayout;
     bars->setContentsMargins(0, 0, 0, 0);
@@ -243,6 +241,11 @@ void TfrmSQL::buildControls()
     explanLay->setContentsMargins(0, 0, 0, 0);
     fraExplan = new TfraExplan(tabExplan);
     fraExplan->setObjectName(QStringLiteral("fraExplan"));
+    // The third column holds the estimated rows.
+    fraExplan->SetSections({{QStringLiteral("操作"), 585, Qt::AlignLeft},
+                            {QStringLiteral("COST"), 100, Qt::AlignRight},
+                            {QStringLiteral("ROWS"), 80, Qt::AlignRight},
+                            {QStringLiteral("WIDTH"), 80, Qt::AlignRight}});
     explanLay->addWidget(fraExplan);
     pagExplan->addTab(tabExplan, QStringLiteral("実行計画"));
     pagExplan->hide();
@@ -286,7 +289,7 @@ void TfrmSQL::setStatus(const QString &text)
 
 void TfrmSQL::showElapsed(qint64 ms)
 {
-    setStatus(QStringLiteral("処理時間(HH:MM:SS.Ms)：") + QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz")));
+    setStatus(QStringLiteral("処理時間(HH:MM:SS.Ms)：") + qxui::elapsedText(ms));
 }
 
 void TfrmSQL::SessionChanged(TfrmObject *Old)
@@ -475,6 +478,14 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
         frame->Prepare();
         try {
             frame->Open();
+        } catch (const pg::Error &e) {
+            // A cancelled block says so, with the time it ran until then.
+            if (e.isCancel())
+                setStatus(QStringLiteral("処理を中断しました。 処理時間(HH:MM:SS.Ms)：")
+                          + qxui::elapsedText(run.elapsedMs + timer.elapsed()));
+            else
+                showElapsed(run.elapsedMs);
+            throw;
         } catch (...) {
             showElapsed(run.elapsedMs);
             throw;

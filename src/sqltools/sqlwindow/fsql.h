@@ -32,7 +32,6 @@
 
 class QAction;
 class QMenu;
-class QMenuBar;
 class QMimeData;
 class QSplitter;
 class QTabWidget;
@@ -76,7 +75,6 @@ public:
     void LoadWindowSize() override;
     void SaveWindowSize() override;
 
-    QMenuBar *mbrMain = nullptr;
     QMenu *mnuTool = nullptr;
     QToolBar *tolCmd = nullptr;
     QToolBar *tolOption = nullptr;

@@ -4,11 +4,17 @@
 #include "fmain.h"
 #include "fobject.h"
 #include "qxcomctrls.h"
+#include "qxstsbar.h"
 #include "qxsub_globals.h"
+
+#include <libpq-fe.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -273,6 +279,51 @@ private slots:
         for (const char *t : {"s1", "s2", "s4"})
             QCOMPARE(analyzed(QLatin1String(t)), QStringLiteral("a"));
         QCOMPARE(s->lstObject->SelCount(), 0);
+        s->close();
+    }
+
+    // ANALYZE waiting on another session's lock: the dialog and the status
+    // bar say it is at work and how to stop it, the busy cursor shows, and
+    // Esc stops it with the failure told; the table is not analyzed.
+    void lockWaitShownAndStoppedByEsc()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE \"An Schema\".held(a int); INSERT INTO \"An Schema\".held VALUES (1)"));
+        TfrmObject *s = logon();
+        select(s, QStringLiteral("An Schema"), {QStringLiteral("held")});
+        PGconn *peer = PQconnectdb(qxtest::conninfo(db).constData());
+        PQclear(PQexec(peer, "BEGIN; LOCK TABLE \"An Schema\".held IN SHARE UPDATE EXCLUSIVE MODE"));
+        const QString running = QStringLiteral("統計情報を集計しています... [ESC]キーを押すと処理を中断");
+        QString label, status;
+        bool busyCursor = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            TfrmAnalyze *w = dialog(qobject_cast<QDialog *>(QApplication::activeModalWidget()));
+            if (!w || w->lblMessage->text() != running || !label.isEmpty())
+                return;
+            label = w->lblMessage->text();
+            status = frmMain->stsMain->PanelText(2);
+            const QCursor *c = QApplication::overrideCursor();
+            busyCursor = c && (c->shape() == Qt::WaitCursor || c->shape() == Qt::BusyCursor);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        watch.start(20);
+        const auto start = [](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        };
+        admintest::DialogKeys keys({start, admintest::DialogKeys::key(Qt::Key_Return),
+                                    admintest::DialogKeys::key(Qt::Key_Escape)});
+        chooseAnalyze(s);
+        watch.stop();
+        PQclear(PQexec(peer, "ROLLBACK"));
+        PQfinish(peer);
+        QCOMPARE(label, running);
+        QCOMPARE(status, running);
+        QVERIFY(busyCursor);
+        QCOMPARE(keys.texts.size(), 3);
+        QVERIFY2(keys.texts.at(1).startsWith(QStringLiteral("統計情報の集計に失敗しました。")), qPrintable(keys.texts.at(1)));
+        QCOMPARE(analyzed(QStringLiteral("held")), QString());
         s->close();
     }
 };

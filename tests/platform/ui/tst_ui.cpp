@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -172,6 +174,105 @@ private slots:
         }
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicks, 1);
+    }
+
+    // With a key queue alive, keys typed during busy loops are kept (Esc
+    // still only cancels) and reach the focused control in the order typed
+    // once the outermost queue ends, behind nothing and before anything typed
+    // later; a nested queue hands nothing over early.
+    void keysTypedDuringABusyLoopArriveInOrder()
+    {
+        QWidget w;
+        auto *edit = new QLineEdit(&w);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        {
+            KeyQueue outer;
+            {
+                KeyQueue inner;
+                BusyScope busy;
+                QTest::keyClicks(edit, QStringLiteral("sa"));
+                QTest::keyClick(edit, Qt::Key_Escape);
+                QVERIFY(escapePressed());
+                clearEscape();
+            }
+            QCOMPARE(edit->text(), QString());
+            BusyScope busy;
+            QTest::keyClicks(edit, QStringLiteral("les"));
+            QCOMPARE(edit->text(), QString());
+        }
+        QCOMPARE(edit->text(), QStringLiteral("sales"));
+        // Without a queue a busy loop still swallows the keys.
+        {
+            BusyScope busy;
+            QTest::keyClicks(edit, QStringLiteral("xyz"));
+        }
+        QCOMPARE(edit->text(), QStringLiteral("sales"));
+    }
+
+    // After a loop that showed progress the status bar says how it ended,
+    // how far it got and how long it took.
+    void loopEndTexts_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("done") << int(LoopEnd::Done) << qint64(120) << qint64(62003)
+                              << QStringLiteral("120件処理しました。 処理時間(HH:MM:SS.Ms)：00:01:02.003");
+        QTest::newRow("cancelled") << int(LoopEnd::Cancelled) << qint64(7) << qint64(3723004)
+                                   << QStringLiteral("処理を中断しました（7件処理済み）。 処理時間(HH:MM:SS.Ms)：01:02:03.004");
+        QTest::newRow("failed") << int(LoopEnd::Failed) << qint64(0) << qint64(5)
+                                << QStringLiteral("エラーのため処理を終了しました（0件処理済み）。 処理時間(HH:MM:SS.Ms)：00:00:00.005");
+    }
+    void loopEndTexts()
+    {
+        QFETCH(int, how);
+        QFETCH(qint64, count);
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QString seen;
+        setStatusSink([&](const QString &t) { seen = t; });
+        setLoopEnd(LoopEnd(how), count, ms);
+        setStatusSink(nullptr);
+        QCOMPARE(seen, text);
+    }
+
+    // A short message (and a short question with a check box) is wide
+    // enough for the whole program title in its title bar.
+    void shortMessagesShowTheWholeTitle_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("message") << int(DialogKind::Message);
+        QTest::newRow("check boxes") << int(DialogKind::CheckMessage);
+    }
+    void shortMessagesShowTheWholeTitle()
+    {
+        QFETCH(int, kind);
+        int width = 0;
+        int needed = 0;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible() || width)
+                return;
+            width = box->width();
+            needed = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        look.start(10);
+        DialogRequest r;
+        r.kind = DialogKind(kind);
+        r.text = QStringLiteral("OK");
+        r.buttons = QMessageBox::Ok;
+        if (r.kind == DialogKind::CheckMessage)
+            r.checkItems << QStringLiteral("x");
+        Dialogs::ask(r);
+        QVERIFY(needed > 0);
+        QVERIFY2(width >= needed + 100, qPrintable(QStringLiteral("%1 < %2 + 100").arg(width).arg(needed)));
     }
 
     // A question asked in the middle of a busy loop takes input; the loop

@@ -9,6 +9,7 @@
 #include "qxmemo.h"
 #include "qxsub_globals.h"
 #include "qxsub_option.h"
+#include "qxtestpeer.h"
 
 #include <libpq-fe.h>
 
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -103,6 +105,61 @@ private slots:
         writeFile(dir + QStringLiteral("/3-long.sql"), "insert into t\nvalues\n(\n'x'\n)\n-- end\n");
     }
     void cleanupTestCase() { qxsubFinalize(); }
+
+    // A folder typed into "ファイルの場所" and Enter: the browser goes there
+    // (a folder that is not there is refused, the browser stays); its list
+    // shows sizes, kinds and dates as a Japanese system does, whatever the
+    // program's locale.
+    void typedFolderAndJapaneseList()
+    {
+        const QString other = qxtest::homeDir() + QStringLiteral("/other place");
+        QDir().mkpath(other + QStringLiteral("/sub"));
+        writeFile(other + QStringLiteral("/small.sql"), QByteArray(172, 'x'));
+        TfrmMain main;
+        qxOption.ScrExecDir = dir;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        sqltest::openSession(main, db);
+        TfrmExecScript *w = open(main);
+        QVERIFY(w);
+        QCOMPARE(QDir(w->Folder()), QDir(dir));
+
+        QLineEdit *box = w->cmbFolder->lineEdit();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, other);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(QDir(w->Folder()), QDir(other));
+
+        auto *model = w->lstFile->model();
+        const auto cell = [&](const QString &name, int column) {
+            const QModelIndex root = w->lstFile->rootIndex();
+            for (int r = 0; r < model->rowCount(root); ++r)
+                if (model->index(r, 0, root).data().toString() == name)
+                    return model->index(r, column, root).data().toString();
+            return QStringLiteral("<missing>");
+        };
+        QTRY_COMPARE(cell(QStringLiteral("small.sql"), 1), QStringLiteral("172 バイト"));
+        QCOMPARE(cell(QStringLiteral("small.sql"), 2), QStringLiteral("SQL ファイル"));
+        QTRY_COMPARE(cell(QStringLiteral("sub"), 2), QStringLiteral("ファイル フォルダー"));
+        const QString when = cell(QStringLiteral("small.sql"), 3);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}:\\d{2}$")).match(when).hasMatch(),
+                 qPrintable(when));
+        QStringList headers;
+        for (int c = 0; c < 4; ++c)
+            headers << model->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{"名前", "サイズ", "種類", "更新日時"}));
+
+        // A folder that is not there: told, and the browser stays.
+        qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Return)});
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, other + QStringLiteral("/missing"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(keys.texts.size(), 1);
+        QVERIFY2(keys.texts.at(0).contains(QStringLiteral("が見つかりません")), qPrintable(keys.texts.at(0)));
+        QCOMPARE(QDir(w->Folder()), QDir(other));
+        QVERIFY(w->CloseWindow());
+    }
 
     void runScripts()
     {

@@ -22,6 +22,7 @@
 #include "qxsub.h"
 
 #include "pgquery.h"
+#include "qxrelay.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,8 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStringEncoder>
@@ -187,6 +190,22 @@ QString statusText()
     return frmMain->stsMain->PanelText(2);
 }
 
+// The statements the server is running or ran last for `db`, other than
+// those of the connection asking.
+QStringList serverQueries(const QString &db)
+{
+    return readBack(db, QStringLiteral("SELECT query FROM pg_stat_activity WHERE datname = current_database() "
+                                       "AND pid <> pg_backend_pid() AND backend_type = 'client backend' ORDER BY pid"));
+}
+
+bool ranOnServer(const QString &db, const QString &mark)
+{
+    for (const QString &q : serverQueries(db))
+        if (q.contains(mark))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestSqlWindow : public QObject
@@ -216,6 +235,9 @@ private slots:
     void escCancelsAStreamingResult();
     void historyAndPlanMode();
     void captionLettersAreKeys();
+    void everyRunReachesTheServer();
+    void keysTypedWhileTheListFillsArrive();
+    void resultFrameTellsHowItsFetchEnded();
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -582,6 +604,11 @@ void TestSqlWindow::escCancelsAStreamingResult()
     }
     QVERIFY(seenWhileArriving > 0);
     QVERIFY(seenWhileArriving < 1000000);
+    // The status bar says the run was stopped and how long it ran, not a
+    // count still going or a time of nothing.
+    const QString cancelled = QStringLiteral("処理を中断しました。 処理時間(HH:MM:SS.Ms)：");
+    QVERIFY2(statusText().startsWith(cancelled), qPrintable(statusText()));
+    QVERIFY2(statusText().mid(cancelled.size()) != QLatin1String("00:00:00.000"), qPrintable(statusText()));
 
     clearEditor(w->txtSQL);
     typeLines(w->txtSQL, {QStringLiteral("select 'still here'")});
@@ -678,6 +705,147 @@ void TestSqlWindow::captionLettersAreKeys()
     QTest::keyClick(w->mnuTool, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!w->mnuTool->isVisible(), 5000);
     QVERIFY(w->CloseWindow());
+}
+
+// Run after run, each reaches the server and shows its own result, by the
+// button and by the window's menu, which stands in the main menu bar while
+// the window is active (and leaves it for the object list's menu when that
+// window is active). The status bar tells the time, not a count in progress.
+void TestSqlWindow::everyRunReachesTheServer()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlagain"));
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    QTest::keyClick(&main, Qt::Key_S, Qt::ControlModifier);
+    auto *w = main.findChild<TfrmSQL *>();
+    QVERIFY(w);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == w->txtSQL
+                                 || QApplication::focusWidget() == w->txtSQL->viewport(), 5000);
+    QVERIFY(main.menuBar()->actions().contains(w->mnuTool->menuAction()));
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("select 1 as first_run"));
+    clickRun(w);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("1"));
+    QVERIFY(ranOnServer(db, QStringLiteral("first_run")));
+    QVERIFY2(statusText().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")), qPrintable(statusText()));
+
+    // Select all, type over it, click again.
+    w->txtSQL->setFocus();
+    QTest::keyClick(w->txtSQL, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->txtSQL, QStringLiteral("select 2 as second_run"));
+    clickRun(w);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("2"));
+    QVERIFY2(ranOnServer(db, QStringLiteral("second_run")), qPrintable(serverQueries(db).join(QLatin1Char('|'))));
+
+    // And once more through the menu in the main menu bar: Alt+O, E.
+    QTest::keyClick(w->txtSQL, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->txtSQL, QStringLiteral("select 3 as third_run"));
+    QTest::keyClick(w->txtSQL, Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(w->mnuTool->isVisible(), 5000);
+    QTest::keyClick(w->mnuTool, Qt::Key_E);
+    QTRY_COMPARE_WITH_TIMEOUT(resultText(w->fraData), QStringLiteral("3"), 5000);
+    QVERIFY(ranOnServer(db, QStringLiteral("third_run")));
+    QVERIFY2(statusText().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")), qPrintable(statusText()));
+
+    // The object list active: its menu in the bar, the SQL window's gone.
+    main.ShowChildWindow(s);
+    QTRY_VERIFY(!main.menuBar()->actions().contains(w->mnuTool->menuAction()));
+    QVERIFY(main.menuBar()->actions().contains(s->mnuObject->menuAction()));
+    main.ShowChildWindow(w);
+    QTRY_VERIFY(main.menuBar()->actions().contains(w->mnuTool->menuAction()));
+    QVERIFY(!main.menuBar()->actions().contains(s->mnuObject->menuAction()));
+    QAction *entry = w->mnuTool->menuAction();
+    QVERIFY(w->CloseWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!main.menuBar()->actions().contains(entry));
+}
+
+// Keys typed right after "." while the completion list is read from a
+// server that is slow to answer reach the list and the editor in the order
+// typed: none is lost to the wait.
+void TestSqlWindow::keysTypedWhileTheListFillsArrive()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlassist"));
+    qxtest::execOn(db, QStringLiteral("CREATE SCHEMA sales; CREATE TABLE sales.orders (id int, note text); "
+                                      "CREATE TABLE sales.customers (id int)"));
+    qxOption.CodeAssist = true;
+    qxtest::TcpRelay relay;
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    const qxtest::ServerParams p = qxtest::server();
+    auto *s = new TfrmObject(&main, QStringLiteral("127.0.0.1"), QString::number(relay.port()), db,
+                             QStringLiteral("public"), p.user, p.password);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    typeLines(w->txtSQL, {QStringLiteral("select * from sales")});
+
+    // The server's answers wait a while; meanwhile the user types on at
+    // 10 ms a key.
+    const QString rest = QStringLiteral("orders where note is null");
+    int typed = 0;
+    int typedDuringWait = 0;
+    bool waiting = false;
+    QTimer typist;
+    typist.setInterval(10);
+    connect(&typist, &QTimer::timeout, this, [&] {
+        if (typed >= rest.size())
+            return;
+        QTest::keyClick(QApplication::focusWidget(), rest.at(typed++).toLatin1());
+        if (waiting)
+            ++typedDuringWait;
+    });
+    relay.stallOpen();
+    QTimer::singleShot(400, this, [&] { relay.resume(); });
+    typist.start();
+    waiting = true;
+    QTest::keyClick(w->txtSQL, '.');
+    waiting = false;
+    QTRY_COMPARE_WITH_TIMEOUT(typed, int(rest.size()), 10000);
+    typist.stop();
+    QVERIFY2(typedDuringWait >= 5, qPrintable(QString::number(typedDuringWait)));
+    QTRY_COMPARE_WITH_TIMEOUT(w->txtSQL->text(), QStringLiteral("select * from sales.orders where note is null"), 5000);
+    QVERIFY(w->CloseWindow());
+}
+
+// A result frame (as on the table window's data page) whose rows took long
+// enough to show their count in the status bar: once the last row is in the
+// bar says so with the time taken; a fetch stopped by Esc says it was
+// stopped, after how many rows and how long.
+void TestSqlWindow::resultFrameTellsHowItsFetchEnded()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlframe"));
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    TfraData frame;
+    frame.SetConnection(&s->dbsMain);
+    frame.show();
+    frame.SetSQL(QStringLiteral("select g, repeat('x', 20) from generate_series(1, 300000) g"));
+    frame.Prepare();
+    frame.Open();
+    QCOMPARE(frame.Model()->rowCount(), 300000);
+    const QString done = QStringLiteral("300000件処理しました。 処理時間(HH:MM:SS.Ms)：");
+    QVERIFY2(statusText().startsWith(done), qPrintable(statusText()));
+
+    frame.SetSQL(QStringLiteral("select g, repeat('x', 50) from generate_series(1, 5000000) g"));
+    frame.Prepare();
+    QTimer esc;
+    connect(&esc, &QTimer::timeout, this, [&] {
+        if (frame.Model()->rowCount() > 0)
+            QTest::keyClick(&frame, Qt::Key_Escape);
+    });
+    esc.start(5);
+    QVERIFY_THROWS_EXCEPTION(pg::Error, frame.Open());
+    esc.stop();
+    const QString stopped = QStringLiteral("処理を中断しました（");
+    QVERIFY2(statusText().startsWith(stopped), qPrintable(statusText()));
+    QVERIFY2(!statusText().endsWith(QLatin1String("00:00:00.000")), qPrintable(statusText()));
+    QVERIFY(!statusText().contains(QStringLiteral("処理中")));
+    frame.Close();
 }
 
 QX_TEST_MAIN(TestSqlWindow)

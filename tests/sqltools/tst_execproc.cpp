@@ -110,6 +110,13 @@ private slots:
             CREATE FUNCTION public.vsum(VARIADIC a int[]) RETURNS int LANGUAGE sql AS 'SELECT sum(x)::int FROM unnest(a) x';
             CREATE PROCEDURE public.keep(v text, INOUT n int, OUT doubled int) LANGUAGE plpgsql
                 AS $$BEGIN INSERT INTO public.log VALUES (v); n := n + 1; doubled := n * 2; END$$;
+            CREATE FUNCTION public."""q"""() RETURNS text LANGUAGE sql AS 'SELECT ''quoted''';
+            CREATE FUNCTION public.q() RETURNS text LANGUAGE sql AS 'SELECT ''plain''';
+            CREATE FUNCTION public.lower(text) RETURNS text LANGUAGE sql AS 'SELECT ''own lower of '' || $1';
+            CREATE FUNCTION public.poly(anyelement) RETURNS text LANGUAGE sql
+                AS 'SELECT pg_typeof($1)::text || '':'' || $1::text';
+            CREATE FUNCTION public.polyarr(anyarray) RETURNS text LANGUAGE sql
+                AS 'SELECT pg_typeof($1)::text || '':'' || $1::text';
         )SQL"));
         main = std::make_unique<TfrmMain>();
         QVERIFY(sqltest::showMain(*main));
@@ -125,17 +132,17 @@ private slots:
     }
 
     // The statement and the bound values for typed values, routine by
-    // routine: names always quoted, the schema only outside the session's
-    // own; an empty scalar is NULL, an array the list between braces; a
-    // function's OUT and TABLE columns are no arguments, a procedure's OUT
-    // gets a placeholder.
+    // routine: names always quoted, always with the schema; an empty scalar
+    // is NULL, an array the list between braces; a function's OUT and TABLE
+    // columns are no arguments, a procedure's OUT gets a placeholder; a
+    // pseudo-type's value carries its own type.
     void makeExecSQL_data()
     {
         QTest::addColumn<QString>("signature");
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("values");   // "<null>" for NULL
-        QTest::newRow("no arguments") << "public.f0()" << QStringList() << "SELECT * \n  FROM \"f0\"()" << QStringList();
+        QTest::newRow("no arguments") << "public.f0()" << QStringList() << "SELECT * \n  FROM \"public\".\"f0\"()" << QStringList();
         QTest::newRow("other schema") << "\"Other Schema\".\"Add\"(int, text)" << QStringList{"1", "it's"}
                                       << "SELECT * \n  FROM \"Other Schema\".\"Add\"(CAST(:P1 AS integer), CAST(:P2 AS text))"
                                       << QStringList{"1", "it's"};
@@ -143,18 +150,28 @@ private slots:
                                        << "SELECT * \n  FROM \"Other Schema\".\"Add\"(CAST(:P1 AS integer), CAST(:P2 AS text))"
                                        << QStringList{"<null>", "5"};
         QTest::newRow("array") << "public.arr(int[])" << QStringList{"1,2,3"}
-                               << "SELECT array_to_string(r, chr(10))\n  FROM \"arr\"(CAST(:P1 AS integer[])) AS r"
+                               << "SELECT array_to_string(r, chr(10))\n  FROM \"public\".\"arr\"(CAST(:P1 AS integer[])) AS r"
                                << QStringList{"{1,2,3}"};
         QTest::newRow("composite") << "public.comp(\"Other Schema\".pair, int)" << QStringList{"1", "a", "2"}
-                                   << "SELECT * \n  FROM \"comp\"(CAST(ROW(CAST(:P1 AS integer), CAST(:P2 AS text)) AS "
+                                   << "SELECT * \n  FROM \"public\".\"comp\"(CAST(ROW(CAST(:P1 AS integer), CAST(:P2 AS text)) AS "
                                       "\"Other Schema\".pair), CAST(:P3 AS integer))"
                                    << QStringList{"1", "a", "2"};
         QTest::newRow("out arguments") << "public.outs(int)" << QStringList{"4", "", ""}
-                                       << "SELECT * \n  FROM \"outs\"(CAST(:P1 AS integer))" << QStringList{"4"};
+                                       << "SELECT * \n  FROM \"public\".\"outs\"(CAST(:P1 AS integer))" << QStringList{"4"};
         QTest::newRow("variadic") << "public.vsum(int[])" << QStringList{"1,2"}
-                                  << "SELECT * \n  FROM \"vsum\"(VARIADIC CAST(:P1 AS integer[]))" << QStringList{"{1,2}"};
+                                  << "SELECT * \n  FROM \"public\".\"vsum\"(VARIADIC CAST(:P1 AS integer[]))" << QStringList{"{1,2}"};
         QTest::newRow("procedure") << "public.keep(text, int)" << QStringList{"v", "1", ""}
-                                   << "CALL \"keep\"(CAST(:P1 AS text), CAST(:P2 AS integer), NULL)" << QStringList{"v", "1"};
+                                   << "CALL \"public\".\"keep\"(CAST(:P1 AS text), CAST(:P2 AS integer), NULL)" << QStringList{"v", "1"};
+        QTest::newRow("name that looks quoted") << "public.\"\"\"q\"\"\"()" << QStringList()
+                                                << "SELECT * \n  FROM \"public\".\"\"\"q\"\"\"()" << QStringList();
+        QTest::newRow("polymorphic number") << "public.poly(anyelement)" << QStringList{"5"}
+                                            << "SELECT * \n  FROM \"public\".\"poly\"(5)" << QStringList();
+        QTest::newRow("polymorphic text") << "public.poly(anyelement)" << QStringList{"5 apples"}
+                                          << "SELECT * \n  FROM \"public\".\"poly\"(CAST(:P1 AS text))"
+                                          << QStringList{"5 apples"};
+        QTest::newRow("polymorphic with its type") << "public.poly(anyelement)" << QStringList{"2024-01-02::DATE"}
+                                                   << "SELECT * \n  FROM \"public\".\"poly\"(CAST(:P1 AS date))"
+                                                   << QStringList{"2024-01-02"};
     }
     void makeExecSQL()
     {
@@ -197,6 +214,22 @@ private slots:
                               << "【 実行後パラメータ値 】\nRESULT : \nv : from void";
         QTest::newRow("procedure") << "public.keep(text, int)" << QStringList{"from call", "41", ""}
                                    << "【 実行後パラメータ値 】\nRESULT : 42\t84\nv : from call\nn : 41\ndoubled : ";
+        // the function chosen runs, not another one the name could reach
+        QTest::newRow("name with quotes") << "public.\"\"\"q\"\"\"()" << QStringList()
+                                          << "【 実行後パラメータ値 】\nRESULT : quoted";
+        QTest::newRow("plain name") << "public.q()" << QStringList() << "【 実行後パラメータ値 】\nRESULT : plain";
+        QTest::newRow("own schema before pg_catalog") << "public.lower(text)" << QStringList{"ABC"}
+                                                      << "【 実行後パラメータ値 】\nRESULT : own lower of ABC\n$1 : ABC";
+        QTest::newRow("polymorphic number") << "public.poly(anyelement)" << QStringList{"5"}
+                                            << "【 実行後パラメータ値 】\nRESULT : integer:5\n$1 : 5";
+        QTest::newRow("polymorphic text stays a value") << "public.poly(anyelement)"
+                                                        << QStringList{"x'); DROP TABLE public.log; --"}
+                                                        << "【 実行後パラメータ値 】\nRESULT : text:x'); DROP TABLE public.log; --"
+                                                           "\n$1 : x'); DROP TABLE public.log; --";
+        QTest::newRow("polymorphic with its type") << "public.poly(anyelement)" << QStringList{"2024-01-02::date"}
+                                                   << "【 実行後パラメータ値 】\nRESULT : date:2024-01-02\n$1 : 2024-01-02::date";
+        QTest::newRow("polymorphic array") << "public.polyarr(anyarray)" << QStringList{"{1,2}::int[]"}
+                                           << "【 実行後パラメータ値 】\nRESULT : integer[]:{1,2}\n$1 : {1,2}::int[]";
     }
     void runs()
     {
@@ -209,6 +242,7 @@ private slots:
         QCOMPARE(run(w), QStringList{QStringLiteral("プログラムを実行しました。")});
         QCOMPARE(w->ExecStatus, esEndComplite);
         QCOMPARE(w->txtOutput->toPlainText(), output);
+        QCOMPARE(value(QStringLiteral("SELECT to_regclass('public.log') IS NOT NULL")), QStringLiteral("t"));
         if (signature.contains(QLatin1String("nothing")) || signature.contains(QLatin1String("keep")))
             QCOMPARE(value(QStringLiteral("SELECT count(*) FROM public.log WHERE v = '%1'").arg(typed.first())),
                      QStringLiteral("1"));

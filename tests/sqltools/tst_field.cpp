@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 // The table and column picker on the real server: the kinds it lists, the
@@ -166,6 +167,39 @@ private slots:
         QCOMPARE(run(sql), QString());
         QVERIFY(!w->popInsert->isEnabled());
         w->close();
+    }
+
+    // Names read from the catalog are quoted in full: a table and a column
+    // whose names hold double quotes are not taken for the table and the
+    // column without them.
+    void namesThatLookQuoted()
+    {
+        qxtest::execOn(db, QStringLiteral(R"SQL(
+            CREATE SCHEMA "Quote";
+            CREATE TABLE "Quote"."""t""" ("""c""" text, c text);
+            CREATE TABLE "Quote".t ("""c""" text, c text);
+            INSERT INTO "Quote"."""t""" VALUES ('quoted table, quoted column', 'quoted table');
+            INSERT INTO "Quote".t VALUES ('plain table, quoted column', 'plain table');
+        )SQL"));
+        TfrmField *w = TfrmField::ShowWindow(session, QStringLiteral("Quote"), QStringLiteral("\"t\""));
+        QVERIFY(w);
+        clickTable(w, QStringLiteral("\"t\""));
+        clickColumn(w, QStringLiteral("\"c\""));
+        const QString select = w->SelectText();
+        QCOMPARE(run(select), QStringLiteral("quoted table, quoted column"));
+        clickTable(w, QStringLiteral("t"));
+        clickColumn(w, QStringLiteral("c"));
+        QCOMPARE(run(w->SelectText()), QStringLiteral("plain table"));
+        clickTable(w, QStringLiteral("\"t\""));
+        clickColumn(w, QStringLiteral("c"));
+        QString update = w->UpdateText();
+        update.replace(QRegularExpression(QStringLiteral("=\\s*$")), QStringLiteral("= 'changed'"));
+        QCOMPARE(run(update), QStringLiteral("ok"));
+        QCOMPARE(run(QStringLiteral("SELECT string_agg(c, ',' ORDER BY c) FROM (SELECT c FROM \"Quote\".\"\"\"t\"\"\" "
+                                    "UNION ALL SELECT c FROM \"Quote\".t) s")),
+                 QStringLiteral("changed,plain table"));
+        w->close();
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA \"Quote\" CASCADE"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "procexec/fexecproc.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
+#include "help/qxhhelp.h"
 #include "qxmemo.h"
 #include "qxsub.h"
 #include "qxsub_globals.h"
@@ -149,6 +150,53 @@ private slots:
         want.replace(want.indexOf(QStringLiteral("BEGIN")), 5, QStringLiteral("BEGIN PERFORM 1;"));
         QCOMPARE(value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.greet(text)'::regprocedure")), want);
         QCOMPARE(value(keep), before);
+        discard(w);
+    }
+
+    // Inside the user's own open block the compile only makes the change
+    // pending there: the window says so, another session still sees the old
+    // body, and the user's ROLLBACK takes the change away.
+    void compileInsideTheUsersBlockIsPending()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.pend() RETURNS int LANGUAGE sql AS 'SELECT 1';"));
+        const QString body = QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.pend()'::regprocedure");
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.pend()"));
+        QVERIFY(w);
+        // the topic of the help book for functions
+        QCOMPARE(THTMLHelp::ContextOfWidget(w), 10900);
+        session->ExecuteSQL(QStringLiteral("BEGIN"));
+        caretToEndOf(w->txtSource, QStringLiteral("SELECT 1"));
+        QTest::keyClicks(w->txtSource, QStringLiteral(" + 1"));
+        QCOMPARE(click(w->tolMain, w->actCompile),
+                 QStringList{QStringLiteral("コンパイルは正常に終了しました。\r\n"
+                                            "変更は開いているトランザクションの中で保留中です（COMMIT するまで確定しません）。")});
+        QVERIFY(session->dbsMain.inTransaction());
+        QCOMPARE(value(body), QStringLiteral("SELECT 1"));
+        session->ExecuteSQL(QStringLiteral("ROLLBACK"));
+        QCOMPARE(value(body), QStringLiteral("SELECT 1"));
+        discard(w);
+    }
+
+    // The help book has a topic for each kind of the window.
+    void helpTopics_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("topic");
+        QTest::newRow("function") << 52 << 10900;
+        QTest::newRow("type") << 55 << 11000;
+    }
+    void helpTopics()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, topic);
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(kind, QStringLiteral("public"), QString(), omSource, false, 0, -1, QString()));
+        QVERIFY(w);
+        QCOMPARE(THTMLHelp::ContextOfWidget(w->txtSource), topic);
+        QFile book(qEnvironmentVariable("QX_SOURCE_DIR") + QStringLiteral("/src/shell/help/book/quillon.html"));
+        QVERIFY(book.open(QIODevice::ReadOnly));
+        const QRegularExpression section(QStringLiteral("<h2 id=\"h%1\">[^<]+</h2>\\s*<p>[^<]{20,}").arg(topic));
+        QVERIFY(section.match(QString::fromUtf8(book.readAll())).hasMatch());
         discard(w);
     }
 

@@ -350,7 +350,7 @@ void ExportResult(TfraData *frame)
         t.title = qxOption.ExcelTitle;
     } else {
         TfrmXlsSQL dlg(frame);
-        dlg.chkRefresh->setEnabled(frame->Active());
+        dlg.chkRefresh->setEnabled(frame->Active() && frame->RerunSafe());
         dlg.txtSaveFile->setText(proposed);
         if (qxui::Dialogs::exec(&dlg) != QDialog::Accepted)
             return;
@@ -368,9 +368,12 @@ void ExportResult(TfraData *frame)
     struct Restore {
         ~Restore() { qxui::setStatusText(QString()); }
     } restore;
-    // the frame's own statement is run again (a frame that never ran one
-    // has nothing to give)
-    if ((!frame->Active() || qxOption.ExcelRefresh) && !frame->SQL().trimmed().isEmpty()) {
+    // The frame's own statement is run again only when it only reads: the
+    // output writes what the frame holds, and a statement that changed data
+    // (an INSERT, an INSERT ... RETURNING, a command of the SQL window) must
+    // never change it a second time. A frame that never ran one has
+    // nothing to give.
+    if ((!frame->Active() || qxOption.ExcelRefresh) && frame->RerunSafe()) {
         frame->Prepare();
         frame->Open();
     }
@@ -382,7 +385,7 @@ void ExportResult(TfraData *frame)
     // The records written are those of the text the frame sent (its row
     // limit included); counted on the server for a horizontal output.
     qint64 count = -1;
-    if (t.horizontal && frame->qryData() && frame->qryData()->connection()) {
+    if (t.horizontal && frame->RerunSafe() && frame->qryData() && frame->qryData()->connection()) {
         try {
             pg::Query q(frame->qryData()->connection());
             q.setSQL(QStringLiteral("SELECT count(*) FROM (") + frame->PreparedSQL().trimmed() + QStringLiteral(") AS t"));

@@ -305,6 +305,11 @@ bool TfraData::Editable() const
     return Active() && !m_model->ReadOnly() && m_model->CanModify();
 }
 
+bool TfraData::RerunSafe() const
+{
+    return !FSQL.trimmed().isEmpty() && qxdata::IsSortableQuery(FSQL);
+}
+
 TfraData::OwnerKind TfraData::ownerKind() const
 {
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
@@ -546,6 +551,15 @@ void TfraData::btnUpdateClick()
         Prepare();
         return;
     }
+    // Edit mode reads the rows again; a result that cannot be read again
+    // (its statement changed data) keeps its rows and stays read-only.
+    if (!RerunSafe()) {
+        if (btnUpdate->isChecked()) {
+            qxui::Dialogs::message(QStringLiteral("この結果セットには書き込み出来ません。"), QMessageBox::Warning);
+            btnUpdate->setChecked(false);
+        }
+        return;
+    }
     Close();
     Prepare();
     Open();
@@ -586,8 +600,10 @@ void TfraData::btnDelClick()
             setEnabled(true);
         }
         // Read again: the grid shows what the table holds now.
-        Close();
-        Open();
+        if (RerunSafe()) {
+            Close();
+            Open();
+        }
     } else {
         const int row = currentRecord();
         if (row >= 0)

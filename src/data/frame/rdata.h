@@ -62,6 +62,11 @@ public:
     void Close();
     bool Active() const;
     bool Editable() const;
+    // Whether the statement may be sent again to refresh, sort, re-read or
+    // write out the result: a query that only reads. A statement that
+    // changes data (INSERT ... RETURNING, a data-changing WITH, SELECT INTO)
+    // or is no query at all is never sent again by the frame.
+    bool RerunSafe() const;
 
     // Sorts by the 1-based column number: a new column ascending, the same
     // one again the other way round; the query is opened again.

@@ -93,6 +93,10 @@ bool IsDataModifyingQuery(const QString &sql)
         if (t.kind == pg::SqlToken::Word && verbs.contains(sql.mid(t.pos, t.len).toUpper())
             && (first || prev == pg::SqlToken::OpenParen || (depth == 0 && prev == pg::SqlToken::CloseParen)))
             return true;
+        // SELECT ... INTO creates a table and fills it (INTO is reserved, so
+        // as a bare word it is never a name).
+        if (t.kind == pg::SqlToken::Word && sql.mid(t.pos, t.len).compare(QLatin1String("INTO"), Qt::CaseInsensitive) == 0)
+            return true;
         if (t.kind == pg::SqlToken::OpenParen)
             ++depth;
         else if (t.kind == pg::SqlToken::CloseParen && depth > 0)
@@ -106,7 +110,7 @@ bool IsDataModifyingQuery(const QString &sql)
 QString SortRefusal(const QString &sql)
 {
     if (IsDataModifyingQuery(sql))
-        return QStringLiteral("データを変更する文（INSERT / UPDATE / DELETE / MERGE を含む問い合わせ）は、"
+        return QStringLiteral("データを変更する文（INSERT / UPDATE / DELETE / MERGE / SELECT INTO を含む問い合わせ）は、"
                               "並び替えのために再実行するとデータをもう一度変更するため、並び替えできません。");
     return QString();
 }

@@ -24,7 +24,8 @@ QString RemoveEndingSemicolon(const QString &sql);
 bool HasTopLevelOrderOrLimit(const QString &sql);
 
 // Whether the statement changes data (INSERT, UPDATE, DELETE or MERGE as the
-// statement, as a member of its WITH or as the main statement after it).
+// statement, as a member of its WITH or as the main statement after it, or a
+// SELECT ... INTO that creates a table).
 // Running it again to sort it would change the data again, and the server
 // refuses it as a subquery.
 bool IsDataModifyingQuery(const QString &sql);

@@ -807,6 +807,7 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
     m_returnedRows = false;
     m_rowsAffected = -1;
     m_commandTag.clear();
+    m_commandTags.clear();
     m_cancelRequested = false;
     if (!m_conn)
         throw Error(QStringLiteral("接続が設定されていません。"), QStringLiteral("08003"));
@@ -921,6 +922,7 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
     m_returnedRows = f.returnedRows;
     m_rowsAffected = f.rowsAffected;
     m_commandTag = f.commandTag;
+    m_commandTags = f.tags;
     if (keepRows) {
         m_active = true;
         m_pos = 0;

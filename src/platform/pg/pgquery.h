@@ -120,6 +120,9 @@ public:
     bool returnedRows() const { return m_returnedRows; }
     qint64 rowsAffected() const { return m_rowsAffected; }
     QString commandTag() const { return m_commandTag; }
+    // The tag of every statement of the text that completed, in order ("CREATE
+    // TABLE", "INSERT 0 2", ...): a text of several statements has several.
+    QStringList commandTags() const { return m_commandTags; }
 
     // Cursor over the rows.
     bool eof() const { return !m_active || m_pos >= m_store.rowCount(); }
@@ -164,6 +167,7 @@ private:
     qint64 m_pos = 0;
     qint64 m_rowsAffected = -1;
     QString m_commandTag;
+    QStringList m_commandTags;
 };
 
 } // namespace pg

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "qxbusy.h"
+#include "qxexcept.h"
 #include "qxgrid.h"
 #include "qxmemo.h"
 #include "qxsub_msg.h"
@@ -670,22 +672,27 @@ void TqxSQLDesigner::SQLToDesign()
     FSQLDesign = true;
     struct Restore {
         TqxSQLDesigner *d;
+        bool stopped = false;
         ~Restore()
         {
+            d->FModel.Checkpoint = nullptr;
             d->syncBoxes();
             d->modelToGrid();
             d->titleGrid();
             for (TqxSQLBuildTable *b : qAsConst(d->FBoxes))
                 b->AliasEdit()->setEnabled(d->FModel.SelectKind());
             QApplication::restoreOverrideCursor();
+            // A layout stopped by Esc leaves the text to be read again the
+            // next time the user comes to the surface.
             if (d->FSQLText)
-                d->FSaveSQL = d->FSQLText->text();
+                d->FSaveSQL = stopped ? QString() : d->FSQLText->text();
             if (d->FGrid)
                 d->FGrid->Save();
             d->FSQLDesign = false;
             d->updateBoxEnabling();
             d->widget()->update();
             d->changed();
+            qxui::setStatusText(QString());
         }
     } restore{this};
     Clear();
@@ -693,12 +700,25 @@ void TqxSQLDesigner::SQLToDesign()
         FGrid->Clear();
     FModel.BoxHeight = 5 * (QFontMetrics(font()).height() + 2) + 2 * QFontMetrics(font()).height() + 36;
     FModel.SurfaceWidth = viewport()->width();
+    // A long text (thousands of tables, each box reading its columns) keeps
+    // the window painting and stops at Esc, with the design left empty.
+    qxui::BusyScope busy;
+    qxui::clearEscape();
+    FModel.Checkpoint = [](qint64 done, qint64 total) {
+        qxui::setProgress(done, total);
+        if (qxui::escapePressed())
+            qxui::Abort();
+    };
     try {
         FModel.SQLToDesign(FSQLText->text(), QxBuilderParseErrorText());
     } catch (const ESQLParseError &e) {
         Clear();
         FModel.ClearRows();
         ShowMsg(e.message(), MB_OK | MB_ICONWARNING);
+    } catch (const qxui::EAbort &) {
+        Clear();
+        FModel.ClearRows();
+        restore.stopped = true;
     }
 }
 

@@ -212,7 +212,215 @@ void dropLast(QStringList &lines, int chars)
         lines.last().chop(chars);
 }
 
+bool isCodeTok(const pg::SqlTok &t)
+{
+    return t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment
+        && t.kind != pg::SqlToken::BlockComment;
+}
+
+// Whether the text has, outside parentheses, one of the key words or
+// operators given (words compared in upper case).
+bool hasTopLevel(const QString &text, const QSet<QString> &words, const QSet<QString> &operators = {})
+{
+    int depth = 0;
+    for (const pg::SqlTok &t : pg::sqlTokens(text)) {
+        if (t.kind == pg::SqlToken::OpenParen)
+            ++depth;
+        else if (t.kind == pg::SqlToken::CloseParen)
+            --depth;
+        else if (depth == 0 && t.kind == pg::SqlToken::Word && words.contains(text.mid(t.pos, t.len).toUpper()))
+            return true;
+        else if (depth == 0 && t.kind == pg::SqlToken::Operator && operators.contains(text.mid(t.pos, t.len)))
+            return true;
+    }
+    return false;
+}
+
+bool hasTopLevelOr(const QString &text)
+{
+    static const QSet<QString> orWord = {QStringLiteral("OR")};
+    return hasTopLevel(text, orWord);
+}
+
+// Whether an expression binds more loosely than the comparison written
+// after it in a condition ("a OR b", "x = 1", "y IS NULL"...): such an
+// expression goes into parentheses before its condition.
+bool bindsLoosely(const QString &expr)
+{
+    static const QSet<QString> words = {QStringLiteral("AND"),     QStringLiteral("OR"),      QStringLiteral("NOT"),
+                                        QStringLiteral("IS"),      QStringLiteral("ISNULL"),  QStringLiteral("NOTNULL"),
+                                        QStringLiteral("LIKE"),    QStringLiteral("ILIKE"),   QStringLiteral("SIMILAR"),
+                                        QStringLiteral("BETWEEN"), QStringLiteral("IN")};
+    static const QSet<QString> ops = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
+                                      QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
+                                      QStringLiteral("!=")};
+    return hasTopLevel(expr, words, ops);
+}
+
+// One condition of a grid row as it goes into the AND list of WHERE or
+// HAVING: the row's expression (in parentheses where it binds more loosely
+// than its condition) and its condition, all in parentheses when an OR
+// would otherwise split the AND list.
+QString rowCondition(const QString &expr, const QString &cond)
+{
+    QString e = expr;
+    if (!trimWhite(e).isEmpty() && bindsLoosely(e))
+        e = QLatin1Char('(') + trimWhite(e) + QLatin1Char(')');
+    QString c = e + QLatin1Char(' ') + cond;
+    if (hasTopLevelOr(c))
+        c = QLatin1Char('(') + trimWhite(c) + QLatin1Char(')');
+    return c;
+}
+
+// Whether every AND-joined part of an ON condition is a comparison of two
+// columns, the only form an outer join line can take.
+bool columnComparisonsOnly(const QString &on)
+{
+    QVector<pg::SqlTok> toks;
+    for (const pg::SqlTok &t : pg::sqlTokens(on))
+        if (isCodeTok(t))
+            toks << t;
+    auto text = [&](int i) { return on.mid(toks[i].pos, toks[i].len); };
+    auto isName = [&](int i) {
+        return i < toks.size() && (toks[i].kind == pg::SqlToken::Word || toks[i].kind == pg::SqlToken::QuotedName)
+            && text(i).compare(QLatin1String("AND"), Qt::CaseInsensitive) != 0;
+    };
+    // a name, or names joined by "."
+    auto chain = [&](int &i) {
+        if (!isName(i))
+            return false;
+        ++i;
+        while (i + 1 < toks.size() && toks[i].kind == pg::SqlToken::Operator && text(i) == QLatin1String(".")
+               && isName(i + 1))
+            i += 2;
+        return true;
+    };
+    int i = 0;
+    for (;;) {
+        if (!chain(i) || i >= toks.size() || toks[i].kind != pg::SqlToken::Operator || !isJoinSign(text(i), nullptr))
+            return false;
+        ++i;
+        if (!chain(i))
+            return false;
+        if (i == toks.size())
+            return true;
+        if (toks[i].kind != pg::SqlToken::Word || text(i).compare(QLatin1String("AND"), Qt::CaseInsensitive) != 0)
+            return false;
+        ++i;
+    }
+}
+
+// The position of the ")" that closes the "(" at `open`, or -1.
+int closingParen(const QString &text, int open)
+{
+    int depth = 0;
+    for (const pg::SqlTok &t : pg::sqlTokens(text)) {
+        if (t.pos < open)
+            continue;
+        if (t.kind == pg::SqlToken::OpenParen)
+            ++depth;
+        else if (t.kind == pg::SqlToken::CloseParen && --depth == 0)
+            return t.pos;
+    }
+    return -1;
+}
+
+// A name as the case-insensitive comparisons of the grid's lookups see it
+// (QString's comparison folds each character alone).
+QString foldKey(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            const char32_t u = QChar::toCaseFolded(QChar::surrogateToUcs4(c, s.at(i + 1)));
+            out += QString::fromUcs4(&u, 1);
+            ++i;
+        } else {
+            out += c.toCaseFolded();
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+// The places Place tries, in its order: row 0 from the start rectangle's
+// left, later rows from 16, each place 150 further right while its left
+// edge stays within the surface's width, the rows 176 apart. A place is
+// taken when a box intersects it; the first free one is the answer.
+struct TqxPlaceGrid {
+    QRect start;
+    int surfaceWidth = 0;
+    qint64 firstRow = 1;   // places in row 0
+    qint64 perRow = 1;     // places in each later row
+    std::vector<char> taken;
+    size_t cursor = 0;
+
+    static constexpr int StepX = 150;
+    static constexpr int StepY = 176;
+    static constexpr int RowLeft = 16;
+
+    TqxPlaceGrid(const QRect &r, int width) : start(r), surfaceWidth(width)
+    {
+        firstRow = width >= r.left() ? 1 + (qint64(width) - r.left()) / StepX : 1;
+        perRow = width >= RowLeft ? 1 + (qint64(width) - RowLeft) / StepX : 1;
+    }
+
+    static qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+    QRect place(size_t index) const
+    {
+        const qint64 i = qint64(index);
+        if (i < firstRow)
+            return QRect(int(start.left() + i * StepX), start.top(), start.width(), start.height());
+        const qint64 row = 1 + (i - firstRow) / perRow, col = (i - firstRow) % perRow;
+        return QRect(int(RowLeft + col * StepX), int(start.top() + row * StepY), start.width(), start.height());
+    }
+
+    void mark(qint64 index)
+    {
+        if (size_t(index) >= taken.size())
+            taken.resize(size_t(index) + 1, 0);
+        taken[size_t(index)] = 1;
+    }
+
+    // Marks the places the box intersects. False when the box reaches so far
+    // down that a grid of it would be unreasonably large.
+    bool occupy(const QRect &box)
+    {
+        if (box.isNull())
+            return true;   // intersects nothing
+        const qint64 l = std::min(box.left(), box.right()), r = std::max(box.left(), box.right());
+        const qint64 t = std::min(box.top(), box.bottom()), b = std::max(box.top(), box.bottom());
+        const qint64 w = start.width(), h = start.height();
+        const qint64 row0 = std::max<qint64>(0, floorDiv(t - h + 1 - start.top(), StepY) - 1);
+        const qint64 row1 = floorDiv(b - start.top(), StepY) + 1;
+        if (row1 < 0)
+            return true;
+        if (row1 > 4000000 / std::max<qint64>(perRow, 1))
+            return false;
+        for (qint64 row = row0; row <= row1; ++row) {
+            const qint64 base = row == 0 ? start.left() : RowLeft;
+            const qint64 count = row == 0 ? firstRow : perRow;
+            const qint64 col0 = std::max<qint64>(0, floorDiv(l - w + 1 - base, StepX) - 1);
+            const qint64 col1 = std::min<qint64>(count - 1, floorDiv(r - base, StepX) + 1);
+            const qint64 first = row == 0 ? 0 : firstRow + (row - 1) * perRow;
+            for (qint64 col = col0; col <= col1; ++col)
+                if (place(size_t(first + col)).intersects(box))
+                    mark(first + col);
+        }
+        return true;
+    }
+
+    QRect next()
+    {
+        while (cursor < taken.size() && taken[cursor])
+            ++cursor;
+        return place(cursor);
+    }
+};
 
 bool TqxBuildTable::IsSubquery() const
 {
@@ -322,24 +530,52 @@ QString TqxSQLBuildModel::NextAlias() const
     return cand;
 }
 
+TqxSQLBuildModel::PlacingBatch::PlacingBatch(TqxSQLBuildModel &model) : m_model(model)
+{
+    m_model.FBatch = true;
+}
+
+TqxSQLBuildModel::PlacingBatch::~PlacingBatch()
+{
+    m_model.FBatch = false;
+    m_model.FPlacing.reset();
+}
+
 QRect TqxSQLBuildModel::Place(QRect rect, const TqxBuildTable *except) const
 {
-    for (;;) {
-        bool hit = false;
-        for (const auto &t : FTables) {
-            if (t.get() == except)
-                continue;
-            if (t->Rect.intersects(rect)) {
-                hit = true;
-                break;
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        // an empty rectangle intersects nothing: it stays where it is
+        return rect;
+    }
+    // Within a batch the grid of the boxes placed so far is kept: every
+    // place before its cursor is taken and stays taken.
+    if (FBatch && !except && FPlacing && FPlacing->start == rect && FPlacing->surfaceWidth == SurfaceWidth)
+        return FPlacing->next();
+    auto grid = std::make_unique<TqxPlaceGrid>(rect, SurfaceWidth);
+    for (const auto &t : FTables) {
+        if (t.get() == except)
+            continue;
+        if (!grid->occupy(t->Rect)) {
+            // a box far below: try the places one by one
+            for (;;) {
+                bool hit = false;
+                for (const auto &o : FTables)
+                    if (o.get() != except && o->Rect.intersects(rect)) {
+                        hit = true;
+                        break;
+                    }
+                if (!hit)
+                    return rect;
+                rect.moveLeft(rect.left() + 150);
+                if (SurfaceWidth < rect.left())
+                    rect.moveTo(16, rect.top() + 176);
             }
         }
-        if (!hit)
-            return rect;
-        rect.moveLeft(rect.left() + 150);
-        if (SurfaceWidth < rect.left())
-            rect.moveTo(16, rect.top() + 176);
     }
+    const QRect found = grid->next();
+    if (FBatch && !except)
+        FPlacing = std::move(grid);
+    return found;
 }
 
 QString TqxSQLBuildModel::TableText(const QString &schema, const QString &table)
@@ -362,6 +598,8 @@ TqxBuildTable *TqxSQLBuildModel::AddTable(const QString &name0, const QString &a
     TqxBuildTable *t = box.get();
     t->AliasText = alias;
     t->Rect = Place(QRect(16, 16, 120, BoxHeight));
+    if (FPlacing)
+        FPlacing->occupy(t->Rect);
     FTables.push_back(std::move(box));
     if (!Catalog)
         return t;
@@ -644,7 +882,7 @@ QString TqxSQLBuildModel::DesignToSQL()
         for (const TqxBuildRow &r : qAsConst(Rows)) {
             const bool groupRow = r[gcGroup] == kGroupBy || r[gcGroup] == kHaving;
             if (!r[gcCond].isEmpty() && groupRow == grouped)
-                conds << r[gcExpr] + QLatin1Char(' ') + r[gcCond];
+                conds << rowCondition(r[gcExpr], r[gcCond]);
         }
         if (conds.isEmpty())
             return;
@@ -913,12 +1151,19 @@ QString QxRewriteJoins(const QString &sql, const QString &errorText)
     for (const JoinItem &it : items) {
         const QString ref = itemRef(it.table);
         if (!it.on.isEmpty()) {
+            // An outer join keeps its meaning in the WHERE clause only as
+            // join lines: anything else in its ON (a filter, an OR) would
+            // become a filter of the whole result.
+            if (it.kind != 0 && !columnComparisonsOnly(it.on))
+                throw ESQLParseError(errorText);
             QSet<QString> optional;
             if (it.kind == 1)
                 optional.insert(ref);
             else if (it.kind == 2)
                 optional = before;
-            conds << (optional.isEmpty() ? it.on : markOptional(it.on, optional));
+            // each ON stays one condition of the AND list
+            const QString on = optional.isEmpty() ? it.on : markOptional(it.on, optional);
+            conds << (hasTopLevelOr(on) ? QLatin1Char('(') + on + QLatin1Char(')') : on);
         }
         tables << it.table;
         before.insert(ref);
@@ -927,8 +1172,31 @@ QString QxRewriteJoins(const QString &sql, const QString &errorText)
     if (conds.isEmpty())
         return out + QLatin1Char(' ') + sql.mid(listEnd);
     if (whereTok >= 0) {
-        return out + QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "))
-            + QStringLiteral(" AND ") + sql.mid(toks[whereTok].end());
+        // The statement's own WHERE follows the ON conditions as one more
+        // condition: in parentheses when its OR would otherwise take the
+        // ON conditions into one of its branches.
+        static const QSet<QString> afterWhere = {
+            QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("ORDER"),     QStringLiteral("LIMIT"),
+            QStringLiteral("OFFSET"), QStringLiteral("FETCH"), QStringLiteral("FOR"),       QStringLiteral("UNION"),
+            QStringLiteral("WINDOW"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT")};
+        int whereEnd = toks.size();
+        for (int i = whereTok + 1, d = 0; i < toks.size(); ++i) {
+            if (toks[i].kind == pg::SqlToken::OpenParen)
+                ++d;
+            else if (toks[i].kind == pg::SqlToken::CloseParen)
+                --d;
+            else if (d == 0 && (toks[i].kind == pg::SqlToken::Semicolon || afterWhere.contains(word(i)))) {
+                whereEnd = i;
+                break;
+            }
+        }
+        const int whereStart = toks[whereTok].end();
+        const int whereStop = whereEnd < toks.size() ? toks[whereEnd].pos : sql.size();
+        QString own = sql.mid(whereStart, whereStop - whereStart);
+        if (hasTopLevelOr(own))
+            own = QLatin1Char('(') + own + QStringLiteral("\n)");
+        return out + QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND ")) + QStringLiteral(" AND ") + own
+            + sql.mid(whereStop);
     }
     return out + QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND ")) + QLatin1Char(' ')
         + sql.mid(listEnd);
@@ -959,17 +1227,24 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
         ViewName = UnquoteIdent(trimWhite(ViewName));
     const bool select = SelectKind();
 
-    // Tables.
-    for (int i = 0; i < tables.Count(); ++i) {
-        QString name, alias;
-        splitTableItem(tables.GetObjectName(i) + QLatin1Char(' ') + tables.GetAlias(i), &name, &alias);
-        // Names as the server reads them: unquoted ones fold to lower case.
-        if (!name.startsWith(QLatin1Char('('))) {
-            const int dot = qualifierDot(name);
-            name = dot < 0 ? TableText(QString(), nameKey(name))
-                           : TableText(nameKey(name.left(dot)), nameKey(name.mid(dot + 1)));
+    // Tables. The boxes of one text are placed in one pass over a grid of
+    // the places taken, so a long FROM list costs no more per box than a
+    // short one.
+    {
+        const PlacingBatch batch(*this);
+        for (int i = 0; i < tables.Count(); ++i) {
+            if (Checkpoint && (i & 15) == 15)
+                Checkpoint(i + 1, tables.Count());
+            QString name, alias;
+            splitTableItem(tables.GetObjectName(i) + QLatin1Char(' ') + tables.GetAlias(i), &name, &alias);
+            // Names as the server reads them: unquoted ones fold to lower case.
+            if (!name.startsWith(QLatin1Char('('))) {
+                const int dot = qualifierDot(name);
+                name = dot < 0 ? TableText(QString(), nameKey(name))
+                               : TableText(nameKey(name.left(dot)), nameKey(name.mid(dot + 1)));
+            }
+            AddTable(name, nameKey(alias));
         }
-        AddTable(name, nameKey(alias));
     }
 
     // The select list (or the target columns with their values).
@@ -984,7 +1259,10 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
         for (const QString &g : PickGroupType()) {
             if (g == kGroupBy || g == kHaving)
                 continue;
-            if (expr.toUpper().startsWith(g + QLatin1Char('(')) && expr.endsWith(QLatin1Char(')'))) {
+            // only where the parenthesis after the name closes at the end:
+            // "(a + b) * (c)" is no call and keeps its parentheses
+            if (expr.toUpper().startsWith(g + QLatin1Char('(')) && expr.endsWith(QLatin1Char(')'))
+                && closingParen(expr, int(g.size())) == expr.size() - 1) {
                 expr = trimWhite(expr.mid(g.size() + 1, expr.size() - g.size() - 2));
                 r[gcGroup] = g;
                 break;
@@ -995,33 +1273,36 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
     }
     Rows.append(EmptyRow());
 
-    auto findRow = [&](const QString &key) {
-        for (int i = 0; i < Rows.size() - 1; ++i)
-            if (Rows[i][gcAlias].compare(key, Qt::CaseInsensitive) == 0)
-                return i;
-        for (int i = 0; i < Rows.size() - 1; ++i)
-            if (Rows[i][gcExpr].compare(key, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
+    // Rows are found by alias, else by expression (without regard to case;
+    // the first such row): through maps of the data rows, kept as rows come.
+    QHash<QString, int> byAlias, byExpr;
+    auto noteRow = [&](int i) {
+        byAlias.insert(foldKey(Rows[i][gcAlias]), std::min(byAlias.value(foldKey(Rows[i][gcAlias]), i), i));
+        byExpr.insert(foldKey(Rows[i][gcExpr]), std::min(byExpr.value(foldKey(Rows[i][gcExpr]), i), i));
     };
+    for (int i = 0; i < Rows.size() - 1; ++i)
+        noteRow(i);
+    auto findRow = [&](const QString &key) {
+        const QString k = foldKey(key);
+        const int a = byAlias.value(k, -1);
+        return a >= 0 ? a : byExpr.value(k, -1);
+    };
+    // The trailing row becomes a data row once filled; `done` registers it.
     auto trailing = [&]() -> TqxBuildRow & {
         Rows.append(EmptyRow());
         return Rows[Rows.size() - 2];
     };
+    auto done = [&] { noteRow(Rows.size() - 2); };
 
     for (const QString &g : qAsConst(groupBy)) {
-        bool found = false;
-        for (int i = 0; i < Rows.size() - 1; ++i) {
-            if (Rows[i][gcExpr].compare(g, Qt::CaseInsensitive) == 0) {
-                Rows[i][gcGroup] = kGroupBy;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
+        const int found = byExpr.value(foldKey(g), -1);
+        if (found >= 0) {
+            Rows[found][gcGroup] = kGroupBy;
+        } else {
             TqxBuildRow &r = trailing();
             r[gcExpr] = g;
             r[gcGroup] = kGroupBy;
+            done();
         }
     }
 
@@ -1032,8 +1313,10 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
             op.clear();
             right.clear();
         }
-        const int row = findRow(left);
         const QString cond = oneLine(op + QLatin1Char(' ') + right);
+        // a bare expression has no condition to give a row: it keeps a row of
+        // its own, or it would be lost
+        const int row = cond.isEmpty() ? -1 : findRow(left);
         if (row >= 0 && Rows[row][gcCond].isEmpty()
             && (group.isEmpty() || Rows[row][gcGroup].isEmpty() || Rows[row][gcGroup] == kGroupBy)) {
             if (!group.isEmpty() && Rows[row][gcGroup].isEmpty())
@@ -1049,8 +1332,27 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
             r[gcCond] = oneLine(left + QLatin1Char(' ') + op + QLatin1Char(' ') + right);
         }
         r[gcGroup] = group;
+        done();
+    };
+    // A clause with an OR outside parentheses is one condition: split at its
+    // ANDs, the parts would lose the precedence that AND has over OR.
+    auto placeWhole = [&](const QStringList &toks, const QString &group) {
+        TqxBuildRow &r = trailing();
+        r[gcCond] = oneLine(toks.join(QLatin1Char(' ')));
+        r[gcGroup] = group;
+        done();
+    };
+    auto orIn = [](const QStringList &toks) {
+        for (const QString &t : toks)
+            if (t.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
     };
 
+    // The boxes by alias (folded, last box first) for the join lines.
+    QHash<QString, QVector<TqxBuildTable *>> boxesByAlias;
+    for (int i = int(FTables.size()) - 1; i >= 0; --i)
+        boxesByAlias[foldKey(UnquoteIdent(Alias(FTables[size_t(i)].get())))] << FTables[size_t(i)].get();
     auto findBox = [&](const QString &side, QString *column) -> TqxBuildTable * {
         const int dot = lastQualifierDot(side);
         QString qualifier;
@@ -1064,26 +1366,40 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
             qualifier = UnquoteIdent(q);
             *column = UnquoteIdent(trimWhite(side.mid(dot + 1)));
         }
-        for (int i = int(FTables.size()) - 1; i >= 0; --i) {
-            TqxBuildTable *t = FTables[size_t(i)].get();
-            if (!qualifier.isEmpty() && UnquoteIdent(Alias(t)).compare(qualifier, Qt::CaseInsensitive) != 0)
-                continue;
+        auto hasColumn = [&](TqxBuildTable *t) {
             for (const QString &item : qAsConst(t->Items))
                 if (item != QLatin1String("*") && item.compare(*column, Qt::CaseInsensitive) == 0) {
                     *column = item;
-                    return t;
+                    return true;
                 }
+            return false;
+        };
+        if (!qualifier.isEmpty()) {
+            const auto it = boxesByAlias.constFind(foldKey(qualifier));
+            if (it != boxesByAlias.constEnd())
+                for (TqxBuildTable *t : it.value())
+                    if (UnquoteIdent(Alias(t)).compare(qualifier, Qt::CaseInsensitive) == 0 && hasColumn(t))
+                        return t;
+            return nullptr;
         }
+        for (int i = int(FTables.size()) - 1; i >= 0; --i)
+            if (hasColumn(FTables[size_t(i)].get()))
+                return FTables[size_t(i)].get();
         return nullptr;
     };
 
     // WHERE
-    {
+    if (orIn(where)) {
+        placeWhole(mergeDotted(where), QString());
+    } else {
         QString left, op, right;
         bool leftMark = false, rightMark = false, between = false;
         QStringList toks = mergeDotted(where);
         toks << QStringLiteral("AND");
+        int n = 0;
         for (const QString &tok : qAsConst(toks)) {
+            if (Checkpoint && (++n & 1023) == 0)
+                Checkpoint(n, toks.size());
             bool ordinary = true;
             if (tok.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0) {
                 between = true;
@@ -1104,6 +1420,10 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
                                 c->JoinType = jtLeftOuter;
                             if (leftMark)
                                 c->JoinType = jtRightOuter;
+                        } else if (leftMark || rightMark) {
+                            // an outer join's condition that is no join line
+                            // has no place in the design
+                            throw ESQLParseError(errorText);
                         } else {
                             placeCondition(left, op, right, QString());
                         }
@@ -1134,7 +1454,9 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
     }
 
     // HAVING
-    {
+    if (orIn(having)) {
+        placeWhole(mergeDotted(having), kHaving);
+    } else {
         QString left, op, right;
         bool between = false;
         QStringList toks = mergeDotted(having);
@@ -1178,6 +1500,7 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
         if (row < 0) {
             r = &trailing();
             r->operator[](gcExpr) = expr;
+            done();
         } else {
             r = &Rows[row];
         }

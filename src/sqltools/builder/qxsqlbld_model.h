@@ -19,6 +19,7 @@
 #include "qxsub_parse.h" // TqxSQLType, ESQLParseError
 
 namespace pg { class Connection; }
+struct TqxPlaceGrid;
 
 enum TqxSQLBuildConnectType { ctEQ, ctGT, ctGE, ctLT, ctLE, ctNE };
 enum TqxSQLBuildJoinType { jtInner, jtLeftOuter, jtRightOuter };
@@ -121,8 +122,14 @@ public:
     QString NextAlias() const;
     // Where a box of the given rectangle lands: moved right by 150 (and back
     // to the left, 176 lower, when past the surface's width) until it meets
-    // no other box.
+    // no other box. Found through a grid of the places the boxes take, in
+    // time linear in the number of boxes.
     QRect Place(QRect rect, const TqxBuildTable *except = nullptr) const;
+
+    // Called now and then while a long text is taken apart (done, total); it
+    // may throw to stop the conversion (Esc), which leaves the design part
+    // built.
+    std::function<void(qint64, qint64)> Checkpoint;
     // The name AddTable takes for a table of the catalog: each part in double
     // quotes, so that a "." or a quote inside a schema or table name cannot
     // split it elsewhere. Without a schema the box takes the session's.
@@ -163,8 +170,24 @@ public:
     void SQLToDesign(const QString &text, const QString &errorText);
 
 private:
+    // While it lives, the boxes added one after the other are placed with
+    // one grid of the places taken, kept from box to box.
+    class PlacingBatch
+    {
+    public:
+        explicit PlacingBatch(TqxSQLBuildModel &model);
+        ~PlacingBatch();
+        PlacingBatch(const PlacingBatch &) = delete;
+        PlacingBatch &operator=(const PlacingBatch &) = delete;
+
+    private:
+        TqxSQLBuildModel &m_model;
+    };
+
     std::vector<std::unique_ptr<TqxBuildTable>> FTables;
     std::vector<std::unique_ptr<TqxBuildConnect>> FConnects;
+    bool FBatch = false;
+    mutable std::unique_ptr<TqxPlaceGrid> FPlacing;
 };
 
 // Turns the JOIN forms of a SELECT's FROM list into a comma list and WHERE

@@ -521,7 +521,7 @@ void TfrmExecScript::applySchema(const QString &schema)
             FSwitched = s;
         }
         s->dbsMain.setParam(QStringLiteral("MetaDefSchema"), schema);
-        s->ExecuteSQL(QStringLiteral("set search_path to ") + QuoteIdent(schema));
+        s->ExecuteSQL(QStringLiteral("set search_path to ") + QuoteCatalogIdent(schema));
     } catch (const pg::Error &) {
         // a schema that cannot be set leaves the session as the server has it
     }

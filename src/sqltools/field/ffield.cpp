@@ -394,7 +394,7 @@ void TfrmField::ShowColumnList()
 QString TfrmField::schemaPrefix() const
 {
     return FSession && cmbOwner->currentText() != FSession->SessionSchema()
-        ? QuoteIdent(cmbOwner->currentText()) + QLatin1Char('.')
+        ? QuoteCatalogIdent(cmbOwner->currentText()) + QLatin1Char('.')
         : QString();
 }
 
@@ -421,7 +421,7 @@ QStringList TfrmField::columnTexts(const QStringList &aliases) const
         const QTreeWidgetItem *item = lstColumn->topLevelItem(i);
         if (!item->isSelected())
             continue;
-        const QString column = QuoteIdent(item->data(0, Qt::UserRole + 1).toString());
+        const QString column = QuoteCatalogIdent(item->data(0, Qt::UserRole + 1).toString());
         const QString alias = aliases.value(int(tables.indexOf(item->data(0, Qt::UserRole).toString())));
         out << (tables.size() > 1 && !alias.isEmpty() ? alias + QLatin1Char('.') + column : column);
     }
@@ -433,7 +433,7 @@ QString TfrmField::CopyText()
     if (FLastList == lstTable) {
         QStringList names;
         for (const QString &t : selectedTables())
-            names << QuoteIdent(t);
+            names << QuoteCatalogIdent(t);
         return names.join(QLatin1Char(','));
     }
     if (FLastList == lstColumn) {
@@ -455,7 +455,7 @@ QString TfrmField::SelectText()
         return {};
     QStringList from;
     for (int i = 0; i < tables.size(); ++i)
-        from << schemaPrefix() + QuoteIdent(tables.at(i))
+        from << schemaPrefix() + QuoteCatalogIdent(tables.at(i))
                     + (tables.size() > 1 && !aliases.value(i).isEmpty() ? QLatin1Char(' ') + aliases.value(i) : QString());
     const QStringList cols = columnTexts(aliases);
     return FormatSQL(QStringLiteral("SELECT ") + (cols.isEmpty() ? QStringLiteral("*") : cols.join(QLatin1Char(',')))
@@ -468,7 +468,7 @@ QString TfrmField::InsertText()
     if (tables.size() != 1)
         return {};
     const QStringList cols = columnTexts({});
-    return FormatSQL(QStringLiteral("INSERT INTO ") + schemaPrefix() + QuoteIdent(tables.first())
+    return FormatSQL(QStringLiteral("INSERT INTO ") + schemaPrefix() + QuoteCatalogIdent(tables.first())
                      + (cols.isEmpty() ? QString() : QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QLatin1Char(')'))
                      + QStringLiteral(" VALUES()"));
 }
@@ -481,7 +481,7 @@ QString TfrmField::UpdateText()
     QStringList sets;
     for (const QString &c : columnTexts({}))
         sets << c + QStringLiteral("= ");
-    return FormatSQL(QStringLiteral("UPDATE ") + schemaPrefix() + QuoteIdent(tables.first()) + QStringLiteral(" SET\r\n")
+    return FormatSQL(QStringLiteral("UPDATE ") + schemaPrefix() + QuoteCatalogIdent(tables.first()) + QStringLiteral(" SET\r\n")
                      + sets.join(QStringLiteral(",\r\n")));
 }
 

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -30,10 +31,13 @@
 namespace {
 
 // Hidden data of a node: the type the value is cast to, the argument's mode
-// (i, o, b, v, t) and whether it is the result.
+// (i, o, b, v, t), whether it is the result, and whether its type is a
+// pseudo-type (anyelement, anyarray, "any", record...) that no value can be
+// cast to.
 constexpr int RoleCast = Qt::UserRole + 1;
 constexpr int RoleMode = Qt::UserRole + 2;
 constexpr int RoleResult = Qt::UserRole + 3;
+constexpr int RolePseudo = Qt::UserRole + 4;
 
 constexpr int ValueSection = 2;
 
@@ -90,6 +94,14 @@ QString argTypeList(TfrmObject *s, int oid)
     const QString out = q.eof() ? QString() : q.fields(0).asString();
     q.close();
     return out;
+}
+
+// A number as the server reads a numeric constant (it types it itself:
+// integer, bigint or numeric). Nothing else may stand in the statement.
+bool isNumberLiteral(const QString &v)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    return re.match(v).hasMatch();
 }
 
 } // namespace
@@ -275,7 +287,7 @@ void TfrmExecProc::LoadParamTree()
             "SELECT a.ord, coalesce(p.proargnames[a.ord], ''), coalesce(p.proargmodes[a.ord]::text, 'i'), "
             "format_type(a.typ, NULL), t.typcategory = 'A', "
             "CASE WHEN t.typcategory = 'A' THEN format_type(t.typelem, NULL) ELSE format_type(a.typ, NULL) END, "
-            "t.typtype = 'c', t.typrelid "
+            "t.typtype = 'c', t.typrelid, t.typtype = 'p' "
             "FROM pg_proc p, unnest(coalesce(p.proallargtypes, CAST(p.proargtypes AS oid[]))) WITH ORDINALITY a(typ, ord) "
             "JOIN pg_type t ON t.oid = a.typ WHERE p.oid = CAST(:OID AS oid) ORDER BY a.ord"));
         a.paramByName(QStringLiteral("OID")).setAsInteger(L_intOID);
@@ -284,12 +296,13 @@ void TfrmExecProc::LoadParamTree()
             QString name, mode, cast, shown;
             bool array, composite;
             qint64 relid;
+            bool pseudo;
         };
         QVector<Arg> args;
         for (a.first(); !a.eof(); a.next())
             args.push_back({a.fields(1).asString(), a.fields(2).asString(), a.fields(3).asString(),
                             a.fields(5).asString(), a.fields(4).asBoolean(), a.fields(6).asBoolean(),
-                            a.fields(7).asLargeInt()});
+                            a.fields(7).asLargeInt(), a.fields(8).asBoolean()});
         a.close();
         for (int i = 0; i < args.size(); ++i) {
             const Arg &g = args.at(i);
@@ -298,6 +311,7 @@ void TfrmExecProc::LoadParamTree()
                                flag(g.array)});
             node->setData(0, RoleCast, g.cast);
             node->setData(0, RoleMode, g.mode);
+            node->setData(0, RolePseudo, g.pseudo);
             node->setToolTip(0, modeText(g.mode));
             const int image = modeImage(g.mode);
             if (TObjectListPart::ImageProvider)
@@ -401,20 +415,51 @@ TfrmExecProc::ExecStatement TfrmExecProc::MakeExecSQL()
 {
     ExecStatement st;
     TfrmObject *s = OwnerForm();
-    const QString schema = cmbSchema->text();
-    QString fn = QuoteIdent(txtName->text());
-    if (!s || schema != s->dbsMain.param(QStringLiteral("MetaDefSchema")))
-        fn = QuoteIdent(schema) + QLatin1Char('.') + fn;
+    // The routine by its catalog names, always with its schema: a name that
+    // looks quoted is still the name itself, and an unqualified call could
+    // reach a routine of the same name in pg_catalog or earlier on the path.
+    const QString fn = QuoteCatalogIdent(cmbSchema->text()) + QLatin1Char('.') + QuoteCatalogIdent(txtName->text());
     const bool procedure = FKind == QLatin1Char('p');
     auto param = [&st](const std::optional<QString> &v) {
         st.values << v;
         return QStringLiteral(":P") + QString::number(st.values.size());
+    };
+    // A value for a pseudo-type carries its own type: "value::type" takes the
+    // type the user names (looked up by the server, so only a type can come
+    // of it), a number stays a constant the server types, anything else is
+    // text (text[] for an array pseudo-type). A cast to the pseudo-type
+    // itself is never written: the server refuses it.
+    auto typedValue = [&](const QString &v, const QString &pseudo, auto &&bind) -> QString {
+        const int sep = v.lastIndexOf(QStringLiteral("::"));
+        if (sep >= 0 && !v.mid(sep + 2).trimmed().isEmpty()) {
+            const QString typeText = v.mid(sep + 2).trimmed();
+            QString type;
+            if (s) {
+                pg::Query t(&s->dbsMain);
+                t.setSQL(QStringLiteral("SELECT format_type(to_regtype(:T), NULL)"));
+                t.paramByName(QStringLiteral("T")).setAsString(typeText);
+                t.open();
+                type = t.eof() ? QString() : t.fields(0).asString();
+            }
+            if (type.isEmpty())
+                throw qxui::Error(QStringLiteral("型 %1 が見つかりません。").arg(typeText));
+            const QString text = v.left(sep);
+            return QStringLiteral("CAST(") + bind(text.isEmpty() ? std::optional<QString>() : std::optional<QString>(text))
+                + QStringLiteral(" AS ") + type + QLatin1Char(')');
+        }
+        if (isNumberLiteral(v))
+            return v;
+        const bool array = pseudo.endsWith(QLatin1String("array"));
+        return QStringLiteral("CAST(") + bind(v.isEmpty() ? std::optional<QString>() : std::optional<QString>(v))
+            + (array ? QStringLiteral(" AS text[])") : QStringLiteral(" AS text)"));
     };
     // A value as the user typed it, cast to its type: an empty scalar is
     // NULL, an array is the element list between its braces.
     auto valueOf = [&](const TqxTreeNode *n) {
         const QString v = n->SubItems().value(SubValue);
         const QString cast = n->data(0, RoleCast).toString();
+        if (n->data(0, RolePseudo).toBool())
+            return typedValue(v, cast, param);
         if (n->SubItems().value(SubArray) == QLatin1String("-1"))
             return QStringLiteral("CAST(") + param(QLatin1Char('{') + v + QLatin1Char('}')) + QStringLiteral(" AS ")
                 + cast + QLatin1Char(')');

@@ -93,7 +93,7 @@ QVector<pg::SqlTok> tokens(const QString &text)
 
 QStringList TfrmSource::TemplateLines(int ObjectType, const QString &Schema, const QString &Name)
 {
-    const QString target = QuoteIdent(Schema) + QLatin1Char('.') + QuoteIdent(Name);
+    const QString target = QuoteCatalogIdent(Schema) + QLatin1Char('.') + QuoteIdent(Name);
     if (ObjectType == 52)
         return {QStringLiteral("CREATE FUNCTION ") + target + QStringLiteral("() /* (引数, 引数...) */"),
                 QStringLiteral("RETURNS -- 戻り値のデータ型"),
@@ -165,7 +165,7 @@ QString TfrmSource::RenameSchemaInText(const QString &text, const QString &oldSc
     for (int i = 0; i + 1 < t.size(); ++i)
         if (isName(t.at(i)) && isDot(text, t.at(i + 1)) && tokenName(text, t.at(i)) == oldSchema) {
             QString out = text;
-            out.replace(t.at(i).pos, t.at(i).len, QuoteIdent(newSchema));
+            out.replace(t.at(i).pos, t.at(i).len, QuoteCatalogIdent(newSchema));
             return out;
         }
     return text;
@@ -217,6 +217,8 @@ TfrmSource::TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString 
     : TqxForm(AOwner)
 {
     setObjectName(QStringLiteral("frmSource"));
+    // one window class for two kinds: the topic follows the kind
+    setProperty("HelpContext", ObjectType == 55 ? 11000 : 10900);
     SetOwnerForm(AOwner);
     SetObjType(ObjectType);
     L_intOID = p_intOID;
@@ -459,7 +461,7 @@ QStringList TfrmSource::GetSourceCreate()
     TfrmObject *s = OwnerForm();
     if (IsNew() || !s)
         return {};
-    const QString prefix = QuoteIdent(Schema()) + QLatin1Char('.');
+    const QString prefix = QuoteCatalogIdent(Schema()) + QLatin1Char('.');
     QStringList lines;
     if (ObjType() == 52) {
         FFunction = ddl::loadFunctionDef(s->dbsMain, L_intOID);
@@ -567,7 +569,7 @@ void TfrmSource::Compile(QObject *)
 
     const bool type = ObjType() == 55;
     const bool runText = !type || IsNew() || FTextEdited;
-    const QString target = QuoteIdent(Schema()) + QLatin1Char('.') + QuoteIdent(ObjectName());
+    const QString target = QuoteCatalogIdent(Schema()) + QLatin1Char('.') + QuoteCatalogIdent(ObjectName());
     // The statements with the editor line each begins on (-1: not the editor's).
     QStringList statements;
     QVector<int> startLines;
@@ -604,7 +606,7 @@ void TfrmSource::Compile(QObject *)
             startLines << -1;
         }
         if (!FType.owner.isEmpty() && FType.owner != FType.currentUser) {
-            statements << QStringLiteral("ALTER TYPE ") + target + QStringLiteral(" OWNER TO ") + QuoteIdent(FType.owner);
+            statements << QStringLiteral("ALTER TYPE ") + target + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(FType.owner);
             startLines << -1;
         }
     }
@@ -648,7 +650,14 @@ void TfrmSource::Compile(QObject *)
         ShowMsg(text, MB_ICONERROR);
         return;
     }
-    ShowMsg(QStringLiteral("コンパイルは正常に終了しました。"), MB_ICONINFORMATION);
+    // Inside the user's own block the change is only pending: the user's
+    // COMMIT makes it, a ROLLBACK takes it away again.
+    if (conn.inTransaction())
+        ShowMsg(QStringLiteral("コンパイルは正常に終了しました。\r\n"
+                               "変更は開いているトランザクションの中で保留中です（COMMIT するまで確定しません）。"),
+                MB_ICONINFORMATION);
+    else
+        ShowMsg(QStringLiteral("コンパイルは正常に終了しました。"), MB_ICONINFORMATION);
     if (IsNew() && ObjType() == 52) {
         TqxForm::SetModified(false);
         CloseWindow();

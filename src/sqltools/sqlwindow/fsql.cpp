@@ -72,6 +72,31 @@ QString failureText(std::exception_ptr e)
     }
 }
 
+// What a command block did: its count, or for a text of several statements
+// the sum of their counts, how many ran, and each one's tag as the server
+// gave it ("INSERT 0 2"), the first twenty of them.
+QString commandReport(const QStringList &tags, qint64 lastCount)
+{
+    if (tags.size() <= 1)
+        return QStringLiteral(" SQLを実行しました。\r\n(対象：%1 レコード )").arg(qMax<qint64>(lastCount, 0));
+    constexpr int Listed = 20;
+    qint64 sum = 0;
+    QStringList lines;
+    for (int i = 0; i < tags.size(); ++i) {
+        const QString &tag = tags.at(i);
+        bool counted = false;
+        const qint64 n = tag.section(QLatin1Char(' '), -1).toLongLong(&counted);
+        if (counted && tag.contains(QLatin1Char(' ')))
+            sum += n;
+        if (i < Listed)
+            lines << QStringLiteral("  %1: %2").arg(i + 1).arg(tag);
+    }
+    if (tags.size() > Listed)
+        lines << QStringLiteral("  ...");
+    return QStringLiteral(" SQLを実行しました。\r\n(対象：%1 レコード / %2 文 )\r\n").arg(sum).arg(tags.size())
+        + lines.join(QStringLiteral("\r\n"));
+}
+
 QStringList dropPaths(const QMimeData *data)
 {
     QStringList out;
@@ -501,14 +526,16 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
         } else {
             const qint64 count = q.rowsAffected();
             frame->Close();
+            // A command leaves no result: the frame keeps no statement that
+            // its Excel output, sort or refresh could send again.
+            frame->SetSQL(QString());
             if (page)
                 fraDatas[FSQLCount] = nullptr;
             if (!run.noMoreResultBoxes) {
                 TqxCheckItems items;
                 if (endLine < run.lastEditorLine)
                     items << TqxCheckItem{QStringLiteral("以降の結果ダイアログを表示しない"), &run.noMoreResultBoxes};
-                ShowMsgCheck(QStringLiteral(" SQLを実行しました。\r\n(対象：%1 レコード )").arg(qMax<qint64>(count, 0)),
-                             MB_ICONINFORMATION | MB_OK, items);
+                ShowMsgCheck(commandReport(q.commandTags(), count), MB_ICONINFORMATION | MB_OK, items);
             }
         }
     } catch (const qxui::EAbort &) {

@@ -195,6 +195,21 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("並び替えできません")), qPrintable(e.message()));
         }
         QCOMPARE(m_frame->PreparedSQL(), sql);
+        // Edit mode would read the rows again: refused, the rows stay.
+        if (m_frame->btnUpdate->isChecked())
+            m_frame->btnUpdate->setChecked(false);
+        {
+            QStringList said;
+            qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+                said << r.text;
+                return qxui::DialogAnswer{};
+            });
+            m_frame->btnUpdate->trigger();
+            QCOMPARE(said, QStringList{QStringLiteral("この結果セットには書き込み出来ません。")});
+        }
+        QVERIFY(!m_frame->btnUpdate->isChecked());
+        QCOMPARE(m_frame->Model()->rowCount(), 1);
+        QVERIFY(!m_frame->RerunSafe());
         pg::Query q(m_conn.get());
         q.setSQL("SELECT count(*) FROM dm_t WHERE id = 1 OR v = 'u'");
         q.open();

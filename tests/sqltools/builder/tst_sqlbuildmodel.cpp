@@ -115,6 +115,24 @@ class TestSqlBuildModel : public QObject
         QVERIFY2(ok, qPrintable(err + sql));
     }
 
+    // The rows of a query, each as its fields joined by "|", sorted.
+    QStringList rowsOf(const QString &sql)
+    {
+        pg::Query q(&conn);
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next()) {
+            QStringList f;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                f << (q.fields(i).isNull() ? QStringLiteral("<null>") : q.fields(i).asString());
+            out << f.join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
+    }
+
     QStringList describe(const TqxSQLBuildModel &m)
     {
         QStringList out;
@@ -146,7 +164,11 @@ private slots:
             "CREATE TABLE \"表1\" (\"列1\" int);"
             "CREATE TABLE keep (n int); INSERT INTO keep VALUES (1), (2);"
             "CREATE SCHEMA \"a.b\"; CREATE TABLE \"a.b\".\"t.1\" (c int PRIMARY KEY);"
-            "CREATE TABLE \"x.y\" (c int);"));
+            "CREATE TABLE \"x.y\" (c int);"
+            // 30 rows, x = id % 3; t2 one row per t1 row, qty = 31 - id
+            "INSERT INTO t1 SELECT i, i % 3, i, 'n' || i FROM generate_series(1, 30) i;"
+            "INSERT INTO t2 SELECT i, i, 31 - i FROM generate_series(1, 30) i;"
+            "CREATE TABLE flags (id int, on_ boolean); INSERT INTO flags VALUES (1, true), (2, false);"));
         catalog = std::make_unique<TqxPgBuildCatalog>(&conn);
     }
 
@@ -219,6 +241,13 @@ private slots:
             << "\"a.b\".\"t.1\" d;\"x.y\" e" << "d.c|=|e.c|I"
             << QStringList{"d.\"c\"||1||||"}
             << "SELECT d.\"c\" FROM \"a.b\".\"t.1\" d,\"x.y\" e WHERE d.\"c\" = e.\"c\"";
+        // A row's condition stays one condition of the AND list.
+        QTest::newRow("OR typed into a row") << int(sqltSelect) << "" << "t1 a" << ""
+            << QStringList{"a.\"id\"||1||||> 3", "a.\"x\"||1||||= 1 OR a.\"x\" = 2"}
+            << "SELECT a.\"id\",a.\"x\" FROM \"t1\" a WHERE a.\"id\" > 3 AND(a.\"x\" = 1 OR a.\"x\" = 2)";
+        QTest::newRow("expression that binds loosely") << int(sqltSelect) << "" << "t1 a" << ""
+            << QStringList{"a.\"x\" = 1|f|1||||= false"}
+            << "SELECT a.\"x\" = 1 f FROM \"t1\" a WHERE(a.\"x\" = 1) = false";
         QTest::newRow("dotted names without aliases") << int(sqltSelect) << ""
             << "\"a.b\".\"t.1\";\"x.y\"" << ""
             << QStringList{"\"t.1\".\"c\"||1||||", "\"x.y\".\"c\"||1||||"}
@@ -332,6 +361,14 @@ private slots:
         QTest::newRow("full join") << "SELECT a.x FROM t1 a FULL JOIN t2 b ON a.id = b.id";
         QTest::newRow("using") << "SELECT x FROM t1 JOIN t2 USING (id)";
         QTest::newRow("unbalanced") << "SELECT (x FROM t1";
+        // an outer join whose ON holds more than join lines: moved into
+        // WHERE it would filter the whole result
+        QTest::newRow("outer join with a filter in ON")
+            << "SELECT a.id FROM t1 a LEFT JOIN t2 b ON a.id = b.t1_id AND b.qty > 5";
+        QTest::newRow("outer join with an OR in ON")
+            << "SELECT a.id FROM t1 a LEFT JOIN t2 b ON a.id = b.t1_id OR a.x = b.qty";
+        QTest::newRow("outer join on a column of no box")
+            << "SELECT a.id FROM t1 a LEFT JOIN t2 b ON a.id = b.nosuch";
     }
 
     void refusedTexts()
@@ -376,6 +413,53 @@ private slots:
         QCOMPARE(m.NextAlias(), QStringLiteral("b"));
     }
 
+    // A statement read into the design and written back (as any change of
+    // a cell does) returns the same rows: the conditions of ON and WHERE
+    // keep their precedence.
+    void roundTripKeepsTheRows_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("count");   // rows of the statement
+        QTest::newRow("JOIN and a WHERE with OR")
+            << "SELECT a.id FROM t1 a JOIN t2 b ON a.id = b.t1_id WHERE a.x = 1 OR a.x = 2" << 20;
+        QTest::newRow("OR inside ON")
+            << "SELECT a.id, b.id FROM t1 a JOIN t2 b ON a.id = b.t1_id OR a.x = b.qty WHERE b.qty < 3" << 21;
+        QTest::newRow("two ONs, one with OR")
+            << "SELECT a.id FROM t1 a JOIN t2 b ON a.id = b.t1_id OR a.id = b.qty JOIN t1 c ON c.id = b.t1_id "
+               "WHERE c.x = 0" << 20;
+        QTest::newRow("NOT")
+            << "SELECT a.id FROM t1 a JOIN t2 b ON a.id = b.t1_id WHERE NOT a.x = 1 AND b.qty > 20" << 6;
+        QTest::newRow("mixed AND and OR")
+            << "SELECT a.id FROM t1 a, t2 b WHERE a.id = b.t1_id AND a.x = 1 OR a.x = 2 AND b.qty > 28" << 30;
+        QTest::newRow("OR then AND")
+            << "SELECT a.id FROM t1 a WHERE a.x = 1 OR a.x = 2 AND a.id > 20" << 13;
+        QTest::newRow("conditions into select-list rows")
+            << "SELECT a.x, a.id FROM t1 a WHERE a.x = 1 OR a.id > 25 AND a.x = 0" << 12;
+        QTest::newRow("HAVING with OR")
+            << "SELECT a.x, COUNT(*) FROM t1 a GROUP BY a.x HAVING a.x = 1 AND COUNT(*) > 10 OR a.x = 2" << 1;
+        QTest::newRow("bare condition on a select-list column")
+            << "SELECT f.id, f.on_ FROM flags f WHERE f.on_" << 1;
+        QTest::newRow("parentheses that are no call")
+            << "SELECT (a.x + 1) * (a.id) AS v FROM t1 a WHERE a.id < 3" << 2;
+    }
+    void roundTripKeepsTheRows()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, count);
+        const QStringList rows = rowsOf(sql);
+        QCOMPARE(rows.size(), count);
+        TqxSQLBuildModel m;
+        m.Catalog = catalog.get();
+        m.SQLToDesign(sql, QxBuilderParseErrorText());
+        const QString written = m.DesignToSQL();
+        QCOMPARE(rowsOf(written), rows);
+        // and once more: the written text reads back to itself
+        TqxSQLBuildModel again;
+        again.Catalog = catalog.get();
+        again.SQLToDesign(written, QxBuilderParseErrorText());
+        QCOMPARE(flatSQL(again.DesignToSQL()), flatSQL(written));
+    }
+
     void placement_data()
     {
         QTest::addColumn<int>("width");
@@ -393,6 +477,43 @@ private slots:
         m.SurfaceWidth = width;
         for (const QPoint &p : places)
             QCOMPARE(m.AddTable(QStringLiteral("t1"))->Rect.topLeft(), p);
+    }
+
+    // Boxes the user moved: a place left free is taken again, a box dragged
+    // over a later place keeps the next box off it.
+    void placementAroundMovedBoxes()
+    {
+        TqxSQLBuildModel m;
+        m.SurfaceWidth = 1024;
+        for (int i = 0; i < 3; ++i)
+            m.AddTable(QStringLiteral("t1"));
+        m.Tables()[1]->Rect.moveTo(600, 400);
+        m.Tables()[0]->Rect.moveTo(470, 20);
+        QCOMPARE(m.AddTable(QStringLiteral("t1"))->Rect.topLeft(), QPoint(16, 16));
+        QCOMPARE(m.AddTable(QStringLiteral("t1"))->Rect.topLeft(), QPoint(166, 16));
+        // 316 is taken; 466 meets the box dragged to 470
+        QCOMPARE(m.AddTable(QStringLiteral("t1"))->Rect.topLeft(), QPoint(616, 16));
+        // a box removed frees its place
+        m.RemoveTable(m.Tables()[2].get());
+        QCOMPARE(m.AddTable(QStringLiteral("t1"))->Rect.topLeft(), QPoint(316, 16));
+    }
+
+    // The boxes of a long FROM list go row by row: seven places a row on a
+    // surface 1024 wide (16, 166, ... 916), the rows 176 apart.
+    void placementOfALongText()
+    {
+        QString sql = QStringLiteral("SELECT a1.id FROM ");
+        for (int i = 1; i <= 30; ++i)
+            sql += QStringLiteral("t1 a%1%2").arg(i).arg(i < 30 ? QStringLiteral(", ") : QString());
+        TqxSQLBuildModel m;
+        m.SurfaceWidth = 1024;
+        m.SQLToDesign(sql, QxBuilderParseErrorText());
+        QCOMPARE(int(m.Tables().size()), 30);
+        QCOMPARE(m.Tables()[6]->Rect.topLeft(), QPoint(916, 16));
+        QCOMPARE(m.Tables()[7]->Rect.topLeft(), QPoint(16, 192));
+        QCOMPARE(m.Tables()[29]->Rect.topLeft(), QPoint(166, 720));
+        // a box added by hand afterwards takes the next free place
+        QCOMPARE(m.AddTable(QStringLiteral("t1"))->Rect.topLeft(), QPoint(316, 720));
     }
 
     void boxColumnsAndNotes()

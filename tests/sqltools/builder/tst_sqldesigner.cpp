@@ -3,6 +3,7 @@
 // answered by keys; the statement is read back from the editor and proved on
 // the server.
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -285,6 +286,24 @@ private slots:
         QVERIFY(designer->Tables().at(0)->isEnabled());
         // the text stays as typed until the design changes
         QVERIFY(memo->text().contains(QStringLiteral("RIGHT JOIN t2 b")));
+    }
+
+    // A long text's layout stops at Esc: the design stays empty, the text
+    // as typed; coming back to the surface reads it again.
+    void escStopsALongLayout()
+    {
+        QString sql = QStringLiteral("SELECT a1.id FROM ");
+        for (int i = 1; i <= 200; ++i)
+            sql += QStringLiteral("t1 a%1%2").arg(i).arg(i < 200 ? QStringLiteral(", ") : QString());
+        memo->setText(sql);
+        // the key waits in the queue; the layout's first look at the input finds it
+        QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        designer->SQLToDesign();
+        QVERIFY(designer->Tables().isEmpty());
+        QCOMPARE(memo->text(), sql);
+        designer->SQLToDesign();
+        QCOMPARE(designer->Tables().size(), 200);
+        QCOMPARE(memo->text(), sql);
     }
 
     void kindSwitchClearsTheDesign()

@@ -52,6 +52,13 @@ void execOn(const QString &database, const QString &sql);
 // and the open windows with their titles, labels and editor texts.
 void installLoopGuard();
 
+// A fatal signal (an abort from a double free, a crash) ends the test
+// process at once with the signal, after one line naming the test function:
+// QtTest's own handler would run code that is not safe there (it allocates,
+// starts a debugger) and can hang the process instead of failing it. Returns
+// the arguments for QTest::qExec, QtTest's handler switched off.
+QStringList installCrashHandler(int argc, char **argv);
+
 // Runs /usr/bin/python3 with `args`; returns exit code and fills `out` with
 // standard output and error combined.
 int runPython(const QStringList &args, QString *out = nullptr);
@@ -86,7 +93,8 @@ private:
         qxtest::isolateHome();                                                  \
         QApplication app(argc, argv);                                           \
         qxtest::installLoopGuard();                                             \
+        const QStringList qxArgs = qxtest::installCrashHandler(argc, argv);     \
         TestObject tc;                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                              \
-        return QTest::qExec(&tc, argc, argv);                                   \
+        return QTest::qExec(&tc, qxArgs);                                       \
     }

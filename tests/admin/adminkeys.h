@@ -1,7 +1,8 @@
 #pragma once
 // Answers the dialogs of the administration windows as the user does, with
 // real mouse clicks and keys, and keeps what each one showed: the DDL
-// preview (started), the script window (its log kept, then closed), the
+// preview (started), the script window (its log kept, then closed; one
+// stopped at a failure ended there), the
 // question with check boxes (the first box ticked when asked, then Yes),
 // message boxes (Yes where offered, else Enter).
 
@@ -50,6 +51,14 @@ public:
 private:
     void poll()
     {
+        if (TfrmDDLExec *x = TfrmDDLExec::Current(); x && x->Waiting() && x != m_lastExec) {
+            // stopped at a failure: its log kept, the run ended (終了, then
+            // Yes to the question, from the event loop)
+            m_lastExec = x;
+            logs << x->txtLog->text();
+            QTimer::singleShot(0, x, [x] { QTest::mouseClick(x->btnCancel, Qt::LeftButton); });
+            return;
+        }
         if (TfrmDDLExec *x = TfrmDDLExec::Current(); x && x->EndProc() && x != m_lastExec) {
             m_lastExec = x;
             logs << x->txtLog->text();

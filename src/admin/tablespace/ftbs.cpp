@@ -3,6 +3,7 @@
 #include "common/adminlist.h"
 #include "common/fddlexec.h"
 #include "common/fddlpreview.h"
+#include "ddlscript.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "fobject_session.h"
@@ -399,7 +400,10 @@ void TfrmTBS::Compile(QObject *Sender)
     } else {
         GetSourceAlter(list);
     }
-    if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty()) {
+    bool nothing = true;   // only blanks and ";" lines
+    for (const QString &stmt : ddl::splitScript(list))
+        nothing = nothing && TrimSpace(stmt).isEmpty();
+    if (nothing) {
         ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), MB_ICONWARNING);
         SetIsNew(false);
         ShowDefine();

@@ -1,5 +1,7 @@
 #include "role.h"
 
+#include "passwordliteral.h"
+
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "qxerror.h"
@@ -7,7 +9,6 @@
 
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -50,33 +51,42 @@ QVector<Clause> attributeClauses(const RoleDef *old, const RoleDef &now, int ser
 }
 
 // One line of a check list turned into statements: the table of what the
-// two boxes are now and what the right box was when loaded.
+// two boxes are now and what the right box was when loaded. `optionFor` is
+// how REVOKE names the option alone ("GRANT OPTION FOR "); CASCADE takes
+// along what the grantee passed on with the option, which the server
+// otherwise refuses to leave without its source.
 void grantLine(QStringList &s, bool hadLeft, bool hadRight, bool left, bool right, const QString &granted,
-               const QString &revoked, const QString &grantee, const QString &option)
+               const QString &revoked, const QString &grantee, const QString &option, const QString &optionFor,
+               bool cascade)
 {
     // an option never stands without the privilege it goes with
     hadRight = hadLeft && hadRight;
     right = left && right;
     if (hadLeft == left && hadRight == right)
         return;
-    const QString to = QStringLiteral(" TO ") + grantee;
+    const QString tail = QStringLiteral(" FROM ") + grantee + (cascade && hadRight ? QStringLiteral(" CASCADE") : QString());
     if (!left) {
-        s << QStringLiteral("REVOKE ") + revoked + QStringLiteral(" FROM ") + grantee << QStringLiteral(";");
+        s << QStringLiteral("REVOKE ") + revoked + tail << QStringLiteral(";");
         return;
     }
     if (right) {
-        s << QStringLiteral("GRANT ") + granted + to + option << QStringLiteral(";");
+        s << QStringLiteral("GRANT ") + granted + QStringLiteral(" TO ") + grantee + option << QStringLiteral(";");
         return;
     }
-    // the option alone is lost: the whole grant goes and comes back plain
-    if (hadRight)
-        s << QStringLiteral("REVOKE ") + revoked + QStringLiteral(" FROM ") + grantee << QStringLiteral(";");
-    s << QStringLiteral("GRANT ") + granted + to << QStringLiteral(";");
+    if (hadRight) {
+        // the option alone goes; the privilege stays
+        s << QStringLiteral("REVOKE ") + optionFor + revoked + tail << QStringLiteral(";");
+        return;
+    }
+    s << QStringLiteral("GRANT ") + granted + QStringLiteral(" TO ") + grantee << QStringLiteral(";");
 }
 
-void membershipAndSchemaLines(QStringList &s, const RoleDef *old, const RoleDef &now)
+// Calls `line` for every membership and schema privilege line of the role
+// with what it held (old) and holds now.
+void forEachGrantLine(const RoleDef *old, const RoleDef &now,
+                      const std::function<void(bool hadLeft, bool hadRight, bool left, bool right, const QString &object,
+                                               bool membership)> &line)
 {
-    const QString grantee = QuoteCatalogIdent(now.name);
     for (const RoleMembership &m : now.memberOf) {
         bool had = false, hadAdmin = false;
         if (old)
@@ -85,18 +95,15 @@ void membershipAndSchemaLines(QStringList &s, const RoleDef *old, const RoleDef 
                     had = true;
                     hadAdmin = o.admin;
                 }
-        const QString r = QuoteCatalogIdent(m.role);
-        grantLine(s, had, hadAdmin, true, m.admin, r, r, grantee, QStringLiteral(" WITH ADMIN OPTION"));
+        line(had, hadAdmin, true, m.admin, QuoteCatalogIdent(m.role), true);
     }
     if (old)
         for (const RoleMembership &o : old->memberOf) {
             bool still = false;
             for (const RoleMembership &m : now.memberOf)
                 still = still || m.role == o.role;
-            if (!still) {
-                const QString r = QuoteCatalogIdent(o.role);
-                grantLine(s, true, o.admin, false, false, r, r, grantee, QString());
-            }
+            if (!still)
+                line(true, o.admin, false, false, QuoteCatalogIdent(o.role), true);
         }
     for (const RoleSchemaGrant &g : now.schemas) {
         RoleSchemaGrant was;
@@ -105,12 +112,20 @@ void membershipAndSchemaLines(QStringList &s, const RoleDef *old, const RoleDef 
                 if (o.schema == g.schema)
                     was = o;
         const QString on = QStringLiteral(" ON SCHEMA ") + QuoteCatalogIdent(g.schema);
-        const QString option = QStringLiteral(" WITH GRANT OPTION");
-        grantLine(s, was.create, was.createGrant, g.create, g.create && g.createGrant, QStringLiteral("CREATE") + on,
-                  QStringLiteral("CREATE") + on, grantee, option);
-        grantLine(s, was.usage, was.usageGrant, g.usage, g.usage && g.usageGrant, QStringLiteral("USAGE") + on,
-                  QStringLiteral("USAGE") + on, grantee, option);
+        line(was.create, was.createGrant, g.create, g.create && g.createGrant, QStringLiteral("CREATE") + on, false);
+        line(was.usage, was.usageGrant, g.usage, g.usage && g.usageGrant, QStringLiteral("USAGE") + on, false);
     }
+}
+
+void membershipAndSchemaLines(QStringList &s, const RoleDef *old, const RoleDef &now, bool cascade)
+{
+    const QString grantee = QuoteCatalogIdent(now.name);
+    forEachGrantLine(old, now, [&](bool hadLeft, bool hadRight, bool left, bool right, const QString &object,
+                                   bool membership) {
+        grantLine(s, hadLeft, hadRight, left, right, object, object, grantee,
+                  membership ? QStringLiteral(" WITH ADMIN OPTION") : QStringLiteral(" WITH GRANT OPTION"),
+                  membership ? QStringLiteral("ADMIN OPTION FOR ") : QStringLiteral("GRANT OPTION FOR "), cascade);
+    });
 }
 
 QString commentLine(const RoleDef &now)
@@ -123,14 +138,6 @@ QString catupdateLine(const RoleDef &now)
 {
     return QStringLiteral("UPDATE pg_authid SET rolcatupdate = ") + (now.catupdate ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
         + QStringLiteral(" WHERE rolname = ") + QuoteLiteral(now.name);
-}
-
-const QRegularExpression &passwordClause()
-{
-    // PASSWORD followed by a literal ('...' with doubled quotes, or E'...')
-    static const QRegularExpression re(QStringLiteral("\\b(PASSWORD)(\\s+)([Ee]?)'((?:[^'\\\\]|''|\\\\.)*)'"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re;
 }
 
 } // namespace
@@ -312,6 +319,15 @@ QString passwordVerifier(pg::Connection &conn, const QString &role, const QStrin
     }
 }
 
+int nameOctets(pg::Connection &conn, const QString &name)
+{
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT octet_length(CAST(:NAME AS text))"));
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    return q.fields(0).asInteger();
+}
+
 QString validUntilText(const QDateTime &at)
 {
     QDateTime t = at.toLocalTime();
@@ -321,29 +337,32 @@ QString validUntilText(const QDateTime &at)
 
 QString maskPasswords(const QString &text)
 {
-    QString out = text;
-    out.replace(passwordClause(), QStringLiteral("\\1\\2'********'"));
-    return out;
+    return replacePasswordLiterals(text, QStringLiteral("'********'"));
 }
 
-QString encryptPasswordClauses(const QString &sql, const std::function<QString(const QString &)> &verifier)
+QString maskClearPasswords(const QString &text)
+{
+    return replacePasswordLiterals(text, QStringLiteral("'********'"), [](const PasswordLiteral &p) {
+        return !p.decoded || !isPasswordVerifier(p.value);
+    });
+}
+
+QString encryptPasswordClauses(const QString &sql, const std::function<QString(const QString &, const QString &)> &verifier,
+                               bool standardConformingStrings)
 {
     QString out;
     int from = 0;
-    auto it = passwordClause().globalMatch(sql);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += sql.mid(from, m.capturedStart() - from);
-        from = int(m.capturedEnd());
-        QString value = m.captured(4);
-        value.replace(QStringLiteral("''"), QStringLiteral("'"));
-        if (!m.captured(3).isEmpty())
-            value.replace(QRegularExpression(QStringLiteral("\\\\(.)")), QStringLiteral("\\1"));
-        const bool stored = value.startsWith(QLatin1String("SCRAM-SHA-256$"))
-            || (value.size() == 35 && value.startsWith(QLatin1String("md5")));
-        out += m.captured(1) + m.captured(2) + (stored ? QuoteLiteral(value) : QuoteLiteral(verifier(value)));
+    for (const PasswordLiteral &p : findPasswordLiterals(sql, standardConformingStrings)) {
+        if (!p.roleStatement)
+            continue;
+        if (!p.decoded)
+            throw qxui::Error(QStringLiteral("パスワードの文字列を読み取れないため、実行しませんでした。\n"
+                                             "パスワードは '...' の形で入力して下さい。"));
+        out += QStringView(sql).mid(from, p.pos - from);
+        out += QuoteLiteral(isPasswordVerifier(p.value) ? p.value : verifier(p.role, p.value));
+        from = p.end();
     }
-    out += sql.mid(from);
+    out += QStringView(sql).mid(from);
     return out;
 }
 
@@ -363,7 +382,7 @@ QStringList roleCreateSQL(const RoleDef &def, const RoleScriptOptions &options)
     s << QStringLiteral(";");
     if (options.serverVersion < 90500 && def.superuser && !def.catupdate)
         s << catupdateLine(def) << QStringLiteral(";");
-    membershipAndSchemaLines(s, nullptr, def);
+    membershipAndSchemaLines(s, nullptr, def, false);
     if (!def.comment.isEmpty())
         s << commentLine(def) << QStringLiteral(";");
     return s;
@@ -393,10 +412,19 @@ QStringList roleAlterSQL(const RoleDef &old, const RoleDef &now, const RoleScrip
         if (now.superuser != old.superuser ? (now.superuser && !now.catupdate) : now.catupdate != old.catupdate)
             s << catupdateLine(now) << QStringLiteral(";");
     }
-    membershipAndSchemaLines(s, &old, now);
+    membershipAndSchemaLines(s, &old, now, options.cascade);
     if (now.comment != old.comment)
         s << commentLine(now) << QStringLiteral(";");
     return s;
+}
+
+bool roleRevokesOption(const RoleDef &old, const RoleDef &now)
+{
+    bool any = false;
+    forEachGrantLine(&old, now, [&](bool hadLeft, bool hadRight, bool left, bool right, const QString &, bool) {
+        any = any || (hadLeft && hadRight && !(left && right));
+    });
+    return any;
 }
 
 QStringList roleDropSQL(const QString &name, bool login)

@@ -88,21 +88,36 @@ QString revokeObjectPrivilegeSQL(const QString &privilege, const QString &role, 
 // qxui::Error when the library cannot compute it.
 QString passwordVerifier(pg::Connection &conn, const QString &role, const QString &clear);
 
+// The length of a name in bytes of the database's encoding, as the server
+// counts it against its limit of 63.
+int nameOctets(pg::Connection &conn, const QString &name);
+
 // An expiry as VALID UNTIL reads it: ISO 8601 with the offset of the local
 // time, so the server reads the same instant whatever its time zone.
 QString validUntilText(const QDateTime &at);
 
-// Turns every PASSWORD clause of a text into "PASSWORD '********'", for
+// Turns the literal of every PASSWORD clause of a text into '********', for
 // previews, logs and error messages.
 QString maskPasswords(const QString &text);
-// Replaces the literal of every PASSWORD clause of `sql` that is not yet a
-// stored verifier by what `verifier` makes of it (a typed password on the
-// source page).
-QString encryptPasswordClauses(const QString &sql, const std::function<QString(const QString &)> &verifier);
+// The same for the literals that are not already a stored verifier: what a
+// saved script may hold, since running it must set the same password.
+QString maskClearPasswords(const QString &text);
+// Replaces the password literal of every CREATE / ALTER of a role in `sql`
+// that is not yet a stored verifier by what `verifier` makes of it (given
+// the role the statement names, empty when it names none, and the typed
+// password): a password typed on the source page. A literal whose value
+// cannot be read surely (see findPasswordLiterals) throws qxui::Error, so the
+// statement is not run at all rather than sent in clear.
+QString encryptPasswordClauses(const QString &sql,
+                               const std::function<QString(const QString &role, const QString &clear)> &verifier,
+                               bool standardConformingStrings = true);
 
 struct RoleScriptOptions {
     int serverVersion = 150000;   // libpq's number (90100, 150004, ...)
     QString passwordVerifier;     // empty: no PASSWORD clause
+    // A revoked grant or admin option takes along what the role passed on
+    // with it (REVOKE ... CASCADE).
+    bool cascade = false;
 };
 
 // CREATE USER / CREATE ROLE with every attribute, then the memberships, the
@@ -112,6 +127,10 @@ QStringList roleCreateSQL(const RoleDef &def, const RoleScriptOptions &options);
 // given), GRANT / REVOKE of the changed memberships and schema privileges,
 // COMMENT when it changed. Empty when nothing changed.
 QStringList roleAlterSQL(const RoleDef &old, const RoleDef &now, const RoleScriptOptions &options);
+// The change takes away a grant or admin option the role held (alone or
+// with its privilege): what the role passed on with it may hang on it, and
+// the user is to choose CASCADE.
+bool roleRevokesOption(const RoleDef &old, const RoleDef &now);
 QStringList roleDropSQL(const QString &name, bool login);
 
 // The source page's text run against an existing role: its leading

@@ -3,6 +3,7 @@
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "ddlquote.h"
+#include "pgsqllex.h"
 
 #include <QRegularExpression>
 
@@ -16,10 +17,13 @@ QString grantSQL(const QString &tbs, const QString &role, bool option)
         + QuoteCatalogIdent(role) + (option ? QStringLiteral(" WITH GRANT OPTION") : QString());
 }
 
-QString revokeSQL(const QString &tbs, const QString &role)
+// `optionOnly`: the grant option goes, the privilege stays. CASCADE takes
+// along what the role passed on with the option.
+QString revokeSQL(const QString &tbs, const QString &role, bool optionOnly = false, bool cascade = false)
 {
-    return QStringLiteral("REVOKE CREATE ON TABLESPACE ") + QuoteCatalogIdent(tbs) + QStringLiteral(" FROM ")
-        + QuoteCatalogIdent(role);
+    return QStringLiteral("REVOKE ") + (optionOnly ? QStringLiteral("GRANT OPTION FOR ") : QString())
+        + QStringLiteral("CREATE ON TABLESPACE ") + QuoteCatalogIdent(tbs) + QStringLiteral(" FROM ")
+        + QuoteCatalogIdent(role) + (cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
 // A setting's value as it goes into SET (...): a number stays as typed,
@@ -143,7 +147,7 @@ QStringList tablespaceCreateSQL(const TablespaceDef &def)
     return s;
 }
 
-QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &now)
+QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &now, bool cascade)
 {
     QStringList s;
     if (old.owner != now.owner && !now.owner.isEmpty())
@@ -160,26 +164,140 @@ QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &no
             }
         if (had && hadOption == g.grantOption)
             continue;
-        // losing the grant option alone: the grant goes and comes back plain
         if (had && hadOption && !g.grantOption)
-            s << revokeSQL(now.name, g.role) << QStringLiteral(";");
-        s << grantSQL(now.name, g.role, g.grantOption) << QStringLiteral(";");
+            s << revokeSQL(now.name, g.role, true, cascade) << QStringLiteral(";");
+        else
+            s << grantSQL(now.name, g.role, g.grantOption) << QStringLiteral(";");
     }
     for (const TablespaceGrant &o : old.grants) {
         bool still = false;
         for (const TablespaceGrant &g : now.grants)
             still = still || g.role == o.role;
         if (!still)
-            s << revokeSQL(now.name, o.role) << QStringLiteral(";");
+            s << revokeSQL(now.name, o.role, false, cascade && o.grantOption) << QStringLiteral(";");
     }
     if (old.comment != now.comment)
         s << commentLine(now) << QStringLiteral(";");
     return s;
 }
 
+bool tablespaceRevokesOption(const TablespaceDef &old, const TablespaceDef &now)
+{
+    for (const TablespaceGrant &o : old.grants) {
+        if (!o.grantOption)
+            continue;
+        bool kept = false;
+        for (const TablespaceGrant &g : now.grants)
+            kept = kept || (g.role == o.role && g.grantOption);
+        if (!kept)
+            return true;
+    }
+    return false;
+}
+
 QStringList tablespaceDropSQL(const QString &name)
 {
     return {QStringLiteral("DROP TABLESPACE ") + QuoteCatalogIdent(name), QStringLiteral(";")};
+}
+
+namespace {
+
+// A name token as the server reads it: a plain name folded to lower case,
+// a quoted one as it stands.
+bool nameOf(QStringView text, const pg::SqlTok &t, QString &name)
+{
+    if (t.kind == pg::SqlToken::Word) {
+        name = text.mid(t.pos, t.len).toString().toLower();
+        return true;
+    }
+    if (t.kind == pg::SqlToken::QuotedName && t.closed && t.bodyPos == t.pos + 1) {
+        name = text.mid(t.bodyPos, t.bodyEnd() - t.bodyPos).toString().replace(QStringLiteral("\"\""),
+                                                                                QStringLiteral("\""));
+        return true;
+    }
+    return false;
+}
+
+bool isWord(QStringView text, const pg::SqlTok &t, const char *word)
+{
+    return t.kind == pg::SqlToken::Word && text.mid(t.pos, t.len).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// The statements one CREATE TABLESPACE of `current` means; false with
+// `refusal` set when it asks for more than ALTER can do.
+bool createAsAlter(QStringView text, const QVector<pg::SqlTok> &code, const TablespaceDef &current,
+                   QStringList &out, QString &refusal)
+{
+    const QString unreadable = QStringLiteral("ソースの CREATE TABLESPACE 文を既存のテーブルスペースへの変更として読み取れません。");
+    const QString head = QStringLiteral("ALTER TABLESPACE ") + QuoteCatalogIdent(current.name);
+    int i = 3;
+    if (i + 1 < code.size() && isWord(text, code.at(i), "OWNER")) {
+        QString owner;
+        if (!nameOf(text, code.at(i + 1), owner)) {
+            refusal = unreadable;
+            return false;
+        }
+        if (owner != current.owner)
+            out << head + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(owner);
+        i += 2;
+    }
+    if (i + 1 >= code.size() || !isWord(text, code.at(i), "LOCATION") || code.at(i + 1).kind != pg::SqlToken::String
+        || !code.at(i + 1).closed || code.at(i + 1).backslashes
+        || code.at(i + 1).bodyPos != code.at(i + 1).pos + 1) {
+        refusal = unreadable;
+        return false;
+    }
+    const pg::SqlTok &loc = code.at(i + 1);
+    const QString location = text.mid(loc.bodyPos, loc.bodyEnd() - loc.bodyPos).toString().replace(
+        QStringLiteral("''"), QStringLiteral("'"));
+    if (location != current.location) {
+        refusal = QStringLiteral("既存のテーブルスペースのディレクトリはソースでは変更できません。\n"
+                                 "定義情報ページでディレクトリを変更して下さい。");
+        return false;
+    }
+    i += 2;
+    if (i < code.size()) {
+        // WITH ( options ): the list as typed
+        if (!isWord(text, code.at(i), "WITH") || i + 1 >= code.size() || code.at(i + 1).kind != pg::SqlToken::OpenParen
+            || code.last().kind != pg::SqlToken::CloseParen) {
+            refusal = unreadable;
+            return false;
+        }
+        out << head + QStringLiteral(" SET ")
+                + text.mid(code.at(i + 1).pos, code.last().end() - code.at(i + 1).pos).toString();
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList tablespaceSourceAsAlter(const QStringList &lines, const TablespaceDef &current, QString *refusal,
+                                    bool standardConformingStrings)
+{
+    refusal->clear();
+    const QString text = lines.join(QLatin1Char('\n'));
+    QString out;
+    int from = 0;
+    for (const pg::SqlStatement &st : pg::splitSqlStatements(text, standardConformingStrings)) {
+        const QStringView body = QStringView(text).mid(st.pos, st.len);
+        QVector<pg::SqlTok> code;
+        for (const pg::SqlTok &t : pg::sqlTokens(body, standardConformingStrings))
+            if (t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment
+                && t.kind != pg::SqlToken::BlockComment)
+                code << t;
+        QString name;
+        if (code.size() < 3 || !isWord(body, code.at(0), "CREATE") || !isWord(body, code.at(1), "TABLESPACE")
+            || !nameOf(body, code.at(2), name) || name != current.name)
+            continue;
+        QStringList alter;
+        if (!createAsAlter(body, code, current, alter, *refusal))
+            return lines;
+        out += QStringView(text).mid(from, st.pos - from);
+        out += alter.join(QStringLiteral("\n;\n"));
+        from = st.pos + st.len;
+    }
+    out += QStringView(text).mid(from);
+    return out.split(QLatin1Char('\n'));
 }
 
 bool needsOutsideTransaction(const QStringList &lines)

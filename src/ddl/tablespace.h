@@ -43,8 +43,21 @@ QString defaultTablespaceLocation(pg::Connection &conn);
 QStringList tablespaceCreateSQL(const TablespaceDef &def);
 // The statements that turn `old` into `now` where ALTER can (owner,
 // settings, grants, comment); a changed location is not among them.
-QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &now);
+// A grant option taken away goes alone (REVOKE GRANT OPTION FOR), with
+// CASCADE when `cascade`: what the role passed on with it goes too.
+QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &now, bool cascade = false);
+// The change takes away a grant option a role held.
+bool tablespaceRevokesOption(const TablespaceDef &old, const TablespaceDef &now);
 QStringList tablespaceDropSQL(const QString &name);
+
+// The source page's text run against the existing tablespace `current`:
+// its CREATE TABLESPACE of that tablespace becomes the changes it means
+// (ALTER ... OWNER TO, ALTER ... SET (...)), nothing when it means none; the
+// rest stays as typed. A CREATE that asks for what ALTER cannot do (another
+// location) or that cannot be read leaves `refusal` set to the reason and
+// the lines unchanged: nothing is to run.
+QStringList tablespaceSourceAsAlter(const QStringList &lines, const TablespaceDef &current, QString *refusal,
+                                    bool standardConformingStrings = true);
 // The statement lists hold CREATE or DROP TABLESPACE.
 bool needsOutsideTransaction(const QStringList &lines);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Answers the dialogs of the administration windows as the user does, with
 // real mouse clicks and keys, and keeps what each one showed: the DDL
-// preview (started), the script window (its log kept, then closed), the
+// preview (started), the script window (its log kept, then closed; one
+// stopped at a failure ended there), the
 // question with check boxes (the first box ticked when asked, then Yes),
 // message boxes (Yes where offered, else Enter).
 
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -41,10 +44,21 @@ public:
     QStringList logs;       // texts of the script windows
     QStringList messages;   // texts of the message boxes and questions
     QStringList checks;     // captions of the question's check boxes
+    // When set, each preview is first saved ("&SQL出力", the path typed
+    // into the file dialog) and then started.
+    QString savePreviewTo;
 
 private:
     void poll()
     {
+        if (TfrmDDLExec *x = TfrmDDLExec::Current(); x && x->Waiting() && x != m_lastExec) {
+            // stopped at a failure: its log kept, the run ended (終了, then
+            // Yes to the question, from the event loop)
+            m_lastExec = x;
+            logs << x->txtLog->text();
+            QTimer::singleShot(0, x, [x] { QTest::mouseClick(x->btnCancel, Qt::LeftButton); });
+            return;
+        }
         if (TfrmDDLExec *x = TfrmDDLExec::Current(); x && x->EndProc() && x != m_lastExec) {
             m_lastExec = x;
             logs << x->txtLog->text();
@@ -52,7 +66,25 @@ private:
             return;
         }
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == m_last)
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto *p = qobject_cast<TfrmDDLPreview *>(modal); p && !savePreviewTo.isEmpty() && p != m_saved) {
+            m_saved = p;
+            // clicked from the event loop: the file dialog it opens waits
+            // in a loop of its own, where this timer goes on
+            QTimer::singleShot(0, p, [p] { QTest::mouseClick(p->btnSave, Qt::LeftButton); });
+            return;
+        }
+        if (auto *f = qobject_cast<QFileDialog *>(modal); f && f != m_last) {
+            m_last = modal;
+            auto *edit = f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->selectAll();
+            QTest::keyClicks(edit, savePreviewTo);
+            QTest::keyClick(edit, Qt::Key_Return);
+            return;
+        }
+        if (modal == m_last)
             return;
         if (auto *p = qobject_cast<TfrmDDLPreview *>(modal)) {
             m_last = modal;
@@ -91,6 +123,7 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_last;
     QPointer<TfrmDDLExec> m_lastExec;
+    QPointer<QWidget> m_saved;
 };
 
 namespace admintest {

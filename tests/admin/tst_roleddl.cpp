@@ -1,6 +1,8 @@
 #include "qxtest.h"
 
 #include "qxsub.h"
+#include "passwordliteral.h"
+#include "qxexcept.h"
 #include "role.h"
 #include "tablespace.h"
 
@@ -59,9 +61,13 @@ private slots:
         QTest::newRow("expiry removed") << 3 << QStringList({"ALTER USER \"Alice\"", "VALID UNTIL 'infinity'", ";"});
         // only a membership: no ALTER statement at all
         QTest::newRow("membership added") << 4 << QStringList({"GRANT \"r3\" TO \"Alice\"", ";"});
-        // the admin option lost: the membership goes and comes back plain
+        // the admin option lost: the option alone goes, what it passed on with it too
         QTest::newRow("admin option cleared")
-            << 5 << QStringList({"REVOKE \"r2\" FROM \"Alice\"", ";", "GRANT \"r2\" TO \"Alice\"", ";"});
+            << 5 << QStringList({"REVOKE ADMIN OPTION FOR \"r2\" FROM \"Alice\" CASCADE", ";"});
+        QTest::newRow("schema grant option cleared")
+            << 11 << QStringList({"REVOKE GRANT OPTION FOR USAGE ON SCHEMA \"app\" FROM \"Alice\" CASCADE", ";"});
+        QTest::newRow("membership with admin option removed")
+            << 12 << QStringList({"REVOKE \"r2\" FROM \"Alice\" CASCADE", ";"});
         QTest::newRow("membership removed") << 6 << QStringList({"REVOKE \"r1\" FROM \"Alice\"", ";"});
         QTest::newRow("schema create with grant option")
             << 7 << QStringList({"GRANT CREATE ON SCHEMA \"app\" TO \"Alice\" WITH GRANT OPTION", ";"});
@@ -89,8 +95,13 @@ private slots:
         case 8: now.schemas[0].usage = false; break;
         case 9: o.passwordVerifier = QStringLiteral("SCRAM-SHA-256$x"); break;
         case 10: now.comment = QStringLiteral("c"); break;
+        case 11: old.schemas[0].usageGrant = true; break;
+        case 12: now.memberOf.removeLast(); break;
         default: break;
         }
+        // CASCADE is chosen; it stands only where an option was held
+        o.cascade = true;
+        QCOMPARE(ddl::roleRevokesOption(old, now), change == 5 || change == 11 || change == 12);
         QCOMPARE(ddl::roleAlterSQL(old, now, o), expected);
     }
 
@@ -121,15 +132,95 @@ private slots:
         QCOMPARE(ddl::maskPasswords(text), shown);
     }
 
-    // A password typed on the source page goes as a verifier; one already a
-    // verifier stays.
+    // A password typed on the source page goes as a verifier, in every form
+    // of literal the server reads, with the role the statement names; one
+    // already a verifier stays; a literal whose value is not surely known
+    // stops the run instead of going out as typed. The masks hide the same
+    // literals.
+    void sourcePasswords_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("sent");   // empty: refused
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("quote doubled") << "ALTER USER a PASSWORD 'se''cret' LOGIN"
+                                       << "ALTER USER a PASSWORD 'V(a:se''cret)' LOGIN"
+                                       << "ALTER USER a PASSWORD '********' LOGIN";
+        QTest::newRow("dollar quoted") << "ALTER USER a PASSWORD $$x'y$$" << "ALTER USER a PASSWORD 'V(a:x''y)'"
+                                       << "ALTER USER a PASSWORD '********'";
+        QTest::newRow("tagged dollar quote") << "alter role \"B c\" password $t$p$$q$t$ login"
+                                             << "alter role \"B c\" password 'V(B c:p$$q)' login"
+                                             << "alter role \"B c\" password '********' login";
+        QTest::newRow("no blank before the quote") << "CREATE USER Ab PASSWORD'x'" << "CREATE USER Ab PASSWORD'V(ab:x)'"
+                                                   << "CREATE USER Ab PASSWORD'********'";
+        QTest::newRow("standard string ending in a backslash")
+            << "ALTER USER a PASSWORD 'x\\' VALID UNTIL 'infinity'"
+            << "ALTER USER a PASSWORD E'V(a:x\\\\)' VALID UNTIL 'infinity'"
+            << "ALTER USER a PASSWORD '********' VALID UNTIL 'infinity'";
+        QTest::newRow("unicode escapes") << "ALTER USER a PASSWORD U&'d\\0061t\\+000061'"
+                                         << "ALTER USER a PASSWORD 'V(a:data)'" << "ALTER USER a PASSWORD '********'";
+        QTest::newRow("comment between") << "ALTER USER a PASSWORD /*c*/ 'x' -- 'y'\n LOGIN"
+                                         << "ALTER USER a PASSWORD /*c*/ 'V(a:x)' -- 'y'\n LOGIN"
+                                         << "ALTER USER a PASSWORD /*c*/ '********' -- 'y'\n LOGIN";
+        QTest::newRow("escape string") << "ALTER USER a PASSWORD E'a\\'b\\x41\\101\\u00e9'"
+                                       << QString::fromUtf8("ALTER USER a PASSWORD 'V(a:a''bAA\xC3\xA9)'")
+                                       << "ALTER USER a PASSWORD '********'";
+        QTest::newRow("two statements, a verifier kept")
+            << "ALTER USER a PASSWORD 'SCRAM-SHA-256$4096:a$b:c';\nCREATE GROUP g PASSWORD 'p'"
+            << "ALTER USER a PASSWORD 'SCRAM-SHA-256$4096:a$b:c';\nCREATE GROUP g PASSWORD 'V(g:p)'"
+            << "ALTER USER a PASSWORD '********';\nCREATE GROUP g PASSWORD '********'";
+        QTest::newRow("a user mapping's option is no role password")
+            << "CREATE USER MAPPING FOR a SERVER s OPTIONS (password 'x')"
+            << "CREATE USER MAPPING FOR a SERVER s OPTIONS (password 'x')"
+            << "CREATE USER MAPPING FOR a SERVER s OPTIONS (password '********')";
+        QTest::newRow("PASSWORD inside a literal is no clause") << "COMMENT ON ROLE a IS 'PASSWORD ''x'''"
+                                                                << "COMMENT ON ROLE a IS 'PASSWORD ''x'''"
+                                                                << "COMMENT ON ROLE a IS 'PASSWORD ''x'''";
+        QTest::newRow("continued literal refused") << "ALTER USER a PASSWORD 'x'\n'y'" << ""
+                                                   << "ALTER USER a PASSWORD '********'";
+        QTest::newRow("unclosed literal refused") << "ALTER USER a PASSWORD 'x" << "" << "ALTER USER a PASSWORD '********'";
+        QTest::newRow("own unicode escape refused") << "ALTER USER a PASSWORD U&'!0061' UESCAPE '!'" << ""
+                                                    << "ALTER USER a PASSWORD '********' UESCAPE '!'";
+        QTest::newRow("bit string refused") << "ALTER USER a PASSWORD B'101'" << "" << "ALTER USER a PASSWORD '********'";
+        QTest::newRow("bad unicode escape refused") << "ALTER USER a PASSWORD U&'\\00zz'" << ""
+                                                    << "ALTER USER a PASSWORD '********'";
+    }
     void sourcePasswords()
     {
-        auto v = [](const QString &clear) { return QStringLiteral("V(") + clear + QLatin1Char(')'); };
-        QCOMPARE(ddl::encryptPasswordClauses(QStringLiteral("ALTER USER a PASSWORD 'se''cret' LOGIN"), v),
-                 QStringLiteral("ALTER USER a PASSWORD 'V(se''cret)' LOGIN"));
-        const QString kept = QStringLiteral("PASSWORD 'SCRAM-SHA-256$4096:a$b:c'");
-        QCOMPARE(ddl::encryptPasswordClauses(kept, v), kept);
+        QFETCH(QString, sql);
+        QFETCH(QString, sent);
+        QFETCH(QString, masked);
+        auto v = [](const QString &role, const QString &clear) {
+            return QStringLiteral("V(") + role + QLatin1Char(':') + clear + QLatin1Char(')');
+        };
+        QCOMPARE(ddl::maskPasswords(sql), masked);
+        if (sent.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(qxui::Error, ddl::encryptPasswordClauses(sql, v));
+            return;
+        }
+        QCOMPARE(ddl::encryptPasswordClauses(sql, v), sent);
+    }
+
+    // A saved script keeps stored verifiers (running it sets the same
+    // password) and never holds a password in clear.
+    void savedScriptPasswords()
+    {
+        QCOMPARE(ddl::maskClearPasswords(QStringLiteral("ALTER USER a PASSWORD 'SCRAM-SHA-256$4096:a$b:c';\n"
+                                                        "ALTER USER b PASSWORD $$clear$$;\n"
+                                                        "ALTER USER c PASSWORD 'md500112233445566778899aabbccddeeff'")),
+                 QStringLiteral("ALTER USER a PASSWORD 'SCRAM-SHA-256$4096:a$b:c';\n"
+                                "ALTER USER b PASSWORD '********';\n"
+                                "ALTER USER c PASSWORD 'md500112233445566778899aabbccddeeff'"));
+    }
+
+    // With standard_conforming_strings off a backslash escapes in '...'.
+    void passwordWithoutStandardStrings()
+    {
+        const QVector<ddl::PasswordLiteral> l =
+            ddl::findPasswordLiterals(QStringLiteral("ALTER USER a PASSWORD 'x\\'y' LOGIN"), false);
+        QCOMPARE(l.size(), 1);
+        QVERIFY(l.first().decoded);
+        QCOMPARE(l.first().value, QStringLiteral("x'y"));
+        QCOMPARE(l.first().len, 6);
     }
 
     // The source page's CREATE of the edited role becomes ALTER; other
@@ -165,8 +256,7 @@ private slots:
         now = d;
         now.grants = {{QStringLiteral("r1"), false}, {QStringLiteral("r3"), false}};
         QCOMPARE(ddl::tablespaceAlterSQL(d, now),
-                 QStringList({"REVOKE CREATE ON TABLESPACE \"ts\" FROM \"r1\"", ";",
-                              "GRANT CREATE ON TABLESPACE \"ts\" TO \"r1\"", ";",
+                 QStringList({"REVOKE GRANT OPTION FOR CREATE ON TABLESPACE \"ts\" FROM \"r1\"", ";",
                               "GRANT CREATE ON TABLESPACE \"ts\" TO \"r3\"", ";",
                               "REVOKE CREATE ON TABLESPACE \"ts\" FROM \"r2\"", ";"}));
         QVERIFY(ddl::needsOutsideTransaction({"x", "  drop tablespace \"ts\""}));

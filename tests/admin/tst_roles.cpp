@@ -13,12 +13,16 @@
 #include "role.h"
 #include "roles/fuser.h"
 #include "roles/fuserlist.h"
+#include "objectops/fsoption.h"
 
 #include <libpq-fe.h>
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -163,6 +167,276 @@ private slots:
         QVERIFY(!log.contains(secret));
         QVERIFY(w->pnlName->isEnabled() == false);   // an existing user now
         admintest::done(w, s);
+    }
+
+    // A password typed on the source page in any form of literal reaches
+    // the server only as a verifier, which sets exactly the typed password;
+    // the preview, the script log, the file saved from the preview and the
+    // server's statement log never hold it in clear, and the saved file
+    // holds the verifier (running it sets the same password), not a mask.
+    void sourcePasswordForms_data()
+    {
+        QTest::addColumn<QString>("clause");   // %1: the secret
+        QTest::addColumn<QString>("password"); // what the role's password becomes
+        QTest::newRow("dollar quoted") << "PASSWORD $$%1$$" << "%1";
+        QTest::newRow("no blank before the quote") << "PASSWORD'%1'" << "%1";
+        QTest::newRow("standard string ending in a backslash") << "PASSWORD '%1\\'" << "%1\\";
+        QTest::newRow("unicode escapes") << "PASSWORD U&'%1\\0041'" << "%1A";
+        QTest::newRow("comment between") << "PASSWORD /*c*/ '%1'" << "%1";
+    }
+    void sourcePasswordForms()
+    {
+        QFETCH(QString, clause);
+        QFETCH(QString, password);
+        static int round = 0;
+        const QString n = QString::number(++round);
+        const QString user = name("pw" + n);
+        const QString secret = QStringLiteral("Typed") + n + QStringLiteral("Src") + suffix;
+        qxtest::execOn(db, QStringLiteral("CREATE USER %1 PASSWORD 'before'").arg(user));
+        TfrmObject *s = logon();
+        s->ExecuteSQL(QStringLiteral("SET log_statement = 'all'"));
+        TfrmUser *w = TfrmUser::Create(s, user, omSource);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
+        w->txtSource->setFocus();
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Delete);
+        QTest::keyClicks(w->txtSource, QStringLiteral("ALTER USER %1 ").arg(user) + clause.arg(secret));
+        QTest::keyClick(w->txtSource, Qt::Key_Return);
+        QTest::keyClicks(w->txtSource, QStringLiteral(";"));
+        QVERIFY2(w->txtSource->text().contains(secret), qPrintable(w->txtSource->text()));
+
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("saved.sql"));
+        qxOption.ShowDDL = true;
+        qxOption.CloseDDL = false;
+        {
+            AdminKeys keys;
+            keys.savePreviewTo = saved;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            QCOMPARE(keys.previews.size(), 1);
+            QCOMPARE(keys.logs.size(), 1);
+            for (const QString &shown : {keys.previews.first(), keys.logs.first()})
+                QVERIFY2(!shown.contains(secret) && shown.contains(QLatin1String("'********'")), qPrintable(shown));
+        }
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString file = QString::fromUtf8(f.readAll());
+        QVERIFY2(!file.contains(secret) && !file.contains(QLatin1String("********")) && file.contains("SCRAM-SHA-256$"),
+                 qPrintable(file));
+
+        // the typed password is the one the server now takes
+        const qxtest::ServerParams p = qxtest::server();
+        pg::Connection c;
+        c.setParam(QStringLiteral("Server"), p.host);
+        c.setParam(QStringLiteral("Port"), p.port);
+        c.setParam(QStringLiteral("Database"), db);
+        c.setParam(QStringLiteral("User_Name"), user);
+        c.setParam(QStringLiteral("Password"), password.arg(secret));
+        c.connect();
+        QVERIFY(c.connected());
+        c.disconnect();
+        // running the saved file sets the same password again
+        const QString stored = value(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = '%1'").arg(user));
+        qxtest::execOn(db, QStringLiteral("ALTER USER %1 PASSWORD 'other'").arg(user));
+        qxtest::execOn(db, file);
+        QCOMPARE(value(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = '%1'").arg(user)), stored);
+
+        const QString log = value(QStringLiteral("SELECT pg_read_file(current_setting('data_directory') || '/../server.log')"));
+        QVERIFY2(log.contains(QStringLiteral("ALTER USER %1 PASSWORD").arg(user)), "log_statement did not log the ALTER");
+        QVERIFY(!log.contains(secret));
+        admintest::done(w, s);
+    }
+
+    // A password literal whose value the program cannot be sure of is not
+    // sent at all: the run is refused before anything reaches the server.
+    void unreadablePasswordRefused()
+    {
+        const QString user = name("pwbad");
+        qxtest::execOn(db, QStringLiteral("CREATE USER %1 PASSWORD 'before'").arg(user));
+        const QString stored = value(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = '%1'").arg(user));
+        TfrmObject *s = logon();
+        TfrmUser *w = TfrmUser::Create(s, user, omSource);
+        w->txtSource->setFocus();
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Delete);
+        QTest::keyClicks(w->txtSource, QStringLiteral("ALTER USER %1 PASSWORD U&'!0041x' UESCAPE '!'").arg(user));
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            QCOMPARE(keys.logs.size(), 0);
+            QCOMPARE(keys.messages.size(), 1);
+            QVERIFY2(keys.messages.first().contains(QStringLiteral("実行しませんでした")), qPrintable(keys.messages.first()));
+        }
+        QCOMPARE(value(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = '%1'").arg(user)), stored);
+        admintest::done(w, s);
+    }
+
+    // A grant option the role passed on: unticked, the question offers
+    // CASCADE; with it the option goes (and what hung on it), the privilege
+    // stays; without it the server refuses and nothing changes.
+    void passedOnGrantOption_data()
+    {
+        QTest::addColumn<bool>("cascade");
+        QTest::addColumn<QString>("held");   // the role's CREATE, its option, the receiver's CREATE
+        QTest::newRow("CASCADE ticked") << true << "t|f|f";
+        QTest::newRow("no CASCADE: refused, nothing changed") << false << "t|t|t";
+    }
+    void passedOnGrantOption()
+    {
+        QFETCH(bool, cascade);
+        QFETCH(QString, held);
+        static int round = 0;
+        const QString n = QString::number(++round);
+        const QString giver = name("go" + n), receiver = name("gr" + n);
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN; "
+                                          "GRANT CREATE ON SCHEMA app TO %1 WITH GRANT OPTION; "
+                                          "SET ROLE %1; GRANT CREATE ON SCHEMA app TO %2; RESET ROLE")
+                               .arg(giver, receiver));
+        TfrmObject *s = logon();
+        TfrmRole *w = TfrmRole::Create(s, giver, omDefine);
+        clickBox(w->chkSchema, QStringLiteral("app [CREATE]"), true);
+        QVERIFY(!w->chkSchema->CheckedR(w->chkSchema->row(w->chkSchema->findItems(QStringLiteral("app [CREATE]"),
+                                                                                  Qt::MatchExactly).first())));
+        {
+            AdminKeys keys(cascade);
+            admintest::clickButton(w->tolMain, w->actCompile);
+            QCOMPARE(keys.checks, QStringList{QStringLiteral("CASCADE オプション")});
+        }
+        const QString sql = QStringLiteral("SELECT concat_ws('|', has_schema_privilege('%1', 'app', 'CREATE'), "
+                                           "has_schema_privilege('%1', 'app', 'CREATE WITH GRANT OPTION'), "
+                                           "has_schema_privilege('%2', 'app', 'CREATE'))");
+        QCOMPARE(value(sql.arg(giver, receiver)), held);
+        admintest::done(w, s);
+    }
+
+    // A name over the server's 63 bytes (22 characters here) is refused
+    // before anything runs, not cut short by the server.
+    void longNameRefused()
+    {
+        const QString base = QString(21, QChar(0x3042));   // 63 bytes in UTF-8
+        const QString longName = base + QStringLiteral("a");
+        TfrmObject *s = logon();
+        TfrmUser *w = TfrmUser::Create(s, QString(), omDefine);
+        QTest::keyClicks(w->txtName, longName);
+        QCOMPARE(w->txtName->text(), longName);
+        QTest::keyClicks(w->txtPassword1, QStringLiteral("pw"));
+        QTest::keyClicks(w->txtPassword2, QStringLiteral("pw"));
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            QCOMPARE(keys.messages.size(), 1);
+            QVERIFY2(keys.messages.first().contains(QStringLiteral("64バイト")), qPrintable(keys.messages.first()));
+            QCOMPARE(keys.logs.size(), 0);
+        }
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname LIKE '%1%%'").arg(base)),
+                 QStringLiteral("0"));
+        QVERIFY(w->IsNew());
+        admintest::done(w, s);
+    }
+
+    // A name with blanks at its ends opens, is changed and scripts as the
+    // catalog has it.
+    void edgeBlankName()
+    {
+        const QString role = QStringLiteral(" lead_X") + suffix + QLatin1Char(' ');
+        const QString quoted = QLatin1Char('"') + role + QLatin1Char('"');
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(quoted));
+        TfrmObject *s = logon();
+        TfrmRole *w = TfrmRole::Create(s, role, omDefine);
+        QCOMPARE(w->txtName->text(), role);
+        QTest::keyClicks(w->txtComment, QStringLiteral("edge"));
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            QVERIFY2(keys.messages.isEmpty(), qPrintable(keys.messages.join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(value(QStringLiteral("SELECT shobj_description(oid, 'pg_authid') FROM pg_roles WHERE rolname = '%1'")
+                           .arg(role)),
+                 QStringLiteral("edge"));
+        QBuffer script;
+        script.open(QIODevice::WriteOnly);
+        TfrmRole::GetScript(s, role, &script);
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(script.data().constData()),
+                                                script.data().size() / 2);
+        QVERIFY2(text.contains(QStringLiteral("CREATE ROLE ") + quoted), qPrintable(text));
+        admintest::done(w, s);
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE %1").arg(quoted));
+    }
+
+    // Nine roles and nine schemas whose names differ only in characters no
+    // file name may hold: nine files each, every object in its own.
+    void scriptFileNamesCollide_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("roles") << 1;
+        QTest::newRow("schemas") << 2;
+    }
+    void scriptFileNamesCollide()
+    {
+        QFETCH(int, page);
+        QStringList names;
+        for (const QChar c : QStringLiteral("/*?\\:<>\"|"))
+            names << (page == 1 ? QStringLiteral("k") : QStringLiteral("ks")) + c + QStringLiteral("x") + suffix;
+        for (const QString &n : names) {
+            QString q = n;
+            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            qxtest::execOn(db, (page == 1 ? QStringLiteral("CREATE ROLE \"%1\" NOLOGIN") : QStringLiteral("CREATE SCHEMA \"%1\""))
+                                   .arg(q));
+        }
+        TfrmObject *s = logon();
+        TfrmUserList *w = TfrmUserList::Create(s);
+        QTabBar *tabs = w->pagUser->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QCOMPARE(w->PageKind(), page == 1 ? 68 : 4);
+        admintest::selectRows(w->lstObject, names);
+        QTemporaryDir out;
+        QStringList told;
+        {
+            qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+                qxui::DialogAnswer a;
+                a.button = QMessageBox::Ok;
+                if (q.kind != qxui::DialogKind::Custom) {
+                    told << q.text;
+                    return a;
+                }
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->chkOneScript->setChecked(false);
+                o->chkDir->setChecked(false);
+                o->txtDir->setText(out.path());
+                o->btnOk->click();
+                a.result = o->result();
+                return a;
+            });
+            w->actScript->trigger();
+        }
+        QCOMPARE(told, QStringList{QStringLiteral("スクリプトが出力されました。")});
+        const QStringList files = QDir(out.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), names.size());
+        QStringList found;
+        for (const QString &file : files) {
+            QFile f(QDir(out.path()).filePath(file));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(!bytes.isEmpty(), qPrintable(file));
+            for (const QString &n : names) {
+                QString q = n;
+                q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                if (QString::fromUtf8(bytes).contains(QLatin1Char('"') + q + QLatin1Char('"')))
+                    found << n;
+            }
+        }
+        found.sort();
+        names.sort();
+        QCOMPARE(found, names);
+        admintest::done(w, s);
+        if (page == 2)
+            for (const QString &n : names) {
+                QString q = n;
+                q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                qxtest::execOn(db, QStringLiteral("DROP SCHEMA \"%1\"").arg(q));
+            }
     }
 
     // load -> change -> ALTER -> load again gives the intended role.

@@ -88,7 +88,7 @@ private slots:
         PQfinish(c);
         for (const QString &t : left)
             qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE IF EXISTS ") + t);
-        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS ") + name("tg"));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS %1, %2").arg(name("tg"), name("tso")));
     }
 
     // Created by keys in a folder of the server's user; its setting and a
@@ -173,6 +173,123 @@ private slots:
                  QStringLiteral("0"));
         qxtest::execOn(db, QStringLiteral("DROP MATERIALIZED VIEW c_mat"));
         admintest::done(w, s);
+    }
+
+    // A new location is tried by the server before anything is dropped: a
+    // folder it cannot use leaves the tablespace, its grants and comment
+    // as they were; a good one moves it with them.
+    void relocation_data()
+    {
+        QTest::addColumn<bool>("good");
+        QTest::newRow("missing folder: nothing changes") << false;
+        QTest::newRow("empty folder of the server: moved") << true;
+    }
+    void relocation()
+    {
+        QFETCH(bool, good);
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString target = good ? serverFolder() : folder + QStringLiteral("/no/such/folder");
+        QVERIFY(!target.isEmpty());
+        const QString tbs = name(good ? "ts_mv" : "ts_nomv");
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(tbs, folder));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("GRANT CREATE ON TABLESPACE %1 TO %2 WITH GRANT OPTION; "
+                                                                  "COMMENT ON TABLESPACE %1 IS 'kept'")
+                                                       .arg(tbs, name("tg")));
+        const QString state = QStringLiteral(
+            "SELECT concat_ws('|', pg_tablespace_location(t.oid), shobj_description(t.oid, 'pg_tablespace'), "
+            "(SELECT string_agg(a.grantee::regrole || ':' || a.is_grantable, ',') FROM aclexplode(t.spcacl) a "
+            "WHERE a.grantee <> t.spcowner)) FROM pg_tablespace t WHERE t.spcname = '%1'")
+                                  .arg(tbs);
+        const QString before = value(state);
+        TfrmObject *s = logon();
+        TfrmTBS *w = TfrmTBS::Create(s, tbs, omDefine);
+        w->txtDir->setFocus();
+        w->txtDir->selectAll();
+        QTest::keyClicks(w->txtDir, target);
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            if (good) {
+                QVERIFY2(keys.messages.isEmpty(), qPrintable(keys.messages.join(QLatin1Char('\n'))));
+            } else {
+                QCOMPARE(keys.messages.size(), 1);
+                QVERIFY2(keys.messages.first().startsWith(QStringLiteral("新しいディレクトリにはテーブルスペースを作成できません。")),
+                         qPrintable(keys.messages.first()));
+                QCOMPARE(keys.logs.size(), 0);   // nothing ran
+            }
+        }
+        QCOMPARE(value(state), good ? QString(before).replace(folder, target) : before);
+        // the trial tablespace is gone either way
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname LIKE 'qx\\_location\\_check%'")),
+                 QStringLiteral("0"));
+        admintest::done(w, s);
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
+    }
+
+    // 作成 on the source page of an existing tablespace: the CREATE of the
+    // tablespace itself becomes what it changes (nothing, an owner, the
+    // settings); one that asks for another location is refused before
+    // anything runs. The rest of the text runs as typed.
+    void sourceCreateOfExisting_data()
+    {
+        QTest::addColumn<QString>("typed");      // %1 the tablespace, %2 its folder, %3 the role
+        QTest::addColumn<QString>("refusal");    // the beginning of the message; empty: it runs and says nothing
+        QTest::addColumn<QString>("after");      // owner|options|comment
+        QTest::newRow("as shown: nothing to change") << QString() << "変更箇所が見つかりませんでした。" << "%4||";
+        QTest::newRow("settings and a comment")
+            << "CREATE TABLESPACE %1 LOCATION '%2' WITH (seq_page_cost = 3)\n;\nCOMMENT ON TABLESPACE %1 IS 'c'\n;"
+            << QString() << "%4|seq_page_cost=3|c";
+        QTest::newRow("new owner") << "create tablespace \"%1\" owner %3 location '%2';" << QString() << "%3||";
+        QTest::newRow("another location refused")
+            << "CREATE TABLESPACE %1 LOCATION '%2/x'\n;\nCOMMENT ON TABLESPACE %1 IS 'no'\n;"
+            << "既存のテーブルスペースのディレクトリ" << "%4||";
+    }
+    void sourceCreateOfExisting()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, after);
+        static int round = 0;
+        const QString tbs = name("ts_src") + QString::number(++round);
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString owner = name("tso");
+        if (round == 1)
+            qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(owner));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(tbs, folder));
+        const QString oid = value(QStringLiteral("SELECT oid FROM pg_tablespace WHERE spcname = '%1'").arg(tbs));
+        TfrmObject *s = logon();
+        TfrmTBS *w = TfrmTBS::Create(s, tbs, omSource);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
+        QVERIFY2(w->txtSource->text().startsWith(QStringLiteral("CREATE TABLESPACE \"%1\"").arg(tbs)),
+                 qPrintable(w->txtSource->text()));
+        if (!typed.isEmpty()) {
+            w->txtSource->setFocus();
+            QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(w->txtSource, Qt::Key_Delete);
+            for (const QString &line : typed.arg(tbs, folder, owner).split(QLatin1Char('\n'))) {
+                QTest::keyClicks(w->txtSource, line);
+                QTest::keyClick(w->txtSource, Qt::Key_Return);
+            }
+        }
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            if (refusal.isEmpty()) {
+                QVERIFY2(keys.messages.isEmpty(), qPrintable(keys.messages.join(QLatin1Char('\n'))));
+            } else {
+                QCOMPARE(keys.messages.size(), 1);
+                QVERIFY2(keys.messages.first().startsWith(refusal), qPrintable(keys.messages.first()));
+                QCOMPARE(keys.logs.size(), 0);
+            }
+        }
+        QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', oid, pg_get_userbyid(spcowner), array_to_string(spcoptions, ','), "
+                                      "coalesce(shobj_description(oid, 'pg_tablespace'), '')) FROM pg_tablespace "
+                                      "WHERE spcname = '%1'").arg(tbs)),
+                 oid + QLatin1Char('|') + after.arg(QString(), QString(), owner, qxtest::server().user));
+        admintest::done(w, s);
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
     }
 
     void usageText_data()

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <libpq-fe.h>
 
@@ -254,6 +255,52 @@ FileSizeLimit::~FileSizeLimit()
         return;
     l.rlim_cur = rlim_t(m_oldCur);
     setrlimit(RLIMIT_FSIZE, &l);
+}
+
+} // namespace qxtest
+
+namespace qxtest {
+
+namespace {
+
+extern "C" void fatalSignal(int sig)
+{
+    // only what is safe in a signal handler: write, then the signal again
+    // with its default action (the handler was reset on entry)
+    static const char head[] = "FATAL: signal in test function ";
+    ssize_t ignored = write(STDERR_FILENO, head, sizeof head - 1);
+    if (const char *f = QTest::currentTestFunction()) {
+        size_t n = 0;
+        while (f[n] && n < 200)
+            ++n;
+        ignored = write(STDERR_FILENO, f, n);
+    }
+    ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+    raise(sig);
+}
+
+} // namespace
+
+QStringList installCrashHandler(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    args << QStringLiteral("-nocrashhandler");
+    // SIGSEGV and the like stay with the sanitizers where they run
+    for (int sig : {SIGABRT, SIGILL, SIGFPE, SIGBUS, SIGSEGV}) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        if (old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = fatalSignal;
+        sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+    return args;
 }
 
 } // namespace qxtest

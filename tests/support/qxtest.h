@@ -57,6 +57,13 @@ void installLoopGuard();
 // the DDL writers); QX_TEST_MAIN calls it.
 void installLayerHooks();
 
+// A fatal signal (an abort from a double free, a crash) ends the test
+// process at once with the signal, after one line naming the test function:
+// QtTest's own handler would run code that is not safe there (it allocates,
+// starts a debugger) and can hang the process instead of failing it. Returns
+// the arguments for QTest::qExec, QtTest's handler switched off.
+QStringList installCrashHandler(int argc, char **argv);
+
 // Runs /usr/bin/python3 with `args`; returns exit code and fills `out` with
 // standard output and error combined.
 int runPython(const QStringList &args, QString *out = nullptr);
@@ -92,7 +99,8 @@ private:
         QApplication app(argc, argv);                                           \
         qxtest::installLoopGuard();                                             \
         qxtest::installLayerHooks();                                            \
+        const QStringList qxArgs = qxtest::installCrashHandler(argc, argv);     \
         TestObject tc;                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                              \
-        return QTest::qExec(&tc, argc, argv);                                   \
+        return QTest::qExec(&tc, qxArgs);                                       \
     }

@@ -21,6 +21,7 @@
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
 #include "qxstdctl.h"
+#include "role.h"
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 
@@ -29,6 +30,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -70,6 +72,26 @@ void NameOnly(TqxDefineForm *window)
     if (auto *l = window->pnlName->findChild<QLabel *>())
         l->hide();
     window->txtName->setMaxLength(63);
+}
+
+void CheckNameLength(TqxDefineForm *window, TfrmObject *session)
+{
+    if (!window->IsNew() || !session)
+        return;
+    const int bytes = ddl::nameOctets(session->dbsMain, window->ObjectName());
+    if (bytes <= 63)
+        return;
+    ShowMsg(QStringLiteral("名前が長すぎます（%1バイト）。63バイト以内で入力して下さい。").arg(bytes), MB_ICONWARNING);
+    window->txtName->setFocus();
+    qxui::Abort();
+}
+
+bool AskRevokeCascade(bool *cascade)
+{
+    *cascade = false;
+    return ShowMsgCheck(QStringLiteral("グラントオプションを取り消しますか？"), MB_YESNO | MB_ICONQUESTION,
+                        {TqxCheckItem{QStringLiteral("CASCADE オプション"), cascade}})
+        == IDYES;
 }
 
 void SetUpList(TqxListView *list, bool renames)
@@ -127,6 +149,9 @@ void OpenSelected(TqxListView *list, const std::function<bool(TqxListItem *)> &o
     } restore;
     const QList<TqxListItem *> rows = list->SelectedItems();
     int count = 0;
+    // the files this run writes: two names that make the same file name
+    // ("a/b" and "ab", "A" and "a") each get a file of their own
+    QSet<QString> used;
     for (TqxListItem *item : rows) {
         if (IsEscapePressed())
             break;
@@ -281,6 +306,9 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
     const QString base = one ? QDir::fromNativeSeparators(outPath) : withSlash(outPath);
     const QList<TqxListItem *> rows = list->SelectedItems();
     int count = 0;
+    // the files this run writes: two names that make the same file name
+    // ("a/b" and "ab", "A" and "a") each get a file of their own
+    QSet<QString> used;
     for (TqxListItem *item : rows) {
         if (IsEscapePressed())
             break;
@@ -288,14 +316,19 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
         ShowProgress(++count, int(rows.size()));
         const int type = code(item);
         // a name made into a file name never leaves the chosen folder
-        const QString file = objops::SafeFileName(item->Caption()) + QStringLiteral(".SQL");
+        QString file = objops::SafeFileName(item->Caption()) + QStringLiteral(".SQL");
         // schemas lie in the folder itself
         const QString typeName = type == 4 ? QString() : objops::SafeFileName(GetObjectTypeName(type));
+        const QString folder = base + (ScriptOption.Dir && !typeName.isEmpty() ? typeName + QLatin1Char('/') : QString());
         QString path;
-        if (one)
+        if (one) {
             path = base;
-        else
-            path = base + (ScriptOption.Dir && !typeName.isEmpty() ? typeName + QLatin1Char('/') : QString()) + file;
+        } else {
+            if (grants && ScriptOption.Grant && ScriptOption.GrantMode == 2)
+                used.insert((folder + QStringLiteral("_GRANT.SQL")).toCaseFolded());
+            path = objops::UnusedPath(used, folder + file);
+            file = path.mid(folder.size());
+        }
         OutFile out(path, one);
         session->OutputScript(type, QString(), item->Caption(), out.device(), QString(), QString(), -1, QString());
         if (grants && ScriptOption.Grant) {
@@ -304,8 +337,7 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
             } else {
                 const QString grantPath = ScriptOption.GrantMode == 1
                     ? withSlash(base) + QStringLiteral("GRANT/") + file
-                    : base + (ScriptOption.Dir && !typeName.isEmpty() ? typeName + QLatin1Char('/') : QString())
-                        + QStringLiteral("_GRANT.SQL");
+                    : folder + QStringLiteral("_GRANT.SQL");
                 OutFile g(grantPath, ScriptOption.GrantMode == 2);
                 objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), g.device(), 2, QString(), QString());
                 g.finish();

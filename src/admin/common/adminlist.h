@@ -29,6 +29,13 @@ void RegisterEntries(const QString &mainAction, const QString &listAction, std::
 // a tablespace): the schema box and its label hidden, names up to 63
 // characters.
 void NameOnly(TqxDefineForm *window);
+// The name of a new object fits the server's 63 bytes (counted in the
+// database's encoding): a longer one would be cut short by the server, so
+// it is refused with a message and the focus goes to the name box.
+void CheckNameLength(TqxDefineForm *window, TfrmObject *session);
+// Asks whether a grant or admin option is to be taken away with what was
+// passed on with it; false when the user says No.
+bool AskRevokeCascade(bool *cascade);
 
 // Several rows selectable, each with the image of its kind, a pop-up menu
 // asked for by the window; `renames`: F2 edits the caption in place.

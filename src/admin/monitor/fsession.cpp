@@ -4,6 +4,7 @@
 #include "edit/qxmainedit.h"
 #include "edit/qxmainentry.h"
 #include "fobject.h"
+#include "pgerror.h"
 #include "pgquery.h"
 #include "qxcomctrls.h"
 #include "qxexcept.h"
@@ -138,12 +139,41 @@ void TfrmSession::actKillExecute()
             : ShowMsg(QStringLiteral("指定したセッションを切断しますか？"), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES)
         return;
+    const int before = session->dbsMain.backendPid();
+    bool ended = false;
+    QString failure;
     try {
-        session->ExecuteSQL(QStringLiteral("SELECT pg_terminate_backend(CAST(:pid AS integer))"),
-                            {QString::number(pid)});
-    } catch (...) {
-        ShowMsg(QStringLiteral("切断に失敗しました。"), MB_ICONERROR);
+        pg::Query q(&session->dbsMain);
+        q.setSQL(QStringLiteral("SELECT pg_terminate_backend(CAST(:pid AS integer))"));
+        q.paramByName(QStringLiteral("pid")).setAsString(QString::number(pid));
+        q.open();
+        // false: no server process has that id (any more)
+        ended = !q.eof() && q.fields(0).asBoolean();
+    } catch (const qxui::EAbort &) {
+        throw;
+    } catch (const pg::Error &e) {
+        failure = e.fullText();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (own && !failure.isNull()) {
+        // The own process ends with the statement that ends it: the
+        // connection's loss is the success. Told once the loss is known
+        // (the session may have been connected again meanwhile).
+        if (!session->dbsMain.connected() || session->dbsMain.backendPid() != before) {
+            ShowMsg(QStringLiteral("このウィンドウが使用しているセッションを切断しました。"), MB_ICONINFORMATION);
+            if (!session->dbsMain.connected())
+                return;
+            session->MYSID = session->GetMySID();
+            Reload(actKill);
+            return;
+        }
+    }
+    if (!failure.isNull()) {
+        ShowMsg(QStringLiteral("切断に失敗しました。\n\n") + failure, MB_ICONERROR);
         session->MYSID = session->GetMySID();
+    } else if (!ended) {
+        ShowMsg(QStringLiteral("指定したセッション（プロセスID %1）は既に終了しています。").arg(pid), MB_ICONINFORMATION);
     }
     Reload(actKill);
 }

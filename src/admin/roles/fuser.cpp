@@ -5,6 +5,7 @@
 #include "fobject.h"
 #include "fobject_session.h"
 #include "pgquery.h"
+#include "pgsqllex.h"
 #include "qxbusy.h"
 #include "qxchklst.h"
 #include "qxexcept.h"
@@ -89,7 +90,7 @@ void TfrmUser::ScriptOf(TfrmObject *AOwner, const QString &ObjectName, QIODevice
     TfrmObject *session = SessionOf(AOwner);
     if (!session)
         qxui::Abort();
-    const ddl::RoleDef def = ddl::loadRoleDef(session->dbsMain, ObjectName.trimmed(), Login,
+    const ddl::RoleDef def = ddl::loadRoleDef(session->dbsMain, ObjectName, Login,
                                               ddl::loadSchemaNames(session->dbsMain));
     if (!def.found)
         qxui::Abort();
@@ -503,6 +504,7 @@ void TfrmUser::CheckEntries()
         txtName->setFocus();
         qxui::Abort();
     }
+    adminlist::CheckNameLength(this, OwnerForm());
     if (!FLogin || pagObject->currentWidget() != tabDefine)
         return;
     if (txtPassword1->IsNull() && (IsNew() || txtPassword1->IsChanged())) {
@@ -565,8 +567,11 @@ void TfrmUser::GetSourceAlter(QStringList &S)
 {
     ddl::RoleScriptOptions o;
     o.serverVersion = serverVersion();
+    const ddl::RoleDef now = ControlsDef();
+    if (ddl::roleRevokesOption(FLoaded, now) && !adminlist::AskRevokeCascade(&o.cascade))
+        qxui::Abort();
     o.passwordVerifier = typedVerifier();
-    S << ddl::roleAlterSQL(FLoaded, ControlsDef(), o);
+    S << ddl::roleAlterSQL(FLoaded, now, o);
 }
 
 void TfrmUser::PrepareSourceRun(QStringList &Lines)
@@ -575,9 +580,12 @@ void TfrmUser::PrepareSourceRun(QStringList &Lines)
     if (!session)
         return;
     Lines = ddl::roleSourceAsAlter(Lines, ObjectName(), FLogin);
-    const QString text = ddl::encryptPasswordClauses(Lines.join(QLatin1Char('\n')), [&](const QString &clear) {
-        return ddl::passwordVerifier(session->dbsMain, ObjectName(), clear);
-    });
+    const QString text = ddl::encryptPasswordClauses(
+        Lines.join(QLatin1Char('\n')),
+        [&](const QString &role, const QString &clear) {
+            return ddl::passwordVerifier(session->dbsMain, role.isEmpty() ? ObjectName() : role, clear);
+        },
+        pg::standardConformingStrings(session->dbsMain.handle()));
     Lines = text.split(QLatin1Char('\n'));
 }
 

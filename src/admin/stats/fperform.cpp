@@ -19,6 +19,7 @@
 #include "qxsub_text.h"
 #include "stats/fstatlist.h"
 #include "stats/statlog.h"
+#include "qxtextfile.h"
 #include "xlsx.h"
 
 #include <QAction>
@@ -368,7 +369,12 @@ void TfrmPerform::Reload(QObject *)
     actDelete->setEnabled(db);
     if (db) {
         pnlFind->hide();
+        FSkippedFiles.clear();
         loadDbStat();
+        if (!FSkippedFiles.isEmpty())
+            ShowMsg(QStringLiteral("次の履歴ファイルは読み込めなかったため、表示していません。\n\n")
+                        + FSkippedFiles.join(QStringLiteral("\n\n")),
+                    MB_ICONWARNING);
         return;
     }
     // The panel is born on the first table page without a place in its
@@ -441,8 +447,10 @@ void TfrmPerform::loadDbStat()
         try {
             for (const statlog::Item &i : statlog::Read(folder + f))
                 values.insert(i.first, i.second);
-        } catch (...) {
-            // a file that cannot be read leaves its column empty
+        } catch (const qxtext::FileError &e) {
+            // a file that cannot be read leaves its column empty; the user
+            // is told which and why once the list is shown
+            FSkippedFiles << e.message();
         }
         QStringList column;
         for (const QString &name : view.names)

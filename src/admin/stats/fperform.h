@@ -88,6 +88,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // The history files the last load could not read, each with the reason.
+    QStringList FSkippedFiles;
     void build();
     TqxListView *activeList() const;
     QString activeNamePart() const;

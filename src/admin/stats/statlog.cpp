@@ -12,6 +12,7 @@ namespace statlog {
 namespace {
 
 const QString kStem = QStringLiteral("DBSTAT");
+const qint64 kMaxFileBytes = 1024 * 1024;
 
 } // namespace
 
@@ -25,7 +26,9 @@ QStringList Files(const QString &Folder, const QString &DBName)
     const QRegularExpression name(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(kStem + RemoveFileNameChars(DBName)) + QStringLiteral("([0-9]{12})([0-9]{2,3})?\\.log")));
     QStringList out;
-    const QStringList all = QDir(Folder).entryList({kStem + QLatin1Char('*')}, QDir::Files, QDir::Name);
+    // FIFOs, devices and broken links under such a name are listed too:
+    // reading refuses them, and the user is told which and why
+    const QStringList all = QDir(Folder).entryList({kStem + QLatin1Char('*')}, QDir::Files | QDir::System, QDir::Name);
     for (const QString &f : all) {
         // the stamp must be a time, so that a database whose name goes on in
         // digits is not taken for this one
@@ -59,7 +62,9 @@ QString Save(const QString &Folder, const QString &DBName, const QList<Item> &It
 
 QList<Item> Read(const QString &Path)
 {
-    const qxtext::TextFile f = qxtext::readTextFile(Path, GetFileEncoding());
+    // A history file holds a few dozen short lines; whatever else lies in
+    // the folder under such a name is not read into memory.
+    const qxtext::TextFile f = qxtext::readRegularTextFile(Path, GetFileEncoding(), kMaxFileBytes);
     QList<Item> out;
     for (const QString &line : qxtext::splitLines(f.text)) {
         if (line.isEmpty())

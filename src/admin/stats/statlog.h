@@ -27,7 +27,9 @@ QString FileNameToDate(const QString &FileName, const QString &DBName);
 // Now (a number added when a file of that minute exists); returns its path.
 // Creates the folder when missing.
 QString Save(const QString &Folder, const QString &DBName, const QList<Item> &Items, const QDateTime &Now);
-// The items of a history file; throws qxtext::FileError when it cannot be read.
+// The items of a history file; throws qxtext::FileError when it cannot be
+// read, is no regular file (a FIFO, a device) or is larger than a history
+// file can be (1 MiB).
 QList<Item> Read(const QString &Path);
 // The difference pass: each column (of whole numbers, anything else
 // counting as 0) becomes itself minus the next one; the last column stays.

@@ -3,10 +3,12 @@
 #include "common/adminlist.h"
 #include "common/fddlexec.h"
 #include "common/fddlpreview.h"
+#include "ddlscript.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "fobject_session.h"
 #include "pgquery.h"
+#include "pgsqllex.h"
 #include "qxbusy.h"
 #include "qxchklst.h"
 #include "qxcomctrls.h"
@@ -21,6 +23,8 @@
 #include "qxsub_text.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -81,7 +85,7 @@ void TfrmTBS::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice
     TfrmObject *session = SessionOf(AOwner);
     if (!session)
         qxui::Abort();
-    const ddl::TablespaceDef def = ddl::loadTablespaceDef(session->dbsMain, ObjectName.trimmed());
+    const ddl::TablespaceDef def = ddl::loadTablespaceDef(session->dbsMain, ObjectName);
     if (!def.found)
         qxui::Abort();
     WriteScriptLines(ddl::tablespaceCreateSQL(def), Stream);
@@ -337,6 +341,7 @@ void TfrmTBS::CheckEntries()
         txtDir->setFocus();
         qxui::Abort();
     }
+    adminlist::CheckNameLength(this, OwnerForm());
 }
 
 bool TfrmTBS::IsRecreate()
@@ -351,7 +356,11 @@ void TfrmTBS::GetSourceCreate(QStringList &S)
 
 void TfrmTBS::GetSourceAlter(QStringList &S)
 {
-    S << ddl::tablespaceAlterSQL(FLoaded, ControlsDef());
+    const ddl::TablespaceDef now = ControlsDef();
+    bool cascade = false;
+    if (ddl::tablespaceRevokesOption(FLoaded, now) && !adminlist::AskRevokeCascade(&cascade))
+        qxui::Abort();
+    S << ddl::tablespaceAlterSQL(FLoaded, now, cascade);
 }
 
 void TfrmTBS::Compile(QObject *Sender)
@@ -367,8 +376,18 @@ void TfrmTBS::Compile(QObject *Sender)
     QStringList list;
     bool relocate = false;
     if (page == tabSource) {
-        // the text runs as typed: an existing tablespace is not dropped for it
-        list = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+        // the text runs as typed, but a CREATE of this very tablespace
+        // becomes the changes it means: the tablespace is not dropped for it
+        list = SourceLines();
+        if (exists) {
+            QString refusal;
+            list = ddl::tablespaceSourceAsAlter(list, FLoaded, &refusal,
+                                                pg::standardConformingStrings(session->dbsMain.handle()));
+            if (!refusal.isEmpty()) {
+                ShowMsg(refusal, MB_ICONWARNING);
+                qxui::Abort();
+            }
+        }
     } else if (!exists) {
         GetSourceCreate(list);
     } else if (txtDir->IsChanged()) {
@@ -386,7 +405,10 @@ void TfrmTBS::Compile(QObject *Sender)
     } else {
         GetSourceAlter(list);
     }
-    if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty()) {
+    bool nothing = true;   // only blanks and ";" lines
+    for (const QString &stmt : ddl::splitScript(list))
+        nothing = nothing && TrimSpace(stmt).isEmpty();
+    if (nothing) {
         ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), MB_ICONWARNING);
         SetIsNew(false);
         ShowDefine();
@@ -394,32 +416,45 @@ void TfrmTBS::Compile(QObject *Sender)
     }
     if (!TfrmDDLPreview::ShowWindow(list, QString(), ObjectName()))
         return;
-    if (exists)
-        session->SaveBeforeSource(QString(), ObjectName(), 69, -1, QString());
     std::unique_ptr<adminlist::OutsideBlock> outside;
     if (ddl::needsOutsideTransaction(list))
         outside = std::make_unique<adminlist::OutsideBlock>(session);
-    // after a failed DROP of a relocation nothing more runs: the old
-    // tablespace is still there and stays as it was
-    bool dropFailed = false;
-    bool first = true;
+    const auto run = [&](const QString &stmt) {
+        if (outside)
+            outside->exec(stmt);
+        else
+            session->ExecuteSQL(stmt);
+    };
+    if (relocate)
+        CheckLocation(run);
+    if (exists)
+        session->SaveBeforeSource(QString(), ObjectName(), 69, -1, QString());
+    // A relocation runs to its first failure and no further: what went
+    // before is done (the old tablespace is gone once its DROP ran), so the
+    // rest would only fail on or change a half-made tablespace.
+    bool stopped = false;
+    int ran = 0;
     TfrmDDLExec::ShowWindow(session, list, [&](const QString &stmt) {
-        if (dropFailed)
-            throw qxui::Error(QStringLiteral("テーブルスペースを削除できなかったため、実行しませんでした。"));
-        const bool isDrop = relocate && first;
-        first = false;
+        if (stopped)
+            throw qxui::Error(QStringLiteral("前の文が失敗したため、実行しませんでした。"));
         try {
-            if (outside)
-                outside->exec(stmt);
-            else
-                session->ExecuteSQL(stmt);
+            run(stmt);
+            ++ran;
         } catch (...) {
-            dropFailed = isDrop;
+            stopped = relocate;
             throw;
         }
     });
     TfrmDDLExec::WaitProc();
-    if (dropFailed) {
+    if (stopped) {
+        if (ran > 0) {
+            // the old tablespace is gone: its script, to make it again
+            QStringList old = ddl::tablespaceCreateSQL(FLoaded);
+            ShowMsg(QStringLiteral("テーブルスペースを削除した後の処理に失敗しました。\n"
+                                   "次のスクリプトで元のテーブルスペースを作成し直せます。\n\n")
+                        + old.join(QLatin1Char('\n')),
+                    MB_ICONERROR);
+        }
         // the window keeps the user's change
         return;
     }
@@ -433,6 +468,33 @@ void TfrmTBS::Compile(QObject *Sender)
     }
     SetModified(false);
     ShowDefine();
+}
+
+void TfrmTBS::CheckLocation(const std::function<void(const QString &)> &run)
+{
+    // The server says whether it can make a tablespace there (the folder
+    // exists, is empty, belongs to it, is absolute): asked with a trial
+    // tablespace of another name, dropped at once. Until then nothing of
+    // the old tablespace has changed.
+    ddl::TablespaceDef trial;
+    trial.name = QStringLiteral("qx_location_check_%1_%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QDateTime::currentMSecsSinceEpoch());
+    trial.location = ControlsDef().location;
+    try {
+        qxui::WaitCursor wait;
+        run(ddl::tablespaceCreateSQL(trial).join(QLatin1Char('\n')));
+    } catch (const qxui::EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowMsg(QStringLiteral("新しいディレクトリにはテーブルスペースを作成できません。"
+                               "テーブルスペースは変更していません。\n\n")
+                    + QString::fromUtf8(e.what()),
+                MB_ICONERROR);
+        txtDir->setFocus();
+        qxui::Abort();
+    }
+    run(ddl::tablespaceDropSQL(trial.name).constFirst());
 }
 
 void TfrmTBS::Reload(QObject *Sender)

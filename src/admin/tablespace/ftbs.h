@@ -12,6 +12,8 @@
 #include "common/qxdefine.h"
 #include "tablespace.h"
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -66,6 +68,10 @@ private:
     void fillRoles();
     void markModified();
     QString optionText(int row) const;
+    // Refuses (message, silent abort) a new location the server would not
+    // take, before anything of the tablespace is changed; `run` sends one
+    // statement where the compile sends its statements.
+    void CheckLocation(const std::function<void(const QString &)> &run);
 
     ddl::TablespaceDef FLoaded;
     QVector<ddl::StoredObject> FObjects;

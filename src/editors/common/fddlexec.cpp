@@ -152,7 +152,8 @@ void TfrmDDLExec::ExecScript()
         if (TrimSpace(stmt).isEmpty())
             continue;
         txtLog->setFocus();
-        QStringList lines = stmt.split(QLatin1Char('\n'));
+        // masked as a whole: a PASSWORD and its literal may stand on two lines
+        QStringList lines = ddl::maskPasswords(stmt).split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
         // The statement goes to the server before its lines are painted:
@@ -161,7 +162,7 @@ void TfrmDDLExec::ExecScript()
         // disabled look included, overlaps the server's work instead of
         // coming before it.
         for (const QString &l : lines)
-            AddLog(ddl::maskPasswords(l), false);
+            AddLog(l, false);
         QString failure;
         try {
             if (FRun)

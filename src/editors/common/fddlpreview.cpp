@@ -60,9 +60,11 @@ bool TfrmDDLPreview::ShowWindow(QStringList &ASQL, const QString &Schema, const 
                                         : Schema + QLatin1Char('.') + ObjName + QStringLiteral(" のコンパイル"));
     LoadWindowPos(&dlg, QStringLiteral("SQLPREVIEW"));
     ApplyEditorSetting(dlg.txtLog);
-    // passwords show masked: the text shown (and saved from here) never
-    // holds one, while the statements run as they were built
-    const QString shown = ddl::maskPasswords(ASQL.join(QLatin1Char('\n')));
+    // passwords show masked, while the statements run as they were built;
+    // a file saved from here holds what runs (a verifier, never the mask,
+    // which would set the password to the mask's asterisks)
+    dlg.FRunText = ASQL.join(QLatin1Char('\n'));
+    const QString shown = ddl::maskPasswords(dlg.FRunText);
     dlg.txtLog->setText(shown);
     dlg.txtLog->setReadOnly(true);
     const bool ok = qxui::Dialogs::exec(&dlg) == QDialog::Accepted;
@@ -88,6 +90,10 @@ void TfrmDDLPreview::btnSaveClick()
     QString path = ans.paths.first();
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".sql");
-    qxtext::writeTextFile(path, qxtext::joinLines(txtLog->text().split(QLatin1Char(0x0a))), GetFileEncoding(), true);
+    // the text as it runs, unless the user edited it here; a password that
+    // is not yet a verifier never goes into a file
+    const QString shown = ddl::maskPasswords(FRunText);
+    const QString text = txtLog->text() == shown ? ddl::maskClearPasswords(FRunText) : txtLog->text();
+    qxtext::writeTextFile(path, qxtext::joinLines(text.split(QLatin1Char(0x0a))), GetFileEncoding(), true);
     qxui::Dialogs::message(QStringLiteral("SQL文の保存が完了しました。"), QMessageBox::Information);
 }

@@ -30,6 +30,8 @@ public:
 
     QString FSchema;
     QString FObjName;
+    // The statements as they run, passwords as verifiers: what a saved file holds.
+    QString FRunText;
 
     void btnSaveClick();
 };

@@ -116,14 +116,16 @@ void TqxDefineForm::CheckOpened(const QMetaObject &AClass, const QString &Captio
         qxui::Abort();
 }
 
+// Names are kept exactly as the catalog (or the user) gives them: a blank
+// at either end is part of the name.
 QString TqxDefineForm::Schema() const
 {
-    return cmbSchema->currentText().trimmed();
+    return cmbSchema->currentText();
 }
 
 QString TqxDefineForm::ObjectName() const
 {
-    return txtName->text().trimmed();
+    return txtName->text();
 }
 
 void TqxDefineForm::DiscardFailedOpen()

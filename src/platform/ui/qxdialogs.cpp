@@ -15,9 +15,12 @@
 #include <QRegularExpressionValidator>
 #include <QSpacerItem>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace qxui {
 
@@ -82,13 +85,36 @@ void fitTitle(QMessageBox *box)
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A dialog made on the heap for one exec(). Its parent window may be
+// deleted while it is open (a window closed by a timer, a session that
+// ends): the parent then deletes the dialog, exec() returns, and the
+// pointer tells that nothing of the dialog may be read or deleted again.
+template <class D>
+class OwnedDialog
+{
+public:
+    template <class... A>
+    explicit OwnedDialog(A &&...args) : m_p(new D(std::forward<A>(args)...))
+    {
+    }
+    ~OwnedDialog() { delete m_p.data(); }
+    OwnedDialog(const OwnedDialog &) = delete;
+    OwnedDialog &operator=(const OwnedDialog &) = delete;
+    D &operator*() const { return *m_p; }
+    bool alive() const { return !m_p.isNull(); }
+
+private:
+    QPointer<D> m_p;
+};
+
 // A message dialog with one check box per item between the text and the
 // buttons: icon and text ("Message") on top, the boxes ("Check0", ...)
 // below in item order, the buttons at the bottom. The default button is the
 // one asked for (else the first) and comes first in the tab order.
 DialogAnswer showCheckMessage(const DialogRequest &r)
 {
-    QDialog dlg(defaultParent(r.parent));
+    OwnedDialog<QDialog> owned(defaultParent(r.parent));
+    QDialog &dlg = *owned;
     dlg.setObjectName(QStringLiteral("dlgCheckMessage"));
     dlg.setWindowTitle(r.caption);
     dlg.setMinimumWidth(titleWidth(&dlg));
@@ -152,9 +178,11 @@ DialogAnswer showCheckMessage(const DialogRequest &r)
         }
     }
     DialogAnswer a;
-    if (dlg.exec() != QDialog::Accepted)
+    if (dlg.exec() != QDialog::Accepted || !owned.alive())
         clicked = order.contains(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::NoButton;
     a.button = clicked;
+    if (!owned.alive())
+        return a;
     for (QCheckBox *cb : boxes)
         a.checkStates << cb->isChecked();
     return a;
@@ -162,7 +190,8 @@ DialogAnswer showCheckMessage(const DialogRequest &r)
 
 DialogAnswer showInput(const DialogRequest &r)
 {
-    QDialog dlg(defaultParent(r.parent));
+    OwnedDialog<QDialog> owned(defaultParent(r.parent));
+    QDialog &dlg = *owned;
     dlg.setObjectName(QStringLiteral("dlgInput"));
     dlg.setWindowTitle(r.caption);
     auto *layout = new QVBoxLayout(&dlg);
@@ -194,7 +223,10 @@ DialogAnswer showInput(const DialogRequest &r)
     layout->addWidget(buttons);
     edit->setFocus();
     DialogAnswer a;
-    a.button = dlg.exec() == QDialog::Accepted ? QMessageBox::Ok : QMessageBox::Cancel;
+    const int result = dlg.exec();
+    a.button = result == QDialog::Accepted && owned.alive() ? QMessageBox::Ok : QMessageBox::Cancel;
+    if (!owned.alive())
+        return a;
     a.value = edit->text();
     for (QCheckBox *cb : boxes)
         a.checkStates << cb->isChecked();
@@ -214,11 +246,14 @@ DialogAnswer show(const DialogRequest &r)
                                                   : QDir(r.directory).filePath(r.fileName);
     switch (r.kind) {
     case DialogKind::Message: {
-        QMessageBox box(r.icon, r.caption, r.text, r.buttons, parent);
+        OwnedDialog<QMessageBox> owned(r.icon, r.caption, r.text, r.buttons, parent);
+        QMessageBox &box = *owned;
         if (r.defaultButton != QMessageBox::NoButton)
             box.setDefaultButton(r.defaultButton);
         fitTitle(&box);
-        a.button = static_cast<QMessageBox::StandardButton>(box.exec());
+        const int result = box.exec();
+        // a box deleted with its parent was answered by no one
+        a.button = owned.alive() ? static_cast<QMessageBox::StandardButton>(result) : QMessageBox::NoButton;
         break;
     }
     case DialogKind::CheckMessage:

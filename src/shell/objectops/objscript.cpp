@@ -44,6 +44,23 @@ QString SafeFileName(const QString &name)
     return s;
 }
 
+// The file names of one output are its own (see objectops.h): names made from different
+// object names can come out the same ("a/b" and "ab" both give "ab.SQL",
+// "T" and "t" are one file where the file system ignores case), and one
+// object's script must not overwrite another's. A path already taken gets
+// a number before its extension: "ab_2.SQL".
+QString UnusedPath(QSet<QString> &used, const QString &path)
+{
+    const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+    const int cut = dot > slash + 1 ? dot : int(path.size());
+    QString candidate = path;
+    for (int n = 2; used.contains(candidate.toCaseFolded()); ++n)
+        candidate = path.left(cut) + QLatin1Char('_') + QString::number(n) + path.mid(cut);
+    used.insert(candidate.toCaseFolded());
+    return candidate;
+}
+
 // ---- GRANT text ----------------------------------------------------------------------------
 
 namespace {
@@ -464,23 +481,6 @@ QString grantFilePath(const QString &base, bool kindFirst, const QString &safeTy
                       + QStringLiteral("\n\nスクリプトの出力を中止しました。"));
 }
 
-// The file names of one output are its own: names made from different
-// object names can come out the same ("a/b" and "ab" both give "ab.SQL",
-// "T" and "t" are one file where the file system ignores case), and one
-// object's script must not overwrite another's. A path already taken gets
-// a number before its extension: "ab_2.SQL".
-QString unusedPath(QSet<QString> &used, const QString &path)
-{
-    const int slash = int(path.lastIndexOf(QLatin1Char('/')));
-    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
-    const int cut = dot > slash + 1 ? dot : int(path.size());
-    QString candidate = path;
-    for (int n = 2; used.contains(candidate.toCaseFolded()); ++n)
-        candidate = path.left(cut) + QLatin1Char('_') + QString::number(n) + path.mid(cut);
-    used.insert(candidate.toCaseFolded());
-    return candidate;
-}
-
 } // namespace
 
 void actScriptExecute(TObjectListPart *part)
@@ -657,7 +657,7 @@ void actScriptExecute(TObjectListPart *part)
                 // the privileges' common file is no object's script
                 if (ScriptOption.Grant && ScriptOption.GrantMode == 2)
                     usedPaths.insert(grantFilePath(base, kindFirst, safeType, safeSchema).toCaseFolded());
-                const QString path = unusedPath(usedPaths, folder + fileName);
+                const QString path = UnusedPath(usedPaths, folder + fileName);
                 fileName = path.mid(folder.size());
                 own = openScript(path, fileCreateMode(path));
                 file = own.get();
@@ -678,7 +678,7 @@ void actScriptExecute(TObjectListPart *part)
                 QIODevice *grant = script;
                 std::unique_ptr<ScriptFile> own;
                 if (!ScriptOption.OneScript && ScriptOption.GrantMode == 1) {
-                    const QString path = unusedPath(
+                    const QString path = UnusedPath(
                         usedPaths, kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
                                              : base + safeSchema + QStringLiteral("/GRANT/") + fileName);
                     own = openScript(path, fileCreateMode(path));

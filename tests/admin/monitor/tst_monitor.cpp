@@ -189,6 +189,87 @@ private slots:
         QVERIFY(!wl);
     }
 
+    // A wait for another transaction's row is shown in the lock monitor
+    // with the process that blocks it. Ending a session says what came of
+    // it: the server's reason when it refuses, that the process had gone,
+    // that the window's own session was ended.
+    void rowLockWaitAndEndingSessions()
+    {
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        const QString plain = QStringLiteral("mon_plain_%1").arg(QCoreApplication::applicationPid());
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw'").arg(plain));
+        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), plain, QStringLiteral("pw"));
+
+        PGconn *holder = PQconnectdb(qxtest::conninfo(db).constData());
+        PGconn *waiter = PQconnectdb(qxtest::conninfo(db).constData());
+        PGconn *gone = PQconnectdb(qxtest::conninfo(db).constData());
+        QCOMPARE(PQstatus(gone), CONNECTION_OK);
+        PQclear(PQexec(holder, "BEGIN; UPDATE locked SET a = a + 1"));
+        QVERIFY(PQsendQuery(waiter, "UPDATE locked SET a = a + 10"));
+        const int holderPid = PQbackendPID(holder), waiterPid = PQbackendPID(waiter), gonePid = PQbackendPID(gone);
+        QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT locktype FROM pg_locks WHERE pid = %1 AND NOT granted")
+                                              .arg(waiterPid)),
+                     QStringLiteral("transactionid"));
+
+        auto *l = openFromToolBar<TfrmLock>(main, main.actAdminLock);
+        QVERIFY(l);
+        TqxListItem *wait = nullptr;
+        for (int i = 0; i < l->lstLock->ItemCount(); ++i)
+            if (l->lstLock->Item(i)->Caption().toInt() == waiterPid && l->lstLock->Item(i)->SubItem(0) == "transactionid")
+                wait = l->lstLock->Item(i);
+        QVERIFY(wait);
+        QCOMPARE(wait->SubItem(4), QStringLiteral("ShareLock"));
+        QCOMPARE(wait->SubItem(5), QStringLiteral("待ち"));
+        QCOMPARE(wait->SubItem(8), QString::number(holderPid));
+        QCOMPARE(colorOf(l->lstLock, wait), QColor(Qt::red));
+
+        auto *w = openFromToolBar<TfrmSession>(main, main.actAdminSession);
+        QVERIFY(w);
+        const auto endRow = [&](int pid, QList<admintest::DialogKeys::Step> steps) {
+            TqxListItem *row = rowOf(w->lstSession, pid);
+            if (!row)
+                return QStringList{QStringLiteral("no row for %1").arg(pid)};
+            clickRow(w->lstSession, row);
+            admintest::DialogKeys keys(std::move(steps));
+            QTest::keyClick(w->lstSession, Qt::Key_Delete);
+            return keys.texts;
+        };
+        // a superuser's process: the server refuses, and says why
+        QStringList texts = endRow(holderPid, {admintest::DialogKeys::key(Qt::Key_Y),
+                                               admintest::DialogKeys::key(Qt::Key_Return)});
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts.at(1).startsWith(QStringLiteral("切断に失敗しました。")) && texts.at(1).contains("superuser"),
+                 qPrintable(texts.at(1)));
+        QCOMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(holderPid)),
+                 QStringLiteral("1"));
+        // a process that has ended meanwhile
+        PQfinish(gone);
+        QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(gonePid)),
+                     QStringLiteral("0"));
+        texts = endRow(gonePid, {admintest::DialogKeys::key(Qt::Key_Y), admintest::DialogKeys::key(Qt::Key_Return)});
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts.at(1).contains(QStringLiteral("既に終了しています")), qPrintable(texts.at(1)));
+        QVERIFY(!rowOf(w->lstSession, gonePid));
+        // the window's own session: ended, and told so (no reconnection)
+        const int own = s->MYSID;
+        texts = endRow(own, {admintest::DialogKeys::key(Qt::Key_Y), admintest::DialogKeys::key(Qt::Key_N),
+                             admintest::DialogKeys::key(Qt::Key_Return)});
+        QVERIFY2(!texts.isEmpty() && texts.last() == QStringLiteral("このウィンドウが使用しているセッションを切断しました。"),
+                 qPrintable(texts.join(QLatin1Char('\n'))));
+        QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(own)),
+                     QStringLiteral("0"));
+
+        PQclear(PQexec(holder, "ROLLBACK"));
+        PQfinish(waiter);
+        PQfinish(holder);
+        QVERIFY(qobject_cast<QMdiSubWindow *>(s->parentWidget())->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qxtest::execOn(db, QStringLiteral("DROP ROLE %1").arg(plain));
+    }
+
     // Each monitor opened at its own size shows every command of its tool
     // bar on a button of its own beside the database box, draws the
     // statement pane in letters of one width, and "終了(&X)" clicked closes it.

@@ -27,6 +27,9 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 // The statistics window opened from the main window's admin tool bar on
 // PostgreSQL 15, whose views have columns that older servers lacked in the
@@ -265,6 +268,76 @@ private slots:
             expected << (QStringList{w->lstDbStat->Item(i)->Caption()} + w->lstDbStat->Item(i)->SubItems())
                             .join(QLatin1Char('\t'));
         QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    }
+
+    // A history file that is no regular file or is far too large for one
+    // is not read: the window opens at once, says which file it skipped and
+    // why, and shows the other files' columns.
+    void hostileHistoryFiles_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to a FIFO without a writer") << 0 << "通常のファイルではない";
+        QTest::newRow("oversized") << 1 << "大きすぎる";
+        QTest::newRow("link to /dev/zero") << 2 << "通常のファイルではない";
+    }
+    void hostileHistoryFiles()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        const QString folder = SharedDataDir + QStringLiteral("stat/");
+        QDir().mkpath(folder);
+        QTemporaryDir aside;
+        QVERIFY(aside.isValid());
+        const QString good = folder + QStringLiteral("DBSTAT") + db + QStringLiteral("202402010000.log");
+        const QString bad = folder + QStringLiteral("DBSTAT") + db + QStringLiteral("202402020000.log");
+        {
+            QFile f(good);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("xact_commit\t42\r\n");
+        }
+        switch (kind) {
+        case 0: {
+            const QString fifo = aside.filePath(QStringLiteral("fifo"));
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            QVERIFY(QFile::link(fifo, bad));
+            break;
+        }
+        case 1: {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QByteArray line = QByteArray("xact_commit\t1\r\n").repeated(4096);
+            for (int i = 0; i < 40; ++i)   // 2.4 MB
+                f.write(line);
+            break;
+        }
+        default:
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), bad));
+        }
+
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QPointer<TfrmPerform> w;
+        {
+            admintest::DialogKeys keys({admintest::DialogKeys::key(Qt::Key_Return)});
+            QTest::mouseClick(main.ToolBar("pnlAdmin")->widgetForAction(main.actAdminPerform), Qt::LeftButton);
+            w = qobject_cast<TfrmPerform *>(main.mdiMain->activeSubWindow()->widget());
+            QCOMPARE(keys.texts.size(), 1);
+            QVERIFY2(keys.texts.first().contains(bad) && keys.texts.first().contains(reason), qPrintable(keys.texts.first()));
+            QVERIFY(!keys.texts.first().contains(good));
+        }
+        QVERIFY(w);
+        // the readable file's column is there, the skipped one's empty
+        TqxListItem *row = item(w->lstDbStat, QStringLiteral("xact_commit"));
+        QVERIFY(row);
+        QCOMPARE(row->SubItems().mid(2, 2), (QStringList{QString(), QStringLiteral("42")}));
+        QTest::mouseClick(w->tolCmd->widgetForAction(w->actExit), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(QFile::remove(bad));
+        QVERIFY(QFile::remove(good));
     }
 
     // Opened at its own size, the window shows each of its four commands on

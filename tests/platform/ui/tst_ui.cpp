@@ -394,6 +394,47 @@ private slots:
         QCOMPARE(clicks, 0);
     }
 
+    // A window deleted while a box parented to it is open (closed by a
+    // timer, a session ending) takes the box with it: the call returns
+    // unanswered, nothing is freed twice.
+    void parentDeletedWhileOpen_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("button");
+        QTest::newRow("message") << int(DialogKind::Message) << int(QMessageBox::NoButton);
+        QTest::newRow("check boxes") << int(DialogKind::CheckMessage) << int(QMessageBox::NoButton);
+        QTest::newRow("input") << int(DialogKind::Input) << int(QMessageBox::Cancel);
+    }
+    void parentDeletedWhileOpen()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, button);
+        QPointer<QWidget> w = new QWidget;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.data()));
+        QTimer poll;
+        QPointer<QWidget> shown;
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (w && modal && modal->isVisible()) {
+                shown = modal;
+                delete w.data();
+            }
+        });
+        poll.start(10);
+        DialogRequest r;
+        r.kind = DialogKind(kind);
+        r.text = QStringLiteral("終了しますか？");
+        r.buttons = QMessageBox::Yes | QMessageBox::No;
+        r.checkItems = QStringList{QStringLiteral("CASCADE")};
+        r.parent = w;
+        const DialogAnswer a = Dialogs::ask(r);
+        poll.stop();
+        QVERIFY(!w);
+        QVERIFY(!shown);   // the box went with its parent
+        QCOMPARE(int(a.button), button);
+    }
+
     // A failure already reported where it happened is not shown again.
     void reportedFailuresStaySilent()
     {

@@ -410,13 +410,51 @@ QDateTime RandomDateTime(const QString &kind, const QDateTime &fromDt, const QDa
     return QDateTime(d, t, Qt::UTC);
 }
 
+namespace {
+// Digits of a non-negative number, `width` at least, zero-padded.
+void putNumber(char *&p, int v, int width)
+{
+    char tmp[12];
+    int n = 0;
+    do {
+        tmp[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    for (int i = n; i < width; ++i)
+        *p++ = '0';
+    while (n > 0)
+        *p++ = tmp[--n];
+}
+} // namespace
+
+// Written by hand: a run writes one for every date column of every row.
 QString DateTimeText(const QDateTime &v, const QString &type)
 {
-    if (type == QLatin1String("date"))
-        return v.date().toString(QStringLiteral("yyyy-MM-dd"));
-    if (type.startsWith(QLatin1String("time")) && !type.startsWith(QLatin1String("timestamp")))
-        return v.time().toString(QStringLiteral("HH:mm:ss"));
-    return v.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!v.isValid())
+        return QString();
+    const bool date = type == QLatin1String("date");
+    const bool time = !date && type.startsWith(QLatin1String("time")) && !type.startsWith(QLatin1String("timestamp"));
+    char buf[40];
+    char *p = buf;
+    if (!time) {
+        const QDate d = v.date();
+        putNumber(p, std::max(0, d.year()), 4);
+        *p++ = '-';
+        putNumber(p, d.month(), 2);
+        *p++ = '-';
+        putNumber(p, d.day(), 2);
+    }
+    if (!date) {
+        if (!time)
+            *p++ = ' ';
+        const QTime t = v.time();
+        putNumber(p, t.hour(), 2);
+        *p++ = ':';
+        putNumber(p, t.minute(), 2);
+        *p++ = ':';
+        putNumber(p, t.second(), 2);
+    }
+    return QString::fromLatin1(buf, int(p - buf));
 }
 
 // --- link tables and the parent row -----------------------------------------
@@ -770,6 +808,7 @@ TRowValues SetRowValues(const TColParamsList &cols, int row, const TDataGenConte
     if (sources)
         sources->StepLinkQueries(rnd);
     TRowValues values;
+    values.reserve(cols.size());
     for (const TColParams &c : cols) {
         if (!ColumnBindsParam(c, ctx))
             continue;

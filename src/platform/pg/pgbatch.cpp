@@ -2,6 +2,7 @@
 
 #include "pgparams.h"
 #include "pgwait.h"
+#include "pgwaitwatch.h"
 #include "qxbusy.h"
 
 #include "pglibpq.h"
@@ -20,8 +21,6 @@ namespace {
 
 using detail::ResultPtr;
 
-// Time between two looks at the window (painting, Esc).
-constexpr qint64 kYieldMs = 40;
 // Executions queued per pass before the answers that came are read.
 constexpr int kSendChunk = 256;
 
@@ -40,7 +39,6 @@ public:
     {
         for (const QString &s : statements)
             m_texts.push_back(translateNamedParams(s).text.toUtf8());
-        m_clock.start();
     }
 
     void run(int *failedItem)
@@ -231,32 +229,14 @@ private:
         pfd.events = short(POLLIN | (m_flushPending ? POLLOUT : 0));
         pfd.revents = 0;
         if (pfd.fd >= 0 && qx_poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN))
-            m_lastInputAt = m_clock.elapsed();
+            m_watch.noteInput();
         maybeYield();
     }
 
     void maybeYield()
     {
-        if (m_clock.elapsed() - m_lastYield < kYieldMs)
-            return;
-        if (!m_busy)
-            m_busy.emplace();
-        if (!m_cancelAt)
-            qxui::setProgress(m_done, m_items.size());
-        const bool escape = qxui::escapePressed();
-        if (!m_cancelAt) {
-            if (escape) {
-                qxui::clearEscape();
-                m_cancelAt = m_clock.elapsed();
-                m_conn->cancel();
-                qxui::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
-            }
-        } else if (escape || m_clock.elapsed() - std::max(*m_cancelAt, m_lastInputAt) >= m_conn->cancelGrace()) {
-            qxui::clearEscape();
+        if (m_watch.look([this] { qxui::setProgress(m_done, m_items.size()); }))
             m_abandoned = true;
-            m_conn->abandon();
-        }
-        m_lastYield = m_clock.elapsed();
     }
 
     Connection *m_conn;
@@ -277,11 +257,7 @@ private:
     ResultPtr m_error;
     QString m_clientError;
     std::exception_ptr m_thrown;
-    QElapsedTimer m_clock;
-    qint64 m_lastYield = 0;
-    qint64 m_lastInputAt = -1;
-    std::optional<qint64> m_cancelAt;
-    std::optional<qxui::BusyScope> m_busy;
+    detail::WaitWatch m_watch{m_conn};
 };
 
 } // namespace

@@ -1,13 +1,10 @@
 #include "pgcopyin.h"
 
 #include "pgwait.h"
-#include "qxbusy.h"
+#include "pgwaitwatch.h"
 
 #include "pglibpq.h"
 
-#include <QElapsedTimer>
-
-#include <optional>
 
 namespace pg {
 
@@ -15,15 +12,12 @@ namespace {
 
 using detail::ResultPtr;
 
-// Time between two looks at the window (painting, Esc).
-constexpr qint64 kYieldMs = 40;
-
 } // namespace
 
 class CopyIn::Run
 {
 public:
-    explicit Run(Connection *conn) : m_conn(conn) { m_clock.start(); }
+    explicit Run(Connection *conn) : m_conn(conn) {}
 
     ~Run()
     {
@@ -100,6 +94,17 @@ public:
             waitWritable();
         if (pending < 0)
             lostOrThrow();
+        return finish(failure);
+    }
+
+    bool open() const { return m_open; }
+
+private:
+    // Reads the COPY's answers to their end: the rows stored, or the
+    // server's error thrown.
+    qint64 finish(const char *failure)
+    {
+        m_open = false;
         ResultPtr error;
         qint64 rows = 0;
         for (;;) {
@@ -112,7 +117,7 @@ public:
             if (st == PGRES_COMMAND_OK)
                 rows = QByteArray(PQcmdTuples(raw)).toLongLong();
             else if (st == PGRES_COPY_IN)
-                PQputCopyEnd(m_c, failure ? failure : "COPY ended");   // cannot happen after the end was sent
+                PQputCopyEnd(m_c, failure ? failure : "COPY ended");
             else if (!error)
                 error = std::move(res);
             if (PQstatus(m_c) == CONNECTION_BAD)
@@ -128,33 +133,11 @@ public:
         return rows;
     }
 
-    bool open() const { return m_open; }
-
-private:
     // The server failed the COPY while data was going out: its answer says why.
     [[noreturn]] void failed()
     {
-        m_open = false;
-        ResultPtr error;
-        for (;;) {
-            waitFor(false);
-            PGresult *raw = PQgetResult(m_c);
-            if (!raw)
-                break;
-            ResultPtr res(raw);
-            const ExecStatusType st = PQresultStatus(raw);
-            if (st == PGRES_COPY_IN) {
-                PQputCopyEnd(m_c, "COPY ended");
-                continue;
-            }
-            if (!error && st != PGRES_COMMAND_OK)
-                error = std::move(res);
-            if (PQstatus(m_c) == CONNECTION_BAD)
-                break;
-        }
-        if (PQstatus(m_c) == CONNECTION_BAD || !error)
-            lostOrThrow();
-        throw Error::fromResult(error.get(), QString::fromUtf8(PQerrorMessage(m_c)));
+        finish("COPY ended");
+        lostOrThrow();
     }
 
     [[noreturn]] void lostOrThrow()
@@ -209,7 +192,7 @@ private:
                 return;
             const int n = qx_poll(&pfd, 1, 20);
             if (n > 0 && (pfd.revents & POLLIN)) {
-                m_lastInputAt = m_clock.elapsed();
+                m_watch.noteInput();
                 if (write && !PQconsumeInput(m_c))
                     return;
             }
@@ -221,36 +204,17 @@ private:
 
     void maybeYield()
     {
-        if (m_clock.elapsed() - m_lastYield < kYieldMs)
-            return;
-        if (!m_busy)
-            m_busy.emplace();
-        const bool escape = qxui::escapePressed();
-        if (!m_cancelAt) {
-            if (escape) {
-                qxui::clearEscape();
-                m_cancelAt = m_clock.elapsed();
-                m_conn->cancel();
-                qxui::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
-            }
-        } else if (escape || m_clock.elapsed() - std::max(*m_cancelAt, m_lastInputAt) >= m_conn->cancelGrace()) {
-            qxui::clearEscape();
+        if (m_watch.look()) {
             m_abandoned = true;
-            m_conn->abandon();
             m_c = nullptr;
         }
-        m_lastYield = m_clock.elapsed();
     }
 
     Connection *m_conn;
     PGconn *m_c = nullptr;
     bool m_open = false;
     bool m_abandoned = false;
-    QElapsedTimer m_clock;
-    qint64 m_lastYield = 0;
-    qint64 m_lastInputAt = -1;
-    std::optional<qint64> m_cancelAt;
-    std::optional<qxui::BusyScope> m_busy;
+    detail::WaitWatch m_watch{m_conn};
 };
 
 CopyIn::CopyIn(Connection *conn) : m_run(std::make_unique<Run>(conn)) {}

@@ -490,7 +490,7 @@ private slots:
         pickColumn(w.get(), QStringLiteral("t"));
         QVERIFY(w->txtNull->isEnabled());
         dttest::typeInto(w->txtNull, QStringLiteral("100"));
-        QCOMPARE(ruleOf(w.get(), QStringLiteral("t"), 4).right(8), QStringLiteral(" NULL100%"));
+        QVERIFY(ruleOf(w.get(), QStringLiteral("t"), 4).endsWith(QStringLiteral(" NULL100%")));
         QTest::keyClicks(w->txtCount, QStringLiteral("300"));
         qxui::ScopedResponder yes(yesToAll());
         click(w->tolMain, w->btnExec);

@@ -4,16 +4,18 @@
 //   wall_ms=<n> rows=<n> setup_ms=<n>
 // wall_ms runs from the command until the run has ended, with the session
 // connected and the window open beforehand; rows is the table's row count
-// read back afterwards.
+// read back afterwards. The run commits once, at its end (commit interval 0):
 //   bench_datagen run SCHEMA TABLE COUNT SEED
-// The same rows as INSERT statements in one transaction, for psql:
-//   bench_datagen sql SCHEMA TABLE COUNT SEED TARGET OUTFILE
-// (TARGET is the table the statements write, emptied first.)
+// The same rows in COPY's text form, for psql's \copy into TARGET:
+//   bench_datagen copy SCHEMA TABLE COUNT SEED TARGET OUTFILE
+// (OUTFILE gets the rows, OUTFILE.sql the psql script that empties TARGET
+// and copies them in, timing the \copy alone.)
 
 #include "datagen/datagen.h"
 #include "datagen/fdatagen.h"
 #include "fmain.h"
 #include "fobject.h"
+#include "pgcopyin.h"
 #include "pgquery.h"
 #include "qxdialogs.h"
 #include "qxsub.h"
@@ -70,13 +72,6 @@ void setRules(TColParamsList &cols)
     }
 }
 
-QString sqlLiteral(const TParamValue &v)
-{
-    if (!v)
-        return QStringLiteral("NULL");
-    return QLatin1Char('\'') + QString::fromUtf8(*v).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,7 +80,7 @@ int main(int argc, char **argv)
     setup.start();
     QApplication app(argc, argv);
     if (argc < 6) {
-        std::fprintf(stderr, "usage: bench_datagen run|sql SCHEMA TABLE COUNT SEED [TARGET OUTFILE]\n");
+        std::fprintf(stderr, "usage: bench_datagen run|copy SCHEMA TABLE COUNT SEED [TARGET OUTFILE]\n");
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);
@@ -95,8 +90,6 @@ int main(int argc, char **argv)
     const quint64 seed = QString::fromLocal8Bit(argv[5]).toULongLong();
     qxsubInitialize();
     TfrmDataGenerate::Register();
-    // one transaction for the whole run, as psql's side has
-    qxOption.DataGenCommit = 0;
 
     int rc = 0;
     {
@@ -109,38 +102,43 @@ int main(int argc, char **argv)
             a.button = QMessageBox::Yes;
             return a;
         });
+        // one transaction for the whole run, as \copy has; set after the
+        // main window has loaded the options, which would restore the default
+        qxOption.DataGenCommit = 0;
         auto w = std::make_unique<TfrmDataGenerate>(s, schema, table);
         w->show();
         TColParamsList &cols = const_cast<TColParamsList &>(w->ColParams());
         setRules(cols);
         w->Random.Seed(seed);
-        if (mode == QLatin1String("sql")) {
+        if (mode == QLatin1String("copy")) {
             if (argc < 8)
                 return 2;
             // the same generator and seed: the same rows as the window's run
-            QFile f(QString::fromLocal8Bit(argv[7]));
+            const QString out = QString::fromLocal8Bit(argv[7]);
+            QFile f(out);
             if (!f.open(QIODevice::WriteOnly))
                 return 1;
             TDataGenContext ctx;
             QStringList names;
             for (const TColParams &c : cols)
                 if (c.SetType != stNone)
-                    names << QuoteIdent(c.ColumnName, true);
-            const QString head = QStringLiteral("INSERT INTO ") + QuoteIdent(schema, true) + QLatin1Char('.')
-                                 + QuoteIdent(QString::fromLocal8Bit(argv[6]), true) + QLatin1Char('(')
-                                 + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (");
-            f.write("BEGIN;\nTRUNCATE " + (QuoteIdent(schema, true) + QLatin1Char('.')
-                                           + QuoteIdent(QString::fromLocal8Bit(argv[6]), true)).toUtf8() + ";\n");
-            for (int n = 0; n < count; ++n) {
-                const TRowValues v = SetRowValues(cols, n, ctx, w->Random, nullptr);
-                QStringList lits;
-                for (const TParamValue &p : v)
-                    lits << sqlLiteral(p);
-                f.write((head + lits.join(QStringLiteral(", ")) + QStringLiteral(");\n")).toUtf8());
+                    names << QuoteCatalogIdent(c.ColumnName, true);
+            for (int n = 0; n < count; ++n)
+                {
+                QByteArray line;
+                pg::CopyIn::appendRow(line, SetRowValues(cols, n, ctx, w->Random, nullptr));
+                f.write(line);
             }
-            f.write("COMMIT;\n");
+            const QString target = QuoteCatalogIdent(schema, true) + QLatin1Char('.')
+                                   + QuoteCatalogIdent(QString::fromLocal8Bit(argv[6]), true);
+            QFile script(out + QStringLiteral(".sql"));
+            if (!script.open(QIODevice::WriteOnly))
+                return 1;
+            script.write(("TRUNCATE " + target + ";\n\\timing on\n\\copy " + target + "(" + names.join(QStringLiteral(", "))
+                          + ") FROM '" + out + "'\n\\timing off\nSELECT 'rows=' || count(*) FROM " + target + ";\n")
+                             .toUtf8());
         } else {
-            s->ExecuteSQL(QStringLiteral("TRUNCATE ") + QuoteIdent(schema, true) + QLatin1Char('.') + QuoteIdent(table, true));
+            s->ExecuteSQL(QStringLiteral("TRUNCATE ") + QuoteCatalogIdent(schema, true) + QLatin1Char('.') + QuoteCatalogIdent(table, true));
             w->txtCount->setText(QString::number(count));
             const qint64 setupMs = setup.elapsed();
             QElapsedTimer t;
@@ -148,8 +146,8 @@ int main(int argc, char **argv)
             w->btnExec->trigger();
             const qint64 ms = t.elapsed();
             pg::Query q(&s->dbsMain);
-            q.setSQL(QStringLiteral("SELECT count(*) FROM ") + QuoteIdent(schema, true) + QLatin1Char('.')
-                     + QuoteIdent(table, true));
+            q.setSQL(QStringLiteral("SELECT count(*) FROM ") + QuoteCatalogIdent(schema, true) + QLatin1Char('.')
+                     + QuoteCatalogIdent(table, true));
             q.open();
             const qint64 rows = q.fields(0).asLargeInt();
             q.close();

@@ -1,6 +1,8 @@
 #include "datagen.h"
 
+#include "pgbatch.h"
 #include "pgconnection.h"
+#include "pgsqllex.h"
 #include "pgquery.h"
 #include "qxsub_globals.h"
 #include "qxsub_text.h"
@@ -254,6 +256,41 @@ QString FixedValueText(const TColParams &c)
     return s;
 }
 
+TFixedValueCheck CheckFixedValue(pg::Connection *connection, const TColParams &c)
+{
+    const QString value = FixedValueText(c);
+    const QVector<pg::SqlStatement> statements = pg::splitSqlStatements(value);
+    if (statements.size() != 1 || statements.first().terminated)
+        return TFixedValueCheck::NotOneExpression;
+    int depth = 0;
+    for (const QChar ch : pg::sqlCodeMask(value)) {
+        depth += ch == QLatin1Char('(') ? 1 : ch == QLatin1Char(')') ? -1 : 0;
+        if (depth < 0)
+            return TFixedValueCheck::NotOneExpression;
+    }
+    if (depth != 0)
+        return TFixedValueCheck::NotOneExpression;
+    const QString sql = QStringLiteral("SELECT (") + value + QLatin1Char(')')
+                        + (c.TypeText.isEmpty() ? QString() : QStringLiteral("::") + c.TypeText);
+    connection->startTransaction();
+    bool ok = true;
+    try {
+        pg::runBatch(connection, {sql}, {pg::BatchItem{}}, nullptr);
+    } catch (const pg::ConnectionLost &) {
+        throw;
+    } catch (const pg::Error &e) {
+        if (connection->lost())
+            throw;
+        if (e.isCancel()) {
+            connection->rollback();
+            throw;
+        }
+        ok = false;
+    }
+    connection->rollback();
+    return ok ? TFixedValueCheck::Valid : TFixedValueCheck::Invalid;
+}
+
 QString MakeInsertSQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target)
 {
     QStringList names, values;
@@ -261,11 +298,31 @@ QString MakeInsertSQL(const TColParamsList &cols, const TDataGenContext &ctx, co
     for (const TColParams &c : cols) {
         if (!ColumnInStatement(c, ctx))
             continue;
-        names << QuoteIdent(c.ColumnName, true);
+        names << QuoteCatalogIdent(c.ColumnName, true);
         values << (c.SetType == stVar ? FixedValueText(c) : QStringLiteral("$%1").arg(++n));
     }
     return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(target, names.join(QStringLiteral(", ")),
                                                                  values.join(QStringLiteral(", ")));
+}
+
+QString MakeCopySQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target)
+{
+    QStringList names;
+    for (const TColParams &c : cols) {
+        if (!ColumnInStatement(c, ctx))
+            continue;
+        if (c.SetType == stVar) {
+            // the column's default written as its fixed value: left out, the
+            // server computes the same expression
+            if (FixedValueText(c) != TrimSpace(QString(c.Default).replace(QLatin1Char('\n'), QLatin1Char(' '))))
+                return QString();
+            continue;
+        }
+        names << QuoteCatalogIdent(c.ColumnName, true);
+    }
+    if (names.isEmpty())
+        return QString();
+    return QStringLiteral("COPY %1(%2) FROM STDIN").arg(target, names.join(QStringLiteral(", ")));
 }
 
 QString MakeUpdateSQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target)
@@ -275,12 +332,12 @@ QString MakeUpdateSQL(const TColParamsList &cols, const TDataGenContext &ctx, co
     for (const TColParams &c : cols) {
         if (!ColumnInStatement(c, ctx))
             continue;
-        sets << QuoteIdent(c.ColumnName, true) + QStringLiteral(" = ")
+        sets << QuoteCatalogIdent(c.ColumnName, true) + QStringLiteral(" = ")
                     + (c.SetType == stVar ? FixedValueText(c) : QStringLiteral("$%1").arg(++n));
     }
     QStringList where;
     for (const QString &k : ctx.Keys.Primary)
-        where << QuoteIdent(k, true) + QStringLiteral(" = $%1").arg(++n);
+        where << QuoteCatalogIdent(k, true) + QStringLiteral(" = $%1").arg(++n);
     return QStringLiteral("UPDATE %1 SET %2\nWHERE %3")
         .arg(target, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
 }
@@ -353,13 +410,51 @@ QDateTime RandomDateTime(const QString &kind, const QDateTime &fromDt, const QDa
     return QDateTime(d, t, Qt::UTC);
 }
 
+namespace {
+// Digits of a non-negative number, `width` at least, zero-padded.
+void putNumber(char *&p, int v, int width)
+{
+    char tmp[12];
+    int n = 0;
+    do {
+        tmp[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    for (int i = n; i < width; ++i)
+        *p++ = '0';
+    while (n > 0)
+        *p++ = tmp[--n];
+}
+} // namespace
+
+// Written by hand: a run writes one for every date column of every row.
 QString DateTimeText(const QDateTime &v, const QString &type)
 {
-    if (type == QLatin1String("date"))
-        return v.date().toString(QStringLiteral("yyyy-MM-dd"));
-    if (type.startsWith(QLatin1String("time")) && !type.startsWith(QLatin1String("timestamp")))
-        return v.time().toString(QStringLiteral("HH:mm:ss"));
-    return v.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!v.isValid())
+        return QString();
+    const bool date = type == QLatin1String("date");
+    const bool time = !date && type.startsWith(QLatin1String("time")) && !type.startsWith(QLatin1String("timestamp"));
+    char buf[40];
+    char *p = buf;
+    if (!time) {
+        const QDate d = v.date();
+        putNumber(p, std::max(0, d.year()), 4);
+        *p++ = '-';
+        putNumber(p, d.month(), 2);
+        *p++ = '-';
+        putNumber(p, d.day(), 2);
+    }
+    if (!date) {
+        if (!time)
+            *p++ = ' ';
+        const QTime t = v.time();
+        putNumber(p, t.hour(), 2);
+        *p++ = ':';
+        putNumber(p, t.minute(), 2);
+        *p++ = ':';
+        putNumber(p, t.second(), 2);
+    }
+    return QString::fromLatin1(buf, int(p - buf));
 }
 
 // --- link tables and the parent row -----------------------------------------
@@ -382,8 +477,8 @@ void TDataGenSources::OpenLinkQueries(TColParamsList &cols)
         if (c.SetType != stLink)
             continue;
         const QString table = TrimSpace(c.LinkOwner).isEmpty()
-                                  ? QuoteIdent(c.LinkTable, true)
-                                  : QuoteIdent(c.LinkOwner, true) + QLatin1Char('.') + QuoteIdent(c.LinkTable, true);
+                                  ? QuoteCatalogIdent(c.LinkTable, true)
+                                  : QuoteCatalogIdent(c.LinkOwner, true) + QLatin1Char('.') + QuoteCatalogIdent(c.LinkTable, true);
         int tab = -1;
         for (size_t i = 0; i < m_links.size(); ++i)
             if (m_links[i]->table == table)
@@ -399,7 +494,7 @@ void TDataGenSources::OpenLinkQueries(TColParamsList &cols)
         Link &l = *m_links[size_t(tab)];
         c.LinkQueryTabPos = tab;
         c.LinkQueryColPos = l.columns.size();
-        l.columns << QuoteIdent(c.LinkColumn, true);
+        l.columns << QuoteCatalogIdent(c.LinkColumn, true);
     }
     for (auto &l : m_links)
         l->query.setSQL(QStringLiteral("SELECT ") + l->columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
@@ -489,6 +584,28 @@ QString seqText(const TColParams &c, int row)
     return s;
 }
 
+// The largest value of an integer type (0: none that binds the range).
+long double typeMaximum(const QString &type)
+{
+    if (type == QLatin1String("smallint"))
+        return 32767.0L;
+    if (type == QLatin1String("integer"))
+        return 2147483647.0L;
+    if (type == QLatin1String("bigint"))
+        return 9223372036854775807.0L;
+    return 0;
+}
+
+// The range of a random number without bounds or a declared precision.
+long double openRange(const QString &type)
+{
+    if (type == QLatin1String("smallint"))
+        return 32767.0L;
+    if (type == QLatin1String("bigint"))
+        return 9.2e18L;
+    return 2147483647.0L;
+}
+
 qint64 pow10(int n)
 {
     qint64 r = 1;
@@ -509,7 +626,17 @@ QString randNumText(const TColParams &c, TDataGenRandom &rnd)
     else if (c.Length > 0)
         n = (long double)pow10(std::min(c.Length, 18));
     else
-        n = 2147483647.0L;
+        n = openRange(c.DataType);
+    // an open range stays inside what the column's type holds
+    if (c.NumTo == 0 && c.Marume == 0) {
+        if (IsDecimalType(c.DataType) && c.Length > 0 && c.Scale > 0 && c.Length - c.Scale < 18) {
+            // numeric(p,s): below 10^(p-s), counted in steps of 10^-s
+            const long double top = (long double)pow10(c.Length - c.Scale) - c.NumFrom;
+            n = std::min(n, std::floor(top * (long double)pow10(std::min(c.Scale, 18))));
+        } else if (const long double top = typeMaximum(c.DataType); top > 0 && c.NumFrom <= top) {
+            n = std::min(n, top - std::trunc((long double)c.NumFrom) + 1);
+        }
+    }
     n = std::min(std::max(n, 0.0L), maxRange);
     const qint64 r = rnd.Below(qint64(n));
     if (c.Marume != 0) {
@@ -533,7 +660,12 @@ QString randNumText(const TColParams &c, TDataGenRandom &rnd)
         const int k = int(rnd.Below(5));
         return GeneralFloatText(double((long double)r / pow10(k) + c.NumFrom));
     }
-    return GeneralFloatText(double((long double)r + c.NumFrom));
+    const long double v = (long double)r + c.NumFrom;
+    // whole numbers beyond 15 digits (bigint) are written exactly: the
+    // general text would turn them into an exponent the type refuses
+    if (std::fabs(v) >= 1e15L && std::fabs(v) < 9.2e18L && c.NumFrom == std::trunc(c.NumFrom))
+        return QString::number(r + qint64(c.NumFrom));
+    return GeneralFloatText(double(v));
 }
 
 QString digits(TDataGenRandom &rnd, int width, int lo, int hi)
@@ -676,13 +808,21 @@ TRowValues SetRowValues(const TColParamsList &cols, int row, const TDataGenConte
     if (sources)
         sources->StepLinkQueries(rnd);
     TRowValues values;
+    values.reserve(cols.size());
     for (const TColParams &c : cols) {
         if (!ColumnBindsParam(c, ctx))
             continue;
-        // the NULL ratio: a real NULL, whatever the column's type
+        // the NULL ratio: an empty text for a character column, NULL for
+        // the others; a NOT NULL column never gets NULL from it
         if (rnd.Below(100) < c.NullPar) {
-            values << std::nullopt;
-            continue;
+            if (!IsNumberType(c.DataType) && !IsDateTimeType(c.DataType)) {
+                values << TParamValue(QByteArray(""));
+                continue;
+            }
+            if (!c.NotNull) {
+                values << std::nullopt;
+                continue;
+            }
         }
         values << ColumnValue(c, row, ctx, rnd, sources);
     }

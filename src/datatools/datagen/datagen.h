@@ -67,6 +67,8 @@ struct TColParams {
     QString Default;
     // Left to the server: identity and generated columns get no rule.
     bool ServerValue = false;
+    // A generated column: its value can never be written.
+    bool Generated = false;
 
     TSetType SetType = stNone;
     int NullPar = 0;
@@ -160,8 +162,24 @@ bool ColumnBindsParam(const TColParams &col, const TDataGenContext &ctx);
 // The fixed-value text as the statements embed it.
 QString FixedValueText(const TColParams &col);
 
+// How a fixed value fared when tried on the server.
+enum class TFixedValueCheck { Valid, NotOneExpression, Invalid };
+// Tries the fixed value as what the statements embed: one expression of
+// the column's type, SELECT (<value>)::<type>. A text that is not one
+// expression (a statement separator or an unbalanced parenthesis in its
+// code) is refused without going to the server; the rest is sent as one
+// statement through the extended protocol, which refuses a second one,
+// under a block or savepoint of its own that is rolled back, so the
+// session's open block stays as it was.
+TFixedValueCheck CheckFixedValue(pg::Connection *connection, const TColParams &col);
+
 // INSERT INTO target(cols) VALUES (...); target is already quoted.
 QString MakeInsertSQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target);
+// COPY target(cols) FROM STDIN taking the values of MakeInsertSQL's
+// parameters in their order, or empty when the rows cannot go that way (a
+// fixed value other than the column's own default, which the server then
+// fills in itself).
+QString MakeCopySQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target);
 // UPDATE target SET ... WHERE key1 = $k AND ...; the key values are bound
 // after the generated ones, in key order.
 QString MakeUpdateSQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target);

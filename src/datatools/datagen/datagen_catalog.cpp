@@ -39,7 +39,7 @@ TDataGenTable LoadDataGenTable(pg::Connection *connection, const QString &schema
     const QString generated = ver >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false");
     pg::Query q(connection);
     q.setSQL(QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod), "
-                            "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), (%1) OR (%2) "
+                            "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), (%1) OR (%2), %2 "
                             "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                             "JOIN pg_namespace n ON n.oid = c.relnamespace "
                             "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
@@ -63,6 +63,7 @@ TDataGenTable LoadDataGenTable(pg::Connection *connection, const QString &schema
         }
         c.NotNull = q.fields(3).asBoolean();
         c.ServerValue = q.fields(5).asBoolean();
+        c.Generated = q.fields(6).asBoolean();
         if (!c.ServerValue)
             c.Default = q.fields(4).asString();
         t.Columns << c;

@@ -2,11 +2,15 @@
 
 #include "qxsub_globals.h"
 #include "qxsub_text.h"
+#include "qxtextfile.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -33,9 +37,20 @@ QStringList splitLines(const QString &s)
     return t.split(QLatin1Char('\n'));
 }
 
-int intAttr(const QDomElement &e, const QString &name)
+// The file nests three levels; one nested deeper, or larger than any
+// table's settings could be, is not one of ours and is refused before its
+// shape costs anything.
+constexpr int kMaxDepth = 16;
+constexpr qint64 kMaxBytes = 8 << 20;
+
+// A refusal of the file, with what is wrong with it.
+struct BadFile {
+    QString reason;
+};
+
+int intAttr(const QXmlStreamAttributes &a, const QString &name)
 {
-    const QString s = e.attribute(name).trimmed();
+    const QString s = a.value(name).trimmed().toString();
     if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return 1;
     if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -45,11 +60,33 @@ int intAttr(const QDomElement &e, const QString &name)
     return ok ? v : 0;
 }
 
-double numAttr(const QDomElement &e, const QString &name)
+// An integer that must lie in lo..hi when it is given.
+int rangedAttr(const QXmlStreamAttributes &a, const QString &element, const QString &name, int lo, int hi)
 {
+    const int v = intAttr(a, name);
+    if (v < lo || v > hi)
+        throw BadFile{QStringLiteral("%1 の %2 の値「%3」が範囲外です (%4～%5)。")
+                          .arg(element, name, a.value(name).toString())
+                          .arg(lo)
+                          .arg(hi)};
+    return v;
+}
+
+// A number as the editor holds it: 0, or between 1E-15 and 1E+18 either
+// side of 0. Missing: 0.
+double numAttr(const QXmlStreamAttributes &a, const QString &element, const QString &name)
+{
+    const QString s = a.value(name).trimmed().toString();
+    if (s.isEmpty())
+        return 0;
     bool ok = false;
-    const double v = e.attribute(name).trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    const double v = s.toDouble(&ok);
+    if (!ok)
+        throw BadFile{QStringLiteral("%1 の %2 の値「%3」は数値ではありません。").arg(element, name, s)};
+    const double m = std::fabs(v);
+    if (!std::isfinite(v) || m >= 1e18 || (m != 0 && m < 1e-15))
+        throw BadFile{QStringLiteral("%1 の %2 の値「%3」が範囲外です。").arg(element, name, s)};
+    return v;
 }
 
 } // namespace
@@ -88,7 +125,7 @@ QDateTime DataGenDateValue(const QString &text)
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
-bool SaveDataGenSettings(const QString &path, const TDataGenSettings &st, const TColParamsList &cols)
+bool SaveDataGenSettings(const QString &path, const TDataGenSettings &st, const TColParamsList &cols, QString *error)
 {
     QDomDocument doc;
     doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
@@ -130,70 +167,136 @@ bool SaveDataGenSettings(const QString &path, const TDataGenSettings &st, const 
         e.setAttribute(QStringLiteral("LINKCOLUMN"), c.LinkColumn);
         g.appendChild(e);
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // the checked writer: a file that cannot be written whole leaves the
+    // old one as it was
+    try {
+        qxtext::writeTextFile(path, doc.toString(1), qxtext::Encoding::UTF8, false);
+    } catch (const qxtext::FileError &e) {
+        if (error)
+            *error = e.message();
         return false;
-    f.write(doc.toByteArray(1));
-    return f.commit();
+    }
+    return true;
 }
 
-bool LoadDataGenSettings(const QString &path, TDataGenSettings &st, TColParamsList &cols, bool *settingsRead)
+namespace {
+
+struct ColumnRule {
+    QString name;
+    QXmlStreamAttributes attributes;
+    QString element;
+};
+
+// Reads the whole file first; nothing is taken from a file that is not
+// good to its end.
+void readSettings(const QString &path, TDataGenSettings &st, std::vector<ColumnRule> &rules, double &version)
 {
-    if (settingsRead)
-        *settingsRead = false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QDomDocument doc;
-    if (!doc.setContent(&f))
-        return false;
-    const QDomElement root = doc.documentElement();
-    bool ok = false;
-    double version = root.attribute(VersionAttr).trimmed().toDouble(&ok);
-    if (!root.hasAttribute(VersionAttr) || !ok)
-        version = 99.9;
-    if (root.tagName() != RootName || version > 2)
-        return false;
-    for (QDomElement g = root.firstChildElement(QStringLiteral("DATAGEN")); !g.isNull();
-         g = g.nextSiblingElement(QStringLiteral("DATAGEN"))) {
-        const int mode = intAttr(g, QStringLiteral("MODE"));
-        if (mode >= 0 && mode <= 2)
-            st.Mode = mode;
-        st.Count = intAttr(g, QStringLiteral("COUNT"));
-        st.CountF = intAttr(g, QStringLiteral("COUNTF"));
-        st.CountT = intAttr(g, QStringLiteral("COUNTT"));
-        st.MastOwner = g.attribute(QStringLiteral("MASTOWNER"));
-        st.MastTable = g.attribute(QStringLiteral("MASTTABLE"));
-        st.UpdWhere = g.attribute(QStringLiteral("UPDWHERE"));
-        if (settingsRead)
-            *settingsRead = true;
-        for (QDomElement e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            const QString name = version >= 2 ? e.attribute(QStringLiteral("NAME")) : e.tagName();
-            auto it = std::find_if(cols.begin(), cols.end(), [&](const TColParams &c) { return c.ColumnName == name; });
-            if (it == cols.end())
-                continue;
-            TColParams &c = *it;
-            const int kind = intAttr(e, QStringLiteral("SETTYPE"));
-            c.SetType = kind >= stNone && kind <= stMaster ? TSetType(kind) : stNone;
-            c.NullPar = c.SetType == stVar ? 0 : intAttr(e, QStringLiteral("NULLPAR"));
-            c.NumFrom = numAttr(e, QStringLiteral("NUMFROM"));
-            c.NumTo = numAttr(e, QStringLiteral("NUMTO"));
-            c.Marume = numAttr(e, QStringLiteral("MARUME"));
-            c.StrType = intAttr(e, QStringLiteral("STRTYPE"));
-            c.StrFull = intAttr(e, QStringLiteral("STRFULL")) != 0;
-            c.FlgPrefix = intAttr(e, QStringLiteral("FLGPREFIX")) != 0;
-            c.StrPrefix = e.attribute(QStringLiteral("STRPREFIX"));
-            c.StrDigit = e.attribute(QStringLiteral("STRDIGIT"));
-            c.DateFrom = DataGenDateValue(e.attribute(QStringLiteral("DATEFROM")));
-            c.DateTo = DataGenDateValue(e.attribute(QStringLiteral("DATETO")));
-            c.Variable = splitLines(e.attribute(QStringLiteral("VARIABLE")));
-            c.TemplateName1 = e.attribute(QStringLiteral("TEMP1"));
-            c.TemplateName2 = e.attribute(QStringLiteral("TEMP2"));
-            c.TemplateSep = e.attribute(QStringLiteral("TEMPSEP"));
-            c.LinkOwner = e.attribute(QStringLiteral("LINKOWNER"));
-            c.LinkTable = e.attribute(QStringLiteral("LINKTABLE"));
-            c.LinkColumn = e.attribute(QStringLiteral("LINKCOLUMN"));
+        throw BadFile{QStringLiteral("ファイルを開けません。") + f.errorString()};
+    if (f.size() > kMaxBytes)
+        throw BadFile{QStringLiteral("ファイルが大きすぎます (%1 バイト)。").arg(f.size())};
+    QXmlStreamReader r(&f);
+    int depth = 0;
+    bool rootSeen = false;
+    bool inGen = false;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (++depth > kMaxDepth)
+                throw BadFile{QStringLiteral("要素の入れ子が深すぎます。")};
+            const QXmlStreamAttributes a = r.attributes();
+            if (depth == 1) {
+                bool ok = false;
+                version = a.value(VersionAttr).trimmed().toDouble(&ok);
+                if (!a.hasAttribute(VersionAttr) || !ok)
+                    version = 99.9;
+                if (r.name() != RootName || version > 2)
+                    throw BadFile{QStringLiteral("このバージョンのファイルには対応していません。")};
+                rootSeen = true;
+            } else if (depth == 2 && r.name() == QLatin1String("DATAGEN")) {
+                inGen = true;
+                const int mode = intAttr(a, QStringLiteral("MODE"));
+                if (mode >= 0 && mode <= 2)
+                    st.Mode = mode;
+                st.Count = intAttr(a, QStringLiteral("COUNT"));
+                st.CountF = intAttr(a, QStringLiteral("COUNTF"));
+                st.CountT = intAttr(a, QStringLiteral("COUNTT"));
+                st.MastOwner = a.value(QStringLiteral("MASTOWNER")).toString();
+                st.MastTable = a.value(QStringLiteral("MASTTABLE")).toString();
+                st.UpdWhere = a.value(QStringLiteral("UPDWHERE")).toString();
+            } else if (depth == 3 && inGen) {
+                const QString element = r.name().toString();
+                rules.push_back({version >= 2 ? a.value(QStringLiteral("NAME")).toString() : element, a, element});
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (depth == 2)
+                inGen = false;
+            --depth;
+            break;
+        default:
+            break;
         }
     }
+    if (r.hasError())
+        throw BadFile{QStringLiteral("XML として読めません (%1 行 %2 桁): %3")
+                          .arg(r.lineNumber())
+                          .arg(r.columnNumber())
+                          .arg(r.errorString())};
+    if (!rootSeen)
+        throw BadFile{QStringLiteral("このバージョンのファイルには対応していません。")};
+}
+
+void takeRule(TColParams &c, const ColumnRule &rule)
+{
+    const QXmlStreamAttributes &a = rule.attributes;
+    const QString &el = rule.element;
+    auto text = [&](const char *name) { return a.value(QLatin1String(name)).toString(); };
+    c.SetType = TSetType(rangedAttr(a, el, QStringLiteral("SETTYPE"), stNone, stMaster));
+    c.NullPar = c.SetType == stVar ? 0 : rangedAttr(a, el, QStringLiteral("NULLPAR"), 0, 100);
+    c.NumFrom = numAttr(a, el, QStringLiteral("NUMFROM"));
+    c.NumTo = numAttr(a, el, QStringLiteral("NUMTO"));
+    c.Marume = numAttr(a, el, QStringLiteral("MARUME"));
+    c.StrType = rangedAttr(a, el, QStringLiteral("STRTYPE"), 0, int(StrTypeNames.size()) - 1);
+    c.StrFull = intAttr(a, QStringLiteral("STRFULL")) != 0;
+    c.FlgPrefix = intAttr(a, QStringLiteral("FLGPREFIX")) != 0;
+    c.StrPrefix = text("STRPREFIX");
+    c.StrDigit = text("STRDIGIT");
+    c.DateFrom = DataGenDateValue(text("DATEFROM"));
+    c.DateTo = DataGenDateValue(text("DATETO"));
+    c.Variable = splitLines(text("VARIABLE"));
+    c.TemplateName1 = text("TEMP1");
+    c.TemplateName2 = text("TEMP2");
+    c.TemplateSep = text("TEMPSEP");
+    c.LinkOwner = text("LINKOWNER");
+    c.LinkTable = text("LINKTABLE");
+    c.LinkColumn = text("LINKCOLUMN");
+}
+
+} // namespace
+
+bool LoadDataGenSettings(const QString &path, TDataGenSettings &settings, TColParamsList &cols, QString *error)
+{
+    TDataGenSettings st = settings;
+    TColParamsList read = cols;
+    try {
+        std::vector<ColumnRule> rules;
+        double version = 0;
+        readSettings(path, st, rules, version);
+        for (const ColumnRule &rule : rules) {
+            // the first column of that name takes the rule
+            auto it = std::find_if(read.begin(), read.end(), [&](const TColParams &c) { return c.ColumnName == rule.name; });
+            if (it != read.end())
+                takeRule(*it, rule);
+        }
+    } catch (const BadFile &bad) {
+        if (error)
+            *error = QStringLiteral("設定ファイルを読み込めません: %1\n%2").arg(QDir::toNativeSeparators(path), bad.reason);
+        return false;
+    }
+    settings = st;
+    cols = read;
     return true;
 }

@@ -23,13 +23,18 @@ QString DataGenFolder();
 // stays inside the folder; tables of one name in two schemas get two files.
 QString DataGenSettingsPath(const QString &schema, const QString &table);
 
-// Writes the file (replacing it); false when it cannot be written.
-bool SaveDataGenSettings(const QString &path, const TDataGenSettings &settings, const TColParamsList &cols);
+// Writes the file through the checked writer: the old file is replaced
+// only by a whole new one. False, with the reason in `error`, when it cannot
+// be written.
+bool SaveDataGenSettings(const QString &path, const TDataGenSettings &settings, const TColParamsList &cols,
+                         QString *error = nullptr);
 // Reads the file into `settings` and the rule of every column it names.
-// False, silently, for a file that cannot be read, another root element or a
-// newer version; what was read before the failure stays.
+// A file that cannot be read, is not well-formed, nests too deep, is too
+// large, has another root element or a newer version, or holds a value out
+// of range gives false and, in `error`, a message naming the file and what
+// is wrong; nothing of such a file is taken.
 bool LoadDataGenSettings(const QString &path, TDataGenSettings &settings, TColParamsList &cols,
-                         bool *settingsRead = nullptr);
+                         QString *error = nullptr);
 
 // Date-times as the file holds them: ISO form written; ISO and the
 // "yyyy/MM/dd hh:mm:ss" form read. An empty text is no date.

@@ -1,34 +1,27 @@
 #include "datagen_run.h"
 
+#include "pgbatch.h"
 #include "pgconnection.h"
+#include "pgcopyin.h"
 #include "pgerror.h"
 
-#include <libpq-fe.h>
-
-#include <atomic>
 #include <utility>
 
 namespace {
 
-const QString BatchSavepoint = QStringLiteral("qx_datagen_batch");
-// Each group of rows sent together runs under a savepoint of its own, so a
-// failing row takes back only its group, never the rows written before it.
-const char *const RowsSavepoint = "SAVEPOINT qx_datagen_rows";
-const char *const RowsRelease = "RELEASE SAVEPOINT qx_datagen_rows";
-const char *const RowsRollback = "ROLLBACK TO SAVEPOINT qx_datagen_rows";
-
-struct ResultGuard {
-    PGresult *r;
-    ~ResultGuard() { PQclear(r); }
-};
+// Rows sent together one statement each (one round trip for the group).
+constexpr int kGroupRows = 256;
+// Rows of one COPY at most: a COPY refused is written again row by row, so
+// the rows of one are held until the server has taken them.
+constexpr int kCopyRows = 10000;
+// Lines handed to the COPY together.
+constexpr int kCopyChunkBytes = 64 * 1024;
 
 } // namespace
 
 TDataGenRun::TDataGenRun(pg::Connection *connection, int commitEvery, TDataGenRunHooks hooks)
     : m_conn(connection), m_commitEvery(std::max(0, commitEvery)), m_hooks(std::move(hooks))
 {
-    static std::atomic<int> serial{0};
-    m_name = "qx_datagen_" + QByteArray::number(++serial);
     m_inBlock = m_conn->inTransaction();
 }
 
@@ -37,124 +30,41 @@ TDataGenRun::~TDataGenRun()
     try {
         if (m_batchOpen)
             rollbackBatch();
-        if (m_prepared && m_conn->connected())
-            exec(QStringLiteral("DEALLOCATE ") + QString::fromLatin1(m_name));
     } catch (...) {
         // the session is gone or its block failed: nothing left to clean
     }
 }
 
-void TDataGenRun::exec(const QString &sql)
+void TDataGenRun::Prepare(const QString &sql, const QString &copySql)
 {
-    PGconn *c = m_conn->requireHandle();
-    ResultGuard g{PQexec(c, sql.toUtf8().constData())};
-    const ExecStatusType st = PQresultStatus(g.r);
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
-        return;
-    const pg::Error e = pg::Error::fromResult(g.r, QString::fromUtf8(PQerrorMessage(c)));
-    if (PQstatus(c) == CONNECTION_BAD)
-        m_conn->throwLost(e);
-    throw e;
-}
-
-void TDataGenRun::Prepare(const QString &sql)
-{
-    PGconn *c = m_conn->requireHandle();
-    ResultGuard g{PQprepare(c, m_name.constData(), sql.toUtf8().constData(), 0, nullptr)};
-    if (PQresultStatus(g.r) != PGRES_COMMAND_OK) {
-        const pg::Error e = pg::Error::fromResult(g.r, QString::fromUtf8(PQerrorMessage(c)));
-        if (PQstatus(c) == CONNECTION_BAD)
-            m_conn->throwLost(e);
-        throw e;
-    }
-    m_prepared = true;
+    m_sql = sql;
+    m_copySql = copySql;
 }
 
 int TDataGenRun::execRows(const QVector<TRowValues> &rows, QString *error)
 {
-    PGconn *c = m_conn->requireHandle();
-    auto fail = [&](const PGresult *r) {
-        const pg::Error e = pg::Error::fromResult(r, QString::fromUtf8(PQerrorMessage(c)));
-        if (PQstatus(c) == CONNECTION_BAD)
-            m_conn->throwLost(e);
-        *error = e.fullText();
-    };
-    auto send = [&](const TRowValues &values, bool pipelined) -> PGresult * {
-        std::vector<const char *> ptrs(size_t(values.size()), nullptr);
-        std::vector<int> lengths(size_t(values.size()), 0);
-        for (int i = 0; i < values.size(); ++i) {
-            if (values.at(i)) {
-                ptrs[size_t(i)] = values.at(i)->constData();
-                lengths[size_t(i)] = int(values.at(i)->size());
-            }
-        }
-        if (!pipelined)
-            return PQexecPrepared(c, m_name.constData(), int(values.size()), ptrs.data(), lengths.data(), nullptr, 0);
-        PQsendQueryPrepared(c, m_name.constData(), int(values.size()), ptrs.data(), lengths.data(), nullptr, 0);
-        return nullptr;
-    };
-    auto ok = [](const PGresult *r) {
-        const ExecStatusType st = PQresultStatus(r);
-        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-    };
-
-    auto undo = [&] {
-        exec(QString::fromLatin1(RowsRollback));
-        exec(QString::fromLatin1(RowsRelease));
-    };
-    if (PQenterPipelineMode(c) != 1) {
-        exec(QString::fromLatin1(RowsSavepoint));
-        for (int i = 0; i < rows.size(); ++i) {
-            ResultGuard g{send(rows.at(i), false)};
-            if (!ok(g.r)) {
-                fail(g.r);
-                undo();
-                return i;
-            }
-        }
-        exec(QString::fromLatin1(RowsRelease));
-        return -1;
-    }
-    // The savepoint, all rows and the release go out together, then every
-    // answer comes in; after a failure the server skips the rest.
-    PQsendQueryParams(c, RowsSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    QVector<pg::BatchItem> items;
+    items.reserve(rows.size());
     for (const TRowValues &v : rows)
-        send(v, true);
-    PQsendQueryParams(c, RowsRelease, 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQpipelineSync(c);
+        items.append(pg::BatchItem{0, v});
+    // the rows under a savepoint of their own: a failure takes back only them
+    m_conn->startTransaction();
     int failedAt = -1;
-    bool broken = false;
-    bool savepointOk = false;
-    // answers: the savepoint, each row, the release
-    for (int i = -1; i <= rows.size() && !broken; ++i) {
-        ResultGuard g{PQgetResult(c)};
-        if (!g.r) {
-            broken = true;
-            break;
-        }
-        if (i == -1) {
-            savepointOk = ok(g.r);
-            if (!savepointOk)
-                fail(g.r);
-        } else if (i < rows.size() && failedAt < 0 && !ok(g.r) && PQresultStatus(g.r) != PGRES_PIPELINE_ABORTED) {
-            failedAt = i;
-            fail(g.r);
-        }
-        ResultGuard end{PQgetResult(c)};   // the end of this command's answers
+    try {
+        pg::runBatch(m_conn, {m_sql}, items, nullptr, &failedAt);
+    } catch (const pg::ConnectionLost &) {
+        throw;
+    } catch (const pg::Error &e) {
+        if (m_conn->lost())
+            throw;
+        m_conn->rollback();
+        if (e.isCancel())
+            throw;   // Esc: the run stops
+        *error = e.fullText();
+        return std::max(failedAt, 0);
     }
-    if (!broken) {
-        ResultGuard sync{PQgetResult(c)};
-        broken = PQresultStatus(sync.r) != PGRES_PIPELINE_SYNC;
-    }
-    if (broken || PQexitPipelineMode(c) != 1) {
-        const pg::Error e(QString::fromUtf8(PQerrorMessage(c)), QStringLiteral("08006"));
-        m_conn->throwLost(e);
-    }
-    if (!savepointOk)
-        throw pg::Error(*error);   // the block itself cannot take rows
-    if (failedAt >= 0)
-        undo();
-    return failedAt;
+    m_conn->commit();
+    return -1;
 }
 
 void TDataGenRun::logFailure(const QString &error, const TRowValues &values)
@@ -168,19 +78,20 @@ void TDataGenRun::logFailure(const QString &error, const TRowValues &values)
 
 void TDataGenRun::beginBatch()
 {
-    exec(m_inBlock ? QStringLiteral("SAVEPOINT ") + BatchSavepoint : QStringLiteral("BEGIN"));
+    m_conn->startTransaction();
     m_batchOpen = true;
+    m_batchRows = 0;
 }
 
 void TDataGenRun::endBatch()
 {
     if (!m_batchOpen)
         return;
-    exec(m_inBlock ? QStringLiteral("RELEASE SAVEPOINT ") + BatchSavepoint : QStringLiteral("COMMIT"));
+    m_conn->commit();
     m_batchOpen = false;
-    const bool wrote = !m_pending.isEmpty();
-    m_confirmed += m_pending.size();
-    m_pending.clear();
+    const bool wrote = m_batchRows > 0;
+    m_confirmed += m_batchRows;
+    m_batchRows = 0;
     if (wrote && m_hooks.Log)
         m_hooks.Log(m_inBlock ? QString::number(m_count) + QStringLiteral(" 件のデータを登録（トランザクション内・未確定）")
                               : QString::number(m_count) + QStringLiteral(" 件のデータを確定"));
@@ -191,27 +102,114 @@ void TDataGenRun::rollbackBatch()
     if (!m_batchOpen)
         return;
     m_batchOpen = false;
-    m_count -= m_pending.size();
-    m_pending.clear();
-    if (m_inBlock) {
-        exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + BatchSavepoint);
-        exec(QStringLiteral("RELEASE SAVEPOINT ") + BatchSavepoint);
-    } else {
-        exec(QStringLiteral("ROLLBACK"));
+    m_count -= m_batchRows;
+    m_batchRows = 0;
+    m_copyRows.clear();
+    m_copyData.clear();
+    if (m_copy) {
+        m_copy->abort();
+        m_copy.reset();
     }
+    if (m_copySavepoint) {
+        m_copySavepoint = false;
+        m_conn->rollback();
+    }
+    m_conn->rollback();
+}
+
+void TDataGenRun::startCopy()
+{
+    // A COPY after others of the batch runs under a savepoint, so that its
+    // failure takes back only its own rows.
+    m_copySavepoint = m_batchRows > 0;
+    if (m_copySavepoint)
+        m_conn->startTransaction();
+    m_copy = std::make_unique<pg::CopyIn>(m_conn);
+    try {
+        m_copy->begin(m_copySql);
+    } catch (const pg::Error &e) {
+        // the server refused the COPY itself: the rows go row by row, where
+        // the failure is reported against a row
+        m_copy.reset();
+        if (e.isCancel() || m_conn->lost())
+            throw;
+    }
+}
+
+bool TDataGenRun::endCopy()
+{
+    if (m_copyRows.isEmpty())
+        return true;
+    QVector<TRowValues> rows = std::exchange(m_copyRows, {});
+    const QByteArray data = std::exchange(m_copyData, {});
+    bool ok = false;
+    if (m_copy) {
+        try {
+            m_copy->put(data);
+            m_copy->end();
+            ok = true;
+        } catch (const pg::Error &e) {
+            if (e.isCancel() || m_conn->lost())
+                throw;
+        }
+        m_copy.reset();
+    }
+    if (ok) {
+        if (m_copySavepoint)
+            m_conn->commit();
+        m_copySavepoint = false;
+        m_batchRows += rows.size();
+        m_count += rows.size();
+        return true;
+    }
+    // Taken back: under its savepoint, or as the whole batch, which held
+    // nothing else; then row by row.
+    if (m_copySavepoint) {
+        m_conn->rollback();
+    } else {
+        m_conn->rollback();
+        m_conn->startTransaction();
+    }
+    m_copySavepoint = false;
+    m_queue = std::move(rows);
+    return flush();
 }
 
 bool TDataGenRun::Row(const TRowValues &values)
 {
     if (!m_batchOpen)
         beginBatch();
+    if (!m_copySql.isEmpty()) {
+        if (m_copyRows.isEmpty())
+            startCopy();
+        m_copyRows << values;
+        pg::CopyIn::appendRow(m_copyData, values);
+        if (m_copy && m_copyData.size() >= kCopyChunkBytes) {
+            try {
+                m_copy->put(std::exchange(m_copyData, {}));
+            } catch (const pg::Error &e) {
+                // the COPY failed already: its rows go row by row at its end
+                m_copy.reset();
+                if (e.isCancel() || m_conn->lost())
+                    throw;
+            }
+        }
+        const bool batchFull = m_commitEvery > 0 && m_batchRows + m_copyRows.size() >= m_commitEvery;
+        if (!batchFull && m_copyRows.size() < kCopyRows)
+            return true;
+        if (!endCopy())
+            return false;
+        if (batchFull)
+            endBatch();
+        return true;
+    }
     m_queue << values;
-    const bool batchFull = m_commitEvery > 0 && m_pending.size() + m_queue.size() >= m_commitEvery;
-    if (m_queue.size() < 256 && !batchFull)
+    const bool batchFull = m_commitEvery > 0 && m_batchRows + m_queue.size() >= m_commitEvery;
+    if (m_queue.size() < kGroupRows && !batchFull)
         return true;
     if (!flush())
         return false;
-    if (m_commitEvery > 0 && m_pending.size() >= m_commitEvery)
+    if (m_commitEvery > 0 && m_batchRows >= m_commitEvery)
         endBatch();
     return true;
 }
@@ -223,7 +221,7 @@ bool TDataGenRun::flush()
         QString error;
         const int failedAt = execRows(rows, &error);
         if (failedAt < 0) {
-            m_pending += rows;
+            m_batchRows += rows.size();
             m_count += rows.size();
             continue;
         }
@@ -235,7 +233,7 @@ bool TDataGenRun::flush()
             QString again;
             const int bad = execRows(good, &again);
             if (bad < 0) {
-                m_pending += good;
+                m_batchRows += good.size();
                 m_count += good.size();
                 break;
             }
@@ -255,7 +253,11 @@ bool TDataGenRun::flush()
 
 void TDataGenRun::Finish()
 {
-    flush();   // a failure answered No still keeps the rows before it
+    // a failure answered No still keeps the rows before it
+    if (!m_copySql.isEmpty())
+        endCopy();
+    else
+        flush();
     endBatch();
 }
 

@@ -105,7 +105,7 @@ TfrmDataGenerate::TfrmDataGenerate(TfrmObject *AOwner, const QString &Schema, co
 {
     setObjectName(QStringLiteral("frmDataGenerate"));
     setWindowTitle(QStringLiteral("データ生成ツール"));
-    resize(760, 640);
+    resize(820, 860);
     auto *layout = new QVBoxLayout(this);
 
     tolMain = named(new QToolBar(this), "tolMain");
@@ -220,6 +220,12 @@ void TfrmDataGenerate::buildOptionPage()
     lstColumn->setColumnWidth(colRule, 140);
     auto *editor = new QWidget(split);
     buildRuleEditor(editor);
+    // the list takes what the editor leaves: a dozen columns at least at
+    // the window's first size
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setChildrenCollapsible(false);
+    lstColumn->setMinimumHeight(lstColumn->fontMetrics().height() * 8);
     ol->addWidget(split, 1);
 
     for (QRadioButton *r : {rdoNormal, rdoParent, rdoUpdate})
@@ -227,7 +233,7 @@ void TfrmDataGenerate::buildOptionPage()
     cmbMastOwner->OnDropDown = [this] { refill(cmbMastOwner, SchemaNames()); };
     cmbMastTable->OnDropDown = [this] {
         QStringList l;
-        FOwner->GetObject(l, cmbMastOwner->currentText().trimmed(), QStringLiteral("TABLE"));
+        FOwner->GetObject(l, cmbMastOwner->currentText(), QStringLiteral("TABLE"));
         refill(cmbMastTable, l);
     };
     for (QComboBox *c : {static_cast<QComboBox *>(cmbMastOwner), static_cast<QComboBox *>(cmbMastTable)})
@@ -455,13 +461,13 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
     cmbLinkOwner->OnDropDown = [this] { refill(cmbLinkOwner, SchemaNames()); };
     cmbLinkTable->OnDropDown = [this] {
         QStringList l, v;
-        FOwner->GetObject(l, cmbLinkOwner->currentText().trimmed(), QStringLiteral("TABLE"));
-        FOwner->GetObject(v, cmbLinkOwner->currentText().trimmed(), QStringLiteral("VIEW"));
+        FOwner->GetObject(l, cmbLinkOwner->currentText(), QStringLiteral("TABLE"));
+        FOwner->GetObject(v, cmbLinkOwner->currentText(), QStringLiteral("VIEW"));
         refill(cmbLinkTable, l + v);
     };
     cmbLinkColumn->OnDropDown = [this] {
-        refill(cmbLinkColumn, LoadColumnNames(&FOwner->dbsMain, cmbLinkOwner->currentText().trimmed(),
-                                              cmbLinkTable->currentText().trimmed()));
+        refill(cmbLinkColumn, LoadColumnNames(&FOwner->dbsMain, cmbLinkOwner->currentText(),
+                                              cmbLinkTable->currentText()));
         StoreRule();
     };
 }
@@ -540,15 +546,15 @@ QStringList TfrmDataGenerate::SchemaNames() const
 
 QString TfrmDataGenerate::ParentName() const
 {
-    return QuoteIdent(cmbMastOwner->currentText().trimmed(), true) + QLatin1Char('.')
-           + QuoteIdent(cmbMastTable->currentText().trimmed(), true);
+    return QuoteCatalogIdent(cmbMastOwner->currentText(), true) + QLatin1Char('.')
+           + QuoteCatalogIdent(cmbMastTable->currentText(), true);
 }
 
 QString TfrmDataGenerate::KeySelect(const QString &from) const
 {
     QStringList keys;
     for (const QString &k : FKeys.Primary)
-        keys << QuoteIdent(k, true);
+        keys << QuoteCatalogIdent(k, true);
     QString text = QStringLiteral("SELECT ") + keys.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + from;
     if (!TrimSpace(txtWhere->toPlainText()).isEmpty())
         text += QStringLiteral("\nWHERE ") + txtWhere->toPlainText();
@@ -591,7 +597,7 @@ QString TfrmDataGenerate::SettingsPath() const
 
 QString TfrmDataGenerate::TargetName() const
 {
-    return QuoteIdent(FSchema, true) + QLatin1Char('.') + QuoteIdent(FTable, true);
+    return QuoteCatalogIdent(FSchema, true) + QLatin1Char('.') + QuoteCatalogIdent(FTable, true);
 }
 
 void TfrmDataGenerate::LoadColumns()
@@ -642,8 +648,8 @@ void TfrmDataGenerate::ReloadParentColumns()
     const QSignalBlocker b(cmbColumn);
     cmbColumn->clear();
     if (Mode() == TDataGenMode::Parent || !cmbMastTable->currentText().trimmed().isEmpty())
-        cmbColumn->addItems(LoadColumnNames(&FOwner->dbsMain, cmbMastOwner->currentText().trimmed(),
-                                            cmbMastTable->currentText().trimmed()));
+        cmbColumn->addItems(LoadColumnNames(&FOwner->dbsMain, cmbMastOwner->currentText(),
+                                            cmbMastTable->currentText()));
     cmbColumn->setCurrentIndex(cmbColumn->findText(current));
 }
 
@@ -990,9 +996,9 @@ void TfrmDataGenerate::StoreRule()
         break;
     case stLink:
         c.SetType = kind;
-        c.LinkOwner = cmbLinkOwner->currentText().trimmed();
-        c.LinkTable = cmbLinkTable->currentText().trimmed();
-        c.LinkColumn = cmbLinkColumn->currentText().trimmed();
+        c.LinkOwner = cmbLinkOwner->currentText();
+        c.LinkTable = cmbLinkTable->currentText();
+        c.LinkColumn = cmbLinkColumn->currentText();
         param = c.LinkColumn;
         if (!c.LinkTable.isEmpty())
             param = c.LinkTable + QLatin1Char('.') + param;
@@ -1024,26 +1030,24 @@ void TfrmDataGenerate::failAt(const QString &text, QWidget *focus, int column, b
     qxui::Abort();
 }
 
-void TfrmDataGenerate::checkFixedValue(const TColParams &c)
+void TfrmDataGenerate::CheckFixedValues()
 {
-    // The expression is tried under a block or savepoint of our own that is
-    // always rolled back: the user's open block stays as it was.
-    pg::Connection &conn = FOwner->dbsMain;
-    conn.startTransaction();
-    bool ok = true;
-    try {
-        pg::Query q(&conn);
-        q.setParamCreation(false);
-        // the text the statements embed
-        q.setSQL(QStringLiteral("SELECT ") + FixedValueText(c));
-        q.open();
-        q.close();
-    } catch (const pg::Error &) {
-        ok = false;
+    const TDataGenContext ctx = Context();
+    for (int i = 0; i < FCols.size(); ++i) {
+        const TColParams &c = FCols.at(i);
+        if (c.SetType != stVar || !ColumnInStatement(c, ctx))
+            continue;
+        switch (CheckFixedValue(&FOwner->dbsMain, c)) {
+        case TFixedValueCheck::Valid:
+            break;
+        case TFixedValueCheck::NotOneExpression:
+            failAt(QStringLiteral("固定値として設定された値が無効です。\r\n一つの式ではありません。"), lstColumn, i);
+            break;
+        case TFixedValueCheck::Invalid:
+            failAt(QStringLiteral("固定値として設定された値が無効です。"), lstColumn, i);
+            break;
+        }
     }
-    conn.rollback();
-    if (!ok)
-        failAt(QStringLiteral("固定値として設定された値が無効です。"), lstColumn, int(&c - FCols.constData()));
 }
 
 void TfrmDataGenerate::InputCheck()
@@ -1107,7 +1111,6 @@ void TfrmDataGenerate::InputCheck()
         case stVar:
             if (TrimSpace(c.Variable.join(QLatin1Char('\n'))).isEmpty())
                 fail(QStringLiteral("固定値が指定されていません。"));
-            checkFixedValue(c);
             break;
         case stTemplate:
             if (c.TemplateName1.isEmpty() && c.TemplateName2.isEmpty())
@@ -1142,7 +1145,10 @@ void TfrmDataGenerate::SaveSettings()
     st.CountT = txtCountTo->ValueInt();
     const QString where = txtWhere->toPlainText();
     st.UpdWhere = where.isEmpty() ? QString() : QString(where).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    SaveDataGenSettings(SettingsPath(), st, FCols);   // a failure is not reported
+    QString error;
+    // a file that cannot be written is said, and the old one stays
+    if (!SaveDataGenSettings(SettingsPath(), st, FCols, &error))
+        ShowMsg(error, MB_ICONWARNING);
 }
 
 void TfrmDataGenerate::LoadSettings()
@@ -1153,9 +1159,13 @@ void TfrmDataGenerate::LoadSettings()
         loaded = true;
         TDataGenSettings st;
         st.Mode = int(Mode());
-        bool read = false;
-        LoadDataGenSettings(SettingsPath(), st, FCols, &read);
-        if (read) {
+        QString error;
+        const bool read = LoadDataGenSettings(SettingsPath(), st, FCols, &error);
+        if (!read) {
+            // nothing of a bad file is taken: the default rules instead
+            ShowMsg(error, MB_ICONWARNING);
+            loaded = false;
+        } else {
             (st.Mode == 1 ? rdoParent : st.Mode == 2 ? rdoUpdate : rdoNormal)->setChecked(true);
             txtCount->setValueInt(st.Count);
             txtCountFrom->setValueInt(st.CountF);
@@ -1197,6 +1207,7 @@ void TfrmDataGenerate::btnExecClick()
                                                        : QStringLiteral("データを生成します。よろしいですか？");
     if (ShowMsg(ask, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    CheckFixedValues();
     SaveSettings();
     fraData->hide();
     txtLog->show();
@@ -1231,7 +1242,7 @@ void TfrmDataGenerate::Execute()
     const QString endText = update ? QStringLiteral("データ更新処理が終了しました。")
                                    : QStringLiteral("データ作成処理が終了しました。");
     TDataGenRun run(&conn, qxOption.DataGenCommit, hooks);
-    run.Prepare(sql);
+    run.Prepare(sql, update ? QString() : MakeCopySQL(FCols, ctx, TargetName()));
     Log(update ? QStringLiteral("データ更新開始") : QStringLiteral("データ生成開始"));
     if (frmMain)
         frmMain->SetLoopMessage(0, 0);
@@ -1309,6 +1320,12 @@ void TfrmDataGenerate::Execute()
         }
         if (!stopped)
             run.Finish();
+    } catch (const pg::Error &e) {
+        qxui::guarded([&] { run.Abort(); });
+        // Esc while the server was busy: the statement was cancelled
+        if (!e.isCancel() || conn.lost())
+            throw;
+        stopped = true;
     } catch (...) {
         qxui::guarded([&] { run.Abort(); });
         throw;
@@ -1330,6 +1347,7 @@ void TfrmDataGenerate::btnTestClick()
     if (ShowMsg(QStringLiteral("データ生成のテストを行い、生成されるデータを表示します。\r\n(実際にテーブルにはデータは生成されません。)よろしいですか？"),
                 MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    CheckFixedValues();
     SaveSettings();
     txtLog->hide();
     fraData->show();
@@ -1345,9 +1363,9 @@ void TfrmDataGenerate::TestRun()
     // a temporary table of the table's shape: nothing the test writes can
     // reach the table or outlive the test
     const QString scratch = FTable.left(19) + QDateTime::currentDateTime().toString(QStringLiteral("MMddHHmmss"));
-    const QString temp = QStringLiteral("pg_temp.") + QuoteIdent(scratch, true);
+    const QString temp = QStringLiteral("pg_temp.") + QuoteCatalogIdent(scratch, true);
     const bool v10 = conn.serverVersion() >= 100000;
-    FOwner->ExecuteSQL(QStringLiteral("CREATE TEMP TABLE ") + QuoteIdent(scratch, true) + QStringLiteral(" (LIKE ")
+    FOwner->ExecuteSQL(QStringLiteral("CREATE TEMP TABLE ") + QuoteCatalogIdent(scratch, true) + QStringLiteral(" (LIKE ")
                        + TargetName() + QStringLiteral(" INCLUDING DEFAULTS INCLUDING CONSTRAINTS INCLUDING INDEXES")
                        + (v10 ? QStringLiteral(" INCLUDING IDENTITY)") : QStringLiteral(")")));
     struct Drop {
@@ -1377,12 +1395,12 @@ void TfrmDataGenerate::TestRun()
     bool show = true;
     try {
         if (mode == TDataGenMode::Normal) {
-            run.Prepare(MakeInsertSQL(FCols, ctx, temp));
+            run.Prepare(MakeInsertSQL(FCols, ctx, temp), MakeCopySQL(FCols, ctx, temp));
             const int count = std::min(txtCount->ValueInt(), 100);
             for (int n = 0; n < count && !failed; ++n)
                 run.Row(SetRowValues(FCols, n, ctx, Random, &sources));
         } else if (mode == TDataGenMode::Parent) {
-            run.Prepare(MakeInsertSQL(FCols, ctx, temp));
+            run.Prepare(MakeInsertSQL(FCols, ctx, temp), MakeCopySQL(FCols, ctx, temp));
             pg::Query master(&conn);
             master.setParamCreation(false);
             master.setSQL(QStringLiteral("SELECT * FROM ") + ParentName());
@@ -1427,9 +1445,41 @@ void TfrmDataGenerate::TestRun()
         // update test shows what it did
         if (failed && mode != TDataGenMode::Update)
             show = false;
+    } catch (const pg::Error &e) {
+        qxui::guarded([&] { run.Abort(); });
+        // Esc while the server was busy ends the test without data
+        if (!e.isCancel() || conn.lost())
+            throw;
+        show = false;
     } catch (...) {
         qxui::guarded([&] { run.Abort(); });
         throw;
+    }
+    // The rows made are tried on the table itself, under a block or
+    // savepoint of their own that is rolled back: what the real run would
+    // meet (foreign keys, CHECKs, keys the table holds, triggers) refuses
+    // them here as well.
+    if (show && mode != TDataGenMode::Update) {
+        QStringList names;
+        for (const TColParams &c : std::as_const(FCols))
+            if (!c.Generated)
+                names << QuoteCatalogIdent(c.ColumnName, true);
+        const QString list = names.join(QStringLiteral(", "));
+        conn.startTransaction();
+        try {
+            conn.execute(QStringLiteral("INSERT INTO ") + TargetName() + QLatin1Char('(') + list + QLatin1Char(')')
+                         + (v10 ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
+                         + list + QStringLiteral(" FROM ") + temp);
+        } catch (const pg::Error &e) {
+            if (conn.lost())
+                throw;
+            conn.rollback();
+            if (e.isCancel())
+                return;
+            ShowMsg(e.fullText(), MB_ICONERROR);
+            return;
+        }
+        conn.rollback();
     }
     if (!show)
         return;

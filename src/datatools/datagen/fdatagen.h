@@ -139,7 +139,9 @@ private:
     void cmbSetTypeSelect();
     void StoreRule();
     void InputCheck();
-    void checkFixedValue(const TColParams &c);
+    // Tries every fixed value on the server (after the user has agreed to
+    // the run); aborts after the message of the first that fails.
+    void CheckFixedValues();
     void failAt(const QString &text, QWidget *focus, int column = -1, bool switchPage = true);
     void btnExecClick();
     void btnTestClick();

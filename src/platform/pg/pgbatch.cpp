@@ -3,6 +3,7 @@
 #include "pgparams.h"
 #include "pgwait.h"
 #include "pgwaithooks.h"
+#include "pgwaitwatch.h"
 
 #include "pglibpq.h"
 
@@ -20,8 +21,6 @@ namespace {
 
 using detail::ResultPtr;
 
-// Time between two looks at the window (painting, Esc).
-constexpr qint64 kYieldMs = 40;
 // Executions queued per pass before the answers that came are read.
 constexpr int kSendChunk = 256;
 
@@ -40,7 +39,6 @@ public:
     {
         for (const QString &s : statements)
             m_texts.push_back(translateNamedParams(s).text.toUtf8());
-        m_clock.start();
     }
 
     void run(int *failedItem)
@@ -75,10 +73,10 @@ public:
         }
         // The progress shown in the status bar gives way to how it ended.
         if (m_statusShown)
-            wait::setLoopEnd(m_cancelAt ? LoopEnd::Cancelled
+            wait::setLoopEnd(m_watch.cancelled() ? LoopEnd::Cancelled
                              : stopped() || PQstatus(m_c) == CONNECTION_BAD ? LoopEnd::Failed
                                                                            : LoopEnd::Done,
-                             m_done, m_clock.elapsed());
+                             m_done, m_watch.elapsed());
         if (m_abandoned)
             m_conn->throwLost(detail::abandonedError());
         if (PQstatus(m_c) == CONNECTION_BAD) {
@@ -237,33 +235,17 @@ private:
         pfd.events = short(POLLIN | (m_flushPending ? POLLOUT : 0));
         pfd.revents = 0;
         if (pfd.fd >= 0 && qx_poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN))
-            m_lastInputAt = m_clock.elapsed();
+            m_watch.noteInput();
         maybeYield();
     }
 
     void maybeYield()
     {
-        if (m_clock.elapsed() - m_lastYield < kYieldMs)
-            return;
-        if (!m_busy)
-            m_busy.emplace();
-        if (!m_cancelAt)
-            wait::setProgress(m_done, m_items.size());
-        m_statusShown = true;
-        const bool escape = wait::escapePressed();
-        if (!m_cancelAt) {
-            if (escape) {
-                wait::clearEscape();
-                m_cancelAt = m_clock.elapsed();
-                m_conn->cancel();
-                wait::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
-            }
-        } else if (escape || m_clock.elapsed() - std::max(*m_cancelAt, m_lastInputAt) >= m_conn->cancelGrace()) {
-            wait::clearEscape();
+        if (m_watch.look([this] {
+                wait::setProgress(m_done, m_items.size());
+                m_statusShown = true;
+            }))
             m_abandoned = true;
-            m_conn->abandon();
-        }
-        m_lastYield = m_clock.elapsed();
     }
 
     Connection *m_conn;
@@ -285,11 +267,7 @@ private:
     ResultPtr m_error;
     QString m_clientError;
     std::exception_ptr m_thrown;
-    QElapsedTimer m_clock;
-    qint64 m_lastYield = 0;
-    qint64 m_lastInputAt = -1;
-    std::optional<qint64> m_cancelAt;
-    std::optional<wait::Busy> m_busy;
+    detail::WaitWatch m_watch{m_conn};
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 namespace qxdoc {
 
@@ -21,13 +22,39 @@ double Version(const QDomElement &root)
     return ok ? v : MissingVersion;
 }
 
+namespace {
+// The program's documents nest a few levels and hold a few hundred
+// kilobytes at most; a file nested deeper or larger than this is not one of
+// them and is refused before the document reader spends time on its shape.
+constexpr int MaxDepth = 64;
+constexpr qint64 MaxBytes = 16 << 20;
+
+// One pass with the stream reader, whose time grows with the size alone.
+bool shapeFits(const QByteArray &bytes)
+{
+    QXmlStreamReader r(bytes);
+    int depth = 0;
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.readNext();
+        if (t == QXmlStreamReader::StartElement && ++depth > MaxDepth)
+            return false;
+        if (t == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return !r.hasError();
+}
+} // namespace
+
 ReadStatus Read(const QString &path, const QString &element, QDomElement *body, QDomDocument *doc)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return ReadStatus::Unreadable;
+    if (f.size() > MaxBytes)
+        return ReadStatus::NotXml;
+    const QByteArray bytes = f.readAll();
     QDomDocument d;
-    if (!d.setContent(&f))
+    if (!shapeFits(bytes) || !d.setContent(bytes))
         return ReadStatus::NotXml;
     const QDomElement root = d.documentElement();
     if (root.tagName() != RootName || Version(root) > CurrentVersion)

@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <csignal>
+#include <sys/resource.h>
+
 // The rules and values of the test-data generator without a server: the
 // values a seeded generator gives, the rules a column gets and is offered,
 // the statements, and the settings file.
@@ -110,6 +113,15 @@ private slots:
         QTest::newRow("numeric(5,2) open") << "numeric" << 5 << 2 << 0.0 << 0.0 << 0.0 << 0.0 << 999.99 << 0.01 << 0;
         QTest::newRow("integer open") << "integer" << 0 << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 2147483646.0 << 1.0 << 0;
         QTest::newRow("negative lower") << "smallint" << 0 << 0 << -3.0 << 2.0 << 0.0 << -3.0 << 1.0 << 1.0 << 5;
+        // without bounds the range is the column type's
+        QTest::newRow("smallint open") << "smallint" << 0 << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 32766.0 << 1.0 << 0;
+        QTest::newRow("smallint open from 30000") << "smallint" << 0 << 0 << 30000.0 << 0.0 << 0.0 << 30000.0
+                                                  << 32767.0 << 1.0 << 0;
+        QTest::newRow("integer open from 10") << "integer" << 0 << 0 << 10.0 << 0.0 << 0.0 << 10.0 << 2147483647.0
+                                              << 1.0 << 0;
+        QTest::newRow("bigint open") << "bigint" << 0 << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 9.2e18 << 1.0 << 0;
+        QTest::newRow("numeric(5,2) open from 1") << "numeric" << 5 << 2 << 1.0 << 0.0 << 0.0 << 1.0 << 999.99 << 0.01
+                                                  << 0;
     }
     void randomRanges()
     {
@@ -133,6 +145,8 @@ private slots:
             bool ok = false;
             const double v = s.toDouble(&ok);
             QVERIFY2(ok, qPrintable(s));
+            // written as the column type reads it: no exponent
+            QVERIFY2(!s.contains(QLatin1Char('E')), qPrintable(s));
             QVERIFY2(v >= lo - 1e-9 && v <= hi + 1e-9, qPrintable(s));
             const double k = (v - lo) / step;
             QVERIFY2(std::fabs(k - std::round(k)) < 1e-6, qPrintable(s));
@@ -229,15 +243,27 @@ private slots:
     // NULL ratio, choices, fixed values and templates.
     void otherRules()
     {
+        // the NULL ratio: an empty text on a character column, NULL on
+        // numbers and dates, never NULL on a NOT NULL column
         TColParams n = col(QStringLiteral("character varying"), 10);
         n.SetType = stRandStr;
         n.NullPar = 100;
-        QCOMPARE(values(n, 3), QStringList(3, QStringLiteral("<NULL>")));
+        QCOMPARE(values(n, 3), QStringList(3, QString()));
+        n.NotNull = true;
+        QCOMPARE(values(n, 3), QStringList(3, QString()));
         TColParams d = col(QStringLiteral("date"));
         d.SetType = stSeqDate;
         d.DateFrom = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
         d.NullPar = 100;
         QCOMPARE(values(d, 2), QStringList(2, QStringLiteral("<NULL>")));
+        d.NotNull = true;
+        QCOMPARE(values(d, 2), (QStringList{"2020-01-01", "2020-01-02"}));
+        TColParams i = col(QStringLiteral("smallint"));
+        i.SetType = stRandNum;
+        i.NullPar = 100;
+        QCOMPARE(values(i, 2), QStringList(2, QStringLiteral("<NULL>")));
+        i.NotNull = true;
+        QVERIFY(!values(i, 50).contains(QStringLiteral("<NULL>")));
 
         TColParams f = col(QStringLiteral("integer"));
         f.SetType = stVar;
@@ -359,6 +385,17 @@ private slots:
         QCOMPARE(MakeInsertSQL(cols, ctx, QStringLiteral("\"public\".\"emp\"")),
                  QStringLiteral("INSERT INTO \"public\".\"emp\"(\"id\", \"code\", \"note\", \"qty\", \"Say \"\"hi\"\"\") "
                                 "VALUES ($1, $2, $3, 0, $4)"));
+        // COPY takes the generated values; the fixed value that is the
+        // column's default is left to the server, any other one rules COPY out
+        QCOMPARE(MakeCopySQL(cols, ctx, QStringLiteral("\"public\".\"emp\"")),
+                 QStringLiteral("COPY \"public\".\"emp\"(\"id\", \"code\", \"note\", \"Say \"\"hi\"\"\") FROM STDIN"));
+        cols[5].Variable = {QStringLiteral("1")};
+        QCOMPARE(MakeCopySQL(cols, ctx, QStringLiteral("t")), QString());
+        cols[5].Variable = {QStringLiteral("0")};
+        // a name that looks quoted is a name like any other
+        TColParamsList quoted = {make("\"q\"", "integer", true)};
+        quoted[0].SetType = stSeqNum;
+        QCOMPARE(MakeInsertSQL(quoted, ctx, QStringLiteral("t")), QStringLiteral("INSERT INTO t(\"\"\"q\"\"\") VALUES ($1)"));
         ctx.Mode = TDataGenMode::Update;
         QCOMPARE(MakeUpdateSQL(cols, ctx, QStringLiteral("\"public\".\"emp\"")),
                  QStringLiteral("UPDATE \"public\".\"emp\" SET \"code\" = $1, \"note\" = $2, \"qty\" = 0, "
@@ -467,6 +504,82 @@ private slots:
             QVERIFY(!LoadDataGenSettings(old, s, none));
             QCOMPARE(s.Mode, 0);
         }
+    }
+
+    // A bad settings file: a message naming the file and what is wrong,
+    // and nothing of it taken, not even what comes before the fault.
+    void badSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        const QByteArray good = "<?xml version=\"1.0\"?>\n<QXDOC QXDOC-VERSION=\"2\">\n<DATAGEN MODE=\"2\" COUNT=\"9\">\n"
+                                "<COL0 NAME=\"a\" SETTYPE=\"5\" NUMFROM=\"1\" MARUME=\"0.5\"/>\n</DATAGEN>\n</QXDOC>\n";
+        QTest::newRow("truncated") << good.left(good.size() / 2 + 20) << "XML";
+        QTest::newRow("wrong root") << QByteArray(good).replace("QXDOC", "OTHER") << "バージョン";
+        QTest::newRow("version 3") << QByteArray(good).replace("\"2\">", "\"3\">") << "バージョン";
+        QTest::newRow("binary junk") << QByteArray("\x00\x01\xff\xfe<\x02\x03junk\x7f", 14) << "XML";
+        QTest::newRow("NUMFROM 1e308") << QByteArray(good).replace("NUMFROM=\"1\"", "NUMFROM=\"1e308\"") << "NUMFROM";
+        QTest::newRow("MARUME 1e-320") << QByteArray(good).replace("MARUME=\"0.5\"", "MARUME=\"1e-320\"") << "MARUME";
+        QTest::newRow("rule kind 99") << QByteArray(good).replace("SETTYPE=\"5\"", "SETTYPE=\"99\"") << "SETTYPE";
+        QByteArray deep = "<QXDOC QXDOC-VERSION=\"2\"><DATAGEN>";
+        for (int i = 0; i < 20000; ++i)
+            deep += "<a>";
+        QTest::newRow("deeply nested") << deep << "入れ子";
+    }
+    void badSettingsFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        const QString path = DataGenFolder() + QStringLiteral("bad.prm");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        TColParamsList cols(1);
+        cols[0].ColumnName = QStringLiteral("a");
+        TDataGenSettings st;
+        QString error;
+        QVERIFY(!LoadDataGenSettings(path, st, cols, &error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(reason), qPrintable(error));
+        QCOMPARE(st.Mode, 0);
+        QCOMPARE(st.Count, 0);
+        QCOMPARE(int(cols[0].SetType), int(stNone));
+        QFile::remove(path);
+    }
+
+    // A save that cannot be written whole (a file size limit standing in
+    // for a full disk) says so and leaves the old file byte for byte.
+    void saveOnFullDisk()
+    {
+        const QString path = DataGenFolder() + QStringLiteral("full.prm");
+        TColParamsList cols(40);
+        for (int i = 0; i < cols.size(); ++i) {
+            cols[i].ColumnName = QStringLiteral("column_%1").arg(i);
+            cols[i].SetType = stRandStr;
+        }
+        TDataGenSettings st;
+        QVERIFY(SaveDataGenSettings(path, st, cols.mid(0, 1)));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray before = old.readAll();
+        old.close();
+
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = rlim_t(before.size() + 100);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool saved2 = SaveDataGenSettings(path, st, cols, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!saved2);
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), before);
+        old.close();
+        QFile::remove(path);
     }
 };
 

@@ -145,7 +145,8 @@ private slots:
         hooks.Log = [&](const QString &l) { log << l; };
         {
             TDataGenRun run(&conn, 50, hooks);
-            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"));
+            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"),
+                        QStringLiteral("COPY s.target(n, t) FROM STDIN"));
             for (int n = 100; n < 175; ++n)
                 QVERIFY(run.Row(row({QByteArray::number(n).constData(), "x"})));
             QCOMPARE(other(QStringLiteral("SELECT count(*) FROM s.target")), QStringLiteral("50"));
@@ -160,7 +161,8 @@ private slots:
         qxtest::execOn(db, QStringLiteral("TRUNCATE s.target"));
         {
             TDataGenRun run(&conn, 50, hooks);
-            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"));
+            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"),
+                        QStringLiteral("COPY s.target(n, t) FROM STDIN"));
             for (int n = 100; n < 220; ++n)
                 QVERIFY(run.Row(row({QByteArray::number(n).constData(), nullptr})));
             run.Finish();
@@ -183,6 +185,27 @@ private slots:
         QCOMPARE(other(QStringLiteral("SELECT count(*) FROM s.target")), QStringLiteral("60"));
     }
 
+    // COPY's text form: tabs, line ends, backslashes, an empty text and
+    // NULL arrive as they were made.
+    void copyValues()
+    {
+        qxtest::execOn(db, QStringLiteral("TRUNCATE s.target"));
+        TDataGenRunHooks hooks;
+        {
+            TDataGenRun run(&conn, 0, hooks);
+            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"),
+                        QStringLiteral("COPY s.target(n, t) FROM STDIN"));
+            QVERIFY(run.Row(row({"1", "a\tb\nc\r\\N\\"})));
+            QVERIFY(run.Row(row({"2", ""})));
+            QVERIFY(run.Row(row({"3", nullptr})));
+            QVERIFY(run.Row(row({"4", "日本語 \\."})));
+            run.Finish();
+            QCOMPARE(run.Count(), 4);
+        }
+        QCOMPARE(other(QStringLiteral("SELECT string_agg(n || '=' || coalesce(encode(convert_to(t, 'UTF8'), 'escape'), '<null>'), '|' ORDER BY n) FROM s.target")),
+                 QStringLiteral("1=a\tb\nc\r\\\\N\\\\|2=|3=<null>|4=\\346\\227\\245\\346\\234\\254\\350\\252\\236 \\\\."));
+    }
+
     // A failing row in the middle of a batch, outside and inside the user's
     // block: the good rows of the batch stay, the failed one is logged with
     // its values, the counts hold what is in the table, and the user's own
@@ -192,18 +215,23 @@ private slots:
         QTest::addColumn<bool>("userBlock");
         QTest::addColumn<bool>("goOn");
         QTest::addColumn<int>("every");
-        QTest::newRow("auto-commit, go on") << false << true << 3;
-        QTest::newRow("auto-commit, stop") << false << false << 3;
-        QTest::newRow("user's block, go on") << true << true << 3;
-        QTest::newRow("user's block, stop") << true << false << 3;
-        QTest::newRow("one batch, go on") << false << true << 0;
-        QTest::newRow("one batch in the user's block, stop") << true << false << 0;
+        QTest::addColumn<bool>("copy");
+        for (const bool copy : {false, true}) {
+            const char *how = copy ? "COPY, " : "statements, ";
+            QTest::addRow("%sauto-commit, go on", how) << false << true << 3 << copy;
+            QTest::addRow("%sauto-commit, stop", how) << false << false << 3 << copy;
+            QTest::addRow("%suser's block, go on", how) << true << true << 3 << copy;
+            QTest::addRow("%suser's block, stop", how) << true << false << 3 << copy;
+            QTest::addRow("%sone batch, go on", how) << false << true << 0 << copy;
+            QTest::addRow("%sone batch in the user's block, stop", how) << true << false << 0 << copy;
+        }
     }
     void failingRow()
     {
         QFETCH(bool, userBlock);
         QFETCH(bool, goOn);
         QFETCH(int, every);
+        QFETCH(bool, copy);
         qxtest::execOn(db, QStringLiteral("TRUNCATE s.target"));
         if (userBlock) {
             conn.execute(QStringLiteral("BEGIN"));
@@ -221,7 +249,8 @@ private slots:
         {
             TDataGenRun run(&conn, every, hooks);
             QCOMPARE(run.InUserBlock(), userBlock);
-            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"));
+            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"),
+                        copy ? QStringLiteral("COPY s.target(n, t) FROM STDIN") : QString());
             bool going = true;
             for (int n = 1; n <= 8 && going; ++n)   // 5 breaks the CHECK
                 going = run.Row(row({QByteArray::number(n).constData(), n == 5 ? "bad" : nullptr}));

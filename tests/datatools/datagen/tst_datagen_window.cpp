@@ -14,6 +14,8 @@
 #include "table/ftable.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -106,7 +108,16 @@ private slots:
             "INSERT INTO app.emp VALUES (1, 'a', 'n1'), (2, 'b', 'n2'), (3, 'c', 'n3');"
             "CREATE TABLE app.parent (pid int PRIMARY KEY, label text);"
             "INSERT INTO app.parent VALUES (10, 'x'), (20, 'y'), (30, 'z');"
-            "CREATE TABLE app.kid (pid int REFERENCES app.parent, seq int, PRIMARY KEY (pid, seq));"));
+            "CREATE TABLE app.kid (pid int REFERENCES app.parent, seq int, PRIMARY KEY (pid, seq));"
+            "CREATE TABLE app.\"\"\"q\"\"\" (id int PRIMARY KEY, v varchar(5));"
+            "CREATE TABLE app.q (id int PRIMARY KEY, v varchar(5));"
+            "CREATE TABLE app.fixed (id int PRIMARY KEY, v text);"
+            "CREATE TABLE app.victim2 (x int);"
+            "CREATE TABLE app.locked (id int PRIMARY KEY, v text);"
+            "CREATE TABLE app.small (id int PRIMARY KEY, s smallint NOT NULL, t text);"
+            "CREATE TABLE app.pair2 (a int, b int, PRIMARY KEY (a, b));"
+            "CREATE TABLE app.child2 (id int PRIMARY KEY, a int NOT NULL, b int NOT NULL CHECK (b <> -1), "
+            " FOREIGN KEY (a, b) REFERENCES app.pair2);"));
         main = new TfrmMain;
         main->show();
         const qxtest::ServerParams p = qxtest::server();
@@ -145,6 +156,23 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // At the size it first opens with, the column list shows a dozen
+    // columns' lines, not three.
+    void defaultSize()
+    {
+        qxui::ScopedResponder no([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        });
+        auto w = open(QStringLiteral("item"));
+        QVERIFY(w);
+        const int line = w->lstColumn->visualItemRect(w->lstColumn->topLevelItem(0)).height();
+        QVERIFY(line > 0);
+        QVERIFY2(w->lstColumn->viewport()->height() >= 12 * line,
+                 qPrintable(QStringLiteral("%1 px for lines of %2 px").arg(w->lstColumn->viewport()->height()).arg(line)));
+    }
+
     // Normal mode: the count typed, the run answered; default rules fill the
     // table in batches, then a test run of another rule leaves the table
     // as it was and shows at most 100 rows, and the rules come back from the
@@ -181,8 +209,10 @@ private slots:
         QTest::keyClicks(w->txtVar, QStringLiteral("'memo',"));
         QCOMPARE(ruleOf(w.get(), QStringLiteral("note"), 4), QStringLiteral("'memo'"));
 
-        // a test of 500 rows shows 100 and writes nothing; ids would clash
-        // with the table's rows, but the copy is empty
+        // a test of 500 rows shows 100 and writes nothing; the rows are
+        // tried on the table itself, so the ids start past its rows
+        pickColumn(w.get(), QStringLiteral("id"));
+        dttest::typeInto(w->txtNumFrom, QStringLiteral("1000"));
         w->txtCount->selectAll();
         QTest::keyClicks(w->txtCount, QStringLiteral("500"));
         asked.clear();
@@ -323,6 +353,196 @@ private slots:
         q.close();
         session->dbsMain.execute(QStringLiteral("ROLLBACK"));
         QCOMPARE(other(QStringLiteral("SELECT count(*) FROM app.emp")), QStringLiteral("3"));
+    }
+
+    // A table whose name looks like a quoted name: the rows of the run and
+    // of the test go to that table, never to the one the quotes would name.
+    void quotedTableName()
+    {
+        QFile::remove(DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("\"q\"")));
+        auto w = open(QStringLiteral("\"q\""));
+        QVERIFY(w);
+        QCOMPARE(w->ColParams().size(), 2);
+        QTest::keyClicks(w->txtCount, QStringLiteral("3"));
+        qxui::ScopedResponder yes(yesToAll());
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(other(QStringLiteral("SELECT (SELECT count(*) FROM app.\"\"\"q\"\"\") || '/' || (SELECT count(*) FROM app.q)")),
+                 QStringLiteral("3/0"));
+        w->pagMain->setCurrentWidget(w->tabOption);
+        click(w->tolMain, w->btnTest);
+        QCOMPARE(w->fraData->qryData()->recordCount(), 3);
+        QCOMPARE(other(QStringLiteral("SELECT (SELECT count(*) FROM app.\"\"\"q\"\"\") || '/' || (SELECT count(*) FROM app.q)")),
+                 QStringLiteral("3/0"));
+    }
+
+    // A fixed value that is more than one expression is refused with its
+    // message and never reaches the server: the user's open block keeps its
+    // pending row, nothing is committed or dropped. Answered No, nothing is
+    // tried at all.
+    void fixedValueOneExpression_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("agree");
+        const QString commit = QStringLiteral("'a'; COMMIT; SELECT 1");
+        const QString drop = QStringLiteral("'a'; COMMIT; DROP TABLE app.victim2; SELECT 'a'");
+        QTest::newRow("commit, Yes") << commit << true;
+        QTest::newRow("commit, No") << commit << false;
+        QTest::newRow("drop, Yes") << drop << true;
+        QTest::newRow("drop, No") << drop << false;
+        QTest::newRow("closing parenthesis") << QStringLiteral("'a') , ('b'") << true;
+    }
+    void fixedValueOneExpression()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, agree);
+        QFile::remove(DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("fixed")));
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            asked << r;
+            qxui::DialogAnswer a;
+            a.button = agree ? QMessageBox::Yes : QMessageBox::No;
+            return a;
+        });
+        auto w = open(QStringLiteral("fixed"));
+        QVERIFY(w);
+        session->dbsMain.execute(QStringLiteral("BEGIN"));
+        session->dbsMain.execute(QStringLiteral("INSERT INTO app.fixed VALUES (100, 'mine')"));
+        pickColumn(w.get(), QStringLiteral("v"));
+        chooseRule(w.get(), QStringLiteral("固定値"));
+        QTest::keyClicks(w->txtVar, value);
+        QTest::keyClicks(w->txtCount, QStringLiteral("2"));
+        asked.clear();
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(asked.value(0).text, QStringLiteral("データを生成します。よろしいですか？"));
+        if (agree) {
+            QCOMPARE(asked.size(), 2);
+            QCOMPARE(asked.at(1).text, QStringLiteral("固定値として設定された値が無効です。\r\n一つの式ではありません。"));
+        } else {
+            QCOMPARE(asked.size(), 1);
+        }
+        QVERIFY(session->dbsMain.inTransaction());
+        QCOMPARE(other(QStringLiteral("SELECT count(*) || '/' || (to_regclass('app.victim2') IS NOT NULL) FROM app.fixed")),
+                 QStringLiteral("0/true"));
+        pg::Query q(&session->dbsMain);
+        q.setSQL(QStringLiteral("SELECT string_agg(id || v, ',') FROM app.fixed"));
+        q.open();
+        QCOMPARE(q.fields(0).asString(), QStringLiteral("100mine"));
+        q.close();
+        session->dbsMain.execute(QStringLiteral("ROLLBACK"));
+    }
+
+    // A run that waits on a table another session has locked: the window
+    // keeps painting (its timers fire), and Esc cancels the wait on the
+    // server, stops the run with its message and leaves the session usable.
+    void lockedTableEsc()
+    {
+        QFile::remove(DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("locked")));
+        pg::Connection locker;
+        const qxtest::ServerParams p = qxtest::server();
+        locker.setParam(QStringLiteral("Server"), p.host);
+        locker.setParam(QStringLiteral("Port"), p.port);
+        locker.setParam(QStringLiteral("Database"), db);
+        locker.setParam(QStringLiteral("User_Name"), p.user);
+        locker.setParam(QStringLiteral("Password"), p.password);
+        locker.connect();
+        locker.execute(QStringLiteral("BEGIN"));
+        locker.execute(QStringLiteral("LOCK TABLE app.locked IN ACCESS EXCLUSIVE MODE"));
+        auto w = open(QStringLiteral("locked"));
+        QVERIFY(w);
+        QTest::keyClicks(w->txtCount, QStringLiteral("10"));
+        int ticks = 0, ticksAtEsc = -1;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+        tick.start(20);
+        // Esc once the run has been waiting on the lock for a while: the
+        // server shows the run's statement waiting
+        QTimer esc;
+        connect(&esc, &QTimer::timeout, this, [&] {
+            if (ticksAtEsc >= 0 || ticks < 10)
+                return;
+            ticksAtEsc = ticks;
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        });
+        esc.start(50);
+        qxui::ScopedResponder yes(yesToAll());
+        click(w->tolMain, w->btnExec);
+        tick.stop();
+        esc.stop();
+        QVERIFY2(ticksAtEsc >= 10, qPrintable(QString::number(ticksAtEsc)));
+        const QStringList log = w->txtLog->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("処理を中断しました。")), qPrintable(log.join(QLatin1Char('|'))));
+        QCOMPARE(log.last(), QStringLiteral("データ作成処理が終了しました。"));
+        // cancelled, not given up: the session goes on
+        QVERIFY(!session->dbsMain.lost());
+        QVERIFY(!session->dbsMain.inTransaction());
+        locker.execute(QStringLiteral("ROLLBACK"));
+        locker.disconnect();
+        QCOMPARE(other(QStringLiteral("SELECT count(*) FROM app.locked")), QStringLiteral("0"));
+    }
+
+    // Default ranges follow the column type, and a NULL ratio on a text
+    // column gives empty texts: a smallint column fills without a failed row.
+    void smallintAndNullRatio()
+    {
+        QFile::remove(DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("small")));
+        auto w = open(QStringLiteral("small"));
+        QVERIFY(w);
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("s"), 3), QStringLiteral("乱数値(数値)"));
+        pickColumn(w.get(), QStringLiteral("t"));
+        QVERIFY(w->txtNull->isEnabled());
+        dttest::typeInto(w->txtNull, QStringLiteral("100"));
+        QVERIFY(ruleOf(w.get(), QStringLiteral("t"), 4).endsWith(QStringLiteral(" NULL100%")));
+        QTest::keyClicks(w->txtCount, QStringLiteral("300"));
+        qxui::ScopedResponder yes(yesToAll());
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(asked.size(), 1);   // the question only: no failed row
+        QVERIFY(w->txtLog->toPlainText().contains(QStringLiteral("300 件のデータを確定")));
+        QCOMPARE(other(QStringLiteral("SELECT count(*) || ' ' || count(*) FILTER (WHERE t = '') || ' ' || count(t) || ' ' "
+                                      "|| (min(s) >= 0) FROM app.small")),
+                 QStringLiteral("300 300 300 true"));
+    }
+
+    // The test run checks what the table checks: a foreign key to another
+    // table refuses the rows the real run would have refused.
+    void testRunForeignKey()
+    {
+        QFile::remove(DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("child2")));
+        auto w = open(QStringLiteral("child2"));
+        QVERIFY(w);
+        QVERIFY(w->rdoNormal->isChecked());
+        QTest::keyClicks(w->txtCount, QStringLiteral("5"));
+        qxui::ScopedResponder yes(yesToAll());
+        asked.clear();
+        click(w->tolMain, w->btnTest);
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked.at(1).text.contains(QStringLiteral("pair2")), qPrintable(asked.at(1).text));
+        QVERIFY(!w->fraData->qryData()->active() || w->fraData->qryData()->recordCount() == 0);
+        QCOMPARE(other(QStringLiteral("SELECT count(*) FROM app.child2")), QStringLiteral("0"));
+    }
+
+    // A settings file that is not good says what is wrong with which file,
+    // and the window takes the default rules instead.
+    void badSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("truncated") << QByteArray("<?xml version=\"1.0\"?>\n<QXDOC QXDOC-VERSION=\"2\">\n<DATAGEN MODE=\"2\"");
+        QTest::newRow("version 3") << QByteArray("<QXDOC QXDOC-VERSION=\"3\"><DATAGEN MODE=\"2\"/></QXDOC>");
+    }
+    void badSettingsFile()
+    {
+        QFETCH(QByteArray, text);
+        const QString path = DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("emp"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        qxui::ScopedResponder yes(yesToAll());
+        auto w = open(QStringLiteral("emp"));
+        QVERIFY(w);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(0).text, QStringLiteral("前回の設定値を読み込みますか？"));
+        QVERIFY2(asked.at(1).text.contains(QDir::toNativeSeparators(path)), qPrintable(asked.at(1).text));
+        QVERIFY(w->rdoNormal->isChecked());
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("id"), 3), QStringLiteral("連番"));
     }
 
     // Validation: a run without a count is refused before anything is asked.

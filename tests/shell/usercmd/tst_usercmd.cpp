@@ -88,6 +88,18 @@ private slots:
         QTest::newRow("root in lower case") << QByteArray("<qxdoc QXDOC-VERSION=\"2\"><USERCMD/></qxdoc>") << refused;
         QTest::newRow("other root") << QByteArray("<XLSDEF QXDOC-VERSION=\"2\"><USERCMD/></XLSDEF>") << refused;
         QTest::newRow("not xml") << QByteArray("<QXDOC QXDOC-VERSION=\"2\"><USERCMD") << int(qxdoc::ReadStatus::NotXml);
+        // 256 KB of nesting: refused by its depth before the document is
+        // built (building it took minutes)
+        QByteArray deep = "<QXDOC QXDOC-VERSION=\"2\"><USERCMD SEQ=\"5\">";
+        const qsizetype head = deep.size();
+        while (deep.size() < 256 * 1024)
+            deep += "<a>";
+        QTest::newRow("deeply nested") << deep << int(qxdoc::ReadStatus::NotXml);
+        QByteArray closed = deep;
+        for (qsizetype i = 0; i < (deep.size() - head) / 3; ++i)
+            closed += "</a>";
+        closed += "</USERCMD></QXDOC>";
+        QTest::newRow("deeply nested, well-formed") << closed << int(qxdoc::ReadStatus::NotXml);
     }
     void envelope()
     {

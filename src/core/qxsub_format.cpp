@@ -1149,6 +1149,11 @@ void Formatter::literalRule(const QString &w, int p)
 void Formatter::handle(const QString &w, int p)
 {
     delim = in.at(p);
+    // In code a lone CR ends a line as LF does (the server reads it so):
+    // what stands on either side must not run together. (A CR at the very
+    // end is the one added to flush the last word, or ends nothing.)
+    if (delim == QLatin1Char('\r') && !inLiteral() && p + 1 < in.size() && in.at(p + 1) != QLatin1Char('\n'))
+        delim = QLatin1Char('\n');
     bool consumed = false;
     if (!inLiteral() && !w.isEmpty()) {
         if (mode == Mode::None)

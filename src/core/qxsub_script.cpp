@@ -3,6 +3,10 @@
 #include "qxsub_optrec.h"
 #include "qxsub_sqllex.h"
 
+#include "qxtextfile.h"
+
+#include <QDir>
+#include <QFileDevice>
 #include <QIODevice>
 
 QString ScriptFileText(const QStringList &lines)
@@ -164,7 +168,10 @@ void WriteScriptFileText(const QStringList &lines, bool dropEmpty, QIODevice *de
             --n;
         if (n == 0)
             return;
-        device->write(qxtext::encode(n == buffer.size() ? buffer : buffer.left(n), encoding));
+        // a write refused in part stops the script, the file named for the user
+        const auto *file = qobject_cast<const QFileDevice *>(device);
+        qxtext::writeAll(device, qxtext::encode(n == buffer.size() ? buffer : buffer.left(n), encoding),
+                         file ? QDir::toNativeSeparators(file->fileName()) : QString());
         buffer.remove(0, n);
     };
     ScriptFilePieces(lines, dropEmpty, [&](QStringView part) {

@@ -4,10 +4,12 @@
 
 namespace ddl {
 
-SystemSearchPath::SystemSearchPath(pg::Connection &conn) : m_conn(conn)
+SystemSearchPath::SystemSearchPath(pg::Connection &conn, const QString &schema) : m_conn(conn)
 {
     pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT current_setting('search_path'), set_config('search_path', 'pg_catalog', false)"));
+    q.setSQL(QStringLiteral("SELECT current_setting('search_path'), set_config('search_path', 'pg_catalog' "
+                            "|| CASE WHEN :SCHEMA = '' THEN '' ELSE ', ' || quote_ident(:SCHEMA) END, false)"));
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
     q.open();
     m_path = q.fields(0).asString();
     q.close();

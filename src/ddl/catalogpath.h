@@ -5,7 +5,9 @@
 // of its own schema and "FROM s.t" elsewhere. While a SystemSearchPath
 // lives, the connection's search path holds only the system schema, so
 // every such name carries its schema; the session's own path is set back
-// when it ends, however the reading ends.
+// when it ends, however the reading ends. Given a schema, the path holds
+// that schema too, so only its own names go without theirs (two schemas
+// whose objects name their own schema then read alike).
 
 #include <QString>
 
@@ -16,7 +18,7 @@ namespace ddl {
 class SystemSearchPath
 {
 public:
-    explicit SystemSearchPath(pg::Connection &conn);
+    explicit SystemSearchPath(pg::Connection &conn, const QString &schema = QString());
     ~SystemSearchPath();
     SystemSearchPath(const SystemSearchPath &) = delete;
     SystemSearchPath &operator=(const SystemSearchPath &) = delete;

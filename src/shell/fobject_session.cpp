@@ -9,6 +9,7 @@
 #include "qxtextfile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 #include <QLocale>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -580,24 +579,12 @@ void TObjectSession::SaveSource(bool After, const QString &Schema, const QString
         fileName = a.paths.first();
     }
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qxui::Error(QStringLiteral("ファイルを作成できません: %1\n%2").arg(fileName, file.errorString()));
-    // A copy that did not reach the disk whole (a full disk, a size limit)
-    // is removed and reported; for the copy kept before a change the error
-    // stops the change.
-    bool written = false;
-    struct Undo {
-        QFile &file;
-        bool &written;
-        ~Undo()
-        {
-            if (!written) {
-                file.close();
-                file.remove();
-            }
-        }
-    } undo{file, written};
+    // The copy is made in memory and written in one checked piece: a copy
+    // that cannot reach the disk whole (a full disk, a size limit) leaves no
+    // file cut short and whatever stood under its name as it was; for the
+    // copy kept before a change the error stops the change.
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     if (After ? o.SaveAfterSrcHead : o.SaveBeforeSrcHead) {
         const QDateTime now = QDateTime::currentDateTime();
         const QLocale loc;
@@ -609,18 +596,12 @@ void TObjectSession::SaveSource(bool After, const QString &Schema, const QString
         file.write(qxtext::encode(head, GetFileEncoding()));
     }
     OutputScript(ObjectType, Schema, ObjectName, &file, QString(), QString(), p_intOID, p_strTblNm);
-    // a write refused earlier is read before closing, which would clear it
-    bool ok = file.flush() && file.error() == QFileDevice::NoError;
-    const int error = errno;
-    QString reason = file.errorString();
-    if (!ok && error != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
-        reason = QString::fromLocal8Bit(std::strerror(error));
     file.close();
-    ok = ok && file.error() == QFileDevice::NoError;
-    if (!ok)
-        throw qxui::Error(QStringLiteral("ファイルに書き込めません: %1\n%2\n\n%3")
-                              .arg(fileName, reason.isEmpty() ? file.errorString() : reason,
-                                   After ? QStringLiteral("変更後ソースは保存されていません。")
-                                         : QStringLiteral("変更前ソースを保存できないため、実行を中止しました。")));
-    written = true;
+    try {
+        qxtext::writeFileBytes(fileName, file.data());
+    } catch (const qxtext::FileError &e) {
+        throw qxui::Error(e.message() + QStringLiteral("\n\n")
+                          + (After ? QStringLiteral("変更後ソースは保存されていません。")
+                                   : QStringLiteral("変更前ソースを保存できないため、実行を中止しました。")));
+    }
 }

@@ -179,6 +179,31 @@ private slots:
                                           sqlcorpus::describe(a), sqlcorpus::describe(b))));
         }
     }
+    // A lone CR ends a line as LF does: the operators on either side stay
+    // apart (never "??", "<>" or a "--" that would start a comment).
+    void loneCarriageReturn_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("select list") << QStringLiteral("SELECT a ?\r\r? b");
+        QTest::newRow("one CR") << QStringLiteral("SELECT a ?\r? b FROM t");
+        QTest::newRow("condition") << QStringLiteral("SELECT a FROM t WHERE b <\r> c AND d !\r= e");
+        QTest::newRow("minus signs") << QStringLiteral("SELECT 1 -\r-1, 2 /\r* 3");
+        QTest::newRow("set list") << QStringLiteral("UPDATE t SET a = b |\r| c");
+        QTest::newRow("inside a literal it stays") << QStringLiteral("SELECT 'a\rb', a ?\r? b");
+    }
+    void loneCarriageReturn()
+    {
+        QFETCH(QString, sql);
+        for (const QString &o : sqlcorpus::optionSets()) {
+            const QString out = FormatSQL(sql, options(o), keywords());
+            const auto a = sqlcorpus::tokens(sql), b = sqlcorpus::tokens(out);
+            QVERIFY2(sqlcorpus::sameMeaning(a, b),
+                     qPrintable(QStringLiteral("[%1]\nformatted: %2\nwas: %3\nnow: %4")
+                                    .arg(o, QString(out).replace(QLatin1Char('\r'), QStringLiteral("⏎")),
+                                         sqlcorpus::describe(a), sqlcorpus::describe(b))));
+        }
+    }
+
     // The one-argument form reads the FORMAT settings at every call.
     void formatReadsTheSettings()
     {

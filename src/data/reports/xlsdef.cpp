@@ -4,11 +4,11 @@
 #include "qxsub_globals.h"
 #include "qxsub_text.h"
 
+#include "qxtextfile.h"
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace xlsdef {
@@ -161,12 +161,11 @@ void save(const QString &path, const Definition &def)
     writeItems(doc, x, kBody2, def.body2);
 
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw qxui::Error(QStringLiteral("%1 に書き込めません。").arg(QDir::toNativeSeparators(path)));
-    f.write(doc.toByteArray(1));
-    if (!f.commit())
-        throw qxui::Error(QStringLiteral("%1 に書き込めません。").arg(QDir::toNativeSeparators(path)));
+    try {
+        qxtext::writeFileBytes(path, doc.toByteArray(1));
+    } catch (const qxtext::FileError &e) {
+        throw qxui::Error(e.message());
+    }
 }
 
 QVector<TqxRepData> headerItems(TqxRepData kind)

@@ -15,6 +15,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
+#include "qxtextfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryFile>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -399,8 +401,34 @@ void TfrmExp::ExecDump()
     // The dump program refuses a server newer than itself: say so first.
     if (!CheckToolVersion(toolVersion, true))
         return;
-    const QStringList args = datatools::DumpArguments(ExpOption, Context(rdoMode->ItemIndex(), Targets(), toolVersion));
-    RunTools({args}, QStringLiteral("バックアップを完了しました。"), QStringLiteral("バックアップに失敗しました。"));
+    QStringList args = datatools::DumpArguments(ExpOption, Context(rdoMode->ItemIndex(), Targets(), toolVersion));
+    const QString done = QStringLiteral("バックアップを完了しました。");
+    const QString failed = QStringLiteral("バックアップに失敗しました。");
+    const qsizetype at = args.indexOf(QStringLiteral("-f")) + 1;
+    if (ExpOption.Format == 3 || at <= 0 || at >= args.size()) {
+        // a folder dump: the tool itself refuses a folder that holds files
+        RunTools({args}, done, failed);
+        return;
+    }
+    // The dump goes to a file of its own in the same folder and takes the
+    // target's name only once it is complete: a failed or stopped dump
+    // leaves the backup it would have replaced as it was.
+    const QString target = args.at(at);
+    QTemporaryFile part(target + QStringLiteral(".XXXXXX.part"));
+    if (!part.open())
+        throw qxui::Error(QStringLiteral("ファイル %1 を作成できません。\n%2").arg(part.fileTemplate(), part.errorString()));
+    part.close();
+    if (QFileInfo::exists(target))
+        part.setPermissions(QFile::permissions(target));
+    args[at] = part.fileName();
+    RunTools({args}, done, failed, [&] {
+        try {
+            qxtext::replaceFile(part.fileName(), target);
+        } catch (const qxtext::FileError &e) {
+            throw qxui::Error(e.message());
+        }
+        part.setAutoRemove(false);
+    });
 }
 
 // ---------------------------------------------------------------------------

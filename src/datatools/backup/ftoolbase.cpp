@@ -4,6 +4,7 @@
 
 #include "fobject.h"
 #include "options/qxradiogroup.h"
+#include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
@@ -15,6 +16,7 @@
 #include "qxsub_globals.h"
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
+#include "qxtextfile.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -414,7 +416,8 @@ void TfrmToolBase::appendLog(const QString &Line)
     txtLog->ensureLineVisible(last);
 }
 
-bool TfrmToolBase::RunTools(const QVector<QStringList> &Runs, const QString &DoneText, const QString &FailedText)
+bool TfrmToolBase::RunTools(const QVector<QStringList> &Runs, const QString &DoneText, const QString &FailedText,
+                            const std::function<void()> &Finish)
 {
     const QString program = txtPgm->text();
     const QString user = ToolUser();
@@ -445,7 +448,9 @@ bool TfrmToolBase::RunTools(const QVector<QStringList> &Runs, const QString &Don
         }
         appendLog(datatools::DisplayCommandLine(program, Runs.at(i)));
         appendLog(QString());
+        qxui::setStatusText(QStringLiteral("%1 を実行しています... [ESC]キーを押すと処理を中断").arg(QFileInfo(program).fileName()));
         last = datatools::RunTool(program, Runs.at(i), user, password, [this](const QString &l) { appendLog(l); });
+        qxui::setStatusText(QString());
         if (!last.Succeeded()) {
             failed = i;
             break;
@@ -458,6 +463,13 @@ bool TfrmToolBase::RunTools(const QVector<QStringList> &Runs, const QString &Don
     if (chkLog->isChecked())
         writeLogFile();
     if (failed < 0) {
+        try {
+            if (Finish)
+                Finish();
+        } catch (const qxui::Error &e) {
+            ShowMsg(FailedText + QStringLiteral("\r\n") + e.message(), MB_ICONWARNING);
+            return false;
+        }
         ShowMsg(DoneText, MB_ICONINFORMATION);
         return true;
     }
@@ -479,14 +491,9 @@ bool TfrmToolBase::RunTools(const QVector<QStringList> &Runs, const QString &Don
 void TfrmToolBase::writeLogFile()
 {
     const QString path = TrimSpace(txtLogFile->text());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qxui::Error(QStringLiteral("ファイル %1 を作成できません。%2").arg(path, f.errorString()));
     QString text = txtLog->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QByteArray bytes = text.toLocal8Bit();
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw qxui::Error(QStringLiteral("ファイル %1 に書き込めません。%2").arg(path, f.errorString()));
+    qxtext::writeFileBytes(path, text.toLocal8Bit());
 }
 
 void TfrmToolBase::reloadLogFromFile()

@@ -144,7 +144,10 @@ protected:
     // several lists separates them in the log by a line of "-". Writes the
     // log file and shows `DoneText` when all succeeded; otherwise says which
     // run failed with the tool's last lines. False when not all succeeded.
-    bool RunTools(const QVector<QStringList> &Runs, const QString &DoneText, const QString &FailedText);
+    // `Finish`, when given, runs after every run succeeded and before the
+    // completion message; a qxui::Error it throws is reported as the failure.
+    bool RunTools(const QVector<QStringList> &Runs, const QString &DoneText, const QString &FailedText,
+                  const std::function<void()> &Finish = {});
     // Checks the tool's version against the server's before a run; false
     // (after telling the user) when the run must not go ahead.
     bool CheckToolVersion(int &ToolVersion, bool NewerServerRefused);

@@ -2,6 +2,7 @@
 
 #include "backup/toolargs.h"
 #include "qxsub_text.h"
+#include "qxtextfile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,6 +99,13 @@ TToolRunResult RunTool(const QString &program, const QStringList &args, const QS
     proc.setProcessChannelMode(QProcess::MergedChannels);
     proc.setInputChannelMode(QProcess::ManagedInputChannel);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The tool logs on as the session does, from its arguments (server,
+    // port, user, database) and the session's password in the file below.
+    // libpq prefers a password from the program's own environment or from a
+    // service to that file: a PGPASSWORD left there would send another
+    // role's password. Those are taken out.
+    for (const char *name : {"PGPASSWORD", "PGSERVICE", "PGSERVICEFILE"})
+        env.remove(QString::fromLatin1(name));
 
     // The password file lives in a private folder for the run only.
     std::unique_ptr<QTemporaryDir> passDir;
@@ -107,12 +115,12 @@ TToolRunResult RunTool(const QString &program, const QStringList &args, const QS
             QFile::setPermissions(passDir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                        | QFileDevice::ExeOwner);
             const QString path = passDir->filePath(QStringLiteral("pgpass"));
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly)) {
-                f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-                f.write(PassFileLine(user, password));
-                f.close();
+            try {
+                qxtext::writeFileBytes(path, PassFileLine(user, password), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
                 env.insert(QStringLiteral("PGPASSFILE"), path);
+            } catch (const qxtext::FileError &) {
+                // without it the tool asks the server with no password and
+                // reports the refusal
             }
         }
     }

@@ -1,12 +1,16 @@
 #include "compare/compare.h"
 
+#include "domain.h"
+
 #include "catalogpath.h"
 #include "objscript.h"
 #include "pgconnection.h"
 #include "pgquery.h"
+#include "pgsqllex.h"
 #include "qxsub_objtype.h"
 #include "qxsub_script.h"
 #include "scriptcache.h"
+#include "sequence.h"
 
 #include <QHash>
 
@@ -78,7 +82,10 @@ KindSelect kindSelect(int code)
                      QStringLiteral("COALESCE(Typ.typname, '')"), QStringLiteral("Prc.oid"), none),
                 QStringLiteral("Nms.nspname")};
     case 55:
-        return {cols(QStringLiteral("T.typname"), QStringLiteral("N.nspname"), none, none, QStringLiteral("-1"), none),
+        // the kind of type (typtype) rides along: a domain is written by
+        // its own writer
+        return {cols(QStringLiteral("T.typname"), QStringLiteral("N.nspname"), QStringLiteral("T.typtype"), none,
+                     QStringLiteral("-1"), none),
                 QStringLiteral("N.nspname")};
     case 57:
         // the trigger's table (plain, partitioned, foreign) or view
@@ -155,27 +162,48 @@ struct SideAcls {
 class SideScripts
 {
 public:
+    // `schemaFree`: the two places are compared without their schema.
     SideScripts(const Side &side, const QVector<const RecSelInf *> &objects, const ddl::ObjectScriptOptions &options,
-                bool dropEmptyLines)
-        : m_options(options), m_dropEmptyLines(dropEmptyLines)
+                bool dropEmptyLines, bool schemaFree)
+        : m_options(options), m_dropEmptyLines(dropEmptyLines), m_schema(schemaFree ? side.schema : QString())
     {
         QVector<ddl::ScriptObject> wanted;
         QVector<qint64> oids;
-        QVector<ddl::ObjectRef> types;
+        QVector<ddl::ObjectRef> types, domains;
         wanted.reserve(objects.size());
         for (const RecSelInf *o : objects) {
             const int code = kindCode(o->strObjTyp);
+            if (isDomain(*o)) {
+                domains << ddl::ObjectRef{o->strSchemaNm, o->strObjNm};
+                continue;
+            }
             wanted.push_back({code, {o->strSchemaNm, o->strObjNm}, o->strTblNm});
             if (code == 52)
                 oids << o->intOID;
             else if (code == 55)
                 types << ddl::ObjectRef{o->strSchemaNm, o->strObjNm};
         }
-        // Every name in the server's texts carries its schema, whatever
-        // the search path of the session.
-        const ddl::SystemSearchPath path(*side.conn);
+        // Every name in the server's texts carries its schema, whatever the
+        // search path of the session; compared without their schema, the
+        // side's own schema is on the path, so its objects name each other
+        // without it (a view over its own table, a default's nextval, a
+        // trigger's function) as they do in the other place.
+        const ddl::SystemSearchPath path(*side.conn, m_schema);
         m_cache.load(*side.conn, wanted);
-        m_acls.load(*side.conn, oids, types);
+        m_acls.load(*side.conn, oids, types + domains);
+        for (const ddl::DomainDef &d : ddl::loadDomainDefs(*side.conn, domains))
+            if (d.found)
+                m_domains.insert(d.schema + QLatin1Char('\x01') + d.name, d);
+    }
+
+    static bool isDomain(const RecSelInf &o) { return o.strObjTyp == QLatin1String("TYPE") && o.strParam == QLatin1String("d"); }
+
+    // A sequence's current value as shown beside the verdict: the last
+    // value handed out, "-" for none yet.
+    QString sequenceValue(const RecSelInf &o) const
+    {
+        const ddl::SequenceDef *def = m_cache.sequence(o.strSchemaNm, o.strObjNm);
+        return !def ? QString() : def->isCalled ? def->lastValue.trimmed() : QStringLiteral("-");
     }
 
     // The object's script as the script output writes it (or, for the
@@ -183,13 +211,28 @@ public:
     // privileges. False when the script could not be written.
     bool text(const RecSelInf &o, QString *out) const
     {
-        const int code = kindCode(o.strObjTyp.trimmed());
+        const int code = kindCode(o.strObjTyp);
         QStringList lines;
-        if (!ddl::objectScriptLines(m_cache, code, o.strSchemaNm, o.strObjNm, o.strTblNm, o.intOID, m_options, &lines))
+        if (isDomain(o)) {
+            const auto it = m_domains.constFind(o.strSchemaNm + QLatin1Char('\x01') + o.strObjNm);
+            if (it == m_domains.cend())
+                return false;
+            lines = ddl::domainCreateSQL(*it, ddl::objectSchemaPrefix(o.strSchemaNm, m_options));
+        } else if (!ddl::objectScriptLines(m_cache, code, o.strSchemaNm, o.strObjNm, o.strTblNm, o.intOID, m_options,
+                                           &lines)) {
             return false;
+        }
+        // a sequence's definition without where it stands now: the value
+        // is shown apart
+        if (code == 58)
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines.at(i).startsWith(QLatin1String("SELECT pg_catalog.setval("))) {
+                    lines = lines.mid(0, i);
+                    break;
+                }
         QString text = ScriptFileText(lines, m_dropEmptyLines);
-        if (code == 47 || code == 52 || code == 55 || code == 127)
-            text = StripHeader(code, o.strSchemaNm.trimmed(), text);
+        if (!m_schema.isEmpty())
+            text = MapSchema(text, m_schema);
         const QString privileges = privilegeText(code, o);
         if (!privileges.isEmpty())
             text += QStringLiteral("\nPRIVILEGES\n") + privileges;
@@ -225,8 +268,10 @@ private:
 
     ddl::ScriptCache m_cache;
     SideAcls m_acls;
+    QHash<QString, ddl::DomainDef> m_domains;   // schema \x01 name
     ddl::ObjectScriptOptions m_options;
     bool m_dropEmptyLines = false;
+    QString m_schema;   // the schema whose names are mapped; empty: none
 };
 
 ddl::ObjectScriptOptions scriptOptions(const TScriptOption &o, const Side &side)
@@ -267,6 +312,9 @@ QString MakeObjectSQL(const QVector<int> &codes, const QString &schema)
         const KindSelect k = kindSelect(code);
         QString from, where;
         GetObjectSQLClause(code, from, where);
+        // domains are compared with the other types
+        if (code == 55 && where.trimmed().startsWith(QLatin1String("WHERE")))
+            where = QStringLiteral("WHERE ((") + where.trimmed().mid(5) + QStringLiteral(") OR T.typtype = 'd')");
         QString sql = k.columns + QLatin1Char(' ') + from + QLatin1Char(' ') + where;
         const QString joiner = where.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND   ");
         if (schema == AllSchemas)
@@ -328,29 +376,37 @@ void RemoveEntry(ColSelInf &list, int index)
         list.remove(index);
 }
 
-QString StripHeader(int code, const QString &schema, const QString &text)
+QString MapSchema(const QString &text, const QString &schema)
 {
-    auto from = [&text](const QString &marker) {
-        const int at = int(text.toUpper().indexOf(marker));
-        // a script without the marker is compared whole: cut to nothing,
-        // every such object would compare equal
-        return at < 0 ? text.trimmed() : text.mid(at).trimmed();
-    };
-    switch (code) {
-    case 47:
-    case 55:
-        return from(QStringLiteral("AS"));
-    case 52:
-        return from(QStringLiteral("RETURNS"));
-    case 127: {
-        QString out = text;
-        if (!schema.isEmpty())
-            out.remove(schema, Qt::CaseInsensitive);
-        return out;
+    const QVector<pg::SqlTok> toks = pg::sqlTokens(text);
+    QString out;
+    out.reserve(text.size());
+    int from = 0;
+    for (int i = 0; i + 1 < toks.size(); ++i) {
+        const pg::SqlTok &t = toks.at(i);
+        const pg::SqlTok &dot = toks.at(i + 1);
+        if (dot.kind != pg::SqlToken::Operator || dot.len != 1 || text.at(dot.pos) != QLatin1Char('.'))
+            continue;
+        QString name;
+        if (t.kind == pg::SqlToken::Word) {
+            // an unquoted name is folded to lower case, as the server does
+            name = text.mid(t.pos, t.len);
+            for (QChar &c : name)
+                if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                    c = c.toLower();
+        } else if (t.kind == pg::SqlToken::QuotedName && t.bodyPos - t.pos == 1 && t.closed) {
+            name = text.mid(t.bodyPos, t.bodyEnd() - t.bodyPos).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        } else {
+            continue;
+        }
+        if (name != schema)
+            continue;
+        out += QStringView(text).mid(from, t.pos - from);
+        out += QStringLiteral("\x01schema\x01");
+        from = t.end();
     }
-    default:
-        return text;
-    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 QString VerdictText(Verdict v)
@@ -430,8 +486,8 @@ QVector<CompRow> Compare(const Request &request, const std::function<bool()> &st
             objects1 << &list1.at(pairs.at(p).first);
             objects2 << &list2.at(pairs.at(p).second);
         }
-        const SideScripts scripts2(request.side2, objects2, options2, options.NullLine);
-        const SideScripts scripts1(request.side1, objects1, options1, options.NullLine);
+        const SideScripts scripts2(request.side2, objects2, options2, options.NullLine, schemaFree);
+        const SideScripts scripts1(request.side1, objects1, options1, options.NullLine, schemaFree);
         for (int p = start; p < end; ++p) {
             if ((p & 63) == 0 && halt())
                 break;
@@ -451,6 +507,15 @@ QVector<CompRow> Compare(const Request &request, const std::function<bool()> &st
             row.kind = e1.strObjTyp.trimmed();
             row.sup1 = supplement(e1, 1);
             row.sup2 = supplement(e1, 2);
+            if (e1.strObjTyp == QLatin1String("SEQUENCE")) {
+                // the same definition may stand at another value: shown
+                // apart, the verdict is the definition's
+                const QString v1 = scripts1.sequenceValue(e1), v2 = scripts2.sequenceValue(e2);
+                if (v1 != v2) {
+                    row.sup1 = QStringLiteral("現在値 ") + v1;
+                    row.sup2 = QStringLiteral("現在値 ") + v2;
+                }
+            }
             row.oid1 = e1.intOID;
             row.oid2 = e2.intOID;
             rows << row;

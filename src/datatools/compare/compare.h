@@ -25,7 +25,7 @@ struct RecSelInf {
     QString strSchemaNm;
     QString strObjNm;
     QString strObjTyp;   // TABLE, INDEX, VIEW, FUNCTION, TYPE, TRIGGER, SEQUENCE, RULE
-    QString strParam;    // a function's argument type names joined by ","
+    QString strParam;    // a function's argument type names joined by ","; a type's typtype
     QString strResult;   // a function's return type name
     qint64 intOID = -1;  // a function's oid
     QString strTblNm;    // a trigger's or rule's table
@@ -53,11 +53,11 @@ ColSelInf ReadObjectList(pg::Connection &conn, const QVector<int> &codes, const 
 int FindPair(const ColSelInf &list1, const ColSelInf &list2, int direction, int index, bool schemaFree);
 void RemoveEntry(ColSelInf &list, int index);
 
-// The part of a script that is compared: for views and types from the first
-// "AS", for functions from the first "RETURNS" (the text as it is when there
-// is none), for rules the text without the schema's name; other kinds as
-// they are.
-QString StripHeader(int code, const QString &schema, const QString &text);
+// A script with every name of `schema` that qualifies another name (the
+// identifier, quoted or not, right before a ".") replaced by one marker, so
+// that two schemas whose objects name their own schema compare alike. The
+// schema's name inside a literal, a comment, a body or another word stays.
+QString MapSchema(const QString &text, const QString &schema);
 
 enum class Verdict { Equal, Different, Only1, Only2, Error };
 QString VerdictText(Verdict v);

@@ -1,6 +1,9 @@
 #include "loader/copysql.h"
 
+#include "pgsqllex.h"
 #include "qxsub_text.h"
+
+#include <QRegularExpression>
 
 namespace loader {
 
@@ -75,33 +78,56 @@ QString UnloadFileName(const QString &folder, const QString &schema, const QStri
     return folder + RemoveFileNameChars(schema + QLatin1Char('.') + table + QStringLiteral(".dat"));
 }
 
-QStringList UnloadStatement(const QString &schema, const QString &table, const QStringList &columns,
-                            const QString &file, const QStringList &options)
+namespace {
+
+QStringList tableStatement(const QString &schema, const QString &table, const QStringList &columns,
+                           const QString &direction, const QStringList &options)
 {
     QString head = QStringLiteral("COPY ") + tableName(schema, table);
     if (!columns.isEmpty())
         head += QLatin1Char('(') + columnList(columns) + QLatin1Char(')');
-    QStringList lines{head, QStringLiteral("TO ") + QuoteLiteral(file)};
+    QStringList lines{head, direction};
     lines << options << QStringLiteral(";");
     return lines;
 }
 
-QStringList UnloadQueryStatement(const QStringList &query, const QString &file, const QStringList &options)
+} // namespace
+
+QStringList UnloadStatement(const QString &schema, const QString &table, const QStringList &columns,
+                            const QStringList &options)
+{
+    return tableStatement(schema, table, columns, QStringLiteral("TO STDOUT"), options);
+}
+
+QStringList UnloadQueryStatement(const QStringList &query, const QStringList &options)
 {
     QStringList lines{QStringLiteral("COPY (")};
-    lines << query << QStringLiteral(")") << QStringLiteral("TO ") + QuoteLiteral(file);
+    lines << query << QStringLiteral(")") << QStringLiteral("TO STDOUT");
     lines << options << QStringLiteral(";");
     return lines;
 }
 
 QStringList LoadStatement(const QString &schema, const QString &table, const QStringList &columns,
-                          const QString &file, const QStringList &options)
+                          const QStringList &options)
 {
-    QString head = QStringLiteral("COPY ") + tableName(schema, table);
-    if (!columns.isEmpty())
-        head += QLatin1Char('(') + columnList(columns) + QLatin1Char(')');
-    QStringList lines{head, QStringLiteral("FROM ") + QuoteLiteral(file)};
-    lines << options << QStringLiteral(";");
+    return tableStatement(schema, table, columns, QStringLiteral("FROM STDIN"), options);
+}
+
+QStringList QueryLines(const QString &text, bool standardConformingStrings)
+{
+    QString query = text;
+    const QVector<pg::SqlTok> tokens = pg::sqlTokens(query, standardConformingStrings);
+    for (auto it = tokens.crbegin(); it != tokens.crend(); ++it) {
+        if (it->kind == pg::SqlToken::Space || it->kind == pg::SqlToken::LineComment
+            || it->kind == pg::SqlToken::BlockComment)
+            continue;
+        if (it->kind == pg::SqlToken::Semicolon)
+            query.remove(it->pos, it->len);
+        break;
+    }
+    QStringList lines = query.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    while (!lines.isEmpty() && TrimSpace(lines.last()).isEmpty())
+        lines.removeLast();
     return lines;
 }
 

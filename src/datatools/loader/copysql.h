@@ -1,11 +1,14 @@
 #pragma once
 // The COPY statements of the loader window: unloading whole tables, chosen
-// columns of a table or a query's result into server-side files, and
-// loading a server-side file into a table or chosen columns of it.
+// columns of a table or a query's result, and loading a file into a table
+// or chosen columns of it.
 //
-// Names go in as quoted identifiers and every path and option text as a
-// literal, whatever they hold. The paths are the server's: the server
-// process reads and writes the files.
+// The data goes through the client's connection (TO STDOUT, FROM STDIN):
+// the files are the user's own, on the user's machine, read and written by
+// the program, so the server needs no right to them and no path ever goes
+// into a statement. What arrives is byte for byte what the server's COPY to
+// a file would write with the same options. Names go in as quoted
+// identifiers and every option text as a literal, whatever they hold.
 
 #include <QString>
 #include <QStringList>
@@ -40,14 +43,20 @@ QString CompleteFolder(const QString &folder, bool linuxServer, int dbVer);
 // safe as a file name (it stays in the folder).
 QString UnloadFileName(const QString &folder, const QString &schema, const QString &table);
 
-// COPY "schema"."table"[(columns)] TO 'file' + options, followed by ";".
+// COPY "schema"."table"[(columns)] TO STDOUT + options, followed by ";".
 QStringList UnloadStatement(const QString &schema, const QString &table, const QStringList &columns,
-                            const QString &file, const QStringList &options);
-// COPY (query) TO 'file' + options, followed by ";".
-QStringList UnloadQueryStatement(const QStringList &query, const QString &file, const QStringList &options);
-// COPY "schema"."table"[(columns)] FROM 'file' + options, followed by ";".
+                            const QStringList &options);
+// COPY (query) TO STDOUT + options, followed by ";".
+QStringList UnloadQueryStatement(const QStringList &query, const QStringList &options);
+// COPY "schema"."table"[(columns)] FROM STDIN + options, followed by ";".
 QStringList LoadStatement(const QString &schema, const QString &table, const QStringList &columns,
-                          const QString &file, const QStringList &options);
+                          const QStringList &options);
+
+// The lines of a typed query as they go inside "COPY (" ... ")": its final
+// statement terminator taken out, if it has one (the last ";" that stands in
+// code, with only blanks and comments after it; a ";" inside a literal or a
+// comment is the query's own), and blank lines at the end left out.
+QStringList QueryLines(const QString &text, bool standardConformingStrings);
 
 // Whether `s` is one character that is one byte in the client's 8-bit
 // encoding (a delimiter, quote or escape must be).

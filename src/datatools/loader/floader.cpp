@@ -4,12 +4,13 @@
 #include "backup/listpair.h"
 #include "backup/popupcombo.h"
 #include "backup/toolargs.h"
-#include "common/fddlexec.h"
 #include "edit/qxmainentry.h"
 #include "fobject.h"
 #include "loader/copysql.h"
 #include "options/qxradiogroup.h"
+#include "pgcopy.h"
 #include "pgquery.h"
+#include "pgsqllex.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
@@ -22,10 +23,13 @@
 #include "qxsub_msg.h"
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
+#include "qxtextfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -544,7 +548,13 @@ void TfrmLoader::btnExecClick()
             != IDYES)
             return;
         TfrmObject *s = OwnerForm();
-        txtSaveDir->setText(loader::CompleteFolder(txtSaveDir->text(), s && s->g_Linux_Ver, s ? s->DBVer : 0));
+        // the folder is the user's own, on this machine
+#ifdef Q_OS_WIN
+        const bool slashFolder = false;
+#else
+        const bool slashFolder = true;
+#endif
+        txtSaveDir->setText(loader::CompleteFolder(txtSaveDir->text(), slashFolder, s ? s->DBVer : 0));
         TLoadOption &o = LoadOption;
         o.SaveDir = txtSaveDir->text();
         o.Output = rdoOutput->ItemIndex();
@@ -629,7 +639,7 @@ bool TfrmLoader::checkLoad()
     return true;
 }
 
-QStringList TfrmLoader::UnloadScript()
+QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
 {
     TfrmObject *s = OwnerForm();
     const int ver = s ? s->DBVer : 0;
@@ -647,35 +657,27 @@ QStringList TfrmLoader::UnloadScript()
     o.ForceQuote = chkForceQuote->isChecked();
     const QStringList options = loader::OptionLines(o, true, mode == 2, ver, server);
     const QString dir = txtSaveDir->text();
-    QStringList script;
+    QVector<TCopyJob> script;
     if (mode == 0) {
         for (int i = 0; i < lstSelectTo->ItemCount(); ++i) {
             const QString schema = lstSelectTo->Item(i)->Caption();
             const QString table = lstSelectTo->Item(i)->SubItem(0);
-            script << loader::UnloadStatement(schema, table, {}, loader::UnloadFileName(dir, schema, table), options);
+            script.push_back({loader::UnloadStatement(schema, table, {}, options), loader::UnloadFileName(dir, schema, table)});
         }
     } else if (mode == 1) {
         const QString schema = cmbSchemaTo->currentText();
         const QString table = cmbTableTo->currentText();
-        script << loader::UnloadStatement(schema, table, listColumn(lstSelectTo),
-                                          loader::UnloadFileName(dir, schema, table), options);
+        script.push_back({loader::UnloadStatement(schema, table, listColumn(lstSelectTo), options),
+                          loader::UnloadFileName(dir, schema, table)});
     } else {
-        // The query as typed, without a closing semicolon and blank lines
-        // after it, which would end the statement inside the brackets.
-        QStringList query = txtQuery->text().split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-        while (!query.isEmpty() && TrimSpace(query.last()).isEmpty())
-            query.removeLast();
-        if (!query.isEmpty()) {
-            QString &last = query.last();
-            while (last.endsWith(QLatin1Char(';')) || last.endsWith(QLatin1Char(' ')) || last.endsWith(QLatin1Char('\t')))
-                last.chop(1);
-        }
-        script << loader::UnloadQueryStatement(query, GetUniqueFileName(dir + QStringLiteral("query.dat")), options);
+        const bool scs = s ? pg::standardConformingStrings(s->dbsMain.handle()) : true;
+        script.push_back({loader::UnloadQueryStatement(loader::QueryLines(txtQuery->text(), scs), options),
+                          GetUniqueFileName(dir + QStringLiteral("query.dat"))});
     }
     return script;
 }
 
-QStringList TfrmLoader::LoadScript()
+TfrmLoader::TCopyJob TfrmLoader::LoadScript()
 {
     TfrmObject *s = OwnerForm();
     const int ver = s ? s->DBVer : 0;
@@ -703,10 +705,8 @@ QStringList TfrmLoader::LoadScript()
                 o.NotNullColumns << q->fields(0).asString();
         }
     }
-    QString file = txtDataFile->text();
-    if (ver < 90100)
-        file.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return loader::LoadStatement(schema, table, columns, file, loader::OptionLines(o, false, false, ver, server));
+    return {loader::LoadStatement(schema, table, columns, loader::OptionLines(o, false, false, ver, server)),
+            txtDataFile->text()};
 }
 
 void TfrmLoader::ExecUnload()
@@ -714,7 +714,7 @@ void TfrmLoader::ExecUnload()
     bool ok = false;
     {
         qxui::WaitCursor wait;
-        ok = RunScript(UnloadScript());
+        ok = RunScript(UnloadScript(), true);
     }
     if (ok)
         ShowMsg(QStringLiteral("処理を完了しました。"), MB_ICONINFORMATION);
@@ -722,24 +722,69 @@ void TfrmLoader::ExecUnload()
 
 void TfrmLoader::ExecLoad()
 {
-    RunScript(LoadScript());
+    RunScript({LoadScript()}, false);
 }
 
-bool TfrmLoader::RunScript(QStringList Script)
+namespace {
+
+// One unload: the data into a file of its own beside the target, which
+// takes the target's name once every byte is written.
+void unloadInto(pg::Connection *conn, const QString &sql, const QString &path)
 {
-    try {
-        TfrmDDLExec::ShowWindow(OwnerForm(), Script);
-    } catch (const qxui::EAbort &) {
-        // the user ended the run: what ran is in the log
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw qxtext::FileError(QStringLiteral("ファイルを作成できません: %1\n%2").arg(path, file.errorString()));
+    pg::copyOut(conn, sql, [&](const char *data, int size) {
+        qxtext::writeAll(&file, QByteArray::fromRawData(data, size), path);
+    });
+    qxtext::commitChecked(file);
+}
+
+void loadFrom(pg::Connection *conn, const QString &sql, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw qxtext::FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, file.errorString()));
+    pg::copyIn(conn, sql, [&](char *buffer, qint64 size) {
+        const qint64 got = file.read(buffer, size);
+        if (got < 0)
+            throw qxtext::FileError(QStringLiteral("ファイルを読み込めません: %1\n%2").arg(path, file.errorString()));
+        return got;
+    });
+}
+
+} // namespace
+
+bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return false;
+    QStringList failures;
+    for (const TCopyJob &job : Jobs) {
+        const QString target = copyTarget(job.Statement.join(QLatin1Char('\n')));
+        qxui::setStatusText(target + QStringLiteral(" をコピーしています... [ESC]キーを押すと処理を中断"));
+        try {
+            if (Unload)
+                unloadInto(&s->dbsMain, job.Statement.join(QLatin1Char('\n')), job.File);
+            else
+                loadFrom(&s->dbsMain, job.Statement.join(QLatin1Char('\n')), job.File);
+        } catch (const pg::ConnectionLost &) {
+            // the user was told when the link was found lost
+            qxui::setStatusText(QString());
+            return false;
+        } catch (const pg::Error &e) {
+            failures << target + QStringLiteral(": ") + CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0));
+            if (e.isCancel() || s->dbsMain.lost())
+                break;   // stopped by the user: the rest is not copied
+        } catch (const qxtext::FileError &e) {
+            failures << target + QStringLiteral(": ") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        }
     }
-    TfrmDDLExec::WaitProc();
-    const QList<QPair<QString, QString>> failures = TfrmDDLExec::Failures();
+    qxui::setStatusText(QString());
     if (failures.isEmpty())
         return true;
-    QStringList text{QStringLiteral("COPY に失敗しました。")};
-    for (const auto &f : failures)
-        text << copyTarget(f.first) + QStringLiteral(": ") + CleanMessageText(f.second.section(QLatin1Char('\n'), 0, 0));
-    ShowMsg(text.join(QStringLiteral("\r\n")), MB_ICONWARNING);
+    ShowMsg((QStringList{QStringLiteral("COPY に失敗しました。")} + failures).join(QStringLiteral("\r\n")), MB_ICONWARNING);
     return false;
 }
 

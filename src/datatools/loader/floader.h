@@ -1,12 +1,15 @@
 #pragma once
 // The loader window "ロード": moves table data between the session's
-// database and server-side data files with COPY. The page "DB→ファイル"
-// unloads whole tables, chosen columns of one table or a query's result;
-// the page "ファイル→DB" loads one file into a table or chosen columns of
-// it. The statements run in the script-run window on the session, in the
-// session's own transaction state. One window per session.
+// database and data files on the user's machine with COPY through the
+// session's connection. The page "DB→ファイル" unloads whole tables, chosen
+// columns of one table or a query's result; the page "ファイル→DB" loads
+// one file into a table or chosen columns of it. The statements run on the
+// session, in the session's own transaction state. One window per session.
 
 #include "qxsessionform.h"
+
+#include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -100,9 +103,15 @@ public:
 
     // Runs the page shown: checks, asks, stores the options, runs.
     void btnExecClick();
-    // The statements a run of the page would hand over (after the checks).
-    QStringList UnloadScript();
-    QStringList LoadScript();
+    // One COPY of a run: the statement and the client's file it reads or
+    // writes.
+    struct TCopyJob {
+        QStringList Statement;
+        QString File;
+    };
+    // The copies a run of the page would make (after the checks).
+    QVector<TCopyJob> UnloadScript();
+    TCopyJob LoadScript();
 
     void LoadWindowSize() override;
     void SaveWindowSize() override;
@@ -123,8 +132,11 @@ private:
     bool checkLoad();
     void ExecUnload();
     void ExecLoad();
-    // Hands the script to the script-run window and waits for it; tells the
-    // user which statements failed. True when none did.
-    bool RunScript(QStringList Script);
+    // Runs the copies in order (an unload writes each file under a name of
+    // its own in the same folder and gives it its name only once it is
+    // complete, so a failed unload leaves no file and the file it would
+    // have replaced as it was); tells the user which failed. True when none
+    // did.
+    bool RunScript(const QVector<TCopyJob> &Jobs, bool Unload);
     bool FOpened = false;
 };

@@ -87,8 +87,8 @@ bool SqlLexer::next(SqlTok &tok)
     tok.pos = i;
 
     // A quoted run from `open` (the opening quote); `quote` doubled stays
-    // inside, a backslash escapes the next character when `bs`.
-    auto quoted = [&](SqlToken kind, int open, QChar quote, bool bs) {
+    // inside when `doubling`, a backslash escapes the next character when `bs`.
+    auto quoted = [&](SqlToken kind, int open, QChar quote, bool bs, bool doubling = true) {
         tok.kind = kind;
         tok.backslashes = bs;
         tok.bodyPos = open + 1;
@@ -101,7 +101,7 @@ bool SqlLexer::next(SqlTok &tok)
                 continue;
             }
             if (c == quote) {
-                if (at(j + 1) == quote) {
+                if (doubling && at(j + 1) == quote) {
                     j += 2;
                     continue;
                 }
@@ -151,7 +151,8 @@ bool SqlLexer::next(SqlTok &tok)
         end = quoted(SqlToken::String, i + 1, c1, !m_scs);
     } else if ((c == QLatin1Char('B') || c == QLatin1Char('b') || c == QLatin1Char('X') || c == QLatin1Char('x'))
                && c1 == QLatin1Char('\'')) {
-        end = quoted(SqlToken::String, i + 1, c1, false);
+        // a bit string ends at its first quote: B'01''10' is two literals
+        end = quoted(SqlToken::String, i + 1, c1, false, false);
     } else if ((c == QLatin1Char('U') || c == QLatin1Char('u')) && c1 == QLatin1Char('&')
                && (at(i + 2) == QLatin1Char('\'') || at(i + 2) == QLatin1Char('"'))) {
         const QChar q = at(i + 2);

@@ -7,8 +7,9 @@
 //     comment ends at the first CR or LF;
 //   - block comments nest;
 //   - '...' doubles its quote; with standard_conforming_strings off it also
-//     takes backslash escapes, as E'...' always does; U&'...', B'...',
-//     X'...' double their quote and know no backslash;
+//     takes backslash escapes, as E'...' always does; U&'...' doubles its
+//     quote and knows no backslash; B'...' and X'...' end at their first
+//     quote (B'01''10' is two literals) and know no backslash;
 //   - "..." and U&"..." double their quote;
 //   - a dollar quote is "$$" or "$tag$" where the tag begins with a letter,
 //     "_" or any non-ASCII character and goes on with those and digits; it

@@ -1,9 +1,9 @@
 #include "qxstore.h"
 
+#include "qxtextfile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -379,11 +379,8 @@ void Store::flush()
         return;
     const QString path = fileName();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw ERegistryException(QStringLiteral("設定ファイルに書き込めません: %1\n%2").arg(path, f.errorString()));
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QXmlStreamWriter w(&f);
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(1);
     w.writeStartDocument();
@@ -391,8 +388,13 @@ void Store::flush()
     writeKey(w, *m_tree);
     w.writeEndElement();
     w.writeEndDocument();
-    if (w.hasError() || !f.commit())
-        throw ERegistryException(QStringLiteral("設定ファイルに書き込めません: %1\n%2").arg(path, f.errorString()));
+    // The whole file is made first and written in one checked piece, so a
+    // full disk leaves the old settings as they were and says why.
+    try {
+        qxtext::writeFileBytes(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } catch (const qxtext::FileError &e) {
+        throw ERegistryException(QStringLiteral("設定ファイルを保存できません。\n") + e.message());
+    }
     m_dirty = false;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <cerrno>
+#include <cstdio>
 #include <iconv.h>
 
 #ifdef Q_OS_UNIX
@@ -271,36 +272,79 @@ TextFile readRegularTextFile(const QString &path, Encoding defaultEncoding, qint
 
 namespace {
 
-// Why a write failed, for the user: the file's own text, or the system's
-// words for `error` (errno taken right after the failure) where the file
-// has none.
-QString writeFailureText(const QFileDevice &file, int error)
+// Why a write failed, for the user: the device's own text, or the system's
+// words for `error` (errno taken right after the failure) where the device
+// has none; a write cut short without either says so.
+QString writeFailureText(const QIODevice &device, int error)
 {
-    if (error != 0 && (file.errorString().isEmpty() || file.errorString() == QLatin1String("Unknown error")))
-        return QString::fromLocal8Bit(std::strerror(error));
-    return file.errorString();
+    const QString own = device.errorString();
+    if (!own.isEmpty() && own != QLatin1String("Unknown error"))
+        return own;
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("一部しか書き込めませんでした。");
 }
 
 } // namespace
 
-void writeTextFile(const QString &path, const QString &text, Encoding enc, bool withPreamble)
+void writeFileBytes(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
 {
-    QByteArray bytes = withPreamble ? preamble(enc) : QByteArray();
-    bytes += encode(text, enc);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, f.errorString()));
-    // The bytes are pushed out before the commit: a commit does not take a
-    // failed last write (a full disk, a size limit) for a failure, and would
-    // put a file cut short in place of the old one.
-    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
+    if (permissions)
+        f.setPermissions(permissions);
+    errno = 0;
+    if (f.write(bytes) != bytes.size()) {
         const QString reason = writeFailureText(f, errno);
         f.cancelWriting();
         f.commit();
         throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, reason));
     }
+    commitChecked(f);
+}
+
+void commitChecked(QSaveFile &f)
+{
+    // The bytes are pushed out before the commit: a commit does not take a
+    // failed last write (a full disk, a size limit) for a failure, and would
+    // put a file cut short in place of the old one.
+    errno = 0;
+    if (!f.flush() || f.error() != QFileDevice::NoError) {
+        const QString reason = writeFailureText(f, errno);
+        f.cancelWriting();
+        f.commit();
+        throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(f.fileName(), reason));
+    }
     if (!f.commit())
-        throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, f.errorString()));
+        throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(f.fileName(), writeFailureText(f, errno)));
+}
+
+void writeAll(QIODevice *device, const QByteArray &bytes, const QString &path)
+{
+    errno = 0;
+    if (device->write(bytes) == bytes.size())
+        return;
+    throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, writeFailureText(*device, errno)));
+}
+
+void replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    if (QFile::exists(to) && !QFile::remove(to))
+        throw FileError(QStringLiteral("ファイルを置き換えられません: %1").arg(to));
+    if (!QFile::rename(from, to))
+        throw FileError(QStringLiteral("ファイルを置き換えられません: %1").arg(to));
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw FileError(QStringLiteral("ファイルを置き換えられません: %1\n%2")
+                            .arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+#endif
+}
+
+void writeTextFile(const QString &path, const QString &text, Encoding enc, bool withPreamble)
+{
+    QByteArray bytes = withPreamble ? preamble(enc) : QByteArray();
+    bytes += encode(text, enc);
+    writeFileBytes(path, bytes);
 }
 
 QStringList splitLines(const QString &text)

@@ -9,6 +9,8 @@
 // byte-exact: the bytes of the chosen encoding, with a mark only when asked.
 
 #include <QByteArray>
+#include <QFileDevice>
+#include <QSaveFile>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -78,6 +80,27 @@ TextFile readRegularTextFile(const QString &path, Encoding defaultEncoding, qint
 // Writes `text` to `path` (replacing it) in `enc`, preceded by the encoding's
 // byte-order mark when `withPreamble`. Throws qxtext::FileError on failure.
 void writeTextFile(const QString &path, const QString &text, Encoding enc, bool withPreamble);
+
+// Writes `bytes` to `path`, replacing the file only once every byte has
+// reached the disk: on any failure (a full disk, a size limit, a folder that
+// is not there) the old file stays byte for byte and qxtext::FileError says
+// what failed and why. `permissions`, when given, are the new file's.
+void writeFileBytes(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions = {});
+
+// Ends a QSaveFile written with writeAll: pushes out what is buffered and
+// puts the file in place; on a failure the file is dropped (the old one
+// stays) and qxtext::FileError says why.
+void commitChecked(QSaveFile &file);
+
+// Writes all of `bytes` to the open `device` (a file named `path`); a write
+// refused in part throws qxtext::FileError with the reason. A short write on
+// a full disk sets no error on the device, so the count is what is checked.
+void writeAll(QIODevice *device, const QByteArray &bytes, const QString &path);
+
+// Puts the finished file `from` in the place of `to` (replacing it in one
+// step where the system can): until then `to` stays as it was. Throws
+// qxtext::FileError with the reason when it cannot.
+void replaceFile(const QString &from, const QString &to);
 
 // Lines as a list keeps them: split at CR LF, LF or CR; a final line end
 // gives no empty last line. joinLines ends every line with CR LF.

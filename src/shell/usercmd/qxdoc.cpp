@@ -2,8 +2,8 @@
 
 #include "qxstore.h"
 
+#include "qxtextfile.h"
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace qxdoc {
@@ -83,15 +83,14 @@ QDomDocument Create(const QString &element, QDomElement *body)
 
 bool Write(const QDomDocument &doc, const QString &path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     // Line breaks inside attribute values are written as character
     // references by the serializer, so they come back as written.
-    const QByteArray bytes = doc.toByteArray(2);
-    if (f.write(bytes) != bytes.size())
+    try {
+        qxtext::writeFileBytes(path, doc.toByteArray(2));
+    } catch (const qxtext::FileError &) {
         return false;
-    return f.commit();
+    }
+    return true;
 }
 
 int IntAttr(const QDomElement &e, const QString &name, int def)

@@ -303,14 +303,25 @@ private:
             case pg::SqlToken::String: {
                 const int prefix = tok.bodyPos - tok.pos;   // 1 '...', 2 E'...', 3 U&'...'
                 const bool bs = tok.backslashes;
+                // A plain '...' inside a routine's body is read again when
+                // the routine runs, under the caller's
+                // standard_conforming_strings: one that takes a value with
+                // a backslash is written as E'...', which reads the same
+                // under either setting.
+                const bool toEscape = inBody && prefix == 1 && backslashValue(tok);
+                if (toEscape) {
+                    if (!m_out.isEmpty() && pg::sqlIdentCont(m_out.back()))
+                        same(u" ");
+                    same(u"E");
+                }
                 inside(tok, [&](const QString &raw) {
                     if (prefix == 3 && raw.contains(QLatin1Char('\\')))
                         cannotPlace(raw);   // the Unicode escape character
                     QString r = raw;
-                    if (bs)
+                    if (bs || toEscape)
                         r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
                     return r.replace(QLatin1Char('\''), QStringLiteral("''"));
-                });
+                }, toEscape && !bs);
                 break;
             }
             case pg::SqlToken::QuotedName: {
@@ -357,12 +368,21 @@ private:
         return -1;
     }
     bool holdsVar(int from, int to) const { return firstVar(from, to) >= 0; }
+    // Whether a value going into the token holds a backslash.
+    bool backslashValue(const pg::SqlTok &tok) const
+    {
+        for (int k = tok.pos; k < tok.end(); ++k)
+            if (m_varAt.at(k) >= 0 && m_vars.at(m_varAt.at(k)).raw.contains(QLatin1Char('\\')))
+                return true;
+        return false;
+    }
 
     // The inside of a literal, quoted name, comment or constant: the
-    // statement's text as it is, each value through `place`. A value next
-    // to a "*" or "/" of a block comment keeps a blank between them.
+    // statement's text as it is (its backslashes doubled when
+    // `doubleBackslashes`), each value through `place`. A value next to a
+    // "*" or "/" of a block comment keeps a blank between them.
     template <typename F>
-    void inside(const pg::SqlTok &tok, F place)
+    void inside(const pg::SqlTok &tok, F place, bool doubleBackslashes = false)
     {
         int k = tok.pos;
         const int end = tok.end();
@@ -375,7 +395,10 @@ private:
                         ++s;
                     return s;
                 }();
-                same(QStringView(m_sql).mid(k, stop - k));
+                if (doubleBackslashes)
+                    same(m_sql.mid(k, stop - k).replace(QLatin1Char('\\'), QStringLiteral("\\\\")));
+                else
+                    same(QStringView(m_sql).mid(k, stop - k));
                 k = stop;
                 continue;
             }
@@ -441,6 +464,10 @@ private:
                 static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z ]*$"));
                 if (word.match(v.raw).hasMatch()) {
                     same(v.raw);
+                    // a whole token: what follows at once ("$q$", "$1")
+                    // must not join the key word
+                    if (end < m_sql.size() && pg::sqlIdentCont(m_sql.at(end)))
+                        same(u" ");
                     return t;
                 }
             }

@@ -712,13 +712,7 @@ void TfrmSource::actSaveExecute()
     const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
     if (a.paths.isEmpty())
         return;
-    QFile f(a.paths.first());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qxui::Error(QStringLiteral("ファイルを開けません: ") + a.paths.first() + QStringLiteral("\n") + f.errorString());
-    f.write(qxtext::encode(txtSource->text(), GetFileEncoding()));
-    if (!f.flush() || f.error() != QFileDevice::NoError)
-        throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + a.paths.first() + QStringLiteral("\n") + f.errorString());
-    f.close();
+    qxtext::writeFileBytes(a.paths.first(), qxtext::encode(txtSource->text(), GetFileEncoding()));
     ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
     lastSaveFolder = QFileInfo(a.paths.first()).absolutePath() + QLatin1Char('/');
 }

@@ -6,6 +6,7 @@
 #include "qxsub_globals.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
+#include "qxsub_password.h"
 #include "qxtextfile.h"
 
 #include <QApplication>
@@ -23,10 +24,12 @@ QString withCrLf(QString text)
     return text;
 }
 
+// The history is the user's own: readable by no one else.
 void writeFile(const QString &path, const QString &text)
 {
     const qxtext::Encoding enc = GetFileEncoding();
-    qxtext::writeTextFile(path, text, enc, !qxtext::preamble(enc).isEmpty());
+    qxtext::writeFileBytes(path, qxtext::preamble(enc) + qxtext::encode(text, enc),
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 
@@ -82,7 +85,8 @@ SaveResult AddEntry(const QString &text, QString *error)
     try {
         if (!QDir().mkpath(dir))
             throw qxtext::FileError(QStringLiteral("フォルダを作成できません: %1").arg(dir));
-        writeFile(dir + EntryName(n), withCrLf(text));
+        // a password typed in a statement is not kept
+        writeFile(dir + EntryName(n), withCrLf(MaskPasswordLiterals(text)));
         SQLLogList.prepend(EntryName(n));
         WriteIndex();
     } catch (const qxtext::FileError &e) {

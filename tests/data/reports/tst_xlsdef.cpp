@@ -140,6 +140,35 @@ private slots:
         QCOMPARE(xlsdef::names().size(), 1);
     }
 
+    // A save on a full disk says so and leaves the definition saved before
+    // byte for byte (it still loads).
+    void fullDiskKeepsTheOldFile()
+    {
+        const QByteArray before = "<QXDOC QXDOC-VERSION=\"2\"><XLSDEF XLSFILE=\"old.xlsx\" BODYTOP=\"1\" "
+                                  "BODYCOUNT=\"1\" OUTPUTTYPE=\"0\" TYPE=\"OBJECT\"/></QXDOC>";
+        write(QStringLiteral("A"), before);
+        TfrmXLSSetup w(nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.LoadReportList();
+        w.show();
+        w.txtXlsFile->setFocus();
+        w.txtXlsFile->selectAll();
+        QTest::keyClicks(w.txtXlsFile, QString(300, QLatin1Char('n')) + QStringLiteral(".xlsx"));
+        QVERIFY(w.Changed());
+        messages.clear();
+        {
+            const qxtest::FileSizeLimit limit(before.size() + 16);
+            w.actOk->trigger();
+        }
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("書き込めません")), qPrintable(messages.first()));
+        QFile f(xlsdef::fileOf(QStringLiteral("A")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QDir(xlsdef::folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QVERIFY(w.Changed());
+    }
+
     // What the reader makes of keys it does not know, and of files that are
     // not definitions.
     void oddFiles()

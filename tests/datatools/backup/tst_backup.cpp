@@ -399,6 +399,94 @@ private slots:
         QCOMPARE(ImpOption.TableList, QStringLiteral("Big\r\n"));
     }
 
+    // A dump that fails (here: a table locked by another session past the
+    // lock timeout) leaves the backup it would have replaced byte for byte
+    // and no file of its own; the next dump that succeeds replaces it.
+    void failedDumpKeepsTheOldBackup()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString archive = dir.filePath(QStringLiteral("a.dmp"));
+        const QByteArray old(100000, 'o');
+        {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(old), qint64(old.size()));
+        }
+        const qxtest::ServerParams p = qxtest::server();
+        const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                    .arg(p.host, p.port, p.user, p.password, src).toUtf8();
+        std::unique_ptr<PGconn, void (*)(PGconn *)> locker(PQconnectdb(info.constData()), PQfinish);
+        QCOMPARE(PQstatus(locker.get()), CONNECTION_OK);
+        PQclear(PQexec(locker.get(), "BEGIN; LOCK TABLE a.t IN ACCESS EXCLUSIVE MODE"));
+
+        TfrmMain main;
+        main.show();
+        TfrmExp *w = TfrmExp::ShowWindow(logon(main, src), 1, {QStringLiteral("a")}, {});
+        QVERIFY(w);
+        clickTab(w->pagMain, w->tabSelect);
+        click(w->rdoFormat->Button(1));
+        typeInto(w->txtExpFile, archive);
+        clickTab(w->pagMain, w->tabOption);
+        click(w->chkLog);
+        QVERIFY(!w->chkLog->isChecked());
+        typeInto(w->txtTimeOut, QStringLiteral("200"));
+        {
+            Answers answers;
+            click(w->btnExec);
+            QVERIFY2(answers.texts.last().startsWith(QStringLiteral("バックアップに失敗しました。")),
+                     qPrintable(answers.texts.join(QLatin1Char('|'))));
+        }
+        QFile f(archive);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        f.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.dmp"});
+
+        PQclear(PQexec(locker.get(), "ROLLBACK"));
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts.last(), QStringLiteral("バックアップを完了しました。"));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "PGDMP");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.dmp"});
+    }
+
+    // A password in the program's environment is not the session's: the
+    // dump logs on with the session's own, whatever PGPASSWORD says.
+    void environmentPasswordIsNotUsed()
+    {
+        const QByteArray saved = qgetenv("PGPASSWORD");
+        const bool had = qEnvironmentVariableIsSet("PGPASSWORD");
+        qputenv("PGPASSWORD", "someone else's password");
+        struct Restore {
+            QByteArray saved;
+            bool had;
+            ~Restore() { had ? qputenv("PGPASSWORD", saved) : qunsetenv("PGPASSWORD"); }
+        } restore{saved, had};
+        const QString archive = tmp.filePath(QStringLiteral("env/b.sql"));
+        QVERIFY(QDir().mkpath(QFileInfo(archive).absolutePath()));
+        TfrmMain main;
+        main.show();
+        TfrmExp *w = TfrmExp::ShowWindow(logon(main, src), 1, {QStringLiteral("b")}, {});
+        QVERIFY(w);
+        clickTab(w->pagMain, w->tabSelect);
+        click(w->rdoFormat->Button(0));
+        typeInto(w->txtExpFile, archive);
+        clickTab(w->pagMain, w->tabOption);
+        if (w->chkLog->isChecked())
+            click(w->chkLog);
+        Answers answers;
+        click(w->btnExec);
+        QVERIFY2(answers.texts.last() == QStringLiteral("バックアップを完了しました。"),
+                 qPrintable(answers.texts.join(QLatin1Char('|')) + w->txtLog->text()));
+        QFile f(archive);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("CREATE TABLE b.t"));
+    }
+
     void dumpToWrongPortFails()
     {
         const qxtest::ServerParams p = qxtest::server();

@@ -222,32 +222,50 @@ private slots:
         csv.Header = csv.ForceQuote = true;
         const QStringList csvTo = loader::OptionLines(csv, true, false, 999999, 150004);
         QTest::newRow("two tables as CSV")
-            << loader::UnloadStatement("sales", "orders", {}, loader::UnloadFileName("/srv/out/", "sales", "orders"),
-                                       csvTo)
-                   + loader::UnloadStatement("sales", "staff", {},
-                                             loader::UnloadFileName("/srv/out/", "sales", "staff"), csvTo)
-            << QStringList{"COPY \"sales\".\"orders\"", "TO '/srv/out/sales.orders.dat'", "CSV", "HEADER",
-                           "FORCE QUOTE *", ";", "COPY \"sales\".\"staff\"", "TO '/srv/out/sales.staff.dat'",
-                           "CSV", "HEADER", "FORCE QUOTE *", ";"};
-        QTest::newRow("names with quotes and blanks, file name kept in its folder")
-            << loader::UnloadStatement("Sales", "o\"rd ers", {"a b", "c\"d"},
-                                       loader::UnloadFileName("/srv/out/", "Sales", "o\"rd/../ers"), {})
-            << QStringList{"COPY \"Sales\".\"o\"\"rd ers\"(\"a b\",\"c\"\"d\")", "TO '/srv/out/Sales.ord..ers.dat'",
-                           ";"};
-        QTest::newRow("a path that would end the literal")
-            << loader::LoadStatement("s", "t", {}, "/tmp/it's'; DROP TABLE victim; --.dat", {})
-            << QStringList{"COPY \"s\".\"t\"", "FROM '/tmp/it''s''; DROP TABLE victim; --.dat'", ";"};
-        QTest::newRow("a backslash in a path means itself")
-            << loader::LoadStatement("s", "t", {}, "C:\\in\\t.dat", {})
-            << QStringList{"COPY \"s\".\"t\"", "FROM E'C:\\\\in\\\\t.dat'", ";"};
-        QTest::newRow("query") << loader::UnloadQueryStatement({"select 1", "from t"}, "/srv/query.dat", {})
-                               << QStringList{"COPY (", "select 1", "from t", ")", "TO '/srv/query.dat'", ";"};
+            << loader::UnloadStatement("sales", "orders", {}, csvTo) + loader::UnloadStatement("sales", "staff", {}, csvTo)
+            << QStringList{"COPY \"sales\".\"orders\"", "TO STDOUT", "CSV", "HEADER", "FORCE QUOTE *", ";",
+                           "COPY \"sales\".\"staff\"", "TO STDOUT", "CSV", "HEADER", "FORCE QUOTE *", ";"};
+        QTest::newRow("names with quotes and blanks")
+            << loader::UnloadStatement("Sales", "o\"rd ers", {"a b", "c\"d"}, {})
+            << QStringList{"COPY \"Sales\".\"o\"\"rd ers\"(\"a b\",\"c\"\"d\")", "TO STDOUT", ";"};
+        QTest::newRow("load") << loader::LoadStatement("s", "t", {}, {})
+                              << QStringList{"COPY \"s\".\"t\"", "FROM STDIN", ";"};
+        QTest::newRow("query") << loader::UnloadQueryStatement({"select 1", "from t"}, {})
+                               << QStringList{"COPY (", "select 1", "from t", ")", "TO STDOUT", ";"};
     }
     void copyStatements()
     {
         QFETCH(QStringList, statement);
         QFETCH(QStringList, expected);
         QCOMPARE(statement, expected);
+    }
+
+    // The file name of an unload stays in its folder.
+    void unloadFileName()
+    {
+        QCOMPARE(loader::UnloadFileName("/srv/out/", "Sales", "o\"rd/../ers"), QStringLiteral("/srv/out/Sales.ord..ers.dat"));
+    }
+
+    // A typed query loses only its final statement terminator, found as the
+    // server reads the text.
+    void queryLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("terminator on its own line, comment after")
+            << "SELECT 'a;b' AS x\n;\n-- trailing comment\n\n"
+            << QStringList{"SELECT 'a;b' AS x", "", "-- trailing comment"};
+        QTest::newRow("terminator at the end of the line") << "select 1;  \r\n" << QStringList{"select 1  "};
+        QTest::newRow("semicolon inside a literal at the end") << "select ';'" << QStringList{"select ';'"};
+        QTest::newRow("semicolon in a closing comment") << "select 1 /* ; */" << QStringList{"select 1 /* ; */"};
+        QTest::newRow("dollar body") << "select $$a;$$;" << QStringList{"select $$a;$$"};
+        QTest::newRow("only the last of two") << "select 1;;" << QStringList{"select 1;"};
+    }
+    void queryLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QCOMPARE(loader::QueryLines(text, true), expected);
     }
 
     void copyOptions_data()

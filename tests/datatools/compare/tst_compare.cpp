@@ -85,41 +85,34 @@ private slots:
         QCOMPARE(l.at(1).strObjNm, QStringLiteral("3"));
     }
 
-    void stripHeader_data()
+    // The schema's name is mapped where it qualifies a name, as the server
+    // reads the text; inside another word, a literal, a comment or a body
+    // it stays (a rule's 'keeps' and 'keep' stay apart).
+    void mapSchema_data()
     {
-        QTest::addColumn<int>("code");
         QTest::addColumn<QString>("schema");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("view from AS") << 47 << "s" << "CREATE OR REPLACE VIEW s.v\r\n    (a)\r\nAS\r\nSELECT 1\r\n;\r\n"
-                                      << "AS\r\nSELECT 1\r\n;";
-        QTest::newRow("view named with as") << 47 << "s" << "CREATE VIEW s.base\r\nAS SELECT 1\r\n"
-                                            << "ase\r\nAS SELECT 1";
-        QTest::newRow("type from AS") << 55 << "s" << "CREATE TYPE s.mood AS ENUM ('a')\r\n;\r\n" << "AS ENUM ('a')\r\n;";
-        QTest::newRow("function from RETURNS")
-            << 52 << "s" << "CREATE OR REPLACE FUNCTION s.f(a integer)\r\n RETURNS integer\r\n LANGUAGE sql\r\n"
-            << "RETURNS integer\r\n LANGUAGE sql";
-        QTest::newRow("returns in lower case") << 52 << "s" << "CREATE FUNCTION s.f() returns int" << "returns int";
-        // a procedure or an aggregate has no RETURNS: compared whole, not as nothing
-        QTest::newRow("procedure without RETURNS") << 52 << "s" << " CREATE PROCEDURE s.p()\r\n AS $$ $$\r\n"
-                                                   << "CREATE PROCEDURE s.p()\r\n AS $$ $$";
-        QTest::newRow("view without AS") << 47 << "s" << "CREATE VIEW s.v\r\n" << "CREATE VIEW s.v";
-        QTest::newRow("rule without its schema name") << 127 << "public"
-                                                      << "CREATE RULE r AS ON DELETE TO Public.t DO ALSO NOTIFY PUBLIC_x"
-                                                      << "CREATE RULE r AS ON DELETE TO .t DO ALSO NOTIFY _x";
-        QTest::newRow("rule not naming the schema") << 127 << "app" << "CREATE RULE r AS ON DELETE TO t DO NOTHING"
-                                                    << "CREATE RULE r AS ON DELETE TO t DO NOTHING";
-        QTest::newRow("table as it is") << 45 << "s" << "CREATE TABLE s.t (\r\n a int)\r\n;\r\n"
-                                        << "CREATE TABLE s.t (\r\n a int)\r\n;\r\n";
-        QTest::newRow("sequence as it is") << 58 << "s" << "  CREATE SEQUENCE s.q AS x\r\n" << "  CREATE SEQUENCE s.q AS x\r\n";
+        const QString m = QStringLiteral("\x01schema\x01");
+        QTest::newRow("quoted and plain") << "k" << "ALTER SEQUENCE \"k\".s OWNED BY k.t.id"
+                                          << "ALTER SEQUENCE " + m + ".s OWNED BY " + m + ".t.id";
+        QTest::newRow("plain name in capitals") << "k" << "SELECT K.x FROM K.t" << "SELECT " + m + ".x FROM " + m + ".t";
+        QTest::newRow("mixed case needs its quotes") << "Mixed" << "SELECT 1 FROM \"Mixed\".t, Mixed.u, \"mixed\".v"
+                                                     << "SELECT 1 FROM " + m + ".t, Mixed.u, \"mixed\".v";
+        QTest::newRow("quote inside the name") << "a\"b" << "TABLE \"a\"\"b\".t" << "TABLE " + m + ".t";
+        QTest::newRow("inside another word") << "keep"
+                                             << "CREATE RULE r AS ON DELETE TO keep.t DO ALSO NOTIFY keeps, 'keep.x'"
+                                             << "CREATE RULE r AS ON DELETE TO " + m + ".t DO ALSO NOTIFY keeps, 'keep.x'";
+        QTest::newRow("comment and body") << "k" << "-- k.t\nCREATE FUNCTION k.f() AS $$ SELECT k.t $$ /* k.t */"
+                                          << "-- k.t\nCREATE FUNCTION " + m + ".f() AS $$ SELECT k.t $$ /* k.t */";
+        QTest::newRow("not before a dot") << "k" << "SELECT k FROM t AS k" << "SELECT k FROM t AS k";
     }
-    void stripHeader()
+    void mapSchema()
     {
-        QFETCH(int, code);
         QFETCH(QString, schema);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(compare::StripHeader(code, schema, text), expected);
+        QCOMPARE(compare::MapSchema(text, schema), expected);
     }
 };
 

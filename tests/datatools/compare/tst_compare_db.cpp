@@ -150,6 +150,97 @@ private slots:
         qxtest::execOn(db1, QStringLiteral("DROP SCHEMA cmp_b CASCADE"));
     }
 
+    // Two schemas of one database whose objects name their own schema
+    // (keys, serial defaults, partitions, views, triggers, owned sequences,
+    // domains, rules) compare alike, kind by kind.
+    void schemasNamingThemselves()
+    {
+        const QString objects = QStringLiteral(R"SQL(
+            CREATE SCHEMA %1;
+            CREATE TYPE %1.posint_base AS (a int);
+            CREATE TABLE %1.parent (id int PRIMARY KEY);
+            CREATE TABLE %1.child (id serial PRIMARY KEY, p int REFERENCES %1.parent (id));
+            CREATE TABLE %1.parted (id int, at date) PARTITION BY RANGE (at);
+            CREATE TABLE %1.parted_1 PARTITION OF %1.parted FOR VALUES FROM ('2020-01-01') TO ('2021-01-01');
+            CREATE VIEW %1.v AS SELECT c.id FROM %1.child c JOIN %1.parent p ON p.id = c.p;
+            CREATE FUNCTION %1.tf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;
+            CREATE FUNCTION %1.twice(x %1.posint_base) RETURNS int LANGUAGE sql AS $$SELECT 2$$;
+            CREATE TRIGGER trg BEFORE INSERT ON %1.child FOR EACH ROW EXECUTE FUNCTION %1.tf();
+            CREATE SEQUENCE %1.owned OWNED BY %1.parent.id;
+            CREATE DOMAIN %1.posint AS int DEFAULT 1 NOT NULL CHECK (VALUE > 0);
+            CREATE TABLE %1.uses (v %1.posint);
+            CREATE RULE r AS ON DELETE TO %1.parent DO ALSO DELETE FROM %1.child WHERE p = OLD.id;
+        )SQL");
+        qxtest::execOn(db1, objects.arg(QStringLiteral("k")) + objects.arg(QStringLiteral("k2")));
+        struct Drop {
+            QString db;
+            ~Drop() { qxtest::execOn(db, QStringLiteral("DROP SCHEMA k CASCADE; DROP SCHEMA k2 CASCADE")); }
+        } drop{db1};
+        compare::Request r;
+        r.side1 = {&conn1, QStringLiteral("k"), QStringLiteral("public")};
+        r.side2 = {&conn1, QStringLiteral("k2"), QStringLiteral("public")};
+        r.options.Grant = true;
+        bool stopped = true;
+        QStringList seen;
+        for (const compare::CompRow &row : compare::Compare(r, {}, {}, &stopped)) {
+            seen << row.kind + QLatin1Char(' ') + row.name;
+            QVERIFY2(row.verdict == compare::Verdict::Equal,
+                     qPrintable(row.kind + QLatin1Char(' ') + row.name + QStringLiteral(": ") + compare::VerdictText(row.verdict)));
+        }
+        for (const char *key : {"TABLE child", "TABLE parted_1", "VIEW v", "TRIGGER trg", "TYPE posint",
+                                "TYPE posint_base", "TABLE uses", "RULE r", "FUNCTION twice"})
+            QVERIFY2(seen.contains(QString::fromUtf8(key)), key);
+    }
+
+    // What the comparison must see: parameter names and defaults, VARIADIC,
+    // a rule's word holding the schema's name, a domain's check, a domain on
+    // one side; a sequence that only stands elsewhere keeps its definition
+    // equal and shows both values.
+    void headersRulesDomainsSequences()
+    {
+        const QString base = QStringLiteral(R"SQL(
+            CREATE SCHEMA keep;
+            CREATE TABLE keep.t (id int);
+            CREATE FUNCTION keep.f(%1 int, %2 int DEFAULT %3) RETURNS int LANGUAGE sql AS $$SELECT 1$$;
+            CREATE FUNCTION keep.g(%4 int[]) RETURNS int LANGUAGE sql AS $$SELECT 1$$;
+            CREATE RULE r AS ON DELETE TO keep.t DO ALSO NOTIFY %5;
+            CREATE DOMAIN keep.d AS int CHECK (VALUE > %6);
+            CREATE SEQUENCE keep.s;
+        )SQL");
+        auto fill = [&base](const QStringList &v) {
+            QString sql = base;
+            for (int i = 0; i < v.size(); ++i)
+                sql.replace(QLatin1Char('%') + QString::number(i + 1), v.at(i));
+            return sql;
+        };
+        qxtest::execOn(db1, fill({"a", "b", "1", "VARIADIC a", "keeps", "0"})
+                               + QStringLiteral("CREATE DOMAIN keep.only1 AS text; SELECT setval('keep.s', 5);"));
+        qxtest::execOn(db2, fill({"p", "q", "99", "a", "s", "1"}));
+        struct Drop {
+            QString db1, db2;
+            ~Drop()
+            {
+                qxtest::execOn(db1, QStringLiteral("DROP SCHEMA keep CASCADE"));
+                qxtest::execOn(db2, QStringLiteral("DROP SCHEMA keep CASCADE"));
+            }
+        } drop{db1, db2};
+        QVector<compare::CompRow> rows;
+        const QMap<QString, QString> got = run(QStringLiteral("keep"), QStringLiteral("keep"), &rows);
+        const QMap<QString, QString> expected = {
+            {QStringLiteral("FUNCTION f(int4,int4)"), QStringLiteral("内容不一致")},
+            {QStringLiteral("FUNCTION g(_int4)"), QStringLiteral("内容不一致")},
+            {QStringLiteral("RULE r(t)"), QStringLiteral("内容不一致")},
+            {QStringLiteral("TYPE d()"), QStringLiteral("内容不一致")},
+            {QStringLiteral("TYPE only1()"), QStringLiteral("比較先１にのみ存在")},
+            {QStringLiteral("TABLE t()"), QStringLiteral("内容一致")},
+            {QStringLiteral("SEQUENCE s(現在値 5)"), QStringLiteral("内容一致")},
+        };
+        QCOMPARE(got, expected);
+        for (const compare::CompRow &row : rows)
+            if (row.kind == QLatin1String("SEQUENCE"))
+                QCOMPARE(row.sup2, QStringLiteral("現在値 -"));
+    }
+
     // Changes on side 2 found as different or one-sided; the rest equal;
     // an object whose script cannot be written (gone meanwhile) is an
     // error, never equal.

@@ -16,6 +16,7 @@
 #include "qxsub.h"
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
+#include "qxsub_text.h"
 
 #include <libpq-fe.h>
 
@@ -35,8 +36,8 @@ using dttest::clickTab;
 using dttest::typeInto;
 
 // The loader driven the user's way: a table whose name holds a quote and a
-// blank is unloaded into a server-side file in a folder whose name holds a
-// quote and SQL, emptied by another session and loaded again; the rows come
+// blank is unloaded into a file in a folder whose name holds a quote and
+// SQL, emptied by another session and loaded again; the rows come
 // back with NULLs and empty strings kept apart, in each format that can keep
 // them apart. A load of a file that is not there says so, naming the table
 // and the server's message.
@@ -192,6 +193,112 @@ private slots:
         QCOMPARE(nullsAndEmpties(), QStringLiteral("1 1 2 1"));
         QCOMPARE(LoadOption.FormatFrom, format);
         QCOMPARE(LoadOption.DataFile, file);
+    }
+
+    // The files are the user's own: an unload into a folder the server
+    // cannot enter (the server runs as another system user) writes the same
+    // bytes the server's own COPY to a file writes, and loads back.
+    void privateFolder()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "TRUNCATE ld.\"it's \"\"q\"\" t\";"
+            "INSERT INTO ld.\"it's \"\"q\"\" t\" VALUES (1, 'x', NULL), (2, '', NULL), (3, NULL, 'ü,\"'),"
+            "(4, E'tab\\there', E'back\\\\slash'), (5, E'line\\nbreak', 'quote''s');"));
+        const QString rows = tableRows();
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString file = home.path() + QStringLiteral("/ld.it's q t.dat");
+
+        TfrmMain main;
+        main.show();
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        TfrmLoader *w = TfrmLoader::ShowWindow(s, {QStringLiteral("ld")}, {table});
+        QVERIFY(w);
+        QCOMPARE(w->lstSelectTo->ItemCount(), 1);
+        typeInto(w->txtSaveDir, home.path());
+        click(w->rdoFormatTo->Button(1));
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts, (QStringList{"データベースの内容をファイルに書き込みます。よろしいですか？",
+                                                 "処理を完了しました。"}));
+        }
+        // the server's own COPY of the same table with the same options
+        const QString ref = folder + QStringLiteral("/ref.dat");
+        QFile::remove(ref);
+        qxtest::execOn(db, QStringLiteral("COPY ld.\"it's \"\"q\"\" t\" TO %1 CSV HEADER FORCE QUOTE *")
+                               .arg(QuoteLiteral(ref)));
+        QFile ours(file), theirs(ref);
+        QVERIFY2(ours.open(QIODevice::ReadOnly), qPrintable(file));
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        const QByteArray bytes = ours.readAll();
+        QVERIFY(bytes.size() > 40);
+        QCOMPARE(bytes, theirs.readAll());
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+
+        qxtest::execOn(db, QStringLiteral("TRUNCATE ld.\"it's \"\"q\"\" t\""));
+        clickTab(w->pagLoader, w->tabLoad);
+        typeInto(w->txtDataFile, file);
+        typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
+        typeInto(w->cmbTableFrom->lineEdit(), table);
+        click(w->rdoFormatFrom->Button(1));
+        click(w->chkForceNotNull);   // NULLs stay NULLs
+        QVERIFY(!w->chkForceNotNull->isChecked());
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts, QStringList{"ファイルの内容をデータベースに読み込みます。よろしいですか？"});
+        }
+        QCOMPARE(tableRows(), rows);
+    }
+
+    // A query unload: only the final terminator found by the lexer is taken
+    // off; a query that fails part way leaves no file behind.
+    void queryUnload_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("expected");   // the file; empty: the unload fails
+        QTest::newRow("terminator, then a comment") << QStringList{"SELECT 'a;b' AS x", ";", "-- trailing comment"}
+                                                    << QByteArray("a;b\n");
+        QTest::newRow("fails after some rows")
+            << QStringList{"SELECT g, 10 / (150000 - g) FROM generate_series(1, 200000) g"} << QByteArray();
+    }
+    void queryUnload()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        TfrmMain main;
+        main.show();
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        TfrmLoader *w = TfrmLoader::ShowWindow(s, {}, {});
+        QVERIFY(w);
+        typeInto(w->txtSaveDir, out.path());
+        click(w->rdoOutput->Button(2));
+        w->txtQuery->setFocus();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(w->txtQuery, Qt::Key_Return);
+            QTest::keyClicks(w->txtQuery, lines.at(i));
+        }
+        Answers answers;
+        click(w->btnExec);
+        const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        if (expected.isEmpty()) {
+            QCOMPARE(answers.texts.size(), 2);
+            QVERIFY2(answers.texts.last().startsWith(QStringLiteral("COPY に失敗しました。")), qPrintable(answers.texts.last()));
+            QCOMPARE(files, QStringList());
+            return;
+        }
+        QCOMPARE(answers.texts.last(), QStringLiteral("処理を完了しました。"));
+        QCOMPARE(files, QStringList{"query.dat"});
+        QFile f(out.filePath(QStringLiteral("query.dat")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expected);
     }
 
     void failedLoadSaysSo()

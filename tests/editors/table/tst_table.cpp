@@ -696,9 +696,27 @@ private slots:
 
     // The copy of the definition kept before a change: when it cannot be
     // written whole the change is not made, the user is told, and no copy
-    // cut short is left.
+    // cut short is left. A copy larger than one buffer is cut short by the
+    // system without an error on the file: the count written is what tells.
+    void copyBeforeChangeOnFullDisk_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("commentSize");   // the table's comment, making the copy large
+        QTest::newRow("nothing fits") << 64 << 0;
+        QTest::newRow("cut short in a large write") << 8192 << 60000;
+    }
     void copyBeforeChangeOnFullDisk()
     {
+        QFETCH(int, limit);
+        QFETCH(int, commentSize);
+        qxtest::execOn(db, QStringLiteral("COMMENT ON TABLE app.bin IS %1")
+                               .arg(commentSize ? QStringLiteral("'%1'").arg(QString(commentSize, QLatin1Char('c')))
+                                                : QStringLiteral("NULL")));
+        struct Uncomment {
+            QString db;
+            ~Uncomment() { qxtest::execOn(db, QStringLiteral("COMMENT ON TABLE app.bin IS NULL")); }
+        } uncomment{db};
+        asked.clear();
         QTemporaryDir dir;
         qxOption.SaveBeforeSrc = true;
         qxOption.SaveBeforeSrcDir = dir.path() + QLatin1Char('/');
@@ -710,7 +728,7 @@ private slots:
         type(g, 6, 3, QStringLiteral("sの説明"));
         QVERIFY(w->Modified());
         {
-            const qxtest::FileSizeLimit limit(64);
+            const qxtest::FileSizeLimit full(limit);
             QWidget *button = w->tolMain->widgetForAction(w->actCompile);
             QVERIFY(button);
             QTest::mouseClick(button, Qt::LeftButton);

@@ -164,6 +164,35 @@ private slots:
         }
     }
 
+    // A bit string ends at its first quote, as the server reads it: a quote
+    // right after it opens a literal of its own (B'01''10' is two literals,
+    // which the server refuses as two constants in a row).
+    void bitStringsEndAtTheirQuote_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("strings");
+        QTest::newRow("binary") << "B'01''10'" << QStringList{"B'01'", "'10'"};
+        QTest::newRow("hex, lower case") << "x'1F''2e'" << QStringList{"x'1F'", "'2e'"};
+        QTest::newRow("plain literal still doubles") << "'a''b'" << QStringList{"'a''b'"};
+        QTest::newRow("Unicode literal still doubles") << "U&'a''b'" << QStringList{"U&'a''b'"};
+    }
+    void bitStringsEndAtTheirQuote()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, strings);
+        QStringList found;
+        for (const pg::SqlTok &t : pg::sqlTokens(text))
+            if (t.kind == pg::SqlToken::String)
+                found << text.mid(t.pos, t.len);
+        QCOMPARE(found, strings);
+        // the server sees the same split: two constants in a row are refused,
+        // one literal is taken
+        Conn c = connect(true);
+        const QStringList r = results(c.get(), QStringLiteral("SELECT ") + text);
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.first().startsWith(QLatin1String("PGRES_FATAL_ERROR")), strings.size() > 1);
+    }
+
     // Texts that end inside something report it, so a script is not cut
     // in the middle of a body.
     void unclosed_data()

@@ -8,6 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace qxstore;
 
 namespace {
@@ -342,6 +345,42 @@ private slots:
         r.WriteInteger(QStringLiteral("x"), 1);
         QVERIFY_THROWS_EXCEPTION(ERegistryException, r.CloseKey());
         QDir(userFile()).removeRecursively();
+    }
+
+    // A save on a full disk fails, says what failed and why, and leaves the
+    // settings saved before byte for byte (and still private).
+    void fullDiskKeepsTheOldFile()
+    {
+        {
+            Registry r;
+            QVERIFY(r.OpenKey(QStringLiteral("\\A"), true));
+            r.WriteString(QStringLiteral("kept"), QStringLiteral("old value"));
+            r.CloseKey();
+        }
+        const QByteArray before = readAll(userFile());
+        QVERIFY(before.contains("old value"));
+        QString message;
+        {
+            Registry r;
+            QVERIFY(r.OpenKey(QStringLiteral("\\A"), true));
+            for (int i = 0; i < 200; ++i)
+                r.WriteString(QStringLiteral("v%1").arg(i), QString(40, QLatin1Char('x')));
+            const qxtest::FileSizeLimit limit(before.size() + 200);
+            try {
+                r.CloseKey();
+            } catch (const ERegistryException &e) {
+                message = QString::fromUtf8(e.what());
+            }
+            // read before the key closes again without the limit
+            QVERIFY2(message.contains(userFile()), qPrintable(message));
+            QVERIFY2(!message.contains(QStringLiteral("Unknown error")), qPrintable(message));
+            QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
+            QCOMPARE(readAll(userFile()), before);
+            QCOMPARE(fileMode(userFile()), 0600);
+            QCOMPARE(QDir(QFileInfo(userFile()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QFileInfo(userFile()).fileName()});
+        }
+        Store::instance(RootKey::CurrentUser).unload();
     }
 };
 

@@ -268,6 +268,24 @@ private slots:
                                                          << "SELECT 'a\\'''";
         QTest::newRow("backslash without standard strings") << "SELECT '&NAME'" << "a\\'" << table << QList<int>{0}
                                                             << 0 << "SELECT 'a\\\\'''";
+        // The kind is a whole key word: what follows it at once cannot join
+        // it and turn a constant into code.
+        QTest::newRow("kind before a dollar quote") << "SELECT &2$q$ ; DROP TABLE x; $q$" << "t" << table
+                                                    << QList<int>{0} << -1 << "SELECT TABLE $q$ ; DROP TABLE x; $q$";
+        QTest::newRow("kind before a parameter") << "SELECT &TYPE$1" << "t" << table << QList<int>{0} << -1
+                                                 << "SELECT TABLE $1";
+        // A routine's body is read again at each call, under the caller's
+        // standard_conforming_strings: a value with a backslash goes into
+        // an escape literal, which reads the same either way.
+        QTest::newRow("backslash into a literal of a body")
+            << "CREATE FUNCTION f() RETURNS text LANGUAGE sql AS $f$ SELECT 'x\\y=&NAME' $f$" << "a\\b" << table
+            << QList<int>{0} << 1 << "CREATE FUNCTION f() RETURNS text LANGUAGE sql AS $f$ SELECT E'x\\\\y=a\\\\b' $f$";
+        QTest::newRow("backslash into a literal of a body, escapes on")
+            << "DO $$ BEGIN RAISE NOTICE '%', 'x\\\\y=&NAME'; END $$" << "a\\b" << table << QList<int>{0} << 0
+            << "DO $$ BEGIN RAISE NOTICE '%', E'x\\\\y=a\\\\b'; END $$";
+        QTest::newRow("body literal without a backslash stays plain")
+            << "DO $$ BEGIN RAISE NOTICE '%', 'x\\y=&NAME'; END $$" << "ab" << table << QList<int>{0} << 1
+            << "DO $$ BEGIN RAISE NOTICE '%', 'x\\y=ab'; END $$";
     }
     void placement()
     {

@@ -175,6 +175,52 @@ private slots:
         }
     }
 
+    // A password typed in a statement never reaches the history, in any
+    // form of literal the server reads as one; the files are the user's
+    // alone.
+    void passwordsAreMasked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("standard") << "ALTER ROLE r PASSWORD 'Secr3t';" << "ALTER ROLE r PASSWORD '********';";
+        QTest::newRow("escape string, encrypted")
+            << "CREATE USER u WITH ENCRYPTED PASSWORD E'Se\\'cr3t' LOGIN"
+            << "CREATE USER u WITH ENCRYPTED PASSWORD '********' LOGIN";
+        QTest::newRow("unicode escapes") << "alter role r password U&'Se\\0063r3t'"
+                                         << "alter role r password '********'";
+        QTest::newRow("dollar quote") << "ALTER ROLE r PASSWORD $pw$Se'cr3t$pw$ VALID UNTIL 'infinity'"
+                                      << "ALTER ROLE r PASSWORD '********' VALID UNTIL 'infinity'";
+        QTest::newRow("comments between") << "ALTER ROLE r PASSWORD /* new */ -- here\r\n  'Secr3t'"
+                                          << "ALTER ROLE r PASSWORD /* new */ -- here\r\n  '********'";
+        QTest::newRow("continued on the next line") << "ALTER ROLE r PASSWORD 'Se'\r\n'cr3t'"
+                                                    << "ALTER ROLE r PASSWORD '********'\r\n'********'";
+        QTest::newRow("user mapping option")
+            << "CREATE USER MAPPING FOR u SERVER s OPTIONS (user 'u', password 'Secr3t')"
+            << "CREATE USER MAPPING FOR u SERVER s OPTIONS (user 'u', password '********')";
+        QTest::newRow("two statements") << "ALTER ROLE a PASSWORD 'one';\r\nALTER ROLE b PASSWORD 'two'"
+                                        << "ALTER ROLE a PASSWORD '********';\r\nALTER ROLE b PASSWORD '********'";
+        QTest::newRow("the word inside a literal is no password")
+            << "COMMENT ON ROLE r IS 'password ''Secr3t'''" << "COMMENT ON ROLE r IS 'password ''Secr3t'''";
+        QTest::newRow("a quoted name") << "SELECT \"password\" 'x'" << "SELECT \"password\" 'x'";
+    }
+    void passwordsAreMasked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        qxOption.Encoding = 2;
+        TqxMemo memo;
+        int pos = -1;
+        save(memo, pos, text);
+        const QString path = folder() + QStringLiteral("SQLLOG1.SQL");
+        const QByteArray bytes = fileBytes(path);
+        QVERIFY(bytes.startsWith("\xef\xbb\xbf"));
+        QCOMPARE(QString::fromUtf8(bytes.mid(3)), expected);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(path) & QFileDevice::ReadOwner);
+    }
+
     void prevNext_data()
     {
         QTest::addColumn<QString>("steps");   // p = Previous, n = Next

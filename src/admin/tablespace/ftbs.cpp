@@ -18,6 +18,7 @@
 #include "qxstdctl.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
+#include "qxsub_sqllines.h"
 #include "qxsub_text.h"
 
 #include <QAction>
@@ -363,7 +364,7 @@ void TfrmTBS::Compile(QObject *Sender)
     bool relocate = false;
     if (page == tabSource) {
         // the text runs as typed: an existing tablespace is not dropped for it
-        list = txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+        list = SqlTextLines(txtSource->text());
     } else if (!exists) {
         GetSourceCreate(list);
     } else if (txtDir->IsChanged()) {

@@ -948,6 +948,10 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
         if (!c.compression.isEmpty())
             addStatement(s, column + QStringLiteral(" SET COMPRESSION ") + c.compression);
     }
+    // the owner before the sequences are tied to the table: a sequence can
+    // only belong to a table of its own owner
+    if (o.privileges && !temp && !def.owner.isEmpty() && !def.currentUser.isEmpty() && def.owner != def.currentUser)
+        addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" OWNER TO ") + qi(def.owner));
     if (o.ownedSequences)
         for (const TableColumn &c : def.columns)
             if (!c.ownedSequence.isEmpty())
@@ -1016,8 +1020,6 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             addStatement(s, p);
     }
     if (o.privileges && !temp) {
-        if (!def.owner.isEmpty() && !def.currentUser.isEmpty() && def.owner != def.currentUser)
-            addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" OWNER TO ") + qi(def.owner));
         const QString object = QStringLiteral("TABLE ") + table;
         if (!def.aclDefault) {
             if (!def.owner.isEmpty())
@@ -1235,10 +1237,22 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
         else
             identityCols.clear();
     }
-    // serial sequences stay: they are let go of before the DROP
-    for (const TableColumn &c : before.columns)
-        if (!c.ownedSequence.isEmpty())
-            addStatement(s, QStringLiteral("ALTER SEQUENCE ") + c.ownedSequence + QStringLiteral(" OWNED BY NONE"));
+    // serial sequences stay: they are let go of before the DROP. A table of
+    // another role is made by the role running the script and gets its owner
+    // back only after the text; the text ties the sequences to it before
+    // that, so meanwhile they are the running role's too (the table's new
+    // owner takes them along, and one the text left alone is given back).
+    const bool otherOwner = !before.owner.isEmpty() && !before.currentUser.isEmpty() && before.owner != before.currentUser;
+    QStringList handedOver;
+    for (const TableColumn &c : before.columns) {
+        if (c.ownedSequence.isEmpty())
+            continue;
+        addStatement(s, QStringLiteral("ALTER SEQUENCE ") + c.ownedSequence + QStringLiteral(" OWNED BY NONE"));
+        if (fromSource && otherOwner) {
+            addStatement(s, QStringLiteral("ALTER SEQUENCE ") + c.ownedSequence + QStringLiteral(" OWNER TO ") + qi(before.currentUser));
+            handedOver << c.ownedSequence;
+        }
+    }
     for (int i = before.views.size() - 1; i >= 0; --i)
         addStatement(s, QStringLiteral("DROP VIEW ") + qualified(before.views.at(i).schema, before.views.at(i).name));
     for (const IncomingForeignKey &k : before.incomingKeys)
@@ -1301,18 +1315,7 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
             }
         }
     }
-    // (a source text owns its sequences itself, by the columns it names)
-    for (const TableColumn &b : before.columns) {
-        if (b.ownedSequence.isEmpty() || fromSource)
-            continue;
-        const int ai = after.columnByAttnum(b.attnum);
-        if (ai >= 0)
-            addStatement(s, QStringLiteral("ALTER SEQUENCE ") + b.ownedSequence + QStringLiteral(" OWNED BY ") + newTable
-                                + QLatin1Char('.') + qi(after.columns.at(ai).name));
-        else
-            addStatement(s, QStringLiteral("DROP SEQUENCE ") + b.ownedSequence);   // as DROP COLUMN would
-    }
-    // what hung on the table
+    // what hung on the table, its owner first
     TableScriptOptions rest;
     rest.ownedSequences = false;
     TableDef tail = after;
@@ -1330,6 +1333,21 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     // keep only what follows the CREATE TABLE and its comments
     QStringList created2 = createSQL(tail, co);
     s << all.mid(created2.size());
+    // the sequences go back to their columns once the table has its owner
+    // (a source text owns its sequences itself, by the columns it names)
+    for (const TableColumn &b : before.columns) {
+        if (b.ownedSequence.isEmpty() || fromSource)
+            continue;
+        const int ai = after.columnByAttnum(b.attnum);
+        if (ai >= 0)
+            addStatement(s, QStringLiteral("ALTER SEQUENCE ") + b.ownedSequence + QStringLiteral(" OWNED BY ") + newTable
+                                + QLatin1Char('.') + qi(after.columns.at(ai).name));
+        else
+            addStatement(s, QStringLiteral("DROP SEQUENCE ") + b.ownedSequence);   // as DROP COLUMN would
+    }
+    // (one the text tied to the table has its owner already)
+    for (const QString &seq : handedOver)
+        addStatement(s, QStringLiteral("ALTER SEQUENCE ") + seq + QStringLiteral(" OWNER TO ") + qi(before.owner));
     for (const DependentView &v : before.views) {
         const QString name = qualified(v.schema, v.name);
         addStatement(s, QStringList{QStringLiteral("CREATE VIEW ") + name

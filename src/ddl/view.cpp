@@ -2,6 +2,7 @@
 
 #include "pgquery.h"
 #include "ddlquote.h"
+#include "pgsqllines.h"
 
 namespace ddl {
 
@@ -74,8 +75,7 @@ QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o)
     } else {
         s << head + target + (withText.isEmpty() ? QString() : QLatin1Char(' ') + withText) + QStringLiteral(" AS");
     }
-    QString body = def.definition;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString body = SqlTextLines(def.definition).join(QLatin1Char('\n'));
     // The server's text ends the query with ";"; the statement's own ";"
     // line follows, so the query's is dropped (and a check option or a
     // materialized view's data clause goes before the end).

@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const QString EscText = QStringLiteral(" [ESC]キーを押すと処理を中断");
@@ -36,6 +38,16 @@ QAction *makeAction(QWidget *owner, const char *name, const QString &caption, in
     owner->addAction(a);
     return a;
 }
+
+// The kinds whose windows have a reference page: table, view, function,
+// type, trigger, sequence, rule.
+const QList<int> &crossKinds()
+{
+    static const QList<int> kinds = {45, 47, 52, 55, 57, 58, 127};
+    return kinds;
+}
+
+void openRows(TObjectListPart *part, int mode, int topRecord, const QList<int> &only);
 
 } // namespace
 
@@ -68,7 +80,7 @@ const QStringList &TObjectListPart::CommandActionNames()
         QStringLiteral("actCopy"),    QStringLiteral("actPaste"),   QStringLiteral("actDelete"),
         QStringLiteral("actRename"),  QStringLiteral("actIndexFragment"), QStringLiteral("actScript"),
         QStringLiteral("actPrint"),   QStringLiteral("actExport"),  QStringLiteral("actLoad"),
-        QStringLiteral("actGrant"),   QStringLiteral("actCross"),   QStringLiteral("actMatrix"),
+        QStringLiteral("actGrant"),   QStringLiteral("actMatrix"),
         QStringLiteral("actAnalyze"), QStringLiteral("actComment"), QStringLiteral("actGrep"),
         QStringLiteral("actLogon"),   QStringLiteral("actUser"),    QStringLiteral("actStorage"),
         QStringLiteral("actSession"), QStringLiteral("actLock"),    QStringLiteral("actDatabase"),
@@ -164,6 +176,9 @@ void TObjectListPart::buildActions()
     on(actOpenSource, [this] { actOpenSourceExecute(); });
     on(actOpenData, [this] { actOpenDataExecute(); });
     on(actOpenDataTop, [this] { actOpenDataTopExecute(); });
+    // each selected object's window on its reference page; the kinds
+    // without one open nothing
+    on(actCross, [this] { openRows(this, int(omCross), 0, crossKinds()); });
     on(actExec, [this] { actExecExecute(); });
     on(actAddWorkSpace, [this] { actAddWorkSpaceExecute(); });
     for (QAction *a : commandActions())
@@ -235,6 +250,9 @@ void TObjectListPart::mnuObjectClick()
     TqxListItem *first = lstObject->Selected();
     actComment->setEnabled(first && first->ImageIndex() == 52);
     actIndexFragment->setEnabled(any && objlist::NodeImage(node) == 46);
+    // the reference pages are there once a window of such a kind is
+    actCross->setEnabled(any && std::any_of(crossKinds().cbegin(), crossKinds().cend(),
+                                            [this](int kind) { return ListCanOpenObject(kind); }));
     actPaste->setEnabled(objops::HasCopyBuffer());
     updateCommandActions();
 }
@@ -321,19 +339,28 @@ OpenArgs openArgs(const TqxListItem *item)
     return a;
 }
 
+// Opens the selected rows of `part` (only those of the kinds `only` names,
+// when given, whose windows are there).
+void openRows(TObjectListPart *part, int mode, int topRecord, const QList<int> &only)
+{
+    if (part->lstObject->SelCount() == 0)
+        return;
+    part->ForEachSelectedRow(
+        [&](TqxListItem *item) {
+            const int kind = item->ImageIndex();
+            if (!only.isEmpty() && (!only.contains(kind) || !part->ListCanOpenObject(kind)))
+                return;
+            const OpenArgs a = openArgs(item);
+            part->ListOpenObject(kind, item->SubItem(0), item->Caption(), mode, false, topRecord, a.oid, a.table);
+        },
+        true, false);
+}
+
 } // namespace
 
 void TObjectListPart::openSelected(int mode, int topRecord)
 {
-    if (lstObject->SelCount() == 0)
-        return;
-    ForEachSelectedRow(
-        [&](TqxListItem *item) {
-            const OpenArgs a = openArgs(item);
-            ListOpenObject(item->ImageIndex(), item->SubItem(0), item->Caption(), mode, false, topRecord, a.oid,
-                           a.table);
-        },
-        true, false);
+    openRows(this, mode, topRecord, {});
 }
 
 void TObjectListPart::actOpenExecute()

@@ -5,6 +5,7 @@
 #include "fobject.h"
 #include "qxdialogs.h"
 #include "qxmemo.h"
+#include "qxpendingedit.h"
 #include "qxsub.h"
 
 #include <QCloseEvent>
@@ -238,6 +239,10 @@ QString TqxForm::GetOwnerSchemaPrefix(const QString &Schema) const
 
 bool TqxForm::CloseQuery()
 {
+    // a record typed into and not yet written is written first
+    for (QObject *o : findChildren<QObject *>())
+        if (auto *pending = dynamic_cast<TPendingEdit *>(o); pending && !pending->SettlePendingEdit())
+            return false;
     bool result = true;
     if (FModified && !ReadOnlyDefinition) {
         const auto answer = qxui::Dialogs::message(

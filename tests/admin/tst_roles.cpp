@@ -785,7 +785,11 @@ private slots:
             if (l->Item(i)->Caption() == from)
                 row = i;
         QVERIFY(row >= 0);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(row, 0)).center());
+        // the cluster may hold many roles: the row is brought into view first
+        const QModelIndex at = l->model()->index(row, 0);
+        l->scrollTo(at);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(at).center());
+        QVERIFY(l->Item(row)->Selected());
         QTest::keyClick(l, Qt::Key_F2);
         QWidget *editor = QApplication::focusWidget();
         QVERIFY(qobject_cast<QLineEdit *>(editor));

@@ -141,12 +141,15 @@ private slots:
                                       "FROM pg_tablespace WHERE spcname = '%1'").arg(tbs, name("tg"))),
                  QStringLiteral("random_page_cost=1.5|t"));
 
-        // its objects with their sizes
-        qxtest::execOn(db, QStringLiteral("CREATE TABLE a_parent(id int PRIMARY KEY) TABLESPACE %1; "
+        // its objects with their sizes; the table's maps are made now and
+        // no autovacuum adds to them before the sizes are compared
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE a_parent(id int PRIMARY KEY) WITH (autovacuum_enabled = false) "
+                                          "TABLESPACE %1; "
                                           "CREATE TABLE b_child(id int REFERENCES a_parent) TABLESPACE %1; "
                                           "INSERT INTO a_parent SELECT generate_series(1, 2000); "
                                           "CREATE MATERIALIZED VIEW c_mat TABLESPACE %1 AS SELECT 1 AS x")
                                .arg(tbs));
+        qxtest::execOn(db, QStringLiteral("VACUUM a_parent"));
         clickTab(w->pagObject, w->tabContents);
         TqxListView *l = w->lstObject;
         const int parent = admintest::rowOf(l, QStringLiteral("a_parent"));

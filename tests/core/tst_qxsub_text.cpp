@@ -2,6 +2,7 @@
 
 #include "qxsub_option.h"
 #include "qxsub_script.h"
+#include "qxsub_sqllines.h"
 #include "qxsub_text.h"
 
 #include <QBuffer>
@@ -112,6 +113,33 @@ private slots:
             QCOMPARE(!loss.lost().isEmpty(), encoding == qxtext::Encoding::Ansi);
         }
         QCOMPARE(file.data(), qxtext::encode(expected, encoding));
+    }
+
+    // SQL typed in an editor as it goes to the server: the editor's line
+    // ends (CR LF, LF or a lone CR) become LF in code, while a CR inside a
+    // literal, a quoted name, a comment or a dollar body stays.
+    void sqlTextLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF line ends") << "SELECT 1\r\nFROM t\r\n;" << QStringList{"SELECT 1", "FROM t", ";"};
+        QTest::newRow("CR line ends") << "SELECT 1\rFROM t\r;" << QStringList{"SELECT 1", "FROM t", ";"};
+        QTest::newRow("LF line ends") << "SELECT 1\nFROM t" << QStringList{"SELECT 1", "FROM t"};
+        QTest::newRow("blank line") << "a\r\n\r\nb" << QStringList{"a", "", "b"};
+        QTest::newRow("E literal") << "SELECT E'r\r\ns', E'u\rv'\r\n;"
+                                   << QStringList{"SELECT E'r\r", "s', E'u\rv'", ";"};
+        QTest::newRow("plain literal") << "SELECT 'a\rb'" << QStringList{"SELECT 'a\rb'"};
+        QTest::newRow("quoted name") << "SELECT 1 AS \"x\ry\"" << QStringList{"SELECT 1 AS \"x\ry\""};
+        QTest::newRow("block comment") << "/* a\r\nb */\r\nSELECT 1" << QStringList{"/* a\r", "b */", "SELECT 1"};
+        QTest::newRow("line comment ends at CR") << "SELECT 1 -- c\r\nFROM t" << QStringList{"SELECT 1 -- c", "FROM t"};
+        QTest::newRow("dollar body") << "AS $f$a\r\nb\rc$f$\r\n;" << QStringList{"AS $f$a\r", "b\rc$f$", ";"};
+        QTest::newRow("literal never closed") << "SELECT 'a\r\nb" << QStringList{"SELECT 'a\r", "b"};
+    }
+    void sqlTextLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(SqlTextLines(text), lines);
     }
 
     void quoteIdent_data()

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxschemadump.h"
 
 #include "common/fddlexec.h"
 #include "ddlscript.h"
@@ -70,26 +71,7 @@ class TestObjWindows : public QObject
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QString dump(const QString &database)
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        QProcess pr;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), p.password);
-        pr.setProcessEnvironment(env);
-        pr.start(QStringLiteral("pg_dump"), {QStringLiteral("--schema-only"), QStringLiteral("-h"), p.host,
-                                              QStringLiteral("-p"), p.port, QStringLiteral("-U"), p.user, database});
-        pr.waitForFinished(60000);
-        QString out = QString::fromUtf8(pr.readAllStandardOutput());
-        // the dump's own header and the session settings are the same for both
-        QStringList lines;
-        for (const QString &l : out.split(QLatin1Char('\n')))
-            // (the dump's random restrict key differs from run to run)
-            if (!l.startsWith(QLatin1String("-- Dumped")) && !l.startsWith(QLatin1String("\\restrict"))
-                && !l.startsWith(QLatin1String("\\unrestrict")))
-                lines << l;
-        return lines.join(QLatin1Char('\n'));
-    }
+    QString dump(const QString &database) { return qxtest::schemaDump(database); }
     static QString scriptText(const QByteArray &utf16)
     {
         return QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2);
@@ -472,6 +454,48 @@ private slots:
         QCOMPARE(value(bytes), QStringLiteral("697427730a6d756c7469"));
         QCOMPARE(value(def), before);
         closeAll(w, s);
+    }
+
+    // A view whose constants hold carriage returns (CR LF, a lone CR),
+    // compiled from its source page after the user added a line with the
+    // editor's own line end: the constants are the same bytes afterwards,
+    // whatever that line end is.
+    void viewConstantCarriageReturns_data()
+    {
+        QTest::addColumn<int>("eol");
+        QTest::newRow("CR LF") << int(QsciScintilla::EolWindows);
+        QTest::newRow("LF") << int(QsciScintilla::EolUnix);
+        QTest::newRow("CR") << int(QsciScintilla::EolMac);
+    }
+    void viewConstantCarriageReturns()
+    {
+        QFETCH(int, eol);
+        const QString name = QStringLiteral("cr%1").arg(eol);
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS s1; "
+                                          "CREATE VIEW s1.%1 AS SELECT E'r\\r\\ns'::text AS a, E'u\\rv'::text AS b").arg(name));
+        const QString bytes = QStringLiteral("SELECT encode(convert_to(a || '|' || b, 'UTF8'), 'hex') FROM s1.%1").arg(name);
+        const QString def = QStringLiteral("SELECT pg_get_viewdef('s1.%1'::regclass)").arg(name);
+        const QString expected = QStringLiteral("720d0a73") + QStringLiteral("7c") + QStringLiteral("750d76");
+        QCOMPARE(value(bytes), expected);
+        const QString before = value(def);
+        TfrmObject *s = logon(db);
+        auto *w = new TfrmView(s, QStringLiteral("s1"), name, omSource);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
+        main->show();
+        w->show();
+        w->txtSource->setEolMode(QsciScintilla::EolMode(eol));
+        w->txtSource->setFocus();
+        QTest::keyClick(w->txtSource, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Return);
+        QVERIFY(w->Modified() || w->txtSource->isModified());
+        QWidget *compile = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compile && compile->isEnabled());
+        QTest::mouseClick(compile, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(value(bytes), expected);
+        QCOMPARE(value(def), before);
+        closeAll(w, s);
+        main->hide();
     }
 
     // Compiled unchanged from their source pages: a view keeps its options

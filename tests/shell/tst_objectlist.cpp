@@ -197,6 +197,7 @@ private slots:
     void levelOptionsLeaveListEmpty();
     void displaySchemaDialog();
     void openPassesRowArguments();
+    void crossOpensReferencePages();
     void escapeStopsOpening();
     void workSpace();
     void schemaOfANodeIsExact_data();
@@ -640,6 +641,37 @@ void TestObjectList::openPassesRowArguments()
     QCOMPARE(s.opened.first().mode, int(omData));
 }
 
+// 相関 - クロスリファレンス opens each selected object of a kind with a
+// reference page on that page (the function by its OID, the trigger with
+// its table); an index has none and opens nothing.
+void TestObjectList::crossOpensReferencePages()
+{
+    Session s(m_db);
+    s.select({"public"});
+    s.lstObject->clearSelection();
+    s.mnuObjectClick();
+    QVERIFY(!s.actCross->isEnabled());
+    for (const char *name : {"v1", "t1_v", "f_out", "t1_trg", "s1"})
+        s.row(QString::fromUtf8(name))->setSelected(true);
+    s.row("t1", 45)->setSelected(true);
+    s.mnuObjectClick();
+    QVERIFY(s.actCross->isEnabled());
+    s.actCross->trigger();
+    QCOMPARE(s.lstObject->SelCount(), 0);
+    QMap<QString, OpenCall> byName;
+    for (const OpenCall &c : s.opened) {
+        QCOMPARE(c.mode, int(omCross));
+        byName[c.name] = c;
+    }
+    QCOMPARE(byName.keys(), (QStringList{"f_out", "s1", "t1", "t1_trg", "v1"}));
+    QCOMPARE(byName["t1"].type, 45);
+    QCOMPARE(byName["v1"].type, 47);
+    QCOMPARE(byName["s1"].type, 58);
+    QCOMPARE(byName["f_out"].type, 52);
+    QVERIFY(byName["f_out"].oid > 0);
+    QCOMPARE(byName["t1_trg"].table, QStringLiteral("t1"));
+}
+
 void TestObjectList::escapeStopsOpening()
 {
     Session s(m_db);
@@ -959,7 +991,7 @@ void TestObjectList::commandsWithoutTheirWork()
     s.lstObject->setCurrentIndex(s.lstObject->model()->index(s.row("t1")->Index(), 0));
     s.mnuObjectClick();
     for (const char *name : {"actDelete", "actRename", "actScript", "actCopy", "actPaste", "actPrint", "actGrant",
-                             "actGrep", "actExport", "actLoad", "actCross", "actMatrix", "actAnalyze"})
+                             "actGrep", "actExport", "actLoad", "actMatrix", "actAnalyze"})
         QVERIFY2(!s.findChild<QAction *>(name)->isEnabled(), name);
     QVERIFY(s.actOpenDefine->isEnabled());
     QVERIFY(s.actAddWorkSpace->isEnabled());

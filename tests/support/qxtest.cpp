@@ -29,6 +29,14 @@ namespace qxtest {
 namespace {
 QTemporaryDir *g_home = nullptr;
 
+// the databases this process made on the test server
+QStringList &createdDatabases()
+{
+    static QStringList names;
+    return names;
+}
+void dropCreatedDatabases();
+
 void setEnv(const char *name, const QString &value)
 {
     qputenv(name, QFile::encodeName(value));
@@ -218,8 +226,29 @@ QString createDatabase(const QString &prefix)
                           + QUuid::createUuid().toString(QUuid::Id128).left(12)).toLower();
     execOn(QStringLiteral("postgres"),
            QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+    // dropped when the tests are over (the application object goes after
+    // the test object, so no window holds a connection to it any more)
+    if (createdDatabases().isEmpty())
+        qAddPostRoutine(dropCreatedDatabases);
+    createdDatabases() << name;
     return name;
 }
+
+namespace {
+
+void dropCreatedDatabases()
+{
+    for (const QString &name : std::as_const(createdDatabases())) {
+        try {
+            execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+        } catch (const std::exception &e) {
+            qWarning("could not drop the test database %s: %s", qPrintable(name), e.what());
+        }
+    }
+    createdDatabases().clear();
+}
+
+} // namespace
 
 int runPython(const QStringList &args, QString *out)
 {

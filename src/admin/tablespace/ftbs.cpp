@@ -20,6 +20,7 @@
 #include "qxstdctl.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
+#include "qxsub_sqllines.h"
 #include "qxsub_text.h"
 
 #include <QAction>
@@ -382,7 +383,7 @@ void TfrmTBS::Compile(QObject *Sender)
         if (exists) {
             QString refusal;
             list = ddl::tablespaceSourceAsAlter(list, FLoaded, &refusal,
-                                                pg::standardConformingStrings(session->dbsMain.handle()));
+                                                session->dbsMain.standardConformingStrings());
             if (!refusal.isEmpty()) {
                 ShowMsg(refusal, MB_ICONWARNING);
                 qxui::Abort();

@@ -12,6 +12,7 @@
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxforms.h"
+#include "qxpendingedit.h"
 #include "qximages.h"
 #include "qxsub_option.h"
 #include "qxsub_reserve.h"
@@ -44,12 +45,40 @@ bool isDateKind(pg::FieldKind k)
 
 } // namespace
 
+namespace {
+
+// Before the frame's window closes, its record being edited is written as
+// leaving the record does (the text of an open cell editor included; an
+// untouched new record is let go). When it cannot be written the failure
+// is shown and the window stays, the record still in edit.
+class FramePendingEdit : public QObject, public TPendingEdit
+{
+public:
+    explicit FramePendingEdit(TfraData *frame) : QObject(frame), m_frame(frame) {}
+    bool SettlePendingEdit() override
+    {
+        TqxGridModel *m = m_frame->Model();
+        if (!m_frame->Active() || m->State() == TDataSetState::dsBrowse)
+            return true;
+        TqxDBGridBase *grid = m_frame->GridType() ? static_cast<TqxDBGridBase *>(m_frame->grdData1)
+                                                  : static_cast<TqxDBGridBase *>(m_frame->grdData2);
+        grid->GoToRecord(std::max(0, grid->CurrentRecord()));
+        return m->State() == TDataSetState::dsBrowse || (m->State() == TDataSetState::dsInsert && !m->Modified());
+    }
+
+private:
+    TfraData *m_frame;
+};
+
+} // namespace
+
 TfraData::TfraData(QWidget *AOwner) : QFrame(AOwner)
 {
     setObjectName(QStringLiteral("fraData"));
     m_query = std::make_unique<pg::Query>();
     m_model = new TqxGridModel(this);
     m_model->setQuery(m_query.get());
+    new FramePendingEdit(this);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

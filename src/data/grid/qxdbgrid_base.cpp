@@ -101,8 +101,16 @@ void TqxDBGridBase::moveTo(int record)
         return;
     record = std::clamp(record, 0, m_model->rowCount() - 1);
     const int cur = CurrentRecord();
-    if (record == cur && cur >= 0)
+    if (record == cur && cur >= 0) {
+        // No other record to go to (the last one, moving on): what was typed
+        // into this one is posted all the same. A new record nothing was
+        // typed into stays as it is.
+        if (!updateRecord())
+            return;
+        if (m_model->State() != TDataSetState::dsInsert || m_model->Modified())
+            leaveRecord();
         return;
+    }
     const pg::RowId target = m_model->RowIdAt(record);
     if (!leaveRecord())
         return;

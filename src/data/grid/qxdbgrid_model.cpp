@@ -92,10 +92,19 @@ QVector<int> writtenColumns(const TWriteTarget &t, const QVector<pg::Value> &old
     return cols;
 }
 
+// Every result column (a DELETE checks them all).
+QVector<int> allColumns(const TWriteTarget &t)
+{
+    QVector<int> cols;
+    for (int c = 0; c < t.columns.size(); ++c)
+        cols.append(c);
+    return cols;
+}
+
 // The condition that finds the record as it was read: its primary key when
 // the result holds it (compared by the key's own equality, so its index
-// serves, and exactly), and the old values of the columns being written;
-// without a key, every column's old value.
+// serves, and exactly), and the old values of the columns being written (a
+// DELETE writes them all); without a key, every column's old value.
 QString matchCondition(const TWriteTarget &t, const QVector<pg::Value> &oldValues, const QVector<int> &written,
                        QVector<pg::Value> &params)
 {
@@ -159,7 +168,8 @@ TWriteStatement BuildUpdateSQL(const TWriteTarget &t, const QVector<pg::Value> &
 TWriteStatement BuildDeleteSQL(const TWriteTarget &t, const QVector<pg::Value> &oldValues)
 {
     TWriteStatement st;
-    const QString cond = matchCondition(t, oldValues, {}, st.params);
+    // a row another session changed since it was read is not deleted
+    const QString cond = matchCondition(t, oldValues, allColumns(t), st.params);
     st.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.table, whereClause(t, cond));
     return st;
 }
@@ -168,7 +178,7 @@ TWriteStatement BuildStillThereSQL(const TWriteTarget &t, const QVector<pg::Valu
                                    const QVector<pg::Value> &newValues)
 {
     TWriteStatement st;
-    const QVector<int> written = newValues.isEmpty() ? QVector<int>() : writtenColumns(t, oldValues, newValues);
+    const QVector<int> written = newValues.isEmpty() ? allColumns(t) : writtenColumns(t, oldValues, newValues);
     const QString cond = matchCondition(t, oldValues, written, st.params);
     st.sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t.table, cond);
     return st;
@@ -959,11 +969,12 @@ void TqxGridModel::explainUntouched(const QVector<pg::Value> &oldValues, const Q
                                          "またはトリガーが%1を取りやめたため、行は元のままです。")
                               .arg(update ? QStringLiteral("更新") : QStringLiteral("削除"))
                           + undone);
-    if (update && !m_target.keyColumns.isEmpty()) {
+    if (!m_target.keyColumns.isEmpty()) {
         const QVector<QVector<pg::Value>> now = rowsOf(BuildReadByKeySQL(m_target, oldValues));
         if (now.size() == 1)
-            throw RowChangedElsewhere(QStringLiteral("この行は読み込んだ後に他のセッションで変更されています。"
-                                                     "変更を上書きしないよう、書き込みませんでした。"),
+            throw RowChangedElsewhere(QStringLiteral("この行は読み込んだ後に他のセッションで変更されています。")
+                                          + (update ? QStringLiteral("変更を上書きしないよう、書き込みませんでした。")
+                                                    : QStringLiteral("変更を失わないよう、削除しませんでした。")),
                                       now.first());
     }
     throw qxui::Error(QStringLiteral("対象の行が見つかりません。読み込んだ後に他のセッションで変更または削除された可能性があります。")
@@ -1006,9 +1017,12 @@ void TqxGridModel::Post()
 void TqxGridModel::offerReload(pg::RowId id, const QVector<pg::Value> &old, const QVector<pg::Value> &current,
                                const QString &message)
 {
+    // a post keeps the typed values on top of the row reloaded; a delete
+    // (the record not in edit) shows the row as it is now
+    const bool editing = m_state == TDataSetState::dsEdit && id == m_editId;
     const QMessageBox::StandardButton answer = qxui::Dialogs::message(
-        message + QStringLiteral("\n\n他のセッションが書き込んだ今の値を読み込みますか？\n"
-                                 "入力した値はそのまま残り、もう一度書き込むことができます。"),
+        message + QStringLiteral("\n\n他のセッションが書き込んだ今の値を読み込みますか？")
+            + (editing ? QStringLiteral("\n入力した値はそのまま残り、もう一度書き込むことができます。") : QString()),
         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) {
         // The row as it is now becomes the row as read; what the user typed
@@ -1021,8 +1035,10 @@ void TqxGridModel::offerReload(pg::RowId id, const QVector<pg::Value> &old, cons
                 merged[c] = typed[c];
         store.setValues(id, current);
         store.acceptRow(id);
-        store.setValues(id, merged);
-        m_modified = true;
+        if (editing) {
+            store.setValues(id, merged);
+            m_modified = true;
+        }
         const int row = RowOf(id);
         if (row >= 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -1048,7 +1064,13 @@ void TqxGridModel::Delete(int row)
     }
     requireModifiable();
     const QVector<pg::Value> old = m_query->rows().originalValues(id);
-    runWrite(BuildDeleteSQL(m_target, old), false, [&] { explainUntouched(old, {}); });
+    try {
+        runWrite(BuildDeleteSQL(m_target, old), false, [&] { explainUntouched(old, {}); });
+    } catch (const RowChangedElsewhere &changed) {
+        if (m_batch)
+            throw qxui::Error(changed.message());
+        offerReload(id, old, changed.current, changed.message());
+    }
     const int pos = RowOf(id);
     if (pos >= 0)
         dropRow(pos);

@@ -469,7 +469,10 @@ void TfrmNameTable::SaveWindowSize()
 
 void TfrmNameTable::closeEvent(QCloseEvent *e)
 {
+    // asked first: a record being edited is written before the rows go
+    TqxForm::closeEvent(e);
+    if (!e->isAccepted())
+        return;
     fraData->Close();
     SaveWindowSize();
-    TqxForm::closeEvent(e);
 }

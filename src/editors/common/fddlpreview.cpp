@@ -5,6 +5,7 @@
 #include "qxmemo.h"
 #include "qxsub_globals.h"
 #include "qxsub_option.h"
+#include "qxsub_sqllines.h"
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 #include "common/qxwinpos.h"
@@ -69,7 +70,7 @@ bool TfrmDDLPreview::ShowWindow(QStringList &ASQL, const QString &Schema, const 
     dlg.txtLog->setReadOnly(true);
     const bool ok = qxui::Dialogs::exec(&dlg) == QDialog::Accepted;
     if (ok && dlg.txtLog->text() != shown)
-        ASQL = dlg.txtLog->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+        ASQL = SqlTextLines(dlg.txtLog->text());
     SaveWindowPos(&dlg, QStringLiteral("SQLPREVIEW"));
     return ok;
 }

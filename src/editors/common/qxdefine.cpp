@@ -18,6 +18,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
 #include "qxsub_script.h"
+#include "qxsub_sqllines.h"
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 #include "frames/rcross.h"
@@ -396,7 +397,7 @@ void TqxDefineForm::RunInTransaction(TfrmObject *session, QStringList &list, boo
 
 QStringList TqxDefineForm::SourceLines() const
 {
-    return txtSource->text().split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
+    return SqlTextLines(txtSource->text());
 }
 
 bool TqxDefineForm::ReportNoChange(const QStringList &List, int Flags)

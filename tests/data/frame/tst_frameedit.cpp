@@ -379,6 +379,128 @@ private slots:
         QCOMPARE(frame()->Model()->ValueText(0, 1), QStringLiteral("typed"));
         QCOMPARE(scalar("SELECT string_agg(name, ',' ORDER BY id) FROM t"), QStringLiteral("typed,b,c"));
     }
+
+    // Text typed into the last record is posted when the user moves on
+    // from it, although there is no record to move to: by the key (which
+    // then appends a new, empty record), by "次" and by "最後". The value
+    // is on the server before the window closes, and closing adds nothing.
+    void lastRecordEditIsPosted_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<QString>("move");   // key, next, last
+        for (bool vertical : {true, false})
+            for (const char *move : {"key", "next", "last"})
+                QTest::newRow(QByteArray(vertical ? "vertical, " : "horizontal, ").append(move).constData())
+                    << vertical << QString::fromLatin1(move);
+    }
+    void lastRecordEditIsPosted()
+    {
+        QFETCH(bool, vertical);
+        QFETCH(QString, move);
+        openFrames(QStringLiteral("SELECT id, name FROM t ORDER BY id"), vertical);
+        openEditor(2, 1);
+        QLineEdit *e = cellEditor();
+        QVERIFY(e);
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("last typed"));
+        QCOMPARE(frame()->Model()->State(), TDataSetState::dsEdit);
+        if (move == QLatin1String("key")) {
+            QTest::keyClick(QApplication::focusWidget(), vertical ? Qt::Key_Down : Qt::Key_Right);
+        } else {
+            QAction *a = move == QLatin1String("next") ? frame()->btnNext : frame()->btnLast;
+            QWidget *b = frame()->tolLeft->widgetForAction(a);
+            QVERIFY(b);
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QCOMPARE(scalar("SELECT name FROM t WHERE id = 3"), QStringLiteral("last typed"));
+        QVERIFY(frame()->Model()->State() != TDataSetState::dsEdit);
+        QAction *close = m_main->findChild<QAction *>(QStringLiteral("actWindowClose"));
+        QVERIFY(close);
+        close->trigger();
+        QTRY_VERIFY(!m_form->isVisible());
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(scalar("SELECT string_agg(id || name, ',' ORDER BY id) FROM t"), QStringLiteral("1a,2b,3last typed"));
+    }
+
+    // A window closed while a record holds typed text writes it first; when
+    // it cannot be written the failure is shown and the window stays, the
+    // typed text still there.
+    void pendingEditIsWrittenOnClose_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("vertical") << true << QStringLiteral("closing") << false;
+        QTest::newRow("horizontal") << false << QStringLiteral("closing") << false;
+        QTest::newRow("vertical, key taken") << true << QStringLiteral("2") << true;
+        QTest::newRow("horizontal, key taken") << false << QStringLiteral("2") << true;
+    }
+    void pendingEditIsWrittenOnClose()
+    {
+        QFETCH(bool, vertical);
+        QFETCH(QString, typed);
+        QFETCH(bool, fails);
+        openFrames(QStringLiteral("SELECT id, name FROM t ORDER BY id"), vertical);
+        openEditor(0, fails ? 0 : 1);
+        QLineEdit *e = cellEditor();
+        QVERIFY(e);
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+        QAction *close = m_main->findChild<QAction *>(QStringLiteral("actWindowClose"));
+        QVERIFY(close);
+        close->trigger();
+        if (fails) {
+            QCOMPARE(m_messages.size(), 1);
+            QVERIFY(m_form->isVisible());
+            QCOMPARE(frame()->Model()->State(), TDataSetState::dsEdit);
+            QCOMPARE(scalar("SELECT string_agg(id || name, ',' ORDER BY id) FROM t"), QStringLiteral("1a,2b,3c"));
+            // Esc lets the record go; then the window closes
+            grid()->setFocus();
+            QTest::keyClick(grid(), Qt::Key_Escape);
+            QCOMPARE(frame()->Model()->State(), TDataSetState::dsBrowse);
+            close->trigger();
+            QTRY_VERIFY(!m_form->isVisible());
+            QCOMPARE(scalar("SELECT string_agg(id || name, ',' ORDER BY id) FROM t"), QStringLiteral("1a,2b,3c"));
+            return;
+        }
+        QTRY_VERIFY(!m_form->isVisible());
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(scalar("SELECT name FROM t WHERE id = 1"), QStringLiteral("closing"));
+    }
+
+    // A record another session changed after it was read is not deleted:
+    // the user is told and offered the row as it is now; taking it shows
+    // their values, and a delete then goes through.
+    void changedRowIsNotDeleted_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("vertical") << true;
+        QTest::newRow("horizontal") << false;
+    }
+    void changedRowIsNotDeleted()
+    {
+        QFETCH(bool, vertical);
+        openFrames(QStringLiteral("SELECT id, name FROM t ORDER BY id"), vertical);
+        qxtest::execOn(m_db, QStringLiteral("UPDATE t SET name = 'theirs' WHERE id = 2"));
+        m_responder = std::make_unique<qxui::ScopedResponder>([this](const qxui::DialogRequest &r) {
+            m_messages << r.text;
+            qxui::DialogAnswer a;
+            a.button = r.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+            return a;
+        });
+        click(cell(1, 1));
+        QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(scalar("SELECT string_agg(id || name, ',' ORDER BY id) FROM t"), QStringLiteral("1a,2theirs,3c"));
+        QVERIFY2(!m_messages.filter(QStringLiteral("他のセッションで変更されています")).isEmpty(),
+                 qPrintable(m_messages.join(QLatin1Char('|'))));
+        QCOMPARE(frame()->Model()->rowCount(), 3);
+        QCOMPARE(frame()->Model()->ValueText(1, 1), QStringLiteral("theirs"));
+        // the row as it is now goes when the user deletes it again
+        m_messages.clear();
+        QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(scalar("SELECT string_agg(id || name, ',' ORDER BY id) FROM t"), QStringLiteral("1a,3c"));
+        QVERIFY2(m_messages.filter(QStringLiteral("他のセッション")).isEmpty(), qPrintable(m_messages.join(QLatin1Char('|'))));
+    }
 };
 
 QX_TEST_MAIN(TestFrameEdit)

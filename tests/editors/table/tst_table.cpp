@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxschemadump.h"
 
 #include "fieldlist/ffldlist.h"
 #include <QListWidget>
@@ -52,6 +53,8 @@ class TestTableWindow : public QObject
     Q_OBJECT
 
     QString db;
+    QString otherOwner;
+    QStringList roles;   // every role the tests make, dropped at the end
     std::unique_ptr<TfrmMain> main;
     TfrmObject *session = nullptr;
     QStringList asked;
@@ -75,6 +78,18 @@ class TestTableWindow : public QObject
         g->setCurrentCell(col, row);
         g->SetEditText(col, row, text);
     }
+    // The table app.<name> opened on its source page and compiled as it
+    // stands; none when it did not open there or the run did not end.
+    TfrmTable *compileSourcePage(const QString &name)
+    {
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), name, omSource, false, 0, -1,
+                                                               QString()));
+        if (!w || w->pagObject->currentWidget() != w->tabSource)
+            return nullptr;
+        w->actCompile->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return TfrmDDLExec::Current() ? nullptr : w;
+    }
     void compile(TfrmTable *w)
     {
         w->Compile(w);
@@ -88,6 +103,10 @@ private slots:
         QX_REQUIRE_SERVER();
         qxsubInitialize();
         TfrmTable::Register();
+        const qint64 pid = QCoreApplication::applicationPid();
+        otherOwner = QStringLiteral("os_o_%1").arg(pid);
+        roles = QStringList{QStringLiteral("src_r_%1").arg(pid), QStringLiteral("rk_r_%1").arg(pid),
+                            QStringLiteral("rk_g_%1").arg(pid), otherOwner};
         db = qxtest::createDatabase(QStringLiteral("tblwin"));
         qxtest::execOn(db, QStringLiteral(
             "CREATE SCHEMA app;"
@@ -108,6 +127,9 @@ private slots:
     void cleanupTestCase()
     {
         main.reset();
+        // the roles the tests made hold grants and objects only in this database
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(db));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS ") + roles.join(QStringLiteral(", ")));
     }
     void init()
     {
@@ -363,18 +385,39 @@ private slots:
                  qPrintable(before));
         QVERIFY(before.endsWith(QStringLiteral("69742773") + QStringLiteral("0a") + QStringLiteral("6d756c7469")));
 
-        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("src"), omSource,
-                                                               false, 0, -1, QString()));
+        TfrmTable *w = compileSourcePage(QStringLiteral("src"));
         QVERIFY(w);
-        QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
-        w->actCompile->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!TfrmDDLExec::Current());
         QCOMPARE(asked.size(), 1);
         for (const char *named : {"src_a", "src_t", "POLICY", "RULE", "src_id_seq", "GRANT"})
             QVERIFY2(asked.first().contains(QLatin1String(named)), qPrintable(asked.first()));
         QCOMPARE(outside(state), before);
         QCOMPARE(outside(QStringLiteral("SELECT nextval('app.src_id_seq')")), QStringLiteral("4"));
+        w->SetModified(false);
+        w->close();
+    }
+
+    // A table another role owns, with a serial column, compiled from its
+    // source page as it stands: the same table afterwards, as pg_dump
+    // writes it (owner, sequence and its owner, default, grant, comment).
+    void otherOwnersSerialTableFromSource()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE ROLE %1; GRANT CREATE, USAGE ON SCHEMA app TO %1;"
+            "CREATE TABLE app.os (id serial PRIMARY KEY, a text);"
+            "ALTER TABLE app.os OWNER TO %1;"
+            "GRANT SELECT ON app.os TO PUBLIC;"
+            "COMMENT ON TABLE app.os IS 'owned';"
+            "INSERT INTO app.os (a) VALUES ('x'), ('y');").arg(otherOwner));
+        const QString before = qxtest::schemaDump(db, {QStringLiteral("-t"), QStringLiteral("app.os")});
+        QVERIFY2(before.contains(QStringLiteral("ALTER SEQUENCE app.os_id_seq OWNED BY app.os.id;"))
+                     && before.contains(QStringLiteral("ALTER TABLE app.os OWNER TO %1;").arg(otherOwner)),
+                 qPrintable(before));
+
+        TfrmTable *w = compileSourcePage(QStringLiteral("os"));
+        QVERIFY(w);
+        QVERIFY2(asked.filter(QStringLiteral("must have same owner")).isEmpty(), qPrintable(asked.join(QLatin1Char('|'))));
+        QCOMPARE(qxtest::schemaDump(db, {QStringLiteral("-t"), QStringLiteral("app.os")}), before);
+        QCOMPARE(outside(QStringLiteral("SELECT nextval('app.os_id_seq')")), QStringLiteral("3"));
         w->SetModified(false);
         w->close();
     }

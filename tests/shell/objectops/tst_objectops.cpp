@@ -226,7 +226,13 @@ private slots:
         db = qxtest::createDatabase(QStringLiteral("objops"));
         main = std::make_unique<TfrmMain>();
     }
-    void cleanupTestCase() { main.reset(); }
+    void cleanupTestCase()
+    {
+        main.reset();
+        // the role the script tests grant to holds grants only in this database
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(db));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS objops_r"));
+    }
     void init()
     {
         qxOption.UpdateToCommit = true;

@@ -279,12 +279,16 @@ void TestSqlCatch::parameterHandedToTheSqlWindow()
     QVERIFY(w);
     const int row = rowOf(w->lstStat, QStringLiteral("SELECT count(*) FROM t WHERE a = $1"));
     QVERIFY(row >= 0);
+    // the row where the user sees it: the window laid out, the row in view
+    QTRY_VERIFY(w->lstStat->viewport()->isVisible());
+    w->lstStat->scrollTo(w->lstStat->model()->index(row, 0));
+    QTRY_VERIFY(w->lstStat->viewport()->rect().contains(rowRect(w->lstStat, row).center()));
     QTest::mouseClick(w->lstStat->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect(w->lstStat, row).center());
-    QVERIFY(w->actPlan->isEnabled());
+    QTRY_VERIFY(w->actPlan->isEnabled());
     QTest::mouseDClick(w->lstStat->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect(w->lstStat, row).center());
 
+    QTRY_VERIFY(main.findChild<TfrmSQL *>());
     auto *sql = main.findChild<TfrmSQL *>();
-    QVERIFY(sql);
     QCOMPARE(sql->txtSQL->text(), QStringLiteral("SELECT count(*) FROM t WHERE a = :p1"));
     QVERIFY(sql->btnExplan->isChecked());
     QVERIFY(sql->grdParam->isVisible());

@@ -2,7 +2,9 @@
 # DDL script output of a schema of 1,000 tables (each with a primary key, a
 # check constraint, an index and a grant), 50 views and 50 sequences into one
 # file, privileges after each object, against pg_dump --schema-only of the
-# same schema into a file; runs interleaved (see ../harness.py).
+# same schema into a file; then the same at 5,500 objects; runs interleaved
+# (see ../harness.py). The database holds unrelated schemas beside each
+# (10,000 tables in big10), which the output must not pay for.
 # Called by scripts/bench.sh with QX_PGHOST/PORT/USER/PASSWORD and QX_BUILD_DIR.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -10,23 +12,27 @@ bin="$QX_BUILD_DIR/bench/script/bench_script"
 export PGHOST=$QX_PGHOST PGPORT=$QX_PGPORT PGUSER=$QX_PGUSER PGPASSWORD=$QX_PGPASSWORD
 db=qx_bench_script
 PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db"
+# A schema of TABLES tables (each with a primary key, a check constraint,
+# an index and a grant) and VIEWS views and as many sequences.
+#   schema_of SCHEMA TABLES VIEWS
+schema_of() {
+  echo "CREATE SCHEMA $1;"
+  # One transaction per hundred tables keeps within the server's lock table.
+  for k in $(seq 0 $(($2 / 100 - 1))); do
+    printf 'DO $$ BEGIN FOR i IN %d..%d LOOP EXECUTE format($f$CREATE TABLE %s.t%%s (id int PRIMARY KEY, v varchar(40) NOT NULL DEFAULT %%L, n numeric(10,2) CHECK (n >= 0), at timestamptz)$f$, i, %s); EXECUTE format($f$CREATE INDEX t%%s_v ON %s.t%%s (v, at)$f$, i, i); EXECUTE format($f$GRANT SELECT, UPDATE ON %s.t%%s TO qx_bench_reader$f$, i); END LOOP; END $$;\n' \
+      $((k * 100 + 1)) $((k * 100 + 100)) "$1" "'x'" "$1" "$1"
+  done
+  printf 'DO $$ BEGIN FOR i IN 1..%d LOOP EXECUTE format($f$CREATE VIEW %s.v%%s AS SELECT id, v FROM %s.t%%s WHERE n > 0$f$, i, i); EXECUTE format($f$CREATE SEQUENCE %s.s%%s START 100 INCREMENT 5$f$, i); END LOOP; END $$;\n' \
+    "$3" "$1" "$1" "$1"
+}
 {
   echo 'DO $$ BEGIN CREATE ROLE qx_bench_reader; EXCEPTION WHEN duplicate_object THEN NULL; END $$;'
-  echo 'CREATE SCHEMA big;'
-  # One transaction per hundred tables keeps within the server's lock table.
-  for k in $(seq 0 9); do
-    printf 'DO $$ BEGIN FOR i IN %d..%d LOOP EXECUTE format($f$CREATE TABLE big.t%%s (id int PRIMARY KEY, v varchar(40) NOT NULL DEFAULT %%L, n numeric(10,2) CHECK (n >= 0), at timestamptz)$f$, i, %s); EXECUTE format($f$CREATE INDEX t%%s_v ON big.t%%s (v, at)$f$, i, i); EXECUTE format($f$GRANT SELECT, UPDATE ON big.t%%s TO qx_bench_reader$f$, i); END LOOP; END $$;\n' \
-      $((k * 100 + 1)) $((k * 100 + 100)) "'x'"
-  done
-  echo 'DO $$ BEGIN FOR i IN 1..50 LOOP EXECUTE format($f$CREATE VIEW big.v%s AS SELECT id, v FROM big.t%s WHERE n > 0$f$, i, i); EXECUTE format($f$CREATE SEQUENCE big.s%s START 100 INCREMENT 5$f$, i); END LOOP; END $$;'
+  schema_of big 1000 50
   # The same objects ten times over, for the output's memory only: what
   # the output holds must not grow with the script.
-  echo 'CREATE SCHEMA big10;'
-  for k in $(seq 0 99); do
-    printf 'DO $$ BEGIN FOR i IN %d..%d LOOP EXECUTE format($f$CREATE TABLE big10.t%%s (id int PRIMARY KEY, v varchar(40) NOT NULL DEFAULT %%L, n numeric(10,2) CHECK (n >= 0), at timestamptz)$f$, i, %s); EXECUTE format($f$CREATE INDEX t%%s_v ON big10.t%%s (v, at)$f$, i, i); EXECUTE format($f$GRANT SELECT, UPDATE ON big10.t%%s TO qx_bench_reader$f$, i); END LOOP; END $$;\n' \
-      $((k * 100 + 1)) $((k * 100 + 100)) "'x'"
-  done
-  echo 'DO $$ BEGIN FOR i IN 1..500 LOOP EXECUTE format($f$CREATE VIEW big10.v%s AS SELECT id, v FROM big10.t%s WHERE n > 0$f$, i, i); EXECUTE format($f$CREATE SEQUENCE big10.s%s START 100 INCREMENT 5$f$, i); END LOOP; END $$;'
+  schema_of big10 10000 500
+  # 5,500 objects: 5,000 tables, 250 views, 250 sequences.
+  schema_of big5 5000 250
   # One object far larger than the rest: a table whose comment is 10 MB of
   # lines (one literal over 160,000 lines), among 100 small tables.
   echo 'CREATE SCHEMA large;'
@@ -56,6 +62,15 @@ python3 "$here/../harness.py" --title "DDL script output: schema of 1,000 tables
   --rows ours=1100 \
   --case "ours:wall_ms:-:-:objects" "$bin big $work/ours.sql" \
   --case "pg_dump:process_ms" "pg_dump --schema-only -n big -f $work/dump.sql $db"
+# The same at 5,500 objects; every schema here has the others beside it
+# (big10 alone holds 10,000 tables no script of big or big5 touches).
+python3 "$here/../harness.py" --title "DDL script output: schema of 5,000 tables (key, check, index, grant), 250 views, 250 sequences" \
+  --pairs 3 \
+  --note "as above; the database also holds the 10,000 tables of big10 and the 1,000 of big" \
+  --keys objects,script_bytes,setup_ms,peak_output_kb,kept_kb \
+  --rows ours=5500 \
+  --case "ours:wall_ms:-:-:objects" "$bin big5 $work/ours5.sql" \
+  --case "pg_dump:process_ms" "pg_dump --schema-only -n big5 -f $work/dump5.sql $db"
 count() { grep -c "$1" "$2" || true; }
 # The objects granted to the reader, each once (ours writes a GRANT per
 # privilege, pg_dump one per object).

@@ -106,10 +106,18 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
                            "LEFT JOIN pg_namespace   AS N", " ON  T.typnamespace      =   N.oid",
                            "LEFT JOIN pg_class       AS C", " ON  T.typrelid          =   c.oid",
                            "LEFT JOIN pg_roles       AS TblRol", " ON  TblRol.oid          =  T.typowner"});
+        // Domains, and base types of every category outside the system
+        // schemas (a type made with CATEGORY = 'S' is as much the user's
+        // as one of 'U'), are listed too; the array types the server makes
+        // for each type are not.
         WhereClause = join({"WHERE  (", "             C.relkind = 'c'", "         OR  T.typtype = 'e'",
                             "         OR  T.typtype = 'r'", "         OR  T.typtype = 'p'",
+                            "         OR  T.typtype = 'd'",
                             "         OR  (", "                   T.typtype     =       'b'",
-                            "               AND T.typcategory NOT IN  ('A','B','C','D','E','G','I','N','P','R','S','T','V','X')",
+                            "               AND (T.typcategory NOT IN  ('A','B','C','D','E','G','I','N','P','R','S','T','V','X')",
+                            "                    OR N.nspname NOT IN ('pg_catalog', 'information_schema'))",
+                            "               AND (T.typelem = 0 OR NOT EXISTS (SELECT 1 FROM pg_type AS E",
+                            "                    WHERE E.oid = T.typelem AND E.typarray = T.oid))",
                             "             )", "       )"});
         break;
     case 57:

@@ -61,7 +61,7 @@ QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &
     q.setSQL(QStringLiteral(
                  "SELECT o.ord, c.oid, t.relname, t.relkind::text, am.amname, i.indisunique, pg_get_indexdef(c.oid), "
                  "%1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2, "
-                 "COALESCE(obj_description(c.oid, 'pg_class'), '') "
+                 "COALESCE(obj_description(c.oid, 'pg_class'), ''), i.indisclustered "
                  "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
                  "JOIN pg_namespace n ON n.nspname = o.nsp "
                  "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN ('i', 'I') "
@@ -93,6 +93,7 @@ QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &
         def.expression = q.fields(9).asBoolean();
         def.nullsNotDistinct = q.fields(10).asBoolean();
         def.comment = q.fields(11).asString();
+        def.clustered = q.fields(12).asBoolean();
         at << int(pos);
         oids << def.oid;
         elements << indexDefElements(q.fields(6).asString());
@@ -190,6 +191,9 @@ QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts)
     if (!def.comment.isEmpty() && !def.name.isEmpty())
         addStatement(s, QStringLiteral("COMMENT ON INDEX ") + opts.tablePrefix + QuoteCatalogIdent(def.name)
                             + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
+    if (def.clustered && !def.name.isEmpty())
+        addStatement(s, QStringLiteral("ALTER TABLE ") + opts.tablePrefix + QuoteCatalogIdent(def.table)
+                            + QStringLiteral(" CLUSTER ON ") + QuoteCatalogIdent(def.name));
     return s;
 }
 

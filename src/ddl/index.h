@@ -45,6 +45,7 @@ struct IndexDef {
     QString tablespace;      // empty: the database default
     RelOptions options;      // storage parameters as stored
     QString comment;         // COMMENT ON the object; empty for none
+    bool clustered = false;  // the table is clustered on it (CLUSTER ON)
 
     bool readOnly() const { return tableKind == QLatin1Char('t'); }
 };

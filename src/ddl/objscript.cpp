@@ -7,9 +7,9 @@ namespace ddl {
 
 QString objectSchemaPrefix(const QString &schema, const ObjectScriptOptions &options)
 {
-    if (options.owner == 2 || (options.owner == 1 && schema.trimmed() == options.ownSchema.trimmed()))
+    if (options.owner == 2 || (options.owner == 1 && schema == options.ownSchema))
         return QString();
-    if (schema.trimmed().isEmpty())
+    if (schema.isEmpty())
         return QString();
     return QuoteCatalogIdent(schema) + QLatin1Char('.');
 }
@@ -35,7 +35,8 @@ TableDef uneditedTableDef(const TableDef &loaded)
 bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema, const QString &name,
                        const QString &table, qint64 oid, const ObjectScriptOptions &options, QStringList *lines)
 {
-    const QString s = schema.trimmed(), n = name.trimmed(), t = table.trimmed();
+    // Catalog names as read: a name may begin or end with blanks.
+    const QString &s = schema, &n = name, &t = table;
     const QString prefix = objectSchemaPrefix(s, options);
     switch (code) {
     case 45:
@@ -83,7 +84,7 @@ bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema
     case 57:
         if (const TriggerDef *def = cache.trigger(s, t, n)) {
             TriggerScriptOptions o;
-            o.tablePrefix = objectSchemaPrefix(def->schema.trimmed(), options);
+            o.tablePrefix = objectSchemaPrefix(def->schema, options);
             o.serverHasInstead = options.serverVersion >= 90100;
             *lines = createTriggerSQL(*def, o);
             return true;

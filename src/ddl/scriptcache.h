@@ -20,7 +20,9 @@
 #include "view.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace pg { class Connection; }
@@ -36,9 +38,27 @@ struct ScriptObject {
     QString table;
 };
 
+// What one script output decides from the whole of its selection, for the
+// writers that see one object at a time (keys "schema \x01 name").
+struct ScriptPlan {
+    // Sequences written on their own ahead of the table whose column owns
+    // them (the table is in the same output): no OWNED BY of their own.
+    QSet<QString> sequencesAhead;
+    // Per table: the quoted names of its owned sequences written ahead, which
+    // its script does not make again.
+    QHash<QString, QStringList> sequencesMadeAhead;
+    // Per table: the names of its foreign keys that reference a table
+    // written after it; they are added after that table.
+    QHash<QString, QSet<QString>> keysAfter;
+};
+
 class ScriptCache
 {
 public:
+    // The decisions of the output this cache serves; nullptr when none.
+    void setPlan(const ScriptPlan *plan) { m_plan = plan; }
+    const ScriptPlan *plan() const { return m_plan; }
+
     // Object-list type codes: 45 tables (plain, partitioned, foreign), 47
     // views and materialized views, 58 sequences, 46 indexes, 66 constraints,
     // 57 triggers, 127 rules, 52 functions (every overload of the name),
@@ -73,7 +93,8 @@ private:
     QHash<QString, RuleDef> m_rules;
     QHash<qint64, FunctionDef> m_functions;
     QHash<QString, TypeDef> m_types;
-    QHash<QString, ObjectAcl> m_acls;   // "<code>\x01<schema>\x01<name>", 47 stored as 45
+    QHash<QString, ObjectAcl> m_acls;
+    const ScriptPlan *m_plan = nullptr;   // "<code>\x01<schema>\x01<name>", 47 stored as 45
 };
 
 } // namespace ddl

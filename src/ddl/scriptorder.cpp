@@ -1,7 +1,9 @@
 #include "scriptorder.h"
 
 #include "objectref.h"
+#include "pgconnection.h"
 #include "pgquery.h"
+#include "qxsub_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,44 +14,86 @@ namespace ddl {
 
 namespace {
 
-const QChar sep(1);
-
-// The key the statement below gives an object: a kind letter, the schema,
-// the table of a part, the name; functions by oid.
-QString keyOf(const OrderObject &o)
+// The catalog rows of the chosen objects, as "sel(ord, cls, oid)" (ord:
+// the position in the list), from the parameters bindChosen sets: a WITH
+// clause that the caller's statement follows.
+QString chosenRows()
 {
-    switch (o.code) {
-    case 45: case 46: case 47: case 58: case 61:
-        return QLatin1Char('c') + o.schema + sep + o.name;
-    case 52:
-        return o.oid > 0 ? QStringLiteral("f") + QString::number(o.oid) : QString();
-    case 55:
-        return QLatin1Char('y') + o.schema + sep + o.name;
-    case 57:
-        return QLatin1Char('t') + o.schema + sep + o.table + sep + o.name;
-    case 66:
-        return QLatin1Char('k') + o.schema + sep + o.table + sep + o.name;
-    case 127:
-        return QLatin1Char('r') + o.schema + sep + o.table + sep + o.name;
-    default:
-        return QString();
+    return QStringLiteral(
+        "WITH o AS (SELECT * FROM unnest(CAST(:ORDS AS int[]), CAST(:CODES AS int[]), CAST(:SCHEMAS AS text[]), "
+        "  CAST(:TABLES AS text[]), CAST(:NAMES AS text[]), CAST(:OIDS AS oid[])) AS o(ord, code, nsp, tbl, nam, foid)), "
+        "sel(ord, cls, oid) AS ("
+        " SELECT o.ord, 'pg_class'::regclass, c.oid FROM o JOIN pg_namespace n ON n.nspname = o.nsp "
+        "  JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.nam WHERE o.code IN (45, 46, 47, 58, 61) "
+        " UNION ALL SELECT o.ord, 'pg_proc'::regclass, p.oid FROM o JOIN pg_proc p ON p.oid = o.foid WHERE o.code = 52 "
+        " UNION ALL SELECT o.ord, 'pg_type'::regclass, t.oid FROM o JOIN pg_namespace n ON n.nspname = o.nsp "
+        "  JOIN pg_type t ON t.typnamespace = n.oid AND t.typname = o.nam WHERE o.code = 55 "
+        " UNION ALL SELECT o.ord, 'pg_trigger'::regclass, g.oid FROM o JOIN pg_namespace n ON n.nspname = o.nsp "
+        "  JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.tbl "
+        "  JOIN pg_trigger g ON g.tgrelid = c.oid AND g.tgname = o.nam WHERE o.code = 57 "
+        " UNION ALL SELECT o.ord, 'pg_constraint'::regclass, k.oid FROM o JOIN pg_namespace n ON n.nspname = o.nsp "
+        "  JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.tbl "
+        "  JOIN pg_constraint k ON k.conrelid = c.oid AND k.conname = o.nam WHERE o.code = 66 "
+        " UNION ALL SELECT o.ord, 'pg_rewrite'::regclass, r.oid FROM o JOIN pg_namespace n ON n.nspname = o.nsp "
+        "  JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.tbl "
+        "  JOIN pg_rewrite r ON r.ev_class = c.oid AND r.rulename = o.nam WHERE o.code = 127) ");
+}
+
+void bindChosen(pg::Query &q, const QVector<OrderObject> &objects)
+{
+    QStringList ords, codes, schemas, tables, names;
+    QVector<qint64> oids;
+    for (int i = 0; i < objects.size(); ++i) {
+        const OrderObject &o = objects.at(i);
+        ords << QString::number(i);
+        codes << QString::number(o.code);
+        schemas << o.schema;
+        tables << o.table;
+        names << o.name;
+        oids << (o.oid > 0 ? o.oid : 0);
     }
+    q.paramByName(QStringLiteral("ORDS")).setAsString(QLatin1Char('{') + ords.join(QLatin1Char(',')) + QLatin1Char('}'));
+    q.paramByName(QStringLiteral("CODES")).setAsString(QLatin1Char('{') + codes.join(QLatin1Char(',')) + QLatin1Char('}'));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(textArrayLiteral(schemas));
+    q.paramByName(QStringLiteral("TABLES")).setAsString(textArrayLiteral(tables));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(textArrayLiteral(names));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
 }
 
 } // namespace
 
 QVector<int> orderByDependencies(int count, const QVector<QPair<int, int>> &edges)
 {
-    QVector<QVector<int>> next(count);
+    QVector<DependencyEdge> all;
+    all.reserve(edges.size());
+    for (const auto &e : edges)
+        all.push_back({e.first, e.second, QString()});
+    return orderByDependencies(count, all);
+}
+
+QVector<int> orderByDependencies(int count, const QVector<DependencyEdge> &edges)
+{
+    QVector<QVector<QPair<int, bool>>> next(count);   // (after, held by a foreign key only)
     QVector<int> waiting(count, 0);
-    QSet<QPair<int, int>> seen;
-    for (const auto &e : edges) {
-        if (e.first == e.second || e.first < 0 || e.second < 0 || e.first >= count || e.second >= count
-            || seen.contains(e))
+    QVector<int> waitingHard(count, 0);   // edges no foreign key can give up
+    QHash<QPair<int, int>, bool> seen;   // edge -> soft
+    for (const DependencyEdge &e : edges) {
+        if (e.shell || e.before == e.after || e.before < 0 || e.after < 0 || e.before >= count || e.after >= count)
             continue;
-        seen.insert(e);
-        next[e.first] << e.second;
-        ++waiting[e.second];
+        const QPair<int, int> key(e.before, e.after);
+        const bool soft = !e.foreignKey.isEmpty();
+        auto it = seen.find(key);
+        if (it == seen.end()) {
+            seen.insert(key, soft);
+        } else if (it.value() && !soft) {
+            it.value() = false;   // the same pair held by something harder
+        }
+    }
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        next[it.key().first].push_back({it.key().second, it.value()});
+        ++waiting[it.key().second];
+        if (!it.value())
+            ++waitingHard[it.key().second];
     }
     std::priority_queue<int, std::vector<int>, std::greater<int>> free;
     for (int i = 0; i < count; ++i)
@@ -60,13 +104,17 @@ QVector<int> orderByDependencies(int count, const QVector<QPair<int, int>> &edge
     out.reserve(count);
     while (out.size() < count) {
         if (free.empty()) {
-            // a cycle: the smallest position not yet placed goes next
-            for (int i = 0; i < count; ++i)
-                if (!placed.at(i)) {
-                    waiting[i] = 0;
-                    free.push(i);
-                    break;
-                }
+            // a cycle: the first position that waits for foreign keys only
+            // goes next (its keys are added later), else the first of all
+            int pick = -1;
+            for (int i = 0; i < count && pick < 0; ++i)
+                if (!placed.at(i) && waitingHard.at(i) == 0)
+                    pick = i;
+            for (int i = 0; i < count && pick < 0; ++i)
+                if (!placed.at(i))
+                    pick = i;
+            waiting[pick] = 0;
+            free.push(pick);
         }
         const int i = free.top();
         free.pop();
@@ -74,105 +122,121 @@ QVector<int> orderByDependencies(int count, const QVector<QPair<int, int>> &edge
             continue;
         placed[i] = true;
         out << i;
-        for (int n : next.at(i))
-            if (!placed.at(n) && --waiting[n] == 0)
-                free.push(n);
+        for (const auto &n : next.at(i)) {
+            if (placed.at(n.first))
+                continue;
+            if (!n.second)
+                --waitingHard[n.first];
+            if (--waiting[n.first] == 0)
+                free.push(n.first);
+        }
     }
     return out;
 }
 
-QVector<QPair<int, int>> dependencyEdges(pg::Connection &conn, const QVector<OrderObject> &objects)
+QVector<DependencyEdge> dependencyEdges(pg::Connection &conn, const QVector<OrderObject> &objects)
 {
-    QVector<QPair<int, int>> edges;
-    QHash<QString, int> at;
-    QStringList keys;
-    for (int i = 0; i < objects.size(); ++i) {
-        const QString k = keyOf(objects.at(i));
-        if (!k.isEmpty() && !at.contains(k)) {
-            at.insert(k, i);
-            keys << k;
-        }
-    }
-    if (keys.size() < 2)
+    QVector<DependencyEdge> edges;
+    if (objects.size() < 2)
         return edges;
-    // Every object that can take part, with its own key and the key of the
-    // table it is a part of. A view is its select rule; a row type, its
-    // relation (a composite type made by CREATE TYPE is a type row); an
-    // array type, its element type.
-    static const QString objectKeys = QStringLiteral(
-        "WITH k(cls, oid, fine, parent) AS ("
-        " SELECT 'pg_class'::regclass, c.oid, CASE WHEN c.relkind = 'c' THEN 'y' ELSE 'c' END || n.nspname || chr(1) || c.relname, "
-        "  (SELECT 'c' || tn.nspname || chr(1) || t.relname FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
-        "   JOIN pg_namespace tn ON tn.oid = t.relnamespace WHERE i.indexrelid = c.oid) "
-        " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        " UNION ALL SELECT 'pg_constraint'::regclass, o.oid, "
-        "  CASE WHEN o.conrelid <> 0 THEN 'k' || n.nspname || chr(1) || t.relname || chr(1) || o.conname "
-        "  ELSE 'y' || n.nspname || chr(1) || ty.typname END, "
-        "  CASE WHEN o.conrelid <> 0 THEN 'c' || n.nspname || chr(1) || t.relname END "
-        " FROM pg_constraint o JOIN pg_namespace n ON n.oid = o.connamespace "
-        " LEFT JOIN pg_class t ON t.oid = o.conrelid LEFT JOIN pg_type ty ON ty.oid = o.contypid "
-        " UNION ALL SELECT 'pg_trigger'::regclass, g.oid, 't' || n.nspname || chr(1) || t.relname || chr(1) || g.tgname, "
-        "  'c' || n.nspname || chr(1) || t.relname "
-        " FROM pg_trigger g JOIN pg_class t ON t.oid = g.tgrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
-        " UNION ALL SELECT 'pg_rewrite'::regclass, r.oid, "
-        "  CASE WHEN r.rulename = '_RETURN' THEN 'c' || n.nspname || chr(1) || t.relname "
-        "  ELSE 'r' || n.nspname || chr(1) || t.relname || chr(1) || r.rulename END, "
-        "  'c' || n.nspname || chr(1) || t.relname "
-        " FROM pg_rewrite r JOIN pg_class t ON t.oid = r.ev_class JOIN pg_namespace n ON n.oid = t.relnamespace "
-        " UNION ALL SELECT 'pg_attrdef'::regclass, a.oid, 'c' || n.nspname || chr(1) || t.relname, NULL "
-        " FROM pg_attrdef a JOIN pg_class t ON t.oid = a.adrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
-        " UNION ALL SELECT 'pg_policy'::regclass, p.oid, 'c' || n.nspname || chr(1) || t.relname, NULL "
-        " FROM pg_policy p JOIN pg_class t ON t.oid = p.polrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
-        " UNION ALL SELECT 'pg_proc'::regclass, p.oid, 'f' || p.oid::text, NULL FROM pg_proc p "
-        " UNION ALL SELECT 'pg_type'::regclass, ty.oid, "
-        "  COALESCE((SELECT 'c' || rn.nspname || chr(1) || r.relname FROM pg_class r "
-        "   JOIN pg_namespace rn ON rn.oid = r.relnamespace WHERE r.oid = e.typrelid AND r.relkind <> 'c'), "
-        "  'y' || n.nspname || chr(1) || e.typname), NULL "
-        " FROM pg_type ty LEFT JOIN pg_type el ON el.typarray = ty.oid "
-        " CROSS JOIN LATERAL (SELECT COALESCE(el.typrelid, ty.typrelid) AS typrelid, "
-        "  COALESCE(el.typname, ty.typname) AS typname, COALESCE(el.typnamespace, ty.typnamespace) AS typnamespace) e "
-        " JOIN pg_namespace n ON n.oid = e.typnamespace"
-        ") ");
-    // Normal and automatic dependencies order creation; a sequence's
-    // belonging to its column does not (the column's default depends on
-    // the sequence, and the sequence goes first).
+    const bool policies = conn.serverVersion() >= 90500;
+    // The chosen objects by their catalog rows, then what belongs to each:
+    // a relation's row type, columns' defaults, constraints, triggers,
+    // rules (a view's select rule among them), policies and indexes; a
+    // type's array type and the relation of a composite, a domain's checks.
+    // Only the dependency records of these rows are read.
     pg::Query q(&conn);
-    q.setSQL(objectKeys + QStringLiteral(
-        "SELECT DISTINCT a.fine, a.parent, b.fine, b.parent FROM pg_depend d "
-        "JOIN k a ON a.cls = d.classid AND a.oid = d.objid "
-        "JOIN k b ON b.cls = d.refclassid AND b.oid = d.refobjid "
-        "WHERE d.deptype IN ('n', 'a') "
-        "AND (a.fine = ANY (CAST(:KEYS AS text[])) OR a.parent = ANY (CAST(:KEYS AS text[]))) "
-        "AND (b.fine = ANY (CAST(:KEYS AS text[])) OR b.parent = ANY (CAST(:KEYS AS text[]))) "
-        "AND NOT (d.classid = 'pg_class'::regclass AND d.refclassid = 'pg_class'::regclass "
-        "  AND EXISTS (SELECT 1 FROM pg_class s WHERE s.oid = d.objid AND s.relkind = 'S'))"));
-    q.paramByName(QStringLiteral("KEYS")).setAsString(textArrayLiteral(keys));
+    q.setSQL(chosenRows() + QStringLiteral(
+        ", rel AS (SELECT ord, oid FROM sel WHERE cls = 'pg_class'::regclass), "
+        "typ AS (SELECT s.ord, t.oid, t.typarray, t.typrelid FROM sel s JOIN pg_type t ON t.oid = s.oid "
+        "  WHERE s.cls = 'pg_type'::regclass "
+        " UNION ALL SELECT r.ord, t.oid, t.typarray, 0 FROM rel r JOIN pg_type t ON t.typrelid = r.oid), "
+        "mem(ord, cls, oid) AS ("
+        " SELECT ord, cls, oid FROM sel "
+        " UNION ALL SELECT ord, 'pg_type'::regclass, oid FROM typ "
+        " UNION ALL SELECT ord, 'pg_type'::regclass, typarray FROM typ WHERE typarray <> 0 "
+        " UNION ALL SELECT ord, 'pg_class'::regclass, typrelid FROM typ WHERE typrelid <> 0 "
+        " UNION ALL SELECT t.ord, 'pg_constraint'::regclass, k.oid FROM typ t JOIN pg_constraint k ON k.contypid = t.oid "
+        " UNION ALL SELECT r.ord, 'pg_constraint'::regclass, k.oid FROM rel r JOIN pg_constraint k ON k.conrelid = r.oid "
+        " UNION ALL SELECT r.ord, 'pg_trigger'::regclass, g.oid FROM rel r JOIN pg_trigger g ON g.tgrelid = r.oid "
+        " UNION ALL SELECT r.ord, 'pg_rewrite'::regclass, w.oid FROM rel r JOIN pg_rewrite w ON w.ev_class = r.oid "
+        " UNION ALL SELECT r.ord, 'pg_attrdef'::regclass, a.oid FROM rel r JOIN pg_attrdef a ON a.adrelid = r.oid "
+        " UNION ALL SELECT r.ord, 'pg_class'::regclass, i.indexrelid FROM rel r JOIN pg_index i ON i.indrelid = r.oid "
+        "%1) "
+        // Normal and automatic dependencies order creation. A sequence
+        // belonging to a column goes before the table (the column's
+        // default uses it); the I/O functions of a base type need only its
+        // shell.
+        "SELECT DISTINCT b.ord, a.ord, "
+        " CASE WHEN d.classid = 'pg_constraint'::regclass THEN "
+        "  (SELECT k.conname FROM pg_constraint k WHERE k.oid = d.objid AND k.contype = 'f') END, "
+        " d.classid = 'pg_class'::regclass AND d.refclassid = 'pg_class'::regclass AND d.refobjsubid <> 0 "
+        "  AND EXISTS (SELECT 1 FROM pg_class s WHERE s.oid = d.objid AND s.relkind = 'S'), "
+        " d.classid = 'pg_proc'::regclass AND d.refclassid = 'pg_type'::regclass "
+        "  AND EXISTS (SELECT 1 FROM pg_depend r WHERE r.classid = 'pg_type'::regclass AND r.objid = d.refobjid "
+        "   AND r.refclassid = 'pg_proc'::regclass AND r.refobjid = d.objid) "
+        "FROM mem a JOIN pg_depend d ON d.classid = a.cls AND d.objid = a.oid "
+        "JOIN mem b ON b.cls = d.refclassid AND b.oid = d.refobjid "
+        "WHERE d.deptype IN ('n', 'a') AND a.ord <> b.ord")
+                 .arg(policies ? QStringLiteral(" UNION ALL SELECT r.ord, 'pg_policy'::regclass, p.oid FROM rel r "
+                                                "JOIN pg_policy p ON p.polrelid = r.oid")
+                               : QString()));
+    bindChosen(q, objects);
     q.open();
-    // A part counts for itself and for its table (a constraint row may be
-    // written with its table, and must then wait for what it refers to).
-    const auto rowsOf = [&](int fine, int parent) {
-        QVector<int> rows;
-        for (int f : {fine, parent}) {
-            const int row = at.value(q.fields(f).asString(), -1);
-            if (row >= 0 && !rows.contains(row))
-                rows << row;
-        }
-        return rows;
-    };
     for (q.first(); !q.eof(); q.next()) {
-        const QVector<int> after = rowsOf(0, 1);
-        const QVector<int> before = rowsOf(2, 3);
-        for (int a : after)
-            for (int b : before)
-                if (a != b)
-                    edges.push_back({b, a});
+        const int before = q.fields(0).asInteger();
+        const int after = q.fields(1).asInteger();
+        // a base type's own I/O function: the function goes first
+        if (q.fields(4).asBoolean())
+            edges.push_back({before, after, QString(), true});
+        else if (q.fields(3).asBoolean())
+            edges.push_back({after, before, QString()});
+        else
+            edges.push_back({before, after, objects.at(after).code == 45 ? q.fields(2).asString() : QString()});
     }
     return edges;
 }
 
 QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects)
 {
-    return orderByDependencies(int(objects.size()), dependencyEdges(conn, objects));
+    return scriptOrder(conn, objects, nullptr);
+}
+
+QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges)
+{
+    const QVector<DependencyEdge> found = dependencyEdges(conn, objects);
+    if (edges)
+        *edges = found;
+    return orderByDependencies(int(objects.size()), found);
+}
+
+} // namespace ddl
+
+namespace ddl {
+
+QVector<ExtensionMember> extensionMembers(pg::Connection &conn, const QVector<OrderObject> &objects)
+{
+    QVector<ExtensionMember> out;
+    if (objects.isEmpty() || conn.serverVersion() < 90100)
+        return out;
+    pg::Query q(&conn);
+    q.setSQL(chosenRows() + QStringLiteral(
+        "SELECT DISTINCT s.ord, e.extname, en.nspname, e.extversion FROM sel s "
+        "JOIN pg_depend d ON d.classid = s.cls AND d.objid = s.oid AND d.deptype = 'e' "
+        "JOIN pg_extension e ON d.refclassid = 'pg_extension'::regclass AND e.oid = d.refobjid "
+        "JOIN pg_namespace en ON en.oid = e.extnamespace ORDER BY 1"));
+    bindChosen(q, objects);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        out.push_back({q.fields(0).asInteger(), q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asString()});
+    return out;
+}
+
+QStringList extensionCreateSQL(const ExtensionMember &e)
+{
+    return {QStringLiteral("CREATE EXTENSION ") + QuoteCatalogIdent(e.extension) + QStringLiteral(" SCHEMA ")
+                + QuoteCatalogIdent(e.schema) + QStringLiteral(" VERSION ") + QuoteLiteral(e.version),
+            QStringLiteral(";")};
 }
 
 } // namespace ddl

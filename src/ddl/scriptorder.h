@@ -9,6 +9,7 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace pg { class Connection; }
@@ -27,19 +28,53 @@ struct OrderObject {
     qint64 oid = -1;
 };
 
+// One edge of the order: `before` is made ahead of `after`. An edge that a
+// foreign key of the table `after` makes (it references the table
+// `before`) names that key: such an edge may be given up to break a cycle,
+// the key then being added after both tables.
+struct DependencyEdge {
+    int before = -1;
+    int after = -1;
+    QString foreignKey;
+    // `after` is an I/O function of the base type `before`: it needs only
+    // the type's shell ahead of it, and the type comes after it. No edge of
+    // the order.
+    bool shell = false;
+};
+
 // Positions 0..count-1 ordered so that for every edge (before, after)
 // `before` comes first; among the positions free to go, the smallest first,
 // so objects without dependencies keep their order. A cycle is broken at
-// its smallest position.
+// the smallest position that waits only for foreign keys, or else at its
+// smallest position.
 QVector<int> orderByDependencies(int count, const QVector<QPair<int, int>> &edges);
+QVector<int> orderByDependencies(int count, const QVector<DependencyEdge> &edges);
 
-// The edges (before, after) between `objects` (by position) that the
-// server's dependency records give: a dependency of a part of a table (a
-// column default, a constraint, a trigger, a rule, a policy, an index)
-// counts for the part and for the table.
-QVector<QPair<int, int>> dependencyEdges(pg::Connection &conn, const QVector<OrderObject> &objects);
+// The edges between `objects` (by position) that the server's dependency
+// records give, read for the chosen objects only: a dependency of a part of
+// a table (a column default, a constraint, a trigger, a rule, a policy, an
+// index) or of a type (its row type, its array type, a domain's check)
+// counts for the part and for its owner; a sequence owned by a column of a
+// table goes before that table.
+QVector<DependencyEdge> dependencyEdges(pg::Connection &conn, const QVector<OrderObject> &objects);
+
+// An object of the list that belongs to an extension: the extension makes
+// it, so its script is the extension's.
+struct ExtensionMember {
+    int position = -1;
+    QString extension;
+    QString schema;    // the extension's schema
+    QString version;
+};
+
+// The members of extensions among `objects`, by position (one statement).
+QVector<ExtensionMember> extensionMembers(pg::Connection &conn, const QVector<OrderObject> &objects);
+// CREATE EXTENSION name SCHEMA schema VERSION 'version', then ";".
+QStringList extensionCreateSQL(const ExtensionMember &extension);
 
 // The positions of `objects` in the order to write them.
 QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects);
+// The same, with the edges they were ordered by.
+QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges);
 
 } // namespace ddl

@@ -488,7 +488,13 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "CASE WHEN c.reloftype <> 0 THEN c.reloftype::regtype::text END, "
         "c.relreplident::text, "
         "(SELECT ic.relname FROM pg_index x JOIN pg_class ic ON ic.oid = x.indexrelid "
-        "  WHERE x.indrelid = c.oid AND x.indisreplident) "
+        "  WHERE x.indrelid = c.oid AND x.indisreplident), "
+        "(SELECT ic.relname FROM pg_index x JOIN pg_class ic ON ic.oid = x.indexrelid "
+        "  WHERE x.indrelid = c.oid AND x.indisclustered), "
+        "c.relispartition AND ARRAY(SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 "
+        "  AND NOT a.attisdropped ORDER BY a.attnum) IS DISTINCT FROM ARRAY(SELECT a.attname FROM pg_inherits i "
+        "  JOIN pg_attribute a ON a.attrelid = i.inhparent AND a.attnum > 0 AND NOT a.attisdropped "
+        "  WHERE i.inhrelid = c.oid ORDER BY a.attnum) "
         "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
         "JOIN pg_namespace n ON n.nspname = o.nsp "
         "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN ('r', 't', 'f', 'p') "
@@ -522,6 +528,8 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         const QString replica = q.fields(13).asString();
         def.replicaIdentity = replica.isEmpty() ? QLatin1Char('d') : replica.front();
         def.replicaIndex = q.fields(14).asString();
+        def.clusterIndex = q.fields(15).asString();
+        def.partitionColumnOrder = q.fields(16).asBoolean();
         anyAcl = anyAcl || !def.aclDefault;
     }
     if (oids.isEmpty())
@@ -750,10 +758,16 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "CASE WHEN p.polroles = '{0}' THEN 'PUBLIC' ELSE (SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) "
         "  FROM pg_roles WHERE oid = ANY (p.polroles)) END || "
         "COALESCE(' USING (' || pg_get_expr(p.polqual, p.polrelid) || ')', '') || "
-        "COALESCE(' WITH CHECK (' || pg_get_expr(p.polwithcheck, p.polrelid) || ')', '') "
+        "COALESCE(' WITH CHECK (' || pg_get_expr(p.polwithcheck, p.polrelid) || ')', ''), "
+        "'COMMENT ON POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
+        "quote_ident(c.relname) || ' IS ' || quote_literal(obj_description(p.oid, 'pg_policy')) "
         "FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE p.polrelid = ANY (CAST(:OIDS AS oid[])) ORDER BY p.polrelid, p.polname"));
-    forEachTable([&](TableDef *def) { def->policies << q.fields(1).asString(); });
+    forEachTable([&](TableDef *def) {
+        def->policies << q.fields(1).asString();
+        if (!q.fields(2).isNull())
+            def->policyComments << q.fields(2).asString();
+    });
 
     for (int i = 0; i < out.size(); ++i) {
         if (!out.at(i).found)
@@ -844,6 +858,7 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
             c.local = true;
     }
     d.policies.clear();
+    d.policyComments.clear();
     d.rowSecurity = d.forceRowSecurity = false;
     d.rules.clear();
     d.disabledRules.clear();
@@ -872,7 +887,7 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
     const bool temp = def.storage.persistence == QLatin1Char('t');
     if (o.ownedSequences) {
         for (const TableColumn &c : def.columns)
-            if (!c.ownedSequence.isEmpty())
+            if (!c.ownedSequence.isEmpty() && !o.sequencesMadeAhead.contains(c.ownedSequence))
                 addStatement(s, QStringLiteral("CREATE SEQUENCE IF NOT EXISTS ") + c.ownedSequence
                                     + (c.sequenceType.isEmpty() ? QString() : QStringLiteral(" AS ") + c.sequenceType));
     }
@@ -883,7 +898,10 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
     // its type: only what the table adds to them (NOT NULL, a default) is
     // written, as WITH OPTIONS. An inheriting table writes the columns it
     // declares itself; the others come with INHERITS.
-    const bool partition = !def.partitionOf.isEmpty();
+    // A partition whose columns stand in an order of their own (a table
+    // attached to its parent) is made as a table and then attached.
+    const bool attached = !def.partitionOf.isEmpty() && def.partitionColumnOrder;
+    const bool partition = !def.partitionOf.isEmpty() && !attached;
     const bool typed = !def.ofType.isEmpty();
     s << head + table
              + (partition ? QStringLiteral(" PARTITION OF ") + def.partitionOf
@@ -897,7 +915,7 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             body << QStringLiteral("    ") + qi(c.name) + QStringLiteral(" WITH OPTIONS")
                         + (c.defaultExpr.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + c.defaultExpr)
                         + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
-        } else if (c.local) {
+        } else if (c.local || attached) {
             body << columnLine(c);
         }
     }
@@ -921,6 +939,9 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
     parts.with = o.storage;
     parts.tablespace = o.storage;
     s << createClauses(def.storage, parts) << QStringLiteral(";");
+    if (attached)
+        addStatement(s, QStringLiteral("ALTER TABLE ") + def.partitionOf + QStringLiteral(" ATTACH PARTITION ") + table
+                            + QLatin1Char(' ') + (def.partitionBound.isEmpty() ? QStringLiteral("DEFAULT") : def.partitionBound));
     // a constraint not validated is added after the table: inside CREATE
     // TABLE the server would take it as checked
     for (const TableConstraint &k : def.constraints)
@@ -1018,7 +1039,14 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" FORCE ROW LEVEL SECURITY"));
         for (const QString &p : def.policies)
             addStatement(s, p);
+        for (const QString &c : def.policyComments)
+            addStatement(s, c);
     }
+    // clustered on the index behind a constraint (an index of its own says
+    // so in its script)
+    for (const TableConstraint &k : def.constraints)
+        if (!def.clusterIndex.isEmpty() && k.name == def.clusterIndex && k.validated)
+            addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" CLUSTER ON ") + qi(k.name));
     if (o.privileges && !temp) {
         const QString object = QStringLiteral("TABLE ") + table;
         if (!def.aclDefault) {
@@ -1323,6 +1351,7 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     tail.triggers = before.triggers;
     tail.rules = before.rules;
     tail.policies = before.policies;
+    tail.policyComments = before.policyComments;
     tail.rowSecurity = before.rowSecurity;
     tail.forceRowSecurity = before.forceRowSecurity;
     tail.owner = before.owner;

@@ -115,9 +115,11 @@ struct TableDef {
     QString partitionKey;     // "RANGE (a)" of a partitioned table
     QString partitionOf;      // a partition: its parent, quoted and qualified
     QString partitionBound;   // and its bound ("FOR VALUES FROM (1) TO (10)", "DEFAULT")
+    bool partitionColumnOrder = false;   // its columns stand in another order than its parent's (attached)
     QString ofType;           // a typed table: its type as written
     QChar replicaIdentity = QLatin1Char('d');   // d default, n nothing, f full, i index
     QString replicaIndex;     // i: the index's name
+    QString clusterIndex;     // the index the table is clustered on; empty: none
     bool rowSecurity = false;
     bool forceRowSecurity = false;
     bool aclDefault = true;   // relacl NULL
@@ -129,6 +131,7 @@ struct TableDef {
     QStringList rules;                      // CREATE RULE texts (not a view's select rule)
     QStringList disabledRules;              // names of the rules that are disabled
     QStringList policies;                   // CREATE POLICY texts
+    QStringList policyComments;             // COMMENT ON POLICY statements
     StorageDef storage;
     // What depends on the table from outside (for a re-creation).
     QVector<DependentView> views;           // in creation order
@@ -169,6 +172,7 @@ struct TableScriptOptions {
     bool replicaIdentity = true; // REPLICA IDENTITY where it is not the default
     bool privileges = true;     // owner and GRANT statements
     bool ownedSequences = true; // CREATE SEQUENCE for serial columns, OWNED BY after
+    QStringList sequencesMadeAhead; // owned sequences (quoted as read) another script makes first
 };
 
 // The primary key of `loaded` written from `columns` (names as they are,

@@ -42,13 +42,13 @@ QVector<TypeDef> loadTypeDefs(pg::Connection &conn, const QVector<ObjectRef> &ty
         return out;
     const int ver = conn.serverVersion();
     // Composite types made by CREATE TYPE (not a table's row type), enums,
-    // ranges, multiranges, shells and base types other than arrays.
+    // ranges, multiranges, domains, shells and base types other than arrays.
     const QString asked = QStringLiteral(
         "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, typ, ord) "
         "JOIN pg_namespace n ON n.nspname = o.nsp "
         "JOIN pg_type t ON t.typnamespace = n.oid AND t.typname = o.typ "
         "LEFT JOIN pg_class rc ON rc.oid = t.typrelid "
-        "WHERE ((t.typtype = 'c' AND rc.relkind = 'c') OR t.typtype IN ('e', 'r', 'p', 'm') "
+        "WHERE ((t.typtype = 'c' AND rc.relkind = 'c') OR t.typtype IN ('e', 'r', 'p', 'm', 'd') "
         " OR (t.typtype = 'b' AND t.typcategory <> 'A')) ");
     const QString schemas = schemaArrayLiteral(types);
     const QString names = nameArrayLiteral(types);
@@ -158,6 +158,39 @@ QVector<TypeDef> loadTypeDefs(pg::Connection &conn, const QVector<ObjectRef> &ty
             out[int(i)].labels << e.fields(1).asString();
     }
     e.close();
+
+    // domains: the base type, collation, default and NOT NULL, then the checks
+    pg::Query dm(&conn);
+    run(dm, detail(QStringLiteral("SELECT o.ord, format_type(t.typbasetype, t.typtypmod), "
+                                  "CASE WHEN t.typcollation <> 0 AND t.typcollation <> bt.typcollation THEN ")
+                       + qualifiedName(QStringLiteral("cn.nspname"), QStringLiteral("co.collname"))
+                       + QStringLiteral(" ELSE '' END, t.typdefault, t.typnotnull "),
+                   QStringLiteral("JOIN pg_type bt ON bt.oid = t.typbasetype "
+                                  "LEFT JOIN pg_collation co ON co.oid = t.typcollation "
+                                  "LEFT JOIN pg_namespace cn ON cn.oid = co.collnamespace"),
+                   QStringLiteral("AND t.typtype = 'd' ORDER BY o.ord")));
+    for (dm.first(); !dm.eof(); dm.next()) {
+        const qint64 i = dm.fields(0).asLargeInt() - 1;
+        if (i < 0 || i >= out.size())
+            continue;
+        DomainParts &d = out[int(i)].domain;
+        d.baseType = dm.fields(1).asString();
+        d.collation = dm.fields(2).asString();
+        d.defaultExpr = dm.fields(3).asString();
+        d.notNull = dm.fields(4).asBoolean();
+    }
+    dm.close();
+    run(dm, detail(QStringLiteral("SELECT o.ord, k.conname, pg_get_constraintdef(k.oid), k.convalidated, "
+                                  "obj_description(k.oid, 'pg_constraint') "),
+                   QStringLiteral("JOIN pg_constraint k ON k.contypid = t.oid AND k.contype = 'c'"),
+                   QStringLiteral("AND t.typtype = 'd' ORDER BY o.ord, k.conname")));
+    for (dm.first(); !dm.eof(); dm.next()) {
+        const qint64 i = dm.fields(0).asLargeInt() - 1;
+        if (i >= 0 && i < out.size())
+            out[int(i)].domain.checks.push_back(
+                {dm.fields(1).asString(), dm.fields(2).asString(), dm.fields(3).asBoolean(), dm.fields(4).asString()});
+    }
+    dm.close();
 
     // ranges; and the range of a multirange
     if (ver >= 90200) {
@@ -301,6 +334,21 @@ QStringList typeCreateLines(const TypeDef &def, const QString &prefix)
         s << QStringLiteral(")");
         break;
     }
+    case 'd': {
+        const DomainParts &d = def.domain;
+        s << QStringLiteral("CREATE DOMAIN ") + prefix + QuoteCatalogIdent(def.name) + QStringLiteral(" AS ") + d.baseType;
+        if (!d.collation.isEmpty())
+            s << QStringLiteral("    COLLATE ") + d.collation;
+        if (!d.defaultExpr.isEmpty())
+            s << QStringLiteral("    DEFAULT ") + d.defaultExpr;
+        if (d.notNull)
+            s << QStringLiteral("    NOT NULL");
+        // a check not validated is added after the domain
+        for (const DomainCheck &k : d.checks)
+            if (k.validated)
+                s << QStringLiteral("    CONSTRAINT ") + QuoteCatalogIdent(k.name) + QLatin1Char(' ') + k.definition;
+        break;
+    }
     case 'm':
         s << QStringLiteral("-- ") + prefix + QuoteCatalogIdent(def.name) + QStringLiteral(" は範囲型 ")
                  + def.rangeOfMultirange + QStringLiteral(" とともに作成されます。");
@@ -321,8 +369,18 @@ QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options)
     }
     addStatement(s, typeCreateLines(def, options.prefix));
     const QString target = options.prefix + QuoteCatalogIdent(def.name);
+    const bool domain = def.kind == QLatin1Char('d');
+    for (const DomainCheck &k : def.domain.checks)
+        if (domain && !k.validated)
+            addStatement(s, QStringLiteral("ALTER DOMAIN ") + target + QStringLiteral(" ADD CONSTRAINT ")
+                                + QuoteCatalogIdent(k.name) + QLatin1Char(' ') + k.definition);
     if (!def.comment.isEmpty())
-        addStatement(s, QStringLiteral("COMMENT ON TYPE ") + target + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
+        addStatement(s, (domain ? QStringLiteral("COMMENT ON DOMAIN ") : QStringLiteral("COMMENT ON TYPE ")) + target
+                            + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
+    for (const DomainCheck &k : def.domain.checks)
+        if (domain && !k.comment.isEmpty())
+            addStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + QuoteCatalogIdent(k.name) + QStringLiteral(" ON DOMAIN ")
+                                + target + QStringLiteral(" IS ") + QuoteLiteral(k.comment));
     for (const TypeAttribute &a : def.attributes)
         if (!a.comment.isEmpty())
             addStatement(s, QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.') + QuoteCatalogIdent(a.name)

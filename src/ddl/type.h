@@ -44,12 +44,27 @@ struct RangeParts {
     QString multirange;       // qualified, quoted multirange type name (14 and later)
 };
 
+struct DomainCheck {
+    QString name;
+    QString definition;     // pg_get_constraintdef: CHECK (...), with NOT VALID when not validated
+    bool validated = true;
+    QString comment;
+};
+
+struct DomainParts {
+    QString baseType;       // format_type with the modifier
+    QString collation;      // qualified, quoted; empty for the base type's own
+    QString defaultExpr;    // empty: none
+    bool notNull = false;
+    QVector<DomainCheck> checks;   // by name
+};
+
 struct TypeDef {
     bool found = false;
     qint64 oid = -1;
     QString schema;
     QString name;
-    QChar kind = QLatin1Char('c');   // typtype: c, e, r, b, p, m
+    QChar kind = QLatin1Char('c');   // typtype: c, e, r, b, p, m, d
     QString comment;
     QString owner;
     QString currentUser;
@@ -59,12 +74,13 @@ struct TypeDef {
     QStringList labels;                  // enum, in sort order
     RangeParts range;
     BaseTypeParts base;
+    DomainParts domain;
     QString rangeOfMultirange;           // for a multirange: its range, qualified
 };
 
 // Reads types by schema and name, in the order asked (found false for a
-// missing one or for a type of a kind not edited here: arrays, domains,
-// the row types of tables).
+// missing one or for a type of a kind not edited here: arrays, the row
+// types of tables).
 QVector<TypeDef> loadTypeDefs(pg::Connection &conn, const QVector<ObjectRef> &types);
 TypeDef loadTypeDef(pg::Connection &conn, const QString &schema, const QString &name);
 
@@ -74,7 +90,9 @@ struct TypeScriptOptions {
 };
 
 // CREATE TYPE (one clause a line, then ";"), COMMENT ON TYPE and COMMENT ON
-// COLUMN for the attributes' comments; with privileges ALTER TYPE OWNER TO
+// COLUMN for the attributes' comments (a domain: CREATE DOMAIN with its
+// collation, default, NOT NULL and checks, a check not validated added
+// after it, and its checks' comments); with privileges ALTER TYPE OWNER TO
 // for another owner and the REVOKE of PUBLIC's USAGE when the access list
 // left it out. A multirange gives a comment line only: its range makes it.
 QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options);

@@ -98,6 +98,15 @@ QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o)
             s << QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.') + QuoteCatalogIdent(c.name)
                      + QStringLiteral(" IS ") + QuoteLiteral(c.comment)
               << QStringLiteral(";");
+    // what the columns keep beyond the query
+    for (const ViewColumn &c : def.columns) {
+        const QString column = QStringLiteral("ALTER ") + kindWord(def) + QLatin1Char(' ') + target
+            + QStringLiteral(" ALTER COLUMN ") + QuoteCatalogIdent(c.name);
+        if (!c.defaultExpr.isEmpty() && !def.materialized)
+            s << column + QStringLiteral(" SET DEFAULT ") + c.defaultExpr << QStringLiteral(";");
+        if (c.statistics >= 0 && def.materialized)
+            s << column + QStringLiteral(" SET STATISTICS ") + QString::number(c.statistics) << QStringLiteral(";");
+    }
     return s;
 }
 
@@ -175,11 +184,17 @@ QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &vi
 
     pg::Query c(&conn);
     c.setSQL(QStringLiteral("SELECT o.ord, a.attname, format_type(a.atttypid, NULL), "
-                            "format_type(a.atttypid, a.atttypmod), a.atttypmod, d.description ")
+                            "format_type(a.atttypid, a.atttypmod), a.atttypmod, d.description, "
+                            "pg_get_expr(ad.adbin, ad.adrelid), COALESCE(a.attstattarget, -1), "
+                            "(SELECT string_agg(CASE WHEN x.grantee = 0 THEN 'public' ELSE pg_get_userbyid(x.grantee) END "
+                            "  || '|' || pg_get_userbyid(x.grantor) || '|' || x.privilege_type || '|' "
+                            "  || CASE WHEN x.is_grantable THEN 'g' ELSE '' END, chr(1) ORDER BY x.n) "
+                            " FROM aclexplode(a.attacl) WITH ORDINALITY AS x(grantor, grantee, privilege_type, is_grantable, n)) ")
              + asked
              + QStringLiteral("JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
                               "LEFT JOIN pg_description d ON d.objoid = c.oid "
                               " AND d.classoid = 'pg_class'::regclass AND d.objsubid = a.attnum "
+                              "LEFT JOIN pg_attrdef ad ON ad.adrelid = c.oid AND ad.adnum = a.attnum "
                               "ORDER BY o.ord, a.attnum"));
     c.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemas);
     c.paramByName(QStringLiteral("NAMES")).setAsString(names);
@@ -202,6 +217,11 @@ QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &vi
             col.length = GetTypeModText(type, typmod);
         }
         col.comment = c.fields(5).asString();
+        col.defaultExpr = c.fields(6).asString();
+        col.statistics = c.fields(7).asInteger();
+        const QString acl = c.fields(8).asString();
+        if (!acl.isEmpty())
+            col.acl = acl.split(QChar(1));
         def->columns << col;
     }
     return out;

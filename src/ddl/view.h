@@ -19,6 +19,9 @@ struct ViewColumn {
     QString type;      // the type text of the column grid
     QString length;    // the length text (empty for time types)
     QString comment;
+    QString defaultExpr;   // ALTER VIEW ... SET DEFAULT; empty: none
+    int statistics = -1;   // a materialized view's SET STATISTICS; -1: the default
+    QStringList acl;       // column privileges: "grantee|grantor|privilege|g" (g: grantable)
 };
 
 struct ViewDef {
@@ -55,7 +58,8 @@ struct ViewScriptOptions {
 // CREATE OR REPLACE VIEW (CREATE MATERIALIZED VIEW ... WITH [NO] DATA for a
 // materialized view) with its options in WITH (...) and the query (a check
 // option as WITH LOCAL / CASCADED CHECK OPTION after it), then COMMENT ON
-// VIEW and COMMENT ON COLUMN for every comment that is set.
+// VIEW and COMMENT ON COLUMN for every comment that is set; a column's
+// default (SET DEFAULT) and a materialized view column's statistics target.
 QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &options);
 // COMMENT statements for the comments that differ between `before` and
 // `after` (an emptied comment gives the literal '').

@@ -3,6 +3,8 @@
 
 #include "acl.h"
 #include "depends.h"
+#include "objscript.h"
+#include "scriptcache.h"
 #include "pgconnection.h"
 #include "pgerror.h"
 #include "pgquery.h"
@@ -303,6 +305,15 @@ private slots:
         ddltest::connectTo(conn, db);
         exec(QStringLiteral("CREATE SCHEMA s; CREATE ROLE %1; CREATE ROLE %2; CREATE ROLE %3")
                  .arg(role("alice"), role("bob"), role("carl")));
+        // names with blanks at either end, and their look-alikes without
+        exec(QStringLiteral(
+            "CREATE SCHEMA \" sp \"; CREATE SCHEMA sp;"
+            "CREATE TABLE \" sp \".\" t \" (id int PRIMARY KEY, v text); CREATE TABLE sp.t (other int);"
+            "CREATE VIEW \" sp \".\" v \" AS SELECT id FROM \" sp \".\" t \";"
+            "CREATE SEQUENCE \" sp \".\" q \"; CREATE INDEX \" i \" ON \" sp \".\" t \" (v);"
+            "CREATE TYPE \" sp \".\" e \" AS ENUM ('a');"
+            "CREATE FUNCTION \" sp \".tf() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END';"
+            "CREATE TRIGGER \" g \" BEFORE INSERT ON \" sp \".\" t \" FOR EACH ROW EXECUTE FUNCTION \" sp \".tf();"));
     }
     void cleanupTestCase()
     {
@@ -338,6 +349,41 @@ private slots:
     void aclBulk()
     {
         try { aclBulkBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
+    }
+
+    // The script of one object (as the comparison writes both sides)
+    // finds an object whose names begin or end with blanks: the names are
+    // looked up as they stand, never trimmed.
+    void blankEdgedNames_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("table") << 45 << QStringLiteral(" t ") << QString() << QStringLiteral("CREATE TABLE \" sp \".\" t \"");
+        QTest::newRow("view") << 47 << QStringLiteral(" v ") << QString() << QStringLiteral("VIEW \" sp \".\" v \"");
+        QTest::newRow("sequence") << 58 << QStringLiteral(" q ") << QString() << QStringLiteral("CREATE SEQUENCE \" sp \".\" q \"");
+        QTest::newRow("index") << 46 << QStringLiteral(" i ") << QString() << QStringLiteral("INDEX \" i \"");
+        QTest::newRow("type") << 55 << QStringLiteral(" e ") << QString() << QStringLiteral("CREATE TYPE \" sp \".\" e \"");
+        QTest::newRow("trigger") << 57 << QStringLiteral(" g ") << QStringLiteral(" t ") << QStringLiteral("TRIGGER \" g \"");
+    }
+    void blankEdgedNames()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QString, expected);
+        try {
+            ddl::ScriptCache cache;
+            cache.load(conn, {ddl::ScriptObject{code, {QStringLiteral(" sp "), name}, table}});
+            QStringList lines;
+            QVERIFY(ddl::objectScriptLines(cache, code, QStringLiteral(" sp "), name, table, -1, {}, &lines));
+            QVERIFY2(lines.join(QLatin1Char('\n')).contains(expected), qPrintable(lines.join(QLatin1Char('\n'))));
+            // the trimmed look-alike is another object (or none)
+            QVERIFY(!ddl::objectScriptLines(cache, code, QStringLiteral("sp"), name.trimmed(), table.trimmed(), -1, {}, &lines));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
     }
 
     void dependencyTrees()

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+Q_DECLARE_METATYPE(ddl::DependencyEdge)
+
 // The order the script output writes a selection in: whatever depends on
 // another object comes after it, objects free of each other keep the list's
 // order, and a cycle (two tables whose foreign keys point at each other)
@@ -40,6 +42,34 @@ private slots:
     {
         QFETCH(int, count);
         QFETCH(Edges, edges);
+        QFETCH(QVector<int>, expected);
+        QCOMPARE(ddl::orderByDependencies(count, edges), expected);
+    }
+
+    // Foreign keys may be given up to break a cycle (they are added after
+    // both tables); nothing else may.
+    void orderWithKeys_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QVector<ddl::DependencyEdge>>("edges");
+        QTest::addColumn<QVector<int>>("expected");
+        // a_view (0) over c_two (2); b_one (1) and c_two reference each other:
+        // the cycle is broken at b_one, whose only wait is a key, not at the view
+        QTest::newRow("key cycle behind a view")
+            << 3 << QVector<ddl::DependencyEdge>{{2, 0, QString()}, {1, 2, QStringLiteral("c_to_b")}, {2, 1, QStringLiteral("b_to_c")}}
+            << QVector<int>{1, 2, 0};
+        // the same pair held by a key and by a column's type: the type holds
+        QTest::newRow("a key beside a harder edge")
+            << 2 << QVector<ddl::DependencyEdge>{{1, 0, QStringLiteral("k")}, {1, 0, QString()}, {0, 1, QStringLiteral("j")}}
+            << QVector<int>{1, 0};
+        // a base type (0) after its input function (1), which needs only its shell
+        QTest::newRow("shell edges are no edges")
+            << 2 << QVector<ddl::DependencyEdge>{{0, 1, QString(), true}, {1, 0, QString()}} << QVector<int>{1, 0};
+    }
+    void orderWithKeys()
+    {
+        QFETCH(int, count);
+        QFETCH(QVector<ddl::DependencyEdge>, edges);
         QFETCH(QVector<int>, expected);
         QCOMPARE(ddl::orderByDependencies(count, edges), expected);
     }

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 // The object list's script output with the real script writers: the tables,
@@ -300,6 +301,131 @@ private slots:
                   QStringLiteral("SELECT 1"));
     }
 
+    // Whole schemas of the kinds the script output must order and write
+    // itself, every row of the schema selected, one file run into an empty
+    // database with psql stopping at the first error: the copy dumps as
+    // the original.
+    void kindsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("outside");   // what the copy holds beforehand, beside the schema
+        QTest::addColumn<QStringList>("writtenOnce");   // patterns (a line each) the script matches exactly once
+        // The serial's sequence comes first in the list and its table,
+        // waiting for a composite type named last, far behind: how each is
+        // written is decided from the whole selection, not from the
+        // definitions read ahead beside it.
+        QString many = QStringLiteral("CREATE SCHEMA s; CREATE TYPE s.z_comp AS (x int, \"Y y\" text);"
+                                      "CREATE TABLE s.b_tab (id serial PRIMARY KEY, c s.z_comp);"
+                                      "ALTER SEQUENCE s.b_tab_id_seq INCREMENT 7; SELECT nextval('s.b_tab_id_seq');");
+        for (int i = 1; i <= 150; ++i)
+            many += QStringLiteral("CREATE FUNCTION s.f_%1() RETURNS int LANGUAGE sql AS 'SELECT %2';")
+                        .arg(i, 3, 10, QLatin1Char('0'))
+                        .arg(i);
+        QTest::newRow("serial beside 150 functions") << QStringLiteral("s") << many << QString()
+                                                     << QStringList{QStringLiteral("^CREATE SEQUENCE (IF NOT EXISTS )?s\\.b_tab_id_seq\\b")};
+        // A function returning the rows of a table named after it, a view
+        // over that function, two tables whose foreign keys point at each
+        // other.
+        QTest::newRow("functions, views and a key cycle")
+            << QStringLiteral("o2")
+            << QStringLiteral("CREATE SCHEMA o2;"
+                              "CREATE TABLE o2.b_one (id int PRIMARY KEY, other int);"
+                              "CREATE FUNCTION o2.a_all() RETURNS SETOF o2.b_one LANGUAGE sql STABLE AS 'SELECT * FROM o2.b_one';"
+                              "CREATE VIEW o2.\"A view\" AS SELECT id FROM o2.a_all();"
+                              "CREATE TABLE o2.c_two (id int PRIMARY KEY, one int CONSTRAINT \"To One\" REFERENCES o2.b_one);"
+                              "ALTER TABLE o2.b_one ADD CONSTRAINT b_other FOREIGN KEY (other) REFERENCES o2.c_two;"
+                              "COMMENT ON CONSTRAINT b_other ON o2.b_one IS 'closes the cycle';")
+            << QString() << QStringList{QStringLiteral("b_other FOREIGN KEY")};
+        // Domains with what they keep: checks (one not validated, one
+        // commented), NOT NULL, a default, a collation; used by a table.
+        QTest::newRow("domains")
+            << QStringLiteral("Mixed Case")
+            << QStringLiteral("CREATE SCHEMA \"Mixed Case\";"
+                              "CREATE DOMAIN \"Mixed Case\".posint AS int DEFAULT 1 NOT NULL CONSTRAINT \"Pos\" CHECK (VALUE > 0);"
+                              "ALTER DOMAIN \"Mixed Case\".posint ADD CONSTRAINT small CHECK (VALUE < 1000) NOT VALID;"
+                              "COMMENT ON CONSTRAINT \"Pos\" ON DOMAIN \"Mixed Case\".posint IS 'positive';"
+                              "CREATE DOMAIN \"Mixed Case\".\" padded \" AS varchar(20) COLLATE \"C\" CHECK (VALUE <> '');"
+                              "COMMENT ON DOMAIN \"Mixed Case\".\" padded \" IS 'text';"
+                              "CREATE TABLE \"Mixed Case\".t (a \"Mixed Case\".posint, b \"Mixed Case\".\" padded \");")
+            << QString() << QStringList();
+        // A base type of a category the object list once left out, made
+        // from its shell, its input and output functions and then itself.
+        QTest::newRow("base type")
+            << QStringLiteral("bt")
+            << QStringLiteral("CREATE SCHEMA bt; CREATE TYPE bt.word;"
+                              "CREATE FUNCTION bt.word_in(cstring) RETURNS bt.word LANGUAGE internal IMMUTABLE STRICT AS 'textin';"
+                              "CREATE FUNCTION bt.word_out(bt.word) RETURNS cstring LANGUAGE internal IMMUTABLE STRICT AS 'textout';"
+                              "CREATE TYPE bt.word (INPUT = bt.word_in, OUTPUT = bt.word_out, LIKE = text, CATEGORY = 'S');"
+                              "CREATE TABLE bt.t (w bt.word);")
+            << QString() << QStringList{QStringLiteral("^CREATE TYPE bt\\.word$"), QStringLiteral("^CREATE TYPE bt\\.word \\($")};
+        // Extensions in the schema: written as themselves, their members
+        // left to them.
+        QTest::newRow("extensions")
+            << QStringLiteral("x")
+            << QStringLiteral("CREATE SCHEMA x; CREATE EXTENSION cube SCHEMA x; CREATE EXTENSION citext SCHEMA x;"
+                              "CREATE TABLE x.t (c x.cube, n x.citext);"
+                              "CREATE FUNCTION x.\"Lower\"(x.citext) RETURNS text LANGUAGE sql AS 'SELECT lower($1::text)';")
+            << QString()
+            << QStringList{QStringLiteral("^CREATE EXTENSION cube SCHEMA x VERSION '"),
+                           QStringLiteral("^CREATE EXTENSION citext SCHEMA x VERSION '")};
+        // What tables and views keep beyond their columns and query: a
+        // column grant on a view, a privilege the owner gave up, a view
+        // column's default, the index a table is clustered on, a policy's
+        // comment, a partition attached with its own column order, a
+        // materialized view column's statistics target.
+        QTest::newRow("what tables and views keep")
+            << QStringLiteral("keep")
+            << QStringLiteral("CREATE SCHEMA keep;"
+                              "CREATE TABLE keep.t (id int PRIMARY KEY, v text, w int);"
+                              "CREATE INDEX t_v ON keep.t (v); ALTER TABLE keep.t CLUSTER ON t_v;"
+                              "REVOKE UPDATE ON keep.t FROM CURRENT_USER;"
+                              "ALTER TABLE keep.t ENABLE ROW LEVEL SECURITY;"
+                              "CREATE POLICY \"P p\" ON keep.t USING (w > 0);"
+                              "COMMENT ON POLICY \"P p\" ON keep.t IS 'policy';"
+                              "CREATE VIEW keep.v AS SELECT id, v FROM keep.t;"
+                              "ALTER VIEW keep.v ALTER COLUMN v SET DEFAULT 'x';"
+                              "GRANT SELECT (v), UPDATE (v) ON keep.v TO %OWNER%;"
+                              "CREATE TABLE keep.parted (a int, b text) PARTITION BY LIST (a);"
+                              "CREATE TABLE keep.part1 (b text, a int);"
+                              "ALTER TABLE keep.parted ATTACH PARTITION keep.part1 FOR VALUES IN (1);"
+                              "CREATE TABLE keep.k (id int PRIMARY KEY); ALTER TABLE keep.k CLUSTER ON k_pkey;"
+                              "CREATE MATERIALIZED VIEW keep.mv AS SELECT id, v FROM keep.t;"
+                              "ALTER MATERIALIZED VIEW keep.mv ALTER COLUMN v SET STATISTICS 300;")
+            << QString() << QStringList();
+        // Names with blanks at either end are names as they stand.
+        QTest::newRow("blank-edged names")
+            << QStringLiteral(" sp ")
+            << QStringLiteral("CREATE SCHEMA \" sp \"; CREATE TABLE \" sp \".\" t \" (\" id \" serial PRIMARY KEY, v text);"
+                              "CREATE VIEW \" sp \".\"v \" AS SELECT \" id \" FROM \" sp \".\" t \";"
+                              "CREATE SEQUENCE \" sp \".\" q\" START 5;"
+                              "CREATE INDEX \" ix \" ON \" sp \".\" t \" (v);"
+                              "CREATE TYPE \" sp \".\" e \" AS ENUM ('a');")
+            << QString() << QStringList();
+    }
+    void kindsRoundTrip()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, setup);
+        QFETCH(QString, outside);
+        QFETCH(QStringList, writtenOnce);
+        qxtest::execOn(db, QString(setup).replace(QStringLiteral("%OWNER%"), owner));
+        const QByteArray script = roundTrip(schema,
+                                            {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"),
+                                             QStringLiteral("FUNCTION"), QStringLiteral("TYPE"), QStringLiteral("INDEX")},
+                                            true, outside.isEmpty() ? QStringLiteral("SELECT 1") : outside);
+        if (QTest::currentTestFailed())
+            return;
+        const QString text = QString::fromUtf8(script).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        for (const QString &once : writtenOnce) {
+            const QRegularExpression re(once, QRegularExpression::MultilineOption);
+            int n = 0;
+            for (auto m = re.globalMatch(text); m.hasNext(); m.next())
+                ++n;
+            QVERIFY2(n == 1, qPrintable(once + QStringLiteral(" matched %1 times\n").arg(n) + text));
+        }
+    }
+
     // A domain's check has no script of its own: the run names it among
     // the rows it could not write, beside a table's check that it writes.
     void domainCheckNamedAsUnwritten()
@@ -373,15 +499,22 @@ private slots:
 private:
     // The script of the schema's rows of those kinds, run into an empty
     // database, gives the same schema dump as the original.
-    void roundTrip(const QString &schema, const QStringList &kinds, bool withIndexes,
-                   const QString &outside = QStringLiteral("CREATE TABLE public.region (code text PRIMARY KEY);"
-                                                           " CREATE SEQUENCE public.ticket_no"))
+    QByteArray roundTrip(const QString &schema, const QStringList &kinds, bool withIndexes,
+                         const QString &outside = QStringLiteral("CREATE TABLE public.region (code text PRIMARY KEY);"
+                                                                 " CREATE SEQUENCE public.ticket_no"))
     {
         QTemporaryDir tmp;
         const QString file = tmp.path() + QStringLiteral("/script.sql");
-        QCOMPARE(writeScript(schema, kinds, withIndexes, file), QStringList{QStringLiteral("スクリプトが出力されました。")});
+        const QStringList messages = writeScript(schema, kinds, withIndexes, file);
+        if (messages != QStringList{QStringLiteral("スクリプトが出力されました。")}) {
+            QTest::qFail(qPrintable(messages.join(QLatin1Char('\n'))), __FILE__, __LINE__);
+            return {};
+        }
         QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
+        if (!f.open(QIODevice::ReadOnly)) {
+            QTest::qFail("no script file", __FILE__, __LINE__);
+            return {};
+        }
         const QByteArray script = f.readAll();
 
         const QString copy = qxtest::createDatabase(QStringLiteral("schscript_copy"));
@@ -390,21 +523,35 @@ private:
         // among them) is there; the script runs on a search path without
         // that schema, so every name in it must carry its schema.
         qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA ") + QuoteCatalogIdent(schema) + QStringLiteral("; ") + outside);
-        PGconn *c = PQconnectdb(qxtest::conninfo(copy).constData());
-        PQclear(PQexec(c, "SET search_path TO pg_catalog"));
-        PGresult *r = PQexec(c, script.constData());
-        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        PQfinish(c);
-        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral("\n") + QString::fromUtf8(script)));
+        // As a user runs it: psql stopping at the first error.
+        const qxtest::ServerParams p = qxtest::server();
+        QProcess psql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
+        env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c search_path=pg_catalog"));
+        psql.setProcessEnvironment(env);
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                            QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-f"), file,
+                                            QStringLiteral("-h"), p.host, QStringLiteral("-p"), p.port,
+                                            QStringLiteral("-U"), p.user, QStringLiteral("-d"), copy});
+        psql.waitForFinished(120000);
+        const QString error = QString::fromUtf8(psql.readAllStandardError());
+        if (psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0) {
+            QTest::qFail(qPrintable(error + QStringLiteral("\n") + QString::fromUtf8(script)), __FILE__, __LINE__);
+            return script;
+        }
         // The first line that differs, with the lines before it.
         const QStringList want = dump(db, schema).split(QLatin1Char('\n')), got = dump(copy, schema).split(QLatin1Char('\n'));
         for (int i = 0; i < std::max(want.size(), got.size()); ++i)
-            if (want.value(i) != got.value(i))
-                QFAIL(qPrintable(QStringLiteral("dump line %1\n%2\nexpected: %3\nactual:   %4")
-                                     .arg(i + 1)
-                                     .arg(want.mid(std::max(0, i - 8), std::min(i, 8)).join(QLatin1Char('\n')),
-                                          want.value(i), got.value(i))));
+            if (want.value(i) != got.value(i)) {
+                QTest::qFail(qPrintable(QStringLiteral("dump line %1\n%2\nexpected: %3\nactual:   %4")
+                                            .arg(i + 1)
+                                            .arg(want.mid(std::max(0, i - 8), std::min(i, 8)).join(QLatin1Char('\n')),
+                                                 want.value(i), got.value(i))),
+                             __FILE__, __LINE__);
+                return script;
+            }
+        return script;
     }
 };
 

@@ -331,9 +331,8 @@ void TfrmConst::GetScript(TfrmObject *AOwner, const QString &Schema, const QStri
 {
     // the text an unedited window writes, without building one
     TfrmObject *session = ScriptSession(AOwner);
-    const QString schema = Schema.trimmed();
-    const QString table = p_strTblNm.trimmed().isEmpty() ? p_strTblNm : p_strTblNm.trimmed();
-    const QString name = ObjectName.trimmed();
+    // catalog names as the list read them, blanks at either end included
+    const QString &schema = Schema, &table = p_strTblNm, &name = ObjectName;
     const ddl::ConstraintDef *ahead =
         session->ScriptCache ? session->ScriptCache->constraint(schema, table, name) : nullptr;
     const ddl::ConstraintDef def =

@@ -208,8 +208,8 @@ void TfrmIndex::GetScript(TfrmObject *AOwner, const QString &Schema, const QStri
 {
     // the text an unedited window writes, without building one
     TfrmObject *session = ScriptSession(AOwner);
-    const QString schema = Schema.trimmed();
-    const QString name = ObjectName.trimmed();
+    // catalog names as the list read them, blanks at either end included
+    const QString &schema = Schema, &name = ObjectName;
     const ddl::IndexDef *ahead = session->ScriptCache ? session->ScriptCache->index(schema, name) : nullptr;
     const ddl::IndexDef def = ScriptDefinition(ahead, [&] { return ddl::loadIndexDef(session->dbsMain, schema, name); });
     ddl::IndexScriptOptions o;

@@ -91,8 +91,8 @@ void TfrmRule::GetScript(TfrmObject *AOwner, const QString &Schema, const QStrin
 {
     // the text an unedited window writes, without building one
     TfrmObject *session = ScriptSession(AOwner);
-    const QString schema = Schema.trimmed();
-    const QString table = p_strTableName.trimmed(), name = ObjectName.trimmed();
+    // catalog names as the list read them, blanks at either end included
+    const QString &schema = Schema, &table = p_strTableName, &name = ObjectName;
     const ddl::RuleDef *ahead = session->ScriptCache ? session->ScriptCache->rule(schema, table, name) : nullptr;
     const ddl::RuleDef def =
         ScriptDefinition(ahead, [&] { return ddl::loadRuleDef(session->dbsMain, schema, table, name); });

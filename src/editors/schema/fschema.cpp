@@ -59,7 +59,7 @@ void TfrmSchema::GetScript(QWidget *AOwner, const QString &ObjectName, QIODevice
 {
     // the text an unedited window writes, without building one
     TfrmObject *session = ScriptSession(AOwner);
-    const QString name = ObjectName.trimmed();
+    const QString &name = ObjectName;   // blanks at either end are part of it
     const ddl::SchemaDef def = ddl::loadSchemaDef(session->dbsMain, name);
     if (!def.found)
         qxui::Abort();

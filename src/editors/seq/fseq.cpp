@@ -50,8 +50,8 @@ void TfrmSeq::GetScript(QWidget *AOwner, const QString &Schema, const QString &O
 {
     // the text an unedited window writes, without building one
     TfrmObject *session = ScriptSession(AOwner);
-    const QString schema = Schema.trimmed();
-    const QString name = ObjectName.trimmed();
+    // catalog names as the list read them, blanks at either end included
+    const QString &schema = Schema, &name = ObjectName;
     const ddl::SequenceDef *held = session->ScriptCache ? session->ScriptCache->sequence(schema, name) : nullptr;
     const ddl::SequenceDef def =
         ScriptDefinition(held, [&] { return ddl::loadSequenceDef(session->dbsMain, schema, name); });
@@ -59,7 +59,15 @@ void TfrmSeq::GetScript(QWidget *AOwner, const QString &Schema, const QString &O
     // Written together with the table whose column owns it (a serial): the
     // table's script makes it for the column default and gives it its owner,
     // so this one must work before or after that script.
-    if (held && def.owned() && session->ScriptCache->table(schema, def.ownedTable))
+    // Written on its own ahead of the table whose column owns it, in the
+    // same output: that table's script gives it its owner.
+    const ddl::ScriptPlan *plan = session->ScriptCache ? session->ScriptCache->plan() : nullptr;
+    if (plan && def.owned() && plan->sequencesAhead.contains(schema + QLatin1Char('\x01') + name)) {
+        ddl::SequenceDef free = def;
+        free.ownedTable.clear();
+        free.ownedColumn.clear();
+        WriteScriptLines(ddl::sequenceCreateSQL(free, prefix), Stream);
+    } else if (held && def.owned() && session->ScriptCache->table(schema, def.ownedTable))
         WriteScriptLines(ddl::sequenceScriptBesideOwner(def, prefix), Stream);
     else
         WriteScriptLines(ddl::sequenceCreateSQL(def, prefix), Stream);

@@ -961,7 +961,18 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     ddl::TableDef d = ddl::uneditedTableDef(loaded);
     if (copy)
         d = ddl::tableCopyDef(d, NewSchema, NewObjectName, Index);
-    const ddl::TableScriptOptions options = textScriptOptions(Schema, session, Index);
+    ddl::TableScriptOptions options = textScriptOptions(Schema, session, Index);
+    // In a script of many objects: the sequences its columns own that are
+    // written ahead of it, and the foreign keys added after the table they
+    // reference.
+    if (const ddl::ScriptPlan *plan = session->ScriptCache && !copy ? session->ScriptCache->plan() : nullptr) {
+        const QString key = Schema + QLatin1Char('\x01') + ObjectName;
+        options.sequencesMadeAhead = plan->sequencesMadeAhead.value(key);
+        const QSet<QString> after = plan->keysAfter.value(key);
+        for (int i = int(d.constraints.size()) - 1; i >= 0; --i)
+            if (after.contains(d.constraints.at(i).name))
+                d.constraints.removeAt(i);
+    }
     // the text as the source page holds it
     WriteScriptLines(ddl::createSQL(d, options), Stream);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;

@@ -257,12 +257,13 @@ void TfrmTrigger::GetScript(TfrmObject *AOwner, const QString &Schema, const QSt
 {
     // the text an unedited window writes, without building one
     TfrmObject *session = ScriptSession(AOwner);
-    const QString schema = Schema.trimmed(), table = p_strTableName.trimmed(), name = ObjectName.trimmed();
+    // catalog names as the list read them, blanks at either end included
+    const QString &schema = Schema, &table = p_strTableName, &name = ObjectName;
     const ddl::TriggerDef *ahead = session->ScriptCache ? session->ScriptCache->trigger(schema, table, name) : nullptr;
     const ddl::TriggerDef def =
         ScriptDefinition(ahead, [&] { return ddl::loadTriggerDef(session->dbsMain, schema, table, name); });
     ddl::TriggerScriptOptions o;
-    o.tablePrefix = SchemaPrefix(def.schema.trimmed(), qxdef::metaSchema(session), smText);
+    o.tablePrefix = SchemaPrefix(def.schema, qxdef::metaSchema(session), smText);
     o.serverHasInstead = session->DBVer >= 90100;
     WriteScriptLines(ddl::createTriggerSQL(def, o), Stream);
 }

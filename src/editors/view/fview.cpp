@@ -100,8 +100,8 @@ void TfrmView::GetScript(QWidget *AOwner, const QString &Schema, const QString &
 {
     // the text an unedited window writes, without building one
     TfrmObject *session = ScriptSession(AOwner);
-    const QString schema = Schema.trimmed();
-    const QString name = ObjectName.trimmed();
+    // catalog names as the list read them, blanks at either end included
+    const QString &schema = Schema, &name = ObjectName;
     const ddl::ViewDef *held = session->ScriptCache ? session->ScriptCache->view(schema, name) : nullptr;
     ddl::ViewDef def = ScriptDefinition(held, [&] { return ddl::loadViewDef(session->dbsMain, schema, name); });
     const bool copy = !NewSchema.isEmpty() && !NewObjectName.isEmpty();

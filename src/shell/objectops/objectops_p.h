@@ -45,7 +45,9 @@ QSet<QString> KeyConstraintIndexes(TfrmObject *session, const QList<TqxListItem 
 class ScriptsAhead
 {
 public:
-    ScriptsAhead(TfrmObject *session, const QVector<ddl::ScriptObject> &objects);
+    // `plan`: what the whole output decided, kept by the caller for as long.
+    ScriptsAhead(TfrmObject *session, const QVector<ddl::ScriptObject> &objects,
+                 const ddl::ScriptPlan *plan = nullptr);
     ~ScriptsAhead();
     ScriptsAhead(const ScriptsAhead &) = delete;
     ScriptsAhead &operator=(const ScriptsAhead &) = delete;

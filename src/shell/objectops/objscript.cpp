@@ -7,12 +7,14 @@
 
 #include "acl.h"
 #include "catalogpath.h"
+#include "ddlscript.h"
 #include "scriptcache.h"
 #include "scriptorder.h"
 #include "fobject.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxexcept.h"
+#include "qxforms.h"
 #include "qxsub.h"
 #include "qxsub_script.h"
 #include "qxtextfile.h"
@@ -207,22 +209,49 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
             out << QStringLiteral("ALTER ") + text.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
                        + text.section(QLatin1Char(' '), 1) + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(acl.owner)
                 << QStringLiteral(";");
+        // An owner who gave up some of its own privileges: a new object
+        // holds them all, so they are taken away before the list is given.
+        if (!acl.isDefault && !acl.owner.isEmpty()) {
+            QSet<QString> held;
+            for (const ddl::AclEntry &e : acl.entries)
+                if (e.grantee == acl.owner)
+                    held.insert(e.keyword);
+            for (const ddl::Privilege &p : ddl::privilegesOf(code))
+                if (!held.contains(p.keyword)) {
+                    out << QStringLiteral("REVOKE ALL ON ") + text + QStringLiteral(" FROM ") + QuoteCatalogIdent(acl.owner)
+                        << QStringLiteral(";");
+                    break;
+                }
+        }
         appendGrants(out, text, acl.owner, acl.entries, QString());
-        // privileges on single columns of a table
-        if (code == 45 && !(session->ScriptCache && session->ScriptCache->view(Schema, ObjectName))) {
-            const ddl::TableDef *held = session->ScriptCache ? session->ScriptCache->table(Schema, ObjectName) : nullptr;
-            const ddl::TableDef def =
-                held ? *held : ddl::loadTableDefs(session->dbsMain, {ddl::ObjectRef{Schema, ObjectName}}).value(0);
-            for (const ddl::TableColumn &c : def.columns) {
+        // privileges on single columns of a table or view
+        if (code == 45) {
+            const auto columnGrants = [&](const QString &column, const QStringList &items) {
                 QVector<ddl::AclEntry> entries;
-                for (const QString &item : c.acl) {
+                for (const QString &item : items) {
                     const QStringList p = item.split(QLatin1Char('|'));
                     if (p.size() >= 4)
-                        entries.push_back({p.at(0), p.at(1), p.at(2) + QStringLiteral(" (") + QuoteCatalogIdent(c.name)
-                                                                    + QLatin1Char(')'),
+                        entries.push_back({p.at(0), p.at(1), p.at(2) + QStringLiteral(" (") + QuoteCatalogIdent(column)
+                                                                + QLatin1Char(')'),
                                            !p.at(3).isEmpty()});
                 }
                 appendGrants(out, text, acl.owner, entries, QString());
+            };
+            const ddl::ViewDef *view = session->ScriptCache ? session->ScriptCache->view(Schema, ObjectName) : nullptr;
+            const ddl::TableDef *held = session->ScriptCache ? session->ScriptCache->table(Schema, ObjectName) : nullptr;
+            if (view) {
+                for (const ddl::ViewColumn &c : view->columns)
+                    columnGrants(c.name, c.acl);
+            } else {
+                const ddl::TableDef def =
+                    held ? *held : ddl::loadTableDefs(session->dbsMain, {ddl::ObjectRef{Schema, ObjectName}}).value(0);
+                if (def.found || held) {
+                    for (const ddl::TableColumn &c : def.columns)
+                        columnGrants(c.name, c.acl);
+                } else {
+                    for (const ddl::ViewColumn &c : ddl::loadViewDef(session->dbsMain, Schema, ObjectName).columns)
+                        columnGrants(c.name, c.acl);
+                }
             }
         }
         return out;
@@ -340,8 +369,10 @@ QSet<QString> KeyConstraintIndexes(TfrmObject *session, const QList<TqxListItem 
     return out;
 }
 
-ScriptsAhead::ScriptsAhead(TfrmObject *session, const QVector<ddl::ScriptObject> &objects) : m_session(session)
+ScriptsAhead::ScriptsAhead(TfrmObject *session, const QVector<ddl::ScriptObject> &objects, const ddl::ScriptPlan *plan)
+    : m_session(session)
 {
+    m_cache.setPlan(plan);
     qxui::WaitCursor wait;
     // Read with only the system schema on the search path, so a script does
     // not depend on the search path of the session that runs it.
@@ -372,6 +403,26 @@ QString RowScript(TfrmObject *session, const TqxListItem *item)
 }
 
 namespace {
+
+// The statements that add a table's foreign key after the table it
+// references, with the key's comment.
+QStringList foreignKeyLater(const ddl::TableDef &def, const QString &key, const QString &sessionSchema)
+{
+    QStringList s;
+    const QString table = TqxForm::SchemaPrefix(def.schema, sessionSchema, smText) + QuoteCatalogIdent(def.name);
+    for (const ddl::TableConstraint &k : def.constraints) {
+        if (k.name != key)
+            continue;
+        ddl::addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + table,
+                                         QStringLiteral("    ADD CONSTRAINT ") + QuoteCatalogIdent(k.name)
+                                             + QLatin1Char(' ') + k.definition});
+        if (!k.comment.isEmpty())
+            ddl::addLiteralStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + QuoteCatalogIdent(k.name)
+                                            + QStringLiteral(" ON ") + table + QStringLiteral(" IS "),
+                                     k.comment);
+    }
+    return s;
+}
 
 QString withSlash(QString path)
 {
@@ -503,25 +554,40 @@ void actScriptExecute(TObjectListPart *part)
     // definitions and access lists a slice of rows at a time (below).
     const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
     QSet<QString> schemas;
-    bool anySequence = false;
+    QSet<QString> sequenceRows;   // schema \x01 name
     for (const TqxListItem *item : rows) {
         schemas.insert(item->SubItem(0));
-        anySequence = anySequence || item->ImageIndex() == 58;
+        if (item->ImageIndex() == 58)
+            sequenceRows.insert(item->SubItem(0) + QLatin1Char('\x01') + item->Caption());
     }
+    const bool anySequence = !sequenceRows.isEmpty();
     const QStringList schemaList(schemas.cbegin(), schemas.cend());
 
     // The sequences behind identity columns belong to their tables' CREATE
-    // TABLE: a script of their own would make them twice.
+    // TABLE: a script of their own would make them twice. A sequence a
+    // column owns (a serial's) is written on its own, ahead of its table,
+    // when the table is in this output too.
     QSet<QString> identitySequences;   // schema \x01 name
+    QHash<QString, QString> ownerOfSequence;   // schema \x01 sequence -> schema \x01 table
+    QHash<QString, QString> quotedSequence;    // schema \x01 sequence -> its name as the table's script writes it
     if (anySequence) {
-        pg::Query *q = w->OpenSQL(QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c "
+        pg::Query *q = w->OpenSQL(QStringLiteral("SELECT n.nspname, c.relname, d.deptype = 'i', t.relname, "
+                                                 "quote_ident(n.nspname) || '.' || quote_ident(c.relname) FROM pg_class c "
                                                  "JOIN pg_namespace n ON n.oid = c.relnamespace "
                                                  "JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = c.oid "
-                                                 " AND d.refclassid = 'pg_class'::regclass AND d.deptype = 'i' "
+                                                 " AND d.refclassid = 'pg_class'::regclass AND d.deptype IN ('i', 'a') "
+                                                 "JOIN pg_class t ON t.oid = d.refobjid "
                                                  "WHERE c.relkind = 'S' AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
                                   {ddl::textArrayLiteral(schemaList)});
-        for (; !q->eof(); q->next())
-            identitySequences.insert(q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString());
+        for (; !q->eof(); q->next()) {
+            const QString key = q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString();
+            if (q->fields(2).asBoolean()) {
+                identitySequences.insert(key);
+            } else {
+                ownerOfSequence.insert(key, q->fields(0).asString() + QLatin1Char('\x01') + q->fields(3).asString());
+                quotedSequence.insert(key, q->fields(4).asString());
+            }
+        }
         q->close();
     }
     const QSet<QString> keyConstraints = KeyConstraintIndexes(w, rows);
@@ -581,10 +647,80 @@ void actScriptExecute(TObjectListPart *part)
         order.push_back({o.code, o.ref.schema, o.ref.name, o.table,
                          o.code == 52 ? item->SubItem(8).toLongLong() : -1});
     }
+    QVector<ddl::DependencyEdge> edges;
+    const QVector<int> positions = ddl::scriptOrder(w->dbsMain, order, &edges);
+    QVector<int> rank(rows.size());
+    for (int i = 0; i < positions.size(); ++i)
+        rank[positions.at(i)] = i;
+    const auto tableKey = [&](int row) { return rows.at(row)->SubItem(0) + QLatin1Char('\x01') + rows.at(row)->Caption(); };
+
+    // What the whole selection decides for single objects (the definitions
+    // are read a slice at a time, below).
+    ddl::ScriptPlan plan;
+    for (auto it = ownerOfSequence.cbegin(); it != ownerOfSequence.cend(); ++it)
+        if (tablesWritten.contains(it.value()) && sequenceRows.contains(it.key())) {
+            plan.sequencesAhead.insert(it.key());
+            plan.sequencesMadeAhead[it.value()] << quotedSequence.value(it.key());
+        }
+    // A foreign key that closes a cycle (its table is written before the
+    // table it references) is added after the referenced table's script.
+    QHash<int, QVector<QPair<int, QString>>> keysAfterRow;   // referenced row -> (table row, key)
+    for (const ddl::DependencyEdge &e : edges)
+        if (!e.foreignKey.isEmpty() && rank.at(e.before) > rank.at(e.after)
+            && GetObjectTypeCode(rows.at(e.before)->SubItem(1)) == 45) {
+            QSet<QString> &names = plan.keysAfter[tableKey(e.after)];
+            if (!names.contains(e.foreignKey)) {
+                names.insert(e.foreignKey);
+                keysAfterRow[e.before].push_back({e.after, e.foreignKey});
+            }
+        }
+    QHash<int, QStringList> keyTexts;   // referenced row -> the statements adding keys after it
+    // Members of extensions are made by their extension: the first of them
+    // in the order writes CREATE EXTENSION, the others nothing.
+    QHash<int, QStringList> aheadOfRow;   // row -> statements written before its script
+    QSet<int> members;
+    {
+        QHash<QString, int> firstMember;   // extension -> row
+        QHash<QString, ddl::ExtensionMember> extensions;
+        for (const ddl::ExtensionMember &m : ddl::extensionMembers(w->dbsMain, order)) {
+            members.insert(m.position);
+            const auto at = firstMember.constFind(m.extension);
+            if (at == firstMember.constEnd() || rank.at(m.position) < rank.at(at.value()))
+                firstMember.insert(m.extension, m.position);
+            extensions.insert(m.extension, m);
+        }
+        for (auto it = firstMember.cbegin(); it != firstMember.cend(); ++it)
+            aheadOfRow[it.value()] << ddl::extensionCreateSQL(extensions.value(it.key()));
+        // A base type goes after its input and output functions, which
+        // need its shell made ahead of the first of them.
+        QHash<int, int> shellAt;   // type row -> the function row first in the order
+        for (const ddl::DependencyEdge &e : edges)
+            if (e.shell && !members.contains(e.before) && !members.contains(e.after)
+                && (!shellAt.contains(e.before) || rank.at(e.after) < rank.at(shellAt.value(e.before))))
+                shellAt.insert(e.before, e.after);
+        for (auto it = shellAt.cbegin(); it != shellAt.cend(); ++it) {
+            const TqxListItem *type = rows.at(it.key());
+            aheadOfRow[it.value()] << QStringLiteral("CREATE TYPE ")
+                    + TqxForm::SchemaPrefix(type->SubItem(0), w->SessionSchema(), smText)
+                    + QuoteCatalogIdent(type->Caption())
+                                   << QStringLiteral(";");
+        }
+    }
     QList<TqxListItem *> ordered;
+    QVector<int> orderedRows;
     ordered.reserve(rows.size());
-    for (int i : ddl::scriptOrder(w->dbsMain, order))
+    for (int i : positions) {
         ordered << rows.at(i);
+        orderedRows << i;
+    }
+    // the rows whose definitions are read: not those their extension makes
+    const auto toRead = [&](int from, int to) {
+        QList<TqxListItem *> read;
+        for (int i = from; i < to; ++i)
+            if (!members.contains(orderedRows.at(i)) || aheadOfRow.contains(orderedRows.at(i)))
+                read << ordered.at(i);
+        return ScriptObjectsOf(read);
+    };
 
     // One file for the whole run stays open.
     std::unique_ptr<ScriptFile> oneFile;
@@ -607,13 +743,17 @@ void actScriptExecute(TObjectListPart *part)
         ordered,
         [&](TqxListItem *item) {
             const int at = position++;
+            const int row = orderedRows.at(at);
+            const bool member = members.contains(row);
             if (at >= aheadEnd) {
                 ahead.reset();
                 aheadEnd = std::min(at + aheadSlice, int(ordered.size()));
-                ahead = std::make_unique<ScriptsAhead>(w, ScriptObjectsOf(ordered.mid(at, aheadEnd - at)));
+                ahead = std::make_unique<ScriptsAhead>(w, toRead(at, aheadEnd), &plan);
             }
+            if (member && !aheadOfRow.contains(row))
+                return;
             const int image = item->ImageIndex();
-            if (image == 73 || image == 74)
+            if ((image == 73 || image == 74) && !member)
                 return;
             const QString schema = item->SubItem(0);
             const QString name = item->Caption();
@@ -667,14 +807,29 @@ void actScriptExecute(TObjectListPart *part)
             // Text the file's encoding cannot hold is refused rather than
             // written as "?": the script would no longer make the object.
             qxtext::EncodingLoss loss;
-            w->OutputScript(GetObjectTypeCode(kind), schema, name, script, QString(), QString(),
-                            kind == QLatin1String("FUNCTION") ? item->SubItem(8).toInt() : -1,
-                            (kind == QLatin1String("TRIGGER") || kind == QLatin1String("RULE")
-                             || kind == QLatin1String("CONSTRAINT"))
-                                ? item->SubItem(11)
-                                : QString());
+            const bool memory = qobject_cast<QBuffer *>(script) != nullptr;
+            const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
+            if (aheadOfRow.contains(row))
+                WriteScriptFileText(aheadOfRow.value(row), script, encoding);
+            if (!member)
+                w->OutputScript(GetObjectTypeCode(kind), schema, name, script, QString(), QString(),
+                                kind == QLatin1String("FUNCTION") ? item->SubItem(8).toInt() : -1,
+                                (kind == QLatin1String("TRIGGER") || kind == QLatin1String("RULE")
+                                 || kind == QLatin1String("CONSTRAINT"))
+                                    ? item->SubItem(11)
+                                    : QString());
+            // the foreign keys of tables written before this one that
+            // reference it; those of this table that wait for another
+            if (keyTexts.contains(row))
+                WriteScriptFileText(keyTexts.take(row), script, encoding);
+            if (code == 45 && w->ScriptCache)
+                if (const ddl::TableDef *def = w->ScriptCache->table(schema, name))
+                    for (auto it = keysAfterRow.cbegin(); it != keysAfterRow.cend(); ++it)
+                        for (const auto &k : it.value())
+                            if (k.first == row)
+                                keyTexts[it.key()] << foreignKeyLater(*def, k.second, w->SessionSchema());
 
-            if (ScriptOption.Grant) {
+            if (ScriptOption.Grant && !member) {
                 QIODevice *grant = script;
                 std::unique_ptr<ScriptFile> own;
                 if (!ScriptOption.OneScript && ScriptOption.GrantMode == 1) {

@@ -17,7 +17,8 @@ void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString
     TfrmObject *session = SessionOf(AOwner);
     if (!session)
         qxui::Abort();
-    const QString schema = Schema.trimmed();
+    // catalog names as the list read them, blanks at either end included
+    const QString &schema = Schema;
     const QString prefix = SchemaPrefix(schema, session->SessionSchema(), smText);
     if (ObjectType == 52) {
         const ddl::FunctionDef *held = session->ScriptCache ? session->ScriptCache->function(p_intOID) : nullptr;
@@ -27,7 +28,7 @@ void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString
         TqxDefineForm::WriteScriptLines(ddl::functionCreateSQL(def, {prefix, ScriptOption.Grant}), Stream);
         return;
     }
-    const QString name = ObjectName.trimmed();
+    const QString &name = ObjectName;
     const ddl::TypeDef *held = session->ScriptCache ? session->ScriptCache->type(schema, name) : nullptr;
     const ddl::TypeDef def = held ? *held : ddl::loadTypeDef(session->dbsMain, schema, name);
     if (!def.found)

@@ -1,7 +1,7 @@
 #include "domain.h"
 
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 
 
 namespace ddl {

@@ -1,6 +1,6 @@
 #include "passwordliteral.h"
 
-#include "qxsub_sqllex.h"
+#include "pgsqllex.h"
 
 #include <QStringDecoder>
 

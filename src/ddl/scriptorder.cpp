@@ -3,7 +3,7 @@
 #include "objectref.h"
 #include "pgconnection.h"
 #include "pgquery.h"
-#include "qxsub_text.h"
+#include "ddlquote.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,12 +1,12 @@
 #include "sqllog/sqllog.h"
 #include "sqllog/fsqllog.h"
 
+#include "passwordliteral.h"
 #include "qxbusy.h"
 #include "qxmemo.h"
 #include "qxsub_globals.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
-#include "qxsub_password.h"
 #include "qxtextfile.h"
 
 #include <QApplication>
@@ -86,7 +86,7 @@ SaveResult AddEntry(const QString &text, QString *error)
         if (!QDir().mkpath(dir))
             throw qxtext::FileError(QStringLiteral("フォルダを作成できません: %1").arg(dir));
         // a password typed in a statement is not kept
-        writeFile(dir + EntryName(n), withCrLf(MaskPasswordLiterals(text)));
+        writeFile(dir + EntryName(n), withCrLf(ddl::replacePasswordLiterals(text, QStringLiteral("'********'"))));
         SQLLogList.prepend(EntryName(n));
         WriteIndex();
     } catch (const qxtext::FileError &e) {

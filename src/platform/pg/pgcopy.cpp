@@ -1,7 +1,7 @@
 #include "pgcopy.h"
 
 #include "pgwait.h"
-#include "qxbusy.h"
+#include "pgwaithooks.h"
 
 #include "pglibpq.h"
 
@@ -110,7 +110,7 @@ private:
     qint64 m_lastInputAt = -1;
     qint64 m_answeredAt = -1;
     std::shared_ptr<std::atomic<int>> m_cancelState;
-    std::optional<qxui::BusyScope> m_busy;
+    std::optional<wait::Busy> m_busy;
 
     // Sends the statement (under a savepoint of its own inside a block) and
     // reads up to the start of the data.
@@ -265,9 +265,9 @@ private:
             return;
         m_cancelSent = true;
         m_cancelClock.start();
-        qxui::clearEscape();
+        wait::clearEscape();
         m_cancelState = m_conn->cancel();
-        qxui::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
+        wait::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
     }
 
     // Paints the window, and acts on Esc: the first cancels, a second (or a
@@ -278,12 +278,12 @@ private:
             return;
         if (!m_busy)
             m_busy.emplace();
-        const bool escape = qxui::escapePressed();
+        const bool escape = wait::escapePressed();
         if (!m_cancelSent) {
             if (escape)
                 cancel();
         } else if (escape || cancelTimedOut()) {
-            qxui::clearEscape();
+            wait::clearEscape();
             m_abandoned = true;
             m_conn->abandon();
         }
@@ -310,7 +310,7 @@ private:
         QElapsedTimer waited;
         waited.start();
         while (*m_cancelState == Connection::CancelPending && waited.elapsed() < m_conn->cancelGrace())
-            qxui::pump();
+            wait::pump();
     }
 };
 

@@ -190,6 +190,8 @@ void Connection::abandon()
     }
     m_cancel.reset();
     m_conn.reset();
+    // the wait's "press Esc again" no longer means anything
+    qxui::setStatusText(QString());
 }
 
 bool Connection::noteLost(bool duringCommit)

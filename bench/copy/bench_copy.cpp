@@ -1,7 +1,7 @@
-// Unloads a table into a server-side file, or loads a server-side file into
-// a table, through the loader window: the statement is built by the window,
-// run by the script-run window on the session, and the window's completion
-// is waited for. Prints:
+// Unloads a table into a file, or loads a file into a table, through the
+// loader window: the statement is built by the window and run on the
+// session's connection (COPY TO STDOUT / FROM STDIN), the data written or
+// read by the window. Prints:
 //   wall_ms=<n> rows=<n> setup_ms=<n> server_ms=<n> file_sum=<n>|table_sum=<n>
 // wall_ms runs from the run button to the end of the run (the session
 // connected, the window open and painted beforehand, as the user sees it

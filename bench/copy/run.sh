@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # COPY of a table of 1,000,000 rows (five columns, NULLs and empty strings
-# among them) into a server-side file and back into an empty table, through
-# the loader window, against psql running the same COPY statements;
-# interleaved, after a warm-up round (see ../harness.py). The time is the
-# server's: ours must add next to nothing. Every run of either side is
+# among them) into a file of the client's and back into an empty table,
+# through the loader window (COPY TO STDOUT / FROM STDIN on the session's
+# connection), against psql's \copy of the same table and options;
+# interleaved, after a warm-up round (see ../harness.py). Ours must be no
+# slower than psql. Every run of either side is
 # checked: the rows it reports and a checksum of what it wrote (the file, or
 # the loaded table), the same in every run; at the end the files of both
 # sides are compared byte for byte and the loaded table with the original.
@@ -35,7 +36,7 @@ export QX_PGDATABASE=$db
 work=$(mktemp -d /tmp/qx-bench-copy-XXXXXX)
 home=$(mktemp -d)
 trap 'rm -rf "$work" "$home"' EXIT
-# The server process writes and reads the files.
+# The files are the client's; the server only reads them for the checksums.
 chmod 777 "$work"
 mkdir -m 777 "$work/ours" "$work/ref"
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run QT_QPA_PLATFORM=offscreen
@@ -51,29 +52,29 @@ filesum() { echo "SELECT 'file_sum=' || ('x' || left(md5(pg_read_binary_file('$1
 tablesum="SELECT 'rows=' || count(*), 'table_sum=' || sum(hashtext(t::text)) FROM big.t2 t"
 psqlrun="psql -X -q -At -F ' ' -v ON_ERROR_STOP=1 -d $db"
 
-python3 "$here/../harness.py" --title "COPY unload: 1,000,000 rows into a server-side file" \
-  --note "ours: the loader window's unload of the table (statement built by the window, run by the" \
-  --note "  script-run window on the session), the window open and painted beforehand; span (wall_ms):" \
-  --note "  from the run button to the end of the run; psql: the same COPY statement, its \\timing" \
+python3 "$here/../harness.py" --title "COPY unload: 1,000,000 rows into a file of the client's" \
+  --note "ours: the loader window's unload of the table (COPY TO STDOUT on the session, written by the" \
+  --note "  window), the window open and painted beforehand; span (wall_ms): from the run button to the" \
+  --note "  end of the run; psql: \\copy of the table into a file, its \\timing" \
   --note "  (psql_ms); rows: lines of the file (ours), the COPY's row count (psql); server_ms: the" \
   --note "  server's time for the COPY (pg_stat_statements)" \
   --keys setup_ms,server_ms \
   --rows 1000000 --agree file_sum \
   --case "ours:wall_ms" "$bin unload big t $work/ours/" \
-  --case "psql:psql_ms" "$psqlrun -c \"$reset\" -c \"\\timing on\" -c \"COPY \\\"big\\\".\\\"t\\\" TO '$work/ref/big.t.dat'\" -c \"\\timing off\" -c \"\\echo rows=:ROW_COUNT\" -c \"$server\" -c \"$(filesum "$work/ref/big.t.dat")\""
+  --case "psql:psql_ms" "$psqlrun -c \"$reset\" -c \"\\timing on\" -c \"\\copy \\\"big\\\".\\\"t\\\" TO '$work/ref/big.t.dat'\" -c \"\\timing off\" -c \"\\echo rows=:ROW_COUNT\" -c \"$server\" -c \"$(filesum "$work/ref/big.t.dat")\""
 cmp "$work/ours/big.t.dat" "$work/ref/big.t.dat" || { echo "  MISMATCH: the unloaded files differ"; exit 1; }
 cmp "$work/ours/big.t.dat" "$work/load.dat" || { echo "  MISMATCH: the unloaded file differs from the table's COPY"; exit 1; }
 echo "  files: ours and psql's the same byte for byte"
 
-python3 "$here/../harness.py" --title "COPY load: 1,000,000 rows from a server-side file into an empty table" \
-  --note "ours: the loader window's load of the file (the table emptied before the span), the window" \
-  --note "  open and painted beforehand; span (wall_ms): from the run button to the end of the run;" \
-  --note "  psql: TRUNCATE, then the same COPY statement, only the COPY timed (psql_ms); rows:" \
+python3 "$here/../harness.py" --title "COPY load: 1,000,000 rows from a file of the client's into an empty table" \
+  --note "ours: the loader window's load of the file (COPY FROM STDIN on the session, the table emptied" \
+  --note "  before the span), the window open and painted beforehand; span (wall_ms): from the run button" \
+  --note "  to the end of the run; psql: TRUNCATE, then \\copy from the file, only the copy timed (psql_ms); rows:" \
   --note "  count(*) of the table afterwards; server_ms: the server's time for the COPY" \
   --keys setup_ms,server_ms \
   --rows 1000000 --agree table_sum \
   --case "ours:wall_ms" "$bin load big t2 $work/load.dat" \
-  --case "psql:psql_ms" "$psqlrun -c \"TRUNCATE big.t2\" -c \"$reset\" -c \"\\timing on\" -c \"COPY \\\"big\\\".\\\"t2\\\" FROM '$work/load.dat'\" -c \"\\timing off\" -c \"$server\" -c \"$tablesum\""
+  --case "psql:psql_ms" "$psqlrun -c \"TRUNCATE big.t2\" -c \"$reset\" -c \"\\timing on\" -c \"\\copy \\\"big\\\".\\\"t2\\\" FROM '$work/load.dat'\" -c \"\\timing off\" -c \"$server\" -c \"$tablesum\""
 d=$(psql -X -At -d $db -c "SELECT count(*) FROM ((TABLE big.t EXCEPT ALL TABLE big.t2) UNION ALL (TABLE big.t2 EXCEPT ALL TABLE big.t)) x")
 [ "$d" = 0 ] || { echo "  MISMATCH: the loaded table differs from the original in $d rows"; exit 1; }
 echo "  table: the loaded rows the same as the original's"

@@ -4,6 +4,7 @@
 #include "qxsub_script.h"
 #include "qxsub_sqllines.h"
 #include "qxsub_text.h"
+#include "qxtextfile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -140,6 +141,33 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
         QCOMPARE(SqlTextLines(text), lines);
+    }
+
+    // A script written into a file that cannot take it all (a full disk:
+    // here a size limit, the system cutting a large write short without an
+    // error on the file) stops with the file's name and the reason.
+    void scriptFileCutShortThrows()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("out.sql"));
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << QStringLiteral("SELECT %1 AS column_with_a_long_name;").arg(i);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QString message;
+        {
+            const qxtest::FileSizeLimit limit(10000);
+            try {
+                WriteScriptFileText(lines, false, &file, qxtext::Encoding::UTF8);
+                file.flush();
+            } catch (const qxtext::FileError &e) {
+                message = e.message();
+            }
+        }
+        QVERIFY2(message.contains(QStringLiteral("ファイルに書き込めません")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("out.sql")), qPrintable(message));
     }
 
     void quoteIdent_data()

@@ -266,29 +266,43 @@ QString withSlash(QString path)
     return path;
 }
 
-// One output file: created (emptied) or appended to; a write that does not
-// reach the disk stops the run with the reason.
+// One output file: created (replacing the old one only once it is written
+// whole) or appended to; a write that does not reach the disk stops the run
+// with the reason.
 class OutFile
 {
 public:
-    OutFile(const QString &path, bool append) : m_file(path)
+    OutFile(const QString &path, bool append) : m_append(append)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!m_file.open(append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate)))
+        if (append)
+            m_file = std::make_unique<QFile>(path);
+        else
+            m_file = std::make_unique<QSaveFile>(path);
+        if (!m_file->open(append ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly))
             throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
-                              + m_file.errorString());
+                              + m_file->errorString());
     }
-    QFile *device() { return &m_file; }
+    QIODevice *device() { return m_file.get(); }
     void finish()
     {
-        if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-            throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(m_file.fileName())
-                              + QStringLiteral("\n") + m_file.errorString());
-        m_file.close();
+        if (!m_append) {
+            try {
+                qxtext::commitChecked(*static_cast<QSaveFile *>(m_file.get()));
+            } catch (const qxtext::FileError &e) {
+                throw qxui::Error(e.message());
+            }
+            return;
+        }
+        if (!m_file->flush() || m_file->error() != QFileDevice::NoError)
+            throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(m_file->fileName())
+                              + QStringLiteral("\n") + m_file->errorString());
+        m_file->close();
     }
 
 private:
-    QFile m_file;
+    std::unique_ptr<QFileDevice> m_file;
+    bool m_append;
 };
 
 } // namespace

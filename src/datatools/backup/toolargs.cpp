@@ -43,9 +43,15 @@ void addSections(QStringList &a, int dbVer, bool pre, bool data, bool post)
         a << QStringLiteral("--section") << QStringLiteral("post-data");
 }
 
+// The database, and the same watch on the link the session keeps: a peer
+// that stops answering is noticed and the tool ends with an error instead
+// of waiting for ever.
+constexpr char kLinkWatch[] = " connect_timeout=30 keepalives=1 keepalives_idle=30 keepalives_interval=10 "
+                              "keepalives_count=3 tcp_user_timeout=60000";
+
 QString dbConnInfo(const QString &database)
 {
-    return QStringLiteral("dbname=") + ConnInfoValue(database);
+    return QStringLiteral("dbname=") + ConnInfoValue(database) + QLatin1String(kLinkWatch);
 }
 
 } // namespace

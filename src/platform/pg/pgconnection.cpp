@@ -191,6 +191,8 @@ void Connection::abandon()
     }
     m_cancel.reset();
     m_conn.reset();
+    // the wait's "press Esc again" no longer means anything
+    wait::setStatusText(QString());
 }
 
 bool Connection::noteLost(bool duringCommit)

@@ -1,5 +1,6 @@
 #include "pgcopy.h"
 
+#include "pgcancelwatch.h"
 #include "pgwait.h"
 #include "pgwaithooks.h"
 
@@ -7,7 +8,6 @@
 
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -31,7 +31,7 @@ const char kCopySavepoint[] = "qx_copy_sp";
 class CopyRun
 {
 public:
-    CopyRun(Connection *conn, const QString &sql) : m_conn(conn), m_sql(sql.toUtf8()) { m_clock.start(); }
+    CopyRun(Connection *conn, const QString &sql) : m_conn(conn), m_sql(sql.toUtf8()), m_cancel(conn) { m_clock.start(); }
 
     qint64 out(const std::function<void(const char *, int)> &sink)
     {
@@ -46,7 +46,8 @@ public:
                             sink(buf, got);
                         } catch (...) {
                             m_thrown = std::current_exception();
-                            cancel();
+                            if (!m_cancel.sent())
+                                m_cancel.send();
                         }
                     }
                     PQfreemem(buf);
@@ -67,7 +68,7 @@ public:
     {
         begin(PGRES_COPY_IN);
         if (m_started) {
-            std::vector<char> buffer(size_t(kPiece));
+            std::vector<char> buffer(static_cast<size_t>(kPiece));
             QByteArray failure;
             for (;;) {
                 qint64 n = 0;
@@ -80,11 +81,11 @@ public:
                 }
                 if (n <= 0)
                     break;
-                if (!put(buffer.data(), int(n)) || m_cancelSent)
+                if (!put(buffer.data(), int(n)) || m_cancel.sent())
                     break;
             }
             if (!m_abandoned) {
-                if (m_cancelSent && failure.isEmpty())
+                if (m_cancel.sent() && failure.isEmpty())
                     failure = "canceled by the user";
                 PQputCopyEnd(m_c, failure.isEmpty() ? nullptr : failure.constData());
                 flush();
@@ -100,16 +101,12 @@ private:
     bool m_savepoint = false;
     bool m_started = false;
     bool m_abandoned = false;
-    bool m_cancelSent = false;
     std::exception_ptr m_thrown;
     ResultPtr m_error;
     QString m_clientError;
     QElapsedTimer m_clock;
-    QElapsedTimer m_cancelClock;
     qint64 m_lastLook = 0;
-    qint64 m_lastInputAt = -1;
-    qint64 m_answeredAt = -1;
-    std::shared_ptr<std::atomic<int>> m_cancelState;
+    detail::CancelWatch m_cancel;
     std::optional<wait::Busy> m_busy;
 
     // Sends the statement (under a savepoint of its own inside a block) and
@@ -171,7 +168,7 @@ private:
                 if (PQstatus(m_c) == CONNECTION_BAD)
                     break;
             }
-            awaitCancel();
+            m_cancel.awaitAnswer();
             if (!m_abandoned)
                 PQsetnonblocking(m_c, 0);
         }
@@ -253,21 +250,10 @@ private:
         if (pfd.fd < 0)
             return;
         if (qx_poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN))
-            m_lastInputAt = m_clock.elapsed();
+            m_cancel.noteInput();
         if (events & POLLOUT)
             PQflush(m_c);
         look();
-    }
-
-    void cancel()
-    {
-        if (m_cancelSent)
-            return;
-        m_cancelSent = true;
-        m_cancelClock.start();
-        wait::clearEscape();
-        m_cancelState = m_conn->cancel();
-        wait::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
     }
 
     // Paints the window, and acts on Esc: the first cancels, a second (or a
@@ -279,38 +265,15 @@ private:
         if (!m_busy)
             m_busy.emplace();
         const bool escape = wait::escapePressed();
-        if (!m_cancelSent) {
+        if (!m_cancel.sent()) {
             if (escape)
-                cancel();
-        } else if (escape || cancelTimedOut()) {
+                m_cancel.send();
+        } else if (escape || m_cancel.timedOut()) {
             wait::clearEscape();
             m_abandoned = true;
             m_conn->abandon();
         }
         m_lastLook = m_clock.elapsed();
-    }
-
-    bool cancelTimedOut()
-    {
-        const qint64 grace = m_conn->cancelGrace();
-        if (*m_cancelState != Connection::CancelAnswered)
-            return m_cancelClock.elapsed() >= grace;
-        const qint64 now = m_clock.elapsed();
-        if (m_answeredAt < 0)
-            m_answeredAt = now;
-        return now - std::max(m_answeredAt, m_lastInputAt) >= grace;
-    }
-
-    // A cancel request still on its way would stop the session's next
-    // statement: its answer is waited for, the grace time at most.
-    void awaitCancel()
-    {
-        if (!m_cancelSent || !m_cancelState)
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        while (*m_cancelState == Connection::CancelPending && waited.elapsed() < m_conn->cancelGrace())
-            wait::pump();
     }
 };
 

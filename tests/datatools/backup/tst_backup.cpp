@@ -95,6 +95,21 @@ class TestBackup : public QObject
         const qxtest::ServerParams p = qxtest::server();
         return new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
     }
+    // The backup window on one schema of the source, typed the user's way:
+    // the format, the file, no log file; left on the option page.
+    TfrmExp *schemaBackup(TfrmMain &main, const QString &schema, int format, const QString &file)
+    {
+        TfrmExp *w = TfrmExp::ShowWindow(logon(main, src), 1, {schema}, {});
+        if (!w)
+            return nullptr;
+        clickTab(w->pagMain, w->tabSelect);
+        click(w->rdoFormat->Button(format));
+        typeInto(w->txtExpFile, file);
+        clickTab(w->pagMain, w->tabOption);
+        if (w->chkLog->isChecked())
+            click(w->chkLog);
+        return w;
+    }
     // Answers questions with Yes, notes every message.
     struct Answers {
         QStringList texts;
@@ -422,14 +437,8 @@ private slots:
 
         TfrmMain main;
         main.show();
-        TfrmExp *w = TfrmExp::ShowWindow(logon(main, src), 1, {QStringLiteral("a")}, {});
+        TfrmExp *w = schemaBackup(main, QStringLiteral("a"), 1, archive);
         QVERIFY(w);
-        clickTab(w->pagMain, w->tabSelect);
-        click(w->rdoFormat->Button(1));
-        typeInto(w->txtExpFile, archive);
-        clickTab(w->pagMain, w->tabOption);
-        click(w->chkLog);
-        QVERIFY(!w->chkLog->isChecked());
         typeInto(w->txtTimeOut, QStringLiteral("200"));
         {
             Answers answers;
@@ -470,14 +479,8 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(archive).absolutePath()));
         TfrmMain main;
         main.show();
-        TfrmExp *w = TfrmExp::ShowWindow(logon(main, src), 1, {QStringLiteral("b")}, {});
+        TfrmExp *w = schemaBackup(main, QStringLiteral("b"), 0, archive);
         QVERIFY(w);
-        clickTab(w->pagMain, w->tabSelect);
-        click(w->rdoFormat->Button(0));
-        typeInto(w->txtExpFile, archive);
-        clickTab(w->pagMain, w->tabOption);
-        if (w->chkLog->isChecked())
-            click(w->chkLog);
         Answers answers;
         click(w->btnExec);
         QVERIFY2(answers.texts.last() == QStringLiteral("バックアップを完了しました。"),

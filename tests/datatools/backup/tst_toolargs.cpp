@@ -30,6 +30,13 @@ class TestToolArgs : public QObject
     {
         return {"-h", "db.example", "-p", "5433", "-U", "alice"};
     }
+    // After the database: the link watched as the session's own is, so a
+    // stalled peer ends the tool instead of leaving it waiting.
+    static QString watch()
+    {
+        return QStringLiteral(" connect_timeout=30 keepalives=1 keepalives_idle=30 keepalives_interval=10 "
+                              "keepalives_count=3 tcp_user_timeout=60000");
+    }
 
 private slots:
     void initTestCase() { qxsubInitialize(); }
@@ -46,44 +53,44 @@ private slots:
         const QStringList head = logon() + QStringList{"-w", "-v"};
         QTest::newRow("whole database, plain")
             << 0 << 0 << QStringList{"ignored|x"} << QString()
-            << head + QStringList{"-F", "p", "-f", "/tmp/out.dmp", "-d", "dbname='sales'"};
+            << head + QStringList{"-F", "p", "-f", "/tmp/out.dmp", "-d", "dbname='sales'" + watch()};
         QTest::newRow("schemas whose names would split or match others")
             << 1 << 1 << QStringList{"we\"ird; rm -rf /", "a*b", "Mixed Case"} << QString()
             << head + QStringList{"-F", "c", "-f", "/tmp/out.dmp", "-n", "\"we\"\"ird; rm -rf /\"", "-n", "\"a*b\"",
-                                  "-n", "\"Mixed Case\"", "-d", "dbname='sales'"};
+                                  "-n", "\"Mixed Case\"", "-d", "dbname='sales'" + watch()};
         QTest::newRow("tables: schema and name each quoted")
             << 2 << 2 << QStringList{"s p|t\"1", "public|-t"} << QString()
             << head + QStringList{"-F", "t", "-f", "/tmp/out.dmp", "-t", "\"s p\".\"t\"\"1\"", "-t",
-                                  "\"public\".\"-t\"", "-d", "dbname='sales'"};
+                                  "\"public\".\"-t\"", "-d", "dbname='sales'" + watch()};
         QTest::newRow("role, compression, encoding, blobs in schema mode")
             << 1 << 1 << QStringList{"app"} << QStringLiteral("role,compress,blobs")
             << logon() + QStringList{"--role", "Admin Role", "-w", "-v", "-F", "c", "-Z", "5", "-E", "utf8", "-f",
-                                     "/tmp/out.dmp", "-n", "\"app\"", "-b", "-d", "dbname='sales'"};
+                                     "/tmp/out.dmp", "-n", "\"app\"", "-b", "-d", "dbname='sales'" + watch()};
         QTest::newRow("compression and plain-only switches dropped for tar")
             << 2 << 0 << QStringList{} << QStringLiteral("compress,plainonly")
-            << head + QStringList{"-F", "t", "-E", "utf8", "-f", "/tmp/out.dmp", "-C", "-d", "dbname='sales'"};
+            << head + QStringList{"-F", "t", "-E", "utf8", "-f", "/tmp/out.dmp", "-C", "-d", "dbname='sales'" + watch()};
         QTest::newRow("plain-only switches for plain")
             << 0 << 0 << QStringList{} << QStringLiteral("plainonly")
             << head + QStringList{"-F", "p", "-f", "/tmp/out.dmp", "-a", "-O", "--no-tablespaces", "-C", "-c",
-                                  "--disable-triggers", "-d", "dbname='sales'"};
+                                  "--disable-triggers", "-d", "dbname='sales'" + watch()};
         QTest::newRow("OIDs asked of release 15: not passed")
             << 0 << 0 << QStringList{} << QStringLiteral("oid")
-            << head + QStringList{"-F", "p", "-f", "/tmp/out.dmp", "-d", "dbname='sales'"};
+            << head + QStringList{"-F", "p", "-f", "/tmp/out.dmp", "-d", "dbname='sales'" + watch()};
         QTest::newRow("OIDs asked of release 11 with its own tool")
             << 0 << 0 << QStringList{} << QStringLiteral("oid,v11")
-            << head + QStringList{"-F", "p", "-f", "/tmp/out.dmp", "-o", "-d", "dbname='sales'"};
+            << head + QStringList{"-F", "p", "-f", "/tmp/out.dmp", "-o", "-d", "dbname='sales'" + watch()};
         QTest::newRow("sections and 9.1 switches, timeout")
             << 0 << 0 << QStringList{} << QStringLiteral("sections")
             << head + QStringList{"-F", "p", "-f", "/tmp/out.dmp", "--section", "pre-data", "--section", "post-data",
                                   "--no-unlogged-table-data", "--quote-all-identifiers",
-                                  "--lock-wait-timeout=3000", "-d", "dbname='sales'"};
+                                  "--lock-wait-timeout=3000", "-d", "dbname='sales'" + watch()};
         QTest::newRow("sections and 9.1 switches not passed to 9.0")
             << 0 << 0 << QStringList{} << QStringLiteral("sections,v90")
             << head + QStringList{"-F", "p", "-f", "/tmp/out.dmp", "--lock-wait-timeout=3000", "-d",
-                                  "dbname='sales'"};
+                                  "dbname='sales'" + watch()};
         QTest::newRow("database name that reads as connection options")
             << 3 << 0 << QStringList{} << QStringLiteral("hostiledb")
-            << head + QStringList{"-F", "d", "-f", "/tmp/out.dmp", "-d", "dbname='d\\' host=evil\\\\'"};
+            << head + QStringList{"-F", "d", "-f", "/tmp/out.dmp", "-d", "dbname='d\\' host=evil\\\\'" + watch()};
     }
     void dumpArguments()
     {
@@ -137,7 +144,7 @@ private slots:
         QTest::addColumn<bool>("transaction");
         QTest::addColumn<QList<QStringList>>("expected");
 
-        const QStringList base = logon() + QStringList{"-w", "-v", "-d", "dbname='sales'"};
+        const QStringList base = logon() + QStringList{"-w", "-v", "-d", "dbname='sales'" + watch()};
         QTest::newRow("whole archive with jobs")
             << 0 << 0 << QStringList{} << QStringLiteral("4") << false
             << QList<QStringList>{base + QStringList{"-j", "4", "--no-tablespaces", "/tmp/in.dmp"}};

@@ -63,6 +63,12 @@ class TestLoader : public QObject
             "SELECT string_agg(id || ':' || coalesce(quote_literal(a), 'NULL') || ':' || coalesce(quote_literal(b), 'NULL'), "
             "',' ORDER BY id) FROM ld.\"it's \"\"q\"\" t\""));
     }
+    // A session on the test database in the main window.
+    TfrmObject *logon(TfrmMain &main) const
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
     // Answers questions with Yes, notes every message; ends a script run
     // that stopped at its end with failures with the run window's button.
     struct Answers {
@@ -133,9 +139,7 @@ private slots:
 
         TfrmMain main;
         main.show();
-        const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-        TfrmLoader *w = TfrmLoader::ShowWindow(s, {}, {});
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {}, {});
         QVERIFY(w);
         QCOMPARE(w->pagLoader->currentWidget(), w->tabUnload);
 
@@ -212,9 +216,7 @@ private slots:
 
         TfrmMain main;
         main.show();
-        const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-        TfrmLoader *w = TfrmLoader::ShowWindow(s, {QStringLiteral("ld")}, {table});
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {QStringLiteral("ld")}, {table});
         QVERIFY(w);
         QCOMPARE(w->lstSelectTo->ItemCount(), 1);
         typeInto(w->txtSaveDir, home.path());
@@ -273,9 +275,7 @@ private slots:
         QVERIFY(out.isValid());
         TfrmMain main;
         main.show();
-        const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-        TfrmLoader *w = TfrmLoader::ShowWindow(s, {}, {});
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {}, {});
         QVERIFY(w);
         typeInto(w->txtSaveDir, out.path());
         click(w->rdoOutput->Button(2));
@@ -305,9 +305,7 @@ private slots:
     {
         TfrmMain main;
         main.show();
-        const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-        TfrmLoader *w = TfrmLoader::ShowWindow(s, {}, {});
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {}, {});
         QVERIFY(w);
         clickTab(w->pagLoader, w->tabLoad);
         typeInto(w->txtDataFile, folder + QStringLiteral("/missing.dat"));

@@ -482,6 +482,8 @@ private slots:
         QFETCH(bool, vertical);
         openFrames(QStringLiteral("SELECT id, name FROM t ORDER BY id"), vertical);
         qxtest::execOn(m_db, QStringLiteral("UPDATE t SET name = 'theirs' WHERE id = 2"));
+        // (the fixture's answerer goes first: it would undo this one)
+        m_responder.reset();
         m_responder = std::make_unique<qxui::ScopedResponder>([this](const qxui::DialogRequest &r) {
             m_messages << r.text;
             qxui::DialogAnswer a;

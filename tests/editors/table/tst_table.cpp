@@ -413,8 +413,10 @@ private slots:
                      && before.contains(QStringLiteral("ALTER TABLE app.os OWNER TO %1;").arg(otherOwner)),
                  qPrintable(before));
 
+        const QString oid = outside(QStringLiteral("SELECT 'app.os'::regclass::oid"));
         TfrmTable *w = compileSourcePage(QStringLiteral("os"));
         QVERIFY(w);
+        QVERIFY(outside(QStringLiteral("SELECT 'app.os'::regclass::oid")) != oid);   // made again
         QVERIFY2(asked.filter(QStringLiteral("must have same owner")).isEmpty(), qPrintable(asked.join(QLatin1Char('|'))));
         QCOMPARE(qxtest::schemaDump(db, {QStringLiteral("-t"), QStringLiteral("app.os")}), before);
         QCOMPARE(outside(QStringLiteral("SELECT nextval('app.os_id_seq')")), QStringLiteral("3"));

@@ -9,7 +9,7 @@ namespace {
 constexpr qint64 kLookMs = 40;
 } // namespace
 
-WaitWatch::WaitWatch(Connection *conn) : m_conn(conn)
+WaitWatch::WaitWatch(Connection *conn) : m_conn(conn), m_cancel(conn)
 {
     m_clock.start();
 }
@@ -18,26 +18,21 @@ bool WaitWatch::look(const std::function<void()> &progress)
 {
     if (m_abandoned || m_clock.elapsed() - m_lastLook < kLookMs)
         return false;
+    m_lastLook = m_clock.elapsed();
     if (!m_busy)
         m_busy.emplace();
-    if (!m_cancelAt && progress)
+    if (!m_cancel.sent() && progress)
         progress();
     const bool escape = wait::escapePressed();
-    if (!m_cancelAt) {
-        if (escape) {
-            wait::clearEscape();
-            m_cancelAt = m_clock.elapsed();
-            m_conn->cancel();
-            wait::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
-        }
-    } else if (escape || m_clock.elapsed() - std::max(*m_cancelAt, m_lastInputAt) >= m_conn->cancelGrace()) {
+    if (!m_cancel.sent()) {
+        if (escape)
+            m_cancel.send();
+    } else if (escape || m_cancel.timedOut()) {
         wait::clearEscape();
         m_abandoned = true;
         m_conn->abandon();
-        m_lastLook = m_clock.elapsed();
         return true;
     }
-    m_lastLook = m_clock.elapsed();
     return false;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The look at the window that a long wait on the server takes now and then:
 // the window is kept painting, a first Esc asks the server to cancel the
-// statement, and a second Esc, or no word from the server within the
-// connection's grace time after the cancel, gives the connection up.
+// statement, and a second Esc, or the cancel's bound run out (see
+// pgcancelwatch.h), gives the connection up.
 
+#include "pgcancelwatch.h"
 #include "pgwaithooks.h"
 
 #include <QElapsedTimer>
@@ -23,22 +24,21 @@ public:
     explicit WaitWatch(Connection *conn);
 
     // Data came from the server (the grace time counts from the last).
-    void noteInput() { m_lastInputAt = m_clock.elapsed(); }
+    void noteInput() { m_cancel.noteInput(); }
     // Looks at the window when the last look is a while ago; `progress`
     // (when given) writes the progress text while no cancel is pending.
     // Returns true when the connection was given up just now.
     bool look(const std::function<void()> &progress = {});
     bool abandoned() const { return m_abandoned; }
     // Whether the user asked for a cancel, and the time since the wait began.
-    bool cancelled() const { return m_cancelAt.has_value(); }
+    bool cancelled() const { return m_cancel.sent(); }
     qint64 elapsed() const { return m_clock.elapsed(); }
 
 private:
     Connection *m_conn;
     QElapsedTimer m_clock;
     qint64 m_lastLook = 0;
-    qint64 m_lastInputAt = -1;
-    std::optional<qint64> m_cancelAt;
+    CancelWatch m_cancel;
     std::optional<wait::Busy> m_busy;
     bool m_abandoned = false;
 };

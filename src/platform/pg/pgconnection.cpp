@@ -37,6 +37,11 @@ void noticeReceiver(void *arg, const PGresult *res)
 
 } // namespace
 
+int libraryVersion()
+{
+    return PQlibVersion();
+}
+
 Connection::Connection() = default;
 
 Connection::~Connection()

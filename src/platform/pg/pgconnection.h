@@ -45,6 +45,9 @@ public:
     explicit ConnectionLost(const Error &e) : Error(e) {}
 };
 
+// The client library's version number (e.g. 150004).
+int libraryVersion();
+
 class Connection
 {
 public:

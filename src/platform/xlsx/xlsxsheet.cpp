@@ -29,17 +29,6 @@ QString columnName(int col)
     return s;
 }
 
-static const QString &colName(int col)
-{
-    static std::vector<QString> cache = [] {
-        std::vector<QString> v(kMaxCol + 1);
-        for (int c = 1; c <= kMaxCol; ++c)
-            v[size_t(c)] = columnName(c);
-        return v;
-    }();
-    return cache[size_t(qBound(0, col, kMaxCol))];
-}
-
 // "AB12" -> row 12, column 28; false when it is no cell reference or one
 // outside the sheet's grid. Digits and letters stop counting once the value is
 // past the grid, so no length of text can overflow.

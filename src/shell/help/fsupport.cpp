@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <libpq-fe.h>
+#include "pgconnection.h"
 
 #if defined(Q_OS_UNIX)
 #include <dlfcn.h>
@@ -62,7 +62,7 @@ TSupportEnv TSupportEnv::Current()
     if (env.Version.isEmpty())
         env.Version = QStringLiteral(QX_PROGRAM_VERSION);
     env.ProgramPath = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-    env.LibpqVersion = PQlibVersion();
+    env.LibpqVersion = pg::libraryVersion();
 #if defined(Q_OS_UNIX)
 #if defined(Q_OS_MACOS)
     Dl_info info;

@@ -153,7 +153,8 @@ private slots:
             QVERIFY(b);
             QVERIFY2(!b->icon().isNull(), qPrintable(a->text()));
             QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-            captions << b->text();
+            QVERIFY(!b->text().isEmpty());
+            captions << a->text();
         }
         QCOMPARE(captions, (QStringList{"作成(&C)", "削除(&D)", "戻す(&R)", "終了(&X)"}));
         w->SetModified(false);

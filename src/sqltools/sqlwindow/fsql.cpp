@@ -357,9 +357,13 @@ void TfrmSQL::actExecExecute()
     SaveSQLLogEntry(txtSQL, FLog);
     clearResults();
 
+    // The selection as it is now: the editor's own "has a selection" flag
+    // stays set after the user types over a selection, and the run would
+    // then take an empty selection and send nothing.
+    const QString selected = txtSQL->selectedText();
     QStringList lines;
-    if (qxOption.UsePartial && txtSQL->hasSelectedText())
-        lines = sqlbind::EditorLines(txtSQL->selectedText());
+    if (qxOption.UsePartial && !selected.isEmpty())
+        lines = sqlbind::EditorLines(selected);
     else
         lines = sqlbind::EditorLines(txtSQL->text());
 

@@ -727,14 +727,16 @@ void TestSqlWindow::everyRunReachesTheServer()
 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("select 1 as first_run"));
     clickRun(w);
+    QVERIFY2(statusText().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")), qPrintable(statusText()));
     QCOMPARE(resultText(w->fraData), QStringLiteral("1"));
     QVERIFY(ranOnServer(db, QStringLiteral("first_run")));
-    QVERIFY2(statusText().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")), qPrintable(statusText()));
 
     // Select all, type over it, click again.
     w->txtSQL->setFocus();
     QTest::keyClick(w->txtSQL, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w->txtSQL, QStringLiteral("select 2 as second_run"));
+    QCOMPARE(w->txtSQL->text(), QStringLiteral("select 2 as second_run"));
+    QVERIFY(w->actExec->isEnabled());
     clickRun(w);
     QCOMPARE(resultText(w->fraData), QStringLiteral("2"));
     QVERIFY2(ranOnServer(db, QStringLiteral("second_run")), qPrintable(serverQueries(db).join(QLatin1Char('|'))));
@@ -746,8 +748,8 @@ void TestSqlWindow::everyRunReachesTheServer()
     QTRY_VERIFY_WITH_TIMEOUT(w->mnuTool->isVisible(), 5000);
     QTest::keyClick(w->mnuTool, Qt::Key_E);
     QTRY_COMPARE_WITH_TIMEOUT(resultText(w->fraData), QStringLiteral("3"), 5000);
-    QVERIFY(ranOnServer(db, QStringLiteral("third_run")));
     QVERIFY2(statusText().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")), qPrintable(statusText()));
+    QVERIFY(ranOnServer(db, QStringLiteral("third_run")));
 
     // The object list active: its menu in the bar, the SQL window's gone.
     main.ShowChildWindow(s);
@@ -834,9 +836,12 @@ void TestSqlWindow::resultFrameTellsHowItsFetchEnded()
     frame.SetSQL(QStringLiteral("select g, repeat('x', 50) from generate_series(1, 5000000) g"));
     frame.Prepare();
     QTimer esc;
+    bool pressed = false;
     connect(&esc, &QTimer::timeout, this, [&] {
-        if (frame.Model()->rowCount() > 0)
+        if (!pressed && frame.Model()->rowCount() > 0) {
+            pressed = true;
             QTest::keyClick(&frame, Qt::Key_Escape);
+        }
     });
     esc.start(5);
     QVERIFY_THROWS_EXCEPTION(pg::Error, frame.Open());

@@ -158,22 +158,31 @@ private slots:
     // body, and the user's ROLLBACK takes the change away.
     void compileInsideTheUsersBlockIsPending()
     {
-        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.pend() RETURNS int LANGUAGE sql AS 'SELECT 1';"));
+        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.pend() RETURNS int LANGUAGE sql AS $$\nSELECT 1\n$$;"));
         const QString body = QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.pend()'::regprocedure");
+        const QString before = value(body);
         QPointer<TfrmSource> w = openFunction(QStringLiteral("public.pend()"));
         QVERIFY(w);
         // the topic of the help book for functions
         QCOMPARE(THTMLHelp::ContextOfWidget(w), 10900);
         session->ExecuteSQL(QStringLiteral("BEGIN"));
+        struct EndBlock {
+            TfrmObject *s;
+            ~EndBlock()
+            {
+                if (s->dbsMain.inTransaction())
+                    s->ExecuteSQL(QStringLiteral("ROLLBACK"));
+            }
+        } endBlock{session};
         caretToEndOf(w->txtSource, QStringLiteral("SELECT 1"));
         QTest::keyClicks(w->txtSource, QStringLiteral(" + 1"));
         QCOMPARE(click(w->tolMain, w->actCompile),
                  QStringList{QStringLiteral("コンパイルは正常に終了しました。\r\n"
                                             "変更は開いているトランザクションの中で保留中です（COMMIT するまで確定しません）。")});
         QVERIFY(session->dbsMain.inTransaction());
-        QCOMPARE(value(body), QStringLiteral("SELECT 1"));
+        QCOMPARE(value(body), before);
         session->ExecuteSQL(QStringLiteral("ROLLBACK"));
-        QCOMPARE(value(body), QStringLiteral("SELECT 1"));
+        QCOMPARE(value(body), before);
         discard(w);
     }
 

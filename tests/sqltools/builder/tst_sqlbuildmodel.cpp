@@ -247,7 +247,7 @@ private slots:
             << "SELECT a.\"id\",a.\"x\" FROM \"t1\" a WHERE a.\"id\" > 3 AND(a.\"x\" = 1 OR a.\"x\" = 2)";
         QTest::newRow("expression that binds loosely") << int(sqltSelect) << "" << "t1 a" << ""
             << QStringList{"a.\"x\" = 1|f|1||||= false"}
-            << "SELECT a.\"x\" = 1 f FROM \"t1\" a WHERE(a.\"x\" = 1) = false";
+            << "SELECT a.\"x\" = 1 f FROM \"t1\" a WHERE(a.\"x\" = 1) = FALSE";
         QTest::newRow("dotted names without aliases") << int(sqltSelect) << ""
             << "\"a.b\".\"t.1\";\"x.y\"" << ""
             << QStringList{"\"t.1\".\"c\"||1||||", "\"x.y\".\"c\"||1||||"}

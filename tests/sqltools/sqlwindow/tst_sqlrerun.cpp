@@ -50,7 +50,7 @@ private:
     void poll()
     {
         auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dlg || dlg == m_last || !dlg->isActiveWindow())
+        if (!dlg || dlg == m_last || !dlg->isVisible())
             return;
         m_last = dlg;
         if (auto *x = qobject_cast<TfrmXlsSQL *>(dlg)) {

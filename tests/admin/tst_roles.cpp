@@ -10,6 +10,7 @@
 #include "qxstdctl.h"
 #include "qxsub.h"
 #include "qxsub_option.h"
+#include "qxtextfile.h"
 #include "role.h"
 #include "roles/fuser.h"
 #include "roles/fuserlist.h"
@@ -220,9 +221,7 @@ private slots:
         }
         qxOption.ShowDDL = false;
         qxOption.CloseDDL = true;
-        QFile f(saved);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString file = QString::fromUtf8(f.readAll());
+        const QString file = qxtext::readTextFile(saved, qxtext::Encoding::UTF8).text;
         QVERIFY2(!file.contains(secret) && !file.contains(QLatin1String("********")) && file.contains("SCRAM-SHA-256$"),
                  qPrintable(file));
 
@@ -404,6 +403,7 @@ private slots:
                 auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
                 o->chkOneScript->setChecked(false);
                 o->chkDir->setChecked(false);
+                o->chkGrant->setChecked(false);
                 o->txtDir->setText(out.path());
                 o->btnOk->click();
                 a.result = o->result();

@@ -181,6 +181,27 @@ QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &no
     return s;
 }
 
+QStringList tablespaceUnlistedGrantsSQL(pg::Connection &conn, const QString &name)
+{
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT a.grantee = 0, coalesce(r.rolname, ''), bool_or(a.is_grantable) FROM pg_tablespace t "
+                            "CROSS JOIN LATERAL aclexplode(t.spcacl) a "
+                            "LEFT JOIN pg_roles r ON r.oid = a.grantee "
+                            "WHERE t.spcname = :NAME AND a.privilege_type = 'CREATE' AND a.grantee <> t.spcowner "
+                            "AND (a.grantee = 0 OR r.rolcanlogin) GROUP BY 1, 2 ORDER BY 1, 2"));
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    QStringList s;
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.fields(0).asBoolean())
+            s << QStringLiteral("GRANT CREATE ON TABLESPACE ") + QuoteCatalogIdent(name) + QStringLiteral(" TO PUBLIC");
+        else
+            s << grantSQL(name, q.fields(1).asString(), q.fields(2).asBoolean());
+        s << QStringLiteral(";");
+    }
+    return s;
+}
+
 bool tablespaceRevokesOption(const TablespaceDef &old, const TablespaceDef &now)
 {
     for (const TablespaceGrant &o : old.grants) {

@@ -49,6 +49,10 @@ QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &no
 // The change takes away a grant option a role held.
 bool tablespaceRevokesOption(const TablespaceDef &old, const TablespaceDef &now);
 QStringList tablespaceDropSQL(const QString &name);
+// The GRANTs of the tablespace's privileges the window does not list (to
+// roles that can log in and to PUBLIC): a tablespace made again in another
+// place gets them back.
+QStringList tablespaceUnlistedGrantsSQL(pg::Connection &conn, const QString &name);
 
 // The source page's text run against the existing tablespace `current`:
 // its CREATE TABLESPACE of that tablespace becomes the changes it means

@@ -79,9 +79,13 @@ private:
             m_last = modal;
             auto *edit = f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             QVERIFY(edit);
-            edit->selectAll();
-            QTest::keyClicks(edit, savePreviewTo);
-            QTest::keyClick(edit, Qt::Key_Return);
+            // the name set, not typed: typing opens the name completer's
+            // list, which would take the click
+            edit->setText(savePreviewTo);
+            auto *box = f->findChild<QDialogButtonBox *>();
+            QPushButton *save = box ? box->button(QDialogButtonBox::Save) : nullptr;
+            QVERIFY(save);
+            QTest::mouseClick(save, Qt::LeftButton);
             return;
         }
         if (modal == m_last)

@@ -72,7 +72,8 @@ private slots:
         QX_REQUIRE_SERVER();
         suffix = admintest::startOptions();
         db = qxtest::createDatabase(QStringLiteral("tbs"));
-        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(name("tg")));
+        qxtest::execOn(QStringLiteral("postgres"),
+                       QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 LOGIN").arg(name("tg"), name("tgl")));
         TfrmStorage::Register();
         admintest::showMain(main);
     }
@@ -88,7 +89,7 @@ private slots:
         PQfinish(c);
         for (const QString &t : left)
             qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE IF EXISTS ") + t);
-        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS %1, %2").arg(name("tg"), name("tso")));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS %1, %2, %3").arg(name("tg"), name("tso"), name("tgl")));
     }
 
     // Created by keys in a folder of the server's user; its setting and a
@@ -196,12 +197,15 @@ private slots:
         QVERIFY(!target.isEmpty());
         const QString tbs = name(good ? "ts_mv" : "ts_nomv");
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(tbs, folder));
+        // a role the window lists, one it does not (it can log in)
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("GRANT CREATE ON TABLESPACE %1 TO %2 WITH GRANT OPTION; "
+                                                                  "GRANT CREATE ON TABLESPACE %1 TO %3; "
                                                                   "COMMENT ON TABLESPACE %1 IS 'kept'")
-                                                       .arg(tbs, name("tg")));
+                                                       .arg(tbs, name("tg"), name("tgl")));
         const QString state = QStringLiteral(
             "SELECT concat_ws('|', pg_tablespace_location(t.oid), shobj_description(t.oid, 'pg_tablespace'), "
-            "(SELECT string_agg(a.grantee::regrole || ':' || a.is_grantable, ',') FROM aclexplode(t.spcacl) a "
+            "(SELECT string_agg(a.grantee::regrole || ':' || a.is_grantable, ',' ORDER BY a.grantee::regrole::text) "
+            "FROM aclexplode(t.spcacl) a "
             "WHERE a.grantee <> t.spcowner)) FROM pg_tablespace t WHERE t.spcname = '%1'")
                                   .arg(tbs);
         const QString before = value(state);
@@ -254,7 +258,7 @@ private slots:
         QFETCH(QString, refusal);
         QFETCH(QString, after);
         static int round = 0;
-        const QString tbs = name("ts_src") + QString::number(++round);
+        const QString tbs = name(QStringLiteral("ts_src") + QString::number(++round));
         const QString folder = serverFolder();
         QVERIFY(!folder.isEmpty());
         const QString owner = name("tso");
@@ -287,10 +291,11 @@ private slots:
                 QCOMPARE(keys.logs.size(), 0);
             }
         }
-        QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', oid, pg_get_userbyid(spcowner), array_to_string(spcoptions, ','), "
+        QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', oid, pg_get_userbyid(spcowner), coalesce(array_to_string(spcoptions, ','), ''), "
                                       "coalesce(shobj_description(oid, 'pg_tablespace'), '')) FROM pg_tablespace "
                                       "WHERE spcname = '%1'").arg(tbs)),
-                 oid + QLatin1Char('|') + after.arg(QString(), QString(), owner, qxtest::server().user));
+                 oid + QLatin1Char('|') + QString(after).replace(QStringLiteral("%3"), owner)
+                                              .replace(QStringLiteral("%4"), qxtest::server().user));
         admintest::done(w, s);
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
     }

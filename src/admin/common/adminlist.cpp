@@ -8,6 +8,7 @@
 #include "fobject_session.h"
 #include "objectops/fsoption.h"
 #include "objectops/objectops.h"
+#include "objectops/objscriptpath.h"
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "qxbusy.h"

@@ -151,10 +151,10 @@ void TfrmSession::actKillExecute()
         ended = !q.eof() && q.fields(0).asBoolean();
     } catch (const qxui::EAbort &) {
         throw;
-    } catch (const pg::Error &e) {
-        failure = e.fullText();
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        // the server's own words, with its detail and hint
+        const auto *server = dynamic_cast<const pg::Error *>(&e);
+        failure = server ? server->fullText() : QString::fromUtf8(e.what());
     }
     if (own && !failure.isNull()) {
         // The own process ends with the statement that ends it: the

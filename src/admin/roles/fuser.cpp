@@ -5,7 +5,7 @@
 #include "fobject.h"
 #include "fobject_session.h"
 #include "pgquery.h"
-#include "pgsqllex.h"
+#include "qxsub_sqllex.h"
 #include "qxbusy.h"
 #include "qxchklst.h"
 #include "qxexcept.h"

@@ -5,7 +5,18 @@
 #include "qxtextfile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace statlog {
 
@@ -60,13 +71,76 @@ QString Save(const QString &Folder, const QString &DBName, const QList<Item> &It
     return path;
 }
 
+namespace {
+
+// The bytes of a history file. Only a regular file is read (a FIFO, a
+// device or a link to one is refused without waiting for a writer), and
+// only up to the limit: a history file holds a few dozen short lines, and
+// whatever else lies in the folder under such a name is not read into
+// memory. The error says which file and why.
+QByteArray readRegularFile(const QString &path, qint64 maxBytes)
+{
+    const auto tooLarge = [&](qint64 size) {
+        return qxtext::FileError(QStringLiteral("ファイルが大きすぎるため読み込みません（%1バイト、上限%2バイト）: %3")
+                                     .arg(size)
+                                     .arg(maxBytes)
+                                     .arg(path));
+    };
+    const QString notRegular = QStringLiteral("通常のファイルではないため読み込みません: %1").arg(path);
+    QFile f;
+#ifdef Q_OS_UNIX
+    // opened without waiting (a FIFO would wait for a writer), then asked
+    // what it is: the answer is about the very file that was opened
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw qxtext::FileError(QStringLiteral("ファイルを開けません: %1\n%2")
+                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw qxtext::FileError(notRegular);
+    }
+    if (qint64(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw tooLarge(qint64(st.st_size));
+    }
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw qxtext::FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, f.errorString()));
+    }
+#else
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        throw qxtext::FileError(notRegular);
+    if (info.size() > maxBytes)
+        throw tooLarge(info.size());
+    f.setFileName(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw qxtext::FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, f.errorString()));
+#endif
+    // the file may have grown since it was asked: never more than the limit
+    const QByteArray bytes = f.read(maxBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        throw qxtext::FileError(QStringLiteral("ファイルを読み込めません: %1\n%2").arg(path, f.errorString()));
+    if (bytes.size() > maxBytes)
+        throw tooLarge(bytes.size());
+    return bytes;
+}
+
+} // namespace
+
 QList<Item> Read(const QString &Path)
 {
-    // A history file holds a few dozen short lines; whatever else lies in
-    // the folder under such a name is not read into memory.
-    const qxtext::TextFile f = qxtext::readRegularTextFile(Path, GetFileEncoding(), kMaxFileBytes);
+    QByteArray bytes = readRegularFile(Path, kMaxFileBytes);
+    // a mark tells the encoding it was saved in
+    qxtext::Encoding encoding = qxtext::Encoding::UTF8;
+    int mark = 0;
+    if (qxtext::detectPreamble(bytes, &encoding, &mark))
+        bytes.remove(0, mark);
+    else
+        encoding = GetFileEncoding();
     QList<Item> out;
-    for (const QString &line : qxtext::splitLines(f.text)) {
+    for (const QString &line : qxtext::splitLines(qxtext::decode(bytes, encoding))) {
         if (line.isEmpty())
             continue;
         const int tab = line.indexOf(QLatin1Char('\t'));

@@ -8,7 +8,7 @@
 #include "fobject.h"
 #include "fobject_session.h"
 #include "pgquery.h"
-#include "pgsqllex.h"
+#include "qxsub_sqllex.h"
 #include "qxbusy.h"
 #include "qxchklst.h"
 #include "qxcomctrls.h"
@@ -402,7 +402,9 @@ void TfrmTBS::Compile(QObject *Sender)
             qxui::Abort();
         }
         relocate = true;
-        list << ddl::tablespaceDropSQL(ObjectName()) << ddl::tablespaceCreateSQL(ControlsDef());
+        // the privileges the window does not list come back too
+        FUnlistedGrants = ddl::tablespaceUnlistedGrantsSQL(session->dbsMain, ObjectName());
+        list << ddl::tablespaceDropSQL(ObjectName()) << ddl::tablespaceCreateSQL(ControlsDef()) << FUnlistedGrants;
     } else {
         GetSourceAlter(list);
     }
@@ -450,7 +452,7 @@ void TfrmTBS::Compile(QObject *Sender)
     if (stopped) {
         if (ran > 0) {
             // the old tablespace is gone: its script, to make it again
-            QStringList old = ddl::tablespaceCreateSQL(FLoaded);
+            QStringList old = ddl::tablespaceCreateSQL(FLoaded) + FUnlistedGrants;
             ShowMsg(QStringLiteral("テーブルスペースを削除した後の処理に失敗しました。\n"
                                    "次のスクリプトで元のテーブルスペースを作成し直せます。\n\n")
                         + old.join(QLatin1Char('\n')),

@@ -74,6 +74,8 @@ private:
     void CheckLocation(const std::function<void(const QString &)> &run);
 
     ddl::TablespaceDef FLoaded;
+    // The grants of a tablespace being moved that the window does not list.
+    QStringList FUnlistedGrants;
     QVector<ddl::StoredObject> FObjects;
     bool FFilling = false;
 };

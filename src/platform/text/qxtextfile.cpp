@@ -1,7 +1,6 @@
 #include "qxtextfile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstring>
@@ -9,12 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <iconv.h>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace qxtext {
 
@@ -193,10 +186,14 @@ QString decode(const QByteArray &bytes, Encoding enc)
     return QString(reinterpret_cast<const QChar *>(out.constData()), out.size() / 2);
 }
 
-namespace {
-
-TextFile decodeTextFile(QByteArray bytes, Encoding defaultEncoding)
+TextFile readTextFile(const QString &path, Encoding defaultEncoding)
 {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("ファイルを読み込めません: %1\n%2").arg(path, f.errorString()));
     TextFile result;
     int mark = 0;
     if (detectPreamble(bytes, &result.encoding, &mark)) {
@@ -207,67 +204,6 @@ TextFile decodeTextFile(QByteArray bytes, Encoding defaultEncoding)
     }
     result.text = decode(bytes, result.encoding);
     return result;
-}
-
-} // namespace
-
-TextFile readTextFile(const QString &path, Encoding defaultEncoding)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("ファイルを読み込めません: %1\n%2").arg(path, f.errorString()));
-    return decodeTextFile(std::move(bytes), defaultEncoding);
-}
-
-TextFile readRegularTextFile(const QString &path, Encoding defaultEncoding, qint64 maxBytes)
-{
-    const QString notRegular = QStringLiteral("通常のファイルではないため読み込みません: %1").arg(path);
-    const auto tooLarge = [&](qint64 size) {
-        return FileError(QStringLiteral("ファイルが大きすぎるため読み込みません（%1バイト、上限%2バイト）: %3")
-                             .arg(size)
-                             .arg(maxBytes)
-                             .arg(path));
-    };
-    QFile f;
-#ifdef Q_OS_UNIX
-    // opened without waiting (a FIFO would wait for a writer), then asked
-    // what it is: the answer is about the very file that was opened
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw FileError(notRegular);
-    }
-    if (qint64(st.st_size) > maxBytes) {
-        ::close(fd);
-        throw tooLarge(qint64(st.st_size));
-    }
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, f.errorString()));
-    }
-#else
-    const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink())
-        throw FileError(notRegular);
-    if (info.size() > maxBytes)
-        throw tooLarge(info.size());
-    f.setFileName(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, f.errorString()));
-#endif
-    // the size may have grown since it was asked: never more than the limit
-    QByteArray bytes = f.read(maxBytes + 1);
-    if (f.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("ファイルを読み込めません: %1\n%2").arg(path, f.errorString()));
-    if (bytes.size() > maxBytes)
-        throw tooLarge(bytes.size());
-    return decodeTextFile(std::move(bytes), defaultEncoding);
 }
 
 namespace {

@@ -71,11 +71,6 @@ struct TextFile {
 // Reads `path`: a byte-order mark decides the encoding, otherwise
 // `defaultEncoding`. Throws qxtext::FileError when the file cannot be read.
 TextFile readTextFile(const QString &path, Encoding defaultEncoding);
-// The same for a file found in a folder the user does not control: only a
-// regular file is read (a FIFO, a device or a link to one is refused
-// without waiting for a writer), and only up to `maxBytes`; FileError says
-// which file and why.
-TextFile readRegularTextFile(const QString &path, Encoding defaultEncoding, qint64 maxBytes);
 
 // Writes `text` to `path` (replacing it) in `enc`, preceded by the encoding's
 // byte-order mark when `withPreamble`. Throws qxtext::FileError on failure.

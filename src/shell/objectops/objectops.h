@@ -6,7 +6,6 @@
 // They write DDL through the session's OutputScript dispatch, so each kind
 // is as complete as the script writer registered for it.
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -96,10 +95,6 @@ void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &nam
 // no file name may hold removed, and never a path, so the file stays in the
 // output folder.
 QString SafeFileName(const QString &name);
-// `path` itself, or, when the output already wrote to it (`used`, compared
-// without letter case), the same name with "_2", "_3", ... before its
-// extension; the path returned is added to `used`.
-QString UnusedPath(QSet<QString> &used, const QString &path);
 
 // The GRANT statements of one object (mode 1: schema, name, its type name,
 // the function's oid) or of one role (mode 2: schema is the role), one line

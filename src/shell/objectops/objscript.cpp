@@ -2,6 +2,7 @@
 // per run), optionally in folders by schema and kind, with the objects'
 // privileges as GRANT statements.
 #include "objectops.h"
+#include "objscriptpath.h"
 #include "objectops_p.h"
 #include "fsoption.h"
 
@@ -46,11 +47,6 @@ QString SafeFileName(const QString &name)
     return s;
 }
 
-// The file names of one output are its own (see objectops.h): names made from different
-// object names can come out the same ("a/b" and "ab" both give "ab.SQL",
-// "T" and "t" are one file where the file system ignores case), and one
-// object's script must not overwrite another's. A path already taken gets
-// a number before its extension: "ab_2.SQL".
 QString UnusedPath(QSet<QString> &used, const QString &path)
 {
     const int slash = int(path.lastIndexOf(QLatin1Char('/')));

@@ -289,8 +289,17 @@ private slots:
         QDir().mkpath(folder);
         QTemporaryDir aside;
         QVERIFY(aside.isValid());
-        const QString good = folder + QStringLiteral("DBSTAT") + db + QStringLiteral("202402010000.log");
-        const QString bad = folder + QStringLiteral("DBSTAT") + db + QStringLiteral("202402020000.log");
+        // the newest files of the database, so that they are the columns shown
+        const QString good = folder + QStringLiteral("DBSTAT") + db + QStringLiteral("209902010000.log");
+        const QString bad = folder + QStringLiteral("DBSTAT") + db + QStringLiteral("209902020000.log");
+        struct Remove {
+            QStringList paths;
+            ~Remove()
+            {
+                for (const QString &p : paths)
+                    QFile::remove(p);
+            }
+        } remove{{good, bad}};
         {
             QFile f(good);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -333,11 +342,14 @@ private slots:
         // the readable file's column is there, the skipped one's empty
         TqxListItem *row = item(w->lstDbStat, QStringLiteral("xact_commit"));
         QVERIFY(row);
-        QCOMPARE(row->SubItems().mid(2, 2), (QStringList{QString(), QStringLiteral("42")}));
+        const QStringList shown = captions(w->lstDbStat);
+        const int skipped = int(shown.indexOf(QStringLiteral("99/02/02 00:00")));
+        const int read = int(shown.indexOf(QStringLiteral("99/02/01 00:00")));
+        QVERIFY2(skipped > 0 && read > 0, qPrintable(shown.join(QLatin1Char(','))));
+        QCOMPARE(row->SubItem(skipped - 1), QString());
+        QCOMPARE(row->SubItem(read - 1), QStringLiteral("42"));
         QTest::mouseClick(w->tolCmd->widgetForAction(w->actExit), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(QFile::remove(bad));
-        QVERIFY(QFile::remove(good));
     }
 
     // Opened at its own size, the window shows each of its four commands on

@@ -224,6 +224,7 @@ void TfrmDataGenerate::buildOptionPage()
     // the window's first size
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
+    split->setSizes({560, 240});
     split->setChildrenCollapsible(false);
     lstColumn->setMinimumHeight(lstColumn->fontMetrics().height() * 8);
     ol->addWidget(split, 1);

@@ -368,9 +368,13 @@ private slots:
         click(w->tolMain, w->btnExec);
         QCOMPARE(other(QStringLiteral("SELECT (SELECT count(*) FROM app.\"\"\"q\"\"\") || '/' || (SELECT count(*) FROM app.q)")),
                  QStringLiteral("3/0"));
+        // the test tries its rows on the table itself: keys 1 to 3 are
+        // taken in "q" (and free in q)
         w->pagMain->setCurrentWidget(w->tabOption);
+        asked.clear();
         click(w->tolMain, w->btnTest);
-        QCOMPARE(w->fraData->qryData()->recordCount(), 3);
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked.at(1).text.contains(QStringLiteral("\"q\"_pkey")), qPrintable(asked.at(1).text));
         QCOMPARE(other(QStringLiteral("SELECT (SELECT count(*) FROM app.\"\"\"q\"\"\") || '/' || (SELECT count(*) FROM app.q)")),
                  QStringLiteral("3/0"));
     }

@@ -323,7 +323,7 @@ private slots:
                         .arg(i, 3, 10, QLatin1Char('0'))
                         .arg(i);
         QTest::newRow("serial beside 150 functions") << QStringLiteral("s") << many << QString()
-                                                     << QStringList{QStringLiteral("^CREATE SEQUENCE (IF NOT EXISTS )?s\\.b_tab_id_seq\\b")};
+                                                     << QStringList{QStringLiteral("^CREATE SEQUENCE (IF NOT EXISTS )?\"s\"\\.\"b_tab_id_seq\"")};
         // A function returning the rows of a table named after it, a view
         // over that function, two tables whose foreign keys point at each
         // other.
@@ -336,7 +336,7 @@ private slots:
                               "CREATE TABLE o2.c_two (id int PRIMARY KEY, one int CONSTRAINT \"To One\" REFERENCES o2.b_one);"
                               "ALTER TABLE o2.b_one ADD CONSTRAINT b_other FOREIGN KEY (other) REFERENCES o2.c_two;"
                               "COMMENT ON CONSTRAINT b_other ON o2.b_one IS 'closes the cycle';")
-            << QString() << QStringList{QStringLiteral("b_other FOREIGN KEY")};
+            << QString() << QStringList{QStringLiteral("\"b_other\" FOREIGN KEY")};
         // Domains with what they keep: checks (one not validated, one
         // commented), NOT NULL, a default, a collation; used by a table.
         QTest::newRow("domains")
@@ -358,7 +358,7 @@ private slots:
                               "CREATE FUNCTION bt.word_out(bt.word) RETURNS cstring LANGUAGE internal IMMUTABLE STRICT AS 'textout';"
                               "CREATE TYPE bt.word (INPUT = bt.word_in, OUTPUT = bt.word_out, LIKE = text, CATEGORY = 'S');"
                               "CREATE TABLE bt.t (w bt.word);")
-            << QString() << QStringList{QStringLiteral("^CREATE TYPE bt\\.word$"), QStringLiteral("^CREATE TYPE bt\\.word \\($")};
+            << QString() << QStringList{QStringLiteral("^CREATE TYPE \"bt\"\\.\"word\"$"), QStringLiteral("^CREATE TYPE \"bt\"\\.\"word\" \\($")};
         // Extensions in the schema: written as themselves, their members
         // left to them.
         QTest::newRow("extensions")
@@ -367,8 +367,8 @@ private slots:
                               "CREATE TABLE x.t (c x.cube, n x.citext);"
                               "CREATE FUNCTION x.\"Lower\"(x.citext) RETURNS text LANGUAGE sql AS 'SELECT lower($1::text)';")
             << QString()
-            << QStringList{QStringLiteral("^CREATE EXTENSION cube SCHEMA x VERSION '"),
-                           QStringLiteral("^CREATE EXTENSION citext SCHEMA x VERSION '")};
+            << QStringList{QStringLiteral("^CREATE EXTENSION \"cube\" SCHEMA \"x\" VERSION '"),
+                           QStringLiteral("^CREATE EXTENSION \"citext\" SCHEMA \"x\" VERSION '")};
         // What tables and views keep beyond their columns and query: a
         // column grant on a view, a privilege the owner gave up, a view
         // column's default, the index a table is clustered on, a policy's
@@ -396,7 +396,7 @@ private slots:
         // Names with blanks at either end are names as they stand.
         QTest::newRow("blank-edged names")
             << QStringLiteral(" sp ")
-            << QStringLiteral("CREATE SCHEMA \" sp \"; CREATE TABLE \" sp \".\" t \" (\" id \" serial PRIMARY KEY, v text);"
+            << QStringLiteral("CREATE SCHEMA \" sp \"; CREATE TABLE \" sp \".\" t \" (\" id \" serial, v text PRIMARY KEY);"
                               "CREATE VIEW \" sp \".\"v \" AS SELECT \" id \" FROM \" sp \".\" t \";"
                               "CREATE SEQUENCE \" sp \".\" q\" START 5;"
                               "CREATE INDEX \" ix \" ON \" sp \".\" t \" (v);"

@@ -83,7 +83,7 @@ public:
             case 1:
                 return isDir(index) ? QString() : qxjp::fileSizeText(size(index));
             case 2:
-                return qxjp::fileKindText(fileName(index), isDir(index));
+                return qxjp::fileKindText(fileInfo(index).fileName(), isDir(index));
             case 3:
                 return qxjp::dateTimeText(lastModified(index));
             default:

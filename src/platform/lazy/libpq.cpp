@@ -52,6 +52,7 @@
     X(const char *, PQparameterStatus, (const PGconn *conn, const char *paramName), (conn, paramName)) \
     X(int, PQpipelineSync, (PGconn *conn), (conn)) \
     X(PGresult *, PQprepare, (PGconn *conn, const char *stmtName, const char *query, int nParams, const Oid *paramTypes), (conn, stmtName, query, nParams, paramTypes)) \
+    X(int, PQputCopyData, (PGconn *conn, const char *buffer, int nbytes), (conn, buffer, nbytes)) \
     X(int, PQputCopyEnd, (PGconn *conn, const char *errormsg), (conn, errormsg)) \
     X(int, PQputCopyData, (PGconn *conn, const char *buffer, int nbytes), (conn, buffer, nbytes)) \
     X(char *, PQresStatus, (ExecStatusType status), (status)) \

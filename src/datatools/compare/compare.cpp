@@ -1,6 +1,5 @@
 #include "compare/compare.h"
 
-#include "domain.h"
 
 #include "catalogpath.h"
 #include "objscript.h"
@@ -169,14 +168,10 @@ public:
     {
         QVector<ddl::ScriptObject> wanted;
         QVector<qint64> oids;
-        QVector<ddl::ObjectRef> types, domains;
+        QVector<ddl::ObjectRef> types;
         wanted.reserve(objects.size());
         for (const RecSelInf *o : objects) {
             const int code = kindCode(o->strObjTyp);
-            if (isDomain(*o)) {
-                domains << ddl::ObjectRef{o->strSchemaNm, o->strObjNm};
-                continue;
-            }
             wanted.push_back({code, {o->strSchemaNm, o->strObjNm}, o->strTblNm});
             if (code == 52)
                 oids << o->intOID;
@@ -190,13 +185,8 @@ public:
         // trigger's function) as they do in the other place.
         const ddl::SystemSearchPath path(*side.conn, m_schema);
         m_cache.load(*side.conn, wanted);
-        m_acls.load(*side.conn, oids, types + domains);
-        for (const ddl::DomainDef &d : ddl::loadDomainDefs(*side.conn, domains))
-            if (d.found)
-                m_domains.insert(d.schema + QLatin1Char('\x01') + d.name, d);
+        m_acls.load(*side.conn, oids, types);
     }
-
-    static bool isDomain(const RecSelInf &o) { return o.strObjTyp == QLatin1String("TYPE") && o.strParam == QLatin1String("d"); }
 
     // A sequence's current value as shown beside the verdict: the last
     // value handed out, "-" for none yet.
@@ -213,12 +203,7 @@ public:
     {
         const int code = kindCode(o.strObjTyp);
         QStringList lines;
-        if (isDomain(o)) {
-            const auto it = m_domains.constFind(o.strSchemaNm + QLatin1Char('\x01') + o.strObjNm);
-            if (it == m_domains.cend())
-                return false;
-            lines = ddl::domainCreateSQL(*it, ddl::objectSchemaPrefix(o.strSchemaNm, m_options));
-        } else if (!ddl::objectScriptLines(m_cache, code, o.strSchemaNm, o.strObjNm, o.strTblNm, o.intOID, m_options,
+        if (!ddl::objectScriptLines(m_cache, code, o.strSchemaNm, o.strObjNm, o.strTblNm, o.intOID, m_options,
                                            &lines)) {
             return false;
         }
@@ -268,7 +253,6 @@ private:
 
     ddl::ScriptCache m_cache;
     SideAcls m_acls;
-    QHash<QString, ddl::DomainDef> m_domains;   // schema \x01 name
     ddl::ObjectScriptOptions m_options;
     bool m_dropEmptyLines = false;
     QString m_schema;   // the schema whose names are mapped; empty: none
@@ -502,8 +486,8 @@ QVector<CompRow> Compare(const Request &request, const std::function<bool()> &st
                                                  : Verdict::Different;
             if ((row.verdict == Verdict::Equal && !request.equal) || (row.verdict == Verdict::Different && !request.notEqual))
                 continue;
-            row.name = e1.strObjNm.trimmed();
-            row.schema = e1.strSchemaNm.trimmed();
+            row.name = e1.strObjNm;
+            row.schema = e1.strSchemaNm;
             row.kind = e1.strObjTyp.trimmed();
             row.sup1 = supplement(e1, 1);
             row.sup2 = supplement(e1, 2);
@@ -531,8 +515,8 @@ QVector<CompRow> Compare(const Request &request, const std::function<bool()> &st
                 continue;
             const RecSelInf &e = list.at(k);
             CompRow row;
-            row.name = e.strObjNm.trimmed();
-            row.schema = schemaFree ? schemaBox : e.strSchemaNm.trimmed();
+            row.name = e.strObjNm;
+            row.schema = schemaFree ? schemaBox : e.strSchemaNm;
             row.kind = e.strObjTyp.trimmed();
             row.sup1 = supplement(e, 1);
             row.sup2 = supplement(e, 2);

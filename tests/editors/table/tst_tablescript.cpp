@@ -12,6 +12,7 @@
 #include "qxsub_globals.h"
 #include "qxsub_optrec.h"
 #include "scriptcache.h"
+#include "storage.h"
 #include "table.h"
 #include "table/ftable.h"
 
@@ -315,8 +316,8 @@ private slots:
             for (const TqxNumEdit *e : edits)
                 shown = shown || e->text() == QLatin1String("0.001");
             QVERIFY(shown);
-            QStringList alter;
-            w.fraStorage->GetSourceAlterV(alter);
+            const QStringList alter =
+                ddl::alterVacuumStatements(QStringLiteral("t"), w.fraStorage->LoadedDef(), w.fraStorage->CurrentDef());
             QVERIFY2(alter.isEmpty(), qPrintable(alter.join(QLatin1Char('\n'))));
         }
         // the key's columns are those of the key, not of what it includes

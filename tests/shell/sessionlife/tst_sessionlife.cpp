@@ -2,6 +2,7 @@
 
 #include "fmain.h"
 #include "fobject.h"
+#include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxsub.h"
 

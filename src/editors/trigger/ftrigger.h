@@ -6,6 +6,7 @@
 #include "common/qxdefine.h"
 #include "trigger.h"
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QToolButton;

@@ -14,13 +14,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 
 #include <memory>
 
 class QAction;
 class QMenu;
-class QWidget;
 class TEditTarget;
 class TfrmMain;
 class TqxFindDialog;

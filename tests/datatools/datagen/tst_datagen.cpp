@@ -517,7 +517,7 @@ private slots:
         QTest::newRow("truncated") << good.left(good.size() / 2 + 20) << "XML";
         QTest::newRow("wrong root") << QByteArray(good).replace("QXDOC", "OTHER") << "バージョン";
         QTest::newRow("version 3") << QByteArray(good).replace("\"2\">", "\"3\">") << "バージョン";
-        QTest::newRow("binary junk") << QByteArray("\x00\x01\xff\xfe<\x02\x03junk\x7f", 14) << "XML";
+        QTest::newRow("binary junk") << QByteArray("\x00\x01\xff\xfe<\x02\x03junk\x7f", 12) << "XML";
         QTest::newRow("NUMFROM 1e308") << QByteArray(good).replace("NUMFROM=\"1\"", "NUMFROM=\"1e308\"") << "NUMFROM";
         QTest::newRow("MARUME 1e-320") << QByteArray(good).replace("MARUME=\"0.5\"", "MARUME=\"1e-320\"") << "MARUME";
         QTest::newRow("rule kind 99") << QByteArray(good).replace("SETTYPE=\"5\"", "SETTYPE=\"99\"") << "SETTYPE";

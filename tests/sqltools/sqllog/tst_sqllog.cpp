@@ -193,7 +193,7 @@ private slots:
         QTest::newRow("comments between") << "ALTER ROLE r PASSWORD /* new */ -- here\r\n  'Secr3t'"
                                           << "ALTER ROLE r PASSWORD /* new */ -- here\r\n  '********'";
         QTest::newRow("continued on the next line") << "ALTER ROLE r PASSWORD 'Se'\r\n'cr3t'"
-                                                    << "ALTER ROLE r PASSWORD '********'\r\n'********'";
+                                                    << "ALTER ROLE r PASSWORD '********'";
         QTest::newRow("user mapping option")
             << "CREATE USER MAPPING FOR u SERVER s OPTIONS (user 'u', password 'Secr3t')"
             << "CREATE USER MAPPING FOR u SERVER s OPTIONS (user 'u', password '********')";

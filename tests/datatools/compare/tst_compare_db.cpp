@@ -129,6 +129,25 @@ private slots:
         QCOMPARE(got.size(), 1);
     }
 
+    // A schema and objects named with blanks at either end are compared by
+    // their names as stored: equal, never a comparison error.
+    void blankEdgedNamesCompareEqual()
+    {
+        const QString objects = QStringLiteral(
+            "CREATE SCHEMA \" sp \"; CREATE TABLE \" sp \".\" t \" (\" k \" int PRIMARY KEY, v text); "
+            "CREATE VIEW \" sp \".\" v \" AS SELECT \" k \" FROM \" sp \".\" t \"; "
+            "CREATE FUNCTION \" sp \".\" f \"(x int) RETURNS int LANGUAGE sql AS $$SELECT x$$;");
+        qxtest::execOn(db1, objects);
+        qxtest::execOn(db2, objects);
+        const QMap<QString, QString> got = run(QStringLiteral(" sp "), QStringLiteral(" sp "));
+        QCOMPARE(got.value(QStringLiteral("TABLE  t ()")), QStringLiteral("内容一致"));
+        QCOMPARE(got.value(QStringLiteral("VIEW  v ()")), QStringLiteral("内容一致"));
+        for (auto it = got.cbegin(); it != got.cend(); ++it)
+            QVERIFY2(it.value() == QStringLiteral("内容一致"), qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+        for (const QString &db : {db1, db2})
+            qxtest::execOn(db, QStringLiteral("DROP SCHEMA \" sp \" CASCADE"));
+    }
+
     // The same table in two schemas of one database compares without its
     // schema: equal.
     void twoSchemasOfOneDatabase()

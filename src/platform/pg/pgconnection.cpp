@@ -7,12 +7,17 @@
 #include "pgwaithooks.h"
 
 #include "pglibpq.h"
+#include "platform/lazy/lazyfiles.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 
 #include <thread>
 #include <vector>
+
+#if defined(Q_OS_MACOS)
+#include <dlfcn.h>
+#endif
 
 #ifndef _WIN32
 #include <sys/socket.h>
@@ -40,6 +45,21 @@ void noticeReceiver(void *arg, const PGresult *res)
 int libraryVersion()
 {
     return PQlibVersion();
+}
+
+QString libraryFile()
+{
+#if defined(Q_OS_MACOS)
+    Dl_info info;
+    const char *file = dladdr(reinterpret_cast<void *>(&PQlibVersion), &info) ? info.dli_fname : nullptr;
+#elif defined(Q_OS_UNIX)
+    // libpq is opened on first use: its functions here are the program's
+    // own, the file is the one the loader opened.
+    const char *file = qxLibpqFile();
+#else
+    const char *file = nullptr;
+#endif
+    return file ? QString::fromLocal8Bit(file) : QString();
 }
 
 Connection::Connection() = default;

@@ -47,6 +47,9 @@ public:
 
 // The client library's version number (e.g. 150004).
 int libraryVersion();
+// The client library file in use (the one the loader opened); empty when
+// not known.
+QString libraryFile();
 
 class Connection
 {

@@ -5,7 +5,6 @@
 #include "qximages.h"
 #include "qxexcept.h"
 #include "qxsub_msg.h"
-#include "platform/lazy/lazyfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +22,6 @@
 #include "pgconnection.h"
 
 #if defined(Q_OS_UNIX)
-#include <dlfcn.h>
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -64,16 +62,9 @@ TSupportEnv TSupportEnv::Current()
     env.ProgramPath = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
     env.LibpqVersion = pg::libraryVersion();
 #if defined(Q_OS_UNIX)
-#if defined(Q_OS_MACOS)
-    Dl_info info;
-    const char *libpq = dladdr(reinterpret_cast<void *>(&PQlibVersion), &info) ? info.dli_fname : nullptr;
-#else
-    // libpq is opened on first use: its functions here are the program's
-    // own, the file is the one the loader opened.
-    const char *libpq = qxLibpqFile();
-#endif
-    if (libpq)
-        env.LibpqPath = QFileInfo(QString::fromLocal8Bit(libpq)).canonicalFilePath();
+    const QString libpq = pg::libraryFile();
+    if (!libpq.isEmpty())
+        env.LibpqPath = QFileInfo(libpq).canonicalFilePath();
     if (const passwd *pw = getpwuid(geteuid()))
         env.User = QString::fromLocal8Bit(pw->pw_name);
     // The primary group first, then the supplementary ones.

@@ -21,7 +21,7 @@ struct TSupportEnv {
     QString Version;        // the program's version
     QString ProgramPath;    // the executable's full path
     QString LibpqPath;      // the client library file in use; empty when unknown
-    int LibpqVersion = 0;   // PQlibVersion()
+    int LibpqVersion = 0;   // pg::libraryVersion()
     QString OS;             // empty when unknown
     QString User;
     QStringList Groups;

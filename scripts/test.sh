@@ -2,6 +2,7 @@
 # Installs what is missing, builds, starts a throwaway PostgreSQL 15 server
 # and runs every test. Extra arguments go to ctest (e.g. -L unit, -R tst_pg).
 #   scripts/test.sh --sanitize [ctest args]
+#   QX_SKIP_BUILD=1 scripts/test.sh -R tst_x   runs without building
 # builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ instead and runs them with leak checks: any finding (a memory
 # error, a leak, undefined behaviour) fails its test.
@@ -27,13 +28,16 @@ if [ "${1:-}" = --sanitize ]; then
   export LSAN_OPTIONS="suppressions=$QX_ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
 fi
 
-"$QX_ROOT/scripts/deps.sh"
-
 t0=$(date +%s)
-# QX_WERROR=ON in the environment makes compiler warnings errors.
-"$QX_ROOT/scripts/build.sh" "$kind" "-DQX_WERROR=${QX_WERROR:-OFF}"
-# Every header of src/ compiled on its own, without the precompiled header.
-cmake --build "$builddir" -j "$(qx_jobs)" --target qx_headercheck
+# QX_SKIP_BUILD=1 runs the tests of the tree as it stands: for a developer
+# who has just rebuilt the few targets they changed.
+if [ "${QX_SKIP_BUILD:-0}" != 1 ]; then
+  "$QX_ROOT/scripts/deps.sh"
+  # QX_WERROR=ON in the environment makes compiler warnings errors.
+  "$QX_ROOT/scripts/build.sh" "$kind" "-DQX_WERROR=${QX_WERROR:-OFF}"
+  # Every header of src/ compiled on its own, without the precompiled header.
+  cmake --build "$builddir" -j "$(qx_jobs)" --target qx_headercheck
+fi
 t1=$(date +%s)
 echo "build: $((t1 - t0)) s"
 

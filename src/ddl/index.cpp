@@ -102,15 +102,16 @@ QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &
     if (at.isEmpty())
         return out;
 
-    // Every column of the found indexes, key columns first, then INCLUDE.
+    // Every column of the found indexes, key columns first, then INCLUDE:
+    // the index's own column list unnested, each column found by its key
+    // (attrelid, attnum); an expression column (attnum 0) has no name.
     pg::Query k(&conn);
     k.setSQL(QStringLiteral(
-        "SELECT o.ord, i.indkey[s.k - 1], COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), ''), s.k "
+        "SELECT o.ord, s.attnum, COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), ''), s.k "
         "FROM unnest(CAST(:OIDS AS oid[])) WITH ORDINALITY AS o(oid, ord) "
         "JOIN pg_index i ON i.indexrelid = o.oid "
-        "CROSS JOIN LATERAL generate_series(1, i.indnatts) AS s(k) "
-        "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[s.k - 1] "
-        "AND i.indkey[s.k - 1] <> 0 "
+        "CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS s(attnum, k) "
+        "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = s.attnum AND s.attnum <> 0 "
         "ORDER BY o.ord, s.k"));
     k.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
     k.open();

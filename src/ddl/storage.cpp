@@ -79,68 +79,57 @@ QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<qint64> 
     for (int i = 0; i < oids.size(); ++i)
         if (!at.contains(oids.at(i)))
             at.insert(oids.at(i), i);
-    const QString list = oidArrayLiteral(oids);
+    // One statement, one round trip: a row per relation ('c'), per option of
+    // the relation ('r') and of its TOAST table ('t'), and per parent ('p',
+    // in inheritance order).
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
-        "SELECT c.oid, c.relkind::text, c.relpersistence::text, c.reltoastrelid <> 0, "
+        "SELECT c.oid, 'c'::text, c.relkind::text, c.relpersistence::text, (c.reltoastrelid <> 0)::text, "
         "COALESCE((SELECT s.spcname FROM pg_tablespace s WHERE s.oid = c.reltablespace), ''), "
-        "c.relispartition "
-        "FROM pg_class c WHERE c.oid = ANY (CAST(:OIDS AS oid[]))"));
-    q.paramByName(QStringLiteral("OIDS")).setAsString(list);
+        "c.relispartition::text, 0 "
+        "FROM pg_class c WHERE c.oid = ANY (CAST(:OIDS AS oid[])) "
+        "UNION ALL "
+        "SELECT c.oid, 'r', o.option_name, o.option_value, NULL, NULL, NULL, 0 "
+        "FROM pg_class c, pg_options_to_table(c.reloptions) o WHERE c.oid = ANY (CAST(:OIDS AS oid[])) "
+        "UNION ALL "
+        "SELECT c.oid, 't', o.option_name, o.option_value, NULL, NULL, NULL, 0 "
+        "FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid, pg_options_to_table(t.reloptions) o "
+        "WHERE c.oid = ANY (CAST(:OIDS AS oid[])) "
+        "UNION ALL "
+        "SELECT i.inhrelid, 'p', n.nspname, c.relname, NULL, NULL, NULL, i.inhseqno FROM pg_inherits i "
+        "JOIN pg_class c ON c.oid = i.inhparent JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE i.inhrelid = ANY (CAST(:OIDS AS oid[])) "
+        "ORDER BY 1, 8"));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
     q.open();
+    // a partition is attached, not inherited: it lists no parents
     QSet<qint64> partitions;
-    int found = 0;
     for (q.first(); !q.eof(); q.next()) {
         const qint64 oid = q.fields(0).asLargeInt();
         const auto it = at.constFind(oid);
         if (it == at.constEnd())
             continue;
         StorageDef &def = out[*it];
-        def.found = true;
-        def.oid = oid;
-        def.relkind = q.fields(1).asString().front();
-        def.persistence = q.fields(2).asString().front();
-        def.hasToast = q.fields(3).asBoolean();
-        def.tablespace = q.fields(4).asString();
-        // a partition is attached, not inherited: it lists no parents
-        if (q.fields(5).asBoolean())
-            partitions.insert(oid);
-        ++found;
-    }
-    if (found) {
-        q.setSQL(QStringLiteral(
-            "SELECT c.oid, 'r'::text, o.option_name, o.option_value "
-            "FROM pg_class c, pg_options_to_table(c.reloptions) o WHERE c.oid = ANY (CAST(:OIDS AS oid[])) "
-            "UNION ALL "
-            "SELECT c.oid, 't'::text, o.option_name, o.option_value "
-            "FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid, pg_options_to_table(t.reloptions) o "
-            "WHERE c.oid = ANY (CAST(:OIDS AS oid[]))"));
-        q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const auto it = at.constFind(q.fields(0).asLargeInt());
-            if (it == at.constEnd())
-                continue;
-            StorageDef &def = out[*it];
-            RelOptions &target = q.fields(1).asString() == QLatin1String("t") ? def.toastOptions : def.options;
+        const QString tag = q.fields(1).asString();
+        if (tag == QLatin1String("c")) {
+            def.found = true;
+            def.oid = oid;
+            def.relkind = q.fields(2).asString().front();
+            def.persistence = q.fields(3).asString().front();
+            def.hasToast = q.fields(4).asString() == QLatin1String("true");
+            def.tablespace = q.fields(5).asString();
+            if (q.fields(6).asString() == QLatin1String("true"))
+                partitions.insert(oid);
+        } else if (tag == QLatin1String("p")) {
+            def.parents << QuoteCatalogIdent(q.fields(2).asString()) + QLatin1Char('.')
+                               + QuoteCatalogIdent(q.fields(3).asString());
+        } else {
+            RelOptions &target = tag == QLatin1String("t") ? def.toastOptions : def.options;
             target.insert(q.fields(2).asString().toLower(), q.fields(3).asString());
         }
-
-        q.setSQL(QStringLiteral(
-            "SELECT i.inhrelid, n.nspname, c.relname FROM pg_inherits i "
-            "JOIN pg_class c ON c.oid = i.inhparent JOIN pg_namespace n ON n.oid = c.relnamespace "
-            "WHERE i.inhrelid = ANY (CAST(:OIDS AS oid[])) ORDER BY i.inhrelid, i.inhseqno"));
-        q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const qint64 oid = q.fields(0).asLargeInt();
-            const auto it = at.constFind(oid);
-            if (it == at.constEnd() || partitions.contains(oid))
-                continue;
-            out[*it].parents << QuoteCatalogIdent(q.fields(1).asString()) + QLatin1Char('.')
-                                    + QuoteCatalogIdent(q.fields(2).asString());
-        }
     }
+    for (const qint64 oid : partitions)
+        out[at.value(oid)].parents.clear();
     for (int i = 0; i < oids.size(); ++i) {
         const int first = at.value(oids.at(i));
         if (first != i)

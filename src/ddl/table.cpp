@@ -727,46 +727,48 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
                 ix.def = read.value(next++);
     }
 
-    // a partition's trigger made by its parent's trigger belongs to the parent
-    q.setSQL(QStringLiteral("SELECT t.tgrelid, t.tgname, pg_get_triggerdef(t.oid), t.tgenabled <> 'D', "
-                            "COALESCE(obj_description(t.oid, 'pg_trigger'), '') FROM pg_trigger t "
-                            "WHERE t.tgrelid = ANY (CAST(:OIDS AS oid[])) AND NOT t.tgisinternal %1"
-                            "ORDER BY t.tgrelid, t.tgname")
-                 .arg(conn.serverVersion() >= 130000 ? QStringLiteral("AND t.tgparentid = 0 ") : QString()));
-    forEachTable([&](TableDef *def) {
-        def->triggers.push_back({q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asBoolean(),
-                                 q.fields(4).asString()});
-    });
-
-    q.setSQL(QStringLiteral("SELECT r.ev_class, pg_get_ruledef(r.oid), r.ev_enabled = 'D', r.rulename FROM pg_rewrite r "
-                            "WHERE r.ev_class = ANY (CAST(:OIDS AS oid[])) AND r.rulename <> '_RETURN' "
-                            "ORDER BY r.ev_class, r.rulename"));
-    forEachTable([&](TableDef *def) {
-        QString r = q.fields(1).asString().trimmed();
-        if (r.endsWith(QLatin1Char(';')))
-            r.chop(1);
-        def->rules << r;
-        if (q.fields(2).asBoolean())
-            def->disabledRules << q.fields(3).asString();
-    });
-
+    // Triggers ('g'), rules ('r') and policies ('p') in one statement, each
+    // kind in the order of its names. A partition's trigger made by its
+    // parent's trigger belongs to the parent.
     q.setSQL(QStringLiteral(
-        "SELECT p.polrelid, 'CREATE POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
+        "SELECT t.tgrelid, 'g'::text, t.tgname, pg_get_triggerdef(t.oid), (t.tgenabled <> 'D')::text, "
+        "COALESCE(obj_description(t.oid, 'pg_trigger'), '') FROM pg_trigger t "
+        "WHERE t.tgrelid = ANY (CAST(:OIDS AS oid[])) AND NOT t.tgisinternal %1"
+        "UNION ALL "
+        "SELECT r.ev_class, 'r', r.rulename, pg_get_ruledef(r.oid), (r.ev_enabled = 'D')::text, NULL FROM pg_rewrite r "
+        "WHERE r.ev_class = ANY (CAST(:OIDS AS oid[])) AND r.rulename <> '_RETURN' "
+        "UNION ALL "
+        "SELECT p.polrelid, 'p', p.polname, 'CREATE POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
         "quote_ident(c.relname) || CASE WHEN p.polpermissive THEN '' ELSE ' AS RESTRICTIVE' END || "
         "' FOR ' || CASE p.polcmd WHEN 'r' THEN 'SELECT' WHEN 'a' THEN 'INSERT' WHEN 'w' THEN 'UPDATE' "
         "WHEN 'd' THEN 'DELETE' ELSE 'ALL' END || ' TO ' || "
         "CASE WHEN p.polroles = '{0}' THEN 'PUBLIC' ELSE (SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) "
         "  FROM pg_roles WHERE oid = ANY (p.polroles)) END || "
         "COALESCE(' USING (' || pg_get_expr(p.polqual, p.polrelid) || ')', '') || "
-        "COALESCE(' WITH CHECK (' || pg_get_expr(p.polwithcheck, p.polrelid) || ')', ''), "
+        "COALESCE(' WITH CHECK (' || pg_get_expr(p.polwithcheck, p.polrelid) || ')', ''), NULL, "
         "'COMMENT ON POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
         "quote_ident(c.relname) || ' IS ' || quote_literal(obj_description(p.oid, 'pg_policy')) "
         "FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE p.polrelid = ANY (CAST(:OIDS AS oid[])) ORDER BY p.polrelid, p.polname"));
+        "WHERE p.polrelid = ANY (CAST(:OIDS AS oid[])) "
+        "ORDER BY 1, 2, 3")
+                 .arg(conn.serverVersion() >= 130000 ? QStringLiteral("AND t.tgparentid = 0 ") : QString()));
     forEachTable([&](TableDef *def) {
-        def->policies << q.fields(1).asString();
-        if (!q.fields(2).isNull())
-            def->policyComments << q.fields(2).asString();
+        const QString tag = q.fields(1).asString();
+        if (tag == QLatin1String("g")) {
+            def->triggers.push_back({q.fields(2).asString(), q.fields(3).asString(),
+                                     q.fields(4).asString() == QLatin1String("true"), q.fields(5).asString()});
+        } else if (tag == QLatin1String("r")) {
+            QString r = q.fields(3).asString().trimmed();
+            if (r.endsWith(QLatin1Char(';')))
+                r.chop(1);
+            def->rules << r;
+            if (q.fields(4).asString() == QLatin1String("true"))
+                def->disabledRules << q.fields(2).asString();
+        } else {
+            def->policies << q.fields(3).asString();
+            if (!q.fields(5).isNull())
+                def->policyComments << q.fields(5).asString();
+        }
     });
 
     for (int i = 0; i < out.size(); ++i) {

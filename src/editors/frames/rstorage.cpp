@@ -283,17 +283,11 @@ void TfraStorage::cmbStorageTypeChange()
     setModified();
 }
 
-void TfraStorage::ShowDefine()
+void TfraStorage::ShowDefine(const ddl::StorageDef &loaded)
 {
     TqxForm *o = owner();
     const bool table = FObjType == 45;
-    FLoaded = ddl::StorageDef();
-    if (o && o->OwnerForm() && !FObjectName.isEmpty()) {
-        pg::Connection &conn = o->OwnerForm()->dbsMain;
-        const qint64 oid = ddl::relationOid(conn, FSchema, FObjectName);
-        if (oid)
-            FLoaded = ddl::loadStorageDef(conn, oid);
-    }
+    FLoaded = loaded;
     // an existing temporary table shows the temporary page
     const TStorageType kind =
         table && o && !o->IsNew() && FLoaded.persistence == QLatin1Char('t') ? ptTemp : ptNormal;

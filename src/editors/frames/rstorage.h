@@ -34,7 +34,9 @@ public:
     bool IsInit = false;
 
     void Init(const QString &Schema, const QString &ObjectName);
-    void ShowDefine();
+    // Shows the storage the owner window read with its definition (the
+    // window's one read of the catalog; nothing is read again here).
+    void ShowDefine(const ddl::StorageDef &loaded);
     void Save();
     // A change that needs the object made again (the ON COMMIT choice of a
     // temporary table); a new tablespace is moved by ALTER instead.

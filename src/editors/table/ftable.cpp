@@ -414,7 +414,7 @@ bool TfrmTable::LoadDefine()
     txtComment->setText(FLoaded.comment);
     if (!fraStorage->IsInit)
         fraStorage->Init(Schema(), ObjectName());
-    fraStorage->ShowDefine();
+    fraStorage->ShowDefine(FLoaded.storage);
 
     const QStringList key = FLoaded.keyColumns();
     grdColumn->Clear();

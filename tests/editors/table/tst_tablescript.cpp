@@ -310,7 +310,7 @@ private slots:
             // changes nothing
             TfrmTable w(session, sc, QStringLiteral("sf"), omDefine, 0, false);
             w.fraStorage->Init(sc, QStringLiteral("sf"));
-            w.fraStorage->ShowDefine();
+            w.fraStorage->ShowDefine(ddl::loadTableDef(session->dbsMain, sc, QStringLiteral("sf")).storage);
             const auto edits = w.fraStorage->findChildren<TqxNumEdit *>();
             bool shown = false;
             for (const TqxNumEdit *e : edits)

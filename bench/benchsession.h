@@ -16,11 +16,11 @@ inline QString benchEnv(const char *name, const char *def)
     return v.isEmpty() ? QString::fromLatin1(def) : v;
 }
 
-// A session window of `main`, shown.
-inline TfrmObject *benchSession(TfrmMain *main)
+// A session window of `main`, logged on to `schema`, shown.
+inline TfrmObject *benchSession(TfrmMain *main, const QString &schema = QStringLiteral("public"))
 {
     auto *s = new TfrmObject(main, benchEnv("QX_PGHOST", "localhost"), benchEnv("QX_PGPORT", "5432"),
-                             benchEnv("QX_PGDATABASE", "postgres"), QStringLiteral("public"),
+                             benchEnv("QX_PGDATABASE", "postgres"), schema,
                              benchEnv("QX_PGUSER", "postgres"), benchEnv("QX_PGPASSWORD", ""));
     s->show();
     return s;

@@ -16,7 +16,6 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bin="$QX_BUILD_DIR/bench/tableopen/bench_tableopen"
 export PGHOST=$QX_PGHOST PGPORT=$QX_PGPORT PGUSER=$QX_PGUSER PGPASSWORD=$QX_PGPASSWORD
-server_host=$QX_PGHOST server_port=$QX_PGPORT
 db=qx_bench_tableopen
 PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db"
 {
@@ -46,11 +45,12 @@ VACUUM ANALYZE;
 SQL
 } | psql -X -q -v ON_ERROR_STOP=1 -d $db
 work=$(mktemp -d)
-relay_pid=
+source "$here/../latency/relay.sh"
+relay_init
 cleanup() {
-  [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null || true
+  relay_stop
   rm -rf "$work"
-  PGHOST=$server_host PGPORT=$server_port psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" || true
+  psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" || true
 }
 trap cleanup EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
@@ -66,15 +66,10 @@ ours_n=$(statements_of $db "${ours[@]}")
 logon_n=$(statements_of $db "$bin" app -)
 psql_n=$(statements_of $db "${ref[@]}")
 echo "statements (round trips) of the work: ours $((ours_n - logon_n)) (log-on $logon_n more), psql $psql_n"
+psql_lines=$("${ref[@]}" | wc -l)
 
-relay_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 for rtt in 0 20 50; do
-  if [ "$rtt" != 0 ]; then
-    python3 "$here/../latency/relay.py" "$relay_port" "$server_host" "$server_port" "$rtt" >"$work/relay.out" &
-    relay_pid=$!
-    for _ in $(seq 1 50); do grep -q ready "$work/relay.out" 2>/dev/null && break; sleep 0.1; done
-    export QX_PGHOST=127.0.0.1 QX_PGPORT=$relay_port PGHOST=127.0.0.1 PGPORT=$relay_port
-  fi
+  relay_start "$rtt"
   python3 "$here/../harness.py" --title "table open, $((rtt / 2)) ms each way: the definition window against psql \\d+ and \\dp" \
     --pairs 5 \
     --note "process: whole processes (start, log-on, the table read; ours also builds and paints the window)" \
@@ -82,10 +77,6 @@ for rtt in 0 20 50; do
     --keys setup_ms \
     --case "ours:wall_ms:-:-:columns" "${ours[*]}" \
     --case "psql:-:-:-:lines" "psql -X -q -d $db -c '\\d+ app.orders' -c '\\dp app.orders'" \
-    --rows ours=6 --rows psql=$(("$(psql -X -q -d $db -c '\d+ app.orders' -c '\dp app.orders' | wc -l)"))
-  if [ -n "$relay_pid" ]; then
-    kill "$relay_pid"
-    wait "$relay_pid" 2>/dev/null || true
-    relay_pid=
-  fi
+    --rows ours=6 --rows "psql=$psql_lines"
+  relay_stop
 done

@@ -348,12 +348,37 @@ void TObjectSession::GetSchemaInfo(QStringList &ListData, bool ObjList)
             "OR nspname = 'pg_catalog') ORDER BY 1;"));
         return;
     }
-    FillList(ListData, QStringLiteral(
-        "SELECT DISTINCT CASE WHEN nspname LIKE 'pg!_temp%' ESCAPE '!' THEN 'pg_temp' "
-        "WHEN nspname LIKE 'pg!_toast!_temp%' ESCAPE '!' THEN 'pg_toast_temp' ELSE nspname END "
-        "FROM pg_namespace WHERE (NOT(nspname LIKE 'pg!_%' ESCAPE '!') OR (nspname = 'pg_catalog') "
-        "OR (nspname LIKE 'pg!_temp%' ESCAPE '!') OR (nspname = 'pg_toast') "
-        "OR (nspname LIKE 'pg!_toast!_temp%' ESCAPE '!')) ORDER BY 1;"));
+    FillList(ListData, schemaTreeSQL(QString()));
+}
+
+// The schemas of the object list's tree (every session's temporary schema
+// one "pg_temp" and one "pg_toast_temp" node), with `more` columns after the
+// name.
+QString TObjectSession::schemaTreeSQL(const QString &more)
+{
+    return QStringLiteral(
+               "SELECT DISTINCT CASE WHEN nspname LIKE 'pg!_temp%' ESCAPE '!' THEN 'pg_temp' "
+               "WHEN nspname LIKE 'pg!_toast!_temp%' ESCAPE '!' THEN 'pg_toast_temp' ELSE nspname END")
+           + more
+           + QStringLiteral(
+               " FROM pg_namespace WHERE (NOT(nspname LIKE 'pg!_%' ESCAPE '!') OR (nspname = 'pg_catalog') "
+               "OR (nspname LIKE 'pg!_temp%' ESCAPE '!') OR (nspname = 'pg_toast') "
+               "OR (nspname LIKE 'pg!_toast!_temp%' ESCAPE '!')) ORDER BY 1;");
+}
+
+void TObjectSession::ReadLogonInfo(QStringList &Schemas)
+{
+    qxui::WaitCursor wait;
+    Schemas.clear();
+    // one round trip: the version text comes with every row of the list
+    pg::Query *q = OpenSQL(schemaTreeSQL(QStringLiteral(", version()")));
+    QString version;
+    for (q->first(); !q->eof(); q->next()) {
+        Schemas << q->fields(0).asString();
+        version = q->fields(1).asString();
+    }
+    q->close();
+    DBVer = ParseDBVer(version, &g_Linux_Ver);
 }
 
 void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, const QString &ObjectType)

@@ -69,6 +69,10 @@ public:
     // Reads "SELECT version()" into DBVer and g_Linux_Ver (DBVer 0 when the
     // query fails).
     void ReadServerVersion();
+    // What the log-on reads in one statement: the server version (as
+    // ReadServerVersion) and the schemas of the object list's tree (as
+    // GetSchemaInfo(Schemas, true)).
+    void ReadLogonInfo(QStringList &Schemas);
 
     void ExecuteSQL(const QString &SQLText);
     void ExecuteSQL(const QString &SQLText, const QStringList &Values);
@@ -113,6 +117,7 @@ protected:
     virtual TfrmObject *SessionForm() = 0;
 
 private:
+    static QString schemaTreeSQL(const QString &more);
     bool ReportConnectionLost(bool First);
     void RunExec();
     void FillList(QStringList &ListData, const QString &SQLText, const QStringList &Values = {});

@@ -3,6 +3,8 @@
 
 #include "qxsub.h"
 
+#include <QRegularExpression>
+
 namespace objlist {
 
 namespace {
@@ -139,6 +141,22 @@ void kindClauses(const QString &kind, QString &from, QString &where)
     }
 }
 
+// The column of a kind's catalog row that holds the oid of its schema.
+QString namespaceOidColumn(const QString &kind)
+{
+    if (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") || kind == QLatin1String("TRIGGER"))
+        return QStringLiteral("TblInf.relnamespace");
+    if (kind == QLatin1String("INDEX") || kind == QLatin1String("SEQUENCE"))
+        return QStringLiteral("C.relnamespace");
+    if (kind == QLatin1String("TYPE"))
+        return QStringLiteral("T.typnamespace");
+    if (kind == QLatin1String("FUNCTION"))
+        return QStringLiteral("Prc.pronamespace");
+    if (kind == QLatin1String("CONSTRAINT"))
+        return QStringLiteral("ConInf.connamespace");
+    return QStringLiteral("c.relnamespace"); // RULE
+}
+
 // The filter after the kind's own WHERE text: schema, then name.
 QString filterText(const QString &kind, const QString &where, const QString &schemaCondition,
                    const QString &findPattern, int dbVer)
@@ -174,8 +192,12 @@ QString filterText(const QString &kind, const QString &where, const QString &sch
         schemaCol = QStringLiteral("Nms.nspname");
         nameCol = QStringLiteral("TrgInf.tgname");
     }
-    text += lead + schemaCol + QLatin1Char(' ') + schemaCondition + QLatin1Char(' ')
-            + QStringLiteral("AND   ") + nameCol + QStringLiteral(" LIKE ") + find;
+    // The schema is first taken as the oid the object's own row holds, so
+    // the server drops the rows of other schemas as it reads the catalog,
+    // before any join; the name condition after it says the same.
+    text += lead + namespaceOidColumn(kind) + QStringLiteral(" IN (SELECT oid FROM pg_namespace WHERE nspname ")
+            + schemaCondition + QStringLiteral(") AND   ") + schemaCol + QLatin1Char(' ') + schemaCondition
+            + QLatin1Char(' ') + QStringLiteral("AND   ") + nameCol + QStringLiteral(" LIKE ") + find;
     if (kind == QLatin1String("FUNCTION") && dbVer >= 90500)
         text += QStringLiteral(" AND   Not(Prc.proname = 'nvarchar' AND ('6001' && Prc.proargtypes or '6001' && Prc.proargtypes))");
     return text;
@@ -277,12 +299,27 @@ QString ObjectAllKindsSQL(const QString &schemaCondition, const QString &findPat
         QStringLiteral("FUNCTION"), QStringLiteral("TYPE"), QStringLiteral("TRIGGER"),
         QStringLiteral("RULE"), QStringLiteral("SEQUENCE"), QStringLiteral("CONSTRAINT"),
     };
+    // One schema: its relations are read from pg_class once, by the
+    // schema's oid, and the table, index, view, sequence and composite type
+    // branches take them from there rather than each reading all of
+    // pg_class again (a table's indexes, row type and sequences live in
+    // its schema). The relation branches of several schemas read pg_class
+    // themselves.
+    const bool oneSchema = schemaCondition.startsWith(QLatin1String("= "));
+    static const QRegularExpression ownRelations(QStringLiteral("\\b(FROM|JOIN)\\s+pg_class(\\s+AS\\s+(?:TblInf|C)\\s)"));
     QStringList lines;
+    if (oneSchema)
+        lines << QStringLiteral("WITH SchCls AS (SELECT * FROM pg_class WHERE relnamespace IN "
+                                "(SELECT oid FROM pg_namespace WHERE nspname ")
+                     + schemaCondition + QStringLiteral("))");
     for (const QString &kind : order) {
-        if (!lines.isEmpty())
+        if (lines.size() > (oneSchema ? 1 : 0))
             lines << QStringLiteral("UNION ALL");
         QString from, where;
         kindClauses(kind, from, where);
+        if (oneSchema && kind != QLatin1String("TRIGGER") && kind != QLatin1String("RULE")
+            && kind != QLatin1String("CONSTRAINT") && kind != QLatin1String("FUNCTION"))
+            from.replace(ownRelations, QStringLiteral("\\1 SchCls\\2"));
         lines << unionSelectList(kind) + from + QLatin1Char(' ')
                      + filterText(kind, where, schemaCondition, findPattern, dbVer);
     }

@@ -14,6 +14,7 @@
 #include "qxgrid.h"
 #include "qximages.h"
 #include "frames/rcross.h"
+#include "frames/rstorage.h"
 #include "qxmemo.h"
 #include "qxstdctl.h"
 #include "qxsub.h"
@@ -145,6 +146,33 @@ private slots:
         });
     }
     void cleanup() { qxui::Dialogs::setResponder(nullptr); }
+
+    // Opening a table reads each thing once: the storage page shows the
+    // storage the window read with the table (one statement), it does not
+    // look the table up and read it again.
+    void openReadsStorageOnce()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements;"
+                                          "CREATE TABLE app.once (k int PRIMARY KEY, t text) "
+                                          "WITH (autovacuum_vacuum_threshold = 55);"
+                                          "SELECT pg_stat_statements_reset(0, (SELECT oid FROM pg_database "
+                                          "WHERE datname = current_database()), 0)"));
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("once"));
+        QVERIFY(w);
+        const auto calls = [this](const QString &pattern) {
+            return outside(QStringLiteral("SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
+                                          "JOIN pg_database d ON d.oid = s.dbid WHERE d.datname = current_database() "
+                                          "AND s.query LIKE '%1'").arg(pattern)).toInt();
+        };
+        QCOMPARE(calls(QStringLiteral("%pg_options_to_table%")), 1);
+        QCOMPARE(calls(QStringLiteral("%FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relname = $2")), 0);
+        bool shown = false;
+        for (const TqxNumEdit *e : w->fraStorage->findChildren<TqxNumEdit *>())
+            shown = shown || e->text() == QLatin1String("55");
+        QVERIFY(shown);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // The grid: a dropped column leaves no gap, the key on the third
     // column marks the second row, which is also NOT NULL; the tree lists

@@ -45,7 +45,8 @@ private slots:
         qxsubInitialize();
         db = qxtest::createDatabase(QStringLiteral("sesslife"));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA aaa; CREATE SCHEMA zzz; CREATE SCHEMA \"Mixed\"; "
-                                          "CREATE SCHEMA \"MIXED\"; CREATE TABLE public.t(a int)"));
+                                          "CREATE SCHEMA \"MIXED\"; CREATE SCHEMA \" a\\b c \"; "
+                                          "CREATE TABLE public.t(a int)"));
         main = std::make_unique<TfrmMain>();
     }
     void cleanupTestCase()
@@ -86,6 +87,7 @@ private slots:
         QTest::newRow("other case, one match") << "AAA" << "aaa" << 0;
         QTest::newRow("other case, two matches") << "mIxed" << "public" << 1;
         QTest::newRow("exact among two") << "Mixed" << "Mixed" << 0;
+        QTest::newRow("blanks and a backslash") << " a\\b c " << " a\\b c " << 0;
     }
     void loginSchema()
     {
@@ -108,19 +110,23 @@ private slots:
 
     // Logging on reads the schema list once: the tree of that log-on shows
     // the list read to find the log-in schema. A later fill reads it again.
+    // The version comes with that list and the search path of a schema
+    // found as typed is set with the connection: neither costs a statement.
     void logonReadsSchemasOnce()
     {
         qxtest::execOn(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
-        const auto schemaListReads = [this] {
+        const auto calls = [this](const char *pattern) {
             PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-            PGresult *r = PQexec(c, "SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
-                                    "JOIN pg_database d ON d.oid = s.dbid WHERE d.datname = current_database() "
-                                    "AND s.query LIKE 'SELECT DISTINCT CASE WHEN nspname LIKE%FROM pg_namespace%'");
+            const QByteArray sql = QByteArray("SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
+                                              "JOIN pg_database d ON d.oid = s.dbid WHERE d.datname = current_database() "
+                                              "AND s.query ILIKE '") + pattern + "'";
+            PGresult *r = PQexec(c, sql.constData());
             const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
             PQclear(r);
             PQfinish(c);
             return n;
         };
+        const auto schemaListReads = [&] { return calls("SELECT DISTINCT CASE WHEN nspname LIKE%FROM pg_namespace%"); };
         const auto treeTexts = [](TfrmObject *s) {
             QStringList texts;
             for (QTreeWidgetItemIterator it(s->lstTree); *it; ++it)
@@ -131,6 +137,9 @@ private slots:
                                           "WHERE datname = current_database()), 0)"));
         TfrmObject *s = logon(QStringLiteral("public"));
         QCOMPARE(schemaListReads(), 1);
+        QCOMPARE(calls("SELECT version()%"), 0);
+        QCOMPARE(calls("set search_path%"), 0);
+        QCOMPARE(s->DBVer, 999999);
         QVERIFY(treeTexts(s).contains(QStringLiteral("zzz")));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA later_one"));
         s->ShowTree();

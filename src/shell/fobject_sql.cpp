@@ -309,8 +309,9 @@ QString ObjectAllKindsSQL(const QString &schemaCondition, const QString &findPat
     static const QRegularExpression ownRelations(QStringLiteral("\\b(FROM|JOIN)\\s+pg_class(\\s+AS\\s+(?:TblInf|C)\\s)"));
     QStringList lines;
     if (oneSchema)
-        lines << QStringLiteral("WITH SchCls AS (SELECT * FROM pg_class WHERE relnamespace IN "
-                                "(SELECT oid FROM pg_namespace WHERE nspname ")
+        // (the columns named: before PostgreSQL 12 "*" leaves the oid out)
+        lines << QStringLiteral("WITH SchCls AS (SELECT oid, relname, relnamespace, reltablespace, relowner, relkind, "
+                                "relam FROM pg_class WHERE relnamespace IN (SELECT oid FROM pg_namespace WHERE nspname ")
                      + schemaCondition + QStringLiteral("))");
     for (const QString &kind : order) {
         if (lines.size() > (oneSchema ? 1 : 0))

@@ -1233,8 +1233,11 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
     {
         const PlacingBatch batch(*this);
         for (int i = 0; i < tables.Count(); ++i) {
-            if (Checkpoint && (i & 15) == 15)
-                Checkpoint(i + 1, tables.Count());
+            // The first look comes before the first box reads its columns:
+            // an Esc already waiting stops the layout here, not inside a
+            // column read that may end before it is seen.
+            if (Checkpoint && (i & 15) == 0)
+                Checkpoint(i, tables.Count());
             QString name, alias;
             splitTableItem(tables.GetObjectName(i) + QLatin1Char(' ') + tables.GetAlias(i), &name, &alias);
             // Names as the server reads them: unquoted ones fold to lower case.

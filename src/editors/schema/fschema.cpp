@@ -300,13 +300,13 @@ QString TfrmSchema::DeleteSQL(bool Cascade) const
 void TfrmSchema::chkRoleDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkRole->currentRow() >= 0)
-        s->OpenObject(68, QString(), granteeOf(chkRole, chkRole->currentRow()), qxOption.OpenMode, false, 0, -1,
+        s->OpenObject(68, QString(), granteeOf(chkRole, chkRole->currentRow()), qxOption.OpenMode, false, 0, 0,
                       QString());
 }
 
 void TfrmSchema::chkUserDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkUser->currentRow() >= 0)
-        s->OpenObject(2, QString(), granteeOf(chkUser, chkUser->currentRow()), qxOption.OpenMode, false, 0, -1,
+        s->OpenObject(2, QString(), granteeOf(chkUser, chkUser->currentRow()), qxOption.OpenMode, false, 0, 0,
                       QString());
 }

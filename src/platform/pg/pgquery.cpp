@@ -604,6 +604,17 @@ int Field::asInteger() const
     return int(asLargeInt());
 }
 
+quint32 Field::asOid() const
+{
+    int len;
+    const char *p = raw(&len);
+    if (!p)
+        return 0;
+    bool ok;
+    const uint v = QByteArray::fromRawData(p, len).toUInt(&ok);
+    return ok ? v : 0;
+}
+
 double Field::asFloat() const
 {
     int len;

@@ -55,7 +55,7 @@ QString qq(const QString &s, const QString &n)
 void registerTestWriters()
 {
     RegisterOutputScript(45, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
-                                const QString &, const QString &, int, const QString &) {
+                                const QString &, const QString &, quint32, const QString &) {
         if (name == QLatin1String("unreadable"))
             throw qxui::Error(QStringLiteral("定義を読めません"));
         QStringList cols;
@@ -96,7 +96,7 @@ void registerTestWriters()
         writeLines(stream, out);
     });
     RegisterOutputScript(47, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
-                                const QString &, const QString &, int, const QString &) {
+                                const QString &, const QString &, quint32, const QString &) {
         pg::Query *q = o->OpenSQL(QStringLiteral("SELECT pg_get_viewdef(c.oid) FROM pg_class c JOIN pg_namespace n "
                                                  "ON n.oid = c.relnamespace WHERE n.nspname = :S AND c.relname = :N"),
                                   {schema, name});

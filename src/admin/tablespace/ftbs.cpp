@@ -320,7 +320,7 @@ ddl::TablespaceDef TfrmTBS::ControlsDef() const
     d.found = true;
     d.name = ObjectName();
     d.owner = cmbOwner->currentText();
-    d.location = txtDir->text().trimmed();
+    d.location = txtDir->text();   // byte for byte: a folder name may begin or end with blanks
     d.randomPageCost = optionText(0).trimmed();
     d.seqPageCost = optionText(1).trimmed();
     for (int i = 0; i < chkRole->count(); ++i)

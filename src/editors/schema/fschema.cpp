@@ -164,7 +164,7 @@ void TfrmSchema::FillOwnerList()
     cmbOwner->clear();
     pg::Query *q = session->OpenSQL(QStringLiteral("SELECT rolname FROM pg_roles ORDER BY 1"));
     for (q->first(); !q->eof(); q->next())
-        cmbOwner->addItem(q->fields(0).asString().trimmed());
+        cmbOwner->addItem(q->fields(0).asString());   // role names byte for byte
     q->close();
     cmbOwner->setCurrentText(keep);
     FFilling = false;

@@ -465,7 +465,7 @@ Error abandonedError()
 
 QString runControl(Connection *conn, const QByteArray &sql)
 {
-    PGconn *c = conn->requireHandle();
+    PGconn *c = HandleAccess::require(*conn);
     const PGTransactionStatusType before = PQtransactionStatus(c);
     sendText(conn, c, sql);
     RowStore store;
@@ -822,7 +822,7 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
     m_cancelRequested = false;
     if (!m_conn)
         throw Error(QStringLiteral("接続が設定されていません。"), QStringLiteral("08003"));
-    PGconn *c = m_conn->requireHandle();
+    PGconn *c = detail::HandleAccess::require(*m_conn);
     if (m_sql.trimmed().isEmpty())
         throw Error(QStringLiteral("コマンドテキストが空です。"), QStringLiteral("42601"));
 

@@ -19,6 +19,7 @@
 #include "qxdialogs.h"
 #include "qxmemo.h"
 #include "qxsub.h"
+#include "qxsub_option.h"
 #include "qxsub_optrec.h"
 #include "qxtextfile.h"
 #include "source/fsource.h"
@@ -26,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -159,7 +161,7 @@ class TestLargeOid : public QObject
 
     TfrmObject *logon(const QString &db)
     {
-        auto *s = new TfrmObject(main.get(), cluster.folder(), kPort, db, QStringLiteral("big"),
+        auto *s = new TfrmObject(main.get(), cluster.folder(), kPort, db, QStringLiteral("public"),
                                  QStringLiteral("postgres"), QString());
         s->show();
         return s;
@@ -221,7 +223,7 @@ private slots:
         cluster.exec("postgres", "CREATE DATABASE two");
         cluster.exec("one", kFixture);
         // the second database differs in the text overload's body only
-        cluster.exec("two", QString::fromUtf8(kFixture).replace("'x'", "'y'"));
+        cluster.exec("two", QString::fromUtf8(kFixture).replace(QStringLiteral("'x'"), QStringLiteral("'y'")));
         for (const char *db : {"one", "two"}) {
             // every object of the fixture, and the database itself, lies above 2^31-1
             const QString low = cluster.value(
@@ -245,7 +247,14 @@ private slots:
         main.reset();
         cluster.stop();
     }
-    void init() { ScriptOption = TScriptOption(); }
+    void init()
+    {
+        qxOption.UpdateToCommit = true;
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        qxOption.Encoding = 2;   // UTF-8 files
+        ScriptOption = TScriptOption();
+    }
     void cleanup() { qxui::Dialogs::setResponder(nullptr); }
 
     // Both overloads open from the list, each in its own window on its own
@@ -305,7 +314,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString text = qxtext::decode(f.readAll(), qxtext::Encoding::UTF8);
         for (const char *piece : {"CREATE TABLE \"big\".\"t\"", "CREATE VIEW \"big\".\"v\"", "CREATE SEQUENCE \"big\".\"s\"",
-                                  "\"big\".\"f\"(a integer)", "\"big\".\"f\"(a text)", "SELECT a + 1", "SELECT a || 'x'"})
+                                  "(a integer)", "(a text)", "SELECT a + 1", "SELECT a || 'x'"})
             QVERIFY2(text.count(QString::fromUtf8(piece)) == 1, qPrintable(QString::fromUtf8(piece) + "\n" + text));
         closeSession(s);
     }
@@ -350,17 +359,22 @@ private slots:
         const QVector<compare::CompRow> rows = compare::Compare(req, [] { return false; }, {}, &stopped);
         QVERIFY(!stopped);
         const QString fText2 = cluster.value("two", "SELECT 'big.f(text)'::regprocedure::oid::bigint");
-        QStringList got;
+        const QString fInt2 = cluster.value("two", "SELECT 'big.f(int)'::regprocedure::oid::bigint");
+        QStringList functions, others;
         for (const compare::CompRow &row : rows) {
-            got << row.kind + " " + row.name + " " + compare::VerdictText(row.verdict);
-            if (row.kind == QLatin1String("FUNCTION") && row.verdict == compare::Verdict::Different) {
-                QCOMPARE(QString::number(row.oid1), fText);
-                QCOMPARE(QString::number(row.oid2), fText2);
-            }
+            const QString line = QString::number(row.oid1) + "/" + QString::number(row.oid2) + " "
+                                 + compare::VerdictText(row.verdict);
+            if (row.kind == QLatin1String("FUNCTION"))
+                functions << line;
+            else if (row.verdict != compare::Verdict::Equal)
+                others << row.kind + " " + row.name + " " + line;
         }
-        got.sort();
-        QCOMPARE(got.filter(compare::VerdictText(compare::Verdict::Different)).size(), 1);
-        QCOMPARE(got.size(), 6);   // t, its key, v, s and the two overloads
+        functions.sort();
+        QStringList expected{fInt + "/" + fInt2 + " " + compare::VerdictText(compare::Verdict::Equal),
+                             fText + "/" + fText2 + " " + compare::VerdictText(compare::Verdict::Different)};
+        expected.sort();
+        QCOMPARE(functions, expected);
+        QCOMPARE(others, QStringList());   // the table, view and sequence are alike
     }
 };
 

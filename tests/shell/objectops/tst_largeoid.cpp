@@ -12,6 +12,7 @@
 #include "fobject.h"
 #include "objectops/fsoption.h"
 #include "objectops/objectops.h"
+#include "objlisttest.h"
 #include "objwindows.h"
 #include "pgconnection.h"
 #include "pgquery.h"
@@ -151,6 +152,8 @@ qxui::DialogAnswer ok(const qxui::DialogRequest &q)
 
 } // namespace
 
+using namespace objlisttest;
+
 class TestLargeOid : public QObject
 {
     Q_OBJECT
@@ -165,43 +168,6 @@ class TestLargeOid : public QObject
                                  QStringLiteral("postgres"), QString());
         s->show();
         return s;
-    }
-    static void closeSession(TfrmObject *s)
-    {
-        s->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    // Selects a tree node (texts below the database node) and refills the
-    // list as the user's click does.
-    static void select(TfrmObject *s, const QStringList &path)
-    {
-        TqxTreeNode *node = s->lstTree->Node(0);
-        for (const QString &t : path) {
-            TqxTreeNode *next = nullptr;
-            for (int i = 0; node && i < node->Count(); ++i)
-                if (node->Child(i)->Text() == t)
-                    next = node->Child(i);
-            node = next;
-        }
-        QVERIFY2(node, qPrintable(path.join('/')));
-        {
-            const QSignalBlocker block(s->lstTree);
-            s->lstTree->setCurrentItem(node);
-        }
-        s->ShowObject(false);
-    }
-    static void selectRows(TfrmObject *s, const QStringList &captions)
-    {
-        s->lstObject->clearSelection();
-        for (int i = 0; i < s->lstObject->ItemCount(); ++i)
-            if (captions.contains(s->lstObject->Item(i)->Caption()))
-                s->lstObject->Item(i)->setSelected(true);
-    }
-    static void trigger(TfrmObject *s, QAction *a)
-    {
-        s->mnuObjectClick();
-        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-        a->trigger();
     }
     QString functionText(const QString &db, const QString &signature)
     {

@@ -83,7 +83,7 @@ QString BuildCompletionSQL(int kind);
 // Set by the function source window: the OID of the existing procedure,
 // function or package body that `host` holds, 0 when it holds none (or a
 // new one). Completion on an empty place offers that function's arguments.
-extern std::function<int(QWidget *host)> CodeAssistFunctionOid;
+extern std::function<quint32(QWidget *host)> CodeAssistFunctionOid;
 
 // Offers completion of the dotted name at the editor's caret: works out what
 // its parts name, fills the popup with the objects of a schema or the

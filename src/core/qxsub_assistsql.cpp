@@ -10,7 +10,7 @@
 #include "qxsub_parse.h"
 #include "qxsub_text.h"
 
-std::function<int(QWidget *)> CodeAssistFunctionOid;
+std::function<quint32(QWidget *)> CodeAssistFunctionOid;
 
 namespace {
 
@@ -407,7 +407,7 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     };
 
     if (list == Objects) {
-        const int funcOid = extras && CodeAssistFunctionOid ? CodeAssistFunctionOid(AOwner) : 0;
+        const quint32 funcOid = extras && CodeAssistFunctionOid ? CodeAssistFunctionOid(AOwner) : 0;
         FncArgArray args;
         if (funcOid != 0 && GetFuncArguments(funcOid, query, args)) {
             for (const TFuncArgument &a : args) {

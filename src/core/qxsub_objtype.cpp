@@ -170,7 +170,7 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
     }
 }
 
-bool GetFuncArguments(int FunctionOid, pg::Query *Query, FncArgArray &Args)
+bool GetFuncArguments(quint32 FunctionOid, pg::Query *Query, FncArgArray &Args)
 {
     Args.clear();
     Query->close();
@@ -193,7 +193,7 @@ bool GetFuncArguments(int FunctionOid, pg::Query *Query, FncArgArray &Args)
         "         ELSE array_to_string(proargnames, '\r\n')"
         "       END AS AryNm"
         "        FROM   pg_proc WHERE  oid = :OID ORDER BY     proname"));
-    Query->paramByName(QStringLiteral("OID")).setAsInteger(FunctionOid);
+    Query->paramByName(QStringLiteral("OID")).setAsOid(FunctionOid);
     Query->open();
     QStringList types, modes, names;
     if (!Query->eof()) {
@@ -205,7 +205,7 @@ bool GetFuncArguments(int FunctionOid, pg::Query *Query, FncArgArray &Args)
 
     for (int i = 0; i < types.size(); ++i) {
         TFuncArgument a;
-        a.intOid = types[i].trimmed().toInt();
+        a.intOid = types[i].trimmed().toUInt();
         a.strMode = modes.isEmpty() ? QStringLiteral("i") : modes.value(i);
         a.strArgName = names.value(i);
         Args.append(a);
@@ -231,7 +231,7 @@ bool GetFuncArguments(int FunctionOid, pg::Query *Query, FncArgArray &Args)
     }
     Query->setSQL(sql);
     for (int i = 0; i < Args.size(); ++i)
-        Query->paramByName(QStringLiteral("OID%1").arg(i)).setAsInteger(Args[i].intOid);
+        Query->paramByName(QStringLiteral("OID%1").arg(i)).setAsOid(Args[i].intOid);
     Query->open();
     while (!Query->eof()) {
         const int no = Query->fields(0).asInteger();

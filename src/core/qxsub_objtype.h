@@ -28,7 +28,7 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause);
 
 // One argument of a function.
 struct TFuncArgument {
-    int intOid = 0;            // the type's OID
+    quint32 intOid = 0;        // the type's OID
     QString strMode;           // "i" in, "o" out, "b" in-out, "v" variadic, "t" RETURNS TABLE column
     QString strArgName;        // empty when unnamed
     QString strSchema;         // schema of the type
@@ -42,7 +42,7 @@ using FncArgArray = QVector<TFuncArgument>;
 // Loads the arguments of one function, in their declared order, using the
 // caller's query (whose SQL is replaced; it is left closed). A function that
 // no longer exists gives an empty array. Query errors propagate.
-bool GetFuncArguments(int FunctionOid, pg::Query *Query, FncArgArray &Args);
+bool GetFuncArguments(quint32 FunctionOid, pg::Query *Query, FncArgArray &Args);
 
 // The comma-separated argument types of the modes Kind selects (0 in, 1 out,
 // 2 in-out, 3 variadic, 4 table columns, 5 what a call passes in: in, in-out

@@ -60,7 +60,8 @@ void LoadWorkSpace(TqxRegistry &reg, QList<TqxWorkSpace> &list)
         w.ObjectName = reg.GetString(QStringLiteral("ObjectName"), QString());
         w.Connect = reg.GetString(QStringLiteral("Connect"), QString());
         if (w.ObjectType == 52)
-            w.oid = reg.GetInteger(QStringLiteral("oid"), -1);
+            // stored as the registry's 32-bit integer: the OID's bits, read back unsigned
+            w.oid = quint32(reg.GetInteger(QStringLiteral("oid"), 0));
         else if (hasTableName(w.ObjectType))
             w.TableName = reg.GetString(QStringLiteral("TableName"), QString());
         reg.CloseKey();
@@ -88,7 +89,7 @@ void SaveWorkSpace(TqxRegistry &reg, const QList<TqxWorkSpace> &list)
         reg.WriteString(QStringLiteral("ObjectName"), w.ObjectName);
         reg.WriteString(QStringLiteral("Connect"), w.Connect);
         if (w.ObjectType == 52)
-            reg.WriteInteger(QStringLiteral("oid"), w.oid);
+            reg.WriteInteger(QStringLiteral("oid"), qint32(w.oid));
         else if (hasTableName(w.ObjectType))
             reg.WriteString(QStringLiteral("TableName"), w.TableName);
         reg.CloseKey();

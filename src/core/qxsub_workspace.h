@@ -15,7 +15,7 @@ struct TqxWorkSpace {
     QString Schema;
     QString ObjectName;
     QString Connect;     // caption of the connection the entry belongs to
-    int oid = 0;         // functions (type 52) only
+    quint32 oid = 0;     // functions (type 52) only
     QString TableName;   // triggers, constraints and rules (57, 66, 127) only
 };
 

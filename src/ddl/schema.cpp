@@ -85,8 +85,9 @@ QStringList schemaCreateSQL(const QString &name, const QString &owner, const Gra
 {
     QStringList s;
     s << QStringLiteral("CREATE SCHEMA ") + QuoteCatalogIdent(name);
-    if (!owner.trimmed().isEmpty())
-        s << QStringLiteral("AUTHORIZATION ") + QuoteCatalogIdent(owner.trimmed());
+    // the owner is a role name as the catalog holds it: blanks at either end are part of it
+    if (!owner.isEmpty())
+        s << QStringLiteral("AUTHORIZATION ") + QuoteCatalogIdent(owner);
     s << QStringLiteral(";");
     // every held cell counts as new
     GrantTable fresh = grants;
@@ -102,9 +103,9 @@ QStringList schemaAlterSQL(const QString &name, const QString &oldOwner, const Q
                            const GrantTable &grants)
 {
     QStringList s;
-    if (newOwner.trimmed() != oldOwner.trimmed())
+    if (newOwner != oldOwner)
         s << QStringLiteral("ALTER SCHEMA ") + QuoteCatalogIdent(name)
-          << QStringLiteral("OWNER TO ") + QuoteCatalogIdent(newOwner.trimmed()) << QStringLiteral(";");
+          << QStringLiteral("OWNER TO ") + QuoteCatalogIdent(newOwner) << QStringLiteral(";");
     s << grantStatements(grants, schemaObjectText(name));
     return s;
 }

@@ -194,12 +194,15 @@ QStringList TableDef::keyColumns() const
     const int close = keyListEnd(pk->definition, open);
     if (close < 0)
         return out;
+    // A quoted name is kept whole, blanks at either end included; blanks
+    // outside quotes only separate.
     const QString list = pk->definition.mid(open + 1, close - open - 1);
     QString cur;
-    bool quoted = false;
+    bool quoted = false, started = false;
     for (int i = 0; i < list.size(); ++i) {
         const QChar ch = list.at(i);
         if (ch == QLatin1Char('"')) {
+            started = true;
             if (quoted && i + 1 < list.size() && list.at(i + 1) == QLatin1Char('"')) {
                 cur += ch;
                 ++i;
@@ -207,16 +210,18 @@ QStringList TableDef::keyColumns() const
                 quoted = !quoted;
             }
         } else if (ch == QLatin1Char(',') && !quoted) {
-            out << cur.trimmed();
+            out << cur;
             cur.clear();
-        } else if (ch == QLatin1Char(' ') && !quoted) {
+            started = false;
+        } else if (ch.isSpace() && !quoted) {
             continue;
         } else {
             cur += ch;
+            started = true;
         }
     }
-    if (!cur.trimmed().isEmpty())
-        out << cur.trimmed();
+    if (started)
+        out << cur;
     return out;
 }
 

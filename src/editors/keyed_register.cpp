@@ -9,35 +9,35 @@
 void RegisterKeyedEditors()
 {
     RegisterOpenObject(46, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
-                              int, int, const QString &p_strTblNm) -> QWidget * {
+                              int, quint32, const QString &p_strTblNm) -> QWidget * {
         return TfrmIndex::Create(Owner, Schema, ObjectName, OpenMode, p_strTblNm);
     });
     RegisterOutputScript(46, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
-                                const QString &, const QString &, int, const QString &) {
+                                const QString &, const QString &, quint32, const QString &) {
         TfrmIndex::GetScript(Owner, Schema, ObjectName, Stream);
     });
-    RegisterOpenObject(66, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode, int, int,
+    RegisterOpenObject(66, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode, int, quint32,
                               const QString &p_strTblNm) -> QWidget * {
         return TfrmConst::Create(Owner, Schema, ObjectName, p_strTblNm);
     });
     RegisterOutputScript(66, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
-                                const QString &, const QString &, int, const QString &p_strTblNm) {
+                                const QString &, const QString &, quint32, const QString &p_strTblNm) {
         TfrmConst::GetScript(Owner, Schema, ObjectName, Stream, p_strTblNm);
     });
     RegisterOpenObject(57, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
-                              int, int, const QString &p_strTblNm) -> QWidget * {
+                              int, quint32, const QString &p_strTblNm) -> QWidget * {
         return TfrmTrigger::Create(Owner, Schema, ObjectName, OpenMode, p_strTblNm);
     });
     RegisterOutputScript(57, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
-                                const QString &, const QString &, int, const QString &p_strTblNm) {
+                                const QString &, const QString &, quint32, const QString &p_strTblNm) {
         TfrmTrigger::GetScript(Owner, Schema, ObjectName, Stream, p_strTblNm);
     });
     RegisterOpenObject(127, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
-                               int, int, const QString &p_strTblNm) -> QWidget * {
+                               int, quint32, const QString &p_strTblNm) -> QWidget * {
         return TfrmRule::Create(Owner, Schema, ObjectName, OpenMode, p_strTblNm);
     });
     RegisterOutputScript(127, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
-                                 const QString &, const QString &, int, const QString &p_strTblNm) {
+                                 const QString &, const QString &, quint32, const QString &p_strTblNm) {
         TfrmRule::GetScript(Owner, Schema, ObjectName, Stream, p_strTblNm);
     });
 }

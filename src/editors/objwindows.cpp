@@ -13,29 +13,29 @@
 void RegisterViewSeqSchemaWindows()
 {
     RegisterOpenObject(58, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
-                              int, int, const QString &) -> QWidget * {
+                              int, quint32, const QString &) -> QWidget * {
         return new TfrmSeq(Owner, Schema, ObjectName, OpenMode);
     });
     RegisterOutputScript(58, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
-                                const QString &, const QString &, int, const QString &) {
+                                const QString &, const QString &, quint32, const QString &) {
         TfrmSeq::GetScript(Owner, Schema, ObjectName, Stream);
     });
     for (int code : {4, 126}) {
         RegisterOpenObject(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode,
-                                    int, int, const QString &) -> QWidget * {
+                                    int, quint32, const QString &) -> QWidget * {
             return new TfrmSchema(Owner, ObjectName, OpenMode);
         });
         RegisterOutputScript(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
-                                      const QString &, const QString &, int, const QString &) {
+                                      const QString &, const QString &, quint32, const QString &) {
             TfrmSchema::GetScript(Owner, ObjectName, Stream);
         });
     }
     RegisterOpenObject(47, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
-                              int DefTopRecord, int, const QString &) -> QWidget * {
+                              int DefTopRecord, quint32, const QString &) -> QWidget * {
         return new TfrmView(Owner, Schema, ObjectName, OpenMode, DefTopRecord);
     });
     RegisterOutputScript(47, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
-                                const QString &NewSchema, const QString &NewObjectName, int, const QString &) {
+                                const QString &NewSchema, const QString &NewObjectName, quint32, const QString &) {
         TfrmView::GetScript(Owner, Schema, ObjectName, Stream, NewSchema, NewObjectName);
     });
 

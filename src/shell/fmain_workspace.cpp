@@ -333,7 +333,7 @@ void TfrmMain::OpenWorkSpace(int mode, bool execute)
         lstWorkSpace,
         [this](const QString &caption) -> TObjectListPart * { return GetDBForm(caption); },
         [mode, execute](TObjectListPart *session, int type, const QString &schema, const QString &name,
-                        int oid, const QString &table) {
+                        quint32 oid, const QString &table) {
             if (execute)
                 session->ListExecProc(schema, name, type, oid);
             else

@@ -180,13 +180,13 @@ void TfrmObject::ListSchemaInfo(QStringList &schemas)
 }
 
 void TfrmObject::ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode,
-                                bool ShowRefObject, int DefTopRecord, int p_intOID, const QString &p_strTblNm)
+                                bool ShowRefObject, int DefTopRecord, quint32 p_intOID, const QString &p_strTblNm)
 {
     OpenObject(ObjectType, Schema, ObjectName, TOpenMode(OpenMode), ShowRefObject, DefTopRecord, p_intOID,
                p_strTblNm);
 }
 
-void TfrmObject::ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, int Oid)
+void TfrmObject::ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, quint32 Oid)
 {
     if (ExecProcHook)
         ExecProcHook(this, Schema, ObjectName, ObjectType, Oid);

@@ -210,9 +210,9 @@ public:
     virtual QString ListDBName() const = 0;
     virtual QString ListSessionCaption() const = 0;
     virtual void ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName,
-                                int OpenMode, bool ShowRefObject, int DefTopRecord, int p_intOID,
+                                int OpenMode, bool ShowRefObject, int DefTopRecord, quint32 p_intOID,
                                 const QString &p_strTblNm) = 0;
-    virtual void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, int Oid) = 0;
+    virtual void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, quint32 Oid) = 0;
     // Whether functions can be executed (the execution window is there).
     virtual bool ListCanExecProc() const { return true; }
     // Whether objects of a kind can be opened or created (their window is there).

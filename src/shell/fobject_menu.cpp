@@ -317,7 +317,7 @@ int TObjectListPart::ForEachRow(const QList<TqxListItem *> &rows, const std::fun
 namespace {
 
 struct OpenArgs {
-    int oid = -1;
+    quint32 oid = 0;   // functions only; 0 (no OID) for the other kinds
     QString table;
 };
 
@@ -326,7 +326,7 @@ OpenArgs openArgs(const TqxListItem *item)
     OpenArgs a;
     switch (item->ImageIndex()) {
     case 52:
-        a.oid = item->SubItem(8).toInt();
+        a.oid = item->SubItem(8).toUInt();
         break;
     case 57:
     case 66:
@@ -410,7 +410,7 @@ void TObjectListPart::actExecExecute()
         [&](TqxListItem *item) {
             const int code = item->ImageIndex();
             if (code >= 51 && code <= 54)
-                ListExecProc(item->SubItem(0), item->Caption(), code, item->SubItem(8).toInt());
+                ListExecProc(item->SubItem(0), item->Caption(), code, item->SubItem(8).toUInt());
         },
         true, true);
 }
@@ -426,7 +426,7 @@ void TObjectListPart::actNewExecute(QObject *Sender)
     if (image < 0)
         return;
     ListOpenObject(image, ListConnection()->param(QStringLiteral("MetaDefSchema")), QString(), int(omDefine), false,
-                   0, -1, QString());
+                   0, 0, QString());
 }
 
 void TObjectListPart::SetShortCut()

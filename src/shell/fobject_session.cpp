@@ -474,7 +474,7 @@ void TObjectSession::GetDataType(QStringList &ListData, int ObjType)
 
 QWidget *TObjectSession::OpenObject(int ObjectType, const QString &Schema, const QString &ObjectName,
                                     TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord,
-                                    int p_intOID, const QString &p_strTblNm)
+                                    quint32 p_intOID, const QString &p_strTblNm)
 {
     Q_UNUSED(ShowRefObject);
     // Finish an edit pending in the active window first.
@@ -507,7 +507,7 @@ QWidget *TObjectSession::OpenObject(int ObjectType, const QString &Schema, const
 
 void TObjectSession::OutputScript(int ObjectType, const QString &Schema, const QString &ObjectName,
                                   QIODevice *Stream, const QString &NewSchema,
-                                  const QString &NewObjectName, int p_intOID, const QString &p_strTblNm)
+                                  const QString &NewObjectName, quint32 p_intOID, const QString &p_strTblNm)
 {
     const int code = ObjectType == 3 ? 2 : ObjectType;
     const auto it = scriptProcs().constFind(code);
@@ -525,13 +525,13 @@ void TObjectSession::OutputScript(int ObjectType, const QString &Schema, const Q
 // ---- DDL history files ----------------------------------------------------------------
 
 void TObjectSession::SaveBeforeSource(const QString &Schema, const QString &ObjectName, int ObjectType,
-                                      int p_intOID, const QString &p_strTblNm)
+                                      quint32 p_intOID, const QString &p_strTblNm)
 {
     SaveSource(false, Schema, ObjectName, ObjectType, p_intOID, p_strTblNm);
 }
 
 void TObjectSession::SaveAfterSource(const QString &Schema, const QString &ObjectName, int ObjectType,
-                                     int p_intOID, const QString &p_strTblNm)
+                                     quint32 p_intOID, const QString &p_strTblNm)
 {
     // The change is made by now: a copy that cannot be written is reported
     // and the window goes on as after any change.
@@ -543,7 +543,7 @@ void TObjectSession::SaveAfterSource(const QString &Schema, const QString &Objec
 }
 
 void TObjectSession::SaveSource(bool After, const QString &Schema, const QString &ObjectName,
-                                int ObjectType, int p_intOID, const QString &p_strTblNm)
+                                int ObjectType, quint32 p_intOID, const QString &p_strTblNm)
 {
     const TqxOption &o = qxOption;
     if (!(After ? o.SaveAfterSrc : o.SaveBeforeSrc))

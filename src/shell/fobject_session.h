@@ -26,12 +26,12 @@ class TfrmObject;
 // the window that opens the object, and the writer of its DDL script.
 using TOpenObjectProc = std::function<QWidget *(TfrmObject *Owner, const QString &Schema,
                                                 const QString &ObjectName, TOpenMode OpenMode,
-                                                int DefTopRecord, int p_intOID,
+                                                int DefTopRecord, quint32 p_intOID,
                                                 const QString &p_strTblNm)>;
 using TOutputScriptProc = std::function<void(TfrmObject *Owner, const QString &Schema,
                                              const QString &ObjectName, QIODevice *Stream,
                                              const QString &NewSchema, const QString &NewObjectName,
-                                             int p_intOID, const QString &p_strTblNm)>;
+                                             quint32 p_intOID, const QString &p_strTblNm)>;
 // Codes: 2 user, 4 schema, 45 table, 46 index, 47 view, 51 procedure, 52
 // function, 55 type, 57 trigger, 58 sequence, 66 constraint, 68 role, 69
 // tablespace, 127 rule. The session maps 3, 126, 73 and 74 onto these.
@@ -101,16 +101,16 @@ public:
     void Reconnect();
 
     QWidget *OpenObject(int ObjectType, const QString &Schema, const QString &ObjectName,
-                        TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord, int p_intOID,
+                        TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord, quint32 p_intOID,
                         const QString &p_strTblNm);
     void OutputScript(int ObjectType, const QString &Schema, const QString &ObjectName,
                       QIODevice *Stream, const QString &NewSchema, const QString &NewObjectName,
-                      int p_intOID, const QString &p_strTblNm);
+                      quint32 p_intOID, const QString &p_strTblNm);
 
     void SaveBeforeSource(const QString &Schema, const QString &ObjectName, int ObjectType,
-                          int p_intOID, const QString &p_strTblNm);
+                          quint32 p_intOID, const QString &p_strTblNm);
     void SaveAfterSource(const QString &Schema, const QString &ObjectName, int ObjectType,
-                         int p_intOID, const QString &p_strTblNm);
+                         quint32 p_intOID, const QString &p_strTblNm);
 
 protected:
     // The object list window that this session is (for the dispatch).
@@ -122,7 +122,7 @@ private:
     void RunExec();
     void FillList(QStringList &ListData, const QString &SQLText, const QStringList &Values = {});
     void SaveSource(bool After, const QString &Schema, const QString &ObjectName, int ObjectType,
-                    int p_intOID, const QString &p_strTblNm);
+                    quint32 p_intOID, const QString &p_strTblNm);
 
     // Set while the loss has been reported in the current turn of the
     // event loop, so one command that fails several times asks once.

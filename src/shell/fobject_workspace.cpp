@@ -69,7 +69,7 @@ int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool droppe
     int added = 0;
     for (TqxListItem *row : source->SelectedItems()) {
         const int code = row->ImageIndex();
-        const int oid = code == 52 ? row->SubItem(8).toInt() : 0;
+        const quint32 oid = code == 52 ? row->SubItem(8).toUInt() : 0;
         const QString table = isTableChild(code) ? row->SubItem(11) : QString();
         bool exists = false;
         for (const TqxWorkSpace &w : WorkSpaceList) {
@@ -116,7 +116,7 @@ QString GetFunctionOidSQL(int Mode)
 }
 
 void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *(const QString &)> &session,
-                       const std::function<void(TObjectListPart *, int, const QString &, const QString &, int,
+                       const std::function<void(TObjectListPart *, int, const QString &, const QString &, quint32,
                                                 const QString &)> &open,
                        bool onlyFunctions)
 {
@@ -128,7 +128,7 @@ void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *
         const int code = row->ImageIndex();
         const QString schema = row->SubItem(1);
         const QString name = row->SubItem(0);
-        const int oid = row->SubItem(3).toInt();
+        const quint32 oid = row->SubItem(3).toUInt();
         if (code != 52) {
             if (!onlyFunctions)
                 open(s, code, schema, name, oid, row->SubItem(4));
@@ -138,7 +138,7 @@ void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *
         q.setSQL(GetFunctionOidSQL(0));
         q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
         q.paramByName(QStringLiteral("FNCNM")).setAsString(name);
-        q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+        q.paramByName(QStringLiteral("OID")).setAsOid(oid);
         q.open();
         const bool found = q.recordCount() > 0;
         q.close();
@@ -152,13 +152,13 @@ void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *
         q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
         q.paramByName(QStringLiteral("FNCNM")).setAsString(name);
         q.open();
-        QList<int> oids;
+        QList<quint32> oids;
         for (qint64 i = 0; i < q.recordCount(); ++i) {
             q.setRecNo(i);
-            oids << q.fields(0).asInteger();
+            oids << q.fields(0).asOid();
         }
         q.close();
-        for (int o : oids)
+        for (quint32 o : oids)
             open(s, code, schema, name, o, QString());
         reopened = true;
     }

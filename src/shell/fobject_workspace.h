@@ -45,7 +45,7 @@ QString GetFunctionOidSQL(int Mode);
 // is shown once at the end. `onlyFunctions`: rows that are no functions are
 // skipped (execution).
 void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *(const QString &)> &session,
-                       const std::function<void(TObjectListPart *, int, const QString &, const QString &, int,
+                       const std::function<void(TObjectListPart *, int, const QString &, const QString &, quint32,
                                                 const QString &)> &open,
                        bool onlyFunctions);
 

@@ -300,6 +300,37 @@ private slots:
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
     }
 
+    // A location that ends in a blank is the folder it names: the source
+    // page writes it whole, and compiling that page unchanged keeps the
+    // tablespace where it is.
+    void locationEndingInABlank()
+    {
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString location = folder + QStringLiteral("/loc ");
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &st) == 0);
+        QVERIFY(QDir().mkdir(location));
+        QVERIFY(::chown(QFile::encodeName(location).constData(), st.st_uid, st.st_gid) == 0);
+        const QString tbs = name(QStringLiteral("ts_blank"));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(tbs, location));
+        const QString oid = value(QStringLiteral("SELECT oid FROM pg_tablespace WHERE spcname = '%1'").arg(tbs));
+        TfrmObject *s = logon();
+        TfrmTBS *w = TfrmTBS::Create(s, tbs, omSource);
+        QCOMPARE(w->txtDir->text(), location);
+        QVERIFY2(w->txtSource->text().contains(QStringLiteral("LOCATION '%1';").arg(location)), qPrintable(w->txtSource->text()));
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            QVERIFY2(keys.messages.isEmpty(), qPrintable(keys.messages.join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', oid, pg_tablespace_location(oid)) FROM pg_tablespace "
+                                      "WHERE spcname = '%1'").arg(tbs)),
+                 oid + QLatin1Char('|') + location);
+        admintest::done(w, s);
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
+    }
+
     void usageText_data()
     {
         QTest::addColumn<qint64>("bytes");

@@ -134,9 +134,9 @@ private slots:
         pg::Query q(m_conn.get());
         q.setSQL(QStringLiteral("SELECT 'fs.f'::regproc::oid"));
         q.open();
-        const int oid = q.fields(0).asInteger();
+        const quint32 oid = q.fields(0).asOid();
         QWidget *host = m_host.get();
-        CodeAssistFunctionOid = [host, oid](QWidget *w) { return w == host ? oid : 0; };
+        CodeAssistFunctionOid = [host, oid](QWidget *w) { return w == host ? oid : 0u; };
         TqxCodeAssist *popup = complete(QStringLiteral("SELECT "));
         CodeAssistFunctionOid = nullptr;
         QVERIFY(popup);

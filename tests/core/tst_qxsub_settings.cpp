@@ -282,7 +282,8 @@ private slots:
             w.Schema = QStringLiteral("public");
             w.ObjectName = QStringLiteral("o%1").arg(i);
             w.Connect = QStringLiteral("postgres @ db/h:5432");
-            w.oid = 1000 + i;
+            // an OID above 2^31-1 keeps every bit through the 32-bit store value
+            w.oid = i == 0 ? 3000000000u : quint32(1000 + i);
             w.TableName = QStringLiteral("emp");
             WorkSpaceList << w;
         }
@@ -292,22 +293,22 @@ private slots:
         QCOMPARE(WorkSpaceList.size(), 12);
         for (int i = 0; i < 12; ++i)
             QCOMPARE(WorkSpaceList.at(i).Title, QStringLiteral("t%1").arg(i));
-        QCOMPARE(WorkSpaceList.at(0).oid, 1000);
+        QCOMPARE(WorkSpaceList.at(0).oid, 3000000000u);
         QCOMPARE(WorkSpaceList.at(1).TableName, QStringLiteral("emp"));
-        QCOMPARE(WorkSpaceList.at(2).oid, 0);
+        QCOMPARE(WorkSpaceList.at(2).oid, 0u);
         QVERIFY(WorkSpaceList.at(2).TableName.isEmpty());
         {
             TqxRegistry reg;
             QVERIFY(reg.OpenKey(QStringLiteral("\\Software\\Varnholt\\ZARM\\WORKSPACE\\2"), false));
             QVERIFY(!reg.ValueExists(QStringLiteral("oid")));
             QVERIFY(!reg.ValueExists(QStringLiteral("TableName")));
-            // a function entry stored without its OID reads -1
+            // a function entry stored without its OID reads 0 (no OID): opened by its name
             QVERIFY(reg.OpenKey(QStringLiteral("\\Software\\Varnholt\\ZARM\\WORKSPACE\\0"), false));
             reg.DeleteValue(QStringLiteral("oid"));
             reg.CloseKey();
         }
         LoadWorkSpace();
-        QCOMPARE(WorkSpaceList.at(0).oid, -1);
+        QCOMPARE(WorkSpaceList.at(0).oid, 0u);
 
         WorkSpaceList.clear();
         SaveWorkSpace();

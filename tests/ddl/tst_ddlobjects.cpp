@@ -224,6 +224,12 @@ private slots:
                               "GRANT USAGE ON SCHEMA \"sc\" TO \"r\" WITH GRANT OPTION", ";"}));
         QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral("p"), {}),
                  (QStringList{"ALTER SCHEMA \"sc\"", "OWNER TO \"p\"", ";"}));
+        // an owner named with blanks at either end is written whole, and is
+        // another role than the one without them
+        QCOMPARE(ddl::schemaCreateSQL(QStringLiteral(" sc "), QStringLiteral(" o "), {}),
+                 (QStringList{"CREATE SCHEMA \" sc \"", "AUTHORIZATION \" o \"", ";"}));
+        QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral(" o"), {}),
+                 (QStringList{"ALTER SCHEMA \"sc\"", "OWNER TO \" o\"", ";"}));
 
         // as loaded: r holds USAGE with grant option, CREATE without; public USAGE
         t.entries = {{QStringLiteral("r"), QStringLiteral("o"), QStringLiteral("USAGE"), true},

@@ -181,6 +181,9 @@ private slots:
         QTest::newRow("bracket in a quoted name") << QStringLiteral("PRIMARY KEY (\"x) y\", c) WITH (fillfactor='70')")
             << QStringList{"x) y", "c"} << QStringList{"x) y", "c"}
             << QStringLiteral("PRIMARY KEY (\"x) y\", \"c\") WITH (fillfactor='70')");
+        QTest::newRow("blanks at either end of a quoted name")
+            << QStringLiteral("PRIMARY KEY (\" a\", \"b \", \" \")") << QStringList{" a", "b ", " "}
+            << QStringList{" a", "b ", " "} << QStringLiteral("PRIMARY KEY (\" a\", \"b \", \" \")");
         QTest::newRow("columns changed") << QStringLiteral("PRIMARY KEY (c) INCLUDE (a)") << QStringList{"c"}
                                          << QStringList{"c", "a"} << QStringLiteral("PRIMARY KEY (\"c\", \"a\")");
     }

@@ -28,7 +28,8 @@ namespace {
 struct OpenCall {
     int type;
     QString schema, name;
-    int mode, top, oid;
+    int mode, top;
+    quint32 oid;
     QString table;
 };
 
@@ -74,13 +75,13 @@ public:
                + conn.param(QStringLiteral("Server")) + QStringLiteral(":") + conn.param(QStringLiteral("Port"));
     }
     void ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode, bool,
-                        int DefTopRecord, int p_intOID, const QString &p_strTblNm) override
+                        int DefTopRecord, quint32 p_intOID, const QString &p_strTblNm) override
     {
         opened.append({ObjectType, Schema, ObjectName, OpenMode, DefTopRecord, p_intOID, p_strTblNm});
         if (onOpen)
             onOpen();
     }
-    void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, int Oid) override
+    void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, quint32 Oid) override
     {
         opened.append({ObjectType, Schema, ObjectName, -1, 0, Oid, QString()});
     }
@@ -616,13 +617,13 @@ void TestObjectList::openPassesRowArguments()
         const OpenCall c = byName.value(QString::fromUtf8(name));
         QCOMPARE(c.type, 45);
         QCOMPARE(c.schema, QStringLiteral("public"));
-        QCOMPARE(c.oid, -1);
+        QCOMPARE(c.oid, 0u);
         QCOMPARE(c.mode, int(omDefine));
     }
     QVERIFY(byName["f_out"].oid > 0);
     QCOMPARE(byName["f_out"].type, 52);
     QCOMPARE(byName["t1_trg"].table, QStringLiteral("t1"));
-    QCOMPARE(byName["t1_trg"].oid, -1);
+    QCOMPARE(byName["t1_trg"].oid, 0u);
 
     // Counted data open: ticked with 0 keeps the default and opens with 0.
     s.opened.clear();
@@ -735,11 +736,11 @@ void TestObjectList::workSpace()
         ++warnings;
         return qxui::DialogAnswer{QMessageBox::Ok};
     });
-    QList<int> oids;
+    QList<quint32> oids;
     objlist::OpenWorkSpaceRows(
         &strip, [&](const QString &c) -> TObjectListPart * { return c == caption ? &s : nullptr; },
-        [&](TObjectListPart *, int type, const QString &, const QString &, int oid, const QString &) {
-            oids << (type == 52 ? oid : -1);
+        [&](TObjectListPart *, int type, const QString &, const QString &, quint32 oid, const QString &) {
+            oids << (type == 52 ? oid : 0u);
         },
         false);
     QCOMPARE(oids.size(), 2);

@@ -127,7 +127,7 @@ private slots:
     {
         Session s;
         open(s);
-        const int oid = s.OpenSQL("SELECT 'public.f'::regproc::oid")->fields(0).asInteger();
+        const quint32 oid = s.OpenSQL("SELECT 'public.f'::regproc::oid")->fields(0).asOid();
         FncArgArray args;
         QVERIFY(GetFuncArguments(oid, &s.qryObject, args));
         QCOMPARE(args.size(), 3);
@@ -141,7 +141,7 @@ private slots:
         QVERIFY(args.isEmpty());
 
         // the argument of type "t" (quotes in the name) is not the table t
-        const int pick = s.OpenSQL("SELECT oid FROM pg_proc WHERE proname = 'pick'")->fields(0).asInteger();
+        const quint32 pick = s.OpenSQL("SELECT oid FROM pg_proc WHERE proname = 'pick'")->fields(0).asOid();
         QVERIFY(GetFuncArguments(pick, &s.qryObject, args));
         const QString text = GetFuncArgumentText(args, 5, "public");
         QCOMPARE(text, QString(R"("q"."""t""")"));
@@ -175,7 +175,7 @@ private slots:
         ScriptOption.NameTable = QStringList{"other=x.y", m_db + "=" + value};
         bool failed = false;
         try {
-            s.SaveBeforeSource("public", "box", 45, -1, QString());
+            s.SaveBeforeSource("public", "box", 45, 0, QString());
         } catch (const pg::Error &) {
             failed = true;
         }

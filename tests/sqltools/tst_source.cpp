@@ -48,7 +48,7 @@ class TestSource : public QObject
     TfrmSource *openType(const QString &name)
     {
         return qobject_cast<TfrmSource *>(
-            session->OpenObject(55, QStringLiteral("public"), name, omSource, false, 0, -1, QString()));
+            session->OpenObject(55, QStringLiteral("public"), name, omSource, false, 0, 0, QString()));
     }
     // Puts the caret at the end of the first line holding `text` with keys.
     static void caretToEndOf(TqxMemo *memo, const QString &text)
@@ -199,7 +199,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, topic);
         QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
-            session->OpenObject(kind, QStringLiteral("public"), QString(), omSource, false, 0, -1, QString()));
+            session->OpenObject(kind, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
         QVERIFY(w);
         QCOMPARE(THTMLHelp::ContextOfWidget(w->txtSource), topic);
         QFile book(qEnvironmentVariable("QX_SOURCE_DIR") + QStringLiteral("/src/shell/help/book/quillon.html"));
@@ -281,7 +281,7 @@ private slots:
     void newFunctionFromTemplate()
     {
         QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
-            session->OpenObject(52, QStringLiteral("public"), QString(), omSource, false, 0, -1, QString()));
+            session->OpenObject(52, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("FUNCTION - 新規"));
         w->txtName->setFocus();

@@ -585,7 +585,7 @@ void TfrmUser::PrepareSourceRun(QStringList &Lines)
         [&](const QString &role, const QString &clear) {
             return ddl::passwordVerifier(session->dbsMain, role.isEmpty() ? ObjectName() : role, clear);
         },
-        pg::standardConformingStrings(session->dbsMain.handle()));
+        session->dbsMain.standardConformingStrings());
     Lines = text.split(QLatin1Char('\n'));
 }
 
@@ -598,7 +598,7 @@ QString TfrmUser::DeleteSQL(bool Cascade) const
 void TfrmUser::chkRoleDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkRole->currentRow() >= 0)
-        s->OpenObject(68, QString(), chkRole->item(chkRole->currentRow())->text(), qxOption.OpenMode, false, 0, -1,
+        s->OpenObject(68, QString(), chkRole->item(chkRole->currentRow())->text(), qxOption.OpenMode, false, 0, 0,
                       QString());
 }
 
@@ -606,27 +606,27 @@ void TfrmUser::chkSchemaDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkSchema->currentRow() >= 0)
         s->OpenObject(4, QString(), chkSchema->item(chkSchema->currentRow())->text().chopped(9), qxOption.OpenMode,
-                      false, 0, -1, QString());
+                      false, 0, 0, QString());
 }
 
 void RegisterRoleWindows()
 {
     for (int code : {2, 3}) {
         RegisterOpenObject(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode,
-                                    int, int, const QString &) -> QWidget * {
+                                    int, quint32, const QString &) -> QWidget * {
             return TfrmUser::Create(Owner, ObjectName, OpenMode);
         });
         RegisterOutputScript(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
-                                      const QString &, const QString &, int, const QString &) {
+                                      const QString &, const QString &, quint32, const QString &) {
             TfrmUser::GetScript(Owner, ObjectName, Stream);
         });
     }
     RegisterOpenObject(68, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode, int,
-                              int, const QString &) -> QWidget * {
+                              quint32, const QString &) -> QWidget * {
         return TfrmRole::Create(Owner, ObjectName, OpenMode);
     });
     RegisterOutputScript(68, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
-                                const QString &, const QString &, int, const QString &) {
+                                const QString &, const QString &, quint32, const QString &) {
         TfrmRole::GetScript(Owner, ObjectName, Stream);
     });
 }

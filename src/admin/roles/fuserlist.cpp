@@ -289,7 +289,7 @@ void TfrmUserList::actNewExecute()
         TfrmRole::Create(s, QString(), omDefine);
         break;
     default:
-        s->OpenObject(4, QString(), QString(), omDefine, false, 0, -1, QString());
+        s->OpenObject(4, QString(), QString(), omDefine, false, 0, 0, QString());
         break;
     }
 }
@@ -311,7 +311,7 @@ void TfrmUserList::actOpenExecute()
             TfrmRole::Create(s, name, qxOption.OpenMode);
             return true;
         default:
-            return s->OpenObject(4, QString(), name, qxOption.OpenMode, false, 0, -1, QString()) != nullptr;
+            return s->OpenObject(4, QString(), name, qxOption.OpenMode, false, 0, 0, QString()) != nullptr;
         }
     });
 }

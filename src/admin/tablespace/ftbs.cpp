@@ -320,7 +320,7 @@ ddl::TablespaceDef TfrmTBS::ControlsDef() const
     d.found = true;
     d.name = ObjectName();
     d.owner = cmbOwner->currentText();
-    d.location = txtDir->text().trimmed();
+    d.location = txtDir->text();   // byte for byte: a folder name may begin or end with blanks
     d.randomPageCost = optionText(0).trimmed();
     d.seqPageCost = optionText(1).trimmed();
     for (int i = 0; i < chkRole->count(); ++i)
@@ -546,7 +546,7 @@ void TfrmTBS::actOpenObjectExecute()
         return;
     adminlist::OpenSelected(lstObject, [session](TqxListItem *item) {
         if (item->ImageIndex() != 255)
-            session->OpenObject(item->ImageIndex(), item->SubItem(1), item->Caption(), qxOption.OpenMode, false, 0, -1,
+            session->OpenObject(item->ImageIndex(), item->SubItem(1), item->Caption(), qxOption.OpenMode, false, 0, 0,
                                 QString());
         return true;
     });
@@ -607,9 +607,9 @@ void TfrmTBS::btnDirClick()
 void TfrmTBS::Register()
 {
     RegisterOpenObject(69, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode, int,
-                              int, const QString &) -> QWidget * { return Create(Owner, ObjectName, OpenMode); });
+                              quint32, const QString &) -> QWidget * { return Create(Owner, ObjectName, OpenMode); });
     RegisterOutputScript(69, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
-                                const QString &, const QString &, int, const QString &) {
+                                const QString &, const QString &, quint32, const QString &) {
         GetScript(Owner, ObjectName, Stream);
     });
 }

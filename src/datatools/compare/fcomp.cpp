@@ -428,7 +428,7 @@ void TfrmComp::openRows(bool side1, bool side2)
                 return;
             const QString schema = schemaFree ? schemaBox : item->SubItem(SubSchema);
             const QString table = (code == 57 || code == 127) ? item->SubItem(SubSup1) : QString();
-            const int oid = code == 52 ? item->SubItem(oidColumn).toInt() : -1;
+            const quint32 oid = code == 52 ? item->SubItem(oidColumn).toUInt() : 0;
             qxui::BusyPause pause;
             session->OpenObject(code, schema, item->Caption(), qxOption.OpenMode, false, 0, oid, table);
         };

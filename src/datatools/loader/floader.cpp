@@ -10,7 +10,6 @@
 #include "options/qxradiogroup.h"
 #include "pgcopy.h"
 #include "pgquery.h"
-#include "pgsqllex.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
@@ -670,7 +669,7 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
         script.push_back({loader::UnloadStatement(schema, table, listColumn(lstSelectTo), options),
                           loader::UnloadFileName(dir, schema, table)});
     } else {
-        const bool scs = s ? pg::standardConformingStrings(s->dbsMain.handle()) : true;
+        const bool scs = s ? s->dbsMain.standardConformingStrings() : true;
         script.push_back({loader::UnloadQueryStatement(loader::QueryLines(txtQuery->text(), scs), options),
                           GetUniqueFileName(dir + QStringLiteral("query.dat"))});
     }

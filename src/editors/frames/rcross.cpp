@@ -241,7 +241,7 @@ void TfraCross::popOpenClick(TqxTreeView *tree)
     } else if (type != 57 && type != 127) {
         table.clear();
     }
-    FOwnerForm->OpenObject(type, schema, name, qxOption.OpenMode, true, 0, int(oid), table);
+    FOwnerForm->OpenObject(type, schema, name, qxOption.OpenMode, true, 0, oid > 0 ? quint32(oid) : 0u, table);
 }
 
 void TfraCross::resizeEvent(QResizeEvent *e)

@@ -373,7 +373,7 @@ void TfrmGrant::lstUserDblClick()
     const int code = item->ImageIndex() == 68 ? 68 : 2;
     if (!HasOpenObject(code))
         return;
-    s->OpenObject(code, QString(), item->Caption(), qxOption.OpenMode, false, 0, -1, QString());
+    s->OpenObject(code, QString(), item->Caption(), qxOption.OpenMode, false, 0, 0, QString());
 }
 
 void TfrmGrant::Compile(QObject *)

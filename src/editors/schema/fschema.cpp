@@ -164,7 +164,7 @@ void TfrmSchema::FillOwnerList()
     cmbOwner->clear();
     pg::Query *q = session->OpenSQL(QStringLiteral("SELECT rolname FROM pg_roles ORDER BY 1"));
     for (q->first(); !q->eof(); q->next())
-        cmbOwner->addItem(q->fields(0).asString().trimmed());
+        cmbOwner->addItem(q->fields(0).asString());   // role names byte for byte
     q->close();
     cmbOwner->setCurrentText(keep);
     FFilling = false;
@@ -300,13 +300,13 @@ QString TfrmSchema::DeleteSQL(bool Cascade) const
 void TfrmSchema::chkRoleDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkRole->currentRow() >= 0)
-        s->OpenObject(68, QString(), granteeOf(chkRole, chkRole->currentRow()), qxOption.OpenMode, false, 0, -1,
+        s->OpenObject(68, QString(), granteeOf(chkRole, chkRole->currentRow()), qxOption.OpenMode, false, 0, 0,
                       QString());
 }
 
 void TfrmSchema::chkUserDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkUser->currentRow() >= 0)
-        s->OpenObject(2, QString(), granteeOf(chkUser, chkUser->currentRow()), qxOption.OpenMode, false, 0, -1,
+        s->OpenObject(2, QString(), granteeOf(chkUser, chkUser->currentRow()), qxOption.OpenMode, false, 0, 0,
                       QString());
 }

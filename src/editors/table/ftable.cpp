@@ -192,11 +192,11 @@ TfrmTable *TfrmTable::Create(QWidget *AOwner, const QString &Schema, const QStri
 void TfrmTable::Register()
 {
     RegisterOpenObject(45, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
-                              int DefTopRecord, int, const QString &) -> QWidget * {
+                              int DefTopRecord, quint32, const QString &) -> QWidget * {
         return Create(Owner, Schema, ObjectName, OpenMode, DefTopRecord);
     });
     RegisterOutputScript(45, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
-                                const QString &NewSchema, const QString &NewObjectName, int, const QString &) {
+                                const QString &NewSchema, const QString &NewObjectName, quint32, const QString &) {
         GetScript(Owner, Schema, ObjectName, Stream, NewSchema, NewObjectName, ScriptOption.Index);
     });
 }
@@ -531,7 +531,7 @@ void TfrmTable::mnuConstOpenClick()
         return;
     const int image = n->data(0, Qt::UserRole).toInt();
     const QString schema = image == 66 ? Schema() : n->SubItems().value(2, Schema());
-    OwnerForm()->OpenObject(image, schema, n->Text(), qxOption.OpenMode, false, 0, -1,
+    OwnerForm()->OpenObject(image, schema, n->Text(), qxOption.OpenMode, false, 0, 0,
                             image == 46 ? QString() : ObjectName());
 }
 
@@ -540,7 +540,7 @@ void TfrmTable::mnuConstNewClick()
     TqxTreeNode *n = lstConst->Selected();
     if (IsNew() || !n || ReadOnlyDefinition || !OwnerForm())
         return;
-    OwnerForm()->OpenObject(n->data(0, Qt::UserRole).toInt(), Schema(), QString(), omDefine, false, 0, -1, ObjectName());
+    OwnerForm()->OpenObject(n->data(0, Qt::UserRole).toInt(), Schema(), QString(), omDefine, false, 0, 0, ObjectName());
 }
 
 void TfrmTable::mnuConstDeleteClick()

@@ -47,7 +47,7 @@ public:
             *failedItem = -1;
         if (m_items.isEmpty())
             return;
-        m_c = m_conn->requireHandle();
+        m_c = detail::HandleAccess::require(*m_conn);
 #ifdef LIBPQ_HAS_PIPELINING
         m_pipelined = PQenterPipelineMode(m_c) == 1;
         if (m_pipelined)
@@ -79,11 +79,7 @@ public:
                              m_done, m_watch.elapsed());
         if (m_abandoned)
             m_conn->throwLost(detail::abandonedError());
-        if (PQstatus(m_c) == CONNECTION_BAD) {
-            const Error e = m_error ? Error::fromResult(m_error.get(), QString::fromUtf8(PQerrorMessage(m_c)))
-                                    : Error(QString::fromUtf8(PQerrorMessage(m_c)).trimmed(), QStringLiteral("08006"));
-            m_conn->throwLost(e);
-        }
+        detail::throwIfBroken(m_conn, m_c, m_error.get());
 #ifdef LIBPQ_HAS_PIPELINING
         if (m_pipelined) {
             PQexitPipelineMode(m_c);
@@ -92,12 +88,7 @@ public:
 #endif
         if (failedItem)
             *failedItem = m_failedItem;
-        if (m_thrown)
-            std::rethrow_exception(m_thrown);
-        if (m_error)
-            throw Error::fromResult(m_error.get(), QString::fromUtf8(PQerrorMessage(m_c)));
-        if (!m_clientError.isEmpty())
-            throw Error(m_clientError, QStringLiteral("08006"));
+        detail::throwOutcome(m_c, m_thrown, m_error.get(), m_clientError);
     }
 
 private:

@@ -36,6 +36,8 @@ struct pg_cancel;
 
 namespace pg {
 
+namespace detail { struct HandleAccess; }
+
 struct ConnDeleter { void operator()(pg_conn *c) const; };
 
 // Thrown instead of a plain Error when the connection was lost and the lost
@@ -74,7 +76,6 @@ public:
     void connect();        // throws pg::Error (SQLSTATE 08001 when the server cannot be reached)
     void disconnect();
     bool connected() const;
-    pg_conn *handle() const { return m_conn.get(); }
 
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     int connectTimeout() const { return m_connectTimeout; }
@@ -149,13 +150,17 @@ public:
     // Notices and warnings the server sent since the last call.
     QStringList takeNotices();
 
-    // Throws when not connected (used by Query). On a lost connection the
-    // lost handler is asked first; when it reconnects the new handle is
-    // returned.
-    pg_conn *requireHandle();
     void addNotice(const QString &text);
 
 private:
+    // The libpq handle never leaves this layer: the layer's own files reach
+    // it through detail::HandleAccess (pglibpq.h).
+    friend struct detail::HandleAccess;
+    pg_conn *handle() const { return m_conn.get(); }
+    // Throws when not connected. On a lost connection the lost handler is
+    // asked first; when it reconnects the new handle is returned.
+    pg_conn *requireHandle();
+
     QStringList m_params;
     std::unique_ptr<pg_conn, ConnDeleter> m_conn;
     std::shared_ptr<pg_cancel> m_cancel;   // shared with a cancel still on its way

@@ -1,15 +1,12 @@
 #include "pgcopy.h"
 
-#include "pgcancelwatch.h"
+#include "pgcopyin.h"
 #include "pgwait.h"
-#include "pgwaithooks.h"
+#include "pgwaitwatch.h"
 
 #include "pglibpq.h"
 
-#include <QElapsedTimer>
-
 #include <exception>
-#include <optional>
 #include <vector>
 
 namespace pg {
@@ -18,20 +15,38 @@ namespace {
 
 using detail::ResultPtr;
 
-// Time between two looks at the window (painting, Esc).
-constexpr qint64 kLookMs = 40;
 // The piece read from the caller's source for one send.
 constexpr qint64 kPiece = 256 * 1024;
 
 const char kCopySavepoint[] = "qx_copy_sp";
 
-// One COPY on the wire: sends the statement, waits for its answers with
-// the window painting, cancels on Esc, and gives the connection up when the
-// end of a cancelled statement does not come within the grace time.
+// Whether a statement of ours inside the user's block runs under a
+// savepoint of its own, so that its failure leaves the block usable.
+bool needsSavepoint(Connection *conn)
+{
+    return conn->statementSavepoints()
+           && PQtransactionStatus(detail::HandleAccess::require(*conn)) == PQTRANS_INTRANS;
+}
+
+// Ends the savepoint a COPY ran under: kept on success, rolled back to on
+// failure.
+void endSavepoint(Connection *conn, bool failed)
+{
+    if (failed)
+        detail::runQuiet(conn, QByteArray("ROLLBACK TO SAVEPOINT ") + kCopySavepoint + "; RELEASE SAVEPOINT "
+                                   + kCopySavepoint);
+    else
+        detail::runControl(conn, QByteArray("RELEASE SAVEPOINT ") + kCopySavepoint);
+}
+
+// One COPY … TO STDOUT on the wire: sends the statement, waits for its
+// answers with the window painting, cancels on Esc, and gives the
+// connection up when the end of a cancelled statement does not come within
+// the grace time.
 class CopyRun
 {
 public:
-    CopyRun(Connection *conn, const QString &sql) : m_conn(conn), m_sql(sql.toUtf8()), m_cancel(conn) { m_clock.start(); }
+    CopyRun(Connection *conn, const QString &sql) : m_conn(conn), m_sql(sql.toUtf8()), m_watch(conn) {}
 
     qint64 out(const std::function<void(const char *, int)> &sink)
     {
@@ -46,8 +61,7 @@ public:
                             sink(buf, got);
                         } catch (...) {
                             m_thrown = std::current_exception();
-                            if (!m_cancel.sent())
-                                m_cancel.send();
+                            m_watch.cancel();
                         }
                     }
                     PQfreemem(buf);
@@ -64,36 +78,6 @@ public:
         return finish();
     }
 
-    qint64 in(const std::function<qint64(char *, qint64)> &source)
-    {
-        begin(PGRES_COPY_IN);
-        if (m_started) {
-            std::vector<char> buffer(static_cast<size_t>(kPiece));
-            QByteArray failure;
-            for (;;) {
-                qint64 n = 0;
-                try {
-                    n = source(buffer.data(), kPiece);
-                } catch (...) {
-                    m_thrown = std::current_exception();
-                    failure = "the client stopped the copy";
-                    break;
-                }
-                if (n <= 0)
-                    break;
-                if (!put(buffer.data(), int(n)) || m_cancel.sent())
-                    break;
-            }
-            if (!m_abandoned) {
-                if (m_cancel.sent() && failure.isEmpty())
-                    failure = "canceled by the user";
-                PQputCopyEnd(m_c, failure.isEmpty() ? nullptr : failure.constData());
-                flush();
-            }
-        }
-        return finish();
-    }
-
 private:
     Connection *m_conn;
     QByteArray m_sql;
@@ -104,20 +88,17 @@ private:
     std::exception_ptr m_thrown;
     ResultPtr m_error;
     QString m_clientError;
-    QElapsedTimer m_clock;
-    qint64 m_lastLook = 0;
-    detail::CancelWatch m_cancel;
-    std::optional<wait::Busy> m_busy;
+    detail::WaitWatch m_watch;
 
     // Sends the statement (under a savepoint of its own inside a block) and
     // reads up to the start of the data.
     void begin(ExecStatusType expected)
     {
-        m_c = m_conn->requireHandle();
-        if (m_conn->statementSavepoints() && PQtransactionStatus(m_c) == PQTRANS_INTRANS) {
+        if (needsSavepoint(m_conn)) {
             detail::runControl(m_conn, QByteArray("SAVEPOINT ") + kCopySavepoint);
             m_savepoint = true;
         }
+        m_c = detail::HandleAccess::require(*m_conn);
         if (!PQsendQuery(m_c, m_sql.constData())) {
             m_clientError = QString::fromUtf8(PQerrorMessage(m_c)).trimmed();
             return;
@@ -168,55 +149,19 @@ private:
                 if (PQstatus(m_c) == CONNECTION_BAD)
                     break;
             }
-            m_cancel.awaitAnswer();
+            m_watch.awaitAnswer();
             if (!m_abandoned)
                 PQsetnonblocking(m_c, 0);
         }
-        m_busy.reset();
+        m_watch.done();
         if (m_abandoned)
             m_conn->throwLost(detail::abandonedError());
-        if (m_c && PQstatus(m_c) == CONNECTION_BAD) {
-            const Error e = m_error ? Error::fromResult(m_error.get(), QString::fromUtf8(PQerrorMessage(m_c)))
-                                    : Error(QString::fromUtf8(PQerrorMessage(m_c)).trimmed(), QStringLiteral("08006"));
-            m_conn->throwLost(e);
-        }
-        const bool failed = m_error || !m_clientError.isEmpty() || m_thrown;
-        if (m_savepoint) {
-            if (failed)
-                detail::runQuiet(m_conn, QByteArray("ROLLBACK TO SAVEPOINT ") + kCopySavepoint + "; RELEASE SAVEPOINT "
-                                             + kCopySavepoint);
-            else
-                detail::runControl(m_conn, QByteArray("RELEASE SAVEPOINT ") + kCopySavepoint);
-        }
-        if (m_thrown)
-            std::rethrow_exception(m_thrown);
-        if (m_error)
-            throw Error::fromResult(m_error.get(), QString::fromUtf8(PQerrorMessage(m_c)));
-        if (!m_clientError.isEmpty())
-            throw Error(m_clientError, QStringLiteral("08006"));
+        if (m_c)
+            detail::throwIfBroken(m_conn, m_c, m_error.get());
+        if (m_savepoint)
+            endSavepoint(m_conn, m_error || !m_clientError.isEmpty() || m_thrown);
+        detail::throwOutcome(m_c, m_thrown, m_error.get(), m_clientError);
         return rows;
-    }
-
-    // Sends one piece, waiting while the socket takes no more.
-    bool put(const char *data, int size)
-    {
-        for (;;) {
-            const int r = PQputCopyData(m_c, data, size);
-            if (r < 0) {
-                m_clientError = QString::fromUtf8(PQerrorMessage(m_c)).trimmed();
-                return false;
-            }
-            if (r == 1)
-                break;
-            waitSocket(POLLOUT);
-            if (m_abandoned)
-                return false;
-        }
-        look();
-        // what the server sent meanwhile (notices) is taken in; a refusal
-        // of a row comes as the statement's result after the end
-        PQconsumeInput(m_c);
-        return !m_abandoned;
     }
 
     void flush()
@@ -250,7 +195,7 @@ private:
         if (pfd.fd < 0)
             return;
         if (qx_poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN))
-            m_cancel.noteInput();
+            m_watch.noteInput();
         if (events & POLLOUT)
             PQflush(m_c);
         look();
@@ -260,20 +205,8 @@ private:
     // cancel left unanswered for the grace time) gives the connection up.
     void look()
     {
-        if (m_clock.elapsed() - m_lastLook < kLookMs)
-            return;
-        if (!m_busy)
-            m_busy.emplace();
-        const bool escape = wait::escapePressed();
-        if (!m_cancel.sent()) {
-            if (escape)
-                m_cancel.send();
-        } else if (escape || m_cancel.timedOut()) {
-            wait::clearEscape();
+        if (m_watch.look())
             m_abandoned = true;
-            m_conn->abandon();
-        }
-        m_lastLook = m_clock.elapsed();
     }
 };
 
@@ -286,7 +219,33 @@ qint64 copyOut(Connection *conn, const QString &sql, const std::function<void(co
 
 qint64 copyIn(Connection *conn, const QString &sql, const std::function<qint64(char *, qint64)> &source)
 {
-    return CopyRun(conn, sql).in(source);
+    const bool savepoint = needsSavepoint(conn);
+    if (savepoint)
+        detail::runControl(conn, QByteArray("SAVEPOINT ") + kCopySavepoint);
+    qint64 rows = 0;
+    try {
+        CopyIn copy(conn);
+        copy.begin(sql);
+        std::vector<char> buffer(static_cast<size_t>(kPiece));
+        for (;;) {
+            const qint64 n = source(buffer.data(), kPiece);
+            if (n <= 0)
+                break;
+            copy.put(QByteArray::fromRawData(buffer.data(), int(n)));
+        }
+        rows = copy.end();
+        // a source that throws leaves the COPY to the destructor, which
+        // fails it on the server: nothing it sent is kept
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (...) {
+        if (savepoint && conn->connected() && !conn->lost())
+            endSavepoint(conn, true);
+        throw;
+    }
+    if (savepoint)
+        endSavepoint(conn, false);
+    return rows;
 }
 
 } // namespace pg

@@ -27,7 +27,7 @@ public:
 
     void begin(const QString &sql)
     {
-        m_c = m_conn->requireHandle();
+        m_c = detail::HandleAccess::require(*m_conn);
         if (!PQsendQuery(m_c, sql.toUtf8().constData()))
             lostOrThrow();
         PQsetnonblocking(m_c, 1);
@@ -76,6 +76,10 @@ public:
         maybeYield();
         if (m_abandoned)
             m_conn->throwLost(detail::abandonedError());
+        // Esc: no more data goes out, and the COPY ends as failed at once
+        // (nothing of it is kept) instead of when the cancel gets there.
+        if (m_watch.cancelled())
+            end("canceled by the user");
     }
 
     qint64 end(const char *failure)
@@ -123,13 +127,8 @@ private:
             if (PQstatus(m_c) == CONNECTION_BAD)
                 break;
         }
-        if (PQstatus(m_c) == CONNECTION_BAD) {
-            const Error e = error ? Error::fromResult(error.get(), QString::fromUtf8(PQerrorMessage(m_c)))
-                                  : Error(QString::fromUtf8(PQerrorMessage(m_c)).trimmed(), QStringLiteral("08006"));
-            m_conn->throwLost(e);
-        }
-        if (error)
-            throw Error::fromResult(error.get(), QString::fromUtf8(PQerrorMessage(m_c)));
+        detail::throwIfBroken(m_conn, m_c, error.get());
+        detail::throwOutcome(m_c, nullptr, error.get(), QString());
         return rows;
     }
 

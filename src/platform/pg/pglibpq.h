@@ -1,9 +1,13 @@
 #pragma once
-// What the data-access layer's own files share over libpq: waiting on the
-// connection's socket and owning a result.
+// What the data-access layer's own files share over libpq: the connection's
+// handle, waiting on its socket and owning a result. Nothing outside this
+// layer includes it (its own tests aside).
+
+#include "pgconnection.h"
 
 #include <libpq-fe.h>
 
+#include <exception>
 #include <memory>
 
 #ifdef _WIN32
@@ -16,7 +20,35 @@
 
 namespace pg::detail {
 
+struct HandleAccess {
+    static PGconn *handle(const Connection &c) { return c.handle(); }
+    static PGconn *require(Connection &c) { return c.requireHandle(); }
+};
+
 struct ResultDeleter { void operator()(PGresult *r) const { PQclear(r); } };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+// A connection found broken is reported lost, with the server's error when
+// one came before the break.
+inline void throwIfBroken(Connection *conn, PGconn *c, const PGresult *error)
+{
+    if (PQstatus(c) != CONNECTION_BAD)
+        return;
+    conn->throwLost(error ? Error::fromResult(error, QString::fromUtf8(PQerrorMessage(c)))
+                          : Error(QString::fromUtf8(PQerrorMessage(c)).trimmed(), QStringLiteral("08006")));
+}
+
+// What ended a run that came to its end, in this order: the caller's own
+// exception, the server's error, the client library's complaint.
+inline void throwOutcome(PGconn *c, const std::exception_ptr &thrown, const PGresult *error,
+                         const QString &clientError)
+{
+    if (thrown)
+        std::rethrow_exception(thrown);
+    if (error)
+        throw Error::fromResult(error, QString::fromUtf8(PQerrorMessage(c)));
+    if (!clientError.isEmpty())
+        throw Error(clientError, QStringLiteral("08006"));
+}
 
 } // namespace pg::detail

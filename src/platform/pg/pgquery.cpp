@@ -465,7 +465,7 @@ Error abandonedError()
 
 QString runControl(Connection *conn, const QByteArray &sql)
 {
-    PGconn *c = conn->requireHandle();
+    PGconn *c = HandleAccess::require(*conn);
     const PGTransactionStatusType before = PQtransactionStatus(c);
     sendText(conn, c, sql);
     RowStore store;
@@ -602,6 +602,17 @@ qint64 Field::asLargeInt() const
 int Field::asInteger() const
 {
     return int(asLargeInt());
+}
+
+quint32 Field::asOid() const
+{
+    int len;
+    const char *p = raw(&len);
+    if (!p)
+        return 0;
+    bool ok;
+    const uint v = QByteArray::fromRawData(p, len).toUInt(&ok);
+    return ok ? v : 0;
 }
 
 double Field::asFloat() const
@@ -811,7 +822,7 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
     m_cancelRequested = false;
     if (!m_conn)
         throw Error(QStringLiteral("接続が設定されていません。"), QStringLiteral("08003"));
-    PGconn *c = m_conn->requireHandle();
+    PGconn *c = detail::HandleAccess::require(*m_conn);
     if (m_sql.trimmed().isEmpty())
         throw Error(QStringLiteral("コマンドテキストが空です。"), QStringLiteral("42601"));
 

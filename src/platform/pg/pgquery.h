@@ -38,6 +38,9 @@ struct Param {
     unsigned typeOid = 0;
     void setAsString(const QString &s) { value = s.toUtf8(); }
     void setAsInteger(qint64 v) { value = QByteArray::number(v); }
+    // An OID goes out as the text of the unsigned value (the server reads
+    // it as oid; values above 2^31-1 are ordinary OIDs).
+    void setAsOid(quint32 v) { value = QByteArray::number(v); }
     void setAsFloat(double v) { value = QByteArray::number(v, 'g', 17); }
     void setAsBoolean(bool v) { value = QByteArray(v ? "true" : "false"); }
     void setAsDateTime(const QDateTime &v) { value = v.toString(Qt::ISODateWithMs).toUtf8(); }
@@ -63,6 +66,7 @@ public:
     QString asString() const;            // "" for NULL
     int asInteger() const;               // 0 for NULL or a text that is no number
     qint64 asLargeInt() const;
+    quint32 asOid() const;               // an oid column read whole; 0 for NULL or a text that is no OID
     double asFloat() const;
     bool asBoolean() const;              // "t"/"true"/"1"
     QDateTime asDateTime() const;        // invalid for NULL; time stamps with zone in local time

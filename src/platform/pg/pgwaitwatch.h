@@ -33,6 +33,16 @@ public:
     // Whether the user asked for a cancel, and the time since the wait began.
     bool cancelled() const { return m_cancel.sent(); }
     qint64 elapsed() const { return m_clock.elapsed(); }
+    // Asks the server to cancel for the caller's own reason (once).
+    void cancel()
+    {
+        if (!m_cancel.sent())
+            m_cancel.send();
+    }
+    // Waits for a cancel still on its way (see CancelWatch::awaitAnswer).
+    void awaitAnswer() { m_cancel.awaitAnswer(); }
+    // The wait is over: the busy cursor goes.
+    void done() { m_busy.reset(); }
 
 private:
     Connection *m_conn;

@@ -894,7 +894,7 @@ void TMainEdit::actEditOpenExecute()
     struct Found {
         int code;
         QString schema, table;
-        int oid;
+        quint32 oid;   // functions; 0 for the other kinds
     };
     QList<Found> found;
     try {
@@ -906,7 +906,7 @@ void TMainEdit::actEditOpenExecute()
         q.open();
         for (; !q.eof(); q.next())
             found.append({int(GetObjectTypeCode(q.fields(1).asString())), q.fields(0).asString(),
-                          q.fields(5).asString(), int(q.fields(4).asLargeInt())});
+                          q.fields(5).asString(), q.fields(4).asOid()});
     } catch (const std::exception &ex) {
         ShowMsg(CleanMessageText(QString::fromUtf8(ex.what())), MB_ICONERROR);
         return;
@@ -917,6 +917,6 @@ void TMainEdit::actEditOpenExecute()
         return;
     }
     for (const Found &f : found)
-        session->OpenObject(f.code, f.schema, name, qxOption.OpenMode, true, 0, f.oid == 0 ? -1 : f.oid,
+        session->OpenObject(f.code, f.schema, name, qxOption.OpenMode, true, 0, f.oid,
                             f.table);
 }

@@ -28,7 +28,7 @@ struct TCopyObjectList {
     QString Schema;
     QString ObjectName;
     int ObjectType = 0;
-    int ObjectOID = 0;
+    quint32 ObjectOID = 0;
     QString ObjectTable;
 };
 
@@ -223,7 +223,7 @@ void actCopyExecute(TObjectListPart *part)
         e.ObjectName = item->Caption();
         e.ObjectType = code;
         if (code == 52)
-            e.ObjectOID = item->SubItem(8).toInt();
+            e.ObjectOID = item->SubItem(8).toUInt();
         if (code == 57 || code == 127)
             e.ObjectTable = item->SubItem(11);
         CopyBuffer().push_back(e);
@@ -441,7 +441,7 @@ void actPasteExecute(TObjectListPart *part)
         QBuffer stream;
         stream.open(QIODevice::ReadWrite);
         w->OutputScript(e.ObjectType, e.Schema, e.ObjectName, &stream, target, newName,
-                        e.ObjectType == 52 ? e.ObjectOID : -1,
+                        e.ObjectType == 52 ? e.ObjectOID : 0,
                         (e.ObjectType == 57 || e.ObjectType == 127) ? e.ObjectTable : QString());
         QString text = qxtext::decode(stream.data(), qxtext::Encoding::UTF16LE);
         const int nul = text.indexOf(QChar(0));

@@ -389,7 +389,7 @@ QString RowScript(TfrmObject *session, const TqxListItem *item)
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
     session->OutputScript(code, item->SubItem(0), item->Caption(), &stream, QString(), QString(),
-                          code == 52 ? item->SubItem(8).toInt() : -1,
+                          code == 52 ? item->SubItem(8).toUInt() : 0,
                           (code == 57 || code == 66 || code == 127) ? item->SubItem(11) : QString());
     QString text = qxtext::decode(stream.data(), qxtext::Encoding::UTF16LE);
     const int nul = text.indexOf(QChar(0));
@@ -809,7 +809,7 @@ void actScriptExecute(TObjectListPart *part)
                 WriteScriptFileText(aheadOfRow.value(row), script, encoding);
             if (!member)
                 w->OutputScript(GetObjectTypeCode(kind), schema, name, script, QString(), QString(),
-                                kind == QLatin1String("FUNCTION") ? item->SubItem(8).toInt() : -1,
+                                kind == QLatin1String("FUNCTION") ? item->SubItem(8).toUInt() : 0,
                                 (kind == QLatin1String("TRIGGER") || kind == QLatin1String("RULE")
                                  || kind == QLatin1String("CONSTRAINT"))
                                     ? item->SubItem(11)

@@ -95,7 +95,7 @@ TfrmComment::TfrmComment(TfrmObject *AOwner) : TqxForm(AOwner)
     if (AOwner)
         for (const TqxListItem *item : AOwner->lstObject->SelectedItems()) {
             bool ok = false;
-            const qint64 oid = item->SubItem(8).toLongLong(&ok);
+            const quint32 oid = item->SubItem(8).toUInt(&ok);
             if (!ok)
                 throw qxui::Error(QStringLiteral("'%1' は整数ではありません。").arg(item->SubItem(8)));
             ProgramList.push_back({item->Caption(), item->SubItem(0), item->SubItem(2), item->ImageIndex(), oid});
@@ -199,7 +199,7 @@ void TfrmComment::Reload(QObject *)
         t->setData(RoleDepth, depth);
     };
     for (const Program &p : ProgramList) {
-        q.paramByName(QStringLiteral("OID")).setAsInteger(p.oid);
+        q.paramByName(QStringLiteral("OID")).setAsOid(p.oid);
         q.open();
         const QString source = q.eof() ? QString() : q.fields(1).asString();
         q.close();
@@ -221,7 +221,7 @@ void TfrmComment::ShowSource()
     const QString name = grdComment->item(r, ColName)->data(RoleName).toString();
     const QString schema = grdComment->item(r, ColLine)->data(RoleSchema).toString();
     const int code = grdComment->item(r, ColArgs)->data(RoleName).toInt();
-    const int oid = grdComment->item(r, ColOid)->text().toInt();
+    const quint32 oid = grdComment->item(r, ColOid)->text().toUInt();
     QWidget *w = nullptr;
     qxui::guarded([&] { w = s->OpenObject(code, schema, name, omSource, false, 0, oid, QString()); });
     // an editor already open for it is the one brought forward

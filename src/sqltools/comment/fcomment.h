@@ -22,7 +22,7 @@ public:
         QString schema;
         QString arguments;
         int code = 52;
-        qint64 oid = -1;
+        quint32 oid = 0;
     };
     // Grid columns.
     enum { ColOid = 0, ColName = 1, ColArgs = 2, ColLine = 3, ColText = 4 };

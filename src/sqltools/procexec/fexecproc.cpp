@@ -83,13 +83,13 @@ QString captionFor(TfrmObject *s, const QString &schema, const QString &name, co
 }
 
 // The argument type names of a routine, joined by ",".
-QString argTypeList(TfrmObject *s, int oid)
+QString argTypeList(TfrmObject *s, quint32 oid)
 {
     pg::Query q(&s->dbsMain);
     q.setSQL(QStringLiteral("SELECT string_agg(t.typname, ',' ORDER BY a.ord) FROM pg_proc p, "
                             "unnest(coalesce(p.proallargtypes, CAST(p.proargtypes AS oid[]))) WITH ORDINALITY a(typ, ord) "
                             "JOIN pg_type t ON t.oid = a.typ WHERE p.oid = CAST(:OID AS oid)"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+    q.paramByName(QStringLiteral("OID")).setAsOid(oid);
     q.open();
     const QString out = q.eof() ? QString() : q.fields(0).asString();
     q.close();
@@ -107,7 +107,7 @@ bool isNumberLiteral(const QString &v)
 } // namespace
 
 TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
-                           int p_intOID)
+                           quint32 p_intOID)
     : TqxForm(AOwner)
 {
     setObjectName(QStringLiteral("frmExecProc"));
@@ -128,7 +128,7 @@ TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QStr
 TfrmExecProc::~TfrmExecProc() = default;
 
 TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
-                                 int p_intOID)
+                                 quint32 p_intOID)
 {
     const QString types = ObjectType == 52 && AOwner ? argTypeList(AOwner, p_intOID) : QString();
     if (frmMain)
@@ -153,7 +153,7 @@ TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, cons
 void TfrmExecProc::Register()
 {
     TfrmObject::ExecProcHook = [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, int ObjectType,
-                                  int Oid) { Open(Owner, Schema, ObjectName, ObjectType, Oid); };
+                                  quint32 Oid) { Open(Owner, Schema, ObjectName, ObjectType, Oid); };
 }
 
 void TfrmExecProc::build()
@@ -253,7 +253,7 @@ void TfrmExecProc::LoadParamTree()
                             "WHERE p.oid = CAST(:OID AS oid)")
                  .arg(ver >= 110000 ? QStringLiteral("p.prokind::text")
                                     : QStringLiteral("CASE WHEN p.proisagg THEN 'a' WHEN p.proiswindow THEN 'w' ELSE 'f' END")));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(L_intOID);
+    q.paramByName(QStringLiteral("OID")).setAsOid(L_intOID);
     q.open();
     QString resultType;
     bool found = !q.eof();
@@ -290,7 +290,7 @@ void TfrmExecProc::LoadParamTree()
             "t.typtype = 'c', t.typrelid, t.typtype = 'p' "
             "FROM pg_proc p, unnest(coalesce(p.proallargtypes, CAST(p.proargtypes AS oid[]))) WITH ORDINALITY a(typ, ord) "
             "JOIN pg_type t ON t.oid = a.typ WHERE p.oid = CAST(:OID AS oid) ORDER BY a.ord"));
-        a.paramByName(QStringLiteral("OID")).setAsInteger(L_intOID);
+        a.paramByName(QStringLiteral("OID")).setAsOid(L_intOID);
         a.open();
         struct Arg {
             QString name, mode, cast, shown;

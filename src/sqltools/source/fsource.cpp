@@ -186,7 +186,7 @@ QString TfrmSource::RenameObjectInText(const QString &text, const QString &oldNa
 // ---- the window ----------------------------------------------------------------------
 
 TfrmSource *TfrmSource::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
-                               TOpenMode OpenMode, int p_intOID)
+                               TOpenMode OpenMode, quint32 p_intOID)
 {
     QString params;
     if (ObjectType == 52 && !ObjectName.isEmpty() && AOwner)
@@ -213,7 +213,7 @@ TfrmSource *TfrmSource::Create(TfrmObject *AOwner, const QString &Schema, const 
 }
 
 TfrmSource::TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
-                       TOpenMode OpenMode, int p_intOID)
+                       TOpenMode OpenMode, quint32 p_intOID)
     : TqxForm(AOwner)
 {
     setObjectName(QStringLiteral("frmSource"));
@@ -246,7 +246,7 @@ void TfrmSource::Register()
     RegisterScripts();
     for (int code : {52, 55})
         RegisterOpenObject(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
-                                        TOpenMode OpenMode, int, int p_intOID, const QString &) -> QWidget * {
+                                        TOpenMode OpenMode, int, quint32 p_intOID, const QString &) -> QWidget * {
             return Create(Owner, Schema, ObjectName, code, OpenMode, p_intOID);
         });
 }
@@ -469,7 +469,7 @@ QStringList TfrmSource::GetSourceCreate()
             ShowMsg(QStringLiteral("定義情報を読み込めませんでした。"), MB_ICONERROR);
             qxui::Abort();
         }
-        L_intOID = int(FFunction.oid);
+        L_intOID = quint32(FFunction.oid);
         L_strTypLst = FFunction.identityArguments;
         // the server's own text, unchanged
         if (FFunction.kind == QLatin1Char('a')) {

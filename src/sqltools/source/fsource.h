@@ -34,14 +34,14 @@ public:
     // Opens the window (an open one of the same object comes to the front
     // instead, and the silent abort follows).
     static TfrmSource *Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
-                              TOpenMode OpenMode, int p_intOID);
+                              TOpenMode OpenMode, quint32 p_intOID);
     ~TfrmSource() override;
 
     // Writes the DDL of a function (52, by oid; procedures and aggregates
     // too) or a type (55, by schema and name) into Stream; ends with the
     // silent abort when there is no such object.
     static void GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
-                          QIODevice *Stream, int p_intOID);
+                          QIODevice *Stream, quint32 p_intOID);
     // Registers the script writers of codes 52 and 55. Run once at start-up.
     static void RegisterScripts();
     // Registers the window as the opener of codes 52 and 55 (and the
@@ -98,7 +98,7 @@ public:
     TfraCross *fraCross = nullptr;
     QPointer<TfrmSample> SampleWindow;
 
-    int L_intOID = -1;
+    quint32 L_intOID = 0;
     QString L_strTypLst;
     QString L_strDataType;
 
@@ -107,7 +107,7 @@ protected:
 
 private:
     TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
-               TOpenMode OpenMode, int p_intOID);
+               TOpenMode OpenMode, quint32 p_intOID);
     void build();
     void updateActions();
     QStringList GetSourceCreate();

@@ -12,7 +12,7 @@
 #include "type.h"
 
 void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
-                           QIODevice *Stream, int p_intOID)
+                           QIODevice *Stream, quint32 p_intOID)
 {
     TfrmObject *session = SessionOf(AOwner);
     if (!session)
@@ -40,7 +40,7 @@ void TfrmSource::RegisterScripts()
 {
     for (int code : {52, 55})
         RegisterOutputScript(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
-                                          QIODevice *Stream, const QString &, const QString &, int p_intOID,
+                                          QIODevice *Stream, const QString &, const QString &, quint32 p_intOID,
                                           const QString &) {
             TfrmSource::GetScript(Owner, Schema, ObjectName, code, Stream, p_intOID);
         });

@@ -138,7 +138,7 @@ private slots:
     void openFromTableWindow()
     {
         auto *t = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("item"), omDefine,
-                                                               false, 0, -1, QString()));
+                                                               false, 0, 0, QString()));
         QVERIFY(t);
         QString opened;
         qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {

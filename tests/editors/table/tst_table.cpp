@@ -72,7 +72,7 @@ class TestTableWindow : public QObject
     }
     TfrmTable *open(const QString &schema, const QString &name)
     {
-        return static_cast<TfrmTable *>(session->OpenObject(45, schema, name, omDefine, false, 0, -1, QString()));
+        return static_cast<TfrmTable *>(session->OpenObject(45, schema, name, omDefine, false, 0, 0, QString()));
     }
     static void type(TqxStringGrid *g, int col, int row, const QString &text)
     {
@@ -83,7 +83,7 @@ class TestTableWindow : public QObject
     // stands; none when it did not open there or the run did not end.
     TfrmTable *compileSourcePage(const QString &name)
     {
-        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), name, omSource, false, 0, -1,
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), name, omSource, false, 0, 0,
                                                                QString()));
         if (!w || w->pagObject->currentWidget() != w->tabSource)
             return nullptr;
@@ -578,7 +578,7 @@ private slots:
     {
         qxtest::execOn(db, QStringLiteral("CREATE TABLE app.cont (a int, b int); INSERT INTO app.cont VALUES (1, 2)"));
         auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("cont"), omSource,
-                                                               false, 0, -1, QString()));
+                                                               false, 0, 0, QString()));
         QVERIFY(w);
         main->show();
         w->show();
@@ -619,7 +619,7 @@ private slots:
     // by the row-limit box; a column left out of the list is not fetched.
     void dataPage()
     {
-        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("t"), omData, false, 2, -1, QString()));
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("t"), omData, false, 2, 0, QString()));
         QVERIFY(w);
         QCOMPARE(w->pagObject->currentWidget(), w->tabData);
         QVERIFY(w->fraData->Active());
@@ -683,7 +683,7 @@ private slots:
         ScriptOption.Owner = 0;
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
-        session->OutputScript(45, QStringLiteral("app"), QStringLiteral("bin"), &buf, QString(), QString(), -1, QString());
+        session->OutputScript(45, QStringLiteral("app"), QStringLiteral("bin"), &buf, QString(), QString(), 0, QString());
         ScriptOption.Insert = false;
         const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.data().constData()), buf.data().size() / 2);
         QVERIFY2(text.startsWith(QLatin1String("CREATE TABLE \"app\".\"bin\"")), qPrintable(text));

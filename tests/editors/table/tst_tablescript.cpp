@@ -16,7 +16,7 @@
 #include "table.h"
 #include "table/ftable.h"
 
-#include <libpq-fe.h>
+#include "pglibpq.h"   // the protocol trace of the session's connection
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -128,10 +128,10 @@ class TestTableScript : public QObject
         if (!file.open())
             return -1;
         FILE *out = fopen(qPrintable(file.fileName()), "w");
-        PQtrace(session->dbsMain.handle(), out);
-        PQsetTraceFlags(session->dbsMain.handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
+        PQtrace(pg::detail::HandleAccess::handle(session->dbsMain), out);
+        PQsetTraceFlags(pg::detail::HandleAccess::handle(session->dbsMain), PQTRACE_SUPPRESS_TIMESTAMPS);
         f();
-        PQuntrace(session->dbsMain.handle());
+        PQuntrace(pg::detail::HandleAccess::handle(session->dbsMain));
         fclose(out);
         int n = 0;
         for (const QByteArray &l : file.readAll().split('\n'))

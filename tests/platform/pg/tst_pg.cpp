@@ -6,7 +6,7 @@
 #include "qxrelay.h"
 #include "qxresolver.h"
 
-#include <libpq-fe.h>
+#include "pglibpq.h"   // the layer's own test reads libpq's view of the connection
 
 #include <QTimer>
 
@@ -391,7 +391,7 @@ private slots:
                     QFAIL(qPrintable(sql + ": " + e.message()));
             }
             QVERIFY2(failed == mustFail, qPrintable(sql));
-            QVERIFY2(PQtransactionStatus(c->handle()) == PQTRANS_INTRANS, qPrintable("block not healthy after " + sql));
+            QVERIFY2(PQtransactionStatus(pg::detail::HandleAccess::handle(*c)) == PQTRANS_INTRANS, qPrintable("block not healthy after " + sql));
         }
         c->execute("COMMIT");
         auto other = connect();
@@ -476,7 +476,7 @@ private slots:
             c->execute("BEGIN");
         c->execute("INSERT INTO bt VALUES (1)");
         QVERIFY_THROWS_EXCEPTION(pg::Error, c->execute(text));
-        QCOMPARE(PQtransactionStatus(c->handle()), PQTRANS_INTRANS);
+        QCOMPARE(PQtransactionStatus(pg::detail::HandleAccess::handle(*c)), PQTRANS_INTRANS);
         QCOMPARE(scalar(c.get(), "SHOW transaction_isolation"), isolation);
         c->execute("INSERT INTO bt VALUES (3)");
         c->execute("COMMIT");
@@ -522,8 +522,8 @@ private slots:
         try {
             c.connect();
             QVERIFY2(state.isEmpty(), "connected");
-            QCOMPARE(QString::fromUtf8(PQhost(c.handle())), name);
-            QCOMPARE(QString::fromUtf8(PQhostaddr(c.handle())), address);
+            QCOMPARE(QString::fromUtf8(PQhost(pg::detail::HandleAccess::handle(c))), name);
+            QCOMPARE(QString::fromUtf8(PQhostaddr(pg::detail::HandleAccess::handle(c))), address);
             QCOMPARE(scalar(&c, "SELECT host(inet_server_addr())"), address);
         } catch (const pg::Error &e) {
             QCOMPARE(e.sqlState(), state);
@@ -543,7 +543,7 @@ private slots:
     {
         auto c = connect();
         QHash<QByteArray, QByteArray> used;
-        PQconninfoOption *opts = PQconninfo(c->handle());
+        PQconninfoOption *opts = PQconninfo(pg::detail::HandleAccess::handle(*c));
         for (PQconninfoOption *o = opts; o && o->keyword; ++o)
             if (o->val)
                 used.insert(o->keyword, o->val);

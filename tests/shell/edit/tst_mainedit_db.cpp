@@ -132,7 +132,7 @@ void TestMainEditDb::definitionOpensEveryObjectOfTheName()
     QList<Opened> opened;
     for (int code : {45, 46, 47, 52, 55, 57, 58, 66, 127})
         RegisterOpenObject(code, [&opened, code](TfrmObject *, const QString &schema, const QString &name, TOpenMode,
-                                                 int, int oid, const QString &table) {
+                                                 int, quint32 oid, const QString &table) {
             opened << Opened{code, schema, name, table, oid > 0};
             return nullptr;
         });

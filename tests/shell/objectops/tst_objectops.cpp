@@ -13,6 +13,7 @@
 #include "objectops/fgrep.h"
 #include "objectops/fsoption.h"
 #include "objectops/objectops.h"
+#include "objlisttest.h"
 #include "nametable/fnametbl.h"
 #include "frame/rdata.h"
 #include "table/ftable.h"
@@ -55,7 +56,7 @@ QString qq(const QString &s, const QString &n)
 void registerTestWriters()
 {
     RegisterOutputScript(45, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
-                                const QString &, const QString &, int, const QString &) {
+                                const QString &, const QString &, quint32, const QString &) {
         if (name == QLatin1String("unreadable"))
             throw qxui::Error(QStringLiteral("定義を読めません"));
         QStringList cols;
@@ -96,7 +97,7 @@ void registerTestWriters()
         writeLines(stream, out);
     });
     RegisterOutputScript(47, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
-                                const QString &, const QString &, int, const QString &) {
+                                const QString &, const QString &, quint32, const QString &) {
         pg::Query *q = o->OpenSQL(QStringLiteral("SELECT pg_get_viewdef(c.oid) FROM pg_class c JOIN pg_namespace n "
                                                  "ON n.oid = c.relnamespace WHERE n.nspname = :S AND c.relname = :N"),
                                   {schema, name});
@@ -128,6 +129,8 @@ qxui::DialogAnswer yes()
 
 } // namespace
 
+using namespace objlisttest;
+
 class TestObjectOps : public QObject
 {
     Q_OBJECT
@@ -142,52 +145,6 @@ class TestObjectOps : public QObject
         auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
         s->show();
         return s;
-    }
-    static void closeSession(TfrmObject *s)
-    {
-        s->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    // Selects a tree node (texts from below the database node) and refills
-    // the list as the user's click does.
-    static void select(TfrmObject *s, const QStringList &path)
-    {
-        TqxTreeNode *node = s->lstTree->Node(0);
-        for (const QString &t : path) {
-            TqxTreeNode *next = nullptr;
-            for (int i = 0; node && i < node->Count(); ++i)
-                if (node->Child(i)->Text() == t)
-                    next = node->Child(i);
-            node = next;
-        }
-        QVERIFY2(node, qPrintable(path.join('/')));
-        {
-            const QSignalBlocker block(s->lstTree);
-            s->lstTree->setCurrentItem(node);
-        }
-        s->ShowObject(false);
-    }
-    static TqxListItem *row(TfrmObject *s, const QString &caption)
-    {
-        for (int i = 0; i < s->lstObject->ItemCount(); ++i)
-            if (s->lstObject->Item(i)->Caption() == caption)
-                return s->lstObject->Item(i);
-        return nullptr;
-    }
-    static void selectRows(TfrmObject *s, const QStringList &captions)
-    {
-        s->lstObject->clearSelection();
-        for (const QString &c : captions) {
-            TqxListItem *r = row(s, c);
-            QVERIFY2(r, qPrintable(c));
-            r->setSelected(true);
-        }
-    }
-    static void trigger(TfrmObject *s, QAction *a)
-    {
-        s->mnuObjectClick();
-        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-        a->trigger();
     }
     int count(const QString &sql) { return countOutside(db, sql); }
     // A responder that fills the script output dialog with `fill` and starts

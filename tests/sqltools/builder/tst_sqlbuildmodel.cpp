@@ -108,11 +108,11 @@ class TestSqlBuildModel : public QObject
             exec(QStringLiteral("ROLLBACK"));
             return;
         }
-        PGresult *r = PQprepare(conn.handle(), "", sql.toUtf8().constData(), 0, nullptr);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        const QString err = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        QVERIFY2(ok, qPrintable(err + sql));
+        try {
+            conn.describe(sql);
+        } catch (const pg::Error &e) {
+            QFAIL(qPrintable(e.message() + QLatin1Char('\n') + sql));
+        }
     }
 
     // The rows of a query, each as its fields joined by "|", sorted.
@@ -572,7 +572,9 @@ private slots:
         TqxBuildTable *bad = m.AddTable(QStringLiteral("(SELECT nosuch FROM keep)"));
         QCOMPARE(bad->Items, QStringList{"*"});
         if (inTransaction) {
-            QVERIFY(PQtransactionStatus(conn.handle()) == PQTRANS_INTRANS);
+            // still open and not aborted: a statement runs in it
+            QVERIFY(conn.inTransaction());
+            exec(QStringLiteral("SELECT 1"));
             exec(QStringLiteral("COMMIT"));
         }
         // nothing was deleted: counted over a second connection

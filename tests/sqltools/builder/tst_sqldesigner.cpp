@@ -82,11 +82,13 @@ class TestSqlDesigner : public QObject
 
     bool prepares(const QString &sql, QString *err)
     {
-        PGresult *r = PQprepare(session.dbsMain.handle(), "", sql.toUtf8().constData(), 0, nullptr);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        *err = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        return ok;
+        try {
+            session.dbsMain.describe(sql);
+            return true;
+        } catch (const pg::Error &e) {
+            *err = e.message();
+            return false;
+        }
     }
 
     // A point on the middle segment of the first join line, in the

@@ -75,11 +75,13 @@ class TestExplan : public QObject
 
     QStringList rawPlan(const QString &sql)
     {
-        PGresult *r = PQexec(conn.handle(), sql.toUtf8().constData());
+        pg::Query q(&conn);
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.open();
         QStringList rows;
-        for (int i = 0; i < PQntuples(r); ++i)
-            rows << QString::fromUtf8(PQgetvalue(r, i, 0));
-        PQclear(r);
+        for (; !q.eof(); q.next())
+            rows << q.fields(0).asString();
         return rows;
     }
 

@@ -1,0 +1,348 @@
+// Objects whose OIDs lie above 2^31-1: a cluster of this test's own has its
+// OID counter set to 3,000,000,000 before its first start, so every object
+// the test makes there has such an OID. The object list opens, scripts and
+// copies them, and the comparison pairs them, each reaching the right
+// overload of a function by its OID.
+
+#include "qxtest.h"
+
+#include "common/objopsrun.h"
+#include "compare/compare.h"
+#include "fmain.h"
+#include "fobject.h"
+#include "objectops/fsoption.h"
+#include "objectops/objectops.h"
+#include "objlisttest.h"
+#include "objwindows.h"
+#include "pgconnection.h"
+#include "pgquery.h"
+#include "qxcomctrls.h"
+#include "qxdialogs.h"
+#include "qxmemo.h"
+#include "qxsub.h"
+#include "qxsub_option.h"
+#include "qxsub_optrec.h"
+#include "qxtextfile.h"
+#include "source/fsource.h"
+#include "table/ftable.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const kPgBin = "/usr/lib/postgresql/15/bin/";
+const QString kPort = QStringLiteral("5432");   // the socket lives in the cluster's own folder
+
+const char *const kFixture = R"SQL(
+    CREATE SCHEMA big;
+    CREATE SCHEMA dst;
+    CREATE TABLE big.t (id int PRIMARY KEY, v text);
+    CREATE VIEW big.v AS SELECT id, v FROM big.t;
+    CREATE SEQUENCE big.s START 5;
+    CREATE FUNCTION big.f(a int) RETURNS int LANGUAGE sql AS $$SELECT a + 1$$;
+    CREATE FUNCTION big.f(a text) RETURNS text LANGUAGE sql AS $$SELECT a || 'x'$$;
+)SQL";
+
+// A throwaway cluster in a folder of its own, reached over its socket only.
+// As root it runs as the postgres user, as the suite's own server does.
+class Cluster
+{
+public:
+    ~Cluster() { stop(); }
+
+    QString folder() const { return m_dir ? m_dir->path() : QString(); }
+
+    // Creates the cluster with its next OID at `nextOid` and starts it;
+    // returns what failed, empty when it runs.
+    QString start(quint32 nextOid)
+    {
+        m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qx_largeoid_XXXXXX"));
+        if (!m_dir->isValid())
+            return QStringLiteral("no temporary folder");
+        if (::getuid() == 0) {
+            const passwd *pw = ::getpwnam("postgres");
+            if (!pw || ::chown(m_dir->path().toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid) != 0)
+                return QStringLiteral("cannot hand the folder to postgres");
+        }
+        const QString data = m_dir->path() + QStringLiteral("/data");
+        QString err = run("initdb", {"-D", data, "-U", "postgres", "--auth=trust", "-E", "UTF8", "--locale=C.UTF-8",
+                                     "--no-sync"});
+        if (err.isEmpty())
+            err = run("pg_resetwal", {"-o", QString::number(nextOid), "-D", data});
+        if (err.isEmpty())
+            err = run("pg_ctl", {"-D", data, "-w", "-t", "60", "-l", m_dir->path() + "/server.log", "-o",
+                                 "-p " + kPort + " -k " + m_dir->path() + " -c listen_addresses='' -c fsync=off",
+                                 "start"});
+        m_started = err.isEmpty();
+        return err;
+    }
+
+    void stop()
+    {
+        if (m_started)
+            run("pg_ctl", {"-D", m_dir->path() + "/data", "-m", "immediate", "-w", "stop"});
+        m_started = false;
+        m_dir.reset();
+    }
+
+    void connect(pg::Connection &c, const QString &db) const
+    {
+        c.setParam(QStringLiteral("Server"), folder());
+        c.setParam(QStringLiteral("Port"), kPort);
+        c.setParam(QStringLiteral("Database"), db);
+        c.setParam(QStringLiteral("User_Name"), QStringLiteral("postgres"));
+        c.connect();
+    }
+
+    void exec(const QString &db, const QString &sql) const
+    {
+        pg::Connection c;
+        connect(c, db);
+        c.execute(sql);
+    }
+
+    QString value(const QString &db, const QString &sql) const
+    {
+        pg::Connection c;
+        connect(c, db);
+        pg::Query q(&c);
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? QString() : q.fields(0).asString();
+    }
+
+private:
+    QString run(const char *tool, const QStringList &args)
+    {
+        QProcess p;
+        QStringList all = args;
+        QString program = QString::fromLatin1(kPgBin) + QLatin1String(tool);
+        if (::getuid() == 0) {
+            all = QStringList{"-u", "postgres", "--", program} + args;
+            program = QStringLiteral("runuser");
+        }
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, all);
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QLatin1String(tool) + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAll());
+        return {};
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    bool m_started = false;
+};
+
+qxui::DialogAnswer ok(const qxui::DialogRequest &q)
+{
+    qxui::DialogAnswer a;
+    a.button = QMessageBox::Ok;
+    a.value = q.value;
+    a.checkStates = q.checkStates;
+    return a;
+}
+
+} // namespace
+
+using namespace objlisttest;
+
+class TestLargeOid : public QObject
+{
+    Q_OBJECT
+
+    Cluster cluster;
+    std::unique_ptr<TfrmMain> main;
+    QString fInt, fText;   // the two overloads' OIDs in database one
+
+    TfrmObject *logon(const QString &db)
+    {
+        auto *s = new TfrmObject(main.get(), cluster.folder(), kPort, db, QStringLiteral("public"),
+                                 QStringLiteral("postgres"), QString());
+        s->show();
+        return s;
+    }
+    QString functionText(const QString &db, const QString &signature)
+    {
+        return cluster.value(db, "SELECT pg_get_functiondef('" + signature + "'::regprocedure)");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qxsubInitialize();
+        objops::RegisterObjectOperations();
+        InstallObjectOpsRunner();
+        RegisterViewSeqSchemaWindows();
+        TfrmTable::Register();
+        TfrmSource::Register();
+        const QString err = cluster.start(3000000000u);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        cluster.exec("postgres", "CREATE DATABASE one");
+        cluster.exec("postgres", "CREATE DATABASE two");
+        cluster.exec("one", kFixture);
+        // the second database differs in the text overload's body only
+        cluster.exec("two", QString::fromUtf8(kFixture).replace(QStringLiteral("'x'"), QStringLiteral("'y'")));
+        for (const char *db : {"one", "two"}) {
+            // every object of the fixture, and the database itself, lies above 2^31-1
+            const QString low = cluster.value(
+                db, "SELECT count(*) FROM (SELECT c.oid::bigint AS o FROM pg_class c JOIN pg_namespace n "
+                    "ON n.oid = c.relnamespace WHERE n.nspname = 'big' UNION ALL SELECT p.oid::bigint FROM pg_proc p "
+                    "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'big' UNION ALL "
+                    "SELECT oid::bigint FROM pg_database WHERE datname = current_database()) x "
+                    "WHERE o <= 2147483647");
+            QCOMPARE(low, QStringLiteral("0"));
+            QCOMPARE(cluster.value(db, "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                       "WHERE n.nspname = 'big' AND c.oid::bigint > 2147483647"),
+                     QStringLiteral("4"));   // t, its key's index, v, s
+        }
+        fInt = cluster.value("one", "SELECT 'big.f(int)'::regprocedure::oid::bigint");
+        fText = cluster.value("one", "SELECT 'big.f(text)'::regprocedure::oid::bigint");
+        QVERIFY(fInt.toLongLong() > 2147483647 && fText.toLongLong() > 2147483647);
+        main = std::make_unique<TfrmMain>();
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+        cluster.stop();
+    }
+    void init()
+    {
+        qxOption.UpdateToCommit = true;
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        qxOption.Encoding = 2;   // UTF-8 files
+        ScriptOption = TScriptOption();
+    }
+    void cleanup() { qxui::Dialogs::setResponder(nullptr); }
+
+    // Both overloads open from the list, each in its own window on its own
+    // OID with its own body.
+    void openFunctionsFromTheList()
+    {
+        TfrmObject *s = logon("one");
+        select(s, {"big", "FUNCTION"});
+        selectRows(s, {"f"});
+        QCOMPARE(s->lstObject->SelCount(), 2);
+        QStringList failures;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            failures << q.text;
+            return qxui::DialogAnswer{};
+        });
+        s->actOpenSourceExecute();
+        QCOMPARE(failures, QStringList());
+        QMap<QString, QString> bodies;   // OID -> window text
+        for (TfrmSource *w : main->findChildren<TfrmSource *>())
+            bodies.insert(QString::number(w->L_intOID), w->txtSource->text());
+        QCOMPARE(bodies.keys(), (QStringList{fInt, fText}));
+        QVERIFY2(bodies.value(fInt).contains("a + 1"), qPrintable(bodies.value(fInt)));
+        QVERIFY2(bodies.value(fText).contains("a || 'x'"), qPrintable(bodies.value(fText)));
+        for (TfrmSource *w : main->findChildren<TfrmSource *>())
+            w->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeSession(s);
+    }
+
+    // The script output of every kind, into one file: each object once, both
+    // overloads with their own bodies.
+    void scriptOutput()
+    {
+        QTemporaryDir tmp;
+        const QString file = tmp.path() + "/all.sql";
+        TfrmObject *s = logon("one");
+        select(s, {"big"});
+        selectRows(s, {"t", "v", "s", "f"});
+        QCOMPARE(s->lstObject->SelCount(), 5);
+        QStringList messages;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->chkOneScript->setChecked(true);
+                o->txtDir->setText(file);
+                o->btnOk->click();
+                qxui::DialogAnswer a;
+                a.result = o->result();
+                return a;
+            }
+            messages << q.text;
+            return ok(q);
+        });
+        trigger(s, s->actScript);
+        QCOMPARE(messages, QStringList{"スクリプトが出力されました。"});
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = qxtext::decode(f.readAll(), qxtext::Encoding::UTF8);
+        for (const char *piece : {"CREATE TABLE \"big\".\"t\"", "CREATE VIEW \"big\".\"v\"", "CREATE SEQUENCE \"big\".\"s\"",
+                                  "(a integer)", "(a text)", "SELECT a + 1", "SELECT a || 'x'"})
+            QVERIFY2(text.count(QString::fromUtf8(piece)) == 1, qPrintable(QString::fromUtf8(piece) + "\n" + text));
+        closeSession(s);
+    }
+
+    // Copy and paste into another schema: both overloads arrive, each with
+    // its own body, beside the table, the view and the sequence.
+    void copyAndPaste()
+    {
+        TfrmObject *s = logon("one");
+        select(s, {"big"});
+        selectRows(s, {"t", "v", "s", "f"});
+        trigger(s, s->actCopy);
+        select(s, {"dst"});
+        QStringList messages;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            if (q.kind == qxui::DialogKind::Message)
+                messages << q.text;
+            return ok(q);
+        });
+        trigger(s, s->actPaste);
+        QVERIFY2(functionText("one", "dst.f(int)").contains("SELECT a + 1"), qPrintable(messages.join('\n')));
+        QVERIFY(functionText("one", "dst.f(text)").contains("SELECT a || 'x'"));
+        QCOMPARE(cluster.value("one", "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                      "WHERE n.nspname = 'dst' AND c.relname IN ('t', 'v', 's')"),
+                 QStringLiteral("3"));
+        closeSession(s);
+        cluster.exec("one", "DROP SCHEMA dst CASCADE; CREATE SCHEMA dst");
+    }
+
+    // The comparison pairs the overloads by their definitions and finds the
+    // one whose body differs, naming each side's OID.
+    void compareTwoDatabases()
+    {
+        pg::Connection c1, c2;
+        cluster.connect(c1, "one");
+        cluster.connect(c2, "two");
+        compare::Request req;
+        req.side1 = {&c1, QStringLiteral("big"), QStringLiteral("big")};
+        req.side2 = {&c2, QStringLiteral("big"), QStringLiteral("big")};
+        req.options = TScriptOption();
+        bool stopped = true;
+        const QVector<compare::CompRow> rows = compare::Compare(req, [] { return false; }, {}, &stopped);
+        QVERIFY(!stopped);
+        const QString fText2 = cluster.value("two", "SELECT 'big.f(text)'::regprocedure::oid::bigint");
+        const QString fInt2 = cluster.value("two", "SELECT 'big.f(int)'::regprocedure::oid::bigint");
+        QStringList functions, others;
+        for (const compare::CompRow &row : rows) {
+            const QString line = QString::number(row.oid1) + "/" + QString::number(row.oid2) + " "
+                                 + compare::VerdictText(row.verdict);
+            if (row.kind == QLatin1String("FUNCTION"))
+                functions << line;
+            else if (row.verdict != compare::Verdict::Equal)
+                others << row.kind + " " + row.name + " " + line;
+        }
+        functions.sort();
+        QStringList expected{fInt + "/" + fInt2 + " " + compare::VerdictText(compare::Verdict::Equal),
+                             fText + "/" + fText2 + " " + compare::VerdictText(compare::Verdict::Different)};
+        expected.sort();
+        QCOMPARE(functions, expected);
+        QCOMPARE(others, QStringList());   // the table, view and sequence are alike
+    }
+};
+
+QX_TEST_MAIN(TestLargeOid)
+#include "tst_largeoid.moc"

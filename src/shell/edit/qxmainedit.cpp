@@ -11,6 +11,7 @@
 #include "qximages.h"
 #include "qxmemo.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -835,16 +836,16 @@ struct TDefinitionPart {
 };
 
 const TDefinitionPart kDefinitionParts[] = {
-    {"TblNsp.nspname", "TABLE", "TblInf.relname", "0", "TblInf.relname", 45},
-    {"TblNsp.nspname", "VIEW", "TblInf.relname", "0", "TblInf.relname", 47},
-    {"N.nspname", "INDEX", "C.relname", "0", "''", 46},
-    {"Nms.nspname", "FUNCTION", "Prc.proname", "CAST(Prc.oid AS bigint)", "''", 52},
-    {"N.nspname", "TYPE", "T.typname", "0", "''", 55},
+    {"TblNsp.nspname", "TABLE", "TblInf.relname", "0", "TblInf.relname", ObjectKind::Table},
+    {"TblNsp.nspname", "VIEW", "TblInf.relname", "0", "TblInf.relname", ObjectKind::View},
+    {"N.nspname", "INDEX", "C.relname", "0", "''", ObjectKind::Index},
+    {"Nms.nspname", "FUNCTION", "Prc.proname", "CAST(Prc.oid AS bigint)", "''", ObjectKind::Function},
+    {"N.nspname", "TYPE", "T.typname", "0", "''", ObjectKind::Type},
     {"COALESCE(TblShe.schemaname, VieShe.schemaname)", "TRIGGER", "TrgInf.tgname", "0",
-     "COALESCE(TblShe.tablename, VieShe.viewname)", 57},
-    {"N.nspname", "SEQUENCE", "C.relname", "0", "''", 58},
-    {"ConNsp.nspname", "CONSTRAINT", "ConInf.conname", "0", "TblInf.relname", 66},
-    {"ns.nspname", "RULE", "r.rulename", "0", "c.relname", 127},
+     "COALESCE(TblShe.tablename, VieShe.viewname)", ObjectKind::Trigger},
+    {"N.nspname", "SEQUENCE", "C.relname", "0", "''", ObjectKind::Sequence},
+    {"ConNsp.nspname", "CONSTRAINT", "ConInf.conname", "0", "TblInf.relname", ObjectKind::Constraint},
+    {"ns.nspname", "RULE", "r.rulename", "0", "c.relname", ObjectKind::Rule},
 };
 
 QString DefinitionLookupSQL()
@@ -855,7 +856,7 @@ QString DefinitionLookupSQL()
         ++no;
         QString from, where;
         GetObjectSQLClause(p.code, from, where);
-        QString owner = p.code == 57
+        QString owner = p.code == ObjectKind::Trigger
                             ? QStringLiteral("(TblShe.schemaname = :OWNER OR VieShe.schemaname = :OWNER)")
                             : QLatin1String(p.schema) + QStringLiteral(" = :OWNER");
         parts << QStringLiteral("SELECT %1 AS SchemaNm, '%2' AS ObjTyp, %3 AS ObjNo, %4 AS ObjNm, %5 AS OID, "

@@ -4,7 +4,7 @@
 // shortcuts shared with the main window, and the keys of the list and the
 // find box.
 #include "fobject_list.h"
-#include "objectops/objectops.h"
+#include "fobject_host.h"
 
 #include "pgconnection.h"
 #include "qxbusy.h"
@@ -255,7 +255,7 @@ void TObjectListPart::mnuObjectClick()
     // the reference pages are there once a window of such a kind is
     actCross->setEnabled(any && std::any_of(crossKinds().cbegin(), crossKinds().cend(),
                                             [this](int kind) { return ListCanOpenObject(kind); }));
-    actPaste->setEnabled(objops::HasCopyBuffer());
+    actPaste->setEnabled(SessionCopyBufferHasEntry());
     updateCommandActions();
 }
 

@@ -9,6 +9,7 @@
 #include "qxsub_option.h"
 #include "qxsub_parse.h"
 #include "qxsub_text.h"
+#include "platform/base/objectkind.h"
 
 std::function<quint32(QWidget *)> CodeAssistFunctionOid;
 
@@ -41,17 +42,17 @@ struct ObjBranch {
 };
 
 const ObjBranch kObjBranches[] = {
-    {1, "TABLE", "TblInf.relname", false, 45, "TblNsp.nspname = :OWNER"},
-    {2, "VIEW", "TblInf.relname", false, 47, "TblNsp.nspname = :OWNER"},
-    {3, "INDEX", "C.relname", false, 46, "N.nspname = :OWNER"},
-    {4, "FUNCTION", "Prc.proname", true, 52, "Nms.nspname = :OWNER"},
-    {5, "TYPE", "T.typname", false, 55, "N.nspname = :OWNER"},
+    {1, "TABLE", "TblInf.relname", false, ObjectKind::Table, "TblNsp.nspname = :OWNER"},
+    {2, "VIEW", "TblInf.relname", false, ObjectKind::View, "TblNsp.nspname = :OWNER"},
+    {3, "INDEX", "C.relname", false, ObjectKind::Index, "N.nspname = :OWNER"},
+    {4, "FUNCTION", "Prc.proname", true, ObjectKind::Function, "Nms.nspname = :OWNER"},
+    {5, "TYPE", "T.typname", false, ObjectKind::Type, "N.nspname = :OWNER"},
     // A trigger belongs to the schema of its relation, whatever its kind
     // (foreign and partitioned tables and materialized views included).
-    {6, "TRIGGER", "TrgInf.tgname", true, 57, "Nms.nspname = :OWNER"},
-    {7, "SEQUENCE", "C.relname", false, 58, "N.nspname = :OWNER"},
-    {8, "CONSTRAINT", "ConInf.conname", false, 66, "ConNsp.nspname = :OWNER"},
-    {9, "RULE", "r.rulename", true, 127, "ns.nspname = :OWNER"},
+    {6, "TRIGGER", "TrgInf.tgname", true, ObjectKind::Trigger, "Nms.nspname = :OWNER"},
+    {7, "SEQUENCE", "C.relname", false, ObjectKind::Sequence, "N.nspname = :OWNER"},
+    {8, "CONSTRAINT", "ConInf.conname", false, ObjectKind::Constraint, "ConNsp.nspname = :OWNER"},
+    {9, "RULE", "r.rulename", true, ObjectKind::Rule, "ns.nspname = :OWNER"},
 };
 
 int imageOfType(const QString &typ)
@@ -69,35 +70,35 @@ QString BuildCompletionSQL(int kind)
     const auto L = [](const char *s) { return QString::fromUtf8(s); };
     switch (kind) {
     case 0:
-        return lookup({L("SELECT TblInf.relname")}, 45,
+        return lookup({L("SELECT TblInf.relname")}, ObjectKind::Table,
                       {L("AND    TblNsp.nspname    =   :OWNER"), L("AND    TblInf.relname    =   :TBLNM")});
     case 1:
-        return lookup({L("SELECT TblInf.relname")}, 47,
+        return lookup({L("SELECT TblInf.relname")}, ObjectKind::View,
                       {L("AND    TblNsp.nspname    =   :OWNER"), L("AND    TblInf.relname    =   :VIWNM")});
     case 2:
         // "pg\_%": the system schemas, not every name that starts with "pg".
         return L(" SELECT nspname FROM   pg_namespace WHERE  (              NOT(nspname LIKE 'pg!_%' ESCAPE '!')"
                  "          OR  nspname = 'pg_catalog'        ) AND    nspname           =   :SCHNM");
     case 3:
-        return lookup({L("SELECT C.relname")}, 46,
+        return lookup({L("SELECT C.relname")}, ObjectKind::Index,
                       {L("AND    N.nspname   =   :OWNER"), L("AND    C.relname   =   :IDXNM")});
     case 4:
-        return lookup({L("SELECT DISTINCT"), L("       Prc.proname")}, 52,
+        return lookup({L("SELECT DISTINCT"), L("       Prc.proname")}, ObjectKind::Function,
                       {L("AND    Nms.nspname   =   :OWNER"), L("AND    Prc.proname   =   :FNCNM")});
     case 5:
-        return lookup({L("SELECT T.typname")}, 55,
+        return lookup({L("SELECT T.typname")}, ObjectKind::Type,
                       {L("AND    N.nspname   =   :OWNER"), L("AND    T.typname   =   :TYPNM")});
     case 6:
-        return lookup({L("SELECT DISTINCT"), L("       TrgInf.tgname")}, 57,
+        return lookup({L("SELECT DISTINCT"), L("       TrgInf.tgname")}, ObjectKind::Trigger,
                       {L("AND    Nms.nspname   =   :OWNER"), L("AND    TrgInf.tgname   =   :TRGNM")});
     case 7:
-        return lookup({L("SELECT C.relname")}, 58,
+        return lookup({L("SELECT C.relname")}, ObjectKind::Sequence,
                       {L("AND    N.nspname   =   :OWNER"), L("AND    C.relname   =   :SEQNM")});
     case 8:
-        return lookup({L("SELECT ConInf.conname")}, 66,
+        return lookup({L("SELECT ConInf.conname")}, ObjectKind::Constraint,
                       {L("AND    ConNsp.nspname    =   :OWNER"), L("AND    ConInf.conname    =   :CONNM")});
     case 9:
-        return lookup({L("SELECT DISTINCT"), L("       r.rulename")}, 127,
+        return lookup({L("SELECT DISTINCT"), L("       r.rulename")}, ObjectKind::Rule,
                       {L("AND    ns.nspname    =   :OWNER"), L("AND    r.rulename    =   :RULENM")});
     case 10: {
         QStringList branches;
@@ -450,7 +451,7 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
             popup->AddEntry(name,
                             length.isEmpty() ? typeName
                                              : typeName + QLatin1Char('(') + length + QLatin1Char(')'),
-                            keys.contains(name) ? 46 : -1);
+                            keys.contains(name) ? int(ObjectKind::Index) : -1);
         }
     }
 

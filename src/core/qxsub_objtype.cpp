@@ -3,6 +3,7 @@
 #include "qxsub_text.h"
 
 #include "pgquery.h"
+#include "platform/base/objectkind.h"
 
 #include <QStringList>
 
@@ -13,16 +14,40 @@ struct KindName {
     const char *name;
 };
 
-// Code 2 comes first so that "USER" maps to 2; 3 only converts to its name.
+// User comes first so that "USER" maps to it; Users only converts to its name.
 const KindName kKinds[] = {
-    {2, "USER"}, {3, "USER"}, {45, "TABLE"}, {46, "INDEX"}, {47, "VIEW"},
-    {48, "JAVA SOURCE"}, {49, "JAVA CLASS"}, {50, "JAVA RESOURCE"}, {51, "PROCEDURE"},
-    {52, "FUNCTION"}, {53, "PACKAGE"}, {54, "PACKAGE BODY"}, {55, "TYPE"}, {56, "TYPE BODY"},
-    {57, "TRIGGER"}, {58, "SEQUENCE"}, {59, "CLUSTER"}, {60, "SYNONYM"},
-    {61, "MATERIALIZED VIEW"}, {62, "MATERIALIZED VIEW LOG"}, {63, "REFRESH GROUP"},
-    {64, "DATABASE LINK"}, {65, "LIBRARY"}, {66, "CONSTRAINT"}, {67, "PROFILE"}, {68, "ROLE"},
-    {69, "TABLESPACE"}, {70, "ROLLBACK SEGMENT"}, {72, "DIRECTORY"}, {73, "TABLE PARTITION"},
-    {74, "INDEX PARTITION"}, {127, "RULE"},
+    {ObjectKind::User, "USER"},
+    {ObjectKind::Users, "USER"},
+    {ObjectKind::Table, "TABLE"},
+    {ObjectKind::Index, "INDEX"},
+    {ObjectKind::View, "VIEW"},
+    {ObjectKind::JavaSource, "JAVA SOURCE"},
+    {ObjectKind::JavaClass, "JAVA CLASS"},
+    {ObjectKind::JavaResource, "JAVA RESOURCE"},
+    {ObjectKind::Procedure, "PROCEDURE"},
+    {ObjectKind::Function, "FUNCTION"},
+    {ObjectKind::Package, "PACKAGE"},
+    {ObjectKind::PackageBody, "PACKAGE BODY"},
+    {ObjectKind::Type, "TYPE"},
+    {ObjectKind::TypeBody, "TYPE BODY"},
+    {ObjectKind::Trigger, "TRIGGER"},
+    {ObjectKind::Sequence, "SEQUENCE"},
+    {ObjectKind::Cluster, "CLUSTER"},
+    {ObjectKind::Synonym, "SYNONYM"},
+    {ObjectKind::MaterializedView, "MATERIALIZED VIEW"},
+    {ObjectKind::MaterializedViewLog, "MATERIALIZED VIEW LOG"},
+    {ObjectKind::RefreshGroup, "REFRESH GROUP"},
+    {ObjectKind::DatabaseLink, "DATABASE LINK"},
+    {ObjectKind::Library, "LIBRARY"},
+    {ObjectKind::Constraint, "CONSTRAINT"},
+    {ObjectKind::Profile, "PROFILE"},
+    {ObjectKind::Role, "ROLE"},
+    {ObjectKind::Tablespace, "TABLESPACE"},
+    {ObjectKind::RollbackSegment, "ROLLBACK SEGMENT"},
+    {ObjectKind::Directory, "DIRECTORY"},
+    {ObjectKind::TablePartition, "TABLE PARTITION"},
+    {ObjectKind::IndexPartition, "INDEX PARTITION"},
+    {ObjectKind::Rule, "RULE"},
 };
 
 // Each fragment preceded by one blank, all on one line.
@@ -51,7 +76,7 @@ quint8 GetObjectTypeCode(const QString &Name)
     for (const KindName &k : kKinds)
         if (upper == QLatin1String(k.name))
             return quint8(k.code);
-    return 255;
+    return ObjectKind::Unknown;
 }
 
 QString GetObjectTypeName(int Code)
@@ -67,7 +92,7 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
     FromClause.clear();
     WhereClause.clear();
     switch (Code) {
-    case 45:
+    case ObjectKind::Table:
         // Partitioned tables (relkind 'p', PostgreSQL 10 and later) count as tables.
         FromClause = join({"FROM pg_class            AS TblInf",
                            "LEFT JOIN pg_namespace   AS TblNsp", " ON  TblNsp.oid          =   TblInf.relnamespace",
@@ -75,7 +100,7 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
                            "LEFT JOIN pg_roles       AS TblRol", " ON  TblRol.oid          =  TblInf.relowner"});
         WhereClause = join({"WHERE  TblInf.relkind    IN  ('r', 'f', 't', 'p')"});
         break;
-    case 46:
+    case ObjectKind::Index:
         FromClause = join({"FROM pg_class            AS C",
                            "LEFT JOIN pg_namespace   AS N", " ON  C.relnamespace      =   N.oid",
                            "LEFT JOIN pg_index       AS I", " ON  C.oid               =   I.indexrelid",
@@ -88,20 +113,20 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
         // Partitioned indexes (relkind 'I') count as indexes.
         WhereClause = join({"WHERE  C.relkind         IN  ('i', 'I')"});
         break;
-    case 47:
+    case ObjectKind::View:
         FromClause = join({"FROM pg_class            AS TblInf",
                            "LEFT JOIN pg_namespace   AS TblNsp", " ON  TblNsp.oid          =   TblInf.relnamespace",
                            "LEFT JOIN pg_roles       AS TblRol", " ON  TblRol.oid          =  TblInf.relowner"});
         // Materialized views (relkind 'm') count as views.
         WhereClause = join({"WHERE  TblInf.relkind    IN  ('v', 'm')"});
         break;
-    case 52:
+    case ObjectKind::Function:
         FromClause = join({"FROM pg_proc             AS Prc",
                            "LEFT JOIN pg_namespace   AS Nms", " ON  Prc.pronamespace    =   Nms.oid",
                            "LEFT JOIN pg_type        AS Typ", " ON  Prc.prorettype      =   Typ.oid",
                            "LEFT JOIN pg_roles       AS TblRol", " ON  TblRol.oid          =  Prc.proowner"});
         break;
-    case 55:
+    case ObjectKind::Type:
         FromClause = join({"FROM pg_type             AS T",
                            "LEFT JOIN pg_namespace   AS N", " ON  T.typnamespace      =   N.oid",
                            "LEFT JOIN pg_class       AS C", " ON  T.typrelid          =   c.oid",
@@ -120,7 +145,7 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
                             "                    WHERE E.oid = T.typelem AND E.typarray = T.oid))",
                             "             )", "       )"});
         break;
-    case 57:
+    case ObjectKind::Trigger:
         FromClause = join({"FROM pg_trigger            AS TrgInf",
                            "LEFT JOIN pg_class         AS TblInf", "  ON  TrgInf.tgrelid       =   TblInf.oid",
                            "LEFT JOIN pg_class         AS RefTblInf", "  ON  TrgInf.tgconstrrelid =   RefTblInf.oid",
@@ -142,13 +167,13 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
                             "  WHERE TrgDep.classid = 'pg_trigger'::regclass AND TrgDep.objid = TrgInf.oid",
                             "  AND TrgDep.deptype = 'P')"});
         break;
-    case 58:
+    case ObjectKind::Sequence:
         FromClause = join({"FROM pg_class            AS C",
                            "LEFT JOIN pg_namespace   AS N", " ON  C.relnamespace      =  N.oid",
                            "LEFT JOIN pg_roles       AS TblRol", " ON  TblRol.oid          =  C.relowner"});
         WhereClause = join({"WHERE  C.relkind         = 'S'"});
         break;
-    case 66:
+    case ObjectKind::Constraint:
         FromClause = join({"FROM pg_constraint       AS ConInf",
                            "LEFT JOIN pg_namespace   AS ConNsp", " ON  ConNsp.oid          =   ConInf.connamespace",
                            "LEFT JOIN pg_class       AS TblInf", " ON  TblInf.oid          =   ConInf.conrelid",
@@ -156,7 +181,7 @@ void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
                            "LEFT JOIN pg_roles       AS TblRol", " ON  TblRol.oid          =  TblInf.relowner"});
         WhereClause = join({"WHERE  ConInf.contype    <>  't'"});
         break;
-    case 127:
+    case ObjectKind::Rule:
         FromClause = join({"FROM pg_rewrite          AS r",
                            "LEFT JOIN pg_class       AS c", " ON  c.oid               =   r.ev_class",
                            "LEFT JOIN pg_namespace   AS ns", " ON  ns.oid              =   c.relnamespace",

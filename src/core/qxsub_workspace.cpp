@@ -2,6 +2,7 @@
 
 #include "qxreg.h"
 #include "qxsub_globals.h"
+#include "platform/base/objectkind.h"
 
 #include <QRandomGenerator>
 
@@ -18,7 +19,7 @@ const QString Alphabet = QStringLiteral("=!~#@$;%:&[+.*]^");
 
 bool hasTableName(int type)
 {
-    return type == 57 || type == 66 || type == 127;
+    return type == ObjectKind::Trigger || type == ObjectKind::Constraint || type == ObjectKind::Rule;
 }
 
 int mod16(int v)
@@ -54,12 +55,12 @@ void LoadWorkSpace(TqxRegistry &reg, QList<TqxWorkSpace> &list)
         if (!reg.OpenKey(WorkSpaceKey + QLatin1Char('\\') + names.at(i), false))
             continue;
         TqxWorkSpace &w = list[i];
-        w.ObjectType = reg.GetInteger(QStringLiteral("ObjectType"), 45);
+        w.ObjectType = reg.GetInteger(QStringLiteral("ObjectType"), ObjectKind::Table);
         w.Title = reg.GetString(QStringLiteral("Title"), QString());
         w.Schema = reg.GetString(QStringLiteral("Schema"), QString());
         w.ObjectName = reg.GetString(QStringLiteral("ObjectName"), QString());
         w.Connect = reg.GetString(QStringLiteral("Connect"), QString());
-        if (w.ObjectType == 52)
+        if (w.ObjectType == ObjectKind::Function)
             // stored as the registry's 32-bit integer: the OID's bits, read back unsigned
             w.oid = quint32(reg.GetInteger(QStringLiteral("oid"), 0));
         else if (hasTableName(w.ObjectType))
@@ -88,7 +89,7 @@ void SaveWorkSpace(TqxRegistry &reg, const QList<TqxWorkSpace> &list)
         reg.WriteString(QStringLiteral("Schema"), w.Schema);
         reg.WriteString(QStringLiteral("ObjectName"), w.ObjectName);
         reg.WriteString(QStringLiteral("Connect"), w.Connect);
-        if (w.ObjectType == 52)
+        if (w.ObjectType == ObjectKind::Function)
             reg.WriteInteger(QStringLiteral("oid"), qint32(w.oid));
         else if (hasTableName(w.ObjectType))
             reg.WriteString(QStringLiteral("TableName"), w.TableName);

@@ -2,6 +2,7 @@
 
 #include "pgquery.h"
 #include "ddlquote.h"
+#include "platform/base/objectkind.h"
 
 #include <QSet>
 
@@ -10,8 +11,8 @@ namespace ddl {
 QVector<Privilege> privilegesOf(int objType)
 {
     switch (objType) {
-    case 45:
-    case 47:
+    case ObjectKind::Table:
+    case ObjectKind::View:
         return {
             {QLatin1Char('d'), QStringLiteral("DELETE"), QStringLiteral("DELETE(データ削除権)")},
             {QLatin1Char('a'), QStringLiteral("INSERT"), QStringLiteral("INSERT(データ追加権)")},
@@ -21,11 +22,11 @@ QVector<Privilege> privilegesOf(int objType)
             {QLatin1Char('D'), QStringLiteral("TRUNCATE"), QStringLiteral("TRUNCATE(データ消去権)")},
             {QLatin1Char('w'), QStringLiteral("UPDATE"), QStringLiteral("UPDATE(データ更新権)")},
         };
-    case 52:
+    case ObjectKind::Function:
         return {{QLatin1Char('X'), QStringLiteral("EXECUTE"), QStringLiteral("EXECUTE(関数実行権)")}};
-    case 55:
+    case ObjectKind::Type:
         return {{QLatin1Char('U'), QStringLiteral("USAGE"), QStringLiteral("USAGE(関数実行権)")}};
-    case 58:
+    case ObjectKind::Sequence:
         return {
             {QLatin1Char('r'), QStringLiteral("SELECT"), QStringLiteral("SELECT(データ問合せ権)")},
             {QLatin1Char('w'), QStringLiteral("UPDATE"), QStringLiteral("UPDATE(データ更新権)")},
@@ -40,14 +41,14 @@ QString grantObjectText(int objType, const QString &schema, const QString &name,
 {
     const QString qualified = QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
     switch (objType) {
-    case 45:
-    case 47:
+    case ObjectKind::Table:
+    case ObjectKind::View:
         return QStringLiteral("TABLE ") + qualified;
-    case 52:
+    case ObjectKind::Function:
         return QStringLiteral("FUNCTION ") + qualified + QLatin1Char('(') + argTypes + QLatin1Char(')');
-    case 55:
+    case ObjectKind::Type:
         return QStringLiteral("TYPE ") + qualified;
-    case 58:
+    case ObjectKind::Sequence:
         return QStringLiteral("SEQUENCE ") + qualified;
     default:
         return QString();
@@ -63,26 +64,26 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
     QString object;
     char defaultKind = 'r';
     switch (objType) {
-    case 45:
-    case 47:
+    case ObjectKind::Table:
+    case ObjectKind::View:
         object = QStringLiteral(
             "SELECT c.oid, c.relowner AS owner, c.relacl AS acl FROM pg_class c "
             "JOIN pg_namespace n ON n.oid = c.relnamespace "
             "WHERE c.relkind IN ('r', 'v', 'm', 'f', 'p') AND n.nspname = :SCHEMA AND c.relname = :NAME");
         break;
-    case 58:
+    case ObjectKind::Sequence:
         defaultKind = 's';
         object = QStringLiteral(
             "SELECT c.oid, c.relowner AS owner, c.relacl AS acl FROM pg_class c "
             "JOIN pg_namespace n ON n.oid = c.relnamespace "
             "WHERE c.relkind = 'S' AND n.nspname = :SCHEMA AND c.relname = :NAME");
         break;
-    case 52:
+    case ObjectKind::Function:
         defaultKind = 'f';
         object = QStringLiteral("SELECT p.oid, p.proowner AS owner, p.proacl AS acl FROM pg_proc p "
                                 "WHERE p.oid = :OID");
         break;
-    case 55:
+    case ObjectKind::Type:
         defaultKind = 'T';
         object = QStringLiteral(
             "SELECT t.oid, t.typowner AS owner, t.typacl AS acl FROM pg_type t "
@@ -100,7 +101,7 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
                  "FROM (%1) x LEFT JOIN LATERAL "
                  "aclexplode(coalesce(x.acl, acldefault('%2', x.owner))) a ON true")
                  .arg(object, QString(QLatin1Char(defaultKind))));
-    if (objType == 52) {
+    if (objType == ObjectKind::Function) {
         q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
     } else {
         q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
@@ -129,11 +130,11 @@ QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVect
     QString kinds;
     char defaultKind = 'r';
     switch (objType) {
-    case 45:
-    case 47:
+    case ObjectKind::Table:
+    case ObjectKind::View:
         kinds = QStringLiteral("'r', 'v', 'm', 'f', 'p'");
         break;
-    case 58:
+    case ObjectKind::Sequence:
         kinds = QStringLiteral("'S'");
         defaultKind = 's';
         break;

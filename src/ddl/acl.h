@@ -9,6 +9,7 @@
 // statements cover exactly the cells the user changed.
 
 #include "objectref.h"
+#include "platform/base/objectkind.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,7 +62,7 @@ QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVect
 
 struct GrantRow {
     QString name;             // role name, or "public"
-    int imageIndex = 2;       // 3 the log-on user, 2 other users and public, 68 roles
+    int imageIndex = ObjectKind::User; // Users the log-on user, User other users and public, Role roles
     bool marked = false;      // held at least one privilege when loaded
     QStringList current;      // one cell per privilege
     QStringList loaded;

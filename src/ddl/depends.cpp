@@ -1,6 +1,7 @@
 #include "depends.h"
 
 #include "pgquery.h"
+#include "platform/base/objectkind.h"
 
 namespace ddl {
 
@@ -8,10 +9,10 @@ QString makeNodeText(int type, const QString &schema, const QString &name, const
                      const QString &args)
 {
     switch (type) {
-    case 52:
+    case ObjectKind::Function:
         return schema + QLatin1Char('.') + name + QLatin1Char('(') + args + QLatin1Char(')');
-    case 57:
-    case 127:
+    case ObjectKind::Trigger:
+    case ObjectKind::Rule:
         return schema + QLatin1Char('.') + table + QLatin1Char('.') + name;
     default:
         return schema + QLatin1Char('.') + name;
@@ -28,7 +29,7 @@ void splitNodeText(int type, const QString &text, QString &schema, QString &name
     schema = dot < 0 ? text : text.left(dot);
     const QString rest = dot < 0 ? QString() : text.mid(dot + 1);
     switch (type) {
-    case 52: {
+    case ObjectKind::Function: {
         const int open = rest.indexOf(QLatin1Char('('));
         if (open < 0) {
             name = rest;
@@ -39,8 +40,8 @@ void splitNodeText(int type, const QString &text, QString &schema, QString &name
         args = rest.mid(open + 1, close < 0 ? -1 : close - open - 1);
         break;
     }
-    case 57:
-    case 127: {
+    case ObjectKind::Trigger:
+    case ObjectKind::Rule: {
         const int dot2 = rest.indexOf(QLatin1Char('.'));
         table = dot2 < 0 ? rest : rest.left(dot2);
         name = dot2 < 0 ? QString() : rest.mid(dot2 + 1);
@@ -93,21 +94,21 @@ qint64 findFunctionOid(pg::Connection &conn, const QString &schema, const QStrin
 qint64 findObjectOid(pg::Connection &conn, int type, const QString &schema, const QString &name,
                      const QString &table, const QString &args)
 {
-    if (type == 52)
+    if (type == ObjectKind::Function)
         return findFunctionOid(conn, schema, name, args);
     pg::Query q(&conn);
     switch (type) {
-    case 55:
+    case ObjectKind::Type:
         q.setSQL(QStringLiteral("SELECT x.oid FROM pg_type x JOIN pg_namespace ns ON ns.oid = x.typnamespace "
                                 "WHERE ns.nspname = :SCHEMA AND x.typname = :NAME"));
         break;
-    case 57:
+    case ObjectKind::Trigger:
         q.setSQL(QStringLiteral("SELECT x.oid FROM pg_trigger x JOIN pg_class c ON c.oid = x.tgrelid "
                                 "JOIN pg_namespace ns ON ns.oid = c.relnamespace "
                                 "WHERE ns.nspname = :SCHEMA AND c.relname = :TABLE AND x.tgname = :NAME"));
         q.paramByName(QStringLiteral("TABLE")).setAsString(table);
         break;
-    case 127:
+    case ObjectKind::Rule:
         q.setSQL(QStringLiteral("SELECT re.oid FROM pg_rewrite re JOIN pg_class c ON re.ev_class = c.oid "
                                 "JOIN pg_namespace ns ON c.relnamespace = ns.oid "
                                 "WHERE ns.nspname = :SCHEMA AND c.relname = :TABLE AND re.rulename = :NAME"));
@@ -181,9 +182,13 @@ QString levelSQL(bool referrers)
 int kindCode(const QString &kind)
 {
     static const QHash<QString, int> codes = {
-        {QStringLiteral("TABLE"), 45},    {QStringLiteral("INDEX"), 46},   {QStringLiteral("VIEW"), 47},
-        {QStringLiteral("FUNCTION"), 52}, {QStringLiteral("TYPE"), 55},    {QStringLiteral("TRIGGER"), 57},
-        {QStringLiteral("SEQUENCE"), 58}, {QStringLiteral("RULE"), 127},
+        {QStringLiteral("TABLE"), ObjectKind::Table},
+        {QStringLiteral("INDEX"), ObjectKind::Index},
+        {QStringLiteral("VIEW"), ObjectKind::View},
+        {QStringLiteral("FUNCTION"), ObjectKind::Function},
+        {QStringLiteral("TYPE"), ObjectKind::Type},
+        {QStringLiteral("TRIGGER"), ObjectKind::Trigger},
+        {QStringLiteral("SEQUENCE"), ObjectKind::Sequence}, {QStringLiteral("RULE"), ObjectKind::Rule},
     };
     return codes.value(kind, 0);
 }
@@ -208,7 +213,7 @@ struct Builder {
             return;
         }
         qint64 oid = node.object.oid;
-        if (node.object.type == 47 && !referrers) {
+        if (node.object.type == ObjectKind::View && !referrers) {
             // a view references through its select rule
             viewRule.setSQL(QStringLiteral("SELECT r.oid FROM pg_rewrite r WHERE r.rulename = '_RETURN' AND r.ev_class = :OID"));
             viewRule.paramByName(QStringLiteral("OID")).setAsInteger(oid);

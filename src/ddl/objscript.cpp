@@ -2,6 +2,7 @@
 
 #include "scriptcache.h"
 #include "ddlquote.h"
+#include "platform/base/objectkind.h"
 
 namespace ddl {
 
@@ -39,7 +40,7 @@ bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema
     const QString &s = schema, &n = name, &t = table;
     const QString prefix = objectSchemaPrefix(s, options);
     switch (code) {
-    case 45:
+    case ObjectKind::Table:
         if (const TableDef *def = cache.table(s, n)) {
             TableScriptOptions o;
             o.schemaPrefix = !prefix.isEmpty();
@@ -51,7 +52,7 @@ bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema
             return true;
         }
         return false;
-    case 46:
+    case ObjectKind::Index:
         if (const IndexDef *def = cache.index(s, n)) {
             IndexScriptOptions o;
             o.tablePrefix = prefix;
@@ -60,7 +61,7 @@ bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema
             return true;
         }
         return false;
-    case 47:
+    case ObjectKind::View:
         if (const ViewDef *def = cache.view(s, n)) {
             ViewScriptOptions o;
             o.prefix = prefix;
@@ -69,19 +70,19 @@ bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema
             return true;
         }
         return false;
-    case 52:
+    case ObjectKind::Function:
         if (const FunctionDef *def = cache.function(oid)) {
             *lines = functionCreateSQL(*def, {prefix, options.privileges});
             return true;
         }
         return false;
-    case 55:
+    case ObjectKind::Type:
         if (const TypeDef *def = cache.type(s, n)) {
             *lines = typeCreateSQL(*def, {prefix, options.privileges});
             return true;
         }
         return false;
-    case 57:
+    case ObjectKind::Trigger:
         if (const TriggerDef *def = cache.trigger(s, t, n)) {
             TriggerScriptOptions o;
             o.tablePrefix = objectSchemaPrefix(def->schema, options);
@@ -90,13 +91,13 @@ bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema
             return true;
         }
         return false;
-    case 58:
+    case ObjectKind::Sequence:
         if (const SequenceDef *def = cache.sequence(s, n)) {
             *lines = sequenceCreateSQL(*def, prefix);
             return true;
         }
         return false;
-    case 127:
+    case ObjectKind::Rule:
         if (const RuleDef *def = cache.rule(s, t, n)) {
             if (def->viewSelect) {
                 *lines = def->actions.split(QLatin1Char('\n'));

@@ -2,6 +2,7 @@
 
 #include "pgquery.h"
 #include "ddlquote.h"
+#include "platform/base/objectkind.h"
 
 namespace ddl {
 
@@ -55,7 +56,7 @@ SchemaGrantees loadSchemaGrantees(pg::Connection &conn)
 GrantTable schemaGrantTable(const SchemaDef &def, const SchemaGrantees &grantees)
 {
     GrantTable t;
-    t.objType = 4;
+    t.objType = ObjectKind::Schema;
     t.privileges = schemaPrivileges();
     auto add = [&t](const QString &name, int image) {
         GrantRow r;
@@ -64,11 +65,11 @@ GrantTable schemaGrantTable(const SchemaDef &def, const SchemaGrantees &grantees
         r.current = r.loaded = QStringList{QString(), QString()};
         t.rows << r;
     };
-    add(QStringLiteral("public"), 2);
+    add(QStringLiteral("public"), ObjectKind::User);
     for (const QString &r : grantees.roles)
-        add(r, 68);
+        add(r, ObjectKind::Role);
     for (const QString &u : grantees.users)
-        add(u, 2);
+        add(u, ObjectKind::User);
     applyAcl(t, def.acl);
     for (QString &cell : t.rows[0].current)
         if (!cell.isEmpty())

@@ -1,4 +1,5 @@
 #include "scriptcache.h"
+#include "platform/base/objectkind.h"
 
 namespace ddl {
 
@@ -15,7 +16,7 @@ QString ScriptCache::key(const QString &schema, const QString &table, const QStr
 QString ScriptCache::aclKey(int objType, const QString &schema, const QString &name)
 {
     // views share the tables' privileges
-    return QString::number(objType == 47 ? 45 : objType) + QLatin1Char('\x01') + key(schema, name);
+    return QString::number(objType == ObjectKind::View ? int(ObjectKind::Table) : objType) + QLatin1Char('\x01') + key(schema, name);
 }
 
 namespace {
@@ -47,15 +48,15 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
     for (const ScriptObject &o : objects) {
         const TableObjectRef keyed{o.ref.schema, o.table, o.ref.name};
         switch (o.code) {
-        case 45: tables << o.ref; break;
-        case 47: views << o.ref; break;
-        case 58: sequences << o.ref; break;
-        case 46: indexes << o.ref; break;
-        case 66: constraints << keyed; break;
-        case 57: triggers << keyed; break;
-        case 127: rules << keyed; break;
-        case 52: functions << o.ref; break;
-        case 55: types << o.ref; break;
+        case ObjectKind::Table: tables << o.ref; break;
+        case ObjectKind::View: views << o.ref; break;
+        case ObjectKind::Sequence: sequences << o.ref; break;
+        case ObjectKind::Index: indexes << o.ref; break;
+        case ObjectKind::Constraint: constraints << keyed; break;
+        case ObjectKind::Trigger: triggers << keyed; break;
+        case ObjectKind::Rule: rules << keyed; break;
+        case ObjectKind::Function: functions << o.ref; break;
+        case ObjectKind::Type: types << o.ref; break;
         default: break;
         }
     }
@@ -74,7 +75,7 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
         for (const FunctionDef &f : loadFunctionDefsByName(conn, functions))
             m_functions.insert(f.oid, f);
     // The access lists: tables and views as one kind, sequences as another.
-    for (const auto &[code, refs] : {std::pair{45, tables + views}, std::pair{58, sequences}}) {
+    for (const auto &[code, refs] : {std::pair{ObjectKind::Table, tables + views}, std::pair{ObjectKind::Sequence, sequences}}) {
         if (refs.isEmpty())
             continue;
         const QVector<ObjectAcl> acls = loadObjectAcls(conn, code, refs);

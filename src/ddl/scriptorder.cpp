@@ -4,6 +4,7 @@
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "ddlquote.h"
+#include "platform/base/objectkind.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,24 +20,29 @@ namespace {
 // clause that the caller's statement follows.
 QString chosenRows()
 {
+    const auto code = [](ObjectKind::Code k) { return QString::number(k); };
     return QStringLiteral(
         "WITH o AS (SELECT * FROM unnest(CAST(:ORDS AS int[]), CAST(:CODES AS int[]), CAST(:SCHEMAS AS text[]), "
         "  CAST(:TABLES AS text[]), CAST(:NAMES AS text[]), CAST(:OIDS AS oid[])) AS o(ord, code, nsp, tbl, nam, foid)), "
         "sel(ord, cls, oid) AS ("
         " SELECT o.ord, 'pg_class'::regclass, c.oid FROM o JOIN pg_namespace n ON n.nspname = o.nsp "
-        "  JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.nam WHERE o.code IN (45, 46, 47, 58, 61) "
-        " UNION ALL SELECT o.ord, 'pg_proc'::regclass, p.oid FROM o JOIN pg_proc p ON p.oid = o.foid WHERE o.code = 52 "
+        "  JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.nam WHERE o.code IN (%1, %2, %3, %4, %5) "
+        " UNION ALL SELECT o.ord, 'pg_proc'::regclass, p.oid FROM o JOIN pg_proc p ON p.oid = o.foid WHERE o.code = %6 "
         " UNION ALL SELECT o.ord, 'pg_type'::regclass, t.oid FROM o JOIN pg_namespace n ON n.nspname = o.nsp "
-        "  JOIN pg_type t ON t.typnamespace = n.oid AND t.typname = o.nam WHERE o.code = 55 "
+        "  JOIN pg_type t ON t.typnamespace = n.oid AND t.typname = o.nam WHERE o.code = %7 "
         " UNION ALL SELECT o.ord, 'pg_trigger'::regclass, g.oid FROM o JOIN pg_namespace n ON n.nspname = o.nsp "
         "  JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.tbl "
-        "  JOIN pg_trigger g ON g.tgrelid = c.oid AND g.tgname = o.nam WHERE o.code = 57 "
+        "  JOIN pg_trigger g ON g.tgrelid = c.oid AND g.tgname = o.nam WHERE o.code = %8 "
         " UNION ALL SELECT o.ord, 'pg_constraint'::regclass, k.oid FROM o JOIN pg_namespace n ON n.nspname = o.nsp "
         "  JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.tbl "
-        "  JOIN pg_constraint k ON k.conrelid = c.oid AND k.conname = o.nam WHERE o.code = 66 "
+        "  JOIN pg_constraint k ON k.conrelid = c.oid AND k.conname = o.nam WHERE o.code = %9 "
         " UNION ALL SELECT o.ord, 'pg_rewrite'::regclass, r.oid FROM o JOIN pg_namespace n ON n.nspname = o.nsp "
         "  JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.tbl "
-        "  JOIN pg_rewrite r ON r.ev_class = c.oid AND r.rulename = o.nam WHERE o.code = 127) ");
+        "  JOIN pg_rewrite r ON r.ev_class = c.oid AND r.rulename = o.nam WHERE o.code = %10) ")
+        .arg(code(ObjectKind::Table), code(ObjectKind::Index), code(ObjectKind::View), code(ObjectKind::Sequence),
+             code(ObjectKind::MaterializedView), code(ObjectKind::Function), code(ObjectKind::Type),
+             code(ObjectKind::Trigger), code(ObjectKind::Constraint))
+        .arg(code(ObjectKind::Rule));
 }
 
 void bindChosen(pg::Query &q, const QVector<OrderObject> &objects)
@@ -192,7 +198,7 @@ QVector<DependencyEdge> dependencyEdges(pg::Connection &conn, const QVector<Orde
         else if (q.fields(3).asBoolean())
             edges.push_back({after, before, QString()});
         else
-            edges.push_back({before, after, objects.at(after).code == 45 ? q.fields(2).asString() : QString()});
+            edges.push_back({before, after, objects.at(after).code == ObjectKind::Table ? q.fields(2).asString() : QString()});
     }
     return edges;
 }

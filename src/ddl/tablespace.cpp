@@ -4,6 +4,7 @@
 #include "pgquery.h"
 #include "ddlquote.h"
 #include "pgsqllex.h"
+#include "platform/base/objectkind.h"
 
 #include <QRegularExpression>
 
@@ -67,13 +68,13 @@ struct Kind {
     const char *drop;
 };
 const Kind kKinds[] = {
-    {QLatin1Char('r'), "TABLE", 45, "DROP TABLE IF EXISTS "},
-    {QLatin1Char('p'), "PARTITIONED TABLE", 45, "DROP TABLE IF EXISTS "},
-    {QLatin1Char('f'), "FOREIGN TABLE", 45, "DROP FOREIGN TABLE IF EXISTS "},
-    {QLatin1Char('i'), "INDEX", 46, "DROP INDEX IF EXISTS "},
-    {QLatin1Char('I'), "PARTITIONED INDEX", 46, "DROP INDEX IF EXISTS "},
-    {QLatin1Char('S'), "SEQUENCE", 58, "DROP SEQUENCE IF EXISTS "},
-    {QLatin1Char('m'), "MATERIALIZED VIEW", 47, "DROP MATERIALIZED VIEW IF EXISTS "},
+    {QLatin1Char('r'), "TABLE", ObjectKind::Table, "DROP TABLE IF EXISTS "},
+    {QLatin1Char('p'), "PARTITIONED TABLE", ObjectKind::Table, "DROP TABLE IF EXISTS "},
+    {QLatin1Char('f'), "FOREIGN TABLE", ObjectKind::Table, "DROP FOREIGN TABLE IF EXISTS "},
+    {QLatin1Char('i'), "INDEX", ObjectKind::Index, "DROP INDEX IF EXISTS "},
+    {QLatin1Char('I'), "PARTITIONED INDEX", ObjectKind::Index, "DROP INDEX IF EXISTS "},
+    {QLatin1Char('S'), "SEQUENCE", ObjectKind::Sequence, "DROP SEQUENCE IF EXISTS "},
+    {QLatin1Char('m'), "MATERIALIZED VIEW", ObjectKind::View, "DROP MATERIALIZED VIEW IF EXISTS "},
     {QLatin1Char('t'), "TOAST TABLE", 255, nullptr},
 };
 

@@ -5,38 +5,39 @@
 #include "index/findex.h"
 #include "rule/frule.h"
 #include "trigger/ftrigger.h"
+#include "platform/base/objectkind.h"
 
 void RegisterKeyedEditors()
 {
-    RegisterOpenObject(46, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+    RegisterOpenObject(ObjectKind::Index, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                               int, quint32, const QString &p_strTblNm) -> QWidget * {
         return TfrmIndex::Create(Owner, Schema, ObjectName, OpenMode, p_strTblNm);
     });
-    RegisterOutputScript(46, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+    RegisterOutputScript(ObjectKind::Index, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                                 const QString &, const QString &, quint32, const QString &) {
         TfrmIndex::GetScript(Owner, Schema, ObjectName, Stream);
     });
-    RegisterOpenObject(66, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode, int, quint32,
+    RegisterOpenObject(ObjectKind::Constraint, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode, int, quint32,
                               const QString &p_strTblNm) -> QWidget * {
         return TfrmConst::Create(Owner, Schema, ObjectName, p_strTblNm);
     });
-    RegisterOutputScript(66, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+    RegisterOutputScript(ObjectKind::Constraint, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                                 const QString &, const QString &, quint32, const QString &p_strTblNm) {
         TfrmConst::GetScript(Owner, Schema, ObjectName, Stream, p_strTblNm);
     });
-    RegisterOpenObject(57, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+    RegisterOpenObject(ObjectKind::Trigger, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                               int, quint32, const QString &p_strTblNm) -> QWidget * {
         return TfrmTrigger::Create(Owner, Schema, ObjectName, OpenMode, p_strTblNm);
     });
-    RegisterOutputScript(57, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+    RegisterOutputScript(ObjectKind::Trigger, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                                 const QString &, const QString &, quint32, const QString &p_strTblNm) {
         TfrmTrigger::GetScript(Owner, Schema, ObjectName, Stream, p_strTblNm);
     });
-    RegisterOpenObject(127, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+    RegisterOpenObject(ObjectKind::Rule, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                                int, quint32, const QString &p_strTblNm) -> QWidget * {
         return TfrmRule::Create(Owner, Schema, ObjectName, OpenMode, p_strTblNm);
     });
-    RegisterOutputScript(127, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+    RegisterOutputScript(ObjectKind::Rule, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                                  const QString &, const QString &, quint32, const QString &p_strTblNm) {
         TfrmRule::GetScript(Owner, Schema, ObjectName, Stream, p_strTblNm);
     });

@@ -9,18 +9,19 @@
 #include "schema/fschema.h"
 #include "seq/fseq.h"
 #include "view/fview.h"
+#include "platform/base/objectkind.h"
 
 void RegisterViewSeqSchemaWindows()
 {
-    RegisterOpenObject(58, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+    RegisterOpenObject(ObjectKind::Sequence, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                               int, quint32, const QString &) -> QWidget * {
         return new TfrmSeq(Owner, Schema, ObjectName, OpenMode);
     });
-    RegisterOutputScript(58, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+    RegisterOutputScript(ObjectKind::Sequence, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                                 const QString &, const QString &, quint32, const QString &) {
         TfrmSeq::GetScript(Owner, Schema, ObjectName, Stream);
     });
-    for (int code : {4, 126}) {
+    for (int code : {ObjectKind::Schema, ObjectKind::SessionSchema}) {
         RegisterOpenObject(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode,
                                     int, quint32, const QString &) -> QWidget * {
             return new TfrmSchema(Owner, ObjectName, OpenMode);
@@ -30,11 +31,11 @@ void RegisterViewSeqSchemaWindows()
             TfrmSchema::GetScript(Owner, ObjectName, Stream);
         });
     }
-    RegisterOpenObject(47, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+    RegisterOpenObject(ObjectKind::View, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                               int DefTopRecord, quint32, const QString &) -> QWidget * {
         return new TfrmView(Owner, Schema, ObjectName, OpenMode, DefTopRecord);
     });
-    RegisterOutputScript(47, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+    RegisterOutputScript(ObjectKind::View, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                                 const QString &NewSchema, const QString &NewObjectName, quint32, const QString &) {
         TfrmView::GetScript(Owner, Schema, ObjectName, Stream, NewSchema, NewObjectName);
     });

@@ -2,8 +2,8 @@
 #include "flogon.h"
 #include "flogon_internal.h"
 
-#include "fmain.h"
 #include "fobject.h"
+#include "fobject_host.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxreg.h"
@@ -40,7 +40,7 @@ bool TfrmLogon::ShowWindow(const QString &Host, const QString &Port, const QStri
 {
     QString host, port, database, schema, user, password;
     {
-        std::unique_ptr<TfrmLogon> dlg(new TfrmLogon(frmMain));
+        std::unique_ptr<TfrmLogon> dlg(new TfrmLogon(SessionHostWindow()));
         if (!UserID.isEmpty()) {
             dlg->txtUserID->setText(trimmed(UserID));
             dlg->txtDatabase->setText(trimmed(DBName));
@@ -81,7 +81,7 @@ bool TfrmLogon::ShowWindow(const QString &Host, const QString &Port, const QStri
         user = dlg->txtUserID->text();
         password = dlg->txtPassword->text();
         try {
-            new TfrmObject(frmMain, host, port, database, schema, user, password);
+            new TfrmObject(SessionHostWindow(), host, port, database, schema, user, password);
             dlg->SaveProfileList(true);
             return true;
         } catch (const qxui::EAbort &) {

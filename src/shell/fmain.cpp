@@ -4,6 +4,7 @@
 
 #include "edit/qxmainedit.h"
 #include "fobject.h"
+#include "fobject_host.h"
 #include "qxbusy.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
@@ -122,9 +123,65 @@ protected:
     }
 };
 
+namespace {
+
+// The main window as the host of the sessions (fobject_host.h).
+class MainSessionHost final : public TSessionHost
+{
+public:
+    TfrmMain *m = nullptr;
+
+    QWidget *HostWindow() const override { return m; }
+    int SessionCount() const override { return m->cmbDBName->count(); }
+    TfrmObject *Session(int index) const override { return m->DBForm(index); }
+    QString SessionText(int index) const override { return m->cmbDBName->itemText(index); }
+    QWidget *SessionWindow(int index) const override { return m->DBFormWindow(index); }
+    TfrmObject *CurrentSession() const override { return m->CurrentForm(); }
+    void SelectSession(const QString &caption) override { m->SelectSession(caption); }
+    void AddSession(const QString &caption, TfrmObject *form, QWidget *window) override
+    {
+        m->AddDBForm(caption, form, window);
+        m->cmbDBName->setCurrentIndex(m->cmbDBName->count() - 1);
+        m->cmbDBNameChange();
+    }
+    void RemoveSession(TfrmObject *form) override
+    {
+        m->RemoveDBForm(form);
+        QComboBox *cmb = m->cmbDBName;
+        cmb->setCurrentIndex(cmb->count() > 0 ? cmb->count() - 1 : -1);
+        m->cmbDBNameChange();
+    }
+    QMdiArea *ChildArea() const override { return m->mdiMain; }
+    QToolBar *TaskBar() const override { return m->tolTask; }
+    QWidget *FindWindow(const QMetaObject &cls, const QString &caption, bool show) override
+    {
+        return m->FindWindow(cls, caption, show);
+    }
+    void ShowChildWindow(QWidget *window) override { m->ShowChildWindow(window); }
+    void MergeChildMenus(const QList<QMenu *> &menus, bool merged) override { m->MergeChildMenus(menus, merged); }
+    void SetDefMessage() override { m->SetDefMessage(); }
+    void SetStatusText(const QString &text) override
+    {
+        if (m->stsMain)
+            m->stsMain->setPanelText(2, text);
+    }
+    QMenu *CommandMenu() const override { return m->mnuCommandMenu; }
+    QMenu *ReportMenu() const override { return m->mnuReportMenu; }
+};
+
+MainSessionHost &sessionHost()
+{
+    static MainSessionHost host;
+    return host;
+}
+
+} // namespace
+
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     frmMain = this;
+    sessionHost().m = this;
+    SetSessionHost(&sessionHost());
     FormCreate();
 }
 
@@ -138,6 +195,7 @@ TfrmMain::~TfrmMain()
         SetShortcutActionOwner(nullptr);
     if (frmMain == this) {
         frmMain = nullptr;
+        SetSessionHost(nullptr);
         // Session windows still open are destroyed with the child-window area
         // after this body (or later still): they must not refill the
         // work-space strip of a window that is going away.
@@ -209,7 +267,7 @@ void TfrmMain::FormCreate()
     CreateShortcutActions();
     CreateWorkSpace();
     CreateEditorMenu();
-    InstallShellMenus(this);
+    InstallShellMenus(this, Edit);
     // Every SQL editor shows this window's editor menu, and every string
     // grid of a definition window takes the access mode.
     SetEditorPopupMenu(popEditor);

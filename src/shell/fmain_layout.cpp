@@ -10,6 +10,7 @@
 #include "qxreg.h"
 #include "qxstsbar.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -81,8 +82,8 @@ const struct {
     {"actDBLogoff", 14},        {"actEditUndo", 19},        {"actEditCut", 20},
     {"actEditCopy", 21},        {"actEditPaste", 22},       {"actEditFind", 23},
     {"actViewSQL", 10},         {"actViewScript", 11},      {"actViewField", 12},
-    {"actViewSQLCatch", 105},   {"actViewSQLCRUD", 106},    {"actAdminUser", 3},
-    {"actAdminStorage", 69},    {"actAdminSession", 5},     {"actAdminLock", 6},
+    {"actViewSQLCatch", 105},   {"actViewSQLCRUD", 106},    {"actAdminUser", ObjectKind::Users},
+    {"actAdminStorage", ObjectKind::Tablespace},    {"actAdminSession", 5},     {"actAdminLock", 6},
     {"actAdminDatabase", 1},    {"actAdminPerform", 107},   {"actAdminExport", 7},
     {"actAdminImport", 8},      {"actAdminLoad", 9},        {"actWindowCascade", 25},
     {"actWindowTileH", 26},     {"actWindowTileV", 27},     {"actOpen", 17},
@@ -300,15 +301,15 @@ void TfrmMain::CreateLayout()
         const char *hint;
         int image;
     } newButtons[] = {
-        {&btnNewTable, "btnNewTable", "新規テーブル", 45},
-        {&btnNewIndex, "btnNewIndex", "新規インデックス", 46},
-        {&btnNewView, "btnNewView", "新規ビュー", 47},
-        {&btnNewFunc, "btnNewFunc", "新規ファンクション", 52},
-        {&btnNewType, "btnNewType", "新規タイプ", 55},
-        {&btnNewTrigger, "btnNewTrigger", "新規トリガー", 57},
-        {&btnNewSeq, "btnNewSeq", "新規シーケンス", 58},
-        {&btnNewConst, "btnNewConst", "新規制約", 66},
-        {&btnNewRule, "btnNewRule", "新規ルール", 127},
+        {&btnNewTable, "btnNewTable", "新規テーブル", ObjectKind::Table},
+        {&btnNewIndex, "btnNewIndex", "新規インデックス", ObjectKind::Index},
+        {&btnNewView, "btnNewView", "新規ビュー", ObjectKind::View},
+        {&btnNewFunc, "btnNewFunc", "新規ファンクション", ObjectKind::Function},
+        {&btnNewType, "btnNewType", "新規タイプ", ObjectKind::Type},
+        {&btnNewTrigger, "btnNewTrigger", "新規トリガー", ObjectKind::Trigger},
+        {&btnNewSeq, "btnNewSeq", "新規シーケンス", ObjectKind::Sequence},
+        {&btnNewConst, "btnNewConst", "新規制約", ObjectKind::Constraint},
+        {&btnNewRule, "btnNewRule", "新規ルール", ObjectKind::Rule},
     };
     for (const auto &n : newButtons) {
         auto *b = new QToolButton(pnlNewObj);

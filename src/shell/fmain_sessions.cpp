@@ -8,6 +8,7 @@
 #include "qxforms.h"
 #include "qxstsbar.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -64,7 +65,7 @@ void TfrmMain::cmbDBNameChange()
     if (CurrentForm()) {
         for (QAction *a : admin)
             a->setEnabled(true);
-        btnNewType->setEnabled(CurrentForm()->DBVer >= 80000 && HasOpenObject(55));
+        btnNewType->setEnabled(CurrentForm()->DBVer >= 80000 && HasOpenObject(ObjectKind::Type));
         ShowChildWindow(DBFormWindow(cmbDBName->currentIndex()));
     }
     // Entries whose window is not registered stay disabled.

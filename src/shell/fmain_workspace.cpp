@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include "qxreg.h"
+#include "platform/base/objectkind.h"
 #include <QMenu>
 
 namespace {
@@ -301,11 +302,11 @@ void TfrmMain::popWorkSpacePopup()
     const int code = sel ? sel->ImageIndex() : -1;
     for (QAction *a : {mnuWorkSpaceOpenDefine, mnuWorkSpaceOpenSource, mnuWorkSpaceRename, mnuWorkSpaceDelete})
         a->setEnabled(sel != nullptr);
-    const bool data = code == 45 || code == 47 || code == 61;
+    const bool data = code == ObjectKind::Table || code == ObjectKind::View || code == ObjectKind::MaterializedView;
     mnuWorkSpaceOpenData->setEnabled(data);
     mnuWorkSpaceOpenDataTop->setEnabled(data);
     // Executing needs the execution window.
-    mnuWorkSpaceExec->setEnabled(code >= 51 && code <= 54 && TfrmObject::ExecProcHook);
+    mnuWorkSpaceExec->setEnabled(ObjectKind::isRoutine(code) && TfrmObject::ExecProcHook);
     mnuWorkSpaceAlign->setEnabled(splWorkSpace->isVisible());
     // The check marks: the current placement and the current view.
     switch (alignOf(dockWidgetArea(splWorkSpace))) {

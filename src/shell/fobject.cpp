@@ -1,8 +1,6 @@
 #include "fobject.h"
-#include "objectops/objectops.h"
-#include "usercmd/mainmenus.h"
+#include "fobject_host.h"
 
-#include "fmain.h"
 #include "qxsub.h"
 #include "qxstsbar.h"
 
@@ -34,9 +32,10 @@ TSessionChildHooks &hooks()
 QList<QWidget *> childForms()
 {
     QList<QWidget *> out;
-    if (!frmMain || !frmMain->mdiMain)
+    TSessionHost *host = SessionHost();
+    if (!host || !host->ChildArea())
         return out;
-    for (QMdiSubWindow *sub : frmMain->mdiMain->subWindowList(QMdiArea::CreationOrder))
+    for (QMdiSubWindow *sub : host->ChildArea()->subWindowList(QMdiArea::CreationOrder))
         out << (sub->widget() ? sub->widget() : sub);
     return out;
 }
@@ -48,8 +47,8 @@ QString cutCaption(const QString &s)
 
 void setStatus(const QString &text)
 {
-    if (frmMain && frmMain->stsMain)
-        frmMain->stsMain->setPanelText(2, text);
+    if (TSessionHost *host = SessionHost())
+        host->SetStatusText(text);
 }
 
 } // namespace
@@ -114,8 +113,8 @@ TfrmObject::TfrmObject(QWidget *AOwner, const QString &Host, const QString &Port
         {
             if (qApp)
                 QApplication::restoreOverrideCursor();
-            if (frmMain)
-                frmMain->SetDefMessage();
+            if (TSessionHost *host = SessionHost())
+                host->SetDefMessage();
         }
     } final;
     setStatus(QStringLiteral("データベースに接続中です．．．"));
@@ -290,34 +289,32 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
 
 void TfrmObject::Register()
 {
-    if (!frmMain)
+    TSessionHost *host = SessionHost();
+    if (!host)
         return;
     // The window lives in the main window's child-window area.
-    if (frmMain->mdiMain) {
-        QMdiSubWindow *sub = frmMain->mdiMain->addSubWindow(this);
+    if (QMdiArea *area = host->ChildArea()) {
+        QMdiSubWindow *sub = area->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
     }
     // The object menu stands in the main window's menu bar while this
     // window is the active child window.
-    if (frmMain->mdiMain) {
-        connect(frmMain->mdiMain, &QMdiArea::subWindowActivated, this,
+    if (QMdiArea *area = host->ChildArea()) {
+        connect(area, &QMdiArea::subWindowActivated, this,
                 [this](QMdiSubWindow *active) { MergeObjectMenu(active && active->widget() == this); });
-        MergeObjectMenu(frmMain->mdiMain->activeSubWindow()
-                        && frmMain->mdiMain->activeSubWindow()->widget() == this);
+        MergeObjectMenu(area->activeSubWindow() && area->activeSubWindow()->widget() == this);
     }
-    InstallSessionMenus(this);
+    InstallSessionFeatureMenus(this);
     const QString caption = SessionCaption();
-    frmMain->AddDBForm(caption, this, parentWidget() ? parentWidget() : this);
     FRegistered = true;
-    frmMain->cmbDBName->setCurrentIndex(frmMain->cmbDBName->count() - 1);
-    frmMain->cmbDBNameChange();
+    host->AddSession(caption, this, parentWidget() ? parentWidget() : this);
     BroadcastDBChange();
 
     qxui::setWindowImage(this, 94);
     if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
         frame->setWindowIcon(windowIcon());
-    if (frmMain->tolTask) {
+    if (QToolBar *taskBar = host->TaskBar()) {
         auto *b = new QToolButton;
         qxui::setImage(b, 94);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -328,7 +325,7 @@ void TfrmObject::Register()
         b->setAutoExclusive(true);
         b->setProperty("qxForm", QVariant::fromValue<QObject *>(this));
         connect(b, &QToolButton::clicked, this, &TfrmObject::ShowTaskWindow);
-        frmMain->tolTask->addWidget(b);
+        taskBar->addWidget(b);
         FTaskButton = b;
     }
 }
@@ -338,16 +335,11 @@ void TfrmObject::Unregister()
     MergeObjectMenu(false);
     if (FTaskButton)
         delete FTaskButton.data();
-    if (!FRegistered || !frmMain)
+    TSessionHost *host = SessionHost();
+    if (!FRegistered || !host)
         return;
     FRegistered = false;
-    frmMain->RemoveDBForm(this);
-    QComboBox *cmb = frmMain->cmbDBName;
-    if (cmb->count() > 0)
-        cmb->setCurrentIndex(cmb->count() - 1);
-    else
-        cmb->setCurrentIndex(-1);
-    frmMain->cmbDBNameChange();
+    host->RemoveSession(this);
     BroadcastDBChange();
     // Out of the child-window area without deleting this window twice.
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
@@ -358,8 +350,8 @@ void TfrmObject::Unregister()
 
 void TfrmObject::MergeObjectMenu(bool merged)
 {
-    if (frmMain)
-        frmMain->MergeChildMenus({mnuObject}, merged);
+    if (TSessionHost *host = SessionHost())
+        host->MergeChildMenus({mnuObject}, merged);
 }
 
 bool TfrmObject::FormCloseQuery()
@@ -408,7 +400,7 @@ void TfrmObject::FormClose()
     FClosed = true;
     // The copied objects belong to no window in particular; closing any
     // object list window lets them go.
-    objops::ClearCopyBuffer();
+    ClearSessionCopyBuffer();
     // Logging off a lost session only lets it go.
     DisableLossReport();
     MergeObjectMenu(false);
@@ -436,12 +428,9 @@ void TfrmObject::FormClose()
     qryObject.close();
     qryObject2.close();
     dbsMain.disconnect();
-    if (FRegistered && frmMain) {
+    if (FRegistered && SessionHost()) {
         FRegistered = false;
-        frmMain->RemoveDBForm(this);
-        QComboBox *cmb = frmMain->cmbDBName;
-        cmb->setCurrentIndex(cmb->count() > 0 ? cmb->count() - 1 : -1);
-        frmMain->cmbDBNameChange();
+        SessionHost()->RemoveSession(this);
         BroadcastDBChange();
     }
     if (FTaskButton)
@@ -461,17 +450,18 @@ void TfrmObject::closeEvent(QCloseEvent *e)
 
 void TfrmObject::FormActivate()
 {
-    if (!frmMain)
+    TSessionHost *host = SessionHost();
+    if (!host)
         return;
-    frmMain->SelectSession(SessionCaption());
+    host->SelectSession(SessionCaption());
     if (FTaskButton)
         FTaskButton->setChecked(true);
 }
 
 void TfrmObject::ShowTaskWindow()
 {
-    if (frmMain)
-        frmMain->ShowChildWindow(this);
+    if (TSessionHost *host = SessionHost())
+        host->ShowChildWindow(this);
 }
 
 bool TfrmObject::event(QEvent *e)

@@ -8,6 +8,7 @@
 // functions at the end, which the session window provides.
 
 #include "fobject_rows.h"
+#include "platform/base/objectkind.h"
 
 #include <QIcon>
 #include <QString>
@@ -53,7 +54,7 @@ struct TreeInput {
 
 // Schema nodes carry image 126 (the session's schema) or 4; the database
 // node image 1; kind nodes their object type code.
-enum : int { ImageDatabase = 1, ImageSchema = 4, ImageSessionSchema = 126 };
+enum : int { ImageDatabase = 1, ImageSchema = ObjectKind::Schema, ImageSessionSchema = ObjectKind::SessionSchema };
 
 // Rebuilds `tree` (cleared first). Returns the node to select: the session
 // schema's node (schema-first; none when it is not shown) or the database

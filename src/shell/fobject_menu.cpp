@@ -4,7 +4,7 @@
 // shortcuts shared with the main window, and the keys of the list and the
 // find box.
 #include "fobject_list.h"
-#include "objectops/objectops.h"
+#include "fobject_host.h"
 
 #include "pgconnection.h"
 #include "qxbusy.h"
@@ -12,6 +12,7 @@
 #include "qxexcept.h"
 #include "qxdialogs.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <QElapsedTimer>
 #include <QAction>
@@ -43,7 +44,8 @@ QAction *makeAction(QWidget *owner, const char *name, const QString &caption, in
 // type, trigger, sequence, rule.
 const QList<int> &crossKinds()
 {
-    static const QList<int> kinds = {45, 47, 52, 55, 57, 58, 127};
+    static const QList<int> kinds = {ObjectKind::Table, ObjectKind::View, ObjectKind::Function, ObjectKind::Type,
+                                     ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
     return kinds;
 }
 
@@ -125,22 +127,22 @@ void TObjectListPart::buildActions()
     QWidget *w = FWindow;
     actLogon = makeAction(w, "actLogon", QStringLiteral("接続(&C)"), 13);
     actUser = makeAction(w, "actUser", QStringLiteral("ユーザー情報(&U)"), 2);
-    actStorage = makeAction(w, "actStorage", QStringLiteral("テーブルスペース情報(&T)"), 69);
+    actStorage = makeAction(w, "actStorage", QStringLiteral("テーブルスペース情報(&T)"), ObjectKind::Tablespace);
     actSession = makeAction(w, "actSession", QStringLiteral("セッション情報(&S)"), 5);
     actLock = makeAction(w, "actLock", QStringLiteral("ロック情報(&L)"), 6);
     actDatabase = makeAction(w, "actDatabase", QStringLiteral("サーバ情報(&D)"), 1);
     actPerform = makeAction(w, "actPerform", QStringLiteral("パフォーマンス情報(&Q)"), 107);
     actDBExport = makeAction(w, "actDBExport", QStringLiteral("バックアップ(&P)"), 7);
 
-    actNewTable = makeAction(w, "actNewTable", QStringLiteral("テーブル(&T)"), 45);
-    actNewIndex = makeAction(w, "actNewIndex", QStringLiteral("インデックス(&I)"), 46);
-    actNewView = makeAction(w, "actNewView", QStringLiteral("ビュー(&V)"), 47);
-    actNewFunc = makeAction(w, "actNewFunc", QStringLiteral("ファンクション(&F)"), 52);
-    actNewType = makeAction(w, "actNewType", QStringLiteral("タイプ(&O)"), 55);
-    actNewTrigger = makeAction(w, "actNewTrigger", QStringLiteral("トリガー(&G)"), 57);
-    actNewSeq = makeAction(w, "actNewSeq", QStringLiteral("シーケンス(&Q)"), 58);
-    actNewConst = makeAction(w, "actNewConst", QStringLiteral("制約(&N)"), 66);
-    actNewRule = makeAction(w, "actNewRule", QStringLiteral("ルール(&R)"), 127);
+    actNewTable = makeAction(w, "actNewTable", QStringLiteral("テーブル(&T)"), ObjectKind::Table);
+    actNewIndex = makeAction(w, "actNewIndex", QStringLiteral("インデックス(&I)"), ObjectKind::Index);
+    actNewView = makeAction(w, "actNewView", QStringLiteral("ビュー(&V)"), ObjectKind::View);
+    actNewFunc = makeAction(w, "actNewFunc", QStringLiteral("ファンクション(&F)"), ObjectKind::Function);
+    actNewType = makeAction(w, "actNewType", QStringLiteral("タイプ(&O)"), ObjectKind::Type);
+    actNewTrigger = makeAction(w, "actNewTrigger", QStringLiteral("トリガー(&G)"), ObjectKind::Trigger);
+    actNewSeq = makeAction(w, "actNewSeq", QStringLiteral("シーケンス(&Q)"), ObjectKind::Sequence);
+    actNewConst = makeAction(w, "actNewConst", QStringLiteral("制約(&N)"), ObjectKind::Constraint);
+    actNewRule = makeAction(w, "actNewRule", QStringLiteral("ルール(&R)"), ObjectKind::Rule);
     actNew = makeAction(w, "actNew", QStringLiteral("新規作成(&N)"));
     actCopy = makeAction(w, "actCopy", QStringLiteral("コピー(&C)"), 21);
     actCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -248,12 +250,12 @@ void TObjectListPart::mnuObjectClick()
     mnuReport->setEnabled(!mnuReport->isEmpty() && any);
     mnuCommand->setEnabled(!mnuCommand->isEmpty());
     TqxListItem *first = lstObject->Selected();
-    actComment->setEnabled(first && first->ImageIndex() == 52);
-    actIndexFragment->setEnabled(any && objlist::NodeImage(node) == 46);
+    actComment->setEnabled(first && first->ImageIndex() == ObjectKind::Function);
+    actIndexFragment->setEnabled(any && objlist::NodeImage(node) == ObjectKind::Index);
     // the reference pages are there once a window of such a kind is
     actCross->setEnabled(any && std::any_of(crossKinds().cbegin(), crossKinds().cend(),
                                             [this](int kind) { return ListCanOpenObject(kind); }));
-    actPaste->setEnabled(objops::HasCopyBuffer());
+    actPaste->setEnabled(SessionCopyBufferHasEntry());
     updateCommandActions();
 }
 
@@ -325,12 +327,12 @@ OpenArgs openArgs(const TqxListItem *item)
 {
     OpenArgs a;
     switch (item->ImageIndex()) {
-    case 52:
+    case ObjectKind::Function:
         a.oid = item->SubItem(8).toUInt();
         break;
-    case 57:
-    case 66:
-    case 127:
+    case ObjectKind::Trigger:
+    case ObjectKind::Constraint:
+    case ObjectKind::Rule:
         a.table = item->SubItem(11);
         break;
     default:
@@ -409,7 +411,7 @@ void TObjectListPart::actExecExecute()
     ForEachSelectedRow(
         [&](TqxListItem *item) {
             const int code = item->ImageIndex();
-            if (code >= 51 && code <= 54)
+            if (ObjectKind::isRoutine(code))
                 ListExecProc(item->SubItem(0), item->Caption(), code, item->SubItem(8).toUInt());
         },
         true, true);

@@ -2,6 +2,7 @@
 #include "fobject_rows.h"
 
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <cmath>
 
@@ -355,9 +356,9 @@ ObjectRow RowFiller::fill(const QStringList &fields) const
             const int code = row.imageIndex;
             if (i == 4)
                 continue;
-            if (i == 10 && (code == 52 || code == 55))
+            if (i == 10 && (code == ObjectKind::Function || code == ObjectKind::Type))
                 row.subItems << QString();
-            if (i == 13 && (code == 57 || code == 66 || code == 127))
+            if (i == 13 && (code == ObjectKind::Trigger || code == ObjectKind::Constraint || code == ObjectKind::Rule))
                 row.subItems << QString();
             row.subItems << OneLine(f);
         } else {

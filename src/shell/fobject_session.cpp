@@ -7,6 +7,7 @@
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxtextfile.h"
+#include "platform/base/objectkind.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -62,10 +63,10 @@ bool HasOpenObject(int ObjectType)
 {
     int code = ObjectType;
     switch (ObjectType) {
-    case 3: code = 2; break;
-    case 126: code = 4; break;
-    case 73: code = 45; break;
-    case 74: code = 46; break;
+    case ObjectKind::Users: code = ObjectKind::User; break;
+    case ObjectKind::SessionSchema: code = ObjectKind::Schema; break;
+    case ObjectKind::TablePartition: code = ObjectKind::Table; break;
+    case ObjectKind::IndexPartition: code = ObjectKind::Index; break;
     default: break;
     }
     const auto it = openProcs().constFind(code);
@@ -79,7 +80,7 @@ void RegisterOutputScript(int ObjectType, TOutputScriptProc Proc)
 
 bool HasOutputScript(int ObjectType)
 {
-    const auto it = scriptProcs().constFind(ObjectType == 3 ? 2 : ObjectType);
+    const auto it = scriptProcs().constFind(ObjectType == ObjectKind::Users ? int(ObjectKind::User) : ObjectType);
     return it != scriptProcs().constEnd() && *it;
 }
 
@@ -388,13 +389,13 @@ void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, con
     const int code = GetObjectTypeCode(kind);
     QString sql;
     QString from, where;
-    if (code == 45 || code == 47) {
+    if (code == ObjectKind::Table || code == ObjectKind::View) {
         GetObjectSQLClause(code, from, where);
         where = where.isEmpty() ? QStringLiteral("WHERE TblNsp.nspname = :SCHEMA")
                                 : where + QStringLiteral(" AND   TblNsp.nspname = :SCHEMA");
         sql = QStringLiteral(" SELECT  TblInf.relname ") + from + QLatin1Char(' ') + where
             + QStringLiteral(" ORDER BY      TblInf.relname");
-    } else if (code == 52) {
+    } else if (code == ObjectKind::Function) {
         GetObjectSQLClause(code, from, where);
         where = where.isEmpty() ? QStringLiteral("WHERE Nms.nspname = :SCHEMA")
                                 : where + QStringLiteral(" AND   Nms.nspname = :SCHEMA");
@@ -483,14 +484,14 @@ QWidget *TObjectSession::OpenObject(int ObjectType, const QString &Schema, const
     int code = ObjectType;
     QString name = ObjectName;
     switch (ObjectType) {
-    case 3: code = 2; break;
-    case 126: code = 4; break;
-    case 73:
-    case 74:
+    case ObjectKind::Users: code = ObjectKind::User; break;
+    case ObjectKind::SessionSchema: code = ObjectKind::Schema; break;
+    case ObjectKind::TablePartition:
+    case ObjectKind::IndexPartition:
         // A partition opens its table or index.
-        code = ObjectType == 73 ? 45 : 46;
+        code = ObjectType == ObjectKind::TablePartition ? ObjectKind::Table : ObjectKind::Index;
         name = ObjectName.contains(QLatin1Char('.')) ? ObjectName.section(QLatin1Char('.'), 0, 0) : QString();
-        if (ObjectType == 73)
+        if (ObjectType == ObjectKind::TablePartition)
             DefTopRecord = 0;
         break;
     default: break;
@@ -509,7 +510,7 @@ void TObjectSession::OutputScript(int ObjectType, const QString &Schema, const Q
                                   QIODevice *Stream, const QString &NewSchema,
                                   const QString &NewObjectName, quint32 p_intOID, const QString &p_strTblNm)
 {
-    const int code = ObjectType == 3 ? 2 : ObjectType;
+    const int code = ObjectType == ObjectKind::Users ? int(ObjectKind::User) : ObjectType;
     const auto it = scriptProcs().constFind(code);
     if (it == scriptProcs().constEnd() || !*it)
         return;

@@ -5,6 +5,7 @@
 #include "pgquery.h"
 #include "qxcomctrls.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 namespace objlist {
 
@@ -12,7 +13,7 @@ namespace {
 
 bool isTableChild(int code)
 {
-    return code == 57 || code == 66 || code == 127;
+    return code == ObjectKind::Trigger || code == ObjectKind::Constraint || code == ObjectKind::Rule;
 }
 
 QString entryTitle(const TqxListItem *row, bool dropped)
@@ -20,12 +21,12 @@ QString entryTitle(const TqxListItem *row, bool dropped)
     const QString name = row->Caption();
     const QString schema = row->SubItem(0);
     switch (row->ImageIndex()) {
-    case 52:
+    case ObjectKind::Function:
         return name + QLatin1Char('(') + row->SubItem(dropped ? 3 : 2) + QStringLiteral(") (") + schema
                + QLatin1Char(')');
-    case 57:
-    case 66:
-    case 127:
+    case ObjectKind::Trigger:
+    case ObjectKind::Constraint:
+    case ObjectKind::Rule:
         return name + QStringLiteral(" (") + schema + QLatin1Char('.') + row->SubItem(11) + QLatin1Char(')');
     default:
         return name + QStringLiteral(" (") + schema + QLatin1Char(')');
@@ -69,12 +70,12 @@ int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool droppe
     int added = 0;
     for (TqxListItem *row : source->SelectedItems()) {
         const int code = row->ImageIndex();
-        const quint32 oid = code == 52 ? row->SubItem(8).toUInt() : 0;
+        const quint32 oid = code == ObjectKind::Function ? row->SubItem(8).toUInt() : 0;
         const QString table = isTableChild(code) ? row->SubItem(11) : QString();
         bool exists = false;
         for (const TqxWorkSpace &w : WorkSpaceList) {
             if (w.ObjectType == code && w.ObjectName == row->Caption() && w.Schema == row->SubItem(0)
-                && w.Connect == connect && (code != 52 || w.oid == oid)
+                && w.Connect == connect && (code != ObjectKind::Function || w.oid == oid)
                 && (!isTableChild(code) || w.TableName == table)) {
                 exists = true;
                 break;
@@ -103,7 +104,7 @@ QString GetFunctionOidSQL(int Mode)
     if (Mode != 0 && Mode != 1)
         return {};
     QString from, where;
-    GetObjectSQLClause(52, from, where);
+    GetObjectSQLClause(ObjectKind::Function, from, where);
     QString s = QStringLiteral(" SELECT Prc.OID") + QStringLiteral(",       Nms.nspname")
                 + QStringLiteral(",       Prc.proname") + QLatin1Char(' ') + from + QLatin1Char(' ') + where;
     s += QLatin1Char(' ');
@@ -129,7 +130,7 @@ void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *
         const QString schema = row->SubItem(1);
         const QString name = row->SubItem(0);
         const quint32 oid = row->SubItem(3).toUInt();
-        if (code != 52) {
+        if (code != ObjectKind::Function) {
             if (!onlyFunctions)
                 open(s, code, schema, name, oid, row->SubItem(4));
             continue;

@@ -1,8 +1,8 @@
 #include "qxforms.h"
 #include "qximages.h"
 
-#include "fmain.h"
 #include "fobject.h"
+#include "fobject_host.h"
 #include "qxdialogs.h"
 #include "qxmemo.h"
 #include "qxpendingedit.h"
@@ -25,13 +25,14 @@ constexpr int kTaskCaptionMax = 12;
 // The session whose object list window is `owner`, or none.
 TfrmObject *sessionWindowOf(QWidget *owner)
 {
-    if (!frmMain || !owner)
+    TSessionHost *host = SessionHost();
+    if (!host || !owner)
         return nullptr;
-    for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
+    for (int i = 0; i < host->SessionCount(); ++i)
         // The list keeps the session's frame window; the session window
         // itself sits inside it.
-        if (frmMain->DBFormWindow(i) == owner || static_cast<QWidget *>(frmMain->DBForm(i)) == owner)
-            return frmMain->DBForm(i);
+        if (host->SessionWindow(i) == owner || static_cast<QWidget *>(host->Session(i)) == owner)
+            return host->Session(i);
     return nullptr;
 }
 
@@ -40,8 +41,8 @@ TfrmObject *sessionOf(QWidget *owner)
 {
     if (!owner)
         return nullptr;
-    if (auto *main = qobject_cast<TfrmMain *>(owner))
-        return main->CurrentForm();
+    if (TSessionHost *host = SessionHost(); host && owner == host->HostWindow())
+        return host->CurrentSession();
     if (auto *form = qobject_cast<TqxForm *>(owner))
         return form->OwnerForm();
     return sessionWindowOf(owner);
@@ -87,11 +88,12 @@ void TqxForm::closeWithSession()
     // A window never outlives its session, also when the main window
     // created it: it goes with the session's object list window.
     disconnect(FSessionLink);
-    if (!FOwnerForm || !frmMain)
+    TSessionHost *host = SessionHost();
+    if (!FOwnerForm || !host)
         return;
-    for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
-        if (frmMain->DBForm(i) == FOwnerForm) {
-            if (QWidget *window = frmMain->DBFormWindow(i))
+    for (int i = 0; i < host->SessionCount(); ++i)
+        if (host->Session(i) == FOwnerForm) {
+            if (QWidget *window = host->SessionWindow(i))
                 FSessionLink = connect(window, &QObject::destroyed, this, &TqxForm::destroyWithOwner);
             return;
         }
@@ -100,8 +102,8 @@ void TqxForm::closeWithSession()
 TqxForm::~TqxForm()
 {
     try {
-        if (frmMain)
-            frmMain->MergeChildMenus(MergedMenus(), false);
+        if (TSessionHost *host = SessionHost())
+            host->MergeChildMenus(MergedMenus(), false);
         if (FTaskButton)
             delete FTaskButton.data();
     } catch (...) {
@@ -112,12 +114,12 @@ TqxForm::~TqxForm()
 void TqxForm::FormCreated()
 {
     InitControls();
-    if (FMdiChild && frmMain) {
+    if (FMdiChild && SessionHost()) {
         // Every child window has its button on the task bar; its place and
         // size are those of its frame, so they are restored once the frame
         // exists.
         CreateTaskButton();
-        frmMain->mdiMain->addSubWindow(this);
+        SessionHost()->ChildArea()->addSubWindow(this);
         LoadWindowSize();
         show();
     } else {
@@ -182,7 +184,7 @@ void TqxForm::SetTaskCaption(const QString &Value)
 
 void TqxForm::CreateTaskButton()
 {
-    if (!frmMain || !frmMain->tolTask)
+    if (!SessionHost() || !SessionHost()->TaskBar())
         return;
     if (!FTaskButton) {
         FTaskButton = new QToolButton;
@@ -192,10 +194,10 @@ void TqxForm::CreateTaskButton()
         FTaskButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         FTaskButton->setProperty("qxForm", QVariant::fromValue<QObject *>(this));
         connect(FTaskButton.data(), &QToolButton::clicked, this, [this] {
-            if (frmMain)
-                frmMain->ShowChildWindow(this);
+            if (TSessionHost *host = SessionHost())
+                host->ShowChildWindow(this);
         });
-        frmMain->tolTask->addWidget(FTaskButton);
+        SessionHost()->TaskBar()->addWidget(FTaskButton);
     }
     FTaskButton->setToolTip(windowTitle());
     FTaskButton->setChecked(true);
@@ -273,10 +275,10 @@ void TqxForm::closeEvent(QCloseEvent *e)
 
 void TqxForm::Activate()
 {
-    if (FOwnerForm && frmMain) {
-        for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
-            if (frmMain->DBForm(i) == FOwnerForm) {
-                frmMain->SelectSession(frmMain->cmbDBName->itemText(i));
+    if (TSessionHost *host = SessionHost(); FOwnerForm && host) {
+        for (int i = 0; i < host->SessionCount(); ++i)
+            if (host->Session(i) == FOwnerForm) {
+                host->SelectSession(host->SessionText(i));
                 break;
             }
     }
@@ -288,17 +290,18 @@ void TqxForm::MergeMenus(const QList<QMenu *> &Menus)
 {
     for (QMenu *m : Menus)
         FMenus << m;
-    if (!FMdiChild || !frmMain || !frmMain->mdiMain)
+    if (!FMdiChild || !SessionHost() || !SessionHost()->ChildArea())
         return;
+    QMdiArea *area = SessionHost()->ChildArea();
     const auto merge = [this](QMdiSubWindow *active) {
-        if (frmMain)
-            frmMain->MergeChildMenus(MergedMenus(), active && active->widget() == this);
+        if (TSessionHost *host = SessionHost())
+            host->MergeChildMenus(MergedMenus(), active && active->widget() == this);
     };
     if (!FMenusLinked) {
         FMenusLinked = true;
-        connect(frmMain->mdiMain, &QMdiArea::subWindowActivated, this, merge);
+        connect(area, &QMdiArea::subWindowActivated, this, merge);
     }
-    merge(frmMain->mdiMain->activeSubWindow());
+    merge(area->activeSubWindow());
 }
 
 QList<QMenu *> TqxForm::MergedMenus() const

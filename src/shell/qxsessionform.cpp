@@ -1,7 +1,7 @@
 #include "qxsessionform.h"
 
-#include "fmain.h"
 #include "fobject.h"
+#include "fobject_host.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxsub.h"
@@ -79,11 +79,12 @@ void TqxSessionForm::FillSessionBox(QComboBox *Box, TfrmObject *Selected) const
 {
     const QSignalBlocker block(Box);
     Box->clear();
-    if (!frmMain)
+    TSessionHost *host = SessionHost();
+    if (!host)
         return;
     int own = -1;
-    for (int i = 0; i < frmMain->cmbDBName->count(); ++i) {
-        TfrmObject *session = frmMain->DBForm(i);
+    for (int i = 0; i < host->SessionCount(); ++i) {
+        TfrmObject *session = host->Session(i);
         if (!session)
             continue;
         Box->addItem(EntryCaption(session), QVariant::fromValue(reinterpret_cast<quintptr>(session)));
@@ -139,14 +140,14 @@ void TqxSessionForm::UpdateCaption()
 void TqxSessionForm::DBChange(QObject *)
 {
     FillDBNames();
-    if (!frmMain || frmMain->cmbDBName->count() == 0 || cmbDBName->currentIndex() < 0)
+    if (!SessionHost() || SessionHost()->SessionCount() == 0 || cmbDBName->currentIndex() < 0)
         CloseWindow();
 }
 
 TqxSessionForm *TqxSessionForm::FindOpen(const QMetaObject &AClass, const QString &Prefix, TfrmObject *Session)
 {
-    if (!frmMain || !Session)
+    if (!SessionHost() || !Session)
         return nullptr;
     return qobject_cast<TqxSessionForm *>(
-        frmMain->FindWindow(AClass, Prefix + QStringLiteral(" - ") + SessionCaption(Session), true));
+        SessionHost()->FindWindow(AClass, Prefix + QStringLiteral(" - ") + SessionCaption(Session), true));
 }

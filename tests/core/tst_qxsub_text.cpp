@@ -1,5 +1,7 @@
 #include "qxtest.h"
 
+#include "platform/base/objectkind.h"
+#include "qxsub_objtype.h"
 #include "qxsub_option.h"
 #include "qxsub_script.h"
 #include "qxsub_sqllines.h"
@@ -525,6 +527,64 @@ private slots:
         GetClientPath();
         QCOMPARE(ClientInstallPath, dir.path() + QStringLiteral("/pgclient"));
         ClientInstallPath.clear();
+    }
+
+    // The object type codes are stored and are the icons' indexes: each kind
+    // keeps its number, and the kind names convert both ways (2 and 3 are
+    // both "USER", the name gives 2; the schema nodes 4 and 126 have none).
+    void objectTypeCodes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("codeOfName");
+        const struct {
+            ObjectKind::Code kind;
+            int code;
+            const char *name;
+            int codeOfName;
+        } rows[] = {
+            {ObjectKind::User, 2, "USER", 2},
+            {ObjectKind::Users, 3, "USER", 2},
+            {ObjectKind::Schema, 4, "", 255},
+            {ObjectKind::Table, 45, "TABLE", 45},
+            {ObjectKind::Index, 46, "INDEX", 46},
+            {ObjectKind::View, 47, "VIEW", 47},
+            {ObjectKind::Procedure, 51, "PROCEDURE", 51},
+            {ObjectKind::Function, 52, "FUNCTION", 52},
+            {ObjectKind::PackageBody, 54, "PACKAGE BODY", 54},
+            {ObjectKind::Type, 55, "TYPE", 55},
+            {ObjectKind::Trigger, 57, "TRIGGER", 57},
+            {ObjectKind::Sequence, 58, "SEQUENCE", 58},
+            {ObjectKind::MaterializedView, 61, "MATERIALIZED VIEW", 61},
+            {ObjectKind::MaterializedViewLog, 62, "MATERIALIZED VIEW LOG", 62},
+            {ObjectKind::Constraint, 66, "CONSTRAINT", 66},
+            {ObjectKind::Role, 68, "ROLE", 68},
+            {ObjectKind::Tablespace, 69, "TABLESPACE", 69},
+            {ObjectKind::Directory, 72, "DIRECTORY", 72},
+            {ObjectKind::TablePartition, 73, "TABLE PARTITION", 73},
+            {ObjectKind::IndexPartition, 74, "INDEX PARTITION", 74},
+            {ObjectKind::SessionSchema, 126, "", 255},
+            {ObjectKind::Rule, 127, "RULE", 127},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(QByteArray::number(r.code).constData())
+                << int(r.kind) << r.code << QString::fromLatin1(r.name) << r.codeOfName;
+    }
+    void objectTypeCodes()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QFETCH(int, codeOfName);
+        QCOMPARE(kind, code);
+        QCOMPARE(GetObjectTypeName(code), name);
+        if (!name.isEmpty()) {
+            QCOMPARE(int(GetObjectTypeCode(name)), codeOfName);
+            QCOMPARE(int(GetObjectTypeCode(name.toLower())), codeOfName);
+        }
+        QCOMPARE(int(GetObjectTypeCode(QStringLiteral("SCHEMA"))), int(ObjectKind::Unknown));
+        QCOMPARE(int(ObjectKind::Unknown), 255);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "qxsub_option.h"
 #include "qxsub_text.h"
 #include "schema/fschema.h"
+#include "platform/base/objectkind.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -44,7 +45,7 @@ TfrmUser::TfrmUser(QWidget *AOwner, bool Login, bool Visible)
     : TqxDefineForm(AOwner, kindText(Login), 6, Visible), FLogin(Login)
 {
     SetSizeKey(Login ? QStringLiteral("USER") : QStringLiteral("ROLE"));
-    SetObjType(Login ? 3 : 68);
+    SetObjType(Login ? ObjectKind::Users : ObjectKind::Role);
     build();
     // The window's menu, in the main menu bar while the window is active.
     auto *menu = new QMenu(QStringLiteral("USER(&O)"), this);
@@ -63,7 +64,7 @@ TfrmUser *TfrmUser::CreateKind(TfrmObject *AOwner, const QString &ObjectName, TO
         w->setObjectName(Login ? QStringLiteral("frmUser") : QStringLiteral("frmRole"));
         w->CreateTaskButton();
         w->FormCreated();
-        SetFormImage(w, Login ? 2 : 68);
+        SetFormImage(w, Login ? ObjectKind::User : ObjectKind::Role);
         w->txtName->setText(ObjectName);
         w->fillLists();
         w->Open(QString(), ObjectName, OpenMode == omSource ? omSource : omDefine);
@@ -598,14 +599,14 @@ QString TfrmUser::DeleteSQL(bool Cascade) const
 void TfrmUser::chkRoleDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkRole->currentRow() >= 0)
-        s->OpenObject(68, QString(), chkRole->item(chkRole->currentRow())->text(), qxOption.OpenMode, false, 0, 0,
+        s->OpenObject(ObjectKind::Role, QString(), chkRole->item(chkRole->currentRow())->text(), qxOption.OpenMode, false, 0, 0,
                       QString());
 }
 
 void TfrmUser::chkSchemaDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkSchema->currentRow() >= 0)
-        s->OpenObject(4, QString(), chkSchema->item(chkSchema->currentRow())->text().chopped(9), qxOption.OpenMode,
+        s->OpenObject(ObjectKind::Schema, QString(), chkSchema->item(chkSchema->currentRow())->text().chopped(9), qxOption.OpenMode,
                       false, 0, 0, QString());
 }
 
@@ -621,11 +622,11 @@ void RegisterRoleWindows()
             TfrmUser::GetScript(Owner, ObjectName, Stream);
         });
     }
-    RegisterOpenObject(68, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode, int,
+    RegisterOpenObject(ObjectKind::Role, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode, int,
                               quint32, const QString &) -> QWidget * {
         return TfrmRole::Create(Owner, ObjectName, OpenMode);
     });
-    RegisterOutputScript(68, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
+    RegisterOutputScript(ObjectKind::Role, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
                                 const QString &, const QString &, quint32, const QString &) {
         TfrmRole::GetScript(Owner, ObjectName, Stream);
     });

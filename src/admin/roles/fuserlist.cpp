@@ -16,6 +16,7 @@
 #include "qxsub_text.h"
 #include "roles/fuser.h"
 #include "qxtoolkeys.h"
+#include "platform/base/objectkind.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -48,7 +49,7 @@ TfrmUserList::TfrmUserList(TfrmObject *AOwner) : TqxSessionForm(AOwner, kPrefix)
     resize(937, 328);
     build();
     FormCreated();
-    SetFormImage(this, 3);
+    SetFormImage(this, ObjectKind::Users);
     FillDBNames();
     SelectSession(AOwner);
 }
@@ -138,7 +139,7 @@ void TfrmUserList::build()
         static const char *const heads[] = {"ALTER USER ", "ALTER ROLE ", "ALTER SCHEMA "};
         const int k = PageKind();
         if (TfrmObject *s = OwnerForm())
-            adminlist::RenameRow(s, item, text, QString::fromLatin1(heads[k == 3 ? 0 : k == 68 ? 1 : 2]));
+            adminlist::RenameRow(s, item, text, QString::fromLatin1(heads[k == ObjectKind::Users ? 0 : k == ObjectKind::Role ? 1 : 2]));
     };
     updateActions();
 }
@@ -147,11 +148,11 @@ int TfrmUserList::PageKind() const
 {
     switch (pagUser->currentIndex()) {
     case 1:
-        return 68;
+        return ObjectKind::Role;
     case 2:
-        return 4;
+        return ObjectKind::Schema;
     default:
-        return 3;
+        return ObjectKind::Users;
     }
 }
 
@@ -203,20 +204,20 @@ void TfrmUserList::Reload(QObject *Sender)
     QString sql;
     QVector<Column> columns;
     QVector<int> booleans;
-    if (kind == 4) {
+    if (kind == ObjectKind::Schema) {
         sql = QStringLiteral("SELECT NS.nspname, RO.rolname FROM pg_namespace NS LEFT JOIN pg_roles RO ON RO.oid = NS.nspowner "
                              "WHERE (NOT(NS.nspname LIKE 'pg\\_%') OR NS.nspname = 'pg_catalog') ORDER BY 1");
         columns = {{"スキーマ名", 200}, {"所有者", 160}};
     } else {
         sql = QStringLiteral("SELECT rolname, oid, rolsuper, rolcreatedb, rolcreaterole, rolinherit")
             + (ver >= 90500 ? QStringLiteral(", NULL") : QStringLiteral(", rolcatupdate"));
-        if (kind == 3)
+        if (kind == ObjectKind::Users)
             sql += QStringLiteral(", TO_CHAR(rolvaliduntil, 'YYYY/MM/DD') || ' ' || TO_CHAR(rolvaliduntil, 'HH24:MI:SS')");
         if (ver >= 90100)
             sql += QStringLiteral(", rolreplication");
-        sql += QStringLiteral(" FROM pg_roles WHERE rolcanlogin = ") + (kind == 3 ? QStringLiteral("True") : QStringLiteral("False"))
+        sql += QStringLiteral(" FROM pg_roles WHERE rolcanlogin = ") + (kind == ObjectKind::Users ? QStringLiteral("True") : QStringLiteral("False"))
             + QStringLiteral(" ORDER BY rolname");
-        if (kind == 3)
+        if (kind == ObjectKind::Users)
             columns = {{"ユーザー名", 160}, {"ユーザーID", 90}, {"スーパーユーザ", 120}, {"DB作成権限", 90},
                        {"ロール作成", 100}, {"権限継承", 80}, {"システムカタログ更新", 160}, {"パスワードの有効期限", 160}};
         else
@@ -234,7 +235,7 @@ void TfrmUserList::Reload(QObject *Sender)
     pg::Query q(&session->dbsMain);
     q.setSQL(sql);
     q.open();
-    const int rowCode = kind == 3 ? 2 : kind;
+    const int rowCode = kind == ObjectKind::Users ? int(ObjectKind::User) : kind;
     for (q.first(); !q.eof(); q.next()) {
         if (IsEscapePressed())
             break;
@@ -255,7 +256,7 @@ void TfrmUserList::Reload(QObject *Sender)
     q.close();
     lstObject->Sort();
 
-    if (kind == 3) {
+    if (kind == ObjectKind::Users) {
         // the logged-on user's row, found as typed, in capitals, or in any case
         const QString user = UnquoteIdent(session->dbsMain.param(QStringLiteral("User_Name")));
         QString found;
@@ -282,14 +283,14 @@ void TfrmUserList::actNewExecute()
     if (!s)
         return;
     switch (PageKind()) {
-    case 3:
+    case ObjectKind::Users:
         TfrmUser::Create(s, QString(), omDefine);
         break;
-    case 68:
+    case ObjectKind::Role:
         TfrmRole::Create(s, QString(), omDefine);
         break;
     default:
-        s->OpenObject(4, QString(), QString(), omDefine, false, 0, 0, QString());
+        s->OpenObject(ObjectKind::Schema, QString(), QString(), omDefine, false, 0, 0, QString());
         break;
     }
 }
@@ -304,14 +305,14 @@ void TfrmUserList::actOpenExecute()
         const QString name = item->Caption();
         // an editor already open comes to the front and ends the walk
         switch (kind) {
-        case 3:
+        case ObjectKind::Users:
             TfrmUser::Create(s, name, qxOption.OpenMode);
             return true;
-        case 68:
+        case ObjectKind::Role:
             TfrmRole::Create(s, name, qxOption.OpenMode);
             return true;
         default:
-            return s->OpenObject(4, QString(), name, qxOption.OpenMode, false, 0, 0, QString()) != nullptr;
+            return s->OpenObject(ObjectKind::Schema, QString(), name, qxOption.OpenMode, false, 0, 0, QString()) != nullptr;
         }
     });
 }
@@ -331,13 +332,13 @@ void TfrmUserList::actDeleteExecute()
         return;
     const int kind = PageKind();
     bool cascade = false;
-    if (!adminlist::AskDelete(kind == 4 ? &cascade : nullptr))
+    if (!adminlist::AskDelete(kind == ObjectKind::Schema ? &cascade : nullptr))
         return;
     adminlist::DropSelected(s, lstObject, qxOption.DelErr, [kind, cascade](TqxListItem *item) {
         const QString name = QuoteCatalogIdent(item->Caption());
-        if (kind == 4)
+        if (kind == ObjectKind::Schema)
             return QStringLiteral("DROP SCHEMA ") + name + (cascade ? QStringLiteral(" CASCADE") : QString());
-        return (kind == 3 ? QStringLiteral("DROP USER ") : QStringLiteral("DROP ROLE ")) + name;
+        return (kind == ObjectKind::Users ? QStringLiteral("DROP USER ") : QStringLiteral("DROP ROLE ")) + name;
     });
     ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
     s->ShowTree();

@@ -16,6 +16,7 @@
 #include "tablespace.h"
 #include "tablespace/ftbs.h"
 #include "qxtoolkeys.h"
+#include "platform/base/objectkind.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ TfrmStorage::TfrmStorage(TfrmObject *AOwner) : TqxSessionForm(AOwner, kPrefix)
     resize(942, 538);
     build();
     FormCreated();
-    SetFormImage(this, 69);
+    SetFormImage(this, ObjectKind::Tablespace);
     FillDBNames();
     SelectSession(AOwner);
 }
@@ -71,7 +72,7 @@ void TfrmStorage::build()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    actNew = qxui::newAction(this, "actNew", QStringLiteral("新規(&N)"), 69);
+    actNew = qxui::newAction(this, "actNew", QStringLiteral("新規(&N)"), ObjectKind::Tablespace);
     actOpen = qxui::newAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
     actScript = qxui::newAction(this, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
     actDelete = qxui::newAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
@@ -157,7 +158,7 @@ void TfrmStorage::build()
     lstTbs->OnEditing = [this](TqxListView *, TqxListItem *item, bool &allow) {
         TfrmObject *s = OwnerForm();
         allow = false;
-        if (!s || !item || item->ImageIndex() != 69)
+        if (!s || !item || item->ImageIndex() != ObjectKind::Tablespace)
             return;
         // the owner or a superuser may rename it
         allow = item->SubItem(0) == s->dbsMain.param(QStringLiteral("User_Name"));
@@ -266,7 +267,7 @@ void TfrmStorage::LoadTablespaces(const QString &Search)
         lstTbs->AddItem(q.fields(0).asString(),
                         {q.fields(1).asString(), q.fields(2).asString(), UsageText(q.fields(3).asLargeInt(), unit),
                          q.fields(4).asString(), q.fields(5).asString()},
-                        69);
+                        ObjectKind::Tablespace);
     updateActions();
 }
 
@@ -290,7 +291,7 @@ void TfrmStorage::actOpenExecute()
 void TfrmStorage::actScriptExecute()
 {
     if (TfrmObject *s = OwnerForm(); s && lstTbs->SelCount() > 0)
-        adminlist::WriteScripts(s, lstTbs, [](TqxListItem *) { return 69; }, false);
+        adminlist::WriteScripts(s, lstTbs, [](TqxListItem *) { return ObjectKind::Tablespace; }, false);
 }
 
 void TfrmStorage::actDeleteExecute()

@@ -22,6 +22,7 @@
 #include "qxsub_option.h"
 #include "qxsub_sqllines.h"
 #include "qxsub_text.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ QString kbText(qint64 bytes)
 TfrmTBS::TfrmTBS(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringLiteral("TABLESPACE - "), 6, Visible)
 {
     SetSizeKey(QStringLiteral("TBS"));
-    SetObjType(69);
+    SetObjType(ObjectKind::Tablespace);
     build();
     // The window's menu, in the main menu bar while the window is active.
     auto *menu = new QMenu(QStringLiteral("TABLESPACE(&O)"), this);
@@ -71,7 +72,7 @@ TfrmTBS *TfrmTBS::Create(TfrmObject *AOwner, const QString &ObjectName, TOpenMod
         w->setObjectName(QStringLiteral("frmTBS"));
         w->CreateTaskButton();
         w->FormCreated();
-        SetFormImage(w, 69);
+        SetFormImage(w, ObjectKind::Tablespace);
         w->fillRoles();
         w->Open(QString(), ObjectName, OpenMode == omSource ? omSource : omDefine);
     } catch (...) {
@@ -431,7 +432,7 @@ void TfrmTBS::Compile(QObject *Sender)
     if (relocate)
         CheckLocation(run);
     if (exists)
-        session->SaveBeforeSource(QString(), ObjectName(), 69, -1, QString());
+        session->SaveBeforeSource(QString(), ObjectName(), ObjectKind::Tablespace, -1, QString());
     // A relocation runs to its first failure and no further: what went
     // before is done (the old tablespace is gone once its DROP ran), so the
     // rest would only fail on or change a half-made tablespace.
@@ -461,7 +462,7 @@ void TfrmTBS::Compile(QObject *Sender)
         // the window keeps the user's change
         return;
     }
-    session->SaveAfterSource(QString(), ObjectName(), 69, -1, QString());
+    session->SaveAfterSource(QString(), ObjectName(), ObjectKind::Tablespace, -1, QString());
     const bool wasNew = IsNew();
     SetIsNew(false);
     if (wasNew && TfrmDDLExec::ErrorCount() > 0 && !ddl::loadTablespaceDef(session->dbsMain, ObjectName()).found) {
@@ -560,7 +561,7 @@ void TfrmTBS::actDelObjectExecute()
     bool cascade = false;
     bool offersCascade = false;
     for (TqxListItem *i : lstObject->SelectedItems())
-        offersCascade = offersCascade || i->ImageIndex() == 45 || i->ImageIndex() == 46 || i->ImageIndex() == 58;
+        offersCascade = offersCascade || i->ImageIndex() == ObjectKind::Table || i->ImageIndex() == ObjectKind::Index || i->ImageIndex() == ObjectKind::Sequence;
     if (!adminlist::AskDelete(offersCascade ? &cascade : nullptr))
         return;
     adminlist::DropSelected(session, lstObject, qxOption.DelErr, [this, cascade](TqxListItem *item) {
@@ -606,9 +607,9 @@ void TfrmTBS::btnDirClick()
 
 void TfrmTBS::Register()
 {
-    RegisterOpenObject(69, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode, int,
+    RegisterOpenObject(ObjectKind::Tablespace, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode, int,
                               quint32, const QString &) -> QWidget * { return Create(Owner, ObjectName, OpenMode); });
-    RegisterOutputScript(69, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
+    RegisterOutputScript(ObjectKind::Tablespace, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
                                 const QString &, const QString &, quint32, const QString &) {
         GetScript(Owner, ObjectName, Stream);
     });

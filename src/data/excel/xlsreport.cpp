@@ -19,6 +19,7 @@
 #include "usercmd/fusrcmd.h"
 #include "view.h"
 #include "xlsx.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QCollator>
@@ -34,11 +35,6 @@
 namespace xlsrep {
 
 namespace {
-
-constexpr int TableCode = 45;
-constexpr int IndexCode = 46;
-constexpr int ViewCode = 47;
-constexpr int ConstraintCode = 66;
 
 // The separator of the five fields of a list line while the lines are sorted.
 const QString ListSeparator = QStringLiteral("0!\"#$%&0");
@@ -234,7 +230,7 @@ bool LoadObjectReport(pg::Connection &conn, int kind, const QString &schema, con
     out = ObjectReport();
     out.schema = schema;
     out.name = name;
-    if (kind == ViewCode) {
+    if (kind == ObjectKind::View) {
         const ddl::ViewDef v = ddl::loadViewDef(conn, schema, name);
         if (!v.found)
             return false;
@@ -283,18 +279,19 @@ bool LoadObjectReport(pg::Connection &conn, int kind, const QString &schema, con
                     params = params.mid(int(qstrlen(head)));
                     break;
                 }
-            out.lines.push_back(ObjectReport::Line{ConstraintCode, k.name, params});
+            out.lines.push_back(ObjectReport::Line{ObjectKind::Constraint, k.name, params});
         }
         for (const ddl::TableIndex &ix : t.indexes)
-            out.lines.push_back(ObjectReport::Line{IndexCode, ix.name, ix.columns});
+            out.lines.push_back(ObjectReport::Line{ObjectKind::Index, ix.name, ix.columns});
     }
     if (withCross) {
         ddl::DepObject root;
-        root.type = out.isView ? ViewCode : TableCode;
+        root.type = out.isView ? ObjectKind::View : ObjectKind::Table;
         root.schema = schema;
         root.name = name;
         root.oid = ddl::findObjectOid(conn, root.type, schema, name, QString(), QString());
-        const QSet<int> kinds{45, 46, 47, 52, 55, 57, 58, 127};
+        const QSet<int> kinds{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+                              ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
         const int level = std::max(1, qxOption.CrossLevel);
         if (root.oid >= 0) {
             out.cross = CrossText(ddl::buildDependencyTree(conn, root, false, level, kinds));
@@ -566,7 +563,7 @@ void OutputListReport(TfrmObject *owner, const QString &repName, const QString &
     const int comment = FindReportColumn(owner->lstObject, QStringLiteral("コメント"));
     for (const Selected &s : selectedRows(owner)) {
         s.item->setSelected(false);
-        if (s.code == 73 || s.code == 74)
+        if (s.code == ObjectKind::TablePartition || s.code == ObjectKind::IndexPartition)
             continue;   // partitions are listed with their tables
         rows.push_back(ListRow{s.item->SubItem(1), s.schema, s.name, s.item->SubItem(maker), s.item->SubItem(comment)});
     }
@@ -650,7 +647,7 @@ void ReportClick(TfrmObject *owner, QAction *item)
             ++count;
             s.item->MakeVisible();
             qxui::setProgress(count, rows.size());
-            if (s.code == TableCode || s.code == ViewCode) {
+            if (s.code == ObjectKind::Table || s.code == ObjectKind::View) {
                 if (mode == 1) {
                     try {
                         const QString target = GetUniqueFileName(folder + RemoveFileNameChars(s.name) + qxOption.ExcelExt);
@@ -743,7 +740,7 @@ void AddWindowReportItems(QMenu *menu, TqxRepData kind, const std::function<Wind
         QAction *a = menu->addAction(name);
         a->setObjectName(QStringLiteral("mnuReport_") + name);
         qxui::setImage(a, 44);
-        const int code = kind == rtView ? ViewCode : TableCode;
+        const int code = kind == rtView ? ObjectKind::View : ObjectKind::Table;
         QObject::connect(a, &QAction::triggered, menu, [object, code, name] {
             qxui::guarded([&] { WindowReportClick(object(), code, name); });
         });

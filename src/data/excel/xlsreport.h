@@ -14,6 +14,7 @@
 // an editor window.
 
 #include "qxxls.h"
+#include "platform/base/objectkind.h"
 
 #include <QString>
 #include <QStringList>
@@ -98,7 +99,7 @@ struct ObjectReport {
     };
     QVector<Column> columns;
     struct Line {
-        int group = 66;                // 66 constraint, 46 index
+        int group = ObjectKind::Constraint;                // ObjectKind::Constraint constraint, ObjectKind::Index index
         QString name, value;
     };
     QVector<Line> lines;               // tables: constraints, then indexes

@@ -9,6 +9,7 @@
 #include "qximages.h"
 #include "qxreg.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -42,11 +43,15 @@ struct InitKind {
 // Triggers take their schema from their table's namespace, which the
 // trigger clauses join for every kind of table.
 const InitKind kInitKinds[] = {
-    {45, "TABLE", "TblNsp.nspname", "TblInf.relname"},   {46, "INDEX", "N.nspname", "C.relname"},
-    {47, "VIEW", "TblNsp.nspname", "TblInf.relname"},    {52, "FUNCTION", "Nms.nspname", "Prc.proname"},
-    {55, "TYPE", "N.nspname", "T.typname"},              {57, "TRIGGER", "Nms.nspname", "TrgInf.tgname"},
-    {58, "SEQUENCE", "N.nspname", "C.relname"},          {66, "CONSTRAINT", "ConNsp.nspname", "ConInf.conname"},
-    {127, "RULE", "ns.nspname", "r.rulename"},
+    {ObjectKind::Table, "TABLE", "TblNsp.nspname", "TblInf.relname"},
+    {ObjectKind::Index, "INDEX", "N.nspname", "C.relname"},
+    {ObjectKind::View, "VIEW", "TblNsp.nspname", "TblInf.relname"},
+    {ObjectKind::Function, "FUNCTION", "Nms.nspname", "Prc.proname"},
+    {ObjectKind::Type, "TYPE", "N.nspname", "T.typname"},
+    {ObjectKind::Trigger, "TRIGGER", "Nms.nspname", "TrgInf.tgname"},
+    {ObjectKind::Sequence, "SEQUENCE", "N.nspname", "C.relname"},
+    {ObjectKind::Constraint, "CONSTRAINT", "ConNsp.nspname", "ConInf.conname"},
+    {ObjectKind::Rule, "RULE", "ns.nspname", "r.rulename"},
 };
 
 // Typed letters become lower case, as the catalog spells unquoted names.
@@ -324,7 +329,7 @@ void TfrmNameTable::ReloadTable()
     const struct {
         int code;
         const char *kind;
-    } kinds[2] = {{45, "TABLE"}, {47, "VIEW"}};
+    } kinds[2] = {{ObjectKind::Table, "TABLE"}, {ObjectKind::View, "VIEW"}};
     for (const auto &k : kinds) {
         QString from, where;
         GetObjectSQLClause(k.code, from, where);

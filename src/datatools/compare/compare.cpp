@@ -10,6 +10,7 @@
 #include "qxsub_script.h"
 #include "scriptcache.h"
 #include "sequence.h"
+#include "platform/base/objectkind.h"
 
 #include <QHash>
 
@@ -24,14 +25,14 @@ namespace {
 const char *kindWord(int code)
 {
     switch (code) {
-    case 45: return "TABLE";
-    case 46: return "INDEX";
-    case 47: return "VIEW";
-    case 52: return "FUNCTION";
-    case 55: return "TYPE";
-    case 57: return "TRIGGER";
-    case 58: return "SEQUENCE";
-    case 127: return "RULE";
+    case ObjectKind::Table: return "TABLE";
+    case ObjectKind::Index: return "INDEX";
+    case ObjectKind::View: return "VIEW";
+    case ObjectKind::Function: return "FUNCTION";
+    case ObjectKind::Type: return "TYPE";
+    case ObjectKind::Trigger: return "TRIGGER";
+    case ObjectKind::Sequence: return "SEQUENCE";
+    case ObjectKind::Rule: return "RULE";
     default: return "";
     }
 }
@@ -64,15 +65,15 @@ KindSelect kindSelect(int code)
     };
     const QString none = QStringLiteral("''");
     switch (code) {
-    case 45:
-    case 47:
+    case ObjectKind::Table:
+    case ObjectKind::View:
         return {cols(QStringLiteral("TblInf.relname"), QStringLiteral("TblNsp.nspname"), none, none, QStringLiteral("-1"), none),
                 QStringLiteral("TblNsp.nspname")};
-    case 46:
-    case 58:
+    case ObjectKind::Index:
+    case ObjectKind::Sequence:
         return {cols(QStringLiteral("C.relname"), QStringLiteral("N.nspname"), none, none, QStringLiteral("-1"), none),
                 QStringLiteral("N.nspname")};
-    case 52:
+    case ObjectKind::Function:
         // every argument's type (OUT ones included) by name, in order
         return {cols(QStringLiteral("Prc.proname"), QStringLiteral("Nms.nspname"),
                      QStringLiteral("COALESCE((SELECT string_agg(ArgTyp.typname, ',' ORDER BY ArgNo.n) "
@@ -80,18 +81,18 @@ KindSelect kindSelect(int code)
                                     "WITH ORDINALITY AS ArgNo(typ, n) JOIN pg_type AS ArgTyp ON ArgTyp.oid = ArgNo.typ), '')"),
                      QStringLiteral("COALESCE(Typ.typname, '')"), QStringLiteral("Prc.oid"), none),
                 QStringLiteral("Nms.nspname")};
-    case 55:
+    case ObjectKind::Type:
         // the kind of type (typtype) rides along: a domain is written by
         // its own writer
         return {cols(QStringLiteral("T.typname"), QStringLiteral("N.nspname"), QStringLiteral("T.typtype"), none,
                      QStringLiteral("-1"), none),
                 QStringLiteral("N.nspname")};
-    case 57:
+    case ObjectKind::Trigger:
         // the trigger's table (plain, partitioned, foreign) or view
         return {cols(QStringLiteral("TrgInf.tgname"), QStringLiteral("Nms.nspname"), none, none, QStringLiteral("-1"),
                      QStringLiteral("TblInf.relname")),
                 QStringLiteral("Nms.nspname")};
-    case 127:
+    case ObjectKind::Rule:
         return {cols(QStringLiteral("r.rulename"), QStringLiteral("ns.nspname"), none, none, QStringLiteral("-1"),
                      QStringLiteral("c.relname")),
                 QStringLiteral("ns.nspname")};
@@ -173,9 +174,9 @@ public:
         for (const RecSelInf *o : objects) {
             const int code = kindCode(o->strObjTyp);
             wanted.push_back({code, {o->strSchemaNm, o->strObjNm}, o->strTblNm});
-            if (code == 52)
+            if (code == ObjectKind::Function)
                 oids << o->intOID;
-            else if (code == 55)
+            else if (code == ObjectKind::Type)
                 types << ddl::ObjectRef{o->strSchemaNm, o->strObjNm};
         }
         // Every name in the server's texts carries its schema, whatever the
@@ -209,7 +210,7 @@ public:
         }
         // a sequence's definition without where it stands now: the value
         // is shown apart
-        if (code == 58)
+        if (code == ObjectKind::Sequence)
             for (int i = 0; i < lines.size(); ++i)
                 if (lines.at(i).startsWith(QLatin1String("SELECT pg_catalog.setval("))) {
                     lines = lines.mid(0, i);
@@ -228,17 +229,17 @@ public:
 private:
     QString privilegeText(int code, const RecSelInf &o) const
     {
-        if (code == 52)
+        if (code == ObjectKind::Function)
             return m_acls.routines.value(o.intOID);
-        if (code == 55)
+        if (code == ObjectKind::Type)
             return m_acls.types.value(o.strSchemaNm + QLatin1Char('\x01') + o.strObjNm);
-        if (code != 45 && code != 47 && code != 58)
+        if (code != ObjectKind::Table && code != ObjectKind::View && code != ObjectKind::Sequence)
             return QString();
         QStringList lines;
         if (const ddl::ObjectAcl *acl = m_cache.acl(code, o.strSchemaNm, o.strObjNm))
             for (const ddl::AclEntry &e : acl->entries)
                 lines << aclEntryText(e.grantee, e.keyword, e.grantable);
-        if (code == 45)
+        if (code == ObjectKind::Table)
             if (const ddl::TableDef *def = m_cache.table(o.strSchemaNm, o.strObjNm))
                 for (const ddl::TableColumn &c : def->columns)
                     for (const QString &item : c.acl) {
@@ -283,7 +284,8 @@ QString supplement(const RecSelInf &e, int which)
 
 const QVector<int> &KindCodes()
 {
-    static const QVector<int> codes = {45, 46, 47, 52, 55, 57, 58, 127};
+    static const QVector<int> codes = {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+                                       ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
     return codes;
 }
 
@@ -297,7 +299,7 @@ QString MakeObjectSQL(const QVector<int> &codes, const QString &schema)
         QString from, where;
         GetObjectSQLClause(code, from, where);
         // domains are compared with the other types
-        if (code == 55 && where.trimmed().startsWith(QLatin1String("WHERE")))
+        if (code == ObjectKind::Type && where.trimmed().startsWith(QLatin1String("WHERE")))
             where = QStringLiteral("WHERE ((") + where.trimmed().mid(5) + QStringLiteral(") OR T.typtype = 'd')");
         QString sql = k.columns + QLatin1Char(' ') + from + QLatin1Char(' ') + where;
         const QString joiner = where.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND   ");

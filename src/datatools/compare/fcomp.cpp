@@ -17,6 +17,7 @@
 #include "qxsub_text.h"
 #include "xlsx.h"
 #include "qxtoolkeys.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -427,8 +428,8 @@ void TfrmComp::openRows(bool side1, bool side2)
             if (!session)
                 return;
             const QString schema = schemaFree ? schemaBox : item->SubItem(SubSchema);
-            const QString table = (code == 57 || code == 127) ? item->SubItem(SubSup1) : QString();
-            const quint32 oid = code == 52 ? item->SubItem(oidColumn).toUInt() : 0;
+            const QString table = (code == ObjectKind::Trigger || code == ObjectKind::Rule) ? item->SubItem(SubSup1) : QString();
+            const quint32 oid = code == ObjectKind::Function ? item->SubItem(oidColumn).toUInt() : 0;
             qxui::BusyPause pause;
             session->OpenObject(code, schema, item->Caption(), qxOption.OpenMode, false, 0, oid, table);
         };

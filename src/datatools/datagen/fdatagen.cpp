@@ -21,6 +21,7 @@
 #include "qxsub_option.h"
 #include "qxsub_text.h"
 #include "qxtoolkeys.h"
+#include "platform/base/objectkind.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -616,7 +617,7 @@ void TfrmDataGenerate::LoadColumns()
         item->setText(colNotNull, c.NotNull ? QStringLiteral("Y") : QString());
         item->setTextAlignment(colNotNull, Qt::AlignCenter);
         if (FKeys.Primary.contains(c.ColumnName))
-            item->setIcon(colName, qxui::imageIcon(46));
+            item->setIcon(colName, qxui::imageIcon(ObjectKind::Index));
     }
     if (!t.ParentTable.isEmpty()) {
         cmbMastOwner->setCurrentText(t.ParentSchema);

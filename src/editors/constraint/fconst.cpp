@@ -14,6 +14,7 @@
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
 #include "scriptcache.h"
+#include "platform/base/objectkind.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -63,7 +64,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
 {
     SetSizeKey(QStringLiteral("CONST"));
     setObjectName(QStringLiteral("frmConst"));
-    SetObjType(66);
+    SetObjType(ObjectKind::Constraint);
     // the window has no source page
     pagObject->setTabVisible(pagObject->indexOf(tabSource), false);
 

@@ -7,6 +7,7 @@
 #include "qximages.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
+#include "platform/base/objectkind.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -49,10 +50,14 @@ TfraCross::TfraCross(QWidget *AOwner) : QWidget(AOwner)
         int image;
         const char *hint;
     } buttons[] = {
-        {&btnTree1Table, "btnTree1Table", 45, "テーブル"},   {&btnTree1Index, "btnTree1Index", 46, "インデックス"},
-        {&btnTree1View, "btnTree1View", 47, "ビュー"},      {&btnTree1Func, "btnTree1Func", 52, "ファンクション"},
-        {&btnTree1Type, "btnTree1Type", 55, "タイプ"},      {&btnTree1Trigger, "btnTree1Trigger", 57, "トリガー"},
-        {&btnTree1Seq, "btnTree1Seq", 58, "シーケンス"},    {&btnTree1Rule, "btnTree1Rule", 127, "ルール"},
+        {&btnTree1Table, "btnTree1Table", ObjectKind::Table, "テーブル"},
+        {&btnTree1Index, "btnTree1Index", ObjectKind::Index, "インデックス"},
+        {&btnTree1View, "btnTree1View", ObjectKind::View, "ビュー"},
+        {&btnTree1Func, "btnTree1Func", ObjectKind::Function, "ファンクション"},
+        {&btnTree1Type, "btnTree1Type", ObjectKind::Type, "タイプ"},
+        {&btnTree1Trigger, "btnTree1Trigger", ObjectKind::Trigger, "トリガー"},
+        {&btnTree1Seq, "btnTree1Seq", ObjectKind::Sequence, "シーケンス"},
+        {&btnTree1Rule, "btnTree1Rule", ObjectKind::Rule, "ルール"},
     };
     for (const B &b : buttons) {
         auto *t = new QToolButton(bar);
@@ -235,10 +240,10 @@ void TfraCross::popOpenClick(TqxTreeView *tree)
         ddl::splitNodeText(type, n->text(0), schema, name, table, args);
     }
     qint64 oid = -1;
-    if (type == 52) {
+    if (type == ObjectKind::Function) {
         oid = ddl::findFunctionOid(FOwnerForm->dbsMain, schema, name, args);
         table.clear();
-    } else if (type != 57 && type != 127) {
+    } else if (type != ObjectKind::Trigger && type != ObjectKind::Rule) {
         table.clear();
     }
     FOwnerForm->OpenObject(type, schema, name, qxOption.OpenMode, true, 0, oid > 0 ? quint32(oid) : 0u, table);

@@ -4,6 +4,7 @@
 #include "qxchklst.h"
 #include "qxcomctrls.h"
 #include "qxforms.h"
+#include "platform/base/objectkind.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -110,7 +111,7 @@ void TfraGrant::ShowData(const QString &Schema, const QString &ObjName, qint64 p
     FSchema = Schema;
     FObjName = ObjName;
     FObjType = owner->ObjType();
-    if (FObjType == 55)
+    if (FObjType == ObjectKind::Type)
         L_strDataType = pstrDataType;
 
     FTable = ddl::GrantTable();
@@ -140,9 +141,9 @@ void TfraGrant::ShowData(const QString &Schema, const QString &ObjName, qint64 p
         FTable.rows << r;
     };
     for (const QString &u : users)
-        addRow(u, u == me ? 3 : 2);
+        addRow(u, u == me ? ObjectKind::Users : ObjectKind::User);
     for (const QString &r : roles)
-        addRow(r, 68);
+        addRow(r, ObjectKind::Role);
 
     if (!FTable.privileges.isEmpty()) {
         const ddl::ObjectAcl acl = ddl::loadObjectAcl(FOwnerForm->dbsMain, FObjType, Schema, ObjName, pintOid);

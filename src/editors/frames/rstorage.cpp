@@ -8,6 +8,7 @@
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
+#include "platform/base/objectkind.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -234,17 +235,17 @@ void TfraStorage::Init(const QString &Schema, const QString &ObjectName)
     FSchema = Schema;
     FObjectName = ObjectName;
     TableName = ObjectName;
-    if (FObjType >= 0 && FObjType != 45)
+    if (FObjType >= 0 && FObjType != ObjectKind::Table)
         return;
     IsInit = true;
     TqxForm *o = owner();
-    FObjType = o ? o->ObjType() : 45;
+    FObjType = o ? o->ObjType() : ObjectKind::Table;
     const bool isNew = o ? o->IsNew() : true;
     const bool tempSchema = FSchema.contains(QLatin1String("pg_temp"));
     cmbStorageType->clear();
-    if (!(FObjType == 45 && !isNew && tempSchema))
+    if (!(FObjType == ObjectKind::Table && !isNew && tempSchema))
         cmbStorageType->addItem(QString::fromUtf8(StorageTypeNames[ptNormal]));
-    if (FObjType == 45) {
+    if (FObjType == ObjectKind::Table) {
         if (isNew)
             cmbStorageType->addItem(QString::fromUtf8(StorageTypeNames[ptTemp])),
                 cmbStorageType->addItem(QString::fromUtf8(StorageTypeNames[ptPartition]));
@@ -262,7 +263,7 @@ void TfraStorage::Init(const QString &Schema, const QString &ObjectName)
 void TfraStorage::cmbStorageTypeChange()
 {
     TqxForm *o = owner();
-    const bool table = FObjType == 45;
+    const bool table = FObjType == ObjectKind::Table;
     btnPartIns->setEnabled(true);
     btnPartDel->setEnabled(true);
     grpAutoVacuum->setVisible(false);
@@ -286,7 +287,7 @@ void TfraStorage::cmbStorageTypeChange()
 void TfraStorage::ShowDefine(const ddl::StorageDef &loaded)
 {
     TqxForm *o = owner();
-    const bool table = FObjType == 45;
+    const bool table = FObjType == ObjectKind::Table;
     FLoaded = loaded;
     // an existing temporary table shows the temporary page
     const TStorageType kind =
@@ -394,7 +395,7 @@ ddl::StorageDef TfraStorage::CurrentDef() const
         d.options.remove(QLatin1String(p.option));
         d.toastOptions.remove(QLatin1String(p.option));
     }
-    if (FObjType == 45 && chkAutoVacuum->isChecked()) {
+    if (FObjType == ObjectKind::Table && chkAutoVacuum->isChecked()) {
         const auto &params = ddl::vacuumParams();
         auto put = [&](ddl::RelOptions &opts, TqxCheckBox *enabled, const QVector<TqxNumEdit *> &edits, bool toast) {
             if (enabled->checkState() != Qt::PartiallyChecked)
@@ -447,10 +448,10 @@ void TfraStorage::GetSourceCreate(QStringList &Source)
     if (pagStorage->currentWidget() == tabDefault) {
         // an existing object keeps the parents it has; a new one takes the grid's
         def.parents = isNew ? QStringList() : FLoaded.parents;
-        parts.with = FObjType == 45 && ((!text && chkAutoVacuum->isChecked()) || (text && ScriptOption.Storage));
+        parts.with = FObjType == ObjectKind::Table && ((!text && chkAutoVacuum->isChecked()) || (text && ScriptOption.Storage));
         parts.tablespace = (!text || ScriptOption.Storage) && !cmbTBS->currentText().trimmed().isEmpty();
         def.onCommit.clear();
-    } else if (pagStorage->currentWidget() == tabTemporary && FObjType == 45) {
+    } else if (pagStorage->currentWidget() == tabTemporary && FObjType == ObjectKind::Table) {
         def.parents.clear();
         parts.with = false;
         parts.tablespace = false;
@@ -460,7 +461,7 @@ void TfraStorage::GetSourceCreate(QStringList &Source)
         parts.tablespace = false;
         def.onCommit.clear();
     }
-    if (FObjType != 45) {
+    if (FObjType != ObjectKind::Table) {
         parts.with = false;
         def.onCommit.clear();
     }

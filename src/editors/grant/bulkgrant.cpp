@@ -1,6 +1,7 @@
 #include "grant/bulkgrant.h"
 
 #include "qxsub_text.h"
+#include "platform/base/objectkind.h"
 
 namespace bulkgrant {
 
@@ -80,16 +81,16 @@ QString Item::objectText() const
 QVector<int> linesOf(const Item &item, int dbVer)
 {
     switch (item.type) {
-    case 45:
-    case 47:
+    case ObjectKind::Table:
+    case ObjectKind::View:
         return {Delete, Insert, References, Select, Trigger, Truncate, Update};
-    case 52:
+    case ObjectKind::Function:
         return {Execute};
-    case 55:
+    case ObjectKind::Type:
         if (dbVer < 90200 || item.typeKind == QLatin1String("p"))
             return {};
         return {Usage};
-    case 58:
+    case ObjectKind::Sequence:
         return {Select, Update, Usage};
     default:
         return {};

@@ -14,6 +14,7 @@
 #include "qxsub_option.h"
 #include "qxsub_text.h"
 #include "qxtoolkeys.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QEvent>
@@ -204,7 +205,7 @@ void TfrmGrant::FillGranteeList()
     for (const QString &u : users)
         lstUser->AddItem(u, {QStringLiteral("USER")}, u == me ? 3 : 2);
     for (const QString &r : roles)
-        lstUser->AddItem(r, {QStringLiteral("ROLE")}, 68);
+        lstUser->AddItem(r, {QStringLiteral("ROLE")}, ObjectKind::Role);
     lstUser->EndUpdate();
     for (int i = 0; i < lstUser->ItemCount(); ++i)
         if (!previous.isEmpty() && lstUser->Item(i)->Caption() == previous)
@@ -247,11 +248,11 @@ void TfrmGrant::ReadObjectSelection()
         item.type = row->ImageIndex();
         item.schema = row->SubItem(0);
         item.name = row->Caption();
-        if (item.type == 52) {
+        if (item.type == ObjectKind::Function) {
             item.oid = row->SubItem(8).toLongLong();
             item.argDel = row->SubItem(12);
             item.argTypes = row->SubItem(argSub);
-        } else if (item.type == 55) {
+        } else if (item.type == ObjectKind::Type) {
             item.typeKind = row->SubItem(13);
         }
         FItems << item;
@@ -370,7 +371,7 @@ void TfrmGrant::lstUserDblClick()
     TqxListItem *item = lstUser->Selected();
     if (!s || !item || item->Caption() == kPublic)
         return;
-    const int code = item->ImageIndex() == 68 ? 68 : 2;
+    const int code = item->ImageIndex() == ObjectKind::Role ? ObjectKind::Role : ObjectKind::User;
     if (!HasOpenObject(code))
         return;
     s->OpenObject(code, QString(), item->Caption(), qxOption.OpenMode, false, 0, 0, QString());

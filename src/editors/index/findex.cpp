@@ -17,6 +17,7 @@
 #include "qxsub_text.h"
 #include "scriptcache.h"
 #include "sqlparts.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
 {
     SetSizeKey(QStringLiteral("INDEX"));
     setObjectName(QStringLiteral("frmIndex"));
-    SetObjType(46);
+    SetObjType(ObjectKind::Index);
     auto *grid = new QGridLayout(tabDefine);
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("スキーマ"), tabDefine), row, 0);

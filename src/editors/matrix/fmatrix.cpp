@@ -16,6 +16,7 @@
 #include "qxsub_text.h"
 #include "xlsx.h"
 #include "qxtoolkeys.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -235,12 +236,12 @@ void TfrmMatrix::Reload(QObject *)
                 o.kind = row->ImageIndex();
                 o.name = row->Caption();
                 o.schema = row->SubItem(0);
-                if (o.kind == 52) {
+                if (o.kind == ObjectKind::Function) {
                     o.detail = row->SubItem(argSub);
                     bool ok = false;
                     const qint64 oid = row->SubItem(8).toLongLong(&ok);
                     o.oid = ok ? oid : -1;
-                } else if (o.kind == 57 || o.kind == 127) {
+                } else if (o.kind == ObjectKind::Trigger || o.kind == ObjectKind::Rule) {
                     o.detail = row->SubItem(11);
                 }
                 if (page == tabObject1)

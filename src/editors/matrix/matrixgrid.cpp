@@ -3,6 +3,7 @@
 #include "depends.h"
 #include "pgquery.h"
 #include "xlsx.h"
+#include "platform/base/objectkind.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -49,10 +50,10 @@ void MatrixGrid::setObject(int col, int row, int code)
 QString MatrixGrid::displayName(int kind, const QString &name, const QString &detail)
 {
     switch (kind) {
-    case 52:
+    case ObjectKind::Function:
         return name + QLatin1Char('(') + detail + QLatin1Char(')');
-    case 57:
-    case 127:
+    case ObjectKind::Trigger:
+    case ObjectKind::Rule:
         return detail + QLatin1Char('.') + name;
     default:
         return name;
@@ -167,7 +168,8 @@ namespace matrix {
 
 namespace {
 
-const QSet<int> kAllKinds = {45, 46, 47, 52, 55, 57, 58, 127};
+const QSet<int> kAllKinds = {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+                             ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
 
 } // namespace
 
@@ -178,9 +180,9 @@ void addDependencyRow(MatrixGrid &grid, pg::Connection &conn, const Object &obj,
     root.type = obj.kind;
     root.schema = obj.schema;
     root.name = obj.name;
-    if (obj.kind == 57 || obj.kind == 127)
+    if (obj.kind == ObjectKind::Trigger || obj.kind == ObjectKind::Rule)
         root.table = obj.detail;
-    root.oid = obj.kind == 52 && obj.oid > 0
+    root.oid = obj.kind == ObjectKind::Function && obj.oid > 0
                    ? obj.oid
                    : ddl::findObjectOid(conn, obj.kind, obj.schema, obj.name, root.table, obj.detail);
     if (root.oid < 0)
@@ -188,7 +190,7 @@ void addDependencyRow(MatrixGrid &grid, pg::Connection &conn, const Object &obj,
     const ddl::DepNode tree = ddl::buildDependencyTree(conn, root, referrers, 1, kAllKinds);
     for (const ddl::DepNode &child : tree.children) {
         const ddl::DepObject &o = child.object;
-        const QString detail = o.type == 52 ? o.args : o.table;
+        const QString detail = o.type == ObjectKind::Function ? o.args : o.table;
         const int col = grid.relatedColumn(o.type, o.schema, MatrixGrid::displayName(o.type, o.name, detail));
         grid.setText(col, row, QStringLiteral("○"));
     }
@@ -196,12 +198,12 @@ void addDependencyRow(MatrixGrid &grid, pg::Connection &conn, const Object &obj,
 
 void addColumnsOf(MatrixGrid &grid, pg::Connection &conn, const Object &obj)
 {
-    if (obj.kind != 45 && obj.kind != 46 && obj.kind != 47)
+    if (obj.kind != ObjectKind::Table && obj.kind != ObjectKind::Index && obj.kind != ObjectKind::View)
         return;
     const int col = grid.addTableColumn(obj.kind, obj.name, obj.schema);
     QStringList keys;
     pg::Query q(&conn);
-    if (obj.kind != 46) {
+    if (obj.kind != ObjectKind::Index) {
         q.setSQL(QStringLiteral(
             "SELECT a.attname FROM pg_constraint c JOIN pg_class t ON t.oid = c.conrelid "
             "JOIN pg_namespace n ON n.oid = t.relnamespace "
@@ -214,7 +216,7 @@ void addColumnsOf(MatrixGrid &grid, pg::Connection &conn, const Object &obj)
             keys << q.fields(0).asString();
         q.close();
     }
-    const QString kinds = obj.kind == 46 ? QStringLiteral("'i', 'I'") : QStringLiteral("'r', 'v', 'm', 'p', 'f'");
+    const QString kinds = obj.kind == ObjectKind::Index ? QStringLiteral("'i', 'I'") : QStringLiteral("'r', 'v', 'm', 'p', 'f'");
     q.setSQL(QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
                             "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
                             "WHERE c.relkind IN (%1) AND a.attnum > 0 AND NOT a.attisdropped "

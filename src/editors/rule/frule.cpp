@@ -9,6 +9,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
 #include "scriptcache.h"
+#include "platform/base/objectkind.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
 {
     SetSizeKey(QStringLiteral("RULE"));
     setObjectName(QStringLiteral("frmRule"));
-    SetObjType(127);
+    SetObjType(ObjectKind::Rule);
     auto *nl = static_cast<QHBoxLayout *>(pnlName->layout());
     cmbTable = new TqxComboBox(pnlName);
     cmbTable->setObjectName(QStringLiteral("cmbTable"));

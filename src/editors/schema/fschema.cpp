@@ -8,6 +8,7 @@
 #include "qxstdctl.h"
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
+#include "platform/base/objectkind.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -46,7 +47,7 @@ TfrmSchema::TfrmSchema(QWidget *AOwner, const QString &ObjectName, TOpenMode Ope
 {
     setObjectName(QStringLiteral("frmSchema"));
     FormCreated();
-    SetFormImage(this, 4);
+    SetFormImage(this, ObjectKind::Schema);
     if (TfrmObject *s = OwnerForm())
         cmbOwner->setCurrentText(s->dbsMain.param(QStringLiteral("User_Name")));
     FFilling = true;
@@ -214,7 +215,7 @@ bool TfrmSchema::LoadDefine()
 ddl::GrantTable TfrmSchema::ControlsGrants() const
 {
     ddl::GrantTable t;
-    t.objType = 4;
+    t.objType = ObjectKind::Schema;
     t.privileges = ddl::schemaPrivileges();
     t.owner = FLoaded.owner;
     t.entries = FLoaded.acl.entries;
@@ -229,7 +230,7 @@ ddl::GrantTable TfrmSchema::ControlsGrants() const
         for (int i = 0; i + 1 < list->count(); i += 2) {
             ddl::GrantRow r;
             r.name = granteeOf(list, i);
-            r.imageIndex = list == chkRole ? 68 : 2;
+            r.imageIndex = list == chkRole ? ObjectKind::Role : ObjectKind::User;
             r.current = {cellOf(list, i), cellOf(list, i + 1)};
             r.loaded = r.current;
             t.rows << r;
@@ -300,13 +301,13 @@ QString TfrmSchema::DeleteSQL(bool Cascade) const
 void TfrmSchema::chkRoleDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkRole->currentRow() >= 0)
-        s->OpenObject(68, QString(), granteeOf(chkRole, chkRole->currentRow()), qxOption.OpenMode, false, 0, 0,
+        s->OpenObject(ObjectKind::Role, QString(), granteeOf(chkRole, chkRole->currentRow()), qxOption.OpenMode, false, 0, 0,
                       QString());
 }
 
 void TfrmSchema::chkUserDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkUser->currentRow() >= 0)
-        s->OpenObject(2, QString(), granteeOf(chkUser, chkUser->currentRow()), qxOption.OpenMode, false, 0, 0,
+        s->OpenObject(ObjectKind::User, QString(), granteeOf(chkUser, chkUser->currentRow()), qxOption.OpenMode, false, 0, 0,
                       QString());
 }

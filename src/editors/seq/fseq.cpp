@@ -14,6 +14,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
 #include "scriptcache.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +34,7 @@ QString seqText(const QString &schema, const QString &name)
 TfrmSeq::TfrmSeq(QWidget *AOwner, bool Visible) : TqxDefineFormOf(AOwner, QStringLiteral("SEQUENCE - "), 3, Visible)
 {
     SetSizeKey(QStringLiteral("SEQ"), true);
-    SetObjType(58);
+    SetObjType(ObjectKind::Sequence);
     build();
 }
 
@@ -42,7 +43,7 @@ TfrmSeq::TfrmSeq(QWidget *AOwner, const QString &Schema, const QString &ObjectNa
 {
     setObjectName(QStringLiteral("frmSeq"));
     FormCreated();
-    SetFormImage(this, 58);
+    SetFormImage(this, ObjectKind::Sequence);
     Open(Schema, ObjectName, OpenMode);
 }
 
@@ -380,7 +381,7 @@ void TfrmSeq::Compile(QObject *Sender)
     if (!session)
         qxui::Abort();
     if (exists)
-        session->SaveBeforeSource(Schema(), ObjectName(), 58, -1, QString());
+        session->SaveBeforeSource(Schema(), ObjectName(), ObjectKind::Sequence, -1, QString());
     pg::Connection &conn = session->dbsMain;
     conn.startTransaction();
     try {
@@ -404,7 +405,7 @@ void TfrmSeq::Compile(QObject *Sender)
     }
     if (setLast)
         g_blnNextVal = true;
-    session->SaveAfterSource(Schema(), ObjectName(), 58, -1, QString());
+    session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Sequence, -1, QString());
     SetIsNew(false);
     SetModified(false);
     if (!list.isEmpty())

@@ -33,6 +33,7 @@
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 #include "scriptcache.h"
+#include "platform/base/objectkind.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -118,7 +119,7 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     : TqxDefineFormOf(AOwner, QStringLiteral("TABLE - "), 3, Visible)
 {
     setObjectName(QStringLiteral("frmTable"));
-    SetObjType(45);
+    SetObjType(ObjectKind::Table);
     SetSizeKey(QStringLiteral("TABLE"));
     ReadOnlyDefinition = false;
     qxOption.flgCallFromTbl = false;
@@ -191,11 +192,11 @@ TfrmTable *TfrmTable::Create(QWidget *AOwner, const QString &Schema, const QStri
 
 void TfrmTable::Register()
 {
-    RegisterOpenObject(45, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
+    RegisterOpenObject(ObjectKind::Table, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                               int DefTopRecord, quint32, const QString &) -> QWidget * {
         return Create(Owner, Schema, ObjectName, OpenMode, DefTopRecord);
     });
-    RegisterOutputScript(45, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
+    RegisterOutputScript(ObjectKind::Table, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                                 const QString &NewSchema, const QString &NewObjectName, quint32, const QString &) {
         GetScript(Owner, Schema, ObjectName, Stream, NewSchema, NewObjectName, ScriptOption.Index);
     });
@@ -276,7 +277,7 @@ void TfrmTable::buildDefinePage()
     };
     grdColumn->OnGetPickListitems = [this](int, int, QStringList &items) {
         if (FDataType.isEmpty() && OwnerForm())
-            OwnerForm()->GetDataType(FDataType, 45);
+            OwnerForm()->GetDataType(FDataType, ObjectKind::Table);
         items = FDataType;
     };
     grdColumn->OnEditButtonClick = [this](QObject *) {
@@ -464,7 +465,7 @@ void TfrmTable::ShowConstraint()
     auto *cons = new TqxTreeNode(lstConst, QStringLiteral("CONSTRAINT"));
     auto *idx = new TqxTreeNode(lstConst, QStringLiteral("INDEX"));
     auto *trg = new TqxTreeNode(lstConst, QStringLiteral("TRIGGER"));
-    const QPair<TqxTreeNode *, int> roots[] = {{cons, 66}, {idx, 46}, {trg, 57}};
+    const QPair<TqxTreeNode *, int> roots[] = {{cons, ObjectKind::Constraint}, {idx, ObjectKind::Index}, {trg, ObjectKind::Trigger}};
     for (const auto &p : roots) {
         p.first->setIcon(0, qxui::imageIcon(p.second));
         p.first->setData(0, Qt::UserRole, p.second);
@@ -486,8 +487,8 @@ void TfrmTable::ShowConstraint()
             default: kind = QString(k.type); break;
             }
             auto *n = new TqxTreeNode(cons, k.name);
-            n->setIcon(0, qxui::imageIcon(66));
-            n->setData(0, Qt::UserRole, 66);
+            n->setIcon(0, qxui::imageIcon(ObjectKind::Constraint));
+            n->setData(0, Qt::UserRole, ObjectKind::Constraint);
             QStringList sub{kind, params};
             if (k.type == QLatin1Char('f') || k.type == QLatin1Char('x'))
                 sub << FLoaded.schema;
@@ -496,14 +497,14 @@ void TfrmTable::ShowConstraint()
         // the indexes behind constraints are listed as those constraints
         for (const ddl::TableIndex &ix : FLoaded.indexes) {
             auto *n = new TqxTreeNode(idx, ix.name);
-            n->setIcon(0, qxui::imageIcon(46));
-            n->setData(0, Qt::UserRole, 46);
+            n->setIcon(0, qxui::imageIcon(ObjectKind::Index));
+            n->setData(0, Qt::UserRole, ObjectKind::Index);
             n->setSubItems({ix.unique ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX"), ix.columns, ix.schema});
         }
         for (const ddl::TableTrigger &t : FLoaded.triggers) {
             auto *n = new TqxTreeNode(trg, t.name);
-            n->setIcon(0, qxui::imageIcon(57));
-            n->setData(0, Qt::UserRole, 57);
+            n->setIcon(0, qxui::imageIcon(ObjectKind::Trigger));
+            n->setData(0, Qt::UserRole, ObjectKind::Trigger);
             n->setSubItems({QStringLiteral("TRIGGER"), QString(), FLoaded.schema});
         }
     }
@@ -530,9 +531,9 @@ void TfrmTable::mnuConstOpenClick()
     if (IsNew() || !n || !n->Parent() || !OwnerForm())
         return;
     const int image = n->data(0, Qt::UserRole).toInt();
-    const QString schema = image == 66 ? Schema() : n->SubItems().value(2, Schema());
+    const QString schema = image == ObjectKind::Constraint ? Schema() : n->SubItems().value(2, Schema());
     OwnerForm()->OpenObject(image, schema, n->Text(), qxOption.OpenMode, false, 0, 0,
-                            image == 46 ? QString() : ObjectName());
+                            image == ObjectKind::Index ? QString() : ObjectName());
 }
 
 void TfrmTable::mnuConstNewClick()
@@ -551,11 +552,11 @@ void TfrmTable::mnuConstDeleteClick()
     const int image = n->data(0, Qt::UserRole).toInt();
     QString question, sql, done;
     const QString nodeSchema = n->SubItems().value(2, Schema());
-    if (image == 46) {
+    if (image == ObjectKind::Index) {
         question = QStringLiteral("インデックスを削除しますか？");
         sql = QStringLiteral("DROP INDEX ") + quoted(nodeSchema, n->Text());
         done = QStringLiteral("インデックスが削除されました。");
-    } else if (image == 57) {
+    } else if (image == ObjectKind::Trigger) {
         question = QStringLiteral("トリガーを削除しますか？");
         sql = QStringLiteral("DROP TRIGGER ") + QuoteCatalogIdent(n->Text()) + QStringLiteral(" ON ") + quoted(nodeSchema, ObjectName());
         done = QStringLiteral("トリガーが削除されました。");
@@ -881,11 +882,11 @@ void TfrmTable::Compile(QObject *Sender)
     if (!TfrmDDLPreview::ShowWindow(list, Schema(), ObjectName()))
         return;
     if (exists)
-        session->SaveBeforeSource(Schema(), ObjectName(), 45, -1, QString());
+        session->SaveBeforeSource(Schema(), ObjectName(), ObjectKind::Table, -1, QString());
     const bool newTemp = !exists && fraStorage->GetStorageType() == ptTemp;
     // a re-creation is all or nothing, also when the user went on past a failure
     RunInTransaction(session, list, recreate, true);
-    session->SaveAfterSource(Schema(), ObjectName(), 45, -1, QString());
+    session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Table, -1, QString());
     TfrmDDLExec::WaitProc();
     if (newTemp) {
         SetModified(false);

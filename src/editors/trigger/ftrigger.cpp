@@ -14,6 +14,7 @@
 #include "qxsub_text.h"
 #include "scriptcache.h"
 #include "sqlparts.h"
+#include "platform/base/objectkind.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -57,7 +58,7 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
 {
     SetSizeKey(QStringLiteral("TRIGGER"));
     setObjectName(QStringLiteral("frmTrigger"));
-    SetObjType(57);
+    SetObjType(ObjectKind::Trigger);
     // the relation stands in the name bar between schema and name
     auto *nl = static_cast<QHBoxLayout *>(pnlName->layout());
     cmbTableName = new TqxComboBox(pnlName);

@@ -17,6 +17,7 @@
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
 #include "scriptcache.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QCursor>
@@ -66,7 +67,7 @@ private:
 TfrmView::TfrmView(QWidget *AOwner, bool Visible) : TqxDefineFormOf(AOwner, QStringLiteral("VIEW - "), 3, Visible)
 {
     SetSizeKey(QStringLiteral("VIEW"), true);
-    SetObjType(47);
+    SetObjType(ObjectKind::View);
     build();
 }
 
@@ -76,7 +77,7 @@ TfrmView::TfrmView(QWidget *AOwner, const QString &Schema, const QString &Object
 {
     setObjectName(QStringLiteral("frmView"));
     FormCreated();
-    SetFormImage(this, 47);
+    SetFormImage(this, ObjectKind::View);
     if (TfrmObject *s = OwnerForm())
         actDataGenerate->setVisible(s->DBVer >= 90300);
     if (DefTopRecord > 0)

@@ -1,5 +1,7 @@
 #include "qximages.h"
 
+#include "platform/base/objectkind.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
@@ -181,45 +183,45 @@ constexpr QRgb cTable = 0x2f6fb5, cView = 0x2e8b57, cIndex = 0xb8860b, cSequence
 const GlyphEntry kGlyphs[] = {
     {0, gProgram, nullptr, cDatabase},
     {1, gDatabase, nullptr, cDatabase},
-    {2, gUser, nullptr, cUser},
-    {3, gSelfUser, nullptr, cSelf},
-    {4, gSchema, nullptr, cSchema},
-    {126, gSessionSchema, nullptr, cSchema},
-    {45, gTable, nullptr, cTable},
-    {46, gIndex, nullptr, cIndex},
-    {47, gView, nullptr, cView},
-    {48, gBadge, "JS", cJava},
-    {49, gBadge, "JC", cJava},
-    {50, gBadge, "JR", cJava},
-    {51, gBadge, "P", cFunction},
-    {52, gFunction, nullptr, cFunction},
-    {53, gBadge, "PK", cFunction},
-    {54, gBadge, "PB", cFunction},
-    {55, gType, nullptr, cType},
-    {56, gBadge, "TB", cType},
-    {57, gTrigger, nullptr, cTrigger},
-    {58, gSequence, nullptr, cSequence},
-    {59, gBadge, "CL", cTable},
-    {60, gBadge, "SY", cRule},
-    {61, gBadge, "MV", cView},
-    {62, gBadge, "ML", cView},
-    {63, gBadge, "RG", cView},
-    {64, gBadge, "DL", cDatabase},
-    {65, gBadge, "LB", cOther},
-    {66, gConstraint, nullptr, cConstraint},
-    {67, gBadge, "PF", cUser},
-    {68, gRole, nullptr, cRole},
-    {69, gTablespace, nullptr, cStore},
-    {70, gBadge, "RS", cStore},
-    {73, gBadge, "TP", cTable},
-    {74, gBadge, "IP", cIndex},
+    {ObjectKind::User, gUser, nullptr, cUser},
+    {ObjectKind::Users, gSelfUser, nullptr, cSelf},
+    {ObjectKind::Schema, gSchema, nullptr, cSchema},
+    {ObjectKind::SessionSchema, gSessionSchema, nullptr, cSchema},
+    {ObjectKind::Table, gTable, nullptr, cTable},
+    {ObjectKind::Index, gIndex, nullptr, cIndex},
+    {ObjectKind::View, gView, nullptr, cView},
+    {ObjectKind::JavaSource, gBadge, "JS", cJava},
+    {ObjectKind::JavaClass, gBadge, "JC", cJava},
+    {ObjectKind::JavaResource, gBadge, "JR", cJava},
+    {ObjectKind::Procedure, gBadge, "P", cFunction},
+    {ObjectKind::Function, gFunction, nullptr, cFunction},
+    {ObjectKind::Package, gBadge, "PK", cFunction},
+    {ObjectKind::PackageBody, gBadge, "PB", cFunction},
+    {ObjectKind::Type, gType, nullptr, cType},
+    {ObjectKind::TypeBody, gBadge, "TB", cType},
+    {ObjectKind::Trigger, gTrigger, nullptr, cTrigger},
+    {ObjectKind::Sequence, gSequence, nullptr, cSequence},
+    {ObjectKind::Cluster, gBadge, "CL", cTable},
+    {ObjectKind::Synonym, gBadge, "SY", cRule},
+    {ObjectKind::MaterializedView, gBadge, "MV", cView},
+    {ObjectKind::MaterializedViewLog, gBadge, "ML", cView},
+    {ObjectKind::RefreshGroup, gBadge, "RG", cView},
+    {ObjectKind::DatabaseLink, gBadge, "DL", cDatabase},
+    {ObjectKind::Library, gBadge, "LB", cOther},
+    {ObjectKind::Constraint, gConstraint, nullptr, cConstraint},
+    {ObjectKind::Profile, gBadge, "PF", cUser},
+    {ObjectKind::Role, gRole, nullptr, cRole},
+    {ObjectKind::Tablespace, gTablespace, nullptr, cStore},
+    {ObjectKind::RollbackSegment, gBadge, "RS", cStore},
+    {ObjectKind::TablePartition, gBadge, "TP", cTable},
+    {ObjectKind::IndexPartition, gBadge, "IP", cIndex},
     {75, gTreeSchemaFirst, nullptr, cOther},
     {76, gTreeKindFirst, nullptr, cOther},
     {79, gResult, nullptr, cArg},
     {80, gArgIn, nullptr, cArg},
     {81, gArgOut, nullptr, cArg},
     {82, gArgInOut, nullptr, cArg},
-    {127, gRule, nullptr, cRule},
+    {ObjectKind::Rule, gRule, nullptr, cRule},
 };
 
 const GlyphEntry *glyphOf(int index)
@@ -565,10 +567,10 @@ void drawGlyph(QPainter &p, const GlyphEntry &g)
         drawTablespace(p, c);
         break;
     case gTreeSchemaFirst:
-        drawTreeOrder(p, 4, 45);
+        drawTreeOrder(p, ObjectKind::Schema, ObjectKind::Table);
         break;
     case gTreeKindFirst:
-        drawTreeOrder(p, 45, 4);
+        drawTreeOrder(p, ObjectKind::Table, ObjectKind::Schema);
         break;
     case gResult: {
         // The value coming back: a hooked arrow.

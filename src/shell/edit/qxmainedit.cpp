@@ -3,14 +3,15 @@
 #include "edit/qxedittarget.h"
 #include "edit/qxfinddlg.h"
 #include "edit/qxmainentry.h"
-#include "fmain.h"
 #include "fobject.h"
+#include "fobject_host.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qximages.h"
 #include "qxmemo.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +29,24 @@
 #include <QToolBar>
 
 namespace {
+
+// The main window's own actions and menus, by their object names: the edit
+// commands hang on them without knowing the main window's class.
+QAction *mainAction(const QMainWindow *main, const char *name)
+{
+    return main->findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+}
+
+QMenu *mainMenu(const QMainWindow *main, const char *name)
+{
+    return main->findChild<QMenu *>(QLatin1String(name));
+}
+
+// The current session of the main window's session box, or none.
+TfrmObject *currentSession()
+{
+    return SessionHost() ? SessionHost()->CurrentSession() : nullptr;
+}
 
 const char *const kBoxProperty = "qxBoxSelect";
 const QString kRecStart = QStringLiteral("マクロ記録開始");
@@ -89,7 +109,7 @@ bool hasNonBlank(TqxMemo *e)
 
 } // namespace
 
-TMainEdit::TMainEdit(TfrmMain *main) : QObject(main), FMain(main)
+TMainEdit::TMainEdit(QMainWindow *main) : QObject(main), FMain(main)
 {
     createActions();
     createMenus();
@@ -256,7 +276,7 @@ void TMainEdit::createMenus()
     popEditor->addSeparator();
     popEditor->addActions({actEditMacroSave, actEditMacroExec});
     popEditor->addSeparator();
-    popEditor->addActions({FOpenItem, FMain->actViewField, FMain->actViewTemplate});
+    popEditor->addActions({FOpenItem, mainAction(FMain, "actViewField"), mainAction(FMain, "actViewTemplate")});
 
     for (QMenu *m : {mnuEdit, popEditor})
         connect(m, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
@@ -264,10 +284,10 @@ void TMainEdit::createMenus()
     // Admin menu.
     mnuAdmin = new QMenu(QStringLiteral("管理(&A)"), FMain);
     mnuAdmin->setObjectName(QStringLiteral("mnuAdmin"));
-    mnuAdmin->addActions({FMain->actAdminUser, FMain->actAdminStorage, FMain->actAdminSession,
-                          FMain->actAdminLock, FMain->actAdminDatabase, FMain->actAdminPerform});
+    mnuAdmin->addActions({mainAction(FMain, "actAdminUser"), mainAction(FMain, "actAdminStorage"), mainAction(FMain, "actAdminSession"),
+                          mainAction(FMain, "actAdminLock"), mainAction(FMain, "actAdminDatabase"), mainAction(FMain, "actAdminPerform")});
     mnuAdmin->addSeparator();
-    mnuAdmin->addActions({FMain->actAdminExport, FMain->actAdminImport, FMain->actAdminLoad});
+    mnuAdmin->addActions({mainAction(FMain, "actAdminExport"), mainAction(FMain, "actAdminImport"), mainAction(FMain, "actAdminLoad")});
 
     // Help menu.
     mnuHelp = new QMenu(QStringLiteral("ヘルプ(&H)"), FMain);
@@ -289,55 +309,55 @@ void TMainEdit::createMenus()
 
     // Menu bar: File, Edit, View, Admin, Tool, Window, Help.
     QMenuBar *bar = FMain->menuBar();
-    bar->insertMenu(FMain->mnuView->menuAction(), mnuEdit);
-    bar->insertMenu(FMain->mnuTool->menuAction(), mnuAdmin);
+    bar->insertMenu(mainMenu(FMain, "mnuView")->menuAction(), mnuEdit);
+    bar->insertMenu(mainMenu(FMain, "mnuTool")->menuAction(), mnuAdmin);
     bar->addMenu(mnuHelp);
 }
 
 void TMainEdit::createEntries()
 {
     const QList<QAction *> entries = {
-        FMain->actViewSQL,      FMain->actViewScript,      FMain->actViewField,       FMain->actViewTemplate,
-        FMain->actViewComp,     FMain->actToolIndexAdviser, FMain->actViewSQLCatch,   FMain->actViewSQLCRUD,
-        FMain->actAdminUser,    FMain->actAdminStorage,    FMain->actAdminSession,    FMain->actAdminLock,
-        FMain->actAdminDatabase, FMain->actAdminPerform,   FMain->actAdminExport,     FMain->actAdminImport,
-        FMain->actAdminLoad,    FMain->actToolReportSetup, actHelp,                   actHelpSupport,
+        mainAction(FMain, "actViewSQL"),      mainAction(FMain, "actViewScript"),      mainAction(FMain, "actViewField"),       mainAction(FMain, "actViewTemplate"),
+        mainAction(FMain, "actViewComp"),     mainAction(FMain, "actToolIndexAdviser"), mainAction(FMain, "actViewSQLCatch"),   mainAction(FMain, "actViewSQLCRUD"),
+        mainAction(FMain, "actAdminUser"),    mainAction(FMain, "actAdminStorage"),    mainAction(FMain, "actAdminSession"),    mainAction(FMain, "actAdminLock"),
+        mainAction(FMain, "actAdminDatabase"), mainAction(FMain, "actAdminPerform"),   mainAction(FMain, "actAdminExport"),     mainAction(FMain, "actAdminImport"),
+        mainAction(FMain, "actAdminLoad"),    mainAction(FMain, "actToolReportSetup"), actHelp,                   actHelpSupport,
     };
     for (QAction *a : entries)
         connect(a, &QAction::triggered, this, [this, a] { qxui::guarded([this, a] { runEntry(a); }); });
-    FMain->actViewSQL->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    FMain->actViewField->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    FMain->actViewTemplate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    mainAction(FMain, "actViewSQL")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mainAction(FMain, "actViewField")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    mainAction(FMain, "actViewTemplate")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
 
     // The report entries need a session whose list has a selected object.
-    connect(FMain->mnuReportMenu, &QMenu::aboutToShow, this, [this] {
-        TfrmObject *session = FMain->CurrentForm();
+    connect(mainMenu(FMain, "mnuReportMenu"), &QMenu::aboutToShow, this, [this] {
+        TfrmObject *session = currentSession();
         const bool selected = session && session->lstObject && session->lstObject->Selected();
-        for (QAction *a : FMain->mnuReportMenu->actions())
-            if (a != FMain->actToolReportSetup && !a->isSeparator())
+        for (QAction *a : mainMenu(FMain, "mnuReportMenu")->actions())
+            if (a != mainAction(FMain, "actToolReportSetup") && !a->isSeparator())
                 a->setEnabled(selected);
-        FMain->actToolReportSetup->setEnabled(HasMainEntry(FMain->actToolReportSetup->objectName()));
+        mainAction(FMain, "actToolReportSetup")->setEnabled(HasMainEntry(mainAction(FMain, "actToolReportSetup")->objectName()));
     });
 }
 
 void TMainEdit::UpdateEntries()
 {
-    const bool session = FMain->CurrentForm() != nullptr;
-    const bool any = FMain->cmbDBName->count() > 0;
+    const bool session = currentSession() != nullptr;
+    const bool any = (SessionHost() ? SessionHost()->SessionCount() : 0) > 0;
     const QList<QAction *> needSession = {
-        FMain->actViewSQL,      FMain->actViewScript,      FMain->actViewField,     FMain->actViewComp,
-        FMain->actToolIndexAdviser, FMain->actViewSQLCatch, FMain->actViewSQLCRUD,
+        mainAction(FMain, "actViewSQL"),      mainAction(FMain, "actViewScript"),      mainAction(FMain, "actViewField"),     mainAction(FMain, "actViewComp"),
+        mainAction(FMain, "actToolIndexAdviser"), mainAction(FMain, "actViewSQLCatch"), mainAction(FMain, "actViewSQLCRUD"),
     };
     for (QAction *a : needSession)
         a->setEnabled(any && HasMainEntry(a->objectName()));
     const QList<QAction *> admin = {
-        FMain->actAdminUser,    FMain->actAdminStorage, FMain->actAdminSession, FMain->actAdminLock,
-        FMain->actAdminDatabase, FMain->actAdminPerform, FMain->actAdminExport,  FMain->actAdminImport,
-        FMain->actAdminLoad,
+        mainAction(FMain, "actAdminUser"),    mainAction(FMain, "actAdminStorage"), mainAction(FMain, "actAdminSession"), mainAction(FMain, "actAdminLock"),
+        mainAction(FMain, "actAdminDatabase"), mainAction(FMain, "actAdminPerform"), mainAction(FMain, "actAdminExport"),  mainAction(FMain, "actAdminImport"),
+        mainAction(FMain, "actAdminLoad"),
     };
     for (QAction *a : admin)
         a->setEnabled(session && HasMainEntry(a->objectName()));
-    for (QAction *a : {FMain->actViewTemplate, FMain->actToolReportSetup, actHelp, actHelpSupport})
+    for (QAction *a : {mainAction(FMain, "actViewTemplate"), mainAction(FMain, "actToolReportSetup"), actHelp, actHelpSupport})
         a->setEnabled(HasMainEntry(a->objectName()));
 }
 
@@ -346,21 +366,21 @@ void TMainEdit::runEntry(QAction *action)
     const QString name = action->objectName();
     if (!HasMainEntry(name))
         return;
-    TfrmObject *session = FMain->CurrentForm();
+    TfrmObject *session = currentSession();
     TMainEntryArgs args;
     args.Owner = session;
-    const bool anywhere = action == FMain->actViewTemplate || action == FMain->actToolReportSetup
+    const bool anywhere = action == mainAction(FMain, "actViewTemplate") || action == mainAction(FMain, "actToolReportSetup")
                           || action == actHelp || action == actHelpSupport;
     if (!session && !anywhere)
         return;
     const QString logonSchema =
         session ? session->dbsMain.param(QStringLiteral("MetaDefSchema")) : QString();
     auto t = target();
-    if (action == FMain->actViewSQL) {
+    if (action == mainAction(FMain, "actViewSQL")) {
         // The new window takes the focus from the tool-bar area.
-        if (QToolBar *bar = FMain->ToolBar("pnlDB"))
+        if (QToolBar *bar = FMain->findChild<QToolBar *>(QStringLiteral("pnlDB"), Qt::FindDirectChildrenOnly))
             bar->setFocus();
-    } else if (action == FMain->actViewField) {
+    } else if (action == mainAction(FMain, "actViewField")) {
         args.Schema = logonSchema;
         if (t && t->Editor()) {
             const QString sel = QLocale().toUpper(t->SelText());
@@ -376,9 +396,9 @@ void TMainEdit::runEntry(QAction *action)
             args.Schema = t->ListView()->Selected()->SubItem(0);
             args.Table = t->ListView()->Selected()->Caption();
         }
-    } else if (action == FMain->actViewTemplate) {
+    } else if (action == mainAction(FMain, "actViewTemplate")) {
         args.Text = t && t->Editor() ? t->SelText() : QString();
-    } else if (action == FMain->actAdminExport) {
+    } else if (action == mainAction(FMain, "actAdminExport")) {
         args.Mode = 1;
         args.Schema = logonSchema;
     }
@@ -835,16 +855,16 @@ struct TDefinitionPart {
 };
 
 const TDefinitionPart kDefinitionParts[] = {
-    {"TblNsp.nspname", "TABLE", "TblInf.relname", "0", "TblInf.relname", 45},
-    {"TblNsp.nspname", "VIEW", "TblInf.relname", "0", "TblInf.relname", 47},
-    {"N.nspname", "INDEX", "C.relname", "0", "''", 46},
-    {"Nms.nspname", "FUNCTION", "Prc.proname", "CAST(Prc.oid AS bigint)", "''", 52},
-    {"N.nspname", "TYPE", "T.typname", "0", "''", 55},
+    {"TblNsp.nspname", "TABLE", "TblInf.relname", "0", "TblInf.relname", ObjectKind::Table},
+    {"TblNsp.nspname", "VIEW", "TblInf.relname", "0", "TblInf.relname", ObjectKind::View},
+    {"N.nspname", "INDEX", "C.relname", "0", "''", ObjectKind::Index},
+    {"Nms.nspname", "FUNCTION", "Prc.proname", "CAST(Prc.oid AS bigint)", "''", ObjectKind::Function},
+    {"N.nspname", "TYPE", "T.typname", "0", "''", ObjectKind::Type},
     {"COALESCE(TblShe.schemaname, VieShe.schemaname)", "TRIGGER", "TrgInf.tgname", "0",
-     "COALESCE(TblShe.tablename, VieShe.viewname)", 57},
-    {"N.nspname", "SEQUENCE", "C.relname", "0", "''", 58},
-    {"ConNsp.nspname", "CONSTRAINT", "ConInf.conname", "0", "TblInf.relname", 66},
-    {"ns.nspname", "RULE", "r.rulename", "0", "c.relname", 127},
+     "COALESCE(TblShe.tablename, VieShe.viewname)", ObjectKind::Trigger},
+    {"N.nspname", "SEQUENCE", "C.relname", "0", "''", ObjectKind::Sequence},
+    {"ConNsp.nspname", "CONSTRAINT", "ConInf.conname", "0", "TblInf.relname", ObjectKind::Constraint},
+    {"ns.nspname", "RULE", "r.rulename", "0", "c.relname", ObjectKind::Rule},
 };
 
 QString DefinitionLookupSQL()
@@ -855,7 +875,7 @@ QString DefinitionLookupSQL()
         ++no;
         QString from, where;
         GetObjectSQLClause(p.code, from, where);
-        QString owner = p.code == 57
+        QString owner = p.code == ObjectKind::Trigger
                             ? QStringLiteral("(TblShe.schemaname = :OWNER OR VieShe.schemaname = :OWNER)")
                             : QLatin1String(p.schema) + QStringLiteral(" = :OWNER");
         parts << QStringLiteral("SELECT %1 AS SchemaNm, '%2' AS ObjTyp, %3 AS ObjNo, %4 AS ObjNm, %5 AS OID, "
@@ -877,7 +897,7 @@ void TMainEdit::actEditOpenExecute()
     const QString text = e->selectedText();
     if (text.isEmpty())
         return;
-    TfrmObject *session = FMain->CurrentForm();
+    TfrmObject *session = currentSession();
     if (!session) {
         ShowMsg(QStringLiteral("データベースに接続されていません。"), MB_ICONWARNING);
         return;

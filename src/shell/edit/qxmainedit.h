@@ -22,7 +22,7 @@
 class QAction;
 class QMenu;
 class TEditTarget;
-class TfrmMain;
+class QMainWindow;
 class TqxFindDialog;
 class TqxMemo;
 
@@ -30,7 +30,7 @@ class TMainEdit : public QObject
 {
     Q_OBJECT
 public:
-    explicit TMainEdit(TfrmMain *main);
+    explicit TMainEdit(QMainWindow *main);
     ~TMainEdit() override;
 
     QMenu *mnuEdit = nullptr;
@@ -105,7 +105,7 @@ private:
     std::unique_ptr<TEditTarget> target() const;
     TqxMemo *activeEditor() const;
 
-    TfrmMain *FMain;
+    QMainWindow *FMain;
     QPointer<QWidget> FActive;
     QPointer<TqxMemo> FWatchedEditor;
     QPointer<TqxFindDialog> FFind;

@@ -1,6 +1,6 @@
 #include "help/fsupport.h"
 
-#include "fmain.h"
+#include "fobject_host.h"
 #include "qxdialogs.h"
 #include "qximages.h"
 #include "qxexcept.h"
@@ -198,9 +198,10 @@ void TfrmSupport::actPrintExecute()
 
 int TfrmSupport::ShowWindow()
 {
-    TfrmSupport dlg(frmMain);
+    QWidget *main = SessionHostWindow();
+    TfrmSupport dlg(main);
     dlg.txtSupport->setPlainText(BuildReport(TSupportEnv::Current()).join(QLatin1Char('\n')));
-    if (frmMain)
-        dlg.move(frmMain->geometry().center() - dlg.rect().center());
+    if (main)
+        dlg.move(main->geometry().center() - dlg.rect().center());
     return qxui::Dialogs::exec(&dlg);
 }

@@ -11,6 +11,7 @@
 #include "qxsub.h"
 #include "qxtextfile.h"
 #include "table.h"
+#include "platform/base/objectkind.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -147,13 +148,13 @@ QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema
     const QString plain = QString(line).replace(orReplace, QStringLiteral("\\1"));
     int pos = 0, len = 0;
     if (!findObjectName(plain, &pos, &len)) {
-        if (code == 127)
+        if (code == ObjectKind::Rule)
             return QStringLiteral("CREATE RULE ") + QuoteCatalogIdent(newName) + QStringLiteral(" AS ");
         return QStringLiteral("CREATE ") + GetObjectTypeName(code) + QLatin1Char(' ')
             + qualifiedNew(newSchema, newName);
     }
     // A trigger or rule takes the name alone: it lives on its table.
-    const QString name = (code == 57 || code == 127) ? QuoteCatalogIdent(newName) : qualifiedNew(newSchema, newName);
+    const QString name = (code == ObjectKind::Trigger || code == ObjectKind::Rule) ? QuoteCatalogIdent(newName) : qualifiedNew(newSchema, newName);
     QString out = plain;
     out.replace(pos, len, name);
     return out;
@@ -213,7 +214,7 @@ void actCopyExecute(TObjectListPart *part)
         names << item->Caption();
         const QString schema = item->SubItem(0);
         const int code = item->ImageIndex();
-        if (code == 46 || code == 66 || schema.startsWith(QLatin1String("pg_temp"))
+        if (code == ObjectKind::Index || code == ObjectKind::Constraint || schema.startsWith(QLatin1String("pg_temp"))
             || schema.startsWith(QLatin1String("pg_toast"))) {
             leftOut = true;
             continue;
@@ -222,9 +223,9 @@ void actCopyExecute(TObjectListPart *part)
         e.Schema = schema;
         e.ObjectName = item->Caption();
         e.ObjectType = code;
-        if (code == 52)
+        if (code == ObjectKind::Function)
             e.ObjectOID = item->SubItem(8).toUInt();
-        if (code == 57 || code == 127)
+        if (code == ObjectKind::Trigger || code == ObjectKind::Rule)
             e.ObjectTable = item->SubItem(11);
         CopyBuffer().push_back(e);
     }
@@ -287,20 +288,20 @@ bool nameTaken(TfrmObject *w, const TCopyObjectList &e, const QString &target, c
     QString sql;
     QStringList values;
     switch (e.ObjectType) {
-    case 45:
-    case 47:
-    case 58:
+    case ObjectKind::Table:
+    case ObjectKind::View:
+    case ObjectKind::Sequence:
         sql = QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                              "WHERE n.nspname = :SCHEMA AND c.relname = :NAME");
         values = {target, name};
         break;
-    case 57:
+    case ObjectKind::Trigger:
         sql = QStringLiteral("SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
                              "JOIN pg_namespace n ON n.oid = c.relnamespace "
                              "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND t.tgname = :NAME");
         values = {target, e.ObjectTable, name};
         break;
-    case 127:
+    case ObjectKind::Rule:
         sql = QStringLiteral("SELECT 1 FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
                              "JOIN pg_namespace n ON n.oid = c.relnamespace "
                              "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND r.rulename = :NAME");
@@ -391,7 +392,7 @@ void actPasteExecute(TObjectListPart *part)
             break;
         bool withIndex = false, withData = false;
         TqxCheckItems items;
-        if (e.ObjectType == 45) {
+        if (e.ObjectType == ObjectKind::Table) {
             withIndex = withData = true;
             items << TqxCheckItem{QStringLiteral("インデックスも含める"), &withIndex}
                   << TqxCheckItem{QStringLiteral("テーブルデータも含める"), &withData};
@@ -415,7 +416,7 @@ void actPasteExecute(TObjectListPart *part)
 
         QList<QPair<QString, QString>> indexNames;
         QStringList indexDefs;   // the server's definition of each index asked for
-        if (e.ObjectType == 45 && withIndex) {
+        if (e.ObjectType == ObjectKind::Table && withIndex) {
             QStringList old;
             pg::Query *q = w->OpenSQL(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = :SCHEMA "
                                                      "AND tablename = :TABLE ORDER BY indexname"),
@@ -441,8 +442,8 @@ void actPasteExecute(TObjectListPart *part)
         QBuffer stream;
         stream.open(QIODevice::ReadWrite);
         w->OutputScript(e.ObjectType, e.Schema, e.ObjectName, &stream, target, newName,
-                        e.ObjectType == 52 ? e.ObjectOID : 0,
-                        (e.ObjectType == 57 || e.ObjectType == 127) ? e.ObjectTable : QString());
+                        e.ObjectType == ObjectKind::Function ? e.ObjectOID : 0,
+                        (e.ObjectType == ObjectKind::Trigger || e.ObjectType == ObjectKind::Rule) ? e.ObjectTable : QString());
         QString text = qxtext::decode(stream.data(), qxtext::Encoding::UTF16LE);
         const int nul = text.indexOf(QChar(0));
         if (nul >= 0)
@@ -454,19 +455,19 @@ void actPasteExecute(TObjectListPart *part)
             lines = text.split(QLatin1Char('\n'));
 
         lines[0] = RewriteFirstLine(e.ObjectType, lines[0], e.Schema, e.ObjectName, target, newName);
-        if (e.ObjectType == 45)
+        if (e.ObjectType == ObjectKind::Table)
             RenameIndexes(lines, indexNames, e.Schema, e.ObjectName, target, newName, indexDefs);
         const QString oldSchemaQ = QuoteCatalogIdent(e.Schema);
         const QString oldTableQ = oldSchemaQ + QLatin1Char('.') + QuoteCatalogIdent(e.ObjectName);
         for (int i = 1; i < lines.size(); ++i) {
-            if (e.ObjectType == 52 || e.ObjectType == 55 || e.ObjectType == 57) {
+            if (e.ObjectType == ObjectKind::Function || e.ObjectType == ObjectKind::Type || e.ObjectType == ObjectKind::Trigger) {
                 lines[i] = replaceName(lines[i], oldSchemaQ + QLatin1Char('.'), QuoteCatalogIdent(target) + QLatin1Char('.'));
-            } else if (e.ObjectType != 127) {
+            } else if (e.ObjectType != ObjectKind::Rule) {
                 // Comments and other statements on the object follow it.
                 lines[i] = replaceName(lines[i], oldTableQ, qualifiedNew(target, newName));
             }
         }
-        if (e.ObjectType == 45 && withData)
+        if (e.ObjectType == ObjectKind::Table && withData)
             lines << copyRowsSQL(w, e.Schema, e.ObjectName, target, newName);
         try {
             RunScript(w, lines, target, newName);

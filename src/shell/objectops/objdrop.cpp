@@ -6,6 +6,7 @@
 #include "qxcomctrls.h"
 #include "qxexcept.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -48,31 +49,31 @@ QString DropStatement(int code, const QString &schema, const QString &name, cons
 {
     const QString cas = cascade ? QStringLiteral(" CASCADE") : QString();
     switch (code) {
-    case 45:
+    case ObjectKind::Table:
         return QStringLiteral("DROP ") + relationWord(kind.relkind, QStringLiteral("TABLE")) + QLatin1Char(' ')
             + qn(schema, name) + cas;
-    case 46:
+    case ObjectKind::Index:
         return QStringLiteral("DROP INDEX ") + qn(schema, name);
-    case 47:
+    case ObjectKind::View:
         return QStringLiteral("DROP ") + relationWord(kind.relkind, QStringLiteral("VIEW")) + QLatin1Char(' ')
             + qn(schema, name);
-    case 52:
+    case ObjectKind::Function:
         return QStringLiteral("DROP ") + routineWord(kind.prokind) + QLatin1Char(' ') + qn(schema, name)
             + QLatin1Char('(') + args + QLatin1Char(')') + cas;
-    case 55:
+    case ObjectKind::Type:
         return QStringLiteral("DROP TYPE ") + qn(schema, name) + cas;
-    case 57:
+    case ObjectKind::Trigger:
         return QStringLiteral("DROP TRIGGER ") + QuoteCatalogIdent(name) + QStringLiteral(" ON ") + qn(schema, table);
-    case 58:
+    case ObjectKind::Sequence:
         return QStringLiteral("DROP SEQUENCE ") + qn(schema, name);
-    case 66:
+    case ObjectKind::Constraint:
         // A domain's constraint has no table: the domain drops it.
         if (table.isEmpty() && !kind.domain.isEmpty())
             return QStringLiteral("ALTER DOMAIN ") + qn(kind.domainSchema, kind.domain)
                 + QStringLiteral(" DROP CONSTRAINT ") + QuoteCatalogIdent(name);
         return QStringLiteral("ALTER TABLE ") + qn(schema, table) + QStringLiteral(" DROP CONSTRAINT ")
             + QuoteCatalogIdent(name);
-    case 127:
+    case ObjectKind::Rule:
         return QStringLiteral("DROP RULE ") + QuoteCatalogIdent(name) + QStringLiteral(" ON ") + qn(schema, table);
     default:
         return QString();
@@ -86,27 +87,27 @@ QString RenameStatement(int code, const QString &schema, const QString &name, co
     // quotes the user typed).
     const QString to = QStringLiteral(" RENAME TO ") + QuoteCatalogIdent(newName);
     switch (code) {
-    case 45:
+    case ObjectKind::Table:
         return QStringLiteral("ALTER ") + relationWord(kind.relkind, QStringLiteral("TABLE")) + QLatin1Char(' ')
             + qn(schema, name) + to;
-    case 46:
+    case ObjectKind::Index:
         return QStringLiteral("ALTER INDEX ") + qn(schema, name) + to;
-    case 47:
+    case ObjectKind::View:
         return QStringLiteral("ALTER ") + relationWord(kind.relkind, QStringLiteral("VIEW")) + QLatin1Char(' ')
             + qn(schema, name) + to;
-    case 52:
+    case ObjectKind::Function:
         return QStringLiteral("ALTER ") + routineWord(kind.prokind) + QLatin1Char(' ') + qn(schema, name)
             + QLatin1Char('(') + args + QLatin1Char(')') + to;
-    case 55:
+    case ObjectKind::Type:
         return QStringLiteral("ALTER TYPE ") + qn(schema, name) + to;
-    case 57:
+    case ObjectKind::Trigger:
         // The trigger's table is named with its schema: the search path need
         // not hold it.
         return QStringLiteral("ALTER TRIGGER ") + QuoteCatalogIdent(name) + QStringLiteral(" ON ")
             + qn(schema, table) + to;
-    case 58:
+    case ObjectKind::Sequence:
         return QStringLiteral("ALTER SEQUENCE ") + qn(schema, name) + to;
-    case 66:
+    case ObjectKind::Constraint:
         if (table.isEmpty() && !kind.domain.isEmpty())
             return QStringLiteral("ALTER DOMAIN ") + qn(kind.domainSchema, kind.domain)
                 + QStringLiteral(" RENAME CONSTRAINT ") + QuoteCatalogIdent(name) + QStringLiteral(" TO ")
@@ -122,7 +123,7 @@ RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const 
                     const QString &table)
 {
     RowKind k;
-    if (code == 66 && table.isEmpty()) {
+    if (code == ObjectKind::Constraint && table.isEmpty()) {
         pg::Query *q = session->OpenSQL(
             QStringLiteral("SELECT tn.nspname, t.typname FROM pg_constraint c "
                            "JOIN pg_namespace cn ON cn.oid = c.connamespace JOIN pg_type t ON t.oid = c.contypid "
@@ -140,7 +141,7 @@ RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const 
                               + QStringLiteral(" を持つドメインが複数あるため、どのドメインの制約か特定できません。"));
         return k;
     }
-    if (code == 45 || code == 47) {
+    if (code == ObjectKind::Table || code == ObjectKind::View) {
         pg::Query *q = session->OpenSQL(QStringLiteral("SELECT c.relkind FROM pg_class c JOIN pg_namespace n "
                                                        "ON n.oid = c.relnamespace WHERE n.nspname = :SCHEMA "
                                                        "AND c.relname = :NAME"),
@@ -148,7 +149,7 @@ RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const 
         if (!q->eof())
             { const QString v = q->fields(0).asString(); if (!v.isEmpty()) k.relkind = v[0]; }
         q->close();
-    } else if (code == 52 && oid > 0) {
+    } else if (code == ObjectKind::Function && oid > 0) {
         const QString col = session->DBVer >= 110000 ? QStringLiteral("prokind")
                                                      : QStringLiteral("CASE WHEN proisagg THEN 'a' ELSE 'f' END");
         pg::Query *q = session->OpenSQL(QStringLiteral("SELECT ") + col
@@ -195,7 +196,7 @@ void actDeleteExecute(TObjectListPart *part)
     bool cascade = false;
     bool tableOrType = false;
     for (TqxListItem *i = list->Selected(); i; i = list->NextSelected(i))
-        tableOrType = tableOrType || i->ImageIndex() == 45 || i->ImageIndex() == 55;
+        tableOrType = tableOrType || i->ImageIndex() == ObjectKind::Table || i->ImageIndex() == ObjectKind::Type;
     TqxCheckItems items;
     if (multi)
         items << TqxCheckItem{QStringLiteral("削除時のエラーを無視する"), &delErr};
@@ -276,11 +277,13 @@ namespace {
 
 bool renameAllowed(TObjectListPart *part, const TqxListItem *item)
 {
-    static const QList<int> codes = {45, 46, 47, 52, 55, 57, 58, 66};
+    static const QList<int> codes = {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+                                     ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence,
+                                     ObjectKind::Constraint};
     const int code = item->ImageIndex();
     if (!codes.contains(code) || item->SubItem(0) != part->SessionSchema())
         return false;
-    return code != 66 || part->ListDBVer() >= 90200;
+    return code != ObjectKind::Constraint || part->ListDBVer() >= 90200;
 }
 
 void installRenameHandlers(TObjectListPart *part)

@@ -2,6 +2,7 @@
 #include "objectops_p.h"
 
 #include "fobject.h"
+#include "fobject_host.h"
 
 namespace objops {
 
@@ -38,6 +39,7 @@ void RegisterObjectOperations()
     TObjectListPart::RegisterCommand(QStringLiteral("actGrep"), actGrepExecute);
     TObjectListPart::RegisterCommand(QStringLiteral("actPrint"), actPrintExecute);
     TObjectListPart::RegisterCommand(QStringLiteral("actLogon"), actLogonExecute);
+    SetCopyBufferHooks(HasCopyBuffer, ClearCopyBuffer);
 }
 
 } // namespace objops

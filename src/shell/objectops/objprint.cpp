@@ -6,6 +6,7 @@
 #include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <QSet>
 
@@ -49,7 +50,7 @@ void PrintSelectedObjects(TObjectListPart *part)
     const QSet<QString> keyIndexes = KeyConstraintIndexes(w, rows);
     part->ForEachSelectedRow(
         [&](TqxListItem *item) {
-            if (item->ImageIndex() == 46 && keyIndexes.contains(item->SubItem(0) + QLatin1Char('\x01') + item->Caption()))
+            if (item->ImageIndex() == ObjectKind::Index && keyIndexes.contains(item->SubItem(0) + QLatin1Char('\x01') + item->Caption()))
                 return;
             const QString text = RowScript(w, item);
             h.PrintSource(item->SubItem(0) + QLatin1Char('.') + item->Caption(),

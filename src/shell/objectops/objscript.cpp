@@ -19,6 +19,7 @@
 #include "qxsub.h"
 #include "qxsub_script.h"
 #include "qxtextfile.h"
+#include "platform/base/objectkind.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -132,7 +133,7 @@ void appendGrants(QStringList &out, const QString &objectText, const QString &ow
 int kindCode(const QString &cls)
 {
     const int code = GetObjectTypeCode(cls);
-    return code == 47 ? 45 : code;
+    return code == ObjectKind::View ? int(ObjectKind::Table) : code;
 }
 
 } // namespace
@@ -145,12 +146,12 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
     const QString sessionSchema = session->SessionSchema();
     if (intMode == 1) {
         const int code = kindCode(strObjCls);
-        if (code != 45 && code != 52 && code != 55 && code != 58)
+        if (code != ObjectKind::Table && code != ObjectKind::Function && code != ObjectKind::Type && code != ObjectKind::Sequence)
             return out;
-        if (code == 55 && session->DBVer < 90200)
+        if (code == ObjectKind::Type && session->DBVer < 90200)
             return out;
         QString text;
-        if (code == 52) {
+        if (code == ObjectKind::Function) {
             pg::Query *q = session->OpenSQL(
                 // An ordered-set aggregate by its argument types alone: its
                 // identity text (x ORDER BY y) is not accepted by GRANT. A routine its type makes for itself (a
@@ -178,7 +179,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
                 + q->fields(2).asString() + QLatin1Char(')');
             q->close();
         } else {
-            if (code == 55) {
+            if (code == ObjectKind::Type) {
                 // A shell type takes no privileges (the server refuses
                 // GRANT and REVOKE on it): it has none to write.
                 pg::Query *q = session->OpenSQL(
@@ -190,7 +191,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
                 if (shell)
                     return out;
             }
-            text = (code == 45 ? QStringLiteral("TABLE ") : code == 58 ? QStringLiteral("SEQUENCE ")
+            text = (code == ObjectKind::Table ? QStringLiteral("TABLE ") : code == ObjectKind::Sequence ? QStringLiteral("SEQUENCE ")
                                                                       : QStringLiteral("TYPE "))
                 + objectName(Schema, ObjectName, sessionSchema);
         }
@@ -201,7 +202,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
             return out;
         // An object of another role than the one the script runs as is
         // handed to its owner first; the owner's privileges are then its own.
-        if (code != 55 && !acl.owner.isEmpty() && !acl.currentUser.isEmpty() && acl.owner != acl.currentUser)
+        if (code != ObjectKind::Type && !acl.owner.isEmpty() && !acl.currentUser.isEmpty() && acl.owner != acl.currentUser)
             out << QStringLiteral("ALTER ") + text.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
                        + text.section(QLatin1Char(' '), 1) + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(acl.owner)
                 << QStringLiteral(";");
@@ -221,7 +222,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
         }
         appendGrants(out, text, acl.owner, acl.entries, QString());
         // privileges on single columns of a table or view
-        if (code == 45) {
+        if (code == ObjectKind::Table) {
             const auto columnGrants = [&](const QString &column, const QStringList &items) {
                 QVector<ddl::AclEntry> entries;
                 for (const QString &item : items) {
@@ -331,7 +332,7 @@ ddl::ScriptObject ScriptObjectOf(const QString &caption, const QStringList &subI
 {
     const int code = int(GetObjectTypeCode(subItems.value(1)));
     // constraints, triggers and rules are named within their table
-    const bool keyed = code == 57 || code == 66 || code == 127;
+    const bool keyed = code == ObjectKind::Trigger || code == ObjectKind::Constraint || code == ObjectKind::Rule;
     return {code, {subItems.value(0), caption}, keyed ? subItems.value(11) : QString()};
 }
 
@@ -349,7 +350,7 @@ QSet<QString> KeyConstraintIndexes(TfrmObject *session, const QList<TqxListItem 
     QSet<QString> out;
     QSet<QString> schemas;
     for (const TqxListItem *item : rows)
-        if (item->ImageIndex() == 46)
+        if (item->ImageIndex() == ObjectKind::Index)
             schemas.insert(item->SubItem(0));
     if (schemas.isEmpty())
         return out;
@@ -389,8 +390,8 @@ QString RowScript(TfrmObject *session, const TqxListItem *item)
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
     session->OutputScript(code, item->SubItem(0), item->Caption(), &stream, QString(), QString(),
-                          code == 52 ? item->SubItem(8).toUInt() : 0,
-                          (code == 57 || code == 66 || code == 127) ? item->SubItem(11) : QString());
+                          code == ObjectKind::Function ? item->SubItem(8).toUInt() : 0,
+                          (code == ObjectKind::Trigger || code == ObjectKind::Constraint || code == ObjectKind::Rule) ? item->SubItem(11) : QString());
     QString text = qxtext::decode(stream.data(), qxtext::Encoding::UTF16LE);
     const int nul = text.indexOf(QChar(0));
     if (nul >= 0)
@@ -553,7 +554,7 @@ void actScriptExecute(TObjectListPart *part)
     QSet<QString> sequenceRows;   // schema \x01 name
     for (const TqxListItem *item : rows) {
         schemas.insert(item->SubItem(0));
-        if (item->ImageIndex() == 58)
+        if (item->ImageIndex() == ObjectKind::Sequence)
             sequenceRows.insert(item->SubItem(0) + QLatin1Char('\x01') + item->Caption());
     }
     const bool anySequence = !sequenceRows.isEmpty();
@@ -596,16 +597,18 @@ void actScriptExecute(TObjectListPart *part)
     {
         const int ver = w->dbsMain.serverVersion();
         pg::Query *q = w->OpenSQL(
-            QStringLiteral("SELECT 46, n.nspname, '', c.relname FROM pg_inherits h "
+            QStringLiteral("SELECT %1, n.nspname, '', c.relname FROM pg_inherits h "
                            "JOIN pg_class c ON c.oid = h.inhrelid AND c.relkind IN ('i', 'I') "
                            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ANY (CAST(:SCHEMAS AS text[])) "
-                           "UNION ALL SELECT 66, n.nspname, c.relname, k.conname FROM pg_constraint k "
+                           "UNION ALL SELECT %2, n.nspname, c.relname, k.conname FROM pg_constraint k "
                            "JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-                           "WHERE NOT k.conislocal AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))%1")
-                .arg(ver >= 130000 ? QStringLiteral(
-                                         " UNION ALL SELECT 57, n.nspname, c.relname, t.tgname FROM pg_trigger t "
-                                         "JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                         "WHERE t.tgparentid <> 0 AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))")
+                           "WHERE NOT k.conislocal AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))%3")
+                .arg(QString::number(ObjectKind::Index), QString::number(ObjectKind::Constraint),
+                     ver >= 130000 ? QStringLiteral(" UNION ALL SELECT %1, n.nspname, c.relname, t.tgname FROM pg_trigger t "
+                                                    "JOIN pg_class c ON c.oid = t.tgrelid "
+                                                    "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                    "WHERE t.tgparentid <> 0 AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))")
+                                         .arg(ObjectKind::Trigger)
                                    : QString()),
             {ddl::textArrayLiteral(schemaList)});
         for (; !q->eof(); q->next())
@@ -632,7 +635,7 @@ void actScriptExecute(TObjectListPart *part)
     // beside them would make them twice.
     QSet<QString> tablesWritten;   // schema \x01 table
     for (const TqxListItem *item : rows)
-        if (GetObjectTypeCode(item->SubItem(1)) == 45)
+        if (GetObjectTypeCode(item->SubItem(1)) == ObjectKind::Table)
             tablesWritten.insert(item->SubItem(0) + QLatin1Char('\x01') + item->Caption());
     // Written in dependency order, so the file runs from top to bottom
     // whatever the names: what an object refers to is made before it.
@@ -641,7 +644,7 @@ void actScriptExecute(TObjectListPart *part)
     for (const TqxListItem *item : rows) {
         const ddl::ScriptObject o = ScriptObjectOf(item->Caption(), item->SubItems());
         order.push_back({o.code, o.ref.schema, o.ref.name, o.table,
-                         o.code == 52 ? item->SubItem(8).toLongLong() : -1});
+                         o.code == ObjectKind::Function ? item->SubItem(8).toLongLong() : -1});
     }
     QVector<ddl::DependencyEdge> edges;
     const QVector<int> positions = ddl::scriptOrder(w->dbsMain, order, &edges);
@@ -663,7 +666,7 @@ void actScriptExecute(TObjectListPart *part)
     QHash<int, QVector<QPair<int, QString>>> keysAfterRow;   // referenced row -> (table row, key)
     for (const ddl::DependencyEdge &e : edges)
         if (!e.foreignKey.isEmpty() && rank.at(e.before) > rank.at(e.after)
-            && GetObjectTypeCode(rows.at(e.before)->SubItem(1)) == 45) {
+            && GetObjectTypeCode(rows.at(e.before)->SubItem(1)) == ObjectKind::Table) {
             QSet<QString> &names = plan.keysAfter[tableKey(e.after)];
             if (!names.contains(e.foreignKey)) {
                 names.insert(e.foreignKey);
@@ -749,28 +752,28 @@ void actScriptExecute(TObjectListPart *part)
             if (member && !aheadOfRow.contains(row))
                 return;
             const int image = item->ImageIndex();
-            if ((image == 73 || image == 74) && !member)
+            if ((image == ObjectKind::TablePartition || image == ObjectKind::IndexPartition) && !member)
                 return;
             const QString schema = item->SubItem(0);
             const QString name = item->Caption();
             const QString kind = item->SubItem(1);
-            if (image == 46 && keyConstraints.contains(schema + QLatin1Char('\x01') + name))
+            if (image == ObjectKind::Index && keyConstraints.contains(schema + QLatin1Char('\x01') + name))
                 return;
-            if (image == 58 && identitySequences.contains(schema + QLatin1Char('\x01') + name))
+            if (image == ObjectKind::Sequence && identitySequences.contains(schema + QLatin1Char('\x01') + name))
                 return;
             const int code = GetObjectTypeCode(kind);
             if (madeByParent.contains(QString::number(code) + QLatin1Char('\x01') + schema + QLatin1Char('\x01')
-                                      + (code == 46 ? QString() : item->SubItem(11)) + QLatin1Char('\x01') + name))
+                                      + (code == ObjectKind::Index ? QString() : item->SubItem(11)) + QLatin1Char('\x01') + name))
                 return;
-            if (code == 66 && tablesWritten.contains(schema + QLatin1Char('\x01') + item->SubItem(11)))
+            if (code == ObjectKind::Constraint && tablesWritten.contains(schema + QLatin1Char('\x01') + item->SubItem(11)))
                 return;
-            if (code == 46 && ScriptOption.Index) {
+            if (code == ObjectKind::Index && ScriptOption.Index) {
                 const ddl::IndexDef *ix = w->ScriptCache ? w->ScriptCache->index(schema, name) : nullptr;
                 if (ix && tablesWritten.contains(schema + QLatin1Char('\x01') + ix->table))
                     return;
             }
             // a domain's constraint (no table) has no script of its own
-            if (!HasOutputScript(code) || (code == 66 && item->SubItem(11).isEmpty())) {
+            if (!HasOutputScript(code) || (code == ObjectKind::Constraint && item->SubItem(11).isEmpty())) {
                 // No file at all rather than an empty one that looks written.
                 unwritable << schema + QLatin1Char('.') + name;
                 return;
@@ -818,7 +821,7 @@ void actScriptExecute(TObjectListPart *part)
             // reference it; those of this table that wait for another
             if (keyTexts.contains(row))
                 WriteScriptFileText(keyTexts.take(row), script, encoding);
-            if (code == 45 && w->ScriptCache)
+            if (code == ObjectKind::Table && w->ScriptCache)
                 if (const ddl::TableDef *def = w->ScriptCache->table(schema, name))
                     for (auto it = keysAfterRow.cbegin(); it != keysAfterRow.cend(); ++it)
                         for (const auto &k : it.value())

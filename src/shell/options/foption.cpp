@@ -12,6 +12,7 @@
 #include "qxmemo.h"
 #include "qxstdctl.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -268,11 +269,11 @@ void TfrmOption::buildObjectPage()
         const char *hint;
         int image;
     } buttons[] = {
-        {&btnTable, "btnTable", "テーブル", 45},   {&btnIndex, "btnIndex", "インデックス", 46},
-        {&btnView, "btnView", "ビュー", 47},       {&btnFunc, "btnFunc", "ファンクション", 52},
-        {&btnType, "btnType", "タイプ", 55},       {&btnTrigger, "btnTrigger", "トリガー", 57},
-        {&btnSeq, "btnSeq", "シーケンス", 58},     {&btnConst, "btnConst", "制約", 66},
-        {&btnRule, "btnRule", "ルール", 127},
+        {&btnTable, "btnTable", "テーブル", ObjectKind::Table},   {&btnIndex, "btnIndex", "インデックス", ObjectKind::Index},
+        {&btnView, "btnView", "ビュー", ObjectKind::View},       {&btnFunc, "btnFunc", "ファンクション", ObjectKind::Function},
+        {&btnType, "btnType", "タイプ", ObjectKind::Type},       {&btnTrigger, "btnTrigger", "トリガー", ObjectKind::Trigger},
+        {&btnSeq, "btnSeq", "シーケンス", ObjectKind::Sequence},     {&btnConst, "btnConst", "制約", ObjectKind::Constraint},
+        {&btnRule, "btnRule", "ルール", ObjectKind::Rule},
     };
     for (const auto &b : buttons) {
         auto *t = new QToolButton(types);

@@ -1,6 +1,6 @@
 #include "template/ftmplate.h"
 
-#include "fmain.h"
+#include "fobject_host.h"
 #include "qxbusy.h"
 #include "qxexcept.h"
 #include "qximages.h"
@@ -142,9 +142,10 @@ TfrmTemplate *TfrmTemplate::ShowWindow(const QString &SelectWord)
         w->txtFind->setFocus();
         return w;
     }
-    auto *w = new TfrmTemplate(frmMain);
+    QWidget *main = SessionHostWindow();
+    auto *w = new TfrmTemplate(main);
     open = w;
-    if (frmMain)
+    if (main)
         w->setWindowFlag(Qt::Tool, true);
     // The version names: the reference files of the folder, sorted; the
     // last one is chosen.

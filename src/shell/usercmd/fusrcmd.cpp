@@ -2,8 +2,8 @@
 
 #include "qxsub_sqllex.h"
 
-#include "fmain.h"
 #include "fobject.h"
+#include "fobject_host.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
@@ -70,10 +70,11 @@ QAction *firstSeparator(QMenu *menu)
 QList<TfrmObject *> sessionForms()
 {
     QList<TfrmObject *> forms;
-    if (!frmMain)
+    TSessionHost *host = SessionHost();
+    if (!host)
         return forms;
-    for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
-        if (TfrmObject *f = frmMain->DBForm(i))
+    for (int i = 0; i < host->SessionCount(); ++i)
+        if (TfrmObject *f = host->Session(i))
             forms << f;
     return forms;
 }
@@ -89,9 +90,9 @@ QString sqlErrorText(const std::exception &e)
 
 void SetCommandList()
 {
-    if (!frmMain)
+    if (!SessionHost())
         return;
-    QMenu *menu = frmMain->mnuCommandMenu;
+    QMenu *menu = SessionHost()->CommandMenu();
     for (QAction *a : entriesBeforeSeparator(menu)) {
         menu->removeAction(a);
         a->deleteLater();
@@ -121,13 +122,13 @@ void SetCommandList()
 
 void SetObjectCommandList(TfrmObject *form)
 {
-    if (!form || !form->mnuCommand || !frmMain)
+    if (!form || !form->mnuCommand || !SessionHost())
         return;
     for (QAction *a : form->mnuCommand->actions()) {
         form->mnuCommand->removeAction(a);
         a->deleteLater();
     }
-    for (QAction *m : entriesBeforeSeparator(frmMain->mnuCommandMenu)) {
+    for (QAction *m : entriesBeforeSeparator(SessionHost()->CommandMenu())) {
         auto *a = new QAction(m->text(), form->mnuCommand);
         // The main window's entry already answers the key everywhere.
         a->setShortcut(m->shortcut());
@@ -153,9 +154,9 @@ int ReportTag(const QString &path)
 
 void SetReportList()
 {
-    if (!frmMain)
+    if (!SessionHost())
         return;
-    QMenu *menu = frmMain->mnuReportMenu;
+    QMenu *menu = SessionHost()->ReportMenu();
     for (QAction *a : entriesBeforeSeparator(menu)) {
         menu->removeAction(a);
         a->deleteLater();
@@ -186,13 +187,13 @@ void SetReportList()
 
 void SetObjectReportList(TfrmObject *form)
 {
-    if (!form || !form->mnuReport || !frmMain)
+    if (!form || !form->mnuReport || !SessionHost())
         return;
     for (QAction *a : form->mnuReport->actions()) {
         form->mnuReport->removeAction(a);
         a->deleteLater();
     }
-    for (QAction *m : entriesBeforeSeparator(frmMain->mnuReportMenu)) {
+    for (QAction *m : entriesBeforeSeparator(SessionHost()->ReportMenu())) {
         auto *a = new QAction(m->text(), form->mnuReport);
         a->setShortcut(m->shortcut());
         a->setData(m->data());
@@ -208,18 +209,20 @@ void SetObjectReportList(TfrmObject *form)
 
 void mnuReportClick(QAction *sender)
 {
-    if (!frmMain || !frmMain->CurrentForm() || !ReportClickHook)
+    TSessionHost *host = SessionHost();
+    if (!host || !host->CurrentSession() || !ReportClickHook)
         return;
     // a report that fails says so, also when started from the main menu
-    qxui::guarded([&] { ReportClickHook(frmMain->CurrentForm(), sender); });
+    qxui::guarded([&] { ReportClickHook(host->CurrentSession(), sender); });
 }
 
 void SetHomePage()
 {
     // The program has no web pages of its own: the submenu stays empty.
-    if (!frmMain)
+    QWidget *main = SessionHostWindow();
+    if (!main)
         return;
-    QMenu *menu = frmMain->findChild<QMenu *>(QStringLiteral("mnuHomePage"));
+    QMenu *menu = main->findChild<QMenu *>(QStringLiteral("mnuHomePage"));
     if (!menu)
         return;
     menu->clear();
@@ -285,8 +288,8 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
     struct Restore {
         ~Restore()
         {
-            if (frmMain)
-                frmMain->SetDefMessage();
+            if (TSessionHost *host = SessionHost())
+                host->SetDefMessage();
         }
     } restore;
 
@@ -351,11 +354,12 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
 
 void mnuUserCommandClick(QAction *sender)
 {
-    if (!frmMain || !frmMain->CurrentForm())
+    TSessionHost *host = SessionHost();
+    if (!host || !host->CurrentSession())
         return;
     // a failure the command did not report itself (the server gone, a file
     // that cannot be read) is shown with its reason; a stop shows nothing
-    qxui::guarded([&] { UserCommandClick(frmMain->CurrentForm(), sender); });
+    qxui::guarded([&] { UserCommandClick(host->CurrentSession(), sender); });
 }
 
 } // namespace usercmd
@@ -701,7 +705,7 @@ void TfrmUserCommand::ShowWindow()
     struct Rebuild {
         ~Rebuild() { usercmd::SetCommandList(); }
     } rebuild;
-    TfrmUserCommand dlg(frmMain);
+    TfrmUserCommand dlg(SessionHostWindow());
     dlg.LoadCommandList();
     ApplyEditorSetting(dlg.txtSQL);
     qxui::Dialogs::exec(&dlg);

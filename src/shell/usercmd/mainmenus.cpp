@@ -1,7 +1,7 @@
 #include "usercmd/mainmenus.h"
 
-#include "fmain.h"
 #include "fobject.h"
+#include "fobject_host.h"
 #include "help/fsupport.h"
 #include "template/ftmplate.h"
 #include "usercmd/fusrcmd.h"
@@ -13,16 +13,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
 
-void InstallShellMenus(TfrmMain *main)
+void InstallShellMenus(QMainWindow *main, TMainEdit *edit)
 {
+    // Every session window opened from now on takes the command and report
+    // submenus.
+    SetSessionMenuInstaller(InstallSessionMenus);
     new THTMLHelp(main);
     main->setProperty("HelpContext", 100);
 
-    QObject::connect(main->actToolCommandSetup, &QAction::triggered, main,
+    QAction *commandSetup =
+        main->findChild<QAction *>(QStringLiteral("actToolCommandSetup"), Qt::FindDirectChildrenOnly);
+    QObject::connect(commandSetup, &QAction::triggered, main,
                      [] { qxui::guarded([] { TfrmUserCommand::ShowWindow(); }); });
     // The SQL reference, the help book and the support information are
     // entries of the main window's View and Help menus.
@@ -30,8 +36,8 @@ void InstallShellMenus(TfrmMain *main)
                       [](const TMainEntryArgs &a) { TfrmTemplate::ShowWindow(a.Text); });
     RegisterMainEntry(QStringLiteral("actHelp"), [](const TMainEntryArgs &) { THTMLHelp::ShowContents(); });
     RegisterMainEntry(QStringLiteral("actHelpSupport"), [](const TMainEntryArgs &) { TfrmSupport::ShowWindow(); });
-    if (main->Edit)
-        main->Edit->UpdateEntries();
+    if (edit)
+        edit->UpdateEntries();
 
     usercmd::SetCommandList();
     usercmd::SetReportList();

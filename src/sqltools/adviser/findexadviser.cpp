@@ -32,6 +32,7 @@
 #include "pgerror.h"
 #include "pgparams.h"
 #include "qxtoolkeys.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -496,7 +497,7 @@ void TfrmIndexAdviser::fillExisting(const QStringList &usedIndexes)
         seen.insert(table.nodeText());
         auto *root = new TqxTreeNode(lstIndex, table.nodeText());
         root->setData(0, kTableRole, t);
-        root->setIcon(0, qxui::imageIcon(45));
+        root->setIcon(0, qxui::imageIcon(ObjectKind::Table));
         q.setSQL(QStringLiteral(
             "SELECT n.nspname AS schema_name, c.relname AS index_name, i.indisunique,"
             " CASE WHEN i.indexprs IS NOT NULL THEN 'FUNCTION' ELSE '' END AS isfunc,"
@@ -510,7 +511,7 @@ void TfrmIndexAdviser::fillExisting(const QStringList &usedIndexes)
         q.paramByName(QStringLiteral("TBLNAME")).setAsString(table.name);
         q.open();
         if (q.eof())
-            (new TqxTreeNode(root, kNoIndex))->setIcon(0, qxui::imageIcon(46));
+            (new TqxTreeNode(root, kNoIndex))->setIcon(0, qxui::imageIcon(ObjectKind::Index));
         for (; !q.eof(); q.next()) {
             const QString schema = q.fields(0).asString();
             const QString name = q.fields(1).asString();
@@ -532,7 +533,7 @@ void TfrmIndexAdviser::fillExisting(const QStringList &usedIndexes)
                 params = adviser::IndexDefColumns(q.fields(4).asString());
             }
             auto *node = new TqxTreeNode(root, name);
-            node->setIcon(0, qxui::imageIcon(46));
+            node->setIcon(0, qxui::imageIcon(ObjectKind::Index));
             node->setSubItems({q.fields(2).asBoolean() ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX"),
                                params, usedIndexes.contains(name) ? kUsed : kUnused, schema});
         }
@@ -587,10 +588,10 @@ void TfrmIndexAdviser::fillProposals(QVector<adviser::ConditionWord> words)
         if (!root) {
             root = new TqxTreeNode(lstNewIndex, rootText);
             root->setData(0, kTableRole, p.table);
-            root->setIcon(0, qxui::imageIcon(45));
+            root->setIcon(0, qxui::imageIcon(ObjectKind::Table));
         }
         auto *node = new TqxTreeNode(root, p.name);
-        node->setIcon(0, qxui::imageIcon(46));
+        node->setIcon(0, qxui::imageIcon(ObjectKind::Index));
         node->setSubItems({p.type, p.columns, p.exists ? kMade : kNotMade});
     }
     lstNewIndex->expandAll();

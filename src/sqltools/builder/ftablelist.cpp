@@ -14,6 +14,7 @@
 #include "qxstdctl.h"
 #include "qxsqlbld_model.h"
 #include "qxsub_text.h"
+#include "platform/base/objectkind.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ TfrmTableList::TfrmTableList(TObjectSession *owner, QWidget *parent) : QDialog(p
     auto *bar = new QHBoxLayout;
     btnSelect = toolButton(this, QStringLiteral("btnSelect"), QStringLiteral("選択(&O)"), 28);
     btnExit = toolButton(this, QStringLiteral("btnExit"), QStringLiteral("終了(&X)"), 42);
-    btnTable = toolButton(this, QStringLiteral("btnTable"), QString(), 45);
+    btnTable = toolButton(this, QStringLiteral("btnTable"), QString(), ObjectKind::Table);
     btnTable->setToolTip(QStringLiteral("テーブル表示"));
-    btnView = toolButton(this, QStringLiteral("btnView"), QString(), 47);
+    btnView = toolButton(this, QStringLiteral("btnView"), QString(), ObjectKind::View);
     btnView->setToolTip(QStringLiteral("ビュー表示"));
     for (QToolButton *t : {btnTable, btnView}) {
         t->setCheckable(true);
@@ -176,7 +177,7 @@ void TfrmTableList::FillList()
         const QString name = q.fields(0).asString();
         if (!find.isEmpty() && !name.toLower().contains(find))
             continue;
-        const int code = q.fields(1).asString() == QLatin1String("VIEW") ? 47 : 45;
+        const int code = q.fields(1).asString() == QLatin1String("VIEW") ? ObjectKind::View : ObjectKind::Table;
         auto *item = new QListWidgetItem(qxui::imageIcon(code), name, lstTable);
         item->setData(Qt::UserRole, code);
     }

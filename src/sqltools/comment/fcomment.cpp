@@ -19,6 +19,7 @@
 #include "toolui/toolui.h"
 #include "xlsx.h"
 #include "common/qxwinpos.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,7 +110,7 @@ void TfrmComment::Register()
 {
     TObjectListPart::RegisterCommand(QStringLiteral("actComment"), [](TObjectListPart *part) {
         auto *s = dynamic_cast<TfrmObject *>(part);
-        if (!s || !s->lstObject->Selected() || s->lstObject->Selected()->ImageIndex() != 52)
+        if (!s || !s->lstObject->Selected() || s->lstObject->Selected()->ImageIndex() != ObjectKind::Function)
             return;
         auto *w = new TfrmComment(s);
         w->show();

@@ -5,6 +5,7 @@
 // window at that line; the list goes to a workbook or the clipboard.
 
 #include "qxforms.h"
+#include "platform/base/objectkind.h"
 
 #include <QVector>
 
@@ -21,7 +22,7 @@ public:
         QString name;
         QString schema;
         QString arguments;
-        int code = 52;
+        int code = ObjectKind::Function;
         quint32 oid = 0;
     };
     // Grid columns.

@@ -12,6 +12,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
 #include "qxtoolkeys.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -204,8 +205,8 @@ void TfrmField::build()
         qxui::setImage(b, image);
         return b;
     };
-    btnTable = toggle("btnTable", QStringLiteral("テーブル表示"), 45);
-    btnView = toggle("btnView", QStringLiteral("ビュー表示"), 47);
+    btnTable = toggle("btnTable", QStringLiteral("テーブル表示"), ObjectKind::Table);
+    btnView = toggle("btnView", QStringLiteral("ビュー表示"), ObjectKind::View);
     cmbOwner = new QComboBox(this);
     cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
     cmbOwner->setMaxVisibleItems(20);
@@ -311,13 +312,14 @@ void TfrmField::ShowTableList()
     if (btnView->isChecked())
         kinds << QStringLiteral("'v'") << QStringLiteral("'m'");
     pg::Query q(&FSession->dbsMain);
-    q.setSQL(QStringLiteral("SELECT c.relname, CASE WHEN c.relkind IN ('v', 'm') THEN 47 ELSE 45 END FROM pg_class c "
+    q.setSQL(QStringLiteral("SELECT c.relname, CASE WHEN c.relkind IN ('v', 'm') THEN %3 ELSE %4 END FROM pg_class c "
                             "JOIN pg_namespace n ON n.oid = c.relnamespace "
                             "WHERE n.nspname = :SCHEMA AND c.relkind IN (%1)%2")
                  .arg(kinds.join(QStringLiteral(", ")),
                       // a partition is reached through its partitioned table
                       FSession->dbsMain.serverVersion() >= 100000 ? QStringLiteral(" AND NOT c.relispartition")
-                                                                   : QString()));
+                                                                   : QString(),
+                      QString::number(ObjectKind::View), QString::number(ObjectKind::Table)));
     q.paramByName(QStringLiteral("SCHEMA")).setAsString(cmbOwner->currentText());
     q.open();
     for (q.first(); !q.eof(); q.next()) {
@@ -383,7 +385,7 @@ void TfrmField::ShowColumnList()
             item->setData(0, Qt::UserRole, table);
             item->setData(0, Qt::UserRole + 1, name);
             if (keys.contains(name, Qt::CaseInsensitive) && TObjectListPart::ImageProvider)
-                item->setIcon(0, TObjectListPart::ImageProvider(46));
+                item->setIcon(0, TObjectListPart::ImageProvider(ObjectKind::Index));
         }
         q.close();
     }

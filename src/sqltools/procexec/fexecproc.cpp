@@ -14,6 +14,7 @@
 #include "qxsub_msg.h"
 #include "qxsub_text.h"
 #include "qxtoolkeys.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -113,8 +114,8 @@ TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QStr
     setObjectName(QStringLiteral("frmExecProc"));
     SetOwnerForm(AOwner);
     build();
-    const QString types = ObjectType == 52 ? argTypeList(AOwner, p_intOID) : QString();
-    setWindowTitle(captionFor(AOwner, Schema, ObjectName, ObjectType == 52 ? types : QString()));
+    const QString types = ObjectType == ObjectKind::Function ? argTypeList(AOwner, p_intOID) : QString();
+    setWindowTitle(captionFor(AOwner, Schema, ObjectName, ObjectType == ObjectKind::Function ? types : QString()));
     FormCreated();
     CreateTaskButton();
     SetFormImage(this, 28);
@@ -130,10 +131,10 @@ TfrmExecProc::~TfrmExecProc() = default;
 TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
                                  quint32 p_intOID)
 {
-    const QString types = ObjectType == 52 && AOwner ? argTypeList(AOwner, p_intOID) : QString();
+    const QString types = ObjectType == ObjectKind::Function && AOwner ? argTypeList(AOwner, p_intOID) : QString();
     if (frmMain)
         if (auto *open = frmMain->FindWindow<TfrmExecProc>(
-                captionFor(AOwner, Schema, ObjectName, ObjectType == 52 ? types : QString()), true))
+                captionFor(AOwner, Schema, ObjectName, ObjectType == ObjectKind::Function ? types : QString()), true))
             return open;
     auto *w = new TfrmExecProc(AOwner, Schema, ObjectName, ObjectType, p_intOID);
     try {

@@ -6,6 +6,7 @@
 // the values that came back.
 
 #include "qxforms.h"
+#include "platform/base/objectkind.h"
 
 #include <QStringList>
 #include <QVector>
@@ -77,7 +78,7 @@ private:
     void storeEditor();
     TqxTreeNode *nodeAfter(TqxTreeNode *Node, int delta) const;
 
-    int FObjType = 52;
+    int FObjType = ObjectKind::Function;
     quint32 L_intOID = 0;
     QChar FKind = QLatin1Char('f');   // prokind of the routine
     bool FReturnsArray = false;

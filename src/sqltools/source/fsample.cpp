@@ -9,6 +9,7 @@
 #include "qxtextfile.h"
 #include "source/fsource.h"
 #include "qxtoolkeys.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QCursor>
@@ -29,7 +30,7 @@ QString sampleKey()
 
 QString TfrmSample::SampleFile(int ObjectType)
 {
-    return ProgramDir + QStringLiteral("sample/") + (ObjectType == 55 ? QStringLiteral("type.sql") : QStringLiteral("function.sql"));
+    return ProgramDir + QStringLiteral("sample/") + (ObjectType == ObjectKind::Type ? QStringLiteral("type.sql") : QStringLiteral("function.sql"));
 }
 
 TfrmSample::TfrmSample(TfrmSource *AOwner) : QDialog(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint)

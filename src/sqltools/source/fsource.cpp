@@ -25,6 +25,7 @@
 #include "qxtextfile.h"
 #include "source/fsample.h"
 #include "toolui/toolui.h"
+#include "platform/base/objectkind.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -53,7 +54,7 @@ QString captionOf(TfrmObject *s, int type, const QString &schema, const QString 
 {
     const TRecParam p = MakeRecParam(connParam(s, "Server"), connParam(s, "Database"), schema, connParam(s, "Port"),
                                      connParam(s, "User_Name"), QString(), name, params, QString());
-    return GetObjectTypeName(type) + QStringLiteral(" - ") + GetRecParamCaption(p, type == 52 ? 4 : 3, false);
+    return GetObjectTypeName(type) + QStringLiteral(" - ") + GetRecParamCaption(p, type == ObjectKind::Function ? 4 : 3, false);
 }
 
 // The name a token stands for: a quoted name without its quotes, a plain
@@ -94,7 +95,7 @@ QVector<pg::SqlTok> tokens(const QString &text)
 QStringList TfrmSource::TemplateLines(int ObjectType, const QString &Schema, const QString &Name)
 {
     const QString target = QuoteCatalogIdent(Schema) + QLatin1Char('.') + QuoteIdent(Name);
-    if (ObjectType == 52)
+    if (ObjectType == ObjectKind::Function)
         return {QStringLiteral("CREATE FUNCTION ") + target + QStringLiteral("() /* (引数, 引数...) */"),
                 QStringLiteral("RETURNS -- 戻り値のデータ型"),
                 QStringLiteral("-- 手続き言語の指定が【PL/pgSQL】の場合"),
@@ -189,7 +190,7 @@ TfrmSource *TfrmSource::Create(TfrmObject *AOwner, const QString &Schema, const 
                                TOpenMode OpenMode, quint32 p_intOID)
 {
     QString params;
-    if (ObjectType == 52 && !ObjectName.isEmpty() && AOwner)
+    if (ObjectType == ObjectKind::Function && !ObjectName.isEmpty() && AOwner)
         params = ddl::loadFunctionDef(AOwner->dbsMain, p_intOID).identityArguments;
     // one window per object: an open one comes to the front
     if (!ObjectName.isEmpty() && frmMain
@@ -218,7 +219,7 @@ TfrmSource::TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString 
 {
     setObjectName(QStringLiteral("frmSource"));
     // one window class for two kinds: the topic follows the kind
-    setProperty("HelpContext", ObjectType == 55 ? 11000 : 10900);
+    setProperty("HelpContext", ObjectType == ObjectKind::Type ? 11000 : 10900);
     SetOwnerForm(AOwner);
     SetObjType(ObjectType);
     L_intOID = p_intOID;
@@ -244,7 +245,7 @@ TfrmSource::~TfrmSource() = default;
 void TfrmSource::Register()
 {
     RegisterScripts();
-    for (int code : {52, 55})
+    for (int code : {ObjectKind::Function, ObjectKind::Type})
         RegisterOpenObject(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
                                         TOpenMode OpenMode, int, quint32 p_intOID, const QString &) -> QWidget * {
             return Create(Owner, Schema, ObjectName, code, OpenMode, p_intOID);
@@ -427,7 +428,7 @@ void TfrmSource::ChangedIsNew()
         SetTaskCaption(ObjectName());
     }
     pnlName->setEnabled(IsNew());
-    const bool typeGrants = ObjType() != 55 || (OwnerForm() && OwnerForm()->DBVer >= 90200);
+    const bool typeGrants = ObjType() != ObjectKind::Type || (OwnerForm() && OwnerForm()->DBVer >= 90200);
     pagObject->setTabVisible(pagObject->indexOf(tabCross), !IsNew());
     pagObject->setTabVisible(pagObject->indexOf(tabGrant), !IsNew() && typeGrants);
     if (IsNew())
@@ -445,11 +446,11 @@ void TfrmSource::updateActions()
 {
     if (!actCompile)
         return;
-    const bool readOnly = ObjType() == 55 && FType.kind == QLatin1Char('m') && !IsNew();
+    const bool readOnly = ObjType() == ObjectKind::Type && FType.kind == QLatin1Char('m') && !IsNew();
     const bool settled = !IsNew() && !Modified();
     actCompile->setEnabled(!readOnly);
-    actExec->setEnabled(ObjType() == 52 && settled && FFunction.kind != QLatin1Char('a'));
-    actExec->setVisible(ObjType() == 52);
+    actExec->setEnabled(ObjType() == ObjectKind::Function && settled && FFunction.kind != QLatin1Char('a'));
+    actExec->setVisible(ObjType() == ObjectKind::Function);
     actOutput->setEnabled(settled);
     actPrint->setEnabled(settled);
     actSave->setEnabled(settled);
@@ -463,7 +464,7 @@ QStringList TfrmSource::GetSourceCreate()
         return {};
     const QString prefix = QuoteCatalogIdent(Schema()) + QLatin1Char('.');
     QStringList lines;
-    if (ObjType() == 52) {
+    if (ObjType() == ObjectKind::Function) {
         FFunction = ddl::loadFunctionDef(s->dbsMain, L_intOID);
         if (!FFunction.found) {
             ShowMsg(QStringLiteral("定義情報を読み込めませんでした。"), MB_ICONERROR);
@@ -506,13 +507,13 @@ void TfrmSource::ShowDefine()
     txtSource->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     txtSource->setCursorPosition(0, 0);
     FTextEdited = false;
-    const bool readOnly = ObjType() == 55 && FType.kind == QLatin1Char('m') && !IsNew();
+    const bool readOnly = ObjType() == ObjectKind::Type && FType.kind == QLatin1Char('m') && !IsNew();
     txtSource->setReadOnly(readOnly);
-    const bool typeGrants = ObjType() == 55 && OwnerForm() && OwnerForm()->DBVer >= 90200;
+    const bool typeGrants = ObjType() == ObjectKind::Type && OwnerForm() && OwnerForm()->DBVer >= 90200;
     if (!IsNew() && (pagObject->currentWidget() == tabGrant || typeGrants))
         fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
     if (!IsNew() && pagObject->currentWidget() == tabCross)
-        fraCross->ShowData(Schema(), ObjectName(), QString(), ObjType() == 52 ? L_strTypLst : QString());
+        fraCross->ShowData(Schema(), ObjectName(), QString(), ObjType() == ObjectKind::Function ? L_strTypLst : QString());
     TqxForm::SetModified(false);
     updateActions();
 }
@@ -567,7 +568,7 @@ void TfrmSource::Compile(QObject *)
     if (!IsNew())
         s->SaveBeforeSource(Schema(), ObjectName(), ObjType(), L_intOID, QString());
 
-    const bool type = ObjType() == 55;
+    const bool type = ObjType() == ObjectKind::Type;
     const bool runText = !type || IsNew() || FTextEdited;
     const QString target = QuoteCatalogIdent(Schema()) + QLatin1Char('.') + QuoteCatalogIdent(ObjectName());
     // The statements with the editor line each begins on (-1: not the editor's).
@@ -658,7 +659,7 @@ void TfrmSource::Compile(QObject *)
                 MB_ICONINFORMATION);
     else
         ShowMsg(QStringLiteral("コンパイルは正常に終了しました。"), MB_ICONINFORMATION);
-    if (IsNew() && ObjType() == 52) {
+    if (IsNew() && ObjType() == ObjectKind::Function) {
         TqxForm::SetModified(false);
         CloseWindow();
         return;
@@ -695,7 +696,7 @@ void TfrmSource::actDeleteExecute()
         return;
     {
         qxui::WaitCursor wait;
-        s->ExecuteSQL(ObjType() == 52 ? ddl::functionDropSQL(FFunction, cascade) : ddl::typeDropSQL(FType, cascade));
+        s->ExecuteSQL(ObjType() == ObjectKind::Function ? ddl::functionDropSQL(FFunction, cascade) : ddl::typeDropSQL(FType, cascade));
     }
     ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
     TqxForm::SetModified(false);
@@ -732,7 +733,7 @@ void TfrmSource::actPrintExecute()
 
 void TfrmSource::actExecExecute()
 {
-    TfrmExecProc::Open(OwnerForm(), Schema(), ObjectName(), 52, L_intOID);
+    TfrmExecProc::Open(OwnerForm(), Schema(), ObjectName(), ObjectKind::Function, L_intOID);
 }
 
 void TfrmSource::actSampleExecute()

@@ -10,6 +10,7 @@
 #include "qxsub_optrec.h"
 #include "scriptcache.h"
 #include "type.h"
+#include "platform/base/objectkind.h"
 
 void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
                            QIODevice *Stream, quint32 p_intOID)
@@ -20,7 +21,7 @@ void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString
     // catalog names as the list read them, blanks at either end included
     const QString &schema = Schema;
     const QString prefix = SchemaPrefix(schema, session->SessionSchema(), smText);
-    if (ObjectType == 52) {
+    if (ObjectType == ObjectKind::Function) {
         const ddl::FunctionDef *held = session->ScriptCache ? session->ScriptCache->function(p_intOID) : nullptr;
         const ddl::FunctionDef def = held ? *held : ddl::loadFunctionDef(session->dbsMain, p_intOID);
         if (!def.found)
@@ -38,7 +39,7 @@ void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString
 
 void TfrmSource::RegisterScripts()
 {
-    for (int code : {52, 55})
+    for (int code : {ObjectKind::Function, ObjectKind::Type})
         RegisterOutputScript(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
                                           QIODevice *Stream, const QString &, const QString &, quint32 p_intOID,
                                           const QString &) {

@@ -11,6 +11,7 @@
 #include "qxsub_objtype.h"
 
 #include "pgquery.h"
+#include "platform/base/objectkind.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,7 +121,7 @@ void TfrmSQLCRUD::FillTables()
     if (cmbSchema->currentIndex() < 0)
         return;
     QStringList tables;
-    OwnerForm()->GetObject(tables, cmbSchema->currentText(), GetObjectTypeName(45));
+    OwnerForm()->GetObject(tables, cmbSchema->currentText(), GetObjectTypeName(ObjectKind::Table));
     for (const QString &t : std::as_const(tables)) {
         auto *it = new QListWidgetItem(t, lstTable);
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);

@@ -19,6 +19,7 @@
 #include "qxmemo.h"
 #include "qxreg.h"
 #include "qxsub.h"
+#include "platform/base/objectkind.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -30,10 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Object list and work-space rows that the builder takes: tables and views.
-constexpr int kTableImage = 45;
-constexpr int kViewImage = 47;
 
 QAction *panelAction(QWidget *owner, const char *name, const QString &caption, int image)
 {
@@ -386,7 +383,8 @@ bool TfrmSQL::designDrop(const QMimeData *data)
     const QString session = OwnerForm()->SessionCaption();
     QStringList names;
     for (const TqxDraggedRow &r : std::as_const(rows.Rows)) {
-        if (r.ImageIndex != kTableImage && r.ImageIndex != kViewImage)
+        // the builder takes tables and views (the row image is the kind)
+        if (r.ImageIndex != ObjectKind::Table && r.ImageIndex != ObjectKind::View)
             continue;
         if (fromWorkSpace) {
             // Work-space rows name their session; another database's table

@@ -3,7 +3,7 @@
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "ddlquote.h"
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 
 #include <QRegularExpression>
 

@@ -585,7 +585,7 @@ void TfrmUser::PrepareSourceRun(QStringList &Lines)
         [&](const QString &role, const QString &clear) {
             return ddl::passwordVerifier(session->dbsMain, role.isEmpty() ? ObjectName() : role, clear);
         },
-        pg::standardConformingStrings(session->dbsMain.handle()));
+        session->dbsMain.standardConformingStrings());
     Lines = text.split(QLatin1Char('\n'));
 }
 

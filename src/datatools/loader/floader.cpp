@@ -10,7 +10,7 @@
 #include "options/qxradiogroup.h"
 #include "pgcopy.h"
 #include "pgquery.h"
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
@@ -670,7 +670,7 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
         script.push_back({loader::UnloadStatement(schema, table, listColumn(lstSelectTo), options),
                           loader::UnloadFileName(dir, schema, table)});
     } else {
-        const bool scs = s ? pg::standardConformingStrings(s->dbsMain.handle()) : true;
+        const bool scs = s ? s->dbsMain.standardConformingStrings() : true;
         script.push_back({loader::UnloadQueryStatement(loader::QueryLines(txtQuery->text(), scs), options),
                           GetUniqueFileName(dir + QStringLiteral("query.dat"))});
     }

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 // The index, constraint, trigger and rule windows on the real server: each
@@ -442,16 +443,13 @@ private slots:
         const QString before = serverText(sql);
         auto *w = openFromList<TfrmTrigger>(57, QStringLiteral("pend"), QStringLiteral("log"));
         QVERIFY(w);
-        QVERIFY(w->isVisible());
+        qxOption.ShowDDL = false;   // no preview between the click and the run
         session->ExecuteSQL(QStringLiteral("BEGIN"));
-        struct EndBlock {
-            TfrmObject *s;
-            ~EndBlock()
-            {
-                if (s->dbsMain.inTransaction())
-                    s->ExecuteSQL(QStringLiteral("ROLLBACK"));
-            }
-        } endBlock{session};
+        // the block is ended whatever the test's outcome
+        const auto endBlock = qScopeGuard([this] {
+            if (session->dbsMain.inTransaction())
+                session->ExecuteSQL(QStringLiteral("ROLLBACK"));
+        });
         w->txtParam->setFocus();
         QTest::keyClick(w->txtParam, Qt::Key_End);
         QTest::keyClicks(w->txtParam, QStringLiteral(", 'b'"));

@@ -33,8 +33,9 @@ t0=$(date +%s)
 # who has just rebuilt the few targets they changed.
 if [ "${QX_SKIP_BUILD:-0}" != 1 ]; then
   "$QX_ROOT/scripts/deps.sh"
-  # QX_WERROR=ON in the environment makes compiler warnings errors.
-  "$QX_ROOT/scripts/build.sh" "$kind" "-DQX_WERROR=${QX_WERROR:-OFF}"
+  # Compiler warnings are errors here, as in CI (which runs this script);
+  # QX_WERROR=OFF in the environment makes them warnings again.
+  "$QX_ROOT/scripts/build.sh" "$kind" "-DQX_WERROR=${QX_WERROR:-ON}"
   # Every header of src/ compiled on its own, without the precompiled header.
   cmake --build "$builddir" -j "$(qx_jobs)" --target qx_headercheck
 fi

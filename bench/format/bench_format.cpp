@@ -1,7 +1,8 @@
 // bench_format --write N FILE   writes a script of N lines
 // bench_format FILE OUT         formats FILE into OUT, prints format_ms=<time of
 //                               the formatting alone, without reading and writing>
-#include "qxsub_format.h"
+#include "qxsub_optrec.h"
+#include "sqltext/sqlformat.h"
 #include "qxsub_globals.h"
 #include "sqlscript.h"
 

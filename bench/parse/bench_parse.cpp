@@ -3,7 +3,7 @@
 //   comments stripped first) and prints, as key=value: the time, the number
 //   of statements, how many came out as each kind, how many parsed fully and
 //   how many raised a parse error.
-#include "qxsub_parse.h"
+#include "sqltext/sqlparse.h"
 #include "sqlscript.h"
 
 #include <QCoreApplication>

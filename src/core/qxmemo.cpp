@@ -713,3 +713,13 @@ void TqxMemo::CancelExec()
     if (FMacroList && FMacroList->FStatus == msRunning)
         FMacroList->FStatus = msWaiting;
 }
+
+void SelectErrorPosition(TqxMemo *memo, const QString &userName, int firstLine, int lastLine,
+                         const QString &errorText)
+{
+    Q_UNUSED(userName)
+    Q_UNUSED(errorText)
+    if (!memo || memo->hasSelectedText())
+        return;
+    memo->MultiLineSelect(memo->LineStartPos(firstLine), memo->LineEndPos(lastLine));
+}

@@ -173,3 +173,9 @@ private:
     QPointer<QMenu> FPopupMenu;
     QStringList FReserveWords;
 };
+
+// After a statement failed: selects its lines (0-based, inclusive) in the
+// editor unless the user has a selection there. The user name and the error
+// text are taken for the callers' sake and not used.
+void SelectErrorPosition(TqxMemo *memo, const QString &userName, int firstLine, int lastLine,
+                         const QString &errorText);

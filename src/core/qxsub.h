@@ -29,12 +29,8 @@
 #if __has_include("qxsub_objtype.h")
 #include "qxsub_objtype.h"
 #endif
-#if __has_include("qxsub_parse.h")
-#include "qxsub_parse.h"
-#endif
+#include "sqltext/sqlparse.h"
 #if __has_include("qxsub_assist.h")
 #include "qxsub_assist.h"
 #endif
-#if __has_include("qxsub_format.h")
-#include "qxsub_format.h"
-#endif
+#include "sqltext/sqlformat.h"

@@ -7,7 +7,7 @@
 #include "qxmemo.h"
 #include "qxsub_objtype.h"
 #include "qxsub_option.h"
-#include "qxsub_parse.h"
+#include "sqltext/sqlparse.h"
 #include "qxsub_text.h"
 #include "platform/base/objectkind.h"
 

@@ -252,3 +252,21 @@ std::vector<TOptionGroup> FurtherOptionGroups()
     g.push_back({QStringLiteral("EDITOR"), {}, {}});
     return g;
 }
+
+TqxFormatOptions StoredFormatOptions()
+{
+    TqxFormatOptions o;
+    o.Indent = FormatIndent;
+    o.ItemReturn = FormatItemReturn;
+    o.ReservePos = FormatReservePos;
+    o.CommaPos = FormatCommaPos;
+    o.AndPos = FormatAndPos;
+    o.ReserveTrans = FormatReserveTrans;
+    o.ItemTrans = FormatItemTrans;
+    return o;
+}
+
+QString FormatSQL(const QString &text)
+{
+    return FormatSQL(text, StoredFormatOptions());
+}

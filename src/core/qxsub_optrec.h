@@ -6,6 +6,7 @@
 // written by LoadAllOptions / SaveAllOptions.
 
 #include "qxsub_option.h"
+#include "sqltext/sqlformat.h"
 
 #include <QDateTime>
 #include <QString>
@@ -148,3 +149,9 @@ extern TDBTestOption DBTestOption;
 
 // The groups of this file, in load order, for the settings table.
 std::vector<TOptionGroup> FurtherOptionGroups();
+
+// The formatter options the FORMAT settings hold now.
+TqxFormatOptions StoredFormatOptions();
+// Formats with the options of the FORMAT settings, telling keywords by the
+// built-in keyword list.
+QString FormatSQL(const QString &text);

@@ -8,14 +8,13 @@
 // named schema.object.ini; other parts keep their own sections in the same
 // file, so every writer rewrites the whole file and keeps the others.
 
+#include "sqltext/sqlkeywords.h"
+
 #include <QString>
 #include <QStringList>
 
 class TqxRegistry;
 
-// Appends the 397 built-in keywords, in alphabetical order, without clearing
-// the list or checking for words already there.
-void AddDefaultReserveWords(QStringList &list);
 
 // Fills `list` from RESERVE plus the built-in words, sorted ignoring case.
 void LoadReserveWords(TqxRegistry &reg, QStringList &list);

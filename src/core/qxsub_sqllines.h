@@ -1,5 +1,5 @@
 #pragma once
-// The lines of SQL text as it goes to the server; they live with the
-// database layer's lexer, whose rules they follow (see pgsqllines.h).
+// The lines of SQL text as it goes to the server; they live with the SQL
+// lexer, whose rules they follow (see sqltext/sqllines.h).
 
-#include "pgsqllines.h"
+#include "sqltext/sqllines.h"

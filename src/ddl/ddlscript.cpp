@@ -1,6 +1,6 @@
 #include "ddlscript.h"
 
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 #include "ddlquote.h"
 
 namespace ddl {

@@ -1,6 +1,6 @@
 #include "passwordliteral.h"
 
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 
 #include <QStringDecoder>
 

@@ -3,8 +3,8 @@
 #include "pgconnection.h"
 #include "pgquery.h"
 #include "ddlquote.h"
-#include "pgsqllex.h"
 #include "platform/base/objectkind.h"
+#include "sqltext/sqllex.h"
 
 #include <QRegularExpression>
 

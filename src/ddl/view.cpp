@@ -2,7 +2,7 @@
 
 #include "pgquery.h"
 #include "ddlquote.h"
-#include "pgsqllines.h"
+#include "sqltext/sqllines.h"
 
 namespace ddl {
 

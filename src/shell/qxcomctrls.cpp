@@ -994,9 +994,11 @@ double columnNumber(QStringView s)
             return 0.0;
         buf[n++] = char(c);
     }
+    if (n == 0)
+        return 0.0;
     double d = 0.0;
     const auto r = std::from_chars(buf, buf + n, d);
-    if (n == 0 || r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(d))
+    if (r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(d))
         return 0.0;
     return d;
 }

@@ -4,7 +4,7 @@
 // space and the case of names and keywords, nothing else: the token stream
 // of a formatted text, read by this tokenizer, must equal the original's.
 
-#include "qxsub_format.h"
+#include "sqltext/sqlformat.h"
 
 #include <QList>
 #include <QRegularExpression>

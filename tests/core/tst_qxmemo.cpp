@@ -5,7 +5,7 @@
 #include "qxsub_assist.h"
 #include "qxsub_globals.h"
 #include "qxsub_keys.h"
-#include "qxsub_parse.h"
+#include "sqltext/sqlparse.h"
 
 #include <Qsci/qscilexersql.h>
 

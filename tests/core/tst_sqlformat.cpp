@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "qxsub_format.h"
+#include "sqltext/sqlformat.h"
 #include "qxsub_optrec.h"
 #include "qxsub_reserve.h"
 #include "sqlcorpus.h"

@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "qxsub_parse.h"
+#include "sqltext/sqlparse.h"
 
 namespace {
 

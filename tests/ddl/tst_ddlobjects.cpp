@@ -66,7 +66,10 @@ private slots:
         v.name = QStringLiteral("v");
         v.definition = QStringLiteral(" SELECT t.a,\n    t.b\n   FROM t;");
         v.comment = QStringLiteral("it's");
-        v.columns = {{QStringLiteral("a"), {}, {}, QStringLiteral("first")}, {QStringLiteral("b"), {}, {}, {}}};
+        v.columns.resize(2);
+        v.columns[0].name = QStringLiteral("a");
+        v.columns[0].comment = QStringLiteral("first");
+        v.columns[1].name = QStringLiteral("b");
         QCOMPARE(ddl::viewCreateSQL(v, {QStringLiteral("\"s\"."), true}),
                  (QStringList{"CREATE OR REPLACE VIEW \"s\".\"v\"", "    (\"a\",\"b\")", "AS", " SELECT t.a,",
                               "    t.b", "   FROM t", ";", "COMMENT ON VIEW \"s\".\"v\" IS 'it''s'", ";",

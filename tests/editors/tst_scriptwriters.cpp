@@ -531,7 +531,7 @@ CREATE VIEW v AS SELECT a FROM t1;
         QVERIFY2(inTable.contains(own), qPrintable(inTable + QStringLiteral("\n--- not holding ---\n") + own));
         // read ahead for a script output run, the same
         ddl::ScriptCache cache;
-        cache.load(session->dbsMain, {{45, {schema, table}}, {46, {schema, index}}});
+        cache.load(session->dbsMain, {{45, {schema, table}, {}}, {46, {schema, index}, {}}});
         session->ScriptCache = &cache;
         const QString heldIndex = run([&](QIODevice *b) { TfrmIndex::GetScript(session, schema, index, b); });
         const QString heldTable = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, QString(), QString(), true); });
@@ -555,7 +555,7 @@ CREATE VIEW v AS SELECT a FROM t1;
         const QString viewBefore = script(QStringLiteral("view"), S, QStringLiteral("ビュー"), QString());
         const QString seqBefore = script(QStringLiteral("seq"), S, QStringLiteral("limits"), QString());
         ddl::ScriptCache cache;
-        cache.load(session->dbsMain, {{47, {S, QStringLiteral("ビュー")}}, {58, {S, QStringLiteral("limits")}}});
+        cache.load(session->dbsMain, {{47, {S, QStringLiteral("ビュー")}, {}}, {58, {S, QStringLiteral("limits")}, {}}});
         qxtest::execOn(db, QStringLiteral("COMMENT ON VIEW \"S q\".\"ビュー\" IS 'changed'; "
                                           "ALTER SEQUENCE \"S q\".limits INCREMENT 7"));
         session->ScriptCache = &cache;

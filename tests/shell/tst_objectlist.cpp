@@ -734,7 +734,9 @@ void TestObjectList::workSpace()
     int warnings = 0;
     qxui::ScopedResponder r([&](const qxui::DialogRequest &) {
         ++warnings;
-        return qxui::DialogAnswer{QMessageBox::Ok};
+        qxui::DialogAnswer a;
+        a.button = QMessageBox::Ok;
+        return a;
     });
     QList<quint32> oids;
     objlist::OpenWorkSpaceRows(

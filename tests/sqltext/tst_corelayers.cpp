@@ -1,9 +1,13 @@
 // The libraries below the user interface on their own: quoting with the
-// name case passed in, and the DDL writers taking the case they are given
-// rather than a setting of the program.
+// name case passed in, the lexer, the statement reader and the formatter
+// with their options passed in, and the DDL writers taking the case they are
+// given rather than a setting of the program.
 
 #include "namecase.h"
 #include "schema.h"
+#include "sqltext/sqlformat.h"
+#include "sqltext/sqllex.h"
+#include "sqltext/sqlparse.h"
 #include "sqlquote.h"
 #include "texthelp.h"
 
@@ -57,6 +61,55 @@ private slots:
                  QStringLiteral("interval YEAR TO MONTH[]"));
         QCOMPARE(sqltext::displayWidth(QStringLiteral("ab受注")), 6);
         QCOMPARE(sqltext::removeFileNameChars(QStringLiteral("..")), QStringLiteral("__"));
+    }
+
+    // The lexer splits where the server would: not at a ";" inside a
+    // literal, a comment or a dollar body.
+    void lexerSplitsStatements()
+    {
+        const QString text = QStringLiteral("select ';' -- a;b\n; select $x$;$x$ /* ; */;\nselect 3");
+        QStringList got;
+        for (const pg::SqlStatement &st : pg::splitSqlStatements(text))
+            got << text.mid(st.pos, st.len).trimmed();
+        QCOMPARE(got, (QStringList{QStringLiteral("select ';' -- a;b"), QStringLiteral("select $x$;$x$ /* ; */"),
+                                   QStringLiteral("select 3")}));
+    }
+
+    // The formatter lays out with the options it is given (keywords told by
+    // the built-in list), lines ending CR LF.
+    void formatterTakesItsOptions_data()
+    {
+        QTest::addColumn<int>("reserveTrans");
+        QTest::addColumn<int>("andPos");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("upper keywords, AND in front")
+            << 0 << 0 << "SELECT a\r\n      ,b\r\n  FROM t\r\n WHERE x = 1\r\n   AND y = 2";
+        QTest::newRow("lower keywords, AND at the end")
+            << 1 << 1 << "select a\r\n      ,b\r\n  from t\r\n where x = 1 and\r\n       y = 2";
+    }
+    void formatterTakesItsOptions()
+    {
+        QFETCH(int, reserveTrans);
+        QFETCH(int, andPos);
+        QFETCH(QString, expected);
+        TqxFormatOptions o;
+        o.ReserveTrans = reserveTrans;
+        o.AndPos = andPos;
+        QCOMPARE(FormatSQL(QStringLiteral("Select a, b From t Where x = 1 And y = 2"), o), expected);
+    }
+
+    // The statement reader names the tables with their aliases.
+    void readerFindsTables()
+    {
+        TqxParseList columns, tables, orderBy;
+        QStringList where, groupBy, having;
+        QCOMPARE(ParseSQL(QStringLiteral("select u.a from s.t u, v where u.a = 1"), &columns, &tables, &orderBy,
+                          &where, &groupBy, &having, QString()),
+                 sqltSelect);
+        QCOMPARE(tables.Count(), 2);
+        QCOMPARE(tables.GetObjectName(0), QStringLiteral("s.t"));
+        QCOMPARE(tables.GetAlias(0), QStringLiteral("u"));
+        QCOMPARE(tables.GetObjectName(1), QStringLiteral("v"));
     }
 
     // The writers quote in the case they are given; without a source every

@@ -19,7 +19,10 @@
 namespace stattest {
 
 struct Answer {
-    enum Kind { Default, Yes, TypeText } kind = Default;
+    enum Kind { Default, Yes, TypeText };
+    Answer() = default;
+    Answer(Kind k, bool t = false, const QString &x = QString()) : kind(k), tick(t), text(x) {}
+    Kind kind = Default;
     bool tick = false;
     QString text;   // TypeText: typed into the dialog's line edit
 };

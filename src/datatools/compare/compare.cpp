@@ -5,7 +5,7 @@
 #include "objscript.h"
 #include "pgconnection.h"
 #include "pgquery.h"
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 #include "qxsub_objtype.h"
 #include "qxsub_script.h"
 #include "scriptcache.h"

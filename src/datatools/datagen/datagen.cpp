@@ -2,7 +2,7 @@
 
 #include "pgbatch.h"
 #include "pgconnection.h"
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 #include "pgquery.h"
 #include "qxsub_globals.h"
 #include "qxsub_text.h"

@@ -1,6 +1,6 @@
 #include "loader/copysql.h"
 
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 #include "qxsub_text.h"
 
 #include <QRegularExpression>

@@ -10,6 +10,7 @@
 #include "options/qxradiogroup.h"
 #include "pgcopy.h"
 #include "pgquery.h"
+#include "sqltext/sqllex.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"

@@ -119,6 +119,16 @@ void TqxDefineForm::CheckOpened(const QMetaObject &AClass, const QString &Captio
 
 // Names are kept exactly as the catalog (or the user) gives them: a blank
 // at either end is part of the name.
+void TqxDefineForm::ShowCompiled(const pg::Connection &Conn)
+{
+    if (Conn.inTransaction())
+        ShowMsg(QStringLiteral("コンパイルは正常に終了しました。\r\n"
+                               "変更は開いているトランザクションの中で保留中です（COMMIT するまで確定しません）。"),
+                MB_ICONINFORMATION);
+    else
+        ShowMsg(QStringLiteral("コンパイルは正常に終了しました。"), MB_ICONINFORMATION);
+}
+
 QString TqxDefineForm::Schema() const
 {
     return cmbSchema->currentText();

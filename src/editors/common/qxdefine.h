@@ -25,6 +25,9 @@ class TfraGrant;
 class TqxComboBox;
 class TqxMemo;
 class TqxStrEdit;
+namespace pg {
+class Connection;
+}
 
 // Raises a flag (a window's "filling its controls" flag) for the length of
 // a scope and lowers it at the end, also when an exception leaves the scope.
@@ -57,6 +60,10 @@ public:
     // Raises the silent abort when a window of class AClass with that caption
     // is open, bringing it to the front: nothing new is created then.
     static void CheckOpened(const QMetaObject &AClass, const QString &Caption);
+    // Tells the user a compile on `Conn` succeeded. Inside the user's own
+    // open block the change is only pending there (the user's COMMIT makes
+    // it, a ROLLBACK takes it away again), and the message says so.
+    static void ShowCompiled(const pg::Connection &Conn);
 
     QString Schema() const;
     QString ObjectName() const;

@@ -601,7 +601,7 @@ void TfrmTrigger::Compile(QObject *Sender)
         ShowMsg(text, MB_ICONERROR);
         return;
     }
-    ShowMsg(QStringLiteral("コンパイルは正常に終了しました。"), MB_ICONINFORMATION);
+    ShowCompiled(conn);
     session->SaveAfterSource(Schema(), ObjectName(), ObjType(), -1, table);
     SetIsNew(false);
     SetModified(false);

@@ -332,8 +332,14 @@ ddl::ViewDef TfrmView::ControlsDef() const
         const QString name = grdColumn->Cells(colName, r);
         if (name.isEmpty() && r > FLoaded.columns.size())
             continue;
-        d.columns << ddl::ViewColumn{name, grdColumn->Cells(colType, r), grdColumn->Cells(colLength, r),
-                                     grdColumn->Cells(colComment, r)};
+        // what the grid shows; the rest of a column (default, statistics,
+        // privileges) is not the grid's to give
+        ddl::ViewColumn c;
+        c.name = name;
+        c.type = grdColumn->Cells(colType, r);
+        c.length = grdColumn->Cells(colLength, r);
+        c.comment = grdColumn->Cells(colComment, r);
+        d.columns << c;
     }
     return d;
 }

@@ -2,7 +2,7 @@
 
 #include "pgquery.h"
 #include "pgresolve.h"
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 #include "pgwait.h"
 #include "pgwaithooks.h"
 
@@ -312,7 +312,7 @@ QByteArray savepointName(size_t level)
 
 bool Connection::standardConformingStrings() const
 {
-    return pg::standardConformingStrings(m_conn.get());
+    return detail::standardConformingStrings(m_conn.get());
 }
 
 QString Connection::encryptPassword(const QString &password, const QString &user, const char *algorithm)

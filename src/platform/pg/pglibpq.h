@@ -5,6 +5,7 @@
 
 #include "pgconnection.h"
 
+#include <QByteArray>
 #include <libpq-fe.h>
 
 #include <exception>
@@ -49,6 +50,15 @@ inline void throwOutcome(PGconn *c, const std::exception_ptr &thrown, const PGre
         throw Error::fromResult(error, QString::fromUtf8(PQerrorMessage(c)));
     if (!clientError.isEmpty())
         throw Error(clientError, QStringLiteral("08006"));
+}
+
+// The session's standard_conforming_strings as the server reported it
+// (whether a backslash in a plain '...' literal is an ordinary character);
+// true without a connection.
+inline bool standardConformingStrings(const PGconn *conn)
+{
+    const char *v = conn ? PQparameterStatus(conn, "standard_conforming_strings") : nullptr;
+    return !v || qstrcmp(v, "off") != 0;
 }
 
 } // namespace pg::detail

@@ -1,6 +1,6 @@
 #include "pgparams.h"
 
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "pgquery.h"
 
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 #include "pgwait.h"
 #include "pgwaithooks.h"
 
@@ -63,7 +63,7 @@ QByteArray reopenBlockBegunInText(PGconn *c, PGTransactionStatusType before, con
 {
     bool ended = before == PQTRANS_IDLE;
     QString begin;
-    const QVector<SqlStatement> statements = splitSqlStatements(text, standardConformingStrings(c));
+    const QVector<SqlStatement> statements = splitSqlStatements(text, detail::standardConformingStrings(c));
     for (int i = 0; i < completed && i < statements.size(); ++i) {
         const QString stmt = text.mid(statements[i].pos, statements[i].len);
         if (!isTransactionControl(stmt))

@@ -25,7 +25,7 @@
 #include "qxsub_assist.h"
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
-#include "qxsub_parse.h"
+#include "sqltext/sqlparse.h"
 #include "qxsub_text.h"
 #include "qxtextfile.h"
 

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "qxsub_format.h"
+#include "qxsub_optrec.h"
+#include "sqltext/sqlformat.h"
 #include "qxsub_sqllex.h"
 #include "qxsub_text.h"
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "qxsub_parse.h" // TqxSQLType, ESQLParseError
+#include "sqltext/sqlparse.h" // TqxSQLType, ESQLParseError
 
 namespace pg { class Connection; }
 struct TqxPlaceGrid;

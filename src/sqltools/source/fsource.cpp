@@ -8,6 +8,7 @@
 #include "objectops/objectops.h"
 #include "frames/rcross.h"
 #include "frames/rgrant.h"
+#include "common/qxdefine.h"
 #include "pgerror.h"
 #include "pgquery.h"
 #include "procexec/fexecproc.h"
@@ -651,14 +652,7 @@ void TfrmSource::Compile(QObject *)
         ShowMsg(text, MB_ICONERROR);
         return;
     }
-    // Inside the user's own block the change is only pending: the user's
-    // COMMIT makes it, a ROLLBACK takes it away again.
-    if (conn.inTransaction())
-        ShowMsg(QStringLiteral("コンパイルは正常に終了しました。\r\n"
-                               "変更は開いているトランザクションの中で保留中です（COMMIT するまで確定しません）。"),
-                MB_ICONINFORMATION);
-    else
-        ShowMsg(QStringLiteral("コンパイルは正常に終了しました。"), MB_ICONINFORMATION);
+    TqxDefineForm::ShowCompiled(conn);
     if (IsNew() && ObjType() == ObjectKind::Function) {
         TqxForm::SetModified(false);
         CloseWindow();

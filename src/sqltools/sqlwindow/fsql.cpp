@@ -24,7 +24,7 @@
 #include "qxstsbar.h"
 #include "qxsub.h"
 #include "qxsub_assist.h"
-#include "qxsub_parse.h"
+#include "sqltext/sqlparse.h"
 #include "qxtextfile.h"
 #include "usercmd/fusrcmd.h"
 

@@ -25,7 +25,7 @@
 #include "sqlwindow/bindgrid.h"
 
 #include "pgquery.h"
-#include "qxsub_parse.h"
+#include "sqltext/sqlparse.h"
 
 #include <QStringList>
 #include <QVector>

@@ -1,6 +1,6 @@
 #include "sqlbind.h"
 
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 
 #include <QSet>
 

@@ -6,6 +6,7 @@
 #include "fobject.h"
 #include "index/findex.h"
 #include "keyed_register.h"
+#include "pgquery.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "frames/rstorage.h"
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 // The index, constraint, trigger and rule windows on the real server: each
@@ -426,6 +428,46 @@ private slots:
         QCOMPARE(triggerdef("log_after_insert"),
                  QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
                                 "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')"));
+        done(w);
+    }
+
+    // Inside the user's own open block a compile only makes the change
+    // pending there: the window says so, another session still sees the old
+    // trigger while the user's session sees the new one, and the user's
+    // ROLLBACK takes the change away.
+    void triggerCompileInsideTheUsersBlockIsPending()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TRIGGER pend AFTER INSERT ON s.log FOR EACH ROW "
+                                          "EXECUTE FUNCTION s.f('a')"));
+        const QString sql = QStringLiteral("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = 'pend'");
+        const QString before = serverText(sql);
+        auto *w = openFromList<TfrmTrigger>(57, QStringLiteral("pend"), QStringLiteral("log"));
+        QVERIFY(w);
+        qxOption.ShowDDL = false;   // no preview between the click and the run
+        session->ExecuteSQL(QStringLiteral("BEGIN"));
+        // the block is ended whatever the test's outcome
+        const auto endBlock = qScopeGuard([this] {
+            if (session->dbsMain.inTransaction())
+                session->ExecuteSQL(QStringLiteral("ROLLBACK"));
+        });
+        w->txtParam->setFocus();
+        QTest::keyClick(w->txtParam, Qt::Key_End);
+        QTest::keyClicks(w->txtParam, QStringLiteral(", 'b'"));
+        qxui::Dialogs::clearRecorded();
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCOMPARE(messages(), QStringList{QStringLiteral("コンパイルは正常に終了しました。\r\n"
+                                                        "変更は開いているトランザクションの中で保留中です"
+                                                        "（COMMIT するまで確定しません）。")});
+        QVERIFY(session->dbsMain.inTransaction());
+        QCOMPARE(serverText(sql), before);
+        pg::Query q(&session->dbsMain);
+        q.setSQL(sql);
+        q.open();
+        QCOMPARE(q.fields(0).asString(),
+                 QStringLiteral("CREATE TRIGGER pend AFTER INSERT ON s.log FOR EACH ROW EXECUTE FUNCTION s.f('a', 'b')"));
+        q.close();
+        session->ExecuteSQL(QStringLiteral("ROLLBACK"));
+        QCOMPARE(serverText(sql), before);
         done(w);
     }
 

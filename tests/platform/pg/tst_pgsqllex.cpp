@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 
 #include <libpq-fe.h>
 

@@ -1254,9 +1254,9 @@ private slots:
         got.sort();
         QCOMPARE(got, files);
         // each table's script and privileges are in the files once, whole
-        for (const QString &column : {"slash", "plain", "upper"})
+        for (const QString &column : QStringList{"slash", "plain", "upper"})
             QCOMPARE(all.count(QString("\"%1\" integer").arg(column)), 1);
-        for (const QString &table : {"\"a/b\"", "\"ab\"", "\"AB\""})
+        for (const QString &table : QStringList{"\"a/b\"", "\"ab\"", "\"AB\""})
             QCOMPARE((grantMode == 1 ? grants : all).count("GRANT SELECT ON TABLE \"sc\"." + QString(table) + " TO \"objops_r\""),
                      1);
         closeSession(s);

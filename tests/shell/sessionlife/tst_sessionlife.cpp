@@ -97,7 +97,9 @@ private slots:
         int shown = 0;
         qxui::ScopedResponder r([&](const qxui::DialogRequest &) {
             ++shown;
-            return qxui::DialogAnswer{QMessageBox::Ok};
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
         });
         TfrmObject *s = logon(typed);
         QCOMPARE(shown, messages);
@@ -162,7 +164,9 @@ private slots:
             QStringList asked;
             qxui::ScopedResponder discard([&](const qxui::DialogRequest &r) {
                 asked << r.text;
-                return qxui::DialogAnswer{QMessageBox::No};
+                qxui::DialogAnswer a;
+                a.button = QMessageBox::No;
+                return a;
             });
             s->close();
             QCOMPARE(asked.size(), 1);

@@ -18,20 +18,15 @@
 //   - names begin with a letter, "_" or any non-ASCII character and go on
 //     with those, digits and "$".
 //
-// Positions and lengths are QString indexes.
+// Positions and lengths are QString indexes. Whether a plain '...' literal
+// takes backslash escapes (standard_conforming_strings off) is passed in; the
+// session's setting is pg::Connection::standardConformingStrings().
 
 #include <QString>
 #include <QStringView>
 #include <QVector>
 
-struct pg_conn;
-
 namespace pg {
-
-// The session's standard_conforming_strings as the server reported it
-// (whether a backslash in a plain '...' literal is an ordinary character);
-// true without a connection.
-bool standardConformingStrings(pg_conn *conn);
 
 enum class SqlToken {
     Space,

@@ -1,7 +1,6 @@
-#include "qxsub_format.h"
+#include "sqltext/sqlformat.h"
 
-#include "qxsub_optrec.h"
-#include "qxsub_reserve.h"
+#include "sqltext/sqlkeywords.h"
 
 #include <QStringList>
 
@@ -1327,42 +1326,7 @@ QString FormatSQL(const QString &text, const TqxFormatOptions &options,
     return f.run();
 }
 
-namespace {
-
-const QSet<QString> &builtInKeywords()
-{
-    static const QSet<QString> keywords = [] {
-        QStringList words;
-        AddDefaultReserveWords(words);
-        QSet<QString> set;
-        for (const QString &w : qAsConst(words))
-            set.insert(w.toUpper());
-        return set;
-    }();
-    return keywords;
-}
-
-} // namespace
-
-TqxFormatOptions StoredFormatOptions()
-{
-    TqxFormatOptions o;
-    o.Indent = FormatIndent;
-    o.ItemReturn = FormatItemReturn;
-    o.ReservePos = FormatReservePos;
-    o.CommaPos = FormatCommaPos;
-    o.AndPos = FormatAndPos;
-    o.ReserveTrans = FormatReserveTrans;
-    o.ItemTrans = FormatItemTrans;
-    return o;
-}
-
 QString FormatSQL(const QString &text, const TqxFormatOptions &options)
 {
-    return FormatSQL(text, options, builtInKeywords());
-}
-
-QString FormatSQL(const QString &text)
-{
-    return FormatSQL(text, StoredFormatOptions(), builtInKeywords());
+    return FormatSQL(text, options, BuiltInKeywords());
 }

@@ -1,6 +1,4 @@
-#include "pgsqllex.h"
-
-#include <libpq-fe.h>
+#include "sqltext/sqllex.h"
 
 namespace pg {
 
@@ -35,12 +33,6 @@ bool isOpChar(QChar c)
 }
 
 } // namespace
-
-bool standardConformingStrings(pg_conn *conn)
-{
-    const char *v = conn ? PQparameterStatus(conn, "standard_conforming_strings") : nullptr;
-    return !v || qstrcmp(v, "off") != 0;
-}
 
 bool sqlIdentStart(QChar c)
 {

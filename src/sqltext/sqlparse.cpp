@@ -1,6 +1,4 @@
-#include "qxsub_parse.h"
-
-#include "qxmemo.h"
+#include "sqltext/sqlparse.h"
 
 namespace {
 
@@ -856,14 +854,4 @@ TqxSQLType ParseSQL(const QString &sql, TqxParseList *columns, TqxParseList *tab
 {
     Parser p(sql, columns, tables, orderBy, where, groupBy, having, errorText, viewName);
     return p.run();
-}
-
-void SelectErrorPosition(TqxMemo *memo, const QString &userName, int firstLine, int lastLine,
-                         const QString &errorText)
-{
-    Q_UNUSED(userName)
-    Q_UNUSED(errorText)
-    if (!memo || memo->hasSelectedText())
-        return;
-    memo->MultiLineSelect(memo->LineStartPos(firstLine), memo->LineEndPos(lastLine));
 }

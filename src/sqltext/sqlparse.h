@@ -11,8 +11,6 @@
 #include <stdexcept>
 #include <vector>
 
-class TqxMemo;
-
 // A structural failure of ParseSQL; the message is the text the caller gave
 // (empty in tolerant mode).
 class ESQLParseError : public std::runtime_error
@@ -95,9 +93,3 @@ TqxSQLType ParseSQL(const QString &sql, TqxParseList *columns, TqxParseList *tab
                     TqxParseList *orderBy, QStringList *where, QStringList *groupBy,
                     QStringList *having, const QString &errorText,
                     QString *viewName = nullptr);
-
-// After a statement failed: selects its lines (0-based, inclusive) in the
-// editor unless the user has a selection there. The user name and the error
-// text are taken for the callers' sake and not used.
-void SelectErrorPosition(TqxMemo *memo, const QString &userName, int firstLine, int lastLine,
-                         const QString &errorText);

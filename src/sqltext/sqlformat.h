@@ -18,12 +18,9 @@ struct TqxFormatOptions {
     int ItemTrans = 2;    // case of other words: 0 upper, 1 lower, 2 unchanged
 };
 
-// Formats with the options of the FORMAT settings, telling keywords by the
-// built-in keyword list.
-QString FormatSQL(const QString &text);
+// (The program's FORMAT settings as options, and formatting with them:
+// qxsub_optrec.h.)
 
-// The options the FORMAT settings hold now.
-TqxFormatOptions StoredFormatOptions();
 // Formats with the given options and the built-in keyword list (a preview
 // of options not stored yet).
 QString FormatSQL(const QString &text, const TqxFormatOptions &options);

@@ -1,6 +1,6 @@
-#include "pgsqllines.h"
+#include "sqltext/sqllines.h"
 
-#include "pgsqllex.h"
+#include "sqltext/sqllex.h"
 
 QStringList SqlTextLines(const QString &text)
 {

@@ -611,7 +611,7 @@ void TfrmIndexAdviser::actCreateExecute()
     if (!n || n->SubItems().value(2) != kNotMade)
         return;
     const adviser::Table &t = FTables.at(n->Parent()->data(0, kTableRole).toInt());
-    const QStringList lines = proposalCreateSQL(n);
+    QStringList lines = proposalCreateSQL(n);
     if (TfrmDDLPreview::ShowWindow(lines, t.schema, n->Text())) {
         try {
             TfrmDDLExec::ShowWindow(OwnerForm(), lines);

@@ -160,13 +160,6 @@ bool InputDialog(const QString &caption, const QString &prompt, QString &value,
     return true;
 }
 
-QSize GetAverageCharSize(const QFont &font)
-{
-    const QFontMetrics fm(font);
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return QSize(fm.horizontalAdvance(letters) / 52, fm.height());
-}
-
 QString qxFormat(const QString &fmt, const QVariantList &args)
 {
     QString out;

@@ -74,9 +74,6 @@ int ShowMsgCheck(const QString &text, int flags, const TqxCheckItems &items);
 bool InputDialog(const QString &caption, const QString &prompt, QString &value,
                  const TqxCheckItems &items, bool numeric);
 
-// Width of the 52 letters A-Z a-z divided by 52, and their height.
-QSize GetAverageCharSize(const QFont &font);
-
 // Format with the classic format specifiers: %s %d %u %x %f %e %g %n %m %%,
 // with optional "-", width and ".precision" ("%.2d" gives 03).
 QString qxFormat(const QString &fmt, const QVariantList &args);

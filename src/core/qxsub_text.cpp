@@ -430,11 +430,6 @@ bool IsInStrArray(const QString &s, const QStringList &values)
     return values.contains(s);
 }
 
-QVariant SelectVariant(bool flag, const QVariant &v1, const QVariant &v2)
-{
-    return flag ? v1 : v2;
-}
-
 int GetDisplayWidth(const QString &s)
 {
     return sqltext::displayWidth(s);

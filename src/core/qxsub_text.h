@@ -116,7 +116,6 @@ int StringsIndexOf(const QStringList &list, const QString &text);
 int ComboIndexOf(const QComboBox *combo, const QString &text);
 void SelectComboItem(QComboBox *combo, const QString &text);
 bool IsInStrArray(const QString &s, const QStringList &values);
-QVariant SelectVariant(bool flag, const QVariant &v1, const QVariant &v2);
 // Display columns: 1 per character in U+0020..U+007E or U+FF61..U+FF9F, 2 for
 // every other character.
 int GetDisplayWidth(const QString &s);

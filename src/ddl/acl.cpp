@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace ddl {
 
 QVector<Privilege> privilegesOf(int objType)
@@ -350,6 +352,93 @@ QStringList reregistStatements(const GrantTable &t, const QString &schema, const
             out << QStringLiteral(";");
         }
     }
+    return out;
+}
+
+namespace {
+
+// The order in which one grantee's privileges are written.
+const QStringList &scriptPrivilegeOrder()
+{
+    static const QStringList order = {
+        QStringLiteral("DELETE"),  QStringLiteral("EXECUTE"),  QStringLiteral("INSERT"),
+        QStringLiteral("REFERENCES"), QStringLiteral("SELECT"), QStringLiteral("TRIGGER"),
+        QStringLiteral("TRUNCATE"), QStringLiteral("UPDATE"),  QStringLiteral("USAGE"),
+    };
+    return order;
+}
+
+} // namespace
+
+QStringList aclGrantScript(const QString &objectText, const QString &owner, const QVector<AclEntry> &entries)
+{
+    QStringList out;
+    QStringList grantees;
+    for (const AclEntry &e : entries)
+        if (!grantees.contains(e.grantee))
+            grantees << e.grantee;
+    // Default privileges read public's before the owner's.
+    std::stable_sort(grantees.begin(), grantees.end(), [](const QString &a, const QString &b) {
+        return a == QLatin1String("public") && b != QLatin1String("public");
+    });
+    for (const QString &g : grantees) {
+        for (const QString &priv : scriptPrivilegeOrder()) {
+            for (const AclEntry &e : entries) {
+                // a column privilege carries its column: "UPDATE (c)"
+                if (e.grantee != g || e.keyword.section(QLatin1Char(' '), 0, 0) != priv)
+                    continue;
+                QString stmt = QStringLiteral("GRANT ") + e.keyword + QStringLiteral(" ON ") + objectText
+                    + QStringLiteral(" TO ") + roleText(g);
+                if (e.grantable)
+                    stmt += QStringLiteral(" WITH GRANT OPTION");
+                if (!e.grantor.isEmpty() && e.grantor != owner)
+                    out << QStringLiteral("SET ROLE ") + QuoteCatalogIdent(e.grantor) << QStringLiteral(";") << stmt
+                        << QStringLiteral(";") << QStringLiteral("RESET ROLE") << QStringLiteral(";");
+                else
+                    out << stmt << QStringLiteral(";");
+            }
+        }
+    }
+    return out;
+}
+
+QVector<AclEntry> columnAclEntries(const QString &column, const QStringList &items)
+{
+    QVector<AclEntry> entries;
+    for (const QString &item : items) {
+        const QStringList p = item.split(QLatin1Char('|'));
+        if (p.size() >= 4)
+            entries.push_back({p.at(0), p.at(1), p.at(2) + QStringLiteral(" (") + QuoteCatalogIdent(column)
+                                                   + QLatin1Char(')'),
+                               !p.at(3).isEmpty()});
+    }
+    return entries;
+}
+
+QStringList aclScript(int objType, const QString &objectText, const ObjectAcl &acl)
+{
+    QStringList out;
+    // An object of another role than the one the script runs as is handed
+    // to its owner first; the owner's privileges are then its own.
+    if (objType != 55 && !acl.owner.isEmpty() && !acl.currentUser.isEmpty() && acl.owner != acl.currentUser)
+        out << QStringLiteral("ALTER ") + objectText + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(acl.owner)
+            << QStringLiteral(";");
+    // An owner who gave up some of its own privileges: a new object holds
+    // them all, so they are taken away before the list is given.
+    if (!acl.isDefault && !acl.owner.isEmpty()) {
+        QSet<QString> held;
+        for (const AclEntry &e : acl.entries)
+            if (e.grantee == acl.owner)
+                held.insert(e.keyword);
+        for (const Privilege &p : privilegesOf(objType))
+            if (!held.contains(p.keyword)) {
+                out << QStringLiteral("REVOKE ALL ON ") + objectText + QStringLiteral(" FROM ")
+                           + QuoteCatalogIdent(acl.owner)
+                    << QStringLiteral(";");
+                break;
+            }
+    }
+    out << aclGrantScript(objectText, acl.owner, acl.entries);
     return out;
 }
 

@@ -96,4 +96,24 @@ QStringList grantStatements(const GrantTable &table, const QString &objectText, 
 // (GRANT, GRANT ... WITH GRANT OPTION or REVOKE), for the object as a TYPE.
 QStringList reregistStatements(const GrantTable &table, const QString &schema, const QString &name);
 
+// The GRANT statements that give an object made anew the items of an access
+// list: grantee by grantee in the list's order (public first), each
+// grantee's privileges in one fixed order, WITH GRANT OPTION where held. An
+// item given by someone other than `owner` is granted in that role's name
+// (SET ROLE ... RESET ROLE around it: the servers take GRANTED BY only for
+// the current user). Each statement is followed by a ";" line.
+QStringList aclGrantScript(const QString &objectText, const QString &owner, const QVector<AclEntry> &entries);
+
+// The column privileges of a column as the table and view loaders keep them
+// ("grantee|grantor|PRIVILEGE|g" items), as entries with the column in the
+// keyword ("UPDATE (c)").
+QVector<AclEntry> columnAclEntries(const QString &column, const QStringList &items);
+
+// The statements that give an object a script makes anew (as
+// acl.currentUser) its owner and access list: ALTER ... OWNER TO when
+// another role owns it (never for a type, 55), REVOKE ALL from an owner
+// that gave up some of its own privileges, then aclGrantScript. objectText
+// as GRANT addresses the object ("TABLE s.t", "FUNCTION s.f(int4)").
+QStringList aclScript(int objType, const QString &objectText, const ObjectAcl &acl);
+
 } // namespace ddl

@@ -1,5 +1,7 @@
 #include "depends.h"
 
+#include "function.h"
+
 #include "pgquery.h"
 #include "platform/base/objectkind.h"
 
@@ -52,34 +54,12 @@ void splitNodeText(int type, const QString &text, QString &schema, QString &name
     }
 }
 
-QString getTypeNames(pg::Connection &conn, const QVector<qint64> &oids)
-{
-    if (oids.isEmpty())
-        return QString();
-    QStringList list;
-    for (qint64 o : oids)
-        list << QString::number(o);
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT string_agg(COALESCE(t.typname, ''), ',' ORDER BY a.ord) "
-                            "FROM unnest(:OIDS::oid[]) WITH ORDINALITY a(typ, ord) "
-                            "LEFT JOIN pg_type t ON t.oid = a.typ"));
-    q.paramByName(QStringLiteral("OIDS")).setAsString(QLatin1Char('{') + list.join(QLatin1Char(',')) + QLatin1Char('}'));
-    q.open();
-    return q.eof() ? QString() : q.fields(0).asString();
-}
-
-// The argument type names of a function (all modes when it declares modes).
-static const char *kFunctionArgs =
-    "COALESCE((SELECT string_agg(t.typname, ',' ORDER BY a.ord) "
-    "FROM unnest(COALESCE(%1.proallargtypes, %1.proargtypes::oid[])) WITH ORDINALITY a(typ, ord) "
-    "JOIN pg_type t ON t.oid = a.typ), '')";
-
 qint64 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args)
 {
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT p.oid, %1 FROM pg_proc p JOIN pg_namespace ns ON ns.oid = p.pronamespace "
                             "WHERE ns.nspname = :SCHEMA AND p.proname = :NAME ORDER BY p.oid")
-                 .arg(QString::fromLatin1(kFunctionArgs).arg(QStringLiteral("p"))));
+                 .arg(functionArgTypesExpr(QStringLiteral("p"))));
     q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
     q.paramByName(QStringLiteral("NAME")).setAsString(name);
     q.open();
@@ -142,7 +122,7 @@ QString levelSQL(bool referrers)
         "CASE %1 WHEN 'r' THEN 'TABLE' WHEN 'p' THEN 'TABLE' WHEN 'f' THEN 'TABLE' "
         "WHEN 'i' THEN 'INDEX' WHEN 'I' THEN 'INDEX' WHEN 'S' THEN 'SEQUENCE' "
         "WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'VIEW' WHEN 'c' THEN 'TYPE' ELSE '' END");
-    const QString args = QString::fromLatin1(kFunctionArgs).arg(QStringLiteral("x"));
+    const QString args = functionArgTypesExpr(QStringLiteral("x"));
     return QStringLiteral(
                "WITH dep AS (%1) "
                "SELECT dep.cat, %2 AS kind, x.oid AS oid, n.nspname, x.relname, ''::text AS tbl, ''::text AS args "

@@ -43,8 +43,6 @@ QString makeNodeText(int type, const QString &schema, const QString &name, const
 void splitNodeText(int type, const QString &text, QString &schema, QString &name, QString &table,
                    QString &args);
 
-// The type names of the oids, joined by ","; empty for an empty list.
-QString getTypeNames(pg::Connection &conn, const QVector<qint64> &oids);
 // The function of that schema and name: the only one when there is one,
 // else the overload whose argument type names (all modes) joined by ","
 // equal `args` exactly; -1 when none.

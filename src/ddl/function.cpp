@@ -7,6 +7,26 @@
 
 namespace ddl {
 
+QString functionArgTypesExpr(const QString &procAlias)
+{
+    // aliases of their own: the expression stands inside other statements
+    return QStringLiteral("COALESCE((SELECT string_agg(argtyp.typname, ',' ORDER BY argno.ord) "
+                          "FROM unnest(COALESCE(%1.proallargtypes, CAST(%1.proargtypes AS oid[]))) "
+                          "WITH ORDINALITY argno(typ, ord) JOIN pg_type argtyp ON argtyp.oid = argno.typ), '')")
+        .arg(procAlias);
+}
+
+QString functionArgTypeNames(pg::Connection &conn, qint64 oid)
+{
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT %1 FROM pg_proc p WHERE p.oid = CAST(:OID AS oid)").arg(functionArgTypesExpr(QStringLiteral("p"))));
+    q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+    q.open();
+    const QString out = q.eof() ? QString() : q.fields(0).asString();
+    q.close();
+    return out;
+}
+
 namespace {
 
 // The select list and joins shared by both loaders; the first column is the

@@ -67,6 +67,13 @@ QString routineKeyword(const FunctionDef &def);
 // the identity arguments in brackets ("(*)" for an aggregate of no arguments).
 QString routineSignature(const FunctionDef &def, const QString &prefix);
 
+// The type names of every argument of a routine (OUT ones included), in
+// order, joined by "," ("" for none): the SQL expression over the pg_proc
+// row named `procAlias`, for statements that list routines, and the text of
+// one routine by oid ("" when there is none).
+QString functionArgTypesExpr(const QString &procAlias);
+QString functionArgTypeNames(pg::Connection &conn, qint64 oid);
+
 // Reads routines by oid, in the order asked (found false for a missing one).
 QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<qint64> &oids);
 FunctionDef loadFunctionDef(pg::Connection &conn, qint64 oid);

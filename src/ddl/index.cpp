@@ -39,6 +39,48 @@ QStringList indexMethods(pg::Connection &conn)
     return out;
 }
 
+bool loadTableIndexItems(pg::Connection &conn, const QString &schema, const QString &table,
+                         QVector<TableIndexItem> &items)
+{
+    items.clear();
+    // One row per index, or per column of an expression index; a table
+    // without indexes gives one row with no index.
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+        "SELECT n.nspname, c.relname, i.indisunique, i.indexprs IS NOT NULL, pg_get_indexdef(i.indexrelid), "
+        "ia.attname "
+        "FROM pg_class t JOIN pg_namespace tn ON tn.oid = t.relnamespace "
+        "LEFT JOIN pg_index i ON i.indrelid = t.oid "
+        "LEFT JOIN pg_class c ON c.oid = i.indexrelid AND c.relkind IN ('i', 'I') "
+        "LEFT JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "LEFT JOIN pg_attribute ia ON ia.attrelid = c.oid AND i.indexprs IS NOT NULL AND ia.attnum > 0 "
+        "AND NOT ia.attisdropped "
+        "WHERE t.relkind IN ('r', 'p') AND tn.nspname = :SCHEMA AND t.relname = :TBLNAME "
+        "ORDER BY c.relname, ia.attnum"));
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    q.paramByName(QStringLiteral("TBLNAME")).setAsString(table);
+    q.open();
+    if (q.eof())
+        return false;
+    for (; !q.eof(); q.next()) {
+        if (q.fields(1).isNull())
+            continue;
+        const QString name = q.fields(1).asString();
+        if (items.isEmpty() || items.constLast().name != name) {
+            TableIndexItem item;
+            item.schema = q.fields(0).asString();
+            item.name = name;
+            item.unique = q.fields(2).asBoolean();
+            item.expression = q.fields(3).asBoolean();
+            item.indexdef = q.fields(4).asString();
+            items << item;
+        }
+        if (!q.fields(5).isNull())
+            items.last().indexColumns << q.fields(5).asString();
+    }
+    return true;
+}
+
 IndexDef loadIndexDef(pg::Connection &conn, const QString &schema, const QString &name)
 {
     return loadIndexDefs(conn, {ObjectRef{schema, name}}).constFirst();

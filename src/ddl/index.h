@@ -61,6 +61,19 @@ IndexDef loadIndexDef(pg::Connection &conn, const QString &schema, const QString
 // The same for many indexes in a fixed number of statements, in the order
 // asked (found false for a name that is no index).
 QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &indexes);
+// One index on a table, as a list of a table's indexes shows it.
+struct TableIndexItem {
+    QString schema;
+    QString name;
+    bool unique = false;
+    bool expression = false;   // some key is an expression
+    QString indexdef;          // pg_get_indexdef's text
+    QStringList indexColumns;  // an expression index: the index's own columns, in order
+};
+// The indexes on the table (or partitioned table) schema.table in name
+// order, in one statement; false when the catalog holds no such table.
+bool loadTableIndexItems(pg::Connection &conn, const QString &schema, const QString &table,
+                         QVector<TableIndexItem> &items);
 // The index access methods of the server, in name order.
 QStringList indexMethods(pg::Connection &conn);
 

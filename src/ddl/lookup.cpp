@@ -2,11 +2,21 @@
 
 #include "pgquery.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace ddl {
 
 namespace {
-QStringList firstColumn(pg::Query &q)
+// The first column of every row of the statement, its :NAME parameters set
+// from the pairs.
+QStringList firstColumn(pg::Connection &conn, const QString &sql,
+                        std::initializer_list<std::pair<const char *, QString>> params = {})
 {
+    pg::Query q(&conn);
+    q.setSQL(sql);
+    for (const auto &p : params)
+        q.paramByName(QLatin1String(p.first)).setAsString(p.second);
     QStringList out;
     q.open();
     for (q.first(); !q.eof(); q.next())
@@ -14,29 +24,63 @@ QStringList firstColumn(pg::Query &q)
     q.close();
     return out;
 }
+
+// The live columns of schema.relation in column order; relkinds: an SQL
+// condition on c.relkind, or empty for any relation.
+QStringList columnNames(pg::Connection &conn, const QString &schema, const QString &relation, const QString &relkinds)
+{
+    return firstColumn(conn,
+                       QStringLiteral("SELECT a.attname FROM pg_catalog.pg_class c "
+                                      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                      "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                                      "WHERE %1n.nspname = :SCHEMA AND c.relname = :NAME "
+                                      "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")
+                           .arg(relkinds.isEmpty() ? QString() : QStringLiteral("c.relkind IN (%1) AND ").arg(relkinds)),
+                       {{"SCHEMA", schema}, {"NAME", relation}});
+}
 } // namespace
 
 QStringList tableNames(pg::Connection &conn, const QString &schema)
 {
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
-                            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                            "WHERE c.relkind IN ('r', 'p') AND n.nspname = :SCHEMA ORDER BY 1"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    return firstColumn(q);
+    return firstColumn(conn,
+                       QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
+                                      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                      "WHERE c.relkind IN ('r', 'p') AND n.nspname = :SCHEMA ORDER BY 1"),
+                       {{"SCHEMA", schema}});
 }
 
 QStringList tableColumnNames(pg::Connection &conn, const QString &schema, const QString &table)
 {
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT a.attname FROM pg_catalog.pg_class c "
-                            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                            "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
-                            "WHERE c.relkind IN ('r', 'p') AND n.nspname = :SCHEMA AND c.relname = :TABLE "
-                            "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("TABLE")).setAsString(table);
-    return firstColumn(q);
+    return columnNames(conn, schema, table, QStringLiteral("'r', 'p'"));
+}
+
+QStringList relationColumnNames(pg::Connection &conn, const QString &schema, const QString &relation)
+{
+    return columnNames(conn, schema, relation, QString());
+}
+
+QStringList operatorClassNames(pg::Connection &conn, const QString &accessMethod)
+{
+    return firstColumn(conn,
+                       QStringLiteral("SELECT OP.opcname FROM pg_opclass OP JOIN pg_am AM "
+                                      "ON AM.oid = OP.opcmethod WHERE AM.amname = :AMNAME ORDER BY 1"),
+                       {{"AMNAME", accessMethod}});
+}
+
+QStringList operatorNames(pg::Connection &conn)
+{
+    return firstColumn(conn, QStringLiteral("SELECT DISTINCT oprname FROM pg_operator ORDER BY oprname"));
+}
+
+QStringList referenceableIndexNames(pg::Connection &conn, const QString &schema, const QString &table)
+{
+    return firstColumn(conn,
+                       QStringLiteral("SELECT C.relname FROM pg_class C JOIN pg_namespace N ON C.relnamespace = N.oid "
+                                      "JOIN pg_index I ON C.oid = I.indexrelid JOIN pg_am A ON C.relam = A.oid "
+                                      "JOIN pg_class C2 ON C2.oid = I.indrelid WHERE C.relkind IN ('i', 'I') "
+                                      "AND A.amname IN ('btree', 'hash') AND I.indpred IS NULL AND N.nspname = :SCHEMANAME "
+                                      "AND C2.relname = :TBLNAME ORDER BY 1"),
+                       {{"SCHEMANAME", schema}, {"TBLNAME", table}});
 }
 
 } // namespace ddl

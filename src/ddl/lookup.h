@@ -16,4 +16,14 @@ QStringList tableNames(pg::Connection &conn, const QString &schema);
 // The live columns of a table (or partitioned table), in column order.
 QStringList tableColumnNames(pg::Connection &conn, const QString &schema, const QString &table);
 
+// The live columns of any relation (table, view, index, ...), in column order.
+QStringList relationColumnNames(pg::Connection &conn, const QString &schema, const QString &relation);
+// The operator classes of an index access method (by its name as stored).
+QStringList operatorClassNames(pg::Connection &conn, const QString &accessMethod);
+// The names of all operators, each once.
+QStringList operatorNames(pg::Connection &conn);
+// The indexes of a table a foreign key can reference: btree or hash, not
+// partial (unique or not: the server tells when one is not).
+QStringList referenceableIndexNames(pg::Connection &conn, const QString &schema, const QString &table);
+
 } // namespace ddl

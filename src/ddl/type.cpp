@@ -374,9 +374,7 @@ QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options)
         if (domain && !k.validated)
             addStatement(s, QStringLiteral("ALTER DOMAIN ") + target + QStringLiteral(" ADD CONSTRAINT ")
                                 + QuoteCatalogIdent(k.name) + QLatin1Char(' ') + k.definition);
-    if (!def.comment.isEmpty())
-        addStatement(s, (domain ? QStringLiteral("COMMENT ON DOMAIN ") : QStringLiteral("COMMENT ON TYPE ")) + target
-                            + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
+    s << typeCommentSQL(def, options.prefix);
     for (const DomainCheck &k : def.domain.checks)
         if (domain && !k.comment.isEmpty())
             addStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + QuoteCatalogIdent(k.name) + QStringLiteral(" ON DOMAIN ")
@@ -385,12 +383,30 @@ QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options)
         if (!a.comment.isEmpty())
             addStatement(s, QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.') + QuoteCatalogIdent(a.name)
                                 + QStringLiteral(" IS ") + QuoteLiteral(a.comment));
-    if (options.privileges && def.kind != QLatin1Char('p')) {
-        if (!def.owner.isEmpty() && !def.currentUser.isEmpty() && def.owner != def.currentUser)
-            addStatement(s, QStringLiteral("ALTER TYPE ") + target + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(def.owner));
-        if (!def.aclDefault && !def.publicUsage)
-            addStatement(s, QStringLiteral("REVOKE ALL ON TYPE ") + target + QStringLiteral(" FROM PUBLIC"));
-    }
+    if (options.privileges)
+        s << typeOwnerSQL(def, options.prefix);
+    return s;
+}
+
+QStringList typeCommentSQL(const TypeDef &def, const QString &prefix)
+{
+    QStringList s;
+    if (!def.comment.isEmpty())
+        addStatement(s, (def.kind == QLatin1Char('d') ? QStringLiteral("COMMENT ON DOMAIN ") : QStringLiteral("COMMENT ON TYPE "))
+                            + prefix + QuoteCatalogIdent(def.name) + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
+    return s;
+}
+
+QStringList typeOwnerSQL(const TypeDef &def, const QString &prefix)
+{
+    QStringList s;
+    if (def.kind == QLatin1Char('p'))
+        return s;
+    const QString target = prefix + QuoteCatalogIdent(def.name);
+    if (!def.owner.isEmpty() && !def.currentUser.isEmpty() && def.owner != def.currentUser)
+        addStatement(s, QStringLiteral("ALTER TYPE ") + target + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(def.owner));
+    if (!def.aclDefault && !def.publicUsage)
+        addStatement(s, QStringLiteral("REVOKE ALL ON TYPE ") + target + QStringLiteral(" FROM PUBLIC"));
     return s;
 }
 

@@ -96,6 +96,12 @@ struct TypeScriptOptions {
 // for another owner and the REVOKE of PUBLIC's USAGE when the access list
 // left it out. A multirange gives a comment line only: its range makes it.
 QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options);
+// COMMENT ON TYPE (or DOMAIN) of the type itself; empty without a comment.
+QStringList typeCommentSQL(const TypeDef &def, const QString &prefix);
+// ALTER TYPE OWNER TO for another owner than the reading role and the REVOKE
+// of PUBLIC's USAGE when the access list left it out: what a type made
+// again by its own role needs to stand as it stood.
+QStringList typeOwnerSQL(const TypeDef &def, const QString &prefix);
 // The CREATE TYPE statement alone, as lines (no ";").
 QStringList typeCreateLines(const TypeDef &def, const QString &prefix);
 QString typeDropSQL(const TypeDef &def, bool cascade);

@@ -570,15 +570,6 @@ bool TqxListItem::Focused() const
     return FOwner->currentIndex().isValid() && FOwner->currentIndex().row() == Index();
 }
 
-void TqxListItem::setFocused(bool on)
-{
-    QItemSelectionModel *sm = FOwner->selectionModel();
-    if (on)
-        sm->setCurrentIndex(FOwner->FModel->index(Index(), 0), QItemSelectionModel::NoUpdate);
-    else if (Focused())
-        sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-}
-
 void TqxListItem::MakeVisible()
 {
     FOwner->scrollTo(FOwner->FModel->index(Index(), 0));
@@ -625,12 +616,6 @@ int TqxListView::AddColumn(const QString &caption, int width, Qt::Alignment alig
     const int i = int(FColumns.size()) - 1;
     setColumnWidth(i, width);
     return i;
-}
-
-void TqxListView::setColumnCaption(int i, const QString &caption)
-{
-    FColumns.at(size_t(i)).Caption = caption;
-    FModel->columnsChanged();
 }
 
 void TqxListView::setColumnAlignment(int i, Qt::Alignment alignment)
@@ -944,18 +929,6 @@ void TqxListView::DeselectItems(const QList<TqxListItem *> &items)
         k = end + 1;
     }
     sm->select(sel, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-}
-
-TqxListItem *TqxListView::ItemFocused() const
-{
-    const QModelIndex i = currentIndex();
-    return i.isValid() && size_t(i.row()) < FItems.size() ? FItems[size_t(i.row())] : nullptr;
-}
-
-TqxListItem *TqxListView::ItemAt(const QPoint &viewportPos) const
-{
-    const QModelIndex i = indexAt(viewportPos);
-    return i.isValid() && size_t(i.row()) < FItems.size() ? FItems[size_t(i.row())] : nullptr;
 }
 
 bool TqxListView::IsEditing() const

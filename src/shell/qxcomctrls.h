@@ -56,7 +56,6 @@ public:
     // The sub items as a list (made on each call).
     QStringList SubItems() const;
     void setSubItems(const QStringList &list);
-    int SubItemCount() const { return int(FCellCount); }
     // The sub-item i, or the empty text when the item has fewer.
     QString SubItem(int i) const;
     // Sets sub-item i, padding with empty texts when needed.
@@ -72,7 +71,6 @@ public:
     bool Selected() const;
     void setSelected(bool on);
     bool Focused() const;
-    void setFocused(bool on);
     void MakeVisible();
     // Starts in-place editing of the caption.
     void EditCaption();
@@ -129,7 +127,6 @@ public:
     int AddColumn(const QString &caption, int width = 50, Qt::Alignment alignment = Qt::AlignLeft);
     int ColumnCount() const { return int(FColumns.size()); }
     const TqxListColumn &Column(int i) const { return FColumns.at(size_t(i)); }
-    void setColumnCaption(int i, const QString &caption);
     void setColumnAlignment(int i, Qt::Alignment alignment);
     void ClearColumns();
 
@@ -145,7 +142,6 @@ public:
     // reach the view once, at the outermost EndUpdate.
     void BeginUpdate();
     void EndUpdate();
-    bool Updating() const { return FUpdateCount > 0; }
 
     // Selection.
     bool MultiSelect() const;
@@ -157,8 +153,6 @@ public:
     // Takes the rows of `items` (all of this list) out of the selection in
     // one change.
     void DeselectItems(const QList<TqxListItem *> &items);
-    TqxListItem *ItemFocused() const;
-    TqxListItem *ItemAt(const QPoint &viewportPos) const;
     bool IsEditing() const;
 
     // Sorting. SortID: 0 none; k > 0 ascending on column k (1 = caption,
@@ -263,10 +257,6 @@ public:
     void *Data() const { return FData; }
     void setData(void *p) { FData = p; }
     using QTreeWidgetItem::setData;
-    void *Data2() const { return FData2; }
-    void setData2(void *p) { FData2 = p; }
-    void *Data3() const { return FData3; }
-    void setData3(void *p) { FData3 = p; }
 
     // Extra texts drawn in the header's columns (sub-item i under section i + 1).
     const QStringList &SubItems() const { return FSubItems; }
@@ -287,8 +277,6 @@ public:
 private:
     void syncColumns(int from);
     void *FData = nullptr;
-    void *FData2 = nullptr;
-    void *FData3 = nullptr;
     QStringList FSubItems;
 };
 

@@ -234,11 +234,6 @@ QString TqxForm::SchemaPrefix(const QString &Schema, const QString &OwnerSchema,
     return QuoteCatalogIdent(Schema) + QLatin1Char('.');
 }
 
-QString TqxForm::GetOwnerSchemaPrefix(const QString &Schema) const
-{
-    return GetSchemaPrefix(Schema, Schema);
-}
-
 bool TqxForm::CloseQuery()
 {
     // a record typed into and not yet written is written first

@@ -60,7 +60,6 @@ public:
     // The session a window created by AOwner works on (none when AOwner
     // belongs to no session).
     static TfrmObject *SessionOf(QWidget *AOwner);
-    QString GetOwnerSchemaPrefix(const QString &Schema) const;
 
     // Asked before the window closes (also by the main window before it
     // closes): false keeps the window open.

@@ -720,11 +720,6 @@ int TqxStringGrid::TopRow() const
     return verticalScrollBar()->value() + FFixedRows;
 }
 
-void TqxStringGrid::setTopRow(int r)
-{
-    verticalScrollBar()->setValue(r - FFixedRows);
-}
-
 int TqxStringGrid::LeftCol() const
 {
     return horizontalScrollBar()->value() + FFixedCols;
@@ -794,14 +789,6 @@ void TqxStringGrid::setEditStyles(int Index, TqxGridEditStyle s)
     FModel->allChanged();
 }
 
-void TqxStringGrid::setFlatCheckBox(bool on)
-{
-    if (on == FFlatCheckBox)
-        return;
-    FFlatCheckBox = on;
-    viewport()->update();
-}
-
 bool TqxStringGrid::Checked(int ACol, int ARow) const
 {
     return isCheckStyle(EditStyles(ACol)) && Cells(ACol, ARow) == QLatin1String("1");
@@ -829,13 +816,6 @@ void TqxStringGrid::DrawCheck(QPainter *p, int ACol, int ARow, const QRect &R, b
     b.state |= v == 1 ? QStyle::State_On : v == 2 ? QStyle::State_NoChange : QStyle::State_Off;
     p->save();
     st->drawPrimitive(QStyle::PE_IndicatorCheckBox, &b, p, this);
-    if (FFlatCheckBox) {
-        p->setBrush(Qt::NoBrush);
-        p->setPen(palette().color(QPalette::Base));
-        p->drawRect(b.rect.adjusted(1, 1, -2, -2));
-        p->setPen(palette().color(QPalette::Dark));
-        p->drawRect(b.rect.adjusted(0, 0, -1, -1));
-    }
     p->restore();
 }
 

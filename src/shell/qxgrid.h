@@ -55,7 +55,6 @@ public:
     TqxStringGrid *Grid() const { return FGrid; }
     TEditStyle EditStyle() const { return FEditStyle; }
     void setEditStyle(TEditStyle s);
-    int DropDownRows() const { return FDropDownRows; }
     void setDropDownRows(int n) { FDropDownRows = n; }
 
     // The pick list as last filled by OnGetPickListitems.
@@ -137,7 +136,6 @@ public:
     void setCol(int c);
     void setCurrentCell(int ACol, int ARow);
     int TopRow() const;
-    void setTopRow(int r);
     int LeftCol() const;
     int VisibleRowCount() const;
     int VisibleColCount() const;
@@ -149,8 +147,6 @@ public:
     void setGridMode(TqxGridEditorMode m);
     TqxGridEditStyle EditStyles(int Index) const;
     void setEditStyles(int Index, TqxGridEditStyle s);
-    bool FlatCheckBox() const { return FFlatCheckBox; }
-    void setFlatCheckBox(bool on);
     bool Checked(int ACol, int ARow) const;
     void setChecked(int ACol, int ARow, bool on);
     void DrawCheck(QPainter *p, int ACol, int ARow, const QRect &R, bool AEnabled) const;
@@ -228,8 +224,6 @@ private:
     void focusChanged(QWidget *old, QWidget *now);
     bool owns(const QWidget *w) const;
     void scrollAction(Qt::Orientation o, int action);
-    QString rowText(int ARow) const;
-    QString saveRowText(int ARow) const;
 
     TqxStringGridModel *FModel;
     int FRowCount = 5;
@@ -243,7 +237,6 @@ private:
     int FSaveRowCount = 0;
     std::vector<QStringList> FSaveRows;
     std::vector<TqxGridEditStyle> FEditStyles;
-    bool FFlatCheckBox = false;
     TqxInplaceEditor *FInplaceEdit = nullptr;
     int FEditCol = -1;  // the cell the editor was loaded from
     int FEditRow = -1;

@@ -3,6 +3,9 @@
 
 #include "acl.h"
 #include "depends.h"
+#include "function.h"
+#include "index.h"
+#include "lookup.h"
 #include "objscript.h"
 #include "scriptcache.h"
 #include "pgconnection.h"
@@ -295,6 +298,58 @@ class TestDdlCatalog : public QObject
         }
     }
 
+    void lookupReadersBody()
+    {
+        exec(QStringLiteral("CREATE TABLE s.lk (a int PRIMARY KEY, b text, c int);"
+                            "CREATE INDEX lk_part ON s.lk (c) WHERE c > 0; CREATE INDEX lk_expr ON s.lk (lower(b), c);"
+                            "CREATE INDEX lk_hash ON s.lk USING hash (b); CREATE INDEX lk_brin ON s.lk USING brin (c);"
+                            "CREATE FUNCTION s.fa(a int, OUT b text, VARIADIC c int[]) LANGUAGE sql AS 'SELECT 1::text';"
+                            "CREATE FUNCTION s.fn() RETURNS int LANGUAGE sql AS 'SELECT 1'"));
+        // columns: of a table only, or of any relation; names as stored
+        QCOMPARE(ddl::tableColumnNames(conn, QStringLiteral(" sp "), QStringLiteral(" t ")), (QStringList{"id", "v"}));
+        QCOMPARE(ddl::tableColumnNames(conn, QStringLiteral(" sp "), QStringLiteral(" v ")), QStringList());
+        QCOMPARE(ddl::relationColumnNames(conn, QStringLiteral(" sp "), QStringLiteral(" v ")), QStringList{"id"});
+        QCOMPARE(ddl::relationColumnNames(conn, QStringLiteral("sp"), QStringLiteral(" v ")), QStringList());
+
+        // a table's indexes in name order; an expression index with its own columns
+        QVector<ddl::TableIndexItem> items;
+        QVERIFY(ddl::loadTableIndexItems(conn, QStringLiteral("s"), QStringLiteral("lk"), items));
+        QStringList got;
+        for (const ddl::TableIndexItem &i : items)
+            got << QStringList{i.schema, i.name, i.unique ? "u" : "", i.expression ? "x" : "", i.indexColumns.join(',')}
+                       .join('|');
+        QCOMPARE(got, (QStringList{"s|lk_brin|||", "s|lk_expr||x|lower,c", "s|lk_hash|||", "s|lk_part|||",
+                                   "s|lk_pkey|u||"}));
+        QVERIFY(items.at(3).indexdef.endsWith(QStringLiteral("WHERE (c > 0)")));
+        QVERIFY(ddl::loadTableIndexItems(conn, QStringLiteral(" sp "), QStringLiteral(" t "), items));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).name, QStringLiteral(" i "));
+        QVERIFY(!ddl::loadTableIndexItems(conn, QStringLiteral(" sp "), QStringLiteral(" v "), items));
+        QVERIFY(items.isEmpty());
+
+        // a foreign key's index: btree or hash, not partial
+        QCOMPARE(ddl::referenceableIndexNames(conn, QStringLiteral("s"), QStringLiteral("lk")),
+                 (QStringList{"lk_expr", "lk_hash", "lk_pkey"}));
+        QVERIFY(ddl::operatorClassNames(conn, QStringLiteral("brin")).contains(QStringLiteral("int4_minmax_ops")));
+        QVERIFY(!ddl::operatorClassNames(conn, QStringLiteral("brin")).contains(QStringLiteral("int4_ops")));
+        const QStringList ops = ddl::operatorNames(conn);
+        QCOMPARE(ops.count(QStringLiteral("=")), 1);
+
+        // every argument's type, OUT ones included, in order
+        const auto oidOf = [&](const QString &sig) {
+            pg::Query q(&conn);
+            q.setSQL(QStringLiteral("SELECT CAST(CAST(:SIG AS regprocedure) AS oid)"));
+            q.paramByName(QStringLiteral("SIG")).setAsString(sig);
+            q.open();
+            return q.fields(0).asLargeInt();
+        };
+        QCOMPARE(ddl::functionArgTypeNames(conn, oidOf(QStringLiteral("s.fa(int, int[])"))), QStringLiteral("int4,text,_int4"));
+        QCOMPARE(ddl::functionArgTypeNames(conn, oidOf(QStringLiteral("s.fn()"))), QString());
+        QCOMPARE(ddl::functionArgTypeNames(conn, 1), QString());
+        const qint64 fa = oidOf(QStringLiteral("s.fa(int, int[])"));
+        QCOMPARE(ddl::findFunctionOid(conn, QStringLiteral("s"), QStringLiteral("fa"), QStringLiteral("int4,text,_int4")), fa);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -344,6 +399,12 @@ private slots:
     void storageRoundTrip()
     {
         try { storageRoundTripBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
+    }
+
+    // The pick lists and small readers the windows share.
+    void lookupReaders()
+    {
+        try { lookupReadersBody(); } catch (const std::exception &e) { QFAIL(e.what()); }
     }
 
     void aclBulk()

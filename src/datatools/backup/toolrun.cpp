@@ -86,11 +86,6 @@ void StopRunningTool()
     s_running->kill();
 }
 
-bool ToolRunning()
-{
-    return !s_running.isNull();
-}
-
 TToolRunResult RunTool(const QString &program, const QStringList &args, const QString &user,
                        const QString &password, const std::function<void(const QString &)> &onLine)
 {

@@ -32,7 +32,6 @@ TToolRunResult RunTool(const QString &program, const QStringList &args, const QS
 
 // Stops the tool running now, if any (as Esc does).
 void StopRunningTool();
-bool ToolRunning();
 
 // The tool's version in libpq's form, from its --version; 0 when it cannot
 // be told (the program does not start or prints no version).

@@ -2,6 +2,7 @@
 
 
 #include "catalogpath.h"
+#include "function.h"
 #include "objscript.h"
 #include "pgconnection.h"
 #include "pgquery.h"
@@ -76,9 +77,7 @@ KindSelect kindSelect(int code)
     case ObjectKind::Function:
         // every argument's type (OUT ones included) by name, in order
         return {cols(QStringLiteral("Prc.proname"), QStringLiteral("Nms.nspname"),
-                     QStringLiteral("COALESCE((SELECT string_agg(ArgTyp.typname, ',' ORDER BY ArgNo.n) "
-                                    "FROM unnest(COALESCE(Prc.proallargtypes, CAST(Prc.proargtypes AS oid[]))) "
-                                    "WITH ORDINALITY AS ArgNo(typ, n) JOIN pg_type AS ArgTyp ON ArgTyp.oid = ArgNo.typ), '')"),
+                     ddl::functionArgTypesExpr(QStringLiteral("Prc")),
                      QStringLiteral("COALESCE(Typ.typname, '')"), QStringLiteral("Prc.oid"), none),
                 QStringLiteral("Nms.nspname")};
     case ObjectKind::Type:

@@ -1,7 +1,7 @@
 #include "qxdefhelp.h"
 
 #include "fobject.h"
-#include "pgquery.h"
+#include "lookup.h"
 #include "qxreg.h"
 #include "qxsub_globals.h"
 #include "qxsub_msg.h"
@@ -36,20 +36,9 @@ QString metaSchema(TfrmObject *session)
 
 QStringList relationColumns(TfrmObject *session, const QString &schema, const QString &relation)
 {
-    QStringList out;
     if (!session || schema.isEmpty() || relation.isEmpty())
-        return out;
-    pg::Query q(&session->dbsMain);
-    q.setSQL(QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                            "WHERE n.nspname = :SCHEMA AND c.relname = :NAME AND a.attnum > 0 "
-                            "AND NOT a.attisdropped ORDER BY a.attnum"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("NAME")).setAsString(relation);
-    q.open();
-    for (; !q.eof(); q.next())
-        out << q.fields(0).asString();
-    return out;
+        return {};
+    return ddl::relationColumnNames(session->dbsMain, schema, relation);
 }
 
 bool confirmDelete(bool *cascade)

@@ -3,7 +3,8 @@
 #include "common/qxdefhelp.h"
 #include "fobject.h"
 #include "frames/rstorage.h"
-#include "pgquery.h"
+#include "index.h"
+#include "lookup.h"
 #include "qxexcept.h"
 #include "qxgrid.h"
 #include "qximages.h"
@@ -199,21 +200,12 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
                 items << QStringLiteral("FIRST") << QStringLiteral("LAST");
                 break;
             case 3:
-                if (s) {
-                    pg::Query *q = s->OpenSQL(QStringLiteral("SELECT OP.opcname FROM pg_opclass OP JOIN pg_am AM "
-                                                             "ON AM.oid = OP.opcmethod WHERE AM.amname = :AMNAME "
-                                                             "ORDER BY 1"),
-                                              {cmbAccessMethod->currentText().toLower()});
-                    for (; !q->eof(); q->next())
-                        items << q->fields(0).asString();
-                }
+                if (s)
+                    items << ddl::operatorClassNames(s->dbsMain, cmbAccessMethod->currentText().toLower());
                 break;
             default:
-                if (s) {
-                    pg::Query *q = s->OpenSQL(QStringLiteral("SELECT DISTINCT oprname FROM pg_operator ORDER BY oprname"));
-                    for (; !q->eof(); q->next())
-                        items << q->fields(0).asString();
-                }
+                if (s)
+                    items << ddl::operatorNames(s->dbsMain);
                 break;
             }
         });
@@ -254,17 +246,8 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     connect(cmbRefTable, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
             // the referenced table's unique indexes
-            QStringList list;
-            pg::Query *q = OwnerForm()->OpenSQL(
-                QStringLiteral("SELECT C.relname FROM pg_class C JOIN pg_namespace N ON C.relnamespace = N.oid "
-                               "JOIN pg_index I ON C.oid = I.indexrelid JOIN pg_am A ON C.relam = A.oid "
-                               "JOIN pg_class C2 ON C2.oid = I.indrelid WHERE C.relkind IN ('i', 'I') "
-                               "AND A.amname IN ('btree', 'hash') AND I.indpred IS NULL AND N.nspname = :SCHEMANAME "
-                               "AND C2.relname = :TBLNAME ORDER BY 1"),
-                {cmbRefSchema->currentText().trimmed(), cmbRefTable->currentText().trimmed()});
-            for (; !q->eof(); q->next())
-                list << q->fields(0).asString();
-            qxdef::fillCombo(cmbRefIndex, list);
+            qxdef::fillCombo(cmbRefIndex, ddl::referenceableIndexNames(OwnerForm()->dbsMain, cmbRefSchema->currentText().trimmed(),
+                                                                       cmbRefTable->currentText().trimmed()));
             changed();
         });
     });
@@ -399,10 +382,8 @@ void TfrmConst::cmbConstTypeChange()
                              kind == QLatin1Char('p') || kind == QLatin1Char('u') || kind == QLatin1Char('x'));
     if (kind == QLatin1Char('x') && IsNew() && cmbAccessMethod->count() == 0 && OwnerForm()) {
         QStringList methods;
-        pg::Query *q = OwnerForm()->OpenSQL(
-            QStringLiteral("SELECT UPPER(amname) FROM pg_am WHERE amtype = 'i' ORDER BY amname"));
-        for (; !q->eof(); q->next())
-            methods << q->fields(0).asString();
+        for (const QString &m : ddl::indexMethods(OwnerForm()->dbsMain))
+            methods << m.toUpper();
         cmbAccessMethod->addItems(methods);
         cmbAccessMethod->setCurrentIndex(cmbAccessMethod->findText(QStringLiteral("GIST")));
     }

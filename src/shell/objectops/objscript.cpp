@@ -64,22 +64,6 @@ QString UnusedPath(QSet<QString> &used, const QString &path)
 
 namespace {
 
-// The order in which one grantee's privileges are written.
-const QStringList &privilegeOrder()
-{
-    static const QStringList order = {
-        QStringLiteral("DELETE"),  QStringLiteral("EXECUTE"),  QStringLiteral("INSERT"),
-        QStringLiteral("REFERENCES"), QStringLiteral("SELECT"), QStringLiteral("TRIGGER"),
-        QStringLiteral("TRUNCATE"), QStringLiteral("UPDATE"),  QStringLiteral("USAGE"),
-    };
-    return order;
-}
-
-QString granteeText(const QString &grantee)
-{
-    return grantee == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteCatalogIdent(grantee);
-}
-
 QString objectName(const QString &schema, const QString &name, const QString &sessionSchema)
 {
     switch (ScriptOption.Owner) {
@@ -91,42 +75,6 @@ QString objectName(const QString &schema, const QString &name, const QString &se
         return QuoteCatalogIdent(name);
     default:
         return QuoteCatalogIdent(name);
-    }
-}
-
-// The statements of one object's access list, grantee by grantee in the
-// list's order, each grantee's privileges in the fixed order. A privilege
-// given by someone other than the owner is granted in that role's name
-// (the servers take GRANTED BY only for the current user, so it is
-// SET ROLE around the statement).
-void appendGrants(QStringList &out, const QString &objectText, const QString &owner,
-                  const QVector<ddl::AclEntry> &entries, const QString &onlyGrantee)
-{
-    QStringList grantees;
-    for (const ddl::AclEntry &e : entries)
-        if (!grantees.contains(e.grantee) && (onlyGrantee.isEmpty() || e.grantee == onlyGrantee))
-            grantees << e.grantee;
-    // Default privileges read public's before the owner's.
-    std::stable_sort(grantees.begin(), grantees.end(), [](const QString &a, const QString &b) {
-        return a == QLatin1String("public") && b != QLatin1String("public");
-    });
-    for (const QString &g : grantees) {
-        for (const QString &priv : privilegeOrder()) {
-            for (const ddl::AclEntry &e : entries) {
-                // a column privilege carries its column: "UPDATE (c)"
-                if (e.grantee != g || e.keyword.section(QLatin1Char(' '), 0, 0) != priv)
-                    continue;
-                QString stmt = QStringLiteral("GRANT ") + e.keyword + QStringLiteral(" ON ") + objectText
-                    + QStringLiteral(" TO ") + granteeText(g);
-                if (e.grantable)
-                    stmt += QStringLiteral(" WITH GRANT OPTION");
-                if (!e.grantor.isEmpty() && e.grantor != owner)
-                    out << QStringLiteral("SET ROLE ") + QuoteCatalogIdent(e.grantor) << QStringLiteral(";") << stmt
-                        << QStringLiteral(";") << QStringLiteral("RESET ROLE") << QStringLiteral(";");
-                else
-                    out << stmt << QStringLiteral(";");
-            }
-        }
     }
 }
 
@@ -200,39 +148,11 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
             ahead ? *ahead : ddl::loadObjectAcl(session->dbsMain, code, Schema, ObjectName, strOid.toLongLong());
         if (!acl.found)
             return out;
-        // An object of another role than the one the script runs as is
-        // handed to its owner first; the owner's privileges are then its own.
-        if (code != ObjectKind::Type && !acl.owner.isEmpty() && !acl.currentUser.isEmpty() && acl.owner != acl.currentUser)
-            out << QStringLiteral("ALTER ") + text.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
-                       + text.section(QLatin1Char(' '), 1) + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(acl.owner)
-                << QStringLiteral(";");
-        // An owner who gave up some of its own privileges: a new object
-        // holds them all, so they are taken away before the list is given.
-        if (!acl.isDefault && !acl.owner.isEmpty()) {
-            QSet<QString> held;
-            for (const ddl::AclEntry &e : acl.entries)
-                if (e.grantee == acl.owner)
-                    held.insert(e.keyword);
-            for (const ddl::Privilege &p : ddl::privilegesOf(code))
-                if (!held.contains(p.keyword)) {
-                    out << QStringLiteral("REVOKE ALL ON ") + text + QStringLiteral(" FROM ") + QuoteCatalogIdent(acl.owner)
-                        << QStringLiteral(";");
-                    break;
-                }
-        }
-        appendGrants(out, text, acl.owner, acl.entries, QString());
+        out << ddl::aclScript(code, text, acl);
         // privileges on single columns of a table or view
         if (code == ObjectKind::Table) {
             const auto columnGrants = [&](const QString &column, const QStringList &items) {
-                QVector<ddl::AclEntry> entries;
-                for (const QString &item : items) {
-                    const QStringList p = item.split(QLatin1Char('|'));
-                    if (p.size() >= 4)
-                        entries.push_back({p.at(0), p.at(1), p.at(2) + QStringLiteral(" (") + QuoteCatalogIdent(column)
-                                                                + QLatin1Char(')'),
-                                           !p.at(3).isEmpty()});
-                }
-                appendGrants(out, text, acl.owner, entries, QString());
+                out << ddl::aclGrantScript(text, acl.owner, ddl::columnAclEntries(column, items));
             };
             const ddl::ViewDef *view = session->ScriptCache ? session->ScriptCache->view(Schema, ObjectName) : nullptr;
             const ddl::TableDef *held = session->ScriptCache ? session->ScriptCache->table(Schema, ObjectName) : nullptr;
@@ -289,7 +209,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
     QVector<ddl::AclEntry> entries;
     auto flush = [&] {
         if (!entries.isEmpty())
-            appendGrants(out, lastText, lastOwner, entries, QString());
+            out << ddl::aclGrantScript(lastText, lastOwner, entries);
         entries.clear();
     };
     for (; !q->eof(); q->next()) {

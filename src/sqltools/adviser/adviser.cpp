@@ -273,12 +273,4 @@ QString TimeDifference(const PlanTime &before, const PlanTime &after)
     return QLatin1Char('+') + text(-d);
 }
 
-QString QuoteColumnList(const QString &columns)
-{
-    QStringList out;
-    for (const QString &c : columns.split(QLatin1Char(',')))
-        out << QuoteCatalogIdent(c.trimmed(), true);
-    return out.join(QLatin1Char(','));
-}
-
 } // namespace adviser

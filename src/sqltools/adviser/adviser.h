@@ -106,7 +106,4 @@ bool ParsePlanTime(const QStringList &planLines, PlanTime &time);
 // "-" and how much faster, " ±0", or "+" and how much slower.
 QString TimeDifference(const PlanTime &before, const PlanTime &after);
 
-// Each name of a comma-separated column list trimmed and quoted, joined by ",".
-QString QuoteColumnList(const QString &columns);
-
 } // namespace adviser

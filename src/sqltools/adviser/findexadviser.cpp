@@ -8,6 +8,11 @@
 #include "common/fddlpreview.h"
 #include "index/findex.h"
 
+#include "ddlscript.h"
+#include "index.h"
+#include "lookup.h"
+#include "namecase.h"
+
 #include "edit/qxmainentry.h"
 #include "fmain.h"
 #include "fobject.h"
@@ -335,7 +340,10 @@ bool TfrmIndexAdviser::eventFilter(QObject *o, QEvent *e)
 
 QString TfrmIndexAdviser::statementText() const
 {
-    const QString text = txtSQL->hasSelectedText() ? txtSQL->selectedText() : txtSQL->text();
+    // The selection as it is now: the editor's "has a selection" flag stays
+    // set after the user types over a selection, which would analyse nothing.
+    const QString selected = txtSQL->selectedText();
+    const QString text = selected.isEmpty() ? txtSQL->text() : selected;
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return sqlbind::WithoutFinalSemicolon(t);
@@ -484,58 +492,23 @@ void TfrmIndexAdviser::fillExisting(const QStringList &usedIndexes)
         const adviser::Table &table = FTables.at(t);
         if (seen.contains(table.nodeText()))
             continue;
-        pg::Query q(&conn);
         // Partitioned tables count as tables, partitioned indexes as indexes.
-        q.setSQL(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace ns ON ns.oid = c.relnamespace"
-                                " WHERE c.relkind IN ('r', 'p') AND ns.nspname = :SCHEMA AND c.relname = :TBLNAME"));
-        q.paramByName(QStringLiteral("SCHEMA")).setAsString(table.schema);
-        q.paramByName(QStringLiteral("TBLNAME")).setAsString(table.name);
-        q.open();
-        if (q.eof())
+        QVector<ddl::TableIndexItem> indexes;
+        if (!ddl::loadTableIndexItems(conn, table.schema, table.name, indexes))
             continue;
-        q.close();
         seen.insert(table.nodeText());
         auto *root = new TqxTreeNode(lstIndex, table.nodeText());
         root->setData(0, kTableRole, t);
         root->setIcon(0, qxui::imageIcon(ObjectKind::Table));
-        q.setSQL(QStringLiteral(
-            "SELECT n.nspname AS schema_name, c.relname AS index_name, i.indisunique,"
-            " CASE WHEN i.indexprs IS NOT NULL THEN 'FUNCTION' ELSE '' END AS isfunc,"
-            " pg_get_indexdef(i.indexrelid) AS indexdef"
-            " FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid"
-            " JOIN pg_namespace n ON n.oid = c.relnamespace"
-            " JOIN pg_class c2 ON c2.oid = i.indrelid JOIN pg_namespace n2 ON n2.oid = c2.relnamespace"
-            " WHERE c.relkind IN ('i', 'I') AND n2.nspname = :SCHEMA AND c2.relname = :TBLNAME"
-            " ORDER BY c.relname"));
-        q.paramByName(QStringLiteral("SCHEMA")).setAsString(table.schema);
-        q.paramByName(QStringLiteral("TBLNAME")).setAsString(table.name);
-        q.open();
-        if (q.eof())
+        if (indexes.isEmpty())
             (new TqxTreeNode(root, kNoIndex))->setIcon(0, qxui::imageIcon(ObjectKind::Index));
-        for (; !q.eof(); q.next()) {
-            const QString schema = q.fields(0).asString();
-            const QString name = q.fields(1).asString();
-            QString params;
-            if (q.fields(3).asString() == QLatin1String("FUNCTION")) {
-                pg::Query a(&conn);
-                a.setSQL(QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
-                                        " JOIN pg_namespace n ON n.oid = c.relnamespace"
-                                        " WHERE a.attnum > 0 AND NOT a.attisdropped AND n.nspname = :SCHEMA"
-                                        " AND c.relname = :IDXNAME ORDER BY a.attnum"));
-                a.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-                a.paramByName(QStringLiteral("IDXNAME")).setAsString(name);
-                a.open();
-                QStringList cols;
-                for (; !a.eof(); a.next())
-                    cols << a.fields(0).asString();
-                params = cols.join(QStringLiteral(", "));
-            } else {
-                params = adviser::IndexDefColumns(q.fields(4).asString());
-            }
-            auto *node = new TqxTreeNode(root, name);
+        for (const ddl::TableIndexItem &index : std::as_const(indexes)) {
+            const QString params = index.expression ? index.indexColumns.join(QStringLiteral(", "))
+                                                    : adviser::IndexDefColumns(index.indexdef);
+            auto *node = new TqxTreeNode(root, index.name);
             node->setIcon(0, qxui::imageIcon(ObjectKind::Index));
-            node->setSubItems({q.fields(2).asBoolean() ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX"),
-                               params, usedIndexes.contains(name) ? kUsed : kUnused, schema});
+            node->setSubItems({index.unique ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX"),
+                               params, usedIndexes.contains(index.name) ? kUsed : kUnused, index.schema});
         }
     }
     lstIndex->expandAll();
@@ -565,17 +538,14 @@ void TfrmIndexAdviser::fillProposals(QVector<adviser::ConditionWord> words)
     auto tableExists = [&](const adviser::Table &t) {
         return lstIndex->FindName(t.nodeText(), false) != nullptr;
     };
+    // Each table's columns are read once for all the words of the statement.
+    QHash<QString, QStringList> columns;
     auto columnExists = [&](const adviser::Table &t, const QString &column) {
-        pg::Query q(&conn);
-        q.setSQL(QStringLiteral("SELECT a.attnum FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
-                                " JOIN pg_namespace ns ON ns.oid = c.relnamespace"
-                                " WHERE c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped"
-                                " AND ns.nspname = :SCHEMA_NAME AND c.relname = :TABLE_NAME AND a.attname = :COL_NAME"));
-        q.paramByName(QStringLiteral("SCHEMA_NAME")).setAsString(t.schema);
-        q.paramByName(QStringLiteral("TABLE_NAME")).setAsString(t.name);
-        q.paramByName(QStringLiteral("COL_NAME")).setAsString(column);
-        q.open();
-        return !q.eof();
+        const QString key = t.schema + QLatin1Char('\x01') + t.name;
+        auto it = columns.find(key);
+        if (it == columns.end())
+            it = columns.insert(key, ddl::tableColumnNames(conn, t.schema, t.name));
+        return it->contains(column);
     };
     const QVector<adviser::Proposal> proposals =
         adviser::MakeProposals(FTables, words, txtColCount->ValueInt(), tableExists, columnExists, existing);
@@ -600,10 +570,22 @@ void TfrmIndexAdviser::fillProposals(QVector<adviser::ConditionWord> words)
 // ---------------------------------------------------------------------------
 // Proposals
 
-QString TfrmIndexAdviser::proposalTableSQL(TqxTreeNode *node) const
+QStringList TfrmIndexAdviser::proposalCreateSQL(TqxTreeNode *node) const
 {
     const adviser::Table &t = FTables.at(node->Parent()->data(0, kTableRole).toInt());
-    return QuoteCatalogIdent(t.schema, true) + QLatin1Char('.') + QuoteCatalogIdent(t.name, true);
+    ddl::IndexDef def;
+    def.schema = t.schema;
+    def.name = node->Text();
+    def.table = t.name;
+    for (const QString &c : node->SubItems().value(1).split(QLatin1Char(',')))
+        def.keys << ddl::IndexKey{c.trimmed(), QString()};
+    // The adviser writes every name in double quotes, whatever the option
+    // says: its names come normalised from the statement.
+    ddl::NameCaseScope quoted(sqltext::NameCase::Quoted);
+    ddl::IndexScriptOptions opts;
+    opts.tablePrefix = QuoteCatalogIdent(t.schema, true) + QLatin1Char('.');
+    opts.tablespace = false;
+    return ddl::createIndexSQL(def, opts);
 }
 
 void TfrmIndexAdviser::actNameChangeExecute()
@@ -630,10 +612,7 @@ void TfrmIndexAdviser::actCreateExecute()
     if (!n || n->SubItems().value(2) != kNotMade)
         return;
     const adviser::Table &t = FTables.at(n->Parent()->data(0, kTableRole).toInt());
-    QStringList lines{QStringLiteral("CREATE INDEX ") + QuoteCatalogIdent(n->Text(), true),
-                      QStringLiteral("ON ") + proposalTableSQL(n) + QLatin1Char('(')
-                          + adviser::QuoteColumnList(n->SubItems().value(1)) + QLatin1Char(')'),
-                      QStringLiteral(";")};
+    QStringList lines = proposalCreateSQL(n);
     if (TfrmDDLPreview::ShowWindow(lines, t.schema, n->Text())) {
         try {
             TfrmDDLExec::ShowWindow(OwnerForm(), lines);
@@ -665,7 +644,9 @@ void TfrmIndexAdviser::actTestExecute()
     StripSQLComment(strippedLines, true);
     if (!confirmDataChange(strippedLines.join(QLatin1Char('\n'))))
         return;
-    const QString table = proposalTableSQL(n);
+    const adviser::Table &t = FTables.at(n->Parent()->data(0, kTableRole).toInt());
+    const QString table = QuoteCatalogIdent(t.schema, true) + QLatin1Char('.') + QuoteCatalogIdent(t.name, true);
+    const QString create = ddl::splitScript(proposalCreateSQL(n)).value(0);
     const QString indexName = n->Text();
     const QString columns = n->SubItems().value(1);
     QStringList before, after;
@@ -675,9 +656,7 @@ void TfrmIndexAdviser::actTestExecute()
         // leaves the table as the user had it.
         const QString analyze = QStringLiteral("ANALYZE ") + table;
         before = measure(sql, {analyze});
-        after = measure(sql, {analyze, QStringLiteral("CREATE INDEX ") + QuoteCatalogIdent(indexName, true)
-                                           + QStringLiteral(" ON ") + table + QLatin1Char('(')
-                                           + adviser::QuoteColumnList(columns) + QLatin1Char(')')});
+        after = measure(sql, {analyze, create});
     }
     adviser::PlanTime b, a;
     if (!adviser::ParsePlanTime(before, b) || !adviser::ParsePlanTime(after, a))
@@ -734,8 +713,15 @@ void TfrmIndexAdviser::actDropIndexExecute()
                                  : QStringLiteral("インデックスを削除しますか？");
     if (ShowMsg(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    OwnerForm()->ExecuteSQL(QStringLiteral("DROP INDEX ") + QuoteCatalogIdent(n->SubItems().value(3), true)
-                            + QLatin1Char('.') + QuoteCatalogIdent(n->Text(), true));
+    ddl::IndexDef def;
+    def.schema = n->SubItems().value(3);
+    def.name = n->Text();
+    QString drop;
+    {
+        ddl::NameCaseScope quoted(sqltext::NameCase::Quoted);
+        drop = ddl::splitScript(ddl::dropIndexSQL(def)).value(0);
+    }
+    OwnerForm()->ExecuteSQL(drop);
     actExecExecute();
     ShowMsg(QStringLiteral("インデックスが削除されました。"), MB_ICONINFORMATION | MB_OK);
 }

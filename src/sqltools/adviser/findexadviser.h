@@ -103,7 +103,8 @@ private:
     void fillProposals(QVector<adviser::ConditionWord> words);
     TqxTreeNode *selectedProposal() const;
     TqxTreeNode *selectedIndex() const;
-    QString proposalTableSQL(TqxTreeNode *node) const;
+    // The CREATE INDEX statement of a proposal, as script lines.
+    QStringList proposalCreateSQL(TqxTreeNode *node) const;
 
     QVector<adviser::Table> FTables;
     adviser::StatementKind FKind = adviser::StatementKind::None;

@@ -3,6 +3,7 @@
 #include "fmain.h"
 #include "fobject.h"
 #include "fobject_list.h"
+#include "function.h"
 #include "pgquery.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
@@ -83,20 +84,6 @@ QString captionFor(TfrmObject *s, const QString &schema, const QString &name, co
     return QStringLiteral("ストアドプログラム実行 - ") + GetRecParamCaption(p, types.isNull() ? 3 : 4, false);
 }
 
-// The argument type names of a routine, joined by ",".
-QString argTypeList(TfrmObject *s, quint32 oid)
-{
-    pg::Query q(&s->dbsMain);
-    q.setSQL(QStringLiteral("SELECT string_agg(t.typname, ',' ORDER BY a.ord) FROM pg_proc p, "
-                            "unnest(coalesce(p.proallargtypes, CAST(p.proargtypes AS oid[]))) WITH ORDINALITY a(typ, ord) "
-                            "JOIN pg_type t ON t.oid = a.typ WHERE p.oid = CAST(:OID AS oid)"));
-    q.paramByName(QStringLiteral("OID")).setAsOid(oid);
-    q.open();
-    const QString out = q.eof() ? QString() : q.fields(0).asString();
-    q.close();
-    return out;
-}
-
 // A number as the server reads a numeric constant (it types it itself:
 // integer, bigint or numeric). Nothing else may stand in the statement.
 bool isNumberLiteral(const QString &v)
@@ -114,7 +101,7 @@ TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QStr
     setObjectName(QStringLiteral("frmExecProc"));
     SetOwnerForm(AOwner);
     build();
-    const QString types = ObjectType == ObjectKind::Function ? argTypeList(AOwner, p_intOID) : QString();
+    const QString types = ObjectType == ObjectKind::Function ? ddl::functionArgTypeNames(AOwner->dbsMain, p_intOID) : QString();
     setWindowTitle(captionFor(AOwner, Schema, ObjectName, ObjectType == ObjectKind::Function ? types : QString()));
     FormCreated();
     CreateTaskButton();
@@ -131,7 +118,7 @@ TfrmExecProc::~TfrmExecProc() = default;
 TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
                                  quint32 p_intOID)
 {
-    const QString types = ObjectType == ObjectKind::Function && AOwner ? argTypeList(AOwner, p_intOID) : QString();
+    const QString types = ObjectType == ObjectKind::Function && AOwner ? ddl::functionArgTypeNames(AOwner->dbsMain, p_intOID) : QString();
     if (frmMain)
         if (auto *open = frmMain->FindWindow<TfrmExecProc>(
                 captionFor(AOwner, Schema, ObjectName, ObjectType == ObjectKind::Function ? types : QString()), true))

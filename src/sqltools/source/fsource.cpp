@@ -597,18 +597,11 @@ void TfrmSource::Compile(QObject *)
     }
     // what the DROP took and the new text does not make again
     if (type && !IsNew() && FTextEdited) {
-        if (!FType.comment.isEmpty()) {
-            statements << QStringLiteral("COMMENT ON TYPE ") + target + QStringLiteral(" IS ") + QuoteLiteral(FType.comment);
-            startLines << -1;
-        }
-        // the privileges below are given again on a fresh type, whose
-        // default lets PUBLIC use it
-        if (!FType.aclDefault && !FType.publicUsage) {
-            statements << QStringLiteral("REVOKE ALL ON TYPE ") + target + QStringLiteral(" FROM PUBLIC");
-            startLines << -1;
-        }
-        if (!FType.owner.isEmpty() && FType.owner != FType.currentUser) {
-            statements << QStringLiteral("ALTER TYPE ") + target + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(FType.owner);
+        // the privileges given again below start from a fresh type's
+        // defaults, which let PUBLIC use it
+        const QString prefix = QuoteCatalogIdent(Schema()) + QLatin1Char('.');
+        for (const QString &st : ddl::splitScript(ddl::typeCommentSQL(FType, prefix) + ddl::typeOwnerSQL(FType, prefix))) {
+            statements << st;
             startLines << -1;
         }
     }

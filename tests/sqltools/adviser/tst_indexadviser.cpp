@@ -104,7 +104,9 @@ private slots:
             "CREATE TABLE v (a int, b int, c int); CREATE INDEX \"IDX_v\" ON v (c);"
             "CREATE TABLE p (a int, b int, c int);"
             "INSERT INTO p SELECT i, i % 1000, i FROM generate_series(1, 20000) i;"
-            "CREATE INDEX p_a ON p (a); CREATE INDEX p_b ON p (b);"));
+            "CREATE INDEX p_a ON p (a); CREATE INDEX p_b ON p (b);"
+            "CREATE TABLE x (a int, b text); CREATE UNIQUE INDEX x_a ON x (a);"
+            "CREATE INDEX x_lb ON x (lower(b), a);"));
         qxtest::execOn(m_db, QStringLiteral("VACUUM ANALYZE p"));
         m_main = new TfrmMain;
         m_main->show();
@@ -129,6 +131,7 @@ private slots:
     void usedAndUnusedIndexes_data();
     void usedAndUnusedIndexes();
     void dataChangeAskedAndUndone();
+    void typedOverSelection();
     void createThroughTheScriptWindowThenDrop();
     void trialKeepsTheUsersBlock();
 };
@@ -209,6 +212,10 @@ void TestIndexAdviser::usedAndUnusedIndexes_data()
     QTest::newRow("sequential scan") << "SELECT * FROM p WHERE c = 5"
                                      << QStringList{"p>p_a" + n + "a|未使用|public", "p>p_b" + n + "b|未使用|public"};
     QTest::newRow("no index") << "SELECT * FROM u WHERE d = 5" << QStringList{"u>(インデックスがありません)"};
+    // An expression index shows the index's own columns.
+    QTest::newRow("unique and expression") << "SELECT * FROM x WHERE b = 'q'"
+                                           << QStringList{"x>x_a|UNIQUE INDEX|a|未使用|public",
+                                                          "x>x_lb" + n + "lower, a|未使用|public"};
 }
 
 void TestIndexAdviser::usedAndUnusedIndexes()
@@ -233,6 +240,22 @@ void TestIndexAdviser::dataChangeAskedAndUndone()
     QCOMPARE(texts.size(), 1);
     QCOMPARE(dump(m_w->lstIndex).size(), 2);
     QCOMPARE(readBack(m_db, QStringLiteral("SELECT count(*) FROM p WHERE a < 100")), QStringList{"99"});
+}
+
+// A statement typed over the selected text is analysed whole: the editor's
+// "has a selection" flag outlives the selection typed over.
+void TestIndexAdviser::typedOverSelection()
+{
+    m_w->txtSQL->setFocus();
+    QTest::keyClicks(m_w->txtSQL, QStringLiteral("SELECT 1"));
+    QTest::keyClick(m_w->txtSQL, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m_w->txtSQL, QStringLiteral("SELECT * FROM p WHERE a = 5"));
+    QCOMPARE(m_w->txtSQL->text(), QStringLiteral("SELECT * FROM p WHERE a = 5"));
+    stattest::Answers keys;
+    QTest::mouseClick(m_w->findChild<QToolButton *>(QStringLiteral("btnExec")), Qt::LeftButton);
+    QCOMPARE(keys.texts, QStringList());
+    QCOMPARE(dump(m_w->lstIndex), (QStringList{"p>p_a|NONUNIQUE INDEX|a|使用|public",
+                                               "p>p_b|NONUNIQUE INDEX|b|未使用|public"}));
 }
 
 // 作成 shows the statement in the DDL preview (started with Return) and runs

@@ -629,14 +629,8 @@ void TfrmPerform::LoadWindowSize()
 void TfrmPerform::SaveWindowSize()
 {
     admin::SaveFormSize(this, QStringLiteral("PERFORM"));
-    try {
-        TqxRegistry reg;
-        if (reg.OpenKey(guiKey(), true)) {
-            reg.WriteInteger(QStringLiteral("LogCount"), LogCount());
-            reg.WriteBool(QStringLiteral("Inc"), chkInc->isChecked());
-            reg.CloseKey();
-        }
-    } catch (...) {
-        // settings that cannot be kept are not worth an error box
-    }
+    WriteWindowSettings(guiKey(), [this](TqxRegistry &reg) {
+        reg.WriteInteger(QStringLiteral("LogCount"), LogCount());
+        reg.WriteBool(QStringLiteral("Inc"), chkInc->isChecked());
+    });
 }

@@ -761,18 +761,8 @@ void TfrmIndexAdviser::LoadWindowSize()
 
 void TfrmIndexAdviser::SaveWindowSize()
 {
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(guiKey(), true))
-            return;
-        QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-        if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-            reg.WriteInteger(QStringLiteral("Width"), frame->width());
-            reg.WriteInteger(QStringLiteral("Height"), frame->height());
-        }
+    WriteWindowSettings(guiKey(), [this](TqxRegistry &reg) {
+        WriteFrameSize(reg, qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this);
         reg.WriteInteger(QStringLiteral("ColCount"), qMax(1, txtColCount->ValueInt()));
-        reg.CloseKey();
-    } catch (...) {
-        // The size is not worth a message while the window closes.
-    }
+    });
 }

@@ -342,17 +342,7 @@ void TfrmSQLStatBase::LoadWindowSize()
 
 void TfrmSQLStatBase::SaveWindowSize()
 {
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\") + FRegistryName, true))
-            return;
-        QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-        if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-            reg.WriteInteger(QStringLiteral("Width"), frame->width());
-            reg.WriteInteger(QStringLiteral("Height"), frame->height());
-        }
-        reg.CloseKey();
-    } catch (...) {
-        // The size is not worth a message while the window closes.
-    }
+    WriteWindowSettings(qxRegistryKey + QStringLiteral("\\GUI\\") + FRegistryName, [this](TqxRegistry &reg) {
+        WriteFrameSize(reg, qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this);
+    });
 }

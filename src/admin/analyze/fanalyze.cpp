@@ -31,19 +31,6 @@ const QString kAsk = QStringLiteral("統計情報を集計しますか。");
 // dialog and the status bar say it is at work and how to stop it.
 const QString kRunning = QStringLiteral("統計情報を集計しています... [ESC]キーを押すと処理を中断");
 
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const pg::Error &x) {
-        return x.fullText();
-    } catch (const std::exception &x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
 // While a run lasts the dialog says so; the status bar shows its usual text
 // again when the run ends, however.
 struct RunningStatus {
@@ -266,7 +253,7 @@ void TfrmAnalyze::runOne()
             qryAnalyze->execSQL();
         } catch (...) {
             failed = true;
-            failure = errorText(std::current_exception());
+            failure = qxui::exceptionText(std::current_exception());
         }
         qryAnalyze->close();
         qryAnalyze->setParamCreation(true);
@@ -293,7 +280,7 @@ void TfrmAnalyze::runSelection()
                 true, true);
         } catch (...) {
             failed = true;
-            failure = errorText(std::current_exception());
+            failure = qxui::exceptionText(std::current_exception());
         }
     }
     if (failed) {

@@ -171,10 +171,8 @@ void TfrmDDLExec::ExecScript()
                 FOwner->ExecuteSQL(stmt);
         } catch (const qxui::EAbort &) {
             throw;
-        } catch (const pg::Error &e) {
-            failure = e.fullText();
         } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+            failure = qxui::exceptionText(e);
         }
         if (FClosed)
             qxui::Abort();

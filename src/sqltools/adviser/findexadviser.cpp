@@ -64,17 +64,7 @@ QString guiKey()
 
 QString failureText(std::exception_ptr e)
 {
-    try {
-        std::rethrow_exception(e);
-    } catch (const pg::Error &x) {
-        return CleanMessageText(x.fullText());
-    } catch (const qxui::Error &x) {
-        return CleanMessageText(x.message());
-    } catch (const std::exception &x) {
-        return CleanMessageText(QString::fromUtf8(x.what()));
-    } catch (...) {
-        return QString();
-    }
+    return CleanMessageText(qxui::exceptionText(e));
 }
 
 adviser::StatementKind kindOf(TqxSQLType t)

@@ -3,6 +3,7 @@
 #include "adminform.h"
 #include "fmain.h"
 #include "fobject.h"
+#include "qxbuttonrow.h"
 #include "pgquery.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
@@ -144,16 +145,7 @@ void TfrmAnalyze::build()
     lstColumn->header()->resizeSection(0, 360);
     lstColumn->setMinimumSize(393, 176);
     root->addWidget(lstColumn, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("開始"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    root->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QStringLiteral("開始")));
 
     connect(chkColumn, &QCheckBox::clicked, this, [this] {
         lstColumn->setEnabled(chkColumn->isChecked());

@@ -112,16 +112,7 @@ void SaveFormSize(TqxForm *Form, const QString &Key)
     QWidget *frame = frameOf(Form);
     if (!normalState(frame))
         return;
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(guiKey(Key), true))
-            return;
-        reg.WriteInteger(QStringLiteral("Width"), frame->width());
-        reg.WriteInteger(QStringLiteral("Height"), frame->height());
-        reg.CloseKey();
-    } catch (...) {
-        // a size that cannot be kept is not worth an error box
-    }
+    WriteWindowSettings(guiKey(Key), [frame](TqxRegistry &reg) { WriteFrameSize(reg, frame); });
 }
 
 TRowColorDelegate::TRowColorDelegate(TqxListView *List, ColorOf Color)

@@ -1,5 +1,7 @@
 #include "qxreg.h"
 
+#include <QWidget>
+
 namespace {
 
 // A value that is not there is answered without raising: at a first start
@@ -58,4 +60,41 @@ QDateTime TqxRegistry::GetDateTime(const QString &Name, const QDateTime &Default
 qint64 TqxRegistry::GetCurrency(const QString &Name, qint64 DefaultValue)
 {
     return readOr(*this, Name, DefaultValue, [&] { return ReadCurrency(Name); });
+}
+
+void WriteWindowSettings(const QString &Path, const std::function<void(TqxRegistry &)> &Write)
+{
+    try {
+        TqxRegistry reg;
+        if (!reg.OpenKey(Path, true))
+            return;
+        Write(reg);
+        reg.CloseKey();
+    } catch (...) {
+        // dropped: see the declaration
+    }
+}
+
+void WriteFrameSize(TqxRegistry &Reg, const QWidget *Frame)
+{
+    if (Frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        return;
+    Reg.WriteInteger(QStringLiteral("Width"), Frame->width());
+    Reg.WriteInteger(QStringLiteral("Height"), Frame->height());
+}
+
+void WriteGeometry(TqxRegistry &Reg, const QRect &Rect)
+{
+    Reg.WriteInteger(QStringLiteral("Left"), Rect.left());
+    Reg.WriteInteger(QStringLiteral("Top"), Rect.top());
+    Reg.WriteInteger(QStringLiteral("Width"), Rect.width());
+    Reg.WriteInteger(QStringLiteral("Height"), Rect.height());
+}
+
+void WriteWindowPlace(TqxRegistry &Reg, const QWidget *Window)
+{
+    const bool maximized = Window->windowState() & Qt::WindowMaximized;
+    Reg.WriteInteger(QStringLiteral("WindowState"), maximized ? 2 : 0);
+    if (!maximized)
+        WriteGeometry(Reg, QRect(Window->pos(), Window->size()));
 }

@@ -10,6 +10,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
+class QRect;
+class QWidget;
+
 class TqxRegistry : public qxstore::Registry
 {
 public:
@@ -25,3 +30,17 @@ public:
     // Currency: a 64-bit fixed-point number in ten-thousandths.
     qint64 GetCurrency(const QString &Name, qint64 DefaultValue);
 };
+
+// Writes a window's own settings (its size, place, panes) under the key
+// `Path`, made when missing, through `Write`, and closes the key. They are a
+// convenience: a settings file that cannot be written is not worth an error
+// box while the window closes, so any failure is dropped.
+void WriteWindowSettings(const QString &Path, const std::function<void(TqxRegistry &)> &Write);
+// "Width" and "Height" of `Frame`, unless it is maximised or minimised (it
+// keeps the size it had before).
+void WriteFrameSize(TqxRegistry &Reg, const QWidget *Frame);
+// "Left", "Top", "Width" and "Height" of `Rect`.
+void WriteGeometry(TqxRegistry &Reg, const QRect &Rect);
+// "WindowState" (2 maximised, else 0) and, unless maximised, the place and
+// size of the top-level `Window` (its frame's position, its own size).
+void WriteWindowPlace(TqxRegistry &Reg, const QWidget *Window);

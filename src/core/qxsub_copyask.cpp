@@ -3,7 +3,11 @@
 #include "qxsub_msg.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
+#include "qxbusy.h"
 #include "qxdialogs.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <QStandardPaths>
 
@@ -41,4 +45,31 @@ QString AskExcelFile(const QString &Stem, QWidget *Parent)
     req.parent = Parent;
     const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
     return a.paths.isEmpty() ? QString() : a.paths.first();
+}
+
+void CopyRowsToClipboard(int count, const std::function<QStringList(int)> &cells,
+                         const std::function<void()> &restoreStatus, CopyOnEsc onEsc)
+{
+    QString separator;
+    if (!AskCopySeparator(separator))
+        return;
+    QString text;
+    {
+        qxui::BusyScope busy;
+        for (int r = 0; r < count; ++r) {
+            if (qxui::escapePressed()) {
+                if (onEsc == CopyOnEsc::KeepRows)
+                    break;
+                if (restoreStatus)
+                    restoreStatus();
+                return;
+            }
+            qxui::setProgress(r + 1, count);
+            text += cells(r).join(separator) + QStringLiteral("\r\n");
+        }
+        if (restoreStatus)
+            restoreStatus();
+    }
+    QGuiApplication::clipboard()->setText(text);
+    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
 }

@@ -1,6 +1,7 @@
 #include "fprint.h"
 
 #include "fpreview.h"
+#include "qxbuttonrow.h"
 #include "qxsub_keys.h"
 #include "qxsub_optrec.h"
 
@@ -518,19 +519,14 @@ TfrmPrint::TfrmPrint(QWidget *parent) : QDialog(parent)
     grid->addWidget(grpFont, 0, 2, 2, 1);
     top->addLayout(grid);
 
-    auto *buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("印刷"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
+    auto *buttons = NewOkCancelRow(this, btnOk, btnCancel, QStringLiteral("印刷"));
     btnPreview = new QPushButton(QStringLiteral("プレビュー"), this);
     btnPreview->setObjectName(QStringLiteral("btnPreview"));
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    buttons->addStretch(1);
-    for (QPushButton *b : {btnOk, btnPreview, btnCancel, btnHelp})
-        buttons->addWidget(b);
+    buttons->insertWidget(buttons->indexOf(btnCancel), btnPreview);
+    buttons->addWidget(btnHelp);
+    setTabOrder(btnOk, btnPreview);
     // The program has no help pages yet: no button that would do nothing.
     btnHelp->setVisible(false);
     top->addLayout(buttons);

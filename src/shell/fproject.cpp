@@ -3,6 +3,7 @@
 
 #include "fobject_list.h"
 #include "pgconnection.h"
+#include "qxbuttonrow.h"
 #include "qxdialogs.h"
 #include "qxsub.h"
 
@@ -50,16 +51,7 @@ TfrmProject::TfrmProject(QWidget *parent) : QDialog(parent)
     chkUserList = new QListWidget(this);
     chkUserList->setObjectName(QStringLiteral("chkUserList"));
     layout->addWidget(chkUserList);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, btnOk, btnCancel));
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }

@@ -168,8 +168,7 @@ inline QStringList shownLabels(QWidget *w)
 // A session on the test's database.
 inline TfrmObject *logon(TfrmMain *main, const QString &db)
 {
-    const qxtest::ServerParams p = qxtest::server();
-    return new TfrmObject(main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    return qxtest::logon(main, db);
 }
 
 // A mouse click on the tool bar button of an action.

@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "adminkeys.h"
 #include "fmain.h"
@@ -15,8 +15,6 @@
 #include "roles/fuser.h"
 #include "roles/fuserlist.h"
 #include "objectops/fsoption.h"
-
-#include <libpq-fe.h>
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -102,12 +100,9 @@ private slots:
     {
         main.reset();
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS ") + db);
-        PGconn *c = PQconnectdb(qxtest::conninfo(QStringLiteral("postgres")).constData());
-        PGresult *r = PQexec(c, QStringLiteral("SELECT string_agg(quote_ident(rolname), ', ') FROM pg_roles WHERE rolname LIKE '%%1'")
-                                    .arg(suffix).toUtf8().constData());
-        const QString roles = QString::fromUtf8(PQgetvalue(r, 0, 0));
-        PQclear(r);
-        PQfinish(c);
+        const QString roles = qxtest::peerValue(
+            QStringLiteral("postgres"),
+            QStringLiteral("SELECT string_agg(quote_ident(rolname), ', ') FROM pg_roles WHERE rolname LIKE '%%1'").arg(suffix));
         if (!roles.isEmpty())
             qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS ") + roles);
     }

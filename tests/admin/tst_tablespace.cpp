@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "adminkeys.h"
 #include "common/adminlist.h"
@@ -15,7 +15,6 @@
 #include "tablespace/fstorage.h"
 #include "tablespace/ftbs.h"
 
-#include <libpq-fe.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,12 +80,11 @@ private slots:
     {
         main.reset();
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS ") + db);
-        PGconn *c = PQconnectdb(qxtest::conninfo(QStringLiteral("postgres")).constData());
-        PGresult *r = PQexec(c, QStringLiteral("SELECT string_agg(quote_ident(spcname), ' ') FROM pg_tablespace "
-                                               "WHERE spcname LIKE '%%1'").arg(suffix).toUtf8().constData());
-        const QStringList left = QString::fromUtf8(PQgetvalue(r, 0, 0)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        PQclear(r);
-        PQfinish(c);
+        const QStringList left = qxtest::peerValue(QStringLiteral("postgres"),
+                                                   QStringLiteral("SELECT string_agg(quote_ident(spcname), ' ') FROM pg_tablespace "
+                                                                  "WHERE spcname LIKE '%%1'")
+                                                       .arg(suffix))
+                                     .split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const QString &t : left)
             qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE IF EXISTS ") + t);
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS %1, %2, %3").arg(name("tg"), name("tso"), name("tgl")));

@@ -15,10 +15,7 @@
 class TestSqlFormatDb : public QObject
 {
     Q_OBJECT
-    struct PgDone {
-        void operator()(PGconn *c) const { PQfinish(c); }
-    };
-    std::unique_ptr<PGconn, PgDone> m_conn;
+    std::unique_ptr<qxtest::Peer> m_conn;
     QSet<QString> m_keywords;
 
     // Sends `sql` (one or several statements) and describes every result:
@@ -26,9 +23,9 @@ class TestSqlFormatDb : public QObject
     QString exec(const QString &sql)
     {
         QStringList out;
-        if (!PQsendQuery(m_conn.get(), sql.toUtf8().constData()))
-            return QStringLiteral("send failed: ") + QString::fromUtf8(PQerrorMessage(m_conn.get()));
-        while (PGresult *r = PQgetResult(m_conn.get())) {
+        if (!PQsendQuery(m_conn->get(), sql.toUtf8().constData()))
+            return QStringLiteral("send failed: ") + QString::fromUtf8(PQerrorMessage(m_conn->get()));
+        while (PGresult *r = PQgetResult(m_conn->get())) {
             const ExecStatusType st = PQresultStatus(r);
             if (st == PGRES_FATAL_ERROR) {
                 out << QStringLiteral("ERROR ") + QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
@@ -69,8 +66,7 @@ private slots:
         QX_REQUIRE_SERVER();
         const QString db = qxtest::createDatabase(QStringLiteral("format"));
         qxtest::execOn(db, sqlcorpus::fixture());
-        m_conn.reset(PQconnectdb(qxtest::conninfo(db).constData()));
-        QCOMPARE(PQstatus(m_conn.get()), CONNECTION_OK);
+        m_conn = std::make_unique<qxtest::Peer>(db);
         QStringList words;
         AddDefaultReserveWords(words);
         for (const QString &w : qAsConst(words))

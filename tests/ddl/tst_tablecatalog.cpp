@@ -27,13 +27,7 @@ class TestTableCatalog : public QObject
     // From a connection of its own: what others see.
     QString outside(const QString &sql, const QString &database = QString())
     {
-        PGconn *c = PQconnectdb(qxtest::conninfo(database.isEmpty() ? db : database).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        QString out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                                                                                  : QStringLiteral("<error>");
-        PQclear(r);
-        PQfinish(c);
-        return out;
+        return qxtest::Peer(database.isEmpty() ? db : database).value(sql);
     }
     // Runs a script in one transaction, as the table window does; false
     // (and everything rolled back) when a statement fails.

@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "common/fddlexec.h"
 #include "common/fddlpreview.h"
@@ -12,8 +12,6 @@
 #include "qxexcept.h"
 #include "qxmemo.h"
 #include "qxsub.h"
-
-#include <libpq-fe.h>
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -50,19 +48,10 @@ class TestDefWindow : public QObject
     QString db;
     std::unique_ptr<TfrmMain> main;
 
-    TfrmObject *logon()
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-    }
+    TfrmObject *logon() { return qxtest::logon(main.get(), db); }
     int countFromOutside(const QString &table)
     {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, ("SELECT count(*) FROM " + table).toUtf8().constData());
-        const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
-        PQclear(r);
-        PQfinish(c);
-        return n;
+        return qxtest::Peer(db).number(QStringLiteral("SELECT count(*) FROM ") + table);
     }
     static QStringList fiveWithSecondFailing()
     {
@@ -378,16 +367,12 @@ private slots:
         QCOMPARE(item->SubItem(0), QStringLiteral("G"));
         w->Compile(w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, QStringLiteral("SELECT has_table_privilege('%1', 'public.r', 'UPDATE'), "
-                                               "has_table_privilege('%1', 'public.r', 'DELETE WITH GRANT OPTION'), "
-                                               "has_table_privilege('%1', 'public.r', 'SELECT')")
-                                    .arg(dora).toUtf8().constData());
-        QCOMPARE(QByteArray(PQgetvalue(r, 0, 0)), QByteArray("f"));
-        QCOMPARE(QByteArray(PQgetvalue(r, 0, 1)), QByteArray("t"));
-        QCOMPARE(QByteArray(PQgetvalue(r, 0, 2)), QByteArray("t"));
-        PQclear(r);
-        PQfinish(c);
+        // UPDATE, DELETE WITH GRANT OPTION, SELECT
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT concat_ws(',', has_table_privilege('%1', 'public.r', 'UPDATE'), "
+                                                      "has_table_privilege('%1', 'public.r', 'DELETE WITH GRANT OPTION'), "
+                                                      "has_table_privilege('%1', 'public.r', 'SELECT'))")
+                                           .arg(dora)),
+                 QStringLiteral("f,t,t"));
         // reloaded after the compile: the new state is the baseline
         QCOMPARE(f->lstGrant->Item(1)->SubItem(0), QStringLiteral("G"));
         QStringList again;
@@ -455,16 +440,12 @@ private slots:
         w->Compile(w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, QStringLiteral("SELECT has_table_privilege('%1', 'public.u', 'DELETE'), "
-                                               "has_table_privilege('%2', 'public.u', 'DELETE'), "
-                                               "has_table_privilege('%2', 'public.u', 'UPDATE')")
-                                    .arg(abe, zed).toUtf8().constData());
-        QCOMPARE(QByteArray(PQgetvalue(r, 0, 0)), QByteArray("t"));
-        QCOMPARE(QByteArray(PQgetvalue(r, 0, 1)), QByteArray("f"));
-        QCOMPARE(QByteArray(PQgetvalue(r, 0, 2)), QByteArray("t"));
-        PQclear(r);
-        PQfinish(c);
+        // abe's DELETE, zed's DELETE, zed's UPDATE
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT concat_ws(',', has_table_privilege('%1', 'public.u', 'DELETE'), "
+                                                      "has_table_privilege('%2', 'public.u', 'DELETE'), "
+                                                      "has_table_privilege('%2', 'public.u', 'UPDATE'))")
+                                           .arg(abe, zed)),
+                 QStringLiteral("t,f,t"));
         w->close();
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "fieldlist/ffldlist.h"
 #include "fmain.h"
@@ -19,8 +19,6 @@
 #include "qxsub.h"
 #include "qxsub_globals.h"
 #include "qxsub_optrec.h"
-
-#include <libpq-fe.h>
 
 #include <QAction>
 #include <QApplication>
@@ -45,17 +43,7 @@ class TestGrantMatrix : public QObject
     std::unique_ptr<TfrmMain> main;
     QStringList asked;
 
-    QString value(const QString &sql)
-    {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-        PQfinish(c);
-        return v;
-    }
+    QString value(const QString &sql) { return qxtest::peerValue(db, sql); }
     QString role(const char *base) const { return QString::fromLatin1(base) + suffix; }
     // The privileges a role holds on an object, "*" after those it may
     // grant on, sorted: e.g. "SELECT*,UPDATE".
@@ -75,31 +63,12 @@ class TestGrantMatrix : public QObject
         return QStringLiteral("SELECT coalesce(proacl, acldefault('f', proowner)) FROM pg_proc WHERE oid = '%1'::regprocedure").arg(fn);
     }
 
-    TfrmObject *logon()
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-    }
-    // Shows the schema's objects of every kind and selects the named rows.
+    TfrmObject *logon() { return qxtest::logon(main.get(), db); }
+    // Shows the schema's objects and selects the named rows.
     static void select(TfrmObject *s, const QString &schema, const QStringList &names)
     {
-        TqxTreeNode *node = s->lstTree->Node(0)->FindName(schema, false);
-        QVERIFY(node);
-        {
-            const QSignalBlocker block(s->lstTree);
-            s->lstTree->setCurrentItem(node);
-        }
-        s->ShowObject(false);
-        s->lstObject->clearSelection();
-        for (const QString &n : names) {
-            bool found = false;
-            for (int i = 0; i < s->lstObject->ItemCount(); ++i)
-                if (s->lstObject->Item(i)->Caption() == n) {
-                    s->lstObject->Item(i)->setSelected(true);
-                    found = true;
-                }
-            QVERIFY2(found, qPrintable(n));
-        }
+        qxtest::showNode(s, {schema});
+        qxtest::selectRows(s, names);
     }
     static void pickGrantee(TfrmGrant *w, const QString &name)
     {

@@ -3,7 +3,7 @@
 // own: a name already taken is refused and asked again (never replaced), a
 // table's rows come along with identity and generated columns, and a schema
 // whose name holds quotes receives what is pasted into it.
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "common/objopsrun.h"
 #include "fmain.h"
@@ -16,30 +16,7 @@
 #include "qxsub.h"
 #include "table/ftable.h"
 
-#include <libpq-fe.h>
-
 #include <QAction>
-
-namespace {
-
-// The first column of every row of `sql`, read outside the program.
-QStringList readOutside(const QString &db, const QString &sql)
-{
-    PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QStringList out;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-        for (int i = 0; i < PQntuples(r); ++i)
-            out << QString::fromUtf8(PQgetvalue(r, i, 0));
-    } else {
-        out << QStringLiteral("error: ") + QString::fromUtf8(PQresultErrorMessage(r));
-    }
-    PQclear(r);
-    PQfinish(c);
-    return out;
-}
-
-} // namespace
 
 class TestObjectPaste : public QObject
 {
@@ -52,40 +29,9 @@ class TestObjectPaste : public QObject
 
     TfrmObject *logon()
     {
-        const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        TfrmObject *s = qxtest::logon(main.get(), db);
         s->show();
         return s;
-    }
-    static void closeSession(TfrmObject *s)
-    {
-        s->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    // Selects a schema node and refills the list as the user's click does.
-    static void selectSchema(TfrmObject *s, const QString &schema)
-    {
-        TqxTreeNode *root = s->lstTree->Node(0);
-        TqxTreeNode *node = nullptr;
-        for (int i = 0; root && i < root->Count(); ++i)
-            if (root->Child(i)->Text() == schema)
-                node = root->Child(i);
-        QVERIFY2(node, qPrintable(schema));
-        {
-            const QSignalBlocker block(s->lstTree);
-            s->lstTree->setCurrentItem(node);
-        }
-        s->ShowObject(false);
-    }
-    static void selectRow(TfrmObject *s, const QString &caption)
-    {
-        s->lstObject->clearSelection();
-        for (int i = 0; i < s->lstObject->ItemCount(); ++i)
-            if (s->lstObject->Item(i)->Caption() == caption) {
-                s->lstObject->Item(i)->setSelected(true);
-                return;
-            }
-        QFAIL(qPrintable(QStringLiteral("no row ") + caption));
     }
     static void trigger(TfrmObject *s, QAction *a)
     {
@@ -100,10 +46,10 @@ class TestObjectPaste : public QObject
                       bool withData = false)
     {
         TfrmObject *s = logon();
-        selectSchema(s, from);
-        selectRow(s, name);
+        qxtest::showNode(s, {from});
+        qxtest::selectRows(s, {name});
         trigger(s, s->actCopy);
-        selectSchema(s, to);
+        qxtest::showNode(s, {to});
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             qxui::DialogAnswer a;
             a.button = QMessageBox::Ok;
@@ -120,7 +66,7 @@ class TestObjectPaste : public QObject
             return a;
         });
         trigger(s, s->actPaste);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
 private slots:
@@ -176,13 +122,13 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first(),
                  QStringLiteral("オブジェクト ") + answers.at(0) + QStringLiteral(" は既に存在します。\r\n別の名前を入力して下さい。"));
-        QCOMPARE(readOutside(db, QStringLiteral("SELECT viewname FROM pg_views WHERE schemaname = '%1' ORDER BY 1")
+        QCOMPARE(qxtest::Peer(db).column(QStringLiteral("SELECT viewname FROM pg_views WHERE schemaname = '%1' ORDER BY 1")
                                      .arg(schema)),
                  made);
         // the existing view is untouched
-        QCOMPARE(readOutside(db, QStringLiteral("SELECT two FROM %1.v").arg(schema)), QStringList{"2"});
+        QCOMPARE(qxtest::Peer(db).column(QStringLiteral("SELECT two FROM %1.v").arg(schema)), QStringList{"2"});
         if (made.contains(QStringLiteral("v_copy")))
-            QCOMPARE(readOutside(db, QStringLiteral("SELECT one FROM %1.v_copy").arg(schema)), QStringList{"1"});
+            QCOMPARE(qxtest::Peer(db).column(QStringLiteral("SELECT one FROM %1.v_copy").arg(schema)), QStringList{"1"});
     }
 
     // A table's rows come along with the table: the identity column that
@@ -201,14 +147,14 @@ private slots:
                      {QStringLiteral("t2"), QStringLiteral("t2_pkey")}, true);
         QCOMPARE(messages, QStringList());
         const QString rows = QStringLiteral("SELECT format('%s|%s|%s|%s|%s', id, d, a, g, b) FROM %1 ORDER BY id");
-        const QStringList original = readOutside(db, rows.arg(QStringLiteral("pd1.t")));
+        const QStringList original = qxtest::Peer(db).column(rows.arg(QStringLiteral("pd1.t")));
         QCOMPARE(original, (QStringList{"1|1|1|2|x", "3|3|3|6|z", "4|4|4|8|w"}));
-        QCOMPARE(readOutside(db, rows.arg(QStringLiteral("pd2.t2"))), original);
+        QCOMPARE(qxtest::Peer(db).column(rows.arg(QStringLiteral("pd2.t2"))), original);
         // the copy's identity columns go on where the original's stand
         qxtest::execOn(db, "INSERT INTO pd2.t2 (a, b) VALUES (5, 'v')");
-        QCOMPARE(readOutside(db, rows.arg(QStringLiteral("pd2.t2")) + " DESC LIMIT 1"), QStringList{"5|5|5|10|v"});
+        QCOMPARE(qxtest::Peer(db).column(rows.arg(QStringLiteral("pd2.t2")) + " DESC LIMIT 1"), QStringList{"5|5|5|10|v"});
         // the copy's columns are still identity and generated ones
-        QCOMPARE(readOutside(db, "SELECT attname || ':' || attidentity::text || attgenerated::text FROM pg_attribute "
+        QCOMPARE(qxtest::Peer(db).column("SELECT attname || ':' || attidentity::text || attgenerated::text FROM pg_attribute "
                                  "WHERE attrelid = 'pd2.t2'::regclass AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
                  (QStringList{"id:a", "d:d", "a:", "g:s", "b:"}));
     }
@@ -223,10 +169,10 @@ private slots:
         copyAndPaste(QStringLiteral("pq"), QStringLiteral("t"), QStringLiteral("\"q\""),
                      {QStringLiteral("t"), QStringLiteral("t_pkey")}, true);
         QCOMPARE(messages, QStringList());
-        QCOMPARE(readOutside(db, "SELECT schemaname || '.' || tablename FROM pg_tables "
+        QCOMPARE(qxtest::Peer(db).column("SELECT schemaname || '.' || tablename FROM pg_tables "
                                  "WHERE schemaname IN ('q', '\"q\"') ORDER BY 1"),
                  QStringList{"\"q\".t"});
-        QCOMPARE(readOutside(db, "SELECT v FROM \"\"\"q\"\"\".t"), QStringList{"one"});
+        QCOMPARE(qxtest::Peer(db).column("SELECT v FROM \"\"\"q\"\"\".t"), QStringList{"one"});
     }
 };
 

@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 #include "qxschemadump.h"
 
 #include "common/fddlexec.h"
@@ -18,8 +18,6 @@
 #include "seq/fseq.h"
 #include "table/ftable.h"
 #include "view/fview.h"
-
-#include <libpq-fe.h>
 
 #include <QBuffer>
 #include <QLabel>
@@ -46,22 +44,11 @@ class TestObjWindows : public QObject
     QString suffix;
     std::unique_ptr<TfrmMain> main;
 
-    TfrmObject *logon(const QString &database)
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        return new TfrmObject(main.get(), p.host, p.port, database, QStringLiteral("public"), p.user, p.password);
-    }
+    TfrmObject *logon(const QString &database) { return qxtest::logon(main.get(), database); }
     // The first value of the first row, read by a connection of its own.
     QString value(const QString &sql, const QString &database = QString())
     {
-        PGconn *c = PQconnectdb(qxtest::conninfo(database.isEmpty() ? db : database).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                        ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                        : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-        PQfinish(c);
-        return v;
+        return qxtest::peerValue(database.isEmpty() ? db : database, sql);
     }
     QString role(const char *base) const { return QString::fromLatin1(base) + suffix; }
     static void closeAll(TqxForm *w, TfrmObject *s)

@@ -2,7 +2,7 @@
 // display modes, the list of every kind in both layouts, the all-kinds list,
 // the find box and its history, opening rows with the right arguments,
 // Esc in the middle of a run, and the work-space entries.
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "fobject_list.h"
 #include "fobject_sql.h"
@@ -88,23 +88,7 @@ public:
 
     // Selects the node at `path` (texts from the database node down) and
     // refills the list as a selection of the user does.
-    void select(const QStringList &path)
-    {
-        TqxTreeNode *node = lstTree->Node(0);
-        for (const QString &t : path) {
-            TqxTreeNode *next = nullptr;
-            for (int i = 0; node && i < node->Count(); ++i)
-                if (node->Child(i)->Text() == t)
-                    next = node->Child(i);
-            node = next;
-        }
-        QVERIFY2(node, qPrintable(path.join('/')));
-        {
-            const QSignalBlocker block(lstTree);
-            lstTree->setCurrentItem(node);
-        }
-        ShowObject(false);
-    }
+    void select(const QStringList &path) { qxtest::showNode(this, path); }
     TqxListItem *row(const QString &caption, int image = -1) const
     {
         for (int i = 0; i < lstObject->ItemCount(); ++i)

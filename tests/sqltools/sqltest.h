@@ -3,7 +3,7 @@
 // database to read back what a window did, the main window and a session
 // on it, a cell of a string grid typed into the user's way and a result
 // grid as text.
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "fmain.h"
 #include "fobject.h"
@@ -54,21 +54,13 @@ inline QStringList readBack(const QString &db, const QString &sql)
 // server's error as "<error: ...>".
 inline QString value(const QString &db, const QString &sql)
 {
-    PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                    ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                    : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-    PQclear(r);
-    PQfinish(c);
-    return v;
+    return qxtest::peerValue(db, sql);
 }
 
 // A session of the main window on `db`, schema public.
 inline TfrmObject *openSession(TfrmMain &main, const QString &db)
 {
-    const qxtest::ServerParams s = qxtest::server();
-    return new TfrmObject(&main, s.host, s.port, db, QStringLiteral("public"), s.user, s.password);
+    return qxtest::logon(&main, db);
 }
 
 // The main window shown at a size the tool windows fit in; whether it

@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 #include "sqltest.h"
 
 #include "edit/qxmainentry.h"
@@ -7,8 +7,6 @@
 #include "fobject.h"
 #include "qxdialogs.h"
 #include "qxsub.h"
-
-#include <libpq-fe.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,18 +26,7 @@ class TestField : public QObject
     std::unique_ptr<TfrmMain> main;
     TfrmObject *session = nullptr;
 
-    QString run(const QString &sql)
-    {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        const ExecStatusType st = PQresultStatus(r);
-        QString v = st == PGRES_TUPLES_OK ? (PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString())
-                    : st == PGRES_COMMAND_OK ? QStringLiteral("ok")
-                                             : QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
-        PQfinish(c);
-        return v;
-    }
+    QString run(const QString &sql) { return qxtest::peerValue(db, sql); }
     static QStringList tables(const TfrmField *w)
     {
         QStringList out;

@@ -220,6 +220,60 @@ void execOn(const QString &database, const QString &sql)
         throw std::runtime_error("test SQL failed: " + err);
 }
 
+Peer::Peer(const QString &database) : m_conn(connectTo(database).release()) {}
+
+Peer::~Peer()
+{
+    PQfinish(m_conn);
+}
+
+bool Peer::exec(const QString &sql, QString *error)
+{
+    PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+    const ExecStatusType st = PQresultStatus(r);
+    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    if (!ok && error)
+        *error = QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
+QString Peer::value(const QString &sql)
+{
+    PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+    const ExecStatusType st = PQresultStatus(r);
+    QString v;
+    if (st == PGRES_COMMAND_OK)
+        v = QStringLiteral("ok");
+    else if (st != PGRES_TUPLES_OK)
+        v = QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+    else if (PQntuples(r) > 0)
+        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    return v;
+}
+
+int Peer::number(const QString &sql)
+{
+    bool ok = false;
+    const int n = value(sql).toInt(&ok);
+    return ok ? n : -1;
+}
+
+QStringList Peer::column(const QString &sql)
+{
+    PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+    QStringList out;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        for (int i = 0; i < PQntuples(r); ++i)
+            out << QString::fromUtf8(PQgetvalue(r, i, 0));
+    } else {
+        out << QStringLiteral("error: ") + QString::fromUtf8(PQresultErrorMessage(r));
+    }
+    PQclear(r);
+    return out;
+}
+
 QString createDatabase(const QString &prefix)
 {
     const QString name = (prefix + QLatin1Char('_')

@@ -10,8 +10,12 @@
 // when it is missing.
 
 #include <QApplication>
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <QtTest>
+
+struct pg_conn;
 
 namespace qxtest {
 
@@ -41,6 +45,47 @@ QByteArray conninfo(const QString &database);
 
 // Runs `sql` on `database` over a separate connection; throws on error.
 void execOn(const QString &database, const QString &sql);
+
+// A connection of the test's own to `database` on the test server: a second
+// session beside the program's, to read back what a window did as others see
+// it or to hold a lock against it. Throws std::runtime_error when it cannot
+// connect.
+class Peer
+{
+public:
+    explicit Peer(const QString &database);
+    ~Peer();
+    Peer(const Peer &) = delete;
+    Peer &operator=(const Peer &) = delete;
+
+    // The libpq connection, for what a test does with it beyond exec/value
+    // (queries sent without waiting, its backend process id).
+    pg_conn *get() const { return m_conn; }
+    // Runs `sql`; false when it failed, with the server's message in `error`.
+    bool exec(const QString &sql, QString *error = nullptr);
+    // The first value of the first row of `sql`: "" for no row, "ok" for a
+    // statement that returns none, "<error: ...>" when it failed.
+    QString value(const QString &sql);
+    // The first value of the first row as a number; -1 when the statement
+    // failed or gave no number.
+    int number(const QString &sql);
+    // The first value of every row, or "error: ..." as the only line.
+    QStringList column(const QString &sql);
+
+private:
+    pg_conn *m_conn = nullptr;
+};
+
+// Catches what the program asks the system browser to open (install it with
+// QDesktopServices::setUrlHandler(scheme, &catcher, "open")).
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 // No test waits for good in an event loop. A window that opens a loop of
 // its own (a modal dialog, a window waiting for the user's choice) in a

@@ -1,8 +1,14 @@
 #pragma once
-// What the window tests share: a value read back over a connection of the
-// test's own (what the window did, seen from outside), and the modal
-// dialogs a window brings up answered with keys, as a user would.
+// What the window tests share: a session window logged on to the test's
+// database, its tree node shown and its rows selected as the user's clicks
+// do; a value read back over a connection of the test's own (what the window
+// did, seen from outside); and the modal dialogs a window brings up answered
+// with keys, as a user would.
 
+#include "fmain.h"
+#include "fobject.h"
+#include "fobject_list.h"
+#include "qxcomctrls.h"
 #include "qxtest.h"
 
 #include <libpq-fe.h>
@@ -18,19 +24,65 @@
 namespace qxtest {
 
 // The first value of the first row of `sql` on `db`, read by a connection of
-// its own: "" for no row, "<error: ...>" when the statement failed.
+// its own (Peer::value).
 inline QString peerValue(const QString &db, const QString &sql)
 {
-    PGconn *c = PQconnectdb(conninfo(db).constData());
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QString v;
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        v = QStringLiteral("<error: %1>").arg(QString::fromUtf8(PQresultErrorMessage(r)));
-    else if (PQntuples(r) > 0)
-        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
-    PQclear(r);
-    PQfinish(c);
-    return v;
+    return Peer(db).value(sql);
+}
+
+// A session window of `main` on `db`, schema public, logged on as the test
+// server's user.
+inline TfrmObject *logon(TfrmMain *main, const QString &db)
+{
+    const ServerParams p = server();
+    return new TfrmObject(main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+}
+
+// Closes a session window and lets it go.
+inline void closeSession(TfrmObject *s)
+{
+    s->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Makes the tree node at `path` (texts below the database node) current and
+// fills the list as the user's click does.
+inline void showNode(TObjectListPart *s, const QStringList &path)
+{
+    TqxTreeNode *node = s->lstTree->Node(0);
+    for (const QString &t : path) {
+        TqxTreeNode *next = nullptr;
+        for (int i = 0; node && i < node->Count(); ++i)
+            if (node->Child(i)->Text() == t)
+                next = node->Child(i);
+        node = next;
+    }
+    QVERIFY2(node, qPrintable(path.join(QLatin1Char('/'))));
+    {
+        const QSignalBlocker block(s->lstTree);
+        s->lstTree->setCurrentItem(node);
+    }
+    s->ShowObject(false);
+}
+
+// The list's row named `caption`; null when there is none.
+inline TqxListItem *listRow(TObjectListPart *s, const QString &caption)
+{
+    for (int i = 0; i < s->lstObject->ItemCount(); ++i)
+        if (s->lstObject->Item(i)->Caption() == caption)
+            return s->lstObject->Item(i);
+    return nullptr;
+}
+
+// Selects exactly the list's rows named `captions`.
+inline void selectRows(TObjectListPart *s, const QStringList &captions)
+{
+    s->lstObject->clearSelection();
+    for (const QString &c : captions) {
+        TqxListItem *r = listRow(s, c);
+        QVERIFY2(r, qPrintable(QStringLiteral("no row ") + c));
+        r->setSelected(true);
+    }
 }
 
 // Answers the modal dialogs that come up, one after the other, each by its

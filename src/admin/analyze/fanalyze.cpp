@@ -3,6 +3,7 @@
 #include "adminform.h"
 #include "fmain.h"
 #include "fobject.h"
+#include "qxbuttonrow.h"
 #include "pgquery.h"
 #include "qxbusy.h"
 #include "qxcomctrls.h"
@@ -30,19 +31,6 @@ const QString kAsk = QStringLiteral("統計情報を集計しますか。");
 // ANALYZE waits for the locks of other sessions' schema changes: the
 // dialog and the status bar say it is at work and how to stop it.
 const QString kRunning = QStringLiteral("統計情報を集計しています... [ESC]キーを押すと処理を中断");
-
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const pg::Error &x) {
-        return x.fullText();
-    } catch (const std::exception &x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return QString();
-    }
-}
 
 // While a run lasts the dialog says so; the status bar shows its usual text
 // again when the run ends, however.
@@ -157,16 +145,7 @@ void TfrmAnalyze::build()
     lstColumn->header()->resizeSection(0, 360);
     lstColumn->setMinimumSize(393, 176);
     root->addWidget(lstColumn, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("開始"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    root->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QStringLiteral("開始")));
 
     connect(chkColumn, &QCheckBox::clicked, this, [this] {
         lstColumn->setEnabled(chkColumn->isChecked());
@@ -266,7 +245,7 @@ void TfrmAnalyze::runOne()
             qryAnalyze->execSQL();
         } catch (...) {
             failed = true;
-            failure = errorText(std::current_exception());
+            failure = qxui::exceptionText(std::current_exception());
         }
         qryAnalyze->close();
         qryAnalyze->setParamCreation(true);
@@ -293,7 +272,7 @@ void TfrmAnalyze::runSelection()
                 true, true);
         } catch (...) {
             failed = true;
-            failure = errorText(std::current_exception());
+            failure = qxui::exceptionText(std::current_exception());
         }
     }
     if (failed) {

@@ -267,45 +267,6 @@ QString withSlash(QString path)
     return path;
 }
 
-// One output file: created (replacing the old one only once it is written
-// whole) or appended to; a write that does not reach the disk stops the run
-// with the reason.
-class OutFile
-{
-public:
-    OutFile(const QString &path, bool append) : m_append(append)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (append)
-            m_file = std::make_unique<QFile>(path);
-        else
-            m_file = std::make_unique<QSaveFile>(path);
-        if (!m_file->open(append ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly))
-            throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
-                              + m_file->errorString());
-    }
-    QIODevice *device() { return m_file.get(); }
-    void finish()
-    {
-        if (!m_append) {
-            try {
-                qxtext::commitChecked(*static_cast<QSaveFile *>(m_file.get()));
-            } catch (const qxtext::FileError &e) {
-                throw qxui::Error(e.message());
-            }
-            return;
-        }
-        if (!m_file->flush() || m_file->error() != QFileDevice::NoError)
-            throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(m_file->fileName())
-                              + QStringLiteral("\n") + m_file->errorString());
-        m_file->close();
-    }
-
-private:
-    std::unique_ptr<QFileDevice> m_file;
-    bool m_append;
-};
-
 } // namespace
 
 bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<int(TqxListItem *)> &code, bool grants)
@@ -344,7 +305,7 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
             path = objops::UnusedPath(used, folder + file);
             file = path.mid(folder.size());
         }
-        OutFile out(path, one);
+        qxtext::CheckedFile out(path, !one);
         session->OutputScript(type, QString(), item->Caption(), out.device(), QString(), QString(), -1, QString());
         if (grants && ScriptOption.Grant) {
             if (ScriptOption.GrantMode == 0 || one) {
@@ -353,7 +314,7 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
                 const QString grantPath = ScriptOption.GrantMode == 1
                     ? withSlash(base) + QStringLiteral("GRANT/") + file
                     : folder + QStringLiteral("_GRANT.SQL");
-                OutFile g(grantPath, ScriptOption.GrantMode == 2);
+                qxtext::CheckedFile g(grantPath, ScriptOption.GrantMode != 2);
                 objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), g.device(), 2, QString(), QString());
                 g.finish();
             }

@@ -153,8 +153,7 @@ void TfrmSession::actKillExecute()
         throw;
     } catch (const std::exception &e) {
         // the server's own words, with its detail and hint
-        const auto *server = dynamic_cast<const pg::Error *>(&e);
-        failure = server ? server->fullText() : QString::fromUtf8(e.what());
+        failure = qxui::exceptionText(e);
     }
     if (own && !failure.isNull()) {
         // The own process ends with the statement that ends it: the

@@ -2,6 +2,7 @@
 
 #include "adminform.h"
 #include "edit/qxmainentry.h"
+#include "excel/xlsresult.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "pgconnection.h"
@@ -582,19 +583,16 @@ void TfrmPerform::actExcelExecute()
             }
         } restore;
         const auto oneLine = [](QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral(" ")); };
-        xlsx::Workbook book;
-        xlsx::Worksheet *sheet = book.activeSheet();
+        QStringList headers;
         for (int c = 0; c < list->ColumnCount(); ++c)
-            sheet->setText(1, c + 1, oneLine(list->Column(c).Caption));
-        for (int r = 0; r < list->ItemCount(); ++r) {
+            headers << oneLine(list->Column(c).Caption);
+        xlsout::WriteRows(path, headers, list->ItemCount(), [&](int r) {
             TqxListItem *item = list->Item(r);
-            sheet->setText(r + 2, 1, oneLine(item->Caption()));
+            QStringList cells{oneLine(item->Caption())};
             for (int c = 1; c < list->ColumnCount(); ++c)
-                sheet->setText(r + 2, c + 1, oneLine(item->SubItem(c - 1)));
-        }
-        QFile::remove(path);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        book.saveAs(path);
+                cells << oneLine(item->SubItem(c - 1));
+            return cells;
+        }, false);
     }
     ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
 }
@@ -629,14 +627,8 @@ void TfrmPerform::LoadWindowSize()
 void TfrmPerform::SaveWindowSize()
 {
     admin::SaveFormSize(this, QStringLiteral("PERFORM"));
-    try {
-        TqxRegistry reg;
-        if (reg.OpenKey(guiKey(), true)) {
-            reg.WriteInteger(QStringLiteral("LogCount"), LogCount());
-            reg.WriteBool(QStringLiteral("Inc"), chkInc->isChecked());
-            reg.CloseKey();
-        }
-    } catch (...) {
-        // settings that cannot be kept are not worth an error box
-    }
+    WriteWindowSettings(guiKey(), [this](TqxRegistry &reg) {
+        reg.WriteInteger(QStringLiteral("LogCount"), LogCount());
+        reg.WriteBool(QStringLiteral("Inc"), chkInc->isChecked());
+    });
 }

@@ -1,6 +1,7 @@
 #include "fxlssql.h"
 
 #include "fmain.h"
+#include "qxbuttonrow.h"
 #include "qxdialogs.h"
 #include "qxsub_option.h"
 
@@ -102,16 +103,7 @@ TfrmXlsSQL::TfrmXlsSQL(QWidget *AOwner) : QDialog(AOwner)
     chkRefresh->setObjectName(QStringLiteral("chkRefresh"));
     root->addWidget(chkRefresh);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("開始"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    root->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QStringLiteral("開始")));
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmXlsSQL::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmXlsSQL::btnCancelClick);

@@ -409,4 +409,22 @@ void ExportResult(TfraData *frame)
         qxui::Dialogs::message(QStringLiteral("ファイルに出力しました。"), QMessageBox::Information);
 }
 
+void WriteRows(const QString &path, const QStringList &headers, int count, const std::function<QStringList(int)> &cells,
+               bool skipEmpty, const std::function<void(xlsx::Worksheet &)> &setup)
+{
+    xlsx::Workbook book;
+    xlsx::Worksheet *sheet = book.activeSheet();
+    if (setup)
+        setup(*sheet);
+    for (int c = 0; c < headers.size(); ++c)
+        sheet->setText(1, c + 1, headers.at(c));
+    for (int r = 0; r < count; ++r) {
+        const QStringList row = cells(r);
+        for (int c = 0; c < row.size(); ++c)
+            if (!skipEmpty || !row.at(c).isEmpty())
+                sheet->setText(r + 2, c + 1, row.at(c));
+    }
+    book.saveAs(path);
+}
+
 } // namespace xlsout

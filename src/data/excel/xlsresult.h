@@ -13,11 +13,13 @@
 #include "qxsub_option.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class TfraData;
 class TqxGridModel;
+namespace xlsx { class Worksheet; }
 
 namespace xlsout {
 
@@ -53,5 +55,12 @@ void ExportResult(TfraData *frame);
 // when `taken` says it is in use, name01, name02, ... (cut so that the
 // number fits).
 QString CleanSheetName(const QString &name, const std::function<bool(const QString &)> &taken = {});
+
+// A list window's rows as a new workbook at `path` (its folder made):
+// `headers` in the first row, below them `count` rows of cells from `cells`.
+// With `skipEmpty` an empty cell is left out rather than written as an empty
+// text. `setup` prepares the sheet first (column widths).
+void WriteRows(const QString &path, const QStringList &headers, int count, const std::function<QStringList(int)> &cells,
+               bool skipEmpty, const std::function<void(xlsx::Worksheet &)> &setup = {});
 
 } // namespace xlsout

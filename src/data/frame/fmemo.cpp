@@ -1,6 +1,7 @@
 #include "fmemo.h"
 
 #include "fmain.h"
+#include "qxbuttonrow.h"
 #include "qxdialogs.h"
 #include "qximages.h"
 #include "qxmemo.h"
@@ -29,18 +30,11 @@ TfrmMemo::TfrmMemo(QWidget *parent) : QDialog(parent)
     ApplyEditorSetting(txtComment);
     txtComment->setWrapMode(QsciScintilla::WrapNone);
     layout->addWidget(txtComment, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    layout->addLayout(NewOkCancelRow(this, btnOk, btnCancel));
+    // Enter is the memo's own new line, never a button's click
     btnOk->setDefault(false);
     btnOk->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     connect(btnOk, &QPushButton::clicked, this, [this] { done(1); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
     resize(392, 266 + 40);

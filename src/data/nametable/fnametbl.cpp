@@ -460,16 +460,7 @@ void TfrmNameTable::SaveWindowSize()
 {
     if (windowState() != Qt::WindowNoState)
         return;
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(layoutKey(), true))
-            return;
-        reg.WriteInteger(QStringLiteral("Width"), width());
-        reg.WriteInteger(QStringLiteral("Height"), height());
-        reg.CloseKey();
-    } catch (...) {
-        // The size is a convenience; failing to keep it costs nothing.
-    }
+    WriteWindowSettings(layoutKey(), [this](TqxRegistry &reg) { WriteFrameSize(reg, this); });
 }
 
 void TfrmNameTable::closeEvent(QCloseEvent *e)

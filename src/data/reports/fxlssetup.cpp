@@ -637,22 +637,12 @@ void TfrmXLSSetup::LoadLayout()
 
 void TfrmXLSSetup::SaveLayout()
 {
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(layoutKey(), true))
-            return;
-        const QRect r = geometry();
-        reg.WriteInteger(QStringLiteral("Left"), r.left());
-        reg.WriteInteger(QStringLiteral("Top"), r.top());
-        reg.WriteInteger(QStringLiteral("Width"), r.width());
-        reg.WriteInteger(QStringLiteral("Height"), r.height());
+    WriteWindowSettings(layoutKey(), [this](TqxRegistry &reg) {
+        WriteGeometry(reg, geometry());
         const char *names[3] = {"HEADER", "BODY1", "BODY2"};
         TqxStringGrid *grids[3] = {grdHeaderCol, grdBodyCol1, grdBodyCol2};
         for (int g = 0; g < 3; ++g)
             for (int c = 0; c < 3; ++c)
                 reg.WriteInteger(QString::fromLatin1(names[g]) + QString::number(c), grids[g]->ColWidths(c));
-        reg.CloseKey();
-    } catch (...) {
-        // a layout that cannot be saved is not worth an error box
-    }
+    });
 }

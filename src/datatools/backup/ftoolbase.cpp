@@ -533,19 +533,9 @@ void LoadToolWindowSize(QWidget *w, const QString &key, int width, int height)
 
 void SaveToolWindowSize(QWidget *w, const QString &key)
 {
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\") + key, true))
-            return;
-        QWidget *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget()) ? w->parentWidget() : w;
-        if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-            reg.WriteInteger(QStringLiteral("Width"), frame->width());
-            reg.WriteInteger(QStringLiteral("Height"), frame->height());
-        }
-    } catch (...) {
-        // the size is a convenience: a settings file that cannot be written
-        // does not keep the window open
-    }
+    WriteWindowSettings(qxRegistryKey + QStringLiteral("\\GUI\\") + key, [w](TqxRegistry &reg) {
+        WriteFrameSize(reg, qobject_cast<QMdiSubWindow *>(w->parentWidget()) ? w->parentWidget() : w);
+    });
 }
 
 void TfrmToolBase::LoadWindowSize()

@@ -2,6 +2,7 @@
 
 #include "common/qxdefhelp.h"
 #include "edit/qxmainentry.h"
+#include "excel/xlsresult.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "qxbusy.h"
@@ -471,24 +472,10 @@ QStringList TfrmComp::rowCells(int row) const
 
 void TfrmComp::actCopyExecute()
 {
-    QString separator;
-    if (!AskCopySeparator(separator))
-        return;
-    QApplication::clipboard()->clear();
-    QString text;
-    {
-        qxui::BusyScope busy;
-        for (int r = 0; r < lstComp->ItemCount(); ++r) {
-            if (qxui::escapePressed())
-                break;
-            qxui::setProgress(r, lstComp->ItemCount());
-            text += rowCells(r).join(separator) + QStringLiteral("\r\n");
-        }
+    CopyRowsToClipboard(lstComp->ItemCount(), [this](int r) { return rowCells(r); }, [] {
         if (frmMain)
             frmMain->SetDefMessage();
-    }
-    QApplication::clipboard()->setText(text);
-    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
+    });
 }
 
 void TfrmComp::actExcelExecute()
@@ -498,18 +485,10 @@ void TfrmComp::actExcelExecute()
         return;
     {
         qxui::WaitCursor wait;
-        xlsx::Workbook book;
-        xlsx::Worksheet *sheet = book.sheetCount() > 0 ? book.sheet(0) : book.addSheet();
-        sheet->activate();
+        QStringList headers;
         for (int c = 0; c < lstComp->ColumnCount(); ++c)
-            sheet->setText(1, c + 1, lstComp->Column(c).Caption);
-        for (int r = 0; r < lstComp->ItemCount(); ++r) {
-            const QStringList cells = rowCells(r);
-            for (int c = 0; c < cells.size(); ++c)
-                if (!cells.at(c).isEmpty())
-                    sheet->setText(r + 2, c + 1, cells.at(c));
-        }
-        book.saveAs(path);
+            headers << lstComp->Column(c).Caption;
+        xlsout::WriteRows(path, headers, lstComp->ItemCount(), [this](int r) { return rowCells(r); }, true);
     }
     ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
     qxOption.ExcelDir = QFileInfo(path).absolutePath();

@@ -512,16 +512,7 @@ void TfrmDataGenerate::SaveWindowSize()
 {
     if (windowState() != Qt::WindowNoState)
         return;
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(sizeKey(), true))
-            return;
-        reg.WriteInteger(QStringLiteral("Width"), width());
-        reg.WriteInteger(QStringLiteral("Height"), height());
-        reg.CloseKey();
-    } catch (...) {
-        // the size is a convenience; failing to keep it costs nothing
-    }
+    WriteWindowSettings(sizeKey(), [this](TqxRegistry &reg) { WriteFrameSize(reg, this); });
 }
 
 void TfrmDataGenerate::done(int r)

@@ -1,6 +1,7 @@
 #include "common/fddlexec.h"
 
 #include "ddlscript.h"
+#include "qxbuttonrow.h"
 #include "role.h"
 #include "fmain.h"
 #include "fobject.h"
@@ -51,21 +52,17 @@ TfrmDDLExec::TfrmDDLExec(QWidget *parent) : QDialog(parent)
     txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setReadOnly(true);
     layout->addWidget(txtLog, 1);
-    auto *bottom = new QHBoxLayout;
     chkErrorStop = new QCheckBox(QStringLiteral("エラー発生時に処理を中断する"), this);
     chkErrorStop->setObjectName(QStringLiteral("chkErrorStop"));
     chkErrorStop->setChecked(true);
-    bottom->addWidget(chkErrorStop);
-    bottom->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("継続(&U)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    auto *bottom = NewOkCancelRow(this, btnOK, btnCancel, QStringLiteral("継続(&U)"), QStringLiteral("btnOK"),
+                                  QStringLiteral("中止(&A)"));
+    bottom->insertWidget(0, chkErrorStop);
+    // Enter goes to the log, never to a button
+    btnOK->setDefault(false);
     btnOK->setEnabled(false);
     btnOK->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("中止(&A)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
-    bottom->addWidget(btnOK);
-    bottom->addWidget(btnCancel);
     layout->addLayout(bottom);
 
     connect(btnOK, &QPushButton::clicked, this, [this] {
@@ -171,10 +168,8 @@ void TfrmDDLExec::ExecScript()
                 FOwner->ExecuteSQL(stmt);
         } catch (const qxui::EAbort &) {
             throw;
-        } catch (const pg::Error &e) {
-            failure = e.fullText();
         } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+            failure = qxui::exceptionText(e);
         }
         if (FClosed)
             qxui::Abort();

@@ -1,5 +1,6 @@
 #include "common/fddlpreview.h"
 
+#include "qxbuttonrow.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxmemo.h"
@@ -27,20 +28,13 @@ TfrmDDLPreview::TfrmDDLPreview(QWidget *parent) : QDialog(parent)
     layout->addWidget(txtLog, 1);
     chkModifySource = new QCheckBox(QStringLiteral("ソースを変更可能にする"), this);
     chkModifySource->setObjectName(QStringLiteral("chkModifySource"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkModifySource);
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("開始(&E)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    auto *buttons = NewOkCancelRow(this, btnOK, btnCancel, QStringLiteral("開始(&E)"), QStringLiteral("btnOK"));
+    buttons->insertWidget(0, chkModifySource);
     btnSave = new QPushButton(QStringLiteral("&SQL出力"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    buttons->insertWidget(buttons->indexOf(btnCancel), btnSave);
+    setTabOrder(btnOK, btnSave);
     layout->addLayout(buttons);
-    btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSave, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnSaveClick(); }); });

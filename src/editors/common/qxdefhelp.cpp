@@ -78,16 +78,8 @@ void saveSize(QWidget *window, const QString &key)
     QWidget *w = frameOf(window);
     if (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         return;
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\") + key, true))
-            return;
-        reg.WriteInteger(QStringLiteral("Width"), w->width());
-        reg.WriteInteger(QStringLiteral("Height"), w->height());
-        reg.CloseKey();
-    } catch (...) {
-        // a size that cannot be saved is not worth an error box
-    }
+    WriteWindowSettings(qxRegistryKey + QStringLiteral("\\GUI\\") + key,
+                        [w](TqxRegistry &reg) { WriteFrameSize(reg, w); });
 }
 
 void addColumnLists(QGridLayout *grid, QWidget *parent, TqxListBox *&chosen, TqxListBox *&table)

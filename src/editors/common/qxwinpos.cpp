@@ -41,17 +41,5 @@ void SaveWindowPos(QWidget *window, const QString &key)
     // a maximised or minimised window keeps the place it had before
     if (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         return;
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(guiKey(key), true))
-            return;
-        const QRect r = window->geometry();
-        reg.WriteInteger(QStringLiteral("Left"), r.left());
-        reg.WriteInteger(QStringLiteral("Top"), r.top());
-        reg.WriteInteger(QStringLiteral("Width"), r.width());
-        reg.WriteInteger(QStringLiteral("Height"), r.height());
-        reg.CloseKey();
-    } catch (...) {
-        // a position that cannot be saved is not worth an error box
-    }
+    WriteWindowSettings(guiKey(key), [window](TqxRegistry &reg) { WriteGeometry(reg, window->geometry()); });
 }

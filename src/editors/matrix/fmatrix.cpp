@@ -299,31 +299,20 @@ void TfrmMatrix::showGrid()
 
 void TfrmMatrix::actCopyExecute()
 {
-    QString separator;
-    if (!AskCopySeparator(separator))
-        return;
-    QString text;
-    {
-        qxui::BusyScope busy;
-        TfrmObject *s = OwnerForm();
-        for (int r = 0; r < FGrid.rowCount(); ++r) {
-            // Esc leaves the clipboard as it was: no part of a matrix
-            if (qxui::escapePressed()) {
-                if (s)
-                    s->setDefMessage();
-                return;
-            }
-            qxui::setProgress(r + 1, FGrid.rowCount());
+    // Esc leaves the clipboard as it was: no part of a matrix
+    CopyRowsToClipboard(
+        FGrid.rowCount(),
+        [this](int r) {
             QStringList cells;
             for (int c = 0; c < FGrid.colCount(); ++c)
                 cells << FGrid.text(c, r);
-            text += cells.join(separator) + QStringLiteral("\r\n");
-        }
-        if (s)
-            s->setDefMessage();
-    }
-    QApplication::clipboard()->setText(text);
-    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
+            return cells;
+        },
+        [this] {
+            if (TfrmObject *s = OwnerForm())
+                s->setDefMessage();
+        },
+        CopyOnEsc::KeepClipboard);
 }
 
 void TfrmMatrix::actExcelExecute()

@@ -360,15 +360,9 @@ void TfrmTable::LoadWindowSize()
 void TfrmTable::SaveWindowSize()
 {
     TqxDefineForm::SaveWindowSize();
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\TABLE"), true))
-            return;
+    WriteWindowSettings(qxRegistryKey + QStringLiteral("\\GUI\\TABLE"), [this](TqxRegistry &reg) {
         reg.WriteInteger(QStringLiteral("ConstHeight"), pnlConst->height());
-        reg.CloseKey();
-    } catch (...) {
-        // a size that cannot be kept is not worth an error box
-    }
+    });
 }
 
 QString TfrmTable::fullName() const

@@ -1,6 +1,8 @@
 #include "qxtextfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstring>
@@ -252,6 +254,72 @@ void commitChecked(QSaveFile &f)
     }
     if (!f.commit())
         throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(f.fileName(), writeFailureText(f, errno)));
+}
+
+CheckedFile::CheckedFile(const QString &path, bool replace, const QString &note) : m_path(path), m_note(note)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QIODevice::OpenMode mode = QIODevice::WriteOnly;
+    if (replace || !QFileInfo::exists(path)) {
+        m_file = std::make_unique<QSaveFile>(path);
+    } else {
+        m_keep = QFileInfo(path).size();
+        m_file = std::make_unique<QFile>(path);
+        mode |= QIODevice::Append;
+    }
+    if (!m_file->open(mode)) {
+        m_done = true;
+        throw FileError(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
+                        + m_file->errorString());
+    }
+}
+
+CheckedFile::~CheckedFile()
+{
+    if (!m_done)
+        undo();
+}
+
+void CheckedFile::check()
+{
+    errno = 0;
+    if (!m_file->flush() || m_file->error() != QFileDevice::NoError)
+        fail(writeFailureText(*m_file, errno));
+}
+
+void CheckedFile::finish()
+{
+    check();
+    errno = 0;
+    if (auto *aside = dynamic_cast<QSaveFile *>(m_file.get())) {
+        if (!aside->commit())
+            fail(writeFailureText(*aside, errno));
+    } else {
+        m_file->close();
+        if (m_file->error() != QFileDevice::NoError)
+            fail(writeFailureText(*m_file, errno));
+    }
+    m_done = true;
+}
+
+void CheckedFile::undo()
+{
+    m_done = true;
+    if (auto *aside = dynamic_cast<QSaveFile *>(m_file.get())) {
+        // the file written aside goes; the old one was never touched
+        aside->cancelWriting();
+        m_file.reset();
+        return;
+    }
+    m_file->close();
+    QFile::resize(m_path, m_keep);
+}
+
+void CheckedFile::fail(const QString &reason)
+{
+    undo();
+    throw FileError(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(m_path) + QStringLiteral("\n")
+                    + reason + m_note);
 }
 
 void writeAll(QIODevice *device, const QByteArray &bytes, const QString &path)

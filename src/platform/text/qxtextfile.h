@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace qxtext {
 
 enum class Encoding {
@@ -112,6 +114,40 @@ public:
 private:
     QString m_message;
     QByteArray m_utf8;
+};
+
+// A file being written, checked. Every write goes through the file's buffer;
+// check() pushes it out and asks the file whether anything failed (a full
+// disk, a size limit, a device gone), so a file cut short is never taken for
+// written. A new file, or one written over (`replace`), is written aside and
+// put in place by finish() only: on a failure the old file stays as it was
+// and no file cut short is left. A file appended to is cut back to its former
+// length. The folder is made when missing. A failure throws FileError with
+// the reason, followed by `note`; a file not finished (the run stopped by an
+// error) is undone as well.
+class CheckedFile
+{
+public:
+    CheckedFile(const QString &path, bool replace, const QString &note = QString());
+    ~CheckedFile();
+    CheckedFile(const CheckedFile &) = delete;
+    CheckedFile &operator=(const CheckedFile &) = delete;
+
+    QIODevice *device() const { return m_file.get(); }
+    // Throws (after undoing the file) when a write so far has failed.
+    void check();
+    // Checks and puts the file in place (or closes it); a failure there
+    // counts as one in writing.
+    void finish();
+
+private:
+    void undo();
+    [[noreturn]] void fail(const QString &reason);
+
+    std::unique_ptr<QFileDevice> m_file;
+    QString m_path, m_note;
+    qint64 m_keep = -1;   // appended to: the length to cut back to
+    bool m_done = false;
 };
 
 } // namespace qxtext

@@ -1,6 +1,7 @@
 #include "qxexcept.h"
 
 #include "qxdialogs.h"
+#include "pgerror.h"
 
 #include <QDebug>
 #include <QLibraryInfo>
@@ -25,6 +26,26 @@ void showException(std::exception_ptr e)
         showException(ex);
     } catch (...) {
         Dialogs::message(QStringLiteral("予期しないエラーが発生しました。"), QMessageBox::Critical);
+    }
+}
+
+QString exceptionText(const std::exception &e)
+{
+    if (const auto *server = dynamic_cast<const pg::Error *>(&e))
+        return server->fullText();
+    return QString::fromUtf8(e.what());
+}
+
+QString exceptionText(std::exception_ptr e)
+{
+    if (!e)
+        return QString();
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &x) {
+        return exceptionText(x);
+    } catch (...) {
+        return QString();
     }
 }
 

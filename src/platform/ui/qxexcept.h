@@ -18,6 +18,12 @@ namespace qxui {
 void showException(const std::exception &e);
 void showException(std::exception_ptr e);
 
+// The text of a failure as a message shows it: a server error's message with
+// its detail and hint, otherwise the exception's own text; empty for
+// something that is no std::exception.
+QString exceptionText(const std::exception &e);
+QString exceptionText(std::exception_ptr e);
+
 // Runs `f`, showing any exception with the standard display; returns false
 // when one was thrown.
 template <class F>

@@ -4,6 +4,7 @@
 
 #include "fobject.h"
 #include "qxbusy.h"
+#include "qxbuttonrow.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxsub.h"
@@ -54,16 +55,7 @@ TfrmGrep::TfrmGrep(QWidget *parent) : QDialog(parent)
     chkCharCase->setObjectName(QStringLiteral("chkCharCase"));
     lay->addWidget(chkCharCase);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("開始"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    lay->addLayout(buttons);
+    lay->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QStringLiteral("開始")));
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,6 +1,7 @@
 #include "fsoption.h"
 
 #include "fobject.h"
+#include "qxbuttonrow.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxsub.h"
@@ -142,16 +143,7 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
                                                        chkGrant, rdoGrant, chkNullLine})
         lay->addWidget(c);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(AOwner ? QStringLiteral("開始") : QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    lay->addLayout(buttons);
+    lay->addLayout(NewOkCancelRow(this, btnOk, btnCancel, AOwner ? QStringLiteral("開始") : QStringLiteral("OK")));
 
     connect(chkOneScript, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(chkInsert, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });

@@ -349,82 +349,13 @@ QString withSlash(QString path)
     return path;
 }
 
-// A script file being written. Every write goes through the file's buffer;
-// `check` pushes the buffer out and asks the file whether anything failed
-// (a full disk, a size limit, a device gone), so a file cut short is never
-// taken for written. On failure the file is put back as it was found: one
-// made or emptied by this run is removed, one appended to is cut back to its
-// former length; the user is told why.
-class ScriptFile
-{
-public:
-    // Opens `path`: emptied when existing files are to be overwritten
-    // (`createMode`), appended to otherwise.
-    ScriptFile(const QString &path, bool createMode) : m_file(path)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        m_keep = createMode || !QFileInfo::exists(path) ? -1 : QFileInfo(path).size();
-        const QIODevice::OpenMode mode = createMode ? (QIODevice::WriteOnly | QIODevice::Truncate)
-                                                    : (QIODevice::WriteOnly | QIODevice::Append);
-        if (!m_file.open(mode))
-            throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path)
-                              + QStringLiteral("\n") + m_file.errorString());
-    }
-    // A file left unfinished (the run stopped by an error) is undone too.
-    ~ScriptFile()
-    {
-        if (!m_done)
-            undo();
-    }
-    QFile *device() { return &m_file; }
-
-    // Throws (after undoing the file) when a write so far has failed.
-    void check()
-    {
-        if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-            fail(errno);
-    }
-    // Checks and closes; a failure at closing counts as one in writing.
-    void finish()
-    {
-        check();
-        m_file.close();
-        if (m_file.error() != QFileDevice::NoError)
-            fail(errno);
-        m_done = true;
-    }
-
-private:
-    void undo()
-    {
-        m_done = true;
-        m_file.close();
-        if (m_keep < 0)
-            QFile::remove(m_file.fileName());
-        else
-            QFile::resize(m_file.fileName(), m_keep);
-    }
-    // `error`: errno right after the failure, for a file that gives no
-    // reason of its own
-    [[noreturn]] void fail(int error)
-    {
-        const QString own = m_file.errorString();
-        const QString reason = error != 0 && (own.isEmpty() || own == QLatin1String("Unknown error"))
-            ? QString::fromLocal8Bit(std::strerror(error))
-            : own;
-        undo();
-        throw qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(m_file.fileName())
-                          + QStringLiteral("\n") + reason + QStringLiteral("\n\nスクリプトの出力を中止しました。"));
-    }
-
-    QFile m_file;
-    qint64 m_keep = -1;   // the length to cut back to; -1: remove the file
-    bool m_done = false;
-};
+// A script file being written: a failure stops the output, and the file is
+// put back as it was found.
+using ScriptFile = qxtext::CheckedFile;
 
 std::unique_ptr<ScriptFile> openScript(const QString &path, bool createMode)
 {
-    return std::make_unique<ScriptFile>(path, createMode);
+    return std::make_unique<ScriptFile>(path, createMode, QStringLiteral("\n\nスクリプトの出力を中止しました。"));
 }
 
 bool fileCreateMode(const QString &path)
@@ -721,7 +652,7 @@ void actScriptExecute(TObjectListPart *part)
                 own = openScript(path, fileCreateMode(path));
                 file = own.get();
             }
-            QFile *script = file->device();
+            QIODevice *script = file->device();
 
             // Text the file's encoding cannot hold is refused rather than
             // written as "?": the script would no longer make the object.

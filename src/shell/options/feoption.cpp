@@ -4,6 +4,7 @@
 
 #include "fmain.h"
 #include "options/qxradiogroup.h"
+#include "qxbuttonrow.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
 #include "qxmemo.h"
@@ -388,18 +389,10 @@ TfrmEditorOption::TfrmEditorOption(TqxMemoProp *EditorProp, QWidget *AOwner)
     btnInitReserveword->setObjectName(QStringLiteral("btnInitReserveword"));
     rv->addWidget(btnInitReserveword, 0, Qt::AlignLeft);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *buttons = NewOkCancelRow(this, btnOk, btnCancel);
     btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     connect(btnHelp, &QPushButton::clicked, this, [this] { THTMLHelp::ShowContext(THTMLHelp::ContextOfWidget(this)); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     buttons->addWidget(btnHelp);
     auto *top = new QVBoxLayout(this);
     top->addWidget(pagEditor);

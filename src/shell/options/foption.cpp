@@ -5,6 +5,7 @@
 #include "fmain.h"
 #include "fobject.h"
 #include "options/qxradiogroup.h"
+#include "qxbuttonrow.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxexcept.h"
@@ -203,11 +204,7 @@ TfrmOption::TfrmOption(QWidget *AOwner) : TqxForm(AOwner, false)
     buildOutputPage();
     buildDetailPage();
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *buttons = NewOkCancelRow(this, btnOk, btnCancel);
     btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     connect(btnHelp, &QPushButton::clicked, this, [this] { THTMLHelp::ShowContext(THTMLHelp::ContextOfWidget(this)); });
@@ -220,10 +217,6 @@ TfrmOption::TfrmOption(QWidget *AOwner) : TqxForm(AOwner, false)
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     buttons->addWidget(btnHelp);
     auto *top = new QVBoxLayout(this);
     top->addWidget(pagOption);

@@ -81,9 +81,7 @@ QList<TfrmObject *> sessionForms()
 
 QString sqlErrorText(const std::exception &e)
 {
-    if (auto *pe = dynamic_cast<const pg::Error *>(&e))
-        return CleanMessageText(pe->fullText());
-    return CleanMessageText(QString::fromUtf8(e.what()));
+    return CleanMessageText(qxui::exceptionText(e));
 }
 
 } // namespace

@@ -70,17 +70,7 @@ QString guiKey()
 
 QString failureText(std::exception_ptr e)
 {
-    try {
-        std::rethrow_exception(e);
-    } catch (const pg::Error &x) {
-        return CleanMessageText(x.fullText());
-    } catch (const qxui::Error &x) {
-        return CleanMessageText(x.message());
-    } catch (const std::exception &x) {
-        return CleanMessageText(QString::fromUtf8(x.what()));
-    } catch (...) {
-        return QString();
-    }
+    return CleanMessageText(qxui::exceptionText(e));
 }
 
 adviser::StatementKind kindOf(TqxSQLType t)
@@ -748,18 +738,8 @@ void TfrmIndexAdviser::LoadWindowSize()
 
 void TfrmIndexAdviser::SaveWindowSize()
 {
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(guiKey(), true))
-            return;
-        QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-        if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-            reg.WriteInteger(QStringLiteral("Width"), frame->width());
-            reg.WriteInteger(QStringLiteral("Height"), frame->height());
-        }
+    WriteWindowSettings(guiKey(), [this](TqxRegistry &reg) {
+        WriteFrameSize(reg, qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this);
         reg.WriteInteger(QStringLiteral("ColCount"), qMax(1, txtColCount->ValueInt()));
-        reg.CloseKey();
-    } catch (...) {
-        // The size is not worth a message while the window closes.
-    }
+    });
 }

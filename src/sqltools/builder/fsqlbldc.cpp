@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "help/qxhhelp.h"
+#include "qxbuttonrow.h"
 #include "qxsqlbld.h"
 #include "qxstdctl.h"
 
@@ -81,20 +82,13 @@ TfrmSQLBldConnect::TfrmSQLBldConnect(TqxSQLDesigner *designer, TqxBuildConnect *
     FTypes.at(int(connect->ConnectType))->setChecked(true);
     top->addWidget(rdoConnectType);
 
-    auto *buttons = new QHBoxLayout;
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    auto *buttons = NewOkCancelRow(this, btnOK, btnCancel, QStringLiteral("OK"), QStringLiteral("btnOK"));
     btnDelete = new QPushButton(QStringLiteral("削除"), this);
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnDelete);
-    buttons->addWidget(btnCancel);
+    buttons->insertWidget(buttons->indexOf(btnCancel), btnDelete);
+    setTabOrder(btnOK, btnDelete);
     buttons->addWidget(btnHelp);
     top->addLayout(buttons);
 

@@ -112,19 +112,13 @@ TfrmTableList::TfrmTableList(TObjectSession *owner, QWidget *parent) : QDialog(p
 
 TfrmTableList::~TfrmTableList()
 {
-    try {
-        TqxRegistry reg;
-        if (reg.OpenKey(kKey, true)) {
-            reg.WriteInteger(QStringLiteral("Width"), width());
-            reg.WriteInteger(QStringLiteral("Height"), height());
-            reg.WriteInteger(QStringLiteral("TableWidth"), lstTable->width());
-            reg.WriteInteger(QStringLiteral("ShowTable"), btnTable->isChecked() ? 1 : 0);
-            reg.WriteInteger(QStringLiteral("ShowView"), btnView->isChecked() ? 1 : 0);
-            reg.CloseKey();
-        }
-    } catch (...) {
-        // a size that cannot be kept is not worth an error box
-    }
+    WriteWindowSettings(kKey, [this](TqxRegistry &reg) {
+        reg.WriteInteger(QStringLiteral("Width"), width());
+        reg.WriteInteger(QStringLiteral("Height"), height());
+        reg.WriteInteger(QStringLiteral("TableWidth"), lstTable->width());
+        reg.WriteInteger(QStringLiteral("ShowTable"), btnTable->isChecked() ? 1 : 0);
+        reg.WriteInteger(QStringLiteral("ShowView"), btnView->isChecked() ? 1 : 0);
+    });
 }
 
 void TfrmTableList::toggleClicked(QToolButton *button)

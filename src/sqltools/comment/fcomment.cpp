@@ -1,6 +1,7 @@
 #include "comment/fcomment.h"
 
 #include "comment/commentscan.h"
+#include "excel/xlsresult.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "fobject_list.h"
@@ -243,29 +244,21 @@ void TfrmComment::ShowSource()
     }
 }
 
+QStringList TfrmComment::rowCells(int row) const
+{
+    QStringList cells;
+    for (int c = 0; c < grdComment->columnCount(); ++c)
+        cells << (grdComment->item(row, c) ? grdComment->item(row, c)->text() : QString())
+                     .replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return cells;
+}
+
 void TfrmComment::actCopyExecute()
 {
-    QString separator;
-    if (!AskCopySeparator(separator))
-        return;
-    QString text;
-    {
-        qxui::BusyScope busy;
-        for (int r = 0; r < grdComment->rowCount(); ++r) {
-            if (qxui::escapePressed())
-                break;
-            qxui::setProgress(r + 1, grdComment->rowCount());
-            QStringList cells;
-            for (int c = 0; c < grdComment->columnCount(); ++c)
-                cells << (grdComment->item(r, c) ? grdComment->item(r, c)->text() : QString())
-                             .replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            text += cells.join(separator) + QStringLiteral("\r\n");
-        }
+    CopyRowsToClipboard(grdComment->rowCount(), [this](int r) { return rowCells(r); }, [this] {
         if (TfrmObject *s = OwnerForm())
             s->setDefMessage();
-    }
-    QApplication::clipboard()->setText(text);
-    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
+    });
 }
 
 void TfrmComment::actExcelExecute()
@@ -275,17 +268,11 @@ void TfrmComment::actExcelExecute()
         return;
     {
         qxui::WaitCursor wait;
-        xlsx::Workbook book;
-        xlsx::Worksheet *sheet = book.sheetCount() > 0 ? book.sheet(0) : book.addSheet();
-        sheet->activate();
-        sheet->setColumnWidth(5, 100);
+        QStringList headers;
         for (int c = 0; c < grdComment->columnCount(); ++c)
-            sheet->setText(1, c + 1, grdComment->horizontalHeaderItem(c)->text());
-        for (int r = 0; r < grdComment->rowCount(); ++r)
-            for (int c = 0; c < grdComment->columnCount(); ++c)
-                if (QTableWidgetItem *it = grdComment->item(r, c); it && !it->text().isEmpty())
-                    sheet->setText(r + 2, c + 1, QString(it->text()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-        book.saveAs(path);
+            headers << grdComment->horizontalHeaderItem(c)->text();
+        xlsout::WriteRows(path, headers, grdComment->rowCount(), [this](int r) { return rowCells(r); }, true,
+                          [](xlsx::Worksheet &sheet) { sheet.setColumnWidth(5, 100); });
     }
     ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
     qxOption.ExcelDir = QFileInfo(path).absolutePath();

@@ -7,6 +7,7 @@
 #include "qxforms.h"
 #include "platform/base/objectkind.h"
 
+#include <QStringList>
 #include <QVector>
 
 class QAction;
@@ -38,6 +39,8 @@ public:
     void SaveWindowSize() override;
     void actExcelExecute();
     void actCopyExecute();
+    // A row's cells as the copy and the workbook write them.
+    QStringList rowCells(int row) const;
     // Opens the source window of the current row's function at its line.
     void ShowSource();
 

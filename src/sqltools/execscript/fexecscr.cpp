@@ -761,19 +761,9 @@ void TfrmExecScript::LoadWindowSize()
 
 void TfrmExecScript::SaveWindowSize()
 {
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(guiKey(), true))
-            return;
-        QWidget *frame = parentWidget() && qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-        if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-            reg.WriteInteger(QStringLiteral("Width"), frame->width());
-            reg.WriteInteger(QStringLiteral("Height"), frame->height());
-        }
+    WriteWindowSettings(guiKey(), [this](TqxRegistry &reg) {
+        WriteFrameSize(reg, qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this);
         reg.WriteInteger(QStringLiteral("HeaderHeight"), pnlHeader->height());
         reg.WriteInteger(QStringLiteral("ListWidth"), lstScript->width());
-        reg.CloseKey();
-    } catch (...) {
-        // sizes that cannot be kept are not worth an error box
-    }
+    });
 }

@@ -3,6 +3,7 @@
 #include "toolui/toolui.h"
 
 
+#include "excel/xlsresult.h"
 #include "fmain.h"
 #include "pgquery.h"
 #include "qxdialogs.h"
@@ -316,39 +317,24 @@ QString TfraExplan::nodeLine(const TqxTreeNode *node, int level) const
     return QString(level * 2, QLatin1Char(' ')) + text;
 }
 
-QString TfraExplan::PlanText(const QString &separator) const
+QStringList TfraExplan::PlanCells(const TqxTreeNode *node, int level) const
 {
-    QString out;
-    const int sections = lstPlan->HeaderSections().size();
-    const auto nodes = nodesInOrder();
-    for (int k = 0; k < nodes.size(); ++k) {
-        // Esc stops the copy; what was built so far is kept
-        if (qxui::escapePressed())
-            break;
-        qxui::setProgress(k + 1, nodes.size());
-        const TqxTreeNode *n = nodes.at(k).first;
-        QString line = nodeLine(n, nodes.at(k).second);
-        for (int s = 1; s < sections; ++s)
-            line += separator + toolui::OneLine(n->SubItems().value(s - 1));
-        out += line + QStringLiteral("\r\n");
-    }
-    return out;
+    QStringList cells{nodeLine(node, level)};
+    const int sections = int(lstPlan->HeaderSections().size());
+    for (int s = 1; s < sections; ++s)
+        cells << toolui::OneLine(node->SubItems().value(s - 1));
+    return cells;
 }
 
 void TfraExplan::btnCopyClick()
 {
-    QString separator;
-    if (!AskCopySeparator(separator))
-        return;
-    QString text;
-    {
-        qxui::BusyScope busy;
-        toolui::RestoreStatus restore;
-        QApplication::clipboard()->clear();
-        text = PlanText(separator);
-    }
-    QApplication::clipboard()->setText(text);
-    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
+    const auto nodes = nodesInOrder();
+    CopyRowsToClipboard(
+        int(nodes.size()), [&](int k) { return PlanCells(nodes.at(k).first, nodes.at(k).second); },
+        [] {
+            if (frmMain)
+                frmMain->SetDefMessage();
+        });
 }
 
 void TfraExplan::btnExcelClick()
@@ -359,21 +345,16 @@ void TfraExplan::btnExcelClick()
     {
         qxui::WaitCursor wait;
         toolui::RestoreStatus restore;
-        xlsx::Workbook book;
-        xlsx::Worksheet *sheet = book.activeSheet();
-        sheet->setColumnWidth(1, 50);
-        sheet->setColumnWidth(2, 50);
-        const QList<TqxHeaderSection> sections = lstPlan->HeaderSections();
-        for (int s = 0; s < sections.size(); ++s)
-            sheet->setText(1, s + 1, toolui::OneLine(sections.at(s).Text));
+        QStringList headers;
+        for (const TqxHeaderSection &s : lstPlan->HeaderSections())
+            headers << toolui::OneLine(s.Text);
         const auto nodes = nodesInOrder();
-        for (int k = 0; k < nodes.size(); ++k) {
-            const TqxTreeNode *n = nodes.at(k).first;
-            sheet->setText(k + 2, 1, nodeLine(n, nodes.at(k).second));
-            for (int s = 1; s < sections.size(); ++s)
-                sheet->setText(k + 2, s + 1, toolui::OneLine(n->SubItems().value(s - 1)));
-        }
-        toolui::SaveBook(book, path);
+        xlsout::WriteRows(
+            path, headers, int(nodes.size()), [&](int k) { return PlanCells(nodes.at(k).first, nodes.at(k).second); },
+            false, [](xlsx::Worksheet &sheet) {
+                sheet.setColumnWidth(1, 50);
+                sheet.setColumnWidth(2, 50);
+            });
     }
     ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
     qxOption.ExcelDir = QFileInfo(path).absolutePath() + QLatin1Char('/');

@@ -89,8 +89,8 @@ public:
     // others show the cost, the estimated rows and the width.
     void SetSections(const QList<TqxHeaderSection> &sections);
 
-    // The clipboard text of the tree (one line per node).
-    QString PlanText(const QString &separator) const;
+    // The cells of a node's line in the copy and the workbook.
+    QStringList PlanCells(const TqxTreeNode *node, int level) const;
 
     void btnPlanClick();
     void btnCopyClick();

@@ -140,23 +140,10 @@ TfrmField::~TfrmField()
 {
     if (FSession && FSession->FieldWindow == this)
         FSession->FieldWindow = nullptr;
-    try {
-        TqxRegistry reg;
-        if (reg.OpenKey(fieldKey(), true)) {
-            const bool maximized = windowState() & Qt::WindowMaximized;
-            reg.WriteInteger(QStringLiteral("WindowState"), maximized ? 2 : 0);
-            if (!maximized) {
-                reg.WriteInteger(QStringLiteral("Left"), x());
-                reg.WriteInteger(QStringLiteral("Top"), y());
-                reg.WriteInteger(QStringLiteral("Width"), width());
-                reg.WriteInteger(QStringLiteral("Height"), height());
-            }
-            reg.WriteInteger(QStringLiteral("TableWidth"), lstTable->width());
-            reg.CloseKey();
-        }
-    } catch (...) {
-        // a place that cannot be saved is not worth an error box
-    }
+    WriteWindowSettings(fieldKey(), [this](TqxRegistry &reg) {
+        WriteWindowPlace(reg, this);
+        reg.WriteInteger(QStringLiteral("TableWidth"), lstTable->width());
+    });
 }
 
 void TfrmField::build()

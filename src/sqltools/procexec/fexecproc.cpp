@@ -590,17 +590,8 @@ void TfrmExecProc::applyOutputHeight()
 
 void TfrmExecProc::SaveWindowSize()
 {
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\EXECPROC"), true))
-            return;
-        if (!isMaximized() && !isMinimized()) {
-            reg.WriteInteger(QStringLiteral("Width"), width());
-            reg.WriteInteger(QStringLiteral("Height"), height());
-        }
+    WriteWindowSettings(qxRegistryKey + QStringLiteral("\\GUI\\EXECPROC"), [this](TqxRegistry &reg) {
+        WriteFrameSize(reg, this);
         reg.WriteInteger(QStringLiteral("OutputHeight"), txtOutput->height());
-        reg.CloseKey();
-    } catch (...) {
-        // a size that cannot be saved is not worth an error box
-    }
+    });
 }

@@ -68,22 +68,7 @@ TfrmSample::TfrmSample(TfrmSource *AOwner) : QDialog(AOwner, Qt::Tool | Qt::Wind
 
 TfrmSample::~TfrmSample()
 {
-    try {
-        TqxRegistry reg;
-        if (reg.OpenKey(sampleKey(), true)) {
-            const bool maximized = windowState() & Qt::WindowMaximized;
-            reg.WriteInteger(QStringLiteral("WindowState"), maximized ? 2 : 0);
-            if (!maximized) {
-                reg.WriteInteger(QStringLiteral("Left"), x());
-                reg.WriteInteger(QStringLiteral("Top"), y());
-                reg.WriteInteger(QStringLiteral("Width"), width());
-                reg.WriteInteger(QStringLiteral("Height"), height());
-            }
-            reg.CloseKey();
-        }
-    } catch (...) {
-        // a place that cannot be saved is not worth an error box
-    }
+    WriteWindowSettings(sampleKey(), [this](TqxRegistry &reg) { WriteWindowPlace(reg, this); });
 }
 
 void TfrmSample::ShowWindow(TfrmSource *AOwner, int ObjectType)

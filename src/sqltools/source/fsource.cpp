@@ -743,14 +743,6 @@ void TfrmSource::SaveWindowSize()
 {
     if (isMaximized() || isMinimized())
         return;
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\SOURCE"), true))
-            return;
-        reg.WriteInteger(QStringLiteral("Width"), width());
-        reg.WriteInteger(QStringLiteral("Height"), height());
-        reg.CloseKey();
-    } catch (...) {
-        // a size that cannot be saved is not worth an error box
-    }
+    WriteWindowSettings(qxRegistryKey + QStringLiteral("\\GUI\\SOURCE"),
+                        [this](TqxRegistry &reg) { WriteFrameSize(reg, this); });
 }

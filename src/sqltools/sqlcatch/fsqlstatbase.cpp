@@ -4,6 +4,7 @@
 #include "sqlwindow/fsql.h"
 
 #include "edit/qxmainentry.h"
+#include "excel/xlsresult.h"
 #include "fmain.h"
 #include "fobject.h"
 #include "qxbusy.h"
@@ -266,46 +267,33 @@ void TfrmSQLStatBase::actExcelExecute()
     {
         qxui::WaitCursor wait;
         toolui::RestoreStatus restore;
-        xlsx::Workbook book;
-        xlsx::Worksheet *sheet = book.activeSheet();
+        QStringList headers;
         for (int c = 0; c < lstStat->ColumnCount(); ++c)
-            sheet->setText(1, c + 1, lstStat->Column(c).Caption);
-        for (int r = 0; r < lstStat->ItemCount(); ++r) {
+            headers << lstStat->Column(c).Caption;
+        xlsout::WriteRows(path, headers, lstStat->ItemCount(), [this](int r) {
             const TqxListItem *it = lstStat->Item(r);
-            sheet->setText(r + 2, 1, toolui::OneLine(it->Caption()));
-            for (int s = 0; s < it->SubItems().size(); ++s)
-                sheet->setText(r + 2, s + 2, toolui::OneLine(it->SubItems().at(s)));
-        }
-        toolui::SaveBook(book, path);
+            QStringList cells{it->Caption()};
+            cells += it->SubItems();
+            for (QString &c : cells)
+                c = toolui::OneLine(c);
+            return cells;
+        }, false);
     }
     ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
 }
 
 void TfrmSQLStatBase::actClipExecute()
 {
-    QString separator;
-    if (!AskCopySeparator(separator))
-        return;
-    QString text;
-    {
-        qxui::BusyScope busy;
-        toolui::RestoreStatus restore;
-        QApplication::clipboard()->clear();
-        const int count = lstStat->ItemCount();
-        for (int r = 0; r < count; ++r) {
-            // Esc stops the copy; what was built so far is kept.
-            if (qxui::escapePressed())
-                break;
-            qxui::setProgress(r, count);
-            const TqxListItem *it = lstStat->Item(r);
-            QString line = toolui::OneLine(it->Caption());
-            for (int c = 1; c < lstStat->ColumnCount(); ++c)
-                line += separator + toolui::OneLine(it->SubItem(c - 1));
-            text += line + QStringLiteral("\r\n");
-        }
-    }
-    QApplication::clipboard()->setText(text);
-    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
+    CopyRowsToClipboard(lstStat->ItemCount(), [this](int r) {
+        const TqxListItem *it = lstStat->Item(r);
+        QStringList cells{toolui::OneLine(it->Caption())};
+        for (int c = 1; c < lstStat->ColumnCount(); ++c)
+            cells << toolui::OneLine(it->SubItem(c - 1));
+        return cells;
+    }, [] {
+            if (frmMain)
+                frmMain->SetDefMessage();
+        });
 }
 
 void TfrmSQLStatBase::actCopySQLExecute()
@@ -342,17 +330,7 @@ void TfrmSQLStatBase::LoadWindowSize()
 
 void TfrmSQLStatBase::SaveWindowSize()
 {
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(qxRegistryKey + QStringLiteral("\\GUI\\") + FRegistryName, true))
-            return;
-        QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-        if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-            reg.WriteInteger(QStringLiteral("Width"), frame->width());
-            reg.WriteInteger(QStringLiteral("Height"), frame->height());
-        }
-        reg.CloseKey();
-    } catch (...) {
-        // The size is not worth a message while the window closes.
-    }
+    WriteWindowSettings(qxRegistryKey + QStringLiteral("\\GUI\\") + FRegistryName, [this](TqxRegistry &reg) {
+        WriteFrameSize(reg, qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this);
+    });
 }

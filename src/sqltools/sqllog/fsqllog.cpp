@@ -293,16 +293,7 @@ int TfrmSQLLog::ShowWindow(QWidget *AOwner)
         {
             if (w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
                 return;
-            try {
-                TqxRegistry reg;
-                if (reg.OpenKey(guiKey(), true)) {
-                    reg.WriteInteger(QStringLiteral("Width"), w.width());
-                    reg.WriteInteger(QStringLiteral("Height"), w.height());
-                    reg.CloseKey();
-                }
-            } catch (...) {
-                // a size that cannot be kept is not worth an error box
-            }
+            WriteWindowSettings(guiKey(), [&](TqxRegistry &reg) { WriteFrameSize(reg, &w); });
         }
     } save{w};
     const int rc = qxui::Dialogs::exec(&w);

@@ -57,19 +57,7 @@ const QString kFileFilter = QStringLiteral("SQLファイル(*.sql);;テキスト
 // The text of a failure as the message box shows it.
 QString failureText(std::exception_ptr e)
 {
-    try {
-        std::rethrow_exception(e);
-    } catch (const pg::Error &x) {
-        return CleanMessageText(x.fullText());
-    } catch (const qxui::Error &x) {
-        return CleanMessageText(x.message());
-    } catch (const qxtext::FileError &x) {
-        return x.message();
-    } catch (const std::exception &x) {
-        return CleanMessageText(QString::fromUtf8(x.what()));
-    } catch (...) {
-        return QString();
-    }
+    return CleanMessageText(qxui::exceptionText(e));
 }
 
 // What a command block did: its count, or for a text of several statements

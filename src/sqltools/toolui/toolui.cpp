@@ -5,7 +5,6 @@
 #include "qxtoolkeys.h"
 #include "qxsub_option.h"
 #include "qxsub_text.h"
-#include "xlsx.h"
 
 #include <QAction>
 #include <QDir>
@@ -69,13 +68,6 @@ QString AskExcelPath(const QString &Stem, QWidget *Parent)
     if (a.paths.isEmpty() || a.paths.first().trimmed().isEmpty())
         return QString();
     return a.paths.first();
-}
-
-void SaveBook(xlsx::Workbook &Book, const QString &Path)
-{
-    QFile::remove(Path);
-    QDir().mkpath(QFileInfo(Path).absolutePath());
-    Book.saveAs(Path);
 }
 
 RestoreStatus::~RestoreStatus()

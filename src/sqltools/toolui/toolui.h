@@ -11,7 +11,6 @@ class QMenu;
 class QToolBar;
 class QVBoxLayout;
 class QWidget;
-namespace xlsx { class Workbook; }
 
 namespace toolui {
 
@@ -31,9 +30,6 @@ QString OneLine(QString s);
 // (".XLSX" without one), made unique. The chosen path, or empty when the
 // user cancelled.
 QString AskExcelPath(const QString &Stem, QWidget *Parent);
-
-// Writes the book to Path, replacing a file there and making its folder.
-void SaveBook(xlsx::Workbook &Book, const QString &Path);
 
 // Puts the main window's default status text back when it goes (the copy and
 // the output write their progress there).

@@ -7,8 +7,6 @@
 #include "qxstsbar.h"
 #include "qxsub_globals.h"
 
-#include <libpq-fe.h>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -31,31 +29,12 @@ class TestAnalyze : public QObject
     QString db;
     std::unique_ptr<TfrmMain> main;
 
-    TfrmObject *logon()
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        return new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-    }
+    TfrmObject *logon() { return qxtest::logon(main.get(), db); }
     // Shows the schema's objects and selects the named rows.
     static void select(TfrmObject *s, const QString &schema, const QStringList &names)
     {
-        TqxTreeNode *node = s->lstTree->Node(0)->FindName(schema, false);
-        QVERIFY(node);
-        {
-            const QSignalBlocker block(s->lstTree);
-            s->lstTree->setCurrentItem(node);
-        }
-        s->ShowObject(false);
-        s->lstObject->clearSelection();
-        for (const QString &n : names) {
-            bool found = false;
-            for (int i = 0; i < s->lstObject->ItemCount(); ++i)
-                if (s->lstObject->Item(i)->Caption() == n) {
-                    s->lstObject->Item(i)->setSelected(true);
-                    found = true;
-                }
-            QVERIFY2(found, qPrintable(n));
-        }
+        qxtest::showNode(s, {schema});
+        qxtest::selectRows(s, names);
     }
     QString analyzed(const QString &table)
     {
@@ -290,8 +269,8 @@ private slots:
         qxtest::execOn(db, QStringLiteral("CREATE TABLE \"An Schema\".held(a int); INSERT INTO \"An Schema\".held VALUES (1)"));
         TfrmObject *s = logon();
         select(s, QStringLiteral("An Schema"), {QStringLiteral("held")});
-        PGconn *peer = PQconnectdb(qxtest::conninfo(db).constData());
-        PQclear(PQexec(peer, "BEGIN; LOCK TABLE \"An Schema\".held IN SHARE UPDATE EXCLUSIVE MODE"));
+        qxtest::Peer peer(db);
+        QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE \"An Schema\".held IN SHARE UPDATE EXCLUSIVE MODE")));
         const QString running = QStringLiteral("統計情報を集計しています... [ESC]キーを押すと処理を中断");
         QString label, status;
         bool busyCursor = false;
@@ -316,8 +295,7 @@ private slots:
                                     admintest::DialogKeys::key(Qt::Key_Escape)});
         chooseAnalyze(s);
         watch.stop();
-        PQclear(PQexec(peer, "ROLLBACK"));
-        PQfinish(peer);
+        peer.exec(QStringLiteral("ROLLBACK"));
         QCOMPARE(label, running);
         QCOMPARE(status, running);
         QVERIFY(busyCursor);

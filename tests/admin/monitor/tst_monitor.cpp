@@ -87,12 +87,11 @@ private slots:
         auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
 
         // one connection holds the table, another waits for it
-        PGconn *holder = PQconnectdb(qxtest::conninfo(db).constData());
-        PGconn *waiter = PQconnectdb(qxtest::conninfo(db).constData());
-        QCOMPARE(PQstatus(waiter), CONNECTION_OK);
-        PQclear(PQexec(holder, "BEGIN; LOCK TABLE locked IN ACCESS EXCLUSIVE MODE"));
-        QVERIFY(PQsendQuery(waiter, "SELECT count(*) FROM locked"));
-        const int waiterPid = PQbackendPID(waiter);
+        auto holder = std::make_unique<qxtest::Peer>(db);
+        auto waiter = std::make_unique<qxtest::Peer>(db);
+        QVERIFY(holder->exec(QStringLiteral("BEGIN; LOCK TABLE locked IN ACCESS EXCLUSIVE MODE")));
+        QVERIFY(PQsendQuery(waiter->get(), "SELECT count(*) FROM locked"));
+        const int waiterPid = PQbackendPID(waiter->get());
         QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT wait_event_type FROM pg_stat_activity WHERE pid = %1")
                                               .arg(waiterPid)),
                      QStringLiteral("Lock"));
@@ -135,7 +134,7 @@ private slots:
         QCOMPARE(wait->SubItem(3), QStringLiteral("locked"));
         QCOMPARE(wait->SubItem(4), QStringLiteral("AccessShareLock"));
         QCOMPARE(colorOf(l->lstLock, wait), QColor(Qt::red));
-        const int holderPid = PQbackendPID(holder);
+        const int holderPid = PQbackendPID(holder->get());
         TqxListItem *held = rowOf(l->lstLock, holderPid);
         QVERIFY(held);
         QCOMPARE(held->SubItem(5), QStringLiteral("保持"));
@@ -166,8 +165,8 @@ private slots:
                  QStringLiteral("1"));
         QVERIFY(rowOf(w->lstSession, s->MYSID));
 
-        PQfinish(waiter);
-        PQfinish(holder);
+        waiter.reset();
+        holder.reset();
         // the holder left: "最新(&R)" reads the list again
         QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1")
                                               .arg(holderPid)),
@@ -203,13 +202,12 @@ private slots:
         qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw'").arg(plain));
         auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), plain, QStringLiteral("pw"));
 
-        PGconn *holder = PQconnectdb(qxtest::conninfo(db).constData());
-        PGconn *waiter = PQconnectdb(qxtest::conninfo(db).constData());
-        PGconn *gone = PQconnectdb(qxtest::conninfo(db).constData());
-        QCOMPARE(PQstatus(gone), CONNECTION_OK);
-        PQclear(PQexec(holder, "BEGIN; UPDATE locked SET a = a + 1"));
-        QVERIFY(PQsendQuery(waiter, "UPDATE locked SET a = a + 10"));
-        const int holderPid = PQbackendPID(holder), waiterPid = PQbackendPID(waiter), gonePid = PQbackendPID(gone);
+        qxtest::Peer holder(db), waiter(db);
+        auto gone = std::make_unique<qxtest::Peer>(db);
+        QVERIFY(holder.exec(QStringLiteral("BEGIN; UPDATE locked SET a = a + 1")));
+        QVERIFY(PQsendQuery(waiter.get(), "UPDATE locked SET a = a + 10"));
+        const int holderPid = PQbackendPID(holder.get()), waiterPid = PQbackendPID(waiter.get()),
+                  gonePid = PQbackendPID(gone->get());
         QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT locktype FROM pg_locks WHERE pid = %1 AND NOT granted")
                                               .arg(waiterPid)),
                      QStringLiteral("transactionid"));
@@ -246,7 +244,7 @@ private slots:
         QCOMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(holderPid)),
                  QStringLiteral("1"));
         // a process that has ended meanwhile
-        PQfinish(gone);
+        gone.reset();
         QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(gonePid)),
                      QStringLiteral("0"));
         texts = endRow(gonePid, {admintest::DialogKeys::key(Qt::Key_Y), admintest::DialogKeys::key(Qt::Key_Return)});
@@ -262,9 +260,7 @@ private slots:
         QTRY_COMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(own)),
                      QStringLiteral("0"));
 
-        PQclear(PQexec(holder, "ROLLBACK"));
-        PQfinish(waiter);
-        PQfinish(holder);
+        holder.exec(QStringLiteral("ROLLBACK"));
         QVERIFY(qobject_cast<QMdiSubWindow *>(s->parentWidget())->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qxtest::execOn(db, QStringLiteral("DROP ROLE %1").arg(plain));

@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "../datatoolstest.h"
 
@@ -90,16 +90,11 @@ class TestBackup : public QObject
             datatools::RunTool(QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password, {});
         QVERIFY2(dump.Succeeded(), qPrintable(dump.Lines.join(QLatin1Char('\n'))));
     }
-    static TfrmObject *logon(TfrmMain &main, const QString &db)
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        return new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-    }
     // The backup window on one schema of the source, typed the user's way:
     // the format, the file, no log file; left on the option page.
     TfrmExp *schemaBackup(TfrmMain &main, const QString &schema, int format, const QString &file)
     {
-        TfrmExp *w = TfrmExp::ShowWindow(logon(main, src), 1, {schema}, {});
+        TfrmExp *w = TfrmExp::ShowWindow(qxtest::logon(&main, src), 1, {schema}, {});
         if (!w)
             return nullptr;
         clickTab(w->pagMain, w->tabSelect);
@@ -149,7 +144,7 @@ private slots:
         const QString logFile = tmp.filePath(QStringLiteral("backup.log"));
         TfrmMain main;
         main.show();
-        TfrmObject *s = logon(main, src);
+        TfrmObject *s = qxtest::logon(&main, src);
         // the schema's node in the tree, then the tree's backup command
         TqxTreeNode *root = s->lstTree->Node(0);
         TqxTreeNode *node = nullptr;
@@ -200,7 +195,7 @@ private slots:
 
         // restore into a fresh database through the restore window
         const QString dst = qxtest::createDatabase(QStringLiteral("bkdst"));
-        TfrmObject *s2 = logon(main, dst);
+        TfrmObject *s2 = qxtest::logon(&main, dst);
         QCOMPARE(main.CurrentForm(), s2);
         QVERIFY(main.actAdminImport->isEnabled());
         main.actAdminImport->trigger();
@@ -233,7 +228,7 @@ private slots:
     {
         TfrmMain main;
         main.show();
-        TfrmObject *s = logon(main, src);
+        TfrmObject *s = qxtest::logon(&main, src);
         TfrmUserList *list = TfrmUserList::Create(s);
         QVERIFY(list);
         QTabBar *tabs = list->pagUser->tabBar();
@@ -297,7 +292,7 @@ private slots:
         TfrmMain main;   // reads the stored options
         main.show();
         const QString stored = ExpOption.ExpFile;
-        TfrmExp *w = TfrmExp::ShowWindow(logon(main, src), mode, {}, {});
+        TfrmExp *w = TfrmExp::ShowWindow(qxtest::logon(&main, src), mode, {}, {});
         QVERIFY(w);
         clickTab(w->pagMain, w->tabSelect);
         click(w->rdoFormat->Button(format));
@@ -330,7 +325,7 @@ private slots:
         qxtest::execOn(dst, QStringLiteral("CREATE SCHEMA a; CREATE SCHEMA b; CREATE TABLE b.t(a int); CREATE SCHEMA c;"));
         TfrmMain main;
         main.show();
-        TfrmImp *r = TfrmImp::ShowWindow(logon(main, dst));
+        TfrmImp *r = TfrmImp::ShowWindow(qxtest::logon(&main, dst));
         QVERIFY(r);
         click(r->rdoMode->Button(1));
         QCOMPARE(r->rdoMode->ItemIndex(), 1);
@@ -388,7 +383,7 @@ private slots:
         qxtest::execOn(dst, QStringLiteral("CREATE SCHEMA \"Mix\";"));
         TfrmMain main;
         main.show();
-        TfrmImp *r = TfrmImp::ShowWindow(logon(main, dst));
+        TfrmImp *r = TfrmImp::ShowWindow(qxtest::logon(&main, dst));
         QVERIFY(r);
         click(r->rdoMode->Button(2));
         QVERIFY(r->txtFromTable->isVisible());
@@ -428,12 +423,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QCOMPARE(f.write(old), qint64(old.size()));
         }
-        const qxtest::ServerParams p = qxtest::server();
-        const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
-                                    .arg(p.host, p.port, p.user, p.password, src).toUtf8();
-        std::unique_ptr<PGconn, void (*)(PGconn *)> locker(PQconnectdb(info.constData()), PQfinish);
-        QCOMPARE(PQstatus(locker.get()), CONNECTION_OK);
-        PQclear(PQexec(locker.get(), "BEGIN; LOCK TABLE a.t IN ACCESS EXCLUSIVE MODE"));
+        qxtest::Peer locker(src);
+        QVERIFY(locker.exec(QStringLiteral("BEGIN; LOCK TABLE a.t IN ACCESS EXCLUSIVE MODE")));
 
         TfrmMain main;
         main.show();
@@ -452,7 +443,7 @@ private slots:
         f.close();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.dmp"});
 
-        PQclear(PQexec(locker.get(), "ROLLBACK"));
+        locker.exec(QStringLiteral("ROLLBACK"));
         {
             Answers answers;
             click(w->btnExec);

@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "../datatoolstest.h"
 
@@ -17,8 +17,6 @@
 #include "qxsub_option.h"
 #include "qxsub_optrec.h"
 #include "qxsub_text.h"
-
-#include <libpq-fe.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -64,11 +62,7 @@ class TestLoader : public QObject
             "',' ORDER BY id) FROM ld.\"it's \"\"q\"\" t\""));
     }
     // A session on the test database in the main window.
-    TfrmObject *logon(TfrmMain &main) const
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        return new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
-    }
+    TfrmObject *logon(TfrmMain &main) const { return qxtest::logon(&main, db); }
     // Answers questions with Yes, notes every message; ends a script run
     // that stopped at its end with failures with the run window's button.
     struct Answers {

@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "common/fddlexec.h"
 #include "constraint/fconst.h"
@@ -18,7 +18,6 @@
 #include "rule/frule.h"
 #include "trigger/ftrigger.h"
 
-#include <libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -46,14 +45,8 @@ class TestKeyedWindows : public QObject
     // The server's text of an object, read over a connection of its own.
     QString serverText(const QString &sql)
     {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-            ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-            : QStringLiteral("<none>");
-        PQclear(r);
-        PQfinish(c);
-        return v;
+        const QString v = qxtest::peerValue(db, sql);
+        return v.isEmpty() ? QStringLiteral("<none>") : v;
     }
     QString indexdef(const QString &name)
     {

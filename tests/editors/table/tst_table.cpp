@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 #include "qxschemadump.h"
 
 #include "fieldlist/ffldlist.h"
@@ -24,8 +24,6 @@
 #include "common/qxwherepanel.h"
 #include "frame/rdata.h"
 #include "pgquery.h"
-
-#include <libpq-fe.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -62,13 +60,7 @@ class TestTableWindow : public QObject
 
     QString outside(const QString &sql, const QString &database = QString())
     {
-        PGconn *c = PQconnectdb(qxtest::conninfo(database.isEmpty() ? db : database).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        QString out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                                                                                  : QStringLiteral("<error>");
-        PQclear(r);
-        PQfinish(c);
-        return out;
+        return qxtest::peerValue(database.isEmpty() ? db : database, sql);
     }
     TfrmTable *open(const QString &schema, const QString &name)
     {

@@ -2,7 +2,7 @@
 // output, through its option dialog: the file holds exactly the statements
 // the rows call for, however many batches the rows are read in, and an
 // output that fails part-way leaves no file that looks complete.
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "common/objopsrun.h"
 #include "fmain.h"
@@ -86,37 +86,15 @@ class TestTableData : public QObject
 
     TfrmObject *logon()
     {
-        const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        TfrmObject *s = qxtest::logon(main.get(), db);
         s->show();
         return s;
-    }
-    static void closeSession(TfrmObject *s)
-    {
-        s->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Selects the schema's node and the table's row as the user's clicks do.
     static void selectTable(TfrmObject *s, const QString &schema, const QString &table)
     {
-        TqxTreeNode *root = s->lstTree->Node(0);
-        TqxTreeNode *node = nullptr;
-        for (int i = 0; root && i < root->Count(); ++i)
-            if (root->Child(i)->Text() == schema)
-                node = root->Child(i);
-        QVERIFY2(node, qPrintable(schema));
-        {
-            const QSignalBlocker block(s->lstTree);
-            s->lstTree->setCurrentItem(node);
-        }
-        s->ShowObject(false);
-        s->lstObject->clearSelection();
-        for (int i = 0; i < s->lstObject->ItemCount(); ++i)
-            if (s->lstObject->Item(i)->Caption() == table) {
-                s->lstObject->Item(i)->setSelected(true);
-                return;
-            }
-        QFAIL(qPrintable(QStringLiteral("no row ") + table));
+        qxtest::showNode(s, {schema});
+        qxtest::selectRows(s, {table});
     }
     // Runs the script output of the selection, the option dialog answered
     // with clicks and keys: data asked for in `insertMode` (0: in the
@@ -223,7 +201,7 @@ private slots:
             QVERIFY2(data.endsWith(expected), qPrintable(data.right(300)));
             QCOMPARE(data.count(QLatin1String("INSERT INTO")), kRows);
         }
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // A write refused part-way through the rows (a full disk) is reported,
@@ -275,7 +253,7 @@ private slots:
         runOutput(s, insertMode, oneScript, out);
         QCOMPARE(messages, QStringList{QStringLiteral("スクリプトが出力されました。")});
         QVERIFY(QString::fromUtf8(readFile(path)).endsWith(expectedData()));
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // The reading failing part-way on the server (a value it cannot put
@@ -297,7 +275,7 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first() != QStringLiteral("スクリプトが出力されました。"), qPrintable(messages.first()));
         QCOMPARE(filesUnder(tmp.path()), QStringList());
-        closeSession(s);
+        qxtest::closeSession(s);
         qxtest::execOn(db, QStringLiteral("DROP TABLE dt.broken; DROP TYPE dt.mood;"));
     }
 };

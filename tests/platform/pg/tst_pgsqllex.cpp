@@ -17,18 +17,13 @@ class TestPgSqlLex : public QObject
 
     QString m_db;
 
-    struct ConnDeleter {
-        void operator()(PGconn *c) const { PQfinish(c); }
-    };
-    using Conn = std::unique_ptr<PGconn, ConnDeleter>;
+    using Conn = std::unique_ptr<qxtest::Peer>;
 
     Conn connect(bool standardConformingStrings)
     {
-        Conn c(PQconnectdb(qxtest::conninfo(m_db).constData()));
-        if (PQstatus(c.get()) != CONNECTION_OK)
-            qFatal("no connection: %s", PQerrorMessage(c.get()));
+        Conn c = std::make_unique<qxtest::Peer>(m_db);
         if (!standardConformingStrings)
-            PQclear(PQexec(c.get(), "SET standard_conforming_strings = off; SET escape_string_warning = off"));
+            c->exec(QStringLiteral("SET standard_conforming_strings = off; SET escape_string_warning = off"));
         return c;
     }
 
@@ -136,14 +131,14 @@ private slots:
         QCOMPARE(found.size(), statements);
 
         // The whole text, as the server splits it.
-        const QStringList whole = results(c.get(), text);
+        const QStringList whole = results(c->get(), text);
         for (const QString &r : whole)
             QVERIFY2(!r.startsWith(QLatin1String("PGRES_FATAL_ERROR")), qPrintable(r));
 
         // Each statement the lexer found, on its own.
         QStringList pieces;
         for (const pg::SqlStatement &s : found)
-            pieces << results(c.get(), text.mid(s.pos, s.len));
+            pieces << results(c->get(), text.mid(s.pos, s.len));
         QCOMPARE(pieces, whole);
 
         // Without the comments the lexer found (each becomes a blank).
@@ -152,7 +147,7 @@ private slots:
         for (const pg::SqlTok &t : toks)
             bare += (t.kind == pg::SqlToken::LineComment || t.kind == pg::SqlToken::BlockComment)
                 ? QStringLiteral(" ") : text.mid(t.pos, t.len);
-        QCOMPARE(results(c.get(), bare), whole);
+        QCOMPARE(results(c->get(), bare), whole);
 
         // Every literal the lexer can decode is what the server returns for it.
         for (const pg::SqlTok &t : toks) {
@@ -160,7 +155,7 @@ private slots:
             if (!t.closed || !decode(text, t, &value))
                 continue;
             const QString alone = QStringLiteral("SELECT ") + text.mid(t.pos, t.len);
-            QCOMPARE(results(c.get(), alone), QStringList{QStringLiteral("PGRES_TUPLES_OK:[") + value + QLatin1Char(']')});
+            QCOMPARE(results(c->get(), alone), QStringList{QStringLiteral("PGRES_TUPLES_OK:[") + value + QLatin1Char(']')});
         }
     }
 
@@ -188,7 +183,7 @@ private slots:
         // the server sees the same split: two constants in a row are refused,
         // one literal is taken
         Conn c = connect(true);
-        const QStringList r = results(c.get(), QStringLiteral("SELECT ") + text);
+        const QStringList r = results(c->get(), QStringLiteral("SELECT ") + text);
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.first().startsWith(QLatin1String("PGRES_FATAL_ERROR")), strings.size() > 1);
     }

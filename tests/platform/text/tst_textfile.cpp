@@ -2,6 +2,8 @@
 
 #include "qxtextfile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using qxtext::Encoding;
@@ -103,6 +105,49 @@ private slots:
         QFETCH(QStringList, lines);
         QCOMPARE(qxtext::splitLines(text), lines);
         QCOMPARE(qxtext::splitLines(qxtext::joinLines(lines)), lines);
+    }
+
+    // A checked file the disk cannot take whole leaves no file cut short: a
+    // new one is not there, one written over keeps its old bytes, one
+    // appended to is cut back to them. With room, the same write lands.
+    void checkedFileFailure_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false << false;
+        QTest::newRow("written over") << true << true;
+        QTest::newRow("appended to") << false << true;
+    }
+    void checkedFileFailure()
+    {
+        QFETCH(bool, replace);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sub/out.sql"));
+        const QByteArray old("old\r\n");
+        if (existing) {
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(old), old.size());
+        }
+        const QByteArray big(64 * 1024, 'x');
+        const auto write = [&] {
+            qxtext::CheckedFile file(path, replace);
+            qxtext::writeAll(file.device(), big, path);
+            file.finish();
+        };
+        {
+            const qxtest::FileSizeLimit limit(4096);
+            QVERIFY_THROWS_EXCEPTION(qxtext::FileError, write());
+        }
+        const auto bytes = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        };
+        QCOMPARE(bytes(), existing ? old : QByteArray("<none>"));
+        write();
+        QCOMPARE(bytes(), existing && !replace ? old + big : big);
     }
 };
 

@@ -20,22 +20,12 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
-// Catches what the program asks the system browser to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 // Help topics, the help book, the Help menu and the support report.
 class TestHelp : public QObject
 {
     Q_OBJECT
 
-    UrlCatcher catcher;
+    qxtest::UrlCatcher catcher;
     QString book;
 
 private slots:

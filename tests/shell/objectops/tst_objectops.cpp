@@ -2,7 +2,7 @@
 // another schema, drop (dependencies, kinds, failures, auto-commit off),
 // rename through the list's in-place editor, index rebuild, full-text
 // search and DDL script output to files.
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "common/fddlexec.h"
 #include "common/objopsrun.h"
@@ -21,8 +21,6 @@
 #include "qxdialogs.h"
 #include "qxsub.h"
 #include "qxtextfile.h"
-
-#include <libpq-fe.h>
 
 #include <QAction>
 #include <QBuffer>
@@ -110,15 +108,6 @@ void registerTestWriters()
     });
 }
 
-int countOutside(const QString &db, const QString &sql)
-{
-    PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
-    PQclear(r);
-    PQfinish(c);
-    return n;
-}
 
 qxui::DialogAnswer yes()
 {
@@ -141,12 +130,17 @@ class TestObjectOps : public QObject
 
     TfrmObject *logon()
     {
-        const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        TfrmObject *s = qxtest::logon(main.get(), db);
         s->show();
         return s;
     }
-    int count(const QString &sql) { return countOutside(db, sql); }
+    static void trigger(TfrmObject *s, QAction *a)
+    {
+        s->mnuObjectClick();
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        a->trigger();
+    }
+    int count(const QString &sql) { return qxtest::Peer(db).number(sql); }
     // A responder that fills the script output dialog with `fill` and starts
     // it, records every request and answers the rest with Yes.
     qxui::ScopedResponder scriptDialog(const std::function<void(TfrmScriptOption *)> &fill)
@@ -290,8 +284,8 @@ private slots:
                            "INSERT INTO src.t VALUES (1, 'a'), (2, 'b'), (3, 'c');"
                            "CREATE VIEW src.vw AS SELECT id FROM src.t WHERE id > 1;");
         TfrmObject *s = logon();
-        select(s, {"src"});
-        selectRows(s, {"t", "vw", "t_v"});
+        qxtest::showNode(s, {"src"});
+        qxtest::selectRows(s, {"t", "vw", "t_v"});
         {
             qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
                 asked << q;
@@ -304,7 +298,7 @@ private slots:
         QVERIFY(messages().first().startsWith("コピーできないオブジェクトが選択されていました。"));
         QVERIFY(QGuiApplication::clipboard()->text().split("\r\n").contains("t_v"));
 
-        select(s, {"dst"});
+        qxtest::showNode(s, {"dst"});
         asked.clear();
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
@@ -329,7 +323,7 @@ private slots:
                 prompts << q.text + ":" + q.value + ":" + QString::number(q.checkItems.size());
         QCOMPARE(prompts, (QStringList{"新規オブジェクト名:t:2", "新規インデックス名:t_pkey:0",
                                        "新規インデックス名:t_v:0", "新規オブジェクト名:vw:0"}));
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // A paste stopped by an object whose script cannot be read still lists
@@ -339,11 +333,11 @@ private slots:
         qxtest::execOn(db, "CREATE SCHEMA hw1; CREATE SCHEMA hw2; CREATE TABLE hw2.other (n int);"
                            "CREATE TABLE hw1.a (id int); CREATE TABLE hw1.unreadable (id int);");
         TfrmObject *s = logon();
-        select(s, {"hw1", "TABLE"});
-        selectRows(s, {"a", "unreadable"});
+        qxtest::showNode(s, {"hw1", "TABLE"});
+        qxtest::selectRows(s, {"a", "unreadable"});
         trigger(s, s->actCopy);
-        select(s, {"hw2"});
-        QVERIFY(row(s, "other"));
+        qxtest::showNode(s, {"hw2"});
+        QVERIFY(qxtest::listRow(s, "other"));
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
             qxui::DialogAnswer a;
@@ -355,8 +349,8 @@ private slots:
         trigger(s, s->actPaste);
         QVERIFY(!messages().isEmpty());   // the unreadable one was reported
         QCOMPARE(count("SELECT count(*) FROM pg_tables WHERE schemaname = 'hw2' AND tablename = 'a2'"), 1);
-        QVERIFY(row(s, "a2"));
-        closeSession(s);
+        QVERIFY(qxtest::listRow(s, "a2"));
+        qxtest::closeSession(s);
         qxtest::execOn(db, "DROP TABLE hw1.unreadable");   // later searches read every table
     }
 
@@ -366,8 +360,8 @@ private slots:
     {
         qxtest::execOn(db, "CREATE SCHEMA pc; CREATE TABLE pc.a (id int); CREATE TABLE pc.b (id int);");
         TfrmObject *s = logon();
-        select(s, {"pc", "TABLE"});
-        selectRows(s, {"a", "b"});
+        qxtest::showNode(s, {"pc", "TABLE"});
+        qxtest::selectRows(s, {"a", "b"});
         trigger(s, s->actCopy);
         ScriptOption.Insert = true;
         ScriptOption.Owner = 2;
@@ -385,7 +379,7 @@ private slots:
         QCOMPARE(ScriptOption.Insert, true);
         QCOMPARE(ScriptOption.Owner, 2);
         QCOMPARE(ScriptOption.Index, false);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // ---- drop ------------------------------------------------------------------------------
@@ -405,10 +399,10 @@ private slots:
                                .arg(sc));
         qxOption.UpdateToCommit = autoCommit;
         TfrmObject *s = logon();
-        select(s, {sc});
+        qxtest::showNode(s, {sc});
         s->lstObject->setSortID(1);
-        selectRows(s, {"base", "dep"});
-        QVERIFY(row(s, "base")->Index() < row(s, "dep")->Index());
+        qxtest::selectRows(s, {"base", "dep"});
+        QVERIFY(qxtest::listRow(s, "base")->Index() < qxtest::listRow(s, "dep")->Index());
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
             qxui::DialogAnswer a = yes();
@@ -419,7 +413,7 @@ private slots:
         trigger(s, s->actDelete);
         QCOMPARE(asked.first().checkItems, (QStringList{"削除時のエラーを無視する", "CASCADE オプション"}));
         QCOMPARE(messages(), QStringList{"オブジェクトが削除されました。"});
-        QVERIFY(!row(s, "base") && !row(s, "dep"));
+        QVERIFY(!qxtest::listRow(s, "base") && !qxtest::listRow(s, "dep"));
         QVERIFY(qxOption.DelErr);
         if (!autoCommit) {
             QVERIFY(s->dbsMain.inTransaction());
@@ -428,7 +422,7 @@ private slots:
         QCOMPARE(count(QString("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                "WHERE n.nspname = '%1'").arg(sc)),
                  0);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     void dropWithCascade()
@@ -436,8 +430,8 @@ private slots:
         qxtest::execOn(db, "CREATE SCHEMA dc; CREATE TABLE dc.base (id int); "
                            "CREATE VIEW dc.dep AS SELECT id FROM dc.base;");
         TfrmObject *s = logon();
-        select(s, {"dc", "TABLE"});
-        selectRows(s, {"base"});
+        qxtest::showNode(s, {"dc", "TABLE"});
+        qxtest::selectRows(s, {"base"});
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
             qxui::DialogAnswer a = yes();
@@ -451,7 +445,7 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                        "WHERE n.nspname = 'dc'"),
                  0);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // Aggregates, procedures and one of two overloads, each with its own
@@ -465,7 +459,7 @@ private slots:
                            "CREATE AGGREGATE dk.agg(int) (SFUNC = int4pl, STYPE = int);"
                            "CREATE TABLE dk.kept (id int); CREATE VIEW public.dk_user AS SELECT id FROM dk.kept;");
         TfrmObject *s = logon();
-        select(s, {"dk", "FUNCTION"});
+        qxtest::showNode(s, {"dk", "FUNCTION"});
         s->lstObject->clearSelection();
         TqxListItem *intOverload = nullptr;
         for (int i = 0; i < s->lstObject->ItemCount(); ++i) {
@@ -494,8 +488,8 @@ private slots:
 
         // the table that another schema's view needs fails; the other goes
         qxtest::execOn(db, "CREATE TABLE dk.free (id int)");
-        select(s, {"dk", "TABLE"});
-        selectRows(s, {"kept", "free"});
+        qxtest::showNode(s, {"dk", "TABLE"});
+        qxtest::selectRows(s, {"kept", "free"});
         asked.clear();
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
@@ -508,12 +502,12 @@ private slots:
         QCOMPARE(messages().size(), 1);
         QVERIFY(messages().first().startsWith("オブジェクトが削除されました。"));
         QVERIFY2(messages().first().contains("dk.kept: "), qPrintable(messages().first()));
-        QVERIFY(row(s, "kept") && row(s, "kept")->Selected());
-        QVERIFY(!row(s, "free"));
+        QVERIFY(qxtest::listRow(s, "kept") && qxtest::listRow(s, "kept")->Selected());
+        QVERIFY(!qxtest::listRow(s, "free"));
 
         // nothing dropped: no success message, the failure named
         asked.clear();
-        selectRows(s, {"kept"});
+        qxtest::selectRows(s, {"kept"});
         qxOption.DelErr = true;
         qxui::ScopedResponder single([&](const qxui::DialogRequest &q) {
             asked << q;
@@ -524,7 +518,7 @@ private slots:
         trigger(s, s->actDelete);
         QCOMPARE(messages().size(), 1);
         QVERIFY(!messages().first().contains("オブジェクトが削除されました。"));
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // A domain's CHECK constraint is dropped through its domain; a table's
@@ -534,8 +528,8 @@ private slots:
         qxtest::execOn(db, "CREATE SCHEMA dd; CREATE DOMAIN dd.pos AS int CONSTRAINT pos_ck CHECK (VALUE > 0);"
                            "CREATE TABLE dd.t (id int CONSTRAINT t_ck CHECK (id > 0));");
         TfrmObject *s = logon();
-        select(s, {"dd", "CONSTRAINT"});
-        selectRows(s, {"pos_ck"});
+        qxtest::showNode(s, {"dd", "CONSTRAINT"});
+        qxtest::selectRows(s, {"pos_ck"});
         asked.clear();
         {
             qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
@@ -547,8 +541,8 @@ private slots:
         QCOMPARE(messages(), QStringList{"オブジェクトが削除されました。"});
         QCOMPARE(count("SELECT count(*) FROM pg_constraint WHERE conname = 'pos_ck'"), 0);
         QCOMPARE(count("SELECT count(*) FROM pg_constraint WHERE conname = 't_ck'"), 1);
-        QVERIFY(!row(s, "pos_ck"));
-        closeSession(s);
+        QVERIFY(!qxtest::listRow(s, "pos_ck"));
+        qxtest::closeSession(s);
     }
 
     // ---- rename ----------------------------------------------------------------------------
@@ -574,16 +568,16 @@ private slots:
                            "AS 'BEGIN RETURN NEW; END';"
                            "CREATE TRIGGER rn_trg BEFORE INSERT ON public.rn_t FOR EACH ROW EXECUTE FUNCTION public.rn_f();");
         TfrmObject *s = logon();
-        select(s, {"public", kind});
-        selectRows(s, {from});
+        qxtest::showNode(s, {"public", kind});
+        qxtest::selectRows(s, {from});
         trigger(s, s->actRename);
         auto *editor = s->lstObject->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
         editor->setText("renamed");
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY(row(s, "renamed"));
+        QTRY_VERIFY(qxtest::listRow(s, "renamed"));
         QCOMPARE(count(check), 1);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // A name typed in double quotes is that name exactly, and the row shows
@@ -605,19 +599,19 @@ private slots:
         const bool kept = qxOption.UseLowerName;
         qxOption.UseLowerName = false;
         TfrmObject *s = logon();
-        select(s, {"public", "TABLE"});
-        selectRows(s, {"rq_t"});
+        qxtest::showNode(s, {"public", "TABLE"});
+        qxtest::selectRows(s, {"rq_t"});
         trigger(s, s->actRename);
         auto *editor = s->lstObject->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, typed);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY(row(s, name));
-        QVERIFY(!row(s, "rq_t"));
+        QTRY_VERIFY(qxtest::listRow(s, name));
+        QVERIFY(!qxtest::listRow(s, "rq_t"));
         QCOMPARE(count(QString("SELECT count(*) FROM pg_class WHERE relname = '%1'").arg(name)), 1);
         qxOption.UseLowerName = kept;
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // Outside the session's schema the caption cannot be edited.
@@ -625,11 +619,11 @@ private slots:
     {
         qxtest::execOn(db, "CREATE SCHEMA ro; CREATE TABLE ro.t (id int);");
         TfrmObject *s = logon();
-        select(s, {"ro", "TABLE"});
-        selectRows(s, {"t"});
+        qxtest::showNode(s, {"ro", "TABLE"});
+        qxtest::selectRows(s, {"t"});
         trigger(s, s->actRename);
         QVERIFY(!s->lstObject->viewport()->findChild<QLineEdit *>());
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // ---- index rebuild -------------------------------------------------------------------------
@@ -639,10 +633,10 @@ private slots:
         qxtest::execOn(db, "CREATE SCHEMA ri; CREATE TABLE ri.t (a int, b int); CREATE INDEX ri_a ON ri.t (a);"
                            "CREATE INDEX ri_b ON ri.t (b);");
         TfrmObject *s = logon();
-        select(s, {"ri", "INDEX"});
+        qxtest::showNode(s, {"ri", "INDEX"});
         // the first index goes away behind the list's back
         qxtest::execOn(db, "DROP INDEX ri.ri_a");
-        selectRows(s, {"ri_a", "ri_b"});
+        qxtest::selectRows(s, {"ri_a", "ri_b"});
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
             qxui::DialogAnswer a = yes();
@@ -659,7 +653,7 @@ private slots:
 
         // ignoring errors: silent
         asked.clear();
-        selectRows(s, {"ri_a", "ri_b"});
+        qxtest::selectRows(s, {"ri_a", "ri_b"});
         qxui::ScopedResponder r2([&](const qxui::DialogRequest &q) {
             asked << q;
             qxui::DialogAnswer a = yes();
@@ -668,7 +662,7 @@ private slots:
         });
         trigger(s, s->actIndexFragment);
         QCOMPARE(messages(), QStringList());
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // ---- full-text search ------------------------------------------------------------------------
@@ -700,9 +694,9 @@ private slots:
                            "CREATE OR REPLACE VIEW public.g_view AS SELECT 1 AS needle;");
         TfrmObject *s = logon();
         s->cmbFind->setCurrentText("g_a%");
-        select(s, {"gs", "TABLE"});
+        qxtest::showNode(s, {"gs", "TABLE"});
         QCOMPARE(s->lstObject->ItemCount(), 2);
-        selectRows(s, {"g_a"});
+        qxtest::selectRows(s, {"g_a"});
         QString presetText;
         int presetMode = -1;
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
@@ -737,7 +731,7 @@ private slots:
         QCOMPARE(messages(), QStringList{"検索を完了しました。"});
         if (mode == 3)
             QCOMPARE(objlist::NodeLevel(s->lstTree->Selected()), 0);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     void searchNeedsAText()
@@ -772,9 +766,9 @@ private slots:
                                    sources << source;
                                    QVERIFY(reset);
                                }});
-        select(s, {"pr"});
-        selectRows(s, {"t", "t_pkey", "t_v"});
-        QCOMPARE(row(s, "t_pkey")->ImageIndex(), 46);
+        qxtest::showNode(s, {"pr"});
+        qxtest::selectRows(s, {"t", "t_pkey", "t_v"});
+        QCOMPARE(qxtest::listRow(s, "t_pkey")->ImageIndex(), 46);
         trigger(s, s->actPrint);
         InstallObjectOpsRunner();
         QCOMPARE(titles, (QStringList{"pr.t", "pr.t_v"}));
@@ -782,7 +776,7 @@ private slots:
         QCOMPARE(begun, 1);
         QCOMPARE(ended, 1);
         QCOMPARE(s->lstObject->SelCount(), 0);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // ---- launchers ------------------------------------------------------------------------------
@@ -793,7 +787,7 @@ private slots:
     {
         qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS lg");
         TfrmObject *s = logon();
-        select(s, {"lg"});
+        qxtest::showNode(s, {"lg"});
         s->popTreePopup();
         QVERIFY(s->actLogon->isVisible());
         QStringList fields;
@@ -807,7 +801,7 @@ private slots:
         s->actLogon->trigger();
         const qxtest::ServerParams p = qxtest::server();
         QCOMPARE(fields, (QStringList{p.host, db, "lg", p.user, ""}));
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // ---- script-name table window ----------------------------------------------------------
@@ -862,14 +856,8 @@ private slots:
         QCOMPARE(checks, QStringList{"初期データを登録しますか？:全オブジェクトを登録する(非チェック時は所有オブジェクトのみ)"});
         QVERIFY2(caption.startsWith("スクリプト名テーブル編集 - nt2.names @ " + db + "/"), qPrintable(caption));
 
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *res = PQexec(c, "SELECT owner || '|' || object_name || '|' || object_type || '|' || script_name "
-                                  "FROM nt2.names ORDER BY 1");
-        QStringList rows;
-        for (int i = 0; i < PQntuples(res); ++i)
-            rows << QString::fromUtf8(PQgetvalue(res, i, 0));
-        PQclear(res);
-        PQfinish(c);
+        QStringList rows = qxtest::Peer(db).column("SELECT owner || '|' || object_name || '|' || object_type || '|' || "
+                                                   "script_name FROM nt2.names ORDER BY 1");
         rows.sort();
         QCOMPARE(rows, (QStringList{"nt2|a_pkey|CONSTRAINT|a_pkey.SQL", "nt2|a_pkey|INDEX|a_pkey.SQL",
                                     "nt2|a_v|INDEX|a_v.SQL", "nt2|a|TABLE|a.SQL", "nt2|f|FUNCTION|f.SQL",
@@ -878,7 +866,7 @@ private slots:
         QCOMPARE(rowsShown, rows.size());
         QCOMPARE(TfrmScriptOption::NameTableOf(db), QString("nt2.names"));
         QCOMPARE(d.cmbNameTable->currentText(), QString("nt2.names"));
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // The register button's outcomes: missing names warn without touching
@@ -925,7 +913,7 @@ private slots:
         QCOMPARE(messages(), expected);
         QCOMPARE(TfrmScriptOption::NameTableOf(db), stored);
         QCOMPARE(count("SELECT count(*) FROM pg_class WHERE relname = 'missing'"), 0);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // Names that are not plain: a schema with a single quote fills the table
@@ -961,8 +949,8 @@ private slots:
         qxtest::execOn(db, "UPDATE " + qualified + " SET script_name = 'T_ONE.sql' WHERE object_name = 't1'");
 
         QTemporaryDir tmp;
-        select(s, {"o'q"});
-        selectRows(s, {"t1"});
+        qxtest::showNode(s, {"o'q"});
+        qxtest::selectRows(s, {"t1"});
         asked.clear();
         QString shownTable;
         qxui::ScopedResponder r2([&](const qxui::DialogRequest &q) {
@@ -982,7 +970,7 @@ private slots:
         QCOMPARE(shownTable, TfrmScriptOption::NameTableOf(db));
         QCOMPARE(messages(), QStringList{"スクリプトが出力されました。"});
         QVERIFY(QFile::exists(tmp.path() + "/T_ONE.sql"));
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // ---- script output -----------------------------------------------------------------------------
@@ -1022,8 +1010,8 @@ private slots:
         QTemporaryDir tmp;
         const QString out = tmp.path() + "/out";
         TfrmObject *s = logon();
-        select(s, {"so"});
-        selectRows(s, {"顧客", "../evil", "v"});
+        qxtest::showNode(s, {"so"});
+        qxtest::selectRows(s, {"顧客", "../evil", "v"});
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
             if (q.kind == qxui::DialogKind::Custom) {
@@ -1079,7 +1067,7 @@ private slots:
             const QString text = qxtext::decode(f.readAll(), enc);
             QVERIFY(text.indexOf("CREATE TABLE") < text.indexOf("GRANT SELECT"));
         }
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // A selection far larger than one read-ahead of definitions: every table
@@ -1107,7 +1095,7 @@ private slots:
         QTemporaryDir tmp;
         const QString out = tmp.path() + "/all.sql";
         TfrmObject *s = logon();
-        select(s, {"so_many"});
+        qxtest::showNode(s, {"so_many"});
         s->lstObject->selectAll();
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
@@ -1138,7 +1126,7 @@ private slots:
             QCOMPARE(text.count(QString("ON TABLE \"so_many\".\"%1\" TO \"objops_r\"").arg(t)), 1);
         }
         QVERIFY(text.indexOf("CREATE TABLE \"so_many\".\"t250\"") < text.indexOf("CREATE TABLE \"so_many\".\"t001\""));
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // A script that could not be read stops the output with its error; the
@@ -1148,8 +1136,8 @@ private slots:
         qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sf; CREATE TABLE IF NOT EXISTS sf.unreadable (id int);");
         QTemporaryDir tmp;
         TfrmObject *s = logon();
-        select(s, {"sf"});
-        selectRows(s, {"unreadable"});
+        qxtest::showNode(s, {"sf"});
+        qxtest::selectRows(s, {"unreadable"});
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
             if (q.kind == qxui::DialogKind::Custom) {
@@ -1166,7 +1154,7 @@ private slots:
         });
         trigger(s, s->actScript);
         QCOMPARE(messages(), QStringList{"定義を読めません"});
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // A row of a kind without a script writer gets no file (not an empty
@@ -1178,8 +1166,8 @@ private slots:
         QVERIFY(!HasOutputScript(58));   // this program registers tables and views only
         QTemporaryDir tmp;
         TfrmObject *s = logon();
-        select(s, {"sn"});
-        selectRows(s, {"t", "sq"});
+        qxtest::showNode(s, {"sn"});
+        qxtest::selectRows(s, {"t", "sq"});
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
             if (q.kind == qxui::DialogKind::Custom) {
@@ -1200,7 +1188,7 @@ private slots:
                                          "次のオブジェクトはスクリプトを出力できないため、出力されていません。\nsn.sq"});
         QVERIFY(QFile::exists(tmp.path() + "/t.SQL"));
         QVERIFY(!QFile::exists(tmp.path() + "/sq.SQL"));
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // Object names that make the same file name ("a/b" and "ab", names
@@ -1228,8 +1216,8 @@ private slots:
                            "GRANT SELECT ON sc.\"a/b\", sc.ab, sc.\"AB\" TO objops_r;");
         QTemporaryDir tmp;
         TfrmObject *s = logon();
-        select(s, {"sc"});
-        selectRows(s, {"a/b", "ab", "AB"});
+        qxtest::showNode(s, {"sc"});
+        qxtest::selectRows(s, {"a/b", "ab", "AB"});
         const auto r = scriptDialog([&](TfrmScriptOption *o) {
             o->chkOneScript->setChecked(false);
             o->chkDir->setChecked(false);
@@ -1259,7 +1247,7 @@ private slots:
         for (const QString &table : QStringList{"\"a/b\"", "\"ab\"", "\"AB\""})
             QCOMPARE((grantMode == 1 ? grants : all).count("GRANT SELECT ON TABLE \"sc\"." + QString(table) + " TO \"objops_r\""),
                      1);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // Text the chosen encoding cannot hold stops the output with a message
@@ -1279,8 +1267,8 @@ private slots:
         qxOption.Encoding = 0;   // Shift-JIS
         QTemporaryDir tmp;
         TfrmObject *s = logon();
-        select(s, {"se"});
-        selectRows(s, {"象🐘"});
+        qxtest::showNode(s, {"se"});
+        qxtest::selectRows(s, {"象🐘"});
         const auto r = scriptDialog([&](TfrmScriptOption *o) {
             o->chkOneScript->setChecked(oneScript);
             o->chkDir->setChecked(false);
@@ -1296,13 +1284,13 @@ private slots:
 
         // what the encoding holds is written
         asked.clear();
-        selectRows(s, {"象"});
+        qxtest::selectRows(s, {"象"});
         trigger(s, s->actScript);
         QCOMPARE(messages(), QStringList{"スクリプトが出力されました。"});
         QFile f(tmp.path() + (oneScript ? "/all.sql" : "/象.SQL"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(qxtext::decode(f.readAll(), qxtext::Encoding::Ansi).contains("CREATE TABLE \"se\".\"象\""));
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // The output needs a folder: an empty box is refused in the dialog and
@@ -1311,8 +1299,8 @@ private slots:
     {
         qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sd; CREATE TABLE IF NOT EXISTS sd.t (id int);");
         TfrmObject *s = logon();
-        select(s, {"sd"});
-        selectRows(s, {"t"});
+        qxtest::showNode(s, {"sd"});
+        qxtest::selectRows(s, {"t"});
         int accepted = -1;
         const auto r = scriptDialog([&](TfrmScriptOption *o) {
             o->chkOneScript->setChecked(false);
@@ -1326,7 +1314,7 @@ private slots:
         QCOMPARE(messages(), QStringList{"出力先を入力して下さい。"});
         QVERIFY(accepted != QDialog::Accepted);
         QVERIFY(!QFile::exists("/t.SQL"));
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // The dialog's boxes depend on each other; a folder gets its separator;
@@ -1391,7 +1379,7 @@ private slots:
         QVERIFY2(lines.first().contains("ON TABLE \"gt_pub\" TO"), qPrintable(lines.first()));
         // the statements run as written
         s->ExecuteSQL(lines, false);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // A privilege another role gave is written in that role's name, and the
@@ -1422,7 +1410,7 @@ private slots:
         s->ExecuteSQL(QStringLiteral("REVOKE ALL ON gt.g FROM %1 CASCADE").arg(alice));
         s->ExecuteSQL(lines, false);
         QCOMPARE(acl(), before);
-        closeSession(s);
+        qxtest::closeSession(s);
         qxtest::execOn(db, QStringLiteral("DROP TABLE gt.g; DROP OWNED BY %1, %2; DROP ROLE %1; DROP ROLE %2").arg(alice, bob));
     }
 
@@ -1439,8 +1427,8 @@ private slots:
         QTemporaryDir tmp;
         const QString out = tmp.path() + "/out";
         TfrmObject *s = logon();
-        select(s, {"nt", "TABLE"});
-        selectRows(s, {"a", "b"});
+        qxtest::showNode(s, {"nt", "TABLE"});
+        qxtest::selectRows(s, {"a", "b"});
         QString tableName = "names";
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
@@ -1464,11 +1452,11 @@ private slots:
         // a name that is not a table keeps the dialog open with the warning
         asked.clear();
         tableName = "names; DROP TABLE nt.a";
-        selectRows(s, {"a"});
+        qxtest::selectRows(s, {"a"});
         trigger(s, s->actScript);
         QVERIFY(messages().first().startsWith("名前TBL名が無効です。"));
         QCOMPARE(count("SELECT count(*) FROM pg_class WHERE relname = 'a' AND relnamespace = 'nt'::regnamespace"), 1);
-        closeSession(s);
+        qxtest::closeSession(s);
     }
 
     // (Last: it gives tables the table window's writer and window.)
@@ -1493,16 +1481,16 @@ private slots:
         objops::ClearCopyBuffer();
         QGuiApplication::clipboard()->clear();
         TfrmObject *s = logon();
-        select(s, {"kc1", "TABLE"});
-        selectRows(s, {"t"});
+        qxtest::showNode(s, {"kc1", "TABLE"});
+        qxtest::selectRows(s, {"t"});
         s->lstObject->setFocus();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(s->lstObject), 2000);
         QTest::keyClick(s->lstObject, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(objops::HasCopyBuffer());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("t"));
 
-        select(s, {"kc2"});
-        QVERIFY(row(s, "other") && !row(s, "t2"));
+        qxtest::showNode(s, {"kc2"});
+        QVERIFY(qxtest::listRow(s, "other") && !qxtest::listRow(s, "t2"));
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             asked << q;
             qxui::DialogAnswer a;
@@ -1518,8 +1506,8 @@ private slots:
                        "AND indexname IN ('t2_by_v', 't2_key')"),
                  2);
         QCOMPARE(count("SELECT count(*) FROM pg_indexes WHERE schemaname = 'kc2'"), 2);
-        QVERIFY(row(s, "t2"));
-        closeSession(s);
+        QVERIFY(qxtest::listRow(s, "t2"));
+        qxtest::closeSession(s);
         main->hide();
     }
 };

@@ -59,16 +59,6 @@ QString settingsFile()
     return qxstore::Store::instance(qxstore::RootKey::CurrentUser).fileName();
 }
 
-// Catches what the program asks the system browser to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 } // namespace
 
 class TestOptions : public QObject
@@ -469,7 +459,7 @@ void TestOptions::indentBoxDropsAPoint()
 void TestOptions::helpButtonsOpenTheirTopics()
 {
     THTMLHelp::SetHelpDir(qEnvironmentVariable("QX_SOURCE_DIR") + QStringLiteral("/src/shell/help/book/"));
-    UrlCatcher catcher;
+    qxtest::UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     run(m_main->actToolOption, [](QDialog *d) {
         auto *dlg = qobject_cast<TfrmOption *>(d);

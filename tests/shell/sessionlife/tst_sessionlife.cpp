@@ -1,12 +1,10 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "fmain.h"
 #include "fobject.h"
 #include "qxcomctrls.h"
 #include "qxdialogs.h"
 #include "qxsub.h"
-
-#include <libpq-fe.h>
 
 #include <QComboBox>
 #include <QTreeWidgetItemIterator>
@@ -30,12 +28,7 @@ class TestSessionLife : public QObject
     // Counts rows of `table` over a connection of its own.
     int countFromOutside(const QString &table)
     {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, ("SELECT count(*) FROM " + table).toUtf8().constData());
-        const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
-        PQclear(r);
-        PQfinish(c);
-        return n;
+        return qxtest::Peer(db).number(QStringLiteral("SELECT count(*) FROM ") + table);
     }
 
 private slots:
@@ -118,15 +111,9 @@ private slots:
     {
         qxtest::execOn(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
         const auto calls = [this](const char *pattern) {
-            PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-            const QByteArray sql = QByteArray("SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
-                                              "JOIN pg_database d ON d.oid = s.dbid WHERE d.datname = current_database() "
-                                              "AND s.query ILIKE '") + pattern + "'";
-            PGresult *r = PQexec(c, sql.constData());
-            const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
-            PQclear(r);
-            PQfinish(c);
-            return n;
+            return qxtest::Peer(db).number(QStringLiteral("SELECT coalesce(sum(s.calls), 0) FROM pg_stat_statements s "
+                                                          "JOIN pg_database d ON d.oid = s.dbid WHERE d.datname = current_database() "
+                                                          "AND s.query ILIKE '") + QLatin1String(pattern) + QLatin1Char('\''));
         };
         const auto schemaListReads = [&] { return calls("SELECT DISTINCT CASE WHEN nspname LIKE%FROM pg_namespace%"); };
         const auto treeTexts = [](TfrmObject *s) {

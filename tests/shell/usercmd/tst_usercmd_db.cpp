@@ -1,4 +1,4 @@
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "fmain.h"
 #include "fobject.h"
@@ -8,8 +8,6 @@
 #include "qxsub_text.h"
 #include "usercmd/fusrcmd.h"
 #include "usercmd/usercmd.h"
-
-#include <libpq-fe.h>
 
 #include <QAction>
 #include <QDir>
@@ -28,17 +26,7 @@ class TestUserCommandDb : public QObject
     const QString hostile = QStringLiteral("a\"; drop table x; --");
     const QString hostile2 = QStringLiteral("b'); drop table x; --");
 
-    QString scalar(const QString &sql)
-    {
-        PGconn *c = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                              : QStringLiteral("<error>");
-        PQclear(r);
-        PQfinish(c);
-        return v;
-    }
+    QString scalar(const QString &sql) { return qxtest::peerValue(db, sql); }
     void addCommand(const QString &name, const QString &sql, bool error)
     {
         TUserCommand c;

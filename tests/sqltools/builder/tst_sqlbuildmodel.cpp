@@ -11,7 +11,7 @@
 #include "pgquery.h"
 #include "builder/qxsqlbld_model.h"
 #include "qxsub.h"
-#include "qxtest.h"
+#include "qxtestpeer.h"
 #include "../sqltest.h"
 #include "sqlbuildtest.h"
 
@@ -578,12 +578,7 @@ private slots:
             exec(QStringLiteral("COMMIT"));
         }
         // nothing was deleted: counted over a second connection
-        PGconn *other = PQconnectdb(qxtest::conninfo(db).constData());
-        PGresult *r = PQexec(other, "SELECT count(*) FROM keep");
-        const QString n = QString::fromUtf8(PQgetvalue(r, 0, 0));
-        PQclear(r);
-        PQfinish(other);
-        QCOMPARE(n, QStringLiteral("2"));
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT count(*) FROM keep")), QStringLiteral("2"));
     }
 
     void removingABox()

@@ -3,7 +3,7 @@
 // rows come slowly. The window keeps being served (a timer fires while the
 // server makes us wait), and Esc ends the wait with a message.
 
-#include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "builder/qxsqlbld_model.h"
 #include "pgconnection.h"
@@ -15,8 +15,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <libpq-fe.h>
-
 #include <functional>
 
 class TestLockWait : public QObject
@@ -25,7 +23,7 @@ class TestLockWait : public QObject
 
     QString db;
     pg::Connection conn;
-    PGconn *locker = nullptr;
+    std::unique_ptr<qxtest::Peer> locker;
 
     // Runs `wait` while a timer ticks; after `escAfter` ticks the timer
     // presses Esc. Returns the ticks seen while `wait` ran.
@@ -48,12 +46,8 @@ class TestLockWait : public QObject
 
     void lockTable()
     {
-        locker = PQconnectdb(qxtest::conninfo(db).constData());
-        QVERIFY(PQstatus(locker) == CONNECTION_OK);
-        PGresult *r = PQexec(locker, "BEGIN; ALTER TABLE locked ADD COLUMN c int");
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-        QVERIFY(ok);
+        locker = std::make_unique<qxtest::Peer>(db);
+        QVERIFY(locker->exec(QStringLiteral("BEGIN; ALTER TABLE locked ADD COLUMN c int")));
     }
 
     // The session is usable after the wait was stopped.
@@ -83,8 +77,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (locker)
-            PQfinish(locker);
+        locker.reset();
         conn.disconnect();
     }
 
@@ -92,10 +85,7 @@ private slots:
 
     void cleanup()
     {
-        if (locker) {
-            PQfinish(locker);   // the uncommitted ALTER TABLE goes with it
-            locker = nullptr;
-        }
+        locker.reset();   // the uncommitted ALTER TABLE goes with it
     }
 
     void builderBoxOfALockedTable()

@@ -1,12 +1,9 @@
 #pragma once
-// Cell drawing and the cell editor of the data grids. The vertical grid and
-// its transposed view share it: in the transposed view a record is a column
-// and a field a row of the view.
-//
-// The grid gives: CellHighlighted(record, field), FocusFrameShown(),
-// m_stripe, m_model, InvalidateRecord(record) and editorKey(...).
+// Cell drawing and the cell editor of the data grid, in either orientation
+// (the grid maps a view index to its record and field).
 
 #include "qxexcept.h"
+#include "qxdbgrid_base.h"
 #include "qxdbgrid_model.h"
 
 #include <QKeyEvent>
@@ -16,14 +13,13 @@
 
 #include <limits>
 
-template <class Grid, bool Transposed>
 class TqxCellDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TqxCellDelegate(Grid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit TqxCellDelegate(TqxDBGridBase *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-    static int recordOf(const QModelIndex &index) { return Transposed ? index.column() : index.row(); }
-    static int fieldOf(const QModelIndex &index) { return Transposed ? index.row() : index.column(); }
+    int recordOf(const QModelIndex &index) const { return m_grid->recordOf(index); }
+    int fieldOf(const QModelIndex &index) const { return m_grid->fieldOf(index); }
 
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
@@ -117,5 +113,5 @@ public:
     }
 
 private:
-    Grid *m_grid;
+    TqxDBGridBase *m_grid;
 };

@@ -1,22 +1,20 @@
 #include "qxdbgrid_edit.h"
 
 #include "edit/qxedittarget.h"
-#include "qxdbgrid.h"
-#include "qxdbgridh.h"
+#include "qxdbgrid_base.h"
 
 #include <QLineEdit>
 
 namespace {
 
-// A data grid (either kind) and its cell editor: Copy, Paste, Delete and
+// A data grid (either orientation) and its cell editor: Copy, Paste, Delete and
 // Select All are the grid's own Edit commands, which look at the open cell
 // editor and the selected records themselves, so the menu and the keys act
 // alike; Undo and Cut work on the editor's text only.
-template <class Grid>
 class TGridTarget : public TEditTarget
 {
 public:
-    explicit TGridTarget(Grid *grid) : FGrid(grid) {}
+    explicit TGridTarget(TqxDBGridBase *grid) : FGrid(grid) {}
     QWidget *Control() const override { return FGrid; }
     QString SelText() const override
     {
@@ -47,7 +45,7 @@ public:
     }
 
 private:
-    Grid *FGrid;
+    TqxDBGridBase *FGrid;
 };
 
 } // namespace
@@ -56,10 +54,8 @@ void RegisterGridEditTarget()
 {
     RegisterEditTarget([](QWidget *focus) -> std::unique_ptr<TEditTarget> {
         for (QWidget *w = focus; w; w = w->parentWidget()) {
-            if (auto *grid = qobject_cast<TqxDBGridV *>(w))
-                return std::make_unique<TGridTarget<TqxDBGridV>>(grid);
-            if (auto *grid = qobject_cast<TqxDBGridH *>(w))
-                return std::make_unique<TGridTarget<TqxDBGridH>>(grid);
+            if (auto *grid = qobject_cast<TqxDBGridBase *>(w))
+                return std::make_unique<TGridTarget>(grid);
         }
         return nullptr;
     });

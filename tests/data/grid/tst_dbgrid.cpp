@@ -459,6 +459,23 @@ private slots:
         QTest::keyClick(m_grid.get(), Qt::Key_Down);
         QCOMPARE(m_model->rowCount(), 5);
     }
+
+    // Tab in a result nothing can be typed into walks every field shown and
+    // wraps to the next record (and Shift+Tab back), as in a writable one.
+    void tabInReadOnlyResult()
+    {
+        openGrid("SELECT g.a, h.v FROM g JOIN h ON true ORDER BY g.a");
+        qxui::ScopedResponder r([](const qxui::DialogRequest &) { return qxui::DialogAnswer(); });
+        pressCell(0, 0);
+        QTest::keyClick(m_grid.get(), Qt::Key_Tab);
+        QCOMPARE(current(), QPoint(0, 1));
+        QTest::keyClick(m_grid.get(), Qt::Key_Tab);
+        QCOMPARE(current(), QPoint(1, 0));
+        QTest::keyClick(m_grid.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(current(), QPoint(0, 1));
+        QCOMPARE(m_model->rowCount(), 5);
+        QCOMPARE(m_model->State(), TDataSetState::dsBrowse);
+    }
 };
 
 QX_TEST_MAIN(TestDBGrid)

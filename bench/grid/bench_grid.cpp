@@ -81,8 +81,13 @@ int main(int argc, char **argv)
         rows = kept.rows;
         textBytes = kept.textBytes;
         const double wall = t.nsecsElapsed() / 1e6;
-        std::printf("libpq wall_ms=%.1f first_row_ms=%.2f peak_kb=%ld text_bytes=%lld rows=%lld values=%zu sum_first=%lld\n",
-                    wall, firstMs, peakRssKb() - base, textBytes, rows, kept.ends.size, benchSumFirstColumn(kept));
+        // What the loop keeps, counted as bench/fetch counts it: the values'
+        // bytes and one 4-byte offset per value.
+        const long long keptBytes = (long long)(kept.text.size + kept.ends.size * sizeof(uint32_t));
+        std::printf("libpq wall_ms=%.1f first_row_ms=%.2f peak_kb=%ld text_bytes=%lld rows=%lld values=%zu sum_first=%lld "
+                    "kept_bytes=%lld bytes_per_row=%.1f\n",
+                    wall, firstMs, peakRssKb() - base, textBytes, rows, kept.ends.size, benchSumFirstColumn(kept),
+                    keptBytes, rows ? double(keptBytes) / double(rows) : 0.0);
         PQfinish(c);
         return 0;
     }

@@ -3,11 +3,16 @@
 // its editor, and its run command (what the run button and its key do).
 // Offscreen. Prints one line:
 //   window wall_ms=<n> first_row_ms=<n> rows=<n> sum_first=<n> peak_kb=<n>
+//          kept_bytes=<n> bytes_per_row=<n>
 // wall_ms counts from the run command until all rows are in the result page
 // (the command has returned); first_row_ms until the result grid has
 // finished painting itself with rows in it for the first time. sum_first is
 // the sum of the first column (the reference prints the same) so the two
 // sides are checked to have read the same values, not only as many.
+// kept_bytes is what the result page holds for its rows: the row store's
+// arena and row index (bytes_per_row the same per row); held_bytes_per_row
+// is the growth of the process's resident memory from before the run to
+// after it, per row (the grid's own per-row state included).
 // Usage: bench_sqlwindow SQL
 
 #include "../benchmem.h"
@@ -21,6 +26,7 @@
 #include "fmain.h"
 #include "fobject.h"
 #include "frame/rdata.h"
+#include "pgquery.h"
 #include "grid/qxdbgrid.h"
 #include "grid/qxdbgridh.h"
 #include "qxdialogs.h"
@@ -121,9 +127,11 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         app.removeEventFilter(&first);
         const long peak = benchPeakRssKb() - base;
+        const long held = benchCurrentRssKb() - base;
 
         TqxGridModel *model = w->fraData->Model();
         const int rows = model->rowCount();
+        const long long kept = w->fraData->qryData()->rows().bytesUsed();
         long long sum = 0;
         for (int r = 0; r < rows; ++r)
             sum += model->ValueText(r, 0).toLongLong();
@@ -135,8 +143,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "expected one result page, found %d\n", w->pagData->count());
             rc = 1;
         }
-        std::printf("window wall_ms=%.1f first_row_ms=%.2f rows=%d sum_first=%lld peak_kb=%ld\n", wall, first.ms,
-                    rows, sum, peak);
+        std::printf("window wall_ms=%.1f first_row_ms=%.2f rows=%d sum_first=%lld peak_kb=%ld kept_bytes=%lld "
+                    "bytes_per_row=%.1f held_bytes_per_row=%.1f\n",
+                    wall, first.ms, rows, sum, peak, kept, rows ? double(kept) / rows : 0.0,
+                    rows ? held * 1024.0 / rows : 0.0);
         std::fflush(stdout);
         w->CloseWindow();
         s->close();

@@ -28,8 +28,11 @@ python3 "$here/../harness.py" --title "SQL window: SELECT of $rows rows x 5 colu
   --note "  psql = its own \\timing of the statement with FETCH_COUNT=1000, every row printed to a pipe" \
   --note "first: window = the result grid has finished painting with rows (target <= 50 ms);" \
   --note "  libpq = first row kept; launch-first: psql's first output byte since its launch" \
-  --note "target: window/libpq <= 1.2 over the span; sum_first (sum of column i) checked alike on both" \
-  --rows "$rows" --agree sum_first \
+  --note "target: window/libpq <= 1.2 over the span and for the first row; sum_first (sum of column i)" \
+  --note "  checked alike on both" \
+  --note "kept_bytes: what holds the rows (window: the row store's arena and row index; libpq: the values'" \
+  --note "  bytes plus a 4-byte offset per value); bytes_per_row the same per row (target: window <= 100)" \
+  --rows "$rows" --agree sum_first --keys first_row_ms,kept_bytes,bytes_per_row,held_bytes_per_row,peak_kb \
   --case "window:wall_ms:first_row_ms" "$bin '$sql'" \
   --case "libpq:wall_ms:first_row_ms" "$ref libpq '$sql'" \
   --case "psql-fetch1000:psql_ms:-:out:lines" "psql -X -q -At -d $db -v FETCH_COUNT=1000 -c '\\timing on' -c '$sql'"

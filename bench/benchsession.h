@@ -3,9 +3,9 @@
 // QX_PG* settings of the benchmark run, and the list showing one schema's
 // objects as a click on the schema's node shows them.
 
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
 
 #include <QSignalBlocker>
 #include <QString>

@@ -5,7 +5,7 @@
 //   size, the time to take it apart and place every box, the boxes, the grid
 //   rows and the place of the last box. No catalog is asked (the boxes get
 //   no columns), so the time is the conversion's and the layout's own.
-#include "builder/qxsqlbld_model.h"
+#include "sqltools/builder/qxsqlbld_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

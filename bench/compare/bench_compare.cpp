@@ -8,9 +8,9 @@
 // line, sorted.
 //   bench_compare DB1 DB2 SCHEMA OUTFILE
 
-#include "compare/compare.h"
-#include "pgconnection.h"
-#include "qxsub.h"
+#include "datatools/compare/compare.h"
+#include "platform/pg/pgconnection.h"
+#include "core/qxsub.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

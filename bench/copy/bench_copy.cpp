@@ -13,18 +13,18 @@
 //   bench_copy unload SCHEMA TABLE FOLDER
 //   bench_copy load SCHEMA TABLE FILE     (the table is emptied first)
 
-#include "backup/listpair.h"
-#include "backup/popupcombo.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "loader/floader.h"
-#include "pgquery.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
-#include "qxsub_option.h"
-#include "qxsub_text.h"
+#include "datatools/backup/listpair.h"
+#include "datatools/backup/popupcombo.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "datatools/loader/floader.h"
+#include "platform/pg/pgquery.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

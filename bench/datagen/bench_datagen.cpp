@@ -11,16 +11,16 @@
 // (OUTFILE gets the rows, OUTFILE.sql the psql script that empties TARGET
 // and copies them in, timing the \copy alone.)
 
-#include "datagen/datagen.h"
-#include "datagen/fdatagen.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "pgcopyin.h"
-#include "pgquery.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
-#include "qxsub_option.h"
-#include "qxstdctl.h"
+#include "datatools/datagen/datagen.h"
+#include "datatools/datagen/fdatagen.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "platform/pg/pgcopyin.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
+#include "core/qxsub_option.h"
+#include "core/qxstdctl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

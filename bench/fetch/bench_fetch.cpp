@@ -16,8 +16,8 @@
 //   copy    COPY (...) TO STDOUT, every line appended to one growing buffer
 
 #include "../libpqkeep.h"
-#include "pgconnection.h"
-#include "pgquery.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
 
 #include <libpq-fe.h>
 

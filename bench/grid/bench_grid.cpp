@@ -15,9 +15,9 @@
 
 #include "../benchmem.h"
 #include "../libpqkeep.h"
-#include "grid/qxdbgrid.h"
-#include "pgconnection.h"
-#include "pgquery.h"
+#include "data/grid/qxdbgrid.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
 
 #include <libpq-fe.h>
 

@@ -7,10 +7,10 @@
 //   bench_logon SCHEMA
 
 #include "../benchsession.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "core/qxsub.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,12 +8,12 @@
 // run the same work.
 
 #include "../benchmem.h"
-#include "fobject_list.h"
-#include "fobject_sql.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxcomctrls.h"
-#include "qxsub.h"
+#include "shell/fobject_list.h"
+#include "shell/fobject_sql.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "shell/qxcomctrls.h"
+#include "core/qxsub.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 // opening the table's rows in the frame, which is shown offscreen). The
 // table is emptied first; QX_PASTE_ROWS lines (10000) are pasted.
 
-#include "frame/rdata.h"
-#include "pgconnection.h"
-#include "pgquery.h"
+#include "data/frame/rdata.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

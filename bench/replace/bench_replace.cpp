@@ -6,8 +6,8 @@
 // mixed case for the case-insensitive run).
 #include <QMenu>
 
-#include "edit/qxmainedit.h"
-#include "qxmemo.h"
+#include "shell/edit/qxmainedit.h"
+#include "core/qxmemo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // this format). Runs alternate between the two (A B A B ..., seven rounds);
 // printed: "N median_store_ms median_reference_ms median_of_round_ratios
 // peak_kb file_bytes".
-#include "qxstore.h"
+#include "platform/store/qxstore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

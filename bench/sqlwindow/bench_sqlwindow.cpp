@@ -21,18 +21,18 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "sqlwindow/fsql.h"
+#include "sqltools/sqlwindow/fsql.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "frame/rdata.h"
-#include "pgquery.h"
-#include "grid/qxdbgrid.h"
-#include "grid/qxdbgridh.h"
-#include "qxdialogs.h"
-#include "qxforms.h"
-#include "qxmemo.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "data/frame/rdata.h"
+#include "platform/pg/pgquery.h"
+#include "data/grid/qxdbgrid.h"
+#include "data/grid/qxdbgridh.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/qxforms.h"
+#include "core/qxmemo.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QApplication>

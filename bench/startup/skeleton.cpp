@@ -6,7 +6,7 @@
 // "ja" gives the menus and commands Japanese captions as ours has (the same
 // glyph fallback to a Japanese font), "latin" plain ASCII captions.
 
-#include "quitafterpaint.h"
+#include "app/quitafterpaint.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,10 +8,10 @@
 // TABLE "-" logs on and opens nothing (what the log-on alone sends).
 
 #include "../benchsession.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "qxsub.h"
-#include "table/ftable.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "core/qxsub.h"
+#include "editors/table/ftable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 //   wall_ms=<time from the first cell to the saved file> file_bytes=<size>
 //   bench_xlsx ROWS OUT.xlsx [LEVEL]
 
-#include "xlsx.h"
+#include "platform/xlsx/xlsx.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

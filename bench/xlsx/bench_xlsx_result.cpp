@@ -7,11 +7,11 @@
 // The server comes from QX_PGHOST, QX_PGPORT, QX_PGUSER, QX_PGPASSWORD and
 // QX_PGDATABASE.
 
-#include "frame/rdata.h"
-#include "grid/qxdbgrid_model.h"
-#include "pgconnection.h"
-#include "qxdialogs.h"
-#include "qxsub_option.h"
+#include "data/frame/rdata.h"
+#include "data/grid/qxdbgrid_model.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub_option.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
-#include "adminform.h"
+#include "admin/adminform.h"
 
-#include "edit/qxmainentry.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxforms.h"
-#include "qximages.h"
-#include "qxtoolkeys.h"
-#include "qxreg.h"
-#include "qxsub_globals.h"
-#include "qxsub_option.h"
+#include "shell/edit/qxmainentry.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "shell/qxforms.h"
+#include "platform/ui/qximages.h"
+#include "platform/ui/qxtoolkeys.h"
+#include "core/qxreg.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_option.h"
 
 #include <QAction>
 #include <QComboBox>

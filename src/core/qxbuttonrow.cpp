@@ -1,4 +1,4 @@
-#include "qxbuttonrow.h"
+#include "core/qxbuttonrow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "qxfixedfont.h"
+#include "core/qxfixedfont.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

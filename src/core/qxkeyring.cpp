@@ -1,6 +1,6 @@
-#include "qxkeyring.h"
+#include "core/qxkeyring.h"
 
-#include "qxdialogs.h"
+#include "platform/ui/qxdialogs.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,9 +1,9 @@
-#include "qxmemo.h"
+#include "core/qxmemo.h"
 
-#include "qxbusy.h"
-#include "qxfixedfont.h"
-#include "qxsub_assist.h"
-#include "qxsub_globals.h"
+#include "platform/ui/qxbusy.h"
+#include "core/qxfixedfont.h"
+#include "core/qxsub_assist.h"
+#include "core/qxsub_globals.h"
 
 #include <Qsci/qscilexersql.h>
 

@@ -1,4 +1,4 @@
-#include "qxreg.h"
+#include "core/qxreg.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 // open, value missing, value of another type or size); GetString also
 // returns the default for an empty text.
 
-#include "qxstore.h"
+#include "platform/store/qxstore.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "qxstdctl.h"
+#include "core/qxstdctl.h"
 
 #include <QApplication>
 #include <QCompleter>

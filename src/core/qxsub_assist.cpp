@@ -1,8 +1,8 @@
-#include "qxsub_assist.h"
+#include "core/qxsub_assist.h"
 
-#include "qxmemo.h"
-#include "qxsub_text.h"
-#include "qximages.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_text.h"
+#include "platform/ui/qximages.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,14 +1,14 @@
 // The catalog side of name completion: the lookup queries, the resolution
 // of the dotted name at the caret and the filling of the popup.
 
-#include "qxsub_assist.h"
+#include "core/qxsub_assist.h"
 
-#include "pgquery.h"
-#include "qxmemo.h"
-#include "qxsub_objtype.h"
-#include "qxsub_option.h"
+#include "platform/pg/pgquery.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_objtype.h"
+#include "core/qxsub_option.h"
 #include "sqltext/sqlparse.h"
-#include "qxsub_text.h"
+#include "core/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 std::function<quint32(QWidget *)> CodeAssistFunctionOid;

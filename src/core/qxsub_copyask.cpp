@@ -1,10 +1,10 @@
-#include "qxsub_copyask.h"
+#include "core/qxsub_copyask.h"
 
-#include "qxsub_msg.h"
-#include "qxsub_option.h"
-#include "qxsub_text.h"
-#include "qxbusy.h"
-#include "qxdialogs.h"
+#include "core/qxsub_msg.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_text.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxdialogs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "qxsub_globals.h"
+#include "core/qxsub_globals.h"
 
-#include "qxfixedfont.h"
-#include "qxmemo.h"
-#include "qxsub_keys.h"
-#include "qxsub_option.h"
-#include "qxsub_optrec.h"
+#include "core/qxfixedfont.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_keys.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_optrec.h"
 
 #include <QCoreApplication>
 #include <QDir>

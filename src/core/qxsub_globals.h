@@ -5,8 +5,8 @@
 // subsystem call (the text-file encoding, the shared editor and grid settings,
 // the platform version test).
 
-#include "qxreg.h"
-#include "qxtextfile.h"
+#include "core/qxreg.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "qxsub_keys.h"
+#include "core/qxsub_keys.h"
 
-#include "qxreg.h"
-#include "qxsub_globals.h"
-#include "qxsub_option.h"
-#include "qxsub_reserve.h"
-#include "qxmemo.h"
+#include "core/qxreg.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_reserve.h"
+#include "core/qxmemo.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>

@@ -1,8 +1,8 @@
-#include "qxsub_msg.h"
+#include "core/qxsub_msg.h"
 
-#include "qxbusy.h"
-#include "qxdialogs.h"
-#include "qxstdctl.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxstdctl.h"
 
 #include <Qsci/qsciscintilla.h>
 

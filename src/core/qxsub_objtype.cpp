@@ -1,8 +1,8 @@
-#include "qxsub_objtype.h"
+#include "core/qxsub_objtype.h"
 
-#include "qxsub_text.h"
+#include "core/qxsub_text.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 #include "platform/base/objectkind.h"
 
 #include <QStringList>

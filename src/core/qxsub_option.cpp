@@ -1,10 +1,10 @@
-#include "qxsub_option.h"
+#include "core/qxsub_option.h"
 
-#include "qxdialogs.h"
-#include "qxkeyring.h"
-#include "qxsub_globals.h"
-#include "qxsub_optrec.h"
-#include "qxsub_workspace.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxkeyring.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_optrec.h"
+#include "core/qxsub_workspace.h"
 
 #include <QDir>
 

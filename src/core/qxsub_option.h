@@ -4,7 +4,7 @@
 // (SaveAllOptions). One declarative table of fields (OptionGroups) drives
 // loading and saving of every option record and key.
 
-#include "qxreg.h"
+#include "core/qxreg.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "qxsub_optrec.h"
+#include "core/qxsub_optrec.h"
 
-#include "qxsub_globals.h"
-#include "qxsub_workspace.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_workspace.h"
 
 TqxPrintOption qxPrintOption;
 TScriptOption ScriptOption;

@@ -1,12 +1,12 @@
-#include "qxsub_reserve.h"
+#include "core/qxsub_reserve.h"
 
 #include "sqltext/sqlkeywords.h"
 
-#include "qxreg.h"
-#include "qxsub_globals.h"
-#include "qxsub_option.h"
-#include "qxsub_text.h"
-#include "qxtextfile.h"
+#include "core/qxreg.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_text.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "qxsub_script.h"
+#include "core/qxsub_script.h"
 
-#include "qxsub_optrec.h"
-#include "qxsub_sqllex.h"
+#include "core/qxsub_optrec.h"
+#include "core/qxsub_sqllex.h"
 
-#include "qxtextfile.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QDir>
 #include <QFileDevice>

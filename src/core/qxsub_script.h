@@ -1,7 +1,7 @@
 #pragma once
 // The text of DDL script files.
 
-#include "qxtextfile.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QString>
 #include <QStringList>

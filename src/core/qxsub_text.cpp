@@ -1,15 +1,15 @@
-#include "qxsub_text.h"
+#include "core/qxsub_text.h"
 
 #include <QSet>
 
-#include "qxbusy.h"
-#include "qxstore.h"
-#include "qxsub_globals.h"
-#include "qxsub_option.h"
-#include "qxsub_optrec.h"
-#include "qxtextfile.h"
-#include "sqlquote.h"
-#include "texthelp.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/store/qxstore.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_optrec.h"
+#include "platform/text/qxtextfile.h"
+#include "sqltext/sqlquote.h"
+#include "sqltext/texthelp.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "qxsub_workspace.h"
+#include "core/qxsub_workspace.h"
 
-#include "qxreg.h"
-#include "qxsub_globals.h"
+#include "core/qxreg.h"
+#include "core/qxsub_globals.h"
 #include "platform/base/objectkind.h"
 
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "qxxls.h"
+#include "core/qxxls.h"
 
 namespace {
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }

@@ -1,7 +1,7 @@
-#include "fpreview.h"
-#include "qximages.h"
+#include "data/fpreview.h"
+#include "platform/ui/qximages.h"
 
-#include "qxsub_optrec.h"
+#include "core/qxsub_optrec.h"
 
 #include "platform/print/qxprinter.h"
 #include "platform/ui/qxdialogs.h"

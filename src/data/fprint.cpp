@@ -1,9 +1,9 @@
-#include "fprint.h"
+#include "data/fprint.h"
 
-#include "fpreview.h"
-#include "qxbuttonrow.h"
-#include "qxsub_keys.h"
-#include "qxsub_optrec.h"
+#include "data/fpreview.h"
+#include "core/qxbuttonrow.h"
+#include "core/qxsub_keys.h"
+#include "core/qxsub_optrec.h"
 
 #include "platform/print/qxprinter.h"
 #include "platform/ui/qxbusy.h"

@@ -1,8 +1,8 @@
-#include "datatools_register.h"
+#include "datatools/datatools_register.h"
 
-#include "backup/fexp.h"
-#include "backup/fimp.h"
-#include "loader/floader.h"
+#include "datatools/backup/fexp.h"
+#include "datatools/backup/fimp.h"
+#include "datatools/loader/floader.h"
 
 void RegisterDataToolWindows()
 {

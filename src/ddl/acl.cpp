@@ -1,7 +1,7 @@
-#include "acl.h"
+#include "ddl/acl.h"
 
-#include "pgquery.h"
-#include "ddlquote.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
 #include "platform/base/objectkind.h"
 
 #include <QSet>

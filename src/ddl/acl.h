@@ -8,7 +8,7 @@
 // The rows keep the state as loaded next to the current one, so the
 // statements cover exactly the cells the user changed.
 
-#include "objectref.h"
+#include "ddl/objectref.h"
 #include "platform/base/objectkind.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "catalogpath.h"
+#include "ddl/catalogpath.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 namespace ddl {
 

@@ -1,12 +1,12 @@
-#include "constraint.h"
+#include "ddl/constraint.h"
 
-#include "ddlscript.h"
+#include "ddl/ddlscript.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "ddlquote.h"
-#include "sqlparts.h"
-#include "storage.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
+#include "ddl/sqlparts.h"
+#include "ddl/storage.h"
 
 namespace ddl {
 

@@ -7,7 +7,7 @@
 // operator) is read and written back, so a constraint that is replaced is
 // the same constraint.
 
-#include "objectref.h"
+#include "ddl/objectref.h"
 
 #include <QString>
 #include <QStringList>

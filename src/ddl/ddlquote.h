@@ -3,9 +3,9 @@
 // writers are given (namecase.h), literals, type and file-name texts as the
 // SQL text library writes them. For the writers' own files only.
 
-#include "namecase.h"
-#include "sqlquote.h"
-#include "texthelp.h"
+#include "ddl/namecase.h"
+#include "sqltext/sqlquote.h"
+#include "sqltext/texthelp.h"
 
 #include <QString>
 

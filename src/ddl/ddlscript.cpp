@@ -1,7 +1,7 @@
-#include "ddlscript.h"
+#include "ddl/ddlscript.h"
 
 #include "sqltext/sqllex.h"
-#include "ddlquote.h"
+#include "ddl/ddlquote.h"
 
 namespace ddl {
 

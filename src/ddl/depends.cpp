@@ -1,8 +1,8 @@
-#include "depends.h"
+#include "ddl/depends.h"
 
-#include "function.h"
+#include "ddl/function.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 #include "platform/base/objectkind.h"
 
 namespace ddl {

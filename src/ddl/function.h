@@ -5,7 +5,7 @@
 // aggregate (the server has no CREATE text for those), the comment, the
 // owner and what the access list needs beyond GRANT statements.
 
-#include "objectref.h"
+#include "ddl/objectref.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "index.h"
+#include "ddl/index.h"
 
-#include "ddlscript.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "ddlquote.h"
-#include "sqlparts.h"
+#include "ddl/ddlscript.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
+#include "ddl/sqlparts.h"
 
 namespace ddl {
 

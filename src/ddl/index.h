@@ -7,8 +7,8 @@
 // is made again is the index it was: access method, INCLUDE columns, the
 // partial-index predicate and storage parameters included.
 
-#include "objectref.h"
-#include "storage.h"
+#include "ddl/objectref.h"
+#include "ddl/storage.h"
 
 #include <QString>
 #include <QStringList>

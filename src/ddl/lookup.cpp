@@ -1,6 +1,6 @@
-#include "lookup.h"
+#include "ddl/lookup.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 #include <initializer_list>
 #include <utility>

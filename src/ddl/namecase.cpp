@@ -1,4 +1,4 @@
-#include "namecase.h"
+#include "ddl/namecase.h"
 
 namespace ddl {
 

@@ -3,7 +3,7 @@
 // writer, as the user's option "upper-case names" decides it; the program
 // hands the option's reading over at start-up, tests set the case they pin.
 
-#include "sqlquote.h"
+#include "sqltext/sqlquote.h"
 
 #include <functional>
 

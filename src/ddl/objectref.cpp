@@ -1,4 +1,4 @@
-#include "objectref.h"
+#include "ddl/objectref.h"
 
 namespace ddl {
 

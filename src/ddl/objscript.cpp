@@ -1,7 +1,7 @@
-#include "objscript.h"
+#include "ddl/objscript.h"
 
-#include "scriptcache.h"
-#include "ddlquote.h"
+#include "ddl/scriptcache.h"
+#include "ddl/ddlquote.h"
 #include "platform/base/objectkind.h"
 
 namespace ddl {

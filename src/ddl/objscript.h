@@ -3,8 +3,8 @@
 // read ahead into a ScriptCache, with the script options given as a value:
 // the comparison of two databases writes both sides through here.
 
-#include "objectref.h"
-#include "table.h"
+#include "ddl/objectref.h"
+#include "ddl/table.h"
 
 #include <QString>
 #include <QStringList>

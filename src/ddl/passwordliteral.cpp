@@ -1,4 +1,4 @@
-#include "passwordliteral.h"
+#include "ddl/passwordliteral.h"
 
 #include "sqltext/sqllex.h"
 

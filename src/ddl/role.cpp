@@ -1,11 +1,11 @@
-#include "role.h"
+#include "ddl/role.h"
 
-#include "passwordliteral.h"
+#include "ddl/passwordliteral.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxerror.h"
-#include "ddlquote.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "platform/base/qxerror.h"
+#include "ddl/ddlquote.h"
 
 
 #include <QHash>

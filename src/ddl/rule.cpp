@@ -1,13 +1,13 @@
-#include "rule.h"
+#include "ddl/rule.h"
 
-#include "ddlscript.h"
+#include "ddl/ddlscript.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "ddlquote.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
 
 #include <QSet>
-#include "sqlparts.h"
+#include "ddl/sqlparts.h"
 
 namespace ddl {
 

@@ -4,7 +4,7 @@
 // the rule, split at the WHERE and DO that stand outside parentheses and
 // quotes, so the condition keeps its meaning and its parentheses.
 
-#include "objectref.h"
+#include "ddl/objectref.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "schema.h"
+#include "ddl/schema.h"
 
-#include "pgquery.h"
-#include "ddlquote.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
 #include "platform/base/objectkind.h"
 
 namespace ddl {

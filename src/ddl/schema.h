@@ -3,7 +3,7 @@
 // (grantor kept with every item), and the CREATE SCHEMA, ALTER SCHEMA and
 // GRANT / REVOKE statements built from a grant table of its two privileges.
 
-#include "acl.h"
+#include "ddl/acl.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "scriptcache.h"
+#include "ddl/scriptcache.h"
 #include "platform/base/objectkind.h"
 
 namespace ddl {

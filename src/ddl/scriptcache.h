@@ -7,17 +7,17 @@
 // A cache lives for one run of the script output: it holds what the catalogs
 // said when the run began.
 
-#include "acl.h"
-#include "constraint.h"
-#include "function.h"
-#include "index.h"
-#include "objectref.h"
-#include "rule.h"
-#include "sequence.h"
-#include "table.h"
-#include "trigger.h"
-#include "type.h"
-#include "view.h"
+#include "ddl/acl.h"
+#include "ddl/constraint.h"
+#include "ddl/function.h"
+#include "ddl/index.h"
+#include "ddl/objectref.h"
+#include "ddl/rule.h"
+#include "ddl/sequence.h"
+#include "ddl/table.h"
+#include "ddl/trigger.h"
+#include "ddl/type.h"
+#include "ddl/view.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,9 +1,9 @@
-#include "scriptorder.h"
+#include "ddl/scriptorder.h"
 
-#include "objectref.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "ddlquote.h"
+#include "ddl/objectref.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
 #include "platform/base/objectkind.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "sequence.h"
+#include "ddl/sequence.h"
 
-#include "ddlscript.h"
-#include "pgquery.h"
-#include "ddlquote.h"
+#include "ddl/ddlscript.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
 
 namespace ddl {
 

@@ -6,7 +6,7 @@
 // The values are kept as the texts the window shows, because an empty entry
 // means "not given" (the server's default) and must not turn into 0.
 
-#include "objectref.h"
+#include "ddl/objectref.h"
 
 #include <QString>
 #include <QStringList>

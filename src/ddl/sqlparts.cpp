@@ -1,4 +1,4 @@
-#include "sqlparts.h"
+#include "ddl/sqlparts.h"
 
 namespace ddl {
 

@@ -1,8 +1,8 @@
-#include "storage.h"
+#include "ddl/storage.h"
 
-#include "ddlscript.h"
-#include "pgquery.h"
-#include "ddlquote.h"
+#include "ddl/ddlscript.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
 
 #include <QHash>
 #include <QRegularExpression>

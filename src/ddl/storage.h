@@ -7,7 +7,7 @@
 // Storage parameters keep the text the server stores ("2.5" stays 2.5, "on"
 // stays on), so nothing is rounded or lost on the way back.
 
-#include "objectref.h"
+#include "ddl/objectref.h"
 
 #include <QMap>
 #include <QString>

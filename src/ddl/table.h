@@ -12,10 +12,10 @@
 // listed in `blockers`; the caller refuses the re-creation then, so nothing
 // is ever dropped by CASCADE behind the user's back.
 
-#include "acl.h"
-#include "index.h"
-#include "objectref.h"
-#include "storage.h"
+#include "ddl/acl.h"
+#include "ddl/index.h"
+#include "ddl/objectref.h"
+#include "ddl/storage.h"
 
 #include <QString>
 #include <QStringList>

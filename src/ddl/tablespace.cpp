@@ -1,8 +1,8 @@
-#include "tablespace.h"
+#include "ddl/tablespace.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "ddlquote.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
 #include "platform/base/objectkind.h"
 #include "sqltext/sqllex.h"
 

@@ -1,11 +1,11 @@
-#include "trigger.h"
+#include "ddl/trigger.h"
 
-#include "ddlscript.h"
+#include "ddl/ddlscript.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "ddlquote.h"
-#include "sqlparts.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
+#include "ddl/sqlparts.h"
 
 namespace ddl {
 

@@ -7,7 +7,7 @@
 // condition is the one parenthesised clause the server writes back; the
 // arguments are split at their NUL bytes and each written as a literal.
 
-#include "objectref.h"
+#include "ddl/objectref.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "type.h"
+#include "ddl/type.h"
 
-#include "ddlscript.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "ddlquote.h"
+#include "ddl/ddlscript.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
 
 namespace ddl {
 

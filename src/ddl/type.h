@@ -3,7 +3,7 @@
 // is read so it can be shown, but its range makes it) as the source window
 // and the script output rebuild it as CREATE TYPE from the catalogs.
 
-#include "objectref.h"
+#include "ddl/objectref.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "view.h"
+#include "ddl/view.h"
 
-#include "pgquery.h"
-#include "ddlquote.h"
+#include "platform/pg/pgquery.h"
+#include "ddl/ddlquote.h"
 #include "sqltext/sqllines.h"
 
 namespace ddl {

@@ -4,7 +4,7 @@
 // and comments; the CREATE script with its column list wrapped at 70
 // characters, and the COMMENT statements for changed comments.
 
-#include "objectref.h"
+#include "ddl/objectref.h"
 
 #include <QString>
 #include <QStringList>

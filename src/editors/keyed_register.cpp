@@ -1,10 +1,10 @@
-#include "keyed_register.h"
+#include "editors/keyed_register.h"
 
-#include "constraint/fconst.h"
-#include "fobject_session.h"
-#include "index/findex.h"
-#include "rule/frule.h"
-#include "trigger/ftrigger.h"
+#include "editors/constraint/fconst.h"
+#include "shell/fobject_session.h"
+#include "editors/index/findex.h"
+#include "editors/rule/frule.h"
+#include "editors/trigger/ftrigger.h"
 #include "platform/base/objectkind.h"
 
 void RegisterKeyedEditors()

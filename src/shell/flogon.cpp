@@ -1,9 +1,9 @@
-#include "flogon.h"
-#include "qximages.h"
-#include "flogon_internal.h"
+#include "shell/flogon.h"
+#include "platform/ui/qximages.h"
+#include "shell/flogon_internal.h"
 
-#include "qxdialogs.h"
-#include "qxstdctl.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxstdctl.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "flogon_rules.h"
+#include "shell/flogon_rules.h"
 
 namespace logon {
 

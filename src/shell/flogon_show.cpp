@@ -1,14 +1,14 @@
 // The log-on: the dialog, then the session window for what was entered.
-#include "flogon.h"
-#include "flogon_internal.h"
+#include "shell/flogon.h"
+#include "shell/flogon_internal.h"
 
-#include "fobject.h"
-#include "fobject_host.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxreg.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
+#include "shell/fobject.h"
+#include "shell/fobject_host.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxreg.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
 
 #include <QLineEdit>
 

@@ -1,14 +1,14 @@
 // The saved profiles in the settings store and the keyring.
-#include "flogon.h"
-#include "flogon_internal.h"
+#include "shell/flogon.h"
+#include "shell/flogon_internal.h"
 
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxkeyring.h"
-#include "qxreg.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
-#include "qxtextfile.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxkeyring.h"
+#include "core/qxreg.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QLineEdit>
 #include <QCheckBox>

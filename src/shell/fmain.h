@@ -13,7 +13,7 @@
 // saves the settings and the history index; a failing step does not skip
 // the others.
 
-#include "qxtextfile.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QMainWindow>
 #include <QPointer>

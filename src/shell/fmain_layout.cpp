@@ -1,15 +1,15 @@
 // The main window's menus and tool bars, their layout saved under GUI\MAIN,
 // the View-menu switches and the Window menu.
-#include "fmain.h"
-#include "fobject.h"
-#include "objectops/fsoption.h"
-#include "qxexcept.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/objectops/fsoption.h"
+#include "platform/ui/qxexcept.h"
 
-#include "qxdialogs.h"
-#include "qximages.h"
-#include "qxreg.h"
-#include "qxstsbar.h"
-#include "qxsub.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qximages.h"
+#include "core/qxreg.h"
+#include "shell/qxstsbar.h"
+#include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
 // The main window's sessions: the session list and what it enables.
-#include "fmain.h"
+#include "shell/fmain.h"
 
-#include "flogon.h"
-#include "edit/qxmainedit.h"
-#include "fobject.h"
-#include "qxdialogs.h"
-#include "qxforms.h"
-#include "qxstsbar.h"
-#include "qxsub.h"
+#include "shell/flogon.h"
+#include "shell/edit/qxmainedit.h"
+#include "shell/fobject.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/qxforms.h"
+#include "shell/qxstsbar.h"
+#include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 
 #include <QAction>

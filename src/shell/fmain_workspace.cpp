@@ -2,22 +2,22 @@
 // sessions, opened, executed, renamed and deleted from here. The strip keeps
 // no state of its own: every refill reads the stored entries again.
 
-#include "fmain.h"
-#include "qximages.h"
+#include "shell/fmain.h"
+#include "platform/ui/qximages.h"
 
-#include "fobject.h"
-#include "fobject_workspace.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxsub.h"
+#include "shell/fobject.h"
+#include "shell/fobject_workspace.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub.h"
 
 #include <QActionGroup>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include "qxreg.h"
+#include "core/qxreg.h"
 #include "platform/base/objectkind.h"
 #include <QMenu>
 

@@ -1,13 +1,13 @@
-#include "fobject.h"
-#include "fobject_host.h"
+#include "shell/fobject.h"
+#include "shell/fobject_host.h"
 
-#include "qxsub.h"
-#include "qxstsbar.h"
+#include "core/qxsub.h"
+#include "shell/qxstsbar.h"
 
-#include "qxbusy.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qximages.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/ui/qximages.h"
 
 #include <QApplication>
 #include <QCloseEvent>

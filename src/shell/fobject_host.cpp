@@ -1,4 +1,4 @@
-#include "fobject_host.h"
+#include "shell/fobject_host.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 
 // The object list's right-hand list: its refill from the catalogs, its
 // columns and their stored widths, and the window parts around it.
-#include "fobject_list.h"
+#include "shell/fobject_list.h"
 
-#include "fobject_sql.h"
-#include "fproject.h"
-#include "pgquery.h"
-#include "qxbusy.h"
-#include "qxcomctrls.h"
-#include "qxexcept.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
+#include "shell/fobject_sql.h"
+#include "shell/fproject.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,15 +3,15 @@
 // the selected objects in turn, executing functions, creating objects, the
 // shortcuts shared with the main window, and the keys of the list and the
 // find box.
-#include "fobject_list.h"
-#include "fobject_host.h"
+#include "shell/fobject_list.h"
+#include "shell/fobject_host.h"
 
-#include "pgconnection.h"
-#include "qxbusy.h"
-#include "qxcomctrls.h"
-#include "qxexcept.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 
-#include "fobject_rows.h"
+#include "shell/fobject_rows.h"
 
-#include "qxsub.h"
+#include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 
 #include <cmath>

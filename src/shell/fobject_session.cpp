@@ -1,12 +1,12 @@
-#include "fobject_session.h"
+#include "shell/fobject_session.h"
 
-#include "fobject.h"
-#include "qxsub.h"
+#include "shell/fobject.h"
+#include "core/qxsub.h"
 
-#include "qxbusy.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxtextfile.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/text/qxtextfile.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>

@@ -7,9 +7,9 @@
 // All statement services share the one query qryExec: a result returned by
 // OpenSQL stays valid only until the session's next service call.
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxsub_option.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "core/qxsub_option.h"
 
 #include <QString>
 #include <QStringList>

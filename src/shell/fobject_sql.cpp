@@ -1,7 +1,7 @@
 
-#include "fobject_sql.h"
+#include "shell/fobject_sql.h"
 
-#include "qxsub.h"
+#include "core/qxsub.h"
 
 #include <QRegularExpression>
 

@@ -2,15 +2,15 @@
 // The object list's tree: database, schemas and object kinds in either
 // order, the schema display modes, the tool bar above it, its pop-up menu
 // and the window's size.
-#include "fobject_list.h"
+#include "shell/fobject_list.h"
 
-#include "fobject_sql.h"
-#include "fproject.h"
-#include "pgconnection.h"
-#include "qxcomctrls.h"
-#include "qxexcept.h"
-#include "qximages.h"
-#include "qxsub.h"
+#include "shell/fobject_sql.h"
+#include "shell/fproject.h"
+#include "platform/pg/pgconnection.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/ui/qximages.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QComboBox>

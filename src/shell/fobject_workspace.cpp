@@ -1,10 +1,10 @@
 
-#include "fobject_workspace.h"
+#include "shell/fobject_workspace.h"
 
-#include "fobject_list.h"
-#include "pgquery.h"
-#include "qxcomctrls.h"
-#include "qxsub.h"
+#include "shell/fobject_list.h"
+#include "platform/pg/pgquery.h"
+#include "shell/qxcomctrls.h"
+#include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 
 namespace objlist {

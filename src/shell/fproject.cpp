@@ -1,11 +1,11 @@
 
-#include "fproject.h"
+#include "shell/fproject.h"
 
-#include "fobject_list.h"
-#include "pgconnection.h"
-#include "qxbuttonrow.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
+#include "shell/fobject_list.h"
+#include "platform/pg/pgconnection.h"
+#include "core/qxbuttonrow.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

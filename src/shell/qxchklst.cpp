@@ -1,6 +1,6 @@
-#include "qxchklst.h"
+#include "shell/qxchklst.h"
 
-#include "qxexcept.h"
+#include "platform/ui/qxexcept.h"
 
 #include <QMouseEvent>
 #include <QPainter>

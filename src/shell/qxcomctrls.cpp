@@ -1,4 +1,4 @@
-#include "qxcomctrls.h"
+#include "shell/qxcomctrls.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "qxfonts.h"
+#include "shell/qxfonts.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,12 +1,12 @@
-#include "qxforms.h"
-#include "qximages.h"
+#include "shell/qxforms.h"
+#include "platform/ui/qximages.h"
 
-#include "fobject.h"
-#include "fobject_host.h"
-#include "qxdialogs.h"
-#include "qxmemo.h"
-#include "qxpendingedit.h"
-#include "qxsub.h"
+#include "shell/fobject.h"
+#include "shell/fobject_host.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxmemo.h"
+#include "shell/qxpendingedit.h"
+#include "core/qxsub.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

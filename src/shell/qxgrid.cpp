@@ -1,7 +1,7 @@
-#include "qxgrid.h"
+#include "shell/qxgrid.h"
 
-#include "qxstdctl.h"
-#include "qxsub_globals.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub_globals.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "qxlayerhooks.h"
+#include "shell/qxlayerhooks.h"
 
-#include "namecase.h"
-#include "qxsub_option.h"
-#include "qxwaithooks.h"
+#include "ddl/namecase.h"
+#include "core/qxsub_option.h"
+#include "platform/ui/qxwaithooks.h"
 
 namespace qxshell {
 

@@ -1,12 +1,12 @@
-#include "qxsessionform.h"
+#include "shell/qxsessionform.h"
 
-#include "fobject.h"
-#include "fobject_host.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxsub.h"
+#include "shell/fobject.h"
+#include "shell/fobject_host.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "qxstsbar.h"
+#include "shell/qxstsbar.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "sqlquote.h"
+#include "sqltext/sqlquote.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "texthelp.h"
+#include "sqltext/texthelp.h"
 
 namespace sqltext {
 

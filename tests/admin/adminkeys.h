@@ -6,18 +6,18 @@
 // question with check boxes (the first box ticked when asked, then Yes),
 // message boxes (Yes where offered, else Enter).
 
-#include "common/fddlexec.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxforms.h"
-#include "qxsub.h"
-#include "qxsub_option.h"
+#include "editors/common/fddlexec.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/qxforms.h"
+#include "core/qxsub.h"
+#include "core/qxsub_option.h"
 #include "qxtest.h"
 #include "admintest.h"
-#include "common/fddlpreview.h"
-#include "qxmemo.h"
+#include "editors/common/fddlpreview.h"
+#include "core/qxmemo.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,15 +1,15 @@
 #include "qxtest.h"
 
 #include "adminkeys.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "monitor/flock.h"
-#include "monitor/fsession.h"
-#include "qxforms.h"
-#include "roles/fuser.h"
-#include "roles/fuserlist.h"
-#include "tablespace/fstorage.h"
-#include "tablespace/ftbs.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "admin/monitor/flock.h"
+#include "admin/monitor/fsession.h"
+#include "shell/qxforms.h"
+#include "admin/roles/fuser.h"
+#include "admin/roles/fuserlist.h"
+#include "admin/tablespace/fstorage.h"
+#include "admin/tablespace/ftbs.h"
 
 #include <QMdiSubWindow>
 #include <QMenu>

@@ -1,10 +1,10 @@
 #include "qxtest.h"
 
-#include "qxsub.h"
-#include "passwordliteral.h"
-#include "qxexcept.h"
-#include "role.h"
-#include "tablespace.h"
+#include "core/qxsub.h"
+#include "ddl/passwordliteral.h"
+#include "platform/ui/qxexcept.h"
+#include "ddl/role.h"
+#include "ddl/tablespace.h"
 
 // The statements of the role and tablespace writers, compared with the
 // text the user is to see; the masking of passwords in what is shown.

@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "qxmemo.h"
-#include "qxsub_assist.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_assist.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "qxtest.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxmemo.h"
-#include "qxsub_assist.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_assist.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "qxtest.h"
 #include "qxwindowcheck.h"
 
-#include "qxmemo.h"
-#include "qxsub_assist.h"
-#include "qxsub_globals.h"
-#include "qxsub_keys.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_assist.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_keys.h"
 #include "sqltext/sqlparse.h"
 
 #include <Qsci/qscilexersql.h>

@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
-#include "qxdialogs.h"
-#include "qxstdctl.h"
-#include "qxsub_msg.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub_msg.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
-#include "qxsub.h"
-#include "qxmemo.h"
-#include "qxxls.h"
+#include "core/qxsub.h"
+#include "core/qxmemo.h"
+#include "core/qxxls.h"
 
 #include <Qsci/qscilexersql.h>
 

@@ -1,12 +1,12 @@
 #include "qxtest.h"
 
 #include "platform/base/objectkind.h"
-#include "qxsub_objtype.h"
-#include "qxsub_option.h"
-#include "qxsub_script.h"
-#include "qxsub_sqllines.h"
-#include "qxsub_text.h"
-#include "qxtextfile.h"
+#include "core/qxsub_objtype.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_script.h"
+#include "core/qxsub_sqllines.h"
+#include "core/qxsub_text.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "qxtest.h"
 
-#include "qxdialogs.h"
+#include "platform/ui/qxdialogs.h"
 #include "qxmemkeyring.h"
-#include "qxmemo.h"
-#include "qxsub.h"
+#include "core/qxmemo.h"
+#include "core/qxsub.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

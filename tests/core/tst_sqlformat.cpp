@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
 #include "sqltext/sqlformat.h"
-#include "qxsub_optrec.h"
-#include "qxsub_reserve.h"
+#include "core/qxsub_optrec.h"
+#include "core/qxsub_reserve.h"
 #include "sqlcorpus.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "qxtest.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
 
 #include <memory>
 

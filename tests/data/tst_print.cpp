@@ -1,9 +1,9 @@
 #include "qxtest.h"
 
-#include "fpreview.h"
-#include "fprint.h"
-#include "qxsub_keys.h"
-#include "qxsub_optrec.h"
+#include "data/fpreview.h"
+#include "data/fprint.h"
+#include "core/qxsub_keys.h"
+#include "core/qxsub_optrec.h"
 
 #include "platform/print/qxprinter.h"
 #include "platform/ui/qxdialogs.h"

@@ -1,10 +1,10 @@
 #include "qxtest.h"
 
-#include "schema.h"
-#include "sequence.h"
-#include "view.h"
-#include "qxsub.h"
-#include "qxsub_option.h"
+#include "ddl/schema.h"
+#include "ddl/sequence.h"
+#include "ddl/view.h"
+#include "core/qxsub.h"
+#include "core/qxsub_option.h"
 
 // Pure writers of views, sequences and schemas: golden texts.
 class TestDdlObjects : public QObject

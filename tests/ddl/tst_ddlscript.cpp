@@ -1,9 +1,9 @@
 #include "qxtest.h"
 
-#include "acl.h"
-#include "ddlscript.h"
-#include "storage.h"
-#include "qxsub.h"
+#include "ddl/acl.h"
+#include "ddl/ddlscript.h"
+#include "ddl/storage.h"
+#include "core/qxsub.h"
 
 // Pure writers: script splitting, privilege statements and storage clauses.
 class TestDdlScript : public QObject

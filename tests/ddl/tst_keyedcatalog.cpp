@@ -1,14 +1,14 @@
 #include "qxtest.h"
 #include "catalogsession.h"
 
-#include "constraint.h"
-#include "ddlscript.h"
-#include "index.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxsub.h"
-#include "rule.h"
-#include "trigger.h"
+#include "ddl/constraint.h"
+#include "ddl/ddlscript.h"
+#include "ddl/index.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "core/qxsub.h"
+#include "ddl/rule.h"
+#include "ddl/trigger.h"
 
 // Indexes, constraints, triggers and rules of every variety read from the
 // server, dropped and made again from what was read: the server's own

@@ -1,11 +1,11 @@
 #include "qxtest.h"
 
-#include "constraint.h"
-#include "index.h"
-#include "qxsub.h"
-#include "rule.h"
-#include "sqlparts.h"
-#include "trigger.h"
+#include "ddl/constraint.h"
+#include "ddl/index.h"
+#include "core/qxsub.h"
+#include "ddl/rule.h"
+#include "ddl/sqlparts.h"
+#include "ddl/trigger.h"
 
 // Declared before the test data first names them.
 Q_DECLARE_METATYPE(ddl::IndexDef)

@@ -1,9 +1,9 @@
 #include "qxtest.h"
 
-#include "function.h"
-#include "qxsub.h"
-#include "qxsub_option.h"
-#include "type.h"
+#include "ddl/function.h"
+#include "core/qxsub.h"
+#include "core/qxsub_option.h"
+#include "ddl/type.h"
 
 // Pure writers of routines and types: golden texts.
 class TestRoutineDdl : public QObject

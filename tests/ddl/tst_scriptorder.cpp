@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "scriptorder.h"
+#include "ddl/scriptorder.h"
 
 #include <QSet>
 

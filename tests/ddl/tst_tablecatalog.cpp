@@ -1,11 +1,11 @@
 #include "qxtest.h"
 #include "catalogsession.h"
 
-#include "ddlscript.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxsub.h"
-#include "table.h"
+#include "ddl/ddlscript.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "core/qxsub.h"
+#include "ddl/table.h"
 
 #include <libpq-fe.h>
 

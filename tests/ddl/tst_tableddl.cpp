@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "qxsub.h"
-#include "table.h"
+#include "core/qxsub.h"
+#include "ddl/table.h"
 
 #include <QDir>
 

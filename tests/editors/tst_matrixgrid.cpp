@@ -1,10 +1,10 @@
 #include "qxtest.h"
 
-#include "grant/bulkgrant.h"
-#include "matrix/matrixgrid.h"
-#include "qxsub.h"
-#include "qxsub_optrec.h"
-#include "xlsx.h"
+#include "editors/grant/bulkgrant.h"
+#include "editors/matrix/matrixgrid.h"
+#include "core/qxsub.h"
+#include "core/qxsub_optrec.h"
+#include "platform/xlsx/xlsx.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -5,16 +5,16 @@
 // whose name holds quotes receives what is pasted into it.
 #include "qxtestpeer.h"
 
-#include "common/objopsrun.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "keyed_register.h"
-#include "objectops/objectops.h"
-#include "objwindows.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
-#include "table/ftable.h"
+#include "editors/common/objopsrun.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "editors/keyed_register.h"
+#include "shell/objectops/objectops.h"
+#include "editors/objwindows.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
+#include "editors/table/ftable.h"
 
 #include <QAction>
 

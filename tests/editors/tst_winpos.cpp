@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
-#include "common/qxdefhelp.h"
-#include "common/qxwinpos.h"
-#include "qxsub.h"
+#include "editors/common/qxdefhelp.h"
+#include "editors/common/qxwinpos.h"
+#include "core/qxsub.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

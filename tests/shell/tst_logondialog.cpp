@@ -2,13 +2,13 @@
 // the profile list's selection and moves.
 #include "qxtest.h"
 
-#include "flogon.h"
-#include "flogon_internal.h"
-#include "qxdialogs.h"
+#include "shell/flogon.h"
+#include "shell/flogon_internal.h"
+#include "platform/ui/qxdialogs.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include "qxstdctl.h"
+#include "core/qxstdctl.h"
 #include <QTreeWidget>
 
 using namespace logon_internal;

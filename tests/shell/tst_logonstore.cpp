@@ -3,13 +3,13 @@
 // and what happens without a keyring.
 #include "qxtest.h"
 
-#include "flogon.h"
-#include "flogon_internal.h"
-#include "qxdialogs.h"
+#include "shell/flogon.h"
+#include "shell/flogon_internal.h"
+#include "platform/ui/qxdialogs.h"
 #include "qxmemkeyring.h"
-#include "qxreg.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
+#include "core/qxreg.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -2,11 +2,11 @@
 // the tool bar menu, and the layout kept from one start to the next.
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "qxdialogs.h"
-#include "qxreg.h"
-#include "qxstsbar.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxreg.h"
+#include "shell/qxstsbar.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QMenu>

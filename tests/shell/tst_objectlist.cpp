@@ -4,16 +4,16 @@
 // Esc in the middle of a run, and the work-space entries.
 #include "qxtestpeer.h"
 
-#include "fobject_list.h"
-#include "fobject_sql.h"
-#include "fobject_workspace.h"
-#include "fproject.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxbusy.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
+#include "shell/fobject_list.h"
+#include "shell/fobject_sql.h"
+#include "shell/fobject_workspace.h"
+#include "shell/fproject.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QComboBox>

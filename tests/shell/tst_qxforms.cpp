@@ -3,12 +3,12 @@
 // and the page keys.
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "qxdialogs.h"
-#include "qxforms.h"
-#include "qxgrid.h"
-#include "qxmemo.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/qxforms.h"
+#include "shell/qxgrid.h"
+#include "core/qxmemo.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QLineEdit>

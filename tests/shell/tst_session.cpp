@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "fobject_session.h"
-#include "qxsub.h"
+#include "shell/fobject_session.h"
+#include "core/qxsub.h"
 
 #include <QTemporaryDir>
 

@@ -3,13 +3,13 @@
 // with their options passed in, and the DDL writers taking the case they are
 // given rather than a setting of the program.
 
-#include "namecase.h"
-#include "schema.h"
+#include "ddl/namecase.h"
+#include "ddl/schema.h"
 #include "sqltext/sqlformat.h"
 #include "sqltext/sqllex.h"
 #include "sqltext/sqlparse.h"
-#include "sqlquote.h"
-#include "texthelp.h"
+#include "sqltext/sqlquote.h"
+#include "sqltext/texthelp.h"
 
 #include <QtTest>
 

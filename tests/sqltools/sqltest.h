@@ -5,14 +5,14 @@
 // grid as text.
 #include "qxtestpeer.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "frame/rdata.h"
-#include "grid/qxdbgrid_model.h"
-#include "qxgrid.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "data/frame/rdata.h"
+#include "data/grid/qxdbgrid_model.h"
+#include "shell/qxgrid.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
 
 #include <libpq-fe.h>
 

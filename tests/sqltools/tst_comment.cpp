@@ -1,16 +1,16 @@
 #include "qxtest.h"
 #include "sqltest.h"
 
-#include "comment/commentscan.h"
-#include "comment/fcomment.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxmemo.h"
-#include "qxsub.h"
-#include "qxsub_option.h"
-#include "source/fsource.h"
+#include "sqltools/comment/commentscan.h"
+#include "sqltools/comment/fcomment.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxmemo.h"
+#include "core/qxsub.h"
+#include "core/qxsub_option.h"
+#include "sqltools/source/fsource.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "qxtest.h"
 #include "sqltest.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "procexec/fexecproc.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "sqltools/procexec/fexecproc.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
 
 #include <libpq-fe.h>
 

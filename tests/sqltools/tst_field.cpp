@@ -1,12 +1,12 @@
 #include "qxtestpeer.h"
 #include "sqltest.h"
 
-#include "edit/qxmainentry.h"
-#include "field/ffield.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
+#include "shell/edit/qxmainentry.h"
+#include "sqltools/field/ffield.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
 
 #include <QApplication>
 #include <QClipboard>

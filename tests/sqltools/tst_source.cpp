@@ -1,17 +1,17 @@
 #include "qxtest.h"
 #include "sqltest.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "procexec/fexecproc.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "help/qxhhelp.h"
-#include "qxmemo.h"
-#include "qxsub.h"
-#include "qxsub_globals.h"
-#include "source/fsample.h"
-#include "source/fsource.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "sqltools/procexec/fexecproc.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/help/qxhhelp.h"
+#include "core/qxmemo.h"
+#include "core/qxsub.h"
+#include "core/qxsub_globals.h"
+#include "sqltools/source/fsample.h"
+#include "sqltools/source/fsource.h"
 
 #include <libpq-fe.h>
 

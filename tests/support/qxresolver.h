@@ -3,7 +3,7 @@
 // name gets `address`, or with `error` set no address and that reason. A
 // held resolver answers only once released: a lookup that stalls.
 
-#include "pgresolve.h"
+#include "platform/pg/pgresolve.h"
 
 #include <QtTest>
 

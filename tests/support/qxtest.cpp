@@ -1,5 +1,5 @@
 #include "qxtest.h"
-#include "qxlayerhooks.h"
+#include "shell/qxlayerhooks.h"
 
 #include <csignal>
 #include <sys/resource.h>

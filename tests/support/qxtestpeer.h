@@ -5,10 +5,10 @@
 // did, seen from outside); and the modal dialogs a window brings up answered
 // with keys, as a user would.
 
-#include "fmain.h"
-#include "fobject.h"
-#include "fobject_list.h"
-#include "qxcomctrls.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/fobject_list.h"
+#include "shell/qxcomctrls.h"
 #include "qxtest.h"
 
 #include <libpq-fe.h>

@@ -1,16 +1,16 @@
-#include "analyze/fanalyze.h"
+#include "admin/analyze/fanalyze.h"
 
-#include "adminform.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "qxbuttonrow.h"
-#include "pgquery.h"
-#include "qxbusy.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxsub_msg.h"
-#include "qxsub_text.h"
+#include "admin/adminform.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "core/qxbuttonrow.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub_msg.h"
+#include "core/qxsub_text.h"
 
 #include <QToolButton>
 #include <QCheckBox>

@@ -1,16 +1,16 @@
-#include "dbinfo/fdb.h"
+#include "admin/dbinfo/fdb.h"
 
-#include "adminform.h"
-#include "edit/qxmainentry.h"
-#include "fobject.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxbusy.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qximages.h"
-#include "qxsub_msg.h"
+#include "admin/adminform.h"
+#include "shell/edit/qxmainentry.h"
+#include "shell/fobject.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/ui/qximages.h"
+#include "core/qxsub_msg.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 // session) and the server version with its times and files. A page is read
 // when it is shown or refreshed.
 
-#include "qxsessionform.h"
+#include "shell/qxsessionform.h"
 
 #include <memory>
 

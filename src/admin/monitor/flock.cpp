@@ -1,10 +1,10 @@
-#include "monitor/flock.h"
+#include "admin/monitor/flock.h"
 
-#include "adminform.h"
-#include "edit/qxmainentry.h"
-#include "fobject.h"
-#include "pgquery.h"
-#include "qxcomctrls.h"
+#include "admin/adminform.h"
+#include "shell/edit/qxmainentry.h"
+#include "shell/fobject.h"
+#include "platform/pg/pgquery.h"
+#include "shell/qxcomctrls.h"
 
 #include <QToolButton>
 #include <QAction>

@@ -3,7 +3,7 @@
 // the window's session (pg_locks with the database, the process and the
 // relation); a lock that waits is drawn in red.
 
-#include "monitor/fmonitor.h"
+#include "admin/monitor/fmonitor.h"
 
 class TfrmLock : public TfrmMonitor
 {

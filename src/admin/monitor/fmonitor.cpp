@@ -1,12 +1,12 @@
-#include "monitor/fmonitor.h"
+#include "admin/monitor/fmonitor.h"
 
-#include "adminform.h"
-#include "fobject.h"
-#include "pgquery.h"
-#include "qxbusy.h"
-#include "qxcomctrls.h"
-#include "qxexcept.h"
-#include "qxmemo.h"
+#include "admin/adminform.h"
+#include "shell/fobject.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxmemo.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 // drawn in blue; the pane under the list shows the statement of the
 // selected row.
 
-#include "qxsessionform.h"
+#include "shell/qxsessionform.h"
 
 #include <QColor>
 #include <QSize>

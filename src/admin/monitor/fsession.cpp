@@ -1,14 +1,14 @@
-#include "monitor/fsession.h"
+#include "admin/monitor/fsession.h"
 
-#include "adminform.h"
-#include "edit/qxmainedit.h"
-#include "edit/qxmainentry.h"
-#include "fobject.h"
-#include "pgerror.h"
-#include "pgquery.h"
-#include "qxcomctrls.h"
-#include "qxexcept.h"
-#include "qxsub_msg.h"
+#include "admin/adminform.h"
+#include "shell/edit/qxmainedit.h"
+#include "shell/edit/qxmainentry.h"
+#include "shell/fobject.h"
+#include "platform/pg/pgerror.h"
+#include "platform/pg/pgquery.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub_msg.h"
 
 #include <QToolButton>
 #include <QAction>

@@ -2,7 +2,7 @@
 // The session monitor "セッション情報": the server processes connected to
 // the database of the window's session (pg_stat_activity), and ending one.
 
-#include "monitor/fmonitor.h"
+#include "admin/monitor/fmonitor.h"
 
 class TfrmSession : public TfrmMonitor
 {

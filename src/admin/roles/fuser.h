@@ -11,8 +11,8 @@
 // whole run and leaves the window as the user left it. A password is sent
 // as the verifier the client library computes from it and shows masked.
 
-#include "common/qxdefine.h"
-#include "role.h"
+#include "editors/common/qxdefine.h"
+#include "ddl/role.h"
 
 class QAction;
 class QDateEdit;

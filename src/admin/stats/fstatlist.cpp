@@ -1,7 +1,7 @@
-#include "stats/fstatlist.h"
+#include "admin/stats/fstatlist.h"
 
-#include "qxdialogs.h"
-#include "qximages.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qximages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

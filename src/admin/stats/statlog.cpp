@@ -1,8 +1,8 @@
-#include "stats/statlog.h"
+#include "admin/stats/statlog.h"
 
-#include "qxsub_globals.h"
-#include "qxsub_text.h"
-#include "qxtextfile.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_text.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QDir>
 #include <QFile>

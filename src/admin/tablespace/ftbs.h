@@ -9,8 +9,8 @@
 // applied by dropping and making the tablespace again, and only when it
 // holds nothing: the drop never runs while objects are stored in it.
 
-#include "common/qxdefine.h"
-#include "tablespace.h"
+#include "editors/common/qxdefine.h"
+#include "ddl/tablespace.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "app/wiring/featurewiring.h"
 
-#include "backup/fexp.h"
-#include "roles/fuserlist.h"
+#include "datatools/backup/fexp.h"
+#include "admin/roles/fuserlist.h"
 
 void WireFeatureCommands()
 {

@@ -1,9 +1,9 @@
-#include "fxlssql.h"
+#include "data/excel/fxlssql.h"
 
-#include "fmain.h"
-#include "qxbuttonrow.h"
-#include "qxdialogs.h"
-#include "qxsub_option.h"
+#include "shell/fmain.h"
+#include "core/qxbuttonrow.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub_option.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "xlsx.h"
+#include "platform/xlsx/xlsx.h"
 
 QString ExcelDialogFilter()
 {

@@ -13,7 +13,7 @@
 // definitions (ddl::TableDef, ddl::ViewDef, dependency trees), never through
 // an editor window.
 
-#include "qxxls.h"
+#include "core/qxxls.h"
 #include "platform/base/objectkind.h"
 
 #include <QString>

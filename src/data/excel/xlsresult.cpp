@@ -1,16 +1,16 @@
-#include "xlsresult.h"
+#include "data/excel/xlsresult.h"
 
-#include "excel/fxlssql.h"
-#include "frame/rdata.h"
-#include "grid/qxdbgrid_model.h"
+#include "data/excel/fxlssql.h"
+#include "data/frame/rdata.h"
+#include "data/grid/qxdbgrid_model.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxbusy.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxsub_text.h"
-#include "xlsx.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub_text.h"
+#include "platform/xlsx/xlsx.h"
 
 #include <QDir>
 #include <QFileInfo>

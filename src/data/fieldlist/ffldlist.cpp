@@ -1,12 +1,12 @@
-#include "ffldlist.h"
+#include "data/fieldlist/ffldlist.h"
 
-#include "fobject.h"
-#include "pgquery.h"
-#include "qxdialogs.h"
-#include "qximages.h"
-#include "qxreg.h"
-#include "qxsub_globals.h"
-#include "qxsub_text.h"
+#include "shell/fobject.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qximages.h"
+#include "core/qxreg.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
-#include "fmemo.h"
+#include "data/frame/fmemo.h"
 
-#include "fmain.h"
-#include "qxbuttonrow.h"
-#include "qxdialogs.h"
-#include "qximages.h"
-#include "qxmemo.h"
-#include "qxreg.h"
-#include "qxsub_globals.h"
+#include "shell/fmain.h"
+#include "core/qxbuttonrow.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qximages.h"
+#include "core/qxmemo.h"
+#include "core/qxreg.h"
+#include "core/qxsub_globals.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -10,10 +10,10 @@
 // TableName (schema "." table), which names the history file; the table and
 // view windows' count box (txtRecord) limits the rows.
 
-#include "grid/qxdbgrid.h"
-#include "grid/qxdbgridh.h"
+#include "data/grid/qxdbgrid.h"
+#include "data/grid/qxdbgridh.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 #include <QFrame>
 

@@ -1,8 +1,8 @@
-#include "rdata_sql.h"
+#include "data/frame/rdata_sql.h"
 
-#include "grid/qxdbgrid_model.h"
-#include "pgparams.h"
-#include "qxsub_sqllex.h"
+#include "data/grid/qxdbgrid_model.h"
+#include "platform/pg/pgparams.h"
+#include "core/qxsub_sqllex.h"
 
 #include <QRegularExpression>
 

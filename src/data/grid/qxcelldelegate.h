@@ -2,9 +2,9 @@
 // Cell drawing and the cell editor of the data grid, in either orientation
 // (the grid maps a view index to its record and field).
 
-#include "qxexcept.h"
-#include "qxdbgrid_base.h"
-#include "qxdbgrid_model.h"
+#include "platform/ui/qxexcept.h"
+#include "data/grid/qxdbgrid_base.h"
+#include "data/grid/qxdbgrid_model.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

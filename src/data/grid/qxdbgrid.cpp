@@ -1,4 +1,4 @@
-#include "qxdbgrid.h"
+#include "data/grid/qxdbgrid.h"
 
 #include <QMouseEvent>
 #include <QPainter>

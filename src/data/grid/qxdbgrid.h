@@ -5,7 +5,7 @@
 // the current record, its edit or insert state and the selected records;
 // the title row shows the field names.
 
-#include "qxdbgrid_base.h"
+#include "data/grid/qxdbgrid_base.h"
 
 #include <QHeaderView>
 

@@ -1,10 +1,10 @@
-#include "qxdbgrid_base.h"
-#include "qxcelldelegate.h"
-#include "qxdbgrid.h"
-#include "qxdbgrid_paste.h"
+#include "data/grid/qxdbgrid_base.h"
+#include "data/grid/qxcelldelegate.h"
+#include "data/grid/qxdbgrid.h"
+#include "data/grid/qxdbgrid_paste.h"
 
-#include "qxdialogs.h"
-#include "qxexcept.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
 
 #include <QApplication>
 #include <QClipboard>

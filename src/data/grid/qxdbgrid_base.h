@@ -16,9 +16,9 @@
 // mouse presses and the wheel move the current cell and change the
 // selection; leaving a record posts it (the model writes it back).
 
-#include "qxdbgrid_model.h"
-#include "qxdbgrid_editcmd.h"
-#include "qxdbgrid_select.h"
+#include "data/grid/qxdbgrid_model.h"
+#include "data/grid/qxdbgrid_editcmd.h"
+#include "data/grid/qxdbgrid_select.h"
 
 #include <QTableView>
 

@@ -1,7 +1,7 @@
-#include "qxdbgrid_edit.h"
+#include "data/grid/qxdbgrid_edit.h"
 
-#include "edit/qxedittarget.h"
-#include "qxdbgrid_base.h"
+#include "shell/edit/qxedittarget.h"
+#include "data/grid/qxdbgrid_base.h"
 
 #include <QLineEdit>
 

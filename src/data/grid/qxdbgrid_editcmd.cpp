@@ -1,7 +1,7 @@
-#include "qxdbgrid_editcmd.h"
+#include "data/grid/qxdbgrid_editcmd.h"
 
-#include "qxexcept.h"
-#include "qxdbgrid_paste.h"
+#include "platform/ui/qxexcept.h"
+#include "data/grid/qxdbgrid_paste.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
-#include "qxdbgrid_model.h"
+#include "data/grid/qxdbgrid_model.h"
 
-#include "pgbatch.h"
+#include "platform/pg/pgbatch.h"
 
-#include "qxdialogs.h"
-#include "qxexcept.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
 
 #include <QBrush>
 #include <QJsonArray>

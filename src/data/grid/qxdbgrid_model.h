@@ -26,7 +26,7 @@
 // trailing blanks of a bpchar never make two different rows equal.
 // The vertical grid and the transposed one share one model.
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "qxdbgrid_paste.h"
+#include "data/grid/qxdbgrid_paste.h"
 
-#include "qxbusy.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "pgerror.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/pg/pgerror.h"
 
 #include <QRegularExpression>
 

@@ -11,8 +11,8 @@
 // failed; the rows are then read again, so the grid shows what the database
 // holds.
 
-#include "qxdbgrid_model.h"
-#include "qxdbgrid_select.h"
+#include "data/grid/qxdbgrid_model.h"
+#include "data/grid/qxdbgrid_select.h"
 
 #include <QString>
 #include <QStringList>

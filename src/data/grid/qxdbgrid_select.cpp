@@ -1,6 +1,6 @@
-#include "qxdbgrid_select.h"
+#include "data/grid/qxdbgrid_select.h"
 
-#include "qxexcept.h"
+#include "platform/ui/qxexcept.h"
 
 #include <algorithm>
 

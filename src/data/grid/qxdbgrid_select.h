@@ -6,7 +6,7 @@
 // moves; either may be the smaller) and the whole-row mode. BlockCopyText
 // turns a selection into the clipboard text of a block copy.
 
-#include "qxdbgrid_model.h"
+#include "data/grid/qxdbgrid_model.h"
 
 #include <QObject>
 #include <QString>

@@ -5,7 +5,7 @@
 // shows the field names, an indicator row on top marks the current record
 // and the selected records; every record column has one shared width.
 
-#include "qxdbgrid.h"
+#include "data/grid/qxdbgrid.h"
 
 class TqxDBGridH : public TqxDBGridBase
 {

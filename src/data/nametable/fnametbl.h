@@ -9,9 +9,9 @@
 // statement names it through QuoteQualifiedName of that text, so whatever
 // was typed can only name a table.
 
-#include "qxforms.h"
+#include "shell/qxforms.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 #include <QComboBox>
 

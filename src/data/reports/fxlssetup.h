@@ -5,8 +5,8 @@
 // cells of the header and the two body areas. Modal; when it closes the main
 // window rebuilds its report menu.
 
-#include "qxforms.h"
-#include "xlsdef.h"
+#include "shell/qxforms.h"
+#include "data/reports/xlsdef.h"
 
 class QAction;
 class QButtonGroup;

@@ -1,10 +1,10 @@
-#include "xlsdef.h"
+#include "data/reports/xlsdef.h"
 
-#include "qxexcept.h"
-#include "qxsub_globals.h"
-#include "qxsub_text.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_text.h"
 
-#include "qxtextfile.h"
+#include "platform/text/qxtextfile.h"
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>

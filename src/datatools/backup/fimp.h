@@ -4,7 +4,7 @@
 // archive, or chosen schemas or tables, one run per entry. A run that fails
 // stops the ones after it. One window per session.
 
-#include "backup/ftoolbase.h"
+#include "datatools/backup/ftoolbase.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -4,9 +4,9 @@
 // options, the log file, the tool field, and running the tool with its
 // output in the log pane.
 
-#include "backup/toolargs.h"
-#include "backup/toolrun.h"
-#include "qxsessionform.h"
+#include "datatools/backup/toolargs.h"
+#include "datatools/backup/toolrun.h"
+#include "shell/qxsessionform.h"
 
 #include <initializer_list>
 

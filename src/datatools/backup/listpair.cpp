@@ -1,7 +1,7 @@
-#include "backup/listpair.h"
+#include "datatools/backup/listpair.h"
 
-#include "qxcomctrls.h"
-#include "qximages.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qximages.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

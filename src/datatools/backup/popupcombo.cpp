@@ -1,6 +1,6 @@
-#include "backup/popupcombo.h"
+#include "datatools/backup/popupcombo.h"
 
-#include "qxexcept.h"
+#include "platform/ui/qxexcept.h"
 
 #include <QLineEdit>
 

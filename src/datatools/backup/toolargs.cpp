@@ -1,6 +1,6 @@
-#include "backup/toolargs.h"
+#include "datatools/backup/toolargs.h"
 
-#include "qxsub_text.h"
+#include "core/qxsub_text.h"
 
 #include <QDir>
 #include <QFileInfo>

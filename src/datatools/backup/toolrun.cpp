@@ -1,8 +1,8 @@
-#include "backup/toolrun.h"
+#include "datatools/backup/toolrun.h"
 
-#include "backup/toolargs.h"
-#include "qxsub_text.h"
-#include "qxtextfile.h"
+#include "datatools/backup/toolargs.h"
+#include "core/qxsub_text.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QApplication>
 #include <QDir>

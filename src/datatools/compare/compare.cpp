@@ -1,16 +1,16 @@
-#include "compare/compare.h"
+#include "datatools/compare/compare.h"
 
 
-#include "catalogpath.h"
-#include "function.h"
-#include "objscript.h"
-#include "pgconnection.h"
-#include "pgquery.h"
+#include "ddl/catalogpath.h"
+#include "ddl/function.h"
+#include "ddl/objscript.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
 #include "sqltext/sqllex.h"
-#include "qxsub_objtype.h"
-#include "qxsub_script.h"
-#include "scriptcache.h"
-#include "sequence.h"
+#include "core/qxsub_objtype.h"
+#include "core/qxsub_script.h"
+#include "ddl/scriptcache.h"
+#include "ddl/sequence.h"
 #include "platform/base/objectkind.h"
 
 #include <QHash>

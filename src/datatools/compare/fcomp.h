@@ -4,8 +4,8 @@
 // same, differ, or exist on one side only; the result copied, written to a
 // workbook, and either side's object opened.
 
-#include "compare/compare.h"
-#include "qxsessionform.h"
+#include "datatools/compare/compare.h"
+#include "shell/qxsessionform.h"
 
 #include <QPointer>
 

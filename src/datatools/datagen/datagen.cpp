@@ -1,12 +1,12 @@
-#include "datagen.h"
+#include "datatools/datagen/datagen.h"
 
-#include "pgbatch.h"
-#include "pgconnection.h"
+#include "platform/pg/pgbatch.h"
+#include "platform/pg/pgconnection.h"
 #include "sqltext/sqllex.h"
-#include "pgquery.h"
-#include "qxsub_globals.h"
-#include "qxsub_text.h"
-#include "qxtextfile.h"
+#include "platform/pg/pgquery.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_text.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QDate>
 #include <QFile>

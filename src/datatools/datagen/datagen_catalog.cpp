@@ -1,7 +1,7 @@
-#include "datagen_catalog.h"
+#include "datatools/datagen/datagen_catalog.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // keys (primary key, unique constraint, a single-column foreign key and the
 // parent it references).
 
-#include "datagen.h"
+#include "datatools/datagen/datagen.h"
 
 struct TDataGenTable {
     TColParamsList Columns;

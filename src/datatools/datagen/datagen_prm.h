@@ -5,7 +5,7 @@
 // element with the run settings and one "COL<n>" element per column with
 // its rule. Every value is an attribute.
 
-#include "datagen.h"
+#include "datatools/datagen/datagen.h"
 
 struct TDataGenSettings {
     int Mode = 0;            // 0 normal, 1 parent, 2 update

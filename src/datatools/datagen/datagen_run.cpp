@@ -1,9 +1,9 @@
-#include "datagen_run.h"
+#include "datatools/datagen/datagen_run.h"
 
-#include "pgbatch.h"
-#include "pgconnection.h"
-#include "pgcopyin.h"
-#include "pgerror.h"
+#include "platform/pg/pgbatch.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgcopyin.h"
+#include "platform/pg/pgerror.h"
 
 #include <utility>
 

@@ -21,7 +21,7 @@
 // the server is cancelled and the wait ends with SQLSTATE 57014, which the
 // run passes on for the caller to stop.
 
-#include "datagen.h"
+#include "datatools/datagen/datagen.h"
 
 #include <functional>
 #include <memory>

@@ -9,10 +9,10 @@
 // The rules of a table are kept in its settings file, written before every
 // run and test and offered for loading when the window opens.
 
-#include "qxforms.h"
+#include "shell/qxforms.h"
 
-#include "datagen.h"
-#include "datagen_prm.h"
+#include "datatools/datagen/datagen.h"
+#include "datatools/datagen/datagen_prm.h"
 
 class QAction;
 class QCheckBox;

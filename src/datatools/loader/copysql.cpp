@@ -1,7 +1,7 @@
-#include "loader/copysql.h"
+#include "datatools/loader/copysql.h"
 
 #include "sqltext/sqllex.h"
-#include "qxsub_text.h"
+#include "core/qxsub_text.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "datagenhook.h"
+#include "editors/common/datagenhook.h"
 
 namespace {
 TDataGenerateHook &hookRef()

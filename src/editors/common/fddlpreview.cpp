@@ -1,16 +1,16 @@
-#include "common/fddlpreview.h"
+#include "editors/common/fddlpreview.h"
 
-#include "qxbuttonrow.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxmemo.h"
-#include "qxsub_globals.h"
-#include "qxsub_option.h"
-#include "qxsub_sqllines.h"
-#include "qxsub_text.h"
-#include "qxtextfile.h"
-#include "common/qxwinpos.h"
-#include "role.h"
+#include "core/qxbuttonrow.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_sqllines.h"
+#include "core/qxsub_text.h"
+#include "platform/text/qxtextfile.h"
+#include "editors/common/qxwinpos.h"
+#include "ddl/role.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "objopsrun.h"
+#include "editors/common/objopsrun.h"
 
-#include "common/fddlexec.h"
-#include "common/fddlpreview.h"
-#include "fprint.h"
-#include "objectops/objectops.h"
+#include "editors/common/fddlexec.h"
+#include "editors/common/fddlpreview.h"
+#include "data/fprint.h"
+#include "shell/objectops/objectops.h"
 
 void InstallObjectOpsRunner()
 {

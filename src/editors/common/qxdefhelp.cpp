@@ -1,12 +1,12 @@
-#include "qxdefhelp.h"
+#include "editors/common/qxdefhelp.h"
 
-#include "fobject.h"
-#include "lookup.h"
-#include "qxreg.h"
-#include "qxsub_globals.h"
-#include "qxsub_msg.h"
+#include "shell/fobject.h"
+#include "ddl/lookup.h"
+#include "core/qxreg.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_msg.h"
 
-#include "qxstdctl.h"
+#include "core/qxstdctl.h"
 
 #include <QComboBox>
 #include <QGridLayout>

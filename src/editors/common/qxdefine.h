@@ -10,9 +10,9 @@
 // A window of a kind derives from TqxDefineForm, builds its own controls
 // and pages, and supplies the loading and statement-building roles.
 
-#include "qxexcept.h"
-#include "qxforms.h"
-#include "qxsub_option.h"
+#include "platform/ui/qxexcept.h"
+#include "shell/qxforms.h"
+#include "core/qxsub_option.h"
 
 #include <QStringList>
 

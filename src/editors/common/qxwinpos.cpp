@@ -1,7 +1,7 @@
-#include "common/qxwinpos.h"
+#include "editors/common/qxwinpos.h"
 
-#include "qxreg.h"
-#include "qxsub_globals.h"
+#include "core/qxreg.h"
+#include "core/qxsub_globals.h"
 
 #include <QMdiSubWindow>
 #include <QWidget>

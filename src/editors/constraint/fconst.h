@@ -5,8 +5,8 @@
 // transaction, keeping what the window does not show (MATCH, deferral,
 // NOT VALID, NO INHERIT, INCLUDE columns, an exclusion's predicate).
 
-#include "common/qxdefine.h"
-#include "constraint.h"
+#include "editors/common/qxdefine.h"
+#include "ddl/constraint.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,12 +1,12 @@
-#include "frames/rcross.h"
+#include "editors/frames/rcross.h"
 
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxexcept.h"
-#include "qxforms.h"
-#include "qximages.h"
-#include "qxsub_option.h"
-#include "qxsub_text.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxexcept.h"
+#include "shell/qxforms.h"
+#include "platform/ui/qximages.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>

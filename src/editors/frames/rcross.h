@@ -4,7 +4,7 @@
 // each followed to the depth of the CrossLevel option. Eight kind buttons
 // filter both trees; a double-click opens the object's own window.
 
-#include "depends.h"
+#include "ddl/depends.h"
 
 #include <QWidget>
 

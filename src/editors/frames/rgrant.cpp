@@ -1,9 +1,9 @@
-#include "frames/rgrant.h"
+#include "editors/frames/rgrant.h"
 
-#include "fobject.h"
-#include "qxchklst.h"
-#include "qxcomctrls.h"
-#include "qxforms.h"
+#include "shell/fobject.h"
+#include "shell/qxchklst.h"
+#include "shell/qxcomctrls.h"
+#include "shell/qxforms.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>

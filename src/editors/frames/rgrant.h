@@ -5,7 +5,7 @@
 // reads the access list itself and runs no statement: the window that holds
 // it puts the statements into its own DDL.
 
-#include "acl.h"
+#include "ddl/acl.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
-#include "rstorage.h"
+#include "editors/frames/rstorage.h"
 
-#include "fobject.h"
-#include "qxexcept.h"
-#include "qxforms.h"
-#include "qxgrid.h"
-#include "qxstdctl.h"
-#include "qxsub_option.h"
-#include "qxsub_optrec.h"
-#include "qxsub_text.h"
+#include "shell/fobject.h"
+#include "platform/ui/qxexcept.h"
+#include "shell/qxforms.h"
+#include "shell/qxgrid.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_optrec.h"
+#include "core/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 #include <QEvent>

@@ -5,7 +5,7 @@
 // TOAST table. It reads its values from the catalogs and writes CREATE
 // clauses and ALTER statements; the holding window runs them.
 
-#include "storage.h"
+#include "ddl/storage.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "grant/bulkgrant.h"
+#include "editors/grant/bulkgrant.h"
 
-#include "qxsub_text.h"
+#include "core/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 namespace bulkgrant {

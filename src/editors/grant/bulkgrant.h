@@ -4,7 +4,7 @@
 // list, the check states of one grantee over many objects, and the
 // statements that carry a change of the check list onto one object.
 
-#include "acl.h"
+#include "ddl/acl.h"
 
 #include <QString>
 #include <QStringList>

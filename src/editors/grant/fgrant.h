@@ -9,8 +9,8 @@
 // selection is read again every time the window becomes active, so the user
 // can change it in the object list and come back.
 
-#include "grant/bulkgrant.h"
-#include "qxforms.h"
+#include "editors/grant/bulkgrant.h"
+#include "shell/qxforms.h"
 
 class QAction;
 class QMenu;

@@ -7,8 +7,8 @@
 // Operator classes, order, NULLS placement, collations and INCLUDE columns
 // of an existing index are kept as they are.
 
-#include "common/qxdefine.h"
-#include "index.h"
+#include "editors/common/qxdefine.h"
+#include "ddl/index.h"
 
 class QLabel;
 class QStackedWidget;

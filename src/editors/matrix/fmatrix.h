@@ -5,8 +5,8 @@
 // from the list's current selection at every reload or page change, and can
 // be copied to the clipboard or written to an Excel workbook.
 
-#include "matrix/matrixgrid.h"
-#include "qxforms.h"
+#include "editors/matrix/matrixgrid.h"
+#include "shell/qxforms.h"
 
 class QAction;
 class QMenu;

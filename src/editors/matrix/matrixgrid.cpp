@@ -1,8 +1,8 @@
-#include "matrix/matrixgrid.h"
+#include "editors/matrix/matrixgrid.h"
 
-#include "depends.h"
-#include "pgquery.h"
-#include "xlsx.h"
+#include "ddl/depends.h"
+#include "platform/pg/pgquery.h"
+#include "platform/xlsx/xlsx.h"
 #include "platform/base/objectkind.h"
 
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // dropped and created again in one transaction, so a failing CREATE leaves
 // the old rule in place. A view's own SELECT rule is shown read-only.
 
-#include "common/qxdefine.h"
-#include "rule.h"
+#include "editors/common/qxdefine.h"
+#include "ddl/rule.h"
 
 class TqxRadioButton;
 

@@ -1,13 +1,13 @@
-#include "fschema.h"
+#include "editors/schema/fschema.h"
 
-#include "common/qxwinpos.h"
-#include "fobject.h"
-#include "fobject_session.h"
-#include "qxchklst.h"
-#include "qxexcept.h"
-#include "qxstdctl.h"
-#include "qxsub_msg.h"
-#include "qxsub_text.h"
+#include "editors/common/qxwinpos.h"
+#include "shell/fobject.h"
+#include "shell/fobject_session.h"
+#include "shell/qxchklst.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub_msg.h"
+#include "core/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>

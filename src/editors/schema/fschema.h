@@ -4,8 +4,8 @@
 // grant option. A change is written as ALTER SCHEMA ... OWNER TO and as the
 // GRANT / REVOKE statements of what changed.
 
-#include "common/qxdefine.h"
-#include "schema.h"
+#include "editors/common/qxdefine.h"
+#include "ddl/schema.h"
 
 class QGroupBox;
 class TqxCheckBox;

@@ -7,8 +7,8 @@
 // a setval after the ALTER. The sequence is never dropped to change it: a
 // column default that uses it would stop that, and its grants would go.
 
-#include "common/qxdefine.h"
-#include "sequence.h"
+#include "editors/common/qxdefine.h"
+#include "ddl/sequence.h"
 
 class QAction;
 class QLabel;

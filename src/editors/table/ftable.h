@@ -6,8 +6,8 @@
 // again by one script in one transaction that keeps its rows, sequence
 // values and everything that hangs on it, after the user has seen the list.
 
-#include "common/qxdefine.h"
-#include "table.h"
+#include "editors/common/qxdefine.h"
+#include "ddl/table.h"
 
 class QAction;
 class QIODevice;

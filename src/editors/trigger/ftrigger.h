@@ -3,8 +3,8 @@
 // trigger is dropped and created again; the window runs its statements
 // itself inside a transaction and reports the outcome in a message.
 
-#include "common/qxdefine.h"
-#include "trigger.h"
+#include "editors/common/qxdefine.h"
+#include "ddl/trigger.h"
 
 class QComboBox;
 class QGroupBox;

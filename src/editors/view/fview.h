@@ -10,10 +10,10 @@
 // the same query through the plan frame that a higher library registers
 // (SetPlanFrame); without one the page stays disabled.
 
-#include "common/qxdefine.h"
+#include "editors/common/qxdefine.h"
 
 #include <functional>
-#include "view.h"
+#include "ddl/view.h"
 
 class QAction;
 class TfraData;

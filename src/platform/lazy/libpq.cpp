@@ -3,8 +3,8 @@
 // nothing needs before the first log-on. Every libpq function the program
 // calls is listed here; one missing shows as an undefined symbol at link time.
 
-#include "lazyfiles.h"
-#include "lazylib.h"
+#include "platform/lazy/lazyfiles.h"
+#include "platform/lazy/lazylib.h"
 
 #include <libpq-fe.h>
 

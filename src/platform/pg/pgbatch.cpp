@@ -1,11 +1,11 @@
-#include "pgbatch.h"
+#include "platform/pg/pgbatch.h"
 
-#include "pgparams.h"
-#include "pgwait.h"
-#include "pgwaithooks.h"
-#include "pgwaitwatch.h"
+#include "platform/pg/pgparams.h"
+#include "platform/pg/pgwait.h"
+#include "platform/pg/pgwaithooks.h"
+#include "platform/pg/pgwaitwatch.h"
 
-#include "pglibpq.h"
+#include "platform/pg/pglibpq.h"
 
 #include <QElapsedTimer>
 

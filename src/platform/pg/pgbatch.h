@@ -14,8 +14,8 @@
 // after a failed execution the server skips the rest of the stream, so the
 // caller undoes the block.
 
-#include "pgconnection.h"
-#include "pgrowstore.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgrowstore.h"
 
 #include <QString>
 #include <QStringList>

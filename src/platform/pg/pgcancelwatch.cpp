@@ -1,6 +1,6 @@
-#include "pgcancelwatch.h"
+#include "platform/pg/pgcancelwatch.h"
 
-#include "pgwaithooks.h"
+#include "platform/pg/pgwaithooks.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // from the last data that came in (a session's own path can stall while the
 // cancel travels freely, and then the end would never come).
 
-#include "pgconnection.h"
+#include "platform/pg/pgconnection.h"
 
 #include <QElapsedTimer>
 

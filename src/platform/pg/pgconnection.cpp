@@ -1,12 +1,12 @@
-#include "pgconnection.h"
+#include "platform/pg/pgconnection.h"
 
-#include "pgquery.h"
-#include "pgresolve.h"
+#include "platform/pg/pgquery.h"
+#include "platform/pg/pgresolve.h"
 #include "sqltext/sqllex.h"
-#include "pgwait.h"
-#include "pgwaithooks.h"
+#include "platform/pg/pgwait.h"
+#include "platform/pg/pgwaithooks.h"
 
-#include "pglibpq.h"
+#include "platform/pg/pglibpq.h"
 #include "platform/lazy/lazyfiles.h"
 
 #include <QByteArray>

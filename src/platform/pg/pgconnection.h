@@ -19,9 +19,9 @@
 // marked lost; the lost handler (the session) is told, and later uses fail
 // at once with SQLSTATE 08003 instead of waiting on a dead peer.
 
-#include "pgerror.h"
-#include "pgrowstore.h"
-#include "qxerror.h"
+#include "platform/pg/pgerror.h"
+#include "platform/pg/pgrowstore.h"
+#include "platform/base/qxerror.h"
 
 #include <QString>
 #include <QStringList>

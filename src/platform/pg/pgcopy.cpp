@@ -1,10 +1,10 @@
-#include "pgcopy.h"
+#include "platform/pg/pgcopy.h"
 
-#include "pgcopyin.h"
-#include "pgwait.h"
-#include "pgwaitwatch.h"
+#include "platform/pg/pgcopyin.h"
+#include "platform/pg/pgwait.h"
+#include "platform/pg/pgwaitwatch.h"
 
-#include "pglibpq.h"
+#include "platform/pg/pglibpq.h"
 
 #include <exception>
 #include <vector>

@@ -11,7 +11,7 @@
 // of the user's the statement runs under a savepoint of its own, so a
 // failed COPY leaves the block usable.
 
-#include "pgconnection.h"
+#include "platform/pg/pgconnection.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "pgcopyin.h"
+#include "platform/pg/pgcopyin.h"
 
-#include "pgwait.h"
-#include "pgwaitwatch.h"
+#include "platform/pg/pgwait.h"
+#include "platform/pg/pgwaitwatch.h"
 
-#include "pglibpq.h"
+#include "platform/pg/pglibpq.h"
 
 
 namespace pg {

@@ -14,7 +14,7 @@
 // The COPY runs in the block the caller holds; a failed COPY leaves that
 // block aborted for the caller to roll back.
 
-#include "pgconnection.h"
+#include "platform/pg/pgconnection.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "pgerror.h"
+#include "platform/pg/pgerror.h"
 
 #include <libpq-fe.h>
 

@@ -3,7 +3,7 @@
 // handle, waiting on its socket and owning a result. Nothing outside this
 // layer includes it (its own tests aside).
 
-#include "pgconnection.h"
+#include "platform/pg/pgconnection.h"
 
 #include <QByteArray>
 #include <libpq-fe.h>

@@ -1,4 +1,4 @@
-#include "pgparams.h"
+#include "platform/pg/pgparams.h"
 
 #include "sqltext/sqllex.h"
 

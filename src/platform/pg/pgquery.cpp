@@ -1,10 +1,10 @@
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 #include "sqltext/sqllex.h"
-#include "pgwait.h"
-#include "pgwaithooks.h"
+#include "platform/pg/pgwait.h"
+#include "platform/pg/pgwaithooks.h"
 
-#include "pglibpq.h"
+#include "platform/pg/pglibpq.h"
 
 #include <QElapsedTimer>
 #include <QTimeZone>

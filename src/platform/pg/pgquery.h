@@ -18,9 +18,9 @@
 // subtransaction. COMMIT of a block the server has already aborted fails
 // (SQLSTATE 40000): the server rolled it back.
 
-#include "pgconnection.h"
-#include "pgparams.h"
-#include "pgrowstore.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgparams.h"
+#include "platform/pg/pgrowstore.h"
 
 #include <QDateTime>
 #include <QString>

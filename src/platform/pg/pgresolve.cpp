@@ -1,6 +1,6 @@
-#include "pgresolve.h"
+#include "platform/pg/pgresolve.h"
 
-#include "pgerror.h"
+#include "platform/pg/pgerror.h"
 
 #include <QByteArray>
 

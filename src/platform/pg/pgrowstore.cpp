@@ -1,4 +1,4 @@
-#include "pgrowstore.h"
+#include "platform/pg/pgrowstore.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "pgerror.h"
+#include "platform/pg/pgerror.h"
 
 namespace pg {
 

@@ -1,4 +1,4 @@
-#include "pgwaithooks.h"
+#include "platform/pg/pgwaithooks.h"
 
 namespace pg {
 

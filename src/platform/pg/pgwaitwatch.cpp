@@ -1,6 +1,6 @@
-#include "pgwaitwatch.h"
+#include "platform/pg/pgwaitwatch.h"
 
-#include "pgconnection.h"
+#include "platform/pg/pgconnection.h"
 
 namespace pg::detail {
 

@@ -4,8 +4,8 @@
 // statement, and a second Esc, or the cancel's bound run out (see
 // pgcancelwatch.h), gives the connection up.
 
-#include "pgcancelwatch.h"
-#include "pgwaithooks.h"
+#include "platform/pg/pgcancelwatch.h"
+#include "platform/pg/pgwaithooks.h"
 
 #include <QElapsedTimer>
 

@@ -1,4 +1,4 @@
-#include "qxprinter.h"
+#include "platform/print/qxprinter.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

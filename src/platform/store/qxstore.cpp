@@ -1,6 +1,6 @@
-#include "qxstore.h"
+#include "platform/store/qxstore.h"
 
-#include "qxtextfile.h"
+#include "platform/text/qxtextfile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "qxjpformat.h"
+#include "platform/text/qxjpformat.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "qxtextfile.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "qxbusy.h"
+#include "platform/ui/qxbusy.h"
 
 #include <QApplication>
 #include <QCursor>

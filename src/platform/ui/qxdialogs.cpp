@@ -1,6 +1,6 @@
-#include "qxdialogs.h"
+#include "platform/ui/qxdialogs.h"
 
-#include "qxbusy.h"
+#include "platform/ui/qxbusy.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "qxexcept.h"
+#include "platform/ui/qxexcept.h"
 
-#include "qxdialogs.h"
-#include "pgerror.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/pg/pgerror.h"
 
 #include <QDebug>
 #include <QLibraryInfo>

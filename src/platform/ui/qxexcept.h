@@ -4,7 +4,7 @@
 // shows it with the standard error display, so none escapes into the event
 // loop.
 
-#include "qxerror.h"
+#include "platform/base/qxerror.h"
 
 #include <QApplication>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "qximages.h"
+#include "platform/ui/qximages.h"
 
 #include "platform/base/objectkind.h"
 

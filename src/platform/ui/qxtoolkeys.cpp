@@ -1,4 +1,4 @@
-#include "qxtoolkeys.h"
+#include "platform/ui/qxtoolkeys.h"
 
 #include <QAbstractButton>
 #include <QAction>

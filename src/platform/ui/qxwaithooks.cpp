@@ -1,7 +1,7 @@
-#include "qxwaithooks.h"
+#include "platform/ui/qxwaithooks.h"
 
-#include "pgwaithooks.h"
-#include "qxbusy.h"
+#include "platform/pg/pgwaithooks.h"
+#include "platform/ui/qxbusy.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Internals of the workbook layer, shared by its .cpp files.
 
-#include "xlsx.h"
+#include "platform/xlsx/xlsx.h"
 
 #include <QByteArray>
 #include <QHash>

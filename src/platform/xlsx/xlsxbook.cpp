@@ -1,7 +1,7 @@
 // The workbook: the package (zip) and its parts, the sheet list, defined
 // names, and saving.
 
-#include "xlsx_p.h"
+#include "platform/xlsx/xlsx_p.h"
 
 #include <QBuffer>
 #include <QDir>

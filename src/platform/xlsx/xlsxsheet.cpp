@@ -1,7 +1,7 @@
 // Worksheet contents: rows and cells, columns, merged cells, text formats,
 // Excel's paste, range copies; and the cell formats of styles.xml.
 
-#include "xlsx_p.h"
+#include "platform/xlsx/xlsx_p.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

@@ -1,7 +1,7 @@
 // XML plumbing of the workbook layer: escaping, splitting a part into its
 // children while keeping their text, relationships.
 
-#include "xlsx_p.h"
+#include "platform/xlsx/xlsx_p.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

@@ -1,7 +1,7 @@
-#include "edit/qxedittarget.h"
+#include "shell/edit/qxedittarget.h"
 
-#include "qxcomctrls.h"
-#include "qxmemo.h"
+#include "shell/qxcomctrls.h"
+#include "core/qxmemo.h"
 
 #include <QComboBox>
 #include <QLineEdit>

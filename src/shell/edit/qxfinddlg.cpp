@@ -1,4 +1,4 @@
-#include "edit/qxfinddlg.h"
+#include "shell/edit/qxfinddlg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

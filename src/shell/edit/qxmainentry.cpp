@@ -1,4 +1,4 @@
-#include "edit/qxmainentry.h"
+#include "shell/edit/qxmainentry.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
-#include "help/fsupport.h"
+#include "shell/help/fsupport.h"
 
-#include "fobject_host.h"
-#include "qxdialogs.h"
-#include "qximages.h"
-#include "qxexcept.h"
-#include "qxsub_msg.h"
+#include "shell/fobject_host.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qximages.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub_msg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "pgconnection.h"
+#include "platform/pg/pgconnection.h"
 
 #if defined(Q_OS_UNIX)
 #include <grp.h>

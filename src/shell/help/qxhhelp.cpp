@@ -1,7 +1,7 @@
-#include "help/qxhhelp.h"
+#include "shell/help/qxhhelp.h"
 
-#include "qxsub_globals.h"
-#include "qxsub_msg.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_msg.h"
 
 #include <QApplication>
 #include <QDesktopServices>

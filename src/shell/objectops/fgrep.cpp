@@ -1,13 +1,13 @@
-#include "fgrep.h"
-#include "objectops.h"
-#include "objectops_p.h"
+#include "shell/objectops/fgrep.h"
+#include "shell/objectops/objectops.h"
+#include "shell/objectops/objectops_p.h"
 
-#include "fobject.h"
-#include "qxbusy.h"
-#include "qxbuttonrow.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
+#include "shell/fobject.h"
+#include "platform/ui/qxbusy.h"
+#include "core/qxbuttonrow.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
 
 #include <QElapsedTimer>
 #include <QButtonGroup>

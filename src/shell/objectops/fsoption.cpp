@@ -1,10 +1,10 @@
-#include "fsoption.h"
+#include "shell/objectops/fsoption.h"
 
-#include "fobject.h"
-#include "qxbuttonrow.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxsub.h"
+#include "shell/fobject.h"
+#include "core/qxbuttonrow.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,16 +1,16 @@
 // Copy and paste of objects: copy records the selected rows in one buffer
 // for the whole program; paste writes each object's DDL under a new name in
 // the schema chosen in the tree and runs it through the DDL preview.
-#include "objectops.h"
-#include "objectops_p.h"
+#include "shell/objectops/objectops.h"
+#include "shell/objectops/objectops_p.h"
 
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxsub.h"
-#include "qxtextfile.h"
-#include "table.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub.h"
+#include "platform/text/qxtextfile.h"
+#include "ddl/table.h"
 #include "platform/base/objectkind.h"
 
 #include <QBuffer>

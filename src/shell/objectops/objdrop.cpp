@@ -1,11 +1,11 @@
 // Drop, rename and index rebuild of the object list's rows.
-#include "objectops.h"
-#include "objectops_p.h"
+#include "shell/objectops/objectops.h"
+#include "shell/objectops/objectops_p.h"
 
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxexcept.h"
-#include "qxsub.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 
 #include <QHash>

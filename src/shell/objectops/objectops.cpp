@@ -1,8 +1,8 @@
-#include "objectops.h"
-#include "objectops_p.h"
+#include "shell/objectops/objectops.h"
+#include "shell/objectops/objectops_p.h"
 
-#include "fobject.h"
-#include "fobject_host.h"
+#include "shell/fobject.h"
+#include "shell/fobject_host.h"
 
 namespace objops {
 

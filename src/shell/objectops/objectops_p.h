@@ -1,7 +1,7 @@
 #pragma once
 // The command handlers of the object operations and what they share.
 
-#include "scriptcache.h"
+#include "ddl/scriptcache.h"
 
 #include <QSet>
 #include <QString>

@@ -1,10 +1,10 @@
 // Launchers of the tree's pop-up menu.
-#include "objectops.h"
-#include "objectops_p.h"
+#include "shell/objectops/objectops.h"
+#include "shell/objectops/objectops_p.h"
 
-#include "flogon.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
+#include "shell/flogon.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
 
 namespace objops {
 

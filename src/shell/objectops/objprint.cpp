@@ -1,11 +1,11 @@
 // Printing the DDL of the selected rows.
-#include "objectops.h"
-#include "objectops_p.h"
+#include "shell/objectops/objectops.h"
+#include "shell/objectops/objectops_p.h"
 
-#include "fobject.h"
-#include "qxbusy.h"
-#include "qxcomctrls.h"
-#include "qxsub.h"
+#include "shell/fobject.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/qxcomctrls.h"
+#include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 
 #include <QSet>

@@ -1,15 +1,15 @@
-#include "options/feoption.h"
+#include "shell/options/feoption.h"
 
-#include "help/qxhhelp.h"
+#include "shell/help/qxhhelp.h"
 
-#include "fmain.h"
-#include "options/qxradiogroup.h"
-#include "qxbuttonrow.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxmemo.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "shell/options/qxradiogroup.h"
+#include "core/qxbuttonrow.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxmemo.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

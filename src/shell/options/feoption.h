@@ -5,8 +5,8 @@
 // sample editor; OK writes the copy back into the settings object and the
 // global reserved-word list, Cancel discards it.
 
-#include "qxforms.h"
-#include "qxsub_keys.h"
+#include "shell/qxforms.h"
+#include "core/qxsub_keys.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,9 +1,9 @@
 // The Tool menu's two option commands of the main window.
-#include "fmain.h"
-#include "options/feoption.h"
-#include "options/foption.h"
-#include "qxmemo.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "shell/options/feoption.h"
+#include "shell/options/foption.h"
+#include "core/qxmemo.h"
+#include "core/qxsub.h"
 
 #include <QApplication>
 

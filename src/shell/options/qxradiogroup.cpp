@@ -1,4 +1,4 @@
-#include "options/qxradiogroup.h"
+#include "shell/options/qxradiogroup.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

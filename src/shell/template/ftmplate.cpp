@@ -1,13 +1,13 @@
-#include "template/ftmplate.h"
+#include "shell/template/ftmplate.h"
 
-#include "fobject_host.h"
-#include "qxbusy.h"
-#include "qxexcept.h"
-#include "qximages.h"
-#include "qxmemo.h"
-#include "qxreg.h"
-#include "qxstdctl.h"
-#include "qxsub_globals.h"
+#include "shell/fobject_host.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/ui/qximages.h"
+#include "core/qxmemo.h"
+#include "core/qxreg.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub_globals.h"
 
 #include <QDir>
 #include <QFileInfo>

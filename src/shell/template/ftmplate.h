@@ -6,7 +6,7 @@
 // entry it refers to. A modeless window that stays on top of the main
 // window; it needs no session.
 
-#include "template/tpldata.h"
+#include "shell/template/tpldata.h"
 
 #include <QWidget>
 

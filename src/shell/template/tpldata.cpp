@@ -1,6 +1,6 @@
-#include "template/tpldata.h"
+#include "shell/template/tpldata.h"
 
-#include "qxtextfile.h"
+#include "platform/text/qxtextfile.h"
 
 #include <vector>
 

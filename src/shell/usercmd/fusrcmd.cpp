@@ -1,20 +1,20 @@
-#include "usercmd/fusrcmd.h"
+#include "shell/usercmd/fusrcmd.h"
 
-#include "qxsub_sqllex.h"
+#include "core/qxsub_sqllex.h"
 
-#include "fobject.h"
-#include "fobject_host.h"
-#include "qxbusy.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "usercmd/qxdoc.h"
-#include "qxexcept.h"
-#include "qximages.h"
-#include "qxmemo.h"
-#include "qxstdctl.h"
-#include "qxsub_globals.h"
-#include "qxsub_msg.h"
-#include "qxxls.h"
+#include "shell/fobject.h"
+#include "shell/fobject_host.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/usercmd/qxdoc.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/ui/qximages.h"
+#include "core/qxmemo.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_msg.h"
+#include "core/qxxls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,7 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "pgerror.h"
+#include "platform/pg/pgerror.h"
 
 namespace usercmd {
 

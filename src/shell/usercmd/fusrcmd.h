@@ -3,7 +3,7 @@
 // window, running a command, the report menu, the web-page submenu of the
 // Help menu, and the editor of the command files.
 
-#include "usercmd/usercmd.h"
+#include "shell/usercmd/usercmd.h"
 
 #include <QDialog>
 

@@ -1,15 +1,15 @@
-#include "usercmd/mainmenus.h"
+#include "shell/usercmd/mainmenus.h"
 
-#include "fobject.h"
-#include "fobject_host.h"
-#include "help/fsupport.h"
-#include "template/ftmplate.h"
-#include "usercmd/fusrcmd.h"
-#include "qxexcept.h"
-#include "help/qxhhelp.h"
-#include "qxmemo.h"
-#include "edit/qxmainedit.h"
-#include "edit/qxmainentry.h"
+#include "shell/fobject.h"
+#include "shell/fobject_host.h"
+#include "shell/help/fsupport.h"
+#include "shell/template/ftmplate.h"
+#include "shell/usercmd/fusrcmd.h"
+#include "platform/ui/qxexcept.h"
+#include "shell/help/qxhhelp.h"
+#include "core/qxmemo.h"
+#include "shell/edit/qxmainedit.h"
+#include "shell/edit/qxmainentry.h"
 
 #include <QAction>
 #include <QApplication>

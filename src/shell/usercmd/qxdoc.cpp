@@ -1,8 +1,8 @@
-#include "usercmd/qxdoc.h"
+#include "shell/usercmd/qxdoc.h"
 
-#include "qxstore.h"
+#include "platform/store/qxstore.h"
 
-#include "qxtextfile.h"
+#include "platform/text/qxtextfile.h"
 #include <QFile>
 #include <QXmlStreamReader>
 

@@ -1,10 +1,10 @@
-#include "usercmd/usercmd.h"
+#include "shell/usercmd/usercmd.h"
 
-#include "usercmd/qxdoc.h"
-#include "qxsub_globals.h"
-#include "qxexcept.h"
-#include "qxsub_text.h"
-#include "qxsub_sqllex.h"
+#include "shell/usercmd/qxdoc.h"
+#include "core/qxsub_globals.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub_text.h"
+#include "core/qxsub_sqllex.h"
 
 #include <QDir>
 #include <QFileInfo>

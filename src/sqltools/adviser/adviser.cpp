@@ -1,6 +1,6 @@
-#include "adviser.h"
+#include "sqltools/adviser/adviser.h"
 
-#include "qxsub_text.h"
+#include "core/qxsub_text.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -13,12 +13,12 @@
 // neither committed nor discarded. A data-modifying statement really runs
 // under EXPLAIN ANALYZE, so the adviser asks first.
 
-#include "qxsessionform.h"
-#include "sqlwindow/bindgrid.h"
+#include "shell/qxsessionform.h"
+#include "sqltools/sqlwindow/bindgrid.h"
 
-#include "adviser.h"
+#include "sqltools/adviser/adviser.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 class QAction;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "fsqlbldc.h"
+#include "sqltools/builder/fsqlbldc.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,10 +7,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "help/qxhhelp.h"
-#include "qxbuttonrow.h"
-#include "qxsqlbld.h"
-#include "qxstdctl.h"
+#include "shell/help/qxhhelp.h"
+#include "core/qxbuttonrow.h"
+#include "sqltools/builder/qxsqlbld.h"
+#include "core/qxstdctl.h"
 
 namespace {
 

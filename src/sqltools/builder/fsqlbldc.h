@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "qxsqlbld_model.h"
+#include "sqltools/builder/qxsqlbld_model.h"
 
 class QGroupBox;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "ftablelist.h"
+#include "sqltools/builder/ftablelist.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -8,12 +8,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "fobject_session.h"
-#include "qximages.h"
-#include "qxreg.h"
-#include "qxstdctl.h"
-#include "qxsqlbld_model.h"
-#include "qxsub_text.h"
+#include "shell/fobject_session.h"
+#include "platform/ui/qximages.h"
+#include "core/qxreg.h"
+#include "core/qxstdctl.h"
+#include "sqltools/builder/qxsqlbld_model.h"
+#include "core/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 namespace {

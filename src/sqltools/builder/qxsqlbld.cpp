@@ -1,4 +1,4 @@
-#include "qxsqlbld.h"
+#include "sqltools/builder/qxsqlbld.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -9,11 +9,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "qxbusy.h"
-#include "qxexcept.h"
-#include "qxgrid.h"
-#include "qxmemo.h"
-#include "qxsub_msg.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxexcept.h"
+#include "shell/qxgrid.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_msg.h"
 
 namespace {
 

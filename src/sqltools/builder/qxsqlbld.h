@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 
-#include "qxgrid.h"
-#include "qxmemo.h"
-#include "qxsqlbld_model.h"
+#include "shell/qxgrid.h"
+#include "core/qxmemo.h"
+#include "sqltools/builder/qxsqlbld_model.h"
 
 class QLabel;
 class QLineEdit;

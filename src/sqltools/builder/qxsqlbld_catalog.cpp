@@ -1,9 +1,9 @@
 // How a table box learns its columns from the session.
 
-#include "qxsqlbld_model.h"
+#include "sqltools/builder/qxsqlbld_model.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
 
 QString TqxPgBuildCatalog::DefaultSchema() const
 {

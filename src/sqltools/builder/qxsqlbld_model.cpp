@@ -1,14 +1,14 @@
-#include "qxsqlbld_model.h"
+#include "sqltools/builder/qxsqlbld_model.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 
-#include "qxsub_optrec.h"
+#include "core/qxsub_optrec.h"
 #include "sqltext/sqlformat.h"
-#include "qxsub_sqllex.h"
-#include "qxsub_text.h"
+#include "core/qxsub_sqllex.h"
+#include "core/qxsub_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "comment/commentscan.h"
+#include "sqltools/comment/commentscan.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "explan/explanreg.h"
-#include "explan/rexplan.h"
+#include "sqltools/explan/explanreg.h"
+#include "sqltools/explan/rexplan.h"
 
-#include "view/fview.h"
+#include "editors/view/fview.h"
 
 void RegisterViewPlanPage()
 {

@@ -1,20 +1,20 @@
-#include "explan/rexplan.h"
+#include "sqltools/explan/rexplan.h"
 
-#include "toolui/toolui.h"
+#include "sqltools/toolui/toolui.h"
 
 
-#include "excel/xlsresult.h"
-#include "fmain.h"
-#include "pgquery.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qximages.h"
-#include "qxsub_copyask.h"
-#include "qxsub_msg.h"
-#include "qxsub_option.h"
-#include "qxsub_text.h"
-#include "qxbusy.h"
-#include "xlsx.h"
+#include "data/excel/xlsresult.h"
+#include "shell/fmain.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/ui/qximages.h"
+#include "core/qxsub_copyask.h"
+#include "core/qxsub_msg.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_text.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/xlsx/xlsx.h"
 
 #include <QApplication>
 #include <QClipboard>

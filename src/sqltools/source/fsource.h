@@ -5,10 +5,10 @@
 // compiled in one transaction with its privilege changes, and the writer of
 // their scripts for the script output.
 
-#include "function.h"
-#include "qxforms.h"
-#include "qxsub_option.h"
-#include "type.h"
+#include "ddl/function.h"
+#include "shell/qxforms.h"
+#include "core/qxsub_option.h"
+#include "ddl/type.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,15 +1,15 @@
 // The scripts of functions and types without a window: the definition read
 // (ahead by the script output, or on its own) and written by the DDL writer.
-#include "source/fsource.h"
+#include "sqltools/source/fsource.h"
 
-#include "common/qxdefine.h"
-#include "fobject.h"
-#include "fobject_session.h"
-#include "function.h"
-#include "qxexcept.h"
-#include "qxsub_optrec.h"
-#include "scriptcache.h"
-#include "type.h"
+#include "editors/common/qxdefine.h"
+#include "shell/fobject.h"
+#include "shell/fobject_session.h"
+#include "ddl/function.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub_optrec.h"
+#include "ddl/scriptcache.h"
+#include "ddl/type.h"
 #include "platform/base/objectkind.h"
 
 void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,

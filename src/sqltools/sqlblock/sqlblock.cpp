@@ -1,6 +1,6 @@
-#include "sqlblock/sqlblock.h"
+#include "sqltools/sqlblock/sqlblock.h"
 
-#include "qxsub_sqllex.h"
+#include "core/qxsub_sqllex.h"
 
 namespace {
 

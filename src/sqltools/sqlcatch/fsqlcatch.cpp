@@ -1,16 +1,16 @@
-#include "fsqlcatch.h"
+#include "sqltools/sqlcatch/fsqlcatch.h"
 
-#include "adviser/findexadviser.h"
+#include "sqltools/adviser/findexadviser.h"
 
-#include "edit/qxmainentry.h"
-#include "fobject.h"
-#include "qxbusy.h"
-#include "qxcomctrls.h"
-#include "qxexcept.h"
-#include "qximages.h"
-#include "qxmemo.h"
-#include "qxstdctl.h"
-#include "qxsub_msg.h"
+#include "shell/edit/qxmainentry.h"
+#include "shell/fobject.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxexcept.h"
+#include "platform/ui/qximages.h"
+#include "core/qxmemo.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub_msg.h"
 
 #include <QAction>
 #include <QHBoxLayout>

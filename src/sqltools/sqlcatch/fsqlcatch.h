@@ -5,7 +5,7 @@
 // search text and a role. A statement can be handed to a new SQL window in
 // plan mode or to the index adviser.
 
-#include "fsqlstatbase.h"
+#include "sqltools/sqlcatch/fsqlstatbase.h"
 
 class QLineEdit;
 class QPushButton;

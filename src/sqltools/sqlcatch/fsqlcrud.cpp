@@ -1,16 +1,16 @@
-#include "fsqlcrud.h"
+#include "sqltools/sqlcatch/fsqlcrud.h"
 
-#include "edit/qxmainentry.h"
-#include "fobject.h"
-#include "qxbusy.h"
-#include "qxcomctrls.h"
-#include "qxexcept.h"
-#include "qxmemo.h"
-#include "qxstdctl.h"
-#include "qxsub_msg.h"
-#include "qxsub_objtype.h"
+#include "shell/edit/qxmainentry.h"
+#include "shell/fobject.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxmemo.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub_msg.h"
+#include "core/qxsub_objtype.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 #include "platform/base/objectkind.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // R, U and D by the words INSERT, SELECT, UPDATE and DELETE it holds. The
 // matrix is read only on request.
 
-#include "fsqlstatbase.h"
+#include "sqltools/sqlcatch/fsqlstatbase.h"
 
 class QListWidget;
 

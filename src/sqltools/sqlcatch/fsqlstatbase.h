@@ -8,9 +8,9 @@
 // window and follows the session box like every tool window. Nothing is read
 // by itself: the lists are read on request.
 
-#include "qxsessionform.h"
+#include "shell/qxsessionform.h"
 
-#include "sqlstat.h"
+#include "sqltools/sqlcatch/sqlstat.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "sqlstat.h"
+#include "sqltools/sqlcatch/sqlstat.h"
 
-#include "qxsub_text.h"
+#include "core/qxsub_text.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
 
 namespace sqlstat {
 

@@ -1,13 +1,13 @@
-#include "sqllog/sqllog.h"
-#include "sqllog/fsqllog.h"
+#include "sqltools/sqllog/sqllog.h"
+#include "sqltools/sqllog/fsqllog.h"
 
-#include "passwordliteral.h"
-#include "qxbusy.h"
-#include "qxmemo.h"
-#include "qxsub_globals.h"
-#include "qxsub_msg.h"
-#include "qxsub_option.h"
-#include "qxtextfile.h"
+#include "ddl/passwordliteral.h"
+#include "platform/ui/qxbusy.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_msg.h"
+#include "core/qxsub_option.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "bindgrid.h"
+#include "sqltools/sqlwindow/bindgrid.h"
 
-#include "sqlbind.h"
+#include "sqltools/sqlwindow/sqlbind.h"
 
-#include "fobject.h"
-#include "qxexcept.h"
+#include "shell/fobject.h"
+#include "platform/ui/qxexcept.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 #include <QHash>
 #include <QPainter>

@@ -21,10 +21,10 @@
 // The window belongs to the main window and can be switched to any open
 // session with its session box; result pages and frames belong to the window.
 
-#include "qxsessionform.h"
-#include "sqlwindow/bindgrid.h"
+#include "shell/qxsessionform.h"
+#include "sqltools/sqlwindow/bindgrid.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 #include "sqltext/sqlparse.h"
 
 #include <QStringList>

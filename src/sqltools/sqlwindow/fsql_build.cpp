@@ -4,21 +4,21 @@
 // window's editor after every change made here and takes the editor's text
 // apart when the user comes back to it, so design and text stay in step.
 
-#include "fsql.h"
+#include "sqltools/sqlwindow/fsql.h"
 
-#include "builder/fsqlbldc.h"
-#include "builder/ftablelist.h"
-#include "builder/qxsqlbld.h"
+#include "sqltools/builder/fsqlbldc.h"
+#include "sqltools/builder/ftablelist.h"
+#include "sqltools/builder/qxsqlbld.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxexcept.h"
-#include "qxgrid.h"
-#include "qximages.h"
-#include "qxmemo.h"
-#include "qxreg.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxexcept.h"
+#include "shell/qxgrid.h"
+#include "platform/ui/qximages.h"
+#include "core/qxmemo.h"
+#include "core/qxreg.h"
+#include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 
 #include <QActionGroup>

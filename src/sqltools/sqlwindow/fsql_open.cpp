@@ -1,8 +1,8 @@
-#include "fsql.h"
+#include "sqltools/sqlwindow/fsql.h"
 
-#include "sqlbind.h"
+#include "sqltools/sqlwindow/sqlbind.h"
 
-#include "qxmemo.h"
+#include "core/qxmemo.h"
 
 #include <QAction>
 

@@ -1,7 +1,7 @@
-#include "sqlbind.h"
+#include "sqltools/sqlwindow/sqlbind.h"
 
-#include "qxexcept.h"
-#include "qxsub_sqllex.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxsub_sqllex.h"
 
 #include <QDate>
 #include <QDateTime>

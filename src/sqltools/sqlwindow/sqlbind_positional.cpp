@@ -1,4 +1,4 @@
-#include "sqlbind.h"
+#include "sqltools/sqlwindow/sqlbind.h"
 
 #include "sqltext/sqllex.h"
 

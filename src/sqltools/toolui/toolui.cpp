@@ -1,10 +1,10 @@
-#include "toolui.h"
+#include "sqltools/toolui/toolui.h"
 
-#include "fmain.h"
-#include "qxdialogs.h"
-#include "qxtoolkeys.h"
-#include "qxsub_option.h"
-#include "qxsub_text.h"
+#include "shell/fmain.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxtoolkeys.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_text.h"
 
 #include <QAction>
 #include <QDir>

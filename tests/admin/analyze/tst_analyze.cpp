@@ -1,11 +1,11 @@
 #include "../admintest.h"
 
-#include "analyze/fanalyze.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxstsbar.h"
-#include "qxsub_globals.h"
+#include "admin/analyze/fanalyze.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "shell/qxstsbar.h"
+#include "core/qxsub_globals.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "../admintest.h"
 
-#include "dbinfo/fdb.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxsub_globals.h"
-#include "qxreg.h"
+#include "admin/dbinfo/fdb.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "core/qxsub_globals.h"
+#include "core/qxreg.h"
 #include "qxwindowcheck.h"
 
 #include <QPointer>

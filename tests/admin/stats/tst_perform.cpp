@@ -1,15 +1,15 @@
 #include "../admintest.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxsub_globals.h"
-#include "qxreg.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub_globals.h"
+#include "core/qxreg.h"
 #include "qxwindowcheck.h"
-#include "stats/fperform.h"
-#include "stats/fstatlist.h"
-#include "stats/statlog.h"
+#include "admin/stats/fperform.h"
+#include "admin/stats/fstatlist.h"
+#include "admin/stats/statlog.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
-#include "qxsub_globals.h"
-#include "qxsub_option.h"
-#include "stats/statlog.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_option.h"
+#include "admin/stats/statlog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "qxstdctl.h"
+#include "core/qxstdctl.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,16 +1,16 @@
 #include "xlsread.h"
 
-#include "excel/fxlssql.h"
-#include "excel/xlsresult.h"
-#include "frame/rdata.h"
-#include "pgconnection.h"
-#include "qxbusy.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxgrid.h"
-#include "qxsub.h"
-#include "qxsub_option.h"
-#include "xlsx.h"
+#include "data/excel/fxlssql.h"
+#include "data/excel/xlsresult.h"
+#include "data/frame/rdata.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "shell/qxgrid.h"
+#include "core/qxsub.h"
+#include "core/qxsub_option.h"
+#include "platform/xlsx/xlsx.h"
 
 #include <QAction>
 #include <QButtonGroup>

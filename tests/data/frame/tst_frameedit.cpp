@@ -5,16 +5,16 @@
 // Every change is read back over a second connection.
 #include "qxtest.h"
 
-#include "edit/qxmainedit.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "frame/rdata.h"
-#include "grid/qxdbgrid_edit.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxdialogs.h"
-#include "qxforms.h"
-#include "qxsub.h"
+#include "shell/edit/qxmainedit.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "data/frame/rdata.h"
+#include "data/grid/qxdbgrid_edit.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/qxforms.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,16 +1,16 @@
 #include "qxtest.h"
 #include "../dbsession.h"
 
-#include "frame/fmemo.h"
-#include "frame/rdata.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxdialogs.h"
-#include "qximages.h"
-#include "qxexcept.h"
-#include "qxmemo.h"
-#include "qxsub_option.h"
-#include "qxsub_reserve.h"
+#include "data/frame/fmemo.h"
+#include "data/frame/rdata.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qximages.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_reserve.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,13 +1,13 @@
 #include "qxtest.h"
 
-#include "fieldlist/ffldlist.h"
-#include "frame/fmemo.h"
-#include "frame/rdata_sql.h"
-#include "grid/qxdbgrid_paste.h"
-#include "qxdialogs.h"
-#include "qxmemo.h"
-#include "qxreg.h"
-#include "qxsub_globals.h"
+#include "data/fieldlist/ffldlist.h"
+#include "data/frame/fmemo.h"
+#include "data/frame/rdata_sql.h"
+#include "data/grid/qxdbgrid_paste.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxmemo.h"
+#include "core/qxreg.h"
+#include "core/qxsub_globals.h"
 
 #include <QListWidget>
 #include <QPushButton>

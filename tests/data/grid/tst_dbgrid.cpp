@@ -1,9 +1,9 @@
 #include "qxtest.h"
 
-#include "grid/qxdbgrid.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxdialogs.h"
+#include "data/grid/qxdbgrid.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxdialogs.h"
 
 #include <QClipboard>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 #include "qxtest.h"
 #include "../dbsession.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "grid/qxdbgrid_model.h"
-#include "grid/qxdbgrid_paste.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "data/grid/qxdbgrid_model.h"
+#include "data/grid/qxdbgrid_paste.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "qxtest.h"
 
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxgrid.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
-#include "reports/fxlssetup.h"
-#include "reports/xlsdef.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "shell/qxgrid.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
+#include "data/reports/fxlssetup.h"
+#include "data/reports/xlsdef.h"
 
 #include <QAction>
 #include <QButtonGroup>

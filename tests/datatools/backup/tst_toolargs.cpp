@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
-#include "backup/toolargs.h"
-#include "loader/copysql.h"
-#include "qxsub.h"
+#include "datatools/backup/toolargs.h"
+#include "datatools/loader/copysql.h"
+#include "core/qxsub.h"
 
 #include <QDir>
 

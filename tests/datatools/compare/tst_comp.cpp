@@ -1,13 +1,13 @@
 #include "qxtestpeer.h"
 
-#include "compare/fcomp.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxsub.h"
-#include "qxsub_option.h"
-#include "qxsub_optrec.h"
-#include "table/ftable.h"
+#include "datatools/compare/fcomp.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "core/qxsub.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_optrec.h"
+#include "editors/table/ftable.h"
 
 #include <QApplication>
 #include <QCheckBox>

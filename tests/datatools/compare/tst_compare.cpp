@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "compare/compare.h"
+#include "datatools/compare/compare.h"
 
 using compare::ColSelInf;
 using compare::RecSelInf;

@@ -1,9 +1,9 @@
 #include "qxtest.h"
 
-#include "compare/compare.h"
-#include "pgconnection.h"
-#include "qxsub.h"
-#include "qxsub_optrec.h"
+#include "datatools/compare/compare.h"
+#include "platform/pg/pgconnection.h"
+#include "core/qxsub.h"
+#include "core/qxsub_optrec.h"
 
 #include <QMap>
 

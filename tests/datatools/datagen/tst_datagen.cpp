@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
-#include "datagen/datagen.h"
-#include "datagen/datagen_prm.h"
-#include "qxsub_globals.h"
+#include "datatools/datagen/datagen.h"
+#include "datatools/datagen/datagen_prm.h"
+#include "core/qxsub_globals.h"
 
 #include <QDir>
 #include <QFile>

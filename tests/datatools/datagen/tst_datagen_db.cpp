@@ -1,11 +1,11 @@
 #include "../datatoolstest.h"
 
-#include "datagen/datagen.h"
-#include "datagen/datagen_catalog.h"
-#include "datagen/datagen_run.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxsub_globals.h"
+#include "datatools/datagen/datagen.h"
+#include "datatools/datagen/datagen_catalog.h"
+#include "datatools/datagen/datagen_run.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "core/qxsub_globals.h"
 
 #include <QSet>
 

@@ -4,16 +4,16 @@
 // output that fails part-way leaves no file that looks complete.
 #include "qxtestpeer.h"
 
-#include "common/objopsrun.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "objectops/fsoption.h"
-#include "objectops/objectops.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
-#include "qxtextfile.h"
-#include "table/ftable.h"
+#include "editors/common/objopsrun.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/objectops/fsoption.h"
+#include "shell/objectops/objectops.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
+#include "platform/text/qxtextfile.h"
+#include "editors/table/ftable.h"
 
 #include <QAction>
 #include <QCheckBox>

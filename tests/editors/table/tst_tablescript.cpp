@@ -1,22 +1,22 @@
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "fobject_session.h"
-#include "frames/rstorage.h"
-#include "pgquery.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
-#include "qxsub_globals.h"
-#include "qxsub_optrec.h"
-#include "scriptcache.h"
-#include "storage.h"
-#include "table.h"
-#include "table/ftable.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/fobject_session.h"
+#include "editors/frames/rstorage.h"
+#include "platform/pg/pgquery.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_optrec.h"
+#include "ddl/scriptcache.h"
+#include "ddl/storage.h"
+#include "ddl/table.h"
+#include "editors/table/ftable.h"
 
-#include "pglibpq.h"   // the protocol trace of the session's connection
+#include "platform/pg/pglibpq.h"   // the protocol trace of the session's connection
 
 #include <QBuffer>
 #include <QRandomGenerator>

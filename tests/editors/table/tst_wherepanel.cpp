@@ -1,12 +1,12 @@
 #include "qxtest.h"
 
-#include "common/qxwherepanel.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxgrid.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
-#include "qxsub_reserve.h"
+#include "editors/common/qxwherepanel.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "shell/qxgrid.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
+#include "core/qxsub_reserve.h"
 
 #include <QClipboard>
 #include <QToolButton>

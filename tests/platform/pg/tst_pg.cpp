@@ -1,12 +1,12 @@
 #include "qxtest.h"
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxbusy.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxbusy.h"
 #include "qxrelay.h"
 #include "qxresolver.h"
 
-#include "pglibpq.h"   // the layer's own test reads libpq's view of the connection
+#include "platform/pg/pglibpq.h"   // the layer's own test reads libpq's view of the connection
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "pgparams.h"
-#include "pgrowstore.h"
+#include "platform/pg/pgparams.h"
+#include "platform/pg/pgrowstore.h"
 
 // The parts of the data-access layer that need no server: named-parameter
 // translation and the row store.

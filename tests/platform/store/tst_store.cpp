@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "qxstore.h"
+#include "platform/store/qxstore.h"
 
 #include <QRandomGenerator>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "qxjpformat.h"
+#include "platform/text/qxjpformat.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "qxtextfile.h"
+#include "platform/text/qxtextfile.h"
 
 #include <QDir>
 #include <QFile>

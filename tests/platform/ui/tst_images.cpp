@@ -2,7 +2,7 @@
 // object kinds our own glyphs, and no index is ever drawn as an empty square.
 #include "qxtest.h"
 
-#include "qximages.h"
+#include "platform/ui/qximages.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "qxdialogs.h"
-#include "qxexcept.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

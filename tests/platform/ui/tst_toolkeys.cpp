@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "qxtoolkeys.h"
+#include "platform/ui/qxtoolkeys.h"
 
 #include <Qsci/qsciscintilla.h>
 

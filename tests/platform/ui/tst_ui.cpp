@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
-#include "qxbusy.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

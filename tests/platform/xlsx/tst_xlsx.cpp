@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "xlsx.h"
+#include "platform/xlsx/xlsx.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

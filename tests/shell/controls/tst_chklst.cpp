@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "qxchklst.h"
-#include "qxexcept.h"
+#include "shell/qxchklst.h"
+#include "platform/ui/qxexcept.h"
 
 
 namespace {

@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "qxcomctrls.h"
-#include "qxstsbar.h"
+#include "shell/qxcomctrls.h"
+#include "shell/qxstsbar.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "qxgrid.h"
-#include "qxsub.h"
+#include "shell/qxgrid.h"
+#include "core/qxsub.h"
 
 #include <QLineEdit>
 #include <QTableWidget>

@@ -4,17 +4,17 @@
 // through the main window's actions and the real find/replace dialog.
 #include "qxtest.h"
 
-#include "edit/qxfinddlg.h"
-#include "edit/qxmainedit.h"
-#include "edit/qxmainentry.h"
-#include "fmain.h"
-#include "grid/qxdbgrid.h"
-#include "grid/qxdbgrid_edit.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxforms.h"
-#include "qxmemo.h"
-#include "qxsub.h"
+#include "shell/edit/qxfinddlg.h"
+#include "shell/edit/qxmainedit.h"
+#include "shell/edit/qxmainentry.h"
+#include "shell/fmain.h"
+#include "data/grid/qxdbgrid.h"
+#include "data/grid/qxdbgrid_edit.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/qxforms.h"
+#include "core/qxmemo.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QClipboard>

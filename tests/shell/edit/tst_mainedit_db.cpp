@@ -4,18 +4,18 @@
 // auto-commit on every session.
 #include "qxtest.h"
 
-#include "edit/qxmainedit.h"
-#include "edit/qxmainentry.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "grid/qxdbgrid.h"
-#include "grid/qxdbgrid_edit.h"
-#include "options/foption.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxforms.h"
-#include "qxmemo.h"
-#include "qxsub.h"
+#include "shell/edit/qxmainedit.h"
+#include "shell/edit/qxmainentry.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "data/grid/qxdbgrid.h"
+#include "data/grid/qxdbgrid_edit.h"
+#include "shell/options/foption.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/qxforms.h"
+#include "core/qxmemo.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QCheckBox>

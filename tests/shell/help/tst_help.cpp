@@ -1,12 +1,12 @@
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "help/fsupport.h"
-#include "help/qxhhelp.h"
-#include "qxdialogs.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
-#include "template/ftmplate.h"
+#include "shell/fmain.h"
+#include "shell/help/fsupport.h"
+#include "shell/help/qxhhelp.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
+#include "shell/template/ftmplate.h"
 
 #include <libpq-fe.h>
 

@@ -3,12 +3,12 @@
 // image index; nothing on a tool bar is a blank square.
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxforms.h"
-#include "qximages.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "shell/qxforms.h"
+#include "platform/ui/qximages.h"
+#include "core/qxsub.h"
 
 #include <QAbstractButton>
 #include <QAction>

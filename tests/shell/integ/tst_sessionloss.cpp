@@ -4,18 +4,18 @@
 // windows. And the main window's commit of a block the server has aborted.
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "qxbusy.h"
-#include "options/foption.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxforms.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/options/foption.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "shell/qxforms.h"
 #include "qxrelay.h"
 #include "qxresolver.h"
-#include "qxstsbar.h"
-#include "qxsub.h"
+#include "shell/qxstsbar.h"
+#include "core/qxsub.h"
 
 #include <QCheckBox>
 #include <QComboBox>

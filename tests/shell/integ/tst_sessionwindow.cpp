@@ -3,18 +3,18 @@
 // window leaves the main window's session list when it closes.
 #include "qxtest.h"
 
-#include "flogon.h"
-#include "edit/qxmainentry.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxforms.h"
-#include "qxstsbar.h"
-#include "pgquery.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
-#include "qxstore.h"
+#include "shell/flogon.h"
+#include "shell/edit/qxmainentry.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/qxforms.h"
+#include "shell/qxstsbar.h"
+#include "platform/pg/pgquery.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
+#include "platform/store/qxstore.h"
 
 #include <QAction>
 #include <QComboBox>

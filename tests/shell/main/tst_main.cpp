@@ -1,10 +1,10 @@
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "qxdialogs.h"
-#include "qxfonts.h"
-#include "qxstsbar.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/qxfonts.h"
+#include "shell/qxstsbar.h"
+#include "core/qxsub.h"
 
 #include <QComboBox>
 #include <QDialog>

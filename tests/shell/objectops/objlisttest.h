@@ -3,8 +3,8 @@
 // commands on its rows: a tree node chosen, rows selected, a command of the
 // object menu triggered.
 
-#include "fobject.h"
-#include "qxcomctrls.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -4,17 +4,17 @@
 // the open editors and the settings file.
 #include "qxtest.h"
 
-#include "edit/qxmainedit.h"
-#include "fmain.h"
-#include "help/qxhhelp.h"
-#include "options/feoption.h"
-#include "options/foption.h"
-#include "options/qxradiogroup.h"
-#include "qxdialogs.h"
-#include "qxforms.h"
-#include "qxmemo.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
+#include "shell/edit/qxmainedit.h"
+#include "shell/fmain.h"
+#include "shell/help/qxhhelp.h"
+#include "shell/options/feoption.h"
+#include "shell/options/foption.h"
+#include "shell/options/qxradiogroup.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/qxforms.h"
+#include "core/qxmemo.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -4,13 +4,13 @@
 // window closes with its own session only.
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "qxforms.h"
-#include "qxsessionform.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxforms.h"
+#include "shell/qxsessionform.h"
+#include "core/qxsub.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

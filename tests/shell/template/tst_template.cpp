@@ -1,12 +1,12 @@
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "qxmemo.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
-#include "qxtextfile.h"
-#include "template/ftmplate.h"
-#include "template/tpldata.h"
+#include "shell/fmain.h"
+#include "core/qxmemo.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
+#include "platform/text/qxtextfile.h"
+#include "shell/template/ftmplate.h"
+#include "shell/template/tpldata.h"
 
 #include <QAction>
 #include <QComboBox>

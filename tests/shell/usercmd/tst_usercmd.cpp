@@ -1,14 +1,14 @@
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "qxdialogs.h"
-#include "qxexcept.h"
-#include "qxmemo.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
-#include "usercmd/fusrcmd.h"
-#include "usercmd/qxdoc.h"
-#include "usercmd/usercmd.h"
+#include "shell/fmain.h"
+#include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
+#include "core/qxmemo.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
+#include "shell/usercmd/fusrcmd.h"
+#include "shell/usercmd/qxdoc.h"
+#include "shell/usercmd/usercmd.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "qxtestpeer.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxdialogs.h"
-#include "qxsub.h"
-#include "qxsub_text.h"
-#include "usercmd/fusrcmd.h"
-#include "usercmd/usercmd.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
+#include "core/qxsub_text.h"
+#include "shell/usercmd/fusrcmd.h"
+#include "shell/usercmd/usercmd.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "qxtest.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxreg.h"
-#include "qxsub.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "core/qxreg.h"
+#include "core/qxsub.h"
 
 #include <QAction>
 #include <QDockWidget>

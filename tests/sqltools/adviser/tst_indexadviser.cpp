@@ -8,22 +8,22 @@
 
 #include "../statdialogs.h"
 
-#include "adviser/findexadviser.h"
+#include "sqltools/adviser/findexadviser.h"
 
-#include "common/fddlexec.h"
+#include "editors/common/fddlexec.h"
 
-#include "fmain.h"
-#include "fobject.h"
-#include "qxcomctrls.h"
-#include "qxforms.h"
-#include "qxmemo.h"
-#include "qxstdctl.h"
-#include "qxsub.h"
-#include "qxdialogs.h"
-#include "qxsub_option.h"
-#include "qxtextfile.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/qxcomctrls.h"
+#include "shell/qxforms.h"
+#include "core/qxmemo.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub_option.h"
+#include "platform/text/qxtextfile.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 #include <QFile>
 #include <QPushButton>

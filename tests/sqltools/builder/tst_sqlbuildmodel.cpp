@@ -7,10 +7,10 @@
 
 #include <libpq-fe.h>
 
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "builder/qxsqlbld_model.h"
-#include "qxsub.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "sqltools/builder/qxsqlbld_model.h"
+#include "core/qxsub.h"
 #include "qxtestpeer.h"
 #include "../sqltest.h"
 #include "sqlbuildtest.h"

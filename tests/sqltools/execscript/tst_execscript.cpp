@@ -1,14 +1,14 @@
 #include "qxtest.h"
 #include "../sqltest.h"
 
-#include "execscript/fexecscr.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "pgquery.h"
-#include "qxdialogs.h"
-#include "qxmemo.h"
-#include "qxsub_globals.h"
-#include "qxsub_option.h"
+#include "sqltools/execscript/fexecscr.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxmemo.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_option.h"
 #include "qxtestpeer.h"
 
 #include <libpq-fe.h>

@@ -1,15 +1,15 @@
 #include "qxtest.h"
 #include "../sqltest.h"
 
-#include "explan/explanreg.h"
-#include "explan/rexplan.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "pgquery.h"
-#include "qxdialogs.h"
-#include "qxsub_globals.h"
-#include "qxsub_option.h"
-#include "view/fview.h"
+#include "sqltools/explan/explanreg.h"
+#include "sqltools/explan/rexplan.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "platform/pg/pgquery.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_option.h"
+#include "editors/view/fview.h"
 
 #include <libpq-fe.h>
 

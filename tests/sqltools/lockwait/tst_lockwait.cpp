@@ -5,10 +5,10 @@
 
 #include "qxtestpeer.h"
 
-#include "builder/qxsqlbld_model.h"
-#include "pgconnection.h"
-#include "pgquery.h"
-#include "qxsub.h"
+#include "sqltools/builder/qxsqlbld_model.h"
+#include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "core/qxsub.h"
 #include "../sqltest.h"
 
 #include <QKeyEvent>

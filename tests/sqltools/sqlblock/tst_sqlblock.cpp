@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "sqlblock/sqlblock.h"
+#include "sqltools/sqlblock/sqlblock.h"
 
 // Statement blocks: cut at ";" lines that stand in code, remark lines
 // trimmed from both ends.

@@ -6,33 +6,33 @@
 // value. Everything is driven by keys and clicks on the real widgets; the
 // server's side is read back over a second connection.
 #include "qxtest.h"
-#include "qxreg.h"
+#include "core/qxreg.h"
 #include "qxwindowcheck.h"
 #include "../sqltest.h"
 
 #include "../statdialogs.h"
 
-#include "sqlcatch/fsqlcatch.h"
-#include "sqlcatch/fsqlcrud.h"
-#include "sqlwindow/fsql.h"
+#include "sqltools/sqlcatch/fsqlcatch.h"
+#include "sqltools/sqlcatch/fsqlcrud.h"
+#include "sqltools/sqlwindow/fsql.h"
 
-#include "explan/rexplan.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "frame/rdata.h"
-#include "grid/qxdbgrid_model.h"
-#include "qxcomctrls.h"
-#include "qxforms.h"
-#include "qxgrid.h"
-#include "qxmemo.h"
-#include "qxstdctl.h"
-#include "qxstsbar.h"
-#include "qxsub.h"
-#include "qxdialogs.h"
-#include "qxsub_option.h"
-#include "qxsub_text.h"
+#include "sqltools/explan/rexplan.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "data/frame/rdata.h"
+#include "data/grid/qxdbgrid_model.h"
+#include "shell/qxcomctrls.h"
+#include "shell/qxforms.h"
+#include "shell/qxgrid.h"
+#include "core/qxmemo.h"
+#include "core/qxstdctl.h"
+#include "shell/qxstsbar.h"
+#include "core/qxsub.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub_option.h"
+#include "core/qxsub_text.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 
 #include <QClipboard>
 #include <QComboBox>

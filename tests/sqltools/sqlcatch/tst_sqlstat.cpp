@@ -4,9 +4,9 @@
 // adviser's reading of plans and statements.
 #include "qxtest.h"
 
-#include "adviser/adviser.h"
-#include "sqlcatch/sqlstat.h"
-#include "sqlwindow/sqlbind.h"
+#include "sqltools/adviser/adviser.h"
+#include "sqltools/sqlcatch/sqlstat.h"
+#include "sqltools/sqlwindow/sqlbind.h"
 
 #include <QHash>
 

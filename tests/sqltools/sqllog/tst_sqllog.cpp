@@ -1,12 +1,12 @@
 #include "qxtest.h"
 
-#include "qxdialogs.h"
-#include "qxmemo.h"
-#include "qxstdctl.h"
-#include "qxsub_globals.h"
-#include "qxsub_option.h"
-#include "sqllog/fsqllog.h"
-#include "sqllog/sqllog.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxmemo.h"
+#include "core/qxstdctl.h"
+#include "core/qxsub_globals.h"
+#include "core/qxsub_option.h"
+#include "sqltools/sqllog/fsqllog.h"
+#include "sqltools/sqllog/sqllog.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // semicolon, and bind values converted by their type.
 #include "qxtest.h"
 
-#include "sqlwindow/sqlbind.h"
-#include "sqlblock/sqlblock.h"
+#include "sqltools/sqlwindow/sqlbind.h"
+#include "sqltools/sqlblock/sqlblock.h"
 
-#include "qxexcept.h"
+#include "platform/ui/qxexcept.h"
 
 #include <QLocale>
 

@@ -8,14 +8,14 @@
 #include "../sqltest.h"
 #include "../../data/excel/xlsread.h"
 
-#include "sqlwindow/fsql.h"
+#include "sqltools/sqlwindow/fsql.h"
 
-#include "excel/fxlssql.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "frame/rdata.h"
-#include "qxmemo.h"
-#include "qxsub.h"
+#include "data/excel/fxlssql.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "data/frame/rdata.h"
+#include "core/qxmemo.h"
+#include "core/qxsub.h"
 
 #include <QCheckBox>
 #include <QDialog>

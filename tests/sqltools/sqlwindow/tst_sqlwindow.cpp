@@ -5,23 +5,23 @@
 #include "qxtest.h"
 #include "../sqltest.h"
 
-#include "sqlwindow/fsql.h"
+#include "sqltools/sqlwindow/fsql.h"
 
-#include "explan/rexplan.h"
-#include "qxcomctrls.h"
+#include "sqltools/explan/rexplan.h"
+#include "shell/qxcomctrls.h"
 
-#include "edit/qxmainedit.h"
-#include "fmain.h"
-#include "fobject.h"
-#include "frame/rdata.h"
-#include "grid/qxdbgrid_model.h"
-#include "qxforms.h"
-#include "qxgrid.h"
-#include "qxmemo.h"
-#include "qxstsbar.h"
-#include "qxsub.h"
+#include "shell/edit/qxmainedit.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "data/frame/rdata.h"
+#include "data/grid/qxdbgrid_model.h"
+#include "shell/qxforms.h"
+#include "shell/qxgrid.h"
+#include "core/qxmemo.h"
+#include "shell/qxstsbar.h"
+#include "core/qxsub.h"
 
-#include "pgquery.h"
+#include "platform/pg/pgquery.h"
 #include "qxrelay.h"
 
 #include <QCheckBox>

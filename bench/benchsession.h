@@ -3,9 +3,9 @@
 // QX_PG* settings of the benchmark run, and the list showing one schema's
 // objects as a click on the schema's node shows them.
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 
 #include <QSignalBlocker>
 #include <QString>

@@ -13,8 +13,8 @@
 
 #include "datatools/datagen/datagen.h"
 #include "datatools/datagen/fdatagen.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/pg/pgcopyin.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"

@@ -7,9 +7,9 @@
 //   bench_logon SCHEMA
 
 #include "../benchsession.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 #include "core/qxsub.h"
 
 #include <QApplication>

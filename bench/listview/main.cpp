@@ -3,7 +3,7 @@
 //   bench_listview ours|ref [ROWS [ROUNDS]]
 // prints the median time of every step over the rounds as key=ms.
 
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 
 #include <QApplication>
 #include <QClipboard>

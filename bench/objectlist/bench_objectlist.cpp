@@ -8,11 +8,11 @@
 // run the same work.
 
 #include "../benchmem.h"
-#include "shell/fobject_list.h"
-#include "shell/fobject_sql.h"
+#include "shell/objectlist/fobject_list.h"
+#include "shell/objectlist/fobject_sql.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "core/qxsub.h"
 
 #include <QApplication>

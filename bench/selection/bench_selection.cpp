@@ -5,7 +5,7 @@
 // ranges as the shape allows); blocks: three rows, two left out. Prints
 //   wall_ms=<select and deselect> select_ms=<n> deselect_ms=<n> rows=<selected>
 
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

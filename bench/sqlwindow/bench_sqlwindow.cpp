@@ -23,14 +23,14 @@
 
 #include "sqltools/sqlwindow/fsql.h"
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "platform/pg/pgquery.h"
 #include "data/grid/qxdbgrid.h"
 #include "data/grid/qxdbgridh.h"
 #include "platform/ui/qxdialogs.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "core/qxmemo.h"
 #include "core/qxsub.h"
 

@@ -8,8 +8,8 @@
 // TABLE "-" logs on and opens nothing (what the log-on alone sends).
 
 #include "../benchsession.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "core/qxsub.h"
 #include "editors/table/ftable.h"
 

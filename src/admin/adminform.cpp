@@ -1,9 +1,9 @@
 #include "admin/adminform.h"
 
 #include "shell/edit/qxmainentry.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
-#include "shell/qxforms.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
+#include "shell/forms/qxforms.h"
 #include "platform/ui/qximages.h"
 #include "platform/ui/qxtoolkeys.h"
 #include "core/qxreg.h"

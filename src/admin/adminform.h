@@ -3,7 +3,7 @@
 // window size kept under their key, rows drawn in a colour of their own, and
 // opening one window per session.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 #include <QColor>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "shell/flogon.h"
+#include "shell/logon/flogon.h"
 #include "data/fprint.h"
 #include "shell/help/fsupport.h"
 #include "data/reports/fxlssetup.h"
@@ -6,14 +6,14 @@
 #include "data/nametable/fnametbl.h"
 #include "editors/objwindows.h"
 #include "editors/keyed_register.h"
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "editors/common/objopsrun.h"
 #include "shell/objectops/objectops.h"
 #include "data/grid/qxdbgrid_edit.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qxdialogs.h"
-#include "shell/qxfonts.h"
+#include "shell/controls/qxfonts.h"
 #include "core/qxsub.h"
 #include "editors/table/ftable.h"
 #include "sqltools/source/fsource.h"
@@ -38,7 +38,7 @@
 #include "sqltools/adviser/findexadviser.h"
 #include "datatools/datagen/fdatagen.h"
 #include "app/quitafterpaint.h"
-#include "shell/qxlayerhooks.h"
+#include "shell/main/qxlayerhooks.h"
 
 int main(int argc, char **argv)
 {

@@ -1,7 +1,7 @@
 #include "editors/keyed_register.h"
 
 #include "editors/constraint/fconst.h"
-#include "shell/fobject_session.h"
+#include "shell/objectlist/fobject_session.h"
 #include "editors/index/findex.h"
 #include "editors/rule/frule.h"
 #include "editors/trigger/ftrigger.h"

@@ -1,10 +1,10 @@
 #include "editors/objwindows.h"
 
-#include "shell/fobject.h"
-#include "shell/fobject_session.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fobject_session.h"
 #include "editors/grant/fgrant.h"
 #include "editors/matrix/fmatrix.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "editors/schema/fschema.h"
 #include "editors/seq/fseq.h"

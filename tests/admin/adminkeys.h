@@ -7,11 +7,11 @@
 // message boxes (Yes where offered, else Enter).
 
 #include "editors/common/fddlexec.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "core/qxsub.h"
 #include "core/qxsub_option.h"
 #include "qxtest.h"

@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
 #include "editors/constraint/fconst.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "editors/index/findex.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"

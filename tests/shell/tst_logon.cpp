@@ -2,7 +2,7 @@
 // port check of the log-on dialog.
 #include "qxtest.h"
 
-#include "shell/flogon_rules.h"
+#include "shell/logon/flogon_rules.h"
 
 class TestLogon : public QObject
 {

@@ -2,8 +2,8 @@
 // the profile list's selection and moves.
 #include "qxtest.h"
 
-#include "shell/flogon.h"
-#include "shell/flogon_internal.h"
+#include "shell/logon/flogon.h"
+#include "shell/logon/flogon_internal.h"
 #include "platform/ui/qxdialogs.h"
 
 #include <QAction>

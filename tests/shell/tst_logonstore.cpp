@@ -3,8 +3,8 @@
 // and what happens without a keyring.
 #include "qxtest.h"
 
-#include "shell/flogon.h"
-#include "shell/flogon_internal.h"
+#include "shell/logon/flogon.h"
+#include "shell/logon/flogon_internal.h"
 #include "platform/ui/qxdialogs.h"
 #include "qxmemkeyring.h"
 #include "core/qxreg.h"

@@ -2,10 +2,10 @@
 // the tool bar menu, and the layout kept from one start to the next.
 #include "qxtest.h"
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxreg.h"
-#include "shell/qxstsbar.h"
+#include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 
 #include <QAction>

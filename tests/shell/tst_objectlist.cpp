@@ -4,14 +4,14 @@
 // Esc in the middle of a run, and the work-space entries.
 #include "qxtestpeer.h"
 
-#include "shell/fobject_list.h"
-#include "shell/fobject_sql.h"
-#include "shell/fobject_workspace.h"
-#include "shell/fproject.h"
+#include "shell/objectlist/fobject_list.h"
+#include "shell/objectlist/fobject_sql.h"
+#include "shell/objectlist/fobject_workspace.h"
+#include "shell/main/fproject.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
 

@@ -3,10 +3,10 @@
 // and the page keys.
 #include "qxtest.h"
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
-#include "shell/qxforms.h"
-#include "shell/qxgrid.h"
+#include "shell/forms/qxforms.h"
+#include "shell/controls/qxgrid.h"
 #include "core/qxmemo.h"
 #include "core/qxsub.h"
 

@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "shell/fobject_session.h"
+#include "shell/objectlist/fobject_session.h"
 #include "core/qxsub.h"
 
 #include <QTemporaryDir>

@@ -5,11 +5,11 @@
 // grid as text.
 #include "qxtestpeer.h"
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "data/grid/qxdbgrid_model.h"
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"

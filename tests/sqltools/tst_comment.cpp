@@ -3,9 +3,9 @@
 
 #include "sqltools/comment/commentscan.h"
 #include "sqltools/comment/fcomment.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxmemo.h"
 #include "core/qxsub.h"

@@ -3,8 +3,8 @@
 
 #include "shell/edit/qxmainentry.h"
 #include "sqltools/field/ffield.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
 

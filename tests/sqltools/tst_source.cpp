@@ -1,10 +1,10 @@
 #include "qxtest.h"
 #include "sqltest.h"
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "sqltools/procexec/fexecproc.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/help/qxhhelp.h"
 #include "core/qxmemo.h"

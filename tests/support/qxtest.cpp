@@ -1,5 +1,5 @@
 #include "qxtest.h"
-#include "shell/qxlayerhooks.h"
+#include "shell/main/qxlayerhooks.h"
 
 #include <csignal>
 #include <sys/resource.h>

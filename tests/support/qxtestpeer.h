@@ -5,10 +5,10 @@
 // did, seen from outside); and the modal dialogs a window brings up answered
 // with keys, as a user would.
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/fobject_list.h"
-#include "shell/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fobject_list.h"
+#include "shell/controls/qxcomctrls.h"
 #include "qxtest.h"
 
 #include <libpq-fe.h>

@@ -3,7 +3,7 @@
 // (optionally for chosen columns only) or for every object selected in the
 // object list window.
 
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // session) and the server version with its times and files. A page is read
 // when it is shown or refreshed.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 
 #include "admin/adminform.h"
 #include "shell/edit/qxmainentry.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 
 #include <QToolButton>
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "admin/monitor/fmonitor.h"
 
 #include "admin/adminform.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxmemo.h"
 

@@ -6,7 +6,7 @@
 // drawn in blue; the pane under the list shows the statement of the
 // selected row.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 #include <QColor>
 #include <QSize>

@@ -3,10 +3,10 @@
 #include "admin/adminform.h"
 #include "shell/edit/qxmainedit.h"
 #include "shell/edit/qxmainentry.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/pg/pgerror.h"
 #include "platform/pg/pgquery.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub_msg.h"
 

@@ -4,7 +4,7 @@
 // editors, created, renamed in place, dropped, written out as scripts, and
 // schemas handed to the backup window.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 #include <functional>
 

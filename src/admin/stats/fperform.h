@@ -6,7 +6,7 @@
 // "増分値表示" turns every column into the change since the next older one.
 // Every page can be written to an Excel workbook.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 #include <memory>
 

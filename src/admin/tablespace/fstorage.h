@@ -4,7 +4,7 @@
 // window, created, renamed in place, dropped (outside the user's open
 // transaction block) and written out as scripts.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 class QAction;
 class QComboBox;

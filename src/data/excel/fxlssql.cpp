@@ -1,6 +1,6 @@
 #include "data/excel/fxlssql.h"
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "core/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub_option.h"

@@ -5,10 +5,10 @@
 #include "data/reports/xlsdef.h"
 
 #include "ddl/depends.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"

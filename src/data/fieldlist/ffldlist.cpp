@@ -1,6 +1,6 @@
 #include "data/fieldlist/ffldlist.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"

@@ -1,6 +1,6 @@
 #include "data/frame/fmemo.h"
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "core/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"

@@ -1,7 +1,7 @@
 #include "data/nametable/fnametbl.h"
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "shell/objectops/fsoption.h"
 #include "platform/ui/qxdialogs.h"

@@ -9,7 +9,7 @@
 // statement names it through QuoteQualifiedName of that text, so whatever
 // was typed can only name a table.
 
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 
 #include "platform/pg/pgquery.h"
 

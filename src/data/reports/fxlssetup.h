@@ -5,7 +5,7 @@
 // cells of the header and the two body areas. Modal; when it closes the main
 // window rebuilds its report menu.
 
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "data/reports/xlsdef.h"
 
 class QAction;

@@ -2,10 +2,10 @@
 
 #include "datatools/backup/popupcombo.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "shell/options/qxradiogroup.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"

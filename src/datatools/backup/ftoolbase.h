@@ -6,7 +6,7 @@
 
 #include "datatools/backup/toolargs.h"
 #include "datatools/backup/toolrun.h"
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "datatools/backup/listpair.h"
 
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qximages.h"
 
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 // workbook, and either side's object opened.
 
 #include "datatools/compare/compare.h"
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 #include <QPointer>
 

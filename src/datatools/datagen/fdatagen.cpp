@@ -4,8 +4,8 @@
 #include "datatools/datagen/datagen_run.h"
 
 #include "editors/common/datagenhook.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "data/nametable/fnametbl.h"
 #include "platform/pg/pgconnection.h"

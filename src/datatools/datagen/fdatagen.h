@@ -9,7 +9,7 @@
 // The rules of a table are kept in its settings file, written before every
 // run and test and offered for loading when the window opens.
 
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 
 #include "datatools/datagen/datagen.h"
 #include "datatools/datagen/datagen_prm.h"

@@ -6,7 +6,7 @@
 // one file into a table or chosen columns of it. The statements run on the
 // session, in the session's own transaction state. One window per session.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 #include <QStringList>
 #include <QVector>

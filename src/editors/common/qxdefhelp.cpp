@@ -1,6 +1,6 @@
 #include "editors/common/qxdefhelp.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "ddl/lookup.h"
 #include "core/qxreg.h"
 #include "core/qxsub_globals.h"

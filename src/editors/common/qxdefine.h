@@ -11,7 +11,7 @@
 // and pages, and supplies the loading and statement-building roles.
 
 #include "platform/ui/qxexcept.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "core/qxsub_option.h"
 
 #include <QStringList>

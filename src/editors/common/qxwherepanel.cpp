@@ -2,11 +2,11 @@
 
 #include "editors/common/qxdefine.h"
 #include "data/fieldlist/ffldlist.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
 #include "core/qxstdctl.h"
 #include "core/qxsub_msg.h"

@@ -1,9 +1,9 @@
 #include "editors/frames/rcross.h"
 
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "platform/ui/qximages.h"
 #include "core/qxsub_option.h"
 #include "core/qxsub_text.h"

@@ -1,9 +1,9 @@
 #include "editors/frames/rgrant.h"
 
-#include "shell/fobject.h"
-#include "shell/qxchklst.h"
-#include "shell/qxcomctrls.h"
-#include "shell/qxforms.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxchklst.h"
+#include "shell/controls/qxcomctrls.h"
+#include "shell/forms/qxforms.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>

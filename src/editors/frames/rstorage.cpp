@@ -1,9 +1,9 @@
 #include "editors/frames/rstorage.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/ui/qxexcept.h"
-#include "shell/qxforms.h"
-#include "shell/qxgrid.h"
+#include "shell/forms/qxforms.h"
+#include "shell/controls/qxgrid.h"
 #include "core/qxstdctl.h"
 #include "core/qxsub_option.h"
 #include "core/qxsub_optrec.h"

@@ -10,7 +10,7 @@
 // can change it in the object list and come back.
 
 #include "editors/grant/bulkgrant.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 
 class QAction;
 class QMenu;

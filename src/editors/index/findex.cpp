@@ -1,7 +1,7 @@
 #include "editors/index/findex.h"
 
 #include "editors/common/qxdefhelp.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "editors/frames/rstorage.h"
 #include "data/fprint.h"
 #include "platform/ui/qxexcept.h"

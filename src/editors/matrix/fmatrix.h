@@ -6,7 +6,7 @@
 // be copied to the clipboard or written to an Excel workbook.
 
 #include "editors/matrix/matrixgrid.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 
 class QAction;
 class QMenu;

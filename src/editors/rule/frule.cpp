@@ -1,7 +1,7 @@
 #include "editors/rule/frule.h"
 
 #include "editors/common/qxdefhelp.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "editors/frames/rcross.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxmemo.h"

@@ -1,9 +1,9 @@
 #include "editors/schema/fschema.h"
 
 #include "editors/common/qxwinpos.h"
-#include "shell/fobject.h"
-#include "shell/fobject_session.h"
-#include "shell/qxchklst.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fobject_session.h"
+#include "shell/controls/qxchklst.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxstdctl.h"
 #include "core/qxsub_msg.h"

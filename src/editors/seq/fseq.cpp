@@ -3,7 +3,7 @@
 #include "editors/common/fddlexec.h"
 #include "editors/common/fddlpreview.h"
 #include "editors/common/qxwinpos.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "ddl/lookup.h"
 #include "editors/frames/rcross.h"
 #include "editors/frames/rgrant.h"

@@ -3,7 +3,7 @@
 #include "editors/common/fddlpreview.h"
 #include "editors/common/qxdefhelp.h"
 #include "shell/edit/qxmainentry.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "editors/frames/rcross.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxexcept.h"

@@ -1,6 +1,6 @@
 #include "shell/edit/qxedittarget.h"
 
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "core/qxmemo.h"
 
 #include <QComboBox>

@@ -2,10 +2,10 @@
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
 #include "core/qxbuttonrow.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
 

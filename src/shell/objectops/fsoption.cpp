@@ -1,6 +1,6 @@
 #include "shell/objectops/fsoption.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "core/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"

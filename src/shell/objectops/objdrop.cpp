@@ -2,8 +2,8 @@
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
 
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"

@@ -1,7 +1,7 @@
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "shell/fobject_host.h"
 
 namespace objops {

@@ -2,9 +2,9 @@
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
 
-#include "shell/flogon.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/logon/flogon.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 
 namespace objops {
 

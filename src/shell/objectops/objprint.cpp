@@ -2,9 +2,9 @@
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 

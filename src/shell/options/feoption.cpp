@@ -2,7 +2,7 @@
 
 #include "shell/help/qxhhelp.h"
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "shell/options/qxradiogroup.h"
 #include "core/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"

@@ -5,7 +5,7 @@
 // sample editor; OK writes the copy back into the settings object and the
 // global reserved-word list, Cancel discards it.
 
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "core/qxsub_keys.h"
 
 #include <QList>

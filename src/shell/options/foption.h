@@ -6,7 +6,7 @@
 // shortcuts, the open object lists); Cancel leaves every option as it was.
 // The options reach the settings file when the program exits.
 
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 
 #include <QMap>
 

@@ -1,5 +1,5 @@
 // The Tool menu's two option commands of the main window.
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "shell/options/feoption.h"
 #include "shell/options/foption.h"
 #include "core/qxmemo.h"

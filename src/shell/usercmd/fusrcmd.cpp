@@ -2,10 +2,10 @@
 
 #include "core/qxsub_sqllex.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "shell/fobject_host.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/usercmd/qxdoc.h"
 #include "platform/ui/qxexcept.h"

@@ -1,6 +1,6 @@
 #include "shell/usercmd/mainmenus.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "shell/fobject_host.h"
 #include "shell/help/fsupport.h"
 #include "shell/template/ftmplate.h"

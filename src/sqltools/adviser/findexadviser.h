@@ -13,7 +13,7 @@
 // neither committed nor discarded. A data-modifying statement really runs
 // under EXPLAIN ANALYZE, so the adviser asks first.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 #include "sqltools/sqlwindow/bindgrid.h"
 
 #include "sqltools/adviser/adviser.h"

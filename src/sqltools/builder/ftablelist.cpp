@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/fobject_session.h"
+#include "shell/objectlist/fobject_session.h"
 #include "platform/ui/qximages.h"
 #include "core/qxreg.h"
 #include "core/qxstdctl.h"

@@ -11,7 +11,7 @@
 
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 #include "core/qxmemo.h"
 #include "core/qxsub_msg.h"
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 #include "core/qxmemo.h"
 #include "sqltools/builder/qxsqlbld_model.h"
 

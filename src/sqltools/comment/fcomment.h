@@ -4,7 +4,7 @@
 // forgotten or non-conforming comments; a line opens the function's source
 // window at that line; the list goes to a workbook or the clipboard.
 
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "platform/base/objectkind.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "sqltools/execscript/fexecscr.h"
 
 #include "shell/edit/qxmainentry.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"

@@ -11,7 +11,7 @@
 // window; when another window becomes active, when the window closes or its
 // session is switched, the session gets back the search path it had.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 
 
 #include "data/excel/xlsresult.h"
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"

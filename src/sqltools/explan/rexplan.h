@@ -17,7 +17,7 @@
 // The parsing is plain functions (BuildPlanLines, ParsePlanLines) so that
 // other windows reading plans share it.
 
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 
 #include <QString>
 #include <QStringList>

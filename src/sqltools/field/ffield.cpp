@@ -1,7 +1,7 @@
 #include "sqltools/field/ffield.h"
 
 #include "shell/edit/qxmainentry.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"

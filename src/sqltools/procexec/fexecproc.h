@@ -5,7 +5,7 @@
 // the call built from the tree with every value bound as a parameter, and
 // the values that came back.
 
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "platform/base/objectkind.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "sqltools/source/fsource.h"
 
 #include "ddl/ddlscript.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/fobject_session.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fobject_session.h"
 #include "data/fprint.h"
 #include "shell/objectops/objectops.h"
 #include "editors/frames/rcross.h"

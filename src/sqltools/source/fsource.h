@@ -6,7 +6,7 @@
 // their scripts for the script output.
 
 #include "ddl/function.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "core/qxsub_option.h"
 #include "ddl/type.h"
 

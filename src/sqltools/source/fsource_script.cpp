@@ -3,8 +3,8 @@
 #include "sqltools/source/fsource.h"
 
 #include "editors/common/qxdefine.h"
-#include "shell/fobject.h"
-#include "shell/fobject_session.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fobject_session.h"
 #include "ddl/function.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub_optrec.h"

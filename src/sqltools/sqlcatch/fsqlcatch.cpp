@@ -3,9 +3,9 @@
 #include "sqltools/adviser/findexadviser.h"
 
 #include "shell/edit/qxmainentry.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/qxmemo.h"

@@ -1,9 +1,9 @@
 #include "sqltools/sqlcatch/fsqlcrud.h"
 
 #include "shell/edit/qxmainentry.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxmemo.h"
 #include "core/qxstdctl.h"

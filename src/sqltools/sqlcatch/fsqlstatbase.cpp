@@ -5,10 +5,10 @@
 
 #include "shell/edit/qxmainentry.h"
 #include "data/excel/xlsresult.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"

@@ -8,7 +8,7 @@
 // window and follows the session box like every tool window. Nothing is read
 // by itself: the lists are read on request.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
 #include "sqltools/sqlcatch/sqlstat.h"
 

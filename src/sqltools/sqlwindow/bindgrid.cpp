@@ -2,7 +2,7 @@
 
 #include "sqltools/sqlwindow/sqlbind.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/ui/qxexcept.h"
 
 #include "platform/pg/pgquery.h"

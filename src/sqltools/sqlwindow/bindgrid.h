@@ -4,7 +4,7 @@
 // statement with its value and its type, the types offered from the
 // session's type list, and the values handed to a query as parameters.
 
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 
 #include <functional>
 

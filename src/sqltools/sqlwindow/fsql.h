@@ -21,7 +21,7 @@
 // The window belongs to the main window and can be switched to any open
 // session with its session box; result pages and frames belong to the window.
 
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 #include "sqltools/sqlwindow/bindgrid.h"
 
 #include "platform/pg/pgquery.h"

@@ -1,6 +1,6 @@
 #include "sqltools/toolui/toolui.h"
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxtoolkeys.h"
 #include "core/qxsub_option.h"

@@ -1,10 +1,10 @@
 #include "../admintest.h"
 
 #include "admin/analyze/fanalyze.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
-#include "shell/qxstsbar.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
+#include "shell/main/qxstsbar.h"
 #include "core/qxsub_globals.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "../admintest.h"
 
 #include "admin/dbinfo/fdb.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 #include "core/qxsub_globals.h"
 #include "core/qxreg.h"
 #include "qxwindowcheck.h"

@@ -1,8 +1,8 @@
 #include "../admintest.h"
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub_globals.h"
 #include "core/qxreg.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 #include "core/qxsub.h"
 #include "core/qxsub_option.h"
 #include "platform/xlsx/xlsx.h"

@@ -6,14 +6,14 @@
 #include "qxtest.h"
 
 #include "shell/edit/qxmainedit.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "data/grid/qxdbgrid_edit.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "core/qxsub.h"
 
 #include <QAction>

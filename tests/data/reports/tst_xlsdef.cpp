@@ -2,7 +2,7 @@
 
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 #include "core/qxstdctl.h"
 #include "core/qxsub.h"
 #include "data/reports/fxlssetup.h"

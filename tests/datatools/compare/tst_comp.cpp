@@ -1,9 +1,9 @@
 #include "qxtestpeer.h"
 
 #include "datatools/compare/fcomp.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 #include "core/qxsub.h"
 #include "core/qxsub_option.h"
 #include "core/qxsub_optrec.h"

@@ -2,8 +2,8 @@
 
 #include "datatools/datagen/datagen_prm.h"
 #include "datatools/datagen/fdatagen.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "data/nametable/fnametbl.h"
 #include "core/qxstdctl.h"

@@ -5,13 +5,13 @@
 #include <QListWidget>
 
 #include "editors/common/fddlexec.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/fobject_session.h"
-#include "shell/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fobject_session.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
 #include "editors/frames/rcross.h"
 #include "editors/frames/rstorage.h"

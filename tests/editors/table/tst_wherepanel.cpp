@@ -3,7 +3,7 @@
 #include "editors/common/qxwherepanel.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 #include "core/qxstdctl.h"
 #include "core/qxsub.h"
 #include "core/qxsub_reserve.h"

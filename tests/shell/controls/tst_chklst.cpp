@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "shell/qxchklst.h"
+#include "shell/controls/qxchklst.h"
 #include "platform/ui/qxexcept.h"
 
 

@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "shell/qxcomctrls.h"
-#include "shell/qxstsbar.h"
+#include "shell/controls/qxcomctrls.h"
+#include "shell/main/qxstsbar.h"
 
 #include <QAction>
 #include <QClipboard>

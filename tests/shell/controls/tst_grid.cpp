@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 #include "core/qxsub.h"
 
 #include <QLineEdit>

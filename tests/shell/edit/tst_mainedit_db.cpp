@@ -6,14 +6,14 @@
 
 #include "shell/edit/qxmainedit.h"
 #include "shell/edit/qxmainentry.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "data/grid/qxdbgrid.h"
 #include "data/grid/qxdbgrid_edit.h"
 #include "shell/options/foption.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "core/qxmemo.h"
 #include "core/qxsub.h"
 

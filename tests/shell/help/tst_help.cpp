@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "shell/help/fsupport.h"
 #include "shell/help/qxhhelp.h"
 #include "platform/ui/qxdialogs.h"

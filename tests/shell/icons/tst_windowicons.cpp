@@ -3,10 +3,10 @@
 // image index; nothing on a tool bar is a blank square.
 #include "qxtest.h"
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
-#include "shell/qxforms.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
+#include "shell/forms/qxforms.h"
 #include "platform/ui/qximages.h"
 #include "core/qxsub.h"
 

@@ -4,17 +4,17 @@
 // windows. And the main window's commit of a block the server has aborted.
 #include "qxtest.h"
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/options/foption.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "qxrelay.h"
 #include "qxresolver.h"
-#include "shell/qxstsbar.h"
+#include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 
 #include <QCheckBox>

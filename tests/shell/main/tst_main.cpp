@@ -1,9 +1,9 @@
 #include "qxtest.h"
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
-#include "shell/qxfonts.h"
-#include "shell/qxstsbar.h"
+#include "shell/controls/qxfonts.h"
+#include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // commands on its rows: a tree node chosen, rows selected, a command of the
 // object menu triggered.
 
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
 
 #include <QAction>
 #include <QCoreApplication>

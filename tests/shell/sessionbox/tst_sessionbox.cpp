@@ -4,10 +4,10 @@
 // window closes with its own session only.
 #include "qxtest.h"
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxforms.h"
-#include "shell/qxsessionform.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/forms/qxforms.h"
+#include "shell/forms/qxsessionform.h"
 #include "core/qxsub.h"
 
 #include "platform/pg/pgquery.h"

@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "core/qxmemo.h"
 #include "core/qxstdctl.h"
 #include "core/qxsub.h"

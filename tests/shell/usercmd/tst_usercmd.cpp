@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxmemo.h"

@@ -12,10 +12,10 @@
 
 #include "editors/common/fddlexec.h"
 
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "shell/qxcomctrls.h"
-#include "shell/qxforms.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxcomctrls.h"
+#include "shell/forms/qxforms.h"
 #include "core/qxmemo.h"
 #include "core/qxstdctl.h"
 #include "core/qxsub.h"

@@ -13,11 +13,11 @@
 
 #include <libpq-fe.h>
 
-#include "shell/fobject_session.h"
+#include "shell/objectlist/fobject_session.h"
 #include "sqltools/builder/fsqlbldc.h"
 #include "sqltools/builder/ftablelist.h"
 #include "platform/pg/pgconnection.h"
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 #include "core/qxmemo.h"
 #include "sqltools/builder/qxsqlbld.h"
 #include "core/qxstdctl.h"

@@ -2,8 +2,8 @@
 #include "../sqltest.h"
 
 #include "sqltools/execscript/fexecscr.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxmemo.h"

@@ -3,8 +3,8 @@
 
 #include "sqltools/explan/explanreg.h"
 #include "sqltools/explan/rexplan.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub_globals.h"

@@ -11,8 +11,8 @@
 #include "sqltools/sqlwindow/fsql.h"
 
 #include "data/excel/fxlssql.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "core/qxmemo.h"
 #include "core/qxsub.h"

@@ -8,17 +8,17 @@
 #include "sqltools/sqlwindow/fsql.h"
 
 #include "sqltools/explan/rexplan.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 
 #include "shell/edit/qxmainedit.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "data/grid/qxdbgrid_model.h"
-#include "shell/qxforms.h"
-#include "shell/qxgrid.h"
+#include "shell/forms/qxforms.h"
+#include "shell/controls/qxgrid.h"
 #include "core/qxmemo.h"
-#include "shell/qxstsbar.h"
+#include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 
 #include "platform/pg/pgquery.h"

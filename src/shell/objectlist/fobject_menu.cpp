@@ -3,12 +3,12 @@
 // the selected objects in turn, executing functions, creating objects, the
 // shortcuts shared with the main window, and the keys of the list and the
 // find box.
-#include "shell/fobject_list.h"
+#include "shell/objectlist/fobject_list.h"
 #include "shell/fobject_host.h"
 
 #include "platform/pg/pgconnection.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"

@@ -1,6 +1,6 @@
-#include "shell/fobject_session.h"
+#include "shell/objectlist/fobject_session.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "core/qxsub.h"
 
 #include "platform/ui/qxbusy.h"

@@ -1,14 +1,14 @@
 // The main window's menus and tool bars, their layout saved under GUI\MAIN,
 // the View-menu switches and the Window menu.
-#include "shell/fmain.h"
-#include "shell/fobject.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
 #include "shell/objectops/fsoption.h"
 #include "platform/ui/qxexcept.h"
 
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
 #include "core/qxreg.h"
-#include "shell/qxstsbar.h"
+#include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 

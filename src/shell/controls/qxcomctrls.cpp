@@ -1,4 +1,4 @@
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

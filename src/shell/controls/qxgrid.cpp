@@ -1,4 +1,4 @@
-#include "shell/qxgrid.h"
+#include "shell/controls/qxgrid.h"
 
 #include "core/qxstdctl.h"
 #include "core/qxsub_globals.h"

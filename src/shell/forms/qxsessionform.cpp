@@ -1,6 +1,6 @@
-#include "shell/qxsessionform.h"
+#include "shell/forms/qxsessionform.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "shell/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"

@@ -1,5 +1,5 @@
 
-#include "shell/fobject_rows.h"
+#include "shell/objectlist/fobject_rows.h"
 
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"

@@ -1,4 +1,4 @@
-#include "shell/qxlayerhooks.h"
+#include "shell/main/qxlayerhooks.h"
 
 #include "ddl/namecase.h"
 #include "core/qxsub_option.h"

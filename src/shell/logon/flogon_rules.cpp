@@ -1,4 +1,4 @@
-#include "shell/flogon_rules.h"
+#include "shell/logon/flogon_rules.h"
 
 namespace logon {
 

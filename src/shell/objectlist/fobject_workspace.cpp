@@ -1,9 +1,9 @@
 
-#include "shell/fobject_workspace.h"
+#include "shell/objectlist/fobject_workspace.h"
 
-#include "shell/fobject_list.h"
+#include "shell/objectlist/fobject_list.h"
 #include "platform/pg/pgquery.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 

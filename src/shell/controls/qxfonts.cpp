@@ -1,4 +1,4 @@
-#include "shell/qxfonts.h"
+#include "shell/controls/qxfonts.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
-#include "shell/flogon.h"
+#include "shell/logon/flogon.h"
 #include "platform/ui/qximages.h"
-#include "shell/flogon_internal.h"
+#include "shell/logon/flogon_internal.h"
 
 #include "platform/ui/qxdialogs.h"
 #include "core/qxstdctl.h"

@@ -2,12 +2,12 @@
 // sessions, opened, executed, renamed and deleted from here. The strip keeps
 // no state of its own: every refill reads the stored entries again.
 
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 #include "platform/ui/qximages.h"
 
-#include "shell/fobject.h"
-#include "shell/fobject_workspace.h"
-#include "shell/qxcomctrls.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fobject_workspace.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"

@@ -7,7 +7,7 @@
 // connection, the schema list, opening an object) come through the virtual
 // functions at the end, which the session window provides.
 
-#include "shell/fobject_rows.h"
+#include "shell/objectlist/fobject_rows.h"
 #include "platform/base/objectkind.h"
 
 #include <QIcon>

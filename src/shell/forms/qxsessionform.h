@@ -18,7 +18,7 @@
 // SessionChanged(); queries registered with BindQuery() are closed and
 // re-bound by the base.
 
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 
 #include <QPointer>
 #include <QVector>

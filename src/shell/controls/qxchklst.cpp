@@ -1,4 +1,4 @@
-#include "shell/qxchklst.h"
+#include "shell/controls/qxchklst.h"
 
 #include "platform/ui/qxexcept.h"
 

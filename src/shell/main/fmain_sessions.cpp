@@ -1,12 +1,12 @@
 // The main window's sessions: the session list and what it enables.
-#include "shell/fmain.h"
+#include "shell/main/fmain.h"
 
-#include "shell/flogon.h"
+#include "shell/logon/flogon.h"
 #include "shell/edit/qxmainedit.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "platform/ui/qxdialogs.h"
-#include "shell/qxforms.h"
-#include "shell/qxstsbar.h"
+#include "shell/forms/qxforms.h"
+#include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 

@@ -1,13 +1,13 @@
 
 // The object list's right-hand list: its refill from the catalogs, its
 // columns and their stored widths, and the window parts around it.
-#include "shell/fobject_list.h"
+#include "shell/objectlist/fobject_list.h"
 
-#include "shell/fobject_sql.h"
-#include "shell/fproject.h"
+#include "shell/objectlist/fobject_sql.h"
+#include "shell/main/fproject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"

@@ -2,12 +2,12 @@
 // The object list's tree: database, schemas and object kinds in either
 // order, the schema display modes, the tool bar above it, its pop-up menu
 // and the window's size.
-#include "shell/fobject_list.h"
+#include "shell/objectlist/fobject_list.h"
 
-#include "shell/fobject_sql.h"
-#include "shell/fproject.h"
+#include "shell/objectlist/fobject_sql.h"
+#include "shell/main/fproject.h"
 #include "platform/pg/pgconnection.h"
-#include "shell/qxcomctrls.h"
+#include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/qxsub.h"

@@ -1,6 +1,6 @@
 // The saved profiles in the settings store and the keyring.
-#include "shell/flogon.h"
-#include "shell/flogon_internal.h"
+#include "shell/logon/flogon.h"
+#include "shell/logon/flogon_internal.h"
 
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"

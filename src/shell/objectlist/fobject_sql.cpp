@@ -1,5 +1,5 @@
 
-#include "shell/fobject_sql.h"
+#include "shell/objectlist/fobject_sql.h"
 
 #include "core/qxsub.h"
 

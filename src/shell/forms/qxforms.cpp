@@ -1,11 +1,11 @@
-#include "shell/qxforms.h"
+#include "shell/forms/qxforms.h"
 #include "platform/ui/qximages.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "shell/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxmemo.h"
-#include "shell/qxpendingedit.h"
+#include "shell/forms/qxpendingedit.h"
 #include "core/qxsub.h"
 
 #include <QCloseEvent>

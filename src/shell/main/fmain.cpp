@@ -1,17 +1,17 @@
-#include "shell/fmain.h"
-#include "shell/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/controls/qxcomctrls.h"
 #include "shell/usercmd/mainmenus.h"
 
 #include "shell/edit/qxmainedit.h"
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "shell/fobject_host.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "shell/qxforms.h"
-#include "shell/qxgrid.h"
+#include "shell/forms/qxforms.h"
+#include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
-#include "shell/qxstsbar.h"
+#include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 
 #include <QAbstractItemView>

@@ -1,8 +1,8 @@
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "shell/fobject_host.h"
 
 #include "core/qxsub.h"
-#include "shell/qxstsbar.h"
+#include "shell/main/qxstsbar.h"
 
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"

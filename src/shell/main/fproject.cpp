@@ -1,7 +1,7 @@
 
-#include "shell/fproject.h"
+#include "shell/main/fproject.h"
 
-#include "shell/fobject_list.h"
+#include "shell/objectlist/fobject_list.h"
 #include "platform/pg/pgconnection.h"
 #include "core/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"

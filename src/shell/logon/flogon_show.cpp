@@ -1,8 +1,8 @@
 // The log-on: the dialog, then the session window for what was entered.
-#include "shell/flogon.h"
-#include "shell/flogon_internal.h"
+#include "shell/logon/flogon.h"
+#include "shell/logon/flogon_internal.h"
 
-#include "shell/fobject.h"
+#include "shell/objectlist/fobject.h"
 #include "shell/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"

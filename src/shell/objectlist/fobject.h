@@ -7,8 +7,8 @@
 // entry in the main window's session list and task bar, activation, and the
 // orderly close.
 
-#include "shell/fobject_list.h"
-#include "shell/fobject_session.h"
+#include "shell/objectlist/fobject_list.h"
+#include "shell/objectlist/fobject_session.h"
 
 #include <QPointer>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "shell/qxstsbar.h"
+#include "shell/main/qxstsbar.h"
 
 #include <QEvent>
 

@@ -21,7 +21,7 @@ class QTreeWidgetItem;
 class TqxNumEdit;
 class TqxStrEdit;
 
-#include "shell/flogon_rules.h"
+#include "shell/logon/flogon_rules.h"
 
 class TfrmLogon : public QDialog
 {

@@ -21,10 +21,10 @@
 #include "platform/pg/pgquery.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxsub_option.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

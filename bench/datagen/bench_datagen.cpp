@@ -19,8 +19,8 @@
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
-#include "core/qxsub_option.h"
-#include "core/qxstdctl.h"
+#include "core/options/qxsub_option.h"
+#include "core/ui/qxstdctl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,10 +12,10 @@
 
 #include <QMenu>   // qxmemo.h keeps a pointer to its pop-up menu
 
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_keys.h"
+#include "core/options/qxsub_globals.h"
+#include "core/editor/qxsub_keys.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>

@@ -1,9 +1,9 @@
 // bench_format --write N FILE   writes a script of N lines
 // bench_format FILE OUT         formats FILE into OUT, prints format_ms=<time of
 //                               the formatting alone, without reading and writing>
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_optrec.h"
 #include "sqltext/sqlformat.h"
-#include "core/qxsub_globals.h"
+#include "core/options/qxsub_globals.h"
 #include "sqlscript.h"
 
 #include <QCoreApplication>

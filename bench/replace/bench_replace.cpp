@@ -7,7 +7,7 @@
 #include <QMenu>
 
 #include "shell/edit/qxmainedit.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -31,7 +31,7 @@
 #include "data/grid/qxdbgridh.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/forms/qxforms.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
 
 #include <QAction>

@@ -24,7 +24,7 @@
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
-#include "core/qxsub_script.h"
+#include "core/sql/qxsub_script.h"
 #include "ddl/table.h"
 #include "editors/table/ftable.h"
 

@@ -11,7 +11,7 @@
 #include "data/grid/qxdbgrid_model.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 
 #include <QAction>
 #include <QApplication>

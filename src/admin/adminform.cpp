@@ -6,9 +6,9 @@
 #include "shell/forms/qxforms.h"
 #include "platform/ui/qximages.h"
 #include "platform/ui/qxtoolkeys.h"
-#include "core/qxreg.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxreg.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "data/fpreview.h"
 #include "platform/ui/qximages.h"
 
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_optrec.h"
 
 #include "platform/print/qxprinter.h"
 #include "platform/ui/qxdialogs.h"

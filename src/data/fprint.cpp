@@ -2,8 +2,8 @@
 
 #include "data/fpreview.h"
 #include "core/qxbuttonrow.h"
-#include "core/qxsub_keys.h"
-#include "core/qxsub_optrec.h"
+#include "core/editor/qxsub_keys.h"
+#include "core/options/qxsub_optrec.h"
 
 #include "platform/print/qxprinter.h"
 #include "platform/ui/qxbusy.h"

@@ -13,11 +13,11 @@
 #include "platform/ui/qxdialogs.h"
 #include "shell/forms/qxforms.h"
 #include "core/qxsub.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 #include "qxtest.h"
 #include "admintest.h"
 #include "editors/common/fddlpreview.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -9,9 +9,9 @@
 #include "shell/controls/qxchklst.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 #include "admin/tablespace/fstorage.h"
 #include "admin/tablespace/ftbs.h"
 

@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "core/qxmemo.h"
-#include "core/qxsub_assist.h"
+#include "core/editor/qxmemo.h"
+#include "core/editor/qxsub_assist.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
-#include "core/qxmemo.h"
-#include "core/qxsub_assist.h"
+#include "core/editor/qxmemo.h"
+#include "core/editor/qxsub_assist.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // cannot reach it.
 #include "qxtest.h"
 
-#include "core/qxkeyring.h"
+#include "core/options/qxkeyring.h"
 #include "qxmemkeyring.h"
 
 #include <QDirIterator>

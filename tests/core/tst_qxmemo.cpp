@@ -1,10 +1,10 @@
 #include "qxtest.h"
 #include "qxwindowcheck.h"
 
-#include "core/qxmemo.h"
-#include "core/qxsub_assist.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_keys.h"
+#include "core/editor/qxmemo.h"
+#include "core/editor/qxsub_assist.h"
+#include "core/options/qxsub_globals.h"
+#include "core/editor/qxsub_keys.h"
 #include "sqltext/sqlparse.h"
 
 #include <Qsci/qscilexersql.h>

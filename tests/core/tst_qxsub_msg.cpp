@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
 #include "platform/ui/qxdialogs.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_msg.h"
+#include "core/ui/qxstdctl.h"
+#include "core/ui/qxsub_msg.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
 #include "core/qxsub.h"
-#include "core/qxmemo.h"
-#include "core/qxxls.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxxls.h"
 
 #include <Qsci/qscilexersql.h>
 

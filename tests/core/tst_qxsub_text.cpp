@@ -1,11 +1,11 @@
 #include "qxtest.h"
 
 #include "platform/base/objectkind.h"
-#include "core/qxsub_objtype.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_script.h"
-#include "core/qxsub_sqllines.h"
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_objtype.h"
+#include "core/options/qxsub_option.h"
+#include "core/sql/qxsub_script.h"
+#include "core/sql/qxsub_sqllines.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #include "platform/ui/qxdialogs.h"
 #include "qxmemkeyring.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
 
 #include <QLabel>

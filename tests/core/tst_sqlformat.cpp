@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
 #include "sqltext/sqlformat.h"
-#include "core/qxsub_optrec.h"
-#include "core/qxsub_reserve.h"
+#include "core/options/qxsub_optrec.h"
+#include "core/editor/qxsub_reserve.h"
 #include "sqlcorpus.h"
 
 namespace {

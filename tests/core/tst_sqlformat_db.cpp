@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
 #include "sqltext/sqlformat.h"
-#include "core/qxsub_reserve.h"
+#include "core/editor/qxsub_reserve.h"
 #include "sqlcorpus.h"
 
 #include <libpq-fe.h>

@@ -2,8 +2,8 @@
 
 #include "data/fpreview.h"
 #include "data/fprint.h"
-#include "core/qxsub_keys.h"
-#include "core/qxsub_optrec.h"
+#include "core/editor/qxsub_keys.h"
+#include "core/options/qxsub_optrec.h"
 
 #include "platform/print/qxprinter.h"
 #include "platform/ui/qxdialogs.h"

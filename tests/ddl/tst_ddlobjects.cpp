@@ -4,7 +4,7 @@
 #include "ddl/sequence.h"
 #include "ddl/view.h"
 #include "core/qxsub.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 
 // Pure writers of views, sequences and schemas: golden texts.
 class TestDdlObjects : public QObject

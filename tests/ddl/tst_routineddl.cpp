@@ -2,7 +2,7 @@
 
 #include "ddl/function.h"
 #include "core/qxsub.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 #include "ddl/type.h"
 
 // Pure writers of routines and types: golden texts.

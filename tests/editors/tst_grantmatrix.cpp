@@ -14,11 +14,11 @@
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/controls/qxgrid.h"
-#include "core/qxstdctl.h"
-#include "core/qxreg.h"
+#include "core/ui/qxstdctl.h"
+#include "core/options/qxreg.h"
 #include "core/qxsub.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_optrec.h"
 
 #include <QAction>
 #include <QApplication>

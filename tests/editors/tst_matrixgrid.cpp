@@ -3,7 +3,7 @@
 #include "editors/grant/bulkgrant.h"
 #include "editors/matrix/matrixgrid.h"
 #include "core/qxsub.h"
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_optrec.h"
 #include "platform/xlsx/xlsx.h"
 
 #include <QFileInfo>

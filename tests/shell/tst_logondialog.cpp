@@ -8,7 +8,7 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 #include <QTreeWidget>
 
 using namespace logon_internal;

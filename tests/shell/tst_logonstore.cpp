@@ -7,8 +7,8 @@
 #include "shell/logon/flogon_internal.h"
 #include "platform/ui/qxdialogs.h"
 #include "qxmemkeyring.h"
-#include "core/qxreg.h"
-#include "core/qxstdctl.h"
+#include "core/options/qxreg.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 
 #include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxreg.h"
+#include "core/options/qxreg.h"
 #include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 

@@ -7,7 +7,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "shell/forms/qxforms.h"
 #include "shell/controls/qxgrid.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
 
 #include <QAction>

@@ -7,9 +7,9 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 #include "sqltools/source/fsource.h"
 
 #include <QAction>

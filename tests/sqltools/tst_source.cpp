@@ -7,9 +7,9 @@
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/help/qxhhelp.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
-#include "core/qxsub_globals.h"
+#include "core/options/qxsub_globals.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/source/fsource.h"
 

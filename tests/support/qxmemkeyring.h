@@ -3,7 +3,7 @@
 // it answers like the system keyring would, as if there were none, or (with
 // refuseChanges) like a keyring that is there but refuses to store.
 
-#include "core/qxkeyring.h"
+#include "core/options/qxkeyring.h"
 
 #include <QMap>
 

@@ -9,8 +9,8 @@
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxsub_msg.h"
-#include "core/qxsub_text.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QToolButton>
 #include <QCheckBox>

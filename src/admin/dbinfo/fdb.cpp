@@ -10,7 +10,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
-#include "core/qxsub_msg.h"
+#include "core/ui/qxsub_msg.h"
 
 #include <QAction>
 #include <QApplication>

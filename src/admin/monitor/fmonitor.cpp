@@ -6,7 +6,7 @@
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "platform/pg/pgquery.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxsub_msg.h"
+#include "core/ui/qxsub_msg.h"
 
 #include <QToolButton>
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "admin/stats/statlog.h"
 
-#include "core/qxsub_globals.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxsub_globals.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QDir>

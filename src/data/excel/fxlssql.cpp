@@ -3,7 +3,7 @@
 #include "shell/main/fmain.h"
 #include "core/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

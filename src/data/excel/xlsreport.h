@@ -13,7 +13,7 @@
 // definitions (ddl::TableDef, ddl::ViewDef, dependency trees), never through
 // an editor window.
 
-#include "core/qxxls.h"
+#include "core/ui/qxxls.h"
 #include "platform/base/objectkind.h"
 
 #include <QString>

@@ -9,7 +9,7 @@
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/xlsx/xlsx.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 // The workbook is saved under a temporary name and renamed over the target
 // only when complete: an existing file survives a failed or cancelled run.
 
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 
 #include <QString>
 #include <QStringList>

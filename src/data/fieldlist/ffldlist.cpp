@@ -4,9 +4,9 @@
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
-#include "core/qxreg.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxreg.h"
+#include "core/options/qxsub_globals.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -4,9 +4,9 @@
 #include "core/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
-#include "core/qxmemo.h"
-#include "core/qxreg.h"
-#include "core/qxsub_globals.h"
+#include "core/editor/qxmemo.h"
+#include "core/options/qxreg.h"
+#include "core/options/qxsub_globals.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -14,8 +14,8 @@
 #include "shell/forms/qxforms.h"
 #include "shell/forms/qxpendingedit.h"
 #include "platform/ui/qximages.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_reserve.h"
+#include "core/options/qxsub_option.h"
+#include "core/editor/qxsub_reserve.h"
 
 #include <QAction>
 #include <QApplication>

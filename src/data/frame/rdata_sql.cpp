@@ -2,7 +2,7 @@
 
 #include "data/grid/qxdbgrid_model.h"
 #include "platform/pg/pgparams.h"
-#include "core/qxsub_sqllex.h"
+#include "core/sql/qxsub_sqllex.h"
 
 #include <QRegularExpression>
 

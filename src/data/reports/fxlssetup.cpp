@@ -7,11 +7,11 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "shell/controls/qxgrid.h"
-#include "core/qxreg.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_msg.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxreg.h"
+#include "core/ui/qxstdctl.h"
+#include "core/options/qxsub_globals.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QButtonGroup>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "data/reports/xlsdef.h"
 
 #include "platform/ui/qxexcept.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxsub_globals.h"
+#include "core/sql/qxsub_text.h"
 
 #include "platform/text/qxtextfile.h"
 #include <QDir>

@@ -5,7 +5,7 @@
 // Each definition is one XML file "xlsdef/<name>.def" in the shared data
 // folder; the file name without ".def" is the definition's name.
 
-#include "core/qxxls.h"
+#include "core/ui/qxxls.h"
 
 #include <QString>
 #include <QStringList>

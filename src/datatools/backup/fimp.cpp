@@ -8,10 +8,10 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "shell/forms/qxforms.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_msg.h"
-#include "core/qxsub_optrec.h"
-#include "core/qxsub_text.h"
+#include "core/ui/qxstdctl.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/options/qxsub_optrec.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QCheckBox>
 #include <QDir>

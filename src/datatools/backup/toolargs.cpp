@@ -1,6 +1,6 @@
 #include "datatools/backup/toolargs.h"
 
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QDir>
 #include <QFileInfo>

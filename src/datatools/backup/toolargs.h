@@ -9,7 +9,7 @@
 // handed over as a connection string value, so a name holding "=" cannot
 // add connection options of its own.
 
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_optrec.h"
 
 #include <QPair>
 #include <QString>

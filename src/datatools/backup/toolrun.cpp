@@ -1,7 +1,7 @@
 #include "datatools/backup/toolrun.h"
 
 #include "datatools/backup/toolargs.h"
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // writers of the script output from definitions read in bulk per kind. No
 // window is involved: the comparison window drives it.
 
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_optrec.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,8 +4,8 @@
 #include "platform/pg/pgconnection.h"
 #include "sqltext/sqllex.h"
 #include "platform/pg/pgquery.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxsub_globals.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "datatools/datagen/datagen_prm.h"
 
-#include "core/qxsub_globals.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxsub_globals.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QDir>

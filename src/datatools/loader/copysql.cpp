@@ -1,7 +1,7 @@
 #include "datatools/loader/copysql.h"
 
 #include "sqltext/sqllex.h"
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QRegularExpression>
 

@@ -17,12 +17,12 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/forms/qxforms.h"
 #include "platform/ui/qximages.h"
-#include "core/qxmemo.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_assist.h"
-#include "core/qxsub_msg.h"
-#include "core/qxsub_optrec.h"
-#include "core/qxsub_text.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
+#include "core/editor/qxsub_assist.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/options/qxsub_optrec.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QCheckBox>

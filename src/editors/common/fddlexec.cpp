@@ -8,11 +8,11 @@
 #include "platform/pg/pgerror.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxmemo.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_msg.h"
-#include "core/qxsub_text.h"
+#include "core/editor/qxmemo.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/sql/qxsub_text.h"
 #include "editors/common/qxwinpos.h"
 
 #include <Qsci/qscilexer.h>

@@ -2,11 +2,11 @@
 
 #include "shell/objectlist/fobject.h"
 #include "ddl/lookup.h"
-#include "core/qxreg.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_msg.h"
+#include "core/options/qxreg.h"
+#include "core/options/qxsub_globals.h"
+#include "core/ui/qxsub_msg.h"
 
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -12,7 +12,7 @@
 
 #include "platform/ui/qxexcept.h"
 #include "shell/forms/qxforms.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 
 #include <QStringList>
 

@@ -8,11 +8,11 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_msg.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_reserve.h"
-#include "core/qxsub_text.h"
+#include "core/ui/qxstdctl.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/options/qxsub_option.h"
+#include "core/editor/qxsub_reserve.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QApplication>
 #include <QClipboard>

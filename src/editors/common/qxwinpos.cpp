@@ -1,7 +1,7 @@
 #include "editors/common/qxwinpos.h"
 
-#include "core/qxreg.h"
-#include "core/qxsub_globals.h"
+#include "core/options/qxreg.h"
+#include "core/options/qxsub_globals.h"
 
 #include <QMdiSubWindow>
 #include <QWidget>

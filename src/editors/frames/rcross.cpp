@@ -5,8 +5,8 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/forms/qxforms.h"
 #include "platform/ui/qximages.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxsub_option.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/forms/qxforms.h"
 #include "shell/controls/qxgrid.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_optrec.h"
-#include "core/qxsub_text.h"
+#include "core/ui/qxstdctl.h"
+#include "core/options/qxsub_option.h"
+#include "core/options/qxsub_optrec.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 #include <QEvent>

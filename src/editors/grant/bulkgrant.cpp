@@ -1,6 +1,6 @@
 #include "editors/grant/bulkgrant.h"
 
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 namespace bulkgrant {

@@ -10,9 +10,9 @@
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
-#include "core/qxsub_msg.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_text.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/options/qxsub_option.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/ui/qxtoolkeys.h"
 #include "platform/base/objectkind.h"
 

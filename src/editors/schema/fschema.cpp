@@ -5,9 +5,9 @@
 #include "shell/objectlist/fobject_session.h"
 #include "shell/controls/qxchklst.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_msg.h"
-#include "core/qxsub_text.h"
+#include "core/ui/qxstdctl.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "shell/edit/qxedittarget.h"
 
 #include "shell/controls/qxcomctrls.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 
 #include <QComboBox>
 #include <QLineEdit>

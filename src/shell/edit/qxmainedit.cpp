@@ -9,7 +9,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 

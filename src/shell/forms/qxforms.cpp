@@ -4,7 +4,7 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "shell/forms/qxpendingedit.h"
 #include "core/qxsub.h"
 

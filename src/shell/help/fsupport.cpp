@@ -4,7 +4,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxsub_msg.h"
+#include "core/ui/qxsub_msg.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "shell/help/qxhhelp.h"
 
-#include "core/qxsub_globals.h"
-#include "core/qxsub_msg.h"
+#include "core/options/qxsub_globals.h"
+#include "core/ui/qxsub_msg.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 #include "shell/logon/flogon_internal.h"
 
 #include "platform/ui/qxdialogs.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 
 #include <QAction>
 #include <QCheckBox>

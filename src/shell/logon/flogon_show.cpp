@@ -6,8 +6,8 @@
 #include "shell/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxreg.h"
-#include "core/qxstdctl.h"
+#include "core/options/qxreg.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 
 #include <QLineEdit>

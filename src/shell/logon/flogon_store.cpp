@@ -4,9 +4,9 @@
 
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxkeyring.h"
-#include "core/qxreg.h"
-#include "core/qxstdctl.h"
+#include "core/options/qxkeyring.h"
+#include "core/options/qxreg.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "platform/text/qxtextfile.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
-#include "core/qxreg.h"
+#include "core/options/qxreg.h"
 #include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"

@@ -17,7 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include "core/qxreg.h"
+#include "core/options/qxreg.h"
 #include "platform/base/objectkind.h"
 #include <QMenu>
 

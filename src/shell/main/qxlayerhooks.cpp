@@ -1,7 +1,7 @@
 #include "shell/main/qxlayerhooks.h"
 
 #include "ddl/namecase.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 #include "platform/ui/qxwaithooks.h"
 
 namespace qxshell {

@@ -9,7 +9,7 @@
 
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 
 #include <QString>
 #include <QStringList>

@@ -17,7 +17,7 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/forms/qxforms.h"
 #include "core/qxsub.h"
-#include "core/qxsub_script.h"
+#include "core/sql/qxsub_script.h"
 #include "platform/text/qxtextfile.h"
 #include "platform/base/objectkind.h"
 

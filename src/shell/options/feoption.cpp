@@ -7,8 +7,8 @@
 #include "core/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxmemo.h"
-#include "core/qxstdctl.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 
 #include <QCheckBox>

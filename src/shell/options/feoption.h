@@ -6,7 +6,7 @@
 // global reserved-word list, Cancel discards it.
 
 #include "shell/forms/qxforms.h"
-#include "core/qxsub_keys.h"
+#include "core/editor/qxsub_keys.h"
 
 #include <QList>
 #include <QWidget>

@@ -2,7 +2,7 @@
 #include "shell/main/fmain.h"
 #include "shell/options/feoption.h"
 #include "shell/options/foption.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
 
 #include <QApplication>

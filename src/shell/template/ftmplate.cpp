@@ -4,10 +4,10 @@
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
-#include "core/qxmemo.h"
-#include "core/qxreg.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_globals.h"
+#include "core/editor/qxmemo.h"
+#include "core/options/qxreg.h"
+#include "core/ui/qxstdctl.h"
+#include "core/options/qxsub_globals.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "shell/usercmd/fusrcmd.h"
 
-#include "core/qxsub_sqllex.h"
+#include "core/sql/qxsub_sqllex.h"
 
 #include "shell/objectlist/fobject.h"
 #include "shell/fobject_host.h"
@@ -10,11 +10,11 @@
 #include "shell/usercmd/qxdoc.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
-#include "core/qxmemo.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_msg.h"
-#include "core/qxxls.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
+#include "core/options/qxsub_globals.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/ui/qxxls.h"
 
 #include <QAction>
 #include <QCheckBox>

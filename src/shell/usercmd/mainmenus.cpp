@@ -7,7 +7,7 @@
 #include "shell/usercmd/fusrcmd.h"
 #include "platform/ui/qxexcept.h"
 #include "shell/help/qxhhelp.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "shell/edit/qxmainedit.h"
 #include "shell/edit/qxmainentry.h"
 

@@ -1,10 +1,10 @@
 #include "shell/usercmd/usercmd.h"
 
 #include "shell/usercmd/qxdoc.h"
-#include "core/qxsub_globals.h"
+#include "core/options/qxsub_globals.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxsub_text.h"
-#include "core/qxsub_sqllex.h"
+#include "core/sql/qxsub_text.h"
+#include "core/sql/qxsub_sqllex.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "sqltools/adviser/adviser.h"
 
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -10,7 +10,7 @@
 #include "shell/help/qxhhelp.h"
 #include "core/qxbuttonrow.h"
 #include "sqltools/builder/qxsqlbld.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "shell/objectlist/fobject_session.h"
 #include "platform/ui/qximages.h"
-#include "core/qxreg.h"
-#include "core/qxstdctl.h"
+#include "core/options/qxreg.h"
+#include "core/ui/qxstdctl.h"
 #include "sqltools/builder/qxsqlbld_model.h"
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 namespace {

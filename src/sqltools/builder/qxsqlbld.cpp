@@ -12,8 +12,8 @@
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
-#include "core/qxmemo.h"
-#include "core/qxsub_msg.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxsub_msg.h"
 
 namespace {
 

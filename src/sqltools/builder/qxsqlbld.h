@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "shell/controls/qxgrid.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "sqltools/builder/qxsqlbld_model.h"
 
 class QLabel;

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_optrec.h"
 #include "sqltext/sqlformat.h"
-#include "core/qxsub_sqllex.h"
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_sqllex.h"
+#include "core/sql/qxsub_text.h"
 
 namespace {
 

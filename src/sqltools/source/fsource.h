@@ -7,7 +7,7 @@
 
 #include "ddl/function.h"
 #include "shell/forms/qxforms.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 #include "ddl/type.h"
 
 #include <QPointer>

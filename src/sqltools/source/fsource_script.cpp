@@ -7,7 +7,7 @@
 #include "shell/objectlist/fobject_session.h"
 #include "ddl/function.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_optrec.h"
 #include "ddl/scriptcache.h"
 #include "ddl/type.h"
 #include "platform/base/objectkind.h"

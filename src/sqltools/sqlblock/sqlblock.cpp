@@ -1,6 +1,6 @@
 #include "sqltools/sqlblock/sqlblock.h"
 
-#include "core/qxsub_sqllex.h"
+#include "core/sql/qxsub_sqllex.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
-#include "core/qxmemo.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_msg.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
+#include "core/ui/qxsub_msg.h"
 
 #include <QAction>
 #include <QHBoxLayout>

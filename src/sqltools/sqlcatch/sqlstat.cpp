@@ -1,6 +1,6 @@
 #include "sqltools/sqlcatch/sqlstat.h"
 
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"

@@ -3,10 +3,10 @@
 
 #include "ddl/passwordliteral.h"
 #include "platform/ui/qxbusy.h"
-#include "core/qxmemo.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_msg.h"
-#include "core/qxsub_option.h"
+#include "core/editor/qxmemo.h"
+#include "core/options/qxsub_globals.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/options/qxsub_option.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QApplication>

@@ -16,8 +16,8 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
-#include "core/qxmemo.h"
-#include "core/qxreg.h"
+#include "core/editor/qxmemo.h"
+#include "core/options/qxreg.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 

@@ -2,7 +2,7 @@
 
 #include "sqltools/sqlwindow/sqlbind.h"
 
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 
 #include <QAction>
 

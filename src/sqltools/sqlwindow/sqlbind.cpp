@@ -1,7 +1,7 @@
 #include "sqltools/sqlwindow/sqlbind.h"
 
 #include "platform/ui/qxexcept.h"
-#include "core/qxsub_sqllex.h"
+#include "core/sql/qxsub_sqllex.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 #include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxtoolkeys.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxsub_option.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QAction>
 #include <QDir>

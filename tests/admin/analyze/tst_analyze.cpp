@@ -5,7 +5,7 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
 #include "shell/main/qxstsbar.h"
-#include "core/qxsub_globals.h"
+#include "core/options/qxsub_globals.h"
 
 #include <QCheckBox>
 #include <QComboBox>

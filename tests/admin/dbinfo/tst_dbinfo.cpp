@@ -4,8 +4,8 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
-#include "core/qxsub_globals.h"
-#include "core/qxreg.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxreg.h"
 #include "qxwindowcheck.h"
 
 #include <QPointer>

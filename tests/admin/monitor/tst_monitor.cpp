@@ -7,9 +7,9 @@
 #include "admin/monitor/fsession.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxmemo.h"
-#include "core/qxsub_globals.h"
-#include "core/qxreg.h"
+#include "core/editor/qxmemo.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxreg.h"
 #include "qxwindowcheck.h"
 
 #include <QComboBox>

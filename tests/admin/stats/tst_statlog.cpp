@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "core/qxsub_globals.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
 #include "admin/stats/statlog.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

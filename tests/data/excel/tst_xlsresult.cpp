@@ -9,7 +9,7 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
 #include "core/qxsub.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 #include "platform/xlsx/xlsx.h"
 
 #include <QAction>

@@ -8,9 +8,9 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
 #include "platform/ui/qxexcept.h"
-#include "core/qxmemo.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_reserve.h"
+#include "core/editor/qxmemo.h"
+#include "core/options/qxsub_option.h"
+#include "core/editor/qxsub_reserve.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -5,9 +5,9 @@
 #include "data/frame/rdata_sql.h"
 #include "data/grid/qxdbgrid_paste.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxmemo.h"
-#include "core/qxreg.h"
-#include "core/qxsub_globals.h"
+#include "core/editor/qxmemo.h"
+#include "core/options/qxreg.h"
+#include "core/options/qxsub_globals.h"
 
 #include <QListWidget>
 #include <QPushButton>

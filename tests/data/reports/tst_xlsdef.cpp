@@ -3,7 +3,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "data/reports/fxlssetup.h"
 #include "data/reports/xlsdef.h"

@@ -16,10 +16,10 @@
 #include "shell/options/qxradiogroup.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxmemo.h"
-#include "core/qxstdctl.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_optrec.h"
 
 #include <libpq-fe.h>
 

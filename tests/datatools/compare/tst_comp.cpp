@@ -5,8 +5,8 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
 #include "core/qxsub.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_option.h"
+#include "core/options/qxsub_optrec.h"
 #include "editors/table/ftable.h"
 
 #include <QApplication>

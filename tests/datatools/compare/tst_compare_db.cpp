@@ -3,7 +3,7 @@
 #include "datatools/compare/compare.h"
 #include "platform/pg/pgconnection.h"
 #include "core/qxsub.h"
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_optrec.h"
 
 #include <QMap>
 

@@ -2,7 +2,7 @@
 
 #include "datatools/datagen/datagen.h"
 #include "datatools/datagen/datagen_prm.h"
-#include "core/qxsub_globals.h"
+#include "core/options/qxsub_globals.h"
 
 #include <QDir>
 #include <QFile>

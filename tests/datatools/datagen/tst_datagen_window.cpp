@@ -6,11 +6,11 @@
 #include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "data/nametable/fnametbl.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
 #include "editors/table/ftable.h"
 
 #include <QComboBox>

@@ -11,10 +11,10 @@
 #include "platform/ui/qxexcept.h"
 #include "editors/frames/rstorage.h"
 #include "shell/controls/qxgrid.h"
-#include "core/qxmemo.h"
-#include "core/qxstdctl.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
-#include "core/qxsub_globals.h"
+#include "core/options/qxsub_globals.h"
 #include "editors/rule/frule.h"
 #include "editors/trigger/ftrigger.h"
 

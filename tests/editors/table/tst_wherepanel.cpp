@@ -4,9 +4,9 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
-#include "core/qxsub_reserve.h"
+#include "core/editor/qxsub_reserve.h"
 
 #include <QClipboard>
 #include <QToolButton>

@@ -4,7 +4,7 @@
 #include "shell/help/fsupport.h"
 #include "shell/help/qxhhelp.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "shell/template/ftmplate.h"
 

@@ -12,7 +12,7 @@
 #include "shell/forms/qxforms.h"
 #include "shell/main/qxstsbar.h"
 #include "platform/pg/pgquery.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "platform/store/qxstore.h"
 

@@ -8,7 +8,7 @@
 #include "editors/common/objopsrun.h"
 #include "shell/main/fmain.h"
 #include "shell/logon/flogon.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectops/fgrep.h"
 #include "shell/objectops/fsoption.h"

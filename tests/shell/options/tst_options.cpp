@@ -12,8 +12,8 @@
 #include "shell/options/qxradiogroup.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/forms/qxforms.h"
-#include "core/qxmemo.h"
-#include "core/qxstdctl.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "qxtest.h"
 
 #include "shell/main/fmain.h"
-#include "core/qxmemo.h"
-#include "core/qxstdctl.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "platform/text/qxtextfile.h"
 #include "shell/template/ftmplate.h"

@@ -5,7 +5,7 @@
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 #include "shell/usercmd/fusrcmd.h"
 #include "shell/usercmd/usercmd.h"
 

@@ -3,7 +3,7 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
-#include "core/qxreg.h"
+#include "core/options/qxreg.h"
 #include "core/qxsub.h"
 
 #include <QAction>

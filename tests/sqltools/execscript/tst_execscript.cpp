@@ -6,9 +6,9 @@
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxmemo.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_option.h"
+#include "core/editor/qxmemo.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
 #include "qxtestpeer.h"
 
 #include <libpq-fe.h>

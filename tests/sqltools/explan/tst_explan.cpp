@@ -7,8 +7,8 @@
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
 #include "editors/view/fview.h"
 
 #include <libpq-fe.h>

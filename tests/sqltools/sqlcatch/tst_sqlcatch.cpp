@@ -6,7 +6,7 @@
 // value. Everything is driven by keys and clicks on the real widgets; the
 // server's side is read back over a second connection.
 #include "qxtest.h"
-#include "core/qxreg.h"
+#include "core/options/qxreg.h"
 #include "qxwindowcheck.h"
 #include "../sqltest.h"
 
@@ -24,13 +24,13 @@
 #include "shell/controls/qxcomctrls.h"
 #include "shell/forms/qxforms.h"
 #include "shell/controls/qxgrid.h"
-#include "core/qxmemo.h"
-#include "core/qxstdctl.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
 #include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxsub_option.h"
+#include "core/sql/qxsub_text.h"
 
 #include "platform/pg/pgquery.h"
 

@@ -1,10 +1,10 @@
 #include "qxtest.h"
 
 #include "platform/ui/qxdialogs.h"
-#include "core/qxmemo.h"
-#include "core/qxstdctl.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_option.h"
+#include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
 #include "sqltools/sqllog/fsqllog.h"
 #include "sqltools/sqllog/sqllog.h"
 

@@ -17,7 +17,7 @@
 #include "data/grid/qxdbgrid_model.h"
 #include "shell/forms/qxforms.h"
 #include "shell/controls/qxgrid.h"
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 #include "shell/main/qxstsbar.h"
 #include "core/qxsub.h"
 

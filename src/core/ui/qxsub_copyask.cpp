@@ -1,8 +1,8 @@
-#include "core/qxsub_copyask.h"
+#include "core/ui/qxsub_copyask.h"
 
-#include "core/qxsub_msg.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_text.h"
+#include "core/ui/qxsub_msg.h"
+#include "core/options/qxsub_option.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 

@@ -1,10 +1,10 @@
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 
 #include "platform/ui/qxdialogs.h"
-#include "core/qxkeyring.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_optrec.h"
-#include "core/qxsub_workspace.h"
+#include "core/options/qxkeyring.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_optrec.h"
+#include "core/options/qxsub_workspace.h"
 
 #include <QDir>
 

@@ -9,7 +9,7 @@
 // Every position and column this class takes or returns counts characters
 // (UTF-16 code units of the text), whatever the control uses inside.
 
-#include "core/qxsub_keys.h"
+#include "core/editor/qxsub_keys.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,7 +1,7 @@
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_optrec.h"
 
-#include "core/qxsub_globals.h"
-#include "core/qxsub_workspace.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_workspace.h"
 
 TqxPrintOption qxPrintOption;
 TScriptOption ScriptOption;

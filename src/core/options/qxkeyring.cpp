@@ -1,4 +1,4 @@
-#include "core/qxkeyring.h"
+#include "core/options/qxkeyring.h"
 
 #include "platform/ui/qxdialogs.h"
 

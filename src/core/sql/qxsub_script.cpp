@@ -1,7 +1,7 @@
-#include "core/qxsub_script.h"
+#include "core/sql/qxsub_script.h"
 
-#include "core/qxsub_optrec.h"
-#include "core/qxsub_sqllex.h"
+#include "core/options/qxsub_optrec.h"
+#include "core/sql/qxsub_sqllex.h"
 
 #include "platform/text/qxtextfile.h"
 

@@ -1,4 +1,4 @@
-#include "core/qxxls.h"
+#include "core/ui/qxxls.h"
 
 namespace {
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }

@@ -1,6 +1,6 @@
-#include "core/qxsub_objtype.h"
+#include "core/sql/qxsub_objtype.h"
 
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 
 #include "platform/pg/pgquery.h"
 #include "platform/base/objectkind.h"

@@ -5,7 +5,7 @@
 // window uses yet (kept and written back unchanged). They are read and
 // written by LoadAllOptions / SaveAllOptions.
 
-#include "core/qxsub_option.h"
+#include "core/options/qxsub_option.h"
 #include "sqltext/sqlformat.h"
 
 #include <QDateTime>

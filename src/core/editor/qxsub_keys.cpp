@@ -1,10 +1,10 @@
-#include "core/qxsub_keys.h"
+#include "core/editor/qxsub_keys.h"
 
-#include "core/qxreg.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_reserve.h"
-#include "core/qxmemo.h"
+#include "core/options/qxreg.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
+#include "core/editor/qxsub_reserve.h"
+#include "core/editor/qxmemo.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>

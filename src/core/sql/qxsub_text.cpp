@@ -1,12 +1,12 @@
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QSet>
 
 #include "platform/ui/qxbusy.h"
 #include "platform/store/qxstore.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_optrec.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
+#include "core/options/qxsub_optrec.h"
 #include "platform/text/qxtextfile.h"
 #include "sqltext/sqlquote.h"
 #include "sqltext/texthelp.h"

@@ -1,7 +1,7 @@
-#include "core/qxsub_assist.h"
+#include "core/editor/qxsub_assist.h"
 
-#include "core/qxmemo.h"
-#include "core/qxsub_text.h"
+#include "core/editor/qxmemo.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/ui/qximages.h"
 
 #include <QApplication>

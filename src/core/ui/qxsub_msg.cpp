@@ -1,8 +1,8 @@
-#include "core/qxsub_msg.h"
+#include "core/ui/qxsub_msg.h"
 
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 
 #include <Qsci/qsciscintilla.h>
 

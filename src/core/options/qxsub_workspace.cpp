@@ -1,7 +1,7 @@
-#include "core/qxsub_workspace.h"
+#include "core/options/qxsub_workspace.h"
 
-#include "core/qxreg.h"
-#include "core/qxsub_globals.h"
+#include "core/options/qxreg.h"
+#include "core/options/qxsub_globals.h"
 #include "platform/base/objectkind.h"
 
 #include <QRandomGenerator>

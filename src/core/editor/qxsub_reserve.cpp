@@ -1,11 +1,11 @@
-#include "core/qxsub_reserve.h"
+#include "core/editor/qxsub_reserve.h"
 
 #include "sqltext/sqlkeywords.h"
 
-#include "core/qxreg.h"
-#include "core/qxsub_globals.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_text.h"
+#include "core/options/qxreg.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QDir>

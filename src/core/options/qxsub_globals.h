@@ -5,7 +5,7 @@
 // subsystem call (the text-file encoding, the shared editor and grid settings,
 // the platform version test).
 
-#include "core/qxreg.h"
+#include "core/options/qxreg.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/qxstdctl.h"
+#include "core/ui/qxstdctl.h"
 
 #include <QApplication>
 #include <QCompleter>

@@ -1,14 +1,14 @@
 // The catalog side of name completion: the lookup queries, the resolution
 // of the dotted name at the caret and the filling of the popup.
 
-#include "core/qxsub_assist.h"
+#include "core/editor/qxsub_assist.h"
 
 #include "platform/pg/pgquery.h"
-#include "core/qxmemo.h"
-#include "core/qxsub_objtype.h"
-#include "core/qxsub_option.h"
+#include "core/editor/qxmemo.h"
+#include "core/sql/qxsub_objtype.h"
+#include "core/options/qxsub_option.h"
 #include "sqltext/sqlparse.h"
-#include "core/qxsub_text.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 std::function<quint32(QWidget *)> CodeAssistFunctionOid;

@@ -4,7 +4,7 @@
 // (SaveAllOptions). One declarative table of fields (OptionGroups) drives
 // loading and saving of every option record and key.
 
-#include "core/qxreg.h"
+#include "core/options/qxreg.h"
 
 #include <QDateTime>
 #include <QString>

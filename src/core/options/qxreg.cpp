@@ -1,4 +1,4 @@
-#include "core/qxreg.h"
+#include "core/options/qxreg.h"
 
 #include <QWidget>
 

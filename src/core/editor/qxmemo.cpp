@@ -1,9 +1,9 @@
-#include "core/qxmemo.h"
+#include "core/editor/qxmemo.h"
 
 #include "platform/ui/qxbusy.h"
-#include "core/qxfixedfont.h"
-#include "core/qxsub_assist.h"
-#include "core/qxsub_globals.h"
+#include "core/editor/qxfixedfont.h"
+#include "core/editor/qxsub_assist.h"
+#include "core/options/qxsub_globals.h"
 
 #include <Qsci/qscilexersql.h>
 

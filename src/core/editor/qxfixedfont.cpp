@@ -1,4 +1,4 @@
-#include "core/qxfixedfont.h"
+#include "core/editor/qxfixedfont.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,10 +1,10 @@
-#include "core/qxsub_globals.h"
+#include "core/options/qxsub_globals.h"
 
-#include "core/qxfixedfont.h"
-#include "core/qxmemo.h"
-#include "core/qxsub_keys.h"
-#include "core/qxsub_option.h"
-#include "core/qxsub_optrec.h"
+#include "core/editor/qxfixedfont.h"
+#include "core/editor/qxmemo.h"
+#include "core/editor/qxsub_keys.h"
+#include "core/options/qxsub_option.h"
+#include "core/options/qxsub_optrec.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "editors/objwindows.h"
 #include "editors/keyed_register.h"
 #include "shell/main/fmain.h"
-#include "editors/common/objopsrun.h"
+#include "editors/ddlrun/objopsrun.h"
 #include "shell/objectops/objectops.h"
 #include "data/grid/qxdbgrid_edit.h"
 #include "shell/forms/qxforms.h"

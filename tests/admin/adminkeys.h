@@ -6,7 +6,7 @@
 // question with check boxes (the first box ticked when asked, then Yes),
 // message boxes (Yes where offered, else Enter).
 
-#include "editors/common/fddlexec.h"
+#include "editors/ddlrun/fddlexec.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
@@ -16,7 +16,7 @@
 #include "core/options/qxsub_option.h"
 #include "qxtest.h"
 #include "admintest.h"
-#include "editors/common/fddlpreview.h"
+#include "editors/ddlrun/fddlpreview.h"
 #include "core/editor/qxmemo.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "qxtestpeer.h"
 
-#include "editors/common/fddlexec.h"
-#include "editors/common/fddlpreview.h"
-#include "editors/common/qxdefine.h"
+#include "editors/ddlrun/fddlexec.h"
+#include "editors/ddlrun/fddlpreview.h"
+#include "editors/define/qxdefine.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rgrant.h"

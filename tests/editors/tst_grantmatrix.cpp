@@ -5,7 +5,7 @@
 #include "shell/objectlist/fobject.h"
 #include "editors/grant/fgrant.h"
 #include "editors/matrix/fmatrix.h"
-#include "editors/common/qxwherepanel.h"
+#include "editors/define/qxwherepanel.h"
 #include "data/frame/rdata.h"
 #include "platform/pg/pgquery.h"
 #include "editors/view/fview.h"

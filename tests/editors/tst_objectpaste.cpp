@@ -5,7 +5,7 @@
 // whose name holds quotes receives what is pasted into it.
 #include "qxtestpeer.h"
 
-#include "editors/common/objopsrun.h"
+#include "editors/ddlrun/objopsrun.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/keyed_register.h"

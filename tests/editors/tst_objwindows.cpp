@@ -1,7 +1,7 @@
 #include "qxtestpeer.h"
 #include "qxschemadump.h"
 
-#include "editors/common/fddlexec.h"
+#include "editors/ddlrun/fddlexec.h"
 #include "ddl/ddlscript.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"

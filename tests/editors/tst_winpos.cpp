@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
-#include "editors/common/qxdefhelp.h"
-#include "editors/common/qxwinpos.h"
+#include "editors/define/qxdefhelp.h"
+#include "shell/forms/qxwinpos.h"
 #include "core/qxsub.h"
 
 #include <QMdiArea>

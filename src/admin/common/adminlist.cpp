@@ -1,6 +1,6 @@
 #include "admin/common/adminlist.h"
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"

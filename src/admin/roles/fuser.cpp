@@ -1,7 +1,7 @@
 #include "admin/roles/fuser.h"
 
 #include "admin/common/adminlist.h"
-#include "editors/common/qxwinpos.h"
+#include "shell/forms/qxwinpos.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
 #include "platform/pg/pgquery.h"

@@ -11,7 +11,7 @@
 // whole run and leaves the window as the user left it. A password is sent
 // as the verifier the client library computes from it and shows masked.
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "ddl/role.h"
 
 class QAction;

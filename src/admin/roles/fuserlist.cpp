@@ -1,7 +1,7 @@
 #include "admin/roles/fuserlist.h"
 
 #include "admin/common/adminlist.h"
-#include "editors/common/qxdefhelp.h"
+#include "editors/define/qxdefhelp.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"

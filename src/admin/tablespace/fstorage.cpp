@@ -1,7 +1,7 @@
 #include "admin/tablespace/fstorage.h"
 
 #include "admin/common/adminlist.h"
-#include "editors/common/qxdefhelp.h"
+#include "editors/define/qxdefhelp.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
 #include "platform/pg/pgquery.h"

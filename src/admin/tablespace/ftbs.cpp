@@ -1,8 +1,8 @@
 #include "admin/tablespace/ftbs.h"
 
 #include "admin/common/adminlist.h"
-#include "editors/common/fddlexec.h"
-#include "editors/common/fddlpreview.h"
+#include "editors/ddlrun/fddlexec.h"
+#include "editors/ddlrun/fddlpreview.h"
 #include "ddl/ddlscript.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"

@@ -9,7 +9,7 @@
 // applied by dropping and making the tablespace again, and only when it
 // holds nothing: the drop never runs while objects are stored in it.
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "ddl/tablespace.h"
 
 #include <functional>

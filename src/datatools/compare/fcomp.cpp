@@ -1,6 +1,6 @@
 #include "datatools/compare/fcomp.h"
 
-#include "editors/common/qxdefhelp.h"
+#include "editors/define/qxdefhelp.h"
 #include "shell/edit/qxmainentry.h"
 #include "data/excel/xlsresult.h"
 #include "shell/main/fmain.h"

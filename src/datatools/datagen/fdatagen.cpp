@@ -3,7 +3,7 @@
 #include "datatools/datagen/datagen_catalog.h"
 #include "datatools/datagen/datagen_run.h"
 
-#include "editors/common/datagenhook.h"
+#include "editors/define/datagenhook.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"

@@ -1,6 +1,6 @@
 #include "editors/constraint/fconst.h"
 
-#include "editors/common/qxdefhelp.h"
+#include "editors/define/qxdefhelp.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rstorage.h"
 #include "ddl/index.h"

@@ -5,7 +5,7 @@
 // transaction, keeping what the window does not show (MATCH, deferral,
 // NOT VALID, NO INHERIT, INCLUDE columns, an exclusion's predicate).
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "ddl/constraint.h"
 
 class QGroupBox;

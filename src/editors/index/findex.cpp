@@ -1,6 +1,6 @@
 #include "editors/index/findex.h"
 
-#include "editors/common/qxdefhelp.h"
+#include "editors/define/qxdefhelp.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rstorage.h"
 #include "data/fprint.h"

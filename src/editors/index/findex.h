@@ -7,7 +7,7 @@
 // Operator classes, order, NULLS placement, collations and INCLUDE columns
 // of an existing index are kept as they are.
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "ddl/index.h"
 
 class QLabel;

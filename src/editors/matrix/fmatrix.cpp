@@ -1,6 +1,6 @@
 #include "editors/matrix/fmatrix.h"
 
-#include "editors/common/qxwinpos.h"
+#include "shell/forms/qxwinpos.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_list.h"

@@ -1,6 +1,6 @@
 #include "editors/rule/frule.h"
 
-#include "editors/common/qxdefhelp.h"
+#include "editors/define/qxdefhelp.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rcross.h"
 #include "platform/ui/qxexcept.h"

@@ -4,7 +4,7 @@
 // dropped and created again in one transaction, so a failing CREATE leaves
 // the old rule in place. A view's own SELECT rule is shown read-only.
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "ddl/rule.h"
 
 class TqxRadioButton;

@@ -1,6 +1,6 @@
 #include "editors/schema/fschema.h"
 
-#include "editors/common/qxwinpos.h"
+#include "shell/forms/qxwinpos.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
 #include "shell/controls/qxchklst.h"

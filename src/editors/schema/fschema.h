@@ -4,7 +4,7 @@
 // grant option. A change is written as ALTER SCHEMA ... OWNER TO and as the
 // GRANT / REVOKE statements of what changed.
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "ddl/schema.h"
 
 class QGroupBox;

@@ -1,8 +1,8 @@
 #include "editors/seq/fseq.h"
 
-#include "editors/common/fddlexec.h"
-#include "editors/common/fddlpreview.h"
-#include "editors/common/qxwinpos.h"
+#include "editors/ddlrun/fddlexec.h"
+#include "editors/ddlrun/fddlpreview.h"
+#include "shell/forms/qxwinpos.h"
 #include "shell/objectlist/fobject.h"
 #include "ddl/lookup.h"
 #include "editors/frames/rcross.h"

@@ -7,7 +7,7 @@
 // a setval after the ALTER. The sequence is never dropped to change it: a
 // column default that uses it would stop that, and its grants would go.
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "ddl/sequence.h"
 
 class QAction;

@@ -6,7 +6,7 @@
 // again by one script in one transaction that keeps its rows, sequence
 // values and everything that hangs on it, after the user has seen the list.
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "ddl/table.h"
 
 class QAction;

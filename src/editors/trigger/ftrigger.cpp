@@ -1,7 +1,7 @@
 #include "editors/trigger/ftrigger.h"
 
-#include "editors/common/fddlpreview.h"
-#include "editors/common/qxdefhelp.h"
+#include "editors/ddlrun/fddlpreview.h"
+#include "editors/define/qxdefhelp.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rcross.h"

@@ -3,7 +3,7 @@
 // trigger is dropped and created again; the window runs its statements
 // itself inside a transaction and reports the outcome in a message.
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "ddl/trigger.h"
 
 class QComboBox;

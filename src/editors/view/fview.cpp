@@ -2,9 +2,9 @@
 #include "data/excel/xlsreport.h"
 
 #include "ddl/catalogpath.h"
-#include "editors/common/datagenhook.h"
-#include "editors/common/qxwherepanel.h"
-#include "editors/common/qxwinpos.h"
+#include "editors/define/datagenhook.h"
+#include "editors/define/qxwherepanel.h"
+#include "shell/forms/qxwinpos.h"
 #include "data/frame/rdata.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"

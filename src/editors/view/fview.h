@@ -10,7 +10,7 @@
 // the same query through the plan frame that a higher library registers
 // (SetPlanFrame); without one the page stays disabled.
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 
 #include <functional>
 #include "ddl/view.h"

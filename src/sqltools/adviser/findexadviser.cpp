@@ -4,8 +4,8 @@
 #include "sqltools/sqlwindow/bindgrid.h"
 #include "sqltools/sqlwindow/sqlbind.h"
 
-#include "editors/common/fddlexec.h"
-#include "editors/common/fddlpreview.h"
+#include "editors/ddlrun/fddlexec.h"
+#include "editors/ddlrun/fddlpreview.h"
 #include "editors/index/findex.h"
 
 #include "ddl/ddlscript.h"

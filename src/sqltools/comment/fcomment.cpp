@@ -19,7 +19,7 @@
 #include "sqltools/source/fsource.h"
 #include "sqltools/toolui/toolui.h"
 #include "platform/xlsx/xlsx.h"
-#include "editors/common/qxwinpos.h"
+#include "shell/forms/qxwinpos.h"
 #include "platform/base/objectkind.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "shell/objectops/objectops.h"
 #include "editors/frames/rcross.h"
 #include "editors/frames/rgrant.h"
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "platform/pg/pgerror.h"
 #include "platform/pg/pgquery.h"
 #include "sqltools/procexec/fexecproc.h"

@@ -2,7 +2,7 @@
 // (ahead by the script output, or on its own) and written by the DDL writer.
 #include "sqltools/source/fsource.h"
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
 #include "ddl/function.h"

@@ -4,7 +4,7 @@
 
 #include "datatools/backup/listpair.h"
 #include "datatools/backup/popupcombo.h"
-#include "editors/common/fddlexec.h"
+#include "editors/ddlrun/fddlexec.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "datatools/loader/floader.h"

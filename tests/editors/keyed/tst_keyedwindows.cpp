@@ -1,6 +1,6 @@
 #include "qxtestpeer.h"
 
-#include "editors/common/fddlexec.h"
+#include "editors/ddlrun/fddlexec.h"
 #include "editors/constraint/fconst.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"

@@ -4,7 +4,7 @@
 #include "data/fieldlist/ffldlist.h"
 #include <QListWidget>
 
-#include "editors/common/fddlexec.h"
+#include "editors/ddlrun/fddlexec.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
@@ -21,7 +21,7 @@
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_optrec.h"
 #include "editors/table/ftable.h"
-#include "editors/common/qxwherepanel.h"
+#include "editors/define/qxwherepanel.h"
 #include "data/frame/rdata.h"
 #include "platform/pg/pgquery.h"
 

@@ -4,7 +4,7 @@
 // output that fails part-way leaves no file that looks complete.
 #include "qxtestpeer.h"
 
-#include "editors/common/objopsrun.h"
+#include "editors/ddlrun/objopsrun.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectops/fsoption.h"

@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "editors/common/qxwherepanel.h"
+#include "editors/define/qxwherepanel.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"

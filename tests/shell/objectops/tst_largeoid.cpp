@@ -6,7 +6,7 @@
 
 #include "qxtest.h"
 
-#include "editors/common/objopsrun.h"
+#include "editors/ddlrun/objopsrun.h"
 #include "datatools/compare/compare.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"

@@ -4,8 +4,8 @@
 // search and DDL script output to files.
 #include "qxtestpeer.h"
 
-#include "editors/common/fddlexec.h"
-#include "editors/common/objopsrun.h"
+#include "editors/ddlrun/fddlexec.h"
+#include "editors/ddlrun/objopsrun.h"
 #include "shell/main/fmain.h"
 #include "shell/logon/flogon.h"
 #include "core/ui/qxstdctl.h"

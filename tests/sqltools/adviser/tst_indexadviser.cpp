@@ -10,7 +10,7 @@
 
 #include "sqltools/adviser/findexadviser.h"
 
-#include "editors/common/fddlexec.h"
+#include "editors/ddlrun/fddlexec.h"
 
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"

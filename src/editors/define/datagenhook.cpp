@@ -1,4 +1,4 @@
-#include "editors/common/datagenhook.h"
+#include "editors/define/datagenhook.h"
 
 namespace {
 TDataGenerateHook &hookRef()

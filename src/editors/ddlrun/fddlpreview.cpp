@@ -1,4 +1,4 @@
-#include "editors/common/fddlpreview.h"
+#include "editors/ddlrun/fddlpreview.h"
 
 #include "core/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
@@ -9,7 +9,7 @@
 #include "core/sql/qxsub_sqllines.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
-#include "editors/common/qxwinpos.h"
+#include "shell/forms/qxwinpos.h"
 #include "ddl/role.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "editors/common/fddlexec.h"
+#include "editors/ddlrun/fddlexec.h"
 
 #include "ddl/ddlscript.h"
 #include "core/qxbuttonrow.h"
@@ -13,7 +13,7 @@
 #include "core/options/qxsub_option.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
-#include "editors/common/qxwinpos.h"
+#include "shell/forms/qxwinpos.h"
 
 #include <Qsci/qscilexer.h>
 

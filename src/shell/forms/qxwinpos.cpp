@@ -1,4 +1,4 @@
-#include "editors/common/qxwinpos.h"
+#include "shell/forms/qxwinpos.h"
 
 #include "core/options/qxreg.h"
 #include "core/options/qxsub_globals.h"

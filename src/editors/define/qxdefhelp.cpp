@@ -1,4 +1,4 @@
-#include "editors/common/qxdefhelp.h"
+#include "editors/define/qxdefhelp.h"
 
 #include "shell/objectlist/fobject.h"
 #include "ddl/lookup.h"

@@ -1,6 +1,6 @@
-#include "editors/common/qxwherepanel.h"
+#include "editors/define/qxwherepanel.h"
 
-#include "editors/common/qxdefine.h"
+#include "editors/define/qxdefine.h"
 #include "data/fieldlist/ffldlist.h"
 #include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"

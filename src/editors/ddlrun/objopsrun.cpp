@@ -1,7 +1,7 @@
-#include "editors/common/objopsrun.h"
+#include "editors/ddlrun/objopsrun.h"
 
-#include "editors/common/fddlexec.h"
-#include "editors/common/fddlpreview.h"
+#include "editors/ddlrun/fddlexec.h"
+#include "editors/ddlrun/fddlpreview.h"
 #include "data/fprint.h"
 #include "shell/objectops/objectops.h"
 

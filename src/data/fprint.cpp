@@ -1,7 +1,7 @@
 #include "data/fprint.h"
 
 #include "data/fpreview.h"
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "core/editor/qxsub_keys.h"
 #include "core/options/qxsub_optrec.h"
 

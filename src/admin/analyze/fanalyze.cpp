@@ -3,7 +3,7 @@
 #include "admin/adminform.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"

@@ -1,7 +1,7 @@
 #include "data/excel/fxlssql.h"
 
 #include "shell/main/fmain.h"
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/options/qxsub_option.h"
 

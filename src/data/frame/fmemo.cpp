@@ -1,7 +1,7 @@
 #include "data/frame/fmemo.h"
 
 #include "shell/main/fmain.h"
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"

@@ -1,7 +1,7 @@
 #include "editors/ddlrun/fddlexec.h"
 
 #include "ddl/ddlscript.h"
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "ddl/role.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"

@@ -1,6 +1,6 @@
 #include "editors/ddlrun/fddlpreview.h"
 
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/editor/qxmemo.h"

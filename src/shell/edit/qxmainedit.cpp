@@ -4,7 +4,7 @@
 #include "shell/edit/qxfinddlg.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"

@@ -2,7 +2,7 @@
 #include "platform/ui/qximages.h"
 
 #include "shell/objectlist/fobject.h"
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
 #include "shell/forms/qxpendingedit.h"

@@ -1,7 +1,7 @@
 #include "shell/forms/qxsessionform.h"
 
 #include "shell/objectlist/fobject.h"
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"

@@ -1,6 +1,6 @@
 #include "shell/help/fsupport.h"
 
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
 #include "platform/ui/qxexcept.h"

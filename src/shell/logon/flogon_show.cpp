@@ -3,7 +3,7 @@
 #include "shell/logon/flogon_internal.h"
 
 #include "shell/objectlist/fobject.h"
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/options/qxreg.h"

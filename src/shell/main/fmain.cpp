@@ -4,7 +4,7 @@
 
 #include "shell/edit/qxmainedit.h"
 #include "shell/objectlist/fobject.h"
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"

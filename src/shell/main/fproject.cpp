@@ -3,7 +3,7 @@
 
 #include "shell/objectlist/fobject_list.h"
 #include "platform/pg/pgconnection.h"
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
 

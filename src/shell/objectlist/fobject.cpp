@@ -1,5 +1,5 @@
 #include "shell/objectlist/fobject.h"
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 
 #include "core/qxsub.h"
 #include "shell/main/qxstsbar.h"

@@ -4,7 +4,7 @@
 // shortcuts shared with the main window, and the keys of the list and the
 // find box.
 #include "shell/objectlist/fobject_list.h"
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 
 #include "platform/pg/pgconnection.h"
 #include "platform/ui/qxbusy.h"

@@ -4,7 +4,7 @@
 
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"

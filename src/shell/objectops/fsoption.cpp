@@ -1,7 +1,7 @@
 #include "shell/objectops/fsoption.h"
 
 #include "shell/objectlist/fobject.h"
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"

@@ -2,7 +2,7 @@
 #include "shell/objectops/objectops_p.h"
 
 #include "shell/objectlist/fobject.h"
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 
 namespace objops {
 

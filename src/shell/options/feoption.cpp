@@ -4,7 +4,7 @@
 
 #include "shell/main/fmain.h"
 #include "shell/options/qxradiogroup.h"
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/editor/qxmemo.h"

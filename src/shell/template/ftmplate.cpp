@@ -1,6 +1,6 @@
 #include "shell/template/ftmplate.h"
 
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"

@@ -3,7 +3,7 @@
 #include "core/sql/qxsub_sqllex.h"
 
 #include "shell/objectlist/fobject.h"
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"

@@ -1,7 +1,7 @@
 #include "shell/usercmd/mainmenus.h"
 
 #include "shell/objectlist/fobject.h"
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 #include "shell/help/fsupport.h"
 #include "shell/template/ftmplate.h"
 #include "shell/usercmd/fusrcmd.h"

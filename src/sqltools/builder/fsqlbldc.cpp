@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "shell/help/qxhhelp.h"
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 #include "sqltools/builder/qxsqlbld.h"
 #include "core/ui/qxstdctl.h"
 

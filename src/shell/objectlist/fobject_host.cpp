@@ -1,4 +1,4 @@
-#include "shell/fobject_host.h"
+#include "shell/objectlist/fobject_host.h"
 
 namespace {
 

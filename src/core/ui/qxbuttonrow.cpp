@@ -1,4 +1,4 @@
-#include "core/qxbuttonrow.h"
+#include "core/ui/qxbuttonrow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/options/qxreg.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 
 #include <QAction>

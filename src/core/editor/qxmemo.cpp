@@ -1,7 +1,7 @@
 #include "core/editor/qxmemo.h"
 
 #include "platform/ui/qxbusy.h"
-#include "core/editor/qxfixedfont.h"
+#include "core/ui/qxfixedfont.h"
 #include "core/editor/qxsub_assist.h"
 #include "core/options/qxsub_globals.h"
 

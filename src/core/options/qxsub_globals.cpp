@@ -1,6 +1,6 @@
 #include "core/options/qxsub_globals.h"
 
-#include "core/editor/qxfixedfont.h"
+#include "core/ui/qxfixedfont.h"
 #include "core/editor/qxmemo.h"
 #include "core/editor/qxsub_keys.h"
 #include "core/options/qxsub_option.h"

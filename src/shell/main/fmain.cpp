@@ -11,7 +11,7 @@
 #include "shell/forms/qxforms.h"
 #include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 
 #include <QAbstractItemView>

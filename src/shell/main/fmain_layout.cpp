@@ -8,7 +8,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
 #include "core/options/qxreg.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 

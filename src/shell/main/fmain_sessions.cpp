@@ -6,7 +6,7 @@
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/forms/qxforms.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 

@@ -2,7 +2,7 @@
 #include "shell/objectlist/fobject_host.h"
 
 #include "core/qxsub.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"

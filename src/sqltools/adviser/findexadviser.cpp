@@ -25,7 +25,7 @@
 #include "core/editor/qxmemo.h"
 #include "core/options/qxreg.h"
 #include "core/ui/qxstdctl.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 #include "core/editor/qxsub_assist.h"
 #include "core/ui/qxsub_msg.h"

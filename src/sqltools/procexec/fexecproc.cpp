@@ -11,7 +11,7 @@
 #include "platform/ui/qximages.h"
 #include "core/options/qxreg.h"
 #include "core/options/qxsub_globals.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/ui/qxtoolkeys.h"

@@ -21,7 +21,7 @@
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
 #include "core/options/qxreg.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 #include "core/editor/qxsub_assist.h"
 #include "sqltext/sqlparse.h"

@@ -4,7 +4,7 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/options/qxsub_globals.h"
 
 #include <QCheckBox>

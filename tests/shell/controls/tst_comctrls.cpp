@@ -1,7 +1,7 @@
 #include "qxtest.h"
 
 #include "shell/controls/qxcomctrls.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -14,7 +14,7 @@
 #include "shell/forms/qxforms.h"
 #include "qxrelay.h"
 #include "qxresolver.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 
 #include <QCheckBox>

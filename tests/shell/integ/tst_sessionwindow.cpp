@@ -10,7 +10,7 @@
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/forms/qxforms.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "platform/pg/pgquery.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"

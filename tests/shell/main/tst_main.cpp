@@ -3,7 +3,7 @@
 #include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/controls/qxfonts.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 
 #include <QComboBox>

@@ -26,7 +26,7 @@
 #include "shell/controls/qxgrid.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/options/qxsub_option.h"

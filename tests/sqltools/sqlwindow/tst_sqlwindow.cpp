@@ -18,7 +18,7 @@
 #include "shell/forms/qxforms.h"
 #include "shell/controls/qxgrid.h"
 #include "core/editor/qxmemo.h"
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 
 #include "platform/pg/pgquery.h"

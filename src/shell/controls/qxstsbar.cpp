@@ -1,4 +1,4 @@
-#include "shell/main/qxstsbar.h"
+#include "shell/controls/qxstsbar.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "core/editor/qxfixedfont.h"
+#include "core/ui/qxfixedfont.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -17,7 +17,6 @@
 
 #include <functional>
 
-class TfraData;
 class TqxGridModel;
 namespace xlsx { class Worksheet; }
 
@@ -46,10 +45,6 @@ enum class Outcome { Written, Cancelled };
 // blocks) ends the run with Cancelled and nothing saved.
 Outcome WriteResult(TqxGridModel &model, const ResultTarget &target,
                     const std::function<QString(int)> &comment, qint64 rowCount = -1);
-
-// The Excel button of the result frame: asks for the target, re-reads the
-// data when asked to, writes and saves the workbook, and reports.
-void ExportResult(TfraData *frame);
 
 // A sheet name Excel accepts: [ ] : * ? / \ removed, cut to 31 characters;
 // when `taken` says it is in use, name01, name02, ... (cut so that the

@@ -1,5 +1,4 @@
 #include "data/frame/rdata.h"
-#include "data/excel/xlsresult.h"
 
 #include "data/frame/fmemo.h"
 #include "data/frame/rdata_sql.h"

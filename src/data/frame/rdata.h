@@ -169,3 +169,9 @@ private:
     int m_dateRow = -1;
     int m_dateField = -1;
 };
+
+namespace xlsout {
+// The result frame's Excel button: asks for the target, re-reads the data
+// when asked to, writes and saves the workbook, and reports.
+void ExportResult(TfraData *frame);
+} // namespace xlsout

@@ -4,7 +4,7 @@
 #include "shell/objectlist/fobject_list.h"
 
 #include "shell/objectlist/fobject_sql.h"
-#include "shell/main/fproject.h"
+#include "shell/objectlist/fproject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"

@@ -5,7 +5,7 @@
 #include "shell/objectlist/fobject_list.h"
 
 #include "shell/objectlist/fobject_sql.h"
-#include "shell/main/fproject.h"
+#include "shell/objectlist/fproject.h"
 #include "platform/pg/pgconnection.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"

@@ -1,5 +1,5 @@
 
-#include "shell/main/fproject.h"
+#include "shell/objectlist/fproject.h"
 
 #include "shell/objectlist/fobject_list.h"
 #include "platform/pg/pgconnection.h"

@@ -3,6 +3,8 @@
 #include "platform/pg/pgwaithooks.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace pg::detail {
 
@@ -38,8 +40,11 @@ void CancelWatch::awaitAnswer()
         return;
     QElapsedTimer waited;
     waited.start();
-    while (*m_state == Connection::CancelPending && waited.elapsed() < m_conn->cancelGrace())
+    while (*m_state == Connection::CancelPending && waited.elapsed() < m_conn->cancelGrace()) {
         wait::pump();
+        // the answer comes on another thread: no need to spin for it
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 } // namespace pg::detail

@@ -1,8 +1,9 @@
 #include "platform/pg/pgquery.h"
 
-#include "sqltext/sqllex.h"
+#include "platform/pg/pgcancelwatch.h"
 #include "platform/pg/pgwait.h"
 #include "platform/pg/pgwaithooks.h"
+#include "sqltext/sqllex.h"
 
 #include "platform/pg/pglibpq.h"
 
@@ -10,9 +11,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace pg {
@@ -94,7 +93,7 @@ public:
             const std::function<void(qint64)> &onRows, qint64 batchRows = 0,
             const std::function<void()> *onBatch = nullptr)
         : m_c(c), m_conn(conn), m_store(store), m_keepRows(keepRows), m_cancelFlag(cancelFlag),
-          m_onRows(onRows), m_batchRows(batchRows), m_onBatch(onBatch)
+          m_onRows(onRows), m_batchRows(batchRows), m_onBatch(onBatch), m_cancel(conn)
     {
         m_timer.start();
     }
@@ -111,7 +110,7 @@ public:
     // the statement's end is told there too.
     void tellEnd(LoopEnd how) const
     {
-        if (m_statusShown || m_cancelSent)
+        if (m_statusShown || m_cancel.sent())
             wait::setLoopEnd(how, m_handed + m_store.rowCount(), m_timer.elapsed());
     }
 
@@ -178,8 +177,8 @@ public:
     {
         if (abandoned)
             return;
-        if (!m_cancelSent)
-            sendCancel();
+        if (!m_cancel.sent())
+            m_cancel.send();
         for (;;) {
             waitReady();
             if (abandoned)
@@ -196,21 +195,15 @@ public:
 
     // The statement can end before its cancel request reaches the server
     // (the rows were all sent already); the request, still on its way,
-    // would then stop the session's next statement. Its answer is waited
-    // for (the server has acted on it then), for the grace time at most.
+    // would then stop the session's next statement.
     void awaitCancel()
     {
-        if (!m_cancelSent || !m_cancelState)
+        if (!m_cancel.sent())
             return;
-        QElapsedTimer waited;
-        waited.start();
         // The window keeps painting meanwhile; input stays swallowed.
-        if (!m_busy && *m_cancelState == Connection::CancelPending)
+        if (!m_busy)
             m_busy.emplace();
-        while (*m_cancelState == Connection::CancelPending && waited.elapsed() < m_conn->cancelGrace()) {
-            wait::pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        m_cancel.awaitAnswer();
     }
 
 private:
@@ -257,7 +250,7 @@ private:
         if (pfd.fd < 0)
             return false;
         if (qx_poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN))
-            m_lastInputAt = m_timer.elapsed();
+            m_cancel.noteInput();
         if (!PQconsumeInput(m_c))
             return false;
         maybeYield();
@@ -335,15 +328,6 @@ private:
         m_batchBytes = 0;
     }
 
-    void sendCancel()
-    {
-        m_cancelSent = true;
-        m_cancelClock.start();
-        wait::clearEscape();
-        m_cancelState = m_conn->cancel();
-        wait::setStatusText(QStringLiteral("サーバーの応答を待っています... もう一度 [ESC]キーを押すと接続を切断します"));
-    }
-
     void maybeYield(bool now = false)
     {
         if (!now && m_timer.elapsed() - m_lastYield < kYieldMs)
@@ -352,15 +336,15 @@ private:
             m_busy.emplace();   // swallows input, notes Esc, shows the wait cursor
         if (m_keepRows && m_onRows && m_store.rowCount() > 0)
             m_onRows(m_store.rowCount());
-        if (m_keepRows && !m_cancelSent) {
+        if (m_keepRows && !m_cancel.sent()) {
             wait::setProgress(m_handed + m_store.rowCount());
             m_statusShown = true;
         }
         const bool escape = wait::escapePressed();
-        if (!m_cancelSent) {
+        if (!m_cancel.sent()) {
             if (escape || m_cancelFlag)
-                sendCancel();
-        } else if (escape || cancelTimedOut()) {
+                m_cancel.send();
+        } else if (escape || m_cancel.timedOut()) {
             // The statement's end did not come (or the user will not wait):
             // nothing more can be read from this connection.
             wait::clearEscape();
@@ -368,24 +352,6 @@ private:
             m_conn->abandon();
         }
         m_lastYield = m_timer.elapsed();
-    }
-
-    // Whether the wait after the cancel request has lasted the grace time.
-    // The request itself gets the grace time to be answered. Once the
-    // server has taken it, the statement's end gets the grace time again,
-    // counted from the answer or from the last data that came in: a
-    // session's own path can stall while the cancel travels freely (a
-    // proxy or tunnel that still acknowledges keepalives), and then the end
-    // would never come.
-    bool cancelTimedOut()
-    {
-        const qint64 grace = m_conn->cancelGrace();
-        if (*m_cancelState != Connection::CancelAnswered)
-            return m_cancelClock.elapsed() >= grace;
-        const qint64 now = m_timer.elapsed();
-        if (m_answeredAt < 0)
-            m_answeredAt = now;
-        return now - std::max(m_answeredAt, m_lastInputAt) >= grace;
     }
 
     PGconn *m_c;
@@ -403,15 +369,11 @@ private:
     bool m_haveSet = false;
     bool m_setClosed = false;
     bool m_toldFirst = false;
-    bool m_cancelSent = false;
     bool m_statusShown = false;
     unsigned m_rowTick = 0;
     QElapsedTimer m_timer;
-    QElapsedTimer m_cancelClock;
-    std::shared_ptr<std::atomic<int>> m_cancelState;
+    detail::CancelWatch m_cancel;
     qint64 m_lastYield = 0;
-    qint64 m_answeredAt = -1;     // when the cancel request was seen answered
-    qint64 m_lastInputAt = -1;    // when data last came in
     std::optional<wait::Busy> m_busy;
 };
 

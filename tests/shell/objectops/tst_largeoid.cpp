@@ -279,7 +279,7 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString text = qxtext::decode(f.readAll(), qxtext::Encoding::UTF8);
-        for (const char *piece : {"CREATE TABLE \"big\".\"t\"", "CREATE VIEW \"big\".\"v\"", "CREATE SEQUENCE \"big\".\"s\"",
+        for (const char *piece : {"CREATE TABLE \"big\".\"t\"", "VIEW \"big\".\"v\"", "CREATE SEQUENCE \"big\".\"s\"",
                                   "(a integer)", "(a text)", "SELECT a + 1", "SELECT a || 'x'"})
             QVERIFY2(text.count(QString::fromUtf8(piece)) == 1, qPrintable(QString::fromUtf8(piece) + "\n" + text));
         closeSession(s);

@@ -229,7 +229,8 @@ private slots:
     {
         TfrmObject *s = logon("one");
         select(s, {"big", "FUNCTION"});
-        selectRows(s, {"f"});
+        s->lstObject->clearSelection();
+        selectEvery(s, "f");
         QCOMPARE(s->lstObject->SelCount(), 2);
         QStringList failures;
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
@@ -258,7 +259,8 @@ private slots:
         const QString file = tmp.path() + "/all.sql";
         TfrmObject *s = logon("one");
         select(s, {"big"});
-        selectRows(s, {"t", "v", "s", "f"});
+        selectRows(s, {"t", "v", "s"});
+        selectEvery(s, "f");
         QCOMPARE(s->lstObject->SelCount(), 5);
         QStringList messages;
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
@@ -291,7 +293,8 @@ private slots:
     {
         TfrmObject *s = logon("one");
         select(s, {"big"});
-        selectRows(s, {"t", "v", "s", "f"});
+        selectRows(s, {"t", "v", "s"});
+        selectEvery(s, "f");
         trigger(s, s->actCopy);
         select(s, {"dst"});
         QStringList messages;

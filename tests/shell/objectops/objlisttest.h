@@ -47,17 +47,23 @@ inline TqxListItem *row(TfrmObject *s, const QString &caption)
     return nullptr;
 }
 
-// Selects the rows of these captions (every row of a caption: overloads
-// share one).
+// Selects the first row of each of these captions, nothing else.
 inline void selectRows(TfrmObject *s, const QStringList &captions)
 {
     s->lstObject->clearSelection();
     for (const QString &c : captions) {
-        QVERIFY2(row(s, c), qPrintable(c));
-        for (int i = 0; i < s->lstObject->ItemCount(); ++i)
-            if (s->lstObject->Item(i)->Caption() == c)
-                s->lstObject->Item(i)->setSelected(true);
+        TqxListItem *r = row(s, c);
+        QVERIFY2(r, qPrintable(c));
+        r->setSelected(true);
     }
+}
+
+// Adds every row of this caption to the selection (overloads share one).
+inline void selectEvery(TfrmObject *s, const QString &caption)
+{
+    for (int i = 0; i < s->lstObject->ItemCount(); ++i)
+        if (s->lstObject->Item(i)->Caption() == caption)
+            s->lstObject->Item(i)->setSelected(true);
 }
 
 // Opens the object menu (which sets what its commands may do) and

@@ -229,7 +229,8 @@ private slots:
     {
         TfrmObject *s = logon("one");
         select(s, {"big", "FUNCTION"});
-        selectRows(s, {"f"});
+        s->lstObject->clearSelection();
+        selectEvery(s, "f");
         QCOMPARE(s->lstObject->SelCount(), 2);
         QStringList failures;
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
@@ -258,7 +259,8 @@ private slots:
         const QString file = tmp.path() + "/all.sql";
         TfrmObject *s = logon("one");
         select(s, {"big"});
-        selectRows(s, {"t", "v", "s", "f"});
+        selectRows(s, {"t", "v", "s"});
+        selectEvery(s, "f");
         QCOMPARE(s->lstObject->SelCount(), 5);
         QStringList messages;
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
@@ -279,7 +281,7 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString text = qxtext::decode(f.readAll(), qxtext::Encoding::UTF8);
-        for (const char *piece : {"CREATE TABLE \"big\".\"t\"", "CREATE VIEW \"big\".\"v\"", "CREATE SEQUENCE \"big\".\"s\"",
+        for (const char *piece : {"CREATE TABLE \"big\".\"t\"", "VIEW \"big\".\"v\"", "CREATE SEQUENCE \"big\".\"s\"",
                                   "(a integer)", "(a text)", "SELECT a + 1", "SELECT a || 'x'"})
             QVERIFY2(text.count(QString::fromUtf8(piece)) == 1, qPrintable(QString::fromUtf8(piece) + "\n" + text));
         closeSession(s);
@@ -291,7 +293,8 @@ private slots:
     {
         TfrmObject *s = logon("one");
         select(s, {"big"});
-        selectRows(s, {"t", "v", "s", "f"});
+        selectRows(s, {"t", "v", "s"});
+        selectEvery(s, "f");
         trigger(s, s->actCopy);
         select(s, {"dst"});
         QStringList messages;

@@ -316,11 +316,12 @@ private slots:
         TfrmObject *s = logon();
         TfrmTBS *w = TfrmTBS::Create(s, tbs, omSource);
         QCOMPARE(w->txtDir->text(), location);
-        QVERIFY2(w->txtSource->text().contains(QStringLiteral("LOCATION '%1';").arg(location)), qPrintable(w->txtSource->text()));
+        QVERIFY2(w->txtSource->text().contains(QStringLiteral("LOCATION '%1'\n").arg(location)), qPrintable(w->txtSource->text()));
         {
             AdminKeys keys;
             admintest::clickButton(w->tolMain, w->actCompile);
-            QVERIFY2(keys.messages.isEmpty(), qPrintable(keys.messages.join(QLatin1Char('\n'))));
+            // the same folder: nothing to change, no relocation refused or made
+            QCOMPARE(keys.messages, QStringList{QStringLiteral("変更箇所が見つかりませんでした。")});
         }
         QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', oid, pg_tablespace_location(oid)) FROM pg_tablespace "
                                       "WHERE spcname = '%1'").arg(tbs)),

@@ -60,6 +60,40 @@ QString failureText(std::exception_ptr e)
     return CleanMessageText(qxui::exceptionText(e));
 }
 
+// What the status bar says of a run that did not complete: stopped by the
+// user or failed, and the time it took until then. A failure whose box was
+// shown where it happened (a lost connection, by its session) is told here
+// by its reason, since no box of the window says it.
+QString failureStatus(std::exception_ptr e, qint64 ms)
+{
+    QString what = QStringLiteral("エラーのため処理を終了しました。");
+    try {
+        std::rethrow_exception(e);
+    } catch (const pg::Error &x) {
+        if (x.isCancel())
+            what = QStringLiteral("処理を中断しました。");
+        else if (dynamic_cast<const qxui::Reported *>(&x))
+            what = CleanMessageText(x.message()).simplified();
+    } catch (const qxui::EAbort &) {
+        what = QStringLiteral("処理を中断しました。");
+    } catch (...) {
+    }
+    return what + QStringLiteral(" 処理時間(HH:MM:SS.Ms)：") + qxui::elapsedText(ms);
+}
+
+// Whether the failure was told to the user where it happened (a lost
+// connection, by its session).
+bool alreadyTold(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const qxui::Reported &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // What a command block did: its count, or for a text of several statements
 // the sum of their counts, how many ran, and each one's tag as the server
 // gave it ("INSERT 0 2"), the first twenty of them.
@@ -415,7 +449,9 @@ void TfrmSQL::runPlan(QStringList lines)
         fraExplan->ShowData();
         showElapsed(timer.elapsed());
     } catch (...) {
-        showElapsed(timer.elapsed());
+        setStatus(failureStatus(std::current_exception(), timer.elapsed()));
+        if (alreadyTold(std::current_exception()))
+            return;
         const QString message = failureText(std::current_exception());
         txtSQL->setFocus();
         SelectErrorPosition(txtSQL, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), 0,
@@ -495,16 +531,11 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
         frame->Prepare();
         try {
             frame->Open();
-        } catch (const pg::Error &e) {
-            // A cancelled block says so, with the time it ran until then.
-            if (e.isCancel())
-                setStatus(QStringLiteral("処理を中断しました。 処理時間(HH:MM:SS.Ms)：")
-                          + qxui::elapsedText(run.elapsedMs + timer.elapsed()));
-            else
-                showElapsed(run.elapsedMs);
-            throw;
         } catch (...) {
-            showElapsed(run.elapsedMs);
+            // A block that was stopped or failed says so, with the time the
+            // run took until then.
+            run.elapsedMs += timer.elapsed();
+            setStatus(failureStatus(std::current_exception(), run.elapsedMs));
             throw;
         }
         run.elapsedMs += timer.elapsed();
@@ -535,17 +566,23 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
             fraDatas[FSQLCount] = nullptr;
         result = BlockResult::Stop;
     } catch (...) {
-        const QString message = failureText(std::current_exception());
         if (page)
             fraDatas[FSQLCount] = nullptr;
-        txtSQL->setFocus();
-        SelectErrorPosition(txtSQL, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), firstLine, endLine,
-                            message);
-        TqxCheckItems items;
-        if (endLine < run.lastEditorLine)
-            items << TqxCheckItem{QStringLiteral("処理を続行する"), &run.continueAfterErrors};
-        ShowMsgCheck(message, MB_ICONWARNING | MB_OK, items);
-        result = items.isEmpty() || !run.continueAfterErrors ? BlockResult::Stop : BlockResult::GoOn;
+        result = BlockResult::Stop;
+        // A failure told already (a lost connection, by its session; the
+        // status bar has the reason) stops the run without a second box.
+        if (!alreadyTold(std::current_exception())) {
+            const QString message = failureText(std::current_exception());
+            txtSQL->setFocus();
+            SelectErrorPosition(txtSQL, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), firstLine, endLine,
+                                message);
+            TqxCheckItems items;
+            if (endLine < run.lastEditorLine)
+                items << TqxCheckItem{QStringLiteral("処理を続行する"), &run.continueAfterErrors};
+            ShowMsgCheck(message, MB_ICONWARNING | MB_OK, items);
+            if (!items.isEmpty() && run.continueAfterErrors)
+                result = BlockResult::GoOn;
+        }
     }
     if (returnedRows)
         FIsSelect = true;

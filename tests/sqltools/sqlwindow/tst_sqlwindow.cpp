@@ -43,11 +43,14 @@
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QTimer>
 #include <QHeaderView>
 #include <QTreeWidgetItemIterator>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -73,6 +76,8 @@ public:
         m_timer.start(10);
     }
     QList<Seen> seen;
+    // Called when a box has come up, before it is answered.
+    std::function<void()> onBox;
 
 private:
     void poll()
@@ -83,6 +88,8 @@ private:
         if (qobject_cast<QFileDialog *>(dlg))
             return;
         m_last = dlg;
+        if (onBox)
+            onBox();
         Seen s;
         for (QLabel *l : dlg->findChildren<QLabel *>())
             if (!l->text().isEmpty())
@@ -238,6 +245,8 @@ private slots:
     void everyRunReachesTheServer();
     void keysTypedWhileTheListFillsArrive();
     void resultFrameTellsHowItsFetchEnded();
+    void failedRunToldOnceWithItsTime_data();
+    void failedRunToldOnceWithItsTime();
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -851,6 +860,79 @@ void TestSqlWindow::resultFrameTellsHowItsFetchEnded()
     QVERIFY2(!statusText().endsWith(QLatin1String("00:00:00.000")), qPrintable(statusText()));
     QVERIFY(!statusText().contains(QStringLiteral("処理中")));
     frame.Close();
+}
+
+void TestSqlWindow::failedRunToldOnceWithItsTime_data()
+{
+    QTest::addColumn<bool>("stall");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("atLeastMs");
+    // The server fails the statement after it has run for 0.8 s.
+    QTest::newRow("server error after a while")
+        << false << QStringLiteral("select 1 / (extract(epoch from clock_timestamp()) * 0)::int from pg_sleep(0.8)")
+        << QStringList{QStringLiteral("division by zero")} << QStringLiteral("エラーのため処理を終了しました。")
+        << 800;
+    // The link stalls: Esc asks for a cancel that does not get through, a
+    // second Esc a second later gives the connection up. The session's
+    // question is the only box; the status bar gives the reason.
+    QTest::newRow("given up on a stalled link")
+        << true << QStringLiteral("select 1")
+        << QStringList{QStringLiteral("作業は失われています"), QStringLiteral("再接続しますか")}
+        << QStringLiteral("キャンセルした文の終わりがサーバーから届かないため、データベースとの接続を切断しました。")
+        << 1000;
+}
+
+// A run that fails is told once, in one box, and the status bar gives what
+// happened and the time the run took until then. The window goes on working
+// afterwards (after a lost connection on the session logged on again).
+void TestSqlWindow::failedRunToldOnceWithItsTime()
+{
+    QFETCH(bool, stall);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, told);
+    QFETCH(QString, status);
+    QFETCH(int, atLeastMs);
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlfail"));
+    qxtest::TcpRelay relay;
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    const qxtest::ServerParams p = qxtest::server();
+    auto *s = new TfrmObject(&main, QStringLiteral("127.0.0.1"), QString::number(relay.port()), db,
+                             QStringLiteral("public"), p.user, p.password);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    typeLines(w->txtSQL, {sql});
+    if (stall) {
+        // The timers fire while the window waits for the statement: the
+        // second Esc comes atLeastMs after the first, so the run took longer.
+        relay.stall();
+        QTimer::singleShot(300, w, [w, atLeastMs] {
+            QTest::keyClick(w->txtSQL, Qt::Key_Escape);
+            QTimer::singleShot(atLeastMs, w, [w] { QTest::keyClick(w->txtSQL, Qt::Key_Escape); });
+        });
+    }
+    {
+        DialogKeys keys;
+        // The network is back by the time the user answers.
+        keys.onBox = [&relay] { relay.resume(); };
+        clickRun(w);
+        QCOMPARE(keys.seen.size(), 1);
+        for (const QString &t : told)
+            QVERIFY2(keys.seen.at(0).text.contains(t), qPrintable(keys.seen.at(0).text));
+    }
+    const QString took = status + QStringLiteral(" 処理時間(HH:MM:SS.Ms)：");
+    QVERIFY2(statusText().startsWith(took), qPrintable(statusText()));
+    const QTime time = QTime::fromString(statusText().mid(took.size()), QStringLiteral("HH:mm:ss.zzz"));
+    QVERIFY2(time.isValid() && time.msecsSinceStartOfDay() >= atLeastMs, qPrintable(statusText()));
+
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("select 'still here'")});
+    clickRun(w);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("still here"));
+    QVERIFY(w->CloseWindow());
 }
 
 QX_TEST_MAIN(TestSqlWindow)

@@ -121,7 +121,7 @@ void Connection::connect()
     const struct { const char *ours; const char *libpq; } map[] = {
         {"Server", "host"}, {"Port", "port"}, {"Database", "dbname"},
         {"User_Name", "user"}, {"Password", "password"},
-        {"ApplicationName", "application_name"}, {"Options", "options"},
+        {"ApplicationName", "application_name"},
     };
     std::vector<QByteArray> store;
     store.reserve(std::size(map) + 1);

@@ -1,8 +1,7 @@
 #pragma once
 // A connection to a PostgreSQL-protocol server. Its identity is a list of
 // named parameters (Server, Database, MetaDefSchema, Port, User_Name,
-// Password, ApplicationName, CharacterSet, and Options: the server options
-// libpq's "options" passes at start-up); connect() opens the session with
+// Password, ApplicationName, CharacterSet); connect() opens the session with
 // them. The libpq handles are owned here and freed on disconnect.
 //
 // Transactions follow one rule so that no window ever ends the user's own

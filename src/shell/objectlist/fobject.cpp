@@ -191,24 +191,6 @@ void TfrmObject::ListExecProc(const QString &Schema, const QString &ObjectName, 
         ExecProcHook(this, Schema, ObjectName, ObjectType, Oid);
 }
 
-namespace {
-
-// A value inside the server options of a connection: the options are split
-// at blanks, so a blank (and the backslash itself) is escaped with a backslash.
-QString ConnectOptionText(const QString &value)
-{
-    QString out;
-    out.reserve(value.size() + 4);
-    for (const QChar c : value) {
-        if (c == QLatin1Char('\\') || c.isSpace())
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
-} // namespace
-
 void TfrmObject::Connect(const QString &Host, const QString &Port, const QString &SID, QString Schema,
                          const QString &UserID, const QString &Password)
 {
@@ -224,20 +206,7 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
                      qxOption.CharacterSet.isEmpty() ? QStringLiteral("UTF8") : qxOption.CharacterSet);
     setWindowTitle(QStringLiteral("オブジェクトリスト - ") + SessionCaption());
 
-    // The schema asked for leads the search path from the start (set with
-    // the connection, no statement of its own); only when the log-on ends
-    // on another schema is it set again below. The setting belongs to this
-    // connection alone: copies of the parameters do not take it along.
-    const QString askedPath = Schema.isEmpty() ? QString() : QuoteCatalogIdent(Schema);
-    if (!askedPath.isEmpty())
-        dbsMain.setParam(QStringLiteral("Options"), QStringLiteral("-c search_path=") + ConnectOptionText(askedPath));
-    try {
-        dbsMain.connect();
-    } catch (...) {
-        dbsMain.setParam(QStringLiteral("Options"), QString());
-        throw;
-    }
-    dbsMain.setParam(QStringLiteral("Options"), QString());
+    dbsMain.connect();
     DBName = SID;
     // the server told its process id when the connection started: no
     // statement needed to ask for it again
@@ -254,11 +223,8 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
     ReadLogonInfo(schemas);
     if (!qxOption.UpdateToCommit)
         ExecuteSQL(QStringLiteral("BEGIN"));
-    const QString resolved = ResolveLogonSchema(Schema, schemas, [this, &askedPath] {
+    const QString resolved = ResolveLogonSchema(Schema, schemas, [this] {
         try {
-            // the user's own search path, not the one asked for at connect
-            if (!askedPath.isEmpty())
-                ExecuteSQL(QStringLiteral("RESET search_path"));
             pg::Query *q = OpenSQL(QStringLiteral("SELECT current_schema()"));
             const QString current = q->eof() ? QString() : q->fields(0).asString();
             q->close();
@@ -277,12 +243,10 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
     }
     FLogonSchemas = schemas;
     FHaveLogonSchemas = true;
-    if (QuoteCatalogIdent(Schema) != askedPath) {
-        try {
-            ExecuteSQL(QStringLiteral("set search_path to ") + QuoteCatalogIdent(Schema));
-        } catch (const pg::Error &) {
-            // The server's default search path stays.
-        }
+    try {
+        ExecuteSQL(QStringLiteral("set search_path to ") + QuoteCatalogIdent(Schema));
+    } catch (const pg::Error &) {
+        // The server's default search path stays.
     }
     EnableLossReport();
 }

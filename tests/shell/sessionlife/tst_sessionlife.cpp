@@ -127,7 +127,7 @@ private slots:
         TfrmObject *s = logon(QStringLiteral("public"));
         QCOMPARE(schemaListReads(), 1);
         QCOMPARE(calls("SELECT version()%"), 0);
-        QCOMPARE(calls("set search_path%"), 0);
+        QCOMPARE(calls("set search_path%"), 1);
         QCOMPARE(s->DBVer, 999999);
         QVERIFY(treeTexts(s).contains(QStringLiteral("zzz")));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA later_one"));

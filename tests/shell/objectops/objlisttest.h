@@ -5,58 +5,22 @@
 
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
+#include "qxtestpeer.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QSignalBlocker>
 #include <QtTest>
 
 namespace objlisttest {
 
-inline void closeSession(TfrmObject *s)
-{
-    s->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+// Log-on, tree and row helpers are the shared ones of the test support.
+using qxtest::closeSession;
+using qxtest::selectRows;
 
 // Selects a tree node (texts from below the database node) and refills the
 // list as the user's click does.
-inline void select(TfrmObject *s, const QStringList &path)
-{
-    TqxTreeNode *node = s->lstTree->Node(0);
-    for (const QString &t : path) {
-        TqxTreeNode *next = nullptr;
-        for (int i = 0; node && i < node->Count(); ++i)
-            if (node->Child(i)->Text() == t)
-                next = node->Child(i);
-        node = next;
-    }
-    QVERIFY2(node, qPrintable(path.join('/')));
-    {
-        const QSignalBlocker block(s->lstTree);
-        s->lstTree->setCurrentItem(node);
-    }
-    s->ShowObject(false);
-}
+inline void select(TfrmObject *s, const QStringList &path) { qxtest::showNode(s, path); }
 
-inline TqxListItem *row(TfrmObject *s, const QString &caption)
-{
-    for (int i = 0; i < s->lstObject->ItemCount(); ++i)
-        if (s->lstObject->Item(i)->Caption() == caption)
-            return s->lstObject->Item(i);
-    return nullptr;
-}
-
-// Selects the first row of each of these captions, nothing else.
-inline void selectRows(TfrmObject *s, const QStringList &captions)
-{
-    s->lstObject->clearSelection();
-    for (const QString &c : captions) {
-        TqxListItem *r = row(s, c);
-        QVERIFY2(r, qPrintable(c));
-        r->setSelected(true);
-    }
-}
+inline TqxListItem *row(TfrmObject *s, const QString &caption) { return qxtest::listRow(s, caption); }
 
 // Adds every row of this caption to the selection (overloads share one).
 inline void selectEvery(TfrmObject *s, const QString &caption)

@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$QX_ROOT/scripts/deps.sh"
-"$QX_ROOT/scripts/build.sh" release
+[ -n "${QX_SKIP_BUILD:-}" ] || "$QX_ROOT/scripts/build.sh" release
 export QX_BUILD_DIR="$QX_ROOT/build-release"
 
 sandbox=$(mktemp -d /tmp/qx-pgbench-XXXXXX)

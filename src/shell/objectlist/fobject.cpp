@@ -220,9 +220,8 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
     // asked for and is not there is reported. The schema list comes with
     // the server version, in one statement.
     QStringList schemas;
-    ReadLogonInfo(schemas);
-    if (!qxOption.UpdateToCommit)
-        ExecuteSQL(QStringLiteral("BEGIN"));
+    const QString asked = Schema;
+    const bool pathSet = ReadLogonInfo(schemas, Schema);
     const QString resolved = ResolveLogonSchema(Schema, schemas, [this] {
         try {
             pg::Query *q = OpenSQL(QStringLiteral("SELECT current_schema()"));
@@ -243,11 +242,17 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
     }
     FLogonSchemas = schemas;
     FHaveLogonSchemas = true;
-    try {
-        ExecuteSQL(QStringLiteral("set search_path to ") + QuoteCatalogIdent(Schema));
-    } catch (const pg::Error &) {
-        // The server's default search path stays.
+    // The search path is set before the block the log-on opens, so a
+    // rollback of the user's work never takes it back.
+    if (!pathSet || Schema != asked) {
+        try {
+            ExecuteSQL(QStringLiteral("set search_path to ") + QuoteCatalogIdent(Schema));
+        } catch (const pg::Error &) {
+            // The server's default search path stays.
+        }
     }
+    if (!qxOption.UpdateToCommit)
+        ExecuteSQL(QStringLiteral("BEGIN"));
     EnableLossReport();
 }
 

@@ -367,19 +367,31 @@ QString TObjectSession::schemaTreeSQL(const QString &more)
                "OR (nspname LIKE 'pg!_toast!_temp%' ESCAPE '!')) ORDER BY 1;");
 }
 
-void TObjectSession::ReadLogonInfo(QStringList &Schemas)
+bool TObjectSession::ReadLogonInfo(QStringList &Schemas, const QString &Schema)
 {
     qxui::WaitCursor wait;
     Schemas.clear();
-    // one round trip: the version text comes with every row of the list
-    pg::Query *q = OpenSQL(schemaTreeSQL(QStringLiteral(", version()")));
+    // One round trip: the version text comes with every row of the list.
+    // When the schema asked for exists under exactly that name, the same
+    // statement makes it the search path (the scalar subquery runs once,
+    // before the first row), so the log-on needs no SET of its own.
+    pg::Query *q = Schema.isEmpty()
+        ? OpenSQL(schemaTreeSQL(QStringLiteral(", version()")))
+        : OpenSQL(schemaTreeSQL(QStringLiteral(
+                      ", version(), (SELECT set_config('search_path', :PATH, false) FROM pg_namespace "
+                      "WHERE nspname = :SCHEMA)")),
+                  {QuoteCatalogIdent(Schema), Schema});
     QString version;
+    bool pathSet = false;
     for (q->first(); !q->eof(); q->next()) {
         Schemas << q->fields(0).asString();
         version = q->fields(1).asString();
+        if (!Schema.isEmpty())
+            pathSet = !q->fields(2).isNull();
     }
     q->close();
     DBVer = ParseDBVer(version, &g_Linux_Ver);
+    return pathSet;
 }
 
 void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, const QString &ObjectType)

@@ -72,7 +72,9 @@ public:
     // What the log-on reads in one statement: the server version (as
     // ReadServerVersion) and the schemas of the object list's tree (as
     // GetSchemaInfo(Schemas, true)).
-    void ReadLogonInfo(QStringList &Schemas);
+    // Reads the schema list and the server version; with a schema given that
+    // exists under exactly that name, also makes it the search path and says so.
+    bool ReadLogonInfo(QStringList &Schemas, const QString &Schema = QString());
 
     void ExecuteSQL(const QString &SQLText);
     void ExecuteSQL(const QString &SQLText, const QStringList &Values);

@@ -106,7 +106,7 @@ private slots:
     // Logging on reads the schema list once: the tree of that log-on shows
     // the list read to find the log-in schema. A later fill reads it again.
     // The version comes with that list and the search path of a schema
-    // found as typed is set with the connection: neither costs a statement.
+    // found as typed is set by the same statement: neither costs one more.
     void logonReadsSchemasOnce()
     {
         qxtest::execOn(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
@@ -127,7 +127,7 @@ private slots:
         TfrmObject *s = logon(QStringLiteral("public"));
         QCOMPARE(schemaListReads(), 1);
         QCOMPARE(calls("SELECT version()%"), 0);
-        QCOMPARE(calls("set search_path%"), 1);
+        QCOMPARE(calls("set search_path%"), 0);
         QCOMPARE(s->DBVer, 999999);
         QVERIFY(treeTexts(s).contains(QStringLiteral("zzz")));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA later_one"));
@@ -137,6 +137,37 @@ private slots:
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qxtest::execOn(db, QStringLiteral("DROP SCHEMA later_one"));
+    }
+
+    // With auto-commit off the log-on opens a block; the user rolling it back
+    // keeps the log-in schema's search path, whether the schema was found as
+    // typed or in another letter case.
+    void searchPathOutlivesRollback_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("as typed") << "Mixed" << "Mixed";
+        QTest::newRow("other case") << "AAA" << "aaa";
+    }
+    void searchPathOutlivesRollback()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        qxOption.UpdateToCommit = false;
+        TfrmObject *s = logon(typed);
+        QVERIFY(s->dbsMain.inTransaction());
+        s->ExecuteSQL(QStringLiteral("ROLLBACK"));
+        pg::Query *q = s->OpenSQL(QStringLiteral("SELECT current_schema()"));
+        QCOMPARE(q->fields(0).asString(), expected);
+        q->close();
+        qxui::ScopedResponder discard([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        });
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qxOption.UpdateToCommit = true;
     }
 
     // Logging off with auto-commit off rolls back what the user left open,

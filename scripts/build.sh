@@ -4,7 +4,9 @@
 #   program           build-release/ the program alone, optimised (scripts/run.sh)
 #   release           build-release/ the program and the benchmarks, optimised
 #   sanitize          build-asan/    tests under AddressSanitizer (leak checks
-#                                    included) and UndefinedBehaviorSanitizer
+#                                    included) and UndefinedBehaviorSanitizer;
+#                                    the benchmarks are compiled too (not run),
+#                                    so a change that breaks one shows in CI
 # It counts the steps as they end ("[step n of N]").
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -26,7 +28,8 @@ elif [ "$kind" = sanitize ]; then
   dir="$QX_ROOT/build-asan"
   san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
   args=(-DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -g1 $san" "-DCMAKE_C_FLAGS=-O1 -g1 $san"
-        "-DCMAKE_EXE_LINKER_FLAGS=$san" "-DCMAKE_SHARED_LINKER_FLAGS=$san" -DQX_BUILD_TESTS=ON)
+        "-DCMAKE_EXE_LINKER_FLAGS=$san" "-DCMAKE_SHARED_LINKER_FLAGS=$san" -DQX_BUILD_TESTS=ON
+        -DQX_BUILD_BENCH=ON)
 else
   dir="$QX_ROOT/build"
   args=(-DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 -DQX_BUILD_TESTS=ON)

@@ -102,6 +102,10 @@ QString GeneralFloatText(double v)
     if (v == 0)
         return QStringLiteral("0");
     const double a = std::fabs(v);
+    // A whole number below 10^15 is its digits (the common case of a
+    // generated key or count, so it skips the formatting below).
+    if (a < 1e15 && v == std::trunc(v))
+        return QString::number(qint64(v));
     if (a >= 0.00001 && a < 1e15) {
         // 15 significant digits in fixed notation, trailing zeros dropped
         const int intDigits = a >= 1 ? int(std::floor(std::log10(a))) + 1 : 0;

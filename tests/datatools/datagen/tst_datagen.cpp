@@ -298,6 +298,8 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
         QTest::newRow("whole") << 15.0 << "15";
+        QTest::newRow("negative whole") << -42.0 << "-42";
+        QTest::newRow("15 digits") << 999999999999999.0 << "999999999999999";
         QTest::newRow("fraction") << 10.25 << "10.25";
         QTest::newRow("small") << 0.00001 << "0.00001";
         QTest::newRow("smaller") << 0.000001 << "1E-6";

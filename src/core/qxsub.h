@@ -14,3 +14,12 @@
 #include "sqltext/sqlparse.h"
 #include "core/editor/qxsub_assist.h"
 #include "sqltext/sqlformat.h"
+
+// Start-up of the core, once, before any window: the store, the folders
+// (created when missing), the platform version, the shared editor state
+// emptied and the editor's keys (SHORTCUT, EDITOR, RESERVE) hooked into the
+// options. The options are not read here (LoadAllOptions does that).
+void qxsubInitialize();
+// Release at the end: saves nothing of the options, forgets the store's tree
+// (pending store changes are written) and clears the globals.
+void qxsubFinalize();

@@ -3,6 +3,7 @@
 
 #include "core/editor/qxmemo.h"
 #include "core/editor/qxsub_assist.h"
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/editor/qxsub_keys.h"
 #include "sqltext/sqlparse.h"

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTimer>
 
@@ -312,6 +313,47 @@ private slots:
                                 [&](const QString &l) { seen << l; }),
                  0);
         QCOMPARE(seen, QStringList({QStringLiteral("a b; echo c")}));
+    }
+
+    // A tool that does not end by itself is stopped by Esc typed into a
+    // window or by the bound of the wait; it is killed, not waited for.
+    void toolRunnerStops()
+    {
+        QWidget target;
+        target.show();
+        QStringList seen;
+        // Esc comes once the tool has shown that it runs.
+        const auto pressEsc = [&](const QString &l) {
+            seen << l;
+            QTimer::singleShot(0, &target, [&] { QTest::keyClick(&target, Qt::Key_Escape); });
+        };
+        QCOMPARE(ExecToolToMemo(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo up; exec sleep 600")},
+                                nullptr, pressEsc),
+                 int(ToolStopped));
+        QCOMPARE(seen, QStringList{QStringLiteral("up")});
+
+        const TqxToolRun bounded =
+            RunExternalTool(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, {}, nullptr, 100);
+        QVERIFY(bounded.Started);
+        QVERIFY(bounded.Stopped);
+        QVERIFY(!bounded.Crashed);
+        QCOMPARE(bounded.ExitCode, -1);
+    }
+
+    // The tool gets the environment it is given, and only that.
+    void toolRunnerEnvironment()
+    {
+        qputenv("QX_TOOL_INHERITED", "from the program");
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("QX_TOOL_GIVEN"), QStringLiteral("a b;c"));
+        QStringList seen;
+        const TqxToolRun r = RunExternalTool(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo \"[$QX_TOOL_GIVEN][$QX_TOOL_INHERITED]\"")},
+            [&](const QString &l) { seen << l; }, &env);
+        qunsetenv("QX_TOOL_INHERITED");
+        QVERIFY(r.Started);
+        QCOMPARE(r.ExitCode, 0);
+        QCOMPARE(seen, QStringList{QStringLiteral("[a b;c][]")});
     }
 
     void shortPath()

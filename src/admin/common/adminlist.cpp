@@ -150,9 +150,6 @@ void OpenSelected(TqxListView *list, const std::function<bool(TqxListItem *)> &o
     } restore;
     const QList<TqxListItem *> rows = list->SelectedItems();
     int count = 0;
-    // the files this run writes: two names that make the same file name
-    // ("a/b" and "ab", "A" and "a") each get a file of their own
-    QSet<QString> used;
     for (TqxListItem *item : rows) {
         if (IsEscapePressed())
             break;

@@ -5,17 +5,26 @@
 #include "core/options/qxsub_option.h"
 #include "core/editor/qxsub_reserve.h"
 #include "core/editor/qxmemo.h"
+#include "core/ui/qxfixedfont.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include <vector>
 
 TqxMemoProp prpEditor;
+TqxMacroList KeyMacroList;
 
 namespace {
 
@@ -268,4 +277,66 @@ void RegisterCoreOptionKeys()
     RegisterOptionKeyHandler(
         QStringLiteral("EDITOR"), [](TqxRegistry &reg) { LoadEditorSettings(reg, prpEditor, ReserveWordList); },
         [](TqxRegistry &reg) { SaveEditorSettings(reg, prpEditor); });
+}
+
+namespace {
+
+std::vector<EditorSettingApplier> &appliers()
+{
+    static std::vector<EditorSettingApplier> list;
+    return list;
+}
+
+} // namespace
+
+void AddEditorSettingApplier(EditorSettingApplier applier)
+{
+    appliers().push_back(std::move(applier));
+}
+
+namespace {
+QPointer<QMenu> editorPopupMenu;
+}
+
+void SetEditorPopupMenu(QMenu *menu)
+{
+    editorPopupMenu = menu;
+}
+
+QMenu *EditorPopupMenu()
+{
+    return editorPopupMenu;
+}
+
+void ApplyEditorSetting(QWidget *control)
+{
+    if (!control)
+        return;
+    if (qobject_cast<QPlainTextEdit *>(control) || qobject_cast<QTextEdit *>(control)) {
+        // a plain memo takes the font of the SQL editors' settings
+        QFont f = control->font();
+        f.setFamily(prpEditor.FontFixedPitch ? FixedPitchFont(prpEditor.FontName, prpEditor.FontSize).family()
+                                             : prpEditor.FontName);
+        f.setPointSize(prpEditor.FontSize);
+        f.setFixedPitch(prpEditor.FontFixedPitch);
+        control->setFont(f);
+        return;
+    }
+    if (auto *memo = qobject_cast<TqxMemo *>(control)) {
+        // the settings as a whole, the shared macro and the editor menu
+        memo->ApplyProp(prpEditor, &KeyMacroList);
+        memo->SetPopupMenu(editorPopupMenu);
+        return;
+    }
+    for (const EditorSettingApplier &a : appliers())
+        if (a(control))
+            return;
+    if (auto *grid = qobject_cast<QTableWidget *>(control)) {
+        QFont f = grid->font();
+        f.setFamily(qxOption.DataFontName);
+        f.setPointSize(qxOption.DataFontSize);
+        f.setFixedPitch(true);
+        f.setStyleHint(QFont::TypeWriter);
+        grid->setFont(f);
+    }
 }

@@ -6,7 +6,8 @@
 // an empty text for none). The editor settings live in TqxMemoProp, of which
 // the program has one shared instance, prpEditor; the SQL editor control
 // takes them when it is set up. Every stored value is kept and written back,
-// including those the editor control does not show.
+// including those the editor control does not show. ApplyEditorSetting hands
+// them (and the shared keyboard macro and pop-up menu) to a control.
 
 #include <QColor>
 #include <QList>
@@ -14,7 +15,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
+class QMenu;
+class QWidget;
+class TqxMacroList;
 class TqxRegistry;
 
 // --- SHORTCUT --------------------------------------------------------------------
@@ -130,3 +136,25 @@ void SaveEditorSettings(TqxRegistry &reg, const TqxMemoProp &prop);
 // SaveAllOptions (the shortcuts of the registered action owner, prpEditor and
 // ReserveWordList). Part of the core's start-up.
 void RegisterCoreOptionKeys();
+
+// --- Applying the settings ------------------------------------------------------
+
+// The keyboard macro that every SQL editor shares (emptied at the core's
+// start-up and release).
+extern TqxMacroList KeyMacroList;
+
+// Gives a control the shared editor or grid settings. A plain memo
+// (QPlainTextEdit, QTextEdit) takes the font of the SQL editors' settings
+// (prpEditor); an SQL editor (TqxMemo) takes those settings as a whole, the
+// shared keyboard macro and the editor pop-up menu. For other controls the
+// appliers that higher libraries register (the string grid, the data grids)
+// are tried in registration order; the first that answers true acts.
+// Otherwise a plain table widget takes the data font (DataFontName,
+// DataFontSize, fixed pitch); any other control is left unchanged.
+using EditorSettingApplier = std::function<bool(QWidget *)>;
+void AddEditorSettingApplier(EditorSettingApplier applier);
+void ApplyEditorSetting(QWidget *control);
+
+// The editor pop-up menu every SQL editor shows (the main window's).
+void SetEditorPopupMenu(QMenu *menu);
+QMenu *EditorPopupMenu();

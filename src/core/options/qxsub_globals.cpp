@@ -1,23 +1,12 @@
 #include "core/options/qxsub_globals.h"
 
-#include "core/ui/qxfixedfont.h"
-#include "core/editor/qxmemo.h"
-#include "core/editor/qxsub_keys.h"
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFont>
-#include <QMenu>
 #include <QOperatingSystemVersion>
-#include <QPointer>
-#include <QPlainTextEdit>
 #include <QStandardPaths>
-#include <QTableWidget>
-#include <QTextEdit>
-
-#include <vector>
 
 const QString qxRegistryKey = QStringLiteral("\\Software\\Varnholt\\ZARM");
 
@@ -27,17 +16,10 @@ QString DocumentDir;
 QString SharedDataDir;
 QStringList SQLLogList;
 QStringList ReserveWordList;
-TqxMacroList KeyMacroList;
 bool ReadOnlyDefinition = false;
 TOSVersionInfo OSVersionInfo;
 
 namespace {
-
-std::vector<EditorSettingApplier> &appliers()
-{
-    static std::vector<EditorSettingApplier> list;
-    return list;
-}
 
 QString withSeparator(QString dir)
 {
@@ -62,10 +44,9 @@ QString MakeDataFolder(const QString &shellFolder, const QString &subFolder, con
     return dir;
 }
 
-void qxsubInitialize()
+void InitializeSettingsCore()
 {
     ReserveWordList.clear();
-    KeyMacroList.Clear();
     ScriptOption.NameTable.clear();
     qxOption.AlertLogPas.clear();
     LockAlertPath.clear();
@@ -83,16 +64,12 @@ void qxsubInitialize()
     OSVersionInfo.windows = os.type() == QOperatingSystemVersion::Windows;
     OSVersionInfo.dwMajorVersion = os.majorVersion();
     OSVersionInfo.dwMinorVersion = os.minorVersion();
-
-    // SHORTCUT, EDITOR and RESERVE are read and written with the options.
-    RegisterCoreOptionKeys();
 }
 
-void qxsubFinalize()
+void FinalizeSettingsCore()
 {
     SQLLogList.clear();
     ReserveWordList.clear();
-    KeyMacroList.Clear();
     ScriptOption.NameTable.clear();
     qxOption.AlertLogPas.clear();
     LockAlertPath.clear();
@@ -133,58 +110,6 @@ qxtext::Encoding EncodingFromOption(int encoding)
 qxtext::Encoding GetFileEncoding()
 {
     return EncodingFromOption(qxOption.Encoding);
-}
-
-void AddEditorSettingApplier(EditorSettingApplier applier)
-{
-    appliers().push_back(std::move(applier));
-}
-
-namespace {
-QPointer<QMenu> editorPopupMenu;
-}
-
-void SetEditorPopupMenu(QMenu *menu)
-{
-    editorPopupMenu = menu;
-}
-
-QMenu *EditorPopupMenu()
-{
-    return editorPopupMenu;
-}
-
-void ApplyEditorSetting(QWidget *control)
-{
-    if (!control)
-        return;
-    if (qobject_cast<QPlainTextEdit *>(control) || qobject_cast<QTextEdit *>(control)) {
-        // a plain memo takes the font of the SQL editors' settings
-        QFont f = control->font();
-        f.setFamily(prpEditor.FontFixedPitch ? FixedPitchFont(prpEditor.FontName, prpEditor.FontSize).family()
-                                             : prpEditor.FontName);
-        f.setPointSize(prpEditor.FontSize);
-        f.setFixedPitch(prpEditor.FontFixedPitch);
-        control->setFont(f);
-        return;
-    }
-    if (auto *memo = qobject_cast<TqxMemo *>(control)) {
-        // the settings as a whole, the shared macro and the editor menu
-        memo->ApplyProp(prpEditor, &KeyMacroList);
-        memo->SetPopupMenu(editorPopupMenu);
-        return;
-    }
-    for (const EditorSettingApplier &a : appliers())
-        if (a(control))
-            return;
-    if (auto *grid = qobject_cast<QTableWidget *>(control)) {
-        QFont f = grid->font();
-        f.setFamily(qxOption.DataFontName);
-        f.setPointSize(qxOption.DataFontSize);
-        f.setFixedPitch(true);
-        f.setStyleHint(QFont::TypeWriter);
-        grid->setFont(f);
-    }
 }
 
 bool IsVistaOrLater(bool OrLater)

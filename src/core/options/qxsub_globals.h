@@ -1,20 +1,16 @@
 #pragma once
 // State of the core that exists before any window: the settings store, the
 // folders the program works in, the shared lists and the platform version;
-// its start-up and release; and three small services that windows of every
-// subsystem call (the text-file encoding, the shared editor and grid settings,
-// the platform version test).
+// and two small services that windows of every subsystem call (the text-file
+// encoding, the platform version test). The start-up and release of the core
+// as a whole are in core/qxsub.h; the shared editor settings and how they
+// reach a control are in core/editor/qxsub_keys.h.
 
 #include "core/options/qxreg.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <functional>
-
-class QWidget;
-class TqxMacroList;
 
 // The key under which every setting of the program lives.
 extern const QString qxRegistryKey; // "\Software\Varnholt\ZARM"
@@ -32,8 +28,6 @@ extern QString SharedDataDir;
 extern QStringList SQLLogList;
 // Reserved words of the editors.
 extern QStringList ReserveWordList;
-// The keyboard macro that every SQL editor shares (emptied at the end).
-extern TqxMacroList KeyMacroList;
 
 // Set while the definition last loaded by a table or index window is
 // read-only: such windows disable their change commands and a modified child
@@ -49,13 +43,13 @@ struct TOSVersionInfo {
 };
 extern TOSVersionInfo OSVersionInfo;
 
-// Start-up of the core, once, before any window: the store, the folders
-// (created when missing) and the platform version. The options are not read
-// here (LoadAllOptions does that).
-void qxsubInitialize();
-// Release at the end: saves nothing of the options, forgets the store's tree
-// (pending store changes are written) and clears the globals.
-void qxsubFinalize();
+// Start-up of the settings part of the core: the store, the folders (created
+// when missing), the platform version and the option records emptied. Part of
+// qxsubInitialize.
+void InitializeSettingsCore();
+// Its release: forgets the store's tree (pending store changes are written)
+// and resets the globals and option records. Part of qxsubFinalize.
+void FinalizeSettingsCore();
 
 // A data folder: `shellFolder` + "/" + `subFolder` + "/" (subFolder may be
 // empty), or `programDir` when the system names no folder; created with its
@@ -67,23 +61,6 @@ QString MakeDataFolder(const QString &shellFolder, const QString &subFolder, con
 // the ANSI code page.
 qxtext::Encoding GetFileEncoding();
 qxtext::Encoding EncodingFromOption(int encoding);
-
-// Gives a control the shared editor or grid settings. A plain memo
-// (QPlainTextEdit, QTextEdit) takes the font of the SQL editors' settings
-// (prpEditor); an SQL editor (TqxMemo) takes those settings as a whole, the
-// shared keyboard macro and the editor pop-up menu. For other controls the
-// appliers that higher libraries register (the string grid, the data grids)
-// are tried in registration order; the first that answers true acts.
-// Otherwise a plain table widget takes the data font (DataFontName,
-// DataFontSize, fixed pitch); any other control is left unchanged.
-using EditorSettingApplier = std::function<bool(QWidget *)>;
-void AddEditorSettingApplier(EditorSettingApplier applier);
-void ApplyEditorSetting(QWidget *control);
-
-// The editor pop-up menu every SQL editor shows (the main window's).
-class QMenu;
-void SetEditorPopupMenu(QMenu *menu);
-QMenu *EditorPopupMenu();
 
 // With OrLater: whether the platform is of the generation that introduced
 // the current dialog look (Windows 6 or later; any other current system);

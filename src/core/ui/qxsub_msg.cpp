@@ -9,10 +9,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -307,22 +308,28 @@ void appendMemoLine(QsciScintilla *memo, const QString &line)
 
 } // namespace
 
-int ExecToolToMemo(const QString &program, const QStringList &arguments, QsciScintilla *memo,
-                   const ToolLineSink &onLine)
+namespace {
+QProcess *runningTool = nullptr;
+bool toolStopRequested = false;
+} // namespace
+
+void StopExternalTool()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorRestore {
-        ~CursorRestore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    if (!runningTool || toolStopRequested)
+        return;
+    toolStopRequested = true;
+    runningTool->kill();
+}
+
+TqxToolRun RunExternalTool(const QString &program, const QStringList &arguments, const ToolLineSink &onLine,
+                           const QProcessEnvironment *environment, int timeoutMs)
+{
+    TqxToolRun r;
     // Keeps the windows painted while the tool runs but lets no command of
-    // the user start meanwhile.
+    // the user start meanwhile; notes Esc.
     qxui::BusyScope busy;
 
     auto emitLine = [&](const QString &line) {
-        if (memo) {
-            appendMemoLine(memo, line);
-            memo->repaint();
-        }
         if (onLine)
             onLine(line);
     };
@@ -333,9 +340,23 @@ int ExecToolToMemo(const QString &program, const QStringList &arguments, QsciSci
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    if (environment)
+        process.setProcessEnvironment(*environment);
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
-        return ToolNotStarted;
+        return r;
+    r.Started = true;
+
+    struct Running {
+        explicit Running(QProcess *p)
+        {
+            runningTool = p;
+            toolStopRequested = false;
+        }
+        ~Running() { runningTool = nullptr; }
+    } running(&process);
+    QElapsedTimer clock;
+    clock.start();
 
     auto drain = [&] {
         process.setReadChannel(QProcess::StandardOutput);
@@ -350,15 +371,41 @@ int ExecToolToMemo(const QString &program, const QStringList &arguments, QsciSci
     while (process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(50);
         drain();
-        qxui::pump();
+        if (qxui::escapePressed() || (timeoutMs >= 0 && clock.hasExpired(timeoutMs)))
+            StopExternalTool();
     }
     process.waitForFinished(-1);
     drain();
     out.finish();
     err.finish();
+    r.Stopped = toolStopRequested;
+    if (r.Stopped)
+        return r;
     if (process.exitStatus() != QProcess::NormalExit)
+        r.Crashed = true;
+    else
+        r.ExitCode = process.exitCode();
+    return r;
+}
+
+int ExecToolToMemo(const QString &program, const QStringList &arguments, QsciScintilla *memo,
+                   const ToolLineSink &onLine)
+{
+    const TqxToolRun r = RunExternalTool(program, arguments, [&](const QString &line) {
+        if (memo) {
+            appendMemoLine(memo, line);
+            memo->repaint();
+        }
+        if (onLine)
+            onLine(line);
+    });
+    if (!r.Started)
+        return ToolNotStarted;
+    if (r.Stopped)
+        return ToolStopped;
+    if (r.Crashed)
         return ToolCrashed;
-    return process.exitCode();
+    return r.ExitCode;
 }
 
 QString GetShortPath(const QString &path)

@@ -78,14 +78,33 @@ bool InputDialog(const QString &caption, const QString &prompt, QString &value,
 // with optional "-", width and ".precision" ("%.2d" gives 03).
 QString qxFormat(const QString &fmt, const QVariantList &args);
 
-// Runs a tool hidden, without standard input, and streams what it writes to
-// standard output and standard error, line by line (lines end in LF or CR LF;
-// a last line without an end is shown too), into `memo` (a new last line each,
-// caret at its start) and/or `onLine`. Waits until the tool ends; the user's
-// input waits meanwhile. Returns the tool's exit code, ToolNotStarted when it
-// could not be started and ToolCrashed when it did not exit normally.
-enum : int { ToolNotStarted = -1, ToolCrashed = -2 };
+// The one runner of outside programs. Runs `program` hidden with `arguments`
+// as a list (never a command line for a shell) and no standard input, and
+// hands what it writes to standard output and standard error to `onLine`,
+// line by line as it arrives (lines end in LF or CR LF; a last line without
+// an end is handed over too; each stream keeps its own unfinished line). It
+// gets the program's environment, or `environment` when one is given. While
+// it waits the windows stay painted, the wait cursor shows and the user's
+// other input is swallowed; Esc, StopExternalTool or, with `timeoutMs` >= 0,
+// that many milliseconds passing stop the tool (it is killed).
+struct TqxToolRun {
+    bool Started = false;  // the program could be started
+    bool Stopped = false;  // it was stopped before it ended by itself
+    bool Crashed = false;  // it ended by itself, but not by exiting
+    int ExitCode = -1;     // its exit code when it exited by itself, else -1
+};
 using ToolLineSink = std::function<void(const QString &line)>;
+class QProcessEnvironment;
+TqxToolRun RunExternalTool(const QString &program, const QStringList &arguments, const ToolLineSink &onLine,
+                           const QProcessEnvironment *environment = nullptr, int timeoutMs = -1);
+// Stops the tool running now, if any, as Esc does.
+void StopExternalTool();
+
+// RunExternalTool with every line also put into `memo` (a new last line each,
+// caret at its start). Returns the tool's exit code, ToolNotStarted when it
+// could not be started, ToolCrashed when it did not exit normally and
+// ToolStopped when Esc stopped it.
+enum : int { ToolNotStarted = -1, ToolCrashed = -2, ToolStopped = -3 };
 int ExecToolToMemo(const QString &program, const QStringList &arguments, QsciScintilla *memo,
                    const ToolLineSink &onLine = ToolLineSink());
 

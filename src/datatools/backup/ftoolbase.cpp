@@ -511,7 +511,7 @@ void TfrmToolBase::closeEvent(QCloseEvent *e)
 {
     // The run still uses the window: stop the tool, close afterwards.
     if (FRunning) {
-        datatools::StopRunningTool();
+        StopExternalTool();
         e->ignore();
         return;
     }

@@ -2,72 +2,19 @@
 
 #include "datatools/backup/toolargs.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxsub_msg.h"
 #include "platform/text/qxtextfile.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QPointer>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace datatools {
-
-namespace {
-
-QPointer<QProcess> s_running;
-bool s_stopped = false;
-
-// Esc anywhere in the program stops the running tool; other input goes on
-// as usual, so the windows stay usable while it runs.
-class EscFilter : public QObject
-{
-public:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape && s_running) {
-            StopRunningTool();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-};
-
-// Cuts the bytes that came in into lines; the rest waits for more.
-void takeLines(QByteArray &buffer, bool flush, TToolRunResult &r,
-               const std::function<void(const QString &)> &onLine)
-{
-    for (;;) {
-        const qsizetype nl = buffer.indexOf('\n');
-        if (nl < 0)
-            break;
-        QByteArray line = buffer.left(nl);
-        buffer.remove(0, nl + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const QString text = QString::fromLocal8Bit(line);
-        r.Lines << text;
-        if (onLine)
-            onLine(text);
-    }
-    if (flush && !buffer.isEmpty()) {
-        if (buffer.endsWith('\r'))
-            buffer.chop(1);
-        const QString text = QString::fromLocal8Bit(buffer);
-        buffer.clear();
-        r.Lines << text;
-        if (onLine)
-            onLine(text);
-    }
-}
-
-} // namespace
 
 QStringList TToolRunResult::Tail(int count) const
 {
@@ -78,21 +25,9 @@ QStringList TToolRunResult::Tail(int count) const
     return out;
 }
 
-void StopRunningTool()
-{
-    if (!s_running)
-        return;
-    s_stopped = true;
-    s_running->kill();
-}
-
 TToolRunResult RunTool(const QString &program, const QStringList &args, const QString &user,
                        const QString &password, const std::function<void(const QString &)> &onLine)
 {
-    TToolRunResult r;
-    QProcess proc;
-    proc.setProcessChannelMode(QProcess::MergedChannels);
-    proc.setInputChannelMode(QProcess::ManagedInputChannel);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The tool logs on as the session does, from its arguments (server,
     // port, user, database) and the session's password in the file below.
@@ -119,57 +54,31 @@ TToolRunResult RunTool(const QString &program, const QStringList &args, const QS
             }
         }
     }
-    proc.setProcessEnvironment(env);
-
-    QByteArray buffer;
-    QEventLoop loop;
-    QObject::connect(&proc, &QProcess::readyRead, &loop, [&] {
-        buffer += proc.readAll();
-        takeLines(buffer, false, r, onLine);
-    });
-    QObject::connect(&proc, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&proc, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            loop.quit();
-    });
-
-    s_stopped = false;
-    s_running = &proc;
-    EscFilter esc;
-    qApp->installEventFilter(&esc);
-    proc.start(program, args);
-    proc.closeWriteChannel();
-    // The tool ends by itself, fails to start, or is stopped by Esc.
-    if (proc.state() != QProcess::NotRunning || proc.error() != QProcess::FailedToStart)
-        loop.exec();
-    qApp->removeEventFilter(&esc);
-    s_running = nullptr;
-
-    r.Started = proc.error() != QProcess::FailedToStart;
-    if (r.Started && proc.state() != QProcess::NotRunning)
-        proc.waitForFinished(-1);
-    buffer += proc.readAll();
-    takeLines(buffer, true, r, onLine);
-    r.Stopped = s_stopped;
-    s_stopped = false;
-    r.ExitCode = r.Started && proc.exitStatus() == QProcess::NormalExit && !r.Stopped ? proc.exitCode() : -1;
+    TToolRunResult r;
+    const TqxToolRun run = RunExternalTool(
+        program, args,
+        [&](const QString &line) {
+            r.Lines << line;
+            if (onLine)
+                onLine(line);
+        },
+        &env);
+    r.Started = run.Started;
+    r.Stopped = run.Stopped;
+    r.ExitCode = run.ExitCode;
     return r;
 }
 
 int QueryToolVersion(const QString &program)
 {
-    QProcess proc;
-    proc.setProcessChannelMode(QProcess::MergedChannels);
-    proc.start(program, {QStringLiteral("--version")});
-    if (!proc.waitForStarted(10000))
+    // A tool that does not answer in time is stopped and tells no version.
+    QStringList lines;
+    const TqxToolRun run =
+        RunExternalTool(program, {QStringLiteral("--version")}, [&](const QString &line) { lines << line; }, nullptr,
+                        15000);
+    if (!run.Started || run.Stopped)
         return 0;
-    proc.closeWriteChannel();
-    if (!proc.waitForFinished(15000)) {
-        proc.kill();
-        proc.waitForFinished(5000);
-        return 0;
-    }
-    return ParseToolVersion(QString::fromLocal8Bit(proc.readAll()));
+    return ParseToolVersion(lines.join(QLatin1Char('\n')));
 }
 
 bool ToolExists(const QString &path)

@@ -1,7 +1,8 @@
 #pragma once
-// Runs the dump and restore programs for the windows: an argument list
-// (never a command line for a shell), the output of both channels streamed
-// line by line as it arrives, the exit code returned, Esc stopping the tool.
+// Runs the dump and restore programs for the windows through the core's
+// tool runner (RunExternalTool): an argument list (never a command line for a
+// shell), the output of both channels streamed line by line as it arrives,
+// the exit code returned, Esc (or StopExternalTool) stopping the tool.
 //
 // When the session holds a password, the tool gets it through a password
 // file of its own run (mode 0600, removed when the run ends) named in the
@@ -30,11 +31,9 @@ struct TToolRunResult {
 TToolRunResult RunTool(const QString &program, const QStringList &args, const QString &user,
                        const QString &password, const std::function<void(const QString &)> &onLine);
 
-// Stops the tool running now, if any (as Esc does).
-void StopRunningTool();
-
 // The tool's version in libpq's form, from its --version; 0 when it cannot
-// be told (the program does not start or prints no version).
+// be told (the program does not start, prints no version or has not ended
+// within 15 seconds).
 int QueryToolVersion(const QString &program);
 
 // The tool's default path: `configured` when a file is there, else the

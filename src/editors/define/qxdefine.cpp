@@ -393,10 +393,7 @@ void TqxDefineForm::RunInTransaction(TfrmObject *session, QStringList &list, boo
         conn.commit();
     } catch (...) {
         // the script window shows what failed; nothing of the run stays
-        try {
-            conn.rollback();
-        } catch (...) {
-        }
+        conn.rollbackAfterFailure();
         if (undone)
             TfrmDDLExec::NoteRolledBack();
         if (waitOnFailure)

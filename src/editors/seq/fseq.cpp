@@ -390,17 +390,8 @@ void TfrmSeq::Compile(QObject *Sender)
         if (setLast)
             ddl::setSequenceValue(conn, Schema(), ObjectName(), value);
         conn.commit();
-    } catch (const qxui::EAbort &) {
-        try {
-            conn.rollback();
-        } catch (...) {
-        }
-        throw;
     } catch (...) {
-        try {
-            conn.rollback();
-        } catch (...) {
-        }
+        conn.rollbackAfterFailure();
         throw;
     }
     if (setLast)

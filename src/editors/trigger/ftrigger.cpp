@@ -591,14 +591,8 @@ void TfrmTrigger::Compile(QObject *Sender)
         conn.commit();
     } catch (const std::exception &e) {
         // nothing of the change stays: the old trigger is still there
-        try {
-            conn.rollback();
-        } catch (...) {
-        }
-        QString text = QString::fromUtf8(e.what());
-        if (auto *pe = dynamic_cast<const pg::Error *>(&e))
-            text = pe->message();
-        ShowMsg(text, MB_ICONERROR);
+        conn.rollbackAfterFailure();
+        ShowMsg(qxui::exceptionText(e), MB_ICONERROR);
         return;
     }
     ShowCompiled(conn);

@@ -424,6 +424,14 @@ void Connection::rollback()
     }
 }
 
+void Connection::rollbackAfterFailure() noexcept
+{
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
 std::shared_ptr<std::atomic<int>> Connection::cancel()
 {
     auto state = std::make_shared<std::atomic<int>>(CancelFailed);

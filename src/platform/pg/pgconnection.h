@@ -129,6 +129,9 @@ public:
     void startTransaction();
     void commit();
     void rollback();
+    // rollback() on the way out of a failure that is being reported already:
+    // a failure of the rollback itself (the link is gone) is not thrown over it.
+    void rollbackAfterFailure() noexcept;
     bool inTransaction() const;    // the server reports an open (or failed) block
     // Whether ending the open block now would drop something: it has
     // written (the server gave it a transaction id) or it failed. False

@@ -1,7 +1,7 @@
 #include "shell/controls/qxgrid.h"
 
 #include "core/ui/qxstdctl.h"
-#include "core/options/qxsub_globals.h"
+#include "core/editor/qxsub_keys.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -371,11 +371,7 @@ QStringList TfrmIndexAdviser::measure(const QString &sql, const QStringList &pre
         qryTest.close();
     } catch (...) {
         qryTest.close();
-        try {
-            conn.rollback();
-        } catch (...) {
-            // The failure that brought us here is the one to tell.
-        }
+        conn.rollbackAfterFailure();
         throw;
     }
     conn.rollback();

@@ -628,11 +628,8 @@ void TfrmSource::Compile(QObject *)
         failed = -1;
         conn.commit();
     } catch (const std::exception &e) {
-        try {
-            conn.rollback();
-        } catch (...) {
-        }
-        QString text = QString::fromUtf8(e.what());
+        conn.rollbackAfterFailure();
+        QString text = qxui::exceptionText(e);
         // the line of the editor the server points at
         if (failed >= 0 && startLines.value(failed) >= 0) {
             int line = startLines.value(failed);

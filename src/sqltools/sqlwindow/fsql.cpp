@@ -749,21 +749,11 @@ void TfrmSQL::LoadWindowSize()
 
 void TfrmSQL::SaveWindowSize()
 {
-    try {
-        TqxRegistry reg;
-        if (!reg.OpenKey(layoutKey(), true))
-            return;
-        QWidget *frame = parentWidget() ? parentWidget() : this;
-        if (frame->windowState() == Qt::WindowNoState) {
-            reg.WriteInteger(QStringLiteral("Width"), frame->width());
-            reg.WriteInteger(QStringLiteral("Height"), frame->height());
-        }
+    WriteWindowSettings(layoutKey(), [this](TqxRegistry &reg) {
+        WriteFrameSize(reg, parentWidget() ? parentWidget() : this);
         reg.WriteBool(QStringLiteral("ShowBuild"), btnShowDesign->isChecked());
         reg.WriteInteger(QStringLiteral("SQLHeight"), pnlSQL->height());
         reg.WriteInteger(QStringLiteral("BuildHeight"), pnlBuild->height());
         reg.WriteInteger(QStringLiteral("DesignHeight"), pnlDesign->height());
-        reg.CloseKey();
-    } catch (...) {
-        // The layout is a convenience; failing to keep it costs nothing.
-    }
+    });
 }

@@ -5,6 +5,7 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
 #include "shell/controls/qxstsbar.h"
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 
 #include <QCheckBox>

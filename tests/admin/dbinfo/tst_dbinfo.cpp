@@ -4,6 +4,7 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxreg.h"
 #include "qxwindowcheck.h"

@@ -8,6 +8,7 @@
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxreg.h"
 #include "qxwindowcheck.h"

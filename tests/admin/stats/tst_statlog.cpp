@@ -1,5 +1,6 @@
 #include "qxtest.h"
 
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
 #include "admin/stats/statlog.h"

@@ -2,6 +2,7 @@
 
 #include "datatools/datagen/datagen.h"
 #include "datatools/datagen/datagen_prm.h"
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "datatools/datagen/datagen_run.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 
 #include <QSet>

@@ -9,6 +9,7 @@
 #include "core/ui/qxstdctl.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
 #include "editors/table/ftable.h"

@@ -421,6 +421,18 @@ private slots:
         QCOMPARE(triggerdef("log_after_insert"),
                  QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
                                 "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')"));
+
+        // the refusal is told with the server's hint, not its first line only
+        w->chkInsert->click();
+        w->txtWhen->setText(QStringLiteral("s.nosuch(new.a) > 0"));
+        compile(w);
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().first().contains(QStringLiteral("nosuch"))
+                     && messages().first().contains(QStringLiteral("explicit type casts")),
+                 qPrintable(messages().first()));
+        QCOMPARE(triggerdef("log_after_insert"),
+                 QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
+                                "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')"));
         done(w);
     }
 

@@ -7,6 +7,7 @@
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
 #include "qxtestpeer.h"

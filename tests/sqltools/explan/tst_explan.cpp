@@ -7,6 +7,7 @@
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
 #include "editors/view/fview.h"

@@ -3,6 +3,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
+#include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
 #include "sqltools/sqllog/fsqllog.h"

@@ -810,6 +810,29 @@ private slots:
     // registering a missing table creates it and fills it with one row per
     // object of its schema (overloads each with a row), and the dialog then
     // shows the table the window registered.
+    // The name-table box drops down the tables of the log-on schema, read
+    // as it drops down (a table made after the dialog opened is there), and
+    // keeps what the user typed.
+    void nameTableListDropsDown()
+    {
+        TfrmObject *s = logon();
+        TfrmScriptOption d(s);
+        d.show();
+        qxtest::execOn(db, "CREATE TABLE public.\"Nt List\" (id int); CREATE SCHEMA IF NOT EXISTS ntl;"
+                           "CREATE TABLE ntl.elsewhere (id int)");
+        d.cmbNameTable->setFocus();
+        QTest::keyClicks(d.cmbNameTable, QStringLiteral("ntl.x"));
+        QTest::keyClick(d.cmbNameTable, Qt::Key_F4);
+        QTRY_VERIFY(d.cmbNameTable->view()->isVisible());
+        QVERIFY2(d.cmbNameTable->findText(QStringLiteral("Nt List")) >= 0, qPrintable(QString::number(d.cmbNameTable->count())));
+        QCOMPARE(d.cmbNameTable->findText(QStringLiteral("elsewhere")), -1);
+        QCOMPARE(d.cmbNameTable->currentText(), QStringLiteral("ntl.x"));
+        d.cmbNameTable->hidePopup();
+        d.close();
+        qxtest::closeSession(s);
+        qxtest::execOn(db, "DROP TABLE public.\"Nt List\"; DROP SCHEMA ntl CASCADE");
+    }
+
     void nameTableCreateAndFill()
     {
         qxtest::execOn(db, "CREATE SCHEMA nt2; CREATE SCHEMA nt3;"

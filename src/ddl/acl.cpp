@@ -126,37 +126,40 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
 
 QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVector<ObjectRef> &objects)
 {
+    return loadObjectAcls(conn, QVector<int>(objects.size(), objType), objects);
+}
+
+QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, const QVector<int> &objTypes, const QVector<ObjectRef> &objects)
+{
     QVector<ObjectAcl> out(objects.size());
-    if (objects.isEmpty())
-        return out;
-    QString kinds;
-    char defaultKind = 'r';
-    switch (objType) {
-    case ObjectKind::Table:
-    case ObjectKind::View:
-        kinds = QStringLiteral("'r', 'v', 'm', 'f', 'p'");
-        break;
-    case ObjectKind::Sequence:
-        kinds = QStringLiteral("'S'");
-        defaultKind = 's';
-        break;
-    default:
-        return out;
+    // Each object's kind: a sequence ('S', defaults of 's'), a relation
+    // (defaults of 'r') or none of these (never found).
+    QStringList kinds;
+    bool any = false;
+    for (int i = 0; i < objects.size(); ++i) {
+        const int t = objTypes.value(i);
+        const bool relation = t == ObjectKind::Table || t == ObjectKind::View;
+        kinds << (t == ObjectKind::Sequence ? QStringLiteral("s") : relation ? QStringLiteral("r") : QStringLiteral("-"));
+        any = any || relation || t == ObjectKind::Sequence;
     }
+    if (!any)
+        return out;
     // One row per privilege of each object found (one row with NULLs for an
     // object without items), tagged with the position it was asked at.
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
-                 "SELECT o.ord, pg_get_userbyid(c.relowner), c.relacl IS NULL, "
-                 "CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
-                 "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable, current_user::text "
-                 "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
-                 "JOIN pg_namespace n ON n.nspname = o.nsp "
-                 "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN (%1) "
-                 "LEFT JOIN LATERAL aclexplode(coalesce(c.relacl, acldefault('%2', c.relowner))) "
-                 "WITH ORDINALITY a ON true "
-                 "ORDER BY o.ord, a.ordinality")
-                 .arg(kinds, QString(QLatin1Char(defaultKind))));
+        "SELECT o.ord, pg_get_userbyid(c.relowner), c.relacl IS NULL, "
+        "CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+        "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable, current_user::text "
+        "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[]), CAST(:KINDS AS text[])) "
+        "WITH ORDINALITY AS o(nsp, rel, kind, ord) "
+        "JOIN pg_namespace n ON n.nspname = o.nsp "
+        "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel "
+        " AND c.relkind IN ('r', 'v', 'm', 'f', 'p', 'S') AND (c.relkind = 'S') = (o.kind = 's') AND o.kind <> '-' "
+        "LEFT JOIN LATERAL aclexplode(coalesce(c.relacl, acldefault(CAST(o.kind AS \"char\"), c.relowner))) "
+        "WITH ORDINALITY a ON true "
+        "ORDER BY o.ord, a.ordinality"));
+    q.paramByName(QStringLiteral("KINDS")).setAsString(textArrayLiteral(kinds));
     q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(objects));
     q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(objects));
     q.open();

@@ -59,6 +59,9 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
 // The access lists of many relations (45/47) or sequences (58) in one
 // statement, in the order asked (found false for a missing object).
 QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVector<ObjectRef> &objects);
+// The same for relations and sequences side by side: objTypes[i] is the
+// kind of objects[i] (45/47 or 58; any other kind is not found).
+QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, const QVector<int> &objTypes, const QVector<ObjectRef> &objects);
 
 // How GRANT names a routine: its schema, name and argument types (an
 // ordered-set aggregate by its argument types alone: GRANT does not take its

@@ -64,16 +64,13 @@ QString referentialAction(QChar code)
 
 QVector<ObjectRef> loadKeyConstraintNames(pg::Connection &conn, const QStringList &schemas)
 {
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT n.nspname, c.conname FROM pg_constraint c "
-                            "JOIN pg_namespace n ON n.oid = c.connamespace "
-                            "WHERE c.contype IN ('p', 'u', 'x') "
-                            "AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"));
-    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(textArrayLiteral(schemas));
-    q.open();
     QVector<ObjectRef> out;
-    for (q.first(); !q.eof(); q.next())
-        out.push_back({q.fields(0).asString(), q.fields(1).asString()});
+    forEachRowInSchemas(conn,
+                        QStringLiteral("SELECT n.nspname, c.conname FROM pg_constraint c "
+                                       "JOIN pg_namespace n ON n.oid = c.connamespace "
+                                       "WHERE c.contype IN ('p', 'u', 'x') "
+                                       "AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
+                        schemas, [&](const pg::Query &q) { out.push_back({q.fields(0).asString(), q.fields(1).asString()}); });
     return out;
 }
 

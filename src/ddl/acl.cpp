@@ -126,37 +126,40 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
 
 QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVector<ObjectRef> &objects)
 {
+    return loadObjectAcls(conn, QVector<int>(objects.size(), objType), objects);
+}
+
+QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, const QVector<int> &objTypes, const QVector<ObjectRef> &objects)
+{
     QVector<ObjectAcl> out(objects.size());
-    if (objects.isEmpty())
-        return out;
-    QString kinds;
-    char defaultKind = 'r';
-    switch (objType) {
-    case ObjectKind::Table:
-    case ObjectKind::View:
-        kinds = QStringLiteral("'r', 'v', 'm', 'f', 'p'");
-        break;
-    case ObjectKind::Sequence:
-        kinds = QStringLiteral("'S'");
-        defaultKind = 's';
-        break;
-    default:
-        return out;
+    // Each object's kind: a sequence ('S', defaults of 's'), a relation
+    // (defaults of 'r') or none of these (never found).
+    QStringList kinds;
+    bool any = false;
+    for (int i = 0; i < objects.size(); ++i) {
+        const int t = objTypes.value(i);
+        const bool relation = t == ObjectKind::Table || t == ObjectKind::View;
+        kinds << (t == ObjectKind::Sequence ? QStringLiteral("s") : relation ? QStringLiteral("r") : QStringLiteral("-"));
+        any = any || relation || t == ObjectKind::Sequence;
     }
+    if (!any)
+        return out;
     // One row per privilege of each object found (one row with NULLs for an
     // object without items), tagged with the position it was asked at.
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
-                 "SELECT o.ord, pg_get_userbyid(c.relowner), c.relacl IS NULL, "
-                 "CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
-                 "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable, current_user::text "
-                 "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
-                 "JOIN pg_namespace n ON n.nspname = o.nsp "
-                 "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN (%1) "
-                 "LEFT JOIN LATERAL aclexplode(coalesce(c.relacl, acldefault('%2', c.relowner))) "
-                 "WITH ORDINALITY a ON true "
-                 "ORDER BY o.ord, a.ordinality")
-                 .arg(kinds, QString(QLatin1Char(defaultKind))));
+        "SELECT o.ord, pg_get_userbyid(c.relowner), c.relacl IS NULL, "
+        "CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+        "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable, current_user::text "
+        "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[]), CAST(:KINDS AS text[])) "
+        "WITH ORDINALITY AS o(nsp, rel, kind, ord) "
+        "JOIN pg_namespace n ON n.nspname = o.nsp "
+        "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel "
+        " AND c.relkind IN ('r', 'v', 'm', 'f', 'p', 'S') AND (c.relkind = 'S') = (o.kind = 's') AND o.kind <> '-' "
+        "LEFT JOIN LATERAL aclexplode(coalesce(c.relacl, acldefault(CAST(o.kind AS \"char\"), c.relowner))) "
+        "WITH ORDINALITY a ON true "
+        "ORDER BY o.ord, a.ordinality"));
+    q.paramByName(QStringLiteral("KINDS")).setAsString(textArrayLiteral(kinds));
     q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(objects));
     q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(objects));
     q.open();
@@ -173,6 +176,89 @@ QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVect
             continue;
         acl.entries.push_back({q.fields(3).asString(), q.fields(4).asString(), q.fields(5).asString(),
                                q.fields(6).asBoolean()});
+    }
+    return out;
+}
+
+RoutineGrantName loadRoutineGrantName(pg::Connection &conn, quint32 oid)
+{
+    const int version = conn.serverVersion();
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT n.nspname, p.proname, %2, %1 "
+                            "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                            "WHERE p.oid = CAST(:OID AS oid) AND NOT EXISTS (SELECT 1 FROM pg_depend dt "
+                            "WHERE dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid "
+                            "AND dt.refclassid = 'pg_type'::regclass AND dt.deptype = 'i')")
+                 .arg(version >= 110000 ? QStringLiteral("p.prokind") : QStringLiteral("'f'"),
+                      version >= 90400
+                          ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM pg_aggregate a WHERE a.aggfnoid = p.oid "
+                                           "AND a.aggkind <> 'n') THEN oidvectortypes(p.proargtypes) "
+                                           "ELSE pg_get_function_identity_arguments(p.oid) END")
+                          : QStringLiteral("pg_get_function_identity_arguments(p.oid)")));
+    q.paramByName(QStringLiteral("OID")).setAsOid(oid);
+    q.open();
+    RoutineGrantName out;
+    if (q.eof())
+        return out;
+    out.found = true;
+    out.schema = q.fields(0).asString();
+    out.name = q.fields(1).asString();
+    out.arguments = q.fields(2).asString();
+    out.procedure = q.fields(3).asString() == QLatin1String("p");
+    return out;
+}
+
+QVector<RoleAclObject> loadRoleAclObjects(pg::Connection &conn, const QString &role)
+{
+    const int version = conn.serverVersion();
+    const QString typeBranch = version >= 90200
+        ? QStringLiteral(
+              " UNION ALL SELECT 'TYPE', na.nspname, ty.typname, ty.typowner, '', NULL::oid, "
+              "aclexplode(coalesce(ty.typacl, acldefault('T', ty.typowner))) FROM pg_type ty "
+              "JOIN pg_namespace na ON na.oid = ty.typnamespace LEFT JOIN pg_class cl ON cl.oid = ty.typrelid "
+              "WHERE (cl.relkind = 'c' OR ty.typtype IN ('e', 'r', 'd') OR (ty.typtype = 'b' AND ty.typcategory "
+              "NOT IN ('A','B','C','D','E','G','I','N','P','R','S','T','V','X')))")
+        : QString();
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT x.cls, x.nspname, x.objname, pg_get_userbyid(x.owner), x.kind, x.oid, "
+                            "CASE WHEN (x.a).grantee = 0 THEN 'public' ELSE pg_get_userbyid((x.a).grantee) END, "
+                            "pg_get_userbyid((x.a).grantor), (x.a).privilege_type, (x.a).is_grantable, "
+                            "CASE WHEN x.oid IS NULL THEN '' ELSE pg_get_function_identity_arguments(x.oid) END "
+                            "FROM ("
+                            "SELECT CASE WHEN cl.relkind = 'S' THEN 'SEQUENCE' ELSE 'TABLE' END AS cls, na.nspname, "
+                            "cl.relname AS objname, cl.relowner AS owner, '' AS kind, NULL::oid AS oid, "
+                            "aclexplode(coalesce(cl.relacl, acldefault(CASE WHEN cl.relkind = 'S' THEN 's' ELSE 'r' "
+                            "END::\"char\", cl.relowner))) AS a FROM pg_class cl JOIN pg_namespace na "
+                            "ON na.oid = cl.relnamespace WHERE cl.relkind IN ('r', 'v', 'm', 'f', 'p', 'S') "
+                            "UNION ALL SELECT 'FUNCTION', na.nspname, pr.proname, pr.proowner, %1, pr.oid, "
+                            "aclexplode(coalesce(pr.proacl, acldefault('f', pr.proowner))) FROM pg_proc pr "
+                            "JOIN pg_namespace na ON na.oid = pr.pronamespace%2"
+                            ") x WHERE (x.a).grantee = (SELECT oid FROM pg_roles WHERE rolname = :UNAME) "
+                            "AND x.nspname NOT LIKE 'pg\\_%' AND x.nspname <> 'information_schema' "
+                            "ORDER BY 2, 3, 1")
+                 .arg(version >= 110000 ? QStringLiteral("pr.prokind::text") : QStringLiteral("'f'"), typeBranch));
+    q.paramByName(QStringLiteral("UNAME")).setAsString(role);
+    q.open();
+    // The rows of one object follow each other (an overload of a routine is
+    // an object of its own).
+    QVector<RoleAclObject> out;
+    QString lastKey;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString key = q.fields(0).asString() + QLatin1Char('\x01') + q.fields(1).asString() + QLatin1Char('\x01')
+            + q.fields(2).asString() + QLatin1Char('\x01') + q.fields(5).asString();
+        if (out.isEmpty() || key != lastKey) {
+            lastKey = key;
+            RoleAclObject o;
+            o.kind = q.fields(0).asString();
+            o.procedure = o.kind == QLatin1String("FUNCTION") && q.fields(4).asString() == QLatin1String("p");
+            o.schema = q.fields(1).asString();
+            o.name = q.fields(2).asString();
+            o.owner = q.fields(3).asString();
+            o.arguments = q.fields(10).asString();
+            out.push_back(o);
+        }
+        out.last().entries.push_back({q.fields(6).asString(), q.fields(7).asString(), q.fields(8).asString(),
+                                      q.fields(9).asBoolean()});
     }
     return out;
 }

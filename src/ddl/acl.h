@@ -59,6 +59,39 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
 // The access lists of many relations (45/47) or sequences (58) in one
 // statement, in the order asked (found false for a missing object).
 QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVector<ObjectRef> &objects);
+// The same for relations and sequences side by side: objTypes[i] is the
+// kind of objects[i] (45/47 or 58; any other kind is not found).
+QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, const QVector<int> &objTypes, const QVector<ObjectRef> &objects);
+
+// How GRANT names a routine: its schema, name and argument types (an
+// ordered-set aggregate by its argument types alone: GRANT does not take its
+// identity text "x ORDER BY y"), and whether it is a procedure. found is
+// false when there is no such routine, and for a routine its type makes for
+// itself (a range's constructors): it comes with its type.
+struct RoutineGrantName {
+    bool found = false;
+    QString schema;
+    QString name;
+    QString arguments;
+    bool procedure = false;
+};
+RoutineGrantName loadRoutineGrantName(pg::Connection &conn, quint32 oid);
+
+// An object outside the server's own schemas on which a role holds
+// privileges, with the items of its access list given to the role (a list
+// never set counts as the kind's defaults).
+struct RoleAclObject {
+    QString kind;                // "TABLE" (views too), "SEQUENCE", "FUNCTION" or "TYPE"
+    bool procedure = false;      // a FUNCTION that is a procedure
+    QString schema;
+    QString name;
+    QString owner;
+    QString arguments;           // a routine's identity arguments
+    QVector<AclEntry> entries;
+};
+// Every such object of the role, in one statement, ordered by schema, name
+// and kind.
+QVector<RoleAclObject> loadRoleAclObjects(pg::Connection &conn, const QString &role);
 
 struct GrantRow {
     QString name;             // role name, or "public"

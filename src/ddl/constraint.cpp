@@ -62,6 +62,18 @@ QString referentialAction(QChar code)
     }
 }
 
+QVector<ObjectRef> loadKeyConstraintNames(pg::Connection &conn, const QStringList &schemas)
+{
+    QVector<ObjectRef> out;
+    forEachRowInSchemas(conn,
+                        QStringLiteral("SELECT n.nspname, c.conname FROM pg_constraint c "
+                                       "JOIN pg_namespace n ON n.oid = c.connamespace "
+                                       "WHERE c.contype IN ('p', 'u', 'x') "
+                                       "AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
+                        schemas, [&](const pg::Query &q) { out.push_back({q.fields(0).asString(), q.fields(1).asString()}); });
+    return out;
+}
+
 QStringList indexKeyColumns(pg::Connection &conn, const QString &schema, const QString &index)
 {
     pg::Query q(&conn);

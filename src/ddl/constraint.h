@@ -75,6 +75,10 @@ ConstraintDef loadConstraintDef(pg::Connection &conn, const QString &schema, con
 // The same for many constraints in a fixed number of statements, in the order
 // asked (found false for one that is missing).
 QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<TableObjectRef> &constraints);
+// The primary key, unique and exclusion constraints of the schemas, by
+// schema and name (the index behind such a constraint has its name), in one
+// statement.
+QVector<ObjectRef> loadKeyConstraintNames(pg::Connection &conn, const QStringList &schemas);
 // The key columns of an index (in key order), e.g. a referenced unique index.
 QStringList indexKeyColumns(pg::Connection &conn, const QString &schema, const QString &index);
 

@@ -1,5 +1,7 @@
 #include "ddl/objectref.h"
 
+#include "platform/pg/pgquery.h"
+
 namespace ddl {
 
 QString textArrayLiteral(const QStringList &items)
@@ -71,6 +73,17 @@ QString tableArrayLiteral(const QVector<TableObjectRef> &refs)
 QString nameArrayLiteral(const QVector<TableObjectRef> &refs)
 {
     return fieldArrayLiteral(refs, &TableObjectRef::name);
+}
+
+void forEachRowInSchemas(pg::Connection &conn, const QString &sql, const QStringList &schemas,
+                         const std::function<void(const pg::Query &)> &row)
+{
+    pg::Query q(&conn);
+    q.setSQL(sql);
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(textArrayLiteral(schemas));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        row(q);
 }
 
 } // namespace ddl

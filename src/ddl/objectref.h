@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
+namespace pg { class Connection; class Query; }
+
 namespace ddl {
 
 struct ObjectRef {
@@ -34,5 +38,10 @@ QString nameArrayLiteral(const QVector<ObjectRef> &refs);
 QString schemaArrayLiteral(const QVector<TableObjectRef> &refs);
 QString tableArrayLiteral(const QVector<TableObjectRef> &refs);
 QString nameArrayLiteral(const QVector<TableObjectRef> &refs);
+
+// Runs `sql` with :SCHEMAS bound to `schemas` (CAST(:SCHEMAS AS text[]))
+// and hands each row to `row`.
+void forEachRowInSchemas(pg::Connection &conn, const QString &sql, const QStringList &schemas,
+                         const std::function<void(const pg::Query &)> &row);
 
 } // namespace ddl

@@ -74,14 +74,15 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
     if (!functions.isEmpty())
         for (const FunctionDef &f : loadFunctionDefsByName(conn, functions))
             m_functions.insert(f.oid, f);
-    // The access lists: tables and views as one kind, sequences as another.
-    for (const auto &[code, refs] : {std::pair{ObjectKind::Table, tables + views}, std::pair{ObjectKind::Sequence, sequences}}) {
-        if (refs.isEmpty())
-            continue;
-        const QVector<ObjectAcl> acls = loadObjectAcls(conn, code, refs);
-        for (int i = 0; i < refs.size() && i < acls.size(); ++i)
+    // The access lists of tables, views and sequences, in one statement.
+    const QVector<ObjectRef> relations = tables + views + sequences;
+    if (!relations.isEmpty()) {
+        QVector<int> codes(tables.size() + views.size(), int(ObjectKind::Table));
+        codes.insert(codes.size(), sequences.size(), int(ObjectKind::Sequence));
+        const QVector<ObjectAcl> acls = loadObjectAcls(conn, codes, relations);
+        for (int i = 0; i < relations.size() && i < acls.size(); ++i)
             if (acls.at(i).found)
-                m_acls.insert(aclKey(code, refs.at(i).schema, refs.at(i).name), acls.at(i));
+                m_acls.insert(aclKey(codes.at(i), relations.at(i).schema, relations.at(i).name), acls.at(i));
     }
 }
 

@@ -203,6 +203,31 @@ QVector<DependencyEdge> dependencyEdges(pg::Connection &conn, const QVector<Orde
     return edges;
 }
 
+QVector<ChildPart> partsMadeByParents(pg::Connection &conn, const QStringList &schemas)
+{
+    QVector<ChildPart> out;
+    forEachRowInSchemas(
+        conn,
+        QStringLiteral("SELECT %1, n.nspname, '', c.relname FROM pg_inherits h "
+                       "JOIN pg_class c ON c.oid = h.inhrelid AND c.relkind IN ('i', 'I') "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ANY (CAST(:SCHEMAS AS text[])) "
+                       "UNION ALL SELECT %2, n.nspname, c.relname, k.conname FROM pg_constraint k "
+                       "JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE NOT k.conislocal AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))%3")
+            .arg(QString::number(ObjectKind::Index), QString::number(ObjectKind::Constraint),
+                 conn.serverVersion() >= 130000
+                     ? QStringLiteral(" UNION ALL SELECT %1, n.nspname, c.relname, t.tgname FROM pg_trigger t "
+                                      "JOIN pg_class c ON c.oid = t.tgrelid "
+                                      "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                      "WHERE t.tgparentid <> 0 AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))")
+                           .arg(ObjectKind::Trigger)
+                     : QString()),
+        schemas, [&](const pg::Query &q) {
+            out.push_back({q.fields(0).asInteger(), q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asString()});
+        });
+    return out;
+}
+
 QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects)
 {
     return scriptOrder(conn, objects, nullptr);

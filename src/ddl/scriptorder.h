@@ -72,6 +72,19 @@ QVector<ExtensionMember> extensionMembers(pg::Connection &conn, const QVector<Or
 // CREATE EXTENSION name SCHEMA schema VERSION 'version', then ";".
 QStringList extensionCreateSQL(const ExtensionMember &extension);
 
+// What a parent makes on its partitions and children, in the schemas asked:
+// an index attached to a partitioned index (code 46, no table), a
+// constraint inherited from the parent (66), a trigger cloned from the
+// parent's (57, servers 13 and later). Its script is the parent's. One
+// statement.
+struct ChildPart {
+    int code = 0;
+    QString schema;
+    QString table;
+    QString name;
+};
+QVector<ChildPart> partsMadeByParents(pg::Connection &conn, const QStringList &schemas);
+
 // The positions of `objects` in the order to write them.
 QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects);
 // The same, with the edges they were ordered by.

@@ -206,6 +206,24 @@ void setSequenceValue(pg::Connection &conn, const QString &schema, const QString
     q.open();
 }
 
+QVector<ColumnSequence> loadColumnSequences(pg::Connection &conn, const QStringList &schemas)
+{
+    QVector<ColumnSequence> out;
+    forEachRowInSchemas(conn,
+                        QStringLiteral("SELECT n.nspname, c.relname, d.deptype = 'i', t.relname, "
+                                       "quote_ident(n.nspname) || '.' || quote_ident(c.relname) FROM pg_class c "
+                                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                       "JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = c.oid "
+                                       " AND d.refclassid = 'pg_class'::regclass AND d.deptype IN ('i', 'a') "
+                                       "JOIN pg_class t ON t.oid = d.refobjid "
+                                       "WHERE c.relkind = 'S' AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
+                        schemas, [&](const pg::Query &q) {
+                            out.push_back({q.fields(0).asString(), q.fields(1).asString(), q.fields(2).asBoolean(),
+                                           q.fields(3).asString(), q.fields(4).asString()});
+                        });
+    return out;
+}
+
 QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<ObjectRef> &sequences)
 {
     QVector<SequenceDef> out(sequences.size());

@@ -50,6 +50,20 @@ SequenceDef loadSequenceDef(pg::Connection &conn, const QString &schema, const Q
 // one-sequence case.
 QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<ObjectRef> &sequences);
 
+// A sequence a column depends on, in the schemas asked: an identity
+// column's (its table's CREATE TABLE makes it) or one a column owns (a
+// serial's, OWNED BY). `table` is the owning table, in the sequence's schema;
+// `quotedName` the sequence's name as the server quotes it, schema included.
+struct ColumnSequence {
+    QString schema;
+    QString name;
+    bool identity = false;
+    QString table;
+    QString quotedName;
+};
+// One statement for all the schemas.
+QVector<ColumnSequence> loadColumnSequences(pg::Connection &conn, const QStringList &schemas);
+
 // CREATE SEQUENCE, one clause per line, then ";". `prefix` is the schema
 // prefix of the name ("" or the quoted schema and "."). START is the start
 // value; a sequence that has handed out values gets a setval statement after

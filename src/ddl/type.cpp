@@ -26,6 +26,17 @@ QString qualifiedName(const QString &nspCol, const QString &nameCol)
 
 } // namespace
 
+bool isShellType(pg::Connection &conn, const QString &schema, const QString &name)
+{
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT 1 FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+                            "WHERE n.nspname = :SCHEMA AND t.typname = :NAME AND NOT t.typisdefined"));
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    q.paramByName(QStringLiteral("NAME")).setAsString(name);
+    q.open();
+    return !q.eof();
+}
+
 TypeDef loadTypeDef(pg::Connection &conn, const QString &schema, const QString &name)
 {
     return loadTypeDefs(conn, {ObjectRef{schema, name}}).constFirst();

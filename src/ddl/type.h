@@ -84,6 +84,10 @@ struct TypeDef {
 QVector<TypeDef> loadTypeDefs(pg::Connection &conn, const QVector<ObjectRef> &types);
 TypeDef loadTypeDef(pg::Connection &conn, const QString &schema, const QString &name);
 
+// Whether schema.name is a shell type (made by CREATE TYPE name alone, not
+// yet defined): it takes no privileges.
+bool isShellType(pg::Connection &conn, const QString &schema, const QString &name);
+
 struct TypeScriptOptions {
     QString prefix;            // "" or the quoted schema and "."
     bool privileges = false;   // the owner and the revoke of PUBLIC's default USAGE

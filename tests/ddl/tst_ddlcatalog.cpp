@@ -296,6 +296,30 @@ class TestDdlCatalog : public QObject
                 QVERIFY(bulk.at(0).found && !bulk.at(1).found);   // a table is not a sequence
             }
         }
+        // Relations and sequences asked side by side in one statement: each
+        // found by its own kind only (the table a"b asked as a sequence is
+        // not found, nor anything asked as a function), each list as the
+        // single reader gives it.
+        const QVector<ddl::ObjectRef> mixed = relations + sequences + QVector<ddl::ObjectRef>{{sch, QStringLiteral("a\"b")}};
+        QVector<int> kinds(relations.size(), 45);
+        kinds.insert(kinds.size(), sequences.size(), 58);
+        kinds << 52;
+        const QVector<ddl::ObjectAcl> together = ddl::loadObjectAcls(conn, kinds, mixed);
+        QCOMPARE(together.size(), mixed.size());
+        for (int i = 0; i < mixed.size(); ++i) {
+            const ddl::ObjectAcl one = kinds.at(i) == 52 ? ddl::ObjectAcl()
+                                                         : ddl::loadObjectAcl(conn, kinds.at(i), sch, mixed.at(i).name);
+            const QString what = QString::number(kinds.at(i)) + QLatin1Char(' ') + mixed.at(i).name;
+            QVERIFY2(together.at(i).found == one.found && together.at(i).owner == one.owner
+                         && together.at(i).isDefault == one.isDefault && together.at(i).entries.size() == one.entries.size(),
+                     qPrintable(what));
+            for (int k = 0; k < one.entries.size(); ++k)
+                QVERIFY2(together.at(i).entries.at(k).grantee == one.entries.at(k).grantee
+                             && together.at(i).entries.at(k).keyword == one.entries.at(k).keyword
+                             && together.at(i).entries.at(k).grantable == one.entries.at(k).grantable,
+                         qPrintable(what));
+        }
+        QVERIFY(together.at(relations.size()).found && !together.at(relations.size() + 1).found && !together.last().found);
     }
 
     void lookupReadersBody()

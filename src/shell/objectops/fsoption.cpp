@@ -2,6 +2,7 @@
 
 #include "shell/objectlist/fobject.h"
 #include "core/ui/qxbuttonrow.h"
+#include "core/ui/qxstdctl.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"
@@ -114,7 +115,24 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
     auto *nameRow = new QHBoxLayout;
     auto *lblName = new QLabel(QStringLiteral("名前TBL"), this);
     nameRow->addWidget(lblName);
-    cmbNameTable = new QComboBox(this);
+    // The session's tables are read when the list drops down, not each
+    // time the dialog opens: most runs name no table at all.
+    auto *names = new TqxComboBox(this);
+    names->setWantArrow(false);
+    names->setWantReturns(false);
+    if (AOwner)
+        names->OnDropDown = [this, names] {
+            QStringList tables;
+            try {
+                FOwner->GetObject(tables, FOwner->dbsMain.param(QStringLiteral("MetaDefSchema")), QStringLiteral("TABLE"));
+            } catch (...) {
+                // The list stays empty; a name can still be typed.
+                return;
+            }
+            names->clear();
+            names->addItems(tables);
+        };
+    cmbNameTable = names;
     cmbNameTable->setObjectName(QStringLiteral("cmbNameTable"));
     cmbNameTable->setEditable(true);
     nameRow->addWidget(cmbNameTable, 1);
@@ -154,15 +172,6 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
     connect(btnNameTable, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnNameTableClick(); }); });
     connect(btnDialog, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnDialogClick(); }); });
 
-    if (FOwner) {
-        QStringList tables;
-        try {
-            FOwner->GetObject(tables, FOwner->dbsMain.param(QStringLiteral("MetaDefSchema")), QStringLiteral("TABLE"));
-        } catch (...) {
-            // The drop-down stays empty; a name can still be typed.
-        }
-        cmbNameTable->addItems(tables);
-    }
     LoadControls();
 }
 

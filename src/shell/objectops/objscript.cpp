@@ -8,9 +8,12 @@
 
 #include "ddl/acl.h"
 #include "ddl/catalogpath.h"
+#include "ddl/constraint.h"
 #include "ddl/ddlscript.h"
 #include "ddl/scriptcache.h"
 #include "ddl/scriptorder.h"
+#include "ddl/sequence.h"
+#include "ddl/type.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
@@ -100,45 +103,17 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
             return out;
         QString text;
         if (code == ObjectKind::Function) {
-            pg::Query *q = session->OpenSQL(
-                // An ordered-set aggregate by its argument types alone: its
-                // identity text (x ORDER BY y) is not accepted by GRANT. A routine its type makes for itself (a
-                // range's constructors) comes with its type and is not
-                // written.
-                QStringLiteral("SELECT n.nspname, p.proname, %2, %1 "
-                               "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                               "WHERE p.oid = CAST(:OID AS oid) AND NOT EXISTS (SELECT 1 FROM pg_depend dt "
-                               "WHERE dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid "
-                               "AND dt.refclassid = 'pg_type'::regclass AND dt.deptype = 'i')")
-                    .arg(session->DBVer >= 110000 ? QStringLiteral("p.prokind") : QStringLiteral("'f'"),
-                         session->DBVer >= 90400
-                             ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM pg_aggregate a WHERE a.aggfnoid = p.oid "
-                                              "AND a.aggkind <> 'n') THEN oidvectortypes(p.proargtypes) "
-                                              "ELSE pg_get_function_identity_arguments(p.oid) END")
-                             : QStringLiteral("pg_get_function_identity_arguments(p.oid)")),
-                {strOid});
-            if (q->eof()) {
-                q->close();
+            const ddl::RoutineGrantName routine = ddl::loadRoutineGrantName(session->dbsMain, strOid.toUInt());
+            if (!routine.found)
                 return out;
-            }
-            text = (q->fields(3).asString() == QLatin1String("p") ? QStringLiteral("PROCEDURE ")
-                                                                    : QStringLiteral("FUNCTION "))
-                + objectName(q->fields(0).asString(), q->fields(1).asString(), sessionSchema) + QLatin1Char('(')
-                + q->fields(2).asString() + QLatin1Char(')');
-            q->close();
+            text = (routine.procedure ? QStringLiteral("PROCEDURE ") : QStringLiteral("FUNCTION "))
+                + objectName(routine.schema, routine.name, sessionSchema) + QLatin1Char('(') + routine.arguments
+                + QLatin1Char(')');
         } else {
-            if (code == ObjectKind::Type) {
-                // A shell type takes no privileges (the server refuses
-                // GRANT and REVOKE on it): it has none to write.
-                pg::Query *q = session->OpenSQL(
-                    QStringLiteral("SELECT 1 FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
-                                   "WHERE n.nspname = :SCHEMA AND t.typname = :NAME AND NOT t.typisdefined"),
-                    {Schema, ObjectName});
-                const bool shell = !q->eof();
-                q->close();
-                if (shell)
-                    return out;
-            }
+            // A shell type takes no privileges (the server refuses GRANT
+            // and REVOKE on it): it has none to write.
+            if (code == ObjectKind::Type && ddl::isShellType(session->dbsMain, Schema, ObjectName))
+                return out;
             text = (code == ObjectKind::Table ? QStringLiteral("TABLE ") : code == ObjectKind::Sequence ? QStringLiteral("SEQUENCE ")
                                                                       : QStringLiteral("TYPE "))
                 + objectName(Schema, ObjectName, sessionSchema);
@@ -176,62 +151,13 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
 
     // Every privilege the role holds on objects outside the system schemas,
     // read in one statement.
-    const QString typeBranch = session->DBVer >= 90200
-        ? QStringLiteral(
-              " UNION ALL SELECT 'TYPE', na.nspname, ty.typname, ty.typowner, '', NULL::oid, "
-              "aclexplode(coalesce(ty.typacl, acldefault('T', ty.typowner))) FROM pg_type ty "
-              "JOIN pg_namespace na ON na.oid = ty.typnamespace LEFT JOIN pg_class cl ON cl.oid = ty.typrelid "
-              "WHERE (cl.relkind = 'c' OR ty.typtype IN ('e', 'r', 'd') OR (ty.typtype = 'b' AND ty.typcategory "
-              "NOT IN ('A','B','C','D','E','G','I','N','P','R','S','T','V','X')))")
-        : QString();
-    const QString sql =
-        QStringLiteral("SELECT x.cls, x.nspname, x.objname, pg_get_userbyid(x.owner), x.kind, x.oid, "
-                       "CASE WHEN (x.a).grantee = 0 THEN 'public' ELSE pg_get_userbyid((x.a).grantee) END, "
-                       "pg_get_userbyid((x.a).grantor), (x.a).privilege_type, (x.a).is_grantable, "
-                       "CASE WHEN x.oid IS NULL THEN '' ELSE pg_get_function_identity_arguments(x.oid) END "
-                       "FROM ("
-                       "SELECT CASE WHEN cl.relkind = 'S' THEN 'SEQUENCE' ELSE 'TABLE' END AS cls, na.nspname, "
-                       "cl.relname AS objname, cl.relowner AS owner, '' AS kind, NULL::oid AS oid, "
-                       "aclexplode(coalesce(cl.relacl, acldefault(CASE WHEN cl.relkind = 'S' THEN 's' ELSE 'r' "
-                       "END::\"char\", cl.relowner))) AS a FROM pg_class cl JOIN pg_namespace na "
-                       "ON na.oid = cl.relnamespace WHERE cl.relkind IN ('r', 'v', 'm', 'f', 'p', 'S') "
-                       "UNION ALL SELECT 'FUNCTION', na.nspname, pr.proname, pr.proowner, %1, pr.oid, "
-                       "aclexplode(coalesce(pr.proacl, acldefault('f', pr.proowner))) FROM pg_proc pr "
-                       "JOIN pg_namespace na ON na.oid = pr.pronamespace%2"
-                       ") x WHERE (x.a).grantee = (SELECT oid FROM pg_roles WHERE rolname = :UNAME) "
-                       "AND x.nspname NOT LIKE 'pg\\_%' AND x.nspname <> 'information_schema' "
-                       "ORDER BY 2, 3, 1")
-            .arg(session->DBVer >= 110000 ? QStringLiteral("pr.prokind::text") : QStringLiteral("'f'"), typeBranch);
-    pg::Query *q = session->OpenSQL(sql, {Schema});
-    QString lastKey;
-    QString lastText;
-    QString lastOwner;
-    QVector<ddl::AclEntry> entries;
-    auto flush = [&] {
-        if (!entries.isEmpty())
-            out << ddl::aclGrantScript(lastText, lastOwner, entries);
-        entries.clear();
-    };
-    for (; !q->eof(); q->next()) {
-        const QString cls = q->fields(0).asString();
-        const QString key = cls + QLatin1Char('\x01') + q->fields(1).asString() + QLatin1Char('\x01')
-            + q->fields(2).asString() + QLatin1Char('\x01') + q->fields(5).asString();
-        if (key != lastKey) {
-            flush();
-            lastKey = key;
-            lastOwner = q->fields(3).asString();
-            QString word = cls + QLatin1Char(' ');
-            if (cls == QLatin1String("FUNCTION") && q->fields(4).asString() == QLatin1String("p"))
-                word = QStringLiteral("PROCEDURE ");
-            lastText = word + objectName(q->fields(1).asString(), q->fields(2).asString(), sessionSchema);
-            if (cls == QLatin1String("FUNCTION"))
-                lastText += QLatin1Char('(') + q->fields(10).asString() + QLatin1Char(')');
-        }
-        entries.push_back({q->fields(6).asString(), q->fields(7).asString(), q->fields(8).asString(),
-                           q->fields(9).asBoolean()});
+    for (const ddl::RoleAclObject &o : ddl::loadRoleAclObjects(session->dbsMain, Schema)) {
+        QString text = (o.procedure ? QStringLiteral("PROCEDURE") : o.kind) + QLatin1Char(' ')
+            + objectName(o.schema, o.name, sessionSchema);
+        if (o.kind == QLatin1String("FUNCTION"))
+            text += QLatin1Char('(') + o.arguments + QLatin1Char(')');
+        out << ddl::aclGrantScript(text, o.owner, o.entries);
     }
-    flush();
-    q->close();
     return out;
 }
 
@@ -275,14 +201,8 @@ QSet<QString> KeyConstraintIndexes(TfrmObject *session, const QList<TqxListItem 
     if (schemas.isEmpty())
         return out;
     // the index has the constraint's name
-    pg::Query *q = session->OpenSQL(QStringLiteral("SELECT n.nspname, c.conname FROM pg_constraint c "
-                                                   "JOIN pg_namespace n ON n.oid = c.connamespace "
-                                                   "WHERE c.contype IN ('p', 'u', 'x') "
-                                                   "AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
-                                    {ddl::textArrayLiteral(QStringList(schemas.cbegin(), schemas.cend()))});
-    for (; !q->eof(); q->next())
-        out.insert(q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString());
-    q->close();
+    for (const ddl::ObjectRef &k : ddl::loadKeyConstraintNames(session->dbsMain, QStringList(schemas.cbegin(), schemas.cend())))
+        out.insert(k.schema + QLatin1Char('\x01') + k.name);
     return out;
 }
 
@@ -418,26 +338,16 @@ void actScriptExecute(TObjectListPart *part)
     QSet<QString> identitySequences;   // schema \x01 name
     QHash<QString, QString> ownerOfSequence;   // schema \x01 sequence -> schema \x01 table
     QHash<QString, QString> quotedSequence;    // schema \x01 sequence -> its name as the table's script writes it
-    if (anySequence) {
-        pg::Query *q = w->OpenSQL(QStringLiteral("SELECT n.nspname, c.relname, d.deptype = 'i', t.relname, "
-                                                 "quote_ident(n.nspname) || '.' || quote_ident(c.relname) FROM pg_class c "
-                                                 "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                                 "JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = c.oid "
-                                                 " AND d.refclassid = 'pg_class'::regclass AND d.deptype IN ('i', 'a') "
-                                                 "JOIN pg_class t ON t.oid = d.refobjid "
-                                                 "WHERE c.relkind = 'S' AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))"),
-                                  {ddl::textArrayLiteral(schemaList)});
-        for (; !q->eof(); q->next()) {
-            const QString key = q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString();
-            if (q->fields(2).asBoolean()) {
+    if (anySequence)
+        for (const ddl::ColumnSequence &c : ddl::loadColumnSequences(w->dbsMain, schemaList)) {
+            const QString key = c.schema + QLatin1Char('\x01') + c.name;
+            if (c.identity) {
                 identitySequences.insert(key);
             } else {
-                ownerOfSequence.insert(key, q->fields(0).asString() + QLatin1Char('\x01') + q->fields(3).asString());
-                quotedSequence.insert(key, q->fields(4).asString());
+                ownerOfSequence.insert(key, c.schema + QLatin1Char('\x01') + c.table);
+                quotedSequence.insert(key, c.quotedName);
             }
         }
-        q->close();
-    }
     const QSet<QString> keyConstraints = KeyConstraintIndexes(w, rows);
     // What a parent makes on its partitions and children (an index of a
     // partitioned index, a trigger cloned from the parent's, an inherited
@@ -445,28 +355,9 @@ void actScriptExecute(TObjectListPart *part)
     // twice. Keyed kind \x01 schema \x01 table \x01 name (indexes without
     // their table).
     QSet<QString> madeByParent;
-    {
-        const int ver = w->dbsMain.serverVersion();
-        pg::Query *q = w->OpenSQL(
-            QStringLiteral("SELECT %1, n.nspname, '', c.relname FROM pg_inherits h "
-                           "JOIN pg_class c ON c.oid = h.inhrelid AND c.relkind IN ('i', 'I') "
-                           "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ANY (CAST(:SCHEMAS AS text[])) "
-                           "UNION ALL SELECT %2, n.nspname, c.relname, k.conname FROM pg_constraint k "
-                           "JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-                           "WHERE NOT k.conislocal AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))%3")
-                .arg(QString::number(ObjectKind::Index), QString::number(ObjectKind::Constraint),
-                     ver >= 130000 ? QStringLiteral(" UNION ALL SELECT %1, n.nspname, c.relname, t.tgname FROM pg_trigger t "
-                                                    "JOIN pg_class c ON c.oid = t.tgrelid "
-                                                    "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                                    "WHERE t.tgparentid <> 0 AND n.nspname = ANY (CAST(:SCHEMAS AS text[]))")
-                                         .arg(ObjectKind::Trigger)
-                                   : QString()),
-            {ddl::textArrayLiteral(schemaList)});
-        for (; !q->eof(); q->next())
-            madeByParent.insert(q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString() + QLatin1Char('\x01')
-                                + q->fields(2).asString() + QLatin1Char('\x01') + q->fields(3).asString());
-        q->close();
-    }
+    for (const ddl::ChildPart &p : ddl::partsMadeByParents(w->dbsMain, schemaList))
+        madeByParent.insert(QString::number(p.code) + QLatin1Char('\x01') + p.schema + QLatin1Char('\x01') + p.table
+                            + QLatin1Char('\x01') + p.name);
     QHash<QString, QString> scriptNames;   // schema \x01 name \x01 kind -> file name
     if (!tableText.isEmpty() && !ScriptOption.OneScript) {
         pg::Query *q = w->OpenSQL(QStringLiteral("SELECT owner, object_name, object_type, script_name FROM ") + tableText

@@ -810,6 +810,29 @@ private slots:
     // registering a missing table creates it and fills it with one row per
     // object of its schema (overloads each with a row), and the dialog then
     // shows the table the window registered.
+    // The name-table box drops down the tables of the log-on schema, read
+    // as it drops down (a table made after the dialog opened is there), and
+    // keeps what the user typed.
+    void nameTableListDropsDown()
+    {
+        TfrmObject *s = logon();
+        TfrmScriptOption d(s);
+        d.show();
+        qxtest::execOn(db, "CREATE TABLE public.\"Nt List\" (id int); CREATE SCHEMA IF NOT EXISTS ntl;"
+                           "CREATE TABLE ntl.elsewhere (id int)");
+        d.cmbNameTable->setFocus();
+        QTest::keyClicks(d.cmbNameTable, QStringLiteral("ntl.x"));
+        QTest::keyClick(d.cmbNameTable, Qt::Key_F4);
+        QTRY_VERIFY(d.cmbNameTable->view()->isVisible());
+        QVERIFY2(d.cmbNameTable->findText(QStringLiteral("Nt List")) >= 0, qPrintable(QString::number(d.cmbNameTable->count())));
+        QCOMPARE(d.cmbNameTable->findText(QStringLiteral("elsewhere")), -1);
+        QCOMPARE(d.cmbNameTable->currentText(), QStringLiteral("ntl.x"));
+        d.cmbNameTable->hidePopup();
+        d.close();
+        qxtest::closeSession(s);
+        qxtest::execOn(db, "DROP TABLE public.\"Nt List\"; DROP SCHEMA ntl CASCADE");
+    }
+
     void nameTableCreateAndFill()
     {
         qxtest::execOn(db, "CREATE SCHEMA nt2; CREATE SCHEMA nt3;"
@@ -1412,6 +1435,70 @@ private slots:
         QCOMPARE(acl(), before);
         qxtest::closeSession(s);
         qxtest::execOn(db, QStringLiteral("DROP TABLE gt.g; DROP OWNED BY %1, %2; DROP ROLE %1; DROP ROLE %2").arg(alice, bob));
+    }
+
+    // A role's privileges (the user list's script output): each object once,
+    // every overload of a routine with its own arguments, a procedure as a
+    // PROCEDURE, names quoted whole; run after the privileges were taken,
+    // they give every access list back as it was.
+    void grantTextOfARole()
+    {
+        const QString role = QStringLiteral("Gt Role_%1").arg(QCoreApplication::applicationPid());
+        const QString r = QLatin1Char('"') + role + QLatin1Char('"');
+        qxtest::execOn(db, QStringLiteral(
+                               "CREATE ROLE %1; CREATE SCHEMA \"Gt R\"; CREATE TABLE \"Gt R\".\"Tab\" (id int);"
+                               "CREATE SEQUENCE \"Gt R\".s; CREATE TYPE \"Gt R\".\"E\" AS ENUM ('a');"
+                               "CREATE FUNCTION \"Gt R\".f(a int) RETURNS int LANGUAGE sql AS 'SELECT 1';"
+                               "CREATE FUNCTION \"Gt R\".f(a text) RETURNS int LANGUAGE sql AS 'SELECT 2';"
+                               "CREATE PROCEDURE \"Gt R\".p() LANGUAGE sql AS 'SELECT 1';"
+                               "GRANT SELECT, UPDATE ON \"Gt R\".\"Tab\" TO %1;"
+                               "GRANT INSERT ON \"Gt R\".\"Tab\" TO %1 WITH GRANT OPTION;"
+                               "GRANT USAGE ON SEQUENCE \"Gt R\".s TO %1; GRANT USAGE ON TYPE \"Gt R\".\"E\" TO %1;"
+                               "GRANT EXECUTE ON FUNCTION \"Gt R\".f(int), \"Gt R\".f(text) TO %1;"
+                               "GRANT EXECUTE ON PROCEDURE \"Gt R\".p() TO %1")
+                               .arg(r));
+        // the role is the cluster's: it goes also when a check fails
+        struct Drop {
+            QString db, role;
+            ~Drop() { qxtest::execOn(db, QStringLiteral("DROP SCHEMA \"Gt R\" CASCADE; DROP ROLE %1").arg(role)); }
+        } drop{db, r};
+        TfrmObject *s = logon();
+        ScriptOption.Owner = 0;
+        const QStringList lines = objops::GrantLines(s, role, "%", 2, QString(), QString());
+        const QString to = QStringLiteral(" TO ") + r;
+        for (const QString &want : {QStringLiteral("GRANT SELECT ON TABLE \"Gt R\".\"Tab\"") + to,
+                                    QStringLiteral("GRANT INSERT ON TABLE \"Gt R\".\"Tab\"") + to + " WITH GRANT OPTION",
+                                    QStringLiteral("GRANT USAGE ON SEQUENCE \"Gt R\".\"s\"") + to,
+                                    QStringLiteral("GRANT USAGE ON TYPE \"Gt R\".\"E\"") + to,
+                                    QStringLiteral("GRANT EXECUTE ON FUNCTION \"Gt R\".\"f\"(a integer)") + to,
+                                    QStringLiteral("GRANT EXECUTE ON FUNCTION \"Gt R\".\"f\"(a text)") + to,
+                                    QStringLiteral("GRANT EXECUTE ON PROCEDURE \"Gt R\".\"p\"()") + to})
+            QVERIFY2(lines.count(want) == 1, qPrintable(want + QStringLiteral("\n---\n") + lines.join('\n')));
+        // every statement one line and a ";", nothing but the role's own
+        QCOMPARE(lines.size() % 2, 0);
+        for (int i = 0; i < lines.size(); i += 2) {
+            QVERIFY2(lines.at(i).contains(to), qPrintable(lines.at(i)));
+            QCOMPARE(lines.at(i + 1), QStringLiteral(";"));
+        }
+        const QString acls = QStringLiteral(
+            "SELECT string_agg(x, ' | ' ORDER BY x) FROM ("
+            "SELECT c.relname || ':' || c.relacl::text AS x FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = 'Gt R' UNION ALL "
+            "SELECT p.oid::regprocedure::text || ':' || p.proacl::text FROM pg_proc p JOIN pg_namespace n "
+            "ON n.oid = p.pronamespace WHERE n.nspname = 'Gt R' UNION ALL "
+            "SELECT t.typname || ':' || t.typacl::text FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+            "WHERE n.nspname = 'Gt R' AND t.typacl IS NOT NULL) a");
+        const QString before = qxtest::peerValue(db, acls);
+        QVERIFY(before.contains(role));
+        qxtest::execOn(db, QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA \"Gt R\" FROM %1;"
+                                          "REVOKE ALL ON ALL SEQUENCES IN SCHEMA \"Gt R\" FROM %1;"
+                                          "REVOKE ALL ON ALL ROUTINES IN SCHEMA \"Gt R\" FROM %1;"
+                                          "REVOKE ALL ON TYPE \"Gt R\".\"E\" FROM %1")
+                               .arg(r));
+        QVERIFY(!qxtest::peerValue(db, acls).contains(role));
+        s->ExecuteSQL(lines, false);
+        QCOMPARE(qxtest::peerValue(db, acls), before);
+        qxtest::closeSession(s);
     }
 
     // The name table gives the file name; a name leading out of the folder

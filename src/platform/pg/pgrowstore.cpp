@@ -1,5 +1,7 @@
 #include "platform/pg/pgrowstore.h"
 
+#include "platform/pg/pgerror.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,11 +12,12 @@ namespace pg {
 
 namespace {
 
-// Arena blocks of 4 MiB. (Asking for transparent huge pages here made a
-// large fetch slower: the kernel compacts memory on the page faults.)
-constexpr size_t kBlockSize = 4u << 20;
-// The longest length prefix: a varint of a 32-bit length plus one.
-constexpr size_t kMaxPrefix = 5;
+// Arena blocks of 1 MiB: what the last block leaves unused stays small
+// beside the rows. (Asking for transparent huge pages here made a large
+// fetch slower: the kernel compacts memory on the page faults.) A row
+// larger than a block gets a block of its own, so a row always starts
+// below kBlockSize in its block and its offset fits the index entry.
+constexpr size_t kBlockSize = 1u << 20;
 
 // Each value is prefixed by a varint of (length + 1); 0 marks NULL.
 inline char *putVarint(char *p, quint64 v)
@@ -24,6 +27,46 @@ inline char *putVarint(char *p, quint64 v)
         v >>= 7;
     }
     *p++ = char(v);
+    return p;
+}
+
+inline size_t varintSize(quint64 v)
+{
+    size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+// The bytes a row's record takes.
+size_t packedSize(const char *const *values, const int *lengths, int n)
+{
+    size_t size = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!values[i]) {
+            ++size;
+            continue;
+        }
+        const size_t len = size_t(lengths[i]);
+        size += len + (len < 0x7f ? 1 : varintSize(quint64(len) + 1));
+    }
+    return size ? size : 1;
+}
+
+char *packInto(char *p, const char *const *values, const int *lengths, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!values[i]) {
+            *p++ = 0;
+            continue;
+        }
+        const size_t len = size_t(lengths[i]);
+        p = putVarint(p, quint64(len) + 1);
+        std::memcpy(p, values[i], len);
+        p += len;
+    }
     return p;
 }
 
@@ -95,8 +138,9 @@ void RowStore::clear()
 
 void RowStore::clearRows()
 {
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_pages.clear();
+    m_pages.shrink_to_fit();
+    m_ids = 0;
     m_order.clear();
     m_order.shrink_to_fit();
     m_ordered = false;
@@ -104,9 +148,13 @@ void RowStore::clearRows()
     m_inserted.clear();
     m_deleted.clear();
     m_blocks.clear();
+    m_blocks.shrink_to_fit();
     m_cur = nullptr;
     m_left = 0;
     m_arenaBytes = 0;
+    m_local.clear();
+    m_local.shrink_to_fit();
+    m_localBytes = 0;
 }
 
 void RowStore::setFields(QVector<FieldDef> fields)
@@ -124,7 +172,7 @@ int RowStore::fieldIndex(const QString &name) const
 
 qint64 RowStore::rowCount() const
 {
-    return m_ordered ? qint64(m_order.size()) : qint64(m_rows.size());
+    return m_ordered ? qint64(m_order.size()) : qint64(m_ids);
 }
 
 RowId RowStore::rowId(qint64 pos) const
@@ -135,56 +183,65 @@ RowId RowStore::rowId(qint64 pos) const
 qint64 RowStore::positionOf(RowId id) const
 {
     if (!m_ordered)
-        return id < m_rows.size() ? qint64(id) : -1;
+        return id < m_ids ? qint64(id) : -1;
     auto it = std::find(m_order.begin(), m_order.end(), id);
     return it == m_order.end() ? -1 : qint64(it - m_order.begin());
 }
 
-char *RowStore::allocate(size_t size)
+RowId RowStore::nextId()
 {
+    if (m_ids >= kMaxRows)
+        throw Error(QStringLiteral("結果の行数が多すぎます (上限 %1 行)。").arg(kMaxRows), QStringLiteral("54000"));
+    const RowId id = m_ids;
+    if ((id >> kPageBits) == m_pages.size())
+        m_pages.emplace_back(new quint32[size_t(kPageMask) + 1]);
+    ++m_ids;
+    return id;
+}
+
+const char *RowStore::record(RowId id, quint32 e) const
+{
+    if (e & kLocal)
+        return m_local[e & ~kLocal].get();
+    auto it = std::upper_bound(m_blocks.begin(), m_blocks.end(), id,
+                               [](RowId v, const Block &b) { return v < b.first; });
+    return (it - 1)->data.get() + e;
+}
+
+const char *RowStore::original(RowId id) const
+{
+    auto it = m_original.constFind(id);
+    return it == m_original.constEnd() ? current(id) : record(id, it.value());
+}
+
+void RowStore::appendRow(const char *const *values, const int *lengths)
+{
+    const int n = m_fields.size();
+    const size_t size = packedSize(values, lengths, n);
+    const RowId id = nextId();
     if (size > m_left) {
+        // A new block; the rest of the last one stays unused, so that the
+        // rows of every block follow each other.
         const size_t blockSize = std::max(kBlockSize, size);
-        char *block = static_cast<char *>(std::malloc(blockSize));
-        if (!block)
+        BlockPtr block(static_cast<char *>(std::malloc(blockSize)));
+        if (!block) {
+            --m_ids;
             throw std::bad_alloc();
-        m_blocks.emplace_back(block);
-        m_cur = block;
+        }
+        m_cur = block.get();
         m_left = blockSize;
         m_arenaBytes += qint64(blockSize);
+        m_blocks.push_back(Block{std::move(block), id});
     }
-    char *p = m_cur;
+    entry(id) = quint32(m_cur - m_blocks.back().data.get());
+    packInto(m_cur, values, lengths, n);
     m_cur += size;
     m_left -= size;
-    return p;
+    if (m_ordered)
+        m_order.push_back(id);
 }
 
-const char *RowStore::packRow(const char *const *values, const int *lengths)
-{
-    // One pass: reserve room for the longest prefixes, write, then hand the
-    // unused tail of the reservation back to the arena.
-    const int n = m_fields.size();
-    size_t bound = 0;
-    for (int i = 0; i < n; ++i)
-        bound += values[i] ? size_t(lengths[i]) + kMaxPrefix : 1;
-    char *row = allocate(bound ? bound : 1);
-    char *p = row;
-    for (int i = 0; i < n; ++i) {
-        if (!values[i]) {
-            *p++ = 0;
-            continue;
-        }
-        const size_t len = size_t(lengths[i]);
-        p = putVarint(p, quint64(len) + 1);
-        std::memcpy(p, values[i], len);
-        p += len;
-    }
-    const size_t unused = size_t(row + bound - p);
-    m_cur -= unused;
-    m_left += unused;
-    return row;
-}
-
-const char *RowStore::packValues(const QVector<Value> &values)
+quint32 RowStore::addLocal(const QVector<Value> &values)
 {
     const int n = m_fields.size();
     std::vector<const char *> ptrs(size_t(n), nullptr);
@@ -196,15 +253,14 @@ const char *RowStore::packValues(const QVector<Value> &values)
             lens[size_t(i)] = int(values[i]->size());
         }
     }
-    return packRow(ptrs.data(), lens.data());
-}
-
-void RowStore::appendRow(const char *const *values, const int *lengths)
-{
-    const RowId id = RowId(m_rows.size());
-    m_rows.push_back(packRow(values, lengths));
-    if (m_ordered)
-        m_order.push_back(id);
+    if (m_local.size() >= kLocal)
+        throw Error(QStringLiteral("編集した行が多すぎます。"), QStringLiteral("54000"));
+    const size_t size = packedSize(ptrs.data(), lens.data(), n);
+    std::unique_ptr<char[]> rec(new char[size]);
+    packInto(rec.get(), ptrs.data(), lens.data(), n);
+    m_local.push_back(std::move(rec));
+    m_localBytes += qint64(size);
+    return kLocal | quint32(m_local.size() - 1);
 }
 
 const char *RowStore::valueAt(const char *row, int col, int *length) const
@@ -226,21 +282,33 @@ const char *RowStore::valueAt(const char *row, int col, int *length) const
     }
 }
 
+QVector<Value> RowStore::valuesOf(const char *row) const
+{
+    QVector<Value> out;
+    out.reserve(m_fields.size());
+    for (int c = 0; c < m_fields.size(); ++c) {
+        int len;
+        const char *p = valueAt(row, c, &len);
+        out.append(p ? Value(QByteArray(p, len)) : Value());
+    }
+    return out;
+}
+
 bool RowStore::isNullById(RowId id, int col) const
 {
     int len;
-    return valueAt(m_rows[id], col, &len) == nullptr;
+    return valueAt(current(id), col, &len) == nullptr;
 }
 
 const char *RowStore::dataById(RowId id, int col, int *length) const
 {
-    return valueAt(m_rows[id], col, length);
+    return valueAt(current(id), col, length);
 }
 
 QString RowStore::textById(RowId id, int col) const
 {
     int len;
-    const char *p = valueAt(m_rows[id], col, &len);
+    const char *p = valueAt(current(id), col, &len);
     return p ? QString::fromUtf8(p, len) : QString();
 }
 
@@ -248,20 +316,21 @@ void RowStore::materializeOrder()
 {
     if (m_ordered)
         return;
-    m_order.resize(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        m_order[i] = RowId(i);
+    m_order.resize(m_ids);
+    for (RowId i = 0; i < m_ids; ++i)
+        m_order[i] = i;
     m_ordered = true;
 }
 
 RowId RowStore::insertRow(qint64 pos, const QVector<Value> &values)
 {
+    const quint32 e = addLocal(values);
     materializeOrder();
-    const RowId id = RowId(m_rows.size());
-    m_rows.push_back(packValues(values));
+    const RowId id = nextId();
+    entry(id) = e;
     pos = std::clamp<qint64>(pos, 0, qint64(m_order.size()));
     m_order.insert(m_order.begin() + pos, id);
-    m_inserted.insert(id, true);
+    m_inserted.insert(id);
     return id;
 }
 
@@ -270,27 +339,21 @@ void RowStore::deleteRow(qint64 pos)
     materializeOrder();
     const RowId id = m_order[size_t(pos)];
     m_order.erase(m_order.begin() + pos);
-    if (m_inserted.remove(id) == 0)
+    if (!m_inserted.remove(id))
         m_deleted.append(id);
 }
 
 void RowStore::setValues(RowId id, const QVector<Value> &values)
 {
+    const quint32 e = addLocal(values);
     if (!m_inserted.contains(id) && !m_original.contains(id))
-        m_original.insert(id, m_rows[id]);
-    m_rows[id] = packValues(values);
+        m_original.insert(id, entry(id));
+    entry(id) = e;
 }
 
 QVector<Value> RowStore::values(RowId id) const
 {
-    QVector<Value> out;
-    out.reserve(m_fields.size());
-    for (int c = 0; c < m_fields.size(); ++c) {
-        int len;
-        const char *p = valueAt(m_rows[id], c, &len);
-        out.append(p ? Value(QByteArray(p, len)) : Value());
-    }
-    return out;
+    return valuesOf(current(id));
 }
 
 RowStore::RowState RowStore::state(RowId id) const
@@ -303,26 +366,19 @@ RowStore::RowState RowStore::state(RowId id) const
 bool RowStore::originalIsNull(RowId id, int col) const
 {
     int len;
-    return valueAt(m_original.value(id, m_rows[id]), col, &len) == nullptr;
+    return valueAt(original(id), col, &len) == nullptr;
 }
 
 QString RowStore::originalText(RowId id, int col) const
 {
     int len;
-    const char *p = valueAt(m_original.value(id, m_rows[id]), col, &len);
+    const char *p = valueAt(original(id), col, &len);
     return p ? QString::fromUtf8(p, len) : QString();
 }
 
 QVector<Value> RowStore::originalValues(RowId id) const
 {
-    QVector<Value> out;
-    const char *row = m_original.value(id, m_rows[id]);
-    for (int c = 0; c < m_fields.size(); ++c) {
-        int len;
-        const char *p = valueAt(row, c, &len);
-        out.append(p ? Value(QByteArray(p, len)) : Value());
-    }
-    return out;
+    return valuesOf(original(id));
 }
 
 void RowStore::acceptRow(RowId id)
@@ -335,15 +391,16 @@ void RowStore::revertRow(RowId id)
 {
     auto it = m_original.find(id);
     if (it != m_original.end()) {
-        m_rows[id] = it.value();
+        entry(id) = it.value();
         m_original.erase(it);
     }
 }
 
 qint64 RowStore::bytesUsed() const
 {
-    return m_arenaBytes + qint64(m_rows.capacity() * sizeof(const char *))
-        + qint64(m_order.capacity() * sizeof(RowId));
+    return m_arenaBytes + qint64(m_pages.size()) * qint64((kPageMask + 1) * sizeof(quint32))
+        + qint64(m_blocks.capacity() * sizeof(Block)) + qint64(m_order.capacity() * sizeof(RowId))
+        + m_localBytes + qint64(m_local.capacity() * sizeof(m_local[0]));
 }
 
 } // namespace pg

@@ -1,8 +1,9 @@
 #pragma once
-// The rows of one result, kept compactly: every row is one packed record in
-// large arena blocks (a short length prefix per value, then the value's text
-// bytes), so a million-row result costs little more than its text. NULL and
-// the empty text are distinct.
+// The rows of one result, kept compactly: the rows fetched are packed one
+// after the other into arena blocks (a short length prefix per value, then
+// the value's text bytes), and each row is found by a 4-byte offset into
+// its block, so a million-row result costs little more than its text. NULL
+// and the empty text are distinct.
 //
 // The store is also what the data grids edit: rows are read by position at
 // any time (also while a fetch is still appending), rows can be inserted and
@@ -13,6 +14,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -90,7 +92,8 @@ public:
     const char *dataById(RowId id, int col, int *length) const;
     QString textById(RowId id, int col) const;
 
-    // Fetching: appends one row; values[i] == nullptr means NULL.
+    // Fetching: appends one row; values[i] == nullptr means NULL (its
+    // length is then not read).
     void appendRow(const char *const *values, const int *lengths);
 
     // Local editing.
@@ -108,28 +111,57 @@ public:
     QVector<RowId> deletedRows() const { return m_deleted; }   // fetched rows deleted locally
     void forgetDeleted() { m_deleted.clear(); }
 
-    // Bytes held by the arena and the row index.
+    // Bytes held by the arena, the row index and the rows edited here.
     qint64 bytesUsed() const;
 
+    // The most rows a store holds; a fetch beyond it fails (pg::Error,
+    // SQLSTATE 54000) instead of reusing row identities.
+    static constexpr quint32 kMaxRows = 0x7fffffffu;
+
 private:
-    const char *packRow(const char *const *values, const int *lengths);
-    const char *packValues(const QVector<Value> &values);
-    char *allocate(size_t size);
+    struct FreeBlock { void operator()(char *p) const; };
+    using BlockPtr = std::unique_ptr<char, FreeBlock>;
+    // A block of the arena and the first fetched row packed into it: the
+    // fetched rows of a block follow each other, so a row's block is the
+    // last one that starts at or before its id.
+    struct Block {
+        BlockPtr data;
+        RowId first;
+    };
+
+    RowId nextId();
+    quint32 &entry(RowId id) { return m_pages[id >> kPageBits][id & kPageMask]; }
+    quint32 entry(RowId id) const { return m_pages[id >> kPageBits][id & kPageMask]; }
+    const char *record(RowId id, quint32 entry) const;
+    const char *current(RowId id) const { return record(id, entry(id)); }
+    const char *original(RowId id) const;
+    quint32 addLocal(const QVector<Value> &values);
     const char *valueAt(const char *row, int col, int *length) const;
+    QVector<Value> valuesOf(const char *row) const;
     void materializeOrder();
 
+    // The row index: one entry per RowId in pages of a fixed size (no page
+    // is ever moved or copied as the index grows). An entry is the offset
+    // of a fetched row's record in its block, or, with kLocal set, the
+    // number of a record packed here for a row inserted or edited locally.
+    static constexpr int kPageBits = 14;
+    static constexpr quint32 kPageMask = (1u << kPageBits) - 1;
+    static constexpr quint32 kLocal = 0x80000000u;
+
     QVector<FieldDef> m_fields;
-    std::vector<const char *> m_rows;          // by RowId: the current packed row
-    std::vector<RowId> m_order;                // visible order; empty means all rows in id order
-    bool m_ordered = false;                    // m_order is in use
-    QHash<RowId, const char *> m_original;     // fetched version of modified rows
-    QHash<RowId, bool> m_inserted;
+    std::vector<std::unique_ptr<quint32[]>> m_pages;
+    quint32 m_ids = 0;                         // RowIds handed out
+    std::vector<RowId> m_order;                // visible order while m_ordered
+    bool m_ordered = false;                    // rows were inserted or deleted locally
+    QHash<RowId, quint32> m_original;          // entry as fetched of a row edited
+    QSet<RowId> m_inserted;
     QVector<RowId> m_deleted;
-    struct FreeBlock { void operator()(char *p) const; };
-    std::vector<std::unique_ptr<char, FreeBlock>> m_blocks;
+    std::vector<Block> m_blocks;
     char *m_cur = nullptr;
     size_t m_left = 0;
     qint64 m_arenaBytes = 0;
+    std::vector<std::unique_ptr<char[]>> m_local;   // records of rows edited or inserted
+    qint64 m_localBytes = 0;
 };
 
 } // namespace pg

@@ -179,6 +179,81 @@ private slots:
         }
     }
 
+    // Values from empty to several MB, longer than any arena block, between
+    // small rows: each row is found again where it was packed, also rows
+    // fetched after rows inserted or edited locally, and the empty text
+    // stays apart from NULL in edited values too.
+    void storeLongValuesAndLocalRows()
+    {
+        pg::RowStore s;
+        s.setFields({{"n"}, {"v"}});
+        const QVector<int> sizes = {0, 1, 126, 127, 128, 16383, 16384, 70000, 3 << 20, 5, 9 << 20, 0, 1 << 20, 7};
+        auto valueOf = [](int row, int size) {
+            QByteArray v(size, char('a' + row % 26));
+            if (size > 2)
+                v[size - 1] = '!';   // a value cut short or run into the next shows
+            return v;
+        };
+        auto append = [&](int row) {
+            const int size = sizes[row % sizes.size()];
+            const QByteArray n = QByteArray::number(row);
+            const QByteArray v = valueOf(row, size);
+            const bool null = row % 5 == 4;
+            const char *vals[] = {n.constData(), null ? nullptr : v.constData()};
+            const int lens[] = {int(n.size()), null ? -1 : int(v.size())};
+            s.appendRow(vals, lens);
+        };
+        auto check = [&](pg::RowId id, int row) {
+            QCOMPARE(s.textById(id, 0), QString::number(row));
+            if (row % 5 == 4) {
+                QVERIFY(s.isNullById(id, 1));
+                return;
+            }
+            QVERIFY(!s.isNullById(id, 1));
+            int len = -1;
+            const char *p = s.dataById(id, 1, &len);
+            QVERIFY(p);
+            QCOMPARE(QByteArray(p, len), valueOf(row, sizes[row % sizes.size()]));
+        };
+        for (int row = 0; row < 30; ++row)
+            append(row);
+        // Local changes in the middle; then the fetch goes on.
+        const pg::RowId edited = s.rowId(10);
+        s.setValues(edited, {QByteArray(""), pg::Value()});
+        const pg::RowId inserted = s.insertRow(3, {pg::Value(), QByteArray("")});
+        for (int row = 30; row < 45; ++row)
+            append(row);
+        QCOMPARE(s.rowCount(), 46);
+
+        QVERIFY(!s.isNullById(edited, 0));
+        QCOMPARE(s.textById(edited, 0), QString(""));
+        QVERIFY(s.isNullById(edited, 1));
+        QVERIFY(s.isNullById(inserted, 0));
+        QVERIFY(!s.isNullById(inserted, 1));
+        QCOMPARE(s.values(inserted), (QVector<pg::Value>{pg::Value(), QByteArray("")}));
+        QCOMPARE(s.positionOf(inserted), 3);
+        for (int row = 0; row < 45; ++row) {
+            const pg::RowId id = s.rowId(row < 3 ? row : row + 1);
+            if (id == edited) {
+                QCOMPARE(s.originalText(id, 0), QString::number(row));
+                continue;
+            }
+            check(id, row);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("row %1").arg(row)));
+        }
+        s.revertRow(edited);
+        check(edited, 10);
+
+        // Cleared, the store starts again from the first row.
+        s.clearRows();
+        QCOMPARE(s.rowCount(), 0);
+        for (int row = 0; row < 3; ++row)
+            append(row);
+        for (int row = 0; row < 3; ++row)
+            check(s.rowId(row), row);
+    }
+
     // Local inserts and deletes keep every row's identity; an edited row
     // keeps its fetched values until accepted or reverted.
     void storeEditing()

@@ -58,7 +58,7 @@ QString grantObjectText(int objType, const QString &schema, const QString &name,
 }
 
 ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema,
-                        const QString &name, qint64 oid)
+                        const QString &name, quint32 oid)
 {
     // The object, its owner and its list; the list exploded into one row per
     // privilege (a NULL list as the server's defaults for the kind, an empty
@@ -104,7 +104,7 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
                  "aclexplode(coalesce(x.acl, acldefault('%2', x.owner))) a ON true")
                  .arg(object, QString(QLatin1Char(defaultKind))));
     if (objType == ObjectKind::Function) {
-        q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+        q.paramByName(QStringLiteral("OID")).setAsOid(oid);
     } else {
         q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
         q.paramByName(QStringLiteral("NAME")).setAsString(name);

@@ -55,7 +55,7 @@ struct ObjectAcl {
 // 58; types for 55) or by oid (functions, 52). A NULL list reads as the
 // server's defaults for the kind; an empty list as no privileges at all.
 ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema,
-                        const QString &name, qint64 oid = -1);
+                        const QString &name, quint32 oid = 0);
 // The access lists of many relations (45/47) or sequences (58) in one
 // statement, in the order asked (found false for a missing object).
 QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVector<ObjectRef> &objects);

@@ -143,14 +143,14 @@ QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<Ta
     // the found foreign keys (their place in `out`), and the found keys
     // with an index (their place and the index's oid)
     QVector<int> foreignAt, indexedAt;
-    QVector<qint64> foreignOids, indexOids;
+    QVector<quint32> foreignOids, indexOids;
     for (q.first(); !q.eof(); q.next()) {
         const qint64 pos = q.fields(0).asLargeInt() - 1;
         if (pos < 0 || pos >= n)
             continue;
         ConstraintDef &def = out[int(pos)];
         def.found = true;
-        def.oid = q.fields(1).asLargeInt();
+        def.oid = q.fields(1).asOid();
         def.kind = q.fields(2).asString().front();
         def.check = q.fields(3).asString();
         def.refSchema = q.fields(4).asString();
@@ -176,7 +176,7 @@ QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<Ta
             def.method = q.fields(16).asString();
             def.predicate = q.fields(17).asString();
             indexedAt << int(pos);
-            indexOids << q.fields(14).asLargeInt();
+            indexOids << q.fields(14).asOid();
         }
     }
     auto place = [](const pg::Query &r, const QVector<int> &at) {
@@ -209,7 +209,7 @@ QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<Ta
 
     // the index's elements in key order; for an exclusion constraint with
     // its operator class, order and exclusion operator each
-    QVector<qint64> constraintOids;
+    QVector<quint32> constraintOids;
     for (int pos : indexedAt)
         constraintOids << out.at(pos).oid;
     pg::Query k(&conn);

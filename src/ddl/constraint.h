@@ -29,7 +29,7 @@ struct ExcludeElement {
 
 struct ConstraintDef {
     bool found = false;
-    qint64 oid = 0;
+    quint32 oid = 0;
     QString schema;             // of the table (and the constraint)
     QString table;
     QString name;

@@ -54,7 +54,7 @@ void splitNodeText(int type, const QString &text, QString &schema, QString &name
     }
 }
 
-qint64 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args)
+quint32 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args)
 {
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT p.oid, %1 FROM pg_proc p JOIN pg_namespace ns ON ns.oid = p.pronamespace "
@@ -64,15 +64,15 @@ qint64 findFunctionOid(pg::Connection &conn, const QString &schema, const QStrin
     q.paramByName(QStringLiteral("NAME")).setAsString(name);
     q.open();
     if (q.recordCount() == 1)
-        return q.fields(0).asLargeInt();
+        return q.fields(0).asOid();
     for (q.first(); !q.eof(); q.next())
         if (q.fields(1).asString() == args)
-            return q.fields(0).asLargeInt();
-    return -1;
+            return q.fields(0).asOid();
+    return 0;
 }
 
-qint64 findObjectOid(pg::Connection &conn, int type, const QString &schema, const QString &name,
-                     const QString &table, const QString &args)
+quint32 findObjectOid(pg::Connection &conn, int type, const QString &schema, const QString &name,
+                      const QString &table, const QString &args)
 {
     if (type == ObjectKind::Function)
         return findFunctionOid(conn, schema, name, args);
@@ -101,7 +101,7 @@ qint64 findObjectOid(pg::Connection &conn, int type, const QString &schema, cons
     q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
     q.paramByName(QStringLiteral("NAME")).setAsString(name);
     q.open();
-    return q.eof() ? -1 : q.fields(0).asLargeInt();
+    return q.eof() ? 0 : q.fields(0).asOid();
 }
 
 namespace {
@@ -181,34 +181,34 @@ struct Builder {
     const std::function<bool()> &stop;
     pg::Query level{&conn};
     pg::Query viewRule{&conn};
-    QVector<QPair<int, qint64>> path = {};
+    QVector<QPair<int, quint32>> path = {};
     bool stopped = false;
 
     void build(DepNode &node, int depth)
     {
-        if (stopped || node.object.oid < 0)
+        if (stopped || node.object.oid == 0)
             return;
         if (stop && stop()) {
             stopped = true;
             return;
         }
-        qint64 oid = node.object.oid;
+        quint32 oid = node.object.oid;
         if (node.object.type == ObjectKind::View && !referrers) {
             // a view references through its select rule
             viewRule.setSQL(QStringLiteral("SELECT r.oid FROM pg_rewrite r WHERE r.rulename = '_RETURN' AND r.ev_class = :OID"));
-            viewRule.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+            viewRule.paramByName(QStringLiteral("OID")).setAsOid(oid);
             viewRule.open();
             if (!viewRule.eof())
-                oid = viewRule.fields(0).asLargeInt();
+                oid = viewRule.fields(0).asOid();
         }
         level.setSQL(levelSQL(referrers));
-        level.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+        level.paramByName(QStringLiteral("OID")).setAsOid(oid);
         level.open();
         QVector<DepObject> found;
         for (level.first(); !level.eof(); level.next()) {
             DepObject o;
             o.type = kindCode(level.fields(1).asString());
-            o.oid = level.fields(2).asLargeInt();
+            o.oid = level.fields(2).asOid();
             o.schema = level.fields(3).asString();
             o.name = level.fields(4).asString();
             o.table = level.fields(5).asString();

@@ -27,7 +27,7 @@ struct DepObject {
     QString name;
     QString table;   // of a trigger or rule
     QString args;    // of a function: argument type names joined by ","
-    qint64 oid = -1; // views: the relation's oid
+    quint32 oid = 0; // views: the relation's oid; 0: none
 };
 
 struct DepNode {
@@ -45,12 +45,12 @@ void splitNodeText(int type, const QString &text, QString &schema, QString &name
 
 // The function of that schema and name: the only one when there is one,
 // else the overload whose argument type names (all modes) joined by ","
-// equal `args` exactly; -1 when none.
-qint64 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args);
-// The object's oid by its kind (functions through findFunctionOid); -1 when
+// equal `args` exactly; 0 when none.
+quint32 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args);
+// The object's oid by its kind (functions through findFunctionOid); 0 when
 // there is none.
-qint64 findObjectOid(pg::Connection &conn, int type, const QString &schema, const QString &name,
-                     const QString &table, const QString &args);
+quint32 findObjectOid(pg::Connection &conn, int type, const QString &schema, const QString &name,
+                      const QString &table, const QString &args);
 
 // Builds the tree below `root` (whose oid must be set) to `maxLevel` levels
 // (at least one), showing only the kinds in `shown`. referrers: the objects

@@ -16,11 +16,11 @@ QString functionArgTypesExpr(const QString &procAlias)
         .arg(procAlias);
 }
 
-QString functionArgTypeNames(pg::Connection &conn, qint64 oid)
+QString functionArgTypeNames(pg::Connection &conn, quint32 oid)
 {
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT %1 FROM pg_proc p WHERE p.oid = CAST(:OID AS oid)").arg(functionArgTypesExpr(QStringLiteral("p"))));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+    q.paramByName(QStringLiteral("OID")).setAsOid(oid);
     q.open();
     const QString out = q.eof() ? QString() : q.fields(0).asString();
     q.close();
@@ -91,7 +91,7 @@ void readRow(const pg::Query &q, FunctionDef &def)
     int c = 1;
     auto next = [&] { return q.fields(c++); };
     def.found = true;
-    def.oid = next().asLargeInt();
+    def.oid = next().asOid();
     def.schema = next().asString();
     def.name = next().asString();
     def.kind = firstChar(next().asString(), QLatin1Char('f'));
@@ -220,7 +220,7 @@ QString routineSignature(const FunctionDef &def, const QString &prefix)
     return prefix + QuoteCatalogIdent(def.name) + QLatin1Char('(') + args + QLatin1Char(')');
 }
 
-QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<qint64> &oids)
+QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<quint32> &oids)
 {
     QVector<FunctionDef> out(oids.size());
     for (int i = 0; i < oids.size(); ++i)
@@ -243,7 +243,7 @@ QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<qint64
     return out;
 }
 
-FunctionDef loadFunctionDef(pg::Connection &conn, qint64 oid)
+FunctionDef loadFunctionDef(pg::Connection &conn, quint32 oid)
 {
     return loadFunctionDefs(conn, {oid}).constFirst();
 }

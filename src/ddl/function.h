@@ -42,7 +42,7 @@ struct AggregateParts {
 
 struct FunctionDef {
     bool found = false;
-    qint64 oid = -1;
+    quint32 oid = 0;   // 0: not read from the catalog
     QString schema;
     QString name;
     QChar kind = QLatin1Char('f');  // f function, p procedure, a aggregate, w window function
@@ -72,11 +72,11 @@ QString routineSignature(const FunctionDef &def, const QString &prefix);
 // row named `procAlias`, for statements that list routines, and the text of
 // one routine by oid ("" when there is none).
 QString functionArgTypesExpr(const QString &procAlias);
-QString functionArgTypeNames(pg::Connection &conn, qint64 oid);
+QString functionArgTypeNames(pg::Connection &conn, quint32 oid);
 
 // Reads routines by oid, in the order asked (found false for a missing one).
-QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<qint64> &oids);
-FunctionDef loadFunctionDef(pg::Connection &conn, qint64 oid);
+QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<quint32> &oids);
+FunctionDef loadFunctionDef(pg::Connection &conn, quint32 oid);
 // Reads every routine of the given schema and name pairs (all overloads),
 // for reading a script output's selection ahead.
 QVector<FunctionDef> loadFunctionDefsByName(pg::Connection &conn, const QVector<ObjectRef> &names);

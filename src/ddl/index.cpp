@@ -117,7 +117,7 @@ QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &
     q.open();
     // the found ones: their place in `out`, oid, key elements and key count
     QVector<int> at;
-    QVector<qint64> oids;
+    QVector<quint32> oids;
     QVector<QStringList> elements;
     QVector<int> keyCounts;
     for (q.first(); !q.eof(); q.next()) {
@@ -126,7 +126,7 @@ QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &
             continue;
         IndexDef &def = out[int(pos)];
         def.found = true;
-        def.oid = q.fields(1).asLargeInt();
+        def.oid = q.fields(1).asOid();
         def.table = q.fields(2).asString();
         def.tableKind = q.fields(3).asString().front();
         def.method = q.fields(4).asString();

@@ -30,7 +30,7 @@ struct IndexKey {
 
 struct IndexDef {
     bool found = false;
-    qint64 oid = 0;
+    quint32 oid = 0;
     QString schema;          // of the index and of its table
     QString name;
     QString table;

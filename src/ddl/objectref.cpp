@@ -24,7 +24,7 @@ QString textArrayLiteral(const QStringList &items)
     return out;
 }
 
-QString oidArrayLiteral(const QVector<qint64> &oids)
+QString oidArrayLiteral(const QVector<quint32> &oids)
 {
     QString out;
     out.reserve(oids.size() * 8 + 2);

@@ -29,7 +29,7 @@ struct TableObjectRef {
 // and \ escaped), to be bound as a parameter and cast: CAST(:NAMES AS text[]).
 QString textArrayLiteral(const QStringList &items);
 // The text form of an oid[] value, to be bound and cast: CAST(:OIDS AS oid[]).
-QString oidArrayLiteral(const QVector<qint64> &oids);
+QString oidArrayLiteral(const QVector<quint32> &oids);
 
 // The schemas and the names of `refs` as two text[] literals, element by
 // element; the bulk loaders unnest them WITH ORDINALITY to keep the order.

@@ -34,7 +34,7 @@ TableDef uneditedTableDef(const TableDef &loaded)
 }
 
 bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema, const QString &name,
-                       const QString &table, qint64 oid, const ObjectScriptOptions &options, QStringList *lines)
+                       const QString &table, quint32 oid, const ObjectScriptOptions &options, QStringList *lines)
 {
     // Catalog names as read: a name may begin or end with blanks.
     const QString &s = schema, &n = name, &t = table;

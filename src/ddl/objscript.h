@@ -36,6 +36,6 @@ TableDef uneditedTableDef(const TableDef &loaded);
 // 127) from `cache`: `oid` names a routine, `table` the table of a trigger or
 // rule. False when the cache does not hold the object.
 bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema, const QString &name,
-                       const QString &table, qint64 oid, const ObjectScriptOptions &options, QStringList *lines);
+                       const QString &table, quint32 oid, const ObjectScriptOptions &options, QStringList *lines);
 
 } // namespace ddl

@@ -92,7 +92,7 @@ QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef
             continue;
         RuleDef &def = out[int(pos)];
         def.found = true;
-        def.oid = q.fields(1).asLargeInt();
+        def.oid = q.fields(1).asOid();
         def.event = q.fields(2).asString().front();
         def.instead = q.fields(3).asBoolean();
         def.comment = q.fields(7).asString();
@@ -109,7 +109,7 @@ QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef
         }
     }
     // the rules switched off
-    QVector<qint64> oids;
+    QVector<quint32> oids;
     for (const RuleDef &d : out)
         if (d.found)
             oids << d.oid;
@@ -117,9 +117,9 @@ QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef
         q.setSQL(QStringLiteral("SELECT oid FROM pg_rewrite WHERE oid = ANY (CAST(:OIDS AS oid[])) AND ev_enabled = 'D'"));
         q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
         q.open();
-        QSet<qint64> off;
+        QSet<quint32> off;
         for (q.first(); !q.eof(); q.next())
-            off.insert(q.fields(0).asLargeInt());
+            off.insert(q.fields(0).asOid());
         for (RuleDef &d : out)
             d.disabled = d.found && off.contains(d.oid);
     }

@@ -15,7 +15,7 @@ namespace ddl {
 
 struct RuleDef {
     bool found = false;
-    qint64 oid = 0;
+    quint32 oid = 0;
     QString schema;       // of the relation
     QString table;
     QString name;

@@ -86,7 +86,7 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
     }
 }
 
-const FunctionDef *ScriptCache::function(qint64 oid) const
+const FunctionDef *ScriptCache::function(quint32 oid) const
 {
     const auto it = m_functions.constFind(oid);
     return it == m_functions.constEnd() ? nullptr : &*it;

@@ -75,7 +75,7 @@ public:
     const ConstraintDef *constraint(const QString &schema, const QString &table, const QString &name) const;
     const TriggerDef *trigger(const QString &schema, const QString &table, const QString &name) const;
     const RuleDef *rule(const QString &schema, const QString &table, const QString &name) const;
-    const FunctionDef *function(qint64 oid) const;
+    const FunctionDef *function(quint32 oid) const;
     const TypeDef *type(const QString &schema, const QString &name) const;
     // objType as loadObjectAcl takes it (45/47 tables and views, 58 sequences).
     const ObjectAcl *acl(int objType, const QString &schema, const QString &name) const;
@@ -91,7 +91,7 @@ private:
     QHash<QString, ConstraintDef> m_constraints;   // keyed by schema, table and name
     QHash<QString, TriggerDef> m_triggers;
     QHash<QString, RuleDef> m_rules;
-    QHash<qint64, FunctionDef> m_functions;
+    QHash<quint32, FunctionDef> m_functions;
     QHash<QString, TypeDef> m_types;
     QHash<QString, ObjectAcl> m_acls;
     const ScriptPlan *m_plan = nullptr;   // "<code>\x01<schema>\x01<name>", 47 stored as 45

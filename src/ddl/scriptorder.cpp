@@ -48,7 +48,7 @@ QString chosenRows()
 void bindChosen(pg::Query &q, const QVector<OrderObject> &objects)
 {
     QStringList ords, codes, schemas, tables, names;
-    QVector<qint64> oids;
+    QVector<quint32> oids;
     for (int i = 0; i < objects.size(); ++i) {
         const OrderObject &o = objects.at(i);
         ords << QString::number(i);
@@ -56,7 +56,7 @@ void bindChosen(pg::Query &q, const QVector<OrderObject> &objects)
         schemas << o.schema;
         tables << o.table;
         names << o.name;
-        oids << (o.oid > 0 ? o.oid : 0);
+        oids << o.oid;
     }
     q.paramByName(QStringLiteral("ORDS")).setAsString(QLatin1Char('{') + ords.join(QLatin1Char(',')) + QLatin1Char('}'));
     q.paramByName(QStringLiteral("CODES")).setAsString(QLatin1Char('{') + codes.join(QLatin1Char(',')) + QLatin1Char('}'));

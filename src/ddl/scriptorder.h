@@ -25,7 +25,7 @@ struct OrderObject {
     QString schema;
     QString name;
     QString table;
-    qint64 oid = -1;
+    quint32 oid = 0;   // 0: none
 };
 
 // One edge of the order: `before` is made ahead of `after`. An edge that a

@@ -52,7 +52,7 @@ static RelOptions onlyVacuum(const RelOptions &all)
 RelOptions StorageDef::vacuumOptions() const { return onlyVacuum(options); }
 RelOptions StorageDef::toastVacuumOptions() const { return onlyVacuum(toastOptions); }
 
-qint64 relationOid(pg::Connection &conn, const QString &schema, const QString &name)
+quint32 relationOid(pg::Connection &conn, const QString &schema, const QString &name)
 {
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
@@ -60,22 +60,22 @@ qint64 relationOid(pg::Connection &conn, const QString &schema, const QString &n
     q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
     q.paramByName(QStringLiteral("NAME")).setAsString(name);
     q.open();
-    return q.eof() ? 0 : q.fields(0).asLargeInt();
+    return q.eof() ? 0 : q.fields(0).asOid();
 }
 
-StorageDef loadStorageDef(pg::Connection &conn, qint64 oid)
+StorageDef loadStorageDef(pg::Connection &conn, quint32 oid)
 {
     return loadStorageDefs(conn, {oid}).value(0);
 }
 
-QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<qint64> &oids)
+QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<quint32> &oids)
 {
     QVector<StorageDef> out(oids.size());
     if (oids.isEmpty())
         return out;
     // Each relation is filled once, at the first place it was asked at, and
     // copied to any later place that asks for it again.
-    QHash<qint64, int> at;
+    QHash<quint32, int> at;
     for (int i = 0; i < oids.size(); ++i)
         if (!at.contains(oids.at(i)))
             at.insert(oids.at(i), i);
@@ -103,9 +103,9 @@ QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<qint64> 
     q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
     q.open();
     // a partition is attached, not inherited: it lists no parents
-    QSet<qint64> partitions;
+    QSet<quint32> partitions;
     for (q.first(); !q.eof(); q.next()) {
-        const qint64 oid = q.fields(0).asLargeInt();
+        const quint32 oid = q.fields(0).asOid();
         const auto it = at.constFind(oid);
         if (it == at.constEnd())
             continue;
@@ -128,7 +128,7 @@ QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<qint64> 
             target.insert(q.fields(2).asString().toLower(), q.fields(3).asString());
         }
     }
-    for (const qint64 oid : partitions)
+    for (const quint32 oid : partitions)
         out[at.value(oid)].parents.clear();
     for (int i = 0; i < oids.size(); ++i) {
         const int first = at.value(oids.at(i));

@@ -37,7 +37,7 @@ using RelOptions = QMap<QString, QString>;   // option name -> stored text
 
 struct StorageDef {
     bool found = false;
-    qint64 oid = 0;
+    quint32 oid = 0;
     QChar relkind = QLatin1Char('r');
     QChar persistence = QLatin1Char('p');    // p permanent, u unlogged, t temporary
     bool hasToast = false;
@@ -55,12 +55,12 @@ struct StorageDef {
 // Reads the storage of a relation by its oid (indexes too: only tablespace
 // and options). Parents are read by the child's oid; a partition lists no
 // parents (it is attached, not inherited). Not found: found is false.
-StorageDef loadStorageDef(pg::Connection &conn, qint64 oid);
+StorageDef loadStorageDef(pg::Connection &conn, quint32 oid);
 // The same for many relations in a fixed number of statements, in the order
 // asked (found false for an oid that is no relation).
-QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<qint64> &oids);
+QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<quint32> &oids);
 // The oid of schema.name among relations; 0 when there is none.
-qint64 relationOid(pg::Connection &conn, const QString &schema, const QString &name);
+quint32 relationOid(pg::Connection &conn, const QString &schema, const QString &name);
 
 // A stored number written with an exponent ("1e-3") as plain decimals
 // ("0.001"), for entry fields that take digits and a point only; any other

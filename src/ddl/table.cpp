@@ -31,14 +31,14 @@ QString granteeText(const QString &grantee)
 }
 
 // "grantee|grantor|KEYWORD|g" items of an exploded access list.
-QStringList explodedAcl(pg::Connection &conn, const QString &aclExpression, const QString &from, qint64 oid, int attnum = 0)
+QStringList explodedAcl(pg::Connection &conn, const QString &aclExpression, const QString &from, quint32 oid, int attnum = 0)
 {
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
                             "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
                             "FROM %1, aclexplode(%2) a WHERE x.oid = :OID%3")
                  .arg(from, aclExpression, attnum ? QStringLiteral(" AND x.attnum = :ATTNUM") : QString()));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(oid);
+    q.paramByName(QStringLiteral("OID")).setAsOid(oid);
     if (attnum)
         q.paramByName(QStringLiteral("ATTNUM")).setAsInteger(attnum);
     q.open();
@@ -351,9 +351,9 @@ void loadDependents(pg::Connection &conn, TableDef &def)
         "c.relacl IS NULL, c.oid, max(v.depth) "
         "FROM v JOIN pg_class c ON c.oid = v.oid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "GROUP BY n.nspname, c.relname, c.relkind, c.oid ORDER BY max(v.depth), c.oid"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
+    q.paramByName(QStringLiteral("OID")).setAsOid(def.oid);
     q.open();
-    QVector<qint64> viewOids;
+    QVector<quint32> viewOids;
     for (q.first(); !q.eof(); q.next()) {
         const QString kind = q.fields(2).asString();
         const QString described = qualified(q.fields(0).asString(), q.fields(1).asString());
@@ -373,7 +373,7 @@ void loadDependents(pg::Connection &conn, TableDef &def)
         v.owner = q.fields(5).asString();
         v.comment = q.fields(6).asString();
         v.aclDefault = q.fields(7).asBoolean();
-        viewOids << q.fields(8).asLargeInt();
+        viewOids << q.fields(8).asOid();
         def.views << v;
     }
     for (int i = 0; i < def.views.size(); ++i)
@@ -408,7 +408,7 @@ void loadDependents(pg::Connection &conn, TableDef &def)
             "FROM pg_trigger t JOIN pg_description d ON d.objoid = t.oid AND d.classoid = 'pg_trigger'::regclass "
             "WHERE t.tgrelid = :OID AND NOT t.tgisinternal "
             "ORDER BY 1, 2, 3"));
-        q.paramByName(QStringLiteral("OID")).setAsInteger(viewOids.at(i));
+        q.paramByName(QStringLiteral("OID")).setAsOid(viewOids.at(i));
         q.open();
         for (q.first(); !q.eof(); q.next())
             def.views[i].extras << q.fields(3).asString();
@@ -419,7 +419,7 @@ void loadDependents(pg::Connection &conn, TableDef &def)
         "JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE k.contype = 'f' AND k.confrelid = :OID AND k.conrelid <> :OID AND k.conislocal "
         "ORDER BY n.nspname, c.relname, k.conname"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
+    q.paramByName(QStringLiteral("OID")).setAsOid(def.oid);
     q.open();
     for (q.first(); !q.eof(); q.next())
         def.incomingKeys.push_back({q.fields(0).asString(), q.fields(1).asString(), q.fields(2).asString(),
@@ -448,7 +448,7 @@ void loadDependents(pg::Connection &conn, TableDef &def)
         "AND NOT (d.classid = 'pg_class'::regclass AND d.objsubid = 0 AND d.objid IN ("
         "    SELECT c.oid FROM pg_class c WHERE c.relkind = 'S')) "
         "ORDER BY 1"));
-    q.paramByName(QStringLiteral("OID")).setAsInteger(def.oid);
+    q.paramByName(QStringLiteral("OID")).setAsOid(def.oid);
     q.open();
     for (q.first(); !q.eof(); q.next())
         def.blockers << q.fields(0).asString();
@@ -478,8 +478,8 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     // Every property is one statement over all the tables; rows come back
     // grouped by table and are put in place through the table's oid. A
     // table asked twice is filled once and copied.
-    QHash<qint64, int> at;
-    QVector<qint64> oids;
+    QHash<quint32, int> at;
+    QVector<quint32> oids;
     pg::Query q(&conn);
     q.setSQL(QStringLiteral(
         "SELECT o.ord, c.oid, c.relkind::text, pg_get_userbyid(c.relowner), current_user::text, "
@@ -514,7 +514,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
             continue;
         TableDef &def = out[int(ord)];
         def.found = true;
-        def.oid = q.fields(1).asLargeInt();
+        def.oid = q.fields(1).asOid();
         if (at.contains(def.oid))
             continue;
         at.insert(def.oid, int(ord));
@@ -540,7 +540,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     if (oids.isEmpty())
         return out;
     const QString list = oidArrayLiteral(oids);
-    auto target = [&](qint64 oid) -> TableDef * {
+    auto target = [&](quint32 oid) -> TableDef * {
         const auto it = at.constFind(oid);
         return it == at.constEnd() ? nullptr : &out[*it];
     };
@@ -550,7 +550,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         q.paramByName(QStringLiteral("OIDS")).setAsString(list);
         q.open();
         for (q.first(); !q.eof(); q.next())
-            if (TableDef *def = target(q.fields(0).asLargeInt()))
+            if (TableDef *def = target(q.fields(0).asOid()))
                 row(def);
     };
     auto aclItem = [&](int from) {
@@ -722,12 +722,12 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     });
     {
         QVector<ObjectRef> refs;
-        for (const qint64 oid : oids)
+        for (const quint32 oid : oids)
             for (const TableIndex &ix : target(oid)->indexes)
                 refs.push_back(ObjectRef{ix.schema, ix.name});
         const QVector<IndexDef> read = loadIndexDefs(conn, refs);
         int next = 0;
-        for (const qint64 oid : oids)
+        for (const quint32 oid : oids)
             for (TableIndex &ix : target(oid)->indexes)
                 ix.def = read.value(next++);
     }

@@ -105,7 +105,7 @@ struct IncomingForeignKey {
 
 struct TableDef {
     bool found = false;
-    qint64 oid = 0;
+    quint32 oid = 0;
     QString schema;
     QString name;
     QChar relkind = QLatin1Char('r');

@@ -146,7 +146,7 @@ QVector<TriggerDef> loadTriggerDefs(pg::Connection &conn, const QVector<TableObj
             continue;
         TriggerDef &def = out[int(pos)];
         def.found = true;
-        def.oid = q.fields(1).asLargeInt();
+        def.oid = q.fields(1).asOid();
         applyTriggerType(def, q.fields(2).asInteger());
         def.relkind = q.fields(3).asString().front();
         def.constraint = q.fields(4).asBoolean();

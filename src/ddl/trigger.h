@@ -20,7 +20,7 @@ enum class TriggerTiming { Before, After, InsteadOf };
 
 struct TriggerDef {
     bool found = false;
-    qint64 oid = 0;
+    quint32 oid = 0;
     QString schema;            // of the relation
     QString table;
     QChar relkind = QLatin1Char('r');

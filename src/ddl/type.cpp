@@ -104,7 +104,7 @@ QVector<TypeDef> loadTypeDefs(pg::Connection &conn, const QVector<ObjectRef> &ty
         int c = 1;
         auto next = [&] { return q.fields(c++); };
         def.found = true;
-        def.oid = next().asLargeInt();
+        def.oid = next().asOid();
         def.kind = firstOf(next().asString(), QLatin1Char('c'));
         def.comment = next().asString();
         def.owner = next().asString();

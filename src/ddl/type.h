@@ -61,7 +61,7 @@ struct DomainParts {
 
 struct TypeDef {
     bool found = false;
-    qint64 oid = -1;
+    quint32 oid = 0;   // 0: not read from the catalog
     QString schema;
     QString name;
     QChar kind = QLatin1Char('c');   // typtype: c, e, r, b, p, m, d

@@ -243,14 +243,14 @@ ViewDependents loadViewDependents(pg::Connection &conn, const QString &schema, c
     d.owner = q.fields(0).asString();
     d.currentUser = q.fields(1).asString();
     d.aclDefault = q.fields(2).asBoolean();
-    const qint64 oid = q.fields(3).asLargeInt();
+    const quint32 oid = q.fields(3).asOid();
 
     pg::Query i(&conn);
     i.setSQL(QStringLiteral(
         "SELECT ic.relname, pg_get_indexdef(x.indexrelid), COALESCE(obj_description(x.indexrelid, 'pg_class'), '') "
         "FROM pg_index x JOIN pg_class ic ON ic.oid = x.indexrelid WHERE x.indrelid = CAST(:OID AS oid) "
         "ORDER BY ic.relname"));
-    i.paramByName(QStringLiteral("OID")).setAsString(QString::number(oid));
+    i.paramByName(QStringLiteral("OID")).setAsOid(oid);
     i.open();
     for (i.first(); !i.eof(); i.next())
         d.indexes.push_back({i.fields(0).asString(), i.fields(1).asString(), i.fields(2).asString()});
@@ -261,7 +261,7 @@ ViewDependents loadViewDependents(pg::Connection &conn, const QString &schema, c
         "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
         "FROM pg_class c, aclexplode(c.relacl) WITH ORDINALITY a "
         "WHERE c.oid = CAST(:OID AS oid) ORDER BY a.ordinality"));
-    g.paramByName(QStringLiteral("OID")).setAsString(QString::number(oid));
+    g.paramByName(QStringLiteral("OID")).setAsOid(oid);
     g.open();
     for (g.first(); !g.eof(); g.next())
         d.grants.push_back({g.fields(0).asString(), g.fields(1).asString(), g.fields(2).asString(),
@@ -275,7 +275,7 @@ ViewDependents loadViewDependents(pg::Connection &conn, const QString &schema, c
         "JOIN pg_class r ON r.oid = rw.ev_class JOIN pg_namespace rn ON rn.oid = r.relnamespace "
         "WHERE dp.classid = 'pg_rewrite'::regclass AND dp.refclassid = 'pg_class'::regclass "
         "AND dp.refobjid = CAST(:OID AS oid) AND r.oid <> CAST(:OID AS oid) ORDER BY 1"));
-    v.paramByName(QStringLiteral("OID")).setAsString(QString::number(oid));
+    v.paramByName(QStringLiteral("OID")).setAsOid(oid);
     v.open();
     for (v.first(); !v.eof(); v.next())
         d.views << v.fields(0).asString();

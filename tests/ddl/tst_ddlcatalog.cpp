@@ -31,7 +31,7 @@ class TestDdlCatalog : public QObject
     void exec(const QString &sql) { ddltest::exec(conn, sql); }
 
     // The grant table of s.t for the roles given, loaded from the server.
-    ddl::GrantTable grants(int kind, const QString &name, const QStringList &roles, qint64 oid = -1)
+    ddl::GrantTable grants(int kind, const QString &name, const QStringList &roles, quint32 oid = 0)
     {
         ddl::GrantTable t;
         t.objType = kind;
@@ -143,7 +143,7 @@ class TestDdlCatalog : public QObject
         exec(QStringLiteral("CREATE TABLE s.st(a int, b text) WITH (autovacuum_vacuum_scale_factor = 2.5, "
                             "autovacuum_enabled = on, fillfactor = 70, toast.autovacuum_vacuum_threshold = 100);"
                             "CREATE TABLE s.p1(a int); CREATE TABLE s.p2(b int); CREATE TABLE s.c() INHERITS (s.p2, s.p1)"));
-        const qint64 oid = ddl::relationOid(conn, QStringLiteral("s"), QStringLiteral("st"));
+        const quint32 oid = ddl::relationOid(conn, QStringLiteral("s"), QStringLiteral("st"));
         const ddl::StorageDef before = ddl::loadStorageDef(conn, oid);
         QVERIFY(before.found);
         QCOMPARE(before.options.value("autovacuum_vacuum_scale_factor"), QStringLiteral("2.5"));
@@ -231,10 +231,10 @@ class TestDdlCatalog : public QObject
                  (QStringList{"s.dt_id_seq", "s.dt_v", "s.dv"}));
 
         // overloads are told apart by their argument type names
-        const qint64 o1 = ddl::findFunctionOid(conn, "s", "ov", "int4");
-        const qint64 o2 = ddl::findFunctionOid(conn, "s", "ov", "int4,text");
+        const quint32 o1 = ddl::findFunctionOid(conn, "s", "ov", "int4");
+        const quint32 o2 = ddl::findFunctionOid(conn, "s", "ov", "int4,text");
         QVERIFY(o1 > 0 && o2 > 0 && o1 != o2);
-        QCOMPARE(ddl::findFunctionOid(conn, "s", "ov", "text"), qint64(-1));
+        QCOMPARE(ddl::findFunctionOid(conn, "s", "ov", "text"), 0u);
         QVERIFY(ddl::findFunctionOid(conn, "s", "trg", "whatever") > 0);   // only one: found whatever the text
 
         // the cycle ends: cy -> cyf -> cyv -> cy (listed, not followed)
@@ -365,12 +365,12 @@ class TestDdlCatalog : public QObject
             q.setSQL(QStringLiteral("SELECT CAST(CAST(:SIG AS regprocedure) AS oid)"));
             q.paramByName(QStringLiteral("SIG")).setAsString(sig);
             q.open();
-            return q.fields(0).asLargeInt();
+            return q.fields(0).asOid();
         };
         QCOMPARE(ddl::functionArgTypeNames(conn, oidOf(QStringLiteral("s.fa(int, int[])"))), QStringLiteral("int4,text,_int4"));
         QCOMPARE(ddl::functionArgTypeNames(conn, oidOf(QStringLiteral("s.fn()"))), QString());
         QCOMPARE(ddl::functionArgTypeNames(conn, 1), QString());
-        const qint64 fa = oidOf(QStringLiteral("s.fa(int, int[])"));
+        const quint32 fa = oidOf(QStringLiteral("s.fa(int, int[])"));
         QCOMPARE(ddl::findFunctionOid(conn, QStringLiteral("s"), QStringLiteral("fa"), QStringLiteral("int4,text,_int4")), fa);
     }
 

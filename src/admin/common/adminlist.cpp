@@ -303,7 +303,7 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
             file = path.mid(folder.size());
         }
         qxtext::CheckedFile out(path, !one);
-        session->OutputScript(type, QString(), item->Caption(), out.device(), QString(), QString(), -1, QString());
+        session->OutputScript(type, QString(), item->Caption(), out.device(), QString(), QString(), 0, QString());
         if (grants && ScriptOption.Grant) {
             if (ScriptOption.GrantMode == 0 || one) {
                 objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), out.device(), 2, QString(), QString());

@@ -432,7 +432,7 @@ void TfrmTBS::Compile(QObject *Sender)
     if (relocate)
         CheckLocation(run);
     if (exists)
-        session->SaveBeforeSource(QString(), ObjectName(), ObjectKind::Tablespace, -1, QString());
+        session->SaveBeforeSource(QString(), ObjectName(), ObjectKind::Tablespace, 0, QString());
     // A relocation runs to its first failure and no further: what went
     // before is done (the old tablespace is gone once its DROP ran), so the
     // rest would only fail on or change a half-made tablespace.
@@ -462,7 +462,7 @@ void TfrmTBS::Compile(QObject *Sender)
         // the window keeps the user's change
         return;
     }
-    session->SaveAfterSource(QString(), ObjectName(), ObjectKind::Tablespace, -1, QString());
+    session->SaveAfterSource(QString(), ObjectName(), ObjectKind::Tablespace, 0, QString());
     const bool wasNew = IsNew();
     SetIsNew(false);
     if (wasNew && TfrmDDLExec::ErrorCount() > 0 && !ddl::loadTablespaceDef(session->dbsMain, ObjectName()).found) {

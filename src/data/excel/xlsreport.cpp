@@ -293,7 +293,7 @@ bool LoadObjectReport(pg::Connection &conn, int kind, const QString &schema, con
         const QSet<int> kinds{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
                               ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
         const int level = std::max(1, qxOption.CrossLevel);
-        if (root.oid >= 0) {
+        if (root.oid != 0) {
             out.cross = CrossText(ddl::buildDependencyTree(conn, root, false, level, kinds));
             out.coverCross = CrossText(ddl::buildDependencyTree(conn, root, true, level, kinds));
         }

@@ -589,7 +589,7 @@ void TqxGridModel::ensureTarget() const
         m_target = t;
         return;
     }
-    const unsigned table = fields.first().tableOid;
+    const quint32 table = fields.first().tableOid;
     QSet<int> shown;
     for (const pg::FieldDef &d : fields) {
         if (d.tableOid == 0 || d.tableColumn <= 0 || d.tableOid != table) {
@@ -610,7 +610,7 @@ void TqxGridModel::ensureTarget() const
         pg::Query q(conn);
         q.setSQL(QStringLiteral("SELECT n.nspname, c.relname, c.relkind IN ('r', 'p') FROM pg_catalog.pg_class c "
                                 "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = CAST(:oid AS oid)"));
-        q.paramByName(QStringLiteral("oid")).setAsInteger(table);
+        q.paramByName(QStringLiteral("oid")).setAsOid(table);
         q.open();
         if (q.eof()) {
             t.reason = QStringLiteral("元の表が見つからないため、編集できません。");
@@ -629,7 +629,7 @@ void TqxGridModel::ensureTarget() const
                                 "WHERE a.attrelid = CAST(:oid AS oid) AND a.attnum > 0 AND NOT a.attisdropped")
                      .arg(version >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"),
                           version >= 100000 ? QStringLiteral("a.attidentity = 'a'") : QStringLiteral("false")));
-        q.paramByName(QStringLiteral("oid")).setAsInteger(table);
+        q.paramByName(QStringLiteral("oid")).setAsOid(table);
         q.open();
         QHash<int, QString> names;
         QHash<int, QString> serverFilled;
@@ -651,7 +651,7 @@ void TqxGridModel::ensureTarget() const
         // The primary key, when the result holds all its columns.
         q.setSQL(QStringLiteral("SELECT CAST(unnest(i.indkey) AS int) FROM pg_catalog.pg_index i "
                                 "WHERE i.indrelid = CAST(:oid AS oid) AND i.indisprimary"));
-        q.paramByName(QStringLiteral("oid")).setAsInteger(table);
+        q.paramByName(QStringLiteral("oid")).setAsOid(table);
         q.open();
         QVector<int> keys;
         bool haveAll = !q.eof();

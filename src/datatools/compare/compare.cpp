@@ -121,10 +121,10 @@ QString aclEntryText(const QString &grantee, const QString &privilege, bool gran
 // The privileges of one side's routines (by oid) and types (by schema and
 // name), each as its sorted grant lines, read in one statement per kind.
 struct SideAcls {
-    QHash<qint64, QString> routines;
+    QHash<quint32, QString> routines;
     QHash<QString, QString> types;   // schema \x01 name
 
-    void load(pg::Connection &conn, const QVector<qint64> &oids, const QVector<ddl::ObjectRef> &typeRefs)
+    void load(pg::Connection &conn, const QVector<quint32> &oids, const QVector<ddl::ObjectRef> &typeRefs)
     {
         const QString entries = QStringLiteral(
             "COALESCE((SELECT string_agg(g.line, E'\\n' ORDER BY g.line) FROM (SELECT CASE WHEN a.grantee = 0 "
@@ -137,7 +137,7 @@ struct SideAcls {
             q.paramByName(QStringLiteral("OIDS")).setAsString(ddl::oidArrayLiteral(oids));
             q.open();
             for (; !q.eof(); q.next())
-                routines.insert(q.fields(0).asString().toLongLong(), q.fields(1).asString());
+                routines.insert(q.fields(0).asOid(), q.fields(1).asString());
             q.close();
         }
         if (!typeRefs.isEmpty()) {
@@ -167,7 +167,7 @@ public:
         : m_options(options), m_dropEmptyLines(dropEmptyLines), m_schema(schemaFree ? side.schema : QString())
     {
         QVector<ddl::ScriptObject> wanted;
-        QVector<qint64> oids;
+        QVector<quint32> oids;
         QVector<ddl::ObjectRef> types;
         wanted.reserve(objects.size());
         for (const RecSelInf *o : objects) {
@@ -334,7 +334,7 @@ ColSelInf ReadObjectList(pg::Connection &conn, const QVector<int> &codes, const 
         e.strSchemaNm = q.fields(2).asString();
         e.strParam = q.fields(4).asString();
         e.strResult = q.fields(5).asString();
-        e.intOID = q.fields(6).asString().toLongLong();
+        e.intOID = q.fields(6).asOid();   // the -1 of the other kinds reads as 0
         e.strTblNm = q.fields(7).asString();
         out.push_back(e);
     }
@@ -404,6 +404,11 @@ QString VerdictText(Verdict v)
     case Verdict::Error: return QStringLiteral("比較エラー");
     }
     return QString();
+}
+
+QString OidText(quint32 oid)
+{
+    return oid ? QString::number(oid) : QStringLiteral("-1");
 }
 
 bool SchemaFree(const QString &schema1, const QString &schema2)
@@ -522,8 +527,8 @@ QVector<CompRow> Compare(const Request &request, const std::function<bool()> &st
             row.sup1 = supplement(e, 1);
             row.sup2 = supplement(e, 2);
             row.verdict = verdict;
-            row.oid1 = verdict == Verdict::Only1 ? e.intOID : -1;
-            row.oid2 = verdict == Verdict::Only2 ? e.intOID : -1;
+            row.oid1 = verdict == Verdict::Only1 ? e.intOID : 0;
+            row.oid2 = verdict == Verdict::Only2 ? e.intOID : 0;
             rows << row;
         }
     };

@@ -27,7 +27,7 @@ struct RecSelInf {
     QString strObjTyp;   // TABLE, INDEX, VIEW, FUNCTION, TYPE, TRIGGER, SEQUENCE, RULE
     QString strParam;    // a function's argument type names joined by ","; a type's typtype
     QString strResult;   // a function's return type name
-    qint64 intOID = -1;  // a function's oid
+    quint32 intOID = 0;  // a function's oid; 0 for every other kind
     QString strTblNm;    // a trigger's or rule's table
 };
 using ColSelInf = QVector<RecSelInf>;
@@ -65,8 +65,11 @@ QString VerdictText(Verdict v);
 struct CompRow {
     QString name, schema, kind, sup1, sup2;
     Verdict verdict = Verdict::Equal;
-    qint64 oid1 = -1, oid2 = -1;
+    quint32 oid1 = 0, oid2 = 0;   // a function's oid on each side; 0: none
 };
+
+// A side's oid as the result list shows it: "-1" for none.
+QString OidText(quint32 oid);
 
 struct Side {
     pg::Connection *conn = nullptr;

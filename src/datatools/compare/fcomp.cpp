@@ -395,7 +395,7 @@ void TfrmComp::runCompare()
     for (const compare::CompRow &row : rows)
         lstComp->AddItem(row.name,
                          {row.schema, row.kind, row.sup1, row.sup2, compare::VerdictText(row.verdict),
-                          QString::number(row.oid1), QString::number(row.oid2)},
+                          compare::OidText(row.oid1), compare::OidText(row.oid2)},
                          GetObjectTypeCode(row.kind));
     if (!stopped)
         lstComp->Sort();

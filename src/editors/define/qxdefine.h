@@ -222,7 +222,7 @@ protected:
     // icon of `Flags`), shows the object as it stands and returns true.
     bool ReportNoChange(const QStringList &List, int Flags);
     // The oid and table name the DDL history files are written for.
-    virtual int HistoryOid() const { return -1; }
+    virtual quint32 HistoryOid() const { return 0; }
     virtual QString HistoryTable() const { return QString(); }
 
     // Set while the window fills its controls, so that their change

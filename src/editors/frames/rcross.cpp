@@ -239,14 +239,14 @@ void TfraCross::popOpenClick(TqxTreeView *tree)
     } else {
         ddl::splitNodeText(type, n->text(0), schema, name, table, args);
     }
-    qint64 oid = -1;
+    quint32 oid = 0;
     if (type == ObjectKind::Function) {
         oid = ddl::findFunctionOid(FOwnerForm->dbsMain, schema, name, args);
         table.clear();
     } else if (type != ObjectKind::Trigger && type != ObjectKind::Rule) {
         table.clear();
     }
-    FOwnerForm->OpenObject(type, schema, name, qxOption.OpenMode, true, 0, oid > 0 ? quint32(oid) : 0u, table);
+    FOwnerForm->OpenObject(type, schema, name, qxOption.OpenMode, true, 0, oid, table);
 }
 
 void TfraCross::resizeEvent(QResizeEvent *e)

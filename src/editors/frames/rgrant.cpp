@@ -99,7 +99,7 @@ void TfraGrant::refreshRow(TqxListItem *item)
     item->setSubItems(r.current + r.loaded);
 }
 
-void TfraGrant::ShowData(const QString &Schema, const QString &ObjName, qint64 pintOid,
+void TfraGrant::ShowData(const QString &Schema, const QString &ObjName, quint32 pintOid,
                          const QString &pstrTypLst, const QString &pstrDataType)
 {
     TqxForm *owner = ownerWindow();

@@ -27,7 +27,7 @@ public:
     // Loads the grid for the object of the holding window's kind. Functions
     // are found by oid (typLst: their argument type list); a type whose kind
     // letter is "p" cannot be edited.
-    void ShowData(const QString &Schema, const QString &ObjName, qint64 pintOid = -1,
+    void ShowData(const QString &Schema, const QString &ObjName, quint32 pintOid = 0,
                   const QString &pstrTypLst = QString(), const QString &pstrDataType = QString());
     // The statements for every changed cell, each followed by a ";" line.
     void GetSource(QStringList &S) const;
@@ -62,7 +62,7 @@ private:
     int FObjType = 0;
     QString FSchema;
     QString FObjName;
-    qint64 L_intOID = -1;
+    quint32 L_intOID = 0;
     QString L_strTypLst;
     QString L_strDataType;
     ddl::GrantTable FTable;

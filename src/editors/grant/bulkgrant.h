@@ -29,7 +29,7 @@ struct Item {
     int type = 0;        // object type code
     QString schema;
     QString name;
-    qint64 oid = -1;     // functions
+    quint32 oid = 0;     // functions
     QString argDel;      // functions: the argument list as a FUNCTION clause writes it
     QString argTypes;    // functions: the argument types as the list shows them
     QString typeKind;    // types: pg_type.typtype

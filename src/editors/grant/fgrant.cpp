@@ -249,7 +249,7 @@ void TfrmGrant::ReadObjectSelection()
         item.schema = row->SubItem(0);
         item.name = row->Caption();
         if (item.type == ObjectKind::Function) {
-            item.oid = row->SubItem(8).toLongLong();
+            item.oid = row->SubItem(8).toUInt();
             item.argDel = row->SubItem(12);
             item.argTypes = row->SubItem(argSub);
         } else if (item.type == ObjectKind::Type) {
@@ -437,7 +437,7 @@ void TfrmGrant::RevokeSelected()
             item.argDel = row->SubItem(SubArgDel);
             item.schema = row->SubItem(SubSchema);
             item.name = row->SubItem(SubName);
-            item.oid = row->SubItem(SubOid).toLongLong();
+            item.oid = row->SubItem(SubOid).toUInt();
             const ddl::ObjectAcl acl = bulkgrant::loadAcl(s->dbsMain, item);
             sendStatements(s, bulkgrant::revokeStatements(item, acl, row->Caption(), row->SubItem(0), cascade));
             lstGrant->DeleteItem(row);

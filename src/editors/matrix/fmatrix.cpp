@@ -238,9 +238,7 @@ void TfrmMatrix::Reload(QObject *)
                 o.schema = row->SubItem(0);
                 if (o.kind == ObjectKind::Function) {
                     o.detail = row->SubItem(argSub);
-                    bool ok = false;
-                    const qint64 oid = row->SubItem(8).toLongLong(&ok);
-                    o.oid = ok ? oid : -1;
+                    o.oid = row->SubItem(8).toUInt();   // 0 when the list has none
                 } else if (o.kind == ObjectKind::Trigger || o.kind == ObjectKind::Rule) {
                     o.detail = row->SubItem(11);
                 }

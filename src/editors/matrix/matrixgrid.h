@@ -77,7 +77,7 @@ struct Object {
     QString schema;
     QString name;
     QString detail;   // the table of a trigger or rule, the argument list of a function
-    qint64 oid = -1;  // functions: their oid when the list knows it
+    quint32 oid = 0;  // functions: their oid when the list knows it, else 0
 };
 
 // Adds the row of `obj` and marks what it references (referrers false) or

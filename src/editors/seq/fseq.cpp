@@ -381,7 +381,7 @@ void TfrmSeq::Compile(QObject *Sender)
     if (!session)
         qxui::Abort();
     if (exists)
-        session->SaveBeforeSource(Schema(), ObjectName(), ObjectKind::Sequence, -1, QString());
+        session->SaveBeforeSource(Schema(), ObjectName(), ObjectKind::Sequence, 0, QString());
     pg::Connection &conn = session->dbsMain;
     conn.startTransaction();
     try {
@@ -396,7 +396,7 @@ void TfrmSeq::Compile(QObject *Sender)
     }
     if (setLast)
         g_blnNextVal = true;
-    session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Sequence, -1, QString());
+    session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Sequence, 0, QString());
     SetIsNew(false);
     SetModified(false);
     if (!list.isEmpty())

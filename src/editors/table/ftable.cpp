@@ -876,11 +876,11 @@ void TfrmTable::Compile(QObject *Sender)
     if (!TfrmDDLPreview::ShowWindow(list, Schema(), ObjectName()))
         return;
     if (exists)
-        session->SaveBeforeSource(Schema(), ObjectName(), ObjectKind::Table, -1, QString());
+        session->SaveBeforeSource(Schema(), ObjectName(), ObjectKind::Table, 0, QString());
     const bool newTemp = !exists && fraStorage->GetStorageType() == ptTemp;
     // a re-creation is all or nothing, also when the user went on past a failure
     RunInTransaction(session, list, recreate, true);
-    session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Table, -1, QString());
+    session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Table, 0, QString());
     TfrmDDLExec::WaitProc();
     if (newTemp) {
         SetModified(false);

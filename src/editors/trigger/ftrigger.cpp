@@ -579,7 +579,7 @@ void TfrmTrigger::Compile(QObject *Sender)
     const bool exists = !IsNew();
     const QString table = cmbTableName->currentText().trimmed();
     if (exists)
-        session->SaveBeforeSource(Schema(), ObjectName(), ObjType(), -1, FLoaded.table);
+        session->SaveBeforeSource(Schema(), ObjectName(), ObjType(), 0, FLoaded.table);
     QStringList list;
     if (exists)
         GetSourceDrop(list);
@@ -596,7 +596,7 @@ void TfrmTrigger::Compile(QObject *Sender)
         return;
     }
     ShowCompiled(conn);
-    session->SaveAfterSource(Schema(), ObjectName(), ObjType(), -1, table);
+    session->SaveAfterSource(Schema(), ObjectName(), ObjType(), 0, table);
     SetIsNew(false);
     SetModified(false);
     ShowDefine();

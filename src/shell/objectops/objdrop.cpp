@@ -119,7 +119,7 @@ QString RenameStatement(int code, const QString &schema, const QString &name, co
     }
 }
 
-RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const QString &name, qint64 oid,
+RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const QString &name, quint32 oid,
                     const QString &table)
 {
     RowKind k;
@@ -149,7 +149,7 @@ RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const 
         if (!q->eof())
             { const QString v = q->fields(0).asString(); if (!v.isEmpty()) k.relkind = v[0]; }
         q->close();
-    } else if (code == ObjectKind::Function && oid > 0) {
+    } else if (code == ObjectKind::Function && oid != 0) {
         const QString col = session->DBVer >= 110000 ? QStringLiteral("prokind")
                                                      : QStringLiteral("CASE WHEN proisagg THEN 'a' ELSE 'f' END");
         pg::Query *q = session->OpenSQL(QStringLiteral("SELECT ") + col
@@ -221,7 +221,7 @@ void actDeleteExecute(TObjectListPart *part)
                 const int code = item->ImageIndex();
                 const QString stmt = DropStatement(
                     code, item->SubItem(0), item->Caption(), item->SubItem(11), item->SubItem(12),
-                    ReadRowKind(w, code, item->SubItem(0), item->Caption(), item->SubItem(8).toLongLong(),
+                    ReadRowKind(w, code, item->SubItem(0), item->Caption(), item->SubItem(8).toUInt(),
                                 item->SubItem(11)),
                     cascade);
                 if (stmt.isEmpty()) {
@@ -310,7 +310,7 @@ void installRenameHandlers(TObjectListPart *part)
             const int code = item->ImageIndex();
             const QString stmt = RenameStatement(
                 code, item->SubItem(0), item->Caption(), item->SubItem(11), item->SubItem(12),
-                ReadRowKind(w, code, item->SubItem(0), item->Caption(), item->SubItem(8).toLongLong(),
+                ReadRowKind(w, code, item->SubItem(0), item->Caption(), item->SubItem(8).toUInt(),
                             item->SubItem(11)),
                 newName);
             if (stmt.isEmpty()) {

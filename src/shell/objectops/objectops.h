@@ -66,7 +66,7 @@ QString RenameStatement(int code, const QString &schema, const QString &name, co
 // Reads the relkind / prokind of a row on the session; for a constraint row
 // without a table, its domain (refused when several domains of the schema
 // have a constraint of that name).
-RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const QString &name, qint64 oid,
+RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const QString &name, quint32 oid,
                     const QString &table = QString());
 
 // ---- copy and paste ---------------------------------------------------------------------

@@ -120,7 +120,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
         }
         const ddl::ObjectAcl *ahead = session->ScriptCache ? session->ScriptCache->acl(code, Schema, ObjectName) : nullptr;
         const ddl::ObjectAcl acl =
-            ahead ? *ahead : ddl::loadObjectAcl(session->dbsMain, code, Schema, ObjectName, strOid.toLongLong());
+            ahead ? *ahead : ddl::loadObjectAcl(session->dbsMain, code, Schema, ObjectName, strOid.toUInt());
         if (!acl.found)
             return out;
         out << ddl::aclScript(code, text, acl);
@@ -386,7 +386,7 @@ void actScriptExecute(TObjectListPart *part)
     for (const TqxListItem *item : rows) {
         const ddl::ScriptObject o = ScriptObjectOf(item->Caption(), item->SubItems());
         order.push_back({o.code, o.ref.schema, o.ref.name, o.table,
-                         o.code == ObjectKind::Function ? item->SubItem(8).toLongLong() : -1});
+                         o.code == ObjectKind::Function ? item->SubItem(8).toUInt() : 0u});
     }
     QVector<ddl::DependencyEdge> edges;
     const QVector<int> positions = ddl::scriptOrder(w->dbsMain, order, &edges);

@@ -283,14 +283,14 @@ void TfrmExecProc::LoadParamTree()
         struct Arg {
             QString name, mode, cast, shown;
             bool array, composite;
-            qint64 relid;
+            quint32 relid;   // a composite argument's relation
             bool pseudo;
         };
         QVector<Arg> args;
         for (a.first(); !a.eof(); a.next())
             args.push_back({a.fields(1).asString(), a.fields(2).asString(), a.fields(3).asString(),
                             a.fields(5).asString(), a.fields(4).asBoolean(), a.fields(6).asBoolean(),
-                            a.fields(7).asLargeInt(), a.fields(8).asBoolean()});
+                            a.fields(7).asOid(), a.fields(8).asBoolean()});
         a.close();
         for (int i = 0; i < args.size(); ++i) {
             const Arg &g = args.at(i);
@@ -313,7 +313,7 @@ void TfrmExecProc::LoadParamTree()
                                     "FROM pg_attribute at JOIN pg_type t ON t.oid = at.atttypid "
                                     "WHERE at.attrelid = CAST(:REL AS oid) AND at.attnum > 0 AND NOT at.attisdropped "
                                     "ORDER BY at.attnum"));
-            c.paramByName(QStringLiteral("REL")).setAsInteger(g.relid);
+            c.paramByName(QStringLiteral("REL")).setAsOid(g.relid);
             c.open();
             for (c.first(); !c.eof(); c.next()) {
                 auto *child = new TqxTreeNode(node, c.fields(0).asString());

@@ -471,7 +471,7 @@ QStringList TfrmSource::GetSourceCreate()
             ShowMsg(QStringLiteral("定義情報を読み込めませんでした。"), MB_ICONERROR);
             qxui::Abort();
         }
-        L_intOID = quint32(FFunction.oid);
+        L_intOID = FFunction.oid;
         L_strTypLst = FFunction.identityArguments;
         // the server's own text, unchanged
         if (FFunction.kind == QLatin1Char('a')) {

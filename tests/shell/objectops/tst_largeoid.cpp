@@ -1,13 +1,19 @@
 // Objects whose OIDs lie above 2^31-1: a cluster of this test's own has its
 // OID counter set to 3,000,000,000 before its first start, so every object
 // the test makes there has such an OID. The object list opens, scripts and
-// copies them, and the comparison pairs them, each reaching the right
-// overload of a function by its OID.
+// copies them, the comparison pairs them, the privilege window reads and
+// revokes each overload's privileges, the references follow them and a
+// table's data page posts into it, each reaching the right object by its OID.
 
 #include "qxtest.h"
 
 #include "editors/ddlrun/objopsrun.h"
 #include "datatools/compare/compare.h"
+#include "data/frame/rdata.h"
+#include "data/grid/qxdbgrid_model.h"
+#include "ddl/depends.h"
+#include "editors/grant/fgrant.h"
+#include "platform/base/objectkind.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectops/fsoption.h"
@@ -26,6 +32,7 @@
 #include "sqltools/source/fsource.h"
 #include "editors/table/ftable.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -344,6 +351,118 @@ private slots:
         expected.sort();
         QCOMPARE(functions, expected);
         QCOMPARE(others, QStringList());   // the table, view and sequence are alike
+    }
+
+    // The privilege window over both overloads reads each one's list by its
+    // OID: PUBLIC holds EXECUTE on the integer one only. Revoking that row
+    // takes it from that overload and leaves the other and the owner alone.
+    void privilegesOfEachOverload()
+    {
+        cluster.exec("one", "REVOKE EXECUTE ON FUNCTION big.f(text) FROM PUBLIC");
+        const QString acl = "SELECT string_agg(p.oid::bigint || ':' || CASE WHEN a.grantee = 0 THEN 'public' "
+                            "ELSE pg_get_userbyid(a.grantee) END, ',' ORDER BY p.oid, a.grantee) "
+                            "FROM pg_proc p, aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a "
+                            "WHERE p.oid IN ('big.f(int)'::regprocedure, 'big.f(text)'::regprocedure)";
+        TfrmObject *s = logon("one");
+        select(s, {"big", "FUNCTION"});
+        s->lstObject->clearSelection();
+        selectEvery(s, "f");
+        trigger(s, s->actGrant);
+        auto *w = main->FindWindow<TfrmGrant>(TfrmGrant::CaptionFor(s), false);
+        QVERIFY(w);
+        QStringList oids;
+        for (const bulkgrant::Item &item : w->Items())
+            oids << QString::number(item.oid);
+        oids.sort();
+        QCOMPARE(oids, (QStringList{fInt, fText}));
+        QList<TqxListItem *> publicRows;
+        int ownerRows = 0;
+        for (int i = 0; i < w->lstGrant->ItemCount(); ++i) {
+            TqxListItem *row = w->lstGrant->Item(i);
+            if (row->SubItem(0) != QLatin1String("EXECUTE"))
+                continue;
+            if (row->Caption() == QLatin1String("public"))
+                publicRows << row;
+            else if (row->Caption() == QLatin1String("postgres"))
+                ++ownerRows;
+        }
+        QCOMPARE(ownerRows, 2);
+        QCOMPARE(publicRows.size(), 1);
+
+        w->lstGrant->clearSelection();
+        publicRows.first()->setSelected(true);
+        QStringList asked;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            a.checkStates = q.checkStates;
+            return a;
+        });
+        w->popRevoke->trigger();
+        QCOMPARE(asked, (QStringList{"オブジェクト権限を取り消しますか？", "権限を取り消しました。"}));
+        QCOMPARE(cluster.value("one", acl), fInt + ":postgres," + fText + ":postgres");
+        w->close();
+        closeSession(s);
+        cluster.exec("one", "GRANT EXECUTE ON FUNCTION big.f(int), big.f(text) TO PUBLIC");
+    }
+
+    // The references of a table and of the view over it are followed by
+    // their OIDs, the view's through its select rule.
+    void referencesFollowLargeOids()
+    {
+        pg::Connection c;
+        cluster.connect(c, "one");
+        auto names = [](const ddl::DepNode &n) {
+            QStringList out;
+            for (const ddl::DepNode &child : n.children)
+                out << QString::number(child.object.type) + " " + child.object.schema + "." + child.object.name;
+            out.sort();
+            return out;
+        };
+        const QSet<int> kinds{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Sequence};
+        ddl::DepObject t{ObjectKind::Table, "big", "t", {}, {}, 0};
+        t.oid = ddl::findObjectOid(c, t.type, t.schema, t.name, {}, {});
+        QCOMPARE(QString::number(t.oid), cluster.value("one", "SELECT 'big.t'::regclass::oid::bigint"));
+        QCOMPARE(names(ddl::buildDependencyTree(c, t, true, 1, kinds)),
+                 QStringList{QString::number(ObjectKind::View) + " big.v"});
+        ddl::DepObject v{ObjectKind::View, "big", "v", {}, {}, 0};
+        v.oid = ddl::findObjectOid(c, v.type, v.schema, v.name, {}, {});
+        QVERIFY(v.oid > 2147483647u);
+        QCOMPARE(names(ddl::buildDependencyTree(c, v, false, 1, kinds)),
+                 QStringList{QString::number(ObjectKind::Table) + " big.t"});
+        QCOMPARE(ddl::findFunctionOid(c, "big", "f", "text"), fText.toUInt());
+    }
+
+    // The table's data page finds its table and key by the table's OID: a
+    // value typed into a cell is posted when the user steps to the next
+    // record, into that row only.
+    void dataPagePostsIntoTheTable()
+    {
+        cluster.exec("one", "INSERT INTO big.t VALUES (1, 'a'), (2, 'b')");
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        TfrmObject *s = logon("one");
+        auto *w = static_cast<TfrmTable *>(s->OpenObject(ObjectKind::Table, "big", "t", omData, false, 0, 0, QString()));
+        QVERIFY(w);
+        TfraData *f = w->fraData;
+        QTRY_VERIFY(f->Active() && f->Model()->CanModify());
+        QAbstractItemView *grid = f->GridType() ? static_cast<QAbstractItemView *>(f->grdData1) : f->grdData2;
+        const QModelIndex cell = f->GridType() ? grid->model()->index(0, 1) : grid->model()->index(1, 0);
+        QCOMPARE(cell.data().toString(), QStringLiteral("a"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit *e = f->GridType() ? f->grdData1->CellEditor() : f->grdData2->CellEditor();
+        QVERIFY(e);
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("typed"));
+        QTest::keyClick(QApplication::focusWidget(), f->GridType() ? Qt::Key_Down : Qt::Key_Right);
+        QCOMPARE(cluster.value("one", "SELECT string_agg(id || v, ',' ORDER BY id) FROM big.t"),
+                 QStringLiteral("1typed,2b"));
+        w->SetModified(false);
+        w->close();
+        closeSession(s);
+        cluster.exec("one", "DELETE FROM big.t");
     }
 };
 

@@ -374,13 +374,15 @@ bool TObjectSession::ReadLogonInfo(QStringList &Schemas, const QString &Schema)
     // One round trip: the version text comes with every row of the list.
     // When the schema asked for exists under exactly that name, the same
     // statement makes it the search path (the scalar subquery runs once,
-    // before the first row), so the log-on needs no SET of its own.
+    // before the first row), so the log-on needs no SET of its own. The
+    // server quotes the name as SET would store it (only where it must), so
+    // the path reads back as after a SET.
     pg::Query *q = Schema.isEmpty()
         ? OpenSQL(schemaTreeSQL(QStringLiteral(", version()")))
         : OpenSQL(schemaTreeSQL(QStringLiteral(
-                      ", version(), (SELECT set_config('search_path', :PATH, false) FROM pg_namespace "
-                      "WHERE nspname = :SCHEMA)")),
-                  {QuoteCatalogIdent(Schema), Schema});
+                      ", version(), (SELECT set_config('search_path', quote_ident(nspname), false) "
+                      "FROM pg_namespace WHERE nspname = :SCHEMA)")),
+                  {Schema});
     QString version;
     bool pathSet = false;
     for (q->first(); !q->eof(); q->next()) {

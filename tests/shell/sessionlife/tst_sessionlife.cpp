@@ -75,18 +75,23 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("messages");
-        QTest::newRow("missing") << "nosuch" << "public" << 1;
-        QTest::newRow("empty") << "" << "public" << 0;
-        QTest::newRow("other case, one match") << "AAA" << "aaa" << 0;
-        QTest::newRow("other case, two matches") << "mIxed" << "public" << 1;
-        QTest::newRow("exact among two") << "Mixed" << "Mixed" << 0;
-        QTest::newRow("blanks and a backslash") << " a\\b c " << " a\\b c " << 0;
+        // the search path as the server shows it: quoted only where a SET
+        // would have quoted it
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing") << "nosuch" << "public" << 1 << "public";
+        QTest::newRow("empty") << "" << "public" << 0 << "public";
+        QTest::newRow("as typed") << "public" << "public" << 0 << "public";
+        QTest::newRow("other case, one match") << "AAA" << "aaa" << 0 << "aaa";
+        QTest::newRow("other case, two matches") << "mIxed" << "public" << 1 << "public";
+        QTest::newRow("exact among two") << "Mixed" << "Mixed" << 0 << "\"Mixed\"";
+        QTest::newRow("blanks and a backslash") << " a\\b c " << " a\\b c " << 0 << "\" a\\b c \"";
     }
     void loginSchema()
     {
         QFETCH(QString, typed);
         QFETCH(QString, expected);
         QFETCH(int, messages);
+        QFETCH(QString, path);
         int shown = 0;
         qxui::ScopedResponder r([&](const qxui::DialogRequest &) {
             ++shown;
@@ -99,6 +104,10 @@ private slots:
         QCOMPARE(s->dbsMain.param(QStringLiteral("MetaDefSchema")), expected);
         pg::Query *q = s->OpenSQL(QStringLiteral("SELECT current_schema()"));
         QCOMPARE(q->fieldByName(QStringLiteral("current_schema")).asString(), expected);
+        q->close();
+        q = s->OpenSQL(QStringLiteral("SELECT current_setting('search_path')"));
+        QCOMPARE(q->fields(0).asString(), path);
+        q->close();
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

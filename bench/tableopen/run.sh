@@ -68,8 +68,18 @@ psql_n=$(statements_of $db "${ref[@]}")
 echo "statements (round trips) of the work: ours $((ours_n - logon_n)) (log-on $logon_n more), psql $psql_n"
 psql_lines=$("${ref[@]}" | wc -l)
 
+# Straight to the server, a third case shows what any GUI program pays
+# before its first statement: the start-up benchmark's Qt skeleton (a main
+# window of the same shape, no database) started, painted and ended.
+skeleton="$QX_BUILD_DIR/bench/startup/bench_startup_skeleton"
 for rtt in 0 20 50; do
   relay_start "$rtt"
+  extra=()
+  if [ "$rtt" = 0 ]; then
+    extra=(--note "qt-skeleton: a Qt main window with menus, tool bars and a status bar, started, painted and ended"
+           --case "qt-skeleton:-:-:-:painted" "env QX_QUIT_AFTER_PAINT=frmSkeleton $skeleton latin"
+           --rows qt-skeleton=1)
+  fi
   python3 "$here/../harness.py" --title "table open, $((rtt / 2)) ms each way: the definition window against psql \\d+ and \\dp" \
     --pairs 5 \
     --note "process: whole processes (start, log-on, the table read; ours also builds and paints the window)" \
@@ -77,6 +87,6 @@ for rtt in 0 20 50; do
     --keys setup_ms \
     --case "ours:wall_ms:-:-:columns" "${ours[*]}" \
     --case "psql:-:-:-:lines" "psql -X -q -d $db -c '\\d+ app.orders' -c '\\dp app.orders'" \
-    --rows ours=6 --rows "psql=$psql_lines"
+    --rows ours=6 --rows "psql=$psql_lines" "${extra[@]}"
   relay_stop
 done

@@ -157,8 +157,8 @@ int generalFloatChars(char *buf, double v)
         const int decimals = std::max(0, 15 - intDigits);
         int n;
         if (halfwayAt(v, decimals)) {
-            // both neighbours are as near: rounded as Qt's formatting rounds
-            // it, which the values have always followed
+            // both neighbours are as near: rounded away from zero, as Qt's
+            // formatting does and as the values have always been
             const QByteArray s = QString::number(v, 'f', decimals).toLatin1();
             n = int(s.size());
             std::memcpy(buf, s.constData(), size_t(n));

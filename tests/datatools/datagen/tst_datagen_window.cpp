@@ -88,6 +88,35 @@ class TestDataGenWindow : public QObject
             QVERIFY(c->currentIndex() != before);
         }
     }
+    // Starts the run with its button and presses Esc once the window has
+    // kept painting for a while (its timer fired ten times); the run must
+    // end stopped, with its messages in the log, and leave the session
+    // usable outside a block (cancelled, not given up).
+    void runThenEsc(TfrmDataGenerate *w, QStringList &log)
+    {
+        int ticks = 0, ticksAtEsc = -1;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+        tick.start(20);
+        QTimer esc;
+        connect(&esc, &QTimer::timeout, this, [&] {
+            if (ticksAtEsc >= 0 || ticks < 10)
+                return;
+            ticksAtEsc = ticks;
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        esc.start(50);
+        qxui::ScopedResponder yes(yesToAll());
+        click(w->tolMain, w->btnExec);
+        tick.stop();
+        esc.stop();
+        log = w->txtLog->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(ticksAtEsc >= 10, qPrintable(QString::number(ticksAtEsc)));
+        QVERIFY2(log.contains(QStringLiteral("処理を中断しました。")), qPrintable(log.join(QLatin1Char('|'))));
+        QCOMPARE(log.last(), QStringLiteral("データ作成処理が終了しました。"));
+        QVERIFY(!session->dbsMain.lost());
+        QVERIFY(!session->dbsMain.inTransaction());
+    }
     static QString ruleOf(TfrmDataGenerate *w, const QString &column, int field)
     {
         const QList<QTreeWidgetItem *> items = w->lstColumn->findItems(column, Qt::MatchExactly, 0);
@@ -455,31 +484,12 @@ private slots:
         auto w = open(QStringLiteral("locked"));
         QVERIFY(w);
         QTest::keyClicks(w->txtCount, QStringLiteral("10"));
-        int ticks = 0, ticksAtEsc = -1;
-        QTimer tick;
-        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
-        tick.start(20);
         // Esc once the run has been waiting on the lock for a while: the
         // server shows the run's statement waiting
-        QTimer esc;
-        connect(&esc, &QTimer::timeout, this, [&] {
-            if (ticksAtEsc >= 0 || ticks < 10)
-                return;
-            ticksAtEsc = ticks;
-            QTest::keyClick(w.get(), Qt::Key_Escape);
-        });
-        esc.start(50);
-        qxui::ScopedResponder yes(yesToAll());
-        click(w->tolMain, w->btnExec);
-        tick.stop();
-        esc.stop();
-        QVERIFY2(ticksAtEsc >= 10, qPrintable(QString::number(ticksAtEsc)));
-        const QStringList log = w->txtLog->toPlainText().split(QLatin1Char('\n'));
-        QVERIFY2(log.contains(QStringLiteral("処理を中断しました。")), qPrintable(log.join(QLatin1Char('|'))));
-        QCOMPARE(log.last(), QStringLiteral("データ作成処理が終了しました。"));
-        // cancelled, not given up: the session goes on
-        QVERIFY(!session->dbsMain.lost());
-        QVERIFY(!session->dbsMain.inTransaction());
+        QStringList log;
+        runThenEsc(w.get(), log);
+        if (QTest::currentTestFailed())
+            return;
         locker.execute(QStringLiteral("ROLLBACK"));
         locker.disconnect();
         QCOMPARE(other(QStringLiteral("SELECT count(*) FROM app.locked")), QStringLiteral("0"));
@@ -506,29 +516,11 @@ private slots:
         QTest::keyClicks(w->txtCount, QStringLiteral("50000000"));
         const int kept = qxOption.DataGenCommit;
         qxOption.DataGenCommit = every;
-        int ticks = 0, ticksAtEsc = -1;
-        QTimer tick;
-        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
-        tick.start(20);
-        QTimer esc;
-        connect(&esc, &QTimer::timeout, this, [&] {
-            if (ticksAtEsc >= 0 || ticks < 10)
-                return;
-            ticksAtEsc = ticks;
-            QTest::keyClick(w.get(), Qt::Key_Escape);
-        });
-        esc.start(50);
-        qxui::ScopedResponder yes(yesToAll());
-        click(w->tolMain, w->btnExec);
+        QStringList log;
+        runThenEsc(w.get(), log);
         qxOption.DataGenCommit = kept;
-        tick.stop();
-        esc.stop();
-        QVERIFY2(ticksAtEsc >= 10, qPrintable(QString::number(ticksAtEsc)));
-        const QStringList log = w->txtLog->toPlainText().split(QLatin1Char('\n'));
-        QVERIFY2(log.contains(QStringLiteral("処理を中断しました。")), qPrintable(log.join(QLatin1Char('|'))));
-        QCOMPARE(log.last(), QStringLiteral("データ作成処理が終了しました。"));
-        QVERIFY(!session->dbsMain.lost());
-        QVERIFY(!session->dbsMain.inTransaction());
+        if (QTest::currentTestFailed())
+            return;
         // what stays is what the log says was committed
         QString committed = QStringLiteral("0");
         for (const QString &l : log)

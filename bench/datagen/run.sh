@@ -43,7 +43,7 @@ SQL
 
 python3 "$here/../harness.py" --title "Test data: 100,000 generated rows into a table" \
   --pairs 5 \
-  --note "ours: the generator window's run (rows sent with COPY FROM STDIN while the next are made)," \
+  --note "ours: the generator window's run (rows made on a worker thread, sent with COPY FROM STDIN meanwhile)," \
   --note "  commit interval 0: one transaction, as each reference has;" \
   --note "  span (wall_ms): from the run command to its end, after connecting and opening the window" \
   --note "copy: psql's \\copy of the identical rows from a file, span = the \\copy statement (psql_ms)" \

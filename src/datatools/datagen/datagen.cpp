@@ -12,7 +12,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 const QStringList SetTypeNames = {
@@ -97,27 +100,78 @@ bool IsDateTimeType(const QString &type)
 bool IsCharType(const QString &type) { return CharTypeNames.contains(type); }
 bool IsTextType(const QString &type) { return type.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0; }
 
-QString GeneralFloatText(double v)
+namespace {
+
+// The digits of a whole number; returns their count (at most 20).
+int intChars(char *buf, qint64 v)
 {
-    if (v == 0)
-        return QStringLiteral("0");
+    return int(std::to_chars(buf, buf + 24, v).ptr - buf);
+}
+
+// Whether v lies exactly halfway between two numbers of `decimals`
+// decimals. With v = m * 2^e and m odd, v * 10^d = m * 5^d * 2^(e + d),
+// whose fraction is one half exactly when e + d = -1.
+bool halfwayAt(double v, int decimals)
+{
+    int exp = 0;
+    const double f = std::frexp(std::fabs(v), &exp);
+    quint64 m = quint64(std::ldexp(f, 53));
+    if (m == 0)
+        return false;
+    int e = exp - 53;
+    while (!(m & 1)) {
+        m >>= 1;
+        ++e;
+    }
+    return e + decimals == -1;
+}
+
+// Drops the zeros after the last significant decimal, and the point when
+// nothing follows it.
+int trimDecimals(const char *buf, int n)
+{
+    if (!std::memchr(buf, '.', size_t(n)))
+        return n;
+    while (buf[n - 1] == '0')
+        --n;
+    if (buf[n - 1] == '.')
+        --n;
+    return n;
+}
+
+// The general decimal text of v into buf (64 bytes); returns its length.
+int generalFloatChars(char *buf, double v)
+{
+    if (v == 0) {
+        buf[0] = '0';
+        return 1;
+    }
     const double a = std::fabs(v);
     // A whole number below 10^15 is its digits (the common case of a
     // generated key or count, so it skips the formatting below).
     if (a < 1e15 && v == std::trunc(v))
-        return QString::number(qint64(v));
+        return intChars(buf, qint64(v));
     if (a >= 0.00001 && a < 1e15) {
         // 15 significant digits in fixed notation, trailing zeros dropped
         const int intDigits = a >= 1 ? int(std::floor(std::log10(a))) + 1 : 0;
         const int decimals = std::max(0, 15 - intDigits);
-        QString s = QString::number(v, 'f', decimals);
-        if (s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
+        int n;
+        if (halfwayAt(v, decimals)) {
+            // both neighbours are as near: rounded away from zero, as Qt's
+            // formatting does and as the values have always been
+            const QByteArray s = QString::number(v, 'f', decimals).toLatin1();
+            n = int(s.size());
+            std::memcpy(buf, s.constData(), size_t(n));
+        } else {
+            // exact, as Qt's formatting is, but without a text object
+            n = int(std::to_chars(buf, buf + 64, v, std::chars_format::fixed, decimals).ptr - buf);
         }
-        return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+        n = trimDecimals(buf, n);
+        if (n == 2 && buf[0] == '-' && buf[1] == '0') {
+            buf[0] = '0';
+            n = 1;
+        }
+        return n;
     }
     QString s = QString::number(v, 'E', 14);   // d.ddddE+xx
     const int e = s.indexOf(QLatin1Char('E'));
@@ -132,7 +186,23 @@ QString GeneralFloatText(double v)
     exp.remove(0, (exp.startsWith(QLatin1Char('+')) || neg) ? 1 : 0);
     while (exp.size() > 1 && exp.startsWith(QLatin1Char('0')))
         exp.remove(0, 1);
-    return mant + QLatin1Char('E') + (neg ? QStringLiteral("-") : QStringLiteral("+")) + exp;
+    const QByteArray t = (mant + QLatin1Char('E') + (neg ? QStringLiteral("-") : QStringLiteral("+")) + exp).toLatin1();
+    std::memcpy(buf, t.constData(), size_t(t.size()));
+    return int(t.size());
+}
+
+void appendGeneralFloat(QByteArray &out, double v)
+{
+    char buf[64];
+    out.append(buf, generalFloatChars(buf, v));
+}
+
+} // namespace
+
+QString GeneralFloatText(double v)
+{
+    char buf[64];
+    return QString::fromLatin1(buf, generalFloatChars(buf, v));
 }
 
 TDataGenRandom::TDataGenRandom()
@@ -370,97 +440,6 @@ void LoadTemplates(TColParamsList &cols, const QString &folder)
     }
 }
 
-QDateTime RandomDateTime(const QString &kind, const QDateTime &fromDt, const QDateTime &toDt, TDataGenRandom &rnd)
-{
-    const QDateTime fromV = fromDt.isValid() ? fromDt : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    const QDateTime toV = toDt.isValid() ? toDt : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    const int from[6] = {fromV.date().year(), fromV.date().month(), fromV.date().day(),
-                         fromV.time().hour(), fromV.time().minute(), fromV.time().second()};
-    const int to[6] = {toV.date().year(), toV.date().month(), toV.date().day(),
-                       toV.time().hour(), toV.time().minute(), toV.time().second()};
-    int r[6];
-    std::copy(from, from + 6, r);
-    const bool date = kind != QLatin1String("TIME");
-    const bool time = kind != QLatin1String("DATE");
-    const int first = date ? 0 : 3, last = time ? 5 : 2;
-    bool atFrom = true, atTo = true;
-    for (int i = first; i <= last; ++i) {
-        int lo, hi;
-        if (i == 0) {
-            lo = from[0];
-            hi = to[0];
-        } else {
-            const int smallest = (i == 1 || i == 2) ? 1 : 0;
-            int largest = 59;
-            if (i == 1)
-                largest = 12;
-            else if (i == 2)
-                largest = QDate(r[0], r[1], 1).daysInMonth();
-            else if (i == 3)
-                largest = 23;
-            lo = atFrom ? from[i] : smallest;
-            hi = atTo ? to[i] : largest;
-            hi = std::min(hi, largest);
-        }
-        r[i] = int(rnd.Between(lo, hi));
-        atFrom = atFrom && r[i] == from[i];
-        atTo = atTo && r[i] == to[i];
-    }
-    const QDate d(r[0], r[1], r[2]);
-    const QTime t(r[3], r[4], r[5]);
-    // wall-clock values: no time zone, so no daylight-saving gap moves them
-    if (!d.isValid() || !t.isValid())
-        return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-    return QDateTime(d, t, Qt::UTC);
-}
-
-namespace {
-// Digits of a non-negative number, `width` at least, zero-padded.
-void putNumber(char *&p, int v, int width)
-{
-    char tmp[12];
-    int n = 0;
-    do {
-        tmp[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    for (int i = n; i < width; ++i)
-        *p++ = '0';
-    while (n > 0)
-        *p++ = tmp[--n];
-}
-} // namespace
-
-// Written by hand: a run writes one for every date column of every row.
-QString DateTimeText(const QDateTime &v, const QString &type)
-{
-    if (!v.isValid())
-        return QString();
-    const bool date = type == QLatin1String("date");
-    const bool time = !date && type.startsWith(QLatin1String("time")) && !type.startsWith(QLatin1String("timestamp"));
-    char buf[40];
-    char *p = buf;
-    if (!time) {
-        const QDate d = v.date();
-        putNumber(p, std::max(0, d.year()), 4);
-        *p++ = '-';
-        putNumber(p, d.month(), 2);
-        *p++ = '-';
-        putNumber(p, d.day(), 2);
-    }
-    if (!date) {
-        if (!time)
-            *p++ = ' ';
-        const QTime t = v.time();
-        putNumber(p, t.hour(), 2);
-        *p++ = ':';
-        putNumber(p, t.minute(), 2);
-        *p++ = ':';
-        putNumber(p, t.second(), 2);
-    }
-    return QString::fromLatin1(buf, int(p - buf));
-}
-
 // --- link tables and the parent row -----------------------------------------
 
 struct TDataGenSources::Link {
@@ -571,21 +550,118 @@ std::optional<QString> TDataGenSources::MasterValue(const TColParams &c, const Q
 
 namespace {
 
-TParamValue text(const QString &s) { return s.toUtf8(); }
-
-QString seqText(const TColParams &c, int row)
+// Digits of a non-negative number, `width` at least, zero-padded.
+void putNumber(char *&p, qint64 v, int width)
 {
-    const double v = c.NumFrom + double(row) * c.Marume;
-    const QString s = GeneralFloatText(v);
-    const int p = IsCharType(c.DataType) ? int(c.StrPrefix.size()) : 0;
-    auto zeros = [](int n) { return n > 0 ? QString(n, QLatin1Char('0')) : QString(); };
-    if (c.StrFull && c.FlgPrefix)
-        return c.StrPrefix + zeros(c.Length - int(s.size()) - p) + s;
-    if (c.StrFull)
-        return zeros(c.Length - int(s.size())) + s;
-    if (c.FlgPrefix)
-        return c.StrPrefix + s;
-    return s;
+    char tmp[24];
+    int n = 0;
+    do {
+        tmp[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    for (int i = n; i < width; ++i)
+        *p++ = '0';
+    while (n > 0)
+        *p++ = tmp[--n];
+}
+
+void appendPadded(QByteArray &out, qint64 v, int width)
+{
+    char buf[32];
+    char *p = buf;
+    putNumber(p, v, width);
+    out.append(buf, int(p - buf));
+}
+
+void appendZeros(QByteArray &out, qsizetype n)
+{
+    if (n > 0)
+        out.append(n, '0');
+}
+
+// How a date or time column writes its values.
+enum TDateForm { dfDate = 1, dfTime = 2, dfDateTime = dfDate | dfTime };
+
+TDateForm dateFormOf(const QString &type)
+{
+    if (type == QLatin1String("date"))
+        return dfDate;
+    if (type.startsWith(QLatin1String("time")) && !type.startsWith(QLatin1String("timestamp")))
+        return dfTime;
+    return dfDateTime;
+}
+
+// Written by hand: a run writes one for every date column of every row.
+void appendDateTime(QByteArray &out, const QDate &d, const QTime &t, int form)
+{
+    char buf[40];
+    char *p = buf;
+    if (form & dfDate) {
+        putNumber(p, std::max(0, d.year()), 4);
+        *p++ = '-';
+        putNumber(p, d.month(), 2);
+        *p++ = '-';
+        putNumber(p, d.day(), 2);
+    }
+    if (form & dfTime) {
+        if (form & dfDate)
+            *p++ = ' ';
+        putNumber(p, t.hour(), 2);
+        *p++ = ':';
+        putNumber(p, t.minute(), 2);
+        *p++ = ':';
+        putNumber(p, t.second(), 2);
+    }
+    out.append(buf, int(p - buf));
+}
+
+// A bound as year, month, day, hour, minute, second; no bound counts as
+// 1899-12-30 00:00:00.
+void boundParts(const QDateTime &b, int parts[6])
+{
+    const QDateTime v = b.isValid() ? b : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    const int p[6] = {v.date().year(), v.date().month(), v.date().day(),
+                      v.time().hour(), v.time().minute(), v.time().second()};
+    std::copy(p, p + 6, parts);
+}
+
+// A random date-time between the bounds, its date or time parts alone when
+// the form leaves the others out (they keep the lower bound's). Drawn part
+// by part from the year down; a part at its bound narrows the next one.
+void randomDateTime(int form, const int from[6], const int to[6], TDataGenRandom &rnd, QDate &d, QTime &t)
+{
+    int r[6];
+    std::copy(from, from + 6, r);
+    const int first = (form & dfDate) ? 0 : 3, last = (form & dfTime) ? 5 : 2;
+    bool atFrom = true, atTo = true;
+    for (int i = first; i <= last; ++i) {
+        int lo, hi;
+        if (i == 0) {
+            lo = from[0];
+            hi = to[0];
+        } else {
+            const int smallest = (i == 1 || i == 2) ? 1 : 0;
+            int largest = 59;
+            if (i == 1)
+                largest = 12;
+            else if (i == 2)
+                largest = QDate(r[0], r[1], 1).daysInMonth();
+            else if (i == 3)
+                largest = 23;
+            lo = atFrom ? from[i] : smallest;
+            hi = atTo ? to[i] : largest;
+            hi = std::min(hi, largest);
+        }
+        r[i] = int(rnd.Between(lo, hi));
+        atFrom = atFrom && r[i] == from[i];
+        atTo = atTo && r[i] == to[i];
+    }
+    d = QDate(r[0], r[1], r[2]);
+    t = QTime(r[3], r[4], r[5]);
+    if (!d.isValid() || !t.isValid()) {
+        d = QDate(1899, 12, 30);
+        t = QTime(0, 0);
+    }
 }
 
 // The largest value of an integer type (0: none that binds the range).
@@ -618,9 +694,10 @@ qint64 pow10(int n)
     return r;
 }
 
-QString randNumText(const TColParams &c, TDataGenRandom &rnd)
+// How many values a random number draws from: from at most 18 digits, kept
+// within 64 bits.
+qint64 randomRange(const TColParams &c)
 {
-    // the range, from at most 18 digits; kept within 64 bits
     constexpr long double maxRange = 9.2e18L;
     long double n;
     if (c.NumTo != 0 && c.Scale > 0)
@@ -641,113 +718,134 @@ QString randNumText(const TColParams &c, TDataGenRandom &rnd)
             n = std::min(n, top - std::trunc((long double)c.NumFrom) + 1);
         }
     }
-    n = std::min(std::max(n, 0.0L), maxRange);
-    const qint64 r = rnd.Below(qint64(n));
-    if (c.Marume != 0) {
-        int d = c.Scale;
-        const QString unit = GeneralFloatText(c.Marume);
-        const int dot = unit.indexOf(QLatin1Char('.'));
-        if (dot >= 0 && !unit.contains(QLatin1Char('E')))
-            d = std::max(d, int(unit.size()) - dot - 1);
-        d = std::min(d, 18);
-        qint64 m = d > 0 ? qint64(std::trunc((long double)c.Marume * pow10(d))) : qint64(std::trunc(c.Marume));
-        if (m == 0)
-            m = 1;
-        long double v = (long double)((r / m) * m);
-        if (d > 0)
-            v /= pow10(d);
-        return GeneralFloatText(double(v + c.NumFrom));
-    }
-    if (c.Scale > 0)
-        return GeneralFloatText(double((long double)r / pow10(std::min(c.Scale, 18)) + c.NumFrom));
-    if (IsDecimalType(c.DataType)) {
-        const int k = int(rnd.Below(5));
-        return GeneralFloatText(double((long double)r / pow10(k) + c.NumFrom));
-    }
-    const long double v = (long double)r + c.NumFrom;
-    // whole numbers beyond 15 digits (bigint) are written exactly: the
-    // general text would turn them into an exponent the type refuses
-    if (std::fabs(v) >= 1e15L && std::fabs(v) < 9.2e18L && c.NumFrom == std::trunc(c.NumFrom))
-        return QString::number(r + qint64(c.NumFrom));
-    return GeneralFloatText(double(v));
+    return qint64(std::min(std::max(n, 0.0L), maxRange));
 }
 
-QString digits(TDataGenRandom &rnd, int width, int lo, int hi)
+// The characters of the random texts, as UTF-8.
+const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char kLower[] = "abcdefghijklmnopqrstuvwxyz";
+const char kAlphaNum[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// Every full-width character is three bytes long in UTF-8.
+const std::vector<QByteArray> &fullWidthUtf8()
 {
-    return QStringLiteral("%1").arg(rnd.Between(lo, hi), width, 10, QLatin1Char('0'));
+    static const std::vector<QByteArray> l = [] {
+        std::vector<QByteArray> v;
+        for (const QString &s : FullWidthChars)
+            v.push_back(s.toUtf8());
+        return v;
+    }();
+    return l;
 }
-
-QString randStr(const TColParams &c, const TDataGenContext &ctx, TDataGenRandom &rnd)
-{
-    if (c.StrType == 6) {
-        const int k = int(rnd.Below(5));
-        if (k <= 2)
-            return QStringList{"03-", "04-", "06-"}.at(k) + digits(rnd, 4, 1, 9999) + QLatin1Char('-')
-                   + digits(rnd, 4, 1, 9999);
-        if (k == 3)
-            return QLatin1Char('0') + digits(rnd, 2, 1, 99) + QLatin1Char('-') + digits(rnd, 3, 1, 999)
-                   + QLatin1Char('-') + digits(rnd, 4, 1, 9999);
-        return QLatin1Char('0') + digits(rnd, 3, 1, 999) + QLatin1Char('-') + digits(rnd, 2, 1, 99)
-               + QLatin1Char('-') + digits(rnd, 4, 1, 9999);
-    }
-    if (c.StrType == 7)
-        return digits(rnd, 3, 1, 999) + QLatin1Char('-') + digits(rnd, 4, 1, 9999);
-
-    bool ok = false;
-    const int maxDigit = c.StrDigit.trimmed().toInt(&ok);
-    const bool text = IsTextType(c.DataType);
-    qint64 len;
-    if (c.StrFull)
-        len = c.Length;
-    else if (ok && maxDigit > 0 && c.StrType >= 0 && c.StrType <= 3)
-        len = rnd.Between(1, maxDigit);
-    else if (text)
-        len = rnd.Between(1, ok && maxDigit > 0 ? maxDigit : 1);
-    else
-        len = c.Length > 0 ? rnd.Between(1, c.Length) : 1;
-    if (c.StrType == 3 && !c.CharUsed)
-        len = std::max<qint64>(1, ctx.IsSJIS ? len / 2 : len / 3);
-    else if (c.StrType == 3)
-        len = std::max<qint64>(1, len);
-    if (c.StrType == 4)
-        len = std::max<qint64>(len - 10, 3);
-    else if (c.StrType == 5)
-        len = std::max<qint64>(len - 10, 4);
-    len = std::min<qint64>(len, 1 << 20);
-
-    QString s;
-    s.reserve(int(len));
-    for (qint64 i = 0; i < len; ++i) {
-        switch (c.StrType) {
-        case 1: s += QChar(QLatin1Char('0' + int(rnd.Below(10)))); break;
-        case 2: s += AlphaNumChars.at(int(rnd.Below(AlphaNumChars.size()))); break;
-        case 3: s += FullWidthChars.at(int(rnd.Below(FullWidthChars.size()))); break;
-        default: s += LetterChars.at(int(rnd.Below(LetterChars.size()))); break;
-        }
-    }
-    if (c.StrType == 4) {
-        s = QStringLiteral("www.") + s.toLower() + DomainSuffixes.at(int(rnd.Below(DomainSuffixes.size())));
-    } else if (c.StrType == 5) {
-        const int n = int(s.size());
-        const int k = int(rnd.Between(2, n));   // the k-th letter stands on both sides
-        s = (s.left(k) + QLatin1Char('@') + s.mid(k - 1)).toLower()
-            + DomainSuffixes.at(int(rnd.Below(DomainSuffixes.size())));
-    }
-    if (c.StrType == 3 && c.CharUsed) {
-        if (!text && s.size() > 2 * c.Length)
-            s.truncate(2 * c.Length);
-    } else if (s.size() > 1024) {
-        s.truncate(1024);
-    }
-    return s;
-}
+const char *const kDomains[] = {".com", ".co.jp", ".ne.jp", ".ac.jp", ".jp", ".net"};
+const char *const kAreaCodes[] = {"03-", "04-", "06-"};
 
 QString pick(const QStringList &l, TDataGenRandom &rnd)
 {
     return l.isEmpty() ? QString() : l.at(int(rnd.Below(l.size())));
 }
 
+// Escapes what was appended from `start` on for COPY's text form.
+void escapeFrom(QByteArray &out, qsizetype start)
+{
+    const auto special = [](char ch) { return ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r'; };
+    const char *b = out.constData() + start, *e = out.constData() + out.size();
+    if (std::none_of(b, e, special))
+        return;
+    const QByteArray raw = out.mid(start);
+    out.truncate(start);
+    for (const char ch : raw) {
+        switch (ch) {
+        case '\\': out.append("\\\\", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        default: out.append(ch); break;
+        }
+    }
+}
+
 } // namespace
+
+// A column's rule, with what every row would otherwise work out again.
+struct TDataGenRowWriter::Column {
+    TColParams p;
+    // the NULL ratio gives NULL to these, an empty text to the others
+    bool nullable = false;
+    int dateForm = dfDateTime;
+    // sequences: the prefix, and its length where it counts to the width
+    QByteArray prefix;
+    qsizetype prefixChars = 0;
+    // random numbers
+    qint64 range = 0;
+    int unitDigits = 0;     // decimals of the rounding unit
+    qint64 unit = 0;        // the rounding unit in those decimals
+    bool decimal = false;
+    // random texts
+    bool text = false;
+    bool digitOk = false;
+    int maxDigit = 0;
+    // random dates
+    int from[6] = {};
+    int to[6] = {};
+    // choices
+    QVector<QByteArray> choices;
+};
+
+TDataGenRowWriter::TDataGenRowWriter(const TColParamsList &cols, const TDataGenContext &ctx) : m_ctx(ctx)
+{
+    for (const TColParams &p : cols) {
+        if (!ColumnBindsParam(p, ctx))
+            continue;
+        Column c;
+        c.p = p;
+        c.nullable = IsNumberType(p.DataType) || IsDateTimeType(p.DataType);
+        c.dateForm = dateFormOf(p.DataType);
+        c.decimal = IsDecimalType(p.DataType);
+        c.text = IsTextType(p.DataType);
+        switch (p.SetType) {
+        case stSeqNum:
+            c.prefix = p.StrPrefix.toUtf8();
+            c.prefixChars = IsCharType(p.DataType) ? p.StrPrefix.size() : 0;
+            break;
+        case stRandNum:
+            c.range = randomRange(p);
+            if (p.Marume != 0) {
+                int d = p.Scale;
+                const QString unit = GeneralFloatText(p.Marume);
+                const int dot = unit.indexOf(QLatin1Char('.'));
+                if (dot >= 0 && !unit.contains(QLatin1Char('E')))
+                    d = std::max(d, int(unit.size()) - dot - 1);
+                d = std::min(d, 18);
+                qint64 m = d > 0 ? qint64(std::trunc((long double)p.Marume * pow10(d))) : qint64(std::trunc(p.Marume));
+                c.unitDigits = d;
+                c.unit = m == 0 ? 1 : m;
+            }
+            break;
+        case stRandStr:
+            c.maxDigit = p.StrDigit.trimmed().toInt(&c.digitOk);
+            break;
+        case stRandDate:
+        case stRandTime:
+        case stRandDtTm:
+            boundParts(p.DateFrom, c.from);
+            boundParts(p.DateTo, c.to);
+            break;
+        case stIn:
+            for (const QString &v : p.Variable)
+                c.choices << v.toUtf8();
+            break;
+        case stLink:
+        case stMaster:
+            m_selfContained = false;
+            break;
+        default:
+            break;
+        }
+        m_cols.push_back(std::move(c));
+    }
+}
+
+TDataGenRowWriter::~TDataGenRowWriter() = default;
 
 // A bound as a wall-clock value: sequences count days and seconds without a
 // daylight-saving gap or repeat.
@@ -756,31 +854,166 @@ static QDateTime wallClock(const QDateTime &v)
     return QDateTime(v.date(), v.time(), Qt::UTC);
 }
 
-TParamValue ColumnValue(const TColParams &c, int row, const TDataGenContext &ctx, TDataGenRandom &rnd,
-                        const TDataGenSources *sources)
+// Appends one value, unescaped; false (nothing appended) for NULL.
+bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row, TDataGenRandom &rnd,
+                                    const TDataGenSources *sources) const
 {
+    const TColParams &c = col.p;
     switch (c.SetType) {
-    case stSeqNum:
-        return text(seqText(c, row));
+    case stSeqNum: {
+        char buf[64];
+        const int n = generalFloatChars(buf, c.NumFrom + double(row) * c.Marume);
+        if (c.FlgPrefix)
+            out += col.prefix;
+        if (c.StrFull)
+            appendZeros(out, c.Length - n - (c.FlgPrefix ? col.prefixChars : 0));
+        out.append(buf, n);
+        return true;
+    }
     case stSeqDate:
-        return text(DateTimeText(wallClock(c.DateFrom).addDays(row), c.DataType));
     case stSeqTime:
-    case stSeqDtTm:
-        return text(DateTimeText(wallClock(c.DateFrom).addSecs(row), c.DataType));
-    case stRandNum:
-        return text(randNumText(c, rnd));
-    case stRandStr:
-        return text(randStr(c, ctx, rnd));
+    case stSeqDtTm: {
+        const QDateTime from = wallClock(c.DateFrom);
+        const QDateTime v = c.SetType == stSeqDate ? from.addDays(row) : from.addSecs(row);
+        if (v.isValid())
+            appendDateTime(out, v.date(), v.time(), col.dateForm);
+        return true;
+    }
+    case stRandNum: {
+        const qint64 r = rnd.Below(col.range);
+        if (c.Marume != 0) {
+            long double v = (long double)((r / col.unit) * col.unit);
+            if (col.unitDigits > 0)
+                v /= pow10(col.unitDigits);
+            appendGeneralFloat(out, double(v + c.NumFrom));
+        } else if (c.Scale > 0) {
+            appendGeneralFloat(out, double((long double)r / pow10(std::min(c.Scale, 18)) + c.NumFrom));
+        } else if (col.decimal) {
+            const int k = int(rnd.Below(5));
+            appendGeneralFloat(out, double((long double)r / pow10(k) + c.NumFrom));
+        } else {
+            const long double v = (long double)r + c.NumFrom;
+            // whole numbers beyond 15 digits (bigint) are written exactly: the
+            // general text would turn them into an exponent the type refuses
+            if (std::fabs(v) >= 1e15L && std::fabs(v) < 9.2e18L && c.NumFrom == std::trunc(c.NumFrom)) {
+                char buf[24];
+                out.append(buf, intChars(buf, r + qint64(c.NumFrom)));
+            } else {
+                appendGeneralFloat(out, double(v));
+            }
+        }
+        return true;
+    }
+    case stRandStr: {
+        // The groups of digits are drawn from the last one to the first, as
+        // the values of a seed have always been.
+        if (c.StrType == 6) {
+            const int k = int(rnd.Below(5));
+            if (k <= 2) {
+                const qint64 last = rnd.Between(1, 9999), mid = rnd.Between(1, 9999);
+                out += kAreaCodes[k];
+                appendPadded(out, mid, 4);
+                out += '-';
+                appendPadded(out, last, 4);
+                return true;
+            }
+            const qint64 last = rnd.Between(1, 9999);
+            const qint64 mid = k == 3 ? rnd.Between(1, 999) : rnd.Between(1, 99);
+            const qint64 first = k == 3 ? rnd.Between(1, 99) : rnd.Between(1, 999);
+            out += '0';
+            appendPadded(out, first, k == 3 ? 2 : 3);
+            out += '-';
+            appendPadded(out, mid, k == 3 ? 3 : 2);
+            out += '-';
+            appendPadded(out, last, 4);
+            return true;
+        }
+        if (c.StrType == 7) {
+            const qint64 last = rnd.Between(1, 9999), first = rnd.Between(1, 999);
+            appendPadded(out, first, 3);
+            out += '-';
+            appendPadded(out, last, 4);
+            return true;
+        }
+        qint64 len;
+        if (c.StrFull)
+            len = c.Length;
+        else if (col.digitOk && col.maxDigit > 0 && c.StrType >= 0 && c.StrType <= 3)
+            len = rnd.Between(1, col.maxDigit);
+        else if (col.text)
+            len = rnd.Between(1, col.digitOk && col.maxDigit > 0 ? col.maxDigit : 1);
+        else
+            len = c.Length > 0 ? rnd.Between(1, c.Length) : 1;
+        if (c.StrType == 3 && !c.CharUsed)
+            len = std::max<qint64>(1, m_ctx.IsSJIS ? len / 2 : len / 3);
+        else if (c.StrType == 3)
+            len = std::max<qint64>(1, len);
+        if (c.StrType == 4)
+            len = std::max<qint64>(len - 10, 3);
+        else if (c.StrType == 5)
+            len = std::max<qint64>(len - 10, 4);
+        len = std::min<qint64>(len, 1 << 20);
+
+        const qsizetype start = out.size();
+        if (c.StrType == 3) {
+            const std::vector<QByteArray> &chars = fullWidthUtf8();
+            for (qint64 i = 0; i < len; ++i)
+                out += chars[size_t(rnd.Below(qint64(chars.size())))];
+            // three bytes a character
+            qint64 keep = len;
+            if (c.CharUsed) {
+                if (!col.text && len > 2 * qint64(c.Length))
+                    keep = 2 * qint64(c.Length);
+            } else if (len > 1024) {
+                keep = 1024;
+            }
+            out.truncate(start + 3 * keep);
+            return true;
+        }
+        if (c.StrType == 4)
+            out += "www.";
+        const qsizetype body = out.size();
+        out.resize(body + len);
+        char *p = out.data() + body;
+        // the address kinds are written in lower case
+        const bool lower = c.StrType == 4 || c.StrType == 5;
+        for (qint64 i = 0; i < len; ++i) {
+            switch (c.StrType) {
+            case 1: p[i] = char('0' + rnd.Below(10)); break;
+            case 2: p[i] = kAlphaNum[rnd.Below(36)]; break;
+            default: p[i] = (lower ? kLower : kLetters)[rnd.Below(26)]; break;
+            }
+        }
+        if (c.StrType == 5) {
+            // the k-th letter stands on both sides of the at sign
+            const qint64 k = rnd.Between(2, len);
+            out.resize(body + len + 2);
+            p = out.data() + body;
+            std::memmove(p + k + 2, p + k, size_t(len - k));
+            p[k] = '@';
+            p[k + 1] = p[k - 1];
+        }
+        if (lower)
+            out += kDomains[rnd.Below(6)];
+        if (out.size() - start > 1024)
+            out.truncate(start + 1024);
+        return true;
+    }
     case stRandDate:
-        return text(DateTimeText(RandomDateTime(QStringLiteral("DATE"), c.DateFrom, c.DateTo, rnd), c.DataType));
     case stRandTime:
-        return text(DateTimeText(RandomDateTime(QStringLiteral("TIME"), c.DateFrom, c.DateTo, rnd), c.DataType));
-    case stRandDtTm:
-        return text(DateTimeText(RandomDateTime(QStringLiteral("DATETIME"), c.DateFrom, c.DateTo, rnd), c.DataType));
+    case stRandDtTm: {
+        const int form = c.SetType == stRandDate ? dfDate : c.SetType == stRandTime ? dfTime : dfDateTime;
+        QDate d;
+        QTime t;
+        randomDateTime(form, col.from, col.to, rnd, d, t);
+        appendDateTime(out, d, t, col.dateForm);
+        return true;
+    }
     case stIn:
-        if (c.Variable.isEmpty())
-            return std::nullopt;
-        return text(pick(c.Variable, rnd));
+        if (col.choices.isEmpty())
+            return false;
+        out += col.choices.at(int(rnd.Below(col.choices.size())));
+        return true;
     case stTemplate: {
         QString s = pick(c.Template1, rnd);
         if (!c.Template2.isEmpty()) {
@@ -789,46 +1022,96 @@ TParamValue ColumnValue(const TColParams &c, int row, const TDataGenContext &ctx
         }
         if (!IsTextType(c.DataType) && s.size() > c.Length)
             s.truncate(std::max(0, c.Length));
-        return text(s);
+        out += s.toUtf8();
+        return true;
     }
-    case stLink: {
-        const auto v = sources ? sources->LinkValue(c) : std::nullopt;
-        return v ? text(*v) : std::nullopt;
-    }
+    case stLink:
     case stMaster: {
-        const auto v = sources ? sources->MasterValue(c, ctx.ParentColumns) : std::nullopt;
-        return v ? text(*v) : std::nullopt;
+        const auto v = !sources                 ? std::nullopt
+                       : c.SetType == stLink ? sources->LinkValue(c)
+                                             : sources->MasterValue(c, m_ctx.ParentColumns);
+        if (!v)
+            return false;
+        out += v->toUtf8();
+        return true;
     }
     case stNone:
     case stVar:
         break;
     }
-    return std::nullopt;
+    return false;
+}
+
+void TDataGenRowWriter::AppendCopyRow(QByteArray &out, int row, TDataGenRandom &rnd, TDataGenSources *sources) const
+{
+    if (sources)
+        sources->StepLinkQueries(rnd);
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        const Column &c = m_cols[i];
+        if (i)
+            out += '\t';
+        // the NULL ratio: an empty text for a character column, NULL for
+        // the others; a NOT NULL column never gets NULL from it
+        if (rnd.Below(100) < c.p.NullPar) {
+            if (!c.nullable)
+                continue;
+            if (!c.p.NotNull) {
+                out += "\\N";
+                continue;
+            }
+        }
+        const qsizetype start = out.size();
+        if (appendValue(out, c, row, rnd, sources))
+            escapeFrom(out, start);
+        else
+            out += "\\N";
+    }
+    out += '\n';
+}
+
+TRowValues TDataGenRowWriter::Values(int row, TDataGenRandom &rnd, TDataGenSources *sources) const
+{
+    QByteArray line;
+    AppendCopyRow(line, row, rnd, sources);
+    if (m_cols.empty())
+        return {};
+    return CopyLineValues(line.constData(), line.constData() + line.size() - 1);
 }
 
 TRowValues SetRowValues(const TColParamsList &cols, int row, const TDataGenContext &ctx, TDataGenRandom &rnd,
                         TDataGenSources *sources)
 {
-    if (sources)
-        sources->StepLinkQueries(rnd);
+    return TDataGenRowWriter(cols, ctx).Values(row, rnd, sources);
+}
+
+TRowValues CopyLineValues(const char *begin, const char *end)
+{
     TRowValues values;
-    values.reserve(cols.size());
-    for (const TColParams &c : cols) {
-        if (!ColumnBindsParam(c, ctx))
-            continue;
-        // the NULL ratio: an empty text for a character column, NULL for
-        // the others; a NOT NULL column never gets NULL from it
-        if (rnd.Below(100) < c.NullPar) {
-            if (!IsNumberType(c.DataType) && !IsDateTimeType(c.DataType)) {
-                values << TParamValue(QByteArray(""));
-                continue;
+    const char *p = begin;
+    for (;;) {
+        const char *q = std::find(p, end, '\t');
+        if (q - p == 2 && p[0] == '\\' && p[1] == 'N') {
+            values << std::nullopt;
+        } else {
+            QByteArray v;
+            v.reserve(q - p);
+            for (const char *s = p; s < q; ++s) {
+                if (*s != '\\' || s + 1 == q) {
+                    v += *s;
+                    continue;
+                }
+                switch (*++s) {
+                case 't': v += '\t'; break;
+                case 'n': v += '\n'; break;
+                case 'r': v += '\r'; break;
+                default: v += *s; break;
+                }
             }
-            if (!c.NotNull) {
-                values << std::nullopt;
-                continue;
-            }
+            values << TParamValue(std::move(v));
         }
-        values << ColumnValue(c, row, ctx, rnd, sources);
+        if (q == end)
+            break;
+        p = q + 1;
     }
     return values;
 }

@@ -188,12 +188,6 @@ QString MakeUpdateSQL(const TColParamsList &cols, const TDataGenContext &ctx, co
 // (name + ".txt"); a file that cannot be read leaves the list as it was.
 void LoadTemplates(TColParamsList &cols, const QString &folder);
 
-// A random date-time between the bounds; kind "DATE", "TIME" or "DATETIME".
-QDateTime RandomDateTime(const QString &kind, const QDateTime &from, const QDateTime &to, TDataGenRandom &rnd);
-
-// Text of a date-time for a column of the type: date, time or timestamp.
-QString DateTimeText(const QDateTime &v, const QString &type);
-
 using TParamValue = std::optional<QByteArray>;   // nullopt = NULL
 using TRowValues = QVector<TParamValue>;
 
@@ -225,9 +219,41 @@ private:
     const pg::Query *m_master = nullptr;
 };
 
-// One column's value for row number `row` (the counter sequences use).
-TParamValue ColumnValue(const TColParams &col, int row, const TDataGenContext &ctx, TDataGenRandom &rnd,
-                        const TDataGenSources *sources);
+// The rows of a run, the rules looked at once: a row is written straight
+// into COPY's text form, without a text object per value. Its values, drawn
+// in the same order, are those SetRowValues gives for the same seed.
+class TDataGenRowWriter
+{
+public:
+    TDataGenRowWriter(const TColParamsList &cols, const TDataGenContext &ctx);
+    ~TDataGenRowWriter();
+    TDataGenRowWriter(const TDataGenRowWriter &) = delete;
+    TDataGenRowWriter &operator=(const TDataGenRowWriter &) = delete;
+
+    // Whether no value reads a link table or the parent row: the rows need
+    // nothing of the session, so they can be made on another thread. The
+    // writer holds copies of the rules it was given.
+    bool SelfContained() const { return m_selfContained; }
+    // Row number `row` (the counter sequences use) as a line of COPY's text
+    // form, with its line end, appended to `out`.
+    void AppendCopyRow(QByteArray &out, int row, TDataGenRandom &rnd, TDataGenSources *sources) const;
+    // The same row as statement parameters, in order.
+    TRowValues Values(int row, TDataGenRandom &rnd, TDataGenSources *sources) const;
+
+private:
+    struct Column;
+    bool appendValue(QByteArray &out, const Column &c, int row, TDataGenRandom &rnd,
+                     const TDataGenSources *sources) const;
+    std::vector<Column> m_cols;
+    TDataGenContext m_ctx;
+    bool m_selfContained = true;
+};
+
 // Every parameter of one row, in statement order.
 TRowValues SetRowValues(const TColParamsList &cols, int row, const TDataGenContext &ctx, TDataGenRandom &rnd,
                         TDataGenSources *sources);
+
+// The values of one line of COPY's text form (without its line end) as
+// TDataGenRowWriter and pg::CopyIn::appendRow write it: tab-separated, \N
+// for NULL, backslash, tab, line feed and carriage return escaped.
+TRowValues CopyLineValues(const char *begin, const char *end);

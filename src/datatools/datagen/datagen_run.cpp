@@ -5,6 +5,8 @@
 #include "platform/pg/pgcopyin.h"
 #include "platform/pg/pgerror.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -14,8 +16,10 @@ constexpr int kGroupRows = 256;
 // Rows of one COPY at most: a COPY refused is written again row by row, so
 // the rows of one are held until the server has taken them.
 constexpr int kCopyRows = 10000;
-// Lines handed to the COPY together.
+// Lines handed to the COPY together, and made together by the maker.
 constexpr int kCopyChunkBytes = 64 * 1024;
+// Chunks the maker makes ahead of the one being sent.
+constexpr size_t kChunksAhead = 4;
 
 } // namespace
 
@@ -104,8 +108,9 @@ void TDataGenRun::rollbackBatch()
     m_batchOpen = false;
     m_count -= m_batchRows;
     m_batchRows = 0;
-    m_copyRows.clear();
-    m_copyData.clear();
+    m_copyText.clear();
+    m_copySent = 0;
+    m_copyCount = 0;
     if (m_copy) {
         m_copy->abort();
         m_copy.reset();
@@ -138,14 +143,15 @@ void TDataGenRun::startCopy()
 
 bool TDataGenRun::endCopy()
 {
-    if (m_copyRows.isEmpty())
+    if (m_copyCount == 0)
         return true;
-    QVector<TRowValues> rows = std::exchange(m_copyRows, {});
-    const QByteArray data = std::exchange(m_copyData, {});
+    const int rows = std::exchange(m_copyCount, 0);
+    const QByteArray text = std::exchange(m_copyText, {});
+    const qsizetype sent = std::exchange(m_copySent, 0);
     bool ok = false;
     if (m_copy) {
         try {
-            m_copy->put(data);
+            m_copy->put(text.mid(sent));
             m_copy->end();
             ok = true;
         } catch (const pg::Error &e) {
@@ -158,8 +164,8 @@ bool TDataGenRun::endCopy()
         if (m_copySavepoint)
             m_conn->commit();
         m_copySavepoint = false;
-        m_batchRows += rows.size();
-        m_count += rows.size();
+        m_batchRows += rows;
+        m_count += rows;
         return true;
     }
     // Taken back: under its savepoint, or as the whole batch, which held
@@ -171,8 +177,80 @@ bool TDataGenRun::endCopy()
         m_conn->startTransaction();
     }
     m_copySavepoint = false;
-    m_queue = std::move(rows);
+    m_queue.clear();
+    m_queue.reserve(rows);
+    for (const char *p = text.constData(), *end = p + text.size(); p < end;) {
+        const char *eol = std::find(p, end, '\n');
+        m_queue << CopyLineValues(p, eol);
+        p = eol + 1;
+    }
     return flush();
+}
+
+int TDataGenRun::copyRoom() const
+{
+    int room = kCopyRows - m_copyCount;
+    if (m_commitEvery > 0)
+        room = int(std::min<qint64>(room, m_commitEvery - m_batchRows - m_copyCount));
+    return std::max(room, 1);
+}
+
+bool TDataGenRun::copyAdded(int rows)
+{
+    m_copyCount += rows;
+    if (m_copy && m_copyText.size() - m_copySent >= kCopyChunkBytes) {
+        try {
+            m_copy->put(m_copyText.mid(m_copySent));
+            m_copySent = m_copyText.size();
+        } catch (const pg::Error &e) {
+            // the COPY failed already: its rows go row by row at its end
+            m_copy.reset();
+            if (e.isCancel() || m_conn->lost())
+                throw;
+        }
+    }
+    const bool batchFull = m_commitEvery > 0 && m_batchRows + m_copyCount >= m_commitEvery;
+    if (!batchFull && m_copyCount < kCopyRows)
+        return true;
+    if (!endCopy())
+        return false;
+    if (batchFull)
+        endBatch();
+    return true;
+}
+
+bool TDataGenRun::CopyRows(const QByteArray &lines, int rows)
+{
+    const char *p = lines.constData();
+    const char *const end = p + lines.size();
+    while (rows > 0) {
+        if (!m_copySql.isEmpty()) {
+            if (!m_batchOpen)
+                beginBatch();
+            if (m_copyCount == 0)
+                startCopy();
+        }
+        // as many lines as the open COPY takes
+        const int take = m_copySql.isEmpty() ? 1 : std::min(rows, copyRoom());
+        const char *q = p;
+        if (take == rows) {
+            q = end;
+        } else {
+            for (int i = 0; i < take; ++i)
+                q = std::find(q, end, '\n') + 1;
+        }
+        rows -= take;
+        if (m_copySql.isEmpty()) {
+            if (!Row(CopyLineValues(p, q - 1)))
+                return false;
+        } else {
+            m_copyText.append(p, q - p);
+            if (!copyAdded(take))
+                return false;
+        }
+        p = q;
+    }
+    return true;
 }
 
 bool TDataGenRun::Row(const TRowValues &values)
@@ -180,28 +258,10 @@ bool TDataGenRun::Row(const TRowValues &values)
     if (!m_batchOpen)
         beginBatch();
     if (!m_copySql.isEmpty()) {
-        if (m_copyRows.isEmpty())
+        if (m_copyCount == 0)
             startCopy();
-        m_copyRows << values;
-        pg::CopyIn::appendRow(m_copyData, values);
-        if (m_copy && m_copyData.size() >= kCopyChunkBytes) {
-            try {
-                m_copy->put(std::exchange(m_copyData, {}));
-            } catch (const pg::Error &e) {
-                // the COPY failed already: its rows go row by row at its end
-                m_copy.reset();
-                if (e.isCancel() || m_conn->lost())
-                    throw;
-            }
-        }
-        const bool batchFull = m_commitEvery > 0 && m_batchRows + m_copyRows.size() >= m_commitEvery;
-        if (!batchFull && m_copyRows.size() < kCopyRows)
-            return true;
-        if (!endCopy())
-            return false;
-        if (batchFull)
-            endBatch();
-        return true;
+        pg::CopyIn::appendRow(m_copyText, values);
+        return copyAdded(1);
     }
     m_queue << values;
     const bool batchFull = m_commitEvery > 0 && m_batchRows + m_queue.size() >= m_commitEvery;
@@ -273,4 +333,76 @@ QString TDataGenRun::ValuesText(const TRowValues &values)
     for (const TParamValue &v : values)
         l << (v ? QString::fromUtf8(*v) : QStringLiteral("NULL"));
     return QLatin1Char('(') + l.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// --- the rows made on a thread of their own -----------------------------------
+
+TDataGenMaker::TDataGenMaker(const TDataGenRowWriter &writer, TDataGenRandom &rnd, int count, std::function<void()> idle)
+    : m_idle(std::move(idle))
+{
+    m_thread = std::thread([this, &writer, &rnd, count] { make(writer, rnd, count); });
+}
+
+TDataGenMaker::~TDataGenMaker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void TDataGenMaker::make(const TDataGenRowWriter &writer, TDataGenRandom &rnd, int count)
+{
+    try {
+        for (int n = 0; n < count;) {
+            Chunk chunk;
+            chunk.lines.reserve(kCopyChunkBytes + 4096);
+            while (n < count && chunk.lines.size() < kCopyChunkBytes) {
+                if (m_stop.load(std::memory_order_relaxed))
+                    return;
+                writer.AppendCopyRow(chunk.lines, n++, rnd, nullptr);
+                ++chunk.rows;
+            }
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || m_chunks.size() < kChunksAhead; });
+            if (m_stop)
+                return;
+            m_chunks.push_back(std::move(chunk));
+            m_changed.notify_all();
+        }
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_done = true;
+    m_changed.notify_all();
+}
+
+bool TDataGenMaker::Take(QByteArray &lines, int &rows)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (!m_chunks.empty()) {
+            Chunk chunk = std::move(m_chunks.front());
+            m_chunks.pop_front();
+            m_changed.notify_all();
+            lines = std::move(chunk.lines);
+            rows = chunk.rows;
+            return true;
+        }
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+        if (m_done)
+            return false;
+        // a short wait at a time: the window keeps painting meanwhile
+        if (!m_changed.wait_for(lock, std::chrono::milliseconds(20), [this] { return !m_chunks.empty() || m_done; })
+            && m_idle) {
+            lock.unlock();
+            m_idle();
+            lock.lock();
+        }
+    }
 }

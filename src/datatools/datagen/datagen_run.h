@@ -20,11 +20,20 @@
 // Every wait keeps the window painting and answers Esc: the statement on
 // the server is cancelled and the wait ends with SQLSTATE 57014, which the
 // run passes on for the caller to stop.
+//
+// TDataGenMaker makes the rows of such a COPY on a thread of its own, a few
+// chunks ahead of the ones the run is sending.
 
 #include "datatools/datagen/datagen.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace pg { class CopyIn; }
 
@@ -48,9 +57,13 @@ public:
     // rows can go as COPY, the COPY ... FROM STDIN statement taking the same
     // values in the same order (empty: one statement per row).
     void Prepare(const QString &sql, const QString &copySql = QString());
+    // Whether the rows go as COPY (a COPY statement was given).
+    bool UsesCopy() const { return !m_copySql.isEmpty(); }
     // Writes one row (or queues it to be sent with the next ones); false
     // when the run is to end (a failure answered No).
     bool Row(const TRowValues &values);
+    // The same for `rows` rows given as whole lines of COPY's text form.
+    bool CopyRows(const QByteArray &lines, int rows);
     // Ends the open batch (the last rows of the run).
     void Finish();
     // Rolls back the open batch (Esc, or an error while computing a row).
@@ -75,6 +88,11 @@ private:
     // Ends the COPY of the rows held; a COPY refused goes row by row.
     bool endCopy();
     void startCopy();
+    // Rows the open COPY takes before it ends (its batch ends, or its size).
+    int copyRoom() const;
+    // `rows` lines were added to the open COPY: sends them on, and ends the
+    // COPY (and its batch) when full.
+    bool copyAdded(int rows);
     void logFailure(const QString &error, const TRowValues &values);
     void beginBatch();
     void endBatch();
@@ -91,9 +109,45 @@ private:
     QVector<TRowValues> m_queue;     // rows not sent yet (row by row)
     std::unique_ptr<pg::CopyIn> m_copy;
     bool m_copySavepoint = false;    // the COPY runs under a savepoint of its own
-    QVector<TRowValues> m_copyRows;  // the rows of the open COPY
-    QByteArray m_copyData;           // their lines not handed over yet
+    QByteArray m_copyText;           // the lines of the open COPY, held until it ends
+    qsizetype m_copySent = 0;        // how much of them went to the server
+    int m_copyCount = 0;             // the rows of the open COPY
     qint64 m_count = 0;
     qint64 m_failed = 0;
     qint64 m_confirmed = 0;
+};
+
+// Makes rows 0 .. count-1 of a writer, as lines of COPY's text form, on a
+// thread of its own, in chunks, a few chunks ahead of the one taken. The writer and the random source are the
+// thread's until the maker is destroyed; the destructor stops the thread and
+// waits for it (it looks between rows, so that is at once).
+class TDataGenMaker
+{
+public:
+    // `idle` is called while Take waits for the thread (to keep the window
+    // painting).
+    TDataGenMaker(const TDataGenRowWriter &writer, TDataGenRandom &rnd, int count, std::function<void()> idle);
+    ~TDataGenMaker();
+    TDataGenMaker(const TDataGenMaker &) = delete;
+    TDataGenMaker &operator=(const TDataGenMaker &) = delete;
+
+    // The next chunk (whole lines) and its row count; false when every row
+    // has been taken. A failure of the thread is thrown here.
+    bool Take(QByteArray &lines, int &rows);
+
+private:
+    struct Chunk {
+        QByteArray lines;
+        int rows = 0;
+    };
+    void make(const TDataGenRowWriter &writer, TDataGenRandom &rnd, int count);
+
+    std::function<void()> m_idle;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Chunk> m_chunks;
+    bool m_done = false;
+    std::exception_ptr m_error;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };

@@ -554,10 +554,10 @@ QString TfrmDataGenerate::KeySelect(const QString &from) const
     return text;
 }
 
-TRowValues TfrmDataGenerate::UpdateRowValues(const pg::Query &keys, int row, const TDataGenContext &ctx,
+TRowValues TfrmDataGenerate::UpdateRowValues(const TDataGenRowWriter &writer, const pg::Query &keys, int row,
                                              TDataGenSources &sources)
 {
-    TRowValues values = SetRowValues(FCols, row, ctx, Random, &sources);
+    TRowValues values = writer.Values(row, Random, &sources);
     for (int k = 0; k < FKeys.Primary.size(); ++k)
         values << (keys.fields(k).isNull() ? TParamValue() : TParamValue(keys.fields(k).asString().toUtf8()));
     return values;
@@ -1222,6 +1222,7 @@ void TfrmDataGenerate::Execute()
     const QString sql = update ? MakeUpdateSQL(FCols, ctx, TargetName()) : MakeInsertSQL(FCols, ctx, TargetName());
     TDataGenSources sources(&conn);
     sources.OpenLinkQueries(FCols);
+    const TDataGenRowWriter writer(FCols, ctx);
     TDataGenRunHooks hooks;
     hooks.Log = [this](const QString &l) { Log(l); };
     hooks.AskContinue = [&](const QString &) {
@@ -1262,13 +1263,29 @@ void TfrmDataGenerate::Execute()
         stopped = true;
         return true;
     };
+    // one row made and handed to the run: as COPY text where the rows go so
+    QByteArray line;
+    auto row = [&](int n) {
+        if (!run.UsesCopy())
+            return run.Row(writer.Values(n, Random, &sources));
+        line.clear();
+        writer.AppendCopyRow(line, n, Random, &sources);
+        return run.CopyRows(line, 1);
+    };
     try {
-        if (mode == TDataGenMode::Normal) {
+        if (mode == TDataGenMode::Normal && run.UsesCopy() && writer.SelfContained()) {
+            // the rows are made on a thread of their own while the run sends
+            // the ones made before
+            TDataGenMaker maker(writer, Random, txtCount->ValueInt(), [] { qxui::pump(); });
+            int rows = 0;
+            while (!escape() && maker.Take(line, rows)) {
+                if (!run.CopyRows(line, rows))
+                    break;
+            }
+        } else if (mode == TDataGenMode::Normal) {
             const int count = txtCount->ValueInt();
             for (int n = 0; n < count; ++n) {
-                if (escape())
-                    break;
-                if (!run.Row(SetRowValues(FCols, n, ctx, Random, &sources)))
+                if (escape() || !row(n))
                     break;
             }
         } else if (mode == TDataGenMode::Parent) {
@@ -1285,7 +1302,7 @@ void TfrmDataGenerate::Execute()
                 for (int i = 1; i <= to; ++i) {
                     if (i > from && Random.Below(to - i + 2) == 0)
                         break;
-                    if (!run.Row(SetRowValues(FCols, i - 1, ctx, Random, &sources))) {
+                    if (!row(i - 1)) {
                         go = false;
                         break;
                     }
@@ -1307,7 +1324,7 @@ void TfrmDataGenerate::Execute()
             for (int n = 0; !keys.eof(); keys.next(), ++n) {
                 if (escape())
                     break;
-                if (!run.Row(UpdateRowValues(keys, n, ctx, sources)))
+                if (!run.Row(UpdateRowValues(writer, keys, n, sources)))
                     break;
             }
         }
@@ -1374,6 +1391,7 @@ void TfrmDataGenerate::TestRun()
     LoadTemplates(FCols, DataGenFolder());
     TDataGenSources sources(&conn);
     sources.OpenLinkQueries(FCols);
+    const TDataGenRowWriter writer(FCols, ctx);
     bool failed = false;
     TDataGenRunHooks hooks;
     hooks.AskContinue = [&](const QString &message) {
@@ -1391,7 +1409,7 @@ void TfrmDataGenerate::TestRun()
             run.Prepare(MakeInsertSQL(FCols, ctx, temp), MakeCopySQL(FCols, ctx, temp));
             const int count = std::min(txtCount->ValueInt(), 100);
             for (int n = 0; n < count && !failed; ++n)
-                run.Row(SetRowValues(FCols, n, ctx, Random, &sources));
+                run.Row(writer.Values(n, Random, &sources));
         } else if (mode == TDataGenMode::Parent) {
             run.Prepare(MakeInsertSQL(FCols, ctx, temp), MakeCopySQL(FCols, ctx, temp));
             pg::Query master(&conn);
@@ -1409,7 +1427,7 @@ void TfrmDataGenerate::TestRun()
                 for (int i = 1; i <= to && made < 100 && !failed; ++i) {
                     if (i > from && Random.Below(to - i + 2) == 0)
                         break;
-                    run.Row(SetRowValues(FCols, i - 1, ctx, Random, &sources));
+                    run.Row(writer.Values(i - 1, Random, &sources));
                     ++made;
                 }
             }
@@ -1427,7 +1445,7 @@ void TfrmDataGenerate::TestRun()
                     show = false;
                     break;
                 }
-                run.Row(UpdateRowValues(keys, n, ctx, sources));
+                run.Row(UpdateRowValues(writer, keys, n, sources));
             }
         }
         if (show)

@@ -154,7 +154,8 @@ private:
     // The key columns of the rows to update (the WHERE text added).
     QString KeySelect(const QString &from) const;
     // One row's values for the update: the generated ones, then its keys.
-    TRowValues UpdateRowValues(const pg::Query &keys, int row, const TDataGenContext &ctx, TDataGenSources &sources);
+    TRowValues UpdateRowValues(const TDataGenRowWriter &writer, const pg::Query &keys, int row,
+                               TDataGenSources &sources);
     void Log(const QString &line);
 
     TfrmObject *FOwner = nullptr;

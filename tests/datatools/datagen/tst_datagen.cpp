@@ -2,6 +2,8 @@
 
 #include "datatools/datagen/datagen.h"
 #include "datatools/datagen/datagen_prm.h"
+#include "datatools/datagen/datagen_run.h"
+#include "platform/pg/pgcopyin.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 
@@ -307,12 +309,127 @@ private slots:
         QTest::newRow("negative") << -3.5 << "-3.5";
         QTest::newRow("16 digits") << 1234567890123456.0 << "1.23456789012346E+15";
         QTest::newRow("zero") << 0.0 << "0";
+        // exactly halfway at the 15th digit: rounded up, away from zero
+        QTest::newRow("half at the 15th digit") << 12345678901234.25 << "12345678901234.3";
+        QTest::newRow("negative half") << -12345678901234.25 << "-12345678901234.3";
+        QTest::newRow("scale 2") << 1234.56 << "1234.56";
     }
     void generalText()
     {
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(GeneralFloatText(value), text);
+    }
+
+    // A row as a line of COPY's text form: tab between values, \\N for
+    // NULL, an empty text as nothing, and the four characters COPY reads
+    // specially escaped wherever they come from (a prefix, a choice); the
+    // row's values read back from the line are the ones the run binds.
+    void copyLines_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("sequence with a prefix") << "prefix" << QByteArray("a\\tb\\\\7\tx\\ny\n")
+                                                << QStringList{"a\tb\\7", "x\ny"};
+        QTest::newRow("NULL and empty text") << "null" << QByteArray("\\N\t\n") << QStringList{"<NULL>", ""};
+        QTest::newRow("no choices, carriage return")
+            << "nochoice" << QByteArray("\\N\tr\\r\n") << QStringList{"<NULL>", "r\r"};
+        QTest::newRow("backslash N as a text") << "backslashN" << QByteArray("7\t\\\\N\n")
+                                               << QStringList{"7", "\\N"};
+    }
+    void copyLines()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, values);
+        TColParams a = col(QStringLiteral("character varying"), 10);
+        TColParams b = col(QStringLiteral("text"));
+        a.SetType = stSeqNum;
+        a.NumFrom = 7;
+        a.Marume = 1;
+        b.SetType = stIn;
+        if (rule == QLatin1String("prefix")) {
+            a.FlgPrefix = true;
+            a.StrPrefix = QStringLiteral("a\tb\\");
+            b.Variable = {QStringLiteral("x\ny")};
+        } else if (rule == QLatin1String("null")) {
+            a = col(QStringLiteral("integer"));
+            a.SetType = stRandNum;
+            a.NullPar = 100;
+            b.SetType = stRandStr;
+            b.NullPar = 100;
+        } else if (rule == QLatin1String("nochoice")) {
+            a = b;
+            b.Variable = {QStringLiteral("r\r")};
+        } else {
+            b.Variable = {QStringLiteral("\\N")};
+        }
+        const TColParamsList cols = {a, b};
+        TDataGenContext ctx;
+        const TDataGenRowWriter writer(cols, ctx);
+        TDataGenRandom r1(5), r2(5);
+        QByteArray out("head\n");
+        writer.AppendCopyRow(out, 0, r1, nullptr);
+        QCOMPARE(out, QByteArray("head\n") + line);
+        QStringList got;
+        for (const TParamValue &v : SetRowValues(cols, 0, ctx, r2, nullptr))
+            got << (v ? QString::fromUtf8(*v) : QStringLiteral("<NULL>"));
+        QCOMPARE(got, values);
+    }
+
+    // The rows a maker makes on its thread are the rows made one after
+    // another with the same seed, over many chunks; a maker dropped after
+    // its first chunk of a huge run stops its thread.
+    void makerRows()
+    {
+        TColParams id = col(QStringLiteral("integer"));
+        id.SetType = stSeqNum;
+        id.NumFrom = 1;
+        id.Marume = 1;
+        TColParams mail = col(QStringLiteral("character varying"), 40);
+        mail.SetType = stRandStr;
+        mail.StrType = 5;
+        TColParams price = col(QStringLiteral("numeric"), 10, 2);
+        price.SetType = stRandNum;
+        price.NumTo = 10000;
+        price.NullPar = 10;
+        TColParams made = col(QStringLiteral("date"));
+        made.SetType = stRandDate;
+        made.DateFrom = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+        made.DateTo = QDateTime(QDate(2030, 12, 31), QTime(0, 0));
+        const TColParamsList cols = {id, mail, price, made};
+        TDataGenContext ctx;
+        const TDataGenRowWriter writer(cols, ctx);
+        QVERIFY(writer.SelfContained());
+        constexpr int count = 5000;
+        QByteArray expected;
+        TDataGenRandom rnd(99);
+        for (int n = 0; n < count; ++n)
+            pg::CopyIn::appendRow(expected, SetRowValues(cols, n, ctx, rnd, nullptr));
+        rnd.Seed(99);
+        QByteArray fromMaker;
+        int rows = 0, chunks = 0;
+        {
+            TDataGenMaker maker(writer, rnd, count, nullptr);
+            QByteArray lines;
+            int n = 0;
+            while (maker.Take(lines, n)) {
+                QCOMPARE(int(lines.count('\n')), n);
+                fromMaker += lines;
+                rows += n;
+                ++chunks;
+            }
+        }
+        QCOMPARE(rows, count);
+        QVERIFY(chunks > 1);
+        QCOMPARE(fromMaker, expected);
+
+        TDataGenMaker huge(writer, rnd, std::numeric_limits<int>::max(), nullptr);
+        QByteArray lines;
+        int n = 0;
+        QVERIFY(huge.Take(lines, n));
+        QVERIFY(n > 0);
     }
 
     // The rules offered per column type and key, in order.

@@ -282,6 +282,58 @@ private slots:
             QCOMPARE(other(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY n) FROM s.target")), rows);
         }
     }
+
+    // Rows handed over as COPY text in one piece that spans several
+    // batches: the batches end where they would row by row, a failing row
+    // inside the piece is found, logged with its values as they were made
+    // and asked about, and the rows after it go on or stop as answered.
+    void copyTextRows_data()
+    {
+        QTest::addColumn<int>("every");
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<QStringList>("commits");
+        QTest::newRow("batches of 3, go on") << 3 << true << QStringList{"3", "5", "7"};
+        QTest::newRow("batches of 3, stop") << 3 << false << QStringList{"3", "4"};
+        QTest::newRow("one batch, go on") << 0 << true << QStringList{"7"};
+        QTest::newRow("one batch, stop") << 0 << false << QStringList{"4"};
+    }
+    void copyTextRows()
+    {
+        QFETCH(int, every);
+        QFETCH(bool, goOn);
+        QFETCH(QStringList, commits);
+        qxtest::execOn(db, QStringLiteral("TRUNCATE s.target"));
+        QStringList log, asked;
+        TDataGenRunHooks hooks;
+        hooks.Log = [&](const QString &l) { log << l; };
+        hooks.AskContinue = [&](const QString &m) {
+            asked << m;
+            return goOn;
+        };
+        QByteArray lines;
+        for (int n = 1; n <= 8; ++n)   // 5 breaks the CHECK
+            lines += QByteArray::number(n) + (n == 5 ? "\ta\\tb\\\\\n" : n == 6 ? "\t\\N\n" : "\tx\n");
+        {
+            TDataGenRun run(&conn, every, hooks);
+            run.Prepare(QStringLiteral("INSERT INTO s.target(n, t) VALUES ($1, $2)"),
+                        QStringLiteral("COPY s.target(n, t) FROM STDIN"));
+            // one batch is sent at the end: a stop is known there
+            QCOMPARE(run.CopyRows(lines, 8), goOn || every == 0);
+            run.Finish();
+            QCOMPARE(run.Count(), goOn ? 7 : 4);
+            QCOMPARE(run.Failed(), 1);
+        }
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(log.contains(QStringLiteral("値: (5, a\tb\\)")), qPrintable(log.join(QLatin1Char('|'))));
+        QStringList logged;
+        for (const QString &l : std::as_const(log))
+            if (l.endsWith(QStringLiteral(" 件のデータを確定")))
+                logged << l.section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(logged, commits);
+        QVERIFY(!conn.inTransaction());
+        QCOMPARE(other(QStringLiteral("SELECT string_agg(n || '=' || coalesce(t, '<null>'), ',' ORDER BY n) FROM s.target")),
+                 goOn ? QStringLiteral("1=x,2=x,3=x,4=x,6=<null>,7=x,8=x") : QStringLiteral("1=x,2=x,3=x,4=x"));
+    }
 };
 
 QX_TEST_MAIN(TestDataGenDb)

@@ -88,6 +88,35 @@ class TestDataGenWindow : public QObject
             QVERIFY(c->currentIndex() != before);
         }
     }
+    // Starts the run with its button and presses Esc once the window has
+    // kept painting for a while (its timer fired ten times); the run must
+    // end stopped, with its messages in the log, and leave the session
+    // usable outside a block (cancelled, not given up).
+    void runThenEsc(TfrmDataGenerate *w, QStringList &log)
+    {
+        int ticks = 0, ticksAtEsc = -1;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+        tick.start(20);
+        QTimer esc;
+        connect(&esc, &QTimer::timeout, this, [&] {
+            if (ticksAtEsc >= 0 || ticks < 10)
+                return;
+            ticksAtEsc = ticks;
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        esc.start(50);
+        qxui::ScopedResponder yes(yesToAll());
+        click(w->tolMain, w->btnExec);
+        tick.stop();
+        esc.stop();
+        log = w->txtLog->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(ticksAtEsc >= 10, qPrintable(QString::number(ticksAtEsc)));
+        QVERIFY2(log.contains(QStringLiteral("処理を中断しました。")), qPrintable(log.join(QLatin1Char('|'))));
+        QCOMPARE(log.last(), QStringLiteral("データ作成処理が終了しました。"));
+        QVERIFY(!session->dbsMain.lost());
+        QVERIFY(!session->dbsMain.inTransaction());
+    }
     static QString ruleOf(TfrmDataGenerate *w, const QString &column, int field)
     {
         const QList<QTreeWidgetItem *> items = w->lstColumn->findItems(column, Qt::MatchExactly, 0);
@@ -115,6 +144,7 @@ private slots:
             "CREATE TABLE app.fixed (id int PRIMARY KEY, v text);"
             "CREATE TABLE app.victim2 (x int);"
             "CREATE TABLE app.locked (id int PRIMARY KEY, v text);"
+            "CREATE TABLE app.many (id int PRIMARY KEY, v varchar(20));"
             "CREATE TABLE app.small (id int PRIMARY KEY, s smallint NOT NULL, t text);"
             "CREATE TABLE app.pair2 (a int, b int, PRIMARY KEY (a, b));"
             "CREATE TABLE app.child2 (id int PRIMARY KEY, a int NOT NULL, b int NOT NULL CHECK (b <> -1), "
@@ -454,34 +484,54 @@ private slots:
         auto w = open(QStringLiteral("locked"));
         QVERIFY(w);
         QTest::keyClicks(w->txtCount, QStringLiteral("10"));
-        int ticks = 0, ticksAtEsc = -1;
-        QTimer tick;
-        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
-        tick.start(20);
         // Esc once the run has been waiting on the lock for a while: the
         // server shows the run's statement waiting
-        QTimer esc;
-        connect(&esc, &QTimer::timeout, this, [&] {
-            if (ticksAtEsc >= 0 || ticks < 10)
-                return;
-            ticksAtEsc = ticks;
-            QTest::keyClick(w.get(), Qt::Key_Escape);
-        });
-        esc.start(50);
-        qxui::ScopedResponder yes(yesToAll());
-        click(w->tolMain, w->btnExec);
-        tick.stop();
-        esc.stop();
-        QVERIFY2(ticksAtEsc >= 10, qPrintable(QString::number(ticksAtEsc)));
-        const QStringList log = w->txtLog->toPlainText().split(QLatin1Char('\n'));
-        QVERIFY2(log.contains(QStringLiteral("処理を中断しました。")), qPrintable(log.join(QLatin1Char('|'))));
-        QCOMPARE(log.last(), QStringLiteral("データ作成処理が終了しました。"));
-        // cancelled, not given up: the session goes on
-        QVERIFY(!session->dbsMain.lost());
-        QVERIFY(!session->dbsMain.inTransaction());
+        QStringList log;
+        runThenEsc(w.get(), log);
+        if (QTest::currentTestFailed())
+            return;
         locker.execute(QStringLiteral("ROLLBACK"));
         locker.disconnect();
         QCOMPARE(other(QStringLiteral("SELECT count(*) FROM app.locked")), QStringLiteral("0"));
+    }
+
+    // A long run, its rows made on a thread of their own while others are
+    // sent: the window keeps painting, and Esc stops it with its message.
+    // The batches committed before stay, the open one is rolled back, and
+    // the session is left usable outside a block.
+    void longRunEsc_data()
+    {
+        QTest::addColumn<int>("every");
+        QTest::newRow("batches of 50") << 50;
+        QTest::newRow("one batch") << 0;
+    }
+    void longRunEsc()
+    {
+        QFETCH(int, every);
+        qxtest::execOn(db, QStringLiteral("TRUNCATE app.many"));
+        QFile::remove(DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("many")));
+        auto w = open(QStringLiteral("many"));
+        QVERIFY(w);
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("id"), 3), QStringLiteral("連番"));
+        QTest::keyClicks(w->txtCount, QStringLiteral("50000000"));
+        const int kept = qxOption.DataGenCommit;
+        qxOption.DataGenCommit = every;
+        QStringList log;
+        runThenEsc(w.get(), log);
+        qxOption.DataGenCommit = kept;
+        if (QTest::currentTestFailed())
+            return;
+        // what stays is what the log says was committed
+        QString committed = QStringLiteral("0");
+        for (const QString &l : log)
+            if (l.endsWith(QStringLiteral(" 件のデータを確定")))
+                committed = l.section(QLatin1Char(' '), 0, 0);
+        if (every == 0)
+            QCOMPARE(committed, QStringLiteral("0"));
+        else
+            QVERIFY2(committed.toInt() > 0, qPrintable(log.join(QLatin1Char('|'))));
+        QCOMPARE(other(QStringLiteral("SELECT count(*) || ' ' || coalesce(max(id), 0) FROM app.many")),
+                 committed + QLatin1Char(' ') + committed);
     }
 
     // Default ranges follow the column type, and a NULL ratio on a text

@@ -10,7 +10,9 @@
 // 0 for the newest entry, and calls
 //   - SaveSQLLogEntry(editor, position) when a run starts: a modified
 //     editor's whole text becomes the newest entry (the position becomes 0)
-//     and the modified mark is cleared;
+//     and the modified mark is cleared; or BeginSQLLogEntry at the start and
+//     EndSQLLogEntry before the run's first message and at its end, so the
+//     statement need not wait for the disk;
 //   - SQLLogPrev / SQLLogNext (the Previous and Next commands) and
 //     SQLLogChoose (the history window) to load an entry into the editor.
 // Entry and index files are written in the Encoding option's encoding with
@@ -19,6 +21,7 @@
 // edited index) reads as an unreadable entry and is never used as a path.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class TqxMemo;
@@ -40,10 +43,25 @@ QString Folder();
 // file name that stays inside the history folder.
 QString EntryPath(const QString &name);
 
-// Adds `text` as the newest entry: the oldest name leaves a full list, the
-// lowest free number is taken, the file and then the index are written.
-// A failure leaves the list as it was (no entry for a file that was not
-// written) and gives the reason in `error`.
+// A save started and perhaps not yet on disk.
+struct PendingSave {
+    SaveResult result = SaveResult::Off;
+    quint64 ticket = 0;    // the writer's number for it; 0 once finished (or never posted)
+    QString name;
+    QStringList before;    // SQLLogList before and after the save started
+    QStringList after;
+};
+
+// Starts adding `text` as the newest entry: the oldest name leaves a full
+// list, the lowest free number is taken and heads the list at once; the
+// file and then the index are written on the history's writer thread,
+// saves in the order they started. The result is Saved while pending.
+PendingSave StartEntry(const QString &text);
+// Waits until the save is written. A failure takes its name out of the list
+// again (the list as it was, when nothing changed it meanwhile) and gives
+// the reason in `error`. Asking again gives the same result.
+SaveResult FinishEntry(PendingSave &save, QString *error = nullptr);
+// StartEntry and FinishEntry at once.
 SaveResult AddEntry(const QString &text, QString *error = nullptr);
 
 // The text of list entry `index` with CR LF line ends; false (and an empty
@@ -59,6 +77,21 @@ void WriteIndex();
 } // namespace sqllog
 
 // Editor-level commands. `position` is the window's history position.
+
+// A save an SQL editor's run started (BeginSQLLogEntry) and tells of once its
+// files are written (EndSQLLogEntry).
+struct SQLLogSaving {
+    sqllog::PendingSave save;
+    int oldPosition = -1;   // the history position before the save
+};
+// The first half of SaveSQLLogEntry, for a run that sends its statement
+// while the entry is being written: a modified editor's text heads the list
+// and the position becomes 0 at once; the modified mark is cleared.
+void BeginSQLLogEntry(TqxMemo *editor, int &position, SQLLogSaving &saving);
+// The second half: waits for the files and, when they could not be written,
+// puts the position back and shows "ファイルのアクセスに失敗しました。…"
+// (once, however often it is called). Returns whether an entry was saved.
+bool EndSQLLogEntry(SQLLogSaving &saving, int &position);
 
 // Saves the editor's whole text as a new entry when the editor is modified
 // and SQLBuf is above 0; a failure shows "ファイルのアクセスに失敗しました。…"

@@ -374,9 +374,27 @@ void TfrmSQL::clearResults()
 void TfrmSQL::actExecExecute()
 {
     qxui::WaitCursor wait;
-    // A changed text becomes the newest history entry (a failure to write
-    // it is told and the run goes on); the modified mark goes either way.
-    SaveSQLLogEntry(txtSQL, FLog);
+    // A changed text becomes the newest history entry; the modified mark
+    // goes either way. Its files are written while the statements go out:
+    // a failure to write them is told before the run's first message, or at
+    // its end, and the run goes on.
+    BeginSQLLogEntry(txtSQL, FLog, FLogSaving);
+    try {
+        runText();
+    } catch (...) {
+        tellHistory();
+        throw;
+    }
+    tellHistory();
+}
+
+void TfrmSQL::tellHistory()
+{
+    EndSQLLogEntry(FLogSaving, FLog);
+}
+
+void TfrmSQL::runText()
+{
     clearResults();
 
     // The selection as it is now: the editor's own "has a selection" flag
@@ -452,6 +470,7 @@ void TfrmSQL::runPlan(QStringList lines)
         setStatus(failureStatus(std::current_exception(), timer.elapsed()));
         if (alreadyTold(std::current_exception()))
             return;
+        tellHistory();
         const QString message = failureText(std::current_exception());
         txtSQL->setFocus();
         SelectErrorPosition(txtSQL, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), 0,
@@ -555,6 +574,7 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
             if (page)
                 fraDatas[FSQLCount] = nullptr;
             if (!run.noMoreResultBoxes) {
+                tellHistory();
                 TqxCheckItems items;
                 if (endLine < run.lastEditorLine)
                     items << TqxCheckItem{QStringLiteral("以降の結果ダイアログを表示しない"), &run.noMoreResultBoxes};
@@ -572,6 +592,7 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
         // A failure told already (a lost connection, by its session; the
         // status bar has the reason) stops the run without a second box.
         if (!alreadyTold(std::current_exception())) {
+            tellHistory();
             const QString message = failureText(std::current_exception());
             txtSQL->setFocus();
             SelectErrorPosition(txtSQL, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), firstLine, endLine,

@@ -23,6 +23,7 @@
 
 #include "shell/forms/qxsessionform.h"
 #include "sqltools/sqlwindow/bindgrid.h"
+#include "sqltools/sqllog/sqllog.h"
 
 #include "platform/pg/pgquery.h"
 #include "sqltext/sqlparse.h"
@@ -152,6 +153,12 @@ protected:
 
 private:
     enum class BlockResult { GoOn, Stop };
+    // The run's history entry, written while the run's statements go out.
+    SQLLogSaving FLogSaving;
+    // Tells of the history entry's files (a failure to write them) once
+    // they are written: before the run's first message, and at its end.
+    void tellHistory();
+    void runText();
     struct RunState {
         qint64 elapsedMs = 0;
         bool noMoreResultBoxes = false;

@@ -111,6 +111,28 @@ private slots:
         QCOMPARE(SQLLogList, (QStringList{"SQLLOG1.SQL", "SQLLOG2.SQL", "SQLLOG3.SQL"}));
     }
 
+    // Saves started one after the other, before any of them is on disk, are
+    // written in the order they started: a number taken twice holds the
+    // later text, and the index is the list as the last save left it.
+    void savesWrittenInOrder()
+    {
+        qxOption.SQLBuf = 3;
+        QList<sqllog::PendingSave> saves;
+        for (int i = 1; i <= 7; ++i)
+            saves << sqllog::StartEntry(QStringLiteral("select %1").arg(i));
+        QCOMPARE(SQLLogList, (QStringList{"SQLLOG1.SQL", "SQLLOG3.SQL", "SQLLOG2.SQL"}));
+        QCOMPARE(sqllog::FinishEntry(saves.last()), sqllog::SaveResult::Saved);
+        QCOMPARE(indexNames(), SQLLogList);
+        for (int i = 0; i < 3; ++i) {
+            QString text;
+            QVERIFY(sqllog::ReadEntry(i, text));
+            QCOMPARE(text, QStringLiteral("select %1").arg(7 - i));
+        }
+        for (sqllog::PendingSave &save : saves)
+            QCOMPARE(sqllog::FinishEntry(save), sqllog::SaveResult::Saved);
+        QCOMPARE(SQLLogList, (QStringList{"SQLLOG1.SQL", "SQLLOG3.SQL", "SQLLOG2.SQL"}));
+    }
+
     void roundTrip_data()
     {
         QTest::addColumn<int>("encoding");

@@ -8,6 +8,7 @@
 #include "sqltools/sqlwindow/fsql.h"
 
 #include "sqltools/explan/rexplan.h"
+#include "sqltools/sqllog/sqllog.h"
 #include "shell/controls/qxcomctrls.h"
 
 #include "shell/edit/qxmainedit.h"
@@ -45,6 +46,8 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
+#include <QThread>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QTreeWidgetItemIterator>
 #include <QToolBar>
@@ -247,6 +250,8 @@ private slots:
     void resultFrameTellsHowItsFetchEnded();
     void failedRunToldOnceWithItsTime_data();
     void failedRunToldOnceWithItsTime();
+    void historyKeepsEveryRunInOrder();
+    void historyWriteFailureToldOnce();
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -932,6 +937,123 @@ void TestSqlWindow::failedRunToldOnceWithItsTime()
     typeLines(w->txtSQL, {QStringLiteral("select 'still here'")});
     clickRun(w);
     QCOMPARE(resultText(w->fraData), QStringLiteral("still here"));
+    QVERIFY(w->CloseWindow());
+}
+
+// Every run of a changed text is in the history, in the order run, whatever
+// became of its statement: one the server refused and one stopped with Esc
+// are both kept, newest first, in the list and in the index on disk. The
+// entry of the stopped run is on disk while its statement still runs, so a
+// program that dies during a long fetch keeps it.
+void TestSqlWindow::historyKeepsEveryRunInOrder()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlhist"));
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QString refused = QStringLiteral("select * from hist_no_such_table");
+    const QString stopped = QStringLiteral("select pg_sleep(60) as hist_stopped");
+    typeLines(w->txtSQL, {refused});
+    {
+        DialogKeys keys;
+        clickRun(w);
+        QCOMPARE(keys.seen.size(), 1);
+        QVERIFY2(keys.seen.at(0).text.contains(QLatin1String("hist_no_such_table")), qPrintable(keys.seen.at(0).text));
+    }
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {stopped});
+    // The timer fires only while the window waits for the statement (the run
+    // sends it before it looks at events): the entry is looked for on disk
+    // then, and Esc follows.
+    QString onDisk;
+    bool looked = false;
+    QTimer esc;
+    connect(&esc, &QTimer::timeout, this, [&] {
+        if (looked)
+            return;
+        looked = true;
+        QDeadlineTimer bound(10000);
+        while (!(sqllog::ReadEntry(0, onDisk) && onDisk == stopped) && !bound.hasExpired())
+            QThread::msleep(5);
+        QTest::keyClick(w->txtSQL, Qt::Key_Escape);
+    });
+    esc.start(50);
+    {
+        DialogKeys keys;
+        clickRun(w);
+        esc.stop();
+        QCOMPARE(keys.seen.size(), 1);
+        QVERIFY2(keys.seen.at(0).text.contains(QLatin1String("cancel")), qPrintable(keys.seen.at(0).text));
+    }
+    QVERIFY(looked);
+    QCOMPARE(onDisk, stopped);
+    QCOMPARE(w->FLog, 0);
+    QString text;
+    QVERIFY(sqllog::ReadEntry(0, text));
+    QCOMPARE(text, stopped);
+    QVERIFY(sqllog::ReadEntry(1, text));
+    QCOMPARE(text, refused);
+    // The index on disk lists them as the list does.
+    QFile idx(sqllog::Folder() + QStringLiteral("SQLLOG.IDX"));
+    QVERIFY(idx.open(QIODevice::ReadOnly));
+    QString index = QString::fromUtf8(idx.readAll());
+    if (index.startsWith(QChar(0xfeff)))
+        index.remove(0, 1);
+    QCOMPARE(index.split(QStringLiteral("\r\n")).mid(0, 2), SQLLogList.mid(0, 2));
+    QVERIFY(w->CloseWindow());
+}
+
+// A history folder that cannot be written: the run still goes out, and the
+// failure is told once, before the run's own message; the list and the
+// position stay as they were.
+void TestSqlWindow::historyWriteFailureToldOnce()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlhistfail"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE t (id int)"));
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    {
+        QFile blocker(home.filePath(QStringLiteral("blocked")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("a file where the folder should be");
+    }
+    const QString tempDir = qxOption.TempDir;
+    qxOption.TempDir = home.filePath(QStringLiteral("blocked/temp/"));
+    const QStringList list = SQLLogList;
+    const QString told = QStringLiteral("ファイルのアクセスに失敗しました。OSの権限を見直してください。");
+
+    typeLines(w->txtSQL, {QStringLiteral("insert into t values (1)")});
+    {
+        DialogKeys keys;
+        clickRun(w);
+        QCOMPARE(keys.seen.size(), 2);
+        QVERIFY2(keys.seen.at(0).text.contains(told), qPrintable(keys.seen.at(0).text));
+        QVERIFY2(keys.seen.at(1).text.contains(QStringLiteral("(対象：1 レコード )")), qPrintable(keys.seen.at(1).text));
+    }
+    QCOMPARE(readBack(db, QStringLiteral("SELECT id FROM t")), QStringList{QStringLiteral("1")});
+    QCOMPARE(SQLLogList, list);
+    QCOMPARE(w->FLog, -1);
+
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("select 'shown anyway'")});
+    {
+        DialogKeys keys;
+        clickRun(w);
+        QCOMPARE(keys.seen.size(), 1);
+        QVERIFY2(keys.seen.at(0).text.contains(told), qPrintable(keys.seen.at(0).text));
+    }
+    QCOMPARE(resultText(w->fraData), QStringLiteral("shown anyway"));
+    QCOMPARE(SQLLogList, list);
+    qxOption.TempDir = tempDir;
     QVERIFY(w->CloseWindow());
 }
 

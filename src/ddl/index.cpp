@@ -3,8 +3,12 @@
 #include "ddl/ddlscript.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "platform/pg/pgquerygroup.h"
 #include "ddl/ddlquote.h"
+#include "ddl/readgroup.h"
 #include "ddl/sqlparts.h"
+
+#include <memory>
 
 namespace ddl {
 
@@ -88,106 +92,113 @@ IndexDef loadIndexDef(pg::Connection &conn, const QString &schema, const QString
 
 QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &indexes)
 {
+    ReadGroup group(conn);
+    QVector<IndexDef> out;
+    queueIndexDefs(group, indexes, &out);
+    group.run();
+    return out;
+}
+
+void queueIndexDefs(ReadGroup &group, const QVector<ObjectRef> &indexes, QVector<IndexDef> *into)
+{
     const int n = indexes.size();
-    QVector<IndexDef> out(n);
+    QVector<IndexDef> &out = *into;
+    out = QVector<IndexDef>(n);
     for (int i = 0; i < n; ++i) {
         out[i].schema = indexes.at(i).schema;
         out[i].name = indexes.at(i).name;
     }
     if (indexes.isEmpty())
-        return out;
-    const int ver = conn.serverVersion();
+        return;
+    const int ver = group.connection().serverVersion();
+    const QString kinds = QStringLiteral("'i', 'I'");
     // The asked names unnested with their position: each row says which
-    // asked index it fills (a name asked twice is filled twice).
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral(
+    // asked index it fills (a name asked twice is filled twice). The three
+    // statements find the indexes by name each, so they go out together.
+    pg::GroupQuery &q = group.add(QStringLiteral(
                  "SELECT o.ord, c.oid, t.relname, t.relkind::text, am.amname, i.indisunique, pg_get_indexdef(c.oid), "
                  "%1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2, "
                  "COALESCE(obj_description(c.oid, 'pg_class'), ''), i.indisclustered "
-                 "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
-                 "JOIN pg_namespace n ON n.nspname = o.nsp "
-                 "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN ('i', 'I') "
+                 "FROM %3"
                  "JOIN pg_index i ON i.indexrelid = c.oid JOIN pg_class t ON t.oid = i.indrelid "
                  "JOIN pg_am am ON am.oid = c.relam "
                  "ORDER BY o.ord")
                  .arg(ver >= 110000 ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts"),
-                      ver >= 150000 ? QStringLiteral("i.indnullsnotdistinct") : QStringLiteral("false")));
-    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(indexes));
-    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(indexes));
-    q.open();
-    // the found ones: their place in `out`, oid, key elements and key count
-    QVector<int> at;
-    QVector<quint32> oids;
-    QVector<QStringList> elements;
-    QVector<int> keyCounts;
-    for (q.first(); !q.eof(); q.next()) {
-        const qint64 pos = q.fields(0).asLargeInt() - 1;
-        if (pos < 0 || pos >= n)
-            continue;
-        IndexDef &def = out[int(pos)];
-        def.found = true;
-        def.oid = q.fields(1).asOid();
-        def.table = q.fields(2).asString();
-        def.tableKind = q.fields(3).asString().front();
-        def.method = q.fields(4).asString();
-        def.unique = q.fields(5).asBoolean();
-        def.predicate = q.fields(8).asString();
-        def.expression = q.fields(9).asBoolean();
-        def.nullsNotDistinct = q.fields(10).asBoolean();
-        def.comment = q.fields(11).asString();
-        def.clustered = q.fields(12).asBoolean();
-        at << int(pos);
-        oids << def.oid;
-        elements << indexDefElements(q.fields(6).asString());
-        keyCounts << q.fields(7).asInteger();
-    }
-    if (at.isEmpty())
-        return out;
-
-    // Every column of the found indexes, key columns first, then INCLUDE:
-    // the index's own column list unnested, each column found by its key
+                      ver >= 150000 ? QStringLiteral("i.indnullsnotdistinct") : QStringLiteral("false"),
+                      namedRelationsFrom(kinds)));
+    bindNames(q, indexes);
+    // Every column of the indexes, key columns first, then INCLUDE: the
+    // index's own column list unnested, each column found by its key
     // (attrelid, attnum); an expression column (attnum 0) has no name.
-    pg::Query k(&conn);
-    k.setSQL(QStringLiteral(
+    pg::GroupQuery &k = group.add(QStringLiteral(
         "SELECT o.ord, s.attnum, COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), ''), s.k "
-        "FROM unnest(CAST(:OIDS AS oid[])) WITH ORDINALITY AS o(oid, ord) "
-        "JOIN pg_index i ON i.indexrelid = o.oid "
+        "FROM %1"
+        "JOIN pg_index i ON i.indexrelid = c.oid "
         "CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS s(attnum, k) "
         "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = s.attnum AND s.attnum <> 0 "
-        "ORDER BY o.ord, s.k"));
-    k.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
-    k.open();
-    for (k.first(); !k.eof(); k.next()) {
-        const qint64 f = k.fields(0).asLargeInt() - 1;
-        if (f < 0 || f >= at.size())
-            continue;
-        IndexDef &def = out[at.at(int(f))];
-        const int pos = k.fields(4).asInteger() - 1;
-        const QString column = k.fields(2).asString();
-        if (pos >= keyCounts.at(int(f))) {
-            def.include << column;
-            continue;
-        }
-        const QString element = elements.at(int(f)).value(pos);
-        IndexKey key;
-        const QString written = k.fields(3).asString();
-        if (k.fields(1).asInteger() != 0 && element.startsWith(written)
-            && (element.size() == written.size() || element.at(written.size()) == QLatin1Char(' '))) {
-            key.column = column;
-            key.text = element.mid(written.size()).trimmed();
-        } else {
-            key.text = element;
-        }
-        def.keys << key;
-    }
+        "ORDER BY o.ord, s.k").arg(namedRelationsFrom(kinds)));
+    bindNames(k, indexes);
+    auto storage = std::make_shared<QHash<quint32, StorageDef>>();
+    bindNames(queueStorageDefs(group, namedRelationOids(kinds), storage.get()), indexes);
 
-    const QVector<StorageDef> storage = loadStorageDefs(conn, oids);
-    for (int f = 0; f < at.size() && f < storage.size(); ++f) {
-        IndexDef &def = out[at.at(f)];
-        def.tablespace = storage.at(f).tablespace;
-        def.options = storage.at(f).options;
-    }
-    return out;
+    // the key elements and key count of each asked index found
+    auto elements = std::make_shared<QVector<QStringList>>(n);
+    auto keyCounts = std::make_shared<QVector<int>>(n, 0);
+    group.then([&q, &out, n, elements, keyCounts] {
+        for (q.first(); !q.eof(); q.next()) {
+            const qint64 pos = q.fields(0).asLargeInt() - 1;
+            if (pos < 0 || pos >= n)
+                continue;
+            IndexDef &def = out[int(pos)];
+            def.found = true;
+            def.oid = q.fields(1).asOid();
+            def.table = q.fields(2).asString();
+            def.tableKind = q.fields(3).asString().front();
+            def.method = q.fields(4).asString();
+            def.unique = q.fields(5).asBoolean();
+            def.predicate = q.fields(8).asString();
+            def.expression = q.fields(9).asBoolean();
+            def.nullsNotDistinct = q.fields(10).asBoolean();
+            def.comment = q.fields(11).asString();
+            def.clustered = q.fields(12).asBoolean();
+            (*elements)[int(pos)] = indexDefElements(q.fields(6).asString());
+            (*keyCounts)[int(pos)] = q.fields(7).asInteger();
+        }
+    });
+    group.then([&k, &out, n, elements, keyCounts] {
+        for (k.first(); !k.eof(); k.next()) {
+            const qint64 at = k.fields(0).asLargeInt() - 1;
+            if (at < 0 || at >= n || !out.at(int(at)).found)
+                continue;
+            IndexDef &def = out[int(at)];
+            const int pos = k.fields(4).asInteger() - 1;
+            const QString column = k.fields(2).asString();
+            if (pos >= keyCounts->at(int(at))) {
+                def.include << column;
+                continue;
+            }
+            const QString element = elements->at(int(at)).value(pos);
+            IndexKey key;
+            const QString written = k.fields(3).asString();
+            if (k.fields(1).asInteger() != 0 && element.startsWith(written)
+                && (element.size() == written.size() || element.at(written.size()) == QLatin1Char(' '))) {
+                key.column = column;
+                key.text = element.mid(written.size()).trimmed();
+            } else {
+                key.text = element;
+            }
+            def.keys << key;
+        }
+    });
+    group.then([&out, storage] {
+        for (IndexDef &def : out) {
+            if (!def.found)
+                continue;
+            const StorageDef s = storage->value(def.oid);
+            def.tablespace = s.tablespace;
+            def.options = s.options;
+        }
+    });
 }
 
 static QString qualified(const QString &schema, const QString &name)

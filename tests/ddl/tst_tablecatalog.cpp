@@ -130,6 +130,25 @@ private slots:
         QVERIFY2(d.blockers.isEmpty(), qPrintable(d.blockers.join(QLatin1Char('\n'))));
     }
 
+    // Read inside the user's own block with work pending (auto-commit off):
+    // the same definition as outside it, and the block stays open with the
+    // work in it, committed only by the user.
+    void loadInsideTheUserBlock()
+    {
+        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        conn.execute(QStringLiteral("BEGIN"));
+        conn.execute(QStringLiteral("INSERT INTO app.items (a, b, qty) VALUES (9, 'in block', 1)"));
+        const ddl::TableDef inside = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        QVERIFY(inside.found);
+        QCOMPARE(ddl::createSQL(inside), ddl::createSQL(before));
+        QCOMPARE(ddl::recreateDependents(inside), ddl::recreateDependents(before));
+        QVERIFY(conn.inTransaction());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM app.items WHERE a = 9")), QStringLiteral("1"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM app.items WHERE a = 9")), QStringLiteral("0"));
+        conn.execute(QStringLiteral("COMMIT"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM app.items WHERE a = 9")), QStringLiteral("1"));
+    }
+
     // Each change goes by ALTER, is applied, and reads back as intended.
     void alterApplied_data()
     {

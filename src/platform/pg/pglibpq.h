@@ -4,6 +4,7 @@
 // layer includes it (its own tests aside).
 
 #include "platform/pg/pgconnection.h"
+#include "platform/pg/pgrowstore.h"
 
 #include <QByteArray>
 #include <libpq-fe.h>
@@ -50,6 +51,23 @@ inline void throwOutcome(PGconn *c, const std::exception_ptr &thrown, const PGre
         throw Error::fromResult(error, QString::fromUtf8(PQerrorMessage(c)));
     if (!clientError.isEmpty())
         throw Error(clientError, QStringLiteral("08006"));
+}
+
+// The columns of a result as the row store keeps them.
+inline QVector<FieldDef> fieldDefsOf(const PGresult *res)
+{
+    const int n = PQnfields(res);
+    QVector<FieldDef> defs(n);
+    for (int i = 0; i < n; ++i) {
+        FieldDef &d = defs[i];
+        d.name = QString::fromUtf8(PQfname(res, i));
+        d.typeOid = PQftype(res, i);
+        d.typeMod = PQfmod(res, i);
+        d.kind = fieldKindOf(d.typeOid);
+        d.tableOid = PQftable(res, i);
+        d.tableColumn = PQftablecol(res, i);
+    }
+    return defs;
 }
 
 // The session's standard_conforming_strings as the server reported it

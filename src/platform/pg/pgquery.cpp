@@ -271,17 +271,7 @@ private:
     {
         m_haveSet = true;
         const int n = PQnfields(res);
-        QVector<FieldDef> defs(n);
-        for (int i = 0; i < n; ++i) {
-            FieldDef &d = defs[i];
-            d.name = QString::fromUtf8(PQfname(res, i));
-            d.typeOid = PQftype(res, i);
-            d.typeMod = PQfmod(res, i);
-            d.kind = fieldKindOf(d.typeOid);
-            d.tableOid = PQftable(res, i);
-            d.tableColumn = PQftablecol(res, i);
-        }
-        m_store.setFields(std::move(defs));
+        m_store.setFields(detail::fieldDefsOf(res));
         m_values.assign(size_t(n), nullptr);
         m_lengths.assign(size_t(n), 0);
     }

@@ -92,92 +92,101 @@ IndexDef loadIndexDef(pg::Connection &conn, const QString &schema, const QString
 
 QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &indexes)
 {
-    ReadGroup group(conn);
-    QVector<IndexDef> out;
-    queueIndexDefs(group, indexes, &out);
-    group.run();
-    return out;
-}
-
-void queueIndexDefs(ReadGroup &group, const QVector<ObjectRef> &indexes, QVector<IndexDef> *into)
-{
     const int n = indexes.size();
-    QVector<IndexDef> &out = *into;
-    out = QVector<IndexDef>(n);
+    QVector<IndexDef> out(n);
     for (int i = 0; i < n; ++i) {
         out[i].schema = indexes.at(i).schema;
         out[i].name = indexes.at(i).name;
     }
     if (indexes.isEmpty())
-        return;
+        return out;
+    ReadGroup group(conn);
+    IndexDefsByName found;
+    queueIndexDefs(group, namedRelationOids(QStringLiteral("'i', 'I'")),
+                   [&](pg::GroupQuery &q) { bindNames(q, indexes); }, &found);
+    group.run();
+    // a name asked twice is filled twice
+    for (IndexDef &def : out) {
+        const auto it = found.constFind({def.schema, def.name});
+        if (it != found.constEnd())
+            def = *it;
+    }
+    return out;
+}
+
+void queueIndexDefs(ReadGroup &group, const QString &indexes, const std::function<void(pg::GroupQuery &)> &bind,
+                    IndexDefsByName *into, const QHash<quint32, StorageDef> *storage)
+{
     const int ver = group.connection().serverVersion();
-    const QString kinds = QStringLiteral("'i', 'I'");
-    // The asked names unnested with their position: each row says which
-    // asked index it fills (a name asked twice is filled twice). The three
-    // statements find the indexes by name each, so they go out together.
+    // The three statements take the indexes from the same expression, so
+    // they go out together; rows are put in place through the index's oid.
     pg::GroupQuery &q = group.add(QStringLiteral(
-                 "SELECT o.ord, c.oid, t.relname, t.relkind::text, am.amname, i.indisunique, pg_get_indexdef(c.oid), "
-                 "%1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2, "
+                 "SELECT c.oid, n.nspname, c.relname, t.relname, t.relkind::text, am.amname, i.indisunique, "
+                 "pg_get_indexdef(c.oid), %1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2, "
                  "COALESCE(obj_description(c.oid, 'pg_class'), ''), i.indisclustered "
-                 "FROM %3"
+                 "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                  "JOIN pg_index i ON i.indexrelid = c.oid JOIN pg_class t ON t.oid = i.indrelid "
                  "JOIN pg_am am ON am.oid = c.relam "
-                 "ORDER BY o.ord")
+                 "WHERE c.oid = ANY (%3) ORDER BY c.oid")
                  .arg(ver >= 110000 ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts"),
-                      ver >= 150000 ? QStringLiteral("i.indnullsnotdistinct") : QStringLiteral("false"),
-                      namedRelationsFrom(kinds)));
-    bindNames(q, indexes);
+                      ver >= 150000 ? QStringLiteral("i.indnullsnotdistinct") : QStringLiteral("false"), indexes));
+    bind(q);
     // Every column of the indexes, key columns first, then INCLUDE: the
     // index's own column list unnested, each column found by its key
     // (attrelid, attnum); an expression column (attnum 0) has no name.
     pg::GroupQuery &k = group.add(QStringLiteral(
-        "SELECT o.ord, s.attnum, COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), ''), s.k "
-        "FROM %1"
-        "JOIN pg_index i ON i.indexrelid = c.oid "
-        "CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS s(attnum, k) "
+        "SELECT i.indexrelid, s.attnum, COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), ''), s.k "
+        "FROM pg_index i CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS s(attnum, k) "
         "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = s.attnum AND s.attnum <> 0 "
-        "ORDER BY o.ord, s.k").arg(namedRelationsFrom(kinds)));
-    bindNames(k, indexes);
-    auto storage = std::make_shared<QHash<quint32, StorageDef>>();
-    bindNames(queueStorageDefs(group, namedRelationOids(kinds), storage.get()), indexes);
+        "WHERE i.indexrelid = ANY (%1) ORDER BY i.indexrelid, s.k").arg(indexes));
+    bind(k);
+    struct Read {
+        QHash<quint32, IndexDef> defs;
+        QHash<quint32, QStringList> elements;   // the key elements of pg_get_indexdef's text
+        QHash<quint32, int> keyCounts;
+        QHash<quint32, StorageDef> storage;
+    };
+    auto read = std::make_shared<Read>();
+    if (!storage) {
+        bind(queueStorageDefs(group, indexes, &read->storage));
+        storage = &read->storage;
+    }
 
-    // the key elements and key count of each asked index found
-    auto elements = std::make_shared<QVector<QStringList>>(n);
-    auto keyCounts = std::make_shared<QVector<int>>(n, 0);
-    group.then([&q, &out, n, elements, keyCounts] {
+    group.then([&q, read] {
         for (q.first(); !q.eof(); q.next()) {
-            const qint64 pos = q.fields(0).asLargeInt() - 1;
-            if (pos < 0 || pos >= n)
-                continue;
-            IndexDef &def = out[int(pos)];
+            const quint32 oid = q.fields(0).asOid();
+            IndexDef &def = read->defs[oid];
             def.found = true;
-            def.oid = q.fields(1).asOid();
-            def.table = q.fields(2).asString();
-            def.tableKind = q.fields(3).asString().front();
-            def.method = q.fields(4).asString();
-            def.unique = q.fields(5).asBoolean();
-            def.predicate = q.fields(8).asString();
-            def.expression = q.fields(9).asBoolean();
-            def.nullsNotDistinct = q.fields(10).asBoolean();
-            def.comment = q.fields(11).asString();
-            def.clustered = q.fields(12).asBoolean();
-            (*elements)[int(pos)] = indexDefElements(q.fields(6).asString());
-            (*keyCounts)[int(pos)] = q.fields(7).asInteger();
+            def.oid = oid;
+            def.schema = q.fields(1).asString();
+            def.name = q.fields(2).asString();
+            def.table = q.fields(3).asString();
+            def.tableKind = q.fields(4).asString().front();
+            def.method = q.fields(5).asString();
+            def.unique = q.fields(6).asBoolean();
+            def.predicate = q.fields(9).asString();
+            def.expression = q.fields(10).asBoolean();
+            def.nullsNotDistinct = q.fields(11).asBoolean();
+            def.comment = q.fields(12).asString();
+            def.clustered = q.fields(13).asBoolean();
+            read->elements.insert(oid, indexDefElements(q.fields(7).asString()));
+            read->keyCounts.insert(oid, q.fields(8).asInteger());
         }
     });
-    group.then([&k, &out, n, elements, keyCounts] {
+    group.then([&k, read] {
         for (k.first(); !k.eof(); k.next()) {
-            const qint64 at = k.fields(0).asLargeInt() - 1;
-            if (at < 0 || at >= n || !out.at(int(at)).found)
+            const quint32 oid = k.fields(0).asOid();
+            const auto it = read->defs.find(oid);
+            if (it == read->defs.end())
                 continue;
-            IndexDef &def = out[int(at)];
+            IndexDef &def = *it;
             const int pos = k.fields(4).asInteger() - 1;
             const QString column = k.fields(2).asString();
-            if (pos >= keyCounts->at(int(at))) {
+            if (pos >= read->keyCounts.value(oid)) {
                 def.include << column;
                 continue;
             }
-            const QString element = elements->at(int(at)).value(pos);
+            const QString element = read->elements.value(oid).value(pos);
             IndexKey key;
             const QString written = k.fields(3).asString();
             if (k.fields(1).asInteger() != 0 && element.startsWith(written)
@@ -190,13 +199,12 @@ void queueIndexDefs(ReadGroup &group, const QVector<ObjectRef> &indexes, QVector
             def.keys << key;
         }
     });
-    group.then([&out, storage] {
-        for (IndexDef &def : out) {
-            if (!def.found)
-                continue;
+    group.then([read, into, storage] {
+        for (IndexDef &def : read->defs) {
             const StorageDef s = storage->value(def.oid);
             def.tablespace = s.tablespace;
             def.options = s.options;
+            into->insert({def.schema, def.name}, def);
         }
     });
 }

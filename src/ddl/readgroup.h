@@ -13,6 +13,7 @@
 #include "ddl/storage.h"
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -64,9 +65,15 @@ QString namedRelationOids(const QString &kinds);
 // on the query returned); once the group has run, `into` holds the storage
 // of each relation found, by oid. `into` must outlive the run.
 pg::GroupQuery &queueStorageDefs(ReadGroup &group, const QString &relations, QHash<quint32, StorageDef> *into);
+// Indexes by schema and name, as the server spells them.
+using IndexDefsByName = QHash<QPair<QString, QString>, IndexDef>;
 // The statements of loadIndexDefs queued into `group` (none waits for
-// another); once the group has run, `into` holds the definitions in the
-// order asked. `into` must outlive the run.
-void queueIndexDefs(ReadGroup &group, const QVector<ObjectRef> &indexes, QVector<IndexDef> *into);
+// another) for the indexes the oid[] expression `indexes` gives, `bind`
+// binding its parameters on each statement; once the group has run, `into`
+// holds each index found. Their storage is read by a statement of its own,
+// or taken from `storage` where the caller reads it with its own relations
+// (queued before). `into` and `storage` must outlive the run.
+void queueIndexDefs(ReadGroup &group, const QString &indexes, const std::function<void(pg::GroupQuery &)> &bind,
+                    IndexDefsByName *into, const QHash<quint32, StorageDef> *storage = nullptr);
 
 } // namespace ddl

@@ -335,14 +335,17 @@ void queueLostGrantors(ReadGroup &group, TableDef &def)
 // table window asks for it, for the table it shows. The statements go into
 // `group`; those that read more of the views found (their grants, column
 // comments, defaults and triggers) go into `next`.
-void queueDependents(ReadGroup &group, ReadGroup &next, TableDef &def)
+void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, const std::function<TableDef *()> &found)
 {
+    // the table, as each statement finds it by its name
+    const QString self = QStringLiteral("(SELECT c.oid FROM %1)").arg(namedRelationsFrom(QStringLiteral("'r', 't', 'f', 'p'")));
+    const QVector<ObjectRef> named{table};
     // views over the table (and views over those), in creation order
     pg::GroupQuery &q = group.add(QStringLiteral(
         "WITH RECURSIVE v(oid, depth) AS ("
         "  SELECT DISTINCT r.ev_class, 1 FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid "
         "  WHERE d.classid = 'pg_rewrite'::regclass AND d.refclassid = 'pg_class'::regclass "
-        "  AND d.refobjid = :OID AND r.ev_class <> :OID "
+        "  AND d.refobjid = %1 AND r.ev_class <> %1 "
         "  UNION "
         "  SELECT r.ev_class, v.depth + 1 FROM v JOIN pg_depend d ON d.refobjid = v.oid "
         "  AND d.refclassid = 'pg_class'::regclass AND d.classid = 'pg_rewrite'::regclass "
@@ -351,9 +354,13 @@ void queueDependents(ReadGroup &group, ReadGroup &next, TableDef &def)
         "array_to_string(c.reloptions, ','), pg_get_userbyid(c.relowner), obj_description(c.oid, 'pg_class'), "
         "c.relacl IS NULL, c.oid, max(v.depth) "
         "FROM v JOIN pg_class c ON c.oid = v.oid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "GROUP BY n.nspname, c.relname, c.relkind, c.oid ORDER BY max(v.depth), c.oid"));
-    q.paramByName(QStringLiteral("OID")).setAsOid(def.oid);
-    group.then([&q, &next, &def] {
+        "GROUP BY n.nspname, c.relname, c.relkind, c.oid ORDER BY max(v.depth), c.oid").arg(self));
+    bindNames(q, named);
+    group.then([&q, &next, found] {
+        TableDef *at = found();
+        if (!at)
+            return;
+        TableDef &def = *at;
         QVector<quint32> viewOids;
         for (q.first(); !q.eof(); q.next()) {
             const QString kind = q.fields(2).asString();
@@ -421,45 +428,51 @@ void queueDependents(ReadGroup &group, ReadGroup &next, TableDef &def)
     pg::GroupQuery &in = group.add(QStringLiteral(
         "SELECT n.nspname, c.relname, k.conname, pg_get_constraintdef(k.oid) FROM pg_constraint k "
         "JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE k.contype = 'f' AND k.confrelid = :OID AND k.conrelid <> :OID AND k.conislocal "
-        "ORDER BY n.nspname, c.relname, k.conname"));
-    in.paramByName(QStringLiteral("OID")).setAsOid(def.oid);
-    group.then([&in, &def] {
+        "WHERE k.contype = 'f' AND k.confrelid = %1 AND k.conrelid <> %1 AND k.conislocal "
+        "ORDER BY n.nspname, c.relname, k.conname").arg(self));
+    bindNames(in, named);
+    group.then([&in, found] {
+        TableDef *def = found();
+        if (!def)
+            return;
         for (in.first(); !in.eof(); in.next())
-            def.incomingKeys.push_back({in.fields(0).asString(), in.fields(1).asString(), in.fields(2).asString(),
-                                        in.fields(3).asString()});
+            def->incomingKeys.push_back({in.fields(0).asString(), in.fields(1).asString(), in.fields(2).asString(),
+                                         in.fields(3).asString()});
     });
 
     // anything else that would go with the table: objects over its row
     // type, views' own triggers and rules, publications, extensions...
     pg::GroupQuery &b = group.add(QStringLiteral(
         "SELECT DISTINCT pg_describe_object(d.classid, d.objid, d.objsubid) FROM pg_depend d "
-        "WHERE ((d.refclassid = 'pg_class'::regclass AND d.refobjid = :OID) "
-        "    OR (d.refclassid = 'pg_type'::regclass AND d.refobjid = (SELECT reltype FROM pg_class WHERE oid = :OID))) "
+        "WHERE ((d.refclassid = 'pg_class'::regclass AND d.refobjid = %1) "
+        "    OR (d.refclassid = 'pg_type'::regclass AND d.refobjid = (SELECT reltype FROM pg_class WHERE oid = %1))) "
         "AND d.deptype IN ('n', 'a') "
         "AND NOT (d.classid = 'pg_class'::regclass AND d.objid IN ("
-        "    SELECT indexrelid FROM pg_index WHERE indrelid = :OID "
-        "    UNION SELECT c.oid FROM pg_class c WHERE c.oid = (SELECT reltoastrelid FROM pg_class WHERE oid = :OID))) "
-        "AND NOT (d.classid = 'pg_type'::regclass AND d.objid = (SELECT reltype FROM pg_class WHERE oid = :OID)) "
-        "AND NOT (d.classid = 'pg_type'::regclass AND d.objid IN (SELECT typarray FROM pg_type WHERE typrelid = :OID)) "
+        "    SELECT indexrelid FROM pg_index WHERE indrelid = %1 "
+        "    UNION SELECT c.oid FROM pg_class c WHERE c.oid = (SELECT reltoastrelid FROM pg_class WHERE oid = %1))) "
+        "AND NOT (d.classid = 'pg_type'::regclass AND d.objid = (SELECT reltype FROM pg_class WHERE oid = %1)) "
+        "AND NOT (d.classid = 'pg_type'::regclass AND d.objid IN (SELECT typarray FROM pg_type WHERE typrelid = %1)) "
         "AND NOT (d.classid = 'pg_constraint'::regclass AND d.objid IN ("
-        "    SELECT oid FROM pg_constraint WHERE conrelid = :OID OR (contype = 'f' AND confrelid = :OID))) "
-        "AND NOT (d.classid = 'pg_trigger'::regclass AND d.objid IN (SELECT oid FROM pg_trigger WHERE tgrelid = :OID)) "
+        "    SELECT oid FROM pg_constraint WHERE conrelid = %1 OR (contype = 'f' AND confrelid = %1))) "
+        "AND NOT (d.classid = 'pg_trigger'::regclass AND d.objid IN (SELECT oid FROM pg_trigger WHERE tgrelid = %1)) "
         "AND NOT (d.classid = 'pg_rewrite'::regclass AND d.objid IN ("
         "    SELECT r.oid FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
-        "    WHERE r.ev_class = :OID OR (c.relkind IN ('v', 'm') AND r.rulename = '_RETURN'))) "
+        "    WHERE r.ev_class = %1 OR (c.relkind IN ('v', 'm') AND r.rulename = '_RETURN'))) "
         "AND NOT (d.classid = 'pg_policy'::regclass) "
         "AND NOT (d.classid = 'pg_attrdef'::regclass) "
         "AND NOT (d.classid = 'pg_class'::regclass AND d.objsubid = 0 AND d.objid IN ("
         "    SELECT c.oid FROM pg_class c WHERE c.relkind = 'S')) "
-        "ORDER BY 1"));
-    b.paramByName(QStringLiteral("OID")).setAsOid(def.oid);
-    group.then([&b, &def] {
+        "ORDER BY 1").arg(self));
+    bindNames(b, named);
+    group.then([&b, found] {
+        TableDef *def = found();
+        if (!def)
+            return;
         for (b.first(); !b.eof(); b.next())
-            def.blockers << b.fields(0).asString();
+            def->blockers << b.fields(0).asString();
         // a foreign table's server and options are not read here
-        if (def.relkind == QLatin1Char('f'))
-            def.blockers << QStringLiteral("foreign table ") + qualified(def.schema, def.name);
+        if (def->relkind == QLatin1Char('f'))
+            def->blockers << QStringLiteral("foreign table ") + qualified(def->schema, def->name);
     });
 }
 
@@ -575,8 +588,14 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "WHERE x.oid = ANY (%1) ORDER BY x.oid, a.ordinality").arg(asked));
     forEachTable(acl, [&](TableDef *def) { def->acl << aclItem(acl, 1); });
 
+    // the storage of the tables and of their indexes (below), in one statement
+    const QString plainIndexes = QStringLiteral(
+        "ARRAY(SELECT i.indexrelid FROM pg_index i WHERE i.indrelid = ANY (%1) AND NOT EXISTS (SELECT 1 FROM pg_constraint k "
+        "  WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid AND k.contype IN ('p', 'u', 'x')) "
+        // a partition's index made by its parent's index belongs to the parent
+        "AND NOT EXISTS (SELECT 1 FROM pg_inherits h WHERE h.inhrelid = i.indexrelid))").arg(asked);
     QHash<quint32, StorageDef> storage;
-    bindNames(queueStorageDefs(group, asked, &storage), tables);
+    bindNames(queueStorageDefs(group, asked + QStringLiteral(" || ") + plainIndexes, &storage), tables);
     group.then([&] {
         for (const quint32 oid : std::as_const(oids))
             target(oid)->storage = storage.value(oid);
@@ -703,7 +722,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
                                     q.fields(4).asString(), q.fields(5).asString(), q.fields(6).asBoolean()});
     });
 
-    // indexes that no constraint stands behind
+    // indexes that no constraint stands behind, with their definitions
     pg::GroupQuery &idx = add(QStringLiteral(
         "SELECT i.indrelid, n.nspname, c.relname, i.indisunique, pg_get_indexdef(i.indexrelid), "
         "COALESCE(s.spcname, ''), obj_description(c.oid, 'pg_class'), "
@@ -711,11 +730,8 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "  FROM generate_series(1, i.indnatts) k ORDER BY k), ', ') "
         "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "LEFT JOIN pg_tablespace s ON s.oid = c.reltablespace "
-        "WHERE i.indrelid = ANY (%1) AND NOT EXISTS (SELECT 1 FROM pg_constraint k "
-        "  WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid AND k.contype IN ('p', 'u', 'x')) "
-        // a partition's index made by its parent's index belongs to the parent
-        "AND NOT EXISTS (SELECT 1 FROM pg_inherits h WHERE h.inhrelid = i.indexrelid) "
-        "ORDER BY i.indrelid, c.relname").arg(asked));
+        "WHERE i.indexrelid = ANY (%1) "
+        "ORDER BY i.indrelid, c.relname").arg(plainIndexes));
     forEachTable(idx, [&q = idx](TableDef *def) {
         TableIndex ix;
         ix.schema = q.fields(1).asString();
@@ -726,6 +742,16 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         ix.comment = q.fields(6).asString();
         ix.columns = q.fields(7).asString();
         def->indexes << ix;
+    });
+    IndexDefsByName indexDefs;
+    queueIndexDefs(group, plainIndexes, [&](pg::GroupQuery &q) { bindNames(q, tables); }, &indexDefs, &storage);
+    group.then([&] {
+        for (const quint32 oid : std::as_const(oids))
+            for (TableIndex &ix : target(oid)->indexes) {
+                ix.def = indexDefs.value({ix.schema, ix.name});
+                ix.def.schema = ix.schema;
+                ix.def.name = ix.name;
+            }
     });
     // Triggers ('g'), rules ('r') and policies ('p') in one statement, each
     // kind in the order of its names. A partition's trigger made by its
@@ -771,30 +797,19 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         }
     });
 
+    // What depends on the tables, found by their names too; what that finds
+    // about views over them is read in a second exchange, and the grantors
+    // that cannot be become last, each only when there is any.
+    ReadGroup views(conn);
+    if (dependents)
+        for (int i = 0; i < tables.size(); ++i)
+            queueDependents(group, views, tables.at(i), [&out, &at, i]() -> TableDef * {
+                // a table asked twice is read at its first place
+                return out.at(i).found && at.value(out.at(i).oid, -1) == i ? &out[i] : nullptr;
+            });
     group.run();
     if (oids.isEmpty())
         return out;
-
-    // The indexes' definitions and what depends on the tables: a second
-    // exchange, then a third for what that found about the views, and the
-    // grantors last.
-    QVector<ObjectRef> refs;
-    for (const quint32 oid : std::as_const(oids))
-        for (const TableIndex &ix : target(oid)->indexes)
-            refs.push_back(ObjectRef{ix.schema, ix.name});
-    QVector<IndexDef> read;
-    queueIndexDefs(group, refs, &read);
-    group.then([&] {
-        int next = 0;
-        for (const quint32 oid : std::as_const(oids))
-            for (TableIndex &ix : target(oid)->indexes)
-                ix.def = read.value(next++);
-    });
-    ReadGroup views(conn);
-    if (dependents)
-        for (const quint32 oid : std::as_const(oids))
-            queueDependents(group, views, *target(oid));
-    group.run();
     views.run();
     if (dependents) {
         for (const quint32 oid : std::as_const(oids))

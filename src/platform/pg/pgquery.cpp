@@ -896,17 +896,12 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
 
 Field Query::fields(int index) const
 {
-    if (index < 0 || index >= m_store.fieldCount())
-        throw Error(QStringLiteral("列番号 %1 は範囲外です (列数 %2)。").arg(index).arg(m_store.fieldCount()));
-    return Field(&m_store, m_pos, index);
+    return detail::columnOf(m_store, m_pos, index);
 }
 
 Field Query::fieldByName(const QString &name) const
 {
-    const int i = m_store.fieldIndex(name);
-    if (i < 0)
-        throw Error(QStringLiteral("フィールド '%1' が見つかりません。").arg(name));
-    return Field(&m_store, m_pos, i);
+    return detail::columnNamed(m_store, m_pos, name);
 }
 
 Field Query::findField(const QString &name) const

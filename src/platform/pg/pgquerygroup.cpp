@@ -16,17 +16,12 @@ const char kSavepoint[] = "qx_group_sp";
 
 Field GroupQuery::fields(int index) const
 {
-    if (index < 0 || index >= m_rows.fieldCount())
-        throw Error(QStringLiteral("列番号 %1 は範囲外です (列数 %2)。").arg(index).arg(m_rows.fieldCount()));
-    return Field(&m_rows, m_pos, index);
+    return detail::columnOf(m_rows, m_pos, index);
 }
 
 Field GroupQuery::fieldByName(const QString &name) const
 {
-    const int i = m_rows.fieldIndex(name);
-    if (i < 0)
-        throw Error(QStringLiteral("フィールド '%1' が見つかりません。").arg(name));
-    return Field(&m_rows, m_pos, i);
+    return detail::columnNamed(m_rows, m_pos, name);
 }
 
 void GroupQuery::close()

@@ -100,10 +100,27 @@ QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &
     }
     if (indexes.isEmpty())
         return out;
+    const QString kinds = QStringLiteral("'i', 'I'");
     ReadGroup group(conn);
     IndexDefsByName found;
-    queueIndexDefs(group, namedRelationOids(QStringLiteral("'i', 'I'")),
-                   [&](pg::GroupQuery &q) { bindNames(q, indexes); }, &found);
+    if (indexes.size() <= kFoundByNameAtOnce) {
+        queueIndexDefs(group, namedRelationOids(kinds), [&](pg::GroupQuery &q) { bindNames(q, indexes); }, &found);
+    } else {
+        // looked up once first
+        pg::GroupQuery &lookup = group.add(QStringLiteral("SELECT c.oid FROM %1").arg(namedRelationsFrom(kinds)));
+        bindNames(lookup, indexes);
+        QVector<quint32> oids;
+        group.then([&] {
+            for (lookup.first(); !lookup.eof(); lookup.next())
+                oids << lookup.fields(0).asOid();
+        });
+        group.run();
+        if (oids.isEmpty())
+            return out;
+        const QString list = oidArrayLiteral(oids);
+        queueIndexDefs(group, QStringLiteral("CAST(:OIDS AS oid[])"),
+                       [&](pg::GroupQuery &q) { q.paramByName(QStringLiteral("OIDS")).setAsString(list); }, &found);
+    }
     group.run();
     // a name asked twice is filled twice
     for (IndexDef &def : out) {

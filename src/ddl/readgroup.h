@@ -48,6 +48,12 @@ private:
     std::vector<std::function<void()>> m_steps;
 };
 
+// How many relations the statements of a read find by their names each.
+// Finding a relation by name costs little once, but a statement may name
+// its relations several times, and with hundreds of them that costs more
+// than the round trip of looking them up once first.
+constexpr int kFoundByNameAtOnce = 1;
+
 // Binds :SCHEMAS and :NAMES to the schemas and the names of `refs`.
 void bindNames(pg::GroupQuery &q, const QVector<ObjectRef> &refs);
 // What follows FROM in a statement over the relations named by :SCHEMAS and

@@ -32,14 +32,20 @@ QString granteeText(const QString &grantee)
     return grantee == QLatin1String("public") ? QStringLiteral("PUBLIC") : qi(grantee);
 }
 
+// The relation kinds the table loader reads as tables.
+QString tableKinds()
+{
+    return QStringLiteral("'r', 't', 'f', 'p'");
+}
+
 // "grantee|grantor|KEYWORD|g" items of an exploded access list, queued
 // into `group`; `out` is filled when the group has run.
 void queueExplodedAcl(ReadGroup &group, const QString &aclExpression, const QString &from, quint32 oid, QStringList *out)
 {
     pg::GroupQuery &q = group.add(QStringLiteral("SELECT CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
-                                            "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
-                                            "FROM %1, aclexplode(%2) a WHERE x.oid = :OID")
-                                 .arg(from, aclExpression));
+                                                 "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+                                                 "FROM %1, aclexplode(%2) a WHERE x.oid = :OID")
+                                      .arg(from, aclExpression));
     q.paramByName(QStringLiteral("OID")).setAsOid(oid);
     group.then([&q, out] {
         for (q.first(); !q.eof(); q.next())
@@ -338,7 +344,7 @@ void queueLostGrantors(ReadGroup &group, TableDef &def)
 void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, const std::function<TableDef *()> &found)
 {
     // the table, as each statement finds it by its name
-    const QString self = QStringLiteral("(SELECT c.oid FROM %1)").arg(namedRelationsFrom(QStringLiteral("'r', 't', 'f', 'p'")));
+    const QString self = QStringLiteral("(SELECT c.oid FROM %1)").arg(namedRelationsFrom(tableKinds()));
     const QVector<ObjectRef> named{table};
     // views over the table (and views over those), in creation order
     pg::GroupQuery &q = group.add(QStringLiteral(
@@ -496,17 +502,28 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     // Every property is one statement over all the tables; rows come back
     // grouped by table and are put in place through the table's oid. A
     // table asked twice is filled once and copied. Each statement finds the
-    // tables by their names itself, so they all go out together; what needs
-    // their answers (the definitions of the indexes, what depends on the
-    // tables) follows in a second exchange.
+    // tables (or their indexes) by the tables' names itself, so they all go
+    // out together, in one exchange; only what needs their answers (more
+    // about views over a table, grantors that cannot be become) follows,
+    // and only when there is any.
     QHash<quint32, int> at;
     QVector<quint32> oids;
-    const QString kinds = QStringLiteral("'r', 't', 'f', 'p'");
-    const QString asked = namedRelationOids(kinds);
+    // A table opened alone is found by name in every statement, so that all
+    // the statements go out at once; more are looked up once first, by the
+    // first statement.
+    const bool byName = tables.size() <= kFoundByNameAtOnce;
+    const QString kinds = tableKinds();
+    const QString asked = byName ? namedRelationOids(kinds) : QStringLiteral("CAST(:OIDS AS oid[])");
     ReadGroup group(conn);
+    auto bindAsked = [&](pg::GroupQuery &q) {
+        if (byName)
+            bindNames(q, tables);
+        else
+            q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
+    };
     auto add = [&](const QString &sql) -> pg::GroupQuery & {
         pg::GroupQuery &q = group.add(sql);
-        bindNames(q, tables);
+        bindAsked(q);
         return q;
     };
     auto target = [&](quint32 oid) -> TableDef * {
@@ -527,7 +544,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
              + q.fields(from + 2).asString() + QLatin1Char('|') + (q.fields(from + 3).asBoolean() ? QStringLiteral("g") : QString());
     };
 
-    pg::GroupQuery &q = add(QStringLiteral(
+    pg::GroupQuery &q = group.add(QStringLiteral(
         "SELECT o.ord, c.oid, c.relkind::text, pg_get_userbyid(c.relowner), current_user::text, "
         "obj_description(c.oid, 'pg_class'), "
         "CASE WHEN c.relkind = 'p' THEN pg_get_partkeydef(c.oid) END, "
@@ -548,6 +565,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "  WHERE i.inhrelid = c.oid ORDER BY a.attnum) "
         "FROM %1"
         "ORDER BY o.ord").arg(namedRelationsFrom(kinds)));
+    bindNames(q, tables);
     group.then([&] {
         for (q.first(); !q.eof(); q.next()) {
             const qint64 ord = q.fields(0).asLargeInt() - 1;
@@ -579,6 +597,12 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         }
     });
 
+    if (!byName) {
+        group.run();
+        if (oids.isEmpty())
+            return out;
+    }
+
     // access lists, each in the order the list holds its items (a table
     // with the default list has none to explode)
     pg::GroupQuery &acl = add(QStringLiteral(
@@ -595,7 +619,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         // a partition's index made by its parent's index belongs to the parent
         "AND NOT EXISTS (SELECT 1 FROM pg_inherits h WHERE h.inhrelid = i.indexrelid))").arg(asked);
     QHash<quint32, StorageDef> storage;
-    bindNames(queueStorageDefs(group, asked + QStringLiteral(" || ") + plainIndexes, &storage), tables);
+    bindAsked(queueStorageDefs(group, asked + QStringLiteral(" || ") + plainIndexes, &storage));
     group.then([&] {
         for (const quint32 oid : std::as_const(oids))
             target(oid)->storage = storage.value(oid);
@@ -744,7 +768,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         def->indexes << ix;
     });
     IndexDefsByName indexDefs;
-    queueIndexDefs(group, plainIndexes, [&](pg::GroupQuery &q) { bindNames(q, tables); }, &indexDefs, &storage);
+    queueIndexDefs(group, plainIndexes, bindAsked, &indexDefs, &storage);
     group.then([&] {
         for (const quint32 oid : std::as_const(oids))
             for (TableIndex &ix : target(oid)->indexes) {

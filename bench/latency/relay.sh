@@ -26,3 +26,23 @@ relay_stop() {
   fi
   export PGHOST=$server_host PGPORT=$server_port
 }
+# round_trips_of COMMAND...: runs the command once through a relay of its
+# own (20 ms round trips, so all a client sends before its next wait reaches
+# the relay before any answer) and prints the round trips of all its
+# connections together (see relay.py). Call after relay_init.
+round_trips_of() {
+  local port file pid
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  file="$work/turns.$port"
+  : >"$file"
+  python3 "$relay_here/relay.py" "$port" "$server_host" "$server_port" 20 "$file" >"$work/relay-turns.out" &
+  pid=$!
+  for _ in $(seq 1 50); do grep -q ready "$work/relay-turns.out" 2>/dev/null && break; sleep 0.1; done
+  QX_PGHOST=127.0.0.1 QX_PGPORT=$port PGHOST=127.0.0.1 PGPORT=$port "$@" >/dev/null
+  # the relay writes a connection's count once both directions have closed
+  sleep 0.5
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  awk '{ n += $1 } END { print n + 0 }' "$file"
+  rm -f "$file"
+}

@@ -46,8 +46,10 @@ build=$QX_BUILD_DIR/bench
 "$build/objectlist/bench_objectlist" big "$work/list.sql" >/dev/null
 sql="SELECT i, t, ts FROM public.f"
 source "$here/../statements.sh"
-echo "statements (round trips) of the log-on: ours $(statements_of $db "$build/latency/bench_logon" big)," \
+echo "statements of the log-on: ours $(statements_of $db "$build/latency/bench_logon" big)," \
   "psql $(statements_of $db psql -X -q -At -d $db -f "$work/list.sql")"
+echo "round trips of the log-on (connecting included): ours $(round_trips_of "$build/latency/bench_logon" big)," \
+  "psql $(round_trips_of psql -X -q -At -d $db -f "$work/list.sql")"
 
 # 0: straight to the server (log-on to the list shown, whole processes).
 for rtt in 0 20 50; do

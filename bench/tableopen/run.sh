@@ -9,8 +9,9 @@
 # the database also holds 10,000 other tables, so a read that scans the
 # columns of every table shows.
 # Before the rounds, the statements each side sends for the work are counted
-# once with pg_stat_statements (log-on aside): each of ours and each of
-# psql's is one round trip.
+# once with pg_stat_statements (log-on aside), and the round trips of each
+# whole process through a relay that counts them (statements sent together
+# share one).
 # Called by scripts/bench.sh with QX_PGHOST/PORT/USER/PASSWORD and QX_BUILD_DIR.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -65,7 +66,13 @@ source "$here/../statements.sh"
 ours_n=$(statements_of $db "${ours[@]}")
 logon_n=$(statements_of $db "$bin" app -)
 psql_n=$(statements_of $db "${ref[@]}")
-echo "statements (round trips) of the work: ours $((ours_n - logon_n)) (log-on $logon_n more), psql $psql_n"
+echo "statements of the work: ours $((ours_n - logon_n)) (log-on $logon_n more), psql $psql_n"
+# The round trips as a relay counts them (connecting and logging on
+# included on both sides; ours also apart for the log-on alone).
+ours_rt=$(round_trips_of "${ours[@]}")
+logon_rt=$(round_trips_of "$bin" app -)
+psql_rt=$(round_trips_of "${ref[@]}")
+echo "round trips, whole process: ours $ours_rt (the log-on alone $logon_rt, the work $((ours_rt - logon_rt))), psql $psql_rt"
 psql_lines=$("${ref[@]}" | wc -l)
 
 # Straight to the server, a third case shows what any GUI program pays

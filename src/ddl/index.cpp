@@ -3,8 +3,12 @@
 #include "ddl/ddlscript.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "platform/pg/pgquerygroup.h"
 #include "ddl/ddlquote.h"
+#include "ddl/readgroup.h"
 #include "ddl/sqlparts.h"
+
+#include <memory>
 
 namespace ddl {
 
@@ -96,98 +100,130 @@ QVector<IndexDef> loadIndexDefs(pg::Connection &conn, const QVector<ObjectRef> &
     }
     if (indexes.isEmpty())
         return out;
-    const int ver = conn.serverVersion();
-    // The asked names unnested with their position: each row says which
-    // asked index it fills (a name asked twice is filled twice).
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral(
-                 "SELECT o.ord, c.oid, t.relname, t.relkind::text, am.amname, i.indisunique, pg_get_indexdef(c.oid), "
-                 "%1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2, "
-                 "COALESCE(obj_description(c.oid, 'pg_class'), ''), i.indisclustered "
-                 "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
-                 "JOIN pg_namespace n ON n.nspname = o.nsp "
-                 "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN ('i', 'I') "
-                 "JOIN pg_index i ON i.indexrelid = c.oid JOIN pg_class t ON t.oid = i.indrelid "
-                 "JOIN pg_am am ON am.oid = c.relam "
-                 "ORDER BY o.ord")
-                 .arg(ver >= 110000 ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts"),
-                      ver >= 150000 ? QStringLiteral("i.indnullsnotdistinct") : QStringLiteral("false")));
-    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(indexes));
-    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(indexes));
-    q.open();
-    // the found ones: their place in `out`, oid, key elements and key count
-    QVector<int> at;
-    QVector<quint32> oids;
-    QVector<QStringList> elements;
-    QVector<int> keyCounts;
-    for (q.first(); !q.eof(); q.next()) {
-        const qint64 pos = q.fields(0).asLargeInt() - 1;
-        if (pos < 0 || pos >= n)
-            continue;
-        IndexDef &def = out[int(pos)];
-        def.found = true;
-        def.oid = q.fields(1).asOid();
-        def.table = q.fields(2).asString();
-        def.tableKind = q.fields(3).asString().front();
-        def.method = q.fields(4).asString();
-        def.unique = q.fields(5).asBoolean();
-        def.predicate = q.fields(8).asString();
-        def.expression = q.fields(9).asBoolean();
-        def.nullsNotDistinct = q.fields(10).asBoolean();
-        def.comment = q.fields(11).asString();
-        def.clustered = q.fields(12).asBoolean();
-        at << int(pos);
-        oids << def.oid;
-        elements << indexDefElements(q.fields(6).asString());
-        keyCounts << q.fields(7).asInteger();
+    const QString kinds = QStringLiteral("'i', 'I'");
+    ReadGroup group(conn);
+    IndexDefsByName found;
+    if (indexes.size() <= kFoundByNameAtOnce) {
+        queueIndexDefs(group, namedRelationOids(kinds), [&](pg::GroupQuery &q) { bindNames(q, indexes); }, &found);
+    } else {
+        // looked up once first
+        pg::GroupQuery &lookup = group.add(QStringLiteral("SELECT c.oid FROM %1").arg(namedRelationsFrom(kinds)));
+        bindNames(lookup, indexes);
+        QVector<quint32> oids;
+        group.then([&] {
+            for (lookup.first(); !lookup.eof(); lookup.next())
+                oids << lookup.fields(0).asOid();
+        });
+        group.run();
+        if (oids.isEmpty())
+            return out;
+        const QString list = oidArrayLiteral(oids);
+        queueIndexDefs(group, QStringLiteral("CAST(:OIDS AS oid[])"),
+                       [&](pg::GroupQuery &q) { q.paramByName(QStringLiteral("OIDS")).setAsString(list); }, &found);
     }
-    if (at.isEmpty())
-        return out;
-
-    // Every column of the found indexes, key columns first, then INCLUDE:
-    // the index's own column list unnested, each column found by its key
-    // (attrelid, attnum); an expression column (attnum 0) has no name.
-    pg::Query k(&conn);
-    k.setSQL(QStringLiteral(
-        "SELECT o.ord, s.attnum, COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), ''), s.k "
-        "FROM unnest(CAST(:OIDS AS oid[])) WITH ORDINALITY AS o(oid, ord) "
-        "JOIN pg_index i ON i.indexrelid = o.oid "
-        "CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS s(attnum, k) "
-        "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = s.attnum AND s.attnum <> 0 "
-        "ORDER BY o.ord, s.k"));
-    k.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
-    k.open();
-    for (k.first(); !k.eof(); k.next()) {
-        const qint64 f = k.fields(0).asLargeInt() - 1;
-        if (f < 0 || f >= at.size())
-            continue;
-        IndexDef &def = out[at.at(int(f))];
-        const int pos = k.fields(4).asInteger() - 1;
-        const QString column = k.fields(2).asString();
-        if (pos >= keyCounts.at(int(f))) {
-            def.include << column;
-            continue;
-        }
-        const QString element = elements.at(int(f)).value(pos);
-        IndexKey key;
-        const QString written = k.fields(3).asString();
-        if (k.fields(1).asInteger() != 0 && element.startsWith(written)
-            && (element.size() == written.size() || element.at(written.size()) == QLatin1Char(' '))) {
-            key.column = column;
-            key.text = element.mid(written.size()).trimmed();
-        } else {
-            key.text = element;
-        }
-        def.keys << key;
-    }
-
-    const QVector<StorageDef> storage = loadStorageDefs(conn, oids);
-    for (int f = 0; f < at.size() && f < storage.size(); ++f) {
-        IndexDef &def = out[at.at(f)];
-        def.tablespace = storage.at(f).tablespace;
-        def.options = storage.at(f).options;
+    group.run();
+    // a name asked twice is filled twice
+    for (IndexDef &def : out) {
+        const auto it = found.constFind({def.schema, def.name});
+        if (it != found.constEnd())
+            def = *it;
     }
     return out;
+}
+
+void queueIndexDefs(ReadGroup &group, const QString &indexes, const std::function<void(pg::GroupQuery &)> &bind,
+                    IndexDefsByName *into, const QHash<quint32, StorageDef> *storage)
+{
+    const int ver = group.connection().serverVersion();
+    // The three statements take the indexes from the same expression, so
+    // they go out together; rows are put in place through the index's oid.
+    pg::GroupQuery &q = group.add(QStringLiteral(
+                 "SELECT c.oid, n.nspname, c.relname, t.relname, t.relkind::text, am.amname, i.indisunique, "
+                 "pg_get_indexdef(c.oid), %1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2, "
+                 "COALESCE(obj_description(c.oid, 'pg_class'), ''), i.indisclustered "
+                 "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                 "JOIN pg_index i ON i.indexrelid = c.oid JOIN pg_class t ON t.oid = i.indrelid "
+                 "JOIN pg_am am ON am.oid = c.relam "
+                 "WHERE c.oid = ANY (%3) ORDER BY c.oid")
+                 .arg(ver >= 110000 ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts"),
+                      ver >= 150000 ? QStringLiteral("i.indnullsnotdistinct") : QStringLiteral("false"), indexes));
+    bind(q);
+    // Every column of the indexes, key columns first, then INCLUDE: the
+    // index's own column list unnested, each column found by its key
+    // (attrelid, attnum); an expression column (attnum 0) has no name.
+    pg::GroupQuery &k = group.add(QStringLiteral(
+        "SELECT i.indexrelid, s.attnum, COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), ''), s.k "
+        "FROM pg_index i CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS s(attnum, k) "
+        "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = s.attnum AND s.attnum <> 0 "
+        "WHERE i.indexrelid = ANY (%1) ORDER BY i.indexrelid, s.k").arg(indexes));
+    bind(k);
+    struct Read {
+        QHash<quint32, IndexDef> defs;
+        QHash<quint32, QStringList> elements;   // the key elements of pg_get_indexdef's text
+        QHash<quint32, int> keyCounts;
+        QHash<quint32, StorageDef> storage;
+    };
+    auto read = std::make_shared<Read>();
+    if (!storage) {
+        bind(queueStorageDefs(group, indexes, &read->storage));
+        storage = &read->storage;
+    }
+
+    group.then([&q, read] {
+        for (q.first(); !q.eof(); q.next()) {
+            const quint32 oid = q.fields(0).asOid();
+            IndexDef &def = read->defs[oid];
+            def.found = true;
+            def.oid = oid;
+            def.schema = q.fields(1).asString();
+            def.name = q.fields(2).asString();
+            def.table = q.fields(3).asString();
+            def.tableKind = q.fields(4).asString().front();
+            def.method = q.fields(5).asString();
+            def.unique = q.fields(6).asBoolean();
+            def.predicate = q.fields(9).asString();
+            def.expression = q.fields(10).asBoolean();
+            def.nullsNotDistinct = q.fields(11).asBoolean();
+            def.comment = q.fields(12).asString();
+            def.clustered = q.fields(13).asBoolean();
+            read->elements.insert(oid, indexDefElements(q.fields(7).asString()));
+            read->keyCounts.insert(oid, q.fields(8).asInteger());
+        }
+    });
+    group.then([&k, read] {
+        for (k.first(); !k.eof(); k.next()) {
+            const quint32 oid = k.fields(0).asOid();
+            const auto it = read->defs.find(oid);
+            if (it == read->defs.end())
+                continue;
+            IndexDef &def = *it;
+            const int pos = k.fields(4).asInteger() - 1;
+            const QString column = k.fields(2).asString();
+            if (pos >= read->keyCounts.value(oid)) {
+                def.include << column;
+                continue;
+            }
+            const QString element = read->elements.value(oid).value(pos);
+            IndexKey key;
+            const QString written = k.fields(3).asString();
+            if (k.fields(1).asInteger() != 0 && element.startsWith(written)
+                && (element.size() == written.size() || element.at(written.size()) == QLatin1Char(' '))) {
+                key.column = column;
+                key.text = element.mid(written.size()).trimmed();
+            } else {
+                key.text = element;
+            }
+            def.keys << key;
+        }
+    });
+    group.then([read, into, storage] {
+        for (IndexDef &def : read->defs) {
+            const StorageDef s = storage->value(def.oid);
+            def.tablespace = s.tablespace;
+            def.options = s.options;
+            into->insert({def.schema, def.name}, def);
+        }
+    });
 }
 
 static QString qualified(const QString &schema, const QString &name)

@@ -2,7 +2,9 @@
 
 #include "ddl/ddlscript.h"
 #include "platform/pg/pgquery.h"
+#include "platform/pg/pgquerygroup.h"
 #include "ddl/ddlquote.h"
+#include "ddl/readgroup.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -73,69 +75,67 @@ QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<quint32>
     QVector<StorageDef> out(oids.size());
     if (oids.isEmpty())
         return out;
-    // Each relation is filled once, at the first place it was asked at, and
-    // copied to any later place that asks for it again.
-    QHash<quint32, int> at;
+    ReadGroup group(conn);
+    QHash<quint32, StorageDef> byOid;
+    queueStorageDefs(group, QStringLiteral("CAST(:OIDS AS oid[])"), &byOid)
+        .paramByName(QStringLiteral("OIDS"))
+        .setAsString(oidArrayLiteral(oids));
+    group.run();
     for (int i = 0; i < oids.size(); ++i)
-        if (!at.contains(oids.at(i)))
-            at.insert(oids.at(i), i);
-    // One statement, one round trip: a row per relation ('c'), per option of
-    // the relation ('r') and of its TOAST table ('t'), and per parent ('p',
-    // in inheritance order).
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral(
+        out[i] = byOid.value(oids.at(i));
+    return out;
+}
+
+pg::GroupQuery &queueStorageDefs(ReadGroup &group, const QString &relations, QHash<quint32, StorageDef> *into)
+{
+    // One statement: a row per relation ('c'), per option of the relation
+    // ('r') and of its TOAST table ('t'), and per parent ('p', in
+    // inheritance order).
+    pg::GroupQuery &q = group.add(QStringLiteral(
         "SELECT c.oid, 'c'::text, c.relkind::text, c.relpersistence::text, (c.reltoastrelid <> 0)::text, "
         "COALESCE((SELECT s.spcname FROM pg_tablespace s WHERE s.oid = c.reltablespace), ''), "
         "c.relispartition::text, 0 "
-        "FROM pg_class c WHERE c.oid = ANY (CAST(:OIDS AS oid[])) "
+        "FROM pg_class c WHERE c.oid = ANY (%1) "
         "UNION ALL "
         "SELECT c.oid, 'r', o.option_name, o.option_value, NULL, NULL, NULL, 0 "
-        "FROM pg_class c, pg_options_to_table(c.reloptions) o WHERE c.oid = ANY (CAST(:OIDS AS oid[])) "
+        "FROM pg_class c, pg_options_to_table(c.reloptions) o WHERE c.oid = ANY (%1) "
         "UNION ALL "
         "SELECT c.oid, 't', o.option_name, o.option_value, NULL, NULL, NULL, 0 "
         "FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid, pg_options_to_table(t.reloptions) o "
-        "WHERE c.oid = ANY (CAST(:OIDS AS oid[])) "
+        "WHERE c.oid = ANY (%1) "
         "UNION ALL "
         "SELECT i.inhrelid, 'p', n.nspname, c.relname, NULL, NULL, NULL, i.inhseqno FROM pg_inherits i "
         "JOIN pg_class c ON c.oid = i.inhparent JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE i.inhrelid = ANY (CAST(:OIDS AS oid[])) "
-        "ORDER BY 1, 8"));
-    q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
-    q.open();
-    // a partition is attached, not inherited: it lists no parents
-    QSet<quint32> partitions;
-    for (q.first(); !q.eof(); q.next()) {
-        const quint32 oid = q.fields(0).asOid();
-        const auto it = at.constFind(oid);
-        if (it == at.constEnd())
-            continue;
-        StorageDef &def = out[*it];
-        const QString tag = q.fields(1).asString();
-        if (tag == QLatin1String("c")) {
-            def.found = true;
-            def.oid = oid;
-            def.relkind = q.fields(2).asString().front();
-            def.persistence = q.fields(3).asString().front();
-            def.hasToast = q.fields(4).asString() == QLatin1String("true");
-            def.tablespace = q.fields(5).asString();
-            if (q.fields(6).asString() == QLatin1String("true"))
-                partitions.insert(oid);
-        } else if (tag == QLatin1String("p")) {
-            def.parents << QuoteCatalogIdent(q.fields(2).asString()) + QLatin1Char('.')
-                               + QuoteCatalogIdent(q.fields(3).asString());
-        } else {
-            RelOptions &target = tag == QLatin1String("t") ? def.toastOptions : def.options;
-            target.insert(q.fields(2).asString().toLower(), q.fields(3).asString());
+        "WHERE i.inhrelid = ANY (%1) "
+        "ORDER BY 1, 8").arg(relations));
+    group.then([&q, into] {
+        // a partition is attached, not inherited: it lists no parents
+        QSet<quint32> partitions;
+        for (q.first(); !q.eof(); q.next()) {
+            const quint32 oid = q.fields(0).asOid();
+            StorageDef &def = (*into)[oid];
+            const QString tag = q.fields(1).asString();
+            if (tag == QLatin1String("c")) {
+                def.found = true;
+                def.oid = oid;
+                def.relkind = q.fields(2).asString().front();
+                def.persistence = q.fields(3).asString().front();
+                def.hasToast = q.fields(4).asString() == QLatin1String("true");
+                def.tablespace = q.fields(5).asString();
+                if (q.fields(6).asString() == QLatin1String("true"))
+                    partitions.insert(oid);
+            } else if (tag == QLatin1String("p")) {
+                def.parents << QuoteCatalogIdent(q.fields(2).asString()) + QLatin1Char('.')
+                                   + QuoteCatalogIdent(q.fields(3).asString());
+            } else {
+                RelOptions &target = tag == QLatin1String("t") ? def.toastOptions : def.options;
+                target.insert(q.fields(2).asString().toLower(), q.fields(3).asString());
+            }
         }
-    }
-    for (const quint32 oid : partitions)
-        out[at.value(oid)].parents.clear();
-    for (int i = 0; i < oids.size(); ++i) {
-        const int first = at.value(oids.at(i));
-        if (first != i)
-            out[i] = out.at(first);
-    }
-    return out;
+        for (const quint32 oid : partitions)
+            (*into)[oid].parents.clear();
+    });
+    return q;
 }
 
 // The same value written two ways ("1e-3" and "0.001"; "off" and "false"

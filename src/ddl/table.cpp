@@ -3,7 +3,9 @@
 #include "ddl/ddlscript.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "platform/pg/pgquerygroup.h"
 #include "ddl/ddlquote.h"
+#include "ddl/readgroup.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -30,23 +32,26 @@ QString granteeText(const QString &grantee)
     return grantee == QLatin1String("public") ? QStringLiteral("PUBLIC") : qi(grantee);
 }
 
-// "grantee|grantor|KEYWORD|g" items of an exploded access list.
-QStringList explodedAcl(pg::Connection &conn, const QString &aclExpression, const QString &from, quint32 oid, int attnum = 0)
+// The relation kinds the table loader reads as tables.
+QString tableKinds()
 {
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
-                            "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
-                            "FROM %1, aclexplode(%2) a WHERE x.oid = :OID%3")
-                 .arg(from, aclExpression, attnum ? QStringLiteral(" AND x.attnum = :ATTNUM") : QString()));
+    return QStringLiteral("'r', 't', 'f', 'p'");
+}
+
+// "grantee|grantor|KEYWORD|g" items of an exploded access list, queued
+// into `group`; `out` is filled when the group has run.
+void queueExplodedAcl(ReadGroup &group, const QString &aclExpression, const QString &from, quint32 oid, QStringList *out)
+{
+    pg::GroupQuery &q = group.add(QStringLiteral("SELECT CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+                                                 "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+                                                 "FROM %1, aclexplode(%2) a WHERE x.oid = :OID")
+                                      .arg(from, aclExpression));
     q.paramByName(QStringLiteral("OID")).setAsOid(oid);
-    if (attnum)
-        q.paramByName(QStringLiteral("ATTNUM")).setAsInteger(attnum);
-    q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << q.fields(0).asString() + QLatin1Char('|') + q.fields(1).asString() + QLatin1Char('|')
-                   + q.fields(2).asString() + QLatin1Char('|') + (q.fields(3).asBoolean() ? QStringLiteral("g") : QString());
-    return out;
+    group.then([&q, out] {
+        for (q.first(); !q.eof(); q.next())
+            *out << q.fields(0).asString() + QLatin1Char('|') + q.fields(1).asString() + QLatin1Char('|')
+                        + q.fields(2).asString() + QLatin1Char('|') + (q.fields(3).asBoolean() ? QStringLiteral("g") : QString());
+    });
 }
 
 // GRANT statements for exploded items, one per grantee, grant option and
@@ -305,7 +310,7 @@ void collectGrantors(const QStringList &items, const QString &owner, const QStri
 // loading role cannot give a grant in the name of again: it may not SET
 // ROLE to them (membership; from 16 on the membership's SET option), or
 // they may not use the object's schema any more.
-void loadLostGrantors(pg::Connection &conn, TableDef &def)
+void queueLostGrantors(ReadGroup &group, TableDef &def)
 {
     QStringList roles, schemas;
     collectGrantors(def.acl, def.owner, def.schema, roles, schemas);
@@ -318,30 +323,35 @@ void loadLostGrantors(pg::Connection &conn, TableDef &def)
     QVector<ObjectRef> pairs;
     for (int i = 0; i < roles.size(); ++i)
         pairs.push_back(ObjectRef{schemas.at(i), roles.at(i)});
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT DISTINCT o.r FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:ROLES AS text[])) AS o(s, r) "
-                            "WHERE NOT (pg_has_role(o.r, '%1') AND has_schema_privilege(o.r, o.s, 'USAGE')) ORDER BY 1")
-                 .arg(conn.serverVersion() >= 160000 ? QStringLiteral("SET") : QStringLiteral("MEMBER")));
+    pg::GroupQuery &q = group.add(
+        QStringLiteral("SELECT DISTINCT o.r FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:ROLES AS text[])) AS o(s, r) "
+                       "WHERE NOT (pg_has_role(o.r, '%1') AND has_schema_privilege(o.r, o.s, 'USAGE')) ORDER BY 1")
+            .arg(group.connection().serverVersion() >= 160000 ? QStringLiteral("SET") : QStringLiteral("MEMBER")));
     q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(pairs));
     q.paramByName(QStringLiteral("ROLES")).setAsString(nameArrayLiteral(pairs));
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        def.lostGrantors << q.fields(0).asString();
+    group.then([&q, &def] {
+        for (q.first(); !q.eof(); q.next())
+            def.lostGrantors << q.fields(0).asString();
+    });
 }
 
 // What depends on a found table from outside: views over it (and over
 // those), foreign keys of other tables that point at it, and whatever else
 // a DROP TABLE would take along. Read for one table at a time: only the
-// table window asks for it, for the table it shows.
-void loadDependents(pg::Connection &conn, TableDef &def)
+// table window asks for it, for the table it shows. The statements go into
+// `group`; those that read more of the views found (their grants, column
+// comments, defaults and triggers) go into `next`.
+void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, const std::function<TableDef *()> &found)
 {
-    pg::Query q(&conn);
+    // the table, as each statement finds it by its name
+    const QString self = QStringLiteral("(SELECT c.oid FROM %1)").arg(namedRelationsFrom(tableKinds()));
+    const QVector<ObjectRef> named{table};
     // views over the table (and views over those), in creation order
-    q.setSQL(QStringLiteral(
+    pg::GroupQuery &q = group.add(QStringLiteral(
         "WITH RECURSIVE v(oid, depth) AS ("
         "  SELECT DISTINCT r.ev_class, 1 FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid "
         "  WHERE d.classid = 'pg_rewrite'::regclass AND d.refclassid = 'pg_class'::regclass "
-        "  AND d.refobjid = :OID AND r.ev_class <> :OID "
+        "  AND d.refobjid = %1 AND r.ev_class <> %1 "
         "  UNION "
         "  SELECT r.ev_class, v.depth + 1 FROM v JOIN pg_depend d ON d.refobjid = v.oid "
         "  AND d.refclassid = 'pg_class'::regclass AND d.classid = 'pg_rewrite'::regclass "
@@ -350,112 +360,126 @@ void loadDependents(pg::Connection &conn, TableDef &def)
         "array_to_string(c.reloptions, ','), pg_get_userbyid(c.relowner), obj_description(c.oid, 'pg_class'), "
         "c.relacl IS NULL, c.oid, max(v.depth) "
         "FROM v JOIN pg_class c ON c.oid = v.oid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "GROUP BY n.nspname, c.relname, c.relkind, c.oid ORDER BY max(v.depth), c.oid"));
-    q.paramByName(QStringLiteral("OID")).setAsOid(def.oid);
-    q.open();
-    QVector<quint32> viewOids;
-    for (q.first(); !q.eof(); q.next()) {
-        const QString kind = q.fields(2).asString();
-        const QString described = qualified(q.fields(0).asString(), q.fields(1).asString());
-        if (kind != QLatin1String("v")) {
-            def.blockers << QStringLiteral("MATERIALIZED VIEW ") + described;
-            continue;
+        "GROUP BY n.nspname, c.relname, c.relkind, c.oid ORDER BY max(v.depth), c.oid").arg(self));
+    bindNames(q, named);
+    group.then([&q, &next, found] {
+        TableDef *at = found();
+        if (!at)
+            return;
+        TableDef &def = *at;
+        QVector<quint32> viewOids;
+        for (q.first(); !q.eof(); q.next()) {
+            const QString kind = q.fields(2).asString();
+            const QString described = qualified(q.fields(0).asString(), q.fields(1).asString());
+            if (kind != QLatin1String("v")) {
+                def.blockers << QStringLiteral("MATERIALIZED VIEW ") + described;
+                continue;
+            }
+            DependentView v;
+            v.schema = q.fields(0).asString();
+            v.name = q.fields(1).asString();
+            v.definition = q.fields(3).asString().trimmed();
+            if (v.definition.endsWith(QLatin1Char(';')))
+                v.definition.chop(1);
+            const QString opts = q.fields(4).asString();
+            if (!opts.isEmpty())
+                v.options = opts.split(QLatin1Char(','));
+            v.owner = q.fields(5).asString();
+            v.comment = q.fields(6).asString();
+            v.aclDefault = q.fields(7).asBoolean();
+            viewOids << q.fields(8).asOid();
+            def.views << v;
         }
-        DependentView v;
-        v.schema = q.fields(0).asString();
-        v.name = q.fields(1).asString();
-        v.definition = q.fields(3).asString().trimmed();
-        if (v.definition.endsWith(QLatin1Char(';')))
-            v.definition.chop(1);
-        const QString opts = q.fields(4).asString();
-        if (!opts.isEmpty())
-            v.options = opts.split(QLatin1Char(','));
-        v.owner = q.fields(5).asString();
-        v.comment = q.fields(6).asString();
-        v.aclDefault = q.fields(7).asBoolean();
-        viewOids << q.fields(8).asOid();
-        def.views << v;
-    }
-    for (int i = 0; i < def.views.size(); ++i)
-        if (!def.views.at(i).aclDefault)
-            def.views[i].acl = explodedAcl(conn, QStringLiteral("x.relacl"), QStringLiteral("pg_class x"), viewOids.at(i));
-    // the views' column comments, column defaults, triggers and their
-    // comments, as statements (names and texts quoted by the server)
-    for (int i = 0; i < def.views.size(); ++i) {
-        q.setSQL(QStringLiteral(
-            "SELECT 1 AS grp, to_char(a.attnum, 'FM00000') AS k, 0 AS sub, "
-            "'COMMENT ON COLUMN ' || CAST(c.oid AS regclass)::text || '.' || quote_ident(a.attname) "
-            "|| ' IS ' || quote_literal(d.description) AS stmt "
-            "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-            "JOIN pg_description d ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass AND d.objsubid = a.attnum "
-            "WHERE c.oid = :OID "
-            "UNION ALL "
-            "SELECT 2, to_char(a.attnum, 'FM00000'), 0, 'ALTER VIEW ' || CAST(c.oid AS regclass)::text "
-            "|| ' ALTER COLUMN ' || quote_ident(a.attname) || ' SET DEFAULT ' || pg_get_expr(ad.adbin, ad.adrelid) "
-            "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-            "JOIN pg_attrdef ad ON ad.adrelid = c.oid AND ad.adnum = a.attnum "
-            "WHERE c.oid = :OID "
-            "UNION ALL "
-            "SELECT 3, t.tgname, 0, pg_get_triggerdef(t.oid) "
-            "FROM pg_trigger t WHERE t.tgrelid = :OID AND NOT t.tgisinternal "
-            "UNION ALL "
-            "SELECT 3, t.tgname, 1, 'ALTER TABLE ' || CAST(t.tgrelid AS regclass)::text || ' DISABLE TRIGGER ' "
-            "|| quote_ident(t.tgname) "
-            "FROM pg_trigger t WHERE t.tgrelid = :OID AND NOT t.tgisinternal AND t.tgenabled = 'D' "
-            "UNION ALL "
-            "SELECT 3, t.tgname, 2, 'COMMENT ON TRIGGER ' || quote_ident(t.tgname) || ' ON ' "
-            "|| CAST(t.tgrelid AS regclass)::text || ' IS ' || quote_literal(d.description) "
-            "FROM pg_trigger t JOIN pg_description d ON d.objoid = t.oid AND d.classoid = 'pg_trigger'::regclass "
-            "WHERE t.tgrelid = :OID AND NOT t.tgisinternal "
-            "ORDER BY 1, 2, 3"));
-        q.paramByName(QStringLiteral("OID")).setAsOid(viewOids.at(i));
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            def.views[i].extras << q.fields(3).asString();
-    }
+        for (int i = 0; i < def.views.size(); ++i)
+            if (!def.views.at(i).aclDefault)
+                queueExplodedAcl(next, QStringLiteral("x.relacl"), QStringLiteral("pg_class x"), viewOids.at(i), &def.views[i].acl);
+        // the views' column comments, column defaults, triggers and their
+        // comments, as statements (names and texts quoted by the server)
+        for (int i = 0; i < def.views.size(); ++i) {
+            pg::GroupQuery &e = next.add(QStringLiteral(
+                "SELECT 1 AS grp, to_char(a.attnum, 'FM00000') AS k, 0 AS sub, "
+                "'COMMENT ON COLUMN ' || CAST(c.oid AS regclass)::text || '.' || quote_ident(a.attname) "
+                "|| ' IS ' || quote_literal(d.description) AS stmt "
+                "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                "JOIN pg_description d ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass AND d.objsubid = a.attnum "
+                "WHERE c.oid = :OID "
+                "UNION ALL "
+                "SELECT 2, to_char(a.attnum, 'FM00000'), 0, 'ALTER VIEW ' || CAST(c.oid AS regclass)::text "
+                "|| ' ALTER COLUMN ' || quote_ident(a.attname) || ' SET DEFAULT ' || pg_get_expr(ad.adbin, ad.adrelid) "
+                "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                "JOIN pg_attrdef ad ON ad.adrelid = c.oid AND ad.adnum = a.attnum "
+                "WHERE c.oid = :OID "
+                "UNION ALL "
+                "SELECT 3, t.tgname, 0, pg_get_triggerdef(t.oid) "
+                "FROM pg_trigger t WHERE t.tgrelid = :OID AND NOT t.tgisinternal "
+                "UNION ALL "
+                "SELECT 3, t.tgname, 1, 'ALTER TABLE ' || CAST(t.tgrelid AS regclass)::text || ' DISABLE TRIGGER ' "
+                "|| quote_ident(t.tgname) "
+                "FROM pg_trigger t WHERE t.tgrelid = :OID AND NOT t.tgisinternal AND t.tgenabled = 'D' "
+                "UNION ALL "
+                "SELECT 3, t.tgname, 2, 'COMMENT ON TRIGGER ' || quote_ident(t.tgname) || ' ON ' "
+                "|| CAST(t.tgrelid AS regclass)::text || ' IS ' || quote_literal(d.description) "
+                "FROM pg_trigger t JOIN pg_description d ON d.objoid = t.oid AND d.classoid = 'pg_trigger'::regclass "
+                "WHERE t.tgrelid = :OID AND NOT t.tgisinternal "
+                "ORDER BY 1, 2, 3"));
+            e.paramByName(QStringLiteral("OID")).setAsOid(viewOids.at(i));
+            QStringList *extras = &def.views[i].extras;
+            next.then([&e, extras] {
+                for (e.first(); !e.eof(); e.next())
+                    *extras << e.fields(3).asString();
+            });
+        }
+    });
 
-    q.setSQL(QStringLiteral(
+    pg::GroupQuery &in = group.add(QStringLiteral(
         "SELECT n.nspname, c.relname, k.conname, pg_get_constraintdef(k.oid) FROM pg_constraint k "
         "JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE k.contype = 'f' AND k.confrelid = :OID AND k.conrelid <> :OID AND k.conislocal "
-        "ORDER BY n.nspname, c.relname, k.conname"));
-    q.paramByName(QStringLiteral("OID")).setAsOid(def.oid);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        def.incomingKeys.push_back({q.fields(0).asString(), q.fields(1).asString(), q.fields(2).asString(),
-                                    q.fields(3).asString()});
+        "WHERE k.contype = 'f' AND k.confrelid = %1 AND k.conrelid <> %1 AND k.conislocal "
+        "ORDER BY n.nspname, c.relname, k.conname").arg(self));
+    bindNames(in, named);
+    group.then([&in, found] {
+        TableDef *def = found();
+        if (!def)
+            return;
+        for (in.first(); !in.eof(); in.next())
+            def->incomingKeys.push_back({in.fields(0).asString(), in.fields(1).asString(), in.fields(2).asString(),
+                                         in.fields(3).asString()});
+    });
 
     // anything else that would go with the table: objects over its row
     // type, views' own triggers and rules, publications, extensions...
-    q.setSQL(QStringLiteral(
+    pg::GroupQuery &b = group.add(QStringLiteral(
         "SELECT DISTINCT pg_describe_object(d.classid, d.objid, d.objsubid) FROM pg_depend d "
-        "WHERE ((d.refclassid = 'pg_class'::regclass AND d.refobjid = :OID) "
-        "    OR (d.refclassid = 'pg_type'::regclass AND d.refobjid = (SELECT reltype FROM pg_class WHERE oid = :OID))) "
+        "WHERE ((d.refclassid = 'pg_class'::regclass AND d.refobjid = %1) "
+        "    OR (d.refclassid = 'pg_type'::regclass AND d.refobjid = (SELECT reltype FROM pg_class WHERE oid = %1))) "
         "AND d.deptype IN ('n', 'a') "
         "AND NOT (d.classid = 'pg_class'::regclass AND d.objid IN ("
-        "    SELECT indexrelid FROM pg_index WHERE indrelid = :OID "
-        "    UNION SELECT c.oid FROM pg_class c WHERE c.oid = (SELECT reltoastrelid FROM pg_class WHERE oid = :OID))) "
-        "AND NOT (d.classid = 'pg_type'::regclass AND d.objid = (SELECT reltype FROM pg_class WHERE oid = :OID)) "
-        "AND NOT (d.classid = 'pg_type'::regclass AND d.objid IN (SELECT typarray FROM pg_type WHERE typrelid = :OID)) "
+        "    SELECT indexrelid FROM pg_index WHERE indrelid = %1 "
+        "    UNION SELECT c.oid FROM pg_class c WHERE c.oid = (SELECT reltoastrelid FROM pg_class WHERE oid = %1))) "
+        "AND NOT (d.classid = 'pg_type'::regclass AND d.objid = (SELECT reltype FROM pg_class WHERE oid = %1)) "
+        "AND NOT (d.classid = 'pg_type'::regclass AND d.objid IN (SELECT typarray FROM pg_type WHERE typrelid = %1)) "
         "AND NOT (d.classid = 'pg_constraint'::regclass AND d.objid IN ("
-        "    SELECT oid FROM pg_constraint WHERE conrelid = :OID OR (contype = 'f' AND confrelid = :OID))) "
-        "AND NOT (d.classid = 'pg_trigger'::regclass AND d.objid IN (SELECT oid FROM pg_trigger WHERE tgrelid = :OID)) "
+        "    SELECT oid FROM pg_constraint WHERE conrelid = %1 OR (contype = 'f' AND confrelid = %1))) "
+        "AND NOT (d.classid = 'pg_trigger'::regclass AND d.objid IN (SELECT oid FROM pg_trigger WHERE tgrelid = %1)) "
         "AND NOT (d.classid = 'pg_rewrite'::regclass AND d.objid IN ("
         "    SELECT r.oid FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
-        "    WHERE r.ev_class = :OID OR (c.relkind IN ('v', 'm') AND r.rulename = '_RETURN'))) "
+        "    WHERE r.ev_class = %1 OR (c.relkind IN ('v', 'm') AND r.rulename = '_RETURN'))) "
         "AND NOT (d.classid = 'pg_policy'::regclass) "
         "AND NOT (d.classid = 'pg_attrdef'::regclass) "
         "AND NOT (d.classid = 'pg_class'::regclass AND d.objsubid = 0 AND d.objid IN ("
         "    SELECT c.oid FROM pg_class c WHERE c.relkind = 'S')) "
-        "ORDER BY 1"));
-    q.paramByName(QStringLiteral("OID")).setAsOid(def.oid);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        def.blockers << q.fields(0).asString();
-    loadLostGrantors(conn, def);
-    // a foreign table's server and options are not read here
-    if (def.relkind == QLatin1Char('f'))
-        def.blockers << QStringLiteral("foreign table ") + qualified(def.schema, def.name);
+        "ORDER BY 1").arg(self));
+    bindNames(b, named);
+    group.then([&b, found] {
+        TableDef *def = found();
+        if (!def)
+            return;
+        for (b.first(); !b.eof(); b.next())
+            def->blockers << b.fields(0).asString();
+        // a foreign table's server and options are not read here
+        if (def->relkind == QLatin1Char('f'))
+            def->blockers << QStringLiteral("foreign table ") + qualified(def->schema, def->name);
+    });
 }
 
 } // namespace
@@ -477,11 +501,50 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
 
     // Every property is one statement over all the tables; rows come back
     // grouped by table and are put in place through the table's oid. A
-    // table asked twice is filled once and copied.
+    // table asked twice is filled once and copied. Each statement finds the
+    // tables (or their indexes) by the tables' names itself, so they all go
+    // out together, in one exchange; only what needs their answers (more
+    // about views over a table, grantors that cannot be become) follows,
+    // and only when there is any.
     QHash<quint32, int> at;
     QVector<quint32> oids;
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral(
+    // A table opened alone is found by name in every statement, so that all
+    // the statements go out at once; more are looked up once first, by the
+    // first statement.
+    const bool byName = tables.size() <= kFoundByNameAtOnce;
+    const QString kinds = tableKinds();
+    const QString asked = byName ? namedRelationOids(kinds) : QStringLiteral("CAST(:OIDS AS oid[])");
+    ReadGroup group(conn);
+    auto bindAsked = [&](pg::GroupQuery &q) {
+        if (byName)
+            bindNames(q, tables);
+        else
+            q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
+    };
+    auto add = [&](const QString &sql) -> pg::GroupQuery & {
+        pg::GroupQuery &q = group.add(sql);
+        bindAsked(q);
+        return q;
+    };
+    auto target = [&](quint32 oid) -> TableDef * {
+        const auto it = at.constFind(oid);
+        return it == at.constEnd() ? nullptr : &out[*it];
+    };
+    // Hands each row of `q` to `row` with the table it belongs to (the
+    // row's first field), once the group has run.
+    auto forEachTable = [&](pg::GroupQuery &q, const std::function<void(TableDef *)> &row) {
+        group.then([&q, row, target] {
+            for (q.first(); !q.eof(); q.next())
+                if (TableDef *def = target(q.fields(0).asOid()))
+                    row(def);
+        });
+    };
+    auto aclItem = [](const pg::GroupQuery &q, int from) {
+        return q.fields(from).asString() + QLatin1Char('|') + q.fields(from + 1).asString() + QLatin1Char('|')
+             + q.fields(from + 2).asString() + QLatin1Char('|') + (q.fields(from + 3).asBoolean() ? QStringLiteral("g") : QString());
+    };
+
+    pg::GroupQuery &q = group.add(QStringLiteral(
         "SELECT o.ord, c.oid, c.relkind::text, pg_get_userbyid(c.relowner), current_user::text, "
         "obj_description(c.oid, 'pg_class'), "
         "CASE WHEN c.relkind = 'p' THEN pg_get_partkeydef(c.oid) END, "
@@ -500,81 +563,71 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "  AND NOT a.attisdropped ORDER BY a.attnum) IS DISTINCT FROM ARRAY(SELECT a.attname FROM pg_inherits i "
         "  JOIN pg_attribute a ON a.attrelid = i.inhparent AND a.attnum > 0 AND NOT a.attisdropped "
         "  WHERE i.inhrelid = c.oid ORDER BY a.attnum) "
-        "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
-        "JOIN pg_namespace n ON n.nspname = o.nsp "
-        "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind IN ('r', 't', 'f', 'p') "
-        "ORDER BY o.ord"));
-    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(tables));
-    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(tables));
-    q.open();
-    bool anyAcl = false;
-    for (q.first(); !q.eof(); q.next()) {
-        const qint64 ord = q.fields(0).asLargeInt() - 1;
-        if (ord < 0 || ord >= out.size())
-            continue;
-        TableDef &def = out[int(ord)];
-        def.found = true;
-        def.oid = q.fields(1).asOid();
-        if (at.contains(def.oid))
-            continue;
-        at.insert(def.oid, int(ord));
-        oids << def.oid;
-        def.relkind = q.fields(2).asString().front();
-        def.owner = q.fields(3).asString();
-        def.currentUser = q.fields(4).asString();
-        def.comment = q.fields(5).asString();
-        def.partitionKey = q.fields(6).asString();
-        def.rowSecurity = q.fields(7).asBoolean();
-        def.forceRowSecurity = q.fields(8).asBoolean();
-        def.aclDefault = q.fields(9).asBoolean();
-        def.partitionOf = q.fields(10).asString();
-        def.partitionBound = q.fields(11).asString();
-        def.ofType = q.fields(12).asString();
-        const QString replica = q.fields(13).asString();
-        def.replicaIdentity = replica.isEmpty() ? QLatin1Char('d') : replica.front();
-        def.replicaIndex = q.fields(14).asString();
-        def.clusterIndex = q.fields(15).asString();
-        def.partitionColumnOrder = q.fields(16).asBoolean();
-        anyAcl = anyAcl || !def.aclDefault;
-    }
-    if (oids.isEmpty())
-        return out;
-    const QString list = oidArrayLiteral(oids);
-    auto target = [&](quint32 oid) -> TableDef * {
-        const auto it = at.constFind(oid);
-        return it == at.constEnd() ? nullptr : &out[*it];
-    };
-    // Runs the query set last over the tables' oids (:OIDS) and hands each
-    // row to `row` with the table it belongs to (the row's first field).
-    auto forEachTable = [&](const std::function<void(TableDef *)> &row) {
-        q.paramByName(QStringLiteral("OIDS")).setAsString(list);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            if (TableDef *def = target(q.fields(0).asOid()))
-                row(def);
-    };
-    auto aclItem = [&](int from) {
-        return q.fields(from).asString() + QLatin1Char('|') + q.fields(from + 1).asString() + QLatin1Char('|')
-             + q.fields(from + 2).asString() + QLatin1Char('|') + (q.fields(from + 3).asBoolean() ? QStringLiteral("g") : QString());
-    };
+        "FROM %1"
+        "ORDER BY o.ord").arg(namedRelationsFrom(kinds)));
+    bindNames(q, tables);
+    group.then([&] {
+        for (q.first(); !q.eof(); q.next()) {
+            const qint64 ord = q.fields(0).asLargeInt() - 1;
+            if (ord < 0 || ord >= out.size())
+                continue;
+            TableDef &def = out[int(ord)];
+            def.found = true;
+            def.oid = q.fields(1).asOid();
+            if (at.contains(def.oid))
+                continue;
+            at.insert(def.oid, int(ord));
+            oids << def.oid;
+            def.relkind = q.fields(2).asString().front();
+            def.owner = q.fields(3).asString();
+            def.currentUser = q.fields(4).asString();
+            def.comment = q.fields(5).asString();
+            def.partitionKey = q.fields(6).asString();
+            def.rowSecurity = q.fields(7).asBoolean();
+            def.forceRowSecurity = q.fields(8).asBoolean();
+            def.aclDefault = q.fields(9).asBoolean();
+            def.partitionOf = q.fields(10).asString();
+            def.partitionBound = q.fields(11).asString();
+            def.ofType = q.fields(12).asString();
+            const QString replica = q.fields(13).asString();
+            def.replicaIdentity = replica.isEmpty() ? QLatin1Char('d') : replica.front();
+            def.replicaIndex = q.fields(14).asString();
+            def.clusterIndex = q.fields(15).asString();
+            def.partitionColumnOrder = q.fields(16).asBoolean();
+        }
+    });
 
-    // access lists, each in the order the list holds its items
-    if (anyAcl) {
-        q.setSQL(QStringLiteral(
-            "SELECT x.oid, CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
-            "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
-            "FROM pg_class x, aclexplode(x.relacl) WITH ORDINALITY a "
-            "WHERE x.oid = ANY (CAST(:OIDS AS oid[])) ORDER BY x.oid, a.ordinality"));
-        forEachTable([&](TableDef *def) { def->acl << aclItem(1); });
+    if (!byName) {
+        group.run();
+        if (oids.isEmpty())
+            return out;
     }
 
-    const QVector<StorageDef> storage = loadStorageDefs(conn, oids);
-    for (int i = 0; i < oids.size(); ++i)
-        target(oids.at(i))->storage = storage.at(i);
+    // access lists, each in the order the list holds its items (a table
+    // with the default list has none to explode)
+    pg::GroupQuery &acl = add(QStringLiteral(
+        "SELECT x.oid, CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+        "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+        "FROM pg_class x, aclexplode(x.relacl) WITH ORDINALITY a "
+        "WHERE x.oid = ANY (%1) ORDER BY x.oid, a.ordinality").arg(asked));
+    forEachTable(acl, [&](TableDef *def) { def->acl << aclItem(acl, 1); });
+
+    // the storage of the tables and of their indexes (below), in one statement
+    const QString plainIndexes = QStringLiteral(
+        "ARRAY(SELECT i.indexrelid FROM pg_index i WHERE i.indrelid = ANY (%1) AND NOT EXISTS (SELECT 1 FROM pg_constraint k "
+        "  WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid AND k.contype IN ('p', 'u', 'x')) "
+        // a partition's index made by its parent's index belongs to the parent
+        "AND NOT EXISTS (SELECT 1 FROM pg_inherits h WHERE h.inhrelid = i.indexrelid))").arg(asked);
+    QHash<quint32, StorageDef> storage;
+    bindAsked(queueStorageDefs(group, asked + QStringLiteral(" || ") + plainIndexes, &storage));
+    group.then([&] {
+        for (const quint32 oid : std::as_const(oids))
+            target(oid)->storage = storage.value(oid);
+    });
 
     // columns: defaults through pg_get_expr; identity and generated columns
     // read as such (a generation expression is not a default)
-    q.setSQL(QStringLiteral(
+    pg::GroupQuery &cols = add(QStringLiteral(
         "SELECT a.attrelid, a.attnum, a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod), "
         "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), a.attidentity::text, a.attgenerated::text, "
         "col_description(a.attrelid, a.attnum), "
@@ -608,11 +661,10 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "   AND dp.deptype = 'i' LIMIT 1) "
         "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
         "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-        "WHERE a.attrelid = ANY (CAST(:OIDS AS oid[])) AND a.attnum > 0 AND NOT a.attisdropped "
+        "WHERE a.attrelid = ANY (%2) AND a.attnum > 0 AND NOT a.attisdropped "
         "ORDER BY a.attrelid, a.attnum")
-                 .arg(conn.serverVersion() >= 140000 ? QStringLiteral("a.attcompression::text") : QStringLiteral("''")));
-    bool anyColumnAcl = false;
-    forEachTable([&](TableDef *def) {
+                 .arg(conn.serverVersion() >= 140000 ? QStringLiteral("a.attcompression::text") : QStringLiteral("''"), asked));
+    forEachTable(cols, [&q = cols](TableDef *def) {
         TableColumn c;
         c.attnum = q.fields(1).asInteger();
         c.name = q.fields(2).asString();
@@ -652,7 +704,6 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         } else if (seq.size() == 3) {
             c.identitySequence = seq.at(0);
         }
-        anyColumnAcl = anyColumnAcl || q.fields(12).asBoolean();
         c.local = q.fields(13).asBoolean();
         c.statistics = q.fields(14).isNull() ? -1 : q.fields(14).asInteger();
         static const QHash<QString, QString> storageWords = {
@@ -667,49 +718,45 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         def->columns << c;
     });
 
-    if (anyColumnAcl) {
-        q.setSQL(QStringLiteral(
-            "SELECT x.attrelid, x.attnum, CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
-            "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
-            "FROM pg_attribute x, aclexplode(x.attacl) WITH ORDINALITY a "
-            "WHERE x.attrelid = ANY (CAST(:OIDS AS oid[])) AND x.attnum > 0 AND NOT x.attisdropped "
-            "ORDER BY x.attrelid, x.attnum, a.ordinality"));
-        forEachTable([&](TableDef *def) {
-            const int c = def->columnByAttnum(q.fields(1).asInteger());
-            if (c >= 0)
-                def->columns[c].acl << aclItem(2);
-        });
-    }
+    // the columns' access lists (a column without grants has none to explode)
+    pg::GroupQuery &colAcl = add(QStringLiteral(
+        "SELECT x.attrelid, x.attnum, CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+        "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+        "FROM pg_attribute x, aclexplode(x.attacl) WITH ORDINALITY a "
+        "WHERE x.attrelid = ANY (%1) AND x.attnum > 0 AND NOT x.attisdropped "
+        "ORDER BY x.attrelid, x.attnum, a.ordinality").arg(asked));
+    forEachTable(colAcl, [&](TableDef *def) {
+        const int c = def->columnByAttnum(colAcl.fields(1).asInteger());
+        if (c >= 0)
+            def->columns[c].acl << aclItem(colAcl, 2);
+    });
 
     // constraints of the table itself (inherited ones come with the parent;
     // a constraint trigger is a trigger, read with the triggers)
-    q.setSQL(QStringLiteral(
+    pg::GroupQuery &cons = add(QStringLiteral(
         "SELECT c.conrelid, c.conname, c.contype::text, pg_get_constraintdef(c.oid), "
         "COALESCE((SELECT s.spcname FROM pg_class i JOIN pg_tablespace s ON s.oid = i.reltablespace "
         "          WHERE i.oid = c.conindid AND c.contype IN ('p', 'u', 'x')), ''), "
         "obj_description(c.oid, 'pg_constraint'), c.convalidated "
-        "FROM pg_constraint c WHERE c.conrelid = ANY (CAST(:OIDS AS oid[])) AND c.conislocal AND c.contype <> 't' %1"
+        "FROM pg_constraint c WHERE c.conrelid = ANY (%2) AND c.conislocal AND c.contype <> 't' %1"
         "ORDER BY c.conrelid, c.contype <> 'p', c.conname")
-                 .arg(conn.serverVersion() >= 110000 ? QStringLiteral("AND c.conparentid = 0 ") : QString()));
-    forEachTable([&](TableDef *def) {
+                 .arg(conn.serverVersion() >= 110000 ? QStringLiteral("AND c.conparentid = 0 ") : QString(), asked));
+    forEachTable(cons, [&q = cons](TableDef *def) {
         def->constraints.push_back({q.fields(1).asString(), q.fields(2).asString().front(), q.fields(3).asString(),
                                     q.fields(4).asString(), q.fields(5).asString(), q.fields(6).asBoolean()});
     });
 
-    // indexes that no constraint stands behind
-    q.setSQL(QStringLiteral(
+    // indexes that no constraint stands behind, with their definitions
+    pg::GroupQuery &idx = add(QStringLiteral(
         "SELECT i.indrelid, n.nspname, c.relname, i.indisunique, pg_get_indexdef(i.indexrelid), "
         "COALESCE(s.spcname, ''), obj_description(c.oid, 'pg_class'), "
         "array_to_string(ARRAY(SELECT pg_get_indexdef(i.indexrelid, k, false) "
         "  FROM generate_series(1, i.indnatts) k ORDER BY k), ', ') "
         "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "LEFT JOIN pg_tablespace s ON s.oid = c.reltablespace "
-        "WHERE i.indrelid = ANY (CAST(:OIDS AS oid[])) AND NOT EXISTS (SELECT 1 FROM pg_constraint k "
-        "  WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid AND k.contype IN ('p', 'u', 'x')) "
-        // a partition's index made by its parent's index belongs to the parent
-        "AND NOT EXISTS (SELECT 1 FROM pg_inherits h WHERE h.inhrelid = i.indexrelid) "
-        "ORDER BY i.indrelid, c.relname"));
-    forEachTable([&](TableDef *def) {
+        "WHERE i.indexrelid = ANY (%1) "
+        "ORDER BY i.indrelid, c.relname").arg(plainIndexes));
+    forEachTable(idx, [&q = idx](TableDef *def) {
         TableIndex ix;
         ix.schema = q.fields(1).asString();
         ix.name = q.fields(2).asString();
@@ -720,28 +767,26 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         ix.columns = q.fields(7).asString();
         def->indexes << ix;
     });
-    {
-        QVector<ObjectRef> refs;
-        for (const quint32 oid : oids)
-            for (const TableIndex &ix : target(oid)->indexes)
-                refs.push_back(ObjectRef{ix.schema, ix.name});
-        const QVector<IndexDef> read = loadIndexDefs(conn, refs);
-        int next = 0;
-        for (const quint32 oid : oids)
-            for (TableIndex &ix : target(oid)->indexes)
-                ix.def = read.value(next++);
-    }
-
+    IndexDefsByName indexDefs;
+    queueIndexDefs(group, plainIndexes, bindAsked, &indexDefs, &storage);
+    group.then([&] {
+        for (const quint32 oid : std::as_const(oids))
+            for (TableIndex &ix : target(oid)->indexes) {
+                ix.def = indexDefs.value({ix.schema, ix.name});
+                ix.def.schema = ix.schema;
+                ix.def.name = ix.name;
+            }
+    });
     // Triggers ('g'), rules ('r') and policies ('p') in one statement, each
     // kind in the order of its names. A partition's trigger made by its
     // parent's trigger belongs to the parent.
-    q.setSQL(QStringLiteral(
+    pg::GroupQuery &trg = add(QStringLiteral(
         "SELECT t.tgrelid, 'g'::text, t.tgname, pg_get_triggerdef(t.oid), (t.tgenabled <> 'D')::text, "
         "COALESCE(obj_description(t.oid, 'pg_trigger'), '') FROM pg_trigger t "
-        "WHERE t.tgrelid = ANY (CAST(:OIDS AS oid[])) AND NOT t.tgisinternal %1"
+        "WHERE t.tgrelid = ANY (%2) AND NOT t.tgisinternal %1"
         "UNION ALL "
         "SELECT r.ev_class, 'r', r.rulename, pg_get_ruledef(r.oid), (r.ev_enabled = 'D')::text, NULL FROM pg_rewrite r "
-        "WHERE r.ev_class = ANY (CAST(:OIDS AS oid[])) AND r.rulename <> '_RETURN' "
+        "WHERE r.ev_class = ANY (%2) AND r.rulename <> '_RETURN' "
         "UNION ALL "
         "SELECT p.polrelid, 'p', p.polname, 'CREATE POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
         "quote_ident(c.relname) || CASE WHEN p.polpermissive THEN '' ELSE ' AS RESTRICTIVE' END || "
@@ -754,10 +799,10 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "'COMMENT ON POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
         "quote_ident(c.relname) || ' IS ' || quote_literal(obj_description(p.oid, 'pg_policy')) "
         "FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE p.polrelid = ANY (CAST(:OIDS AS oid[])) "
+        "WHERE p.polrelid = ANY (%2) "
         "ORDER BY 1, 2, 3")
-                 .arg(conn.serverVersion() >= 130000 ? QStringLiteral("AND t.tgparentid = 0 ") : QString()));
-    forEachTable([&](TableDef *def) {
+                 .arg(conn.serverVersion() >= 130000 ? QStringLiteral("AND t.tgparentid = 0 ") : QString(), asked));
+    forEachTable(trg, [&q = trg](TableDef *def) {
         const QString tag = q.fields(1).asString();
         if (tag == QLatin1String("g")) {
             def->triggers.push_back({q.fields(2).asString(), q.fields(3).asString(),
@@ -776,14 +821,32 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         }
     });
 
+    // What depends on the tables, found by their names too; what that finds
+    // about views over them is read in a second exchange, and the grantors
+    // that cannot be become last, each only when there is any.
+    ReadGroup views(conn);
+    if (dependents)
+        for (int i = 0; i < tables.size(); ++i)
+            queueDependents(group, views, tables.at(i), [&out, &at, i]() -> TableDef * {
+                // a table asked twice is read at its first place
+                return out.at(i).found && at.value(out.at(i).oid, -1) == i ? &out[i] : nullptr;
+            });
+    group.run();
+    if (oids.isEmpty())
+        return out;
+    views.run();
+    if (dependents) {
+        for (const quint32 oid : std::as_const(oids))
+            queueLostGrantors(group, *target(oid));
+        group.run();
+    }
+
     for (int i = 0; i < out.size(); ++i) {
         if (!out.at(i).found)
             continue;
         const int first = at.value(out.at(i).oid);
         if (first != i)
             out[i] = out.at(first);
-        else if (dependents)
-            loadDependents(conn, out[i]);
     }
     return out;
 }

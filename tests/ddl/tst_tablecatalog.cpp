@@ -130,6 +130,59 @@ private slots:
         QVERIFY2(d.blockers.isEmpty(), qPrintable(d.blockers.join(QLatin1Char('\n'))));
     }
 
+    // Read inside the user's own block with work pending (auto-commit off):
+    // the same definition as outside it, and the block stays open with the
+    // work in it, committed only by the user.
+    void loadInsideTheUserBlock()
+    {
+        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        conn.execute(QStringLiteral("BEGIN"));
+        conn.execute(QStringLiteral("INSERT INTO app.items (a, b, qty) VALUES (9, 'in block', 1)"));
+        const ddl::TableDef inside = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        QVERIFY(inside.found);
+        QCOMPARE(ddl::createSQL(inside), ddl::createSQL(before));
+        QCOMPARE(ddl::recreateDependents(inside), ddl::recreateDependents(before));
+        QVERIFY(conn.inTransaction());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM app.items WHERE a = 9")), QStringLiteral("1"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM app.items WHERE a = 9")), QStringLiteral("0"));
+        conn.execute(QStringLiteral("COMMIT"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM app.items WHERE a = 9")), QStringLiteral("1"));
+    }
+
+    // Many tables read at once give what each gives read alone, in the
+    // order asked: a table asked again is the same, a name that is no table
+    // is not found. One table is found by name in every statement, more
+    // are looked up first.
+    void loadMany_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("first");   // which of the three kinds comes first
+        QTest::newRow("a table alone") << 1 << 0;
+        QTest::newRow("no such table alone") << 1 << 2;
+        QTest::newRow("looked up first") << 301 << 0;
+    }
+    void loadMany()
+    {
+        QFETCH(int, count);
+        QFETCH(int, first);
+        const QVector<ddl::ObjectRef> kinds{{QStringLiteral("app"), QStringLiteral("items")},
+                                           {QStringLiteral("other"), QStringLiteral("refs")},
+                                           {QStringLiteral("app"), QStringLiteral("nosuch")}};
+        QVector<QStringList> alone;
+        for (const ddl::ObjectRef &r : kinds)
+            alone << ddl::createSQL(ddl::loadTableDefs(conn, {r}).value(0));
+        QVector<ddl::ObjectRef> refs;
+        for (int i = 0; i < count; ++i)
+            refs << kinds.at((first + i) % 3);
+        const QVector<ddl::TableDef> read = ddl::loadTableDefs(conn, refs);
+        QCOMPARE(read.size(), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(read.at(i).found, (first + i) % 3 != 2);
+            QCOMPARE(read.at(i).name, refs.at(i).name);
+            QCOMPARE(ddl::createSQL(read.at(i)), alone.at((first + i) % 3));
+        }
+    }
+
     // Each change goes by ALTER, is applied, and reads back as intended.
     void alterApplied_data()
     {

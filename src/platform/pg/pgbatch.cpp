@@ -210,11 +210,29 @@ private:
         }
         ++m_done;
         try {
+            if (RowStore *rows = m_items[item].rows)
+                keepRows(*rows, res);
             if (m_onDone)
                 m_onDone(item, out);
         } catch (...) {
             m_thrown = std::current_exception();
             m_failedItem = item;
+        }
+    }
+
+    static void keepRows(RowStore &rows, const PGresult *res)
+    {
+        rows.clear();
+        rows.setFields(detail::fieldDefsOf(res));
+        const int n = PQnfields(res);
+        std::vector<const char *> values(size_t(n), nullptr);
+        std::vector<int> lengths(size_t(n), 0);
+        for (int r = 0, count = PQntuples(res); r < count; ++r) {
+            for (int i = 0; i < n; ++i) {
+                lengths[size_t(i)] = PQgetlength(res, r, i);
+                values[size_t(i)] = lengths[size_t(i)] == 0 && PQgetisnull(res, r, i) ? nullptr : PQgetvalue(res, r, i);
+            }
+            rows.appendRow(values.data(), lengths.data());
         }
     }
 

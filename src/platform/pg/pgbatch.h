@@ -31,6 +31,9 @@ namespace pg {
 struct BatchItem {
     int statement = 0;
     QVector<Value> params;
+    // When set, every row the execution returned goes into this store (its
+    // columns set anew) before onDone is called.
+    RowStore *rows = nullptr;
 };
 
 // What one execution did: the rows it touched and the first row it

@@ -1,9 +1,12 @@
 #pragma once
 // What the data-access layer's own files share over libpq: the connection's
-// handle, waiting on its socket and owning a result. Nothing outside this
-// layer includes it (its own tests aside).
+// handle, waiting on its socket, owning a result and handing out the columns
+// of the rows kept from it. Nothing outside this layer includes it (its own
+// tests aside).
 
 #include "platform/pg/pgconnection.h"
+#include "platform/pg/pgquery.h"
+#include "platform/pg/pgrowstore.h"
 
 #include <QByteArray>
 #include <libpq-fe.h>
@@ -50,6 +53,41 @@ inline void throwOutcome(PGconn *c, const std::exception_ptr &thrown, const PGre
         throw Error::fromResult(error, QString::fromUtf8(PQerrorMessage(c)));
     if (!clientError.isEmpty())
         throw Error(clientError, QStringLiteral("08006"));
+}
+
+// The columns of a result as the row store keeps them.
+inline QVector<FieldDef> fieldDefsOf(const PGresult *res)
+{
+    const int n = PQnfields(res);
+    QVector<FieldDef> defs(n);
+    for (int i = 0; i < n; ++i) {
+        FieldDef &d = defs[i];
+        d.name = QString::fromUtf8(PQfname(res, i));
+        d.typeOid = PQftype(res, i);
+        d.typeMod = PQfmod(res, i);
+        d.kind = fieldKindOf(d.typeOid);
+        d.tableOid = PQftable(res, i);
+        d.tableColumn = PQftablecol(res, i);
+    }
+    return defs;
+}
+
+// The column `index` of row `pos` of `rows`, as a query hands it out;
+// pg::Error when there is no such column.
+inline Field columnOf(const RowStore &rows, qint64 pos, int index)
+{
+    if (index < 0 || index >= rows.fieldCount())
+        throw Error(QStringLiteral("列番号 %1 は範囲外です (列数 %2)。").arg(index).arg(rows.fieldCount()));
+    return Field(&rows, pos, index);
+}
+
+// The column of that name (without regard to case); pg::Error when missing.
+inline Field columnNamed(const RowStore &rows, qint64 pos, const QString &name)
+{
+    const int i = rows.fieldIndex(name);
+    if (i < 0)
+        throw Error(QStringLiteral("フィールド '%1' が見つかりません。").arg(name));
+    return Field(&rows, pos, i);
 }
 
 // The session's standard_conforming_strings as the server reported it

@@ -271,17 +271,7 @@ private:
     {
         m_haveSet = true;
         const int n = PQnfields(res);
-        QVector<FieldDef> defs(n);
-        for (int i = 0; i < n; ++i) {
-            FieldDef &d = defs[i];
-            d.name = QString::fromUtf8(PQfname(res, i));
-            d.typeOid = PQftype(res, i);
-            d.typeMod = PQfmod(res, i);
-            d.kind = fieldKindOf(d.typeOid);
-            d.tableOid = PQftable(res, i);
-            d.tableColumn = PQftablecol(res, i);
-        }
-        m_store.setFields(std::move(defs));
+        m_store.setFields(detail::fieldDefsOf(res));
         m_values.assign(size_t(n), nullptr);
         m_lengths.assign(size_t(n), 0);
     }
@@ -906,17 +896,12 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
 
 Field Query::fields(int index) const
 {
-    if (index < 0 || index >= m_store.fieldCount())
-        throw Error(QStringLiteral("列番号 %1 は範囲外です (列数 %2)。").arg(index).arg(m_store.fieldCount()));
-    return Field(&m_store, m_pos, index);
+    return detail::columnOf(m_store, m_pos, index);
 }
 
 Field Query::fieldByName(const QString &name) const
 {
-    const int i = m_store.fieldIndex(name);
-    if (i < 0)
-        throw Error(QStringLiteral("フィールド '%1' が見つかりません。").arg(name));
-    return Field(&m_store, m_pos, i);
+    return detail::columnNamed(m_store, m_pos, name);
 }
 
 Field Query::findField(const QString &name) const

@@ -2,6 +2,7 @@
 
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "platform/pg/pgquerygroup.h"
 #include "platform/ui/qxbusy.h"
 #include "qxrelay.h"
 #include "qxresolver.h"
@@ -679,6 +680,87 @@ private slots:
         c->connect();
         QVERIFY(!c->lost());
         QCOMPARE(scalar(c.get(), "SELECT 1"), QString("1"));
+    }
+
+    // Queries opened together: each gets its own rows (NULL apart from the
+    // empty text); the group goes out as one exchange, so the statements
+    // share one transaction start. A failure in the middle (at run time, at
+    // parse time, or Esc) names the failed query, leaves every query
+    // closed, and leaves the connection usable; inside the user's block the
+    // block and the work in it stay as they were.
+    void queriesOpenedTogether_data()
+    {
+        QTest::addColumn<QString>("middle");
+        QTest::addColumn<bool>("inBlock");
+        QTest::addColumn<QString>("state");   // empty: no failure
+        QTest::addColumn<int>("position");    // of the error in the middle query as written
+        for (const bool inBlock : {false, true}) {
+            const QString where = inBlock ? " inside the user's block" : " auto-commit";
+            QTest::newRow(qPrintable("all pass" + where)) << "SELECT :NUMBER::text AS n, '' AS e, NULL::text AS z" << inBlock << "" << 0;
+            QTest::newRow(qPrintable("run-time failure" + where)) << "SELECT 1 / (:NUMBER - 2)" << inBlock << "22012" << 0;
+            QTest::newRow(qPrintable("parse failure" + where)) << "SELECT :NUMBER, nosuch FROM t" << inBlock << "42703" << 17;
+            QTest::newRow(qPrintable("Esc" + where)) << "SELECT pg_sleep(:NUMBER * 15)" << inBlock << "57014" << 0;
+        }
+    }
+    void queriesOpenedTogether()
+    {
+        QFETCH(QString, middle);
+        QFETCH(bool, inBlock);
+        QFETCH(QString, state);
+        QFETCH(int, position);
+        qxtest::execOn(m_db, "DROP TABLE IF EXISTS og; CREATE TABLE og(a int)");
+        auto c = connect();
+        if (inBlock) {
+            c->execute("BEGIN");
+            c->execute("INSERT INTO og VALUES (1)");
+        }
+        pg::GroupQuery first("SELECT now()::text, generate_series(1, :COUNT)");
+        first.paramByName("COUNT").setAsInteger(3);
+        pg::GroupQuery mid(middle);
+        mid.paramByName("NUMBER").setAsInteger(2);
+        pg::GroupQuery last("SELECT now()::text, :NAME::text");
+        last.paramByName("NAME").setAsString("名前");
+        if (state == "57014")
+            QTimer::singleShot(300, [] { qxui::noteEscape(); });
+        int failed = -2;
+        try {
+            pg::openTogether(c.get(), {&first, &mid, &last}, &failed);
+            QVERIFY2(state.isEmpty(), "the failure was not reported");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), state);
+            QCOMPARE(e.position(), position);
+        }
+        qxui::clearEscape();
+        if (state.isEmpty()) {
+            QCOMPARE(failed, -1);
+            QCOMPARE(first.recordCount(), 3);
+            QStringList series;
+            for (first.first(); !first.eof(); first.next())
+                series << first.fields(1).asString();
+            QCOMPARE(series, QStringList({"1", "2", "3"}));
+            QCOMPARE(mid.fields(0).asString(), QString("2"));
+            QVERIFY(!mid.fields(1).isNull());
+            QVERIFY(mid.fields(2).isNull());
+            QCOMPARE(mid.fieldByName("e").asString(), QString());
+            QCOMPARE(last.fields(1).asString(), QString("名前"));
+            first.first();
+            QCOMPARE(last.fields(0).asString(), first.fields(0).asString());
+        } else {
+            QCOMPARE(failed, 1);
+            for (pg::GroupQuery *q : {&first, &mid, &last}) {
+                QVERIFY(!q->active());
+                QVERIFY(q->eof());
+            }
+        }
+        QCOMPARE(scalar(c.get(), "SELECT 7"), QString("7"));
+        if (inBlock) {
+            QVERIFY(PQtransactionStatus(pg::detail::HandleAccess::handle(*c)) == PQTRANS_INTRANS);
+            c->execute("INSERT INTO og VALUES (2)");
+            c->execute("COMMIT");
+            auto other = connect();
+            QCOMPARE(scalar(other.get(), "SELECT string_agg(a::text, ',' ORDER BY a) FROM og"), QString("1,2"));
+        }
+        QVERIFY(!c->inTransaction());
     }
 
     void emptyCommand()

@@ -1,8 +1,8 @@
 #include "sqltools/adviser/findexadviser.h"
 
 #include "sqltools/sqllog/sqllog.h"
-#include "sqltools/sqlwindow/bindgrid.h"
-#include "sqltools/sqlwindow/sqlbind.h"
+#include "sqltools/common/bindgrid.h"
+#include "sqltools/common/sqlbind.h"
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"

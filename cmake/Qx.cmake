@@ -25,12 +25,14 @@ add_library(qx_pch_core STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_link_libraries(qx_pch_core PUBLIC qx_qtcore)
 target_precompile_headers(qx_pch_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/qx_pch_core.h)
 
-# qx_add_library(<name> <folder> [CORE] [DEPS <targets>...])
+# qx_add_library(<name> <folder> [CORE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # Collects the folder's .cpp/.h files, sub-folders included (a subsystem keeps
 # each feature in a sub-folder of its own, still one library). CORE: the
-# library sees QtCore only (see qx_qtcore above).
+# library sees QtCore only (see qx_qtcore above). PRIVATE_DEPS are linked but
+# their include folders stay with this library (the client library's header
+# is seen by the data access layer alone).
 function(qx_add_library name folder)
-  cmake_parse_arguments(ARG "CORE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   set(_qt qx_qt)
   set(_pch qx_pch)
   if(ARG_CORE)
@@ -46,6 +48,9 @@ function(qx_add_library name folder)
     add_library(${name} STATIC ${_all})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${_qt} ${ARG_DEPS})
+    if(ARG_PRIVATE_DEPS)
+      target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+    endif()
     target_precompile_headers(${name} REUSE_FROM ${_pch})
   else()
     add_library(${name} INTERFACE)
@@ -148,4 +153,31 @@ function(qx_lazy_library name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE QX_LAZY_SONAME="${CMAKE_MATCH_1}")
   target_link_libraries(${name} PUBLIC ${CMAKE_DL_LIBS})
+endfunction()
+
+# The module map. Each group's modules.cmake declares, one line per feature
+# folder, what that feature may include: other modules (sqltools/common) or
+# whole groups of the floors below (platform, core). qx_module_check() writes
+# the map and adds the check (cmake/modulecheck.cmake) to the default build, so
+# an include the map does not allow fails the build.
+function(qx_module module)
+  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
+  string(JOIN " " _uses ${ARG_USES})
+  set_property(GLOBAL APPEND PROPERTY QX_MODULE_MAP "${module}=${_uses}")
+endfunction()
+
+function(qx_module_check src)
+  get_property(_map GLOBAL PROPERTY QX_MODULE_MAP)
+  string(REPLACE ";" "\n" _text "${_map}")
+  set(_file ${CMAKE_BINARY_DIR}/modulemap.txt)
+  file(CONFIGURE OUTPUT ${_file} CONTENT "${_text}\n")
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${src}/*.cpp ${src}/*.h)
+  set(_stamp ${CMAKE_BINARY_DIR}/modulecheck.stamp)
+  add_custom_command(OUTPUT ${_stamp}
+    COMMAND ${CMAKE_COMMAND} -DQX_SRC=${src} -DQX_MAP=${_file} -DQX_STAMP=${_stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/modulecheck.cmake
+    DEPENDS ${_sources} ${_file} ${PROJECT_SOURCE_DIR}/cmake/modulecheck.cmake
+    COMMENT "Checking includes against the module map"
+    VERBATIM)
+  add_custom_target(qx_modulecheck ALL DEPENDS ${_stamp})
 endfunction()

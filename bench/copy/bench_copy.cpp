@@ -13,8 +13,8 @@
 //   bench_copy unload SCHEMA TABLE FOLDER
 //   bench_copy load SCHEMA TABLE FILE     (the table is emptied first)
 
-#include "datatools/backup/listpair.h"
-#include "datatools/backup/popupcombo.h"
+#include "datatools/common/listpair.h"
+#include "datatools/common/popupcombo.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "datatools/loader/floader.h"

@@ -21,7 +21,6 @@
 #include "sqltools/comment/fcomment.h"
 #include "sqltools/field/ffield.h"
 #include "sqltools/sqlwindow/fsql.h"
-#include "sqltools/explan/explanreg.h"
 #include "sqltools/execscript/fexecscr.h"
 #include "datatools/compare/fcomp.h"
 #include "admin/monitor/fsession.h"

@@ -313,7 +313,7 @@ QString passwordVerifier(pg::Connection &conn, const QString &role, const QStrin
     try {
         return conn.encryptPassword(clear, role, algorithm);
     } catch (const pg::Error &e) {
-        if (e.sqlState().startsWith(QLatin1String("08")))
+        if (e.isConnectionLost())
             throw;
         throw qxui::Error(QStringLiteral("パスワードを暗号化できませんでした。\n") + e.message());
     }

@@ -13,7 +13,6 @@
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
-#include "editors/schema/fschema.h"
 #include "platform/base/objectkind.h"
 
 #include <QDateEdit>

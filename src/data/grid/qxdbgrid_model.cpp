@@ -683,7 +683,7 @@ void TqxGridModel::ensureTarget() const
         t.reason = QStringLiteral("この結果の列がどの表の参照から来たかを確かめられないため、編集できません: ") + e.message();
         // A block the server has aborted, or a lost connection, may be over
         // by the next attempt; any other failure is the statement's own.
-        if (e.sqlState() == QLatin1String("25P02") || e.sqlState().startsWith(QLatin1String("08")))
+        if (e.isInFailedTransaction() || e.isConnectionLost())
             t.loaded = false;
     }
     m_target = t;

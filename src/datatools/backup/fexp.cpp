@@ -1,6 +1,6 @@
 #include "datatools/backup/fexp.h"
 
-#include "datatools/backup/listpair.h"
+#include "datatools/common/listpair.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/options/qxradiogroup.h"

@@ -5,7 +5,7 @@
 // log pane, its exit code decides whether the run succeeded, and the log may
 // be written to a file afterwards. One window per session.
 
-#include "datatools/backup/ftoolbase.h"
+#include "datatools/common/ftoolbase.h"
 
 class QCheckBox;
 class QComboBox;

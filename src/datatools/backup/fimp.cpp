@@ -1,6 +1,6 @@
 #include "datatools/backup/fimp.h"
 
-#include "datatools/backup/popupcombo.h"
+#include "datatools/common/popupcombo.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/options/qxradiogroup.h"

@@ -4,7 +4,7 @@
 // archive, or chosen schemas or tables, one run per entry. A run that fails
 // stops the ones after it. One window per session.
 
-#include "datatools/backup/ftoolbase.h"
+#include "datatools/common/ftoolbase.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,9 +1,9 @@
 #include "datatools/loader/floader.h"
 
-#include "datatools/backup/ftoolbase.h"
-#include "datatools/backup/listpair.h"
-#include "datatools/backup/popupcombo.h"
-#include "datatools/backup/toolargs.h"
+#include "datatools/common/ftoolbase.h"
+#include "datatools/common/listpair.h"
+#include "datatools/common/popupcombo.h"
+#include "datatools/common/toolargs.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "datatools/loader/copysql.h"

@@ -57,4 +57,9 @@ QString Error::fullText() const
     return t;
 }
 
+Error Error::emptyStatement()
+{
+    return Error(QStringLiteral("コマンドテキストが空です。"), QStringLiteral("42601"));
+}
+
 } // namespace pg

@@ -38,7 +38,20 @@ public:
     // The text shown to the user: message, then detail and hint lines.
     QString fullText() const;
 
+    // The questions callers ask of an error, so that no caller compares
+    // SQLSTATE codes of its own.
+    // The statement was cancelled (Esc, or a statement timeout).
     bool isCancel() const { return m_sqlState == QLatin1String("57014"); }
+    // The connection is gone or could not be made (class 08): the session has
+    // to log on again before anything else can run.
+    bool isConnectionLost() const { return m_sqlState.startsWith(QLatin1String("08")); }
+    // The open block has failed: nothing but ROLLBACK runs until it ends.
+    bool isInFailedTransaction() const { return m_sqlState == QLatin1String("25P02"); }
+    bool isSyntaxError() const { return m_sqlState == QLatin1String("42601"); }
+    bool isUniqueViolation() const { return m_sqlState == QLatin1String("23505"); }
+
+    // A statement of no text, refused before anything is sent.
+    static Error emptyStatement();
 
 private:
     QString m_sqlState, m_severity, m_message, m_detail, m_hint;

@@ -776,7 +776,7 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
         throw Error(QStringLiteral("接続が設定されていません。"), QStringLiteral("08003"));
     PGconn *c = detail::HandleAccess::require(*m_conn);
     if (m_sql.trimmed().isEmpty())
-        throw Error(QStringLiteral("コマンドテキストが空です。"), QStringLiteral("42601"));
+        throw Error::emptyStatement();
 
     // Inside the user's block the statement runs under a savepoint of its
     // own, unless it cannot run in a subtransaction at all (transaction

@@ -56,7 +56,7 @@ void openTogether(Connection *conn, const QVector<GroupQuery *> &queries, int *f
     }
     for (GroupQuery *q : queries) {
         if (q->sql().trimmed().isEmpty())
-            throw Error(QStringLiteral("コマンドテキストが空です。"), QStringLiteral("42601"));
+            throw Error::emptyStatement();
         BatchItem item{int(texts.size()), {}, &q->m_rows};
         for (int i = 0; i < q->m_statement.paramCount(); ++i)
             item.params << q->m_statement.param(i).value;

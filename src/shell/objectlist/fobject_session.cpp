@@ -418,7 +418,7 @@ void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, con
     }
     ListData.clear();
     if (sql.isEmpty())
-        throw pg::Error(QStringLiteral("コマンドテキストが空です。"), QStringLiteral("42601"));
+        throw pg::Error::emptyStatement();
     FillList(ListData, sql, {schema});
 }
 

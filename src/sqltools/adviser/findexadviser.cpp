@@ -1,12 +1,11 @@
 #include "sqltools/adviser/findexadviser.h"
 
 #include "sqltools/sqllog/sqllog.h"
-#include "sqltools/sqlwindow/bindgrid.h"
-#include "sqltools/sqlwindow/sqlbind.h"
+#include "sqltools/common/bindgrid.h"
+#include "sqltools/common/sqlbind.h"
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
-#include "editors/index/findex.h"
 
 #include "ddl/ddlscript.h"
 #include "ddl/index.h"
@@ -686,7 +685,8 @@ void TfrmIndexAdviser::actOpenIndexExecute()
     TqxTreeNode *n = selectedIndex();
     if (!n)
         return;
-    TfrmIndex::Create(OwnerForm(), n->SubItems().value(3), n->Text(), qxOption.OpenMode, QString());
+    if (TfrmObject *s = OwnerForm())
+        s->OpenObject(ObjectKind::Index, n->SubItems().value(3), n->Text(), qxOption.OpenMode, false, 0, 0, QString());
 }
 
 void TfrmIndexAdviser::actDropIndexExecute()

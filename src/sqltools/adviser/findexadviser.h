@@ -14,7 +14,7 @@
 // under EXPLAIN ANALYZE, so the adviser asks first.
 
 #include "shell/forms/qxsessionform.h"
-#include "sqltools/sqlwindow/bindgrid.h"
+#include "sqltools/common/bindgrid.h"
 
 #include "sqltools/adviser/adviser.h"
 

@@ -66,7 +66,7 @@ void TqxPgBuildCatalog::LoadSubquery(TqxBuildTable &table, const QString &innerT
     try {
         columns = FConnection->describe(innerText);
     } catch (const pg::Error &e) {
-        if (e.sqlState().startsWith(QLatin1String("08")))
+        if (e.isConnectionLost())
             throw;
         // A text the server does not take gives a box without columns.
         if (e.isCancel())

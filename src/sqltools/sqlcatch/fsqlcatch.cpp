@@ -1,6 +1,5 @@
 #include "sqltools/sqlcatch/fsqlcatch.h"
 
-#include "sqltools/adviser/findexadviser.h"
 
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
@@ -128,5 +127,5 @@ void TfrmSQLCatch::actAdviserExecute()
 {
     if (!lstStat->Selected())
         return;
-    TfrmIndexAdviser::OpenStatement(OwnerForm(), SelectedSQL());
+    OpenInAdviser(OwnerForm(), SelectedSQL());
 }

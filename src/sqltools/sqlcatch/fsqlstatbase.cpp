@@ -1,7 +1,6 @@
 #include "sqltools/sqlcatch/fsqlstatbase.h"
 
 #include "sqltools/toolui/toolui.h"
-#include "sqltools/sqlwindow/fsql.h"
 
 #include "shell/edit/qxmainentry.h"
 #include "data/excel/xlsresult.h"
@@ -302,11 +301,39 @@ void TfrmSQLStatBase::actCopySQLExecute()
         QApplication::clipboard()->setText(SelectedSQL());
 }
 
+namespace {
+TfrmSQLStatBase::TOpenStatementProc &planWindow()
+{
+    static TfrmSQLStatBase::TOpenStatementProc p;
+    return p;
+}
+TfrmSQLStatBase::TOpenStatementProc &adviserWindow()
+{
+    static TfrmSQLStatBase::TOpenStatementProc p;
+    return p;
+}
+} // namespace
+
+void TfrmSQLStatBase::SetPlanWindow(TOpenStatementProc Proc) { planWindow() = std::move(Proc); }
+void TfrmSQLStatBase::SetAdviserWindow(TOpenStatementProc Proc) { adviserWindow() = std::move(Proc); }
+
+void TfrmSQLStatBase::OpenInPlanWindow(TfrmObject *Session, const QString &SQL)
+{
+    if (planWindow())
+        planWindow()(Session, SQL);
+}
+
+void TfrmSQLStatBase::OpenInAdviser(TfrmObject *Session, const QString &SQL)
+{
+    if (adviserWindow())
+        adviserWindow()(Session, SQL);
+}
+
 void TfrmSQLStatBase::actPlanExecute()
 {
     if (!lstStat->Selected())
         return;
-    TfrmSQL::OpenStatement(OwnerForm(), SelectedSQL(), true);
+    OpenInPlanWindow(OwnerForm(), SelectedSQL());
 }
 
 void TfrmSQLStatBase::LoadWindowSize()

@@ -33,6 +33,16 @@ public:
     // The list's statement column (always the last).
     static constexpr int kSQLColumn = 5;
 
+    // The windows a listed statement is handed to: a new SQL window in plan
+    // mode, run at once, and the index adviser. They belong to other features,
+    // so the program wires them in at start-up; without one the command does
+    // nothing.
+    using TOpenStatementProc = std::function<void(TfrmObject *Session, const QString &SQL)>;
+    static void SetPlanWindow(TOpenStatementProc Proc);
+    static void SetAdviserWindow(TOpenStatementProc Proc);
+    static void OpenInPlanWindow(TfrmObject *Session, const QString &SQL);
+    static void OpenInAdviser(TfrmObject *Session, const QString &SQL);
+
     void actClearExecute();
     void actExcelExecute();
     void actClipExecute();

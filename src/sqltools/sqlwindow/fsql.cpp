@@ -1,8 +1,8 @@
 #include "sqltools/sqlwindow/fsql.h"
 
-#include "sqltools/sqlwindow/bindgrid.h"
+#include "sqltools/common/bindgrid.h"
 
-#include "sqltools/sqlwindow/sqlbind.h"
+#include "sqltools/common/sqlbind.h"
 
 #include "sqltools/builder/qxsqlbld.h"
 

@@ -22,7 +22,7 @@
 // session with its session box; result pages and frames belong to the window.
 
 #include "shell/forms/qxsessionform.h"
-#include "sqltools/sqlwindow/bindgrid.h"
+#include "sqltools/common/bindgrid.h"
 #include "sqltools/sqllog/sqllog.h"
 
 #include "platform/pg/pgquery.h"

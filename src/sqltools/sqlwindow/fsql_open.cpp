@@ -1,6 +1,6 @@
 #include "sqltools/sqlwindow/fsql.h"
 
-#include "sqltools/sqlwindow/sqlbind.h"
+#include "sqltools/common/sqlbind.h"
 
 #include "core/editor/qxmemo.h"
 

@@ -2,8 +2,8 @@
 
 #include "../datatoolstest.h"
 
-#include "datatools/backup/listpair.h"
-#include "datatools/backup/popupcombo.h"
+#include "datatools/common/listpair.h"
+#include "datatools/common/popupcombo.h"
 #include "editors/ddlrun/fddlexec.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"

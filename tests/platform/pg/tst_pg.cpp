@@ -144,6 +144,7 @@ private slots:
             QFAIL("no error");
         } catch (const pg::Error &e) {
             QCOMPARE(e.sqlState(), QString("42601"));
+            QVERIFY(e.isSyntaxError() && !e.isUniqueViolation() && !e.isConnectionLost());
             QCOMPARE(e.position(), 28);
         }
         // with parameters the position points into the text as written
@@ -163,6 +164,7 @@ private slots:
             QFAIL("no error");
         } catch (const pg::Error &e) {
             QCOMPARE(e.sqlState(), QString("23505"));
+            QVERIFY(e.isUniqueViolation() && !e.isSyntaxError());
             QCOMPARE(e.constraintName(), QString("t_name_uq"));
             QCOMPARE(e.tableName(), QString("t"));
             QVERIFY(!e.detail().isEmpty());
@@ -421,6 +423,12 @@ private slots:
         c->execute("INSERT INTO ab VALUES (1)");
         QVERIFY_THROWS_EXCEPTION(pg::Error, c->execute("INSERT INTO ab VALUES ('x')"));
         try {
+            c->execute("SELECT 1");
+            QFAIL("a statement ran in an aborted block");
+        } catch (const pg::Error &e) {
+            QVERIFY(e.isInFailedTransaction() && !e.isConnectionLost());
+        }
+        try {
             if (how.isEmpty())
                 c->commit();
             else
@@ -672,6 +680,7 @@ private slots:
             QFAIL("a lost connection ran a statement");
         } catch (const pg::Error &e) {
             QCOMPARE(e.sqlState(), QString("08003"));
+            QVERIFY(e.isConnectionLost() && !e.isCancel());
         }
         QVERIFY_THROWS_EXCEPTION(pg::Error, c->commit());
         QCOMPARE(told, (QList<bool>{true, false, false}));
@@ -768,7 +777,13 @@ private slots:
         auto c = connect();
         pg::Query q(c.get());
         q.setSQL("  ");
-        QVERIFY_THROWS_EXCEPTION(pg::Error, q.open());
+        try {
+            q.open();
+            QFAIL("an empty statement was sent");
+        } catch (const pg::Error &e) {
+            QVERIFY(e.isSyntaxError());
+            QCOMPARE(e.message(), pg::Error::emptyStatement().message());
+        }
     }
 };
 

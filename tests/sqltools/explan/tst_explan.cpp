@@ -1,7 +1,7 @@
 #include "qxtest.h"
 #include "../sqltest.h"
 
-#include "sqltools/explan/explanreg.h"
+#include "app/wiring/featurewiring.h"
 #include "sqltools/explan/rexplan.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"

@@ -12,6 +12,7 @@
 
 #include "../statdialogs.h"
 
+#include "app/wiring/featurewiring.h"
 #include "sqltools/sqlcatch/fsqlcatch.h"
 #include "sqltools/sqlcatch/fsqlcrud.h"
 #include "sqltools/sqlwindow/fsql.h"
@@ -122,6 +123,7 @@ private slots:
         TfrmSQL::Register();
         TfrmSQLCatch::Register();
         TfrmSQLCRUD::Register();
+        WireFeatureCommands();
         qxOption.PasteDialog = false;
     }
     void cleanupTestCase() { qxsubFinalize(); }

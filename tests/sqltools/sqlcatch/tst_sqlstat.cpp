@@ -6,7 +6,7 @@
 
 #include "sqltools/adviser/adviser.h"
 #include "sqltools/sqlcatch/sqlstat.h"
-#include "sqltools/sqlwindow/sqlbind.h"
+#include "sqltools/common/sqlbind.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "datatools/backup/ftoolbase.h"
+#include "datatools/common/ftoolbase.h"
 
-#include "datatools/backup/popupcombo.h"
+#include "datatools/common/popupcombo.h"
 
 #include "shell/objectlist/fobject.h"
 #include "shell/options/qxradiogroup.h"

@@ -1,4 +1,4 @@
-#include "datatools/backup/listpair.h"
+#include "datatools/common/listpair.h"
 
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qximages.h"

@@ -1,6 +1,6 @@
-#include "datatools/backup/toolrun.h"
+#include "datatools/common/toolrun.h"
 
-#include "datatools/backup/toolargs.h"
+#include "datatools/common/toolargs.h"
 #include "core/sql/qxsub_text.h"
 #include "core/ui/qxsub_msg.h"
 #include "platform/text/qxtextfile.h"

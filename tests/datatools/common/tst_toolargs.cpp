@@ -1,6 +1,6 @@
 #include "qxtest.h"
 
-#include "datatools/backup/toolargs.h"
+#include "datatools/common/toolargs.h"
 #include "datatools/loader/copysql.h"
 #include "core/qxsub.h"
 

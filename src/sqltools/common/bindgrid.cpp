@@ -1,6 +1,6 @@
-#include "sqltools/sqlwindow/bindgrid.h"
+#include "sqltools/common/bindgrid.h"
 
-#include "sqltools/sqlwindow/sqlbind.h"
+#include "sqltools/common/sqlbind.h"
 
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxexcept.h"

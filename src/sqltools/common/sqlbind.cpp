@@ -1,4 +1,4 @@
-#include "sqltools/sqlwindow/sqlbind.h"
+#include "sqltools/common/sqlbind.h"
 
 #include "platform/ui/qxexcept.h"
 #include "core/sql/qxsub_sqllex.h"

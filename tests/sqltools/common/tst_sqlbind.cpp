@@ -2,7 +2,7 @@
 // semicolon, and bind values converted by their type.
 #include "qxtest.h"
 
-#include "sqltools/sqlwindow/sqlbind.h"
+#include "sqltools/common/sqlbind.h"
 #include "sqltools/sqlblock/sqlblock.h"
 
 #include "platform/ui/qxexcept.h"

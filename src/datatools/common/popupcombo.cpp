@@ -1,4 +1,4 @@
-#include "datatools/backup/popupcombo.h"
+#include "datatools/common/popupcombo.h"
 
 #include "platform/ui/qxexcept.h"
 

@@ -4,8 +4,8 @@
 // options, the log file, the tool field, and running the tool with its
 // output in the log pane.
 
-#include "datatools/backup/toolargs.h"
-#include "datatools/backup/toolrun.h"
+#include "datatools/common/toolargs.h"
+#include "datatools/common/toolrun.h"
 #include "shell/forms/qxsessionform.h"
 
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "datatools/backup/toolargs.h"
+#include "datatools/common/toolargs.h"
 
 #include "core/sql/qxsub_text.h"
 

@@ -1,4 +1,4 @@
-#include "sqltools/sqlwindow/sqlbind.h"
+#include "sqltools/common/sqlbind.h"
 
 #include "sqltext/sqllex.h"
 

@@ -1,3 +1,0 @@
-#pragma once
-// Gives the view window's plan page its plan frame (called once at start).
-void RegisterViewPlanPage();

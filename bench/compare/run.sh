@@ -15,6 +15,7 @@ PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATAB
   -c "DROP DATABASE IF EXISTS $two" -c "CREATE DATABASE $one"
 {
   echo 'DO $$ BEGIN CREATE ROLE qx_bench_reader; EXCEPTION WHEN duplicate_object THEN NULL; END $$;'
+  echo 'CREATE EXTENSION pg_stat_statements;'
   echo 'CREATE SCHEMA big;'
   # One transaction per hundred tables keeps within the server's lock table.
   for k in $(seq 0 9); do
@@ -48,6 +49,13 @@ python3 "$here/../harness.py" --title "Object comparison: two copies of a schema
   --rows ours=4000 \
   --case "ours:wall_ms:-:-:rows" "$bin $one $two big $work/ours.txt" \
   --case "pg_dump+diff:process_ms" "bash $here/reference.sh $one $two big $work"
+
+# The server's side of the same work, both databases together (median of 3
+# runs): statements and their planning and execution time.
+source "$here/../statements.sh"
+mkdir -p "$work/server"
+echo "  server (target: ours <= pg_dump+diff): ours $(server_median_of 3 $one,$two "$bin" $one $two big "$work/server.txt")," \
+  "pg_dump+diff $(server_median_of 3 $one,$two bash "$here/reference.sh" $one $two big "$work/server")"
 
 # Both sides found the same changes: ours exactly the ten tables and ten
 # functions, the dumps' diff the lines of those twenty objects.

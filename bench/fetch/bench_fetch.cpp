@@ -12,7 +12,8 @@
 //   ours    through pg::Query into its row store
 //   libpq   single-row mode, every value copied into one geometrically
 //           growing buffer plus one 4-byte offset per value (../libpqkeep.h)
-//   pqexec  PQexec: libpq keeps the whole result (no row before the last)
+//   pqexec  PQexec: libpq keeps the whole result (no row before the last);
+//           prints sum_first, the sum of the first column, read after the span
 //   copy    COPY (...) TO STDOUT, every line appended to one growing buffer
 
 #include "../libpqkeep.h"
@@ -55,6 +56,8 @@ double sinceLaunchMs()
 struct Outcome {
     double wall = 0, first = -1, firstLaunch = -1;
     long long rows = 0, textBytes = 0;
+    bool summed = false;
+    long long sumFirst = 0;   // the first column's values as integers, summed (pqexec)
 };
 
 PGconn *connectLibpq(const char *host, const char *port, const char *user, const char *pass, const char *db)
@@ -103,6 +106,11 @@ Outcome wholeResult(PGconn *c, const char *sql)
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
         fail(r);
     o.rows = PQntuples(r);
+    // the check figure, read from the kept result after the span
+    for (int i = 0; i < PQntuples(r); ++i)
+        if (!PQgetisnull(r, i, 0))
+            o.sumFirst += std::strtoll(PQgetvalue(r, i, 0), nullptr, 10);
+    o.summed = true;
     PQclear(r);
     return o;
 }
@@ -201,5 +209,7 @@ int main(int argc, char **argv)
     }
     std::printf("%s wall_ms=%.1f first_row_ms=%.2f first_row_launch_ms=%.2f connect_ms=%.1f kept_bytes=%lld rows=%lld\n",
                 mode.c_str(), o.wall, o.first, o.firstLaunch, connectMs, o.textBytes, o.rows);
+    if (o.summed)
+        std::printf("sum_first=%lld\n", o.sumFirst);
     return 0;
 }

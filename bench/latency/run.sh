@@ -9,8 +9,11 @@
 #   log-on to a schema of 1,000 tables, its objects listed: bench_logon
 #     (the program's own log-on: the session window connects, reads the
 #     schema tree and lists the log-on schema) against psql connecting and
-#     running the statement that lists the schema; the statements each
-#     sends are counted once beforehand;
+#     listing the same kinds with its own commands (tables, indexes, views,
+#     sequences, functions, types; psql has no command listing a schema's
+#     triggers, rules or constraints); the statements each sends are
+#     counted once beforehand, and the server's time for our listing
+#     statement is set against its time for psql's commands;
 #   the script output of the 1,000 tables: bench_script against pg_dump;
 #   a grid opened on 1,000 rows: bench_grid against psql running the query.
 # Called by scripts/bench.sh with QX_PGHOST/PORT/USER/PASSWORD and QX_BUILD_DIR.
@@ -45,11 +48,18 @@ export QX_PGDATABASE=$db
 build=$QX_BUILD_DIR/bench
 "$build/objectlist/bench_objectlist" big "$work/list.sql" >/dev/null
 sql="SELECT i, t, ts FROM public.f"
+# psql's own listing of the same kinds, one command each
+printf '%s\n' '\dt big.*' '\di big.*' '\dv big.*' '\ds big.*' '\df big.*' '\dT big.*' >"$work/psql-list.sql"
 source "$here/../statements.sh"
 echo "statements of the log-on: ours $(statements_of $db "$build/latency/bench_logon" big)," \
-  "psql $(statements_of $db psql -X -q -At -d $db -f "$work/list.sql")"
+  "psql $(statements_of $db psql -X -q -At -d $db -f "$work/psql-list.sql")"
 echo "round trips of the log-on (connecting included): ours $(round_trips_of "$build/latency/bench_logon" big)," \
-  "psql $(round_trips_of psql -X -q -At -d $db -f "$work/list.sql")"
+  "psql $(round_trips_of psql -X -q -At -d $db -f "$work/psql-list.sql")"
+# The server's time (planning and execution, median of 5 fresh sessions)
+# for our listing statement alone and for psql's listing commands.
+echo "server time of the listing (target: ours <= psql's commands):" \
+  "ours $(server_median_of 5 $db psql -X -q -At -d $db -f "$work/list.sql")," \
+  "psql $(server_median_of 5 $db psql -X -q -At -d $db -f "$work/psql-list.sql")"
 
 # 0: straight to the server (log-on to the list shown, whole processes).
 for rtt in 0 20 50; do
@@ -57,7 +67,8 @@ for rtt in 0 20 50; do
   python3 "$here/../harness.py" --title "latency $rtt ms: log-on to a schema of 1,000 tables, its objects listed" --pairs 5 \
     --note "process: whole processes (start, log-on, the listing; ours also reads the schema tree, fills and paints the list)" \
     --case "ours" "$build/latency/bench_logon big" \
-    --case "psql" "psql -X -q -At -d $db -f $work/list.sql"
+    --note "psql: \\dt \\di \\dv \\ds \\df \\dT of the schema (targets: ours/psql <= 1.2 at 0 ms, <= 1.0 at 20 and 50 ms)" \
+    --case "psql" "psql -X -q -At -d $db -f $work/psql-list.sql"
   python3 "$here/../harness.py" --title "latency $rtt ms: script output of 1,000 tables with their grants" --pairs 5 \
     --note "process: whole processes; ours: start, log-on, listing and the script; pg_dump: the schema's dump" \
     --rows ours=1000 \

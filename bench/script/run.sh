@@ -27,6 +27,7 @@ schema_of() {
 }
 {
   echo 'DO $$ BEGIN CREATE ROLE qx_bench_reader; EXCEPTION WHEN duplicate_object THEN NULL; END $$;'
+  echo 'CREATE EXTENSION pg_stat_statements;'
   schema_of big 1000 50
   # The same objects ten times over, for the output's memory only: what
   # the output holds must not grow with the script.
@@ -71,6 +72,13 @@ python3 "$here/../harness.py" --title "DDL script output: schema of 5,000 tables
   --rows ours=5500 \
   --case "ours:wall_ms:-:-:objects" "$bin big5 $work/ours5.sql" \
   --case "pg_dump:process_ms" "pg_dump --schema-only -n big5 -f $work/dump5.sql $db"
+# The server's side of the same work: statements and their planning and
+# execution time (median of 3 runs; ours counts its log-on and listing too).
+source "$here/../statements.sh"
+for s in big big5; do
+  echo "  server, schema $s (target: ours <= pg_dump): ours $(server_median_of 3 $db "$bin" $s "$work/server.sql")," \
+    "pg_dump $(server_median_of 3 $db pg_dump --schema-only -n $s -f "$work/server-dump.sql" $db)"
+done
 count() { grep -c "$1" "$2" || true; }
 # The objects granted to the reader, each once (ours writes a GRANT per
 # privilege, pg_dump one per object).

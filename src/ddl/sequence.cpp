@@ -256,13 +256,19 @@ QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<Object
                  " LIMIT 1) ow ON true "
                  "ORDER BY o.ord")
                  .arg(catalogValues
-                          ? QStringLiteral(", s.data_type::text, s.start_value::text, s.min_value::text, "
-                                           "s.max_value::text, s.increment_by::text, s.cycle, s.cache_size::text, "
-                                           "coalesce(s.last_value, s.start_value)::text, s.last_value IS NOT NULL")
+                          ? QStringLiteral(", CAST(s.seqtypid AS regtype)::text, s.seqstart::text, s.seqmin::text, "
+                                           "s.seqmax::text, s.seqincrement::text, s.seqcycle, s.seqcache::text, "
+                                           "coalesce(s.last_value, s.seqstart)::text, s.last_value IS NOT NULL")
                           : QString(),
-                      // the sequence relation no longer holds its settings
-                      catalogValues ? QStringLiteral("JOIN pg_sequences s ON s.schemaname = n.nspname "
-                                                     "AND s.sequencename = c.relname ")
+                      // The sequence relation no longer holds its settings:
+                      // pg_sequence does, found by the sequence's oid (the
+                      // pg_sequences view, joined by name, would read every
+                      // sequence of the database). The last value as that
+                      // view gives it: only where it may be read.
+                      catalogValues ? QStringLiteral("AND NOT pg_is_other_temp_schema(n.oid) "
+                                                     "CROSS JOIN LATERAL (SELECT sq.*, CASE WHEN has_sequence_privilege(c.oid, 'SELECT,USAGE') "
+                                                     "  THEN pg_sequence_last_value(c.oid) END AS last_value "
+                                                     "  FROM pg_sequence sq WHERE sq.seqrelid = c.oid) s ")
                                     : QString()));
     q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(sequences));
     q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(sequences));

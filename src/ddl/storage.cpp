@@ -90,23 +90,25 @@ pg::GroupQuery &queueStorageDefs(ReadGroup &group, const QString &relations, QHa
 {
     // One statement: a row per relation ('c'), per option of the relation
     // ('r') and of its TOAST table ('t'), and per parent ('p', in
-    // inheritance order).
+    // inheritance order). The relations are worked out once, and each
+    // branch finds its rows through the catalogs' oid indexes.
     pg::GroupQuery &q = group.add(QStringLiteral(
+        "WITH asked AS (SELECT %1 AS oids) "
         "SELECT c.oid, 'c'::text, c.relkind::text, c.relpersistence::text, (c.reltoastrelid <> 0)::text, "
         "COALESCE((SELECT s.spcname FROM pg_tablespace s WHERE s.oid = c.reltablespace), ''), "
         "c.relispartition::text, 0 "
-        "FROM pg_class c WHERE c.oid = ANY (%1) "
+        "FROM pg_class c WHERE c.oid = ANY (CAST((SELECT oids FROM asked) AS oid[])) "
         "UNION ALL "
         "SELECT c.oid, 'r', o.option_name, o.option_value, NULL, NULL, NULL, 0 "
-        "FROM pg_class c, pg_options_to_table(c.reloptions) o WHERE c.oid = ANY (%1) "
+        "FROM pg_class c, pg_options_to_table(c.reloptions) o WHERE c.oid = ANY (CAST((SELECT oids FROM asked) AS oid[])) "
         "UNION ALL "
         "SELECT c.oid, 't', o.option_name, o.option_value, NULL, NULL, NULL, 0 "
         "FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid, pg_options_to_table(t.reloptions) o "
-        "WHERE c.oid = ANY (%1) "
+        "WHERE c.oid = ANY (CAST((SELECT oids FROM asked) AS oid[])) "
         "UNION ALL "
         "SELECT i.inhrelid, 'p', n.nspname, c.relname, NULL, NULL, NULL, i.inhseqno FROM pg_inherits i "
         "JOIN pg_class c ON c.oid = i.inhparent JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE i.inhrelid = ANY (%1) "
+        "WHERE i.inhrelid = ANY (CAST((SELECT oids FROM asked) AS oid[])) "
         "ORDER BY 1, 8").arg(relations));
     group.then([&q, into] {
         // a partition is attached, not inherited: it lists no parents

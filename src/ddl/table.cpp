@@ -514,12 +514,31 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     const bool byName = tables.size() <= kFoundByNameAtOnce;
     const QString kinds = tableKinds();
     const QString asked = byName ? namedRelationOids(kinds) : QStringLiteral("CAST(:OIDS AS oid[])");
+    // The indexes that no constraint stands behind: found through the
+    // tables' own rows of pg_index and pg_constraint (both indexed by the
+    // table), never by a pass over all constraints. A partition's index
+    // made by its parent's index belongs to the parent. When the tables are
+    // looked up first, the lookup finds them too, and the later statements
+    // take them as a list.
+    const auto plainIndexesOf = [](const QString &tablesExpr) {
+        return QStringLiteral(
+            "ARRAY(SELECT i.indexrelid FROM pg_index i WHERE i.indrelid = ANY (%1) "
+            "AND i.indexrelid <> ALL (ARRAY(SELECT k.conindid FROM pg_constraint k "
+            "  WHERE k.conrelid = ANY (%1) AND k.contype IN ('p', 'u', 'x'))) "
+            "AND NOT EXISTS (SELECT 1 FROM pg_inherits h WHERE h.inhrelid = i.indexrelid))").arg(tablesExpr);
+    };
+    const QString plainIndexes = byName ? plainIndexesOf(asked) : QStringLiteral("CAST(:INDEXES AS oid[])");
+    QVector<quint32> plainOids;
     ReadGroup group(conn);
     auto bindAsked = [&](pg::GroupQuery &q) {
-        if (byName)
+        if (byName) {
             bindNames(q, tables);
-        else
+            return;
+        }
+        if (q.sql().contains(QLatin1String(":OIDS")))
             q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
+        if (q.sql().contains(QLatin1String(":INDEXES")))
+            q.paramByName(QStringLiteral("INDEXES")).setAsString(oidArrayLiteral(plainOids));
     };
     auto add = [&](const QString &sql) -> pg::GroupQuery & {
         pg::GroupQuery &q = group.add(sql);
@@ -562,9 +581,10 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "c.relispartition AND ARRAY(SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 "
         "  AND NOT a.attisdropped ORDER BY a.attnum) IS DISTINCT FROM ARRAY(SELECT a.attname FROM pg_inherits i "
         "  JOIN pg_attribute a ON a.attrelid = i.inhparent AND a.attnum > 0 AND NOT a.attisdropped "
-        "  WHERE i.inhrelid = c.oid ORDER BY a.attnum) "
+        "  WHERE i.inhrelid = c.oid ORDER BY a.attnum), "
+        "%2 "
         "FROM %1"
-        "ORDER BY o.ord").arg(namedRelationsFrom(kinds)));
+        "ORDER BY o.ord").arg(namedRelationsFrom(kinds), byName ? QStringLiteral("NULL") : plainIndexesOf(QStringLiteral("ARRAY[c.oid]"))));
     bindNames(q, tables);
     group.then([&] {
         for (q.first(); !q.eof(); q.next()) {
@@ -594,6 +614,9 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
             def.replicaIndex = q.fields(14).asString();
             def.clusterIndex = q.fields(15).asString();
             def.partitionColumnOrder = q.fields(16).asBoolean();
+            if (!byName)
+                for (const QString &ix : q.fields(17).asString().mid(1).chopped(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                    plainOids << ix.toUInt();
         }
     });
 
@@ -613,11 +636,6 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     forEachTable(acl, [&](TableDef *def) { def->acl << aclItem(acl, 1); });
 
     // the storage of the tables and of their indexes (below), in one statement
-    const QString plainIndexes = QStringLiteral(
-        "ARRAY(SELECT i.indexrelid FROM pg_index i WHERE i.indrelid = ANY (%1) AND NOT EXISTS (SELECT 1 FROM pg_constraint k "
-        "  WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid AND k.contype IN ('p', 'u', 'x')) "
-        // a partition's index made by its parent's index belongs to the parent
-        "AND NOT EXISTS (SELECT 1 FROM pg_inherits h WHERE h.inhrelid = i.indexrelid))").arg(asked);
     QHash<quint32, StorageDef> storage;
     bindAsked(queueStorageDefs(group, asked + QStringLiteral(" || ") + plainIndexes, &storage));
     group.then([&] {
@@ -634,33 +652,38 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "CASE WHEN a.attcollation <> t.typcollation AND a.attcollation <> 0 THEN "
         "  (SELECT quote_ident(cn.nspname) || '.' || quote_ident(co.collname) FROM pg_collation co "
         "   JOIN pg_namespace cn ON cn.oid = co.collnamespace WHERE co.oid = a.attcollation) END, "
-        "(SELECT quote_ident(sn.nspname) || '.' || quote_ident(s.relname) || '|' || dp.deptype::text || '|' || "
-        "   format_type(sq.seqtypid, NULL) FROM pg_depend dp JOIN pg_sequence sq ON sq.seqrelid = dp.objid "
-        "   JOIN pg_class s ON s.oid = dp.objid AND s.relkind = 'S' JOIN pg_namespace sn ON sn.oid = s.relnamespace "
-        "   WHERE dp.classid = 'pg_class'::regclass AND dp.refclassid = 'pg_class'::regclass "
-        "   AND dp.refobjid = a.attrelid AND dp.refobjsubid = a.attnum AND dp.deptype IN ('a', 'i') LIMIT 1), "
+        "CASE WHEN ds.seq IS NOT NULL THEN ds.seq || '|' || ds.deptype::text || '|' || format_type(ds.seqtypid, NULL) END, "
         "a.attacl IS NOT NULL, a.attislocal, a.attstattarget, "
         "CASE WHEN a.attstorage <> t.typstorage THEN a.attstorage::text END, %1, "
-        "(SELECT concat_ws(' ', "
-        "   CASE WHEN sq.seqstart <> CASE WHEN sq.seqincrement > 0 THEN sq.seqmin ELSE sq.seqmax END "
-        "     THEN 'START WITH ' || sq.seqstart END, "
-        "   CASE WHEN sq.seqincrement <> 1 THEN 'INCREMENT BY ' || sq.seqincrement END, "
-        "   CASE WHEN sq.seqmin <> CASE WHEN sq.seqincrement > 0 THEN 1 ELSE lim.low END "
-        "     THEN 'MINVALUE ' || sq.seqmin END, "
-        "   CASE WHEN sq.seqmax <> CASE WHEN sq.seqincrement > 0 THEN lim.high ELSE -1 END "
-        "     THEN 'MAXVALUE ' || sq.seqmax END, "
-        "   CASE WHEN sq.seqcache <> 1 THEN 'CACHE ' || sq.seqcache END, "
-        "   CASE WHEN sq.seqcycle THEN 'CYCLE' END) "
-        "   FROM pg_depend dp JOIN pg_sequence sq ON sq.seqrelid = dp.objid "
-        "   CROSS JOIN LATERAL (SELECT CASE sq.seqtypid WHEN 'int2'::regtype THEN 32767 "
-        "     WHEN 'int4'::regtype THEN 2147483647 ELSE 9223372036854775807 END AS high, "
-        "     CASE sq.seqtypid WHEN 'int2'::regtype THEN -32768 WHEN 'int4'::regtype THEN -2147483648 "
-        "     ELSE -9223372036854775808 END AS low) lim "
-        "   WHERE a.attidentity <> '' AND dp.classid = 'pg_class'::regclass "
-        "   AND dp.refclassid = 'pg_class'::regclass AND dp.refobjid = a.attrelid AND dp.refobjsubid = a.attnum "
-        "   AND dp.deptype = 'i' LIMIT 1) "
+        "CASE WHEN a.attidentity <> '' AND ds.deptype = 'i' THEN concat_ws(' ', "
+        "   CASE WHEN ds.seqstart <> CASE WHEN ds.seqincrement > 0 THEN ds.seqmin ELSE ds.seqmax END "
+        "     THEN 'START WITH ' || ds.seqstart END, "
+        "   CASE WHEN ds.seqincrement <> 1 THEN 'INCREMENT BY ' || ds.seqincrement END, "
+        "   CASE WHEN ds.seqmin <> CASE WHEN ds.seqincrement > 0 THEN 1 ELSE ds.low END "
+        "     THEN 'MINVALUE ' || ds.seqmin END, "
+        "   CASE WHEN ds.seqmax <> CASE WHEN ds.seqincrement > 0 THEN ds.high ELSE -1 END "
+        "     THEN 'MAXVALUE ' || ds.seqmax END, "
+        "   CASE WHEN ds.seqcache <> 1 THEN 'CACHE ' || ds.seqcache END, "
+        "   CASE WHEN ds.seqcycle THEN 'CYCLE' END) END "
         "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+        // (the defaults taken by the tables' own rows of pg_attrdef's index)
+        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum AND d.adrelid = ANY (%2) "
+        // the sequence a column owns (serial) or is made of (identity), read
+        // once for all the tables through pg_depend's index on what is
+        // depended on; an identity's own sequence comes first
+        "LEFT JOIN (SELECT DISTINCT ON (dp.refobjid, dp.refobjsubid) dp.refobjid, dp.refobjsubid, dp.deptype, "
+        "   quote_ident(sn.nspname) || '.' || quote_ident(s.relname) AS seq, sq.seqtypid, sq.seqstart, "
+        "   sq.seqincrement, sq.seqmin, sq.seqmax, sq.seqcache, sq.seqcycle, "
+        "   CASE sq.seqtypid WHEN 'int2'::regtype THEN 32767 WHEN 'int4'::regtype THEN 2147483647 "
+        "     ELSE 9223372036854775807 END AS high, "
+        "   CASE sq.seqtypid WHEN 'int2'::regtype THEN -32768 WHEN 'int4'::regtype THEN -2147483648 "
+        "     ELSE -9223372036854775808 END AS low "
+        "   FROM pg_depend dp JOIN pg_sequence sq ON sq.seqrelid = dp.objid "
+        "   JOIN pg_class s ON s.oid = dp.objid AND s.relkind = 'S' JOIN pg_namespace sn ON sn.oid = s.relnamespace "
+        "   WHERE dp.refclassid = 'pg_class'::regclass AND dp.refobjid = ANY (%2) AND dp.refobjsubid > 0 "
+        "   AND dp.classid = 'pg_class'::regclass AND dp.deptype IN ('a', 'i') "
+        "   ORDER BY dp.refobjid, dp.refobjsubid, dp.deptype DESC) ds "
+        "  ON ds.refobjid = a.attrelid AND ds.refobjsubid = a.attnum "
         "WHERE a.attrelid = ANY (%2) AND a.attnum > 0 AND NOT a.attisdropped "
         "ORDER BY a.attrelid, a.attnum")
                  .arg(conn.serverVersion() >= 140000 ? QStringLiteral("a.attcompression::text") : QStringLiteral("''"), asked));

@@ -957,8 +957,7 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
         const qsizetype start = out.size();
         if (c.StrType == 3) {
             const std::vector<QByteArray> &chars = fullWidthUtf8();
-            for (qint64 i = 0; i < len; ++i)
-                out += chars[size_t(rnd.Below(qint64(chars.size())))];
+            rnd.Digits(quint32(chars.size()), len, [&](qint64, quint32 v) { out += chars[v]; });
             // three bytes a character
             qint64 keep = len;
             if (c.CharUsed) {
@@ -977,13 +976,9 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
         char *p = out.data() + body;
         // the address kinds are written in lower case
         const bool lower = c.StrType == 4 || c.StrType == 5;
-        for (qint64 i = 0; i < len; ++i) {
-            switch (c.StrType) {
-            case 1: p[i] = char('0' + rnd.Below(10)); break;
-            case 2: p[i] = kAlphaNum[rnd.Below(36)]; break;
-            default: p[i] = (lower ? kLower : kLetters)[rnd.Below(26)]; break;
-            }
-        }
+        // the digits are the first ten characters of the letters and digits
+        const char *const alphabet = c.StrType == 1 || c.StrType == 2 ? kAlphaNum : lower ? kLower : kLetters;
+        rnd.Digits(c.StrType == 1 ? 10 : c.StrType == 2 ? 36 : 26, len, [p, alphabet](qint64 i, quint32 v) { p[i] = alphabet[v]; });
         if (c.StrType == 5) {
             // the k-th letter stands on both sides of the at sign
             const qint64 k = rnd.Between(2, len);

@@ -136,6 +136,37 @@ public:
     qint64 Below(qint64 n);
     // Uniform in lo..hi, both included (lo when hi < lo).
     qint64 Between(qint64 lo, qint64 hi);
+    // Calls put(i, v) for i in 0..count-1, each v uniform in 0..n-1 and
+    // independent (1 <= n < 2^32). A text is made of many such choices:
+    // one draw of the engine gives several of them as the base-n digits of
+    // a value uniform in 0..n^k-1 (draws at or above the largest multiple
+    // of n^k are thrown away, at most one in 256).
+    template <typename Put>
+    void Digits(quint32 n, qint64 count, Put put)
+    {
+        if (n <= 1) {
+            for (qint64 i = 0; i < count; ++i)
+                put(i, 0u);
+            return;
+        }
+        int k = 1;
+        quint64 span = n;
+        while (span <= (quint64(1) << 56) / n) {
+            span *= n;
+            ++k;
+        }
+        const quint64 limit = (~quint64(0) / span) * span;
+        for (qint64 i = 0; i < count;) {
+            quint64 x = m_engine();
+            if (x >= limit)
+                continue;
+            x %= span;
+            for (int d = 0; d < k && i < count; ++d, ++i) {
+                put(i, quint32(x % n));
+                x /= n;
+            }
+        }
+    }
 
 private:
     std::mt19937_64 m_engine;

@@ -221,6 +221,17 @@ QString argumentTypeRows(const QString &schemaCondition, const QString &findPatt
            + QLatin1Char(')');
 }
 
+// An object's comment read straight from pg_description's index rather
+// than through obj_description(), a function the server runs as a query of
+// its own for every row: the same text (the index holds at most one
+// comment of an object), at a fraction of the cost over thousands of rows.
+QString commentsByIndex(QString selectList)
+{
+    static const QRegularExpression call(QStringLiteral("obj_description\\(([A-Za-z]+\\.oid), '(pg_[a-z]+)'\\)"));
+    return selectList.replace(call, QStringLiteral("(SELECT description FROM pg_description WHERE objoid = \\1 "
+                                                   "AND classoid = 'pg_catalog.\\2'::regclass AND objsubid = 0)"));
+}
+
 } // namespace
 
 const QLatin1String ArgumentTypeRow("#ARGTYPE");
@@ -306,6 +317,8 @@ QString ObjectAllKindsSQL(const QString &schemaCondition, const QString &findPat
     // its schema). The relation branches of several schemas read pg_class
     // themselves.
     const bool oneSchema = schemaCondition.startsWith(QLatin1String("= "));
+    static const QRegularExpression triggerViews(QStringLiteral("\\s+LEFT JOIN\\s+pg_tables\\s+AS\\s+TblShe\\s.*VieShe\\.schemaname\\b"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression ownRelations(QStringLiteral("\\b(FROM|JOIN)\\s+pg_class(\\s+AS\\s+(?:TblInf|C)\\s)"));
     QStringList lines;
     if (oneSchema)
@@ -321,8 +334,18 @@ QString ObjectAllKindsSQL(const QString &schemaCondition, const QString &findPat
         if (oneSchema && kind != QLatin1String("TRIGGER") && kind != QLatin1String("RULE")
             && kind != QLatin1String("CONSTRAINT") && kind != QLatin1String("FUNCTION"))
             from.replace(ownRelations, QStringLiteral("\\1 SchCls\\2"));
-        lines << unionSelectList(kind) + from + QLatin1Char(' ')
-                     + filterText(kind, where, schemaCondition, findPattern, dbVer);
+        // The trigger clause's joins to pg_tables and pg_views name at most
+        // one row each and give this list nothing: left out, the server
+        // does not plan the two views' own joins over pg_class.
+        if (kind == QLatin1String("TRIGGER"))
+            from.remove(triggerViews);
+        QString filter = filterText(kind, where, schemaCondition, findPattern, dbVer);
+        // A composite type is listed only as a type of its own (relkind
+        // 'c'): the row types of the schema's tables, most of its pg_type
+        // rows, are dropped before they are joined to its relations.
+        if (oneSchema && kind == QLatin1String("TYPE"))
+            filter += QStringLiteral(" AND (T.typtype <> 'c' OR T.typrelid IN (SELECT oid FROM SchCls WHERE relkind = 'c'))");
+        lines << commentsByIndex(unionSelectList(kind)) + from + QLatin1Char(' ') + filter;
     }
     lines << QStringLiteral("UNION ALL") << argumentTypeRows(schemaCondition, findPattern, dbVer, 16);
     return lines.join(CrLf);

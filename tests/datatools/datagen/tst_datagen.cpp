@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -216,6 +218,52 @@ private slots:
                 QCOMPARE(s.at(at - 1), s.at(at + 1));
             }
         }
+    }
+
+    // Every character of a random text's alphabet comes out about equally
+    // often, at every position of the text, and a character says nothing
+    // of the next one (the same character twice in a row once in n).
+    void randomTextCharacters_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("alphabet");
+        QTest::newRow("letters") << 0 << "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        QTest::newRow("digits") << 1 << "0123456789";
+        QTest::newRow("alphanumeric") << 2 << "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    }
+    void randomTextCharacters()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, alphabet);
+        constexpr int length = 12, count = 3000;
+        TColParams c = col(QStringLiteral("character"), length);
+        c.SetType = stRandStr;
+        c.StrType = kind;
+        c.StrFull = true;
+        const int n = int(alphabet.size());
+        QHash<QChar, int> total;
+        QVector<QSet<QChar>> atPosition(length);
+        int pairs = 0, repeats = 0;
+        for (const QString &s : values(c, count)) {
+            QCOMPARE(int(s.size()), length);
+            for (int i = 0; i < length; ++i) {
+                QVERIFY2(alphabet.contains(s.at(i)), qPrintable(s));
+                ++total[s.at(i)];
+                atPosition[i].insert(s.at(i));
+                if (i > 0) {
+                    ++pairs;
+                    repeats += s.at(i) == s.at(i - 1);
+                }
+            }
+        }
+        const double expected = double(count) * length / n;
+        for (const QChar ch : alphabet)
+            QVERIFY2(std::abs(total.value(ch) - expected) < 0.15 * expected,
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(ch).arg(total.value(ch)).arg(expected)));
+        for (int i = 0; i < length; ++i)
+            QCOMPARE(int(atPosition.at(i).size()), n);
+        const double repeatRate = double(repeats) / pairs;
+        QVERIFY2(repeatRate > 0.7 / n && repeatRate < 1.3 / n, qPrintable(QString::number(repeatRate)));
     }
 
     // Random dates stay real dates within the bounds.

@@ -49,6 +49,29 @@ QStringList tableNames(pg::Connection &conn, const QString &schema)
                        {{"SCHEMA", schema}});
 }
 
+QVector<bool> partitionedTables(pg::Connection &conn, const QVector<ObjectRef> &tables)
+{
+    QVector<bool> out(tables.size(), false);
+    if (tables.isEmpty())
+        return out;
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT o.ord FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) "
+                            "WITH ORDINALITY AS o(nsp, rel, ord) "
+                            "JOIN pg_catalog.pg_namespace n ON n.nspname = o.nsp "
+                            "JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel "
+                            "WHERE c.relkind = 'p'"));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(tables));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(tables));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 at = q.fields(0).asLargeInt() - 1;
+        if (at >= 0 && at < out.size())
+            out[int(at)] = true;
+    }
+    q.close();
+    return out;
+}
+
 QStringList tableColumnNames(pg::Connection &conn, const QString &schema, const QString &table)
 {
     return columnNames(conn, schema, table, QStringLiteral("'r', 'p'"));

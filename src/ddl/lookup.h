@@ -2,8 +2,11 @@
 // Names offered in the definition windows' pick lists, read from the catalog
 // as stored (never trimmed), in name order.
 
+#include "ddl/objectref.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace pg {
 class Connection;
@@ -13,6 +16,11 @@ namespace ddl {
 
 // The tables of a schema, partitioned tables included.
 QStringList tableNames(pg::Connection &conn, const QString &schema);
+// Which of the tables are partitioned tables (which hold no rows of their
+// own: COPY reads their partitions' rows only through a query), in the
+// order given, read in one statement; a name not found is no partitioned
+// table.
+QVector<bool> partitionedTables(pg::Connection &conn, const QVector<ObjectRef> &tables);
 // The live columns of a table (or partitioned table), in column order.
 QStringList tableColumnNames(pg::Connection &conn, const QString &schema, const QString &table);
 

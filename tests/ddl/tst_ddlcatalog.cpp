@@ -335,6 +335,15 @@ class TestDdlCatalog : public QObject
         QCOMPARE(ddl::relationColumnNames(conn, QStringLiteral(" sp "), QStringLiteral(" v ")), QStringList{"id"});
         QCOMPARE(ddl::relationColumnNames(conn, QStringLiteral("sp"), QStringLiteral(" v ")), QStringList());
 
+        // which tables are partitioned, in the order asked: not a plain
+        // table, a partition, a name in another schema or one not there
+        exec(QStringLiteral("CREATE TABLE s.\"Pt t\" (k int) PARTITION BY LIST (k);"
+                            "CREATE TABLE s.pt_one PARTITION OF s.\"Pt t\" FOR VALUES IN (1);"));
+        QCOMPARE(ddl::partitionedTables(conn, {{"s", "lk"}, {"s", "Pt t"}, {"s", "pt_one"}, {" sp ", "Pt t"},
+                                               {"s", "missing"}, {"s", "Pt t"}}),
+                 (QVector<bool>{false, true, false, false, false, true}));
+        QCOMPARE(ddl::partitionedTables(conn, {}), QVector<bool>());
+
         // a table's indexes in name order; an expression index with its own columns
         QVector<ddl::TableIndexItem> items;
         QVERIFY(ddl::loadTableIndexItems(conn, QStringLiteral("s"), QStringLiteral("lk"), items));

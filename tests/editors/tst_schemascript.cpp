@@ -393,6 +393,31 @@ private slots:
                               "CREATE MATERIALIZED VIEW keep.mv AS SELECT id, v FROM keep.t;"
                               "ALTER MATERIALIZED VIEW keep.mv ALTER COLUMN v SET STATISTICS 300;")
             << QString() << QStringList();
+        // SQL functions whose bodies read a table, or a view over one,
+        // written after them: nothing in the catalog records what such a
+        // body reads, so the order cannot put the table first. The file
+        // leaves the bodies unchecked until they are called.
+        QTest::newRow("a function reading a table")
+            << QStringLiteral("fa")
+            << QStringLiteral("CREATE SCHEMA fa; CREATE TABLE fa.stock(id int, qty int);"
+                              "CREATE FUNCTION fa.available(p int) RETURNS bigint LANGUAGE sql "
+                              "AS $$SELECT count(*) FROM fa.stock WHERE id = p$$;")
+            << QString() << QStringList();
+        QTest::newRow("a function reading a view")
+            << QStringLiteral("fv")
+            << QStringLiteral("CREATE SCHEMA fv; CREATE TABLE fv.stock(id int, qty int);"
+                              "CREATE VIEW fv.z_level AS SELECT id, sum(qty) AS qty FROM fv.stock GROUP BY id;"
+                              "CREATE FUNCTION fv.available(p int) RETURNS bigint LANGUAGE sql "
+                              "AS $$SELECT qty FROM fv.z_level WHERE id = p$$;")
+            << QString() << QStringList();
+        // A body written BEGIN ATOMIC is checked whatever the setting; its
+        // dependencies are recorded and put the table first.
+        QTest::newRow("a BEGIN ATOMIC body")
+            << QStringLiteral("fb")
+            << QStringLiteral("CREATE SCHEMA fb; CREATE TABLE fb.stock(id int, qty int);"
+                              "CREATE FUNCTION fb.available(p int) RETURNS bigint LANGUAGE sql "
+                              "BEGIN ATOMIC SELECT count(*) FROM fb.stock WHERE id = p; END;")
+            << QString() << QStringList();
         // Names with blanks at either end are names as they stand.
         QTest::newRow("blank-edged names")
             << QStringLiteral(" sp ")
@@ -446,14 +471,14 @@ private slots:
     }
 
     // A file system that takes no more: the output stops with the reason,
-    // and no file cut short is left (a new file is removed, one appended to
-    // keeps what it held).
+    // and no file cut short is left (a new file is removed, one to be
+    // replaced or appended to keeps what it held, byte for byte).
     void fullDiskLeavesNoCutFile_data()
     {
         QTest::addColumn<bool>("sameName");
         QTest::addColumn<QByteArray>("before");   // the file's content before the run; empty: none
         QTest::newRow("new file") << true << QByteArray();
-        QTest::newRow("file emptied") << true << QByteArray("-- old\r\n");
+        QTest::newRow("file replaced") << true << QByteArray("-- old\r\nCREATE TABLE big.old (k int);\r\n");
         QTest::newRow("file appended to") << false << QByteArray("-- kept\r\n");
     }
     void fullDiskLeavesNoCutFile()
@@ -483,7 +508,7 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().contains(QStringLiteral("ファイルに書き込めません")), qPrintable(messages.first()));
         QVERIFY(!messages.first().contains(QStringLiteral("スクリプトが出力されました")));
-        if (before.isEmpty() || sameName) {
+        if (before.isEmpty()) {
             QVERIFY(!QFileInfo::exists(file));
         } else {
             QFile f(file);
@@ -516,6 +541,12 @@ private:
             return {};
         }
         const QByteArray script = f.readAll();
+        // It begins as a dump does: function bodies are checked when called.
+        if (!script.startsWith("SET check_function_bodies = false;\r\n")) {
+            QTest::qFail(qPrintable(QStringLiteral("script begins: ") + QString::fromUtf8(script.left(80))), __FILE__,
+                         __LINE__);
+            return script;
+        }
 
         const QString copy = qxtest::createDatabase(QStringLiteral("schscript_copy"));
         copies << copy;

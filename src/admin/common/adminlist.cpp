@@ -19,6 +19,8 @@
 #include "core/editor/qxsub_assist.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_objtype.h"
+#include "core/sql/qxsub_script.h"
+#include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
 #include "core/ui/qxstdctl.h"
@@ -303,6 +305,7 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
             file = path.mid(folder.size());
         }
         qxtext::CheckedFile out(path, !one);
+        BeginScriptFile(out.device(), GetFileEncoding());
         session->OutputScript(type, QString(), item->Caption(), out.device(), QString(), QString(), 0, QString());
         if (grants && ScriptOption.Grant) {
             if (ScriptOption.GrantMode == 0 || one) {
@@ -312,6 +315,7 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
                     ? withSlash(base) + QStringLiteral("GRANT/") + file
                     : folder + QStringLiteral("_GRANT.SQL");
                 qxtext::CheckedFile g(grantPath, ScriptOption.GrantMode != 2);
+                BeginScriptFile(g.device(), GetFileEncoding());
                 objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), g.device(), 2, QString(), QString());
                 g.finish();
             }

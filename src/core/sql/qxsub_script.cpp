@@ -181,3 +181,15 @@ void WriteScriptFileText(const QStringList &lines, bool dropEmpty, QIODevice *de
     });
     flush(true);
 }
+
+void BeginScriptFile(QIODevice *device, qxtext::Encoding encoding)
+{
+    if (device->size() != 0)
+        return;
+    // an empty line after it, as between statements, unless those go
+    QString head = QStringLiteral("SET check_function_bodies = false;\r\n");
+    if (!ScriptOption.NullLine)
+        head += QStringLiteral("\r\n");
+    const auto *file = qobject_cast<const QFileDevice *>(device);
+    qxtext::writeAll(device, qxtext::encode(head, encoding), file ? QDir::toNativeSeparators(file->fileName()) : QString());
+}

@@ -32,3 +32,12 @@ void ScriptFilePieces(const QStringList &lines, bool dropEmptyLines, const std::
 // its bytes) on its way to the file. Empty lines go with the option NullLine.
 void WriteScriptFileText(const QStringList &lines, QIODevice *device, qxtext::Encoding encoding);
 void WriteScriptFileText(const QStringList &lines, bool dropEmptyLines, QIODevice *device, qxtext::Encoding encoding);
+
+// Starts a script file, as a dump starts its own: function bodies are
+// checked when they are called, not when they are made, so a function whose
+// body reads a table or a view written after it (nothing in the catalog
+// records what such a body reads) is made all the same. A body written
+// BEGIN ATOMIC is parsed whatever the setting and keeps its place after what
+// it reads. Only a file still empty gets the line: one appended to began
+// with it already.
+void BeginScriptFile(QIODevice *device, qxtext::Encoding encoding);

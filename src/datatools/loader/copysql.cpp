@@ -99,6 +99,14 @@ QStringList UnloadStatement(const QString &schema, const QString &table, const Q
     return tableStatement(schema, table, columns, QStringLiteral("TO STDOUT"), options);
 }
 
+QStringList UnloadSelectStatement(const QString &schema, const QString &table, const QStringList &columns,
+                                  const QStringList &options)
+{
+    const QString list = columns.isEmpty() ? QStringLiteral("*") : columnList(columns);
+    return UnloadQueryStatement({QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + tableName(schema, table)},
+                                options);
+}
+
 QStringList UnloadQueryStatement(const QStringList &query, const QStringList &options)
 {
     QStringList lines{QStringLiteral("COPY (")};

@@ -46,6 +46,12 @@ QString UnloadFileName(const QString &folder, const QString &schema, const QStri
 // COPY "schema"."table"[(columns)] TO STDOUT + options, followed by ";".
 QStringList UnloadStatement(const QString &schema, const QString &table, const QStringList &columns,
                             const QStringList &options);
+// COPY (SELECT * FROM "schema"."table") TO STDOUT + options, followed by
+// ";" (the chosen columns in place of "*"): the rows of a partitioned
+// table, which COPY reads only through a query; what arrives is what the
+// table form would write of a table with those rows.
+QStringList UnloadSelectStatement(const QString &schema, const QString &table, const QStringList &columns,
+                                  const QStringList &options);
 // COPY (query) TO STDOUT + options, followed by ";".
 QStringList UnloadQueryStatement(const QStringList &query, const QStringList &options);
 // COPY "schema"."table"[(columns)] FROM STDIN + options, followed by ";".

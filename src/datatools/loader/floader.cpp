@@ -7,6 +7,7 @@
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "datatools/loader/copysql.h"
+#include "ddl/lookup.h"
 #include "shell/options/qxradiogroup.h"
 #include "platform/pg/pgcopy.h"
 #include "platform/pg/pgquery.h"
@@ -658,21 +659,31 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
     const QStringList options = loader::OptionLines(o, true, mode == 2, ver, server);
     const QString dir = txtSaveDir->text();
     QVector<TCopyJob> script;
-    if (mode == 0) {
-        for (int i = 0; i < lstSelectTo->ItemCount(); ++i) {
-            const QString schema = lstSelectTo->Item(i)->Caption();
-            const QString table = lstSelectTo->Item(i)->SubItem(0);
-            script.push_back({loader::UnloadStatement(schema, table, {}, options), loader::UnloadFileName(dir, schema, table)});
+    if (mode == 0 || mode == 1) {
+        QVector<ddl::ObjectRef> tables;
+        if (mode == 0)
+            for (int i = 0; i < lstSelectTo->ItemCount(); ++i)
+                tables.push_back({lstSelectTo->Item(i)->Caption(), lstSelectTo->Item(i)->SubItem(0)});
+        else
+            tables.push_back({cmbSchemaTo->currentText(), cmbTableTo->currentText()});
+        const QStringList columns = mode == 1 ? listColumn(lstSelectTo) : QStringList();
+        // A partitioned table is read through a query (its partitions'
+        // rows, in the same file format); it has no OIDs to copy.
+        const QVector<bool> partitioned = s ? ddl::partitionedTables(s->dbsMain, tables) : QVector<bool>(tables.size());
+        const QStringList queryOptions = loader::OptionLines(o, true, true, ver, server);
+        for (int i = 0; i < tables.size(); ++i) {
+            const ddl::ObjectRef &t = tables.at(i);
+            const QString file = loader::UnloadFileName(dir, t.schema, t.name);
+            if (partitioned.value(i))
+                script.push_back({loader::UnloadSelectStatement(t.schema, t.name, columns, queryOptions), file,
+                                  QuoteCatalogIdent(t.schema, true) + QLatin1Char('.') + QuoteCatalogIdent(t.name, true)});
+            else
+                script.push_back({loader::UnloadStatement(t.schema, t.name, columns, options), file, QString()});
         }
-    } else if (mode == 1) {
-        const QString schema = cmbSchemaTo->currentText();
-        const QString table = cmbTableTo->currentText();
-        script.push_back({loader::UnloadStatement(schema, table, listColumn(lstSelectTo), options),
-                          loader::UnloadFileName(dir, schema, table)});
     } else {
         const bool scs = s ? s->dbsMain.standardConformingStrings() : true;
         script.push_back({loader::UnloadQueryStatement(loader::QueryLines(txtQuery->text(), scs), options),
-                          GetUniqueFileName(dir + QStringLiteral("query.dat"))});
+                          GetUniqueFileName(dir + QStringLiteral("query.dat")), QString()});
     }
     return script;
 }
@@ -706,7 +717,7 @@ TfrmLoader::TCopyJob TfrmLoader::LoadScript()
         }
     }
     return {loader::LoadStatement(schema, table, columns, loader::OptionLines(o, false, false, ver, server)),
-            txtDataFile->text()};
+            txtDataFile->text(), QString()};
 }
 
 void TfrmLoader::ExecUnload()
@@ -762,7 +773,7 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
         return false;
     QStringList failures;
     for (const TCopyJob &job : Jobs) {
-        const QString target = copyTarget(job.Statement.join(QLatin1Char('\n')));
+        const QString target = job.Target.isEmpty() ? copyTarget(job.Statement.join(QLatin1Char('\n'))) : job.Target;
         qxui::setStatusText(target + QStringLiteral(" をコピーしています... [ESC]キーを押すと処理を中断"));
         try {
             if (Unload)

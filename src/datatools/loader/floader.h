@@ -103,11 +103,13 @@ public:
 
     // Runs the page shown: checks, asks, stores the options, runs.
     void btnExecClick();
-    // One COPY of a run: the statement and the client's file it reads or
-    // writes.
+    // One COPY of a run: the statement, the client's file it reads or
+    // writes, and the table it copies as the user is told of it (when the
+    // statement's first line does not name it).
     struct TCopyJob {
         QStringList Statement;
         QString File;
+        QString Target;
     };
     // The copies a run of the page would make (after the checks).
     QVector<TCopyJob> UnloadScript();

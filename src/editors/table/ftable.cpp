@@ -54,6 +54,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -996,45 +997,20 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         folder += QLatin1Char('/');
     const QString path = ddl::dataScriptPath(folder, ScriptOption.InsertMode, ScriptOption.Dir, schemaFirst, Schema, ObjectName);
     // The file is opened with the first rows: a table without rows leaves
-    // none (nor adds to one).
-    QFile f(path);
-    qint64 keep = -1;   // the length to cut an appended file back to; -1: remove it
-    bool opened = false;
-    try {
-        ddl::dataScript(session->dbsMain, loaded, target, [&](const QStringList &rows) {
-            if (!opened) {
-                QDir().mkpath(QFileInfo(path).absolutePath());
-                const QIODevice::OpenMode mode = ScriptOption.InsertMode == 1 ? QIODevice::WriteOnly | QIODevice::Truncate
-                                                                              : QIODevice::WriteOnly | QIODevice::Append;
-                keep = ScriptOption.InsertMode == 1 || !f.exists() ? -1 : f.size();
-                if (!f.open(mode))
-                    throw qxui::Error(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path)
-                                      + QStringLiteral("\n") + f.errorString());
-                opened = true;
-            }
-            WriteScriptFileText(rows, &f, GetFileEncoding());
-            if (f.error() != QFileDevice::NoError)
-                throw writeFailure(f, errno);
-        });
-        if (!opened)
-            return;
-        // a refused write is read before closing, which would clear it
-        if (!f.flush() || f.error() != QFileDevice::NoError)
-            throw writeFailure(f, errno);
-        f.close();
-        if (f.error() != QFileDevice::NoError)
-            throw writeFailure(f, errno);
-    } catch (...) {
-        // nothing cut short stays behind (a write refused, the reading
-        // failed part-way): a file of its own goes, one appended to is cut
-        // back to what it held
-        if (opened) {
-            f.close();
-            if (keep < 0)
-                QFile::remove(path);
-            else
-                QFile::resize(path, keep);
+    // none (nor adds to one). A file of the table's own is written beside
+    // the old one and takes its place only once complete and flushed; one
+    // that the tables' rows are added to is cut back to what it held. So a
+    // failure (a write refused, the reading failing part-way) leaves what
+    // was there byte for byte, and nothing cut short.
+    std::unique_ptr<qxtext::CheckedFile> file;
+    ddl::dataScript(session->dbsMain, loaded, target, [&](const QStringList &rows) {
+        if (!file) {
+            file = std::make_unique<qxtext::CheckedFile>(path, ScriptOption.InsertMode == 1);
+            BeginScriptFile(file->device(), GetFileEncoding());
         }
-        throw;
-    }
+        WriteScriptFileText(rows, file->device(), GetFileEncoding());
+        file->check();
+    });
+    if (file)
+        file->finish();
 }

@@ -114,6 +114,19 @@ const ThemeEntry kThemeIcons[] = {
     {219, "help-about dialog-information"},         // support information
     {220, "table view-list-details"},               // open a table's or view's rows
     {221, "bookmark-new"},                          // add to the work space
+    {222, "view-restore edit-reset"},               // tool bars back to their places
+    {223, "bookmarks bookmark-new"},                // the work-space strip
+    {224, "window window-duplicate"},               // the task bar
+    {225, "kt-show-statusbar view-list-text"},      // the status bar
+    {226, "view-list-text format-list-unordered"},  // list style
+    {227, "view-list-details"},                     // detail style
+    {228, "align-vertical-top go-top"},             // placed at the top
+    {229, "align-vertical-bottom go-bottom"},       // at the bottom
+    {230, "align-horizontal-left go-first"},        // at the left
+    {231, "align-horizontal-right go-last"},        // at the right
+    {232, "configure-toolbars configure"},          // the tool bars
+    {233, "transform-move view-restore"},           // placement
+    {234, "document-new list-add"},                 // new objects
 };
 
 QStringList themeNames(int index)

@@ -187,25 +187,32 @@ void TfrmMain::CreateLayout()
     mnuView->addSeparator();
     mnuToolBar = mnuView->addMenu(QStringLiteral("ツールバー"));
     mnuToolBar->setObjectName(QStringLiteral("mnuToolBar"));
+    qxui::setImage(mnuToolBar->menuAction(), 232);
+    // Each bar's item shows the image of the bar's first command, so the
+    // bar is known by it.
     const struct {
         const char *caption;
         int tag;
         const char *bar;
+        int image;
     } toolItems[] = {
-        {"標準", 1, "pnlDB"},      {"編集", 2, "pnlEdit"},    {"表示", 3, "pnlTool"},
-        {"ツール", 7, "pnlTool2"}, {"管理", 4, "pnlAdmin"},   {"新規作成", 5, "pnlNewObj"},
+        {"標準", 1, "pnlDB", 13},      {"編集", 2, "pnlEdit", 19},  {"表示", 3, "pnlTool", 10},
+        {"ツール", 7, "pnlTool2", 119}, {"管理", 4, "pnlAdmin", ObjectKind::Users},
+        {"新規作成", 5, "pnlNewObj", ObjectKind::Table},
     };
     for (const auto &t : toolItems) {
         QAction *a = mnuToolBar->addAction(QString::fromUtf8(t.caption));
         a->setCheckable(true);
         a->setData(t.tag);
         a->setProperty("bar", QLatin1String(t.bar));
+        qxui::setImage(a, t.image);
         connect(a, &QAction::triggered, this, [this, a] { mnuToolClick(a); });
     }
     mnuToolBar->addSeparator();
     QAction *reset = mnuToolBar->addAction(QStringLiteral("位置の初期化"));
     reset->setCheckable(true);
     reset->setData(6);
+    qxui::setImage(reset, 222);
     connect(reset, &QAction::triggered, this, [this, reset] { mnuToolClick(reset); });
 
     mnuWorkSpace = mnuView->addAction(QStringLiteral("ワークスペース"));
@@ -218,6 +225,9 @@ void TfrmMain::CreateLayout()
     mnuStsbar = mnuView->addAction(QStringLiteral("ステータスバー"));
     mnuStsbar->setObjectName(QStringLiteral("mnuStsbar"));
     mnuStsbar->setCheckable(true);
+    qxui::setImage(mnuWorkSpace, 223);
+    qxui::setImage(mnuTaskBar, 224);
+    qxui::setImage(mnuStsbar, 225);
     connect(mnuStsbar, &QAction::triggered, this, [this](bool on) { stsMain->setVisible(on); });
     mnuView->addSeparator();
     mnuDispList = mnuView->addAction(QStringLiteral("一覧(&L)"));
@@ -229,6 +239,8 @@ void TfrmMain::CreateLayout()
         a->setCheckable(true);
         disp->addAction(a);
     }
+    qxui::setImage(mnuDispList, 226);
+    qxui::setImage(mnuDispReport, 227);
     mnuDispReport->setChecked(true);
     mnuDispList->setEnabled(false);
     mnuDispReport->setEnabled(false);
@@ -245,10 +257,12 @@ void TfrmMain::CreateLayout()
     mnuTool->setObjectName(QStringLiteral("mnuTool"));
     mnuCommandMenu = mnuTool->addMenu(QStringLiteral("ユーザー定義コマンド"));
     mnuCommandMenu->setObjectName(QStringLiteral("mnuCommandMenu"));
+    qxui::setImage(mnuCommandMenu->menuAction(), 28);
     mnuCommandMenu->addSeparator();
     mnuCommandMenu->addAction(actToolCommandSetup);
     mnuReportMenu = mnuTool->addMenu(QStringLiteral("レポート出力"));
     mnuReportMenu->setObjectName(QStringLiteral("mnuReportMenu"));
+    qxui::setImage(mnuReportMenu->menuAction(), 44);
     mnuReportMenu->addSeparator();
     mnuReportMenu->addAction(actToolReportSetup);
     mnuTool->addActions({actViewComp, actToolIndexAdviser, actViewSQLCatch, actViewSQLCRUD});

@@ -107,39 +107,43 @@ void TfrmMain::CreateWorkSpace()
 
     popWorkSpace = new QMenu(lstWorkSpace);
     popWorkSpace->setObjectName(QStringLiteral("popWorkSpace"));
-    auto item = [this](QMenu *menu, const char *name, const QString &text) {
+    // The entries show the images of the object list's commands of the
+    // same meaning.
+    auto item = [this](QMenu *menu, const char *name, const QString &text, int image) {
         QAction *a = menu->addAction(text);
         a->setObjectName(QLatin1String(name));
+        qxui::setImage(a, image);
         return a;
     };
-    mnuWorkSpaceOpenDefine = item(popWorkSpace, "mnuWorkSpaceOpenDefine", QStringLiteral("定義情報を開く(&O)"));
-    mnuWorkSpaceOpenSource = item(popWorkSpace, "mnuWorkSpaceOpenSource", QStringLiteral("ソースを開く(&S)"));
-    mnuWorkSpaceOpenData = item(popWorkSpace, "mnuWorkSpaceOpenData", QStringLiteral("データを開く(&T)"));
-    mnuWorkSpaceOpenDataTop = item(popWorkSpace, "mnuWorkSpaceOpenDataTop", QStringLiteral("データを開く(件数指定)(&M)"));
-    mnuWorkSpaceExec = item(popWorkSpace, "mnuWorkSpaceExec", QStringLiteral("実行(&E)"));
-    mnuWorkSpaceRename = item(popWorkSpace, "mnuWorkSpaceRename", QStringLiteral("名前の変更(&R)"));
+    mnuWorkSpaceOpenDefine = item(popWorkSpace, "mnuWorkSpaceOpenDefine", QStringLiteral("定義情報を開く(&O)"), 17);
+    mnuWorkSpaceOpenSource = item(popWorkSpace, "mnuWorkSpaceOpenSource", QStringLiteral("ソースを開く(&S)"), 88);
+    mnuWorkSpaceOpenData = item(popWorkSpace, "mnuWorkSpaceOpenData", QStringLiteral("データを開く(&T)"), 220);
+    mnuWorkSpaceOpenDataTop = item(popWorkSpace, "mnuWorkSpaceOpenDataTop", QStringLiteral("データを開く(件数指定)(&M)"), 220);
+    mnuWorkSpaceExec = item(popWorkSpace, "mnuWorkSpaceExec", QStringLiteral("実行(&E)"), 28);
+    mnuWorkSpaceRename = item(popWorkSpace, "mnuWorkSpaceRename", QStringLiteral("名前の変更(&R)"), 201);
     popWorkSpace->addSeparator();
-    mnuWorkSpaceDelete = item(popWorkSpace, "mnuWorkSpaceDelete", QStringLiteral("ワークスペースからオブジェクトを削除する(&D)"));
+    mnuWorkSpaceDelete = item(popWorkSpace, "mnuWorkSpaceDelete", QStringLiteral("ワークスペースからオブジェクトを削除する(&D)"), 41);
     popWorkSpace->addSeparator();
     mnuWorkSpaceAlign = popWorkSpace->addMenu(QStringLiteral("表示位置(&A)"));
     mnuWorkSpaceAlign->setObjectName(QStringLiteral("mnuWorkSpaceAlign"));
+    qxui::setImage(mnuWorkSpaceAlign->menuAction(), 233);
     auto *alignGroup = new QActionGroup(mnuWorkSpaceAlign);
-    struct { QAction **action; const char *name; QString text; Qt::DockWidgetArea area; } aligns[] = {
-        {&mnuWorkSpaceTop, "mnuWorkSpaceTop", QStringLiteral("上(&T)"), Qt::TopDockWidgetArea},
-        {&mnuWorkSpaceBottom, "mnuWorkSpaceBottom", QStringLiteral("下(&B)"), Qt::BottomDockWidgetArea},
-        {&mnuWorkSpaceLeft, "mnuWorkSpaceLeft", QStringLiteral("左(&L)"), Qt::LeftDockWidgetArea},
-        {&mnuWorkSpaceRight, "mnuWorkSpaceRight", QStringLiteral("右(&R)"), Qt::RightDockWidgetArea},
+    struct { QAction **action; const char *name; QString text; Qt::DockWidgetArea area; int image; } aligns[] = {
+        {&mnuWorkSpaceTop, "mnuWorkSpaceTop", QStringLiteral("上(&T)"), Qt::TopDockWidgetArea, 228},
+        {&mnuWorkSpaceBottom, "mnuWorkSpaceBottom", QStringLiteral("下(&B)"), Qt::BottomDockWidgetArea, 229},
+        {&mnuWorkSpaceLeft, "mnuWorkSpaceLeft", QStringLiteral("左(&L)"), Qt::LeftDockWidgetArea, 230},
+        {&mnuWorkSpaceRight, "mnuWorkSpaceRight", QStringLiteral("右(&R)"), Qt::RightDockWidgetArea, 231},
     };
     for (auto &a : aligns) {
-        *a.action = item(mnuWorkSpaceAlign, a.name, a.text);
+        *a.action = item(mnuWorkSpaceAlign, a.name, a.text, a.image);
         (*a.action)->setCheckable(true);
         alignGroup->addAction(*a.action);
         const Qt::DockWidgetArea area = a.area;
         connect(*a.action, &QAction::triggered, this, [this, area] { SetWorkSpaceAlign(area); });
     }
     mnuWorkSpaceBottom->setChecked(true);
-    mnuWorkSpaceIcon = item(popWorkSpace, "mnuWorkSpaceIcon", QStringLiteral("アイコン表示(&V)"));
-    mnuWorkSpaceList = item(popWorkSpace, "mnuWorkSpaceList", QStringLiteral("リスト表示(&L)"));
+    mnuWorkSpaceIcon = item(popWorkSpace, "mnuWorkSpaceIcon", QStringLiteral("アイコン表示(&V)"), 218);
+    mnuWorkSpaceList = item(popWorkSpace, "mnuWorkSpaceList", QStringLiteral("リスト表示(&L)"), 227);
 
     connect(mnuWorkSpaceOpenDefine, &QAction::triggered, this, [this] { qxui::guarded([this] { OpenWorkSpace(omDefine, false); }); });
     connect(mnuWorkSpaceOpenSource, &QAction::triggered, this, [this] { qxui::guarded([this] { OpenWorkSpace(omSource, false); }); });

@@ -28,13 +28,19 @@ namespace {
 
 const QString EscText = QStringLiteral(" [ESC]キーを押すと処理を中断");
 
+// Gives an action (a command or a submenu's entry) the image `image`.
+void giveImage(QAction *a, int image)
+{
+    a->setData(image);
+    if (image >= 0 && TObjectListPart::ImageProvider)
+        a->setIcon(TObjectListPart::ImageProvider(image));
+}
+
 QAction *makeAction(QWidget *owner, const char *name, const QString &caption, int image = -1)
 {
     auto *a = new QAction(caption, owner);
     a->setObjectName(QLatin1String(name));
-    a->setData(image);
-    if (image >= 0 && TObjectListPart::ImageProvider)
-        a->setIcon(TObjectListPart::ImageProvider(image));
+    giveImage(a, image);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     owner->addAction(a);
     return a;
@@ -200,6 +206,7 @@ void TObjectListPart::buildActions()
     mnuNew1 = mnuObject->addMenu(QStringLiteral("新規作成(&N)"));
     mnuNew1->setObjectName(QStringLiteral("mnuNew1"));
     mnuNew1Action = mnuNew1->menuAction();
+    giveImage(mnuNew1Action, 234);
     mnuNew1->addActions({actNewTable, actNewIndex, actNewView, actNewFunc, actNewType, actNewTrigger, actNewSeq,
                          actNewConst, actNewRule});
     mnuObject->addAction(actNew);
@@ -210,6 +217,7 @@ void TObjectListPart::buildActions()
     mnuObject->addAction(actScript);
     mnuReport = mnuObject->addMenu(QStringLiteral("レポート出力(&X)"));
     mnuReport->setObjectName(QStringLiteral("mnuReport"));
+    giveImage(mnuReport->menuAction(), 44);
     mnuObject->addActions({actPrint, actExport, actLoad});
     mnuObject->addSeparator();
     if (QAction *field = MainWindowAction(QStringLiteral("actViewField")))
@@ -217,6 +225,7 @@ void TObjectListPart::buildActions()
     mnuObject->addActions({actGrant, actCross, actMatrix, actAnalyze, actComment});
     mnuCommand = mnuObject->addMenu(QStringLiteral("ユーザー定義コマンド(&U)"));
     mnuCommand->setObjectName(QStringLiteral("mnuCommand"));
+    giveImage(mnuCommand->menuAction(), 28);
     mnuObject->addSeparator();
     mnuObject->addActions({actExec, actGrep, actAddWorkSpace});
     // actOpen is the list's double click and Enter, not a menu entry.

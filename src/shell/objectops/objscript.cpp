@@ -33,6 +33,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -270,12 +271,15 @@ QString withSlash(QString path)
 }
 
 // A script file being written: a failure stops the output, and the file is
-// put back as it was found.
+// put back as it was found. A file written anew is written beside the old
+// one, which it replaces only once complete and flushed.
 using ScriptFile = qxtext::CheckedFile;
 
 std::unique_ptr<ScriptFile> openScript(const QString &path, bool createMode)
 {
-    return std::make_unique<ScriptFile>(path, createMode, QStringLiteral("\n\nスクリプトの出力を中止しました。"));
+    auto file = std::make_unique<ScriptFile>(path, createMode, QStringLiteral("\n\nスクリプトの出力を中止しました。"));
+    BeginScriptFile(file->device(), GetFileEncoding());
+    return file;
 }
 
 bool fileCreateMode(const QString &path)
@@ -312,8 +316,6 @@ void actScriptExecute(TObjectListPart *part)
         return;
     const bool kindFirst = part->btnTree2 && part->btnTree2->isChecked();
     const QString base = ScriptOption.OneScript ? QDir::fromNativeSeparators(outPath) : withSlash(outPath);
-    if (ScriptOption.OneScript && ScriptOption.SameName)
-        QFile::remove(base);
     const QString tableText = nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable.trimmed());
 
     // What the scripts need is read ahead, a few statements per kind: the
@@ -466,9 +468,11 @@ void actScriptExecute(TObjectListPart *part)
     // One file for the whole run stays open.
     std::unique_ptr<ScriptFile> oneFile;
     if (ScriptOption.OneScript)
-        oneFile = openScript(base, false);
+        oneFile = openScript(base, fileCreateMode(base));
 
-    QSet<QString> grantFiles;   // the privileges' common files opened so far
+    // The privileges' common files, each begun once and kept open to the
+    // end of the output: one written anew replaces the old one only then.
+    std::map<QString, std::unique_ptr<ScriptFile>> grantFiles;
     QSet<QString> usedPaths;   // the files this output has written, case folded
     // The definitions are read ahead one slice of rows at a time, in the
     // order they are written, and each slice is let go before the next is
@@ -573,6 +577,7 @@ void actScriptExecute(TObjectListPart *part)
             if (ScriptOption.Grant && !member) {
                 QIODevice *grant = script;
                 std::unique_ptr<ScriptFile> own;
+                ScriptFile *common = nullptr;
                 if (!ScriptOption.OneScript && ScriptOption.GrantMode == 1) {
                     const QString path = UnusedPath(
                         usedPaths, kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
@@ -580,18 +585,23 @@ void actScriptExecute(TObjectListPart *part)
                     own = openScript(path, fileCreateMode(path));
                 } else if (!ScriptOption.OneScript && ScriptOption.GrantMode == 2) {
                     const QString path = grantFilePath(base, kindFirst, safeType, safeSchema);
-                    // each folder's common file is begun once, then added to
-                    own = openScript(path, grantFiles.contains(path) ? false : fileCreateMode(path));
-                    grantFiles.insert(path);
+                    std::unique_ptr<ScriptFile> &file = grantFiles[path];
+                    if (!file)
+                        file = openScript(path, fileCreateMode(path));
+                    common = file.get();
                 }
                 if (own)
                     grant = own->device();
+                else if (common)
+                    grant = common->device();
                 OutputGrant(w, schema, name, grant, 1, kind,
                             kind == QLatin1String("FUNCTION") ? item->SubItem(8) : QString());
                 if (!loss.lost().isEmpty())
                     refuseLoss(schema, name, loss.lost());
                 if (own)
                     own->finish();
+                else if (common)
+                    common->check();
             }
             if (!loss.lost().isEmpty())
                 refuseLoss(schema, name, loss.lost());
@@ -602,6 +612,8 @@ void actScriptExecute(TObjectListPart *part)
         },
         true, true);
     ahead.reset();
+    for (auto &common : grantFiles)
+        common.second->finish();
     if (oneFile)
         oneFile->finish();
 #if defined(__GLIBC__)

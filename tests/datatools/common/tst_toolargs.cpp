@@ -237,6 +237,13 @@ private slots:
             << QStringList{"COPY \"Sales\".\"o\"\"rd ers\"(\"a b\",\"c\"\"d\")", "TO STDOUT", ";"};
         QTest::newRow("load") << loader::LoadStatement("s", "t", {}, {})
                               << QStringList{"COPY \"s\".\"t\"", "FROM STDIN", ";"};
+        QTest::newRow("partitioned table as CSV")
+            << loader::UnloadSelectStatement("sales", "p\"art ed", {}, csvTo)
+            << QStringList{"COPY (", "SELECT * FROM \"sales\".\"p\"\"art ed\"", ")", "TO STDOUT", "CSV", "HEADER",
+                           "FORCE QUOTE *", ";"};
+        QTest::newRow("columns of a partitioned table")
+            << loader::UnloadSelectStatement("Sales", "parted", {"a b", "c\"d"}, {})
+            << QStringList{"COPY (", "SELECT \"a b\",\"c\"\"d\" FROM \"Sales\".\"parted\"", ")", "TO STDOUT", ";"};
         QTest::newRow("query") << loader::UnloadQueryStatement({"select 1", "from t"}, {})
                                << QStringList{"COPY (", "select 1", "from t", ")", "TO STDOUT", ";"};
     }

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -61,6 +62,42 @@ class TestLoader : public QObject
             "SELECT string_agg(id || ':' || coalesce(quote_literal(a), 'NULL') || ':' || coalesce(quote_literal(b), 'NULL'), "
             "',' ORDER BY id) FROM ld.\"it's \"\"q\"\" t\""));
     }
+    // Picks schema.table in the unload page's list of tables, scrolled into
+    // view and clicked, and moves it over.
+    static void pickTable(TfrmLoader *w, const QString &schema, const QString &name)
+    {
+        int index = -1;
+        for (int i = 0; i < w->lstAllTo->ItemCount() && index < 0; ++i)
+            if (w->lstAllTo->Item(i)->Caption() == schema && w->lstAllTo->Item(i)->SubItem(0) == name)
+                index = i;
+        QVERIFY2(index >= 0, qPrintable(name));
+        const QModelIndex mi = w->lstAllTo->model()->index(index, 0);
+        w->lstAllTo->scrollTo(mi);
+        QTest::mouseClick(w->lstAllTo->viewport(), Qt::LeftButton, {}, w->lstAllTo->visualRect(mi).center());
+        click(w->listsTo->btnAdd);
+        QCOMPARE(w->lstSelectTo->ItemCount(), 1);
+    }
+    // What psql's \copy writes on the test database.
+    QByteArray psqlCopy(const QString &command)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        QProcess psql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
+        psql.setProcessEnvironment(env);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("psql.dat"));
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                            QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"),
+                                            command.arg(QuoteLiteral(file)), QStringLiteral("-h"), p.host,
+                                            QStringLiteral("-p"), p.port, QStringLiteral("-U"), p.user,
+                                            QStringLiteral("-d"), db});
+        if (!psql.waitForFinished(60000) || psql.exitCode() != 0)
+            return "psql failed: " + psql.readAllStandardError();
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no file from psql");
+    }
+
     // A session on the test database in the main window.
     TfrmObject *logon(TfrmMain &main) const { return qxtest::logon(&main, db); }
     // Answers questions with Yes, notes every message; ends a script run
@@ -138,22 +175,9 @@ private slots:
         QCOMPARE(w->pagLoader->currentWidget(), w->tabUnload);
 
         // the table picked in the available list and moved over
-        TqxListItem *row = nullptr;
-        for (int i = 0; i < w->lstAllTo->ItemCount() && !row; ++i)
-            if (w->lstAllTo->Item(i)->Caption() == QLatin1String("ld") && w->lstAllTo->Item(i)->SubItem(0) == table)
-                row = w->lstAllTo->Item(i);
-        QVERIFY(row);
-        const int index = [&] {
-            for (int i = 0; i < w->lstAllTo->ItemCount(); ++i)
-                if (w->lstAllTo->Item(i) == row)
-                    return i;
-            return -1;
-        }();
-        const QModelIndex mi = w->lstAllTo->model()->index(index, 0);
-        w->lstAllTo->scrollTo(mi);
-        QTest::mouseClick(w->lstAllTo->viewport(), Qt::LeftButton, {}, w->lstAllTo->visualRect(mi).center());
-        click(w->listsTo->btnAdd);
-        QCOMPARE(w->lstSelectTo->ItemCount(), 1);
+        pickTable(w, QStringLiteral("ld"), table);
+        if (QTest::currentTestFailed())
+            return;
 
         typeInto(w->txtSaveDir, folder);
         click(w->rdoFormatTo->Button(format));
@@ -248,6 +272,85 @@ private slots:
             QCOMPARE(answers.texts, QStringList{"ファイルの内容をデータベースに読み込みます。よろしいですか？"});
         }
         QCOMPARE(tableRows(), rows);
+    }
+
+    // A partitioned table holds no rows of its own: it is unloaded with its
+    // partitions' rows, byte for byte what psql's \copy of a SELECT of it
+    // writes with the same options, and loaded back through it (the server
+    // puts each row into its partition).
+    void partitionedTable_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("options");   // of psql's \copy
+        QTest::newRow("text") << 0 << QString();
+        QTest::newRow("csv") << 1 << QStringLiteral(" CSV HEADER FORCE QUOTE *");
+    }
+    void partitionedTable()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, options);
+        qxtest::execOn(db, QStringLiteral(
+            "DROP TABLE IF EXISTS ld.\"parted t\";"
+            "CREATE TABLE ld.\"parted t\" (id int, a text, b text) PARTITION BY RANGE (id);"
+            "CREATE TABLE ld.part_low PARTITION OF ld.\"parted t\" FOR VALUES FROM (MINVALUE) TO (100);"
+            "CREATE TABLE ld.part_high PARTITION OF ld.\"parted t\" FOR VALUES FROM (100) TO (MAXVALUE);"
+            "INSERT INTO ld.\"parted t\" VALUES (1, 'x', NULL), (2, '', NULL), (3, NULL, 'ü,\"'),"
+            "(150, E'tab\\there', E'back\\\\slash'), (250, E'line\\nbreak', 'quote''s'), (99, 'edge', '');"));
+        const auto rows = [this] {
+            return dttest::value(db, QStringLiteral(
+                "SELECT string_agg(tableoid::regclass || ':' || id || ':' || coalesce(quote_literal(a), 'NULL') || ':' "
+                "|| coalesce(quote_literal(b), 'NULL'), ',' ORDER BY id) FROM ld.\"parted t\""));
+        };
+        const QString before = rows();
+        QVERIFY2(before.startsWith(QStringLiteral("ld.part_low:1:'x':NULL,")), qPrintable(before));
+        QVERIFY2(before.contains(QStringLiteral("ld.part_high:150:")), qPrintable(before));
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString file = out.filePath(QStringLiteral("ld.parted t.dat"));
+
+        TfrmMain main;
+        main.show();
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {}, {});
+        QVERIFY(w);
+        pickTable(w, QStringLiteral("ld"), QStringLiteral("parted t"));
+        if (QTest::currentTestFailed())
+            return;
+        typeInto(w->txtSaveDir, out.path());
+        click(w->rdoFormatTo->Button(format));
+        // the options psql is given are those the page shows
+        QVERIFY(w->txtDelimiterTo->text().isEmpty() && w->txtNullTo->text().isEmpty());
+        QVERIFY(w->cmbEncodingTo->currentText().isEmpty());
+        if (format == 1)
+            QVERIFY(w->chkHeaderTo->isChecked() && w->chkForceQuote->isChecked() && w->txtQuoteTo->text().isEmpty()
+                    && w->txtEscapeTo->text().isEmpty());
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts, (QStringList{"データベースの内容をファイルに書き込みます。よろしいですか？",
+                                                 "処理を完了しました。"}));
+        }
+        QFile ours(file);
+        QVERIFY2(ours.open(QIODevice::ReadOnly), qPrintable(file));
+        const QByteArray bytes = ours.readAll();
+        QVERIFY(bytes.count('\n') >= 6);
+        QCOMPARE(bytes, psqlCopy(QStringLiteral("\\copy (SELECT * FROM ld.\"parted t\") TO %1") + options));
+
+        // emptied by another session, then loaded through the parent
+        qxtest::execOn(db, QStringLiteral("TRUNCATE ld.\"parted t\""));
+        clickTab(w->pagLoader, w->tabLoad);
+        typeInto(w->txtDataFile, file);
+        typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
+        typeInto(w->cmbTableFrom->lineEdit(), QStringLiteral("parted t"));
+        click(w->rdoFormatFrom->Button(format));
+        if (format == 1 && w->chkForceNotNull->isChecked())
+            click(w->chkForceNotNull);   // NULLs stay NULLs
+        {
+            Answers answers;
+            click(w->btnExec);
+            QVERIFY2(answers.texts == QStringList{"ファイルの内容をデータベースに読み込みます。よろしいですか？"},
+                     qPrintable(answers.texts.join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(rows(), before);
     }
 
     // A query unload: only the final terminator found by the lexer is taken

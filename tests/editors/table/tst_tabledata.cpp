@@ -17,7 +17,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,6 +52,10 @@ QString expectedData()
         s += h + QStringLiteral("'%1',NULL,NULL,%2DEFAULT)\r\n;\r\n").arg(i).arg(i >= 1000 ? QStringLiteral("\r\n") : QString());
     return s;
 }
+
+// Every script file begins as a dump does: function bodies are not checked
+// while the file runs. An empty line follows.
+const QString kScriptHead = QStringLiteral("SET check_function_bodies = false;\r\n\r\n");
 
 QByteArray readFile(const QString &path)
 {
@@ -195,9 +201,9 @@ private slots:
         const QString data = QString::fromUtf8(readFile(tmp.path() + QLatin1Char('/') + file));
         const QString expected = expectedData();
         if (dataOnly) {
-            QCOMPARE(data, expected);
+            QCOMPARE(data, kScriptHead + expected);
         } else {
-            QVERIFY2(data.startsWith(QLatin1String("CREATE TABLE \"dt\".\"awk\"")), qPrintable(data.left(200)));
+            QVERIFY2(data.startsWith(kScriptHead + QLatin1String("CREATE TABLE \"dt\".\"awk\"")), qPrintable(data.left(200)));
             QVERIFY2(data.endsWith(expected), qPrintable(data.right(300)));
             QCOMPARE(data.count(QLatin1String("INSERT INTO")), kRows);
         }
@@ -212,8 +218,10 @@ private slots:
         QTest::addColumn<int>("insertMode");
         QTest::addColumn<bool>("oneScript");
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QByteArray>("before");   // the file there before (appended to); empty: none
+        QTest::addColumn<QByteArray>("before");   // the file there before (replaced or appended to); empty: none
         QTest::newRow("a file per table") << 1 << false << QStringLiteral("dt/DATA/awk.SQL") << QByteArray();
+        QTest::newRow("a file per table, the old one kept") << 1 << false << QStringLiteral("dt/DATA/awk.SQL")
+                                                            << QByteArray("-- the rows of an earlier output\r\n");
         QTest::newRow("one file for all, kept as it was") << 2 << false << QStringLiteral("_DATA.SQL")
                                                           << QByteArray("-- other tables\r\n");
         QTest::newRow("in the table's script") << 0 << false << QStringLiteral("awk.SQL") << QByteArray();
@@ -228,6 +236,7 @@ private slots:
         QTemporaryDir tmp;
         const QString path = tmp.path() + QLatin1Char('/') + file;
         if (!before.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(before);

@@ -51,16 +51,20 @@ QString describe(const QObject *o)
     return o->objectName();
 }
 
-// Every action of a menu and its submenus.
-void collectMenu(QMenu *menu, QList<QAction *> &out)
+// Every action of a menu and its submenus; with `submenus` the entries
+// that open a submenu too.
+void collectMenu(QMenu *menu, QList<QAction *> &out, bool submenus = false)
 {
     for (QAction *a : menu->actions()) {
         if (a->isSeparator())
             continue;
-        if (a->menu())
-            collectMenu(a->menu(), out);
-        else
+        if (a->menu()) {
+            if (submenus)
+                out << a;
+            collectMenu(a->menu(), out, submenus);
+        } else {
             out << a;
+        }
     }
 }
 
@@ -336,21 +340,26 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
-    // Every named command in the main window's menus (the session's object
-    // menu merged in) shows an icon; switches with a tick need none.
-    void everyMenuCommandShowsAnIcon()
+    // Every visible entry of the main window's menus (the session's object
+    // menu merged in) and of the work-space strip's pop-up shows an icon:
+    // the switches with a tick, the entries without a name and those that
+    // open a submenu too.
+    void everyMenuEntryShowsAnIcon()
     {
         QList<QAction *> entries;
         for (QAction *top : m_main->menuBar()->actions())
             if (top->menu())
-                collectMenu(top->menu(), entries);
-        collectMenu(m_session->mnuObject, entries);
+                collectMenu(top->menu(), entries, true);
+        collectMenu(m_session->mnuObject, entries, true);
+        QVERIFY(m_main->popWorkSpace);
+        collectMenu(m_main->popWorkSpace, entries, true);
         QStringList blank;
         for (QAction *a : entries)
-            if (!a->objectName().isEmpty() && !a->isCheckable() && a->isVisible() && !paints(a->icon()))
+            if (a->isVisible() && !paints(a->icon()))
                 blank << describe(a);
         QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
     }
+
 
     // Tree nodes show their node image; each kind's rows the kind's icon.
     void treeNodesAndListRowsShowTheirKinds()

@@ -8,5 +8,5 @@ qx_module(datatools/compare USES core data/excel ddl editors/define platform she
   shell/edit shell/forms shell/main shell/objectlist sqltext)
 qx_module(datatools/datagen USES core data/frame data/nametable editors/define platform shell/forms
   shell/main shell/objectlist sqltext)
-qx_module(datatools/loader USES core datatools/common platform shell/controls shell/edit shell/forms
+qx_module(datatools/loader USES core datatools/common ddl platform shell/controls shell/edit shell/forms
   shell/objectlist shell/options sqltext)

@@ -17,9 +17,9 @@ QVector<xlsdef::Item> named(const QVector<xlsdef::Item> &items)
     return out;
 }
 
-bool sameItems(const QVector<xlsdef::Item> &all, const QVector<xlsdef::Item> &b)
+bool sameItems(const QVector<xlsdef::Item> &first, const QVector<xlsdef::Item> &second)
 {
-    const QVector<xlsdef::Item> a = named(all);
+    const QVector<xlsdef::Item> a = named(first), b = named(second);
     if (a.size() != b.size())
         return false;
     for (int i = 0; i < a.size(); ++i)

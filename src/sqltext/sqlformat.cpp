@@ -580,6 +580,10 @@ private:
     bool inDeclare = false, inException = false, noWhenYet = false, firstBlock = true;
     bool forHeader = false, whileHeader = false, cursorDecl = false;
     bool afterEnd = false;
+    // A clause keyword written in its column outside a statement the
+    // layout knows (CREATE INDEX ... WHERE): the blanks after it in the
+    // input are the column's own.
+    bool blanksAfterKeyword = false;
     int resumeAt = -1; // a rule consumed input up to here
     int blockOpenedAt = -1;
     QChar delim;       // the delimiter being handled (a rule may blank it)
@@ -729,14 +733,21 @@ bool Formatter::blockKeyword(const QString &w, int p)
         int q = p;
         while (q < in.size() && in.at(q) == QLatin1Char(' '))
             ++q;
+        bool semicolon = false;
         if (q < in.size() && in.at(q) == QLatin1Char(';')) {
             write(QLatin1Char(';'));
             in[q] = QLatin1Char(' ');
             if (q == p)
                 delim = QLatin1Char(' ');
+            semicolon = true;
         }
-        if (!RestOfLineBlank(p))
+        if (!RestOfLineBlank(p)) {
+            // The line ends after "END IF; " as it does where the input
+            // ended the line there, so formatting the result again keeps it.
+            if (semicolon)
+                write(QLatin1Char(' '));
             lineBreak();
+        }
         return true;
     }
     if (u == QLatin1String("IF") || u == QLatin1String("LOOP")) {
@@ -836,7 +847,11 @@ bool Formatter::clauseKeyword(const QString &w, int p)
     if (u == QLatin1String("WHERE")) {
         FlushPending();
         afterBetween = false;
-        keyword(clConditions, CaseKeyword(w), 1);
+        // Outside a statement the layout knows the line the WHERE stands on
+        // may already be a new one (the text formatted before).
+        const bool outside = mode == Mode::None;
+        keyword(clConditions, CaseKeyword(w), outside ? 2 : 1);
+        blanksAfterKeyword = outside;
         return true;
     }
     if (u == QLatin1String("AND")) {
@@ -992,6 +1007,10 @@ void Formatter::listRule(const QString &w, int p)
     if (d == QLatin1Char(' ')) {
         if (outEndsWith(QLatin1Char(' ')) || outEndsWith(QLatin1Char(',')))
             return;
+        // "(" then a clause keyword on a line of its own ("FILTER (",
+        // " WHERE ..."): the keyword's line break follows the bracket.
+        if (outEndsWith(QLatin1Char('(')) && NextIsClauseKeyword(skipWhite(p)))
+            return;
         if (NextIsPlainItem(p + 1) || inParen)
             write(QLatin1Char(' '));
         return;
@@ -1001,8 +1020,10 @@ void Formatter::listRule(const QString &w, int p)
             continuationLine(true);
             return;
         }
+        // (The next line may begin with blanks before its clause keyword:
+        // the keyword's own line break follows, so no blank goes before it.)
         if (outEndsWith(QLatin1Char(' ')) || outEndsWith(QLatin1Char(',')) || NextIsComma(p + 1)
-            || NextIsClauseKeyword(p + 1) || lineStart)
+            || NextIsClauseKeyword(skipWhite(p + 1)) || lineStart)
             return;
         write(QLatin1Char(' '));
         return;
@@ -1092,12 +1113,16 @@ void Formatter::conditionRule(const QString &w, int p)
 void Formatter::proceduralRule(const QString &w, int p)
 {
     Q_UNUSED(p)
+    const QChar d = delim;
+    if (!w.isEmpty() || d != QLatin1Char(' '))
+        blanksAfterKeyword = false;
+    else if (blanksAfterKeyword && !inLiteral())
+        return;
     if (!w.isEmpty()) {
         if (lineStart && !indented)
             writeIndent();
         write(inLiteral() ? w : CaseWord(w));
     }
-    const QChar d = delim;
     if (d == QLatin1Char('\r'))
         return;
     if (d == QLatin1Char('\n')) {
@@ -1107,6 +1132,8 @@ void Formatter::proceduralRule(const QString &w, int p)
     if (d == QLatin1Char(' ')) {
         if (lineStart && !inLiteral())
             return; // leading blanks of the input line
+        if (!inLiteral() && outEndsWith(QLatin1Char(' ')) && RestOfLineBlank(p))
+            return; // one blank at most ends a line
         if (indented && out.endsWith(QString(blockIndent, QLatin1Char(' '))) && w.isEmpty()
             && (out.size() == blockIndent || out.at(out.size() - blockIndent - 1) == QLatin1Char('\n'))
             && !inLiteral())

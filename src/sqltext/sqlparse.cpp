@@ -158,67 +158,81 @@ bool isRemLine(const QString &line)
     return false;
 }
 
-} // namespace
-
-void StripSQLComment(QStringList &lines, bool cut)
+void dropRemEnds(QStringList &lines)
 {
     while (!lines.isEmpty() && isRemLine(lines.first()))
         lines.removeFirst();
     while (!lines.isEmpty() && isRemLine(lines.last()))
         lines.removeLast();
+}
 
+} // namespace
+
+void StripSQLComment(QStringList &lines, bool cut)
+{
+    dropRemEnds(lines);
+
+    // One pass over each line, writing what stays: a closed block comment is
+    // left out as it is met, and what stood before it then meets what
+    // follows it ("-/* */-" is a "--" comment, "/* */*" opens another).
     bool inDouble = false, inSingle = false, inBlock = false;
     for (int li = 0; li < lines.size(); ++li) {
-        QString line = trimWhite(lines.at(li));
-        // The states as they stood when the line began, for a rescan after a
-        // closed comment has been cut out.
-        const bool startDouble = inDouble, startSingle = inSingle;
-        // Where the open block comment began on this line; 0 when it began on
-        // an earlier line.
-        int blockStart = 0;
-        int i = 0;
+        const QString line = trimWhite(lines.at(li));
+        const int size = int(line.size());
+        QString out;
+        out.reserve(size);
         bool stop = false;
-        while (i < line.size()) {
+        int i = 0;
+        while (i < size) {
             const QChar c = line.at(i);
-            const QChar n = i + 1 < line.size() ? line.at(i + 1) : QChar();
-            if (c == QLatin1Char('"') && !inSingle && !inBlock) {
+            const QChar n = i + 1 < size ? line.at(i + 1) : QChar();
+            if (inBlock) {
+                if (c == QLatin1Char('*') && n == QLatin1Char('/')) {
+                    inBlock = false;
+                    i += 2;
+                    if (!out.isEmpty() && i < size) {
+                        const QChar before = out.back(), after = line.at(i);
+                        if (before == QLatin1Char('-') && after == QLatin1Char('-')) {
+                            out.chop(1);
+                            break;
+                        }
+                        if (before == QLatin1Char('/') && after == QLatin1Char('*')) {
+                            out.chop(1);
+                            inBlock = true;
+                            ++i;
+                        }
+                    }
+                    continue;
+                }
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char('"') && !inSingle) {
                 inDouble = !inDouble;
-            } else if (c == QLatin1Char('\'') && !inDouble && !inBlock) {
+            } else if (c == QLatin1Char('\'') && !inDouble) {
                 inSingle = !inSingle;
-            } else if (!inDouble && !inSingle && !inBlock && c == QLatin1Char('-')
-                       && n == QLatin1Char('-')) {
-                line.truncate(i);
+            } else if (!inDouble && !inSingle && c == QLatin1Char('-') && n == QLatin1Char('-')) {
                 break;
-            } else if (!inDouble && !inSingle && !inBlock && c == QLatin1Char('/')
-                       && n == QLatin1Char('*')) {
+            } else if (!inDouble && !inSingle && c == QLatin1Char('/') && n == QLatin1Char('*')) {
                 inBlock = true;
-                blockStart = i;
                 i += 2;
                 continue;
-            } else if (inBlock && !inDouble && !inSingle && c == QLatin1Char('*')
-                       && n == QLatin1Char('/')) {
-                line.remove(blockStart, i + 2 - blockStart);
-                inBlock = false;
-                inDouble = startDouble;
-                inSingle = startSingle;
-                blockStart = 0;
-                i = 0;
-                continue;
-            } else if (cut && !inDouble && !inSingle && !inBlock && c == QLatin1Char(';')) {
-                line.truncate(i);
+            } else if (cut && !inDouble && !inSingle && c == QLatin1Char(';')) {
                 while (lines.size() > li + 1)
                     lines.removeLast();
                 stop = true;
                 break;
             }
+            out += c;
             ++i;
         }
-        if (inBlock && !stop)
-            line.truncate(blockStart);
-        lines[li] = line;
+        lines[li] = out;
         if (stop)
-            return;
+            break;
     }
+    // A line that was only a comment, or becomes a REM line without it, is
+    // dropped at the ends as well.
+    dropRemEnds(lines);
 }
 
 // ---------------------------------------------------------------------------
@@ -230,23 +244,23 @@ enum class Clause { Select, Set, InsertColumns, Values, Tables, Condition, Group
 enum class Quote { None, Single, Double };
 
 // Whether a single quote at `p` opens a string with backslash escapes
-// (E'...'): a lone E stands before it.
-bool escapeStringAt(const QString &s, int p)
+// (E'...'): a lone E stands before it. The text begins at `from`.
+bool escapeStringAt(const QString &s, int p, int from = 0)
 {
-    if (p < 1 || (s.at(p - 1) != QLatin1Char('E') && s.at(p - 1) != QLatin1Char('e')))
+    if (p < from + 1 || (s.at(p - 1) != QLatin1Char('E') && s.at(p - 1) != QLatin1Char('e')))
         return false;
-    return p < 2 || !isWordChar(s.at(p - 2));
+    return p < from + 2 || !isWordChar(s.at(p - 2));
 }
 
 // Where the prefix of a quoted text at `p` begins (E'', B'', X'', N'' and
-// U&'' or U&""), or `p` itself when there is none.
-int quotePrefixStart(const QString &s, int p)
+// U&'' or U&""), or `p` itself when there is none. The text begins at `from`.
+int quotePrefixStart(const QString &s, int p, int from)
 {
-    auto lone = [&](int at) { return at == 0 || !isWordChar(s.at(at - 1)); };
-    if (p >= 1 && s.at(p) == QLatin1Char('\'')
+    auto lone = [&](int at) { return at == from || !isWordChar(s.at(at - 1)); };
+    if (p >= from + 1 && s.at(p) == QLatin1Char('\'')
         && QStringLiteral("EeBbXxNn").contains(s.at(p - 1)) && lone(p - 1))
         return p - 1;
-    if (p >= 2 && s.at(p - 1) == QLatin1Char('&')
+    if (p >= from + 2 && s.at(p - 1) == QLatin1Char('&')
         && (s.at(p - 2) == QLatin1Char('U') || s.at(p - 2) == QLatin1Char('u')) && lone(p - 2))
         return p - 2;
     return p;
@@ -289,13 +303,14 @@ std::vector<int> matchParentheses(const QString &s)
     return match;
 }
 
-// The word that follows `p` after white space, upper-cased.
-QString wordAfter(const QString &s, int p)
+// The word that follows `p` after white space, upper-cased; the text ends
+// at `to`.
+QString wordAfter(const QString &s, int p, int to)
 {
-    while (p < s.size() && isWhite(s.at(p)))
+    while (p < to && isWhite(s.at(p)))
         ++p;
     int e = p;
-    while (e < s.size() && isWordChar(s.at(e)))
+    while (e < to && isWordChar(s.at(e)))
         ++e;
     return s.mid(p, e - p).toUpper();
 }
@@ -320,19 +335,45 @@ bool derivedTable(const QString &name)
     return false;
 }
 
+// Statements in parentheses are read to this depth; deeper ones are text
+// of the statement around them (no real statement nests so deep, and the
+// reading of a text must not run out of stack or take longer per level).
+constexpr int MaxNesting = 32;
+
+// What the lists are filled from: the whole text, where each parenthesis
+// closes, and the lists.
+struct ParseTarget {
+    const QString &s;
+    const std::vector<int> &match;   // matchParentheses of the whole text
+    TqxParseList *columns, *tables, *orderBy;
+    QStringList *where, *groupBy, *having;
+};
+
+TqxSQLType parseRange(const ParseTarget &target, int from, int to, const QString &errorText,
+                      QString *viewName, int level);
+
 class Parser
 {
 public:
-    Parser(const QString &sql, TqxParseList *columns, TqxParseList *tables, TqxParseList *orderBy,
-           QStringList *where, QStringList *groupBy, QStringList *having, const QString &errorText,
-           QString *viewName)
-        : s(sql), columns(columns), tables(tables), orderBy(orderBy), where(where),
-          groupBy(groupBy), having(having), errorText(errorText), strict(!errorText.isEmpty()),
-          viewName(viewName)
+    // Reads the statement in [from, to) of the text; `level` is how deep in
+    // parentheses it stands.
+    Parser(const ParseTarget &target, int from, int to, const QString &errorText, QString *viewName,
+           int level)
+        : target(target), s(target.s), from(from), to(to), columns(target.columns),
+          tables(target.tables), orderBy(target.orderBy), where(target.where),
+          groupBy(target.groupBy), having(target.having), errorText(errorText),
+          strict(!errorText.isEmpty()), viewName(viewName), match(target.match), level(level)
     {
     }
 
-    TqxSQLType run();
+    // Where the text goes on as a statement of its own once this one is
+    // read (-1: nowhere); `kindFromNext`: that statement's kind is the
+    // kind of the whole (the statement after a WITH list).
+    struct Next {
+        int at = -1;
+        bool kindFromNext = false;
+    };
+    TqxSQLType run(Next &next);
 
 private:
     [[noreturn]] void fail() { throw ESQLParseError(errorText); }
@@ -341,6 +382,22 @@ private:
         if (to <= from)
             return QString();
         return s.mid(from, to - from);
+    }
+    // [a, b) without blanks at either end, copied once.
+    QString trimmedText(int a, int b) const
+    {
+        while (a < b && isWhite(s.at(a)))
+            ++a;
+        while (b > a && isWhite(s.at(b - 1)))
+            --b;
+        return text(a, b);
+    }
+    bool blankText(int a, int b) const
+    {
+        for (; a < b; ++a)
+            if (!isWhite(s.at(a)))
+                return false;
+        return true;
     }
     void flush(int end);
     void addItem(TqxParseList *list, const QString &name, const QString &alias, bool tableList);
@@ -351,10 +408,12 @@ private:
     // while the user types), but not inside a closed group such as
     // OVER (ORDER BY ...) or extract(year FROM d).
     bool atTop() const { return depth == 0 || (!strict && closedDepth == 0); }
-    bool parseWith(TqxSQLType &kind);
+    bool parseWith(TqxSQLType &kind, Next &next);
     TqxSQLType parseNested(int from, int to);
 
+    const ParseTarget &target;
     const QString &s;
+    const int from, to;
     TqxParseList *columns, *tables, *orderBy;
     QStringList *where, *groupBy, *having;
     const QString &errorText;
@@ -370,46 +429,49 @@ private:
     bool backslashQuote = false; // the open quote is an E'...' string
     QStringList values;
     QString view;
-    std::vector<int> match;          // matchParentheses of the text
+    const std::vector<int> &match;   // matchParentheses of the text
+    const int level;
     std::vector<bool> openClosed;    // per open parenthesis: is it closed later
     int closedDepth = 0;             // open parentheses that are closed later
 };
 
 // Tolerant mode: a statement in parentheses (subquery, CTE body) is read on
 // its own into the same lists; what it raises is dropped.
-TqxSQLType Parser::parseNested(int from, int to)
+TqxSQLType Parser::parseNested(int nestedFrom, int nestedTo)
 {
+    if (level + 1 > MaxNesting)
+        return sqltNone;
     try {
-        return ParseSQL(text(from, to), columns, tables, orderBy, where, groupBy, having,
-                        QString(), nullptr);
+        return parseRange(target, nestedFrom, nestedTo, QString(), nullptr, level + 1);
     } catch (const ESQLParseError &) {
         return sqltNone;
     }
 }
 
 // Tolerant mode: WITH name [(columns)] AS [[NOT] MATERIALIZED] (body), ...
-// followed by the main statement. Each body and then the main statement are
-// read; `kind` is the main statement's. Returns false (nothing read) when
+// followed by the main statement. Each body is read, and `next` set to where
+// the main statement begins (the kind of the whole is its kind); a body
+// still being typed is the last that is read, and its kind is `kind`. Returns false (nothing read) when
 // the text does not begin with WITH.
-bool Parser::parseWith(TqxSQLType &kindOut)
+bool Parser::parseWith(TqxSQLType &kindOut, Next &next)
 {
-    int p = 0;
+    int p = from;
     auto skip = [&] {
-        while (p < s.size() && isWhite(s.at(p)))
+        while (p < to && isWhite(s.at(p)))
             ++p;
     };
     auto word = [&] {
         skip();
         const int b = p;
-        if (p < s.size() && s.at(p) == QLatin1Char('"')) {
+        if (p < to && s.at(p) == QLatin1Char('"')) {
             ++p;
-            while (p < s.size() && !(s.at(p) == QLatin1Char('"')
-                                     && !(p + 1 < s.size() && s.at(p + 1) == QLatin1Char('"'))))
+            while (p < to && !(s.at(p) == QLatin1Char('"')
+                                     && !(p + 1 < to && s.at(p + 1) == QLatin1Char('"'))))
                 p += s.at(p) == QLatin1Char('"') ? 2 : 1;
             ++p;
             return s.mid(b, p - b);
         }
-        while (p < s.size() && isWordChar(s.at(p)))
+        while (p < to && isWordChar(s.at(p)))
             ++p;
         return s.mid(b, p - b).toUpper();
     };
@@ -422,7 +484,7 @@ bool Parser::parseWith(TqxSQLType &kindOut)
         if (word().isEmpty())
             return false;
         skip();
-        if (p < s.size() && s.at(p) == QLatin1Char('(')) {
+        if (p < to && s.at(p) == QLatin1Char('(')) {
             const int close = match[size_t(p)];
             if (close < 0)
                 return false;
@@ -437,24 +499,26 @@ bool Parser::parseWith(TqxSQLType &kindOut)
         if (w != QLatin1String("MATERIALIZED"))
             p = q;
         skip();
-        if (p >= s.size() || s.at(p) != QLatin1Char('('))
+        if (p >= to || s.at(p) != QLatin1Char('('))
             return false;
         const int close = match[size_t(p)];
         if (close < 0) { // the body is still being typed
-            kindOut = parseNested(p + 1, s.size());
+            kindOut = parseNested(p + 1, to);
             return true;
         }
         parseNested(p + 1, close);
         p = close + 1;
         skip();
-        if (p < s.size() && s.at(p) == QLatin1Char(',')) {
+        if (p < to && s.at(p) == QLatin1Char(',')) {
             ++p;
             continue;
         }
         break;
     }
-    kindOut = ParseSQL(s.mid(p), columns, tables, orderBy, where, groupBy, having, errorText,
-                       nullptr);
+    // The main statement is read next, as a statement of its own.
+    next.at = p;
+    next.kindFromNext = true;
+    kindOut = sqltNone;
     return true;
 }
 
@@ -465,7 +529,7 @@ void Parser::flush(int end)
                                                       : nullptr;
     if (!target)
         return;
-    const QString t = trimWhite(text(tokStart, end));
+    const QString t = trimmedText(tokStart, end);
     if (!t.isEmpty())
         target->append(t);
 }
@@ -505,8 +569,8 @@ void Parser::endItem(int cur, bool forClosing)
     case Clause::OrderBy: {
         if (tokStart == itemStart)
             tokStart = cur;
-        const QString name = trimWhite(text(itemStart, tokStart));
-        const QString alias = trimWhite(text(tokStart, cur));
+        const QString name = trimmedText(itemStart, tokStart);
+        const QString alias = trimmedText(tokStart, cur);
         TqxParseList *list = clause == Clause::Select ? columns
             : clause == Clause::Tables                ? tables
                                                       : orderBy;
@@ -514,24 +578,24 @@ void Parser::endItem(int cur, bool forClosing)
         break;
     }
     case Clause::Set: {
-        const QString name = trimWhite(text(itemStart, eqPos));
-        const QString value = trimWhite(text(eqPos + 1, cur));
+        const QString name = trimmedText(itemStart, eqPos);
+        const QString value = trimmedText(eqPos + 1, cur);
         addItem(columns, name, value, false);
         break;
     }
     case Clause::InsertColumns:
         if (!forClosing) {
-            const QString t = trimWhite(text(itemStart, cur));
+            const QString t = trimmedText(itemStart, cur);
             if (columns)
                 columns->Add(t, QString());
         }
         break;
     case Clause::Values:
         if (!forClosing)
-            values.append(trimWhite(text(itemStart, cur)));
+            values.append(trimmedText(itemStart, cur));
         break;
     case Clause::GroupBy: {
-        const QString t = trimWhite(text(itemStart, cur));
+        const QString t = trimmedText(itemStart, cur);
         if (!t.isEmpty() && groupBy)
             groupBy->append(t);
         break;
@@ -543,14 +607,13 @@ void Parser::endItem(int cur, bool forClosing)
     }
 }
 
-TqxSQLType Parser::run()
+TqxSQLType Parser::run(Next &next)
 {
     if (viewName)
         viewName->clear();
-    match = matchParentheses(s);
     if (!strict) {
         TqxSQLType withKind = sqltNone;
-        if (parseWith(withKind))
+        if (parseWith(withKind, next))
             return withKind;
     }
 
@@ -559,9 +622,9 @@ TqxSQLType Parser::run()
                                           QLatin1String("UPDATE"), QLatin1String("DELETE"),
                                           QLatin1String("CREATE VIEW")};
     int start = -1;
-    for (int p = 0; p < s.size() && start < 0; ++p) {
+    for (int p = from; p < to && start < 0; ++p) {
         for (int k = 0; k < 5; ++k) {
-            if (QStringView(s).mid(p).startsWith(heads[k], Qt::CaseInsensitive)) {
+            if (QStringView(s).mid(p, to - p).startsWith(heads[k], Qt::CaseInsensitive)) {
                 switch (k) {
                 case 0: kind = sqltSelect; clause = Clause::Select; start = p + 6; break;
                 case 1: kind = sqltInsert; clause = Clause::Tables; start = p + 6; break;
@@ -577,7 +640,7 @@ TqxSQLType Parser::run()
         return sqltNone;
 
     moveAll(start);
-    const int len = s.size();
+    const int len = to;
     int stopAt = -1; // tolerant mode: where a nested statement begins
     int scanEnd = len;
     bool viewFound = false;
@@ -646,7 +709,7 @@ TqxSQLType Parser::run()
                 // Only the first AS names the view; a table alias written with
                 // AS later on must not replace it.
                 if (clause == Clause::Tables && !viewFound) {
-                    QString name = trimWhite(text(itemStart, w));
+                    QString name = trimmedText(itemStart, w);
                     const int paren = name.indexOf(QLatin1Char('('));
                     if (paren >= 0)
                         name = trimWhite(name.left(paren));
@@ -667,7 +730,7 @@ TqxSQLType Parser::run()
                 }
             } else {
                 keyword = false;
-                if (w < len && s.at(w) == QLatin1Char(';') && w > 0
+                if (w < len && s.at(w) == QLatin1Char(';') && w > from
                     && (s.at(w - 1) == QLatin1Char('\n') || s.at(w - 1) == QLatin1Char(' '))
                     && w + 1 < len
                     && (s.at(w + 1) == QLatin1Char('\r') || s.at(w + 1) == QLatin1Char(' '))) {
@@ -704,13 +767,13 @@ TqxSQLType Parser::run()
             if (!plainText) {
                 if (quote == Quote::None) {
                     quote = q;
-                    backslashQuote = q == Quote::Single && escapeStringAt(s, i);
+                    backslashQuote = q == Quote::Single && escapeStringAt(s, i, from);
                     if (depth == 0) {
                         // E'', B'', X'', N'' and U&'' belong to their string.
-                        const int from = quotePrefixStart(s, i);
-                        if (from >= tokStart) {
-                            flush(from);
-                            tokStart = from;
+                        const int prefix = quotePrefixStart(s, i, from);
+                        if (prefix >= tokStart) {
+                            flush(prefix);
+                            tokStart = prefix;
                         }
                     }
                 } else if (quote == q) {
@@ -749,7 +812,7 @@ TqxSQLType Parser::run()
             openClosed.push_back(closed);
             if (closed)
                 ++closedDepth;
-            if (!strict && startsStatement(wordAfter(s, i + 1))) {
+            if (!strict && startsStatement(wordAfter(s, i + 1, len))) {
                 // A subquery: read on its own; here it is text up to its ")".
                 if (!closed) {
                     parseNested(i + 1, len);
@@ -822,7 +885,7 @@ TqxSQLType Parser::run()
 
     // Closing steps.
     const int end = scanEnd;
-    if (!trimWhite(text(itemStart, end)).isEmpty())
+    if (!blankText(itemStart, end))
         endItem(end, true);
     if (quote != Quote::None)
         fail();
@@ -839,11 +902,33 @@ TqxSQLType Parser::run()
                 columns->Add(QString(), v);
         }
     }
-    if (stopAt >= 0) {
-        ParseSQL(s.mid(stopAt), columns, tables, orderBy, where, groupBy, having, errorText,
-                 viewName);
-    }
+    if (stopAt >= 0)
+        next.at = stopAt;   // read next, as a statement of its own
     return kind;
+}
+
+// Reads [from, to) and the statements that follow in it one after the
+// other (a loop, not a call per statement, so a long run of them neither
+// deepens the stack nor copies the rest of the text each time).
+TqxSQLType parseRange(const ParseTarget &target, int from, int to, const QString &errorText,
+                      QString *viewName, int level)
+{
+    TqxSQLType result = sqltNone;
+    bool haveResult = false;
+    for (;;) {
+        Parser p(target, from, to, errorText, viewName, level);
+        Parser::Next next;
+        const TqxSQLType kind = p.run(next);
+        if (!haveResult && !next.kindFromNext) {
+            result = kind;
+            haveResult = true;
+        }
+        if (next.at < 0)
+            return haveResult ? result : kind;
+        if (next.kindFromNext)
+            viewName = nullptr;   // the statement after a WITH list names no view
+        from = next.at;
+    }
 }
 
 } // namespace
@@ -852,6 +937,7 @@ TqxSQLType ParseSQL(const QString &sql, TqxParseList *columns, TqxParseList *tab
                     TqxParseList *orderBy, QStringList *where, QStringList *groupBy,
                     QStringList *having, const QString &errorText, QString *viewName)
 {
-    Parser p(sql, columns, tables, orderBy, where, groupBy, having, errorText, viewName);
-    return p.run();
+    const std::vector<int> match = matchParentheses(sql);
+    const ParseTarget target{sql, match, columns, tables, orderBy, where, groupBy, having};
+    return parseRange(target, 0, int(sql.size()), errorText, viewName, 0);
 }

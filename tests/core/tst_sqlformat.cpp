@@ -147,6 +147,35 @@ private slots:
         }
     }
 
+    // With the default layout, formatting a formatted text gives the same
+    // text: nothing grows from pass to pass. The corpus, and the forms that
+    // once gained a line break or a blank each time (window functions,
+    // FILTER (WHERE ...), WITHIN GROUP, PL/pgSQL blocks, CREATE INDEX ...
+    // WHERE).
+    void defaultLayoutIsAFixedPoint_data()
+    {
+        QTest::addColumn<QString>("sql");
+        for (const sqlcorpus::Entry &e : sqlcorpus::corpus())
+            QTest::addRow("%s", e.name) << e.sql;
+        QTest::newRow("partial index") << "create index i on t (a) where b > 0";
+        QTest::newRow("partial index, several conditions")
+            << "create unique index i on s.t using btree (a desc, lower(b)) include (c) where d > 0 and e in (1, 2)";
+        QTest::newRow("END IF on one line") << "BEGIN IF a THEN b; END IF; END;";
+        QTest::newRow("loops and branches on one line")
+            << "BEGIN FOR r IN SELECT * FROM t LOOP x := x + 1; END LOOP; IF a THEN b; ELSIF c THEN d; ELSE e; "
+               "END IF; RETURN x; END;";
+        QTest::newRow("filter") << "select sum(a) filter (where b > 0) from t";
+        QTest::newRow("within group") << "select percentile_cont(0.5) within group (order by a) from t";
+        QTest::newRow("window") << "select rank() over (partition by a order by b), sum(c) over (order by d) from t";
+    }
+    void defaultLayoutIsAFixedPoint()
+    {
+        QFETCH(QString, sql);
+        const QString once = FormatSQL(sql, options(QString()), keywords());
+        const QString twice = FormatSQL(once, options(QString()), keywords());
+        QCOMPARE(twice, once);
+    }
+
     // Random text from pieces of SQL (keywords, names, quoted texts of every
     // kind, operators, comments, line ends glued together or apart): the
     // formatter keeps every token of it. QX_FORMAT_SEED picks other texts.

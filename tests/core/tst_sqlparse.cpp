@@ -1,5 +1,6 @@
 #include "qxtest.h"
 
+#include "qxgrowth.h"
 #include "sqltext/sqlparse.h"
 
 namespace {
@@ -178,6 +179,21 @@ private slots:
             << QStringList{"select '/*' ||  'y' "};
         QTest::newRow("no cut keeps later lines") << QStringList{"a;", "b"} << false
                                                   << QStringList{"a;", "b"};
+        // Lines that only become blank or REM lines once their comment is
+        // cut are dropped at the ends too, so a second pass changes nothing.
+        QTest::newRow("last line only a comment") << QStringList{"SELECT 1", "/* done */"} << false
+                                                  << QStringList{"SELECT 1"};
+        QTest::newRow("first line REM after its comment")
+            << QStringList{"/* head */ REM note", "SELECT 1", "-- tail", "  "} << false << QStringList{"SELECT 1"};
+        QTest::newRow("blank middle line stays") << QStringList{"SELECT 1", "/* c */", "FROM t"} << false
+                                                 << QStringList{"SELECT 1", "", "FROM t"};
+        // What stands before a cut comment meets what follows it.
+        QTest::newRow("dashes joined by a cut comment") << QStringList{"SELECT 1 -/* c */- 2", "FROM t"} << false
+                                                        << QStringList{"SELECT 1 ", "FROM t"};
+        QTest::newRow("comment opened by a cut comment")
+            << QStringList{"SELECT 1 //* a */* b */ + 2"} << false << QStringList{"SELECT 1  + 2"};
+        QTest::newRow("many comments on one line")
+            << QStringList{"SELECT /*1*/a/*2*/,/*3*/b/**/ FROM/* x */t"} << false << QStringList{"SELECT a,b FROMt"};
     }
     void stripComment()
     {
@@ -186,6 +202,81 @@ private slots:
         QFETCH(QStringList, expected);
         StripSQLComment(lines, cut);
         QCOMPARE(lines, expected);
+    }
+
+    // Statements nested in parentheses are read to a bounded depth: far
+    // deeper text still returns (no stack runs out), with the tables of the
+    // levels it read; a long run of statements one after the other too.
+    void deepText_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("firstTable");
+        QTest::addColumn<int>("tables");   // -1: not counted
+        const int levels = 20000;
+        QTest::newRow("closed subqueries") << "SELECT * FROM t0 z WHERE a IN " + QString("(SELECT ").repeated(levels)
+                                                  + "1" + QString(")").repeated(levels)
+                                           << "(t0,z)" << -1;
+        QTest::newRow("unclosed subqueries") << "SELECT * FROM t0 z WHERE a IN " + QString("(SELECT a FROM t ").repeated(levels)
+                                             << "(t0,z)" << -1;
+        QTest::newRow("CTE bodies") << "WITH x AS (" + QString("WITH y AS (SELECT 1 FROM t) ").repeated(levels)
+                                    << "(t,)" << -1;
+        QTest::newRow("statements one after the other") << QString("SELECT a FROM t ").repeated(levels) << "(t,)"
+                                                        << levels;
+    }
+    void deepText()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, firstTable);
+        QFETCH(int, tables);
+        TqxParseList cols, tabs, ord;
+        QStringList where, group, having;
+        try {
+            ParseSQL(sql, &cols, &tabs, &ord, &where, &group, &having, QString());
+        } catch (const ESQLParseError &) {
+            // a tolerant reading may give up; it must return
+        }
+        QVERIFY(tabs.Count() > 0);
+        QCOMPARE(QStringLiteral("(%1,%2)").arg(tabs.GetObjectName(0), tabs.GetAlias(0)), firstTable);
+        if (tables >= 0)
+            QCOMPARE(tabs.Count(), tables);
+    }
+
+    // The tolerant reading, which completion runs on the whole editor text,
+    // and the comment stripper take time in proportion to the text: four
+    // times the text takes about four times as long, and less than ten
+    // (quadratic reading takes sixteen).
+    void linearTime_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("nested subqueries") << 0;
+        QTest::newRow("statements one after the other") << 1;
+        QTest::newRow("block comments on one line") << 2;
+    }
+    void linearTime()
+    {
+        QFETCH(int, which);
+        // The texts are made before the clock runs.
+        QHash<int, QString> texts;
+        for (const int size : {16 * 1024, 64 * 1024})
+            texts[size] = which == 0 ? "SELECT " + QString("(SELECT ").repeated(size / 9) + "1"
+                                           + QString(")").repeated(size / 9)
+                        : which == 1 ? QString("SELECT a FROM t ").repeated(size / 16)
+                                     : QString("/* c */x").repeated(size / 8);
+        auto work = [&](int size) {
+            if (which == 2) {
+                QStringList lines{texts.value(size)};
+                StripSQLComment(lines, false);
+                return;
+            }
+            TqxParseList cols, tabs, ord;
+            QStringList where, group, having;
+            try {
+                ParseSQL(texts.value(size), &cols, &tabs, &ord, &where, &group, &having, QString());
+            } catch (const ESQLParseError &) {
+            }
+        };
+        const double ratio = qxtest::growthRatio(work, 16 * 1024, 64 * 1024);
+        QVERIFY2(ratio < 10.0, qPrintable(QStringLiteral("16 KB to 64 KB took %1 times as long").arg(ratio)));
     }
 
     void parseListGrowsAndChecksIndexes()

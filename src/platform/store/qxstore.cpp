@@ -278,6 +278,15 @@ double toDateTimeValue(const QDateTime &dt)
 
 QDateTime fromDateTimeValue(double value)
 {
+    // Only days within the years 1 to 9999 are dates (the range the stored
+    // form was made for); anything else, infinities and NaN included, is
+    // no date rather than an overflow.
+    // (A negative value counts its days back and its time of day forward:
+    // -693593.5 is noon of 0001-01-01.)
+    constexpr double beforeFirstDay = -693594.0;   // 0001-01-01 is -693593
+    constexpr double afterLastDay = 2958466.0;     // 9999-12-31 is 2958465
+    if (!(value > beforeFirstDay && value < afterLastDay))
+        return QDateTime();
     const double whole = std::trunc(value);
     const double frac = std::fabs(value - whole);
     const QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
@@ -642,7 +651,10 @@ QDateTime Registry::ReadDateTime(const QString &name)
 {
     const StoredValue &v = value(name, DataType::DateTime, 8);
     const double d = v.type == DataType::DateTime ? v.data.toDouble() : bytesDouble(v.data.toByteArray());
-    return fromDateTimeValue(d);
+    const QDateTime dt = fromDateTimeValue(d);
+    if (!dt.isValid())
+        throw ERegistryException(QStringLiteral("日時ではありません: %1").arg(name));
+    return dt;
 }
 
 qint64 Registry::ReadCurrency(const QString &name)

@@ -95,6 +95,7 @@ struct Row {
     int style = -1;
     bool customFormat = false;
     double height = -1;
+    QString rawHeight;   // a "ht" the file held that is no height (negative), kept for the save
     bool customHeight = false;
     QString rawAttrs;   // hidden, outlineLevel, ...
     std::vector<Cell> cells; // ascending by column
@@ -102,7 +103,7 @@ struct Row {
     Cell *find(int col);
     Cell &touch(int col, int defaultStyle);
     void remove(int first, int last);
-    bool isBare() const { return cells.empty() && style < 0 && height < 0 && rawAttrs.isEmpty(); }
+    bool isBare() const { return cells.empty() && style < 0 && height < 0 && rawHeight.isEmpty() && rawAttrs.isEmpty(); }
 };
 
 struct ColRange {

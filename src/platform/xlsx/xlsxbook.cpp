@@ -17,6 +17,7 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+#include <limits>
 #include <list>
 
 #ifdef Q_OS_WIN
@@ -289,8 +290,14 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path)
                 const QString n = at.qualifiedName().toString();
                 if (n == rPrefix + QLatin1String("id") || (n.endsWith(QLatin1String(":id")) && rid.isEmpty()))
                     rid = at.value().toString();
-                else if (n == QLatin1String("sheetId"))
-                    d.nextSheetId = std::max(d.nextSheetId, at.value().toInt() + 1);
+                else if (n == QLatin1String("sheetId")) {
+                    // New sheets are numbered after the highest one; an
+                    // id at the end of the range (or beyond it) leaves the
+                    // numbering where it is rather than wrapping it.
+                    const qint64 id = at.value().toLongLong();
+                    if (id > 0 && id < std::numeric_limits<int>::max())
+                        d.nextSheetId = std::max(d.nextSheetId, int(id) + 1);
+                }
                 else if (n != QLatin1String("name") && !n.startsWith(QLatin1String("xmlns")))
                     other += QStringLiteral(" %1=\"%2\"").arg(n, escaped(at.value(), true));
             }

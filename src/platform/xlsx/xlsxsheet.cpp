@@ -275,8 +275,16 @@ void parseRows(const QString &text, std::map<int, Row> &rows)
                 row->style = a.value(QLatin1String("s")).toInt();
             row->customFormat = a.value(QLatin1String("customFormat")) == QLatin1String("1")
                 || a.value(QLatin1String("customFormat")) == QLatin1String("true");
-            if (a.hasAttribute(QLatin1String("ht")))
-                row->height = a.value(QLatin1String("ht")).toDouble();
+            if (a.hasAttribute(QLatin1String("ht"))) {
+                // A height is a size: a negative or unreadable one gives the
+                // row no height, and goes back into the file as it was.
+                bool ok = false;
+                const double ht = a.value(QLatin1String("ht")).toDouble(&ok);
+                if (ok && ht >= 0 && std::isfinite(ht))
+                    row->height = ht;
+                else
+                    row->rawHeight = a.value(QLatin1String("ht")).toString();
+            }
             row->customHeight = a.value(QLatin1String("customHeight")) == QLatin1String("1")
                 || a.value(QLatin1String("customHeight")) == QLatin1String("true");
             row->rawAttrs = otherAttributes(a, {"r", "spans", "s", "customFormat", "ht", "customHeight"});
@@ -368,8 +376,13 @@ void appendRow(QByteArray &out, const QByteArray &px, int r, const Row &row)
         if (row.customFormat)
             out.append(" customFormat=\"1\"");
     }
-    if (row.height >= 0) {
-        out.append(" ht=\"", 5).append(numberText(row.height).toLatin1()).append('"');
+    if (row.height >= 0 || !row.rawHeight.isEmpty()) {
+        out.append(" ht=\"", 5);
+        if (row.height >= 0)
+            out.append(numberText(row.height).toLatin1());
+        else
+            out.append(escaped(row.rawHeight, true).toUtf8());
+        out.append('"');
         if (row.customHeight)
             out.append(" customHeight=\"1\"");
     }
@@ -429,16 +442,18 @@ int SheetData::columnStyle(int col) const
 
 void SheetData::splitCols(int first, int last)
 {
+    // A range may end at the largest number the file can write ("max" of
+    // 2147483647), so the column after one is counted in 64 bits.
     std::vector<ColRange> out;
     for (const auto &c : cols) {
         int lo = c.min;
-        for (int cut : {first, last + 1}) {
+        for (const qint64 cut : {qint64(first), qint64(last) + 1}) {
             if (cut > lo && cut <= c.max) {
                 ColRange part = c;
                 part.min = lo;
-                part.max = cut - 1;
+                part.max = int(cut - 1);
                 out.push_back(part);
-                lo = cut;
+                lo = int(cut);
             }
         }
         ColRange part = c;
@@ -447,20 +462,20 @@ void SheetData::splitCols(int first, int last)
     }
     // Fill the gaps within [first, last] so that every column there has a range.
     std::vector<ColRange> filled;
-    int next = first;
+    qint64 next = first;
     for (const auto &c : out) {
         if (c.min > next && next <= last) {
             ColRange gap;
-            gap.min = next;
+            gap.min = int(next);
             gap.max = std::min(c.min - 1, last);
             filled.push_back(gap);
         }
         filled.push_back(c);
-        next = std::max(next, c.max + 1);
+        next = std::max(next, qint64(c.max) + 1);
     }
     if (next <= last) {
         ColRange gap;
-        gap.min = next;
+        gap.min = int(next);
         gap.max = last;
         filled.push_back(gap);
     }
@@ -1245,13 +1260,14 @@ void Worksheet::copyRange(int top, int left, int bottom, int right, int destRow,
     checkCell(destRow + h - 1, destCol + w - 1);
     SheetData &d = data();
 
-    struct SrcRow { bool exists; double height; bool customHeight; std::vector<Cell> cells; };
-    std::vector<SrcRow> src(size_t(h), SrcRow{false, -1, false, {}});
+    struct SrcRow { bool exists; double height; QString rawHeight; bool customHeight; std::vector<Cell> cells; };
+    std::vector<SrcRow> src(size_t(h), SrcRow{false, -1, QString(), false, {}});
     for (int k = 0; k < h; ++k) {
         if (Row *r = findRow(d, top + k)) {
             SrcRow &s = src[size_t(k)];
             s.exists = true;
             s.height = r->height;
+            s.rawHeight = r->rawHeight;
             s.customHeight = r->customHeight;
             for (const Cell &c : r->cells)
                 if (c.col >= left && c.col <= right)
@@ -1265,6 +1281,7 @@ void Worksheet::copyRange(int top, int left, int bottom, int right, int destRow,
             continue;
         r->remove(destCol, destCol + w - 1);
         r->height = s.height;
+        r->rawHeight = s.rawHeight;
         r->customHeight = s.customHeight;
         for (Cell c : s.cells) {
             c.col += destCol - left;

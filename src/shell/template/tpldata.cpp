@@ -175,12 +175,24 @@ QList<Node> Reference::Tree(const QString &filter) const
 QSet<int> Reference::EntriesShowing(const QString &word) const
 {
     QSet<int> out;
-    // A word over several lines can only be found in the joined text.
-    if (word.contains(QLatin1Char('\n'))) {
-        for (const auto &e : FIndex)
-            if (ShownText(e.second).contains(word, Qt::CaseSensitive))
-                out.insert(e.second);
-        return out;
+    // A word over several lines is found in the shown text, where the last
+    // line of one entry meets the title line of the entry shown after it.
+    // Only a word that goes on into a title line (one of its later lines
+    // is a title, or its last line begins one) can be found across such a
+    // meeting, which depends on the order each entry shows the others in;
+    // for such a word each entry's text is searched. Any other word lies
+    // within one entry, and is found as a one-line word is.
+    const QStringList parts = word.split(QLatin1Char('\n'));
+    if (parts.size() > 1) {
+        bool crosses = QStringLiteral("【 ").startsWith(parts.last());
+        for (int i = 1; i < parts.size() && !crosses; ++i)
+            crosses = IsTitle(parts.at(i));
+        if (crosses) {
+            for (const auto &e : FIndex)
+                if (ShownText(e.second).contains(word, Qt::CaseSensitive))
+                    out.insert(e.second);
+            return out;
+        }
     }
     // An entry shows the word when it holds it itself or refers, directly or
     // through others, to an entry that does: walked backwards from the
@@ -194,14 +206,19 @@ QSet<int> Reference::EntriesShowing(const QString &word) const
         }
     QList<int> todo;
     for (const auto &e : FIndex) {
-        for (int i = e.second; i < FLines.size(); ++i) {
-            if (i > e.second && (IsTitle(FLines.at(i)) || IsCategory(FLines.at(i))))
-                break;
-            if (FLines.at(i).contains(word, Qt::CaseSensitive)) {
-                out.insert(e.second);
-                todo.append(e.second);
-                break;
-            }
+        int end = e.second + 1;
+        while (end < FLines.size() && !IsTitle(FLines.at(end)) && !IsCategory(FLines.at(end)))
+            ++end;
+        bool holds = false;
+        if (parts.size() > 1) {
+            holds = FLines.mid(e.second, end - e.second).join(QLatin1Char('\n')).contains(word, Qt::CaseSensitive);
+        } else {
+            for (int i = e.second; i < end && !holds; ++i)
+                holds = FLines.at(i).contains(word, Qt::CaseSensitive);
+        }
+        if (holds) {
+            out.insert(e.second);
+            todo.append(e.second);
         }
     }
     while (!todo.isEmpty()) {

@@ -312,6 +312,7 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
     for (int c = 0; c < form->lstObject->ColumnCount(); ++c)
         captions << form->lstObject->Column(c).Caption;
     const QSet<int> nameSubItems = NameSubItems(captions);
+    const QSet<int> typeListSubItems = TypeListSubItems(captions);
     const bool scs = form->dbsMain.standardConformingStrings();
     int failed = 0;
     form->ForEachSelectedRow(
@@ -327,7 +328,7 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
                 qxui::Abort();
             };
             try {
-                one = SubstituteVariables(sql, item->Caption(), item->SubItems(), nameSubItems, scs);
+                one = SubstituteVariables(sql, item->Caption(), item->SubItems(), nameSubItems, scs, typeListSubItems);
                 runOne(form, one, sqlWindow);
             } catch (const pg::Error &e) {
                 fail(sqlErrorText(e));

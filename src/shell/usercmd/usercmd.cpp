@@ -126,7 +126,7 @@ bool WriteCommand(const TUserCommand &cmd)
 
 namespace {
 
-enum class VarKind { Name, Kind, Value };
+enum class VarKind { Name, Kind, Value, TypeList };
 
 struct Var {
     int pos = 0, len = 0;   // in the statement as written
@@ -148,7 +148,7 @@ bool isBlankOrComment(const pg::SqlTok &t)
 // The variables of the statement, in one pass: a value that was put in is
 // never looked at again, and the longest variable wins ("&10" before "&1").
 QVector<Var> findVariables(const QString &sql, const QString &caption, const QStringList &subItems,
-                           const QSet<int> &nameSubItems)
+                           const QSet<int> &nameSubItems, const QSet<int> &typeListSubItems)
 {
     auto numbered = [&](const QString &digits, Var &v) {
         if (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
@@ -163,8 +163,10 @@ QVector<Var> findVariables(const QString &sql, const QString &caption, const QSt
             v.kind = VarKind::Name;
         } else {
             v.raw = subItems.at(n - 1);
-            v.kind = n == 2 ? VarKind::Kind
-                : (n == 1 || nameSubItems.contains(n - 1)) ? VarKind::Name : VarKind::Value;
+            v.kind = n == 2                               ? VarKind::Kind
+                : n == 1 || nameSubItems.contains(n - 1)     ? VarKind::Name
+                : typeListSubItems.contains(n - 1)           ? VarKind::TypeList
+                                                             : VarKind::Value;
         }
         return true;
     };
@@ -206,11 +208,39 @@ QVector<Var> findVariables(const QString &sql, const QString &caption, const QSt
     return vars;
 }
 
-// Puts the values into the statement. Where a variable stands is read from
-// the statement with every variable blanked out (a character no quoting
-// or comment reacts to), by the shared lexer. The result is built twice:
-// with the values, and with each value's own text blanked; the two must
-// read as the same tokens, so no text of a row changes the statement.
+// The argument list of a function row ("int4,public.money2"): each type
+// name, and its schema where one is shown, as a quoted identifier, so the
+// list can only name types. A list that cannot be read back into names one
+// way only (an empty name, a name with more than one ".") is refused.
+QString typeList(const QString &raw)
+{
+    if (raw.isEmpty())
+        return raw;
+    QStringList out;
+    for (const QString &item : raw.split(QLatin1Char(','))) {
+        const QStringList parts = item.split(QLatin1Char('.'));
+        if (parts.size() > 2)
+            cannotPlace(raw);
+        QStringList quoted;
+        for (const QString &part : parts) {
+            if (part.isEmpty())
+                cannotPlace(raw);
+            quoted << QuoteCatalogIdent(part, true);
+        }
+        out << quoted.join(QLatin1Char('.'));
+    }
+    return out.join(QLatin1Char(','));
+}
+
+// Puts the values into the statement. The statement is read once by the
+// shared lexer with every variable blanked out (a character no quoting or
+// comment reacts to); that decides where each variable stands: in code, in
+// a literal, a quoted name, a comment, a dollar-quoted constant or a
+// routine's body. Each value is placed for where it stands, and the tokens
+// the result must read as are noted on the way: those of the statement,
+// with each value inside its own token. The result is read again, under
+// either standard_conforming_strings (a statement may switch it itself),
+// and must read as exactly those tokens, an empty value included.
 class Placer
 {
 public:
@@ -228,40 +258,87 @@ public:
 
     QString run()
     {
-        code(0, m_sql.size(), false);
-        if (!sameTokens(m_out, m_blank, true))
-            cannotPlace(firstRaw());
+        QVector<Expected> top;
+        code(0, m_sql.size(), false, top);
+        for (const bool scs : {m_scs, !m_scs}) {
+            check(0, int(m_out.size()), top, scs);
+            for (const Body &b : qAsConst(m_bodies))
+                check(b.from, b.to, b.tokens, scs);
+        }
         return m_out;
     }
 
 private:
+    // A token the result must hold, in the result's positions.
+    struct Expected {
+        pg::SqlToken kind;
+        int pos, len;
+        bool closed;
+    };
+    // A dollar body read as code: its tokens, read on their own.
+    struct Body {
+        int from, to;
+        QVector<Expected> tokens;
+    };
+    // Where a value went in the result (for the message).
+    struct Placed {
+        int from, var;
+    };
+
     const QString &m_sql;
     const QVector<Var> &m_vars;
     bool m_scs;
     QString m_skel;
     QVector<int> m_varAt;
-    QString m_out, m_blank;
-    QSet<int> m_codeBodies;   // where in the result a dollar body read as code begins
+    QString m_out;
+    QVector<Body> m_bodies;
+    QVector<Placed> m_placed;
     int m_current = -1;       // the variable being placed (for the message)
 
     QString firstRaw() const { return m_current >= 0 ? m_vars.at(m_current).raw : QString(); }
 
-    void same(QStringView text)
+    void same(QStringView text) { m_out += text; }
+    void value(const QString &text)
     {
+        m_placed.append({int(m_out.size()), m_current});
         m_out += text;
-        m_blank += text;
     }
-    // A value: `inner` is the row's text (blanked in the second result),
-    // `before` and `after` the quoting around it.
-    void value(const QString &before, const QString &inner, const QString &after)
+    // The tokens of the result from `from` on, read on their own, are
+    // expected as they are (text the program wrote itself).
+    void expectOwn(int from, QVector<Expected> &exp) const
     {
-        m_out += before + inner + after;
-        m_blank += before + QString(inner.size(), QLatin1Char(' ')) + after;
+        for (const pg::SqlTok &t : pg::sqlTokens(QStringView(m_out).mid(from), m_scs))
+            exp.append({t.kind, from + t.pos, t.len, t.closed});
+    }
+
+    // The result [from, to), read on its own under `scs`, must be `exp`.
+    void check(int from, int to, const QVector<Expected> &exp, bool scs) const
+    {
+        const QVector<pg::SqlTok> toks = pg::sqlTokens(QStringView(m_out).mid(from, to - from), scs);
+        for (int i = 0; i < toks.size() || i < exp.size(); ++i) {
+            if (i < toks.size() && i < exp.size()) {
+                const pg::SqlTok &t = toks.at(i);
+                const Expected &e = exp.at(i);
+                if (t.kind == e.kind && from + t.pos == e.pos && t.len == e.len && t.closed == e.closed)
+                    continue;
+            }
+            const int at = i < toks.size() ? from + toks.at(i).pos : i < exp.size() ? exp.at(i).pos : to;
+            refuseAt(at);
+        }
+    }
+    // Names the value that went in last before `at` (or the first).
+    [[noreturn]] void refuseAt(int at) const
+    {
+        int var = m_placed.isEmpty() ? 0 : m_placed.first().var;
+        for (const Placed &p : m_placed)
+            if (p.from <= at)
+                var = p.var;
+        cannotPlace(var >= 0 && var < m_vars.size() ? m_vars.at(var).raw : QString());
     }
 
     // [from, to) of the statement, read as SQL code of its own (the whole
     // statement, or a dollar body of SQL or PL/pgSQL).
-    void code(int from, int to, bool inBody)
+    void code(int from, int to, bool inBody, QVector<Expected> &exp)
     {
         const QStringView skel = QStringView(m_skel).mid(from, to - from);
         QVector<pg::SqlTok> toks = pg::sqlTokens(skel, m_scs);
@@ -275,11 +352,13 @@ private:
             const pg::SqlTok &tok = toks.at(t);
             if (isVarChar(tok) || (tok.kind == pg::SqlToken::Word && t + 1 < toks.size()
                                    && isVarChar(toks.at(t + 1)) && toks.at(t + 1).pos == tok.end())) {
-                t = codeGroup(toks, t);
+                t = codeGroup(toks, t, exp);
                 continue;
             }
+            const int at = int(m_out.size());
             if (!holdsVar(tok.pos, tok.end())) {
                 same(QStringView(m_sql).mid(tok.pos, tok.len));
+                exp.append({tok.kind, at, tok.len, tok.closed});
                 ++t;
                 continue;
             }
@@ -288,9 +367,12 @@ private:
                 if (bodyKind.at(t) == 1) {
                     // A body whose language reads like SQL: its own literals,
                     // names and comments take the values.
-                    m_codeBodies.insert(int(m_out.size()));
                     same(tok.tag);
-                    code(tok.bodyPos, tok.bodyEnd(), true);
+                    Body b;
+                    b.from = int(m_out.size());
+                    code(tok.bodyPos, tok.bodyEnd(), true, b.tokens);
+                    b.to = int(m_out.size());
+                    m_bodies.append(b);
                     same(QStringView(m_sql).mid(tok.bodyEnd(), tok.end() - tok.bodyEnd()));
                 } else if (bodyKind.at(t) == 0 && !inBody) {
                     // A dollar-quoted constant: only its tag ends it.
@@ -299,19 +381,24 @@ private:
                     m_current = m_varAt.at(firstVar(tok.pos, tok.end()));
                     cannotPlace(firstRaw());
                 }
+                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed});
                 break;
             case pg::SqlToken::String: {
                 const int prefix = tok.bodyPos - tok.pos;   // 1 '...', 2 E'...', 3 U&'...'
                 const bool bs = tok.backslashes;
-                // A plain '...' inside a routine's body is read again when
-                // the routine runs, under the caller's
-                // standard_conforming_strings: one that takes a value with
-                // a backslash is written as E'...', which reads the same
-                // under either setting.
-                const bool toEscape = inBody && prefix == 1 && backslashValue(tok);
+                // A plain '...' that takes a value with a backslash is
+                // written as E'...', which reads the same under either
+                // standard_conforming_strings: a routine's body is read
+                // again under the caller's setting, and a statement may
+                // change the setting itself before it gets there.
+                const bool toEscape = prefix == 1 && backslashValue(tok);
+                int start = at;
                 if (toEscape) {
-                    if (!m_out.isEmpty() && pg::sqlIdentCont(m_out.back()))
+                    if (!m_out.isEmpty() && pg::sqlIdentCont(m_out.back())) {
                         same(u" ");
+                        exp.append({pg::SqlToken::Space, at, 1, true});
+                        ++start;
+                    }
                     same(u"E");
                 }
                 inside(tok, [&](const QString &raw) {
@@ -322,6 +409,7 @@ private:
                         r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
                     return r.replace(QLatin1Char('\''), QStringLiteral("''"));
                 }, toEscape && !bs);
+                exp.append({tok.kind, start, int(m_out.size()) - start, tok.closed});
                 break;
             }
             case pg::SqlToken::QuotedName: {
@@ -331,12 +419,14 @@ private:
                         cannotPlace(raw);
                     return QString(raw).replace(QLatin1Char('"'), QStringLiteral("\"\""));
                 });
+                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed});
                 break;
             }
             case pg::SqlToken::LineComment:
                 inside(tok, [](const QString &raw) {
                     return QString(raw).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
                 });
+                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed});
                 break;
             case pg::SqlToken::BlockComment:
                 inside(tok, [](const QString &raw) {
@@ -345,6 +435,7 @@ private:
                         r.replace(QStringLiteral("*/"), QStringLiteral("* /")).replace(QStringLiteral("/*"), QStringLiteral("/ *"));
                     return r;
                 });
+                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed});
                 break;
             default:
                 // Nothing else holds a variable (a variable in code is a
@@ -413,18 +504,20 @@ private:
                 if (!placed.isEmpty() && next < end && slashOrStar(placed.back()) && slashOrStar(m_sql.at(next)))
                     placed.append(QLatin1Char(' '));
             }
-            value(QString(), placed, QString());
+            value(placed);
             k = v.pos + v.len;
         }
     }
 
     // A variable in code, with the words it is written against: alone, a
-    // name becomes a quoted identifier, the kind its key word and another
-    // value a string literal; joined to other words or variables
+    // name becomes a quoted identifier, the kind its key word, an argument
+    // list a list of quoted type names and another value a string literal;
+    // joined to other words or variables
     // ("&NAME_bak", "old_&1") the whole becomes one quoted identifier, the
     // written part folded to lower case as the server folds an unquoted name.
-    int codeGroup(const QVector<pg::SqlTok> &toks, int t)
+    int codeGroup(const QVector<pg::SqlTok> &toks, int t, QVector<Expected> &exp)
     {
+        const int at = int(m_out.size());
         QString ident;
         int vars = 0, words = 0;
         int lastVar = -1;
@@ -463,28 +556,29 @@ private:
             if (v.kind == VarKind::Kind) {
                 static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z ]*$"));
                 if (word.match(v.raw).hasMatch()) {
-                    same(v.raw);
+                    value(v.raw);
                     // a whole token: what follows at once ("$q$", "$1")
                     // must not join the key word
                     if (end < m_sql.size() && pg::sqlIdentCont(m_sql.at(end)))
                         same(u" ");
+                    expectOwn(at, exp);
                     return t;
                 }
             }
+            if (v.kind == VarKind::TypeList) {
+                value(typeList(v.raw));
+                expectOwn(at, exp);
+                return t;
+            }
             if (v.kind != VarKind::Name) {
-                quoted(QuoteLiteral(v.raw));
+                value(QuoteLiteral(v.raw));
+                expectOwn(at, exp);
                 return t;
             }
         }
-        quoted(QuoteCatalogIdent(ident, true));
+        value(QuoteCatalogIdent(ident, true));
+        expectOwn(at, exp);
         return t;
-    }
-    // A quoted identifier or literal made of a value: its quotes stay in
-    // both results, its inside is the value.
-    void quoted(const QString &text)
-    {
-        const int open = int(text.indexOf(QRegularExpression(QStringLiteral("['\"]")))) + 1;
-        value(text.left(open), text.mid(open, text.size() - open - 1), text.right(1));
     }
 
     // Per token: 1 a dollar string that is the body of a DO block or a
@@ -543,49 +637,35 @@ private:
         }
         return kinds;
     }
-
-    // Whether the two texts read as the same tokens (a dollar body read as
-    // code compared token by token too).
-    bool sameTokens(QStringView a, QStringView b, bool top) const
-    {
-        const QVector<pg::SqlTok> ta = pg::sqlTokens(a, m_scs), tb = pg::sqlTokens(b, m_scs);
-        if (ta.size() != tb.size())
-            return false;
-        for (int i = 0; i < ta.size(); ++i) {
-            const pg::SqlTok &x = ta.at(i), &y = tb.at(i);
-            if (x.kind != y.kind || x.pos != y.pos || x.len != y.len || x.closed != y.closed
-                || x.backslashes != y.backslashes || x.bodyPos != y.bodyPos)
-                return false;
-            if (x.kind == pg::SqlToken::DollarString && top && m_codeBodies.contains(x.pos)
-                && !sameTokens(a.mid(x.bodyPos, x.bodyEnd() - x.bodyPos), b.mid(y.bodyPos, y.bodyEnd() - y.bodyPos), false))
-                return false;
-        }
-        return true;
-    }
 };
 
 } // namespace
 
 QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems,
-                            const QSet<int> &nameSubItems, std::optional<bool> standardConformingStrings)
+                            const QSet<int> &nameSubItems, std::optional<bool> standardConformingStrings,
+                            const QSet<int> &typeListSubItems)
 {
-    const QVector<Var> vars = findVariables(sql, caption, subItems, nameSubItems);
+    const QVector<Var> vars = findVariables(sql, caption, subItems, nameSubItems, typeListSubItems);
     if (vars.isEmpty())
         return sql;
     const bool scs = standardConformingStrings.value_or(true);
+    // The statement must read the same under either standard_conforming_strings:
+    // a statement can switch it itself, so even a known setting does not
+    // tell how the server reads what comes after the switch.
+    QString skel = sql;
+    for (const Var &v : vars)
+        for (int k = v.pos; k < v.pos + v.len; ++k)
+            skel[k] = QChar(0);
+    const QVector<pg::SqlTok> on = pg::sqlTokens(skel, true), off = pg::sqlTokens(skel, false);
+    bool same = on.size() == off.size();
+    for (int i = 0; same && i < on.size(); ++i)
+        same = on.at(i).kind == off.at(i).kind && on.at(i).pos == off.at(i).pos && on.at(i).len == off.at(i).len;
+    if (!same)
+        cannotPlace(vars.first().raw);
     if (!standardConformingStrings) {
-        // Not knowing the server's setting, the statement must read the same
-        // either way, and a backslash cannot go into a plain literal.
-        QString skel = sql;
-        for (const Var &v : vars)
-            for (int k = v.pos; k < v.pos + v.len; ++k)
-                skel[k] = QChar(0);
-        const QVector<pg::SqlTok> on = pg::sqlTokens(skel, true), off = pg::sqlTokens(skel, false);
-        bool same = on.size() == off.size();
-        for (int i = 0; same && i < on.size(); ++i)
-            same = on.at(i).kind == off.at(i).kind && on.at(i).pos == off.at(i).pos && on.at(i).len == off.at(i).len;
-        if (!same)
-            cannotPlace(vars.first().raw);
+        // Not knowing the server's setting, a backslash cannot go into a
+        // plain literal: the literal's own backslashes mean one thing or
+        // the other.
         for (const pg::SqlTok &t : on)
             if (t.kind == pg::SqlToken::String && !t.backslashes && t.bodyPos - t.pos <= 2)
                 for (const Var &v : vars)
@@ -604,6 +684,15 @@ QSet<int> NameSubItems(const QStringList &columnCaptions)
     QSet<int> out{0};
     for (int c = 1; c < columnCaptions.size(); ++c)
         if (names.contains(columnCaptions.at(c)))
+            out.insert(c - 1);
+    return out;
+}
+
+QSet<int> TypeListSubItems(const QStringList &columnCaptions)
+{
+    QSet<int> out;
+    for (int c = 1; c < columnCaptions.size(); ++c)
+        if (columnCaptions.at(c) == QStringLiteral("引数"))
             out.insert(c - 1);
     return out;
 }

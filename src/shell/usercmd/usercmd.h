@@ -63,32 +63,42 @@ bool WriteCommand(const TUserCommand &cmd);
 // variable wins, so "&10" is not "&1" followed by "0"). Matched without
 // regard to case, in one pass: text put in is never read again.
 //
-// No text of a row can change the statement. Where a variable stands is
-// read by the shared SQL lexer:
+// No text of a row can change the statement. The statement is read once by
+// the shared SQL lexer, each variable standing as a token of its own, and
+// where it stands decides how its value goes in:
 //   - in the statement's code, a name (the object name, the schema, and the
 //     sub-items listed in `nameSubItems`, 0-based) becomes a quoted
 //     identifier, the kind (one of the program's key words) goes in as it
-//     is, any other value becomes a string literal; a variable written
-//     against other words or variables ("&NAME_bak") makes one quoted
-//     identifier of them all;
+//     is, a function's argument list (the sub-items in `typeListSubItems`,
+//     "int4,text") becomes a list of quoted type names, any other value a
+//     string literal; a variable written against other words or variables
+//     ("&NAME_bak") makes one quoted identifier of them all;
 //   - inside a literal, a quoted name or a comment of the statement the text
-//     goes in with that quoting's escapes;
+//     goes in with that quoting's escapes (a plain literal that takes a
+//     backslash becomes an escape literal, E'...');
 //   - inside the dollar-quoted body of a DO block or a function written in
 //     SQL or PL/pgSQL the body is read the same way; a body in another
 //     language takes no value; any other dollar-quoted constant takes the
 //     text as it is.
-// Afterwards the statement must read as the same tokens as with every value
-// blanked out. A text that cannot be placed safely (the closing tag in a
-// dollar-quoted text, a backslash in a plain literal while the server's
-// standard_conforming_strings is not known) raises qxui::Error.
+// The result is read again, under either standard_conforming_strings, and
+// must read as the statement's own tokens with every value inside its own
+// token, empty values included. A value that cannot be placed so (the
+// closing tag in a dollar-quoted text, a value that would join the literal
+// before it, a backslash in a plain literal while the server's
+// standard_conforming_strings is not known), and a statement that itself
+// reads differently under the two settings, raise qxui::Error.
 QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems,
                             const QSet<int> &nameSubItems = {0},
-                            std::optional<bool> standardConformingStrings = std::nullopt);
+                            std::optional<bool> standardConformingStrings = std::nullopt,
+                            const QSet<int> &typeListSubItems = {});
 
 // The sub-items (0-based) of an object list whose columns have these
 // captions (the object name first) that hold names: schemas, tables,
 // functions, tablespaces, owners.
 QSet<int> NameSubItems(const QStringList &columnCaptions);
+// The sub-items (0-based) that hold a function's argument list (the
+// column "引数").
+QSet<int> TypeListSubItems(const QStringList &columnCaptions);
 
 // The stored shortcut code: a Windows virtual-key code in the low byte,
 // 0x2000 Shift, 0x4000 Ctrl, 0x8000 Alt. 0 is none.

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 using namespace qxstore;
@@ -164,6 +166,42 @@ private slots:
         QFETCH(double, value);
         QCOMPARE(toDateTimeValue(dt), value);
         QCOMPARE(fromDateTimeValue(value), dt);
+    }
+
+    // The stored form holds any double; only days of the years 1 to 9999
+    // are dates. Anything else reads as no date (and, through the
+    // registry, as an error the option readers turn into their default),
+    // never as an overflowing day count.
+    void dateTimeOutOfRange_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QDateTime>("dt");   // invalid: no date
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << QDateTime();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QDateTime();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << QDateTime();
+        QTest::newRow("huge") << 1e300 << QDateTime();
+        QTest::newRow("huge negative") << -1e300 << QDateTime();
+        QTest::newRow("beyond a 64-bit day count") << 1e19 << QDateTime();
+        QTest::newRow("year 10000") << 2958466.0 << QDateTime();
+        QTest::newRow("before year 1") << -693594.0 << QDateTime();
+        QTest::newRow("last day") << 2958465.5 << QDateTime(QDate(9999, 12, 31), QTime(12, 0));
+        QTest::newRow("first day") << -693593.0 << QDateTime(QDate(1, 1, 1), QTime(0, 0));
+        QTest::newRow("first day, evening") << -693593.75 << QDateTime(QDate(1, 1, 1), QTime(18, 0));
+    }
+    void dateTimeOutOfRange()
+    {
+        QFETCH(double, value);
+        QFETCH(QDateTime, dt);
+        QCOMPARE(fromDateTimeValue(value), dt);
+        Registry r;
+        QVERIFY(r.OpenKey(QStringLiteral("\\Dates"), true));
+        QByteArray bytes(8, '\0');
+        std::memcpy(bytes.data(), &value, 8);   // the stored form is little-endian, as this machine
+        r.WriteBinaryData(QStringLiteral("When"), bytes);
+        if (dt.isValid())
+            QCOMPARE(r.ReadDateTime(QStringLiteral("When")), dt);
+        else
+            QVERIFY_THROWS_EXCEPTION(ERegistryException, r.ReadDateTime(QStringLiteral("When")));
     }
 
     void keyTree()

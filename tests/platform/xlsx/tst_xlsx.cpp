@@ -312,7 +312,9 @@ print(json.dumps({'f': [ws['B2'].value, ws['B3'].value, ws['B4'].value, ws['A4']
 
     // Writes a workbook of one sheet whose <sheetData> is `rows` (raw XML),
     // or whose sheet part is `fillerMb` megabytes of blanks inside it.
-    QString craftedBook(const QString &name, const QString &rows, int fillerMb = 0)
+    // `sheetId` and `cols` (raw XML before <sheetData>) shape the sheet further.
+    QString craftedBook(const QString &name, const QString &rows, int fillerMb = 0,
+                        const QString &sheetId = QStringLiteral("1"), const QString &cols = QString())
     {
         const QString file = path(name);
         QString code;
@@ -330,8 +332,15 @@ print(json.dumps({'f': [ws['B2'].value, ws['B3'].value, ws['B4'].value, ws['A4']
                 return QString();
             f.write(rows.toUtf8());
         }
+        const QString colsFile = path(name + QStringLiteral(".cols"));
+        {
+            QFile f(colsFile);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return QString();
+            f.write(cols.toUtf8());
+        }
         QFile::remove(file);
-        const QJsonObject made = python(code, {file, rowsFile, QString::number(fillerMb)});
+        const QJsonObject made = python(code, {file, rowsFile, QString::number(fillerMb), sheetId, colsFile});
         if (!made.value(QStringLiteral("ok")).toBool()) {
             qWarning().noquote() << made.value(QStringLiteral("error")).toString();
             return QString();
@@ -381,6 +390,63 @@ print(json.dumps({'f': [ws['B2'].value, ws['B3'].value, ws['B4'].value, ws['A4']
         QVERIFY(QFileInfo(file).size() < 2 * 1024 * 1024);
         const QString error = readCell(file, 1, 1);
         QVERIFY2(!error.isEmpty(), "the workbook was read");
+    }
+
+    // Numbers at the very end of what the file can write are read and
+    // worked with without overflowing: a sheetId of 2147483647, a column
+    // range up to 2147483647 that a range copy splits, and a row height
+    // that is negative (no height: the row reads as having none, and the
+    // file keeps the text it had).
+    void extremeNumbersRead()
+    {
+        const QString file = craftedBook(
+            QStringLiteral("extreme.xlsx"),
+            QStringLiteral("<row r=\"1\" ht=\"-20\" customHeight=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                           "<row r=\"2\" ht=\"15\" customHeight=\"1\"><c r=\"A2\"><v>2</v></c></row>"),
+            0, QStringLiteral("2147483647"),
+            QStringLiteral("<cols><col min=\"1\" max=\"2147483647\" width=\"20\" customWidth=\"1\"/></cols>"));
+        QVERIFY(QFileInfo::exists(file));
+        auto book = xlsx::Workbook::open(file);
+        xlsx::Worksheet *s = book->sheet(0);
+        QCOMPARE(s->rowHeight(1), -1.0);
+        QCOMPARE(s->rowHeight(2), 15.0);
+        QCOMPARE(s->columnWidth(5), s->columnWidth(1));   // one range up to the last column
+        QVERIFY(s->columnWidth(5) > 0);
+        s->copyRange(1, 1, 2, 2, 5, 3);    // rows 5-6, columns C-D
+        QCOMPARE(s->rowHeight(5), -1.0);
+        QCOMPARE(s->rowHeight(6), 15.0);
+        book->addSheet(QStringLiteral("Added"));
+        const QString out = path(QStringLiteral("extreme-out.xlsx"));
+        book->saveAs(out);
+
+        const QJsonObject seen = python(QStringLiteral(R"(
+import sys, json, zipfile, openpyxl
+import xml.etree.ElementTree as ET
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb['S']
+z = zipfile.ZipFile(sys.argv[1])
+parts = [n for n in z.namelist() if n.startswith('xl/worksheets/') and n.endswith('.xml')]
+main = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+hts = {}
+for n in parts:
+    rows = list(ET.fromstring(z.read(n)).iter(main + 'row'))
+    if any(r.get('r') == '5' for r in rows):
+        hts = {r.get('r'): r.get('ht') for r in rows if r.get('ht') is not None}
+print(json.dumps({'sheets': wb.sheetnames, 'ht': hts,
+                  'a1': ws['A1'].value, 'c5': ws['C5'].value, 'c6': ws['C6'].value,
+                  'widths': [ws.column_dimensions[c].width for c in ['A', 'C', 'E']]}))
+)"), {out});
+        QCOMPARE(seen.value(QStringLiteral("sheets")).toArray(), (QJsonArray{QStringLiteral("Added"), QStringLiteral("S")}));
+        const QJsonObject ht = seen.value(QStringLiteral("ht")).toObject();
+        QCOMPARE(ht.value(QStringLiteral("1")).toString(), QStringLiteral("-20"));
+        QCOMPARE(ht.value(QStringLiteral("2")).toString(), QStringLiteral("15"));
+        QCOMPARE(ht.value(QStringLiteral("5")).toString(), QStringLiteral("-20"));
+        QCOMPARE(ht.value(QStringLiteral("6")).toString(), QStringLiteral("15"));
+        QCOMPARE(seen.value(QStringLiteral("a1")).toDouble(), 1.0);
+        QCOMPARE(seen.value(QStringLiteral("c5")).toDouble(), 1.0);
+        QCOMPARE(seen.value(QStringLiteral("c6")).toDouble(), 2.0);
+        for (const QJsonValue &w : seen.value(QStringLiteral("widths")).toArray())
+            QCOMPARE(w.toDouble(), 20.0);
     }
 
     // Cells listed right to left (and rows out of order) are read into their

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxgrowth.h"
 
 #include "shell/main/fmain.h"
 #include "core/editor/qxmemo.h"
@@ -191,6 +192,59 @@ private slots:
                                                        "【 x 】\r\nsecond refers <y>\r\n")));
         QCOMPARE(outline(ref.Tree(word)), tree);
         QCOMPARE(ref.ShownText(5), QStringLiteral("【 x 】\nsecond refers <y>\n【 Y 】\nyword <x>"));
+    }
+
+    // A word over several lines: inside one entry it is found as a one-line
+    // word is (the entries that show that entry keep it); one that goes on
+    // into the title of the entry shown next is found where the entries
+    // meet in that order.
+    void filterMultiLineWord_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("inside a referred entry") << "three\nfour" << QStringList{"D", "-A", "-B"};
+        QTest::newRow("into the next title") << QString::fromUtf8("two <B>\n【 B") << QStringList{"D", "-A"};
+        QTest::newRow("over a whole title line") << QString::fromUtf8("two <B>\n【 B 】\nthree")
+                                                 << QStringList{"D", "-A"};
+        QTest::newRow("over two entries in no order shown") << "one\nthree" << QStringList{"D"};
+        QTest::newRow("after the last line") << QString::fromUtf8("alone\n【 ") << QStringList{"D"};
+    }
+    void filterMultiLineWord()
+    {
+        QFETCH(QString, word);
+        QFETCH(QStringList, tree);
+        tpl::Reference ref;
+        ref.SetLines(qxtext::splitLines(QString::fromUtf8("%%%D\r\n"
+                                                          "【 A 】\r\none\r\ntwo <B>\r\n"
+                                                          "【 B 】\r\nthree\r\nfour\r\n"
+                                                          "【 C 】\r\nalone\r\n")));
+        QCOMPARE(outline(ref.Tree(word)), tree);
+    }
+
+    // The filter with a word over several lines takes time in proportion
+    // to the file: on a chain of entries each referring to the next, four
+    // times the file takes about four times as long, and less than ten
+    // (quadratic searching takes sixteen).
+    void filterMultiLineWordLinear()
+    {
+        // The files are made before the clock runs.
+        QHash<int, QStringList> files;
+        for (const int size : {16 * 1024, 64 * 1024}) {
+            QStringList &lines = files[size];
+            lines << QStringLiteral("%%%chain");
+            for (int i = 0; i < size / 32; ++i)
+                lines << QStringLiteral("【 e%1 】").arg(i) << QStringLiteral("see <e%1> here").arg(i + 1);
+            lines << QStringLiteral("needle") << QStringLiteral("hay");
+        }
+        auto work = [&](int size) {
+            tpl::Reference ref;
+            ref.SetLines(files.value(size));
+            const QList<tpl::Node> tree = ref.Tree(QStringLiteral("needle\nhay"));
+            if (tree.first().children.size() != size / 32)
+                qFatal("the chain was not kept whole");
+        };
+        const double ratio = qxtest::growthRatio(work, 16 * 1024, 64 * 1024);
+        QVERIFY2(ratio < 10.0, qPrintable(QStringLiteral("16 KB to 64 KB took %1 times as long").arg(ratio)));
     }
 
     // Long chains of references (each entry refers to the next), open or

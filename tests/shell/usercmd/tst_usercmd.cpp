@@ -264,10 +264,12 @@ private slots:
             << QString::fromUtf8("COMMENT ON TABLE t IS $\xC3\x97$about &NAME$\xC3\x97$") << victim << table
             << QList<int>{0} << -1
             << QString::fromUtf8("COMMENT ON TABLE t IS $\xC3\x97$about x'; drop table victim; --$\xC3\x97$");
+        // A plain literal that takes a backslash becomes an escape literal,
+        // which reads the same whichever setting the statement runs under.
         QTest::newRow("backslash with standard strings") << "SELECT '&NAME'" << "a\\'" << table << QList<int>{0} << 1
-                                                         << "SELECT 'a\\'''";
+                                                         << "SELECT E'a\\\\'''";
         QTest::newRow("backslash without standard strings") << "SELECT '&NAME'" << "a\\'" << table << QList<int>{0}
-                                                            << 0 << "SELECT 'a\\\\'''";
+                                                            << 0 << "SELECT E'a\\\\'''";
         // The kind is a whole key word: what follows it at once cannot join
         // it and turn a constant into code.
         QTest::newRow("kind before a dollar quote") << "SELECT &2$q$ ; DROP TABLE x; $q$" << "t" << table
@@ -298,6 +300,113 @@ private slots:
         const QSet<int> nameSet(names.begin(), names.end());
         const std::optional<bool> setting = scs < 0 ? std::nullopt : std::optional<bool>(scs == 1);
         QCOMPARE(usercmd::SubstituteVariables(sql, caption, subItems, nameSet, setting), expected);
+    }
+
+    // The statement is read once with each variable as a token of its own,
+    // and the result must read as the same tokens with every value inside
+    // its own: a value that would end the quoting it stands in, join the
+    // token before it or take a backslash of the statement as its own is
+    // refused, empty values included. Each row either comes out as given or
+    // is refused (an empty `expected`).
+    void valuesKeepTheirPlace_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("row");   // the caption, then the sub-items ("&3" needs four)
+        QTest::addColumn<int>("scs");           // standard_conforming_strings: 1 on, 0 off
+        QTest::addColumn<QString>("expected");
+        const QString attack = QStringLiteral("x'; DROP TABLE t; RAISE NOTICE '");
+        const QString dollarCommand = QStringLiteral("SELECT $c$ $&OWNERc$; DO $$ BEGIN RAISE NOTICE '&NAME'; END $$; -- $c$");
+        QTest::newRow("empty value ends a dollar constant")
+            << dollarCommand << QStringList{attack, "", "TABLE"} << 1 << QString();
+        QTest::newRow("value inside a dollar constant")
+            << dollarCommand << QStringList{attack, "s", "TABLE"} << 1
+            << "SELECT $c$ $sc$; DO $$ BEGIN RAISE NOTICE '" + attack + "'; END $$; -- $c$";
+        QTest::newRow("empty value makes the closing tag")
+            << "SELECT $q$ $&3q$; DROP TABLE t; -- $q$" << QStringList{"t", "s", "TABLE", "", "last"} << 1 << QString();
+        const QString copy = QStringLiteral("COPY t TO 'C:\\dump\\&NAME.csv'");
+        QTest::newRow("backslash of the statement before a quote")
+            << copy << QStringList{"'; DROP TABLE t; --", "s", "TABLE"} << 1 << QString();
+        QTest::newRow("backslash of the statement before a quote, setting off")
+            << copy << QStringList{"'; DROP TABLE t; --", "s", "TABLE"} << 0 << QString();
+        QTest::newRow("statement switching the setting off")
+            << "SET standard_conforming_strings = off; COPY t TO 'C:\\dump\\&NAME.csv'"
+            << QStringList{"'; DROP TABLE t; --", "s", "TABLE"} << 1 << QString();
+        QTest::newRow("backslash of the statement before a plain value")
+            << copy << QStringList{"orders", "s", "TABLE"} << 1 << "COPY t TO 'C:\\dump\\orders.csv'";
+        QTest::newRow("value straight after a literal")
+            << "SELECT 'a'&3" << QStringList{"t", "s", "TABLE", "val", "last"} << 1 << QString();
+        QTest::newRow("value straight after a literal, attacking")
+            << "INSERT INTO notes VALUES ('a'&3)" << QStringList{"t", "s", "TABLE", "'); DROP TABLE t; --", "last"} << 1
+            << QString();
+        QTest::newRow("empty value straight after a literal")
+            << "SELECT 'a'&3" << QStringList{"t", "s", "TABLE", "", "last"} << 1 << QString();
+        QTest::newRow("value after a literal and a blank")
+            << "SELECT 'a' &3" << QStringList{"t", "s", "TABLE", "val", "last"} << 1 << "SELECT 'a' 'val'";
+        QTest::newRow("name straight after a quoted name")
+            << "SELECT \"a\"&NAME" << QStringList{"b", "s", "TABLE"} << 1 << QString();
+        QTest::newRow("empty value in code") << "SELECT &3, 1" << QStringList{"t", "s", "TABLE", "", "last"} << 1
+                                             << "SELECT '', 1";
+        QTest::newRow("empty value in a literal") << "SELECT 'a&3b'" << QStringList{"t", "s", "TABLE", "", "last"} << 1
+                                                  << "SELECT 'ab'";
+        QTest::newRow("empty name in code") << "DROP TABLE &OWNER.&NAME" << QStringList{"t", "", "TABLE"} << 1
+                                            << "DROP TABLE \"\".\"t\"";
+        QTest::newRow("empty value in a comment")
+            << "SELECT 1 /* &3*/ + 2" << QStringList{"t", "s", "TABLE", "", "last"} << 1 << "SELECT 1 /* */ + 2";
+        QTest::newRow("backslash value in a plain literal, setting on")
+            << "SELECT '&NAME'" << QStringList{"a\\", "s", "TABLE"} << 1 << "SELECT E'a\\\\'";
+    }
+    void valuesKeepTheirPlace()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, row);
+        QFETCH(int, scs);
+        QFETCH(QString, expected);
+        if (expected.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(qxui::Error,
+                                     usercmd::SubstituteVariables(sql, row.first(), row.mid(1), {0}, scs == 1));
+        } else {
+            QCOMPARE(usercmd::SubstituteVariables(sql, row.first(), row.mid(1), {0}, scs == 1), expected);
+        }
+    }
+
+    // A function's argument list goes in as a list of quoted type names,
+    // each name whole (a schema shown before it quoted apart); in a literal
+    // it is text like any other value. A list that cannot be read back into
+    // names is refused (an empty `expected`).
+    void argumentList_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("expected");
+        const QString comment = QStringLiteral("COMMENT ON FUNCTION &OWNER.&NAME(&3) IS 'seen'");
+        QTest::newRow("two types") << comment << "int4,text"
+                                   << "COMMENT ON FUNCTION \"public\".\"f\"(\"int4\",\"text\") IS 'seen'";
+        QTest::newRow("no arguments") << comment << "" << "COMMENT ON FUNCTION \"public\".\"f\"() IS 'seen'";
+        QTest::newRow("array and schema-qualified types")
+            << comment << "_int4,sales.Money Type"
+            << "COMMENT ON FUNCTION \"public\".\"f\"(\"_int4\",\"sales\".\"Money Type\") IS 'seen'";
+        QTest::newRow("a type name that is an attack")
+            << comment << "int4) IS 'x'; DROP TABLE t; --"
+            << "COMMENT ON FUNCTION \"public\".\"f\"(\"int4) IS 'x'; DROP TABLE t; --\") IS 'seen'";
+        QTest::newRow("quote in a type name") << comment << "a\"b"
+                                              << "COMMENT ON FUNCTION \"public\".\"f\"(\"a\"\"b\") IS 'seen'";
+        QTest::newRow("name with two points") << comment << "a.b.c" << QString();
+        QTest::newRow("empty name in the list") << comment << "int4,,text" << QString();
+        QTest::newRow("in a literal") << "SELECT 'args: &3'" << "int4,text" << "SELECT 'args: int4,text'";
+    }
+    void argumentList()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, arguments);
+        QFETCH(QString, expected);
+        const QStringList subItems{"public", "FUNCTION", arguments, "int4"};
+        if (expected.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(qxui::Error, usercmd::SubstituteVariables(sql, "f", subItems, {0}, true, {2}));
+        } else {
+            QCOMPARE(usercmd::SubstituteVariables(sql, "f", subItems, {0}, true, {2}), expected);
+        }
+        // The list's columns say where the argument list stands.
+        QCOMPARE(usercmd::TypeListSubItems({"オブジェクト名", "スキーマ", "タイプ", "引数", "戻り値"}), QSet<int>{2});
     }
 
     // A text that cannot be placed inside the statement's quoting safely

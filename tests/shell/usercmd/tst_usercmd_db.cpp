@@ -46,10 +46,11 @@ class TestUserCommandDb : public QObject
         QVERIFY2(entry, qPrintable(name));
         entry->trigger();
     }
-    void showTables()
+    void showTables() { showKind(QStringLiteral("TABLE")); }
+    void showKind(const QString &kind)
     {
         TqxTreeNode *node = form->lstTree->Node(0);
-        for (const QString &t : {QStringLiteral("public"), QStringLiteral("TABLE")}) {
+        for (const QString &t : {QStringLiteral("public"), kind}) {
             TqxTreeNode *next = nullptr;
             for (int i = 0; node && i < node->Count(); ++i)
                 if (node->Child(i)->Text() == t)
@@ -170,42 +171,78 @@ private slots:
 
     // The ways a name once changed a command's statement: a value inside a
     // DO body, a "*" before a variable in a block comment, a "--" comment
-    // ended by a lone CR, a dollar tag with a non-ASCII character. Each row
-    // either runs as written (the name inside its quoting) or is refused;
-    // every table stays in place.
+    // ended by a lone CR, a dollar tag with a non-ASCII character, an empty
+    // value that closes a dollar constant early, a backslash of the
+    // statement before the value under a setting the statement switches off,
+    // a value straight after a literal. Each row either runs as written (the
+    // name inside its quoting) or is refused; every table stays in place.
+    // A row of the table list is a table named `name`; one of the function
+    // list a function named `name` made by `setup` ("%1" its quoted name),
+    // and "&A" and "&R" stand for its argument and result columns.
     void injectionForms_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("setup");   // empty: a table of the table list
         QTest::addColumn<QString>("noted");   // what notes holds afterwards; empty: the row is refused
         const QString times = QString::fromUtf8("\xC3\x97");
         QTest::newRow("literal in a DO body")
             << "DO $$ BEGIN INSERT INTO public.notes VALUES ('&NAME'); END $$"
-            << "n'); DROP TABLE x; INSERT INTO public.notes VALUES ('" << "n'); DROP TABLE x; INSERT INTO public.notes VALUES ('";
+            << "n'); DROP TABLE x; INSERT INTO public.notes VALUES ('" << QString()
+            << "n'); DROP TABLE x; INSERT INTO public.notes VALUES ('";
         QTest::newRow("star before a variable in a comment")
-            << "/* *&NAME */ INSERT INTO public.notes VALUES ('seen')" << "/; DROP TABLE x; SELECT 1 --" << "seen";
+            << "/* *&NAME */ INSERT INTO public.notes VALUES ('seen')" << "/; DROP TABLE x; SELECT 1 --" << QString()
+            << "seen";
         QTest::newRow("comment ended by a lone CR")
-            << "INSERT INTO public.notes --note\rVALUES ('for &NAME')" << "x'); drop table victim; --"
+            << "INSERT INTO public.notes --note\rVALUES ('for &NAME')" << "x'); drop table victim; --" << QString()
             << "for x'); drop table victim; --";
         QTest::newRow("non-ASCII dollar tag")
             << "INSERT INTO public.notes VALUES ($" + times + "$about &NAME$" + times + "$)"
-            << "q'); DROP TABLE x; --" << "about q'); DROP TABLE x; --";
+            << "q'); DROP TABLE x; --" << QString() << "about q'); DROP TABLE x; --";
         QTest::newRow("non-ASCII dollar tag closed by the name")
             << "INSERT INTO public.notes VALUES ($" + times + "$about &NAME$" + times + "$)"
-            << "q$" + times + "$); DROP TABLE x; --" << QString();
+            << "q$" + times + "$); DROP TABLE x; --" << QString() << QString();
+        const QString dollar = QStringLiteral(
+            "INSERT INTO public.notes SELECT $c$ $&Ac$; DO $$ BEGIN INSERT INTO public.notes VALUES ('&NAME'); END $$; -- $c$");
+        const QString attack = QStringLiteral("x'); DROP TABLE x; INSERT INTO public.notes VALUES ('");
+        QTest::newRow("empty value closing a dollar constant")
+            << dollar << attack << "CREATE FUNCTION public.%1() RETURNS int LANGUAGE sql AS 'SELECT 1'" << QString();
+        QTest::newRow("value inside a dollar constant")
+            << dollar << attack << "CREATE FUNCTION public.%1(int4) RETURNS int LANGUAGE sql AS 'SELECT 1'"
+            << " $int4c$; DO $$ BEGIN INSERT INTO public.notes VALUES ('" + attack + "'); END $$; -- ";
+        QTest::newRow("backslash before the value, setting switched off")
+            << "SET standard_conforming_strings = off; INSERT INTO public.notes VALUES ('C:\\dump\\&NAME.csv'); "
+               "RESET standard_conforming_strings"
+            << "'); DROP TABLE x; --" << QString() << QString();
+        QTest::newRow("value straight after a literal")
+            << "INSERT INTO public.notes VALUES ('a'&R)" << "f9"
+            << "CREATE TYPE public.\"'); DROP TABLE x; --\" AS (a int);"
+               "CREATE FUNCTION public.%1() RETURNS public.\"'); DROP TABLE x; --\" LANGUAGE sql AS 'SELECT 1'"
+            << QString();
     }
     void injectionForms()
     {
         QFETCH(QString, sql);
         QFETCH(QString, name);
+        QFETCH(QString, setup);
         QFETCH(QString, noted);
-        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.victim(a int); CREATE TABLE public.notes(s text);"
-                                          "CREATE TABLE public.%1(a int)")
-                               .arg(QuoteCatalogIdent(name, true)));
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.victim(a int); CREATE TABLE public.notes(s text);"));
+        if (setup.isEmpty())
+            qxtest::execOn(db, QStringLiteral("CREATE TABLE public.%1(a int)").arg(QuoteCatalogIdent(name, true)));
+        else
+            qxtest::execOn(db, setup.arg(QuoteCatalogIdent(name, true)));
         const QString tables = QStringLiteral("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class "
                                               "WHERE relnamespace = 'public'::regnamespace AND relkind = 'r'");
         const QString before = scalar(tables);
-        showTables();
+        showKind(setup.isEmpty() ? QStringLiteral("TABLE") : QStringLiteral("FUNCTION"));
+        for (int c = 1; c < form->lstObject->ColumnCount(); ++c) {
+            if (form->lstObject->Column(c).Caption == QStringLiteral("引数"))
+                sql.replace(QStringLiteral("&A"), QStringLiteral("&%1").arg(c));
+            if (form->lstObject->Column(c).Caption == QStringLiteral("戻り値"))
+                sql.replace(QStringLiteral("&R"), QStringLiteral("&%1").arg(c));
+        }
+        QVERIFY2(!sql.contains(QStringLiteral("&A")) && !sql.contains(QStringLiteral("&R")),
+                 "the function list shows no argument or result column");
         addCommand(QStringLiteral("NOTE"), sql, false);
         selectRows({name});
         run(QStringLiteral("NOTE"));
@@ -243,6 +280,40 @@ private slots:
         QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'Mixed Case_bak'")),
                  QStringLiteral("1"));
+    }
+
+    // A function's argument list names one overload: the command runs on
+    // the overload of the selected row, and only on it.
+    void commandOnOneOverload()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE FUNCTION public.f(a int4, b text) RETURNS int LANGUAGE sql AS 'SELECT 1';"
+            "CREATE FUNCTION public.f(b text) RETURNS int LANGUAGE sql AS 'SELECT 2';"));
+        showKind(QStringLiteral("FUNCTION"));
+        int args = -1;
+        for (int c = 1; c < form->lstObject->ColumnCount(); ++c)
+            if (form->lstObject->Column(c).Caption == QStringLiteral("引数"))
+                args = c;
+        QVERIFY2(args > 2, "the function list shows no argument column");
+        addCommand(QStringLiteral("SEEN"), QStringLiteral("COMMENT ON FUNCTION &OWNER.&NAME(&%1) IS 'seen'").arg(args),
+                   false);
+        int row = -1;
+        for (int i = 0; i < form->lstObject->ItemCount(); ++i) {
+            TqxListItem *item = form->lstObject->Item(i);
+            const bool pick = item->Caption() == QStringLiteral("f")
+                && item->SubItems().value(args - 1) == QStringLiteral("int4,text");
+            item->setSelected(pick);
+            if (pick)
+                row = i;
+        }
+        QVERIFY2(row >= 0, "no row of f(int4,text)");
+        run(QStringLiteral("SEEN"));
+        QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
+        QCOMPARE(scalar(QStringLiteral("SELECT obj_description('public.f(int4,text)'::regprocedure, 'pg_proc')")),
+                 QStringLiteral("seen"));
+        QCOMPARE(scalar(QStringLiteral(
+                     "SELECT coalesce(obj_description('public.f(text)'::regprocedure, 'pg_proc'), 'none')")),
+                 QStringLiteral("none"));
     }
 
     // A command without variables runs once, selection or not; one with

@@ -1,0 +1,1 @@
+Ucreate index i on t (a) where b > 0

@@ -1,0 +1,1 @@
+£BEGIN IF a THEN b; END IF; END;

@@ -1,0 +1,1 @@
+select sum(a) filter (where b > 0) over (partition by c order by d), percentile_cont(0.5) within group (order by e) from t

@@ -1,0 +1,1 @@
+SET standard_conforming_strings = off; SELECT 'a\', U&'\0041', B'01', X'ff', $1::int;

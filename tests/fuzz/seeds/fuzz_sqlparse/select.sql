@@ -1,0 +1,1 @@
+SELECT x.a, count(*) c FROM t x LEFT OUTER JOIN u y ON y.k = x.k WHERE x.a IN (SELECT b FROM v) GROUP BY x.a HAVING count(*) > 1 ORDER BY 1

@@ -1,0 +1,3 @@
+select '/*' || /* x */ 'y' -- z
+"a;b" /* one
+two */ ;

@@ -1,3 +1,4 @@
+#include "qxgridinput.h"
 #include "qxtestpeer.h"
 #include "qxschemadump.h"
 
@@ -82,25 +83,6 @@ class TestTableWindow : public QObject
         w->actCompile->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return TfrmDDLExec::Current() ? nullptr : w;
-    }
-    // Clicks a cell of a grid, scrolled into view first, and types `text`
-    // into it (the first key opens the cell's editor), then Return.
-    static void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text)
-    {
-        const QModelIndex at = g->model()->index(row - g->FixedRows(), col - g->FixedCols());
-        g->scrollTo(at);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
-        QString rest = text;
-        if (!g->EditorMode()) {
-            QTest::keyClicks(g, text.left(1));
-            rest = text.mid(1);
-        } else {
-            QTest::keyClick(g->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
-        }
-        QVERIFY(g->EditorMode());
-        QTest::keyClicks(g->InplaceEditor(), rest);
-        QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
-        QCOMPARE(g->Cells(col, row), text);
     }
     // Answers every real message box the window opens with `key` while it
     // lives, keeping the texts the boxes showed.
@@ -620,8 +602,8 @@ private slots:
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(nameRow).center());
         QTest::mouseClick(w->btnColInsert, Qt::LeftButton);
         QCOMPARE(g->Cells(1, 3), QStringLiteral("name"));
-        typeIntoCell(g, 1, 2, QStringLiteral("note"));
-        typeIntoCell(g, 2, 2, QStringLiteral("text"));
+        qxtest::typeIntoCell(g, 1, 2, QStringLiteral("note"));
+        qxtest::typeIntoCell(g, 2, 2, QStringLiteral("text"));
 
         QStringList boxes;
         QTimer *answering = answerBoxes(w, Qt::Key_Y, &boxes);

@@ -316,8 +316,11 @@ void queueLostGrantors(ReadGroup &group, TableDef &def)
     collectGrantors(def.acl, def.owner, def.schema, roles, schemas);
     for (const TableColumn &c : def.columns)
         collectGrantors(c.acl, def.owner, def.schema, roles, schemas);
-    for (const DependentView &v : def.views)
+    for (const DependentView &v : def.views) {
         collectGrantors(v.acl, v.owner, v.schema, roles, schemas);
+        for (const auto &column : v.columnAcl)
+            collectGrantors(column.second, v.owner, v.schema, roles, schemas);
+    }
     if (roles.isEmpty())
         return;
     QVector<ObjectRef> pairs;
@@ -371,8 +374,11 @@ void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, 
         for (q.first(); !q.eof(); q.next()) {
             const QString kind = q.fields(2).asString();
             const QString described = qualified(q.fields(0).asString(), q.fields(1).asString());
+            // a materialized view, or a table with a rule that reads the
+            // table or a view over it: nothing here makes those again
             if (kind != QLatin1String("v")) {
-                def.blockers << QStringLiteral("MATERIALIZED VIEW ") + described;
+                def.blockers << (kind == QLatin1String("m") ? QStringLiteral("MATERIALIZED VIEW ") : QStringLiteral("TABLE "))
+                                    + described;
                 continue;
             }
             DependentView v;
@@ -393,6 +399,60 @@ void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, 
         for (int i = 0; i < def.views.size(); ++i)
             if (!def.views.at(i).aclDefault)
                 queueExplodedAcl(next, QStringLiteral("x.relacl"), QStringLiteral("pg_class x"), viewOids.at(i), &def.views[i].acl);
+        if (viewOids.isEmpty())
+            return;
+        const QString oidList = oidArrayLiteral(viewOids);
+        // the views' column privileges, column by column
+        pg::GroupQuery &ca = next.add(QStringLiteral(
+            "SELECT x.attrelid, x.attname, CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+            "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+            "FROM pg_attribute x, aclexplode(x.attacl) WITH ORDINALITY a "
+            "WHERE x.attrelid = ANY (CAST(:OIDS AS oid[])) AND x.attnum > 0 AND NOT x.attisdropped "
+            "ORDER BY x.attrelid, x.attnum, a.ordinality"));
+        ca.paramByName(QStringLiteral("OIDS")).setAsString(oidList);
+        next.then([&ca, &def, viewOids] {
+            for (ca.first(); !ca.eof(); ca.next()) {
+                const int i = int(viewOids.indexOf(ca.fields(0).asOid()));
+                if (i < 0)
+                    continue;
+                auto &columns = def.views[i].columnAcl;
+                const QString column = ca.fields(1).asString();
+                if (columns.isEmpty() || columns.constLast().first != column)
+                    columns.push_back({column, QStringList()});
+                columns.last().second << ca.fields(2).asString() + QLatin1Char('|') + ca.fields(3).asString() + QLatin1Char('|')
+                                             + ca.fields(4).asString() + QLatin1Char('|')
+                                             + (ca.fields(5).asBoolean() ? QStringLiteral("g") : QString());
+            }
+        });
+        // what else hangs on the views and would go with DROP VIEW, or stop
+        // it: a function taking a view's row, a rule or policy elsewhere
+        // reading a view... Their own rules, triggers and defaults, and the
+        // views over them, are made again with them.
+        pg::GroupQuery &vb = next.add(QStringLiteral(
+            "SELECT DISTINCT pg_describe_object(d.classid, d.objid, d.objsubid) FROM pg_depend d "
+            "WHERE ((d.refclassid = 'pg_class'::regclass AND d.refobjid = ANY (CAST(:OIDS AS oid[]))) "
+            "    OR (d.refclassid = 'pg_type'::regclass AND d.refobjid IN ("
+            "        SELECT reltype FROM pg_class WHERE oid = ANY (CAST(:OIDS AS oid[]))))) "
+            "AND d.deptype IN ('n', 'a') "
+            "AND NOT (d.classid = 'pg_rewrite'::regclass AND d.objid IN ("
+            "    SELECT r.oid FROM pg_rewrite r WHERE r.ev_class = ANY (CAST(:OIDS AS oid[])))) "
+            "AND NOT (d.classid = 'pg_trigger'::regclass AND d.objid IN ("
+            "    SELECT t.oid FROM pg_trigger t WHERE t.tgrelid = ANY (CAST(:OIDS AS oid[])))) "
+            "AND NOT (d.classid = 'pg_attrdef'::regclass AND d.objid IN ("
+            "    SELECT ad.oid FROM pg_attrdef ad WHERE ad.adrelid = ANY (CAST(:OIDS AS oid[])))) "
+            "AND NOT (d.classid = 'pg_type'::regclass AND d.objid IN ("
+            "    SELECT t.oid FROM pg_type t WHERE t.typrelid = ANY (CAST(:OIDS AS oid[])) "
+            "    UNION SELECT t.typarray FROM pg_type t WHERE t.typrelid = ANY (CAST(:OIDS AS oid[])))) "
+            "AND NOT (d.classid = 'pg_rewrite'::regclass AND d.objid IN ("
+            "    SELECT r.oid FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
+            "    WHERE c.relkind = 'm' AND r.rulename = '_RETURN')) "
+            "ORDER BY 1"));
+        vb.paramByName(QStringLiteral("OIDS")).setAsString(oidList);
+        next.then([&vb, &def] {
+            for (vb.first(); !vb.eof(); vb.next())
+                if (!def.blockers.contains(vb.fields(0).asString()))
+                    def.blockers << vb.fields(0).asString();
+        });
         // the views' column comments, column defaults, triggers and their
         // comments, as statements (names and texts quoted by the server)
         for (int i = 0; i < def.views.size(); ++i) {
@@ -421,12 +481,25 @@ void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, 
                 "|| CAST(t.tgrelid AS regclass)::text || ' IS ' || quote_literal(d.description) "
                 "FROM pg_trigger t JOIN pg_description d ON d.objoid = t.oid AND d.classoid = 'pg_trigger'::regclass "
                 "WHERE t.tgrelid = :OID AND NOT t.tgisinternal "
+                "UNION ALL "
+                "SELECT 4, r.rulename, 0, pg_get_ruledef(r.oid) "
+                "FROM pg_rewrite r WHERE r.ev_class = :OID AND r.rulename <> '_RETURN' "
+                "UNION ALL "
+                "SELECT 4, r.rulename, 1, 'COMMENT ON RULE ' || quote_ident(r.rulename) || ' ON ' "
+                "|| CAST(r.ev_class AS regclass)::text || ' IS ' || quote_literal(d.description) "
+                "FROM pg_rewrite r JOIN pg_description d ON d.objoid = r.oid AND d.classoid = 'pg_rewrite'::regclass "
+                "WHERE r.ev_class = :OID AND r.rulename <> '_RETURN' "
                 "ORDER BY 1, 2, 3"));
             e.paramByName(QStringLiteral("OID")).setAsOid(viewOids.at(i));
             QStringList *extras = &def.views[i].extras;
             next.then([&e, extras] {
-                for (e.first(); !e.eof(); e.next())
-                    *extras << e.fields(3).asString();
+                for (e.first(); !e.eof(); e.next()) {
+                    // a rule's text ends with its own ";"
+                    QString stmt = e.fields(3).asString().trimmed();
+                    if (stmt.endsWith(QLatin1Char(';')))
+                        stmt.chop(1);
+                    *extras << stmt;
+                }
             });
         }
     });
@@ -754,6 +827,17 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
             def->columns[c].acl << aclItem(colAcl, 2);
     });
 
+    // the columns' options (n_distinct), where a column has any
+    pg::GroupQuery &colOpt = add(QStringLiteral(
+        "SELECT a.attrelid, a.attnum, array_to_string(a.attoptions, chr(1)) FROM pg_attribute a "
+        "WHERE a.attrelid = ANY (%1) AND a.attnum > 0 AND NOT a.attisdropped AND a.attoptions IS NOT NULL "
+        "ORDER BY a.attrelid, a.attnum").arg(asked));
+    forEachTable(colOpt, [&](TableDef *def) {
+        const int c = def->columnByAttnum(colOpt.fields(1).asInteger());
+        if (c >= 0)
+            def->columns[c].options = colOpt.fields(2).asString().split(QChar(1));
+    });
+
     // constraints of the table itself (inherited ones come with the parent;
     // a constraint trigger is a trigger, read with the triggers)
     pg::GroupQuery &cons = add(QStringLiteral(
@@ -804,11 +888,11 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     // kind in the order of its names. A partition's trigger made by its
     // parent's trigger belongs to the parent.
     pg::GroupQuery &trg = add(QStringLiteral(
-        "SELECT t.tgrelid, 'g'::text, t.tgname, pg_get_triggerdef(t.oid), (t.tgenabled <> 'D')::text, "
+        "SELECT t.tgrelid, 'g'::text, t.tgname, pg_get_triggerdef(t.oid), t.tgenabled::text, "
         "COALESCE(obj_description(t.oid, 'pg_trigger'), '') FROM pg_trigger t "
         "WHERE t.tgrelid = ANY (%2) AND NOT t.tgisinternal %1"
         "UNION ALL "
-        "SELECT r.ev_class, 'r', r.rulename, pg_get_ruledef(r.oid), (r.ev_enabled = 'D')::text, NULL FROM pg_rewrite r "
+        "SELECT r.ev_class, 'r', r.rulename, pg_get_ruledef(r.oid), r.ev_enabled::text, NULL FROM pg_rewrite r "
         "WHERE r.ev_class = ANY (%2) AND r.rulename <> '_RETURN' "
         "UNION ALL "
         "SELECT p.polrelid, 'p', p.polname, 'CREATE POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
@@ -827,16 +911,26 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
                  .arg(conn.serverVersion() >= 130000 ? QStringLiteral("AND t.tgparentid = 0 ") : QString(), asked));
     forEachTable(trg, [&q = trg](TableDef *def) {
         const QString tag = q.fields(1).asString();
+        const QString firing = q.fields(4).asString();
         if (tag == QLatin1String("g")) {
-            def->triggers.push_back({q.fields(2).asString(), q.fields(3).asString(),
-                                     q.fields(4).asString() == QLatin1String("true"), q.fields(5).asString()});
+            TableTrigger t;
+            t.name = q.fields(2).asString();
+            t.definition = q.fields(3).asString();
+            t.firing = firing.isEmpty() ? QLatin1Char('O') : firing.front();
+            t.enabled = t.firing != QLatin1Char('D');
+            t.comment = q.fields(5).asString();
+            def->triggers.push_back(t);
         } else if (tag == QLatin1String("r")) {
             QString r = q.fields(3).asString().trimmed();
             if (r.endsWith(QLatin1Char(';')))
                 r.chop(1);
             def->rules << r;
-            if (q.fields(4).asString() == QLatin1String("true"))
+            if (firing == QLatin1String("D"))
                 def->disabledRules << q.fields(2).asString();
+            else if (firing == QLatin1String("R"))
+                def->replicaRules << q.fields(2).asString();
+            else if (firing == QLatin1String("A"))
+                def->alwaysRules << q.fields(2).asString();
         } else {
             def->policies << q.fields(3).asString();
             if (!q.fields(5).isNull())
@@ -955,6 +1049,8 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
     d.rowSecurity = d.forceRowSecurity = false;
     d.rules.clear();
     d.disabledRules.clear();
+    d.replicaRules.clear();
+    d.alwaysRules.clear();
     d.triggers.clear();
     if (d.replicaIdentity == QLatin1Char('i'))
         d.replicaIdentity = QLatin1Char('d');
@@ -1061,6 +1157,12 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             addStatement(s, column + QStringLiteral(" SET STORAGE ") + c.storage);
         if (!c.compression.isEmpty())
             addStatement(s, column + QStringLiteral(" SET COMPRESSION ") + c.compression);
+        if (!c.options.isEmpty()) {
+            QStringList set;
+            for (const QString &opt : c.options)
+                set << opt.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + QuoteLiteral(opt.section(QLatin1Char('='), 1));
+            addStatement(s, column + QStringLiteral(" SET (") + set.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        }
     }
     // the owner before the sequences are tied to the table: a sequence can
     // only belong to a table of its own owner
@@ -1101,6 +1203,10 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             addStatement(s, t.definition);
             if (!t.enabled)
                 addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE TRIGGER ") + qi(t.name));
+            else if (t.firing == QLatin1Char('R'))
+                addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE REPLICA TRIGGER ") + qi(t.name));
+            else if (t.firing == QLatin1Char('A'))
+                addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE ALWAYS TRIGGER ") + qi(t.name));
             if (!t.comment.isEmpty())
                 addStatement(s, QStringLiteral("COMMENT ON TRIGGER ") + qi(t.name) + QStringLiteral(" ON ") + table
                                     + QStringLiteral(" IS ") + QuoteLiteral(t.comment));
@@ -1109,6 +1215,10 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             addStatement(s, r);
         for (const QString &r : def.disabledRules)
             addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE RULE ") + qi(r));
+        for (const QString &r : def.replicaRules)
+            addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE REPLICA RULE ") + qi(r));
+        for (const QString &r : def.alwaysRules)
+            addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE ALWAYS RULE ") + qi(r));
     }
     if (o.replicaIdentity) {
         // an index named here must be there: behind a constraint, or written above
@@ -1179,6 +1289,66 @@ bool needsRecreate(const TableDef &before, const TableDef &after)
         lastAttnum = c.attnum;
     }
     return false;
+}
+
+TableDef rebaseTableEdit(const TableDef &shown, const TableDef &edited, const TableDef &live, QStringList *differences)
+{
+    QStringList diff;
+    if (!live.found || live.oid != shown.oid) {
+        diff << QStringLiteral("TABLE ") + qualified(shown.schema, shown.name);
+    } else {
+        // the column grid: every column in its place, as shown
+        for (int i = 0; i < qMax(shown.columns.size(), live.columns.size()); ++i) {
+            const TableColumn *a = i < shown.columns.size() ? &shown.columns.at(i) : nullptr;
+            const TableColumn *b = i < live.columns.size() ? &live.columns.at(i) : nullptr;
+            const bool same = a && b && a->attnum == b->attnum && a->name == b->name && a->typeText == b->typeText
+                           && a->notNull == b->notNull && a->defaultExpr == b->defaultExpr && a->generated == b->generated
+                           && a->identity == b->identity && a->comment == b->comment;
+            if (!same)
+                diff << QStringLiteral("COLUMN ") + qi(a ? a->name : b->name);
+        }
+        if (shown.keyColumns() != live.keyColumns())
+            diff << QStringLiteral("PRIMARY KEY");
+        if (shown.comment != live.comment)
+            diff << QStringLiteral("COMMENT");
+        const StorageDef &x = shown.storage, &y = live.storage;
+        if (x.persistence != y.persistence || x.tablespace != y.tablespace || x.parents != y.parents
+            || x.options != y.options || x.toastOptions != y.toastOptions)
+            diff << QStringLiteral("STORAGE");
+    }
+    if (differences)
+        *differences = diff;
+
+    TableDef after = live;
+    after.comment = edited.comment;
+    after.storage = edited.storage;
+    after.columns.clear();
+    for (const TableColumn &e : edited.columns) {
+        const int li = live.columnByAttnum(e.attnum);
+        if (li < 0) {
+            after.columns << e;   // a column the edit adds
+            continue;
+        }
+        TableColumn c = live.columns.at(li);
+        c.name = e.name;
+        c.typeName = e.typeName;
+        c.length = e.length;
+        c.typeText = e.typeText;
+        c.notNull = e.notNull;
+        c.defaultExpr = e.defaultExpr;
+        c.comment = e.comment;
+        after.columns << c;
+    }
+    // the key as edited; the server's own when the edit kept it
+    after.constraints.clear();
+    const QStringList key = edited.keyColumns();
+    if (!key.isEmpty())
+        after.constraints << (key == live.keyColumns() && live.primaryKey() ? *live.primaryKey()
+                                                                           : primaryKeyFor(live, key, after.name));
+    for (const TableConstraint &k : live.constraints)
+        if (k.type != QLatin1Char('p'))
+            after.constraints << k;
+    return after;
 }
 
 QStringList alterSQL(const TableDef &before, const TableDef &after)
@@ -1325,8 +1495,11 @@ QStringList recreateDependents(const TableDef &before)
     lost(before.acl, tableText(before));
     for (const TableColumn &c : before.columns)
         lost(c.acl, tableText(before) + QStringLiteral(" (") + qi(c.name) + QLatin1Char(')'));
-    for (const DependentView &v : before.views)
+    for (const DependentView &v : before.views) {
         lost(v.acl, qualified(v.schema, v.name));
+        for (const auto &column : v.columnAcl)
+            lost(column.second, qualified(v.schema, v.name) + QStringLiteral(" (") + qi(column.first) + QLatin1Char(')'));
+    }
     out << foreign;
     return out;
 }
@@ -1387,7 +1560,20 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     co.triggers = false;
     co.policies = false;
     co.replicaIdentity = false;
+    // Foreign keys and constraints not validated are added once the rows
+    // are back, as a dump adds them: a key checked only at the end of the
+    // transaction would leave the copy's checks pending, and no index could
+    // be made on the table then; a constraint that was never checked
+    // against the old rows must not be checked against them now.
     TableDef created = after;
+    QVector<TableConstraint> addedLater;
+    created.constraints.clear();
+    for (const TableConstraint &k : after.constraints) {
+        if (k.type == QLatin1Char('f') || !k.validated)
+            addedLater << k;
+        else
+            created.constraints << k;
+    }
     if (fromSource) {
         s << o.sourceText;
         // the text's last statement may lack its ";" line
@@ -1436,6 +1622,16 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
             }
         }
     }
+    if (!fromSource) {
+        for (const TableConstraint &k : std::as_const(addedLater)) {
+            addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + newTable,
+                                        QStringLiteral("    ADD CONSTRAINT ") + qi(k.name) + QLatin1Char(' ') + k.definition});
+            if (!k.comment.isEmpty())
+                addLiteralStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name) + QStringLiteral(" ON ") + newTable
+                                           + QStringLiteral(" IS "),
+                                    k.comment);
+        }
+    }
     // what hung on the table, its owner first
     TableScriptOptions rest;
     rest.ownedSequences = false;
@@ -1443,6 +1639,9 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     tail.indexes = before.indexes;
     tail.triggers = before.triggers;
     tail.rules = before.rules;
+    tail.disabledRules = before.disabledRules;
+    tail.replicaRules = before.replicaRules;
+    tail.alwaysRules = before.alwaysRules;
     tail.policies = before.policies;
     tail.policyComments = before.policyComments;
     tail.rowSecurity = before.rowSecurity;
@@ -1484,6 +1683,8 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
             addStatement(s, QStringLiteral("REVOKE ALL ON TABLE ") + name + QStringLiteral(" FROM ") + qi(v.owner));
             s << grantStatementsFor(v.acl, QStringLiteral("TABLE ") + name, v.owner, QString(), before.lostGrantors);
         }
+        for (const auto &column : v.columnAcl)
+            s << grantStatementsFor(column.second, QStringLiteral("TABLE ") + name, v.owner, qi(column.first), before.lostGrantors);
         for (const QString &stmt : v.extras)
             addStatement(s, stmt);
     }

@@ -17,6 +17,7 @@
 #include "ddl/objectref.h"
 #include "ddl/storage.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -49,6 +50,7 @@ struct TableColumn {
     int statistics = -1;      // SET STATISTICS; -1: the default
     QString storage;          // SET STORAGE keyword where it differs from the type's ("MAIN")
     QString compression;      // SET COMPRESSION method ("lz4"); empty: the default
+    QStringList options;      // attribute options as stored ("n_distinct=100")
 };
 
 struct TableConstraint {
@@ -78,6 +80,9 @@ struct TableTrigger {
     QString name;
     QString definition;       // pg_get_triggerdef
     bool enabled = true;
+    // when it fires: 'O' enabled (the default), 'D' disabled, 'R' only in
+    // replica sessions, 'A' always
+    QChar firing = QLatin1Char('O');
     QString comment;
 };
 
@@ -91,9 +96,12 @@ struct DependentView {
     QString comment;
     bool aclDefault = true;
     QStringList acl;
+    // column privileges: the column's name and its items (as in `acl`)
+    QVector<QPair<QString, QStringList>> columnAcl;
     // what else the view carries, as statements made by the server's own
     // quoting: column comments, column defaults, its triggers (INSTEAD OF)
-    // and their comments
+    // and their comments, its rules (a protective DO INSTEAD NOTHING among
+    // them) and their comments
     QStringList extras;
 };
 struct IncomingForeignKey {
@@ -130,6 +138,8 @@ struct TableDef {
     QVector<TableTrigger> triggers;         // not the server's own
     QStringList rules;                      // CREATE RULE texts (not a view's select rule)
     QStringList disabledRules;              // names of the rules that are disabled
+    QStringList replicaRules;               // names of the rules that fire only in replica sessions
+    QStringList alwaysRules;                // names of the rules that fire always
     QStringList policies;                   // CREATE POLICY texts
     QStringList policyComments;             // COMMENT ON POLICY statements
     StorageDef storage;
@@ -205,6 +215,20 @@ QStringList dropSQL(const TableDef &def, bool cascade = false);
 // True when ALTER TABLE cannot reach `after`: an existing column moved or a
 // new column placed before an existing one, or the persistence changed.
 bool needsRecreate(const TableDef &before, const TableDef &after);
+
+// A window's edit applied to the table as the server holds it now, for a
+// re-creation, which works from the server's state and never from what a
+// window loaded earlier. `edited` is the window's edit of `shown` (the
+// definition it loaded and shows); the result is `live` with the columns
+// (order, names, types, NOT NULL, defaults, comments), the primary key, the
+// comment and the storage as edited, and everything else (the other
+// constraints, indexes, triggers, rules, policies, grants, owner, and each
+// column's grants, statistics, storage and collation) as `live` has it.
+// What the window shows that the server no longer holds as shown is named
+// in `differences` ("COLUMN "a"", "PRIMARY KEY", "COMMENT", "STORAGE",
+// "TABLE" for a table gone or made anew); the edit was made on a picture
+// that is out of date then, and must not be applied.
+TableDef rebaseTableEdit(const TableDef &shown, const TableDef &edited, const TableDef &live, QStringList *differences);
 
 struct RecreateOptions {
     bool keepData = true;       // copy the rows aside and back

@@ -267,6 +267,19 @@ ViewDependents loadViewDependents(pg::Connection &conn, const QString &schema, c
         d.grants.push_back({g.fields(0).asString(), g.fields(1).asString(), g.fields(2).asString(),
                             g.fields(3).asBoolean() ? QStringLiteral("g") : QString()});
 
+    pg::Query cg(&conn);
+    cg.setSQL(QStringLiteral(
+        "SELECT x.attname, CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
+        "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
+        "FROM pg_attribute x, aclexplode(x.attacl) WITH ORDINALITY a "
+        "WHERE x.attrelid = CAST(:OID AS oid) AND x.attnum > 0 AND NOT x.attisdropped "
+        "ORDER BY x.attnum, a.ordinality"));
+    cg.paramByName(QStringLiteral("OID")).setAsOid(oid);
+    cg.open();
+    for (cg.first(); !cg.eof(); cg.next())
+        d.columnGrants.push_back({cg.fields(0).asString(), cg.fields(1).asString(), cg.fields(2).asString(),
+                                  cg.fields(3).asString(), cg.fields(4).asBoolean() ? QStringLiteral("g") : QString()});
+
     pg::Query v(&conn);
     v.setSQL(QStringLiteral(
         "SELECT DISTINCT CASE r.relkind WHEN 'm' THEN 'MATERIALIZED VIEW ' ELSE 'VIEW ' END "
@@ -318,6 +331,13 @@ QStringList viewDependentsSQL(const ViewDependents &deps, const QString &schema,
               << QStringLiteral(";");
         }
     }
+    for (const QStringList &g : deps.columnGrants) {
+        const QString grantee = g.value(1) == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteCatalogIdent(g.value(1));
+        s << QStringLiteral("GRANT ") + g.value(3) + QStringLiteral(" (") + QuoteCatalogIdent(g.value(0))
+                 + QStringLiteral(") ON TABLE ") + target + QStringLiteral(" TO ") + grantee
+                 + (g.value(4).isEmpty() ? QString() : QStringLiteral(" WITH GRANT OPTION"))
+          << QStringLiteral(";");
+    }
     return s;
 }
 
@@ -332,6 +352,34 @@ QStringList viewDependentsList(const ViewDependents &deps)
             grantees << g.value(0);
     if (!deps.aclDefault && !grantees.isEmpty())
         out << QStringLiteral("GRANT ") + grantees.join(QStringLiteral(", "));
+    QStringList columnGrantees;
+    for (const QStringList &g : deps.columnGrants)
+        if (!columnGrantees.contains(g.value(1)))
+            columnGrantees << g.value(1);
+    if (!columnGrantees.isEmpty())
+        out << QStringLiteral("GRANT (COLUMN) ") + columnGrantees.join(QStringLiteral(", "));
+    return out;
+}
+
+QStringList viewDifferences(const ViewDef &shown, const ViewDef &live)
+{
+    QStringList out;
+    if (!live.found || live.materialized != shown.materialized || live.definition != shown.definition
+        || live.options != shown.options || live.populated != shown.populated) {
+        out << QStringLiteral("VIEW");
+        if (!live.found)
+            return out;
+    }
+    if (live.comment != shown.comment)
+        out << QStringLiteral("COMMENT");
+    for (int i = 0; i < qMax(shown.columns.size(), live.columns.size()); ++i) {
+        const ViewColumn *a = i < shown.columns.size() ? &shown.columns.at(i) : nullptr;
+        const ViewColumn *b = i < live.columns.size() ? &live.columns.at(i) : nullptr;
+        const bool same = a && b && a->name == b->name && a->type == b->type && a->length == b->length
+                       && a->comment == b->comment && a->defaultExpr == b->defaultExpr && a->statistics == b->statistics;
+        if (!same)
+            out << QStringLiteral("COLUMN ") + QuoteCatalogIdent(a ? a->name : b->name);
+    }
     return out;
 }
 

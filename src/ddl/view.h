@@ -66,9 +66,16 @@ QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &options);
 QStringList viewCommentSQL(const ViewDef &before, const ViewDef &after, const QString &prefix);
 // DROP VIEW / DROP MATERIALIZED VIEW with the quoted schema and name.
 QString viewDropSQL(const ViewDef &def);
+// What `shown` (a view as a window loaded it) holds that `live` (the same
+// view read again) no longer holds alike: "VIEW" for the view gone or its
+// query, kind or options changed, "COMMENT", "COLUMN "a"" for a column's
+// name, type, comment, default or statistics target. Empty
+// when the window still shows the view as it is.
+QStringList viewDifferences(const ViewDef &shown, const ViewDef &live);
 
 // What a DROP of a (materialized) view takes along: its indexes with their
-// comments, its owner and privileges, and the views that read it.
+// comments, its owner and privileges (on the view and on its columns), and
+// the views that read it.
 struct ViewDependents {
     struct Index {
         QString name;
@@ -80,12 +87,14 @@ struct ViewDependents {
     QString currentUser;
     bool aclDefault = true;    // relacl NULL
     QVector<QStringList> grants;   // grantee, grantor, keyword, "g" when grantable
+    QVector<QStringList> columnGrants;   // column, grantee, grantor, keyword, "g" when grantable
     QStringList views;         // "VIEW s.v" of the views that read it
 };
 ViewDependents loadViewDependents(pg::Connection &conn, const QString &schema, const QString &name);
 // The statements that give the newly made schema.name the indexes, owner
-// and privileges of `deps`. Privileges given by a role other than the owner
-// are given by the owner: their grantor is not kept.
+// and privileges of `deps` (column privileges on the columns of the same
+// name). Privileges given by a role other than the owner are given by the
+// owner: their grantor is not kept.
 QStringList viewDependentsSQL(const ViewDependents &deps, const QString &schema, const QString &name);
 // The readable list of what viewDependentsSQL makes again.
 QStringList viewDependentsList(const ViewDependents &deps);

@@ -1,5 +1,6 @@
 #include "qxtest.h"
 #include "catalogsession.h"
+#include "qxschemadump.h"
 
 #include "ddl/ddlscript.h"
 #include "platform/pg/pgconnection.h"
@@ -376,6 +377,236 @@ private slots:
         QCOMPARE(outside(grants), QStringLiteral("%1>SELECT,%2>SELECT | %2>UPDATE | %2>SELECT").arg(member, own));
         exec(QStringLiteral("DROP SCHEMA app CASCADE; DROP OWNED BY %1, %2, %3; DROP ROLE %1, %2, %3")
                  .arg(own, member, stranger));
+    }
+
+    // Views over a re-created table, and a view over those, come back with
+    // everything they carried: column grants, a protective rule and its
+    // comment, options, a column default and comment, an INSTEAD OF
+    // trigger, as the dump of the views reads them; and the rule still
+    // keeps a DELETE through the view from deleting rows.
+    void recreateKeepsWhatTheViewsCarry()
+    {
+        exec(QStringLiteral(
+            "CREATE VIEW app.v WITH (security_barrier = true) AS SELECT id, b, code FROM app.items;"
+            "GRANT SELECT (id), UPDATE (b) ON app.v TO %1;"
+            "CREATE RULE v_keep AS ON DELETE TO app.v DO INSTEAD NOTHING;"
+            "COMMENT ON RULE v_keep ON app.v IS 'keeps the rows';"
+            "ALTER VIEW app.v ALTER COLUMN code SET DEFAULT 'c0';"
+            "COMMENT ON COLUMN app.v.b IS 'bee';"
+            "CREATE FUNCTION app.vf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+            "CREATE TRIGGER v_ins INSTEAD OF INSERT ON app.v FOR EACH ROW EXECUTE FUNCTION app.vf();"
+            "CREATE VIEW other.vv AS SELECT b FROM app.v; GRANT SELECT (b) ON other.vv TO %1;"
+            "CREATE RULE vv_keep AS ON UPDATE TO other.vv DO INSTEAD NOTHING;")
+                 .arg(reader));
+        const QStringList views{QStringLiteral("-t"), QStringLiteral("app.v"), QStringLiteral("-t"), QStringLiteral("other.vv"),
+                                QStringLiteral("-t"), QStringLiteral("app.v_items"), QStringLiteral("-t"), QStringLiteral("other.v_v")};
+        const QString before = qxtest::schemaDump(db, views);
+        for (const char *kept : {"GRANT SELECT(id) ON TABLE app.v", "GRANT UPDATE(b) ON TABLE app.v", "CREATE RULE v_keep",
+                                 "COMMENT ON RULE v_keep", "GRANT SELECT(b) ON TABLE other.vv", "CREATE RULE vv_keep",
+                                 "CREATE TRIGGER v_ins", "SET DEFAULT 'c0'", "security_barrier='true'"})
+            QVERIFY2(before.contains(QLatin1String(kept)), kept);
+
+        const ddl::TableDef def = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        QVERIFY2(def.blockers.isEmpty(), qPrintable(def.blockers.join(QLatin1Char('\n'))));
+        ddl::TableDef after = def;
+        after.columns.move(0, 2);
+        ddl::RecreateOptions o;
+        o.backupName = QStringLiteral("items_0101000002");
+        const QStringList script = ddl::recreateSQL(def, after, o);
+        QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.items'::regclass AND attnum > 0 AND NOT attisdropped")),
+                 QStringLiteral("b,id,a,s,qty,total,code"));
+        QCOMPARE(qxtest::schemaDump(db, views), before);
+        exec(QStringLiteral("DELETE FROM app.v"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM app.items")), QStringLiteral("3"));
+    }
+
+    // A table made again unchanged gives the same dump of its schemas:
+    // the firing modes of its triggers and rules, a column's options,
+    // statistics target and grant, a key checked at the end of the
+    // transaction, an unchecked constraint, and the views over it with
+    // their column grants and rule all come back as they were.
+    void recreateUnchangedKeepsTheDump()
+    {
+        exec(QStringLiteral(
+            "CREATE FUNCTION app.tf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+            "CREATE TRIGGER t_rep BEFORE INSERT ON app.items FOR EACH ROW EXECUTE FUNCTION app.tf();"
+            "CREATE TRIGGER t_alw BEFORE UPDATE ON app.items FOR EACH ROW EXECUTE FUNCTION app.tf();"
+            "CREATE TRIGGER t_off AFTER DELETE ON app.items FOR EACH ROW EXECUTE FUNCTION app.tf();"
+            "ALTER TABLE app.items ENABLE REPLICA TRIGGER t_rep, ENABLE ALWAYS TRIGGER t_alw, DISABLE TRIGGER t_off;"
+            "CREATE RULE r_alw AS ON UPDATE TO app.items DO ALSO NOTHING;"
+            "CREATE RULE r_rep AS ON INSERT TO app.items DO ALSO NOTHING;"
+            "ALTER TABLE app.items ENABLE ALWAYS RULE r_alw, ENABLE REPLICA RULE r_rep;"
+            "ALTER TABLE app.items ALTER COLUMN code SET (n_distinct = 50), ALTER COLUMN a SET STATISTICS 200;"
+            "ALTER TABLE app.items ADD CONSTRAINT a_small CHECK (a < 2) NOT VALID;"
+            "CREATE TABLE app.codes (code varchar(10) PRIMARY KEY); INSERT INTO app.codes VALUES ('c1'), ('c2');"
+            "ALTER TABLE app.items ADD CONSTRAINT code_fk FOREIGN KEY (code) REFERENCES app.codes "
+            "  DEFERRABLE INITIALLY DEFERRED;"
+            "GRANT SELECT (a) ON app.items TO %1;"
+            "GRANT SELECT (id) ON app.v_items TO %1;"
+            "CREATE RULE v_keep AS ON DELETE TO app.v_items DO INSTEAD NOTHING;")
+                 .arg(reader));
+        const QStringList schemas{QStringLiteral("-n"), QStringLiteral("app"), QStringLiteral("-n"), QStringLiteral("other")};
+        const QString before = qxtest::schemaDump(db, schemas);
+        for (const char *kept : {"ENABLE REPLICA TRIGGER t_rep", "ENABLE ALWAYS TRIGGER t_alw", "DISABLE TRIGGER t_off",
+                                 "ENABLE ALWAYS RULE r_alw", "ENABLE REPLICA RULE r_rep", "n_distinct=50", "SET STATISTICS 200",
+                                 "NOT VALID", "DEFERRABLE INITIALLY DEFERRED", "GRANT SELECT(a) ON TABLE app.items",
+                                 "GRANT SELECT(id) ON TABLE app.v_items", "CREATE RULE v_keep"})
+            QVERIFY2(before.contains(QLatin1String(kept)), kept);
+        const QString oid = outside(QStringLiteral("SELECT 'app.items'::regclass::oid"));
+        const ddl::TableDef def = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        ddl::RecreateOptions o;
+        o.backupName = QStringLiteral("items_0101000004");
+        const QStringList script = ddl::recreateSQL(def, def, o);
+        QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
+        QVERIFY(outside(QStringLiteral("SELECT 'app.items'::regclass::oid")) != oid);
+        QCOMPARE(qxtest::schemaDump(db, schemas), before);
+    }
+
+    // What hangs on a view over the table and would go with DROP VIEW, or
+    // stop it, refuses the re-creation before anything runs, named.
+    void blockerOnAView_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("function of the view's row")
+            << QStringLiteral("CREATE FUNCTION app.vrow(app.v_items) RETURNS int LANGUAGE sql AS 'SELECT 1'")
+            << QStringLiteral("function app.vrow(app.v_items)");
+        QTest::newRow("rule of a table reading the view")
+            << QStringLiteral("CREATE TABLE other.log (id int);"
+                              "CREATE RULE log_r AS ON INSERT TO other.log DO ALSO SELECT id FROM app.v_items")
+            << QStringLiteral("rule log_r on table other.log");
+        QTest::newRow("policy reading the view")
+            << QStringLiteral("CREATE TABLE other.pt (id int);"
+                              "CREATE POLICY pt_p ON other.pt USING (id IN (SELECT id FROM app.v_items))")
+            << QStringLiteral("policy pt_p on table other.pt");
+    }
+    void blockerOnAView()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, named);
+        exec(setup);
+        const ddl::TableDef d = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        QVERIFY2(d.blockers.contains(named), qPrintable(d.blockers.join(QLatin1Char('|'))));
+    }
+
+    // A table with a foreign key checked at the end of the transaction and
+    // an index is re-created with its rows; a constraint never checked
+    // against the old rows (which break it) stays unchecked, and every
+    // constraint keeps its definition, state and comment.
+    void recreateWithDeferredKeyAndUncheckedConstraints()
+    {
+        exec(QStringLiteral(
+            "CREATE TABLE app.head (id int PRIMARY KEY); INSERT INTO app.head VALUES (1), (2);"
+            "CREATE TABLE app.\"line item\" (n int, head int CONSTRAINT li_head REFERENCES app.head "
+            "  DEFERRABLE INITIALLY DEFERRED, qty int);"
+            "CREATE INDEX \"line item_qty\" ON app.\"line item\" (qty);"
+            "INSERT INTO app.\"line item\" VALUES (1, 1, 5), (2, 2, -1), (7, NULL, 3);"));
+        // added afterwards, never checked against those rows (two of which break them)
+        exec(QStringLiteral(
+            "ALTER TABLE app.\"line item\" ADD CONSTRAINT li_qty CHECK (qty >= 0) NOT VALID;"
+            "ALTER TABLE app.\"line item\" ADD CONSTRAINT li_n FOREIGN KEY (n) REFERENCES app.head NOT VALID;"
+            "COMMENT ON CONSTRAINT li_head ON app.\"line item\" IS 'deferred';"
+            "COMMENT ON CONSTRAINT li_qty ON app.\"line item\" IS 'unchecked';"));
+        const QString constraints = QStringLiteral(
+            "SELECT string_agg(conname || ':' || pg_get_constraintdef(oid) || ':' || convalidated || ':' "
+            "  || coalesce(obj_description(oid, 'pg_constraint'), '-'), ' | ' ORDER BY conname) "
+            "FROM pg_constraint WHERE conrelid = 'app.\"line item\"'::regclass");
+        const QString kept = outside(constraints);
+        QCOMPARE(kept, QStringLiteral("li_head:FOREIGN KEY (head) REFERENCES app.head(id) DEFERRABLE INITIALLY DEFERRED:true:deferred"
+                                      " | li_n:FOREIGN KEY (n) REFERENCES app.head(id) NOT VALID:false:-"
+                                      " | li_qty:CHECK ((qty >= 0)) NOT VALID:false:unchecked"));
+        const QString oid = outside(QStringLiteral("SELECT 'app.\"line item\"'::regclass::oid"));
+
+        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("line item"));
+        ddl::TableDef after = before;
+        after.columns.move(2, 0);   // qty first
+        QVERIFY(ddl::needsRecreate(before, after));
+        ddl::RecreateOptions o;
+        o.backupName = QStringLiteral("line item_0101000000");
+        const QStringList script = ddl::recreateSQL(before, after, o);
+        QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
+
+        QVERIFY(outside(QStringLiteral("SELECT 'app.\"line item\"'::regclass::oid")) != oid);
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(concat_ws(':', qty, n, head), ' ' ORDER BY n) FROM app.\"line item\"")),
+                 QStringLiteral("5:1:1 -1:2:2 3:7"));
+        QCOMPARE(outside(constraints), kept);
+        QCOMPARE(outside(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = 'app' AND tablename = 'line item'")),
+                 QStringLiteral("CREATE INDEX \"line item_qty\" ON app.\"line item\" USING btree (qty)"));
+    }
+
+    // A window's edit applied to the table as the server holds it: what
+    // others added meanwhile (a CHECK, a column's grant and statistics
+    // target) survives the re-creation.
+    void editAppliedToTheServersState()
+    {
+        const ddl::TableDef shown = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        ddl::TableDef edited = shown;
+        edited.columns.move(0, 2);   // a after id
+        edited.columns[edited.columnIndex(QStringLiteral("b"))].comment = QStringLiteral("edited");
+        qxtest::execOn(db, QStringLiteral("ALTER TABLE app.items ADD CONSTRAINT qty_max CHECK (qty < 1000);"
+                                          "GRANT SELECT (a) ON app.items TO %1;"
+                                          "ALTER TABLE app.items ALTER COLUMN a SET STATISTICS 77")
+                               .arg(reader));
+        const ddl::TableDef live = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        QStringList differences{QStringLiteral("not set")};
+        const ddl::TableDef after = ddl::rebaseTableEdit(shown, edited, live, &differences);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('|'))));
+        ddl::RecreateOptions o;
+        o.backupName = QStringLiteral("items_0101000003");
+        const QStringList script = ddl::recreateSQL(live, after, o);
+        QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
+        QCOMPARE(outside(QStringLiteral(
+                     "SELECT concat_ws(' | ', "
+                     " (SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                     "  WHERE attrelid = 'app.items'::regclass AND attnum > 0 AND NOT attisdropped),"
+                     " (SELECT string_agg(conname, ',' ORDER BY conname) FROM pg_constraint WHERE conrelid = 'app.items'::regclass),"
+                     " has_column_privilege('%1', 'app.items', 'a', 'SELECT'),"
+                     " (SELECT attstattarget FROM pg_attribute WHERE attrelid = 'app.items'::regclass AND attname = 'a'),"
+                     " col_description('app.items'::regclass, 1))")
+                         .arg(reader)),
+                 QStringLiteral("b,id,a,s,qty,total,code | items_pk,qty_max,qty_pos | t | 77 | edited"));
+    }
+
+    // What the window shows that the server no longer holds as shown is
+    // named, and the edit is not applied.
+    void editOnAnOutOfDatePicture_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("type") << QStringLiteral("ALTER TABLE app.items ALTER COLUMN code TYPE varchar(20)")
+                              << QStringLiteral("COLUMN \"code\"");
+        QTest::newRow("column comment") << QStringLiteral("COMMENT ON COLUMN app.items.b IS 'other'")
+                                        << QStringLiteral("COLUMN \"b\"");
+        QTest::newRow("default") << QStringLiteral("ALTER TABLE app.items ALTER COLUMN code SET DEFAULT 'x'")
+                                 << QStringLiteral("COLUMN \"code\"");
+        QTest::newRow("column added") << QStringLiteral("ALTER TABLE app.items ADD COLUMN extra int")
+                                      << QStringLiteral("COLUMN \"extra\"");
+        QTest::newRow("column renamed") << QStringLiteral("ALTER TABLE app.items RENAME COLUMN a TO aa")
+                                        << QStringLiteral("COLUMN \"a\"");
+        QTest::newRow("key dropped") << QStringLiteral("ALTER TABLE other.refs DROP CONSTRAINT refs_item_fk;"
+                                                       "ALTER TABLE app.items DROP CONSTRAINT items_pk")
+                                     << QStringLiteral("PRIMARY KEY");
+        QTest::newRow("table comment") << QStringLiteral("COMMENT ON TABLE app.items IS 'other'") << QStringLiteral("COMMENT");
+        QTest::newRow("storage option") << QStringLiteral("ALTER TABLE app.items SET (fillfactor = 70)")
+                                        << QStringLiteral("STORAGE");
+        QTest::newRow("table made anew") << QStringLiteral("DROP VIEW other.v_v, app.v_items; ALTER TABLE other.refs "
+                                                           "DROP CONSTRAINT refs_item_fk; DROP TABLE app.items;"
+                                                           "CREATE TABLE app.items (a int)")
+                                         << QStringLiteral("TABLE \"app\".\"items\"");
+    }
+    void editOnAnOutOfDatePicture()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, named);
+        const ddl::TableDef shown = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        ddl::TableDef edited = shown;
+        edited.columns.move(0, 2);
+        qxtest::execOn(db, meanwhile);
+        QStringList differences;
+        ddl::rebaseTableEdit(shown, edited, ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items")), &differences);
+        QCOMPARE(differences, QStringList{named});
     }
 
     // Something no script here makes again refuses the re-creation.

@@ -534,6 +534,68 @@ private slots:
         closeAll(m, s);
     }
 
+    // Compiled unchanged from its source page, a materialized view made
+    // again keeps its column grants and a column's statistics target, and a
+    // view its column default and column grant, as the dump reads them. A
+    // view changed since its window read it is not made again from the old
+    // text: the user is told to reload, and the view stays as it is.
+    void viewColumnsKeptFromSource()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA s2; CREATE TABLE s2.base(a int, b text); INSERT INTO s2.base VALUES (1, 'x');"
+            "CREATE MATERIALIZED VIEW s2.mv AS SELECT a, b FROM s2.base;"
+            "GRANT SELECT (a) ON s2.mv TO %1; GRANT SELECT (b) ON s2.mv TO %1 WITH GRANT OPTION;"
+            "ALTER MATERIALIZED VIEW s2.mv ALTER COLUMN a SET STATISTICS 321;"
+            "CREATE VIEW s2.v AS SELECT a, b FROM s2.base;"
+            "ALTER VIEW s2.v ALTER COLUMN b SET DEFAULT 'dflt'; GRANT UPDATE (b) ON s2.v TO %1;")
+                               .arg(role("vs_r")));
+        const QStringList s2{QStringLiteral("-n"), QStringLiteral("s2")};
+        const QString before = qxtest::schemaDump(db, s2);
+        for (const QString &kept : {QStringLiteral("GRANT SELECT(a) ON TABLE s2.mv TO %1;").arg(role("vs_r")),
+                                    QStringLiteral("GRANT SELECT(b) ON TABLE s2.mv TO %1 WITH GRANT OPTION;").arg(role("vs_r")),
+                                    QStringLiteral("ALTER COLUMN a SET STATISTICS 321;"),
+                                    QStringLiteral("ALTER COLUMN b SET DEFAULT 'dflt'::text;"),
+                                    QStringLiteral("GRANT UPDATE(b) ON TABLE s2.v TO %1;").arg(role("vs_r"))})
+            QVERIFY2(before.contains(kept), qPrintable(kept));
+
+        QStringList asked;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            asked << q.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        TfrmObject *s = logon(db);
+        const QString mvOid = QStringLiteral("SELECT 's2.mv'::regclass::oid");
+        const QString oid = value(mvOid);
+        auto *m = new TfrmView(s, QStringLiteral("s2"), QStringLiteral("mv"), omSource);
+        m->actCompile->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("GRANT (COLUMN) ") + role("vs_r")), qPrintable(asked.first()));
+        QVERIFY(value(mvOid) != oid);   // made again
+        auto *v = new TfrmView(s, QStringLiteral("s2"), QStringLiteral("v"), omSource);
+        v->actCompile->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(qxtest::schemaDump(db, s2), before);
+        v->SetModified(false);
+        v->close();
+
+        // changed meanwhile: refused before anything runs
+        qxtest::execOn(db, QStringLiteral("ALTER MATERIALIZED VIEW s2.mv ALTER COLUMN a SET STATISTICS 50"));
+        const QString now = value(mvOid);
+        asked.clear();
+        m->actCompile->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("最新の情報に更新")) && asked.first().contains(QStringLiteral("COLUMN \"a\"")),
+                 qPrintable(asked.first()));
+        QCOMPARE(value(mvOid), now);
+        QCOMPARE(value(QStringLiteral("SELECT attstattarget FROM pg_attribute WHERE attrelid = 's2.mv'::regclass AND attname = 'a'")),
+                 QStringLiteral("50"));
+        closeAll(m, s);
+    }
+
     // The scripts of schemas, sequences and views run into an empty
     // database reproduce the schema dump of the original.
     void roundTrip()

@@ -3,6 +3,7 @@
 // database to read back what a window did, the main window and a session
 // on it, a cell of a string grid typed into the user's way and a result
 // grid as text.
+#include "qxgridinput.h"
 #include "qxtestpeer.h"
 
 #include "shell/main/fmain.h"
@@ -73,28 +74,7 @@ inline bool showMain(TfrmMain &main)
     return QTest::qWaitForWindowActive(&main);
 }
 
-// Clicks a cell of a string grid and types a text into it (the first key
-// opens the cell's editor with what it types), then Return; without
-// `confirm` the editor is left open with the text.
-inline void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text, bool confirm = true)
-{
-    const QRect rect = g->visualRect(g->model()->index(row - g->FixedRows(), col));
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    QString rest = text;
-    if (!g->EditorMode()) {
-        QTest::keyClicks(g, text.left(1));
-        rest = text.mid(1);
-    } else {
-        QTest::keyClick(g->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
-    }
-    QVERIFY(g->EditorMode());
-    QTest::keyClicks(g->InplaceEditor(), rest);
-    if (!confirm)
-        return;
-    QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
-    QCOMPARE(g->Cells(col, row), text);
-}
+using qxtest::typeIntoCell;
 
 // A result as "a,b|c,d" (rows by "|", fields by ",").
 inline QString resultText(TfraData *f)

@@ -792,26 +792,19 @@ void TfrmTable::Compile(QObject *Sender)
     QStringList list;
     bool recreate = false;
     const QString backup = ddl::backupTableName(ObjectName(), QDateTime::currentDateTime());
-    // What hangs on the table now, not when the window loaded; a table that
-    // something no script here re-creates depends on is not re-created.
-    auto liveDependents = [&](ddl::TableDef before) {
-        const ddl::TableDef now = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName());
-        before.views = now.views;
-        before.incomingKeys = now.incomingKeys;
-        before.blockers = now.blockers;
-        before.indexes = now.indexes;
-        before.triggers = now.triggers;
-        before.rules = now.rules;
-        before.policies = now.policies;
-        before.aclDefault = now.aclDefault;
-        before.acl = now.acl;
-        if (!before.blockers.isEmpty()) {
+    // A re-creation works from the table as the server holds it now, with
+    // everything that hangs on it, never from what the window loaded; a
+    // table that something no script here re-creates depends on is not
+    // re-created.
+    auto liveTable = [&] {
+        ddl::TableDef now = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName());
+        if (!now.blockers.isEmpty()) {
             ShowMsg(QStringLiteral("テーブルを再作成できません。次のオブジェクトが依存しています。") + QStringLiteral("\r\n")
-                        + before.blockers.join(QStringLiteral("\r\n")),
+                        + now.blockers.join(QStringLiteral("\r\n")),
                     MB_ICONWARNING);
             qxui::Abort();
         }
-        return before;
+        return now;
     };
     auto dependentsText = [](const ddl::TableDef &before) -> QString {
         const QStringList deps = ddl::recreateDependents(before);
@@ -827,7 +820,7 @@ void TfrmTable::Compile(QObject *Sender)
             // the table as it stands: the text replaces it, and everything
             // that hung on it, its grants and its sequence values are made
             // again in the same script
-            const ddl::TableDef before = liveDependents(ddl::loadTableDef(session->dbsMain, Schema(), ObjectName()));
+            const ddl::TableDef before = liveTable();
             const bool temp = before.storage.persistence == QLatin1Char('t');
             const bool keepCopy = qxOption.BackupData && !temp;
             QString text;
@@ -853,7 +846,18 @@ void TfrmTable::Compile(QObject *Sender)
         GetSourceCreate(list);
     } else if (IsRecreate()) {
         recreate = true;
-        const ddl::TableDef before = liveDependents(FLoaded);
+        const ddl::TableDef before = liveTable();
+        // the edit was made on what the window shows: on a table changed
+        // since, it would undo what others did, so the user reloads first
+        QStringList changed;
+        const ddl::TableDef after = ddl::rebaseTableEdit(FLoaded, CurrentDef(), before, &changed);
+        if (!changed.isEmpty()) {
+            ShowMsg(QStringLiteral("画面を開いた後にテーブルの定義が変更されています。") + QStringLiteral("\r\n")
+                        + QStringLiteral("最新の情報に更新してから、もう一度変更して下さい。") + QStringLiteral("\r\n")
+                        + changed.join(QStringLiteral("\r\n")),
+                    MB_ICONWARNING);
+            qxui::Abort();
+        }
         QString text = QStringLiteral("テーブルを再作成します。") + dependentsText(before);
         if (!qxOption.BackupData && before.storage.persistence != QLatin1Char('t'))
             text += QStringLiteral("\r\n") + QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。");
@@ -863,7 +867,7 @@ void TfrmTable::Compile(QObject *Sender)
         ddl::RecreateOptions o;
         o.keepData = qxOption.BackupData && before.storage.persistence != QLatin1Char('t');
         o.backupName = backup;
-        list = ddl::recreateSQL(before, CurrentDef(), o);
+        list = ddl::recreateSQL(before, after, o);
     } else {
         GetSourceAlter(list);
     }

@@ -333,8 +333,10 @@ ddl::ViewDef TfrmView::ControlsDef() const
         if (name.isEmpty() && r > FLoaded.columns.size())
             continue;
         // what the grid shows; the rest of a column (default, statistics,
-        // privileges) is not the grid's to give
+        // privileges) stays as loaded, so a view made again from this keeps it
         ddl::ViewColumn c;
+        if (r <= FLoaded.columns.size() && FLoaded.columns.at(r - 1).name == name)
+            c = FLoaded.columns.at(r - 1);
         c.name = name;
         c.type = grdColumn->Cells(colType, r);
         c.length = grdColumn->Cells(colLength, r);
@@ -370,7 +372,23 @@ void TfrmView::GetSourceDrop(QStringList &S)
 {
     FDependents = ddl::ViewDependents();
     TfrmObject *session = OwnerForm();
-    if (!session || !FLoaded.found || !FLoaded.materialized || pagObject->currentWidget() != tabSource)
+    if (!session || !FLoaded.found || pagObject->currentWidget() != tabSource)
+        return;
+    // the text was made from the view as the window read it: on a view
+    // changed since, it would undo what others did
+    QStringList changed;
+    {
+        ddl::SystemSearchPath path(session->dbsMain);
+        changed = ddl::viewDifferences(FLoaded, ddl::loadViewDef(session->dbsMain, Schema(), ObjectName()));
+    }
+    if (!changed.isEmpty()) {
+        ShowMsg(QStringLiteral("画面を開いた後にビューの定義が変更されています。") + QStringLiteral("\r\n")
+                    + QStringLiteral("最新の情報に更新してから、もう一度変更して下さい。") + QStringLiteral("\r\n")
+                    + changed.join(QStringLiteral("\r\n")),
+                MB_ICONWARNING);
+        qxui::Abort();
+    }
+    if (!FLoaded.materialized)
         return;
     FDependents = ddl::loadViewDependents(session->dbsMain, Schema(), ObjectName());
     if (!FDependents.views.isEmpty()) {

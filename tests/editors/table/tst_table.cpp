@@ -1,3 +1,4 @@
+#include "qxgridinput.h"
 #include "qxtestpeer.h"
 #include "qxschemadump.h"
 
@@ -82,6 +83,21 @@ class TestTableWindow : public QObject
         w->actCompile->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return TfrmDDLExec::Current() ? nullptr : w;
+    }
+    // Answers every real message box the window opens with `key` while it
+    // lives, keeping the texts the boxes showed.
+    static QTimer *answerBoxes(QObject *owner, Qt::Key key, QStringList *texts)
+    {
+        auto *timer = new QTimer(owner);
+        connect(timer, &QTimer::timeout, [key, texts] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || texts->contains(box->text()))
+                return;
+            *texts << box->text();
+            QTest::keyClick(box, key);
+        });
+        timer->start(10);
+        return timer;
     }
     void compile(TfrmTable *w)
     {
@@ -538,6 +554,119 @@ private slots:
         QCOMPARE(outside(state), before);
         // the identity carries on from its value, by its own increment
         QCOMPARE(outside(QStringLiteral("SELECT nextval(pg_get_serial_sequence('app.rk', 'id'))")), QStringLiteral("110"));
+        w->close();
+        main->hide();
+    }
+
+    // A column added before others rebuilds the table from the server's
+    // state: a CHECK another window added after this one loaded (the
+    // window's constraint list does not show it) survives with the rows,
+    // the index, the trigger, the view and the comment; afterwards the
+    // window lists it.
+    void rebuildKeepsWhatWasAddedMeanwhile()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE TABLE app.item (id int PRIMARY KEY, name text, qty int);"
+            "INSERT INTO app.item VALUES (1, 'bolt', 10), (2, 'nut', 0);"
+            "CREATE INDEX item_name ON app.item (name);"
+            "CREATE FUNCTION app.itemf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+            "CREATE TRIGGER item_t BEFORE INSERT ON app.item FOR EACH ROW EXECUTE FUNCTION app.itemf();"
+            "CREATE VIEW app.item_v AS SELECT id, qty FROM app.item;"
+            "COMMENT ON TABLE app.item IS 'items';"));
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("item"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        // another window adds the CHECK: the server has it, this window not
+        qxtest::execOn(db, QStringLiteral("ALTER TABLE app.item ADD CONSTRAINT item_qty CHECK (qty >= 0)"));
+        QVERIFY(w->lstConst->findItems(QStringLiteral("item_qty"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+        const QString state = QStringLiteral(
+            "SELECT concat_ws(' | ',"
+            " (SELECT string_agg(conname || ':' || pg_get_constraintdef(oid), ',' ORDER BY conname) FROM pg_constraint "
+            "  WHERE conrelid = 'app.item'::regclass),"
+            " (SELECT string_agg(indexname, ',' ORDER BY indexname) FROM pg_indexes WHERE schemaname = 'app' AND tablename = 'item'),"
+            " (SELECT string_agg(tgname, ',') FROM pg_trigger WHERE tgrelid = 'app.item'::regclass AND NOT tgisinternal),"
+            " (SELECT string_agg(id || ':' || qty, ',' ORDER BY id) FROM app.item_v),"
+            " obj_description('app.item'::regclass, 'pg_class'),"
+            " (SELECT string_agg(id || ':' || name || ':' || qty, ',' ORDER BY id) FROM app.item))");
+        const QString before = outside(state);
+        QCOMPARE(before, QStringLiteral("item_pkey:PRIMARY KEY (id),item_qty:CHECK ((qty >= 0)) | item_name,item_pkey | item_t"
+                                        " | 1:10,2:0 | items | 1:bolt:10,2:nut:0"));
+
+        // a column added before "name": the new row 2 gets its name and type
+        TqxStringGrid *g = w->grdColumn;
+        const QModelIndex nameRow = g->model()->index(2 - g->FixedRows(), 1 - g->FixedCols());
+        g->scrollTo(nameRow);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(nameRow).center());
+        QTest::mouseClick(w->btnColInsert, Qt::LeftButton);
+        QCOMPARE(g->Cells(1, 3), QStringLiteral("name"));
+        qxtest::typeIntoCell(g, 1, 2, QStringLiteral("note"));
+        qxtest::typeIntoCell(g, 2, 2, QStringLiteral("text"));
+
+        QStringList boxes;
+        QTimer *answering = answerBoxes(w, Qt::Key_Y, &boxes);
+        qxui::Dialogs::setResponder(nullptr);
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        answering->stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("テーブルを再作成します。")), qPrintable(boxes.first()));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.item'::regclass AND attnum > 0 AND NOT attisdropped")),
+                 QStringLiteral("id,note,name,qty"));
+        QCOMPARE(outside(state), before);
+        QVERIFY(!w->lstConst->findItems(QStringLiteral("item_qty"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+        w->close();
+        main->hide();
+    }
+
+    // A rebuild on a table changed since the window loaded it (a column's
+    // comment) is refused before anything runs, telling the user to
+    // reload; the table stays as it is.
+    void rebuildRefusedOnAChangedTable()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.chg (a int, b int); INSERT INTO app.chg VALUES (1, 2)"));
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("chg"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        qxtest::execOn(db, QStringLiteral("COMMENT ON COLUMN app.chg.a IS 'set meanwhile'"));
+        const QString oid = outside(QStringLiteral("SELECT 'app.chg'::regclass::oid"));
+
+        TqxStringGrid *g = w->grdColumn;
+        const QModelIndex b = g->model()->index(2 - g->FixedRows(), 1 - g->FixedCols());
+        g->scrollTo(b);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(b).center());
+        QWidget *up = nullptr;
+        for (QToolButton *t : w->findChildren<QToolButton *>())
+            if (t->defaultAction() == w->actColUp)
+                up = t;
+        QVERIFY(up && up->isEnabled());
+        QTest::mouseClick(up, Qt::LeftButton);   // b before a
+        QCOMPARE(g->Cells(1, 1), QStringLiteral("b"));
+
+        QStringList boxes;
+        QTimer *answering = answerBoxes(w, Qt::Key_Return, &boxes);
+        qxui::Dialogs::setResponder(nullptr);
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        answering->stop();
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("最新の情報に更新")) && boxes.first().contains(QStringLiteral("COLUMN \"a\"")),
+                 qPrintable(boxes.first()));
+        QVERIFY(w->Modified());
+        QCOMPARE(outside(QStringLiteral("SELECT 'app.chg'::regclass::oid")), oid);
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.chg'::regclass AND attnum > 0 AND NOT attisdropped")),
+                 QStringLiteral("a,b"));
+        w->SetModified(false);
         w->close();
         main->hide();
     }

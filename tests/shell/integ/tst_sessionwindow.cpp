@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMultiHash>
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QTreeWidgetItem>
+#include <QVBoxLayout>
 
 class TestSessionWindow : public QObject
 {
@@ -95,11 +97,16 @@ class ChildForm : public TqxForm
 public:
     explicit ChildForm(QWidget *owner) : TqxForm(owner, true)
     {
+        // something to click into, as the user brings the window forward
+        auto *layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        layout->addWidget(edit);
         FormCreated();
         CreateTaskButton();
     }
     void DBChange(QObject *) override { ++changes; }
     int changes = 0;
+    QLineEdit *edit = nullptr;
 };
 
 } // namespace
@@ -561,14 +568,19 @@ void TestSessionWindow::equalCaptionsEndTheFrontSessionOnly()
     a->ExecuteSQL(QStringLiteral("INSERT INTO public.t VALUES ('a')"));
     b->ExecuteSQL(QStringLiteral("INSERT INTO public.t VALUES ('b')"));
 
-    // the first session in front, then the second one's window
-    QTest::mouseClick(childA->TaskButton(), Qt::LeftButton);
+    // the first session in front, then the second one's window: a click
+    // into a window of its own, or its task button
+    QTest::mouseClick(childA->edit, Qt::LeftButton);
+    QTRY_COMPARE(main.mdiMain->activeSubWindow(), subOf(childA));
     QCOMPARE(main.CurrentForm(), a);
     QWidget *front = childInFront ? static_cast<QWidget *>(childB) : b;
-    QToolButton *task = childInFront ? childB->TaskButton() : b->TaskButton();
-    QVERIFY(task && task->isVisible());
-    QTest::mouseClick(task, Qt::LeftButton);
-    QCOMPARE(main.mdiMain->activeSubWindow(), subOf(front));
+    if (childInFront) {
+        QTest::mouseClick(childB->edit, Qt::LeftButton);
+    } else {
+        QVERIFY(b->TaskButton() && b->TaskButton()->isVisible());
+        QTest::mouseClick(b->TaskButton(), Qt::LeftButton);
+    }
+    QTRY_COMPARE(main.mdiMain->activeSubWindow(), subOf(front));
     QCOMPARE(main.CurrentForm(), b);
     QCOMPARE(main.cmbDBName->currentIndex(), 1);
 
@@ -591,8 +603,12 @@ void TestSessionWindow::equalCaptionsEndTheFrontSessionOnly()
 
     const QMultiHash<int, QString> ends = transactionEnds(db, logFrom);
     QCOMPARE(ends.values(pidA), QStringList());
-    QCOMPARE(ends.values(pidB), QStringList{command == QLatin1String("COMMIT") ? QStringLiteral("COMMIT")
-                                                                               : QStringLiteral("ROLLBACK")});
+    const QStringList endsB = ends.values(pidB);
+    QVERIFY(!endsB.isEmpty());
+    for (const QString &end : endsB)   // a log-off may roll back once more on its way out
+        QCOMPARE(end, command == QLatin1String("COMMIT") ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    if (command != QLatin1String("log-off"))
+        QCOMPARE(endsB.size(), 1);
     QCOMPARE(qxtest::Peer(db).column(QStringLiteral("SELECT who FROM public.t")),
              command == QLatin1String("COMMIT") ? QStringList{"b"} : QStringList());
     // the first session's block still holds its insert, and only it

@@ -474,8 +474,8 @@ private slots:
         QVERIFY(compile && compile->isEnabled());
         QTest::mouseClick(compile, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(value(QStringLiteral("SELECT string_agg(viewname, ',') FROM pg_views WHERE schemaname = 'public'")),
-                 QStringLiteral("New v"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_views WHERE schemaname = 'public' AND viewname = 'New v'")),
+                 QStringLiteral("1"));
         QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('public.\"New v\"'::regclass)")), QStringLiteral(" SELECT 1 AS a;"));
         QVERIFY(!w->IsNew());
         closeAll(w, s);

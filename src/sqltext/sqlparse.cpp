@@ -1,5 +1,7 @@
 #include "sqltext/sqlparse.h"
 
+#include <QSet>
+
 namespace {
 
 bool isWhite(QChar c)
@@ -940,4 +942,258 @@ TqxSQLType ParseSQL(const QString &sql, TqxParseList *columns, TqxParseList *tab
     const std::vector<int> match = matchParentheses(sql);
     const ParseTarget target{sql, match, columns, tables, orderBy, where, groupBy, having};
     return parseRange(target, 0, int(sql.size()), errorText, viewName, 0);
+}
+
+// ---------------------------------------------------------------------------
+// SchemaQualifiers
+
+namespace {
+
+// A name as the server reads it: an unquoted one folded to lower case (ASCII
+// letters only, as the server does), a quoted one as written inside its
+// quotes; empty for anything else.
+QString foldedName(const QString &sql, const pg::SqlTok &t)
+{
+    if (t.kind == pg::SqlToken::Word) {
+        QString name = sql.mid(t.pos, t.len);
+        for (QChar &c : name)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = c.toLower();
+        return name;
+    }
+    if (t.kind == pg::SqlToken::QuotedName && t.closed)
+        return sql.mid(t.bodyPos, t.bodyEnd() - t.bodyPos).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return QString();
+}
+
+bool isName(const pg::SqlTok &t)
+{
+    return t.kind == pg::SqlToken::Word || t.kind == pg::SqlToken::QuotedName;
+}
+
+bool isChar(const QString &sql, const pg::SqlTok &t, QChar c)
+{
+    return t.kind == pg::SqlToken::Operator && t.len == 1 && sql.at(t.pos) == c;
+}
+
+// Words that end a FROM item instead of naming it.
+bool endsFromItem(const QString &upper)
+{
+    static const QStringList words = {
+        QStringLiteral("ON"),        QStringLiteral("JOIN"),      QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),     QStringLiteral("FULL"),      QStringLiteral("INNER"),
+        QStringLiteral("CROSS"),     QStringLiteral("NATURAL"),   QStringLiteral("USING"),
+        QStringLiteral("WHERE"),     QStringLiteral("GROUP"),     QStringLiteral("HAVING"),
+        QStringLiteral("WINDOW"),    QStringLiteral("ORDER"),     QStringLiteral("LIMIT"),
+        QStringLiteral("OFFSET"),    QStringLiteral("FETCH"),     QStringLiteral("FOR"),
+        QStringLiteral("UNION"),     QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
+        QStringLiteral("TABLESAMPLE"), QStringLiteral("WITH"),    QStringLiteral("SET"),
+        QStringLiteral("VALUES"),    QStringLiteral("SELECT"),    QStringLiteral("RETURNING"),
+        QStringLiteral("DEFAULT"),   QStringLiteral("OVERRIDING"), QStringLiteral("DO"),
+        QStringLiteral("WHEN"),      QStringLiteral("THEN"),      QStringLiteral("ELSE"),
+        QStringLiteral("END"),       QStringLiteral("AND"),       QStringLiteral("OR"),
+        QStringLiteral("NOT"),       QStringLiteral("IS"),        QStringLiteral("IN"),
+    };
+    return words.contains(upper);
+}
+
+// Where a dotted name stands.
+enum class NameSpot { Head, From, Expression };
+
+struct Level {
+    NameSpot spot = NameSpot::Head;
+    bool expectItem = false;   // a FROM item comes next
+    bool query = false;        // a query (or an insert, update or delete) began here
+    bool afterItem = false;    // a FROM item ended: its alias may follow
+    bool sawAs = false;
+    QString itemName;          // the item's own name, standing for it without an alias
+    bool itemParen = false;    // this level is a FROM item in brackets
+    bool itemCall = false;     // this level is the argument list of a function in FROM
+};
+
+struct Chain {
+    int first;       // code-token index of the first part
+    bool qualifies;  // the first part is a schema, whatever the aliases
+};
+
+} // namespace
+
+QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
+{
+    QVector<pg::SqlTok> out;
+    QVector<pg::SqlTok> code;
+    for (const pg::SqlTok &t : pg::sqlTokens(sql))
+        if (t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment
+            && t.kind != pg::SqlToken::BlockComment)
+            code << t;
+
+    int i = 0;
+    while (i < code.size()) {
+        // one statement: its dotted names, and the names its FROM items
+        // bring in (an alias, or a table's own name)
+        QVector<Chain> chains;
+        QSet<QString> tableNames;
+        QVector<Level> levels(1);
+        int statementStart = i;
+        const auto upperAt = [&](int k) {
+            return k >= 0 && k < code.size() && code.at(k).kind == pg::SqlToken::Word
+                       ? sql.mid(code.at(k).pos, code.at(k).len).toUpper()
+                       : QString();
+        };
+        const auto endItem = [&](Level &l) {
+            if (!l.itemName.isEmpty())
+                tableNames.insert(l.itemName);
+            l.afterItem = l.sawAs = false;
+            l.itemName.clear();
+        };
+        for (; i < code.size() && code.at(i).kind != pg::SqlToken::Semicolon; ++i) {
+            const pg::SqlTok &t = code.at(i);
+            Level &l = levels.last();
+            const QString upper = upperAt(i);
+
+            if (l.afterItem) {
+                if (upper == QLatin1String("AS") && !l.sawAs) {
+                    l.sawAs = true;
+                    continue;
+                }
+                if ((t.kind == pg::SqlToken::QuotedName || (t.kind == pg::SqlToken::Word && !endsFromItem(upper)))
+                    && !(i + 1 < code.size() && isChar(sql, code.at(i + 1), QLatin1Char('.')))) {
+                    l.itemName = foldedName(sql, t);
+                    endItem(l);
+                    continue;
+                }
+                endItem(l);
+            }
+
+            if (t.kind == pg::SqlToken::OpenParen) {
+                Level inner;
+                if (l.expectItem) {
+                    inner.spot = NameSpot::From;
+                    inner.expectItem = true;
+                    inner.itemParen = true;
+                    inner.query = true;   // a join group, or a subquery
+                    l.expectItem = false;
+                } else {
+                    inner.spot = l.spot == NameSpot::Head ? NameSpot::Head : NameSpot::Expression;
+                }
+                levels << inner;
+                continue;
+            }
+            if (t.kind == pg::SqlToken::CloseParen) {
+                if (levels.size() > 1) {
+                    const Level closed = levels.takeLast();
+                    if (closed.afterItem && !closed.itemName.isEmpty())
+                        tableNames.insert(closed.itemName);
+                    if (closed.itemParen || closed.itemCall)
+                        levels.last().afterItem = true;
+                }
+                continue;
+            }
+            if (isChar(sql, t, QLatin1Char(','))) {
+                if (l.spot == NameSpot::From)
+                    l.expectItem = true;
+                continue;
+            }
+            if (t.kind == pg::SqlToken::Word) {
+                if (l.expectItem && endsFromItem(upper))
+                    l.expectItem = false;
+                // where a query (or an insert, update or delete) begins
+                const QString before = upperAt(i - 1);
+                const pg::SqlToken prevKind = i > statementStart ? code.at(i - 1).kind : pg::SqlToken::Space;
+                const bool leads = i == statementStart || prevKind == pg::SqlToken::OpenParen
+                                   || prevKind == pg::SqlToken::CloseParen || before == QLatin1String("AS")
+                                   || before == QLatin1String("DO") || before == QLatin1String("INSTEAD")
+                                   || before == QLatin1String("ALSO") || before == QLatin1String("UNION")
+                                   || before == QLatin1String("INTERSECT") || before == QLatin1String("EXCEPT")
+                                   || before == QLatin1String("ALL");
+                if (leads && (upper == QLatin1String("SELECT") || upper == QLatin1String("DELETE"))) {
+                    l.query = true;
+                    l.spot = NameSpot::Expression;
+                    l.expectItem = false;
+                    continue;
+                }
+                if (leads && (upper == QLatin1String("UPDATE") || upper == QLatin1String("INSERT"))) {
+                    l.query = true;
+                    l.spot = NameSpot::From;
+                    l.expectItem = true;
+                    continue;
+                }
+                // a FROM of a query, not of REVOKE, COPY or extract()
+                if (l.query && (upper == QLatin1String("FROM") || upper == QLatin1String("JOIN"))) {
+                    l.spot = NameSpot::From;
+                    l.expectItem = true;
+                    continue;
+                }
+                if (l.query
+                    && (upper == QLatin1String("WHERE") || upper == QLatin1String("GROUP")
+                        || upper == QLatin1String("HAVING") || upper == QLatin1String("ORDER")
+                        || upper == QLatin1String("WINDOW") || upper == QLatin1String("RETURNING")
+                        || upper == QLatin1String("VALUES")
+                        || ((upper == QLatin1String("SET") || upper == QLatin1String("ON")) && l.spot == NameSpot::From))) {
+                    l.spot = NameSpot::Expression;
+                    continue;
+                }
+                if (l.expectItem && (upper == QLatin1String("ONLY") || upper == QLatin1String("LATERAL")
+                                     || upper == QLatin1String("INTO")))
+                    continue;
+            }
+            if (!isName(t))
+                continue;
+
+            // a dotted name: its parts, and what follows it
+            int parts = 1;
+            int last = i;
+            bool operatorTail = false;   // "s.+": an operator under its schema
+            bool star = false;           // "a.*"
+            while (last + 1 < code.size() && isChar(sql, code.at(last + 1), QLatin1Char('.'))) {
+                ++parts;
+                if (last + 2 < code.size() && isName(code.at(last + 2))) {
+                    last += 2;
+                    continue;
+                }
+                if (last + 2 < code.size() && isChar(sql, code.at(last + 2), QLatin1Char('*')))
+                    star = true;
+                else
+                    operatorTail = true;
+                last = qMin(last + 2, int(code.size()) - 1);
+                break;
+            }
+            const bool call = last + 1 < code.size() && code.at(last + 1).kind == pg::SqlToken::OpenParen;
+            if (l.expectItem) {
+                // a FROM item: a table or a function, under its schema
+                if (parts > 1)
+                    chains << Chain{i, true};
+                l.expectItem = false;
+                l.itemName = star || operatorTail ? QString() : foldedName(sql, code.at(last));
+                if (call) {
+                    Level args;
+                    args.spot = NameSpot::Expression;
+                    args.itemCall = true;
+                    i = last + 1;
+                    levels << args;
+                    continue;
+                }
+                l.afterItem = true;
+                i = last;
+                continue;
+            }
+            if (parts > 1) {
+                const pg::SqlToken prev = i > 0 ? code.at(i - 1).kind : pg::SqlToken::Space;
+                const QString prevWord = upperAt(i - 1);
+                // a type, a collation or an operator is under its schema
+                const bool typed = prev == pg::SqlToken::Cast || prevWord == QLatin1String("AS")
+                                   || prevWord == QLatin1String("COLLATE");
+                const bool column = l.spot == NameSpot::Expression && parts == 2 && !call && !typed && !operatorTail;
+                chains << Chain{i, !column};
+            }
+            i = last;
+        }
+        if (levels.last().afterItem)
+            endItem(levels.last());
+        for (const Chain &c : std::as_const(chains))
+            if (c.qualifies || !tableNames.contains(foldedName(sql, code.at(c.first))))
+                out << code.at(c.first);
+        ++i;   // the ";"
+    }
+    return out;
 }

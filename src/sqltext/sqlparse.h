@@ -5,8 +5,11 @@
 // It is no SQL grammar: it recognises a fixed set of keywords and separators
 // and follows its rules also for statements it does not understand.
 
+#include "sqltext/sqllex.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <stdexcept>
 #include <vector>
@@ -93,3 +96,12 @@ TqxSQLType ParseSQL(const QString &sql, TqxParseList *columns, TqxParseList *tab
                     TqxParseList *orderBy, QStringList *where, QStringList *groupBy,
                     QStringList *having, const QString &errorText,
                     QString *viewName = nullptr);
+
+// The names in `sql` (a script of one or more statements) that qualify
+// another name as its schema: the first of "s.t", "s.t.c" and "s.f(...)",
+// wherever it stands, with one exception. In an expression a two-part name
+// "a.c" names a table (by its alias, or by its own name when it has none)
+// and a column, so its first part is left out when the statement brings a
+// table under that name into its FROM. Names inside literals, comments and
+// bodies are never among them. In the order of the text.
+QVector<pg::SqlTok> SchemaQualifiers(const QString &sql);

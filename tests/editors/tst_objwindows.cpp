@@ -447,6 +447,41 @@ private slots:
     // compiled from its source page after the user added a line with the
     // editor's own line end: the constants are the same bytes afterwards,
     // whatever that line end is.
+    // A new view: the name typed in its name box names the view the source
+    // page's CREATE makes, blanks and capitals as typed.
+    void newViewTakesTheTypedName()
+    {
+        TfrmObject *s = logon(db);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        auto *w = new TfrmView(s, QStringLiteral("public"), QString(), omDefine);
+        QVERIFY(w->IsNew());
+        QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTRY_VERIFY(w->txtName->hasFocus());
+        QTest::keyClicks(w->txtName, QStringLiteral("New v"));
+        QTest::mouseClick(w->txtSource->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!w->txtName->hasFocus());
+        QCOMPARE(w->txtSource->text().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("CREATE OR REPLACE VIEW \"public\".\"New v\" AS"));
+        // the query on the empty line below the header
+        QTest::keyClick(w->txtSource, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Down);
+        QTest::keyClicks(w->txtSource, QStringLiteral("SELECT 1 AS a"));
+        QWidget *compile = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compile && compile->isEnabled());
+        QTest::mouseClick(compile, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_views WHERE schemaname = 'public' AND viewname = 'New v'")),
+                 QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('public.\"New v\"'::regclass)")), QStringLiteral(" SELECT 1 AS a;"));
+        QVERIFY(!w->IsNew());
+        closeAll(w, s);
+        main->hide();
+    }
+
     void viewConstantCarriageReturns_data()
     {
         QTest::addColumn<int>("eol");

@@ -7,6 +7,7 @@
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "sqltext/sqllex.h"
+#include "sqltext/sqlparse.h"
 #include "core/sql/qxsub_objtype.h"
 #include "core/sql/qxsub_script.h"
 #include "ddl/scriptcache.h"
@@ -363,15 +364,13 @@ void RemoveEntry(ColSelInf &list, int index)
 
 QString MapSchema(const QString &text, const QString &schema)
 {
-    const QVector<pg::SqlTok> toks = pg::sqlTokens(text);
+    // Only the names that qualify another name as its schema: a table's
+    // alias that happens to be the schema's name ("k.a" in
+    // "SELECT k.a FROM s.t k") names the table, in either place alike.
     QString out;
     out.reserve(text.size());
     int from = 0;
-    for (int i = 0; i + 1 < toks.size(); ++i) {
-        const pg::SqlTok &t = toks.at(i);
-        const pg::SqlTok &dot = toks.at(i + 1);
-        if (dot.kind != pg::SqlToken::Operator || dot.len != 1 || text.at(dot.pos) != QLatin1Char('.'))
-            continue;
+    for (const pg::SqlTok &t : SchemaQualifiers(text)) {
         QString name;
         if (t.kind == pg::SqlToken::Word) {
             // an unquoted name is folded to lower case, as the server does

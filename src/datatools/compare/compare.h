@@ -53,10 +53,11 @@ ColSelInf ReadObjectList(pg::Connection &conn, const QVector<int> &codes, const 
 int FindPair(const ColSelInf &list1, const ColSelInf &list2, int direction, int index, bool schemaFree);
 void RemoveEntry(ColSelInf &list, int index);
 
-// A script with every name of `schema` that qualifies another name (the
-// identifier, quoted or not, right before a ".") replaced by one marker, so
-// that two schemas whose objects name their own schema compare alike. The
-// schema's name inside a literal, a comment, a body or another word stays.
+// A script with every name of `schema` that qualifies another name as its
+// schema (the identifier, quoted or not, right before a ".") replaced by one
+// marker, so that two schemas whose objects name their own schema compare
+// alike. A table's alias of the schema's name stays, and so does the
+// schema's name inside a literal, a comment, a body or another word.
 QString MapSchema(const QString &text, const QString &schema);
 
 enum class Verdict { Equal, Different, Only1, Only2, Error };

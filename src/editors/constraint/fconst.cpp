@@ -246,15 +246,15 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     connect(cmbRefTable, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
             // the referenced table's unique indexes
-            qxdef::fillCombo(cmbRefIndex, ddl::referenceableIndexNames(OwnerForm()->dbsMain, cmbRefSchema->currentText().trimmed(),
-                                                                       cmbRefTable->currentText().trimmed()));
+            qxdef::fillCombo(cmbRefIndex, ddl::referenceableIndexNames(OwnerForm()->dbsMain, cmbRefSchema->currentText(),
+                                                                       cmbRefTable->currentText()));
             changed();
         });
     });
     connect(cmbRefSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
             QStringList list;
-            OwnerForm()->GetObject(list, cmbRefSchema->currentText().trimmed(), QStringLiteral("TABLE"));
+            OwnerForm()->GetObject(list, cmbRefSchema->currentText(), QStringLiteral("TABLE"));
             qxdef::fillCombo(cmbRefTable, list);
             changed();
         });
@@ -337,7 +337,7 @@ void TfrmConst::changed()
 
 QString TfrmConst::HistoryTable() const
 {
-    return cmbTableName->currentText().trimmed();
+    return cmbTableName->currentText();
 }
 
 QChar TfrmConst::CurrentKind() const
@@ -391,12 +391,12 @@ void TfrmConst::cmbConstTypeChange()
 
 void TfrmConst::LoadTableColumns()
 {
-    const QString key = Schema() + QLatin1Char('.') + cmbTableName->currentText().trimmed();
+    const QString key = Schema() + QLatin1Char('.') + cmbTableName->currentText();
     if (key == FColumnsOf)
         return;
     FColumnsOf = key;
     lstTabCol->clear();
-    lstTabCol->addItems(qxdef::relationColumns(OwnerForm(), Schema(), cmbTableName->currentText().trimmed()));
+    lstTabCol->addItems(qxdef::relationColumns(OwnerForm(), Schema(), cmbTableName->currentText()));
 }
 
 void TfrmConst::addColumns(bool all)
@@ -420,8 +420,8 @@ void TfrmConst::removeColumns(bool all)
 
 void TfrmConst::RefreshForeignGrid()
 {
-    const QString schema = cmbRefSchema->currentText().trimmed();
-    const QString index = cmbRefIndex->currentText().trimmed();
+    const QString schema = cmbRefSchema->currentText();
+    const QString index = cmbRefIndex->currentText();
     if (schema.isEmpty() || index.isEmpty() || !OwnerForm())
         return;
     const QStringList cols = ddl::indexKeyColumns(OwnerForm()->dbsMain, schema, index);
@@ -440,21 +440,21 @@ ddl::ConstraintDef TfrmConst::CurrentDef() const
     ddl::ConstraintDef d = !IsNew() && FLoaded.kind == kind ? FLoaded : ddl::ConstraintDef();
     d.schema = Schema();
     d.name = ObjectName();
-    d.table = cmbTableName->currentText().trimmed();
+    d.table = cmbTableName->currentText();
     d.kind = kind;
     switch (kind.toLatin1()) {
     case 'p':
     case 'u':
         d.columns = qxdef::itemTexts(lstIdxCol);
-        d.tablespace = fraStorage->cmbTBS->currentText().trimmed();
+        d.tablespace = fraStorage->cmbTBS->currentText();
         break;
     case 'c':
         d.check = txtCheck->text();
         break;
     case 'f':
-        d.refSchema = cmbRefSchema->currentText().trimmed();
-        d.refTable = cmbRefTable->currentText().trimmed();
-        d.refIndex = cmbRefIndex->currentText().trimmed();
+        d.refSchema = cmbRefSchema->currentText();
+        d.refTable = cmbRefTable->currentText();
+        d.refIndex = cmbRefIndex->currentText();
         d.fkColumns.clear();
         d.refColumns.clear();
         for (int r = 1; r < grdForeign->RowCount(); ++r) {
@@ -468,16 +468,20 @@ ddl::ConstraintDef TfrmConst::CurrentDef() const
         break;
     case 'x': {
         d.method = cmbAccessMethod->currentText().toLower();
-        d.tablespace = fraStorage->cmbTBS->currentText().trimmed();
+        d.tablespace = fraStorage->cmbTBS->currentText();
         const QStringList columns = qxdef::itemTexts(lstTabCol);
         d.elements.clear();
         for (int r = 1; r < grdExclude->RowCount(); ++r) {
-            const QString item = grdExclude->Cells(0, r).trimmed();
+            const QString cell = grdExclude->Cells(0, r);
+            const QString item = cell.trimmed();
             if (item.isEmpty())
                 continue;
             ddl::ExcludeElement e;
-            // a table column, or an expression as the server wrote it
-            if (columns.contains(StripDoubleQuotes(item)))
+            // a table column (its name whole, blanks at either end included),
+            // or an expression as the server wrote it
+            if (columns.contains(cell))
+                e.column = cell;
+            else if (columns.contains(StripDoubleQuotes(item)))
                 e.column = StripDoubleQuotes(item);
             else
                 e.expression = item;
@@ -501,8 +505,7 @@ bool TfrmConst::LoadDefine()
     if (!s)
         return false;
     const TFlagScope filling(FFilling);
-    const QString table = cmbTableName->currentText().trimmed().isEmpty() ? FTableName
-                                                                          : cmbTableName->currentText().trimmed();
+    const QString table = cmbTableName->currentText().isEmpty() ? FTableName : cmbTableName->currentText();
     FLoaded = ddl::loadConstraintDef(s->dbsMain, Schema(), table, ObjectName());
     if (!FLoaded.found)
         return false;
@@ -599,7 +602,7 @@ void TfrmConst::ChangedIsNew()
         SetTaskCaption(QStringLiteral("新規"));
     } else {
         setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("CONSTRAINT - "), 5, Schema(), ObjectName(),
-                                     FTableName.isEmpty() ? cmbTableName->currentText().trimmed() : FTableName));
+                                     FTableName.isEmpty() ? cmbTableName->currentText() : FTableName));
         SetTaskCaption(ObjectName());
     }
     pnlName->setEnabled(IsNew());
@@ -614,7 +617,7 @@ void TfrmConst::ChangedIsNew()
             qxdef::fillCombo(cmbSchema, list);
             qxdef::fillCombo(cmbRefSchema, list);
             list.clear();
-            s->GetObject(list, cmbSchema->currentText().trimmed(), QStringLiteral("TABLE"));
+            s->GetObject(list, cmbSchema->currentText(), QStringLiteral("TABLE"));
             qxdef::fillCombo(cmbTableName, list);
             QStringList spaces;
             s->GetTBS(spaces);
@@ -632,7 +635,7 @@ QString TfrmConst::DeleteSQL(bool) const
 {
     ddl::ConstraintDef d;
     d.schema = Schema();
-    d.table = cmbTableName->currentText().trimmed();
+    d.table = cmbTableName->currentText();
     d.name = ObjectName();
     return StatementText(ddl::dropConstraintSQL(d));
 }

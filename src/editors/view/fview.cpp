@@ -285,6 +285,12 @@ QString TfrmView::prefix() const
     return GetSchemaPrefix(schema, OwnerForm() ? OwnerForm()->SessionSchema() : QString());
 }
 
+QString TfrmView::target(const QString &schema, const QString &name) const
+{
+    const QString in = CopySchema.isEmpty() ? schema : CopySchema;
+    return GetSchemaPrefix(in, OwnerForm() ? OwnerForm()->SessionSchema() : QString()) + QuoteCatalogIdent(name);
+}
+
 bool TfrmView::LoadDefine()
 {
     TfrmObject *session = OwnerForm();
@@ -326,6 +332,11 @@ void TfrmView::SaveControls()
 ddl::ViewDef TfrmView::ControlsDef() const
 {
     ddl::ViewDef d = FLoaded;
+    if (IsNew()) {
+        // a new view is the one the boxes name
+        d.schema = Schema();
+        d.name = ObjectName();
+    }
     d.comment = txtComment->text();
     d.columns.clear();
     for (int r = 1; r < grdColumn->RowCount(); ++r) {
@@ -427,7 +438,6 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
 {
     if (!IsNew())
         return;
-    QStringList lines = txtSource->text().split(QLatin1Char('\n'));
     if (TrimSpace(txtSource->text()).isEmpty()) {
         if (ObjectName().isEmpty() || Schema().isEmpty())
             return;
@@ -435,10 +445,24 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
                            + QuoteIdent(ObjectName()) + QStringLiteral(" AS\nSELECT\n"));
         return;
     }
-    if (before.trimmed().isEmpty())
+    // The name typed is the view's name: the text's header, which this
+    // window wrote naming the view as the boxes did (an empty name at
+    // first), follows the boxes. The names are taken whole, as typed.
+    const QString oldSchema = schemaBox ? before : Schema();
+    const QString oldName = schemaBox ? ObjectName() : before;
+    const QString written = target(oldSchema, oldName);
+    QString text = txtSource->text();
+    const int head = text.indexOf(written);
+    if (head >= 0) {
+        text.replace(head, written.size(), target(Schema(), ObjectName()));
+        txtSource->setText(text);
         return;
-    const QString from = schemaBox ? QuoteIdent(before.trimmed()) + QLatin1Char('.')
-                                   : QLatin1Char('.') + QuoteIdent(before.trimmed());
+    }
+    // a header the user wrote: the old name where it stands
+    if (before.isEmpty())
+        return;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const QString from = schemaBox ? QuoteIdent(before) + QLatin1Char('.') : QLatin1Char('.') + QuoteIdent(before);
     const QString to = schemaBox ? QuoteIdent(Schema()) + QLatin1Char('.') : QLatin1Char('.') + QuoteIdent(ObjectName());
     for (QString &line : lines) {
         const int at = line.indexOf(from, 0, Qt::CaseInsensitive);

@@ -270,13 +270,8 @@ void TqxForm::closeEvent(QCloseEvent *e)
 
 void TqxForm::Activate()
 {
-    if (TSessionHost *host = SessionHost(); FOwnerForm && host) {
-        for (int i = 0; i < host->SessionCount(); ++i)
-            if (host->Session(i) == FOwnerForm) {
-                host->SelectSession(host->SessionText(i));
-                break;
-            }
-    }
+    if (TSessionHost *host = SessionHost(); FOwnerForm && host)
+        host->SelectSession(FOwnerForm);
     if (FTaskButton)
         FTaskButton->setChecked(true);
 }

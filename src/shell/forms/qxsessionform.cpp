@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSignalBlocker>
 
 namespace {
@@ -146,8 +148,20 @@ void TqxSessionForm::DBChange(QObject *)
 
 TqxSessionForm *TqxSessionForm::FindOpen(const QMetaObject &AClass, const QString &Prefix, TfrmObject *Session)
 {
-    if (!SessionHost() || !Session)
+    TSessionHost *host = SessionHost();
+    if (!host || !Session || !host->ChildArea())
         return nullptr;
-    return qobject_cast<TqxSessionForm *>(
-        SessionHost()->FindWindow(AClass, Prefix + QStringLiteral(" - ") + SessionCaption(Session), true));
+    // Two sessions may have the same caption: the window found is the one
+    // working on this session, not the newest one of that title.
+    const QString caption = Prefix + QStringLiteral(" - ") + SessionCaption(Session);
+    const QList<QMdiSubWindow *> subs = host->ChildArea()->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
+        auto *form = qobject_cast<TqxSessionForm *>((*it)->widget());
+        if (form && form->metaObject()->inherits(&AClass) && form->OwnerForm() == Session
+            && form->windowTitle() == caption) {
+            host->ShowChildWindow(form);
+            return form;
+        }
+    }
+    return nullptr;
 }

@@ -76,8 +76,9 @@ public:
     // A task-bar caption: longer than 12 characters becomes its first 10
     // and "…".
     static QString ShortCaption(const QString &Caption);
-    // The open window of class AClass captioned Prefix " - " followed by the
-    // session's caption, brought to the front; none when there is none.
+    // The open window of class AClass working on that session and captioned
+    // Prefix " - " followed by the session's caption, brought to the front;
+    // none when there is none.
     // Windows that allow one instance per session call it before they are
     // created.
     static TqxSessionForm *FindOpen(const QMetaObject &AClass, const QString &Prefix, TfrmObject *Session);

@@ -137,7 +137,7 @@ public:
     QString SessionText(int index) const override { return m->cmbDBName->itemText(index); }
     QWidget *SessionWindow(int index) const override { return m->DBFormWindow(index); }
     TfrmObject *CurrentSession() const override { return m->CurrentForm(); }
-    void SelectSession(const QString &caption) override { m->SelectSession(caption); }
+    void SelectSession(TfrmObject *session) override { m->SelectSession(session); }
     void AddSession(const QString &caption, TfrmObject *form, QWidget *window) override
     {
         m->AddDBForm(caption, form, window);

@@ -144,8 +144,10 @@ public:
     void cmbDBNameChange();
     // The session of item `index` of cmbDBName.
     TfrmObject *DBForm(int index) const;
-    // Selects the session with that caption without running cmbDBNameChange.
-    void SelectSession(const QString &caption);
+    // Selects that session's item (found by the session it keeps, as equal
+    // captions are possible) without running cmbDBNameChange; nothing when
+    // it is not in the list.
+    void SelectSession(TfrmObject *session);
     void actWindowCloseExecute();
     void actWindowCascadeExecute();
     void actWindowTileHExecute();

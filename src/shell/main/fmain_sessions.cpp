@@ -78,12 +78,18 @@ TfrmObject *TfrmMain::DBForm(int index) const
     return reinterpret_cast<TfrmObject *>(cmbDBName->itemData(index, Qt::UserRole).value<quintptr>());
 }
 
-void TfrmMain::SelectSession(const QString &caption)
+void TfrmMain::SelectSession(TfrmObject *session)
 {
     // Selecting by program leaves the enabled actions and the front window
     // as they are.
-    const QSignalBlocker block(cmbDBName);
-    cmbDBName->setCurrentIndex(cmbDBName->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (!session)
+        return;
+    for (int i = 0; i < cmbDBName->count(); ++i)
+        if (DBForm(i) == session) {
+            const QSignalBlocker block(cmbDBName);
+            cmbDBName->setCurrentIndex(i);
+            return;
+        }
 }
 
 void TfrmMain::EndTransaction(const QString &command, const QString &doneText)

@@ -422,7 +422,7 @@ void TfrmObject::FormActivate()
     TSessionHost *host = SessionHost();
     if (!host)
         return;
-    host->SelectSession(SessionCaption());
+    host->SelectSession(this);
     if (FTaskButton)
         FTaskButton->setChecked(true);
 }

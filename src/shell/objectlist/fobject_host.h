@@ -35,9 +35,11 @@ public:
     virtual QString SessionText(int index) const = 0;
     virtual QWidget *SessionWindow(int index) const = 0;
     virtual TfrmObject *CurrentSession() const = 0;
-    // Makes the session of that caption the current one, leaving the enabled
-    // actions and the front window as they are.
-    virtual void SelectSession(const QString &caption) = 0;
+    // Makes that session the current one, leaving the enabled actions and
+    // the front window as they are. Two sessions may show the same caption
+    // (the same user, database, server and port), so a session is always
+    // chosen as itself, never by its caption.
+    virtual void SelectSession(TfrmObject *session) = 0;
     // A session window enters the session box (and becomes the current one)
     // or leaves it (the last one left becomes the current one); the host's
     // commands follow.

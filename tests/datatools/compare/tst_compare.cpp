@@ -106,6 +106,30 @@ private slots:
         QTest::newRow("comment and body") << "k" << "-- k.t\nCREATE FUNCTION k.f() AS $$ SELECT k.t $$ /* k.t */"
                                           << "-- k.t\nCREATE FUNCTION " + m + ".f() AS $$ SELECT k.t $$ /* k.t */";
         QTest::newRow("not before a dot") << "k" << "SELECT k FROM t AS k" << "SELECT k FROM t AS k";
+        // a table's alias (or a table's own name) equal to the schema's
+        // name stands for the table, not for the schema
+        QTest::newRow("alias named as the schema") << "k" << "SELECT k.a FROM k.t k"
+                                                   << "SELECT k.a FROM " + m + ".t k";
+        QTest::newRow("quoted alias after AS") << "k" << "SELECT \"k\".a, K.b FROM k.t AS \"k\""
+                                               << "SELECT \"k\".a, K.b FROM " + m + ".t AS \"k\"";
+        QTest::newRow("table named as the schema, no alias") << "k" << "SELECT k.a FROM k.k WHERE k.a > 0"
+                                                             << "SELECT k.a FROM " + m + ".k WHERE k.a > 0";
+        QTest::newRow("whole row of the alias") << "k" << "SELECT k.* FROM k.t k" << "SELECT k.* FROM " + m + ".t k";
+        QTest::newRow("join group and subquery as the server prints them") << "k"
+            << "SELECT k.a,\n    x.b\n   FROM (k.t k\n     JOIN ( SELECT u.b\n           FROM k.u u) x ON ((x.b = k.a)));"
+            << "SELECT k.a,\n    x.b\n   FROM (" + m + ".t k\n     JOIN ( SELECT u.b\n           FROM " + m
+                   + ".u u) x ON ((x.b = k.a)));";
+        QTest::newRow("calls, types and three parts keep their schema") << "k"
+            << "SELECT k.f(k.a), (k.a)::k.ty, CAST(k.a AS k.ty), k.t.a FROM k.t k"
+            << "SELECT " + m + ".f(k.a), (k.a)::" + m + ".ty, CAST(k.a AS " + m + ".ty), " + m + ".t.a FROM " + m + ".t k";
+        QTest::newRow("the view's own name and the statements after it") << "k"
+            << "CREATE OR REPLACE VIEW k.v AS\n SELECT k.a\n   FROM k.t k;\nCOMMENT ON VIEW k.v IS 'k.a';\n"
+               "COMMENT ON COLUMN k.v.a IS 'x';\nSELECT k.a FROM k.k2"
+            << "CREATE OR REPLACE VIEW " + m + ".v AS\n SELECT k.a\n   FROM " + m + ".t k;\nCOMMENT ON VIEW " + m
+                   + ".v IS 'k.a';\nCOMMENT ON COLUMN " + m + ".v.a IS 'x';\nSELECT " + m + ".a FROM " + m + ".k2";
+        QTest::newRow("alias in a rule's action") << "k"
+            << "CREATE RULE r AS ON DELETE TO k.t DO ALSO DELETE FROM k.u k WHERE (k.id = old.id)"
+            << "CREATE RULE r AS ON DELETE TO " + m + ".t DO ALSO DELETE FROM " + m + ".u k WHERE (k.id = old.id)";
     }
     void mapSchema()
     {

@@ -4,6 +4,7 @@
 #include "platform/pg/pgconnection.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_optrec.h"
+#include "platform/base/objectkind.h"
 
 #include <QMap>
 
@@ -209,6 +210,49 @@ private slots:
         for (const char *key : {"TABLE child", "TABLE parted_1", "VIEW v", "TRIGGER trg", "TYPE posint",
                                 "TYPE posint_base", "TABLE uses", "RULE r", "FUNCTION twice"})
             QVERIFY2(seen.contains(QString::fromUtf8(key)), key);
+    }
+
+    // A view whose table alias is the name of one of the two schemas reads
+    // the same in both places: equal; a real difference in such a view is
+    // still found.
+    void aliasNamedAsASchema()
+    {
+        qxtest::execOn(db1, QStringLiteral(R"SQL(
+            CREATE SCHEMA k; CREATE SCHEMA m;
+            CREATE TABLE k.t (a int, b int); CREATE TABLE m.t (a int, b int);
+            CREATE TABLE k.k (a int); CREATE TABLE m.k (a int);
+            CREATE VIEW k.own AS SELECT k.a FROM k.t k;
+            CREATE VIEW m.own AS SELECT k.a FROM m.t k;
+            CREATE VIEW k.other AS SELECT m.a FROM k.t m;
+            CREATE VIEW m.other AS SELECT m.a FROM m.t m;
+            CREATE VIEW k.joined AS SELECT k.a, x.b FROM k.t k JOIN (SELECT m.b FROM k.t m) x ON x.b = k.a;
+            CREATE VIEW m.joined AS SELECT k.a, x.b FROM m.t k JOIN (SELECT m.b FROM m.t m) x ON x.b = k.a;
+            CREATE VIEW k.unaliased AS SELECT k.a FROM k.k;
+            CREATE VIEW m.unaliased AS SELECT k.a FROM m.k;
+            CREATE VIEW k.differs AS SELECT k.a FROM k.t k WHERE k.b > 1;
+            CREATE VIEW m.differs AS SELECT k.a FROM m.t k WHERE k.b > 2;
+        )SQL"));
+        struct Drop {
+            QString db;
+            ~Drop() { qxtest::execOn(db, QStringLiteral("DROP SCHEMA k CASCADE; DROP SCHEMA m CASCADE")); }
+        } drop{db1};
+        compare::Request r;
+        r.side1 = {&conn1, QStringLiteral("k"), QStringLiteral("public")};
+        r.side2 = {&conn1, QStringLiteral("m"), QStringLiteral("public")};
+        r.codes = {ObjectKind::View};
+        bool stopped = true;
+        QMap<QString, QString> got;
+        for (const compare::CompRow &row : compare::Compare(r, {}, {}, &stopped))
+            got.insert(row.name, compare::VerdictText(row.verdict));
+        QVERIFY(!stopped);
+        const QMap<QString, QString> expected = {
+            {QStringLiteral("own"), QStringLiteral("内容一致")},
+            {QStringLiteral("other"), QStringLiteral("内容一致")},
+            {QStringLiteral("joined"), QStringLiteral("内容一致")},
+            {QStringLiteral("unaliased"), QStringLiteral("内容一致")},
+            {QStringLiteral("differs"), QStringLiteral("内容不一致")},
+        };
+        QCOMPARE(got, expected);
     }
 
     // What the comparison must see: parameter names and defaults, VARIADIC,

@@ -2,6 +2,7 @@
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/constraint/fconst.h"
+#include "editors/define/qxdefhelp.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/index/findex.h"
@@ -24,6 +25,7 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -368,6 +370,47 @@ private slots:
         QVERIFY(!w->IsNew());
         QVERIFY(!w->cmbConstType->isEnabled());
         done(w);
+    }
+
+    // A schema, a table and a column whose names begin and end with a blank:
+    // the new key's window lists the table's columns, the key made from them
+    // stands on that table and column, the window opens it again, and its
+    // script names them whole.
+    void constraintKeepsBlankEdgedNames()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA \" e s \"; CREATE TABLE \" e s \".\" t b \" (\" k \" int NOT NULL, v text)"));
+        main->show();
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral(" e s "), QString(), QStringLiteral(" t b "));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->cmbConstType->currentText(), QStringLiteral("PRIMARY KEY"));
+        QCOMPARE(qxdef::itemTexts(w->lstTabCol), (QStringList{" k ", "v"}));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTest::keyClicks(w->txtName, QStringLiteral("pk edge"));
+        QListWidgetItem *key = w->lstTabCol->item(0);
+        w->lstTabCol->scrollToItem(key);
+        QTest::mouseClick(w->lstTabCol->viewport(), Qt::LeftButton, {}, w->lstTabCol->visualItemRect(key).center());
+        QTest::mouseClick(w->btnIns, Qt::LeftButton);
+        QCOMPARE(qxdef::itemTexts(w->lstIdxCol), QStringList{" k "});
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(serverText(QStringLiteral("SELECT conrelid::regclass::text || ' ' || pg_get_constraintdef(oid) "
+                                           "FROM pg_constraint WHERE conname = 'pk edge'")),
+                 QStringLiteral("\" e s \".\" t b \" PRIMARY KEY (\" k \")"));
+        done(w);
+
+        TfrmConst *again = TfrmConst::Create(session, QStringLiteral(" e s "), QStringLiteral("pk edge"), QStringLiteral(" t b "));
+        QCOMPARE(again->cmbTableName->currentText(), QStringLiteral(" t b "));
+        QCOMPARE(qxdef::itemTexts(again->lstIdxCol), QStringList{" k "});
+        done(again);
+
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        TfrmConst::GetScript(session, QStringLiteral(" e s "), QStringLiteral("pk edge"), &buf, QStringLiteral(" t b "));
+        const QString script = QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.data().constData()),
+                                                  buf.data().size() / 2);
+        QVERIFY2(script.contains(QStringLiteral("\" e s \".\" t b \"")), qPrintable(script));
+        QVERIFY2(script.contains(QStringLiteral("(\" k \")")), qPrintable(script));
+        main->hide();
     }
 
     // A check of two parts is wrapped as a whole; one that fails on the

@@ -2,6 +2,7 @@
 // shows the database's schemas, selecting a kind lists its objects, and the
 // window leaves the main window's session list when it closes.
 #include "qxtest.h"
+#include "qxtestpeer.h"
 
 #include "shell/logon/flogon.h"
 #include "shell/edit/qxmainentry.h"
@@ -21,10 +22,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMultiHash>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QToolBar>
 #include <QScreen>
 #include <QToolButton>
 #include <QTreeWidgetItem>
+#include <QVBoxLayout>
 
 class TestSessionWindow : public QObject
 {
@@ -45,6 +53,8 @@ private slots:
     void childWindowsAreAskedAndToldOfSessions();
     void objectMenuFollowsTheActiveSession();
     void activatingAWindowMakesItsSessionCurrent();
+    void equalCaptionsEndTheFrontSessionOnly_data();
+    void equalCaptionsEndTheFrontSessionOnly();
     void shortcutsReachEverySessionWindow();
     void firstScreenListsTheLogOnSchema();
 };
@@ -87,11 +97,16 @@ class ChildForm : public TqxForm
 public:
     explicit ChildForm(QWidget *owner) : TqxForm(owner, true)
     {
+        // something to click into, as the user brings the window forward
+        auto *layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        layout->addWidget(edit);
         FormCreated();
         CreateTaskButton();
     }
     void DBChange(QObject *) override { ++changes; }
     int changes = 0;
+    QLineEdit *edit = nullptr;
 };
 
 } // namespace
@@ -469,4 +484,141 @@ void TestSessionWindow::shortcutsReachEverySessionWindow()
         QCOMPARE(s->actDelete->shortcut(), del);
         QCOMPARE(s->actPrint->shortcut(), print);
     }
+}
+
+namespace {
+
+// Clicks the main window's tool button of `action`, as the user does.
+void clickToolButton(TfrmMain &main, QAction *action)
+{
+    for (QToolBar *bar : main.findChildren<QToolBar *>())
+        if (QWidget *button = bar->widgetForAction(action); button && button->isVisible()) {
+            QVERIFY(button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no tool button for ") + action->text()));
+}
+
+// The server's statement log from byte `from` on: the transaction ends
+// (COMMIT, ROLLBACK) each backend process was sent, by process id.
+QMultiHash<int, QString> transactionEnds(const QString &db, qint64 from)
+{
+    const QString log = qxtest::Peer(db).value(
+        QStringLiteral("SELECT pg_read_file(current_setting('data_directory') || '/../server.log', %1, "
+                       "(pg_stat_file(current_setting('data_directory') || '/../server.log')).size - %1)")
+            .arg(from));
+    QMultiHash<int, QString> ends;
+    static const QRegularExpression line(
+        QStringLiteral("\\[(\\d+)\\] LOG:  (?:statement|execute [^:]*): (COMMIT|ROLLBACK)\\s*$"),
+        QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ends.insert(m.captured(1).toInt(), m.captured(2));
+    }
+    return ends;
+}
+
+qint64 logSize(const QString &db)
+{
+    return qxtest::Peer(db)
+        .value(QStringLiteral("SELECT (pg_stat_file(current_setting('data_directory') || '/../server.log')).size"))
+        .toLongLong();
+}
+
+} // namespace
+
+void TestSessionWindow::equalCaptionsEndTheFrontSessionOnly_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("childInFront");
+    for (const char *command : {"COMMIT", "ROLLBACK", "log-off"}) {
+        QTest::addRow("%s, session window in front", command) << QString::fromLatin1(command) << false;
+        QTest::addRow("%s, its child window in front", command) << QString::fromLatin1(command) << true;
+    }
+}
+
+// Two log-ons that differ only in their schema show the same caption. With
+// auto-commit off each holds an insert of its own; the second one's window
+// (or a window of its own) is brought to the front by its task button and
+// the main window's command is clicked: the server's statement log shows
+// the command on the second session's backend only, and a connection of
+// the test's own sees exactly what that command made of it; the first
+// session's work stays pending in its block.
+void TestSessionWindow::equalCaptionsEndTheFrontSessionOnly()
+{
+    QX_REQUIRE_SERVER();
+    QFETCH(QString, command);
+    QFETCH(bool, childInFront);
+    const QString db = qxtest::createDatabase(QStringLiteral("sesseq"));
+    qxtest::execOn(db, QStringLiteral("CREATE SCHEMA sa; CREATE SCHEMA sb; CREATE TABLE public.t (who text);"
+                                      "ALTER DATABASE \"%1\" SET log_statement = 'all'").arg(db));
+    TfrmMain main;   // reads the options: set them afterwards
+    qxOption.UpdateToCommit = false;
+    const auto restore = qScopeGuard([] { qxOption.UpdateToCommit = true; });
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmObject *a = openSession(main, db, QStringLiteral("sa"));
+    auto *childA = new ChildForm(a);
+    TfrmObject *b = openSession(main, db, QStringLiteral("sb"));
+    auto *childB = new ChildForm(b);
+    QCOMPARE(a->SessionCaption(), b->SessionCaption());
+    const int pidA = a->dbsMain.backendPid(), pidB = b->dbsMain.backendPid();
+    QVERIFY(pidA > 0 && pidB > 0 && pidA != pidB);
+    a->ExecuteSQL(QStringLiteral("INSERT INTO public.t VALUES ('a')"));
+    b->ExecuteSQL(QStringLiteral("INSERT INTO public.t VALUES ('b')"));
+
+    // the first session in front, then the second one's window: a click
+    // into a window of its own, or its task button
+    QTest::mouseClick(childA->edit, Qt::LeftButton);
+    QTRY_COMPARE(main.mdiMain->activeSubWindow(), subOf(childA));
+    QCOMPARE(main.CurrentForm(), a);
+    QWidget *front = childInFront ? static_cast<QWidget *>(childB) : b;
+    if (childInFront) {
+        QTest::mouseClick(childB->edit, Qt::LeftButton);
+    } else {
+        QVERIFY(b->TaskButton() && b->TaskButton()->isVisible());
+        QTest::mouseClick(b->TaskButton(), Qt::LeftButton);
+    }
+    QTRY_COMPARE(main.mdiMain->activeSubWindow(), subOf(front));
+    QCOMPARE(main.CurrentForm(), b);
+    QCOMPARE(main.cmbDBName->currentIndex(), 1);
+
+    const qint64 logFrom = logSize(db);
+    QPointer<TfrmObject> gone = b;
+    if (command == QLatin1String("log-off")) {
+        // the second session's pending insert: discarded, "No"
+        qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_N)});
+        clickToolButton(main, main.actDBLogoff);
+        QTRY_VERIFY(!gone);
+        QCOMPARE(keys.texts.size(), 1);
+        QCOMPARE(main.cmbDBName->count(), 1);
+        QCOMPARE(main.CurrentForm(), a);
+        QTRY_COMPARE(qxtest::Peer(db).number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pidB)), 0);
+        QCOMPARE(qxtest::Peer(db).number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pidA)), 1);
+    } else {
+        clickToolButton(main, command == QLatin1String("COMMIT") ? main.actDBCommit : main.actDBRollback);
+        QVERIFY(main.stsMain->PanelText(2).contains(command + QStringLiteral(" しました")));
+    }
+
+    const QMultiHash<int, QString> ends = transactionEnds(db, logFrom);
+    QCOMPARE(ends.values(pidA), QStringList());
+    const QStringList endsB = ends.values(pidB);
+    QVERIFY(!endsB.isEmpty());
+    for (const QString &end : endsB)   // a log-off may roll back once more on its way out
+        QCOMPARE(end, command == QLatin1String("COMMIT") ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    if (command != QLatin1String("log-off"))
+        QCOMPARE(endsB.size(), 1);
+    QCOMPARE(qxtest::Peer(db).column(QStringLiteral("SELECT who FROM public.t")),
+             command == QLatin1String("COMMIT") ? QStringList{"b"} : QStringList());
+    // the first session's block still holds its insert, and only it
+    QVERIFY(a->dbsMain.inTransaction());
+    pg::Query *q = a->OpenSQL(QStringLiteral("SELECT string_agg(who, ',' ORDER BY who) FROM public.t"));
+    QCOMPARE(q->fields(0).asString(), command == QLatin1String("COMMIT") ? QStringLiteral("a,b") : QStringLiteral("a"));
+    q->close();
+
+    qxtest::DialogKeys discard({}, qxtest::DialogKeys::key(Qt::Key_N));
+    if (gone)
+        QVERIFY(b->close());
+    QVERIFY(a->close());
 }

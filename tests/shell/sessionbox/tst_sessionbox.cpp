@@ -194,6 +194,13 @@ void TestSessionBox::sameCaptionSessionsStayApart()
     onB->tag = QStringLiteral("B");
     QCOMPARE(onA->cmbDBName->currentIndex(), 0);
     QCOMPARE(onB->cmbDBName->currentIndex(), 1);
+    // the open window of a session is the one working on it, brought to
+    // the front with its session, whatever the newest window of that title
+    for (const auto &[session, window] : {std::pair<TfrmObject *, ProbeForm *>{a, onA}, {b, onB}, {a, onA}}) {
+        QCOMPARE(TqxSessionForm::FindOpen<ProbeForm>(QStringLiteral("テスト"), session), window);
+        QCOMPARE(main.mdiMain->activeSubWindow()->widget(), window);
+        QCOMPARE(main.CurrentForm(), session);
+    }
     closeSession(b);
     QVERIFY(!onB);
     QCOMPARE(g_closed, QStringList{QStringLiteral("B")});

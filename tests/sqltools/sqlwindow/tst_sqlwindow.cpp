@@ -1147,7 +1147,9 @@ void TestSqlWindow::everyStatementOfABlockRunsOnce()
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->visualRect(first).center());
         QTest::keyClick(g, Qt::Key_F2);
         QVERIFY(f->Editable());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QWidget *editor = f->GridType() ? static_cast<QWidget *>(f->grdData1->CellEditor())
+                                        : static_cast<QWidget *>(f->grdData2->CellEditor());
+        QTest::keyClick(editor && editor->isVisible() ? editor : static_cast<QWidget *>(g), Qt::Key_Escape);
     }
     QCOMPARE(readBack(db, QStringLiteral("SELECT i FROM t ORDER BY i")), rows);
     QCOMPARE(readBack(db, QStringLiteral("SELECT count(*) FROM hits")), QStringList{QString::number(hits)});

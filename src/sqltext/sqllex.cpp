@@ -242,21 +242,64 @@ QVector<SqlStatement> splitSqlStatements(QStringView text, bool standardConformi
     SqlTok t;
     int start = -1;   // first code token of the current statement
     int last = -1;    // end of its last token
+    // The server reads a statement whole, so a ";" ends one only where its
+    // grammar allows: not inside parentheses (a rule's list of actions) nor
+    // inside the BEGIN ATOMIC ... END body of a function or procedure,
+    // where CASE ... END nests.
+    int parens = 0;
+    int body = 0;
+    int words = 0;           // key words and names read of the statement so far
+    QString head;            // its first words, upper-cased, each followed by a blank
+    bool routine = false;    // CREATE [OR REPLACE] FUNCTION / PROCEDURE
+    bool afterBegin = false; // the last code token was BEGIN of a routine
+    const auto is = [&](const char *word) {
+        return text.mid(t.pos, t.len).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
     while (lex.next(t)) {
-        if (t.kind == SqlToken::Semicolon) {
-            if (start >= 0)
-                out.append({start, last - start, true});
-            start = -1;
-            continue;
-        }
         if (t.kind == SqlToken::Space || t.kind == SqlToken::LineComment || t.kind == SqlToken::BlockComment) {
             if (start >= 0)
                 last = t.end();
             continue;
         }
+        if (t.kind == SqlToken::Semicolon && parens == 0 && body == 0) {
+            if (start >= 0)
+                out.append({start, last - start, true});
+            start = -1;
+            parens = body = words = 0;
+            head.clear();
+            routine = afterBegin = false;
+            continue;
+        }
         if (start < 0)
             start = t.pos;
         last = t.end();
+        const bool begin = afterBegin;
+        afterBegin = false;
+        if (t.kind == SqlToken::OpenParen) {
+            ++parens;
+        } else if (t.kind == SqlToken::CloseParen) {
+            if (parens > 0)
+                --parens;
+        } else if (t.kind == SqlToken::Word) {
+            if (words < 4) {
+                head += text.mid(t.pos, t.len).toString().toUpper() + QLatin1Char(' ');
+                routine = routine || head == QLatin1String("CREATE FUNCTION ") || head == QLatin1String("CREATE PROCEDURE ")
+                    || head == QLatin1String("CREATE OR REPLACE FUNCTION ")
+                    || head == QLatin1String("CREATE OR REPLACE PROCEDURE ");
+            }
+            ++words;
+            if (body > 0) {
+                if (is("CASE"))
+                    ++body;
+                else if (is("END"))
+                    --body;
+            } else if (routine && parens == 0) {
+                if (begin && is("ATOMIC"))
+                    body = 1;
+                else
+                    afterBegin = is("BEGIN");
+            }
+        }
     }
     if (start >= 0)
         out.append({start, last - start, false});

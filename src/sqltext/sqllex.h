@@ -94,8 +94,10 @@ struct SqlStatement {
     bool terminated = false;   // followed by a ";" of its own
 };
 
-// The statements of a script, split at every ";" that stands in code.
-// Statements that are only blanks and comments are left out.
+// The statements of a script, split where the server ends them: at every
+// ";" that stands in code, outside parentheses and outside the BEGIN ATOMIC
+// ... END body of a CREATE [OR REPLACE] FUNCTION or PROCEDURE. Statements
+// that are only blanks and comments are left out.
 QVector<SqlStatement> splitSqlStatements(QStringView text, bool standardConformingStrings = true);
 
 // The text with every character that is not code (comments, and literals,

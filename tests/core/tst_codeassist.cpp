@@ -134,6 +134,58 @@ private slots:
         QVERIFY(!m->CodeAssist());
         QCOMPARE(m->text(), QStringLiteral("x"));
     }
+
+    // A list that offers nothing but the name typed goes as the name is
+    // completed, and Enter in it breaks the line; a list that would still
+    // change the text (another entry, quotes, the case of a name) keeps
+    // Enter for its entry.
+    void listOfOnlyTheTypedNameGoes_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("buffer");   // typed before the list showed
+        QTest::addColumn<QString>("typed");    // typed into the list
+        QTest::addColumn<bool>("openAfter");   // the list still open after `typed`
+        QTest::addColumn<QString>("result");   // the editor after Enter
+        const QStringList columns{"*", "id", "name", "email"};
+        QTest::newRow("typed to the end") << columns << "" << "name" << false << "c.name\r\n";
+        QTest::newRow("shown with the name typed already") << columns << "name" << "" << true << "c.name\r\n";
+        QTest::newRow("a key word in another case") << QStringList{"*", "SELECT"} << "" << "select" << false
+                                                   << "c.select\r\n";
+        QTest::newRow("a longer name beside it") << QStringList{"name", "name2"} << "" << "name" << true << "c.name";
+        QTest::newRow("a name the list would quote") << QStringList{"*", "Name"} << "" << "Name" << true
+                                                    << "c.\"Name\"";
+        QTest::newRow("a name not typed to its end") << columns << "" << "nam" << true << "c.name";
+    }
+    void listOfOnlyTheTypedNameGoes()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, buffer);
+        QFETCH(QString, typed);
+        QFETCH(bool, openAfter);
+        QFETCH(QString, result);
+        MemoHost h;
+        QVERIFY(QTest::qWaitForWindowExposed(&h.host));
+        QApplication::setActiveWindow(&h.host);
+        QVERIFY(QTest::qWaitForWindowActive(&h.host));
+        TqxMemo *m = h.memo;
+        m->setText(QStringLiteral("c.") + buffer);
+        m->SetSelIndex(0, 2 + buffer.size());
+        auto *popup = new TqxCodeAssist(m, &h.host, 0, 0);
+        m->SetCodeAssist(popup);
+        for (const QString &e : entries)
+            popup->AddEntry(e, QString(), -1);
+        popup->SetBuffer(buffer);
+        popup->ShowItems();
+        popup->show();
+        popup->setFocus();
+        for (const QChar ch : typed)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QCOMPARE(m->CodeAssist() != nullptr, openAfter);
+        QCOMPARE(m->text(), QStringLiteral("c.") + buffer + typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m->text(), result);
+        QVERIFY(!m->CodeAssist());
+    }
 };
 
 QX_TEST_MAIN(TestCodeAssist)

@@ -164,6 +164,11 @@ void TqxCodeAssist::AddItems()
         addRow(rows);
 }
 
+QString TqxCodeAssist::committedText(const QString &name) const
+{
+    return FOwner->IsReservedWord(name) ? name : QuoteCompletionName(name);
+}
+
 bool TqxCodeAssist::Commit()
 {
     QTreeWidgetItem *item = currentItem();
@@ -172,9 +177,26 @@ bool TqxCodeAssist::Commit()
     const QString name = item->text(0);
     const int before = FBuffer->cursorPosition();
     const int after = FBuffer->text().size() - before;
-    FOwner->ReplaceAroundCaret(before, after,
-                               FOwner->IsReservedWord(name) ? name : QuoteCompletionName(name));
+    FOwner->ReplaceAroundCaret(before, after, committedText(name));
     return true;
+}
+
+bool TqxCodeAssist::OffersOnlyTyped() const
+{
+    if (!FOwner || CaptionListW.size() != 1)
+        return false;
+    const QString &name = CaptionListW.first();
+    const QString typed = FBuffer->text();
+    if (committedText(name) == typed)
+        return true;
+    // A key word means the same in any case.
+    return FOwner->IsReservedWord(name) && name.compare(typed, Qt::CaseInsensitive) == 0;
+}
+
+void TqxCodeAssist::closeWhenOnlyTyped()
+{
+    if (OffersOnlyTyped())
+        FOwner->CloseCodeAssist();
 }
 
 void TqxCodeAssist::passToEditor(QEvent *e)
@@ -223,7 +245,10 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
     if (ctrl && key == Qt::Key_Space)
         return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        commitAndClose(QString());
+        if (OffersOnlyTyped())
+            closeAndPass(e);
+        else
+            commitAndClose(QString());
         return;
     }
     if (key == Qt::Key_Tab) {
@@ -246,12 +271,14 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
         FBuffer->backspace();
         passToEditor(e);
         ShowItems();
+        closeWhenOnlyTyped();
         return;
     }
     if (key == Qt::Key_Delete) {
         FBuffer->del();
         passToEditor(e);
         ShowItems();
+        closeWhenOnlyTyped();
         return;
     }
     if (key == Qt::Key_Left) {
@@ -307,6 +334,7 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
         FBuffer->insert(text);
         passToEditor(e);
         ShowItems();
+        closeWhenOnlyTyped();
         return;
     }
     QTreeWidget::keyPressEvent(e);
@@ -318,6 +346,7 @@ void TqxCodeAssist::inputMethodEvent(QInputMethodEvent *e)
         FBuffer->insert(e->commitString());
         passToEditor(e);
         ShowItems();
+        closeWhenOnlyTyped();
     }
     e->accept();
 }

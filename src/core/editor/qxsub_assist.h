@@ -30,6 +30,10 @@ public:
     // Puts the selected entry into the editor (quoted when needed) and
     // reports whether there was one.
     bool Commit();
+    // Whether the list offers nothing but what is typed already: its only
+    // entry would put in the very text typed (a key word in any case). Such
+    // a list is not shown, and Enter in it breaks the line.
+    bool OffersOnlyTyped() const;
 
     int EntryCount() const { return CaptionList.size(); }
     int FilteredCount() const { return CaptionListW.size(); }
@@ -52,6 +56,10 @@ private:
     void passToEditor(QEvent *e);
     void closeAndPass(QEvent *e);
     void commitAndClose(const QString &typed);
+    // After a key changed the typed text: the list goes when it offers
+    // nothing more.
+    void closeWhenOnlyTyped();
+    QString committedText(const QString &name) const;
 
     TqxMemo *FOwner;
     QLineEdit *FBuffer;

@@ -395,6 +395,11 @@ void TfraData::Open()
     // Setting the text keeps the values of parameters that stay.
     if (m_query->sql() != m_prepared)
         m_query->setSQL(m_prepared);
+    // A frame shows the result of one statement, and its text is often one
+    // the frame or its window wrote around the user's (a sort, a row limit,
+    // the conditions of a data page): a text of several statements is
+    // refused, never run piece by piece.
+    m_query->setSingleStatement(true);
     try {
         m_model->Open();
     } catch (...) {
@@ -766,6 +771,7 @@ void TfraData::ShowAggregate(const QString &func)
         {QStringLiteral("MIN"), QStringLiteral("列の最小 = ")}};
     const QString name = m_model->FieldName(field);
     pg::Query q(m_query->connection());
+    q.setSingleStatement(true);
     q.setSQL(qxdata::AggregateSQL(func, name, FSQL));
     // The query's parameters keep their values in the aggregate.
     for (int i = 0; i < q.paramCount(); ++i) {

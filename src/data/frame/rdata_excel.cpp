@@ -79,6 +79,7 @@ void ExportResult(TfraData *frame)
     if (t.horizontal && frame->RerunSafe() && frame->qryData() && frame->qryData()->connection()) {
         try {
             pg::Query q(frame->qryData()->connection());
+            q.setSingleStatement(true);
             q.setSQL(QStringLiteral("SELECT count(*) FROM (") + frame->PreparedSQL().trimmed() + QStringLiteral(") AS t"));
             q.open();
             if (!q.eof())

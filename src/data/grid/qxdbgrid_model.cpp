@@ -544,6 +544,9 @@ QString TqxGridModel::referenceProblem(pg::Connection *conn, const QString &sche
 {
     pg::Query q(conn);
     q.setParamCreation(m_query->paramCreation());
+    // Planned, never run: EXPLAIN goes out as exactly one statement, so no
+    // part of the result's text can run a second time inside it.
+    q.setSingleStatement(true);
     q.setSQL(QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) ") + m_query->sql());
     for (int i = 0; i < q.paramCount() && i < m_query->paramCount(); ++i)
         q.param(i).value = m_query->param(i).value;

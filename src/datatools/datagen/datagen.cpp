@@ -336,8 +336,12 @@ TFixedValueCheck CheckFixedValue(pg::Connection *connection, const TColParams &c
     const QVector<pg::SqlStatement> statements = pg::splitSqlStatements(value);
     if (statements.size() != 1 || statements.first().terminated)
         return TFixedValueCheck::NotOneExpression;
+    const QString code = pg::sqlCodeMask(value);
+    // A ";" inside parentheses ends no statement, but no expression holds one.
+    if (code.contains(QLatin1Char(';')))
+        return TFixedValueCheck::NotOneExpression;
     int depth = 0;
-    for (const QChar ch : pg::sqlCodeMask(value)) {
+    for (const QChar ch : code) {
         depth += ch == QLatin1Char('(') ? 1 : ch == QLatin1Char(')') ? -1 : 0;
         if (depth < 0)
             return TFixedValueCheck::NotOneExpression;

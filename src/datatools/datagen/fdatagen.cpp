@@ -1312,6 +1312,8 @@ void TfrmDataGenerate::Execute()
         } else {
             pg::Query keys(&conn);
             keys.setParamCreation(false);
+            // the user's condition stays inside this one statement
+            keys.setSingleStatement(true);
             keys.setSQL(KeySelect(TargetName()));
             try {
                 keys.open();
@@ -1438,6 +1440,8 @@ void TfrmDataGenerate::TestRun()
             run.Prepare(MakeUpdateSQL(FCols, ctx, temp));
             pg::Query keys(&conn);
             keys.setParamCreation(false);
+            // the user's condition stays inside this one statement
+            keys.setSingleStatement(true);
             keys.setSQL(KeySelect(temp));
             keys.open();
             for (int n = 0; !keys.eof() && !failed; keys.next(), ++n) {

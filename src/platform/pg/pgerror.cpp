@@ -19,6 +19,15 @@ Error::Error(const QString &message, const QString &sqlState)
 {
 }
 
+Error Error::severalStatements(int count)
+{
+    Error e(QStringLiteral("この SQL には %1 個の文があります。ほかの文で囲んで送れるのは 1 つの文だけのため、何も実行していません。")
+                .arg(count),
+            QStringLiteral("42601"));
+    e.m_severalStatements = true;
+    return e;
+}
+
 Error Error::fromResult(const PGresult *res, const QString &fallbackMessage)
 {
     QString msg = res ? field(res, PG_DIAG_MESSAGE_PRIMARY) : QString();

@@ -52,11 +52,16 @@ public:
 
     // A statement of no text, refused before anything is sent.
     static Error emptyStatement();
+    // A text of several statements refused where only one may go (see
+    // Query::setSingleStatement): nothing was sent.
+    bool isSeveralStatements() const { return m_severalStatements; }
+    static Error severalStatements(int count);
 
 private:
     QString m_sqlState, m_severity, m_message, m_detail, m_hint;
     QString m_schema, m_table, m_column, m_constraint;
     int m_position = 0;
+    bool m_severalStatements = false;
 };
 
 } // namespace pg

@@ -777,6 +777,11 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
     PGconn *c = detail::HandleAccess::require(*m_conn);
     if (m_sql.trimmed().isEmpty())
         throw Error::emptyStatement();
+    if (m_singleStatement) {
+        const int statements = int(splitSqlStatements(m_parsed.text, detail::standardConformingStrings(c)).size());
+        if (statements > 1)
+            throw Error::severalStatements(statements);
+    }
 
     // Inside the user's block the statement runs under a savepoint of its
     // own, unless it cannot run in a subtransaction at all (transaction
@@ -790,7 +795,7 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
 
     const QByteArray text = m_parsed.text.toUtf8();
     int sent;
-    if (m_params.isEmpty()) {
+    if (m_params.isEmpty() && !m_singleStatement) {
         sent = PQsendQuery(c, text.constData());
     } else {
         std::vector<QByteArray> hold;

@@ -100,6 +100,14 @@ public:
     QString sql() const { return m_sql; }
     void setParamCreation(bool on);
     bool paramCreation() const { return m_paramCreation; }
+    // One statement only: the text goes out through the extended protocol,
+    // where the server takes exactly one statement and refuses a second, and
+    // a text that the lexer reads as several is refused before anything is
+    // sent (pg::Error, isSeveralStatements). For every statement the program
+    // writes around the user's text (EXPLAIN, a count, a sort), so that text
+    // never runs as a statement of its own. Kept when the text changes.
+    void setSingleStatement(bool on) { m_singleStatement = on; }
+    bool singleStatement() const { return m_singleStatement; }
 
     int paramCount() const { return m_params.size(); }
     Param &param(int index);
@@ -162,6 +170,7 @@ private:
     Connection *m_conn = nullptr;
     QString m_sql;
     bool m_paramCreation = true;
+    bool m_singleStatement = false;
     ParsedSql m_parsed;
     QVector<Param> m_params;
     RowStore m_store;

@@ -362,6 +362,7 @@ QStringList TfrmIndexAdviser::measure(const QString &sql, const QStringList &pre
             conn.execute(statement);
         qryTest.close();
         qryTest.setParamCreation(sqlbind::UsesParameters(sql));
+        qryTest.setSingleStatement(true);
         qryTest.setSQL(QStringLiteral("EXPLAIN ANALYZE ") + sql);
         grdParam->Bind(qryTest);
         qryTest.open();

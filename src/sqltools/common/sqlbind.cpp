@@ -164,6 +164,20 @@ QString WithoutFinalSemicolon(const QString &sql)
     return trimSpace(sql.left(last) + sql.mid(last + 1));
 }
 
+QStringList SplitStatements(const QString &sql, bool standardConformingStrings)
+{
+    QStringList out;
+    int from = 0;   // past the ";" of the statement before
+    for (const pg::SqlStatement &st : pg::splitSqlStatements(sql, standardConformingStrings)) {
+        // Empty statements before it (";;") are none of its text.
+        while (from < st.pos && (sql.at(from).isSpace() || sql.at(from) == QLatin1Char(';')))
+            ++from;
+        out << trimSpace(sql.mid(from, st.pos + st.len - from));
+        from = st.pos + st.len + 1;
+    }
+    return out;
+}
+
 bool UsesParameters(const QString &sql)
 {
     return sql.left(6).toUpper() != QLatin1String("CREATE");

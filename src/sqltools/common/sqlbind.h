@@ -19,6 +19,12 @@ QStringList EditorLines(const QString &text);
 // inside a literal, a comment or a dollar body stays), trimmed.
 QString WithoutFinalSemicolon(const QString &sql);
 
+// The statements of a block, each as it goes to the server: split where the
+// server ends a statement (see pg::splitSqlStatements), each with the
+// comments before it, trimmed, without its ";". A block of only comments
+// holds none.
+QStringList SplitStatements(const QString &sql, bool standardConformingStrings);
+
 // Whether parameter markers are looked for in the block: not when its first
 // six characters, upper-cased, are "CREATE" (a function body's ":=" is no
 // marker).

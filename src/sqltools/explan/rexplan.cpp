@@ -15,6 +15,7 @@
 #include "core/sql/qxsub_text.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/xlsx/xlsx.h"
+#include "sqltext/sqllex.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -233,7 +234,18 @@ void TfraExplan::ShowPlan()
     // the statement goes out with LF line ends, as the user wrote it
     QString statement = FSQL;
     statement.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // EXPLAIN takes one statement: a text of several is not explained at
+    // all rather than partly run inside the EXPLAIN.
+    const pg::Connection *conn = qryPlan->connection();
+    const int statements =
+        int(pg::splitSqlStatements(statement, !conn || conn->standardConformingStrings()).size());
+    if (statements > 1)
+        throw qxui::Error(QStringLiteral("実行計画を表示できるのは 1 つの文だけです。この SQL には %1 個の文があるため、"
+                                         "何も実行せず、実行計画も表示しません。\r\n"
+                                         "文を「;」だけの行で区切り、1 つの文だけで実行計画を表示してください。")
+                              .arg(statements));
     qryPlan->setParamCreation(statement.trimmed().left(6).toUpper() != QStringLiteral("CREATE"));
+    qryPlan->setSingleStatement(true);
     qryPlan->setSQL(QStringLiteral(" EXPLAIN (FORMAT TEXT) ") + statement);
     for (const pg::Param &p : bound)
         for (int i = 0; i < qryPlan->paramCount(); ++i)

@@ -94,29 +94,10 @@ bool alreadyTold(std::exception_ptr e)
     }
 }
 
-// What a command block did: its count, or for a text of several statements
-// the sum of their counts, how many ran, and each one's tag as the server
-// gave it ("INSERT 0 2"), the first twenty of them.
-QString commandReport(const QStringList &tags, qint64 lastCount)
+// What a command did: the rows it touched.
+QString commandReport(qint64 count)
 {
-    if (tags.size() <= 1)
-        return QStringLiteral(" SQLを実行しました。\r\n(対象：%1 レコード )").arg(qMax<qint64>(lastCount, 0));
-    constexpr int Listed = 20;
-    qint64 sum = 0;
-    QStringList lines;
-    for (int i = 0; i < tags.size(); ++i) {
-        const QString &tag = tags.at(i);
-        bool counted = false;
-        const qint64 n = tag.section(QLatin1Char(' '), -1).toLongLong(&counted);
-        if (counted && tag.contains(QLatin1Char(' ')))
-            sum += n;
-        if (i < Listed)
-            lines << QStringLiteral("  %1: %2").arg(i + 1).arg(tag);
-    }
-    if (tags.size() > Listed)
-        lines << QStringLiteral("  ...");
-    return QStringLiteral(" SQLを実行しました。\r\n(対象：%1 レコード / %2 文 )\r\n").arg(sum).arg(tags.size())
-        + lines.join(QStringLiteral("\r\n"));
+    return QStringLiteral(" SQLを実行しました。\r\n(対象：%1 レコード )").arg(qMax<qint64>(count, 0));
 }
 
 QStringList dropPaths(const QMimeData *data)
@@ -513,9 +494,23 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
     const QString text = lines.join(QLatin1Char('\n'));
     if (text.trimmed().isEmpty())
         return BlockResult::GoOn;
+    // Each statement of the block runs once, on its own, as if the block
+    // had been cut at ";" lines: a query gets a page, a command its count,
+    // a failure stops the run unless the user goes on.
+    const QStringList statements =
+        sqlbind::SplitStatements(text, OwnerForm()->dbsMain.standardConformingStrings());
+    for (int i = 0; i < statements.size(); ++i) {
+        const bool more = i + 1 < statements.size() || endLine < run.lastEditorLine;
+        if (runStatement(statements.at(i), firstLine, endLine, more, run) == BlockResult::Stop)
+            return BlockResult::Stop;
+    }
+    return BlockResult::GoOn;
+}
 
-    // The first query of the run shows on the designed frame; a block after
-    // a query gets a frame of its own, on a page shown once rows come.
+TfrmSQL::BlockResult TfrmSQL::runStatement(const QString &sql, int firstLine, int endLine, bool more, RunState &run)
+{
+    // The first query of the run shows on the designed frame; a statement
+    // after a query gets a frame of its own, on a page shown once rows come.
     TfraData *frame = fraData;
     QWidget *page = nullptr;
     if (FIsSelect) {
@@ -539,8 +534,7 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
     try {
         frame->Close();
         pg::Query &q = *frame->qryData();
-        const QString sql = sqlbind::WithoutFinalSemicolon(text);
-        q.setParamCreation(sqlbind::UsesParameters(text));
+        q.setParamCreation(sqlbind::UsesParameters(sql));
         frame->SetSQL(sql);
         q.setSQL(sql);
         grdParam->Bind(q);
@@ -576,9 +570,9 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
             if (!run.noMoreResultBoxes) {
                 tellHistory();
                 TqxCheckItems items;
-                if (endLine < run.lastEditorLine)
+                if (more)
                     items << TqxCheckItem{QStringLiteral("以降の結果ダイアログを表示しない"), &run.noMoreResultBoxes};
-                ShowMsgCheck(commandReport(q.commandTags(), count), MB_ICONINFORMATION | MB_OK, items);
+                ShowMsgCheck(commandReport(count), MB_ICONINFORMATION | MB_OK, items);
             }
         }
     } catch (const qxui::EAbort &) {
@@ -598,7 +592,7 @@ TfrmSQL::BlockResult TfrmSQL::runBlock(QStringList lines, int firstLine, int end
             SelectErrorPosition(txtSQL, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), firstLine, endLine,
                                 message);
             TqxCheckItems items;
-            if (endLine < run.lastEditorLine)
+            if (more)
                 items << TqxCheckItem{QStringLiteral("処理を続行する"), &run.continueAfterErrors};
             ShowMsgCheck(message, MB_ICONWARNING | MB_OK, items);
             if (!items.isEmpty() && run.continueAfterErrors)

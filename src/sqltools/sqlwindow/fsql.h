@@ -1,9 +1,10 @@
 #pragma once
 // The SQL window ("SQL 実行"): an SQL editor whose text runs on one session,
-// block by block (blocks end at lines that hold only ";"). A block that
-// returns rows shows them in a result frame, the first on the page "結果"
-// and each further one on a page of its own ("結果2", "結果3", ...); a
-// command reports the rows it touched. Whether a block is a query is decided
+// block by block (blocks end at lines that hold only ";"), and each block
+// statement by statement, split where the server ends a statement. A
+// statement that returns rows shows them in a result frame, the first on
+// the page "結果" and each further one on a page of its own ("結果2",
+// "結果3", ...); a command reports the rows it touched. Whether a block is a query is decided
 // by the server's answer, so SELECT ... FOR UPDATE and ... RETURNING show
 // their rows.
 //
@@ -170,6 +171,9 @@ private:
     void updateActions();
     void clearResults();
     BlockResult runBlock(QStringList lines, int firstLine, int endLine, RunState &run);
+    // One statement of a block; `more`: whether anything of the run may
+    // follow it (its boxes then offer to go on, or to show no more).
+    BlockResult runStatement(const QString &sql, int firstLine, int endLine, bool more, RunState &run);
     void runPlan(QStringList lines);
     void applyPlanWidths();
     // Lists the run's variables in the bind grid; false when values are to

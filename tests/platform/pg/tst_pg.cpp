@@ -772,6 +772,62 @@ private slots:
         QVERIFY(!c->inTransaction());
     }
 
+    void wrappedTextIsOneStatement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("inBlock");   // sent inside the user's open block
+        QTest::newRow("EXPLAIN of two statements") << "EXPLAIN select 1; insert into once values (5)" << true << false;
+        QTest::newRow("EXPLAIN of two statements, in a block")
+            << "EXPLAIN select 1; insert into once values (5)" << true << true;
+        QTest::newRow("count around a text that closes its parenthesis")
+            << "SELECT count(*) FROM (select 1) x; insert into once values (5); select (1) AS t" << true << false;
+        QTest::newRow("one statement with its semicolon") << "EXPLAIN insert into once values (5);" << false << false;
+        QTest::newRow("semicolons in a literal, a name and a comment")
+            << "EXPLAIN select ';' AS a /* ; */, \"b;\" FROM (select 1 AS \"b;\") s" << false << true;
+        QTest::newRow("a parameter") << "EXPLAIN select * from once where i = :v" << false << false;
+    }
+    // A statement the program writes around a text goes out as one
+    // statement: a text of several is refused before anything is sent, so
+    // none of it runs; one statement runs as usual.
+    void wrappedTextIsOneStatement()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        QFETCH(bool, inBlock);
+        qxtest::execOn(m_db, "CREATE TABLE IF NOT EXISTS once (i int); CREATE TABLE IF NOT EXISTS once_hits (n int);"
+                             "CREATE OR REPLACE FUNCTION once_hit() RETURNS trigger LANGUAGE plpgsql AS "
+                             "$$BEGIN INSERT INTO once_hits VALUES (1); RETURN NULL; END$$;"
+                             "CREATE OR REPLACE TRIGGER once_hits AFTER INSERT ON once FOR EACH STATEMENT "
+                             "EXECUTE FUNCTION once_hit(); TRUNCATE once, once_hits");
+        auto c = connect();
+        if (inBlock)
+            c->startTransaction();
+        pg::Query q(c.get());
+        q.setSingleStatement(true);
+        q.setSQL(text);
+        if (q.paramCount() > 0)
+            q.paramByName("v").setAsInteger(1);
+        bool severalRefused = false;
+        try {
+            q.open();
+        } catch (const pg::Error &e) {
+            QVERIFY2(e.isSeveralStatements(), qPrintable(e.message()));
+            severalRefused = true;
+        }
+        QCOMPARE(severalRefused, refused);
+        if (!refused)
+            QVERIFY(q.recordCount() > 0);   // the plan's lines
+        // The session goes on as before: the user's block open and usable.
+        QCOMPARE(c->inTransaction(), inBlock);
+        QCOMPARE(scalar(c.get(), "SELECT 7"), QString("7"));
+        if (inBlock)
+            c->rollback();
+        auto other = connect();
+        QCOMPARE(scalar(other.get(), "SELECT count(*) FROM once"), QString("0"));
+        QCOMPARE(scalar(other.get(), "SELECT count(*) FROM once_hits"), QString("0"));
+    }
+
     void emptyCommand()
     {
         auto c = connect();

@@ -116,6 +116,20 @@ private slots:
         row("literal continued on the next line", "SELECT 'a;'\n'b' AS v; SELECT 2", 2);
         row("DO block with semicolons",
             "DO $$BEGIN RAISE NOTICE ';'; PERFORM 1; END$$; DO $f$BEGIN PERFORM $$;$$; END$f$; SELECT 1", 3);
+        row("function body of several statements",
+            "CREATE OR REPLACE FUNCTION pg_temp.f() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT 1; SELECT 2; END;"
+            "SELECT pg_temp.f() AS v", 2);
+        row("CASE ... END inside a function body",
+            "create function pg_temp.g(x int) returns int language sql\nbegin atomic\n"
+            "  select case when x > 0 then 1 else 0 end;\n  select case x when 1 then 2 end;\nend;\n"
+            "select pg_temp.g(1) as v; drop function pg_temp.g(int)", 3);
+        row("procedure body, comment before ATOMIC",
+            "CREATE PROCEDURE pg_temp.p() BEGIN /* ; */ ATOMIC SELECT 1; END; DROP PROCEDURE pg_temp.p()", 2);
+        row("BEGIN ends no statement outside a routine", "BEGIN; SELECT 1 AS v; END", 3);
+        row("rule with a list of actions",
+            "CREATE TEMP TABLE IF NOT EXISTS ruled (i int); "
+            "CREATE OR REPLACE RULE r AS ON INSERT TO ruled DO ALSO (NOTIFY ch_a; NOTIFY ch_b); "
+            "SELECT 3 AS c", 3);
         row("plain literal without standard strings", "SELECT 'a\\';b' AS v; SELECT 2", 2, false);
         row("backslash before the end without standard strings", "SELECT 'a\\\\' AS v; SELECT ';'", 2, false);
         row("escape literal ends at a doubled backslash", "SELECT E'a\\\\';SELECT 2", 2);

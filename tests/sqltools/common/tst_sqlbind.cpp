@@ -22,6 +22,8 @@ private slots:
     void trimRemarks();
     void finalSemicolon_data();
     void finalSemicolon();
+    void statementsOfABlock_data();
+    void statementsOfABlock();
     void parametersOfCreate_data();
     void parametersOfCreate();
     void bindValues_data();
@@ -114,6 +116,36 @@ void TestSqlBind::finalSemicolon()
     QFETCH(QString, sql);
     QFETCH(QString, sent);
     QCOMPARE(sqlbind::WithoutFinalSemicolon(sql), sent);
+}
+
+void TestSqlBind::statementsOfABlock_data()
+{
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("one statement") << QStringLiteral("select 1;") << QStringList{"select 1"};
+    QTest::newRow("two on one line") << QStringLiteral("select k from src; insert into t values (5)")
+                                     << QStringList({"select k from src", "insert into t values (5)"});
+    QTest::newRow("each line ends in ;")
+        << QStringLiteral("select count(*) from d;\ndelete from d where a = 2;")
+        << QStringList({"select count(*) from d", "delete from d where a = 2"});
+    QTest::newRow("a comment goes with the statement after it")
+        << QStringLiteral("select 1; -- then two\nselect 2 -- the end\n;")
+        << QStringList({"select 1", "-- then two\nselect 2 -- the end"});
+    QTest::newRow("; in a literal, a name, a comment and a dollar body")
+        << QStringLiteral("select ';' as \"a;\" /* ; */; do $$begin perform 1; end$$")
+        << QStringList({"select ';' as \"a;\" /* ; */", "do $$begin perform 1; end$$"});
+    QTest::newRow("function body of several statements")
+        << QStringLiteral("create function f() returns int language sql begin atomic select 1; select 2; end; select f()")
+        << QStringList({"create function f() returns int language sql begin atomic select 1; select 2; end", "select f()"});
+    QTest::newRow("empty statements") << QStringLiteral(";; select 1;;") << QStringList{"select 1"};
+    QTest::newRow("only comments") << QStringLiteral("-- nothing\n/* to run */") << QStringList();
+}
+
+void TestSqlBind::statementsOfABlock()
+{
+    QFETCH(QString, block);
+    QFETCH(QStringList, statements);
+    QCOMPARE(sqlbind::SplitStatements(block, true), statements);
 }
 
 void TestSqlBind::parametersOfCreate_data()

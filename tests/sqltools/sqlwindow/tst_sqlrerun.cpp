@@ -1,6 +1,6 @@
 // What the SQL window sends for the user, and only once: the Excel output of
 // a result page after a command and after a data-changing query, and the
-// counts a block of several statements reports. Driven the user's way (the
+// count each statement of a block reports. Driven the user's way (the
 // text typed, the buttons clicked, the dialogs answered by keys); what the
 // server was sent is read back from a trigger that notes every statement
 // that changes the table, over a connection of its own.
@@ -218,8 +218,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // A block of several statements sent as one text reports their counts:
-    // the sum, how many ran, and each statement's own tag.
+    // A block of several statements reports each one's count in a box of
+    // its own, as if ";" lines stood between them.
     void blockReportsEveryCount()
     {
         auto *w = new TfrmSQL(session);
@@ -227,14 +227,14 @@ private slots:
                                            "insert into u values (2), (3); update u set i = i where i > 1"));
         Answers a;
         clickRun(w);
-        QTRY_COMPARE(a.texts.size(), 1);
-        QCOMPARE(a.texts.first(), QStringLiteral(" SQLを実行しました。\r\n(対象：5 レコード / 4 文 )\r\n"
-                                                 "  1: CREATE TABLE\r\n  2: INSERT 0 1\r\n  3: INSERT 0 2\r\n  4: UPDATE 2"));
+        QTRY_COMPARE(a.texts.size(), 4);
+        const QString box = QStringLiteral(" SQLを実行しました。\r\n(対象：%1 レコード )");
+        QCOMPARE(a.texts, QStringList({box.arg(0), box.arg(1), box.arg(2), box.arg(2)}));
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM u")), QStringLiteral("3"));
-        // one statement keeps the plain count
+        // a block of one statement: one box
         typeText(w->txtSQL, QStringLiteral("delete from u where i < 3"));
         clickRun(w);
-        QTRY_COMPARE(a.texts.size(), 2);
+        QTRY_COMPARE(a.texts.size(), 5);
         QCOMPARE(a.texts.last(), QStringLiteral(" SQLを実行しました。\r\n(対象：2 レコード )"));
         qxtest::execOn(db, QStringLiteral("DROP TABLE u"));
         QVERIFY(w->CloseWindow());

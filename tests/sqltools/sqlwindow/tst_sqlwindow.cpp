@@ -252,6 +252,11 @@ private slots:
     void failedRunToldOnceWithItsTime();
     void historyKeepsEveryRunInOrder();
     void historyWriteFailureToldOnce();
+    void everyStatementOfABlockRunsOnce_data();
+    void everyStatementOfABlockRunsOnce();
+    void everyOutcomeOfABlockIsShown();
+    void enterAfterACompletedNameBreaksTheLine_data();
+    void enterAfterACompletedNameBreaksTheLine();
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -1054,6 +1059,233 @@ void TestSqlWindow::historyWriteFailureToldOnce()
     QCOMPARE(resultText(w->fraData), QStringLiteral("shown anyway"));
     QCOMPARE(SQLLogList, list);
     qxOption.TempDir = tempDir;
+    QVERIFY(w->CloseWindow());
+}
+
+// A table whose changes are counted, one row in `hits` per statement that
+// reaches it, and a table to read from.
+void createCountedTables(const QString &db)
+{
+    qxtest::execOn(db, QStringLiteral(
+                           "CREATE TABLE src (k int PRIMARY KEY); INSERT INTO src VALUES (1), (2);"
+                           "CREATE TABLE t (i int); INSERT INTO t VALUES (1);"
+                           "CREATE TABLE hits (n int);"
+                           "CREATE FUNCTION count_hit() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$BEGIN INSERT INTO hits VALUES (1); RETURN NULL; END$$;"
+                           "CREATE TRIGGER t_hits AFTER INSERT OR UPDATE OR DELETE ON t "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION count_hit()"));
+}
+
+void TestSqlWindow::everyStatementOfABlockRunsOnce_data()
+{
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<bool>("plan");
+    QTest::addColumn<QStringList>("rows");   // t afterwards
+    QTest::addColumn<int>("hits");           // statements that reached t
+    QTest::newRow("query and insert") << "select k from src; insert into t values (5)" << false
+                                      << QStringList({"1", "5"}) << 1;
+    QTest::newRow("query and update") << "select k from src; update t set i = i + 1" << false
+                                      << QStringList({"2"}) << 1;
+    QTest::newRow("query and delete") << "select k from src; delete from t where i = 1" << false
+                                      << QStringList() << 1;
+    QTest::newRow("plan of a query and a delete") << "select k from src; delete from t" << true
+                                                  << QStringList({"1"}) << 0;
+}
+
+// A block of a query and a command on one line, with the results editable
+// (the default): the command reaches the server once, however often the
+// window plans or reads the query. In plan mode such a block explains
+// nothing and says why.
+void TestSqlWindow::everyStatementOfABlockRunsOnce()
+{
+    QFETCH(QString, block);
+    QFETCH(bool, plan);
+    QFETCH(QStringList, rows);
+    QFETCH(int, hits);
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlonce"));
+    createCountedTables(db);
+    qxOption.UpdateMode = true;
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(w->fraData->btnUpdate->isChecked());
+    if (plan) {
+        QToolButton *planButton = nullptr;
+        for (QToolButton *b : w->tolOption->findChildren<QToolButton *>())
+            if (b->defaultAction() == w->btnExplan)
+                planButton = b;
+        QVERIFY(planButton);
+        QTest::mouseClick(planButton, Qt::LeftButton);
+        QVERIFY(w->pagExplan->isVisible());
+    }
+    typeLines(w->txtSQL, {block});
+    {
+        DialogKeys keys;
+        clickRun(w);
+        QTRY_COMPARE(keys.seen.size(), 1);
+        if (plan) {
+            QVERIFY2(keys.seen.at(0).text.contains(QStringLiteral("1 つの文だけ"))
+                         && keys.seen.at(0).text.contains(QStringLiteral("2 個の文")),
+                     qPrintable(keys.seen.at(0).text));
+            QCOMPARE(w->fraExplan->lstPlan->topLevelItemCount(), 0);
+        } else {
+            QCOMPARE(keys.seen.at(0).text, QStringLiteral(" SQLを実行しました。\r\n(対象：%1 レコード )").arg(1));
+        }
+    }
+    if (!plan) {
+        QCOMPARE(resultText(w->fraData), QStringLiteral("1|2"));
+        // The user starts to edit the query's first cell: the window checks
+        // whether the rows can be written.
+        TfraData *f = w->fraData;
+        QAbstractItemView *g = f->GridType() ? static_cast<QAbstractItemView *>(f->grdData1)
+                                             : static_cast<QAbstractItemView *>(f->grdData2);
+        const QModelIndex first = g->model()->index(0, 0);
+        g->scrollTo(first);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->visualRect(first).center());
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY(f->Editable());
+        QWidget *editor = f->GridType() ? static_cast<QWidget *>(f->grdData1->CellEditor())
+                                        : static_cast<QWidget *>(f->grdData2->CellEditor());
+        QTest::keyClick(editor && editor->isVisible() ? editor : static_cast<QWidget *>(g), Qt::Key_Escape);
+    }
+    QCOMPARE(readBack(db, QStringLiteral("SELECT i FROM t ORDER BY i")), rows);
+    QCOMPARE(readBack(db, QStringLiteral("SELECT count(*) FROM hits")), QStringList{QString::number(hits)});
+    QVERIFY(w->CloseWindow());
+}
+
+// Every statement of a block shows what it did, as if ";" lines stood
+// between them: a query's rows on a page of its own, a command's count in
+// its box, a failure in a box that stops the run unless ticked to go on.
+void TestSqlWindow::everyOutcomeOfABlockIsShown()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlmany"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE d (a int); INSERT INTO d VALUES (1), (2), (3)"));
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    // A query and a DELETE, run with the caret on the second line.
+    typeLines(w->txtSQL, {QStringLiteral("select count(*) from d;"), QStringLiteral("delete from d where a = 2;")});
+    QCOMPARE(w->txtSQL->CaretLine(), 1);
+    {
+        DialogKeys keys;
+        clickRun(w);
+        QTRY_COMPARE(keys.seen.size(), 1);
+        QCOMPARE(keys.seen.at(0).text, QStringLiteral(" SQLを実行しました。\r\n(対象：1 レコード )"));
+        QCOMPARE(keys.seen.at(0).checks, QStringList());
+    }
+    QCOMPARE(w->pagData->count(), 1);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("3"));
+    QCOMPARE(readBack(db, QStringLiteral("SELECT a FROM d ORDER BY a")), QStringList({"1", "3"}));
+
+    // Two queries on one line: two pages.
+    clearEditor(w->txtSQL);
+    typeLines(w->txtSQL, {QStringLiteral("select 1 as one; select 2 as two")});
+    clickRun(w);
+    QCOMPARE(w->pagData->count(), 2);
+    QCOMPARE(w->pagData->tabText(0), QStringLiteral("結果"));
+    QCOMPARE(w->pagData->tabText(1), QStringLiteral("結果2"));
+    QCOMPARE(pageFrame(w, 0)->Model()->FieldName(0), QStringLiteral("one"));
+    QCOMPARE(resultText(pageFrame(w, 0)), QStringLiteral("1"));
+    QCOMPARE(pageFrame(w, 1)->Model()->FieldName(0), QStringLiteral("two"));
+    QCOMPARE(resultText(pageFrame(w, 1)), QStringLiteral("2"));
+
+    // A failure in the middle: the box offers to go on; untouched, the run
+    // stops there, ticked, the rest runs.
+    for (const bool goOn : {false, true}) {
+        clearEditor(w->txtSQL);
+        const QString mark = goOn ? QStringLiteral("20") : QStringLiteral("10");
+        typeLines(w->txtSQL, {QStringLiteral("insert into d values (%1); select * from missing; insert into d values (%1 + 1)")
+                                  .arg(mark)});
+        DialogKeys keys({false, goOn, false});
+        clickRun(w);
+        QTRY_COMPARE(keys.seen.size(), goOn ? 3 : 2);
+        QCOMPARE(keys.seen.at(0).text, QStringLiteral(" SQLを実行しました。\r\n(対象：1 レコード )"));
+        QCOMPARE(keys.seen.at(0).checks, QStringList{QStringLiteral("以降の結果ダイアログを表示しない")});
+        QVERIFY2(keys.seen.at(1).text.contains(QLatin1String("missing")), qPrintable(keys.seen.at(1).text));
+        QCOMPARE(keys.seen.at(1).checks, QStringList{QStringLiteral("処理を続行する")});
+        if (goOn)
+            QCOMPARE(keys.seen.at(2).checks, QStringList());
+    }
+    QCOMPARE(readBack(db, QStringLiteral("SELECT a FROM d ORDER BY a")), QStringList({"1", "3", "10", "20", "21"}));
+    QVERIFY(w->CloseWindow());
+}
+
+void TestSqlWindow::enterAfterACompletedNameBreaksTheLine_data()
+{
+    QTest::addColumn<int>("msPerKey");
+    QTest::newRow("10 ms a key") << 10;
+    QTest::newRow("60 ms a key") << 60;
+}
+
+// Typing on through the completion lists that "." opens: a list that
+// offers only the name typed does not take the Enter that follows it, and
+// no key typed while a list opens or fills is lost.
+void TestSqlWindow::enterAfterACompletedNameBreaksTheLine()
+{
+    QFETCH(int, msPerKey);
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlenter"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE customer (id int PRIMARY KEY, name text, email text)"));
+    qxOption.CodeAssist = true;
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->txtSQL->setFocus();
+    QTRY_VERIFY(w->txtSQL->hasFocus());
+
+    // The keys as the user types them: a pause (ms) before some of them.
+    struct Step {
+        int key;
+        QString text;
+        int pauseBefore;
+    };
+    QVector<Step> steps;
+    const auto typeText = [&](const QString &text, int pause = 0) {
+        for (int i = 0; i < text.size(); ++i)
+            steps.append({0, text.mid(i, 1), i == 0 ? pause : 0});
+    };
+    typeText(QStringLiteral("select c.name from customer c where c.name"));
+    steps.append({Qt::Key_Return, QStringLiteral("\r"), 250});
+    typeText(QStringLiteral("and c.email"));
+    steps.append({Qt::Key_Return, QStringLiteral("\r"), 600});
+    typeText(QStringLiteral("x"));
+
+    // A key every msPerKey, also while the window waits for the server (the
+    // timer fires in its wait as the keyboard's keys would come).
+    int next = 0;
+    int idle = 0;
+    QTimer typist;
+    typist.setInterval(msPerKey);
+    connect(&typist, &QTimer::timeout, this, [&] {
+        if (next >= steps.size())
+            return;
+        if (idle < steps.at(next).pauseBefore / msPerKey) {
+            ++idle;
+            return;
+        }
+        idle = 0;
+        const Step st = steps.at(next++);
+        QWidget *to = QApplication::focusWidget();
+        if (st.key)
+            QTest::keyClick(to, Qt::Key(st.key));
+        else
+            QTest::keyClick(to, st.text.at(0).toLatin1());
+    });
+    typist.start();
+    QTRY_COMPARE_WITH_TIMEOUT(next, int(steps.size()), 30000);
+    typist.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(w->txtSQL->text(),
+                              QStringLiteral("select c.name from customer c where c.name\r\nand c.email\r\nx"), 5000);
+    QVERIFY(!w->txtSQL->CodeAssist());
     QVERIFY(w->CloseWindow());
 }
 

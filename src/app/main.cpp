@@ -37,11 +37,17 @@
 #include "sqltools/adviser/findexadviser.h"
 #include "datatools/datagen/fdatagen.h"
 #include "app/quitafterpaint.h"
+#include "platform/base/qxargv.h"
 #include "shell/main/qxlayerhooks.h"
 
 int main(int argc, char **argv)
 {
     qxui::QxApplication app(argc, argv);
+    // The switches are read once, now; then the password given with /PS=
+    // is blanked in the process's argument memory, so that other users no
+    // longer see it in the process list.
+    TfrmMain::StartCommandLine();
+    qxbase::blankSwitchValues(argc, argv, "/PS=");
     TQuitAfterPaint::Install();
     QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
     InstallFontSubstitutions();

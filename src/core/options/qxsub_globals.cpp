@@ -15,6 +15,7 @@ QString ProgramDir;
 QString DocumentDir;
 QString SharedDataDir;
 QStringList SQLLogList;
+QString SQLLogUnreadable;
 QStringList ReserveWordList;
 bool ReadOnlyDefinition = false;
 TOSVersionInfo OSVersionInfo;
@@ -69,6 +70,7 @@ void InitializeSettingsCore()
 void FinalizeSettingsCore()
 {
     SQLLogList.clear();
+    SQLLogUnreadable.clear();
     ReserveWordList.clear();
     ScriptOption.NameTable.clear();
     qxOption.AlertLogPas.clear();

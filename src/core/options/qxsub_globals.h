@@ -26,6 +26,14 @@ extern QString SharedDataDir;
 
 // SQL history file names (filled from SQLLOG.IDX by the main window).
 extern QStringList SQLLogList;
+// The most the index SQLLOG.IDX may hold: one short file name per entry, a
+// few hundred entries at most, so 4 MB is far beyond a real index; a larger
+// file (or a device behind the name) is refused as unreadable.
+constexpr qint64 MaxSQLLogIndexBytes = qint64(4) << 20;
+// Why the history index that is there could not be read (empty when it was
+// read, or when there is none yet). While it is set, neither the index nor
+// any entry file is written, so the user's history stays as it was.
+extern QString SQLLogUnreadable;
 // Reserved words of the editors.
 extern QStringList ReserveWordList;
 

@@ -427,6 +427,18 @@ void LoadAllOptions()
                                    .arg(QDir::toNativeSeparators(aside)),
                                QMessageBox::Warning);
     }
+    // A settings file that is there but cannot be read stays as it is: the
+    // user learns that this run starts from the defaults and saves nothing.
+    static int toldLoad = 0;
+    const qxstore::Store &user = qxstore::Store::instance(qxstore::RootKey::CurrentUser);
+    const QString unreadable = user.unreadableReason();
+    if (!unreadable.isEmpty() && user.loadNumber() != toldLoad) {
+        toldLoad = user.loadNumber();
+        qxui::Dialogs::message(QStringLiteral("設定ファイルを読み込めないため、既定の設定で起動します。\n"
+                                              "設定ファイルはそのまま残し、この実行中の設定の変更は保存しません。\n\n%1")
+                                   .arg(unreadable),
+                               QMessageBox::Warning);
+    }
 }
 
 void SaveAllOptions()

@@ -4,6 +4,7 @@
 #include "core/options/qxsub_globals.h"
 #include "core/sql/qxsub_text.h"
 
+#include "platform/text/qxfileread.h"
 #include "platform/text/qxtextfile.h"
 #include <QDir>
 #include <QDomDocument>
@@ -63,6 +64,8 @@ namespace {
 // A definition nests three levels deep; a file nested deeper than this is not
 // one of ours and is refused before its depth costs anything.
 constexpr int kMaxDepth = 64;
+// A definition lists a few hundred cells at most (tens of kilobytes).
+constexpr qint64 kMaxBytes = qint64(16) << 20;
 
 int intAttr(const QXmlStreamAttributes &a, const QString &name)
 {
@@ -87,10 +90,13 @@ Item readItem(const QXmlStreamAttributes &a)
 // file's size, never with its nesting.
 Definition load(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw qxui::Error(QStringLiteral("%1 を開けません。").arg(QDir::toNativeSeparators(path)));
-    QXmlStreamReader r(&f);
+    QByteArray bytes;
+    try {
+        bytes = qxtext::readFileBytes(path, kMaxBytes);
+    } catch (const qxtext::FileReadError &e) {
+        throw qxui::Error(e.message());
+    }
+    QXmlStreamReader r(bytes);
     Definition def;
     int depth = 0;
     bool rootChecked = false;

@@ -54,7 +54,10 @@ private:
     bool m_version;
 };
 
-// Reads a definition file. Throws FormatError.
+// Reads a definition file. Only a regular file of at most 16 MB is read (a
+// definition holds tens of kilobytes); a missing, unreadable or too large
+// file, or a named pipe or device in its place, throws qxui::Error with a
+// message naming it. A file that is not a definition throws FormatError.
 Definition load(const QString &path);
 // Writes it (the folder is created when missing; an old file of that name is
 // replaced only once the new one is complete). Throws qxui::Error.

@@ -2,6 +2,7 @@
 
 #include "core/options/qxsub_globals.h"
 #include "core/sql/qxsub_text.h"
+#include "platform/text/qxfileread.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QDir>
@@ -191,12 +192,9 @@ struct ColumnRule {
 // good to its end.
 void readSettings(const QString &path, TDataGenSettings &st, std::vector<ColumnRule> &rules, double &version)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw BadFile{QStringLiteral("ファイルを開けません。") + f.errorString()};
-    if (f.size() > kMaxBytes)
-        throw BadFile{QStringLiteral("ファイルが大きすぎます (%1 バイト)。").arg(f.size())};
-    QXmlStreamReader r(&f);
+    // only a regular file, read no further than the bound (FileReadError)
+    const QByteArray bytes = qxtext::readFileBytes(path, kMaxBytes);
+    QXmlStreamReader r(bytes);
     int depth = 0;
     bool rootSeen = false;
     bool inGen = false;
@@ -294,6 +292,10 @@ bool LoadDataGenSettings(const QString &path, TDataGenSettings &settings, TColPa
     } catch (const BadFile &bad) {
         if (error)
             *error = QStringLiteral("設定ファイルを読み込めません: %1\n%2").arg(QDir::toNativeSeparators(path), bad.reason);
+        return false;
+    } catch (const qxtext::FileReadError &e) {
+        if (error)
+            *error = e.message();   // names the file and what is wrong
         return false;
     }
     settings = st;

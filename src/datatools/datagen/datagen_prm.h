@@ -29,6 +29,8 @@ QString DataGenSettingsPath(const QString &schema, const QString &table);
 bool SaveDataGenSettings(const QString &path, const TDataGenSettings &settings, const TColParamsList &cols,
                          QString *error = nullptr);
 // Reads the file into `settings` and the rule of every column it names.
+// Only a regular file of at most 8 MB is read (one table's settings hold a
+// few kilobytes); a named pipe or a device in its place is never read.
 // A file that cannot be read, is not well-formed, nests too deep, is too
 // large, has another root element or a newer version, or holds a value out
 // of range gives false and, in `error`, a message naming the file and what

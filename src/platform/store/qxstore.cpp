@@ -1,5 +1,6 @@
 #include "platform/store/qxstore.h"
 
+#include "platform/text/qxfileread.h"
 #include "platform/text/qxtextfile.h"
 #include <QDir>
 #include <QFile>
@@ -339,25 +340,38 @@ void Store::load()
     m_tree = std::make_unique<KeyNode>();
     m_dirty = false;
     m_setAside.clear();
+    m_unreadable.clear();
+    ++m_loads;
     const QString path = fileName();
     if (path.isEmpty())
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return; // no file yet: an empty tree
     QString problem;
-    if (f.size() > kMaxFileSize) {
-        problem = QStringLiteral("larger than %1 MB").arg(kMaxFileSize >> 20);
-    } else {
-        QXmlStreamReader r(&f);
+    try {
+        const QByteArray bytes = qxtext::readFileBytes(path, kMaxFileSize);
+        QXmlStreamReader r(bytes);
         if (r.readNextStartElement() && r.name() == u"registry")
             readTree(r, *m_tree);
         else if (!r.hasError())
             r.raiseError(QStringLiteral("not a settings file"));
         if (r.hasError())
             problem = r.errorString();
+    } catch (const qxtext::FileReadError &e) {
+        switch (e.problem()) {
+        case qxtext::ReadProblem::Missing:
+            return; // no file yet: an empty tree
+        case qxtext::ReadProblem::TooLarge:
+            problem = QStringLiteral("larger than %1 MB").arg(kMaxFileSize >> 20);
+            break;
+        case qxtext::ReadProblem::NotRegular:
+        case qxtext::ReadProblem::Unreadable:
+            // There, but not readable (no rights, a pipe, a device): the
+            // user's settings may well be in it. It is left alone and
+            // nothing is saved over it in this run.
+            qWarning("settings file %s cannot be read; starting with defaults, not saving", qPrintable(path));
+            m_unreadable = e.message();
+            return;
+        }
     }
-    f.close();
     if (problem.isEmpty())
         return;
     qWarning("settings file %s is damaged (%s); starting with defaults", qPrintable(path),
@@ -384,7 +398,8 @@ QString Store::setAside(const QString &path)
 
 void Store::flush()
 {
-    if (readOnly() || !m_dirty || !m_tree)
+    // A file that is there but could not be read is never written over.
+    if (readOnly() || !m_dirty || !m_tree || !m_unreadable.isEmpty())
         return;
     const QString path = fileName();
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -7,7 +7,11 @@
 //   atomically: a temporary file renamed over the old one). A file that
 //   cannot be read (not XML, cut short, keys nested deeper than 512 levels,
 //   larger than 64 MB) is moved aside whole as registry.xml.damaged (mode
-//   0600) and the tree starts empty, so every reader gets its default;
+//   0600) and the tree starts empty, so every reader gets its default. A
+//   file that is there but cannot be read at all (no read rights, a named
+//   pipe, a device, a folder) is not an absent file: it is left where it
+//   is, the tree starts empty, and nothing is saved over it until the next
+//   load (unreadableReason() says why, for the user);
 // - the read-only local-machine tree, read from the first
 //   Quillon/machine.xml found in the system's configuration folders
 //   (XDG_CONFIG_DIRS, e.g. /etc/xdg/Quillon/machine.xml).
@@ -81,6 +85,13 @@ public:
     // nested keys too deeply or was too large) before starting from an
     // empty tree; empty when the file was sound.
     QString setAsidePath() const { return m_setAside; }
+    // Why the last load could not read a file that is there (empty when it
+    // could, or when there was none). While it is set, flush() writes
+    // nothing: the user's file stays as it was.
+    QString unreadableReason() const { return m_unreadable; }
+    // Counts the loads of this tree (1 for the first), so that what a load
+    // found is told once.
+    int loadNumber() const { return m_loads; }
 
 private:
     explicit Store(RootKey root);
@@ -89,6 +100,8 @@ private:
     static QString setAside(const QString &path);
     RootKey m_root;
     QString m_setAside;
+    QString m_unreadable;
+    int m_loads = 0;
     std::unique_ptr<KeyNode> m_tree;
     bool m_dirty = false;
 };

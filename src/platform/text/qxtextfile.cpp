@@ -1,5 +1,7 @@
 #include "platform/text/qxtextfile.h"
 
+#include "platform/text/qxfileread.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -188,14 +190,9 @@ QString decode(const QByteArray &bytes, Encoding enc)
     return QString(reinterpret_cast<const QChar *>(out.constData()), out.size() / 2);
 }
 
-TextFile readTextFile(const QString &path, Encoding defaultEncoding)
+TextFile readTextFile(const QString &path, Encoding defaultEncoding, qint64 maxBytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("ファイルを読み込めません: %1\n%2").arg(path, f.errorString()));
+    QByteArray bytes = readFileBytes(path, maxBytes);
     TextFile result;
     int mark = 0;
     if (detectPreamble(bytes, &result.encoding, &mark)) {

@@ -70,9 +70,20 @@ struct TextFile {
     bool hasPreamble = false;
 };
 
+// The most a text file read whole may hold unless its reader says less: an
+// SQL file opened in the SQL window, a script the script runner reads, a
+// history entry, a test-data template, the settings' text files. 256 MB of
+// text is far more than an editor window works with; a larger file, or a
+// device that never ends, is refused with a message instead of filling the
+// memory.
+constexpr qint64 MaxTextFileBytes = qint64(256) << 20;
+
 // Reads `path`: a byte-order mark decides the encoding, otherwise
-// `defaultEncoding`. Throws qxtext::FileError when the file cannot be read.
-TextFile readTextFile(const QString &path, Encoding defaultEncoding);
+// `defaultEncoding`. Only a regular file of at most `maxBytes` bytes is read
+// (see qxfileread.h: a pipe or device is never opened for reading). Throws
+// qxtext::FileError (a FileReadError, with its kind) when the file cannot
+// be read.
+TextFile readTextFile(const QString &path, Encoding defaultEncoding, qint64 maxBytes = MaxTextFileBytes);
 
 // Writes `text` to `path` (replacing it) in `enc`, preceded by the encoding's
 // byte-order mark when `withPreamble`. Throws qxtext::FileError on failure.

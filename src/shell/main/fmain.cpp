@@ -5,6 +5,7 @@
 #include "shell/edit/qxmainedit.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_host.h"
+#include "platform/text/qxfileread.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
@@ -332,21 +333,32 @@ void TfrmMain::RemoveAppHook()
 void TfrmMain::LoadSQLLog()
 {
     SQLLogList.clear();
+    SQLLogUnreadable.clear();
     FSQLLogEncoding = qxtext::Encoding::Ansi;
     FSQLLogPreamble = false;
     try {
         const qxtext::TextFile f =
-            qxtext::readTextFile(TempDirPath() + QStringLiteral("SQLLOG.IDX"), qxtext::Encoding::Ansi);
+            qxtext::readTextFile(TempDirPath() + QStringLiteral("SQLLOG.IDX"), qxtext::Encoding::Ansi, MaxSQLLogIndexBytes);
         SQLLogList = qxtext::splitLines(f.text);
         FSQLLogEncoding = f.encoding;
         FSQLLogPreamble = f.hasPreamble;
-    } catch (const qxtext::FileError &) {
-        // no index yet (or unreadable): the history starts empty
+    } catch (const qxtext::FileReadError &e) {
+        if (e.problem() == qxtext::ReadProblem::Missing)
+            return; // no index yet: the history starts empty
+        // An index that is there but cannot be read is not an empty
+        // history: it and its entries are left alone in this run.
+        SQLLogUnreadable = e.message();
+        qxui::Dialogs::message(QStringLiteral("SQL履歴のインデックスを読み込めません。\n"
+                                              "履歴のファイルはそのまま残し、この実行中は SQL履歴を保存しません。\n\n%1")
+                                   .arg(SQLLogUnreadable),
+                               QMessageBox::Warning);
     }
 }
 
 void TfrmMain::SaveSQLLog()
 {
+    if (!SQLLogUnreadable.isEmpty())
+        return; // never written over an index that could not be read
     const QString dir = TempDirPath();
     if (!QDir().mkpath(dir))
         throw qxtext::FileError(QStringLiteral("フォルダを作成できません: %1").arg(dir));
@@ -434,9 +446,15 @@ TCommandLine TfrmMain::ParseCommandLine(const QStringList &arguments)
     return c;
 }
 
+const TCommandLine &TfrmMain::StartCommandLine()
+{
+    static const TCommandLine line = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    return line;
+}
+
 void TfrmMain::FormPaint()
 {
-    FCommandLine = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    FCommandLine = StartCommandLine();
     const TLogonHook &hook = logonHook();
     if (!hook)
         return;

@@ -64,6 +64,11 @@ public:
     static void SetLogonHook(TLogonHook hook);
 
     static TCommandLine ParseCommandLine(const QStringList &arguments);
+    // The program's own command line, parsed from the application's
+    // arguments on the first call and kept: the program blanks the password
+    // in its argument memory right after this first call, so later calls
+    // give what was read then.
+    static const TCommandLine &StartCommandLine();
 
     // The current session's object list window (none when no session is
     // selected in cmbDBName).

@@ -443,6 +443,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
     struct Finish {
         TObjectListPart *p;
         bool progress;
+        QString lost;   // why the connection went, when it went during the listing
         ~Finish()
         {
             if (!progress)
@@ -454,10 +455,15 @@ void TObjectListPart::ShowObject(bool IsGrep)
             // system instead of staying with the process.
             malloc_trim(0);
 #endif
-            p->setDefMessage();
+            // A listing cut short by a lost connection is no empty schema:
+            // the status bar keeps why, not a count of nothing.
+            if (lost.isEmpty())
+                p->setDefMessage();
+            else
+                qxui::setStatusText(lost);
             p->setListChangeAttached(true);
         }
-    } finish{this, progress};
+    } finish{this, progress, QString()};
 
     const int serverVersion = conn->serverVersion();
     objlist::SequenceValueReader readSequence = [this, serverVersion](const QString &schema, const QString &name,
@@ -492,8 +498,12 @@ void TObjectListPart::ShowObject(bool IsGrep)
     try {
         q.open();
     } catch (const pg::Error &e) {
-        if (!e.isCancel())
+        if (!e.isCancel()) {
+            // the session has asked about the loss already (its handler)
+            if (conn->lost())
+                finish.lost = e.message();
             throw;
+        }
         return;
     }
     const bool functions = kind == QLatin1String("FUNCTION") || kind == QLatin1String("%");

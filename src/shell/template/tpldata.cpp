@@ -8,7 +8,7 @@ namespace tpl {
 
 QStringList ReadFile(const QString &path)
 {
-    const qxtext::TextFile f = qxtext::readTextFile(path, qxtext::Encoding::Ansi);
+    const qxtext::TextFile f = qxtext::readTextFile(path, qxtext::Encoding::Ansi, MaxReferenceFileBytes);
     return qxtext::splitLines(f.text);
 }
 

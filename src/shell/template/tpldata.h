@@ -16,9 +16,15 @@
 
 namespace tpl {
 
+// The most a reference file may hold: the SQL reference that comes with the
+// program is a few kilobytes; 64 MB leaves room for any reference a user
+// writes and stops a runaway file before it fills the memory.
+constexpr qint64 MaxReferenceFileBytes = qint64(64) << 20;
+
 // Reads a reference file: UTF-8 or UTF-16 when it begins with the matching
-// byte-order mark, otherwise the Japanese code page (CP932). Throws
-// qxtext::FileError when it cannot be read.
+// byte-order mark, otherwise the Japanese code page (CP932). Only a regular
+// file of at most MaxReferenceFileBytes is read. Throws qxtext::FileError
+// (with a message naming the file) when it cannot be read.
 QStringList ReadFile(const QString &path);
 
 // One line of the shown text; `title` is set on the title lines, which the

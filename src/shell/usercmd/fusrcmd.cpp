@@ -247,8 +247,14 @@ void SetHomePage()
 void GetCommandValue(const QString &AName, bool &Dialog, QString &SQL, bool &Error, bool &SQLWindow)
 {
     TUserCommand cmd;
-    if (!ReadCommand(AName, cmd))
+    QString error;
+    if (!ReadCommand(AName, cmd, &error)) {
+        // a file that could not be read says why; a command whose flags
+        // do not convert is passed over as before
+        if (!error.isEmpty())
+            throw qxui::Error(error);
         qxui::Abort();
+    }
     Dialog = cmd.Dialog;
     SQL = cmd.SQL;
     Error = cmd.Error;
@@ -548,11 +554,14 @@ void TfrmUserCommand::ShowCommand()
         return;
     const QString name = lstCommand->item(FShown)->text();
     QDomElement body;
-    switch (qxdoc::Read(usercmd::FilePath(name), QStringLiteral("USERCMD"), &body)) {
+    QString error;
+    switch (qxdoc::Read(usercmd::FilePath(name), QStringLiteral("USERCMD"), &body, nullptr, &error)) {
     case qxdoc::ReadStatus::Ok:
         break;
     case qxdoc::ReadStatus::Refused:
         throw qxui::Error(QStringLiteral("このバージョンのファイルには対応していません。"));
+    case qxdoc::ReadStatus::Unreadable:
+        throw qxui::Error(error);
     default:
         ShowMsg(QStringLiteral("指定されたファイルの形式を認識できません。"), MB_ICONERROR);
         qxui::Abort();

@@ -2,8 +2,9 @@
 
 #include "platform/store/qxstore.h"
 
+#include "platform/text/qxfileread.h"
 #include "platform/text/qxtextfile.h"
-#include <QFile>
+#include <QDir>
 #include <QXmlStreamReader>
 
 namespace qxdoc {
@@ -45,20 +46,29 @@ bool shapeFits(const QByteArray &bytes)
 }
 } // namespace
 
-ReadStatus Read(const QString &path, const QString &element, QDomElement *body, QDomDocument *doc)
+ReadStatus Read(const QString &path, const QString &element, QDomElement *body, QDomDocument *doc,
+                QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return ReadStatus::Unreadable;
-    if (f.size() > MaxBytes)
-        return ReadStatus::NotXml;
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes;
+    try {
+        bytes = qxtext::readFileBytes(path, MaxBytes);
+    } catch (const qxtext::FileReadError &e) {
+        if (error)
+            *error = e.message();
+        return e.problem() == qxtext::ReadProblem::TooLarge ? ReadStatus::NotXml : ReadStatus::Unreadable;
+    }
     QDomDocument d;
-    if (!shapeFits(bytes) || !d.setContent(bytes))
+    if (!shapeFits(bytes) || !d.setContent(bytes)) {
+        if (error)
+            *error = QStringLiteral("XML として読めません: %1").arg(QDir::toNativeSeparators(path));
         return ReadStatus::NotXml;
+    }
     const QDomElement root = d.documentElement();
-    if (root.tagName() != RootName || Version(root) > CurrentVersion)
+    if (root.tagName() != RootName || Version(root) > CurrentVersion) {
+        if (error)
+            *error = QStringLiteral("このバージョンのファイルには対応していません: %1").arg(QDir::toNativeSeparators(path));
         return ReadStatus::Refused;
+    }
     if (body)
         *body = root.firstChildElement(element);
     if (doc)

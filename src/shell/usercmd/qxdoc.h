@@ -23,8 +23,8 @@ constexpr double MissingVersion = 99.9;
 
 enum class ReadStatus {
     Ok,
-    Unreadable,   // no such file, or it cannot be opened
-    NotXml,       // the file is not well-formed XML
+    Unreadable,   // no such file, not a regular file, or it cannot be read
+    NotXml,       // not well-formed XML, nested deeper than 64 or over 16 MB
     Refused,      // another root element, or a version above 2
 };
 
@@ -33,9 +33,13 @@ enum class ReadStatus {
 double Version(const QDomElement &root);
 
 // Reads `path` and finds the first `element` under the root. On Ok, `body`
-// is that element (a null element when the file has none).
+// is that element (a null element when the file has none); otherwise
+// `error`, when given, gets a message for the user naming the file and what
+// is wrong. Only a regular file of at most 16 MB is read (the program's
+// documents hold a few hundred kilobytes at most): a named pipe or a device
+// in its place is refused at once, never read.
 ReadStatus Read(const QString &path, const QString &element, QDomElement *body,
-                QDomDocument *doc = nullptr);
+                QDomDocument *doc = nullptr, QString *error = nullptr);
 
 // A new document: the root with the current version and one `element`
 // under it, returned in `body`.

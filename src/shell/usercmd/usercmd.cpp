@@ -86,10 +86,10 @@ void SortCommands(QList<QPair<QString, int>> &items)
                 items.swapItemsAt(i, j);
 }
 
-bool ReadCommand(const QString &name, TUserCommand &cmd)
+bool ReadCommand(const QString &name, TUserCommand &cmd, QString *error)
 {
     QDomElement body;
-    if (qxdoc::Read(FilePath(name), Element, &body) != qxdoc::ReadStatus::Ok)
+    if (qxdoc::Read(FilePath(name), Element, &body, nullptr, error) != qxdoc::ReadStatus::Ok)
         return false;
     TUserCommand c;
     c.Name = name;

@@ -51,9 +51,11 @@ int ReadSeq(const QString &name);
 // SEQ(i). Equal SEQ values need not keep their alphabetical order.
 void SortCommands(QList<QPair<QString, int>> &items);
 
-// Reads one command. Returns false when the file is missing, unreadable,
-// refused, or a flag does not convert; `cmd` is then left as it was.
-bool ReadCommand(const QString &name, TUserCommand &cmd);
+// Reads one command (see qxdoc::Read: a regular file of at most 16 MB).
+// Returns false when the file is missing, unreadable, refused, or a flag
+// does not convert; `cmd` is then left as it was, and `error`, when given,
+// says what was wrong with the file (empty for a flag).
+bool ReadCommand(const QString &name, TUserCommand &cmd, QString *error = nullptr);
 // Writes a command to FilePath(cmd.Name), creating the folder; false on failure.
 bool WriteCommand(const TUserCommand &cmd);
 

@@ -182,6 +182,8 @@ QString EntryPath(const QString &name)
 
 void WriteIndex()
 {
+    if (!SQLLogUnreadable.isEmpty())
+        return; // the index there could not be read: it is not written over
     writeFile(Folder() + QStringLiteral("SQLLOG.IDX"), qxtext::joinLines(SQLLogList), GetFileEncoding());
 }
 
@@ -189,7 +191,9 @@ PendingSave StartEntry(const QString &text)
 {
     PendingSave save;
     const int buf = qxOption.SQLBuf;
-    if (buf <= 0) {
+    // With an index that could not be read, nothing is saved in this run:
+    // a new entry would write over the index and over a listed entry file.
+    if (buf <= 0 || !SQLLogUnreadable.isEmpty()) {
         save.result = SaveResult::Off;
         return save;
     }

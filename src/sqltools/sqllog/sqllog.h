@@ -19,6 +19,9 @@
 // its byte-order mark (when it has one); readers take files with or without
 // one. A name in the index that is not a plain file name (a damaged or
 // edited index) reads as an unreadable entry and is never used as a path.
+// An entry is read up to qxtext::MaxTextFileBytes. While the index that is
+// there could not be read (SQLLogUnreadable), nothing is saved: a save
+// gives Off and WriteIndex writes nothing.
 
 #include <QString>
 #include <QStringList>

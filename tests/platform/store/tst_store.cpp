@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxfilerights.h"
 
 #include "platform/store/qxstore.h"
 
@@ -309,6 +310,80 @@ private slots:
         QVERIFY(readAll(aside) == before); // the new save left the copy alone
     }
 
+    // A settings file that is there but cannot be read is not an absent
+    // file: the store starts from the defaults, says why (naming the file),
+    // and saves nothing over it in that run, however much is written.
+    void unreadableFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("no read right") << QStringLiteral("0200");
+        QTest::newRow("named pipe") << QStringLiteral("fifo");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+    void unreadableFileIsLeftAlone()
+    {
+        QFETCH(QString, shape);
+        const QString path = userFile();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QByteArray saved = "<?xml version=\"1.0\"?><registry><key name=\"Profiles\">"
+                                 "<value name=\"Host\" type=\"string\" data=\"db.example\"/></key></registry>";
+        std::unique_ptr<qxtest::HeldPipe> pipe;
+        if (shape == QLatin1String("0200")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(saved);
+            f.close();
+            QVERIFY(f.setPermissions(QFile::WriteOwner));
+        } else if (shape == QLatin1String("fifo")) {
+            pipe = std::make_unique<qxtest::HeldPipe>(path);
+            QVERIFY(pipe->ok());
+        } else if (shape == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            QVERIFY(QDir().mkdir(path));
+        }
+        {
+            qxtest::WithoutFileRightsOverride asAUser;
+            if (shape == QLatin1String("0200"))
+                QVERIFY2(!QFile(path).open(QIODevice::ReadOnly), "the test cannot take the read right away");
+            Registry r;
+            QVERIFY(!r.OpenKey(QStringLiteral("\\Profiles"), false));
+            const QString why = Store::instance(RootKey::CurrentUser).unreadableReason();
+            QVERIFY2(why.contains(QDir::toNativeSeparators(path)), qPrintable(why));
+            QVERIFY(Store::instance(RootKey::CurrentUser).setAsidePath().isEmpty());
+            // the run goes on with defaults; what it writes stays in memory
+            QVERIFY(r.OpenKey(QStringLiteral("\\Profiles"), true));
+            r.WriteString(QStringLiteral("Host"), QStringLiteral("defaults"));
+            r.CloseKey();
+            QVERIFY(r.DeleteKey(QStringLiteral("\\Profiles")));
+            Store::instance(RootKey::CurrentUser).unload();
+        }
+        const QFileInfo after(path);
+        if (shape == QLatin1String("0200")) {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+            QCOMPARE(readAll(path), saved);
+        } else if (shape == QLatin1String("fifo")) {
+            QVERIFY(!after.isFile() && !after.isSymLink() && after.exists());
+        } else if (shape == QLatin1String("zero")) {
+            QCOMPARE(after.symLinkTarget(), QStringLiteral("/dev/zero"));
+        } else {
+            QVERIFY(after.isDir());
+        }
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".damaged")));
+        pipe.reset();
+        if (after.isDir())
+            QVERIFY(QDir(path).removeRecursively());
+        wipe();
+        // once nothing is there, a load is a plain first start again
+        Registry r;
+        QVERIFY(r.OpenKey(QStringLiteral("\\Profiles"), true));
+        r.WriteString(QStringLiteral("Host"), QStringLiteral("new"));
+        r.CloseKey();
+        QVERIFY(Store::instance(RootKey::CurrentUser).unreadableReason().isEmpty());
+        QVERIFY(QFileInfo(path).isFile());
+    }
+
     // A second damaged file does not replace the copy of the first.
     void earlierDamagedCopyIsKept()
     {
@@ -376,10 +451,11 @@ private slots:
 
     void unwritableFileIsReported()
     {
-        // a folder where the file should be: the save cannot replace it
-        QVERIFY(QDir().mkpath(userFile()));
         Registry r;
         QVERIFY(r.OpenKey(QStringLiteral("\\A"), true));
+        // a folder put where the file should be after the load: the save
+        // cannot replace it
+        QVERIFY(QDir().mkpath(userFile()));
         r.WriteInteger(QStringLiteral("x"), 1);
         QVERIFY_THROWS_EXCEPTION(ERegistryException, r.CloseKey());
         QDir(userFile()).removeRecursively();

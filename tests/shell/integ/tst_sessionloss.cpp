@@ -263,6 +263,67 @@ private slots:
         QVERIFY(main.mdiMain->subWindowList().isEmpty());
     }
 
+    // A listing of the object list over a network that has stopped: the
+    // user clicks the table node, the first Esc sends the cancel, the second
+    // gives the connection up. The loss is told then, by the session's
+    // question, and the status bar says why instead of counting an empty
+    // list; nothing waits for the next listing to say it.
+    void stalledListing_data()
+    {
+        QTest::addColumn<bool>("block");
+        QTest::newRow("auto-commit") << false;
+        QTest::newRow("inside a block") << true;
+    }
+    void stalledListing()
+    {
+        QFETCH(bool, block);
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE IF NOT EXISTS listed(id int)"));
+        qxtest::TcpRelay relay;
+        TfrmMain main;
+        qxOption.UpdateToCommit = !block;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QPointer<TfrmObject> session = logon(main, relay.port());
+        TqxTreeNode *schema = session->lstTree->Node(0)->FindName(QStringLiteral("public"), false);
+        QVERIFY(schema);
+        TqxTreeNode *tables = schema->FindName(QStringLiteral("TABLE"), false);
+        QVERIFY(tables);
+        session->lstTree->scrollToItem(tables);
+        const QPoint at = session->lstTree->visualItemRect(tables).center();
+
+        Answers answers;
+        relay.stall();
+        QTimer::singleShot(300, session, [session] {
+            QTest::keyClick(session->lstTree, Qt::Key_Escape);
+            QTimer::singleShot(700, session, [session] { QTest::keyClick(session->lstTree, Qt::Key_Escape); });
+        });
+        QTest::mouseClick(session->lstTree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.questions.size(), 1, 20000);
+        const QString told = answers.questions[0].text;
+        QVERIFY2(told.contains(QStringLiteral("接続が失われました")), qPrintable(told));
+        QCOMPARE(answers.errors, QStringList());
+        QVERIFY(!session->dbsMain.connected());
+        const QString status = main.stsMain->PanelText(2);
+        QVERIFY2(!status.contains(QStringLiteral("個のオブジェクトがあります")), qPrintable(status));
+        QVERIFY2(status.contains(QStringLiteral("接続を切断しました")), qPrintable(status));
+
+        // With the network back, the next listing offers the log-on again;
+        // once logged on, the table is listed.
+        QCoreApplication::processEvents();
+        relay.resume();
+        answers.reconnect = true;
+        qxui::guarded([&] { session->ShowObject(false); });
+        QCOMPARE(answers.questions.size(), 2);
+        QVERIFY(answers.questions[1].text.contains(QStringLiteral("接続されていません")));
+        QVERIFY(session->dbsMain.connected());
+        QVERIFY(qxui::guarded([&] { session->ShowObject(false); }));
+        QStringList listed;
+        for (int i = 0; i < session->lstObject->ItemCount(); ++i)
+            listed << session->lstObject->Item(i)->Caption();
+        QVERIFY2(listed.contains(QStringLiteral("listed")), qPrintable(listed.join(',')));
+        QVERIFY(session->close());
+    }
+
     // Auto-commit switched on in the options dialog while the middle one of
     // three sessions has lost its connection: the other two commit their
     // blocks, the lost one is named with the reason, and switching off again

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxfilerights.h"
 
 #include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
@@ -126,6 +127,56 @@ private slots:
             QVERIFY(w.close());
         }
         QCOMPARE(fileBytes(historyIndex()).toHex(), utf16.toHex());
+    }
+
+    // A settings file and a history index that are there but cannot be read
+    // (no read right, as for another user's files) are not missing files:
+    // the start says so for each, runs on defaults, and neither a change of
+    // the options nor a new history list is written over them at the close.
+    void unreadableSettingsAndHistoryAreKept()
+    {
+        qxsubFinalize();
+        const QByteArray settings = "<?xml version=\"1.0\"?><registry><key name=\"Software\"><key name=\"Varnholt\">"
+                                    "<key name=\"ZARM\"><key name=\"Option\"><value name=\"SQLBuf\" type=\"integer\" "
+                                    "data=\"5\"/></key></key></key></key></registry>";
+        const QByteArray index = "SQLLOG1.SQL\r\nSQLLOG2.SQL\r\n";
+        qxsubInitialize();   // (the history's folder comes from the settings)
+        const QString indexFile = historyIndex();
+        writeBytes(indexFile, index);
+        qxsubFinalize();
+        writeBytes(settingsFile(), settings);
+        for (const QString &f : {settingsFile(), indexFile})
+            QVERIFY(QFile::setPermissions(f, QFile::WriteOwner));
+        QStringList warnings;
+        {
+            qxtest::WithoutFileRightsOverride asAUser;
+            QVERIFY2(!QFile(settingsFile()).open(QIODevice::ReadOnly), "the test cannot take the read right away");
+            qxui::ScopedResponder responder([&](const qxui::DialogRequest &r) {
+                if (r.icon == QMessageBox::Warning)
+                    warnings << r.text;
+                qxui::DialogAnswer a;
+                a.button = QMessageBox::Ok;
+                return a;
+            });
+            qxsubInitialize();
+            {
+                TfrmMain w;
+                w.show();
+                QVERIFY(SQLLogList.isEmpty());
+                qxOption.SQLBuf = 77;
+                SQLLogList = QStringList{QStringLiteral("SQLLOG9.SQL")};
+                QVERIFY(w.close());
+            }
+            qxsubFinalize();
+        }
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY2(warnings[0].contains(QDir::toNativeSeparators(settingsFile())), qPrintable(warnings[0]));
+        QVERIFY2(warnings[1].contains(QDir::toNativeSeparators(indexFile)), qPrintable(warnings[1]));
+        for (const QString &f : {settingsFile(), indexFile})
+            QVERIFY(QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(fileBytes(settingsFile()), settings);
+        QCOMPARE(fileBytes(indexFile), index);
+        qxsubInitialize();
     }
 
     void failedSettingsSaveStillWritesHistory()

@@ -1,0 +1,6 @@
+# The program as a whole: its own process, and the files every part of it
+# reads.
+qx_add_test(tst_program LABEL gui SOURCES tst_program.cpp)
+add_dependencies(tst_program quillon)
+set_property(TEST tst_program APPEND PROPERTY ENVIRONMENT "QX_PROGRAM=$<TARGET_FILE:quillon>")
+qx_add_test(tst_filereaders LABEL unit SOURCES tst_filereaders.cpp LIBS qx_app)

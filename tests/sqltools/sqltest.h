@@ -4,6 +4,7 @@
 // on it, a cell of a string grid typed into the user's way and a result
 // grid as text.
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -78,9 +79,7 @@ inline bool showMain(TfrmMain &main)
 // `confirm` the editor is left open with the text.
 inline void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text, bool confirm = true)
 {
-    const QRect rect = g->visualRect(g->model()->index(row - g->FixedRows(), col));
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QVERIFY(qxtest::clickCell(g, g->model()->index(row - g->FixedRows(), col)));
     QString rest = text;
     if (!g->EditorMode()) {
         QTest::keyClicks(g, text.left(1));

@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include "../datatoolstest.h"
 
@@ -149,9 +150,7 @@ private slots:
                     return i;
             return -1;
         }();
-        const QModelIndex mi = w->lstAllTo->model()->index(index, 0);
-        w->lstAllTo->scrollTo(mi);
-        QTest::mouseClick(w->lstAllTo->viewport(), Qt::LeftButton, {}, w->lstAllTo->visualRect(mi).center());
+        QVERIFY(qxtest::clickCell(w->lstAllTo, w->lstAllTo->model()->index(index, 0)));
         click(w->listsTo->btnAdd);
         QCOMPARE(w->lstSelectTo->ItemCount(), 1);
 

@@ -59,13 +59,15 @@ function(qx_add_library name folder)
   endif()
 endfunction()
 
-# qx_add_test(<name> LABEL unit|db|gui SOURCES <files>... [LIBS <targets>...])
-# One QtTest executable, registered with ctest under the given label. Called
+# qx_add_test(<name> LABEL unit|db|gui... SOURCES <files>... [LIBS <targets>...])
+# One QtTest executable, registered with ctest under the given labels (a test
+# on the server that drives windows with the mouse and keys is "db gui": it
+# runs again with the window tests at the second font size). Called
 # from tests/<area>/tests.cmake, which tests/CMakeLists.txt includes, so every
 # test shares one folder scope and one precompiled header; relative source
 # names are taken from the calling file's folder.
 function(qx_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABEL;SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -82,7 +84,7 @@ function(qx_add_test name)
   target_precompile_headers(${name} REUSE_FROM qx_pch_test)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    LABELS ${ARG_LABEL}
+    LABELS "${ARG_LABEL}"
     TIMEOUT 900
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

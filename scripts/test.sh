@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a throwaway PostgreSQL 15 server
-# and runs every test. Extra arguments go to ctest (e.g. -L unit, -R tst_pg).
+# and runs every test, then the window tests (label gui) a second time at
+# another font DPI. Extra arguments go to ctest, both times (e.g. -L unit,
+# -R tst_pg).
 #   scripts/test.sh --sanitize [ctest args]
 #   QX_SKIP_BUILD=1 scripts/test.sh -R tst_x   runs without building
 # builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer in
@@ -86,5 +88,15 @@ t2=$(date +%s)
 status=0
 ctest --test-dir "$builddir" --output-on-failure -j "$(qx_jobs)" "$@" || status=$?
 t3=$(date +%s)
-echo "build: $((t1 - t0)) s, tests: $((t3 - t2)) s"
+
+# The window tests (label gui) once more with larger letters, as another
+# machine's fonts or screen would give them: taller rows, wider captions. A
+# test that passes only at the row height of the machine it was written on
+# (a click at a row it did not scroll to, a list that holds so many rows)
+# fails here, on any machine. Same selection as above, gui tests only.
+gui_dpi=120
+echo "gui tests again at font DPI $gui_dpi"
+QT_FONT_DPI=$gui_dpi ctest --test-dir "$builddir" --output-on-failure -j "$(qx_jobs)" "$@" -L gui || status=$?
+t4=$(date +%s)
+echo "build: $((t1 - t0)) s, tests: $((t3 - t2)) s, gui tests at font DPI $gui_dpi: $((t4 - t3)) s"
 exit $status

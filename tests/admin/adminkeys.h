@@ -15,6 +15,7 @@
 #include "core/qxsub.h"
 #include "core/options/qxsub_option.h"
 #include "qxtest.h"
+#include "qxclick.h"
 #include "admintest.h"
 #include "editors/ddlrun/fddlpreview.h"
 #include "core/editor/qxmemo.h"
@@ -194,9 +195,8 @@ inline void selectRows(TqxListView *l, const QStringList &captions)
     for (const QString &c : captions) {
         const int row = rowOf(l, c);
         QVERIFY2(row >= 0, qPrintable(c));
-        l->scrollTo(l->model()->index(row, 0));
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, first ? Qt::KeyboardModifiers() : Qt::ControlModifier,
-                          l->visualRect(l->model()->index(row, 0)).center());
+        QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0),
+                                  first ? Qt::KeyboardModifiers() : Qt::ControlModifier));
         first = false;
     }
     QCOMPARE(l->SelCount(), int(captions.size()));

@@ -47,11 +47,8 @@ class TestRoles : public QObject
     {
         const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
         QVERIFY2(!found.isEmpty(), qPrintable(text));
-        list->scrollToItem(found.first());
-        const QRect r = list->visualItemRect(found.first());
         const int w = list->SlotWidth();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          QPoint(r.left() + w / 2 + (right ? w : 0), r.center().y()));
+        QVERIFY(qxtest::clickCellAt(list, list->indexFromItem(found.first()), w / 2 + (right ? w : 0)));
     }
     // The object privilege list as the user reads it: "*" before a line
     // that shows red (held with the grant option).
@@ -70,8 +67,7 @@ class TestRoles : public QObject
         for (const QString &t : texts) {
             const QList<QListWidgetItem *> found = list->findItems(t, Qt::MatchExactly);
             QVERIFY2(!found.isEmpty(), qPrintable(t));
-            list->scrollToItem(found.first());
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, mod, list->visualItemRect(found.first()).center());
+            QVERIFY(qxtest::clickItem(list, found.first(), mod));
             mod = Qt::ControlModifier;
         }
         QCOMPARE(list->selectedItems().size(), texts.size());
@@ -791,10 +787,8 @@ private slots:
             if (l->Item(i)->Caption() == from)
                 row = i;
         QVERIFY(row >= 0);
-        // the cluster may hold many roles: the row is brought into view first
-        const QModelIndex at = l->model()->index(row, 0);
-        l->scrollTo(at);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(at).center());
+        // the cluster may hold many roles
+        QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
         QVERIFY(l->Item(row)->Selected());
         QTest::keyClick(l, Qt::Key_F2);
         QWidget *editor = QApplication::focusWidget();

@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include "adminkeys.h"
 #include "admin/common/adminlist.h"
@@ -20,6 +21,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
@@ -90,6 +93,26 @@ private slots:
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS %1, %2, %3").arg(name("tg"), name("tso"), name("tgl")));
     }
 
+    // What a test function left open when it failed part way (its windows
+    // and sessions) goes, so the next one starts from the main window alone:
+    // a window left open would be brought to the front in place of a new one.
+    void cleanup()
+    {
+        qxui::ScopedResponder no([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        });
+        for (QMdiSubWindow *sub : main->mdiMain->subWindowList()) {
+            if (auto *f = qobject_cast<TqxForm *>(sub->widget()))
+                f->SetModified(false);
+            sub->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QMdiSubWindow *sub : main->mdiMain->subWindowList())
+            QVERIFY2(!sub->isVisible(), qPrintable(sub->windowTitle()));
+    }
+
     // Created by keys in a folder of the server's user; its setting and a
     // grant changed; its objects listed with their sizes; two of them, one
     // depending on the other, dropped over two passes.
@@ -117,9 +140,7 @@ private slots:
 
         // a setting typed into the grid, CREATE with grant option for a role
         QTableWidget *g = w->grdTbsOption;
-        const QPoint cell = g->visualItemRect(g->item(0, 1)).center();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell);
-        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell);
+        QVERIFY(qxtest::doubleClickItem(g, g->item(0, 1)));
         auto *editor = g->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("1.5"));
@@ -127,9 +148,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(g->item(0, 1)->text(), QStringLiteral("1.5"), 5000);
         const QList<QListWidgetItem *> roleLine = w->chkRole->findItems(name("tg"), Qt::MatchExactly);
         QCOMPARE(roleLine.size(), 1);
-        const QRect r = w->chkRole->visualItemRect(roleLine.first());
-        QTest::mouseClick(w->chkRole->viewport(), Qt::LeftButton, {},
-                          QPoint(r.left() + w->chkRole->SlotWidth() * 3 / 2, r.center().y()));
+        QVERIFY(qxtest::clickCellAt(w->chkRole, w->chkRole->indexFromItem(roleLine.first()),
+                                    w->chkRole->SlotWidth() * 3 / 2));
         {
             AdminKeys keys;
             admintest::clickButton(w->tolMain, w->actCompile);
@@ -366,7 +386,8 @@ private slots:
         const int row = admintest::rowOf(l, tbs);
         QVERIFY(row >= 0);
         QCOMPARE(l->Item(row)->SubItem(1), folder);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(row, 0)).center());
+        QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
+        QVERIFY(l->Item(row)->Selected());
         QTest::keyClick(l, Qt::Key_F2);
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         QVERIFY(editor);
@@ -424,6 +445,26 @@ private slots:
         s->dbsMain.rollback();
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'in_block'")), QStringLiteral("0"));
         admintest::done(w, s);
+    }
+    // The list asked for again while it is open (the session's command)
+    // comes to the front listing a tablespace made since it opened.
+    void reopenedListShowsANewTablespace()
+    {
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString tbs = name("ts_d");
+        TfrmObject *s = logon();
+        TfrmStorage *w = TfrmStorage::Create(s);
+        QVERIFY(admintest::rowOf(w->lstTbs, QStringLiteral("pg_default")) >= 0);
+        QVERIFY(admintest::rowOf(w->lstTbs, tbs) < 0);
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(tbs, folder));
+        QAction *again = s->findChild<QAction *>(QStringLiteral("actStorage"));
+        QVERIFY(again && again->isEnabled());
+        again->trigger();
+        QCOMPARE(main->findChildren<TfrmStorage *>().size(), 1);
+        QVERIFY(admintest::rowOf(w->lstTbs, tbs) >= 0);
+        admintest::done(w, s);
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
     }
     // The server's own tablespaces cannot be dropped: "削除(&D)" is offered
     // only while the selection holds another one, and a delete of several

@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
@@ -413,23 +414,20 @@ private slots:
         QVERIFY2(loaded.indexOf(zed) >= 0 && loaded.indexOf(zed) < loaded.indexOf(abe), qPrintable(loaded.join(',')));
 
         QHeaderView *header = f->lstGrant->header();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        QVERIFY(qxtest::clickSection(header, 0, {}, Qt::LeftButton));
         const QStringList sorted = captions();
         QVERIFY2(sorted.indexOf(abe) < sorted.indexOf(zed), qPrintable(sorted.join(',')));
 
         const int row = sorted.indexOf(abe);
-        const QModelIndex at = f->lstGrant->model()->index(row, 0);
-        QTest::mouseClick(f->lstGrant->viewport(), Qt::LeftButton, {}, f->lstGrant->visualRect(at).center());
+        QVERIFY(qxtest::clickCell(f->lstGrant, f->lstGrant->model()->index(row, 0)));
         QCOMPARE(f->lstGrant->SelCount(), 1);
         QCOMPARE(f->lstGrant->Selected()->Caption(), abe);
         QCOMPARE(f->chkGrant->StateL(3), cbChecked);     // SELECT: what abe holds
         QCOMPARE(f->chkGrant->StateL(6), cbUnchecked);   // UPDATE: only zed has it
 
         // the left box of DELETE (the first line)
-        const QRect line = f->chkGrant->visualItemRect(f->chkGrant->item(0));
-        QTest::mouseClick(f->chkGrant->viewport(), Qt::LeftButton, {},
-                          QPoint(line.left() + f->chkGrant->SlotWidth() / 2, line.center().y()));
+        QVERIFY(qxtest::clickCellAt(f->chkGrant, f->chkGrant->indexFromItem(f->chkGrant->item(0)),
+                                    f->chkGrant->SlotWidth() / 2));
         QCOMPARE(f->chkGrant->StateL(0), cbChecked);
         for (int i = 0; i < f->lstGrant->ItemCount(); ++i) {
             const TqxListItem *item = f->lstGrant->Item(i);

@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxclick.h"
 #include "qxschemadump.h"
 
 #include "editors/ddlrun/fddlexec.h"
@@ -240,8 +241,7 @@ private slots:
             QTRY_VERIFY(list->isVisible());
             const int row = box->findText(text, Qt::MatchExactly);
             QVERIFY2(row >= 0, qPrintable(text));
-            const QRect cell = list->visualRect(list->model()->index(row, 0));
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+            QVERIFY(qxtest::clickCell(list, list->model()->index(row, 0)));
             QTRY_VERIFY(!list->isVisible());
             QCOMPARE(box->currentText(), text);
         };

@@ -5,6 +5,6 @@ qx_add_test(tst_mainlayout LABEL gui SOURCES tst_mainlayout.cpp LIBS qx_shell)
 qx_add_test(tst_qxforms LABEL gui SOURCES tst_qxforms.cpp LIBS qx_shell)
 # The object list needs the data-access layer and the object type codes.
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/pg/pgquery.h AND EXISTS ${PROJECT_SOURCE_DIR}/src/core/sql/qxsub_objtype.h)
-  qx_add_test(tst_objectlist LABEL db SOURCES tst_objectlist.cpp LIBS qx_shell)
+  qx_add_test(tst_objectlist LABEL db gui SOURCES tst_objectlist.cpp LIBS qx_shell)
 endif()
 qx_add_test(tst_session LABEL db SOURCES tst_session.cpp LIBS qx_shell)

@@ -5,6 +5,7 @@
 // grid as text.
 #include "qxgridinput.h"
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"

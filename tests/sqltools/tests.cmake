@@ -6,7 +6,7 @@ qx_add_test(tst_sqlbind LABEL unit SOURCES common/tst_sqlbind.cpp LIBS qx_sqltoo
 qx_add_test(tst_sqlwindow LABEL gui SOURCES sqlwindow/tst_sqlwindow.cpp LIBS qx_sqltools)
 qx_add_test(tst_sqlrerun LABEL gui SOURCES sqlwindow/tst_sqlrerun.cpp LIBS qx_sqltools)
 qx_add_test(tst_sqllog LABEL gui SOURCES sqllog/tst_sqllog.cpp LIBS qx_sqltools)
-qx_add_test(tst_explan LABEL db SOURCES explan/tst_explan.cpp LIBS qx_sqltools qx_app)
+qx_add_test(tst_explan LABEL db gui SOURCES explan/tst_explan.cpp LIBS qx_sqltools qx_app)
 qx_add_test(tst_sqlblock LABEL unit SOURCES sqlblock/tst_sqlblock.cpp LIBS qx_sqltools)
 qx_add_test(tst_execscript LABEL gui SOURCES execscript/tst_execscript.cpp LIBS qx_sqltools)
 qx_add_test(tst_sqlbuildmodel LABEL db SOURCES builder/tst_sqlbuildmodel.cpp LIBS qx_sqltools)

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 #include "sqltest.h"
 
 #include "sqltools/comment/commentscan.h"
@@ -139,14 +140,8 @@ private slots:
         QCOMPARE(got.at(3), QStringLiteral("b_plain|-|（コメントはありません）"));
         QCOMPARE(got.at(4), QStringLiteral("c_noted|5|SELECT '--' || x -- the note"));
 
-        // double click: the source window at that line. A user's double
-        // click is a click and then the second press (the double-click event)
-        // and its release; the test framework's double click on a widget is
-        // that second press alone, which a view takes for a first press.
-        const QRect cell = w->grdComment->visualItemRect(w->grdComment->item(4, TfrmComment::ColText));
-        QTest::mouseClick(w->grdComment->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(w->grdComment->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseRelease(w->grdComment->viewport(), Qt::LeftButton, {}, cell.center());
+        // double click: the source window at that line
+        QVERIFY(qxtest::doubleClickItem(w->grdComment, w->grdComment->item(4, TfrmComment::ColText)));
         const auto sources = main->findChildren<TfrmSource *>();
         QCOMPARE(sources.size(), 1);
         int line = -1, col = -1;

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 #include "sqltest.h"
 
 #include "shell/main/fmain.h"
@@ -44,8 +45,7 @@ class TestExecProc : public QObject
     // Clicks the node, types the value into the edit box over it.
     static void typeInto(TfrmExecProc *w, TqxTreeNode *node, const QString &text)
     {
-        const QRect r = w->lstParam->visualItemRect(node);
-        QTest::mouseClick(w->lstParam->viewport(), Qt::LeftButton, {}, r.center());
+        QVERIFY(qxtest::clickItem(w->lstParam, node));
         QVERIFY(w->txtParam->isVisible());
         QCOMPARE(w->txtParam->text(), node->SubItems().value(TfrmExecProc::SubValue));
         QTest::keyClick(w->txtParam, Qt::Key_A, Qt::ControlModifier);

@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxclick.h"
 #include "sqltest.h"
 
 #include "shell/edit/qxmainentry.h"
@@ -38,15 +39,13 @@ class TestField : public QObject
     {
         const auto found = w->lstColumn->findItems(name, Qt::MatchExactly);
         QVERIFY2(!found.isEmpty(), qPrintable(name));
-        const QRect r = w->lstColumn->visualItemRect(found.first());
-        QTest::mouseClick(w->lstColumn->viewport(), Qt::LeftButton, mods, r.center());
+        QVERIFY(qxtest::clickItem(w->lstColumn, found.first(), mods));
     }
     static void clickTable(TfrmField *w, const QString &name, Qt::KeyboardModifiers mods = {})
     {
         const auto found = w->lstTable->findItems(name, Qt::MatchExactly);
         QVERIFY2(!found.isEmpty(), qPrintable(name));
-        const QRect r = w->lstTable->visualItemRect(found.first());
-        QTest::mouseClick(w->lstTable->viewport(), Qt::LeftButton, mods, r.center());
+        QVERIFY(qxtest::clickItem(w->lstTable, found.first(), mods));
     }
 
 private slots:

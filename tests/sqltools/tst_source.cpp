@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 #include "sqltest.h"
 
 #include "shell/main/fmain.h"
@@ -358,8 +359,7 @@ private slots:
         QTest::mouseClick(p->tolMain->widgetForAction(p->actExec), Qt::LeftButton);
         auto *exec = main->findChild<TfrmExecProc *>();
         QVERIFY(exec);
-        const QRect r = exec->lstParam->visualItemRect(exec->lstParam->Node(1));
-        QTest::mouseClick(exec->lstParam->viewport(), Qt::LeftButton, {}, r.center());
+        QVERIFY(qxtest::clickItem(exec->lstParam, exec->lstParam->Node(1)));
         QTest::keyClicks(exec->txtParam, QStringLiteral("7"));
         QStringList messages;
         {

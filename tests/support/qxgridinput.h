@@ -3,6 +3,8 @@
 // clicked, the text typed (the first key opens the cell's editor with what
 // it types; an editor already open has its text replaced), then Return.
 
+#include "qxclick.h"
+
 #include "shell/controls/qxgrid.h"
 
 #include <QTest>
@@ -14,8 +16,7 @@ inline void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text
 {
     const QModelIndex at = g->model()->index(row - g->FixedRows(), col - g->FixedCols());
     QVERIFY(at.isValid());
-    g->scrollTo(at);
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->visualRect(at).center());
+    QVERIFY(qxtest::clickCell(g, at));
     QString rest = text;
     if (!g->EditorMode()) {
         QTest::keyClicks(g, text.left(1));

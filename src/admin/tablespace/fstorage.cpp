@@ -55,8 +55,12 @@ TfrmStorage::TfrmStorage(TfrmObject *AOwner) : TqxSessionForm(AOwner, kPrefix)
 
 TfrmStorage *TfrmStorage::Create(TfrmObject *AOwner)
 {
-    if (auto *open = FindOpen<TfrmStorage>(kPrefix, AOwner))
+    if (auto *open = FindOpen<TfrmStorage>(kPrefix, AOwner)) {
+        // asked for again, the open list comes to the front with the
+        // tablespaces as they are now: one made since it was read shows
+        open->Reload(open);
         return open;
+    }
     return new TfrmStorage(AOwner);
 }
 

@@ -7,6 +7,7 @@
 #include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
+#include "qxclick.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +50,9 @@ class TestAnalyze : public QObject
     {
         TqxListItem *row = s->lstObject->Selected();
         QVERIFY(row);
-        const QPoint at = s->lstObject->visualRect(s->lstObject->model()->index(row->Index(), 0)).center();
+        const QRect cell = qxtest::shownCell(s->lstObject, s->lstObject->model()->index(row->Index(), 0));
+        QVERIFY(!cell.isEmpty());
+        const QPoint at = cell.center();
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, s->lstObject->viewport()->mapToGlobal(at));
         QApplication::sendEvent(s->lstObject->viewport(), &menuEvent);
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());

@@ -8,6 +8,7 @@
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxreg.h"
 #include "qxwindowcheck.h"
+#include "qxclick.h"
 
 #include <QPointer>
 #include <QComboBox>
@@ -47,11 +48,7 @@ class TestDbInfo : public QObject
     static void clickRow(TqxListView *list, TqxListItem *item, bool twice = false)
     {
         const QModelIndex index = list->model()->index(item->Index(), 1);
-        list->scrollTo(index);
-        const QPoint at = list->visualRect(index).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        if (twice)
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(twice ? qxtest::doubleClickCell(list, index) : qxtest::clickCell(list, index));
     }
     static void search(TfrmDB *w, const QString &text)
     {
@@ -102,11 +99,9 @@ private slots:
                                "JOIN pg_roles r ON r.oid = datdba JOIN pg_tablespace t ON t.oid = dattablespace "
                                "WHERE datname = current_database()"));
         QCOMPARE(details.join(QLatin1Char(',')), expected);
-        // the root node has no details (scrolled into view: with many
-        // databases on the server the current one may have pushed it out)
-        w->lstDbList->scrollToItem(current->parent());
-        QTest::mouseClick(w->lstDbList->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          w->lstDbList->visualItemRect(current->parent()).center());
+        // the root node has no details (with many databases on the server
+        // the current one may have pushed it out of view)
+        QVERIFY(qxtest::clickItem(w->lstDbList, current->parent()));
         QCOMPARE(w->lstDbInfo->ItemCount(), 0);
 
         // settings: a search in any letter case

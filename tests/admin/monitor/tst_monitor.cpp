@@ -12,6 +12,7 @@
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxreg.h"
 #include "qxwindowcheck.h"
+#include "qxclick.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -62,9 +63,8 @@ class TestMonitor : public QObject
     }
     static void clickRow(TqxListView *list, TqxListItem *item)
     {
-        list->scrollTo(list->model()->index(item->Index(), 0));
-        const QRect r = list->visualRect(list->model()->index(item->Index(), 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QVERIFY(item);
+        QVERIFY(qxtest::clickCell(list, list->model()->index(item->Index(), 0)));
     }
 
 private slots:

@@ -8,6 +8,7 @@
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxreg.h"
 #include "qxwindowcheck.h"
+#include "qxclick.h"
 #include "admin/stats/fperform.h"
 #include "admin/stats/fstatlist.h"
 #include "admin/stats/statlog.h"
@@ -149,10 +150,8 @@ private slots:
         QCOMPARE(item(w->lstDbStat, QStringLiteral("xact_commit"))->SubItems().mid(2),
                  (QStringList{"150", "100"}));
         // a row's description below the list
-        QTest::mouseClick(w->lstDbStat->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          w->lstDbStat->visualRect(w->lstDbStat->model()->index(
-                                                       item(w->lstDbStat, QStringLiteral("deadlocks"))->Index(), 1))
-                              .center());
+        QVERIFY(qxtest::clickCell(w->lstDbStat, w->lstDbStat->model()->index(
+                                                     item(w->lstDbStat, QStringLiteral("deadlocks"))->Index(), 1)));
         QCOMPARE(w->txtHint->toPlainText(), QStringLiteral("データベース内で検知されたデッドロック数です。"));
 
         // the search panel stands above the list of each table and index

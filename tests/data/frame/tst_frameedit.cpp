@@ -4,6 +4,7 @@
 // of each frame, and the edit that is posted when the user leaves a record.
 // Every change is read back over a second connection.
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "shell/edit/qxmainedit.h"
 #include "shell/main/fmain.h"
@@ -127,8 +128,7 @@ class TestFrameEdit : public QObject
 
     void click(const QModelIndex &index, Qt::KeyboardModifiers mods = Qt::NoModifier, int i = 0)
     {
-        QAbstractItemView *g = grid(i);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, mods, g->visualRect(index).center());
+        QVERIFY(qxtest::clickCell(grid(i), index, mods));
     }
     // A press on the indicator of `record` (the column left of a vertical
     // grid, the row on top of a horizontal one).
@@ -136,9 +136,7 @@ class TestFrameEdit : public QObject
     {
         TfraData *f = frame(i);
         QHeaderView *h = f->GridType() ? f->grdData1->verticalHeader() : f->grdData2->horizontalHeader();
-        const int mid = h->sectionViewportPosition(record) + h->sectionSize(record) / 2;
-        const QPoint p = f->GridType() ? QPoint(5, mid) : QPoint(mid, h->height() / 2);
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, p);
+        QVERIFY(qxtest::clickSection(h, record, mods, Qt::LeftButton, f->GridType() ? 5 : -1));
     }
 
     QLineEdit *cellEditor(int i = 0) const

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 #include "../dbsession.h"
 
 #include "data/frame/fmemo.h"
@@ -689,9 +690,7 @@ private slots:
         // A plain press on record 1's indicator, then Shift on record 3's.
         QHeaderView *ind = g->horizontalHeader();
         auto press = [&](int record, Qt::KeyboardModifiers mods) {
-            const QPoint p(ind->sectionViewportPosition(record) + ind->sectionSize(record) / 2, ind->height() / 2);
-            QTest::mousePress(ind->viewport(), Qt::LeftButton, mods, p);
-            QTest::mouseRelease(ind->viewport(), Qt::LeftButton, mods, p);
+            QVERIFY(qxtest::clickSection(ind, record, mods));
         };
         press(0, Qt::NoModifier);
         QCOMPARE(g->SelectedCols()->Count(), 1);
@@ -828,8 +827,7 @@ private slots:
             return qxui::DialogAnswer();
         });
         TqxDBGridV *g = m_frame->grdData1;
-        const QPoint p = g->visualRect(m_frame->Model()->index(0, column)).center();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+        QVERIFY(qxtest::clickCell(g, m_frame->Model()->index(0, column)));
         QTest::keyClicks(g, "5");
         QTest::keyClick(g, Qt::Key_Down);
         QCOMPARE(told.size(), 1);
@@ -859,7 +857,7 @@ private slots:
         });
         TqxDBGridV *g = m_frame->grdData1;
         TqxGridModel *m = m_frame->Model();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(m->index(0, 1)).center());
+        QVERIFY(qxtest::clickCell(g, m->index(0, 1)));
         QTest::keyClicks(g, "m");
         QLineEdit *editor = nullptr;
         for (QLineEdit *e : g->findChildren<QLineEdit *>("InplaceEditor"))

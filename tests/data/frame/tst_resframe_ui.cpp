@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "data/fieldlist/ffldlist.h"
 #include "data/frame/fmemo.h"
@@ -175,9 +176,7 @@ private slots:
         QCOMPARE(dlg.Chosen(), (QStringList{"b", "c", "e"}));
         QCOMPARE(dlg.Available(), (QStringList{"a", "d"}));
         // Double-click and Delete move back; the other list grows at its end.
-        const QRect r = dlg.lstSelect->visualItemRect(dlg.lstSelect->item(0));
-        QTest::mousePress(dlg.lstSelect->viewport(), Qt::LeftButton, {}, r.center());
-        QTest::mouseDClick(dlg.lstSelect->viewport(), Qt::LeftButton, {}, r.center());
+        QVERIFY(qxtest::doubleClickItem(dlg.lstSelect, dlg.lstSelect->item(0)));
         QCOMPARE(dlg.Available(), (QStringList{"a", "d", "b"}));
         dlg.lstSelect->clearSelection();
         dlg.lstSelect->item(1)->setSelected(true);   // e

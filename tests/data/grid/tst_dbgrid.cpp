@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "data/grid/qxdbgrid.h"
 #include "platform/pg/pgconnection.h"
@@ -63,18 +64,13 @@ class TestDBGrid : public QObject
 
     void pressCell(int row, int col, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton)
     {
-        const QPoint p = m_grid->visualRect(m_model->index(row, col)).center();
-        QTest::mousePress(m_grid->viewport(), b, mods, p);
-        QTest::mouseRelease(m_grid->viewport(), b, mods, p);
+        QVERIFY(qxtest::clickCell(m_grid.get(), m_model->index(row, col), mods, b));
     }
 
     void pressIndicator(int row, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton,
                         int x = 5)
     {
-        QHeaderView *h = m_grid->verticalHeader();
-        const QPoint p(x, h->sectionViewportPosition(row) + h->sectionSize(row) / 2);
-        QTest::mousePress(h->viewport(), b, mods, p);
-        QTest::mouseRelease(h->viewport(), b, mods, p);
+        QVERIFY(qxtest::clickSection(m_grid->verticalHeader(), row, mods, b, x));
     }
 
     Rows selectedRows() const

@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include "../datatoolstest.h"
 
@@ -152,8 +153,7 @@ private slots:
             if (root->Child(i)->Text() == schema)
                 node = root->Child(i);
         QVERIFY(node);
-        s->lstTree->scrollToItem(node);
-        QTest::mouseClick(s->lstTree->viewport(), Qt::LeftButton, {}, s->lstTree->visualItemRect(node).center());
+        QVERIFY(qxtest::clickItem(s->lstTree, node));
         QCOMPARE(s->lstTree->Selected(), node);
         QAction *backup = s->findChild<QAction *>(QStringLiteral("actDBExport"));
         QVERIFY(backup && backup->isEnabled());
@@ -238,14 +238,13 @@ private slots:
         auto rowOf = [l](const QString &caption) {
             for (int i = 0; i < l->ItemCount(); ++i)
                 if (l->Item(i)->Caption() == caption)
-                    return l->visualRect(l->model()->index(i, 0)).center();
-            return QPoint(-1, -1);
+                    return l->model()->index(i, 0);
+            return QModelIndex();
         };
-        const QPoint a = rowOf(QStringLiteral("a")), c = rowOf(QStringLiteral("c"));
-        QVERIFY(a.x() >= 0 && c.x() >= 0);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, a);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::ControlModifier, c);
+        QVERIFY(qxtest::clickCell(l, rowOf(QStringLiteral("a"))));
+        QVERIFY(qxtest::clickCell(l, rowOf(QStringLiteral("c")), Qt::ControlModifier));
         QCOMPARE(l->SelCount(), 2);
+        const QPoint c = qxtest::shownCell(l, rowOf(QStringLiteral("c"))).center();
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, c, l->viewport()->mapToGlobal(c));
         QApplication::sendEvent(l->viewport(), &menuEvent);
         QMenu *menu = list->mnuUser;

@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include "datatools/compare/fcomp.h"
 #include "shell/main/fmain.h"
@@ -235,11 +236,7 @@ private slots:
         }
         QCOMPARE(w->lstComp->ItemCount(), 3);
         QCOMPARE(w->lstComp->Item(1)->Caption(), QStringLiteral("t1"));
-        const QRect cell = w->lstComp->visualRect(w->lstComp->model()->index(1, 0));
-        QVERIFY(cell.isValid());
-        QTest::mouseClick(w->lstComp->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(w->lstComp->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseRelease(w->lstComp->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(qxtest::doubleClickCell(w->lstComp, w->lstComp->model()->index(1, 0)));
         const auto tables = main->findChildren<TfrmTable *>();
         QCOMPARE(tables.size(), 2);
         QSet<TfrmObject *> owners;

@@ -1,4 +1,5 @@
 #include "../datatoolstest.h"
+#include "qxclick.h"
 
 #include "datatools/datagen/datagen_prm.h"
 #include "datatools/datagen/fdatagen.h"
@@ -70,9 +71,7 @@ class TestDataGenWindow : public QObject
     {
         const QList<QTreeWidgetItem *> items = w->lstColumn->findItems(name, Qt::MatchExactly, 0);
         QCOMPARE(items.size(), 1);
-        w->lstColumn->scrollToItem(items.first());
-        QTest::mouseClick(w->lstColumn->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          w->lstColumn->visualItemRect(items.first()).center());
+        QVERIFY(qxtest::clickItem(w->lstColumn, items.first()));
         QCOMPARE(w->lstColumn->selectedItems().value(0), items.first());
     }
     // Moves the rule combo to `rule` with the arrow keys.

@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include "../datatoolstest.h"
 
@@ -71,9 +72,7 @@ class TestLoader : public QObject
             if (w->lstAllTo->Item(i)->Caption() == schema && w->lstAllTo->Item(i)->SubItem(0) == name)
                 index = i;
         QVERIFY2(index >= 0, qPrintable(name));
-        const QModelIndex mi = w->lstAllTo->model()->index(index, 0);
-        w->lstAllTo->scrollTo(mi);
-        QTest::mouseClick(w->lstAllTo->viewport(), Qt::LeftButton, {}, w->lstAllTo->visualRect(mi).center());
+        QVERIFY(qxtest::clickCell(w->lstAllTo, w->lstAllTo->model()->index(index, 0)));
         click(w->listsTo->btnAdd);
         QCOMPARE(w->lstSelectTo->ItemCount(), 1);
     }

@@ -1,5 +1,6 @@
 #include "qxgridinput.h"
 #include "qxtestpeer.h"
+#include "qxclick.h"
 #include "qxschemadump.h"
 
 #include "data/fieldlist/ffldlist.h"
@@ -235,9 +236,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
         QTest::keyClicks(w->txtName, QStringLiteral("typed"));
         TqxStringGrid *g = w->grdColumn;
-        auto cell = [g](int c, int r) {
-            return g->visualRect(g->model()->index(r - g->FixedRows(), c - g->FixedCols())).center();
-        };
+        auto cell = [g](int c, int r) { return g->model()->index(r - g->FixedRows(), c - g->FixedCols()); };
         // keys go where the focus is, as they do for the user
         auto keys = [](const QString &text) {
             QWidget *f = QApplication::focusWidget();
@@ -245,20 +244,20 @@ private slots:
             QTest::keyClicks(f, text);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         };
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(1, 1));
+        QVERIFY(qxtest::clickCell(g, cell(1, 1)));
         keys(QStringLiteral("id"));
         keys(QStringLiteral("integer"));
         QCOMPARE(g->Rows(1), (QStringList{"", "id", "integer", "", "", "", ""}));
         QCOMPARE(g->RowCount(), 3);   // typing in the last row added an empty one
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(0, 1));   // the key box
+        QVERIFY(qxtest::clickCell(g, cell(0, 1)));   // the key box
         QCOMPARE(g->Cells(0, 1), QStringLiteral("1"));
 
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(1, 2));
+        QVERIFY(qxtest::clickCell(g, cell(1, 2)));
         keys(QStringLiteral("item name"));
         keys(QStringLiteral("varchar"));
         keys(QStringLiteral("20"));
         QCOMPARE(g->Rows(2), (QStringList{"", "item name", "varchar", "20", "", "", ""}));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(6, 2));
+        QVERIFY(qxtest::clickCell(g, cell(6, 2)));
         keys(QStringLiteral("memo"));
         QCOMPARE(g->Cells(6, 2), QStringLiteral("memo"));
 
@@ -515,8 +514,7 @@ private slots:
         TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("rk"));
         QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
         TqxStringGrid *g = w->grdColumn;
-        const QPoint cellB = g->visualRect(g->model()->index(2 - g->FixedRows(), 1 - g->FixedCols())).center();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellB);
+        QVERIFY(qxtest::clickCell(g, g->model()->index(2 - g->FixedRows(), 1 - g->FixedCols())));
         QWidget *up = nullptr;
         for (QToolButton *b : w->findChildren<QToolButton *>())
             if (b->defaultAction() == w->actColUp)

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "shell/controls/qxchklst.h"
 #include "platform/ui/qxexcept.h"
@@ -24,13 +25,14 @@ struct Fixture {
         list.resize(200, 120);
         list.show();
     }
-    QPoint slot(int row, int which) const
+    // A click on the left (which 0) or right (1) box of a line.
+    bool clickSlot(int row, int which, Qt::MouseButton button = Qt::LeftButton)
     {
-        const QRect r = list.visualItemRect(list.item(row));
-        return QPoint(r.left() + which * list.SlotWidth() + list.SlotWidth() / 2, r.center().y());
+        return qxtest::clickCellAt(&list, list.indexFromItem(list.item(row)),
+                                   which * list.SlotWidth() + list.SlotWidth() / 2, {}, button);
     }
-    void clickL(int row) { QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, slot(row, 0)); }
-    void clickR(int row) { QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, slot(row, 1)); }
+    void clickL(int row) { QVERIFY(clickSlot(row, 0)); }
+    void clickR(int row) { QVERIFY(clickSlot(row, 1)); }
 };
 
 } // namespace
@@ -115,10 +117,13 @@ private slots:
         QCOMPARE(f.list.StateR(1), cbUnchecked);
         f.events.clear();
         // The text area, the right button and empty space toggle nothing.
-        const QRect r = f.list.visualItemRect(f.list.item(2));
-        QTest::mouseClick(f.list.viewport(), Qt::LeftButton, {}, QPoint(r.right() - 5, r.center().y()));
-        QTest::mouseClick(f.list.viewport(), Qt::RightButton, {}, f.slot(2, 0));
-        QTest::mouseClick(f.list.viewport(), Qt::LeftButton, {}, QPoint(5, 110));
+        const QRect r = qxtest::shownCell(&f.list, f.list.indexFromItem(f.list.item(2)));
+        QVERIFY(qxtest::clickCellAt(&f.list, f.list.indexFromItem(f.list.item(2)), r.width() - 6));
+        QVERIFY(f.clickSlot(2, 0, Qt::RightButton));
+        // below the last line, whatever the height of a line
+        QVERIFY2(f.list.viewport()->height() - r.bottom() > 4, "no empty space below the last line");
+        const int below = (r.bottom() + f.list.viewport()->height()) / 2;
+        QTest::mouseClick(f.list.viewport(), Qt::LeftButton, {}, QPoint(5, below));
         QVERIFY(f.events.isEmpty());
         QCOMPARE(f.list.currentRow(), 2);
     }

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "shell/controls/qxcomctrls.h"
 #include "shell/controls/qxstsbar.h"
@@ -251,8 +252,7 @@ private slots:
         lv.show();
         QVERIFY(QTest::qWaitForWindowExposed(&lv));
         auto click = [&](int row, Qt::KeyboardModifiers mods) {
-            const QRect r = lv.visualRect(lv.model()->index(row, 0));
-            QTest::mouseClick(lv.viewport(), Qt::LeftButton, mods, r.center());
+            QVERIFY(qxtest::clickCell(&lv, lv.model()->index(row, 0), mods));
         };
         auto selected = [&] {
             QStringList out;
@@ -495,9 +495,10 @@ private slots:
         tv.resize(200, 300);
         tv.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tv));
-        const QRect r = tv.visualItemRect(n);
-        QTest::mouseClick(tv.viewport(), Qt::LeftButton, {}, r.center());
+        QVERIFY(qxtest::clickItem(&tv, n));
         QCOMPARE(tv.Selected(), n);
+        const QRect r = tv.visualItemRect(n);
+        QVERIFY(r.bottom() < 200);
         QTest::mouseClick(tv.viewport(), Qt::LeftButton, {}, QPoint(r.center().x(), 250));
         QCOMPARE(tv.Selected(), nullptr);
         QVERIFY(tv.selectedItems().isEmpty());

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "shell/controls/qxgrid.h"
 #include "core/qxsub.h"
@@ -47,10 +48,7 @@ struct Columns {
         QVERIFY(QTest::qWaitForWindowActive(&g));
         g.setFocus();
     }
-    QPoint cellCentre(int c, int r) const
-    {
-        return g.visualRect(g.model()->index(r - g.FixedRows(), c - g.FixedCols())).center();
-    }
+    bool clickCell(int c, int r) { return qxtest::clickCell(&g, g.model()->index(r - g.FixedRows(), c - g.FixedCols())); }
 };
 
 } // namespace
@@ -385,7 +383,7 @@ private slots:
         QCOMPARE(f.g.Cells(2, 2), QString());
         QVERIFY(!f.g.EditorMode());  // check cells are not edited as text
         // A click toggles the clicked box.
-        QTest::mouseClick(f.g.viewport(), Qt::LeftButton, {}, f.cellCentre(2, 3));
+        QVERIFY(f.clickCell(2, 3));
         QCOMPARE(f.g.Row(), 3);
         QCOMPARE(f.g.Cells(2, 3), QStringLiteral("1"));
         // A press outside every cell toggles nothing.
@@ -394,7 +392,7 @@ private slots:
         // A view-only box is never toggled by the grid.
         f.g.setEditStyles(2, geViewCheckBox);
         QTest::keyClick(&f.g, Qt::Key_Space);
-        QTest::mouseClick(f.g.viewport(), Qt::LeftButton, {}, f.cellCentre(2, 3));
+        QVERIFY(f.clickCell(2, 3));
         QCOMPARE(f.g.Cells(2, 3), QStringLiteral("1"));
     }
 

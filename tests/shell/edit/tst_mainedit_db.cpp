@@ -3,6 +3,7 @@
 // table, Select All in a data grid, and the options dialog switching
 // auto-commit on every session.
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "shell/edit/qxmainedit.h"
 #include "shell/edit/qxmainentry.h"
@@ -224,9 +225,7 @@ void TestMainEditDb::gridSelectAllTakesTheCellTextFirst()
     form->grid->SetDataModel(&model);
     model.Open();
     focus(form->grid);
-    const QPoint cell = form->grid->visualRect(model.index(0, 1)).center();
-    QTest::mousePress(form->grid->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseRelease(form->grid->viewport(), Qt::LeftButton, {}, cell);
+    QVERIFY(qxtest::clickCell(form->grid, model.index(0, 1)));
     QTest::keyClicks(form->grid, QStringLiteral("xyz"));
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     QVERIFY(editor);

@@ -250,8 +250,11 @@ private slots:
             QVERIFY2(paintedBefore > 0, "the log-on dialog was asked for before the main window was painted");
             paints = nullptr;
             w.hide();
+            const int painted = counter.Count;
             w.show(); // only the first show reads the command line
-            QTest::qWait(20);
+            // painted again, and what that paint would have started has run
+            QTRY_VERIFY(counter.Count > painted);
+            QCoreApplication::processEvents();
             QCOMPARE(calls.size(), 1);
         }
         TfrmMain::SetLogonHook(nullptr);

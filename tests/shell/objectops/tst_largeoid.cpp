@@ -6,6 +6,7 @@
 // table's data page posts into it, each reaching the right object by its OID.
 
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "editors/ddlrun/objopsrun.h"
 #include "datatools/compare/compare.h"
@@ -450,7 +451,7 @@ private slots:
         QAbstractItemView *grid = f->GridType() ? static_cast<QAbstractItemView *>(f->grdData1) : f->grdData2;
         const QModelIndex cell = f->GridType() ? grid->model()->index(0, 1) : grid->model()->index(1, 0);
         QCOMPARE(cell.data().toString(), QStringLiteral("a"));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QVERIFY(qxtest::clickCell(grid, cell));
         QTest::keyClick(grid, Qt::Key_F2);
         QLineEdit *e = f->GridType() ? f->grdData1->CellEditor() : f->grdData2->CellEditor();
         QVERIFY(e);

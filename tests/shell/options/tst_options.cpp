@@ -3,6 +3,7 @@
 // nothing on Cancel, the shortcut page, and the editor settings reaching
 // the open editors and the settings file.
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "shell/edit/qxmainedit.h"
 #include "shell/main/fmain.h"
@@ -360,8 +361,7 @@ void TestOptions::helpKeyIsTakenByTheTree()
         QTreeWidget *tree = dlg->lstShortCut;
         QTRY_VERIFY(tree->isVisible());
         QTreeWidgetItem *node = shortcutNode(tree, QStringLiteral("actEditJump"));
-        tree->scrollToItem(node);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        QVERIFY(qxtest::clickItem(tree, node));
         QCOMPARE(tree->currentItem(), node);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tree));
         QTest::keyClick(tree, Qt::Key_F1);

@@ -1,1 +1,1 @@
-qx_add_test(tst_workspacestrip LABEL db SOURCES tst_workspacestrip.cpp LIBS qx_shell)
+qx_add_test(tst_workspacestrip LABEL db gui SOURCES tst_workspacestrip.cpp LIBS qx_shell)

@@ -4,6 +4,7 @@
 // session holds an open block with an uncommitted row, and what the server
 // holds afterwards read back over a second connection.
 #include "qxtest.h"
+#include "qxclick.h"
 #include "../sqltest.h"
 
 #include "../statdialogs.h"
@@ -76,7 +77,7 @@ void clickNode(TqxTreeView *tree, const QString &name)
                 found = tree->topLevelItem(i)->child(c);
     QVERIFY2(found, qPrintable(name));
     tree->setFocus();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(found).center());
+    QVERIFY(qxtest::clickItem(tree, found));
     QCOMPARE(tree->currentItem(), found);
 }
 

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QTimer>
+#include <QtTest>
 
 #include <functional>
 
@@ -23,8 +24,10 @@ inline QString flatSQL(const QString &sql)
     return s;
 }
 
-// Answers the next modal dialog with `answer` once it is up and active (keys
-// and mnemonics go to the active window).
+// Answers the next modal dialog with `answer` once it is up. Keys and
+// mnemonics go to the active window: a dialog that is up but not active
+// (another window took the activation after it was shown, as a slow machine
+// may order it) is made active first, as the user's click into it would.
 template <typename Dlg>
 void whenShown(std::function<void(Dlg *)> answer)
 {
@@ -32,11 +35,19 @@ void whenShown(std::function<void(Dlg *)> answer)
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
         auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget());
-        if (d && d->isActiveWindow()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(d);
+        if (!d || !d->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!d->isActiveWindow()) {
+            QApplication::setActiveWindow(d);
+            if (!QTest::qWaitForWindowActive(d)) {
+                QTest::qFail("the dialog could not be made active", __FILE__, __LINE__);
+                d->reject();
+                return;
+            }
         }
+        answer(d);
     });
     timer->start();
 }

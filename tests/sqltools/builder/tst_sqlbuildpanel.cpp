@@ -36,6 +36,7 @@
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "qxtest.h"
+#include "qxclick.h"
 #include "../sqltest.h"
 #include "sqlbuildtest.h"
 #include "sqltools/sqlwindow/fsql.h"
@@ -116,9 +117,7 @@ void pickColumn(TqxSQLBuildTable *box, const QString &column)
     QListWidget *l = box->ItemList();
     const QList<QListWidgetItem *> found = l->findItems(column, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(column));
-    const QPoint p = l->visualItemRect(found.first()).center();
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, p);
+    QVERIFY(qxtest::doubleClickItem(l, found.first()));
 }
 
 // Clicks the run button and answers the message the command leaves.
@@ -134,8 +133,7 @@ void runByButton(TfrmSQL *w)
 
 void clickCell(TqxStringGrid *g, int col, int row)
 {
-    const QRect r = g->visualRect(g->model()->index(row - g->FixedRows(), col));
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    QVERIFY(qxtest::clickCell(g, g->model()->index(row - g->FixedRows(), col)));
 }
 
 // The row of an object: by caption in the object list, by object name (sub
@@ -184,7 +182,10 @@ private slots:
             "CREATE SCHEMA \"a.b\"; CREATE TABLE \"a.b\".\"t.1\" (c int);"
             "INSERT INTO \"a.b\".\"t.1\" VALUES (7), (8), (9);"));
         qxtest::execOn(otherDb, QStringLiteral("CREATE TABLE t1 (id int);"));
+        // the size a user gives the window to work in it: the builder's
+        // grid shows rows with letters of any size
         main = std::make_unique<TfrmMain>();
+        main->resize(1000, 700);
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         session = openSession(*main, db);
@@ -393,19 +394,16 @@ private slots:
             list->clearSelection();
             // Ctrl+click each row, then press on the first and move away
             QVERIFY(!rows.isEmpty());
-            // a row below the visible ones is scrolled to first
-            auto pointOf = [list](TqxListItem *item) {
-                const QModelIndex index = list->model()->index(item->Index(), 0);
-                list->scrollTo(index);
-                return list->visualRect(index).center();
-            };
+            auto indexOf = [list](TqxListItem *item) { return list->model()->index(item->Index(), 0); };
             for (const QString &r : rows) {
                 TqxListItem *item = rowNamed(list, r);
                 QVERIFY2(item, qPrintable(r));
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(item));
+                QVERIFY(qxtest::clickCell(list, indexOf(item), Qt::ControlModifier));
             }
             QCOMPARE(list->SelCount(), rows.size());
-            const QPoint first = pointOf(rowNamed(list, rows.first()));
+            const QRect firstCell = qxtest::shownCell(list, indexOf(rowNamed(list, rows.first())));
+            QVERIFY(!firstCell.isEmpty());
+            const QPoint first = firstCell.center();
             // The drag object joins the list as a child when it is made (a
             // plain object at that moment: its class is known afterwards).
             struct Catch : QObject {

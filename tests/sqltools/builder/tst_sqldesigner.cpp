@@ -23,19 +23,31 @@
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "qxtest.h"
+#include "qxclick.h"
 #include "../sqltest.h"
 #include "sqlbuildtest.h"
 
 namespace {
 
-// The centre of a column's row in a box's list, in the list's viewport.
+// The centre of a column's row in a box's list, in the list's viewport,
+// the row scrolled into view; (-1, -1) when it cannot be shown.
 QPoint itemPoint(TqxSQLBuildTable *box, const QString &column)
 {
     QListWidget *l = box->ItemList();
     const QList<QListWidgetItem *> found = l->findItems(column, Qt::MatchExactly);
     if (found.isEmpty())
         return QPoint(-1, -1);
-    return l->visualItemRect(found.first()).center();
+    const QRect cell = qxtest::shownCell(l, l->indexFromItem(found.first()));
+    return cell.isEmpty() ? QPoint(-1, -1) : cell.center();
+}
+
+// Double-clicks a column of a box (the user's way of putting it into the
+// grid); false when the box has no such column or it cannot be shown.
+bool pickColumn(TqxSQLBuildTable *box, const QString &column)
+{
+    QListWidget *l = box->ItemList();
+    const QList<QListWidgetItem *> found = l->findItems(column, Qt::MatchExactly);
+    return !found.isEmpty() && qxtest::doubleClickItem(l, found.first());
 }
 
 // Presses on a column of one box, drags to a column of another and lets go.
@@ -44,7 +56,9 @@ void dragColumn(TqxSQLBuildTable *from, const QString &fromColumn, TqxSQLBuildTa
 {
     QWidget *src = from->ItemList()->viewport();
     const QPoint start = itemPoint(from, fromColumn);
-    const QPoint end = src->mapFromGlobal(to->ItemList()->viewport()->mapToGlobal(itemPoint(to, toColumn)));
+    const QPoint target = itemPoint(to, toColumn);
+    QVERIFY2(start.x() >= 0 && target.x() >= 0, qPrintable(fromColumn + QStringLiteral(" -> ") + toColumn));
+    const QPoint end = src->mapFromGlobal(to->ItemList()->viewport()->mapToGlobal(target));
     QTest::mousePress(src, Qt::LeftButton, {}, start);
     QTest::mouseMove(src, start + QPoint(6, 0));
     QTest::mouseMove(src, (start + end) / 2);
@@ -162,15 +176,14 @@ private slots:
         QCOMPARE(designer->Connects().front()->ToColumn, QStringLiteral("t1_id"));
 
         // a double click on a column puts it into the grid
-        QWidget *vp = a->ItemList()->viewport();
-        QTest::mouseClick(vp, Qt::LeftButton, {}, itemPoint(a, QStringLiteral("x")));
-        QTest::mouseDClick(vp, Qt::LeftButton, {}, itemPoint(a, QStringLiteral("x")));
+        QVERIFY(pickColumn(a, QStringLiteral("x")));
         QCOMPARE(grid->Cells(0, 1), QStringLiteral("a.\"x\""));
         QCOMPARE(grid->Cells(2, 1), QStringLiteral("1"));
 
         // dragging a column onto the grid adds it as well
         QWidget *bvp = b->ItemList()->viewport();
         const QPoint qty = itemPoint(b, QStringLiteral("qty"));
+        QVERIFY(qty.x() >= 0);
         const QPoint onGrid = bvp->mapFromGlobal(grid->viewport()->mapToGlobal(grid->viewport()->rect().center()));
         QTest::mousePress(bvp, Qt::LeftButton, {}, qty);
         QTest::mouseMove(bvp, qty + QPoint(0, 6));
@@ -228,8 +241,8 @@ private slots:
         TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("t1"));
         TqxSQLBuildTable *b = designer->AddTable(QStringLiteral("t2"));
         for (const QString &col : {QStringLiteral("x"), QStringLiteral("name")})
-            QTest::mouseDClick(a->ItemList()->viewport(), Qt::LeftButton, {}, itemPoint(a, col));
-        QTest::mouseDClick(b->ItemList()->viewport(), Qt::LeftButton, {}, itemPoint(b, QStringLiteral("qty")));
+            QVERIFY(pickColumn(a, col));
+        QVERIFY(pickColumn(b, QStringLiteral("qty")));
         dragColumn(a, QStringLiteral("id"), b, QStringLiteral("t1_id"));
 
         // typing a new alias renames it in the grid and the text
@@ -270,7 +283,7 @@ private slots:
     void typedSqlIsTakenApartOnEnteringTheGrid()
     {
         TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("t1"));
-        QTest::mouseDClick(a->ItemList()->viewport(), Qt::LeftButton, {}, itemPoint(a, QStringLiteral("x")));
+        QVERIFY(pickColumn(a, QStringLiteral("x")));
         QVERIFY(a->isEnabled());
 
         memo->setFocus();
@@ -279,7 +292,7 @@ private slots:
         QTest::keyClicks(memo, QStringLiteral("SELECT a.x FROM t1 a RIGHT JOIN t2 b ON a.id = b.t1_id ORDER BY a.x DESC"));
         QVERIFY(!a->isEnabled());   // the boxes are greyed while the text differs
 
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+        QVERIFY(qxtest::clickCell(grid, grid->model()->index(1, 1)));
         QCOMPARE(designer->Tables().size(), 2);
         QCOMPARE(designer->Connects().size(), size_t(1));
         QCOMPARE(designer->Connects().front()->JoinType, jtRightOuter);
@@ -319,7 +332,7 @@ private slots:
         QCOMPARE(grid->Cells(1, 0), QStringLiteral("値"));
         TqxSQLBuildTable *t = designer->AddTable(QStringLiteral("t1"));
         QVERIFY(!t->AliasEdit()->isEnabled());
-        QTest::mouseDClick(t->ItemList()->viewport(), Qt::LeftButton, {}, itemPoint(t, QStringLiteral("x")));
+        QVERIFY(pickColumn(t, QStringLiteral("x")));
         // typing the value into the grid writes the statement
         grid->setFocus();
         grid->setCurrentCell(1, 1);

@@ -11,6 +11,7 @@
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include <libpq-fe.h>
 
@@ -77,8 +78,7 @@ class TestExecScript : public QObject
         for (int i = 0; i < names.size(); ++i) {
             const QModelIndex index = model->index(dir + QLatin1Char('/') + names.at(i));
             QVERIFY(index.isValid());
-            QTest::mouseClick(w->lstFile->viewport(), Qt::LeftButton, i ? Qt::ControlModifier : Qt::NoModifier,
-                              w->lstFile->visualRect(index).center());
+            QVERIFY(qxtest::clickCell(w->lstFile, index, i ? Qt::ControlModifier : Qt::NoModifier));
         }
         QTest::mouseClick(w->btnSelect, Qt::LeftButton);
     }
@@ -281,8 +281,7 @@ private slots:
             return names.join(QString());
         };
         const auto click = [list](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
-                              list->visualItemRect(list->item(row)).center());
+            QVERIFY(qxtest::clickItem(list, list->item(row), mods));
         };
         const auto offered = [w] {
             return QString::fromLatin1(w->btnUp->isEnabled() ? "U" : "-") +

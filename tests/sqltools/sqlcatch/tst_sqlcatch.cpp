@@ -8,6 +8,7 @@
 #include "qxtest.h"
 #include "core/options/qxreg.h"
 #include "qxwindowcheck.h"
+#include "qxclick.h"
 #include "../sqltest.h"
 
 #include "../statdialogs.h"
@@ -96,9 +97,9 @@ int rowOf(TqxListView *list, const QString &statement)
     return -1;
 }
 
-QRect rowRect(TqxListView *list, int row)
+QModelIndex rowIndex(TqxListView *list, int row)
 {
-    return list->visualRect(list->model()->index(row, 0));
+    return list->model()->index(row, 0);
 }
 
 void retype(QLineEdit *edit, const QString &text)
@@ -186,7 +187,7 @@ void TestSqlCatch::capturedListFilterAndReset()
     QCOMPARE(w->lstStat->Item(0)->SubItem(4), QStringLiteral("SELECT max(a) FROM t"));
 
     // Selecting the row shows its statement below the list.
-    QTest::mouseClick(w->lstStat->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect(w->lstStat, 0).center());
+    QVERIFY(qxtest::clickCell(w->lstStat, rowIndex(w->lstStat, 0)));
     QCOMPARE(w->txtQuery->text(), QStringLiteral("SELECT max(a) FROM t"));
 
     retype(w->txtFind, QString());
@@ -283,11 +284,12 @@ void TestSqlCatch::parameterHandedToTheSqlWindow()
     QVERIFY(row >= 0);
     // the row where the user sees it: the window laid out, the row in view
     QTRY_VERIFY(w->lstStat->viewport()->isVisible());
-    w->lstStat->scrollTo(w->lstStat->model()->index(row, 0));
-    QTRY_VERIFY(w->lstStat->viewport()->rect().contains(rowRect(w->lstStat, row).center()));
-    QTest::mouseClick(w->lstStat->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect(w->lstStat, row).center());
+    QVERIFY(qxtest::clickCell(w->lstStat, rowIndex(w->lstStat, row)));
     QTRY_VERIFY(w->actPlan->isEnabled());
-    QTest::mouseDClick(w->lstStat->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect(w->lstStat, row).center());
+    // the second press of the double click, and its release
+    const QPoint at = qxtest::shownCell(w->lstStat, rowIndex(w->lstStat, row)).center();
+    QTest::mouseDClick(w->lstStat->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(w->lstStat->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 
     QTRY_VERIFY(main.findChild<TfrmSQL *>());
     auto *sql = main.findChild<TfrmSQL *>();
@@ -338,8 +340,7 @@ void TestSqlCatch::matrixMarksCheckedTables()
 
     // Space on the current item toggles its check box.
     auto toggle = [&](int i) {
-        QTest::mouseClick(tables->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          tables->visualItemRect(tables->item(i)).center());
+        QVERIFY(qxtest::clickItem(tables, tables->item(i)));
         QTest::keyClick(tables, Qt::Key_Space);
     };
     toggle(0);

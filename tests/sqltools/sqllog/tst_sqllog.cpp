@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
@@ -332,6 +333,7 @@ private slots:
         // list: gamma, beta, ALPHA
         QString hitColour, preview;
         QList<bool> hits;
+        bool clicked = true;
         qxui::ScopedResponder drive([&](const qxui::DialogRequest &r) {
             qxui::DialogAnswer a;
             if (r.kind != qxui::DialogKind::Custom) {
@@ -347,17 +349,18 @@ private slots:
             hitColour = w->lstSQL->item(2)->foreground().color().name();
             // click beta, delete it with the key
             QListWidget *l = w->lstSQL;
-            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(1)).center());
+            clicked = clicked && qxtest::clickItem(l, l->item(1));
             preview = w->txtSQL->text();
             QTest::keyClick(l, Qt::Key_Delete);
             // ALPHA up above gamma, then choose it with Enter
-            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(1)).center());
+            clicked = clicked && qxtest::clickItem(l, l->item(1));
             QTest::mouseClick(w->btnUp, Qt::LeftButton);
             QTest::keyClick(l, Qt::Key_Return);
             a.result = w->result();
             return a;
         });
         QVERIFY(SQLLogChoose(nullptr, &memo, pos));
+        QVERIFY(clicked);
         QCOMPARE(preview, QStringLiteral("select * from beta"));
         QCOMPARE(hits, (QList<bool>{false, false, true}));
         QCOMPARE(hitColour, QColor(Qt::blue).name());
@@ -372,17 +375,19 @@ private slots:
         int pos = -1;
         save(memo, pos, QStringLiteral("select 1"));
         memo.setText(QStringLiteral("mine"));
+        bool clicked = false;
         qxui::ScopedResponder drive([&](const qxui::DialogRequest &r) {
             qxui::DialogAnswer a;
             auto *w = qobject_cast<TfrmSQLLog *>(r.dialog);
             w->show();
             QListWidget *l = w->lstSQL;
-            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
+            clicked = qxtest::clickItem(l, l->item(0));
             w->close();
             a.result = w->result();
             return a;
         });
         QVERIFY(!SQLLogChoose(nullptr, &memo, pos));
+        QVERIFY(clicked);
         QCOMPARE(memo.text(), QStringLiteral("mine"));
     }
 };

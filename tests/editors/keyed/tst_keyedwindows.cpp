@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/constraint/fconst.h"
@@ -387,8 +388,7 @@ private slots:
         QTest::mouseClick(w->txtName, Qt::LeftButton);
         QTest::keyClicks(w->txtName, QStringLiteral("pk edge"));
         QListWidgetItem *key = w->lstTabCol->item(0);
-        w->lstTabCol->scrollToItem(key);
-        QTest::mouseClick(w->lstTabCol->viewport(), Qt::LeftButton, {}, w->lstTabCol->visualItemRect(key).center());
+        QVERIFY(qxtest::clickItem(w->lstTabCol, key));
         QTest::mouseClick(w->btnIns, Qt::LeftButton);
         QCOMPARE(qxdef::itemTexts(w->lstIdxCol), QStringList{" k "});
         QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);

@@ -596,8 +596,7 @@ private slots:
         // a column added before "name": the new row 2 gets its name and type
         TqxStringGrid *g = w->grdColumn;
         const QModelIndex nameRow = g->model()->index(2 - g->FixedRows(), 1 - g->FixedCols());
-        g->scrollTo(nameRow);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(nameRow).center());
+        QVERIFY(qxtest::clickCell(g, nameRow));
         QTest::mouseClick(w->btnColInsert, Qt::LeftButton);
         QCOMPARE(g->Cells(1, 3), QStringLiteral("name"));
         qxtest::typeIntoCell(g, 1, 2, QStringLiteral("note"));
@@ -640,8 +639,7 @@ private slots:
 
         TqxStringGrid *g = w->grdColumn;
         const QModelIndex b = g->model()->index(2 - g->FixedRows(), 1 - g->FixedCols());
-        g->scrollTo(b);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(b).center());
+        QVERIFY(qxtest::clickCell(g, b));
         QWidget *up = nullptr;
         for (QToolButton *t : w->findChildren<QToolButton *>())
             if (t->defaultAction() == w->actColUp)

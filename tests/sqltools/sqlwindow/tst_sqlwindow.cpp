@@ -1143,8 +1143,7 @@ void TestSqlWindow::everyStatementOfABlockRunsOnce()
         QAbstractItemView *g = f->GridType() ? static_cast<QAbstractItemView *>(f->grdData1)
                                              : static_cast<QAbstractItemView *>(f->grdData2);
         const QModelIndex first = g->model()->index(0, 0);
-        g->scrollTo(first);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->visualRect(first).center());
+        QVERIFY(qxtest::clickCell(g, first));
         QTest::keyClick(g, Qt::Key_F2);
         QVERIFY(f->Editable());
         QWidget *editor = f->GridType() ? static_cast<QWidget *>(f->grdData1->CellEditor())

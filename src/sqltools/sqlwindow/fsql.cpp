@@ -607,16 +607,21 @@ TfrmSQL::BlockResult TfrmSQL::runStatement(const QString &sql, int firstLine, in
 
 bool TfrmSQL::prepareBindGrid(const QStringList &names)
 {
-    if (!names.isEmpty() && grdParam->isHidden()) {
-        // The grid takes a third of the editor's width when it appears.
-        const int w = qMax(pnlSQL->width() / 3, 150);
-        QList<int> sizes = splParam->sizes();
-        if (sizes.size() == 2)
-            splParam->setSizes({qMax(sizes.at(0) + sizes.at(1) - w, 50), w});
+    // The grid takes a third of the editor's width when it appears. Its share
+    // of the splitter is given once it is shown: a splitter keeps no width
+    // for a hidden pane, so sizes set before would leave it none.
+    const bool appearing = !names.isEmpty() && grdParam->isHidden();
+    const int w = qMax(pnlSQL->width() / 3, 150);
+    if (appearing)
         for (int c = 0; c < 3; ++c)
             grdParam->setColWidths(c, w / 3 - 2);
+    const bool shown = grdParam->ShowNames(names);
+    if (appearing && !grdParam->isHidden()) {
+        const QList<int> sizes = splParam->sizes();
+        if (sizes.size() == 2)
+            splParam->setSizes({qMax(sizes.at(0) + sizes.at(1) - w, 50), w});
     }
-    return grdParam->ShowNames(names);
+    return shown;
 }
 
 void TfrmSQL::codeAssist(int x, int y)

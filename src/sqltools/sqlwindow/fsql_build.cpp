@@ -129,7 +129,6 @@ void TfrmSQL::buildDesignPanel(QWidget *parent)
     // The column grid with its tool bar at the left.
     auto *pnlColumn = new QWidget(splDesign);
     pnlColumn->setObjectName(QStringLiteral("pnlColumn"));
-    pnlColumn->setMinimumHeight(30);
     auto *columnLay = new QHBoxLayout(pnlColumn);
     columnLay->setContentsMargins(0, 0, 0, 0);
     columnLay->setSpacing(0);
@@ -168,6 +167,11 @@ void TfrmSQL::buildDesignPanel(QWidget *parent)
     const QFont gridFont = fixedFont(qxOption.GridFontName, qxOption.GridFontSize);
     grdColumn->setFont(gridFont);
     grdColumn->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 6);
+    // However far the splitter is pulled, the grid keeps its captions and two
+    // rows in view, measured in its own fonts (a fixed height in pixels leaves
+    // no room for the rows once the fonts are larger).
+    pnlColumn->setMinimumHeight(grdColumn->horizontalHeader()->sizeHint().height()
+                                + 2 * grdColumn->verticalHeader()->defaultSectionSize() + 2 * grdColumn->frameWidth());
     grdColumn->Save();
 
     SQLDesign->OnConnectDblClick = [](TqxSQLDesigner *d, TqxSQLBuildConnect *c) {

@@ -1,6 +1,5 @@
 #include "qxtest.h"
 
-#include "qxgrowth.h"
 #include "sqltext/sqlparse.h"
 
 namespace {
@@ -241,42 +240,14 @@ private slots:
             QCOMPARE(tabs.Count(), tables);
     }
 
-    // The tolerant reading, which completion runs on the whole editor text,
-    // and the comment stripper take time in proportion to the text: four
-    // times the text takes about four times as long, and less than ten
-    // (quadratic reading takes sixteen).
-    void linearTime_data()
+    // A long line of many comments (the shape that once made the stripper
+    // grow with the square of the length) is stripped whole. How its time
+    // grows with the length is measured by the growth benchmark.
+    void longLineOfComments()
     {
-        QTest::addColumn<int>("which");
-        QTest::newRow("nested subqueries") << 0;
-        QTest::newRow("statements one after the other") << 1;
-        QTest::newRow("block comments on one line") << 2;
-    }
-    void linearTime()
-    {
-        QFETCH(int, which);
-        // The texts are made before the clock runs.
-        QHash<int, QString> texts;
-        for (const int size : {16 * 1024, 64 * 1024})
-            texts[size] = which == 0 ? "SELECT " + QString("(SELECT ").repeated(size / 9) + "1"
-                                           + QString(")").repeated(size / 9)
-                        : which == 1 ? QString("SELECT a FROM t ").repeated(size / 16)
-                                     : QString("/* c */x").repeated(size / 8);
-        auto work = [&](int size) {
-            if (which == 2) {
-                QStringList lines{texts.value(size)};
-                StripSQLComment(lines, false);
-                return;
-            }
-            TqxParseList cols, tabs, ord;
-            QStringList where, group, having;
-            try {
-                ParseSQL(texts.value(size), &cols, &tabs, &ord, &where, &group, &having, QString());
-            } catch (const ESQLParseError &) {
-            }
-        };
-        const double ratio = qxtest::growthRatio(work, 16 * 1024, 64 * 1024);
-        QVERIFY2(ratio < 10.0, qPrintable(QStringLiteral("16 KB to 64 KB took %1 times as long").arg(ratio)));
+        QStringList lines{QString("/* c */x").repeated(8 * 1024)};
+        StripSQLComment(lines, false);
+        QCOMPARE(lines, QStringList{QString(8 * 1024, QLatin1Char('x'))});
     }
 
     void parseListGrowsAndChecksIndexes()

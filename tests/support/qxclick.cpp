@@ -5,13 +5,11 @@
 
 namespace qxtest {
 
-namespace {
-
 // A click on a window that is not the active one makes it active, and the
 // keys that follow go to it; a click sent to a widget straight does not, so
 // the window is made active here first (another window may have taken the
 // activation meanwhile, which a slower machine orders differently).
-bool activate(QWidget *w)
+bool makeActive(QWidget *w)
 {
     QWidget *window = w->window();
     if (window->isActiveWindow())
@@ -22,6 +20,8 @@ bool activate(QWidget *w)
     qWarning("qxtest: the window %s could not be made active for the click", qPrintable(window->objectName()));
     return false;
 }
+
+namespace {
 
 // The point `x` pixels from the left of the shown cell (its centre for
 // x < 0), halfway down; `ok` false when there is none to click.
@@ -38,7 +38,7 @@ QPoint shownPoint(QAbstractItemView *view, const QModelIndex &index, int x, bool
                  view->viewport()->width(), view->viewport()->height());
         return QPoint();
     }
-    *ok = activate(view);
+    *ok = makeActive(view);
     return at;
 }
 
@@ -122,7 +122,7 @@ bool clickSection(QHeaderView *header, int section, Qt::KeyboardModifiers mods, 
                  at.x(), at.y(), header->viewport()->width(), header->viewport()->height());
         return false;
     }
-    if (!activate(header))
+    if (!makeActive(header))
         return false;
     QTest::mouseClick(header->viewport(), button, mods, at);
     return true;

@@ -22,6 +22,12 @@
 
 namespace qxtest {
 
+// Makes the window of `w` the active one, as a click on it or the window
+// manager would, and waits until it is (false, after a warning, when it
+// does not become active). Keys a test sends to "whatever has the focus"
+// reach that window only once it is active.
+bool makeActive(QWidget *w);
+
 // The part of the cell `index` on view in the view's viewport, after
 // scrolling it into view; an empty rectangle when it cannot be shown.
 QRect shownCell(QAbstractItemView *view, const QModelIndex &index);

@@ -10,6 +10,7 @@
 #include "shell/objectlist/fobject_list.h"
 #include "shell/controls/qxcomctrls.h"
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include <libpq-fe.h>
 
@@ -119,8 +120,13 @@ private:
         texts << text;
         const Step step = m_steps.isEmpty() ? m_rest : m_steps.takeFirst();
         // the step runs after this call returns: a step that opens a
-        // further box waits in that box's loop, where this timer must fire
+        // further box waits in that box's loop, where this timer must fire.
+        // The box is active before its step runs, as it is for the user:
+        // a step that presses keys where the focus is must not reach the
+        // window behind it (a busy machine activates the box later).
         QTimer::singleShot(0, this, [d = QPointer<QDialog>(dlg), step] {
+            if (d)
+                makeActive(d);
             if (d)
                 step(d);
         });

@@ -1,5 +1,4 @@
 #include "qxtest.h"
-#include "qxgrowth.h"
 
 #include "shell/main/fmain.h"
 #include "core/editor/qxmemo.h"
@@ -221,30 +220,22 @@ private slots:
         QCOMPARE(outline(ref.Tree(word)), tree);
     }
 
-    // The filter with a word over several lines takes time in proportion
-    // to the file: on a chain of entries each referring to the next, four
-    // times the file takes about four times as long, and less than ten
-    // (quadratic searching takes sixteen).
-    void filterMultiLineWordLinear()
+    // The filter with a word over several lines, on a long chain of entries
+    // each referring to the next (the shape that once made the search grow
+    // with the square of the file), keeps the whole chain. How its time
+    // grows with the file is measured by the growth benchmark.
+    void filterMultiLineWordOnALongChain()
     {
-        // The files are made before the clock runs.
-        QHash<int, QStringList> files;
-        for (const int size : {16 * 1024, 64 * 1024}) {
-            QStringList &lines = files[size];
-            lines << QStringLiteral("%%%chain");
-            for (int i = 0; i < size / 32; ++i)
-                lines << QStringLiteral("【 e%1 】").arg(i) << QStringLiteral("see <e%1> here").arg(i + 1);
-            lines << QStringLiteral("needle") << QStringLiteral("hay");
-        }
-        auto work = [&](int size) {
-            tpl::Reference ref;
-            ref.SetLines(files.value(size));
-            const QList<tpl::Node> tree = ref.Tree(QStringLiteral("needle\nhay"));
-            if (tree.first().children.size() != size / 32)
-                qFatal("the chain was not kept whole");
-        };
-        const double ratio = qxtest::growthRatio(work, 16 * 1024, 64 * 1024);
-        QVERIFY2(ratio < 10.0, qPrintable(QStringLiteral("16 KB to 64 KB took %1 times as long").arg(ratio)));
+        const int entries = 2048;
+        QStringList lines{QStringLiteral("%%%chain")};
+        for (int i = 0; i < entries; ++i)
+            lines << QStringLiteral("【 e%1 】").arg(i) << QStringLiteral("see <e%1> here").arg(i + 1);
+        lines << QStringLiteral("needle") << QStringLiteral("hay");
+        tpl::Reference ref;
+        ref.SetLines(lines);
+        const QList<tpl::Node> tree = ref.Tree(QStringLiteral("needle\nhay"));
+        QVERIFY(!tree.isEmpty());
+        QCOMPARE(tree.first().children.size(), entries);
     }
 
     // Long chains of references (each entry refers to the next), open or

@@ -10,6 +10,7 @@
 #include "../benchmem.h"
 #include "shell/objectlist/fobject_list.h"
 #include "shell/objectlist/fobject_sql.h"
+#include "ddl/objectlist.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "shell/controls/qxcomctrls.h"
@@ -107,7 +108,7 @@ int main(int argc, char **argv)
 
     QFile f(QString::fromLocal8Bit(argv[2]));
     if (f.open(QIODevice::WriteOnly)) {
-        const QString sql = objlist::ObjectAllKindsSQL(objlist::ObjectSchemaCondition(schema, 0, {}),
+        const QString sql = ddl::objectListAllKindsSQL(ddl::objectListSchemaCondition(schema, 0, {}),
                                                        QStringLiteral("%"), 999999)
                             + QStringLiteral(";\n");
         f.write(sql.toUtf8());

@@ -6,7 +6,7 @@ qx_module(shell/help USES core platform shell/objectlist)
 qx_module(shell/logon USES core platform shell/objectlist)
 qx_module(shell/main USES core ddl platform shell/controls shell/edit shell/forms shell/logon
   shell/objectlist shell/objectops shell/usercmd)
-qx_module(shell/objectlist USES core platform shell/controls)
+qx_module(shell/objectlist USES core ddl platform shell/controls)
 qx_module(shell/objectops USES core ddl platform shell/controls shell/forms shell/logon
   shell/objectlist)
 qx_module(shell/options USES core platform shell/controls shell/forms shell/help shell/main

@@ -6,6 +6,7 @@
 
 #include "shell/objectlist/fobject_list.h"
 #include "shell/objectlist/fobject_sql.h"
+#include "ddl/objectlist.h"
 #include "shell/objectlist/fobject_workspace.h"
 #include "shell/objectlist/fproject.h"
 #include "platform/pg/pgconnection.h"
@@ -472,7 +473,8 @@ CREATE FUNCTION pick(x """t""") RETURNS text LANGUAGE sql AS 'SELECT ''quoted'''
     args.sort();
     QCOMPARE(args, (QStringList{R"("""t""")", R"("t")"}));
     // sequence values of servers before 10 are read from the sequence itself
-    QVERIFY(objlist::SequenceValuesSQL("public", R"("s")", 90600).endsWith(R"( FROM "public"."""s""")"));
+    QVERIFY(ddl::sequenceValuesSQL("public", R"("s")", 90600, sqltext::NameCase::Quoted)
+                .endsWith(R"( FROM "public"."""s""")"));
     // each list names the type of its own overload
     pg::Query q(&s.conn);
     for (const QString &a : args) {

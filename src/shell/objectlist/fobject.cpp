@@ -1,5 +1,7 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_host.h"
+#include "ddl/objectlist.h"
+#include "ddl/namecase.h"
 
 #include "core/qxsub.h"
 #include "shell/controls/qxstsbar.h"
@@ -224,7 +226,7 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
     const bool pathSet = ReadLogonInfo(schemas, Schema);
     const QString resolved = ResolveLogonSchema(Schema, schemas, [this] {
         try {
-            pg::Query *q = OpenSQL(QStringLiteral("SELECT current_schema()"));
+            pg::Query *q = OpenSQL(ddl::currentSchemaSQL());
             const QString current = q->eof() ? QString() : q->fields(0).asString();
             q->close();
             return current;
@@ -246,7 +248,7 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
     // rollback of the user's work never takes it back.
     if (!pathSet || Schema != asked) {
         try {
-            ExecuteSQL(QStringLiteral("set search_path to ") + QuoteCatalogIdent(Schema));
+            ExecuteSQL(ddl::searchPathSQL(Schema, ddl::nameCase()));
         } catch (const pg::Error &) {
             // The server's default search path stays.
         }

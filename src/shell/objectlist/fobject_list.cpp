@@ -5,6 +5,7 @@
 
 #include "shell/objectlist/fobject_sql.h"
 #include "shell/objectlist/fproject.h"
+#include "ddl/namecase.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
@@ -336,7 +337,7 @@ void TObjectListPart::loadTypeTable(const pg::Query &q)
 {
     FTypeTable.clear();
     for (qint64 r = 0; r < q.recordCount(); ++r)
-        if (rowIs(q, r, objlist::ArgumentTypeRow))
+        if (rowIs(q, r, ddl::ObjectListArgumentTypeRow))
             FTypeTable.add(q.rows().text(r, 3), q.rows().text(r, 1), q.rows().text(r, 2));
 }
 
@@ -403,12 +404,12 @@ void TObjectListPart::ShowObject(bool IsGrep)
     }
 
     const QStringList configured = objlist::LoadConfiguredSchemas(conn->param(QStringLiteral("Database")));
-    const QString schemaCondition = objlist::ObjectSchemaCondition(schemaText, Disp, configured);
+    const QString schemaCondition = ddl::objectListSchemaCondition(schemaText, Disp, configured);
 
     QString findPattern = QStringLiteral("%");
     const QString typed = cmbFind->currentText();
     if (qxOption.Find && !typed.isEmpty() && !IsGrep) {
-        findPattern = objlist::ObjectFindPattern(typed, qxOption.FindAuto);
+        findPattern = ddl::objectListFindPattern(typed, qxOption.FindAuto);
         // The history: the text moves to (or is inserted at) the top.
         QStringList items;
         for (int i = 0; i < cmbFind->count(); ++i)
@@ -428,10 +429,10 @@ void TObjectListPart::ShowObject(bool IsGrep)
     const objlist::Layout layout = objlist::Layout::forFilter(kind, qxOption.TreeData);
     QString sql;
     if (layout.kind == objlist::LayoutKind::AllKinds)
-        sql = objlist::ObjectAllKindsSQL(schemaCondition, findPattern, ListDBVer());
+        sql = ddl::objectListAllKindsSQL(schemaCondition, findPattern, ListDBVer());
     else
-        sql = objlist::ObjectKindSQL(kind, layout.kind == objlist::LayoutKind::Detailed, schemaCondition,
-                                     findPattern, ListDBVer());
+        sql = ddl::objectListSQL(ObjectKind::Code(GetObjectTypeCode(kind)), layout.kind == objlist::LayoutKind::Detailed,
+                                 schemaCondition, findPattern, ListDBVer(), objlist::ObjectKindClauses());
     buildColumns(layout);
 
     setListChangeAttached(false);
@@ -470,8 +471,8 @@ void TObjectListPart::ShowObject(bool IsGrep)
                                                                       QStringList &values) {
         pg::Query &q = *FSeqQuery;
         try {
-            q.setSQL(objlist::SequenceValuesSQL(schema, name, serverVersion));
-            if (objlist::SequenceValuesSQLHasParams(serverVersion)) {
+            q.setSQL(ddl::sequenceValuesSQL(schema, name, serverVersion, ddl::nameCase()));
+            if (ddl::sequenceValuesSQLHasParams(serverVersion)) {
                 q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
                 q.paramByName(QStringLiteral("NAME")).setAsString(name);
             }
@@ -491,7 +492,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
 
     pg::Query &q = *FQuery;
     q.setSQL(sql);
-    if (objlist::ObjectSQLNeedsDBName(kind, layout.kind == objlist::LayoutKind::Detailed))
+    if (ddl::objectListNeedsDBName(ObjectKind::Code(GetObjectTypeCode(kind)), layout.kind == objlist::LayoutKind::Detailed))
         q.paramByName(QStringLiteral("DBNAME")).setAsString(ListDBName());
     // Esc while the server is still working cancels the statement; that
     // ends the refill quietly with what has been read.
@@ -532,7 +533,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
                 break;
             paint.restart();
         }
-        if (functions && rowIs(q, r, objlist::ArgumentTypeRow))
+        if (functions && rowIs(q, r, ddl::ObjectListArgumentTypeRow))
             continue;
         fields.clear();
         for (int f = 0; f < fieldCount; ++f)

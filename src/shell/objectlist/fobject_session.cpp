@@ -1,6 +1,10 @@
 #include "shell/objectlist/fobject_session.h"
 
 #include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fobject_sql.h"
+#include "ddl/objectlist.h"
+#include "ddl/namecase.h"
+#include "ddl/role.h"
 #include "core/qxsub.h"
 
 #include "platform/ui/qxbusy.h"
@@ -154,7 +158,7 @@ void TObjectSession::Reconnect()
     const QString schema = dbsMain.param(QStringLiteral("MetaDefSchema"));
     if (!schema.isEmpty()) {
         try {
-            dbsMain.execute(QStringLiteral("set search_path to ") + QuoteCatalogIdent(schema));
+            dbsMain.execute(ddl::searchPathSQL(schema, ddl::nameCase()));
         } catch (const pg::Error &) {
             // The server's default search path stays, as at log-on.
         }
@@ -197,7 +201,7 @@ int TObjectSession::ParseDBVer(const QString &VersionText, bool *Linux)
 void TObjectSession::ReadServerVersion()
 {
     try {
-        pg::Query *q = OpenSQL(QStringLiteral("SELECT version()"));
+        pg::Query *q = OpenSQL(ddl::serverVersionSQL());
         const QString text = q->eof() ? QString() : q->fields(0).asString();
         DBVer = ParseDBVer(text, &g_Linux_Ver);
         q->close();
@@ -301,7 +305,7 @@ pg::Query *TObjectSession::OpenSQL(const QString &SQLText, const QStringList &Va
 int TObjectSession::GetMySID()
 {
     try {
-        pg::Query *q = OpenSQL(QStringLiteral("SELECT pg_backend_pid()"));
+        pg::Query *q = OpenSQL(ddl::backendPidSQL());
         const int pid = q->eof() ? 0 : q->fields(0).asInteger();
         q->close();
         return pid;
@@ -324,47 +328,25 @@ void TObjectSession::FillList(QStringList &ListData, const QString &SQLText, con
 
 void TObjectSession::GetUser(QStringList &ListData, bool AddPublic)
 {
-    FillList(ListData, QStringLiteral("SELECT rolname FROM pg_roles WHERE rolcanlogin = True ORDER BY 1"));
+    FillList(ListData, ddl::loginRoleNamesSQL());
     if (AddPublic)
         ListData << QStringLiteral("public");
 }
 
 void TObjectSession::GetRole(QStringList &ListData)
 {
-    FillList(ListData, QStringLiteral("SELECT rolname FROM pg_roles WHERE rolcanlogin = False ORDER BY 1"));
+    qxui::WaitCursor wait;
+    ListData = ddl::loadNonLoginRoles(dbsMain);
 }
 
 void TObjectSession::GetTBS(QStringList &ListData)
 {
-    FillList(ListData, QStringLiteral("SELECT spcname FROM pg_tablespace ORDER BY 1"));
+    FillList(ListData, ddl::tablespaceNamesSQL());
 }
 
 void TObjectSession::GetSchemaInfo(QStringList &ListData, bool ObjList)
 {
-    // The system schemas are those whose names begin with "pg_" literally:
-    // the underscore is escaped, so a user schema such as "pgadmin" is listed.
-    if (!ObjList) {
-        FillList(ListData, QStringLiteral(
-            "SELECT nspname FROM pg_namespace WHERE (NOT(nspname LIKE 'pg!_%' ESCAPE '!') "
-            "OR nspname = 'pg_catalog') ORDER BY 1;"));
-        return;
-    }
-    FillList(ListData, schemaTreeSQL(QString()));
-}
-
-// The schemas of the object list's tree (every session's temporary schema
-// one "pg_temp" and one "pg_toast_temp" node), with `more` columns after the
-// name.
-QString TObjectSession::schemaTreeSQL(const QString &more)
-{
-    return QStringLiteral(
-               "SELECT DISTINCT CASE WHEN nspname LIKE 'pg!_temp%' ESCAPE '!' THEN 'pg_temp' "
-               "WHEN nspname LIKE 'pg!_toast!_temp%' ESCAPE '!' THEN 'pg_toast_temp' ELSE nspname END")
-           + more
-           + QStringLiteral(
-               " FROM pg_namespace WHERE (NOT(nspname LIKE 'pg!_%' ESCAPE '!') OR (nspname = 'pg_catalog') "
-               "OR (nspname LIKE 'pg!_temp%' ESCAPE '!') OR (nspname = 'pg_toast') "
-               "OR (nspname LIKE 'pg!_toast!_temp%' ESCAPE '!')) ORDER BY 1;");
+    FillList(ListData, ObjList ? ddl::schemaTreeSQL() : ddl::userSchemaNamesSQL());
 }
 
 bool TObjectSession::ReadLogonInfo(QStringList &Schemas, const QString &Schema)
@@ -377,12 +359,8 @@ bool TObjectSession::ReadLogonInfo(QStringList &Schemas, const QString &Schema)
     // before the first row), so the log-on needs no SET of its own. The
     // server quotes the name as SET would store it (only where it must), so
     // the path reads back as after a SET.
-    pg::Query *q = Schema.isEmpty()
-        ? OpenSQL(schemaTreeSQL(QStringLiteral(", version()")))
-        : OpenSQL(schemaTreeSQL(QStringLiteral(
-                      ", version(), (SELECT set_config('search_path', quote_ident(nspname), false) "
-                      "FROM pg_namespace WHERE nspname = :SCHEMA)")),
-                  {Schema});
+    pg::Query *q = Schema.isEmpty() ? OpenSQL(ddl::logonSchemaTreeSQL(false))
+                                    : OpenSQL(ddl::logonSchemaTreeSQL(true), {Schema});
     QString version;
     bool pathSet = false;
     for (q->first(); !q->eof(); q->next()) {
@@ -400,22 +378,7 @@ void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, con
 {
     const QString schema = Schema.trimmed().isEmpty() ? QStringLiteral("%") : Schema;
     const QString kind = ObjectType.trimmed().isEmpty() ? QStringLiteral("%") : ObjectType;
-    const int code = GetObjectTypeCode(kind);
-    QString sql;
-    QString from, where;
-    if (code == ObjectKind::Table || code == ObjectKind::View) {
-        GetObjectSQLClause(code, from, where);
-        where = where.isEmpty() ? QStringLiteral("WHERE TblNsp.nspname = :SCHEMA")
-                                : where + QStringLiteral(" AND   TblNsp.nspname = :SCHEMA");
-        sql = QStringLiteral(" SELECT  TblInf.relname ") + from + QLatin1Char(' ') + where
-            + QStringLiteral(" ORDER BY      TblInf.relname");
-    } else if (code == ObjectKind::Function) {
-        GetObjectSQLClause(code, from, where);
-        where = where.isEmpty() ? QStringLiteral("WHERE Nms.nspname = :SCHEMA")
-                                : where + QStringLiteral(" AND   Nms.nspname = :SCHEMA");
-        sql = QStringLiteral(" SELECT  Prc.proname ") + from + QLatin1Char(' ') + where
-            + QStringLiteral(" ORDER BY      Prc.proname");
-    }
+    const QString sql = ddl::objectNamesSQL(ObjectKind::Code(GetObjectTypeCode(kind)), objlist::ObjectKindClauses());
     ListData.clear();
     if (sql.isEmpty())
         throw pg::Error::emptyStatement();
@@ -424,56 +387,12 @@ void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, con
 
 // ---- data type list ----------------------------------------------------------------
 
-QString BuildDataTypeListSQL()
-{
-    const QString cols = QStringLiteral(
-        "SELECT Typ.OID, Typ.typname, Typ.typtype, Typ.typcategory, Typ.typelem, Typ.typarray, "
-        "%1 AS OrdNo1, CASE WHEN Typ.typarray = 0 THEN 1 ELSE 0 END AS OrdNo2, Nms.nspname "
-        "FROM pg_type AS Typ LEFT JOIN pg_namespace AS Nms ON Typ.typnamespace = Nms.oid ");
-    // Partitioned tables (relkind 'p') hide a built-in type of their name like tables do.
-    const QString part0 = cols.arg(0) + QStringLiteral(
-        "WHERE Nms.nspname IN ('pg_catalog') AND Typ.typtype <> 'd' "
-        "AND substring(Typ.typname, 1, 3) <> 'pg_' "
-        "AND Typ.typname NOT IN (SELECT Cls.relname FROM pg_class AS Cls WHERE Cls.relkind IN ('r', 'f', 't', 'p')) "
-        "AND Typ.typname NOT IN (SELECT Cls.relname FROM pg_class AS Cls WHERE Cls.relkind IN ('v')) "
-        "AND Typ.typname NOT IN (SELECT Cls.relname FROM pg_class AS Cls WHERE Cls.relkind = 'S')");
-    const QString userTypes = QStringLiteral(
-        "SELECT Typ2.typname FROM pg_type AS Typ2 LEFT JOIN pg_class AS Cls ON Typ2.typrelid = Cls.oid "
-        "WHERE Cls.relkind = 'c' OR Typ2.typtype = 'e' OR Typ2.typtype = 'r' OR Typ2.typtype = 'p' "
-        "OR (Typ2.typtype = 'b' AND Typ2.typcategory NOT IN ('A', 'B', 'C', 'D', 'E', 'G', 'I', 'N', 'P', 'R', 'S', 'T', 'V', 'X'))");
-    const QString part1 = cols.arg(1) + QStringLiteral(
-        "WHERE Nms.nspname NOT IN ('pg_catalog') AND Typ.typtype <> 'd' "
-        "AND substring(Typ.typname, 1, 3) <> 'pg_' "
-        "AND (Typ.typname IN (%1) OR substring(Typ.typname, 2) IN (%1))").arg(userTypes);
-    QStringList serials;
-    for (const char *s : {"smallserial", "serial", "bigserial"})
-        serials << QStringLiteral("SELECT '%1'::text, '%1'::name, 0, 0, 'pg_catalog'::name").arg(QLatin1String(s));
-    QStringList intervals;
-    for (const char *q : {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND", "YEAR TO MONTH",
-                          "DAY TO HOUR", "DAY TO MINUTE", "DAY TO SECOND", "HOUR TO MINUTE",
-                          "HOUR TO SECOND", "MINUTE TO SECOND"}) {
-        intervals << QStringLiteral("SELECT 'interval %1'::text, 'interval %1'::name, 0, 0, 'pg_catalog'::name")
-                         .arg(QLatin1String(q));
-        intervals << QStringLiteral("SELECT 'interval %1[]'::text, '_interval %1'::name, 0, 1, 'pg_catalog'::name")
-                         .arg(QLatin1String(q));
-    }
-    return QStringLiteral(
-               "SELECT CASE WHEN strpos(TLst.TypNm, '.') > 0 THEN replace(TLst.TypNm, '\"', '') "
-               "WHEN TLst.OrdNo1 = 1 THEN replace(TLst.nspname || '.' || TLst.TypNm, '\"', '') "
-               "ELSE replace(TLst.TypNm, '\"', '') END "
-               "FROM (SELECT DISTINCT format_type(TLst.oid, NULL) AS TypNm, TLst.typname AS RealNm, "
-               "TLst.OrdNo1, TLst.OrdNo2, TLst.nspname FROM (%1 UNION ALL %2) AS TLst "
-               "UNION ALL %3 UNION ALL %4) AS TLst ORDER BY TLst.OrdNo1, TLst.TypNm")
-        .arg(part0, part1, serials.join(QLatin1String(" UNION ALL ")),
-             intervals.join(QLatin1String(" UNION ALL ")));
-}
-
 void TObjectSession::GetDataType(QStringList &ListData, int ObjType)
 {
     Q_UNUSED(ObjType);
     qxui::WaitCursor wait;
     ListData.clear();
-    pg::Query *q = OpenSQL(BuildDataTypeListSQL());
+    pg::Query *q = OpenSQL(ddl::dataTypeListSQL());
     for (q->first(); !q->eof(); q->next()) {
         const QString t = q->fields(0).asString();
         if (PgPseudoTypes.contains(t))
@@ -580,11 +499,8 @@ void TObjectSession::SaveSource(bool After, const QString &Schema, const QString
         if (line.section(QLatin1Char('='), 0, 0) == database)
             nameTable = line.section(QLatin1Char('='), 1);
     if (!nameTable.isEmpty()) {
-        const QString sql = QStringLiteral(" SELECT SCRIPT_NAME FROM   ")
-            + QuoteQualifiedName(nameTable)
-            + QStringLiteral(" WHERE  OWNER         = :OWNER AND    OBJECT_NAME   = :OBJECT_NAME"
-                             " AND    OBJECT_TYPE   = :OBJECT_TYPE");
-        pg::Query *q = OpenSQL(sql, {Schema, ObjectName, GetObjectTypeName(ObjectType)});
+        pg::Query *q = OpenSQL(ddl::scriptNameSQL(QuoteQualifiedName(nameTable)),
+                               {Schema, ObjectName, GetObjectTypeName(ObjectType)});
         if (!q->eof())
             base = q->fields(0).asString();
         q->close();

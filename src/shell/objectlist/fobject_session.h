@@ -119,7 +119,6 @@ protected:
     virtual TfrmObject *SessionForm() = 0;
 
 private:
-    static QString schemaTreeSQL(const QString &more);
     bool ReportConnectionLost(bool First);
     void RunExec();
     void FillList(QStringList &ListData, const QString &SQLText, const QStringList &Values = {});
@@ -130,6 +129,3 @@ private:
     // event loop, so one command that fails several times asks once.
     std::shared_ptr<bool> FLossAsked = std::make_shared<bool>(false);
 };
-
-// The statement of the data type list (one column of type names).
-QString BuildDataTypeListSQL();

@@ -2,6 +2,8 @@
 #include "shell/objectlist/fobject_workspace.h"
 
 #include "shell/objectlist/fobject_list.h"
+#include "shell/objectlist/fobject_sql.h"
+#include "ddl/objectlist.h"
 #include "platform/pg/pgquery.h"
 #include "shell/controls/qxcomctrls.h"
 #include "core/qxsub.h"
@@ -99,23 +101,6 @@ int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool droppe
     return added;
 }
 
-QString GetFunctionOidSQL(int Mode)
-{
-    if (Mode != 0 && Mode != 1)
-        return {};
-    QString from, where;
-    GetObjectSQLClause(ObjectKind::Function, from, where);
-    QString s = QStringLiteral(" SELECT Prc.OID") + QStringLiteral(",       Nms.nspname")
-                + QStringLiteral(",       Prc.proname") + QLatin1Char(' ') + from + QLatin1Char(' ') + where;
-    s += QLatin1Char(' ');
-    s += where.trimmed().isEmpty() ? QStringLiteral("WHERE  Nms.nspname   =   :OWNER")
-                                   : QStringLiteral("AND    Nms.nspname   =   :OWNER");
-    s += QStringLiteral(" AND    Prc.proname   =   :FNCNM");
-    if (Mode == 0)
-        s += QStringLiteral(" AND    Prc.OID       =   :OID");
-    return s;
-}
-
 void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *(const QString &)> &session,
                        const std::function<void(TObjectListPart *, int, const QString &, const QString &, quint32,
                                                 const QString &)> &open,
@@ -136,7 +121,7 @@ void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *
             continue;
         }
         pg::Query q(s->ListConnection());
-        q.setSQL(GetFunctionOidSQL(0));
+        q.setSQL(ddl::functionOidSQL(0, ObjectKindClauses()));
         q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
         q.paramByName(QStringLiteral("FNCNM")).setAsString(name);
         q.paramByName(QStringLiteral("OID")).setAsOid(oid);
@@ -149,7 +134,7 @@ void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *
         }
         // The function was created again under a new OID: open every
         // function of that name.
-        q.setSQL(GetFunctionOidSQL(1));
+        q.setSQL(ddl::functionOidSQL(1, ObjectKindClauses()));
         q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
         q.paramByName(QStringLiteral("FNCNM")).setAsString(name);
         q.open();

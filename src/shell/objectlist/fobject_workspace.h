@@ -33,11 +33,6 @@ void FillWorkSpaceList(TqxListView *strip, const QStringList &openCaptions);
 // instead of 2. Saves the list when something was added; returns how many.
 int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool dropped);
 
-// The function lookup: mode 0 finds the function by schema, name and OID
-// (:OWNER, :FNCNM, :OID), mode 1 lists the OIDs of every function of that
-// schema and name; other modes give the empty text.
-QString GetFunctionOidSQL(int Mode);
-
 // Opening the selected rows of the strip. `session` finds the open session
 // of a caption (none: the row is skipped). `open` opens one object with
 // (session, type, schema, name, oid, table). Functions are looked up first;

@@ -271,6 +271,23 @@ private slots:
                  QStringList{"REVOKE EXECUTE ON FUNCTION s.f(integer) FROM r"});
     }
 
+    // A privilege the list does not show as held is still revoked plainly
+    // (the server decides), from PUBLIC by its key word, CASCADE as asked.
+    void revokeNotHeld()
+    {
+        bulkgrant::Item item;
+        item.type = 45;
+        item.schema = QStringLiteral("s");
+        item.name = QStringLiteral("T 1");
+        ddl::ObjectAcl a;
+        a.found = true;
+        a.owner = QStringLiteral("o");
+        QCOMPARE(bulkgrant::revokeStatements(item, a, QStringLiteral("public"), QStringLiteral("SELECT"), false),
+                 QStringList{"REVOKE SELECT ON TABLE s.\"T 1\" FROM PUBLIC"});
+        QCOMPARE(bulkgrant::revokeStatements(item, a, QStringLiteral("R x"), QStringLiteral("UPDATE"), true),
+                 QStringList{"REVOKE UPDATE ON TABLE s.\"T 1\" FROM \"R x\" CASCADE"});
+    }
+
     void typeLines()
     {
         bulkgrant::Item type;

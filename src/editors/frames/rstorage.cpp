@@ -8,6 +8,8 @@
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
+#include "ddl/namecase.h"
+#include "ddl/picklists.h"
 #include "platform/base/objectkind.h"
 
 #include <QEvent>
@@ -177,12 +179,7 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
         TqxForm *o = owner();
         if (ACol != 0 || ARow <= 0 || !o || !o->OwnerForm())
             return;
-        pg::Query *q = o->OwnerForm()->OpenSQL(QStringLiteral(
-            "SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-            "WHERE c.relkind IN ('r', 'p') AND n.nspname NOT LIKE 'pg!_%' ESCAPE '!' "
-            "AND n.nspname <> 'information_schema' ORDER BY n.nspname, c.relname"));
-        for (q->first(); !q->eof(); q->next())
-            Items << QuoteCatalogIdent(q->fields(0).asString()) + QLatin1Char('.') + QuoteCatalogIdent(q->fields(1).asString());
+        Items = ddl::qualifiedTableTexts(o->OwnerForm()->dbsMain, ddl::nameCase());
     };
 }
 

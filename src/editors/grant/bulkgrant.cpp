@@ -1,6 +1,7 @@
 #include "editors/grant/bulkgrant.h"
 
 #include "core/sql/qxsub_text.h"
+#include "ddl/objectops.h"
 #include "platform/base/objectkind.h"
 
 namespace bulkgrant {
@@ -168,29 +169,19 @@ QStringList changeStatements(const Item &item, const ddl::ObjectAcl &acl, const 
 QStringList revokeStatements(const Item &item, const ddl::ObjectAcl &acl, const QString &grantee,
                              const QString &keyword, bool cascade)
 {
+    // CASCADE only when the user asked for it: taking away what the grantee
+    // passed on to others is the user's decision, not ours.
     ddl::GrantTable t = tableFor(item, acl, grantee);
     const int i = privilegeIndex(t, lineOf(keyword));
     QStringList out;
     if (i >= 0) {
         t.rows[0].current[i].clear();
-        out = withoutTerminators(ddl::grantStatements(t, item.objectText()));
+        out = withoutTerminators(ddl::grantStatements(t, item.objectText(), cascade));
     }
     if (out.isEmpty()) {
         // not (or no longer) held as far as the list tells: a plain REVOKE
         // still says so, or does nothing, as the server decides
-        out << QStringLiteral("REVOKE ") + keyword + QStringLiteral(" ON ") + item.objectText()
-                   + QStringLiteral(" FROM ")
-                   + (grantee == kPublic ? QStringLiteral("PUBLIC") : QuoteCatalogIdent(grantee));
-    }
-    // CASCADE only when the user asked for it: taking away what the grantee
-    // passed on to others is the user's decision, not ours.
-    for (QString &s : out) {
-        if (!s.startsWith(QLatin1String("REVOKE ")))
-            continue;
-        if (s.endsWith(QLatin1String(" CASCADE")))
-            s.chop(8);
-        if (cascade)
-            s += QStringLiteral(" CASCADE");
+        out << ddl::revokeSQL(keyword, item.objectText(), grantee, cascade);
     }
     return out;
 }

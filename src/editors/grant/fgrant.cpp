@@ -1,5 +1,6 @@
 #include "editors/grant/fgrant.h"
 
+#include "ddl/objectops.h"
 #include "shell/forms/qxwinpos.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -41,15 +42,15 @@ void sendStatements(TfrmObject *s, const QStringList &statements)
     try {
         for (const QString &sql : statements) {
             s->ExecuteSQL(sql);
-            if (sql.startsWith(QLatin1String("SET ROLE ")))
+            if (ddl::isRoleSwitch(sql))
                 switched = true;
-            else if (sql == QLatin1String("RESET ROLE"))
+            else if (sql == ddl::resetRoleSQL())
                 switched = false;
         }
     } catch (...) {
         if (switched)
             try {
-                s->ExecuteSQL(QStringLiteral("RESET ROLE"));
+                s->ExecuteSQL(ddl::resetRoleSQL());
             } catch (...) {
                 // the first failure is the one to report
             }

@@ -15,6 +15,7 @@
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
+#include "ddl/picklists.h"
 #include "ddl/scriptcache.h"
 #include "ddl/sqlparts.h"
 #include "platform/base/objectkind.h"
@@ -370,11 +371,7 @@ bool TfrmIndex::LoadDefine()
     txtWhere->setText(FLoaded.predicate);
     fraStorage->Init(Schema(), ObjectName());
     fraStorage->pagStorage->setCurrentWidget(fraStorage->tabDefault);
-    pg::Query q(&s->dbsMain);
-    q.setSQL(QStringLiteral("SELECT t.spcname FROM pg_database d JOIN pg_tablespace t ON t.oid = d.dattablespace "
-                            "WHERE d.datname = current_database()"));
-    q.open();
-    FDefaultTBS = q.eof() ? QString() : q.fields(0).asString();
+    FDefaultTBS = ddl::databaseTablespace(s->dbsMain);
     QStringList spaces;
     s->GetTBS(spaces);
     qxdef::fillCombo(fraStorage->cmbTBS, spaces);

@@ -1,6 +1,7 @@
 #include "editors/matrix/matrixgrid.h"
 
 #include "ddl/depends.h"
+#include "ddl/picklists.h"
 #include "platform/pg/pgquery.h"
 #include "platform/xlsx/xlsx.h"
 #include "platform/base/objectkind.h"
@@ -201,34 +202,11 @@ void addColumnsOf(MatrixGrid &grid, pg::Connection &conn, const Object &obj)
     if (obj.kind != ObjectKind::Table && obj.kind != ObjectKind::Index && obj.kind != ObjectKind::View)
         return;
     const int col = grid.addTableColumn(obj.kind, obj.name, obj.schema);
-    QStringList keys;
-    pg::Query q(&conn);
-    if (obj.kind != ObjectKind::Index) {
-        q.setSQL(QStringLiteral(
-            "SELECT a.attname FROM pg_constraint c JOIN pg_class t ON t.oid = c.conrelid "
-            "JOIN pg_namespace n ON n.oid = t.relnamespace "
-            "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = ANY (c.conkey) "
-            "WHERE c.contype = 'p' AND n.nspname = :SCHEMA AND t.relname = :TABLE ORDER BY a.attnum"));
-        q.paramByName(QStringLiteral("SCHEMA")).setAsString(obj.schema);
-        q.paramByName(QStringLiteral("TABLE")).setAsString(obj.name);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            keys << q.fields(0).asString();
-        q.close();
-    }
-    const QString kinds = obj.kind == ObjectKind::Index ? QStringLiteral("'i', 'I'") : QStringLiteral("'r', 'v', 'm', 'p', 'f'");
-    q.setSQL(QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
-                            "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-                            "WHERE c.relkind IN (%1) AND a.attnum > 0 AND NOT a.attisdropped "
-                            "AND n.nspname = :SCHEMA AND c.relname = :TABLE ORDER BY a.attnum")
-                 .arg(kinds));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(obj.schema);
-    q.paramByName(QStringLiteral("TABLE")).setAsString(obj.name);
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        const QString name = q.fields(0).asString();
-        const int row = grid.columnRow(name, q.fields(1).asString());
-        grid.setText(col, row, keys.contains(name, Qt::CaseInsensitive) ? QStringLiteral("◎") : QStringLiteral("○"));
+    const ddl::ObjectRef ref{obj.schema, obj.name};
+    const QStringList keys = obj.kind != ObjectKind::Index ? ddl::primaryKeyColumnNames(conn, ref) : QStringList();
+    for (const auto &column : ddl::columnTypes(conn, ObjectKind::Code(obj.kind), ref)) {
+        const int row = grid.columnRow(column.first, column.second);
+        grid.setText(col, row, keys.contains(column.first, Qt::CaseInsensitive) ? QStringLiteral("◎") : QStringLiteral("○"));
     }
 }
 

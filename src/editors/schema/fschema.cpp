@@ -8,6 +8,7 @@
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
+#include "ddl/picklists.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>
@@ -163,10 +164,7 @@ void TfrmSchema::FillOwnerList()
     const QString keep = cmbOwner->currentText();
     FFilling = true;
     cmbOwner->clear();
-    pg::Query *q = session->OpenSQL(QStringLiteral("SELECT rolname FROM pg_roles ORDER BY 1"));
-    for (q->first(); !q->eof(); q->next())
-        cmbOwner->addItem(q->fields(0).asString());   // role names byte for byte
-    q->close();
+    cmbOwner->addItems(ddl::roleNames(session->dbsMain));   // role names byte for byte
     cmbOwner->setCurrentText(keep);
     FFilling = false;
 }

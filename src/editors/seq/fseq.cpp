@@ -5,6 +5,8 @@
 #include "shell/forms/qxwinpos.h"
 #include "shell/objectlist/fobject.h"
 #include "ddl/lookup.h"
+#include "ddl/namecase.h"
+#include "ddl/objectops.h"
 #include "editors/frames/rcross.h"
 #include "editors/frames/rgrant.h"
 #include "platform/ui/qxdialogs.h"
@@ -23,13 +25,6 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolBar>
-
-namespace {
-QString seqText(const QString &schema, const QString &name)
-{
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
-}
-} // namespace
 
 TfrmSeq::TfrmSeq(QWidget *AOwner, bool Visible) : TqxDefineFormOf(AOwner, QStringLiteral("SEQUENCE - "), 3, Visible)
 {
@@ -231,11 +226,10 @@ bool TfrmSeq::LoadDefine()
     if (SourceMode == smShow && g_blnNextVal) {
         // currval is known only to the session that advanced the sequence
         try {
-            pg::Query *q = session->OpenSQL(QStringLiteral("SELECT currval(CAST(:SEQ AS regclass))"),
-                                            {seqText(Schema(), ObjectName())});
-            if (!q->eof())
-                pnlCurrent->setText(q->fields(0).asString());
-            q->close();
+            const QString current = ddl::sequenceCurrentValue(session->dbsMain, {Schema(), ObjectName()},
+                                                              ddl::nameCase());
+            if (!current.isNull())
+                pnlCurrent->setText(current);
         } catch (const std::exception &) {
         }
     }
@@ -370,10 +364,7 @@ void TfrmSeq::Compile(QObject *Sender)
     const QString value = txtLastNo->text().trimmed();
     QStringList shown = list;
     if (setLast) {
-        // shown as it will be sent: the name goes as a parameter
-        shown << QStringLiteral("SELECT pg_catalog.setval(%1::regclass, %2)")
-                     .arg(QuoteLiteral(seqText(Schema(), ObjectName())), value)
-              << QStringLiteral(";");
+        shown << ddl::sequenceValueText({Schema(), ObjectName()}, value, ddl::nameCase()) << QStringLiteral(";");
     }
     if (!TfrmDDLPreview::ShowWindow(shown, Schema(), ObjectName()))
         return;
@@ -409,10 +400,8 @@ void TfrmSeq::actIncExecute()
     TfrmObject *session = OwnerForm();
     if (!session || IsNew() || Modified())
         return;
-    pg::Query *q = session->OpenSQL(QStringLiteral("SELECT nextval(CAST(:SEQ AS regclass))"),
-                                    {seqText(Schema(), ObjectName())});
+    ddl::advanceSequence(session->dbsMain, {Schema(), ObjectName()}, ddl::nameCase());
     g_blnNextVal = true;
-    q->close();
     ShowDefine();
 }
 

@@ -29,6 +29,8 @@
 #include "core/options/qxsub_optrec.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_script.h"
+#include "ddl/namecase.h"
+#include "ddl/objectops.h"
 #include "ddl/objscript.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
@@ -549,15 +551,18 @@ void TfrmTable::mnuConstDeleteClick()
     const QString nodeSchema = n->SubItems().value(2, Schema());
     if (image == ObjectKind::Index) {
         question = QStringLiteral("インデックスを削除しますか？");
-        sql = QStringLiteral("DROP INDEX ") + quoted(nodeSchema, n->Text());
+        sql = ddl::objectDropSQL(ObjectKind::Index, {nodeSchema, ObjectName(), n->Text()}, {}, {}, false,
+                                 ddl::nameCase());
         done = QStringLiteral("インデックスが削除されました。");
     } else if (image == ObjectKind::Trigger) {
         question = QStringLiteral("トリガーを削除しますか？");
-        sql = QStringLiteral("DROP TRIGGER ") + QuoteCatalogIdent(n->Text()) + QStringLiteral(" ON ") + quoted(nodeSchema, ObjectName());
+        sql = ddl::objectDropSQL(ObjectKind::Trigger, {nodeSchema, ObjectName(), n->Text()}, {}, {}, false,
+                                 ddl::nameCase());
         done = QStringLiteral("トリガーが削除されました。");
     } else {
         question = QStringLiteral("制約を削除しますか？");
-        sql = QStringLiteral("ALTER TABLE ") + fullName() + QStringLiteral(" DROP CONSTRAINT ") + QuoteCatalogIdent(n->Text());
+        sql = ddl::objectDropSQL(ObjectKind::Constraint, {Schema(), ObjectName(), n->Text()}, {}, {}, false,
+                                 ddl::nameCase());
         done = QStringLiteral("制約が削除されました。");
     }
     if (ShowMsg(question, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)

@@ -12,6 +12,7 @@
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
+#include "ddl/picklists.h"
 #include "ddl/scriptcache.h"
 #include "ddl/sqlparts.h"
 #include "platform/base/objectkind.h"
@@ -299,15 +300,7 @@ QString TfrmTrigger::GetTableType(const QString &Relation, const QString &Schema
 {
     if (!OwnerForm() || Relation.isEmpty())
         return QString();
-    pg::Query q(&OwnerForm()->dbsMain);
-    // partitioned and foreign tables count as tables
-    q.setSQL(QStringLiteral("SELECT CASE WHEN c.relkind IN ('r', 'p', 'f', 't') THEN 'TABLE' ELSE 'VIEW' END "
-                            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                            "WHERE n.nspname = :OWNER AND c.relname = :TBLNM AND c.relkind IN ('r', 'p', 'f', 't', 'v')"));
-    q.paramByName(QStringLiteral("OWNER")).setAsString(Schema);
-    q.paramByName(QStringLiteral("TBLNM")).setAsString(Relation);
-    q.open();
-    return q.eof() ? QString() : q.fields(0).asString();
+    return ddl::triggerRelationKind(OwnerForm()->dbsMain, {Schema, Relation});
 }
 
 void TfrmTrigger::SetTableList(QComboBox *box, const QString &Schema, const QString &Kind)
@@ -329,15 +322,7 @@ void TfrmTrigger::SetFunctionList()
 {
     if (!OwnerForm())
         return;
-    pg::Query q(&OwnerForm()->dbsMain);
-    q.setSQL(QStringLiteral("SELECT p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                            "JOIN pg_type t ON t.oid = p.prorettype WHERE n.nspname = :SCHEMA "
-                            "AND t.typname = 'trigger' ORDER BY 1"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(cmbFncSkm->currentText().trimmed());
-    q.open();
-    QStringList list;
-    for (; !q.eof(); q.next())
-        list << q.fields(0).asString();
+    const QStringList list = ddl::triggerFunctionNames(OwnerForm()->dbsMain, cmbFncSkm->currentText().trimmed());
     const bool blocked = cmbFncNm->blockSignals(true);
     qxdef::fillCombo(cmbFncNm, list);
     cmbFncNm->blockSignals(blocked);

@@ -2,6 +2,8 @@
 #include "data/excel/xlsreport.h"
 
 #include "ddl/catalogpath.h"
+#include "ddl/namecase.h"
+#include "ddl/objectops.h"
 #include "editors/define/datagenhook.h"
 #include "editors/define/qxwherepanel.h"
 #include "shell/forms/qxwinpos.h"
@@ -441,8 +443,7 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
     if (TrimSpace(txtSource->text()).isEmpty()) {
         if (ObjectName().isEmpty() || Schema().isEmpty())
             return;
-        txtSource->setText(QStringLiteral("CREATE VIEW ") + QuoteIdent(Schema()) + QLatin1Char('.')
-                           + QuoteIdent(ObjectName()) + QStringLiteral(" AS\nSELECT\n"));
+        txtSource->setText(ddl::newViewText({Schema(), ObjectName()}, ddl::nameCase()));
         return;
     }
     // The name typed is the view's name: the text's header, which this

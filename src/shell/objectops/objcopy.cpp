@@ -10,6 +10,8 @@
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"
 #include "platform/text/qxtextfile.h"
+#include "ddl/namecase.h"
+#include "ddl/objectops.h"
 #include "ddl/table.h"
 #include "platform/base/objectkind.h"
 
@@ -148,10 +150,8 @@ QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema
     const QString plain = QString(line).replace(orReplace, QStringLiteral("\\1"));
     int pos = 0, len = 0;
     if (!findObjectName(plain, &pos, &len)) {
-        if (code == ObjectKind::Rule)
-            return QStringLiteral("CREATE RULE ") + QuoteCatalogIdent(newName) + QStringLiteral(" AS ");
-        return QStringLiteral("CREATE ") + GetObjectTypeName(code) + QLatin1Char(' ')
-            + qualifiedNew(newSchema, newName);
+        return ddl::pasteHeadSQL(ObjectKind::Code(code), GetObjectTypeName(code), {newSchema, newName},
+                                 ddl::nameCase());
     }
     // A trigger or rule takes the name alone: it lives on its table.
     const QString name = (code == ObjectKind::Trigger || code == ObjectKind::Rule) ? QuoteCatalogIdent(newName) : qualifiedNew(newSchema, newName);
@@ -285,79 +285,9 @@ QString targetSchema(TfrmObject *w)
 // was copied from).
 bool nameTaken(TfrmObject *w, const TCopyObjectList &e, const QString &target, const QString &name)
 {
-    QString sql;
-    QStringList values;
-    switch (e.ObjectType) {
-    case ObjectKind::Table:
-    case ObjectKind::View:
-    case ObjectKind::Sequence:
-        sql = QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                             "WHERE n.nspname = :SCHEMA AND c.relname = :NAME");
-        values = {target, name};
-        break;
-    case ObjectKind::Trigger:
-        sql = QStringLiteral("SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-                             "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                             "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND t.tgname = :NAME");
-        values = {target, e.ObjectTable, name};
-        break;
-    case ObjectKind::Rule:
-        sql = QStringLiteral("SELECT 1 FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
-                             "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                             "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND r.rulename = :NAME");
-        values = {e.Schema, e.ObjectTable, name};
-        break;
-    default:
-        return false;
-    }
-    pg::Query *q = w->OpenSQL(sql, values);
-    const bool taken = !q->eof();
-    q->close();
-    return taken;
-}
-
-// The statements that copy a table's rows into its copy. The columns are
-// named: a generated column is left to the copy to compute (it takes no
-// value), and an identity column that always makes its own value is given
-// the original's with OVERRIDING SYSTEM VALUE. The copy's identity
-// sequences then go on where the original's stand, so the next row added
-// to the copy does not take a value copied into it.
-QStringList copyRowsSQL(TfrmObject *w, const QString &schema, const QString &table, const QString &target,
-                        const QString &newName)
-{
-    const int ver = w->dbsMain.serverVersion();
-    pg::Query *q = w->OpenSQL(
-        QStringLiteral("SELECT a.attname, %1 FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                       "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = :SCHEMA "
-                       "AND c.relname = :TABLE AND a.attnum > 0 AND NOT a.attisdropped%2 ORDER BY a.attnum")
-            .arg(ver >= 100000 ? QStringLiteral("a.attidentity") : QStringLiteral("''"),
-                 ver >= 120000 ? QStringLiteral(" AND a.attgenerated = ''") : QString()),
-        {schema, table});
-    QStringList columns;
-    QStringList identities;
-    bool always = false;
-    for (; !q->eof(); q->next()) {
-        columns << QuoteCatalogIdent(q->fields(0).asString());
-        const QString identity = q->fields(1).asString();
-        always = always || identity == QLatin1String("a");
-        if (!identity.isEmpty())
-            identities << q->fields(0).asString();
-    }
-    q->close();
-    const QString copy = qualifiedNew(target, newName);
-    const QString original = qualifiedNew(schema, table);
-    const QString list = columns.join(QStringLiteral(", "));
-    QStringList out{QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" (") + list + QStringLiteral(")")
-                        + (always ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
-                        + list + QStringLiteral(" FROM ") + original,
-                    QStringLiteral(";")};
-    for (const QString &column : identities)
-        out << QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %3), v) FROM "
-                              "pg_sequence_last_value(CAST(pg_get_serial_sequence(%2, %3) AS regclass)) AS v "
-                              "WHERE v IS NOT NULL")
-                   .arg(QuoteLiteral(copy), QuoteLiteral(original), QuoteLiteral(column))
-            << QStringLiteral(";");
-    return out;
+    // a rule stays on the table it was copied from
+    const QString schema = e.ObjectType == ObjectKind::Rule ? e.Schema : target;
+    return ddl::objectNameTaken(w->dbsMain, ObjectKind::Code(e.ObjectType), {schema, e.ObjectTable, name});
 }
 
 } // namespace
@@ -418,14 +348,10 @@ void actPasteExecute(TObjectListPart *part)
         QStringList indexDefs;   // the server's definition of each index asked for
         if (e.ObjectType == ObjectKind::Table && withIndex) {
             QStringList old;
-            pg::Query *q = w->OpenSQL(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = :SCHEMA "
-                                                     "AND tablename = :TABLE ORDER BY indexname"),
-                                      {e.Schema, e.ObjectName});
-            for (; !q->eof(); q->next()) {
-                old << q->fields(0).asString();
-                indexDefs << q->fields(1).asString();
+            for (const auto &index : ddl::tableIndexDefinitions(w->dbsMain, {e.Schema, e.ObjectName})) {
+                old << index.first;
+                indexDefs << index.second;
             }
-            q->close();
             bool cancelled = false;
             for (const QString &o : old) {
                 QString n = o;
@@ -468,7 +394,7 @@ void actPasteExecute(TObjectListPart *part)
             }
         }
         if (e.ObjectType == ObjectKind::Table && withData)
-            lines << copyRowsSQL(w, e.Schema, e.ObjectName, target, newName);
+            lines << ddl::copyRowsSQL(w->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, ddl::nameCase());
         try {
             RunScript(w, lines, target, newName);
         } catch (...) {

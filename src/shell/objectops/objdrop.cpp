@@ -7,6 +7,8 @@
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
+#include "ddl/namecase.h"
+#include "ddl/objectops.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -15,152 +17,24 @@ namespace objops {
 
 namespace {
 
-QString qn(const QString &schema, const QString &name)
+ddl::TableObjectRef refOf(const TqxListItem *item)
 {
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+    return {item->SubItem(0), item->SubItem(11), item->Caption()};
 }
 
-QString relationWord(QChar relkind, const QString &fallback)
+// What the catalog says of the row's object; a constraint name that
+// several domains of the schema hold is refused.
+ddl::ObjectForm formOf(TfrmObject *session, const TqxListItem *item)
 {
-    switch (relkind.unicode()) {
-    case 'f': return QStringLiteral("FOREIGN TABLE");
-    case 'm': return QStringLiteral("MATERIALIZED VIEW");
-    case 'v': return QStringLiteral("VIEW");
-    case 'r':
-    case 'p':
-    case 't': return QStringLiteral("TABLE");
-    default: return fallback;
-    }
-}
-
-QString routineWord(QChar prokind)
-{
-    switch (prokind.unicode()) {
-    case 'a': return QStringLiteral("AGGREGATE");
-    case 'p': return QStringLiteral("PROCEDURE");
-    default: return QStringLiteral("FUNCTION");
-    }
+    const auto code = ObjectKind::Code(item->ImageIndex());
+    const ddl::ObjectForm f = ddl::readObjectForm(session->dbsMain, code, refOf(item), item->SubItem(8).toUInt());
+    if (f.domains > 1)
+        throw qxui::Error(QStringLiteral("制約 ") + item->Caption()
+                          + QStringLiteral(" を持つドメインが複数あるため、どのドメインの制約か特定できません。"));
+    return f;
 }
 
 } // namespace
-
-QString DropStatement(int code, const QString &schema, const QString &name, const QString &table,
-                      const QString &args, const RowKind &kind, bool cascade)
-{
-    const QString cas = cascade ? QStringLiteral(" CASCADE") : QString();
-    switch (code) {
-    case ObjectKind::Table:
-        return QStringLiteral("DROP ") + relationWord(kind.relkind, QStringLiteral("TABLE")) + QLatin1Char(' ')
-            + qn(schema, name) + cas;
-    case ObjectKind::Index:
-        return QStringLiteral("DROP INDEX ") + qn(schema, name);
-    case ObjectKind::View:
-        return QStringLiteral("DROP ") + relationWord(kind.relkind, QStringLiteral("VIEW")) + QLatin1Char(' ')
-            + qn(schema, name);
-    case ObjectKind::Function:
-        return QStringLiteral("DROP ") + routineWord(kind.prokind) + QLatin1Char(' ') + qn(schema, name)
-            + QLatin1Char('(') + args + QLatin1Char(')') + cas;
-    case ObjectKind::Type:
-        return QStringLiteral("DROP TYPE ") + qn(schema, name) + cas;
-    case ObjectKind::Trigger:
-        return QStringLiteral("DROP TRIGGER ") + QuoteCatalogIdent(name) + QStringLiteral(" ON ") + qn(schema, table);
-    case ObjectKind::Sequence:
-        return QStringLiteral("DROP SEQUENCE ") + qn(schema, name);
-    case ObjectKind::Constraint:
-        // A domain's constraint has no table: the domain drops it.
-        if (table.isEmpty() && !kind.domain.isEmpty())
-            return QStringLiteral("ALTER DOMAIN ") + qn(kind.domainSchema, kind.domain)
-                + QStringLiteral(" DROP CONSTRAINT ") + QuoteCatalogIdent(name);
-        return QStringLiteral("ALTER TABLE ") + qn(schema, table) + QStringLiteral(" DROP CONSTRAINT ")
-            + QuoteCatalogIdent(name);
-    case ObjectKind::Rule:
-        return QStringLiteral("DROP RULE ") + QuoteCatalogIdent(name) + QStringLiteral(" ON ") + qn(schema, table);
-    default:
-        return QString();
-    }
-}
-
-QString RenameStatement(int code, const QString &schema, const QString &name, const QString &table,
-                        const QString &args, const RowKind &kind, const QString &newName)
-{
-    // The new name is the name itself (the list's editor has taken off any
-    // quotes the user typed).
-    const QString to = QStringLiteral(" RENAME TO ") + QuoteCatalogIdent(newName);
-    switch (code) {
-    case ObjectKind::Table:
-        return QStringLiteral("ALTER ") + relationWord(kind.relkind, QStringLiteral("TABLE")) + QLatin1Char(' ')
-            + qn(schema, name) + to;
-    case ObjectKind::Index:
-        return QStringLiteral("ALTER INDEX ") + qn(schema, name) + to;
-    case ObjectKind::View:
-        return QStringLiteral("ALTER ") + relationWord(kind.relkind, QStringLiteral("VIEW")) + QLatin1Char(' ')
-            + qn(schema, name) + to;
-    case ObjectKind::Function:
-        return QStringLiteral("ALTER ") + routineWord(kind.prokind) + QLatin1Char(' ') + qn(schema, name)
-            + QLatin1Char('(') + args + QLatin1Char(')') + to;
-    case ObjectKind::Type:
-        return QStringLiteral("ALTER TYPE ") + qn(schema, name) + to;
-    case ObjectKind::Trigger:
-        // The trigger's table is named with its schema: the search path need
-        // not hold it.
-        return QStringLiteral("ALTER TRIGGER ") + QuoteCatalogIdent(name) + QStringLiteral(" ON ")
-            + qn(schema, table) + to;
-    case ObjectKind::Sequence:
-        return QStringLiteral("ALTER SEQUENCE ") + qn(schema, name) + to;
-    case ObjectKind::Constraint:
-        if (table.isEmpty() && !kind.domain.isEmpty())
-            return QStringLiteral("ALTER DOMAIN ") + qn(kind.domainSchema, kind.domain)
-                + QStringLiteral(" RENAME CONSTRAINT ") + QuoteCatalogIdent(name) + QStringLiteral(" TO ")
-                + QuoteCatalogIdent(newName);
-        return QStringLiteral("ALTER TABLE ") + qn(schema, table) + QStringLiteral(" RENAME CONSTRAINT ")
-            + QuoteCatalogIdent(name) + QStringLiteral(" TO ") + QuoteCatalogIdent(newName);
-    default:
-        return QString();
-    }
-}
-
-RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const QString &name, quint32 oid,
-                    const QString &table)
-{
-    RowKind k;
-    if (code == ObjectKind::Constraint && table.isEmpty()) {
-        pg::Query *q = session->OpenSQL(
-            QStringLiteral("SELECT tn.nspname, t.typname FROM pg_constraint c "
-                           "JOIN pg_namespace cn ON cn.oid = c.connamespace JOIN pg_type t ON t.oid = c.contypid "
-                           "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
-                           "WHERE c.contypid <> 0 AND cn.nspname = :SCHEMA AND c.conname = :NAME"),
-            {schema, name});
-        int found = 0;
-        for (; !q->eof(); q->next(), ++found) {
-            k.domainSchema = q->fields(0).asString();
-            k.domain = q->fields(1).asString();
-        }
-        q->close();
-        if (found > 1)
-            throw qxui::Error(QStringLiteral("制約 ") + name
-                              + QStringLiteral(" を持つドメインが複数あるため、どのドメインの制約か特定できません。"));
-        return k;
-    }
-    if (code == ObjectKind::Table || code == ObjectKind::View) {
-        pg::Query *q = session->OpenSQL(QStringLiteral("SELECT c.relkind FROM pg_class c JOIN pg_namespace n "
-                                                       "ON n.oid = c.relnamespace WHERE n.nspname = :SCHEMA "
-                                                       "AND c.relname = :NAME"),
-                                        {schema, name});
-        if (!q->eof())
-            { const QString v = q->fields(0).asString(); if (!v.isEmpty()) k.relkind = v[0]; }
-        q->close();
-    } else if (code == ObjectKind::Function && oid != 0) {
-        const QString col = session->DBVer >= 110000 ? QStringLiteral("prokind")
-                                                     : QStringLiteral("CASE WHEN proisagg THEN 'a' ELSE 'f' END");
-        pg::Query *q = session->OpenSQL(QStringLiteral("SELECT ") + col
-                                            + QStringLiteral(" FROM pg_proc WHERE oid = CAST(:OID AS oid)"),
-                                        {QString::number(oid)});
-        if (!q->eof())
-            { const QString v = q->fields(0).asString(); if (!v.isEmpty()) k.prokind = v[0]; }
-        q->close();
-    }
-    return k;
-}
 
 namespace {
 
@@ -218,12 +92,9 @@ void actDeleteExecute(TObjectListPart *part)
         int removed = 0;
         const int handled = part->ForEachSelectedRow(
             [&](TqxListItem *item) {
-                const int code = item->ImageIndex();
-                const QString stmt = DropStatement(
-                    code, item->SubItem(0), item->Caption(), item->SubItem(11), item->SubItem(12),
-                    ReadRowKind(w, code, item->SubItem(0), item->Caption(), item->SubItem(8).toUInt(),
-                                item->SubItem(11)),
-                    cascade);
+                const QString stmt = ddl::objectDropSQL(ObjectKind::Code(item->ImageIndex()), refOf(item),
+                                                        item->SubItem(12), formOf(w, item), cascade,
+                                                        ddl::nameCase());
                 if (stmt.isEmpty()) {
                     // Nothing to send for this kind: the row is left as it is.
                     item->setSelected(false);
@@ -307,12 +178,8 @@ void installRenameHandlers(TObjectListPart *part)
             return;
         TfrmObject *w = sessionOf(part);
         try {
-            const int code = item->ImageIndex();
-            const QString stmt = RenameStatement(
-                code, item->SubItem(0), item->Caption(), item->SubItem(11), item->SubItem(12),
-                ReadRowKind(w, code, item->SubItem(0), item->Caption(), item->SubItem(8).toUInt(),
-                            item->SubItem(11)),
-                newName);
+            const QString stmt = ddl::objectRenameSQL(ObjectKind::Code(item->ImageIndex()), refOf(item),
+                                                      item->SubItem(12), formOf(w, item), newName, ddl::nameCase());
             if (stmt.isEmpty()) {
                 text = item->Caption();
                 return;
@@ -353,7 +220,7 @@ void actIndexFragmentExecute(TObjectListPart *part)
     try {
         part->ForEachSelectedRow(
             [&](TqxListItem *item) {
-                script << QStringLiteral("REINDEX INDEX ") + qn(item->SubItem(0), item->Caption())
+                script << ddl::reindexSQL({item->SubItem(0), item->Caption()}, ddl::nameCase())
                        << QStringLiteral(";");
             },
             true, true);

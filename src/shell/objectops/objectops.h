@@ -43,32 +43,6 @@ void SetPrintHooks(TPrintHooks Hooks);
 // constraint and left out here.
 void PrintSelectedObjects(TObjectListPart *part);
 
-// ---- statements of the row commands -------------------------------------------------
-
-// What the catalog says about one row beyond its list texts: the relation's
-// relkind for tables and views ('r', 'p', 'f', 'v', 'm', ...), the
-// function's prokind ('f', 'p', 'a', 'w'), and for a constraint of a domain
-// (a constraint row without a table) the domain and its schema.
-struct RowKind {
-    QChar relkind;
-    QChar prokind;
-    QString domainSchema;
-    QString domain;
-};
-
-// The DROP statement of one row (empty for a kind that cannot be dropped
-// from the list). args is the row's input-argument list (functions).
-QString DropStatement(int code, const QString &schema, const QString &name, const QString &table,
-                      const QString &args, const RowKind &kind, bool cascade);
-// The rename statement of one row (empty for a kind that cannot be renamed).
-QString RenameStatement(int code, const QString &schema, const QString &name, const QString &table,
-                        const QString &args, const RowKind &kind, const QString &newName);
-// Reads the relkind / prokind of a row on the session; for a constraint row
-// without a table, its domain (refused when several domains of the schema
-// have a constraint of that name).
-RowKind ReadRowKind(TfrmObject *session, int code, const QString &schema, const QString &name, quint32 oid,
-                    const QString &table = QString());
-
 // ---- copy and paste ---------------------------------------------------------------------
 
 // The program's copy buffer of objects: whether it holds an entry; emptying it.

@@ -1,0 +1,376 @@
+#include "ddl/objectops.h"
+
+#include "ddl/acl.h"
+#include "ddl/constraint.h"
+#include "ddl/function.h"
+#include "ddl/index.h"
+#include "ddl/namecase.h"
+#include "ddl/rule.h"
+#include "ddl/sequence.h"
+#include "ddl/table.h"
+#include "ddl/trigger.h"
+#include "ddl/type.h"
+#include "ddl/view.h"
+#include "platform/pg/pgquery.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace ddl {
+
+namespace {
+
+QString qi(const QString &name, sqltext::NameCase nc)
+{
+    return sqltext::quoteCatalogIdent(name, nc);
+}
+
+QString qn(const QString &schema, const QString &name, sqltext::NameCase nc)
+{
+    return qi(schema, nc) + QLatin1Char('.') + qi(name, nc);
+}
+
+QString relationWord(QChar relkind, const QString &fallback)
+{
+    switch (relkind.unicode()) {
+    case 'f': return QStringLiteral("FOREIGN TABLE");
+    case 'm': return QStringLiteral("MATERIALIZED VIEW");
+    case 'v': return QStringLiteral("VIEW");
+    case 'r':
+    case 'p':
+    case 't': return QStringLiteral("TABLE");
+    default: return fallback;
+    }
+}
+
+QString routineWord(QChar prokind)
+{
+    switch (prokind.unicode()) {
+    case 'a': return QStringLiteral("AGGREGATE");
+    case 'p': return QStringLiteral("PROCEDURE");
+    default: return QStringLiteral("FUNCTION");
+    }
+}
+
+// A writer's definition of the object named by `ref` (schema and name).
+template <class Def>
+Def named(const TableObjectRef &ref)
+{
+    Def d;
+    d.schema = ref.schema;
+    d.name = ref.name;
+    return d;
+}
+
+// The same for an object of a table.
+template <class Def>
+Def namedOnTable(const TableObjectRef &ref)
+{
+    Def d = named<Def>(ref);
+    d.table = ref.table;
+    return d;
+}
+
+// The statement alone of a writer's script (statement, ";").
+QString first(const QStringList &script)
+{
+    return script.value(0);
+}
+
+// A relation dropped by what the catalog says it is; the list's kind
+// decides only when the catalog said nothing.
+QString relationDrop(QChar relkind, bool listedAsTable, const TableObjectRef &ref, bool cascade)
+{
+    const QString word = relationWord(relkind, listedAsTable ? QStringLiteral("TABLE") : QStringLiteral("VIEW"));
+    const QString cas = cascade ? QStringLiteral(" CASCADE") : QString();
+    if (word == QLatin1String("TABLE"))
+        return first(dropSQL(named<TableDef>(ref), cascade));
+    if (word == QLatin1String("VIEW") || word == QLatin1String("MATERIALIZED VIEW")) {
+        ViewDef d = named<ViewDef>(ref);
+        d.materialized = word != QLatin1String("VIEW");
+        return viewDropSQL(d) + cas;
+    }
+    return QStringLiteral("DROP ") + word + QLatin1Char(' ') + qn(ref.schema, ref.name, nameCase()) + cas;
+}
+
+// The rows of `sql` with its :NAME parameters set from the pairs.
+void openWith(pg::Query &q, const QString &sql, std::initializer_list<std::pair<const char *, QString>> params)
+{
+    q.setSQL(sql);
+    for (const auto &p : params)
+        q.paramByName(QLatin1String(p.first)).setAsString(p.second);
+    q.open();
+}
+
+} // namespace
+
+ObjectForm readObjectForm(pg::Connection &conn, ObjectKind::Code code, const TableObjectRef &ref, quint32 oid)
+{
+    ObjectForm f;
+    pg::Query q(&conn);
+    if (code == ObjectKind::Constraint && ref.table.isEmpty()) {
+        openWith(q,
+                 QStringLiteral("SELECT tn.nspname, t.typname FROM pg_constraint c "
+                                "JOIN pg_namespace cn ON cn.oid = c.connamespace JOIN pg_type t ON t.oid = c.contypid "
+                                "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
+                                "WHERE c.contypid <> 0 AND cn.nspname = :SCHEMA AND c.conname = :NAME"),
+                 {{"SCHEMA", ref.schema}, {"NAME", ref.name}});
+        for (; !q.eof(); q.next(), ++f.domains) {
+            f.domainSchema = q.fields(0).asString();
+            f.domain = q.fields(1).asString();
+        }
+        return f;
+    }
+    if (code == ObjectKind::Table || code == ObjectKind::View) {
+        openWith(q,
+                 QStringLiteral("SELECT c.relkind FROM pg_class c JOIN pg_namespace n "
+                                "ON n.oid = c.relnamespace WHERE n.nspname = :SCHEMA "
+                                "AND c.relname = :NAME"),
+                 {{"SCHEMA", ref.schema}, {"NAME", ref.name}});
+        const QString v = q.eof() ? QString() : q.fields(0).asString();
+        if (!v.isEmpty())
+            f.relkind = v[0];
+    } else if (code == ObjectKind::Function && oid != 0) {
+        const QString col = conn.serverVersion() >= 110000 ? QStringLiteral("prokind")
+                                                           : QStringLiteral("CASE WHEN proisagg THEN 'a' ELSE 'f' END");
+        openWith(q, QStringLiteral("SELECT ") + col + QStringLiteral(" FROM pg_proc WHERE oid = CAST(:OID AS oid)"),
+                 {{"OID", QString::number(oid)}});
+        const QString v = q.eof() ? QString() : q.fields(0).asString();
+        if (!v.isEmpty())
+            f.prokind = v[0];
+    }
+    return f;
+}
+
+QString objectDropSQL(ObjectKind::Code code, const TableObjectRef &ref, const QString &arguments,
+                      const ObjectForm &form, bool cascade, sqltext::NameCase nameCase)
+{
+    // The writers of each kind quote in the case in force.
+    const NameCaseScope scope(nameCase);
+    switch (code) {
+    case ObjectKind::Table:
+        return relationDrop(form.relkind, true, ref, cascade);
+    case ObjectKind::View:
+        return relationDrop(form.relkind, false, ref, false);
+    case ObjectKind::Index:
+        return first(dropIndexSQL(named<IndexDef>(ref)));
+    case ObjectKind::Function: {
+        FunctionDef d = named<FunctionDef>(ref);
+        d.kind = form.prokind.isNull() ? QLatin1Char('f') : form.prokind;
+        d.identityArguments = arguments;
+        return functionDropSQL(d, cascade);
+    }
+    case ObjectKind::Type:
+        return typeDropSQL(named<TypeDef>(ref), cascade);
+    case ObjectKind::Trigger:
+        return dropTriggerSQL(namedOnTable<TriggerDef>(ref), false);
+    case ObjectKind::Sequence:
+        return first(sequenceDropSQL(named<SequenceDef>(ref)));
+    case ObjectKind::Constraint:
+        // A domain's constraint has no table: the domain drops it.
+        if (ref.table.isEmpty() && !form.domain.isEmpty())
+            return QStringLiteral("ALTER DOMAIN ") + qn(form.domainSchema, form.domain, nameCase)
+                + QStringLiteral(" DROP CONSTRAINT ") + qi(ref.name, nameCase);
+        return first(dropConstraintSQL(namedOnTable<ConstraintDef>(ref)));
+    case ObjectKind::Rule:
+        return first(dropRuleSQL(namedOnTable<RuleDef>(ref), false));
+    default:
+        return QString();
+    }
+}
+
+QString objectRenameSQL(ObjectKind::Code code, const TableObjectRef &ref, const QString &arguments,
+                        const ObjectForm &form, const QString &newName, sqltext::NameCase nameCase)
+{
+    const QString name = qn(ref.schema, ref.name, nameCase);
+    const QString to = QStringLiteral(" RENAME TO ") + qi(newName, nameCase);
+    switch (code) {
+    case ObjectKind::Table:
+        return QStringLiteral("ALTER ") + relationWord(form.relkind, QStringLiteral("TABLE")) + QLatin1Char(' ') + name
+            + to;
+    case ObjectKind::Index:
+        return QStringLiteral("ALTER INDEX ") + name + to;
+    case ObjectKind::View:
+        return QStringLiteral("ALTER ") + relationWord(form.relkind, QStringLiteral("VIEW")) + QLatin1Char(' ') + name
+            + to;
+    case ObjectKind::Function:
+        return QStringLiteral("ALTER ") + routineWord(form.prokind) + QLatin1Char(' ') + name + QLatin1Char('(')
+            + arguments + QLatin1Char(')') + to;
+    case ObjectKind::Type:
+        return QStringLiteral("ALTER TYPE ") + name + to;
+    case ObjectKind::Trigger:
+        // The trigger's table is named with its schema: the search path need
+        // not hold it.
+        return QStringLiteral("ALTER TRIGGER ") + qi(ref.name, nameCase) + QStringLiteral(" ON ")
+            + qn(ref.schema, ref.table, nameCase) + to;
+    case ObjectKind::Sequence:
+        return QStringLiteral("ALTER SEQUENCE ") + name + to;
+    case ObjectKind::Constraint: {
+        const QString rename = QStringLiteral(" RENAME CONSTRAINT ") + qi(ref.name, nameCase) + QStringLiteral(" TO ")
+            + qi(newName, nameCase);
+        if (ref.table.isEmpty() && !form.domain.isEmpty())
+            return QStringLiteral("ALTER DOMAIN ") + qn(form.domainSchema, form.domain, nameCase) + rename;
+        return QStringLiteral("ALTER TABLE ") + qn(ref.schema, ref.table, nameCase) + rename;
+    }
+    default:
+        return QString();
+    }
+}
+
+QString reindexSQL(const ObjectRef &index, sqltext::NameCase nameCase)
+{
+    return QStringLiteral("REINDEX INDEX ") + qn(index.schema, index.name, nameCase);
+}
+
+// ---- paste ----------------------------------------------------------------------------------
+
+bool objectNameTaken(pg::Connection &conn, ObjectKind::Code code, const TableObjectRef &ref)
+{
+    pg::Query q(&conn);
+    switch (code) {
+    case ObjectKind::Table:
+    case ObjectKind::View:
+    case ObjectKind::Sequence:
+        openWith(q,
+                 QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                "WHERE n.nspname = :SCHEMA AND c.relname = :NAME"),
+                 {{"SCHEMA", ref.schema}, {"NAME", ref.name}});
+        break;
+    case ObjectKind::Trigger:
+        openWith(q,
+                 QStringLiteral("SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                                "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND t.tgname = :NAME"),
+                 {{"SCHEMA", ref.schema}, {"TABLE", ref.table}, {"NAME", ref.name}});
+        break;
+    case ObjectKind::Rule:
+        openWith(q,
+                 QStringLiteral("SELECT 1 FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
+                                "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND r.rulename = :NAME"),
+                 {{"SCHEMA", ref.schema}, {"TABLE", ref.table}, {"NAME", ref.name}});
+        break;
+    default:
+        return false;
+    }
+    return !q.eof();
+}
+
+QString pasteHeadSQL(ObjectKind::Code code, const QString &kindName, const ObjectRef &target,
+                     sqltext::NameCase nameCase)
+{
+    if (code == ObjectKind::Rule)
+        return QStringLiteral("CREATE RULE ") + qi(target.name, nameCase) + QStringLiteral(" AS ");
+    return QStringLiteral("CREATE ") + kindName + QLatin1Char(' ') + qn(target.schema, target.name, nameCase);
+}
+
+QVector<QPair<QString, QString>> tableIndexDefinitions(pg::Connection &conn, const ObjectRef &table)
+{
+    pg::Query q(&conn);
+    openWith(q,
+             QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = :SCHEMA "
+                            "AND tablename = :TABLE ORDER BY indexname"),
+             {{"SCHEMA", table.schema}, {"TABLE", table.name}});
+    QVector<QPair<QString, QString>> out;
+    for (; !q.eof(); q.next())
+        out << qMakePair(q.fields(0).asString(), q.fields(1).asString());
+    return out;
+}
+
+QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const ObjectRef &to, sqltext::NameCase nameCase)
+{
+    const int ver = conn.serverVersion();
+    pg::Query q(&conn);
+    openWith(q,
+             QStringLiteral("SELECT a.attname, %1 FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = :SCHEMA "
+                            "AND c.relname = :TABLE AND a.attnum > 0 AND NOT a.attisdropped%2 ORDER BY a.attnum")
+                 .arg(ver >= 100000 ? QStringLiteral("a.attidentity") : QStringLiteral("''"),
+                      ver >= 120000 ? QStringLiteral(" AND a.attgenerated = ''") : QString()),
+             {{"SCHEMA", from.schema}, {"TABLE", from.name}});
+    QStringList columns;
+    QStringList identities;
+    bool always = false;
+    for (; !q.eof(); q.next()) {
+        columns << qi(q.fields(0).asString(), nameCase);
+        const QString identity = q.fields(1).asString();
+        always = always || identity == QLatin1String("a");
+        if (!identity.isEmpty())
+            identities << q.fields(0).asString();
+    }
+    q.close();
+    const QString copy = qn(to.schema, to.name, nameCase);
+    const QString original = qn(from.schema, from.name, nameCase);
+    const QString list = columns.join(QStringLiteral(", "));
+    QStringList out{QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" (") + list + QStringLiteral(")")
+                        + (always ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
+                        + list + QStringLiteral(" FROM ") + original,
+                    QStringLiteral(";")};
+    for (const QString &column : identities)
+        out << QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %3), v) FROM "
+                              "pg_sequence_last_value(CAST(pg_get_serial_sequence(%2, %3) AS regclass)) AS v "
+                              "WHERE v IS NOT NULL")
+                   .arg(sqltext::quoteLiteral(copy), sqltext::quoteLiteral(original), sqltext::quoteLiteral(column))
+            << QStringLiteral(";");
+    return out;
+}
+
+// ---- views ----------------------------------------------------------------------------------
+
+QString newViewText(const ObjectRef &view, sqltext::NameCase nameCase)
+{
+    return QStringLiteral("CREATE VIEW ") + sqltext::quoteIdent(view.schema, nameCase) + QLatin1Char('.')
+        + sqltext::quoteIdent(view.name, nameCase) + QStringLiteral(" AS\nSELECT\n");
+}
+
+// ---- sequences ------------------------------------------------------------------------------
+
+QString sequenceCurrentValue(pg::Connection &conn, const ObjectRef &sequence, sqltext::NameCase nameCase)
+{
+    pg::Query q(&conn);
+    openWith(q, QStringLiteral("SELECT currval(CAST(:SEQ AS regclass))"),
+             {{"SEQ", qn(sequence.schema, sequence.name, nameCase)}});
+    return q.eof() ? QString() : q.fields(0).asString();
+}
+
+void advanceSequence(pg::Connection &conn, const ObjectRef &sequence, sqltext::NameCase nameCase)
+{
+    pg::Query q(&conn);
+    openWith(q, QStringLiteral("SELECT nextval(CAST(:SEQ AS regclass))"),
+             {{"SEQ", qn(sequence.schema, sequence.name, nameCase)}});
+}
+
+QString sequenceValueText(const ObjectRef &sequence, const QString &value, sqltext::NameCase nameCase)
+{
+    // shown as it will be sent: the name goes as a parameter
+    return QStringLiteral("SELECT pg_catalog.setval(%1::regclass, %2)")
+        .arg(sqltext::quoteLiteral(qn(sequence.schema, sequence.name, nameCase)), value);
+}
+
+// ---- privileges -----------------------------------------------------------------------------
+
+QString revokeSQL(const QString &keyword, const QString &objectText, const QString &grantee, bool cascade)
+{
+    // A grant table of one cell, held as loaded and taken away now, gives
+    // the plain revoke (no grantor known: none in another's name).
+    GrantTable t;
+    t.privileges << Privilege{QChar(), keyword, QString()};
+    GrantRow row;
+    row.name = grantee;
+    row.loaded << QStringLiteral("*");
+    row.current << QString();
+    t.rows << row;
+    return grantStatements(t, objectText, cascade).value(0);
+}
+
+bool isRoleSwitch(const QString &statement)
+{
+    return statement.startsWith(QLatin1String("SET ROLE "));
+}
+
+QString resetRoleSQL()
+{
+    return QStringLiteral("RESET ROLE");
+}
+
+} // namespace ddl

@@ -1,0 +1,103 @@
+#pragma once
+// The statements of the object list's row commands and of the small
+// commands the definition windows run on one object: drop, rename and
+// rebuild of one object by its kind, the paste's checks and row copy, the
+// sequence's current and next value, the role switch around a revoke.
+// Every name is quoted in the name case given; names read from the catalog
+// are bound as parameters.
+
+#include "ddl/objectref.h"
+#include "platform/base/objectkind.h"
+#include "sqltext/sqlquote.h"
+
+#include <QChar>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+// What the catalog says of one object beyond its name: the relation's
+// relkind for tables and views ('r', 'p', 'f', 'v', 'm', ...), the
+// routine's prokind ('f', 'p', 'a', 'w'), and for a constraint of a domain
+// its domain and the domain's schema. domains counts the domains of the
+// schema holding a constraint of that name (more than one: it is not known
+// which one is meant).
+struct ObjectForm {
+    QChar relkind;
+    QChar prokind;
+    QString domainSchema;
+    QString domain;
+    int domains = 0;
+};
+
+// Reads the form of one object: relkind for Table and View, prokind for a
+// Function by its oid, and the domain for a Constraint given without a
+// table (ref.table empty). Other kinds read nothing.
+ObjectForm readObjectForm(pg::Connection &conn, ObjectKind::Code code, const TableObjectRef &ref, quint32 oid = 0);
+
+// The DROP statement of one object: ref.table is the table of a trigger,
+// rule or table constraint; arguments a routine's input-argument list.
+// CASCADE goes with tables, routines and types when asked. Empty for a kind
+// that is not dropped this way.
+QString objectDropSQL(ObjectKind::Code code, const TableObjectRef &ref, const QString &arguments,
+                      const ObjectForm &form, bool cascade, sqltext::NameCase nameCase);
+// The statement that renames one object to newName (the name itself, not
+// quoted); empty for a kind that is not renamed this way.
+QString objectRenameSQL(ObjectKind::Code code, const TableObjectRef &ref, const QString &arguments,
+                        const ObjectForm &form, const QString &newName, sqltext::NameCase nameCase);
+// REINDEX of one index.
+QString reindexSQL(const ObjectRef &index, sqltext::NameCase nameCase);
+
+// ---- paste ----------------------------------------------------------------------------------
+
+// Whether `ref.name` is taken for a new object of the kind: a relation of
+// that name in ref.schema (Table, View and Sequence share one name space),
+// a trigger or rule of that name on ref.table of ref.schema. False for the
+// other kinds.
+bool objectNameTaken(pg::Connection &conn, ObjectKind::Code code, const TableObjectRef &ref);
+// The first line of an object made under `target` when the script's own
+// first line names no object: "CREATE RULE name AS " for a rule, otherwise
+// "CREATE " kindName " schema.name".
+QString pasteHeadSQL(ObjectKind::Code code, const QString &kindName, const ObjectRef &target,
+                     sqltext::NameCase nameCase);
+// The name and the server's definition of each index of a table, by name.
+QVector<QPair<QString, QString>> tableIndexDefinitions(pg::Connection &conn, const ObjectRef &table);
+// The statements (each followed by a ";" line) that copy the rows of
+// `from` into its copy `to`: the columns named, generated ones left out,
+// an identity that always makes its own value given the original's with
+// OVERRIDING SYSTEM VALUE, then each identity sequence of the copy set to
+// where the original's stands.
+QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const ObjectRef &to,
+                        sqltext::NameCase nameCase);
+
+// ---- views ----------------------------------------------------------------------------------
+
+// The text a new view's editor starts with, the names as the user typed
+// them (a name already in double quotes is kept as it is).
+QString newViewText(const ObjectRef &view, sqltext::NameCase nameCase);
+
+// ---- sequences ------------------------------------------------------------------------------
+
+// currval of a sequence in this session; throws when the session has not
+// advanced it. Empty when no row came.
+QString sequenceCurrentValue(pg::Connection &conn, const ObjectRef &sequence, sqltext::NameCase nameCase);
+// Advances a sequence by one (nextval).
+void advanceSequence(pg::Connection &conn, const ObjectRef &sequence, sqltext::NameCase nameCase);
+// The setval statement as the preview shows setSequenceValue's work.
+QString sequenceValueText(const ObjectRef &sequence, const QString &value, sqltext::NameCase nameCase);
+
+// ---- privileges -----------------------------------------------------------------------------
+
+// A plain REVOKE of one privilege from a grantee ("public" for PUBLIC),
+// with CASCADE when asked, without a ";" line.
+QString revokeSQL(const QString &keyword, const QString &objectText, const QString &grantee, bool cascade);
+// Whether a statement of grantStatements switches the role, and the one
+// that switches back.
+bool isRoleSwitch(const QString &statement);
+QString resetRoleSQL();
+
+} // namespace ddl

@@ -138,7 +138,6 @@ public:
 
     // Cursor over the rows.
     bool eof() const { return !m_active || m_pos >= m_store.rowCount(); }
-    bool bof() const { return m_pos <= 0; }
     void first() { m_pos = 0; }
     void next() { if (m_pos < m_store.rowCount()) ++m_pos; }
     void prior() { if (m_pos > 0) --m_pos; }

@@ -109,7 +109,6 @@ public:
     void acceptRow(RowId id);     // the current values become the fetched ones
     void revertRow(RowId id);     // back to the fetched values
     QVector<RowId> deletedRows() const { return m_deleted; }   // fetched rows deleted locally
-    void forgetDeleted() { m_deleted.clear(); }
 
     // Bytes held by the arena, the row index and the rows edited here.
     qint64 bytesUsed() const;

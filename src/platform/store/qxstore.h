@@ -136,9 +136,6 @@ public:
     QStringList GetValueNames();
     QStringList GetKeyNames();
     DataType GetDataType(const QString &name);
-    // Size in bytes of the value (text: UTF-16 units plus terminator, as the
-    // registry counts); -1 when missing.
-    int GetDataSize(const QString &name);
     bool DeleteKey(const QString &key);
     bool DeleteValue(const QString &name);
 

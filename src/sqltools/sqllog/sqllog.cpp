@@ -180,13 +180,6 @@ QString EntryPath(const QString &name)
     return Folder() + name;
 }
 
-void WriteIndex()
-{
-    if (!SQLLogUnreadable.isEmpty())
-        return; // the index there could not be read: it is not written over
-    writeFile(Folder() + QStringLiteral("SQLLOG.IDX"), qxtext::joinLines(SQLLogList), GetFileEncoding());
-}
-
 PendingSave StartEntry(const QString &text)
 {
     PendingSave save;

@@ -1,5 +1,6 @@
 #include "admin/stats/fstatlist.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
 
@@ -30,9 +31,9 @@ TfrmStatList::TfrmStatList(QWidget *AOwner, const QStringList &Captions) : QDial
     root->addWidget(lstFile, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("削除(&D)"), this);
+    btnOk = new QPushButton(QString::fromUtf8(qxwords::DeleteCaption), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("閉じる(&X)"), this);
+    btnCancel = new QPushButton(QString::fromUtf8(qxwords::CloseCaption), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);

@@ -1,5 +1,7 @@
 #include "platform/print/qxprinter.h"
 
+#include "platform/base/qxwords.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -263,7 +265,7 @@ const TMetafileEx &TqxPrintdata::GetPage(int index) const
     if (m_printing)
         throw TqxPrintdataError(QStringLiteral("印刷が完了していません。"));
     if (index < 0 || index >= PageCount())
-        throw TqxPrintdataError(QStringLiteral("リストのインデックスが範囲を超えています (%1)").arg(index));
+        throw TqxPrintdataError(QString::fromUtf8(qxwords::ListIndexOutOfRange).arg(index));
     return *m_pages[size_t(index)];
 }
 

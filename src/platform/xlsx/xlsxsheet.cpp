@@ -1,6 +1,7 @@
 // Worksheet contents: rows and cells, columns, merged cells, text formats,
 // Excel's paste, range copies; and the cell formats of styles.xml.
 
+#include "platform/base/qxwords.h"
 #include "platform/xlsx/xlsx_p.h"
 
 #include <QRegularExpression>
@@ -762,7 +763,7 @@ void Worksheet::spillIfLarge()
     if (!d.spill) {
         d.spill = std::make_unique<QTemporaryFile>();
         if (!d.spill->open())
-            throw Error(QStringLiteral("一時ファイルを作成できません。"));
+            throw Error(QString::fromUtf8(qxwords::CannotCreateTempFile));
     }
     QByteArray buf;
     buf.reserve(1 << 21);
@@ -774,12 +775,12 @@ void Worksheet::spillIfLarge()
         it = d.rows.erase(it);
         if (buf.size() > (1 << 20)) {
             if (d.spill->write(buf) < 0)
-                throw Error(QStringLiteral("一時ファイルに書き込めません。"));
+                throw Error(QString::fromUtf8(qxwords::CannotWriteTempFile));
             buf.clear();
         }
     }
     if (d.spill->write(buf) < 0)
-        throw Error(QStringLiteral("一時ファイルに書き込めません。"));
+        throw Error(QString::fromUtf8(qxwords::CannotWriteTempFile));
     d.spillLimit = it->first;
 }
 
@@ -800,7 +801,7 @@ void Worksheet::setName(const QString &name)
         throw Error(why);
     Worksheet *other = m_book->findSheet(name);
     if (other && other != this)
-        throw Error(QStringLiteral("シート名 \"%1\" はすでに使われています。").arg(name));
+        throw Error(QString::fromUtf8(qxwords::SheetNameInUse).arg(name));
     m_book->renameReferences(m_name, name);
     m_name = name;
 }

@@ -17,3 +17,6 @@ QHBoxLayout *NewOkCancelRow(QWidget *Dialog, QPushButton *&Ok, QPushButton *&Can
                             const QString &OkText = QStringLiteral("OK"),
                             const QString &OkName = QStringLiteral("btnOk"),
                             const QString &CancelText = QString::fromUtf8(qxwords::Cancel));
+// The same row with `Ok` alone, for a dialog that only shows something.
+QHBoxLayout *NewOkRow(QWidget *Dialog, QPushButton *&Ok, const QString &OkText = QStringLiteral("OK"),
+                      const QString &OkName = QStringLiteral("btnOk"));

@@ -1,5 +1,6 @@
 #include "shell/help/fsupport.h"
 
+#include "core/ui/qxbuttonrow.h"
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
@@ -156,13 +157,7 @@ TfrmSupport::TfrmSupport(QWidget *parent) : QDialog(parent)
     f.setStyleHint(QFont::Monospace);
     txtSupport->setFont(f);
     lay->addWidget(txtSupport, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    bottom->addWidget(btnOK);
-    lay->addLayout(bottom);
+    lay->addLayout(NewOkRow(this, btnOK, QStringLiteral("OK"), QStringLiteral("btnOK")));
     resize(560, 420);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 

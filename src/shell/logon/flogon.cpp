@@ -4,6 +4,7 @@
 #include "shell/logon/flogon_internal.h"
 
 #include "platform/ui/qxdialogs.h"
+#include "core/ui/qxbuttonrow.h"
 #include "core/ui/qxstdctl.h"
 
 #include <QAction>
@@ -94,11 +95,8 @@ TfrmLogon::TfrmLogon(QWidget *parent)
     chkSave = new QCheckBox(QStringLiteral("接続先リストに登録する"), this);
     chkSave->setObjectName(QStringLiteral("chkSave"));
 
-    btnOk = new QPushButton(actOk->text(), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(actCancel->text(), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    QHBoxLayout *okCancel = NewOkCancelRow(this, btnOk, btnCancel, actOk->text(), QStringLiteral("btnOk"),
+                                           actCancel->text());
 
     // Layout: the profile list with its buttons on top, the fields below.
     auto *buttons = new QHBoxLayout;
@@ -121,11 +119,6 @@ TfrmLogon::TfrmLogon(QWidget *parent)
     addField(QString::fromUtf8(qxwords::Database), txtDatabase);
     addField(QStringLiteral("接続スキーマ"), txtSchema);
     fields->addWidget(chkSave, row, 1);
-
-    auto *okCancel = new QHBoxLayout;
-    okCancel->addStretch();
-    okCancel->addWidget(btnOk);
-    okCancel->addWidget(btnCancel);
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(lblUserID);

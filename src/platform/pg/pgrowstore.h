@@ -103,7 +103,6 @@ public:
     QVector<Value> values(RowId id) const;
     RowState state(RowId id) const;
     // The values as fetched (the current ones for a row not modified).
-    bool originalIsNull(RowId id, int col) const;
     QString originalText(RowId id, int col) const;
     QVector<Value> originalValues(RowId id) const;
     void acceptRow(RowId id);     // the current values become the fetched ones

@@ -446,12 +446,6 @@ Registry::~Registry()
     }
 }
 
-void Registry::setRootKey(RootKey root)
-{
-    CloseKey();
-    m_root = root;
-}
-
 QStringList Registry::absolutePath(const QString &key) const
 {
     if (key.startsWith(QLatin1Char('\\')) || !m_open)

@@ -114,10 +114,6 @@ public:
     Registry(const Registry &) = delete;
     Registry &operator=(const Registry &) = delete;
 
-    RootKey rootKey() const { return m_root; }
-    // Changing the root closes the open key.
-    void setRootKey(RootKey root);
-
     // Opens `key` (creating missing keys when `canCreate`); the open key is
     // replaced. False when the key does not exist and is not created, or when
     // a key would have to be created in the read-only tree.

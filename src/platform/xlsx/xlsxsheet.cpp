@@ -807,8 +807,6 @@ void Worksheet::setName(const QString &name)
 }
 
 void Worksheet::activate() { m_book->m_active = this; }
-bool Worksheet::isActive() const { return m_book->m_active == this; }
-
 void Worksheet::setText(int row, int col, const QString &text)
 {
     checkCell(row, col);
@@ -1413,18 +1411,6 @@ void Worksheet::setRowNumberFormat(int firstRow, int lastRow, const QString &cod
 void Worksheet::setRowTextFormat(int firstRow, int lastRow)
 {
     setRowNumberFormat(firstRow, lastRow, QStringLiteral("@"));
-}
-
-bool Worksheet::isTextFormat(int row, int col)
-{
-    SheetData &d = data();
-    Row *r = findRow(d, row);
-    if (r) {
-        if (Cell *c = r->find(col))
-            return m_book->d->styles.isText(c->style);
-        return m_book->d->styles.isText(newCellStyle(d, *r, col));
-    }
-    return m_book->d->styles.isText(std::max(0, d.columnStyle(col)));
 }
 
 double Worksheet::rowHeight(int row)

@@ -5,5 +5,5 @@ qx_module(app USES admin/analyze admin/dbinfo admin/monitor admin/roles admin/st
   shell/help shell/logon shell/main shell/objectops sqltools/adviser sqltools/comment
   sqltools/execscript sqltools/field sqltools/procexec sqltools/source sqltools/sqlcatch
   sqltools/sqlwindow)
-qx_module(app/wiring USES admin/roles datatools/backup editors/view sqltools/adviser sqltools/explan
-  sqltools/sqlcatch sqltools/sqlwindow)
+qx_module(app/wiring USES admin/roles datatools/backup editors/view platform/base sqltools/adviser
+  sqltools/explan sqltools/sqlcatch sqltools/sqlwindow)

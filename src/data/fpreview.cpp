@@ -1,4 +1,5 @@
 #include "data/fpreview.h"
+#include "platform/base/qxwords.h"
 #include "platform/ui/qximages.h"
 
 #include "core/options/qxsub_optrec.h"
@@ -68,12 +69,12 @@ TfrmPreview::TfrmPreview(QWidget *parent) : QDialog(parent)
         qxui::setImage(a, image);
         tlbPreview->addAction(a);
     };
-    action(actPrint, "actPrint", QStringLiteral("印刷(&P)"), 98);
+    action(actPrint, "actPrint", QString::fromUtf8(qxwords::PrintCaption), 98);
     action(actPrevPage, "actPrevPage", QStringLiteral("前頁(&R)"), 32);
     action(actNextPage, "actNextPage", QStringLiteral("次頁(&N)"), 33);
     action(actZoomUp, "actZoomUp", QStringLiteral("拡大(&U)"), 100);
     action(actZoomDown, "actZoomDown", QStringLiteral("縮小(&D)"), 101);
-    action(actExit, "actExit", QStringLiteral("終了(&X)"), 42);
+    action(actExit, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
     for (QAction *a : tlbPreview->actions())
         if (QWidget *b = tlbPreview->widgetForAction(a))
             b->setMinimumWidth(78);

@@ -5,6 +5,7 @@
 #include "core/editor/qxsub_keys.h"
 #include "core/options/qxsub_optrec.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/print/qxprinter.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
@@ -51,7 +52,7 @@ int tabWidth()
 // (mapped to an installed gothic face at start).
 QFont printFont(const QString &name)
 {
-    const QString family = name.trimmed().isEmpty() ? QStringLiteral("ＭＳ ゴシック") : name;
+    const QString family = name.trimmed().isEmpty() ? QString::fromUtf8(qxwords::DefaultFontName) : name;
     QFont font(family);
     font.setStyleHint(QFont::TypeWriter);
     return font;
@@ -454,7 +455,7 @@ TfrmPrint::TfrmPrint(QWidget *parent) : QDialog(parent)
     txtRangeTo->setObjectName(QStringLiteral("txtRangeTo"));
     for (QLineEdit *e : {txtRangeFrom, txtRangeTo})
         e->setValidator(new QIntValidator(0, 999999, e));
-    lblRange = new QLabel(QStringLiteral("～"), grpRange);
+    lblRange = new QLabel(QString::fromUtf8(qxwords::RangeSeparator), grpRange);
     rl->addWidget(rdoRangeAll, 0, 0, 1, 4);
     rl->addWidget(rdoRangeSelect, 1, 0);
     rl->addWidget(txtRangeFrom, 1, 1);
@@ -513,7 +514,7 @@ TfrmPrint::TfrmPrint(QWidget *parent) : QDialog(parent)
     txtFontSize->setMaxLength(3);
     txtFontSize->setValidator(new QIntValidator(0, 999, txtFontSize));
     fl->addWidget(lstFontName, 0, 0, 1, 3);
-    fl->addWidget(new QLabel(QStringLiteral("サイズ"), grpFont), 1, 0);
+    fl->addWidget(new QLabel(QString::fromUtf8(qxwords::Size), grpFont), 1, 0);
     fl->addWidget(txtFontSize, 1, 1);
     fl->addWidget(new QLabel(QStringLiteral("pt."), grpFont), 1, 2);
     grid->addWidget(grpFont, 0, 2, 2, 1);
@@ -522,7 +523,7 @@ TfrmPrint::TfrmPrint(QWidget *parent) : QDialog(parent)
     auto *buttons = NewOkCancelRow(this, btnOk, btnCancel, QStringLiteral("印刷"));
     btnPreview = new QPushButton(QStringLiteral("プレビュー"), this);
     btnPreview->setObjectName(QStringLiteral("btnPreview"));
-    btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
+    btnHelp = new QPushButton(QString::fromUtf8(qxwords::Help), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     buttons->insertWidget(buttons->indexOf(btnCancel), btnPreview);
     buttons->addWidget(btnHelp);

@@ -1,5 +1,6 @@
 #include "ddl/acl.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgquery.h"
 #include "ddl/ddlquote.h"
 #include "platform/base/objectkind.h"
@@ -16,13 +17,13 @@ QVector<Privilege> privilegesOf(int objType)
     case ObjectKind::Table:
     case ObjectKind::View:
         return {
-            {QLatin1Char('d'), QStringLiteral("DELETE"), QStringLiteral("DELETE(データ削除権)")},
-            {QLatin1Char('a'), QStringLiteral("INSERT"), QStringLiteral("INSERT(データ追加権)")},
-            {QLatin1Char('x'), QStringLiteral("REFERENCES"), QStringLiteral("REFERENCES(制約作成権)")},
-            {QLatin1Char('r'), QStringLiteral("SELECT"), QStringLiteral("SELECT(データ問合せ権)")},
-            {QLatin1Char('t'), QStringLiteral("TRIGGER"), QStringLiteral("TRIGGER(トリガ作成権)")},
-            {QLatin1Char('D'), QStringLiteral("TRUNCATE"), QStringLiteral("TRUNCATE(データ消去権)")},
-            {QLatin1Char('w'), QStringLiteral("UPDATE"), QStringLiteral("UPDATE(データ更新権)")},
+            {QLatin1Char('d'), QStringLiteral("DELETE"), QString::fromUtf8(qxwords::DeletePrivilege)},
+            {QLatin1Char('a'), QStringLiteral("INSERT"), QString::fromUtf8(qxwords::InsertPrivilege)},
+            {QLatin1Char('x'), QStringLiteral("REFERENCES"), QString::fromUtf8(qxwords::ReferencesPrivilege)},
+            {QLatin1Char('r'), QStringLiteral("SELECT"), QString::fromUtf8(qxwords::SelectPrivilege)},
+            {QLatin1Char('t'), QStringLiteral("TRIGGER"), QString::fromUtf8(qxwords::TriggerPrivilege)},
+            {QLatin1Char('D'), QStringLiteral("TRUNCATE"), QString::fromUtf8(qxwords::TruncatePrivilege)},
+            {QLatin1Char('w'), QStringLiteral("UPDATE"), QString::fromUtf8(qxwords::UpdatePrivilege)},
         };
     case ObjectKind::Function:
         return {{QLatin1Char('X'), QStringLiteral("EXECUTE"), QStringLiteral("EXECUTE(関数実行権)")}};
@@ -30,8 +31,8 @@ QVector<Privilege> privilegesOf(int objType)
         return {{QLatin1Char('U'), QStringLiteral("USAGE"), QStringLiteral("USAGE(関数実行権)")}};
     case ObjectKind::Sequence:
         return {
-            {QLatin1Char('r'), QStringLiteral("SELECT"), QStringLiteral("SELECT(データ問合せ権)")},
-            {QLatin1Char('w'), QStringLiteral("UPDATE"), QStringLiteral("UPDATE(データ更新権)")},
+            {QLatin1Char('r'), QStringLiteral("SELECT"), QString::fromUtf8(qxwords::SelectPrivilege)},
+            {QLatin1Char('w'), QStringLiteral("UPDATE"), QString::fromUtf8(qxwords::UpdatePrivilege)},
             {QLatin1Char('U'), QStringLiteral("USAGE"), QStringLiteral("USAGE(関数実行権)")},
         };
     default:

@@ -7,11 +7,23 @@
 #include "platform/ui/qxdialogs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include "core/ui/qxstdctl.h"
 #include <QTreeWidget>
 
 using namespace logon_internal;
+
+namespace {
+// Every message box the dialog raises is answered OK (and recorded).
+qxui::DialogAnswer answerOk(const qxui::DialogRequest &)
+{
+    qxui::DialogAnswer a;
+    a.button = QMessageBox::Ok;
+    return a;
+}
+} // namespace
 
 class TestLogonDialog : public QObject
 {
@@ -22,6 +34,8 @@ private slots:
     void okChecksFields_data();
     void okChecksFields();
     void profileSelectionAndMoves();
+    void keysAnswerTheDialog_data();
+    void keysAnswerTheDialog();
 };
 
 void TestLogonDialog::okNeedsUserAndPassword_data()
@@ -75,11 +89,7 @@ void TestLogonDialog::okChecksFields()
 {
     QFETCH(QStringList, fields);
     QFETCH(QString, warning);
-    qxui::ScopedResponder answer([](const qxui::DialogRequest &) {
-        qxui::DialogAnswer a;
-        a.button = QMessageBox::Ok;
-        return a;
-    });
+    qxui::ScopedResponder answer(answerOk);
     qxui::Dialogs::clearRecorded();
     TfrmLogon dlg;
     dlg.txtUserID->setText(fields[0]);
@@ -102,6 +112,44 @@ void TestLogonDialog::okChecksFields()
     }
     // Every field is written back trimmed, whatever the outcome.
     QCOMPARE(dlg.txtSchema->text(), QStringLiteral("public"));
+}
+
+// Typed in, the dialog is answered from the keyboard: Return where no field
+// takes it (the fields move on with it, down to the check box) is OK, the
+// fields checked and the dialog closed as accepted; Esc is キャンセル.
+void TestLogonDialog::keysAnswerTheDialog_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(QDialog::Accepted);
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+}
+
+void TestLogonDialog::keysAnswerTheDialog()
+{
+    QFETCH(int, key);
+    QFETCH(int, result);
+    qxui::ScopedResponder answer(answerOk);
+    qxui::Dialogs::clearRecorded();
+    TfrmLogon dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.btnOk->text(), QStringLiteral("接続"));
+    QCOMPARE(dlg.btnCancel->text(), QStringLiteral("キャンセル"));
+    const QList<QPair<QLineEdit *, QString>> typed{{dlg.txtUserID, "u"}, {dlg.txtDatabase, "db"},
+                                                  {dlg.txtHost, "h"}, {dlg.txtPort, "5432"},
+                                                  {dlg.txtPassword, "p"}};
+    for (const auto &[field, text] : typed) {
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+    dlg.chkSave->setFocus();
+    QTest::keyClick(dlg.chkSave, Qt::Key(key));
+    QTRY_VERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), result);
+    QVERIFY(qxui::Dialogs::recorded().isEmpty());
 }
 
 void TestLogonDialog::profileSelectionAndMoves()

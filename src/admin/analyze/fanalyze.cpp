@@ -1,6 +1,7 @@
 #include "admin/analyze/fanalyze.h"
 
 #include "admin/adminform.h"
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "core/ui/qxbuttonrow.h"
@@ -122,7 +123,7 @@ void TfrmAnalyze::build()
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     root->addWidget(lblMessage);
     auto *row = new QHBoxLayout;
-    auto *lbl = new QLabel(QStringLiteral("テーブル"), this);
+    auto *lbl = new QLabel(QString::fromUtf8(qxwords::Table), this);
     row->addWidget(lbl);
     cmbTableName = new QComboBox(this);
     cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
@@ -145,7 +146,7 @@ void TfrmAnalyze::build()
     lstColumn->header()->resizeSection(0, 360);
     lstColumn->setMinimumSize(393, 176);
     root->addWidget(lstColumn, 1);
-    root->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QStringLiteral("開始")));
+    root->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QString::fromUtf8(qxwords::Start)));
 
     connect(chkColumn, &QCheckBox::clicked, this, [this] {
         lstColumn->setEnabled(chkColumn->isChecked());

@@ -1,6 +1,7 @@
 #include "admin/common/adminlist.h"
 
 #include "editors/define/qxdefine.h"
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -93,7 +94,7 @@ bool AskRevokeCascade(bool *cascade)
 {
     *cascade = false;
     return ShowMsgCheck(QStringLiteral("グラントオプションを取り消しますか？"), MB_YESNO | MB_ICONQUESTION,
-                        {TqxCheckItem{QStringLiteral("CASCADE オプション"), cascade}})
+                        {TqxCheckItem{QString::fromUtf8(qxwords::CascadeOption), cascade}})
         == IDYES;
 }
 
@@ -165,13 +166,13 @@ void OpenSelected(TqxListView *list, const std::function<bool(TqxListItem *)> &o
 bool AskDelete(bool *cascade)
 {
     bool delErr = qxOption.DelErr;
-    TqxCheckItems items{TqxCheckItem{QStringLiteral("削除時のエラーを無視する"), &delErr}};
+    TqxCheckItems items{TqxCheckItem{QString::fromUtf8(qxwords::IgnoreDropErrors), &delErr}};
     if (cascade) {
         *cascade = false;
-        items << TqxCheckItem{QStringLiteral("CASCADE オプション"), cascade};
+        items << TqxCheckItem{QString::fromUtf8(qxwords::CascadeOption), cascade};
     }
     const int answer =
-        ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, items);
+        ShowMsgCheck(QString::fromUtf8(qxwords::DeleteObject), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, items);
     qxOption.DelErr = delErr;
     return answer == IDYES;
 }
@@ -323,7 +324,7 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
         out.finish();
         item->setSelected(false);
     }
-    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::ScriptWritten), MB_ICONINFORMATION);
     return true;
 }
 

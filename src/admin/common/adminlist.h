@@ -77,7 +77,6 @@ public:
     explicit OutsideBlock(TfrmObject *session);
     ~OutsideBlock();
     void exec(const QString &sql);
-    bool ownConnection() const { return m_own != nullptr; }
 
 private:
     TfrmObject *m_session;

@@ -1,6 +1,7 @@
 #include "admin/dbinfo/fdb.h"
 
 #include "admin/adminform.h"
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgconnection.h"
@@ -34,7 +35,7 @@
 namespace {
 
 const QString kCaption = QStringLiteral("サーバ情報");
-const QString kAll = QStringLiteral("(全て)");
+const QString kAll = QString::fromUtf8(qxwords::All);
 const QSize kDesignedSize(837, 446);
 
 } // namespace
@@ -85,8 +86,8 @@ void TfrmDB::build()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    actRefresh = admin::MakeAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
-    actExit = admin::MakeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actRefresh = admin::MakeAction(this, "actRefresh", QString::fromUtf8(qxwords::RefreshCaption), 16);
+    actExit = admin::MakeAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
     actChangeParam = admin::MakeAction(this, "actChangeParam", QStringLiteral("値を変更する"), -1);
     actChangeParam->setEnabled(false);
     connect(actRefresh, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(actRefresh); }); });
@@ -115,8 +116,8 @@ void TfrmDB::build()
     admin::MakeReportList(lstDbInfo);
     lstDbInfo->setSortID(0);
     lstDbInfo->AddColumn(QStringLiteral("No."), 40);
-    lstDbInfo->AddColumn(QStringLiteral("パラメータ名"), 250);
-    lstDbInfo->AddColumn(QStringLiteral("値"), 180);
+    lstDbInfo->AddColumn(QString::fromUtf8(qxwords::ParameterName), 250);
+    lstDbInfo->AddColumn(QString::fromUtf8(qxwords::Value), 180);
     spl->setSizes({197, 600});
     dl->addWidget(spl);
     pgcMain->addTab(tabDatabase, QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ情報"));
@@ -135,7 +136,7 @@ void TfrmDB::build()
     fl->setContentsMargins(2, 2, 2, 2);
     btnFind = new QToolButton(pnlFind);
     btnFind->setObjectName(QStringLiteral("btnFind"));
-    btnFind->setToolTip(QStringLiteral("検索"));
+    btnFind->setToolTip(QString::fromUtf8(qxwords::Search));
     qxui::setImage(btnFind, 23);
     txtFind = new QLineEdit(pnlFind);
     txtFind->setObjectName(QStringLiteral("txtFind"));
@@ -161,9 +162,9 @@ void TfrmDB::build()
     admin::MakeReportList(lstParameter);
     lstParameter->setSortID(0);
     lstParameter->AddColumn(QStringLiteral("No."), 40);
-    lstParameter->AddColumn(QStringLiteral("パラメータ名"), 250);
-    lstParameter->AddColumn(QStringLiteral("型"), 100);
-    lstParameter->AddColumn(QStringLiteral("値"), 180);
+    lstParameter->AddColumn(QString::fromUtf8(qxwords::ParameterName), 250);
+    lstParameter->AddColumn(QString::fromUtf8(qxwords::Type), 100);
+    lstParameter->AddColumn(QString::fromUtf8(qxwords::Value), 180);
     lstParameter->AddColumn(QStringLiteral("単位"), 40);
     lstParameter->AddColumn(QStringLiteral("設定種別"), 100);
     lstParameter->AddColumn(QStringLiteral("カテゴリー"), 150);
@@ -304,9 +305,9 @@ void TfrmDB::loadDatabaseDetails()
             const char *column;
         } rows[] = {
             {"データベース名", "datname"},   {"OID", "oid"},
-            {"所有者", "rolname"},           {"デフォルトテーブル空間", "spcname"},
-            {"エンコーディング", "encode_name"}, {"コーレーション", "datcollate"},
-            {"文字型", "datctype"},          {"接続制限数", "datconnlimit"},
+            {qxwords::Owner, "rolname"},           {"デフォルトテーブル空間", "spcname"},
+            {qxwords::Encoding, "encode_name"}, {"コーレーション", "datcollate"},
+            {"文字型", "datctype"},          {qxwords::ConnectionLimit, "datconnlimit"},
             {"データベース最終のシステムOID", "datlastsysoid"},
         };
         int n = 0;

@@ -1,6 +1,7 @@
 #include "admin/monitor/flock.h"
 
 #include "admin/adminform.h"
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
@@ -28,11 +29,11 @@ TfrmLock::TfrmLock(TfrmObject *AOwner)
     BuildControls({}, {actNone}, [this](TqxListView *list) {
         lstLock = list;
         list->setObjectName(QStringLiteral("lstLock"));
-        list->AddColumn(QStringLiteral("ﾌﾟﾛｾｽID"), 70);
+        list->AddColumn(QString::fromUtf8(qxwords::ProcessIdHalfWidth), 70);
         list->AddColumn(QStringLiteral("ﾛｯｸ種別"), 100);
-        list->AddColumn(QStringLiteral("ﾕｰｻﾞｰ名"), 90);
-        list->AddColumn(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ名"), 120);
-        list->AddColumn(QStringLiteral("ﾃｰﾌﾞﾙ名"), 120);
+        list->AddColumn(QString::fromUtf8(qxwords::UserNameHalfWidth), 90);
+        list->AddColumn(QString::fromUtf8(qxwords::DatabaseNameHalfWidth), 120);
+        list->AddColumn(QString::fromUtf8(qxwords::TableNameHalfWidth), 120);
         list->AddColumn(QStringLiteral("ﾓｰﾄﾞ"), 160);
         list->AddColumn(QStringLiteral("ﾛｯｸ保持"), 80);
         list->AddColumn(QStringLiteral("経過時間"), 110);

@@ -1,6 +1,7 @@
 #include "admin/monitor/fmonitor.h"
 
 #include "admin/adminform.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
@@ -26,8 +27,8 @@ TfrmMonitor::TfrmMonitor(TfrmObject *AOwner, const QString &Caption, const QStri
     : TqxSessionForm(AOwner, Caption), FQuery(new pg::Query), FKey(Key), FMenuCaption(MenuCaption)
 {
     setWindowTitle(Caption);
-    actRefresh = admin::MakeAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
-    actExit = admin::MakeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actRefresh = admin::MakeAction(this, "actRefresh", QString::fromUtf8(qxwords::RefreshCaption), 16);
+    actExit = admin::MakeAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
     connect(actRefresh, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(actRefresh); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 }

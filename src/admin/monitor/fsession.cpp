@@ -1,6 +1,7 @@
 #include "admin/monitor/fsession.h"
 
 #include "admin/adminform.h"
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainedit.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
@@ -36,12 +37,12 @@ TfrmSession::TfrmSession(TfrmObject *AOwner)
     BuildControls({actKill}, {actKill}, [this](TqxListView *list) {
         lstSession = list;
         list->setObjectName(QStringLiteral("lstSession"));
-        list->AddColumn(QStringLiteral("ﾌﾟﾛｾｽID"), 70);
+        list->AddColumn(QString::fromUtf8(qxwords::ProcessIdHalfWidth), 70);
         list->AddColumn(QStringLiteral("状態"), 80);
         list->AddColumn(QStringLiteral("ﾕｰｻﾞｰID"), 70, Qt::AlignRight);
-        list->AddColumn(QStringLiteral("ﾕｰｻﾞｰ名"), 100);
+        list->AddColumn(QString::fromUtf8(qxwords::UserNameHalfWidth), 100);
         list->AddColumn(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽID"), 90, Qt::AlignRight);
-        list->AddColumn(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ名"), 100);
+        list->AddColumn(QString::fromUtf8(qxwords::DatabaseNameHalfWidth), 100);
         list->AddColumn(QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝ名"), 120);
         list->AddColumn(QStringLiteral("開始時間"), 170);
         list->AddColumn(QStringLiteral("クエリ"), 120);

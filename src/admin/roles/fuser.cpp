@@ -1,6 +1,7 @@
 #include "admin/roles/fuser.h"
 
 #include "admin/common/adminlist.h"
+#include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
@@ -135,7 +136,7 @@ void TfrmUser::build()
         txtConRest = new TqxNumEdit(tabDefine);
         txtConRest->setObjectName(QStringLiteral("txtConRest"));
         txtConRest->setAllowMinus(true);
-        g->addWidget(new QLabel(QStringLiteral("パスワード"), tabDefine), 0, 0);
+        g->addWidget(new QLabel(QString::fromUtf8(qxwords::Password), tabDefine), 0, 0);
         g->addWidget(txtPassword1, 0, 1, 1, 2);
         g->addWidget(new QLabel(QStringLiteral("(確認入力)"), tabDefine), 1, 0);
         g->addWidget(txtPassword2, 1, 1, 1, 2);
@@ -143,7 +144,7 @@ void TfrmUser::build()
         g->addWidget(new QLabel(QStringLiteral("アカウント失効"), tabDefine), 3, 0);
         g->addWidget(dtpLapseDate, 3, 1);
         g->addWidget(dtpLapseTime, 3, 2);
-        g->addWidget(new QLabel(QStringLiteral("接続制限数"), tabDefine), 4, 0);
+        g->addWidget(new QLabel(QString::fromUtf8(qxwords::ConnectionLimit), tabDefine), 4, 0);
         g->addWidget(txtConRest, 4, 1);
         top->addLayout(g, 1);
     }
@@ -157,12 +158,12 @@ void TfrmUser::build()
         connect(c, &QCheckBox::clicked, this, [this] { markModified(); });
         return c;
     };
-    chkSuperUser = check("chkSuperUser", QStringLiteral("スーパーユーザ"));
+    chkSuperUser = check("chkSuperUser", QString::fromUtf8(qxwords::Superuser));
     chkCreateDB = check("chkCreateDB", QStringLiteral("データベース作成権限"));
     chkCreateRole = check("chkCreateRole", QStringLiteral("ロール作成権限"));
     chkSucParRole = check("chkSucParRole", QStringLiteral("親ロール継承"));
     chkCatupdate = check("chkCatupdate", QStringLiteral("システムカタログ更新権限"));
-    chkReplication = check("chkReplication", QStringLiteral("ストリーミングレプリケーション"));
+    chkReplication = check("chkReplication", QString::fromUtf8(qxwords::StreamingReplication));
     top->addWidget(grp, 1);
     v->addLayout(top);
 
@@ -209,7 +210,7 @@ void TfrmUser::build()
     v->addLayout(lists, 1);
 
     auto *cl = new QHBoxLayout;
-    cl->addWidget(new QLabel(QStringLiteral("コメント"), tabDefine));
+    cl->addWidget(new QLabel(QString::fromUtf8(qxwords::Comment), tabDefine));
     txtComment = new TqxStrEdit(tabDefine);
     txtComment->setObjectName(QStringLiteral("txtComment"));
     cl->addWidget(txtComment, 1);
@@ -358,8 +359,8 @@ void TfrmUser::RevokeSelected()
     if (chosen.isEmpty())
         return;
     bool cascade = false;
-    if (ShowMsgCheck(QStringLiteral("オブジェクト権限を取り消しますか？"), MB_YESNO | MB_ICONQUESTION,
-                     {TqxCheckItem{QStringLiteral("CASCADE オプション"), &cascade}})
+    if (ShowMsgCheck(QString::fromUtf8(qxwords::RevokeObjectPrivileges), MB_YESNO | MB_ICONQUESTION,
+                     {TqxCheckItem{QString::fromUtf8(qxwords::CascadeOption), &cascade}})
         != IDYES)
         return;
     try {
@@ -378,7 +379,7 @@ void TfrmUser::RevokeSelected()
         std::rethrow_exception(failure);
     }
     ObjectPrivilegeText();
-    ShowMsg(QStringLiteral("権限を取り消しました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::PrivilegesRevoked), MB_ICONINFORMATION);
 }
 
 bool TfrmUser::eventFilter(QObject *watched, QEvent *event)
@@ -500,7 +501,7 @@ ddl::RoleDef TfrmUser::ControlsDef() const
 void TfrmUser::CheckEntries()
 {
     if (txtName->IsNull()) {
-        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::EnterName), MB_ICONWARNING);
         txtName->setFocus();
         qxui::Abort();
     }

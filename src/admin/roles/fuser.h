@@ -35,7 +35,6 @@ public:
     // The CREATE script of the user, without a window.
     static void GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream);
 
-    bool IsLogin() const { return FLogin; }
     void ChangedIsNew() override;
     // The role as the controls describe it.
     ddl::RoleDef ControlsDef() const;

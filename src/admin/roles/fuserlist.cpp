@@ -2,6 +2,7 @@
 
 #include "admin/common/adminlist.h"
 #include "editors/define/qxdefhelp.h"
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
@@ -77,14 +78,14 @@ void TfrmUserList::build()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    actNew = qxui::newAction(this, "actNew", QStringLiteral("新規(&N)"), 2);
-    actOpen = qxui::newAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
-    actScript = qxui::newAction(this, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
-    actDelete = qxui::newAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
-    actExport = qxui::newAction(this, "actExport", QStringLiteral("バックアップ(&B)"), 7);
+    actNew = qxui::newAction(this, "actNew", QString::fromUtf8(qxwords::NewCaption), 2);
+    actOpen = qxui::newAction(this, "actOpen", QString::fromUtf8(qxwords::OpenCaption), 17);
+    actScript = qxui::newAction(this, "actScript", QString::fromUtf8(qxwords::ScriptOutputCaption), 18);
+    actDelete = qxui::newAction(this, "actDelete", QString::fromUtf8(qxwords::DeleteCaption), 41);
+    actExport = qxui::newAction(this, "actExport", QString::fromUtf8(qxwords::BackupBCaption), 7);
     actExport->setStatusTip(QStringLiteral("選択中のスキーマをバックアップします。"));
-    actRefresh = qxui::newAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
-    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actRefresh = qxui::newAction(this, "actRefresh", QString::fromUtf8(qxwords::RefreshCaption), 16);
+    actExit = qxui::newAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
 
     tolMain = new QToolBar(this);
     tolMain->setObjectName(QStringLiteral("tolMain"));
@@ -105,8 +106,8 @@ void TfrmUserList::build()
 
     pagUser = new QTabWidget(this);
     pagUser->setObjectName(QStringLiteral("pagUser"));
-    for (const auto &[name, caption] : {std::pair{"tabUser", "ユーザー"}, std::pair{"tabRole", "ロール"},
-                                        std::pair{"tabSchema", "スキーマ"}}) {
+    for (const auto &[name, caption] : {std::pair{"tabUser", qxwords::User}, std::pair{"tabRole", "ロール"},
+                                        std::pair{"tabSchema", qxwords::Schema}}) {
         auto *page = new QWidget;
         page->setObjectName(QLatin1String(name));
         auto *l = new QVBoxLayout(page);
@@ -207,7 +208,7 @@ void TfrmUserList::Reload(QObject *Sender)
     if (kind == ObjectKind::Schema) {
         sql = QStringLiteral("SELECT NS.nspname, RO.rolname FROM pg_namespace NS LEFT JOIN pg_roles RO ON RO.oid = NS.nspowner "
                              "WHERE (NOT(NS.nspname LIKE 'pg\\_%') OR NS.nspname = 'pg_catalog') ORDER BY 1");
-        columns = {{"スキーマ名", 200}, {"所有者", 160}};
+        columns = {{"スキーマ名", 200}, {qxwords::Owner, 160}};
     } else {
         sql = QStringLiteral("SELECT rolname, oid, rolsuper, rolcreatedb, rolcreaterole, rolinherit")
             + (ver >= 90500 ? QStringLiteral(", NULL") : QStringLiteral(", rolcatupdate"));
@@ -218,13 +219,13 @@ void TfrmUserList::Reload(QObject *Sender)
         sql += QStringLiteral(" FROM pg_roles WHERE rolcanlogin = ") + (kind == ObjectKind::Users ? QStringLiteral("True") : QStringLiteral("False"))
             + QStringLiteral(" ORDER BY rolname");
         if (kind == ObjectKind::Users)
-            columns = {{"ユーザー名", 160}, {"ユーザーID", 90}, {"スーパーユーザ", 120}, {"DB作成権限", 90},
+            columns = {{qxwords::UserName, 160}, {qxwords::UserId, 90}, {qxwords::Superuser, 120}, {"DB作成権限", 90},
                        {"ロール作成", 100}, {"権限継承", 80}, {"システムカタログ更新", 160}, {"パスワードの有効期限", 160}};
         else
-            columns = {{"ロール名", 160}, {"ロールID", 80}, {"スーパーユーザ", 120}, {"DB作成権限", 100},
+            columns = {{qxwords::RoleName, 160}, {"ロールID", 80}, {qxwords::Superuser, 120}, {"DB作成権限", 100},
                        {"ロール作成", 100}, {"権限継承", 80}, {"システムカタログ更新", 160}};
         if (ver >= 90100) {
-            columns.push_back({"ストリーミングレプリケーション", 230});
+            columns.push_back({qxwords::StreamingReplication, 230});
             booleans << int(columns.size()) - 1;
         }
         booleans << 2 << 3 << 4 << 5 << 6;
@@ -340,7 +341,7 @@ void TfrmUserList::actDeleteExecute()
             return QStringLiteral("DROP SCHEMA ") + name + (cascade ? QStringLiteral(" CASCADE") : QString());
         return (kind == ObjectKind::Users ? QStringLiteral("DROP USER ") : QStringLiteral("DROP ROLE ")) + name;
     });
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     s->ShowTree();
     updateActions();
 }

@@ -1,6 +1,7 @@
 #include "admin/stats/fperform.h"
 
 #include "admin/adminform.h"
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "data/excel/xlsresult.h"
 #include "shell/main/fmain.h"
@@ -66,7 +67,7 @@ QString columnCaption(const QString &name)
     static const QHash<QString, QString> captions = {
         {QStringLiteral("relid"), QStringLiteral("ﾃｰﾌﾞﾙOID")},
         {QStringLiteral("schemaname"), QStringLiteral("ｽｷｰﾏ名")},
-        {QStringLiteral("relname"), QStringLiteral("ﾃｰﾌﾞﾙ名")},
+        {QStringLiteral("relname"), QString::fromUtf8(qxwords::TableNameHalfWidth)},
         {QStringLiteral("indexrelid"), QStringLiteral("ｲﾝﾃﾞｯｸｽOID")},
         {QStringLiteral("indexrelname"), QStringLiteral("ｲﾝﾃﾞｯｸｽ名")},
     };
@@ -190,13 +191,13 @@ void TfrmPerform::build()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    actRefresh = admin::MakeAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
-    actLog = admin::MakeAction(this, "actLog", QStringLiteral("履歴(&L)"), 18);
+    actRefresh = admin::MakeAction(this, "actRefresh", QString::fromUtf8(qxwords::RefreshCaption), 16);
+    actLog = admin::MakeAction(this, "actLog", QString::fromUtf8(qxwords::HistoryCaption), 18);
     actSave = admin::MakeAction(this, "actSave", QStringLiteral("データベース統計の保存(&S)"), 18);
     actDelete = admin::MakeAction(this, "actDelete", QStringLiteral("履歴の削除(&D)"), 41);
-    actOutput = admin::MakeAction(this, "actOutput", QStringLiteral("出力(&O)"), 36);
-    actExcel = admin::MakeAction(this, "actExcel", QStringLiteral("Excel出力(&E)"), 44);
-    actExit = admin::MakeAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actOutput = admin::MakeAction(this, "actOutput", QString::fromUtf8(qxwords::OutputOCaption), 36);
+    actExcel = admin::MakeAction(this, "actExcel", QString::fromUtf8(qxwords::ExcelOutputCaption), 44);
+    actExit = admin::MakeAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
     auto *mnuLog = new QMenu(this);
     mnuLog->setObjectName(QStringLiteral("mnuLog"));
     mnuLog->addActions({actSave, actDelete});
@@ -215,7 +216,7 @@ void TfrmPerform::build()
     for (QAction *a : {actLog, actOutput})
         if (auto *b = qobject_cast<QToolButton *>(tolCmd->widgetForAction(a)))
             b->setPopupMode(QToolButton::InstantPopup);
-    lblDBName->setText(QStringLiteral("データベース"));
+    lblDBName->setText(QString::fromUtf8(qxwords::Database));
     QHBoxLayout *bars = admin::SessionBar(this, tolCmd);
     lblLogCount = new QLabel(QStringLiteral("履歴数"), this);
     lblLogCount->setObjectName(QStringLiteral("lblLogCount"));
@@ -296,7 +297,7 @@ void TfrmPerform::build()
     txtFind->installEventFilter(this);
     btnFind = new QToolButton(pnlFind);
     btnFind->setObjectName(QStringLiteral("btnFind"));
-    btnFind->setToolTip(QStringLiteral("検索"));
+    btnFind->setToolTip(QString::fromUtf8(qxwords::Search));
     qxui::setImage(btnFind, 23);
     fl->addWidget(txtFind, 1);
     fl->addWidget(btnFind);
@@ -424,8 +425,8 @@ void TfrmPerform::loadDbStat()
     std::reverse(files.begin(), files.end());
     list->ClearColumns();
     list->AddColumn(QStringLiteral("No."), 60);
-    list->AddColumn(QStringLiteral("項目名"), 280);
-    list->AddColumn(QStringLiteral("現在値"), 150, Qt::AlignRight);
+    list->AddColumn(QString::fromUtf8(qxwords::ColumnName), 280);
+    list->AddColumn(QString::fromUtf8(qxwords::CurrentValue), 150, Qt::AlignRight);
     for (const QString &f : files)
         list->AddColumn(statlog::FileNameToDate(f, dbName), 150, Qt::AlignRight);
 
@@ -594,7 +595,7 @@ void TfrmPerform::actExcelExecute()
             return cells;
         }, false);
     }
-    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::WroteFile), MB_ICONINFORMATION);
 }
 
 bool TfrmPerform::eventFilter(QObject *o, QEvent *e)

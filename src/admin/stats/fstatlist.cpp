@@ -1,9 +1,10 @@
 #include "admin/stats/fstatlist.h"
 
+#include "core/ui/qxbuttonrow.h"
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -28,15 +29,10 @@ TfrmStatList::TfrmStatList(QWidget *AOwner, const QStringList &Captions) : QDial
         item->setCheckState(Qt::Unchecked);
     }
     root->addWidget(lstFile, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("削除(&D)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("閉じる(&X)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    // Return answers 削除 (the button the dialog has always made its default,
+    // the first after the list), Esc answers 閉じる.
+    root->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QString::fromUtf8(qxwords::DeleteCaption),
+                                   QStringLiteral("btnOk"), QString::fromUtf8(qxwords::CloseCaption)));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -2,6 +2,7 @@
 
 #include "core/options/qxsub_globals.h"
 #include "core/sql/qxsub_text.h"
+#include "platform/base/qxwords.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes)
     // what it is: the answer is about the very file that was opened
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw qxtext::FileError(QStringLiteral("ファイルを開けません: %1\n%2")
+        throw qxtext::FileError(QString::fromUtf8(qxwords::CannotOpenFile)
                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -106,7 +107,7 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes)
     }
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw qxtext::FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, f.errorString()));
+        throw qxtext::FileError(QString::fromUtf8(qxwords::CannotOpenFile).arg(path, f.errorString()));
     }
 #else
     const QFileInfo info(path);
@@ -116,12 +117,12 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes)
         throw tooLarge(info.size());
     f.setFileName(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw qxtext::FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, f.errorString()));
+        throw qxtext::FileError(QString::fromUtf8(qxwords::CannotOpenFile).arg(path, f.errorString()));
 #endif
     // the file may have grown since it was asked: never more than the limit
     const QByteArray bytes = f.read(maxBytes + 1);
     if (f.error() != QFileDevice::NoError)
-        throw qxtext::FileError(QStringLiteral("ファイルを読み込めません: %1\n%2").arg(path, f.errorString()));
+        throw qxtext::FileError(QString::fromUtf8(qxwords::CannotReadFile).arg(path, f.errorString()));
     if (bytes.size() > maxBytes)
         throw tooLarge(bytes.size());
     return bytes;

@@ -2,6 +2,7 @@
 
 #include "admin/common/adminlist.h"
 #include "editors/define/qxdefhelp.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
 #include "platform/pg/pgquery.h"
@@ -76,13 +77,13 @@ void TfrmStorage::build()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    actNew = qxui::newAction(this, "actNew", QStringLiteral("新規(&N)"), ObjectKind::Tablespace);
-    actOpen = qxui::newAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
-    actScript = qxui::newAction(this, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
-    actDelete = qxui::newAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
-    actRefresh = qxui::newAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
-    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
-    actFind = qxui::newAction(this, "actFind", QStringLiteral("検索"), 23);
+    actNew = qxui::newAction(this, "actNew", QString::fromUtf8(qxwords::NewCaption), ObjectKind::Tablespace);
+    actOpen = qxui::newAction(this, "actOpen", QString::fromUtf8(qxwords::OpenCaption), 17);
+    actScript = qxui::newAction(this, "actScript", QString::fromUtf8(qxwords::ScriptOutputCaption), 18);
+    actDelete = qxui::newAction(this, "actDelete", QString::fromUtf8(qxwords::DeleteCaption), 41);
+    actRefresh = qxui::newAction(this, "actRefresh", QString::fromUtf8(qxwords::RefreshCaption), 16);
+    actExit = qxui::newAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
+    actFind = qxui::newAction(this, "actFind", QString::fromUtf8(qxwords::Search), 23);
 
     tolMain = new QToolBar(this);
     tolMain->setObjectName(QStringLiteral("tolMain"));
@@ -115,7 +116,7 @@ void TfrmStorage::build()
     lstTbs->setObjectName(QStringLiteral("lstTbs"));
     adminlist::SetUpList(lstTbs, true);
     lstTbs->AddColumn(QStringLiteral("ﾃｰﾌﾞﾙｽﾍﾟｰｽ名"), 180);
-    lstTbs->AddColumn(QStringLiteral("所有者"), 100);
+    lstTbs->AddColumn(QString::fromUtf8(qxwords::Owner), 100);
     lstTbs->AddColumn(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ"), 240);
     lstTbs->AddColumn(QStringLiteral("使用量"), 100, Qt::AlignRight);
     lstTbs->AddColumn(QStringLiteral("ｱｸｾｽ権限"), 120);
@@ -221,7 +222,7 @@ void TfrmStorage::Reload(QObject *Sender)
 QString TfrmStorage::UsageText(qint64 bytes, const QString &unit)
 {
     if (bytes < 0)
-        return QStringLiteral("(非表示)");
+        return QString::fromUtf8(qxwords::Hidden);
     if (unit == QLatin1String("B"))
         return QString::number(bytes);
     const double div = unit == QLatin1String("GB") ? 1024.0 * 1024.0 * 1024.0
@@ -315,7 +316,7 @@ void TfrmStorage::actDeleteExecute()
             return isBuiltIn(item) ? QString() : ddl::tablespaceDropSQL(item->Caption()).constFirst();
         },
         [&outside](const QString &sql) { outside.exec(sql); });
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     updateActions();
 }
 

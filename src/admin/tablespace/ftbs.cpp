@@ -3,7 +3,9 @@
 #include "admin/common/adminlist.h"
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
+#include "editors/define/qxdefhelp.h"
 #include "ddl/ddlscript.h"
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
@@ -106,7 +108,7 @@ void TfrmTBS::build()
     txtDir->setObjectName(QStringLiteral("txtDir"));
     btnDir = new QPushButton(QStringLiteral("..."), tabDefine);
     btnDir->setObjectName(QStringLiteral("btnDir"));
-    g->addWidget(new QLabel(QStringLiteral("所有者"), tabDefine), 0, 0);
+    g->addWidget(new QLabel(QString::fromUtf8(qxwords::Owner), tabDefine), 0, 0);
     g->addWidget(cmbOwner, 0, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("ディレクトリ"), tabDefine), 1, 0);
     g->addWidget(txtDir, 1, 1);
@@ -116,7 +118,7 @@ void TfrmTBS::build()
     auto *mid = new QHBoxLayout;
     grdTbsOption = new QTableWidget(2, 2, tabDefine);
     grdTbsOption->setObjectName(QStringLiteral("grdTbsOption"));
-    grdTbsOption->setHorizontalHeaderLabels({QStringLiteral("パラメータ名"), QStringLiteral("値")});
+    grdTbsOption->setHorizontalHeaderLabels({QString::fromUtf8(qxwords::ParameterName), QString::fromUtf8(qxwords::Value)});
     grdTbsOption->verticalHeader()->hide();
     grdTbsOption->setColumnWidth(0, 140);
     grdTbsOption->setColumnWidth(1, 112);
@@ -135,7 +137,7 @@ void TfrmTBS::build()
     mid->addLayout(rl, 1);
     v->addLayout(mid, 1);
     auto *cl = new QHBoxLayout;
-    cl->addWidget(new QLabel(QStringLiteral("コメント"), tabDefine));
+    cl->addWidget(new QLabel(QString::fromUtf8(qxwords::Comment), tabDefine));
     txtComment = new TqxStrEdit(tabDefine);
     txtComment->setObjectName(QStringLiteral("txtComment"));
     cl->addWidget(txtComment, 1);
@@ -161,11 +163,11 @@ void TfrmTBS::build()
     lstObject = new TqxListView(tabContents);
     lstObject->setObjectName(QStringLiteral("lstObject"));
     adminlist::SetUpList(lstObject, false);
-    lstObject->AddColumn(QStringLiteral("オブジェクト名"), 200);
-    lstObject->AddColumn(QStringLiteral("タイプ"), 120);
-    lstObject->AddColumn(QStringLiteral("スキーマ"), 100);
-    lstObject->AddColumn(QStringLiteral("所有者"), 100);
-    lstObject->AddColumn(QStringLiteral("サイズ(KB)"), 120, Qt::AlignRight);
+    lstObject->AddColumn(QString::fromUtf8(qxwords::ObjectName), 200);
+    lstObject->AddColumn(QString::fromUtf8(qxwords::TypeLabel), 120);
+    lstObject->AddColumn(QString::fromUtf8(qxwords::Schema), 100);
+    lstObject->AddColumn(QString::fromUtf8(qxwords::Owner), 100);
+    lstObject->AddColumn(QString::fromUtf8(qxwords::SizeKb), 120, Qt::AlignRight);
     cv->addWidget(lstObject, 1);
     pagObject->addTab(tabContents, QStringLiteral("格納オブジェクト"));
 
@@ -334,7 +336,7 @@ ddl::TablespaceDef TfrmTBS::ControlsDef() const
 void TfrmTBS::CheckEntries()
 {
     if (txtName->IsNull()) {
-        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::EnterName), MB_ICONWARNING);
         txtName->setFocus();
         qxui::Abort();
     }
@@ -413,7 +415,7 @@ void TfrmTBS::Compile(QObject *Sender)
     for (const QString &stmt : ddl::splitScript(list))
         nothing = nothing && TrimSpace(stmt).isEmpty();
     if (nothing) {
-        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::NoChangesFound), MB_ICONWARNING);
         SetIsNew(false);
         ShowDefine();
         return;
@@ -527,7 +529,7 @@ void TfrmTBS::ShowContents()
     FObjects.clear();
     lblAllUseSize->clear();
     const qint64 all = ddl::tablespaceSize(session->dbsMain, ObjectName());
-    lblAllUseSize->setText(all < 0 ? QStringLiteral("(非表示)") : kbText(all));
+    lblAllUseSize->setText(all < 0 ? QString::fromUtf8(qxwords::Hidden) : kbText(all));
     FObjects = ddl::loadStoredObjects(session->dbsMain, ObjectName());
     qint64 total = 0;
     for (int i = 0; i < FObjects.size(); ++i) {
@@ -568,7 +570,7 @@ void TfrmTBS::actDelObjectExecute()
         const int index = int(reinterpret_cast<quintptr>(item->Data()));
         return index < FObjects.size() ? ddl::storedObjectDropSQL(FObjects.at(index), cascade) : QString();
     });
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
 }
 
 void TfrmTBS::DeleteTablespace()
@@ -576,7 +578,7 @@ void TfrmTBS::DeleteTablespace()
     TfrmObject *session = OwnerForm();
     if (!session || IsNew())
         return;
-    if (ShowMsg(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    if (!qxdef::confirmDelete())
         return;
     try {
         adminlist::OutsideBlock outside(session);
@@ -588,7 +590,7 @@ void TfrmTBS::DeleteTablespace()
         ShowMsg(QString::fromUtf8(e.what()), MB_ICONINFORMATION);
         return;
     }
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     SetModified(false);
     actClose->trigger();
 }
@@ -597,7 +599,7 @@ void TfrmTBS::btnDirClick()
 {
     qxui::DialogRequest req;
     req.kind = qxui::DialogKind::Folder;
-    req.text = QStringLiteral("出力先を選択して下さい。");
+    req.text = QString::fromUtf8(qxwords::ChooseOutput);
     req.parent = this;
     req.directory = txtDir->text();
     const qxui::DialogAnswer a = qxui::Dialogs::ask(req);

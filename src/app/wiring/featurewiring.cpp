@@ -3,6 +3,7 @@
 #include "datatools/backup/fexp.h"
 #include "admin/roles/fuserlist.h"
 #include "editors/view/fview.h"
+#include "platform/base/qxwords.h"
 #include "sqltools/explan/rexplan.h"
 #include "sqltools/adviser/findexadviser.h"
 #include "sqltools/sqlcatch/fsqlstatbase.h"
@@ -26,7 +27,7 @@ void RegisterViewPlanPage()
     TViewPlanFrame f;
     f.Create = [](QWidget *parent) -> QWidget * {
         auto *fra = new TfraExplan(parent);
-        fra->SetSections({{QStringLiteral("操作"), 400, Qt::AlignLeft},
+        fra->SetSections({{QString::fromUtf8(qxwords::Operation), 400, Qt::AlignLeft},
                           {QStringLiteral("COST"), 341, Qt::AlignRight},
                           {QStringLiteral("BYTE"), 80, Qt::AlignRight},
                           {QStringLiteral("WIDTH"), 80, Qt::AlignRight}});

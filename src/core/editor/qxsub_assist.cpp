@@ -2,6 +2,7 @@
 
 #include "core/editor/qxmemo.h"
 #include "core/sql/qxsub_text.h"
+#include "platform/base/qxwords.h"
 #include "platform/ui/qximages.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ TqxCodeAssist::TqxCodeAssist(TqxMemo *AEdit, QWidget *AOwner, int X, int Y)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 10));
+    setFont(QFont(QString::fromUtf8(qxwords::DefaultFontName), 10));
     setMinimumSize(200, 100);
     setFrameShape(QFrame::Box);
     setColumnCount(2);

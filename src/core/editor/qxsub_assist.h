@@ -35,7 +35,6 @@ public:
     // a list is not shown, and Enter in it breaks the line.
     bool OffersOnlyTyped() const;
 
-    int EntryCount() const { return CaptionList.size(); }
     int FilteredCount() const { return CaptionListW.size(); }
 
     // The main window's image list: image index to icon. Set by the shell.

@@ -3,6 +3,7 @@
 
 #include "core/editor/qxsub_assist.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgquery.h"
 #include "core/editor/qxmemo.h"
 #include "core/sql/qxsub_objtype.h"
@@ -402,8 +403,8 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     TqxCodeAssist *popup = nullptr;
     const auto add = [&](const QString &name, const QString &sub, int image) {
         if (!popup)
-            popup = newPopup(AEdit, AOwner, X, Y, QStringLiteral("オブジェクト名"),
-                             QStringLiteral("タイプ"));
+            popup = newPopup(AEdit, AOwner, X, Y, QString::fromUtf8(qxwords::ObjectName),
+                             QString::fromUtf8(qxwords::TypeLabel));
         popup->AddEntry(name, sub, image);
     };
 
@@ -440,7 +441,7 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
             for (pk.first(); !pk.eof(); pk.next())
                 keys << pk.fields(0).asString();
         }
-        popup = newPopup(AEdit, AOwner, X, Y, QStringLiteral("列名"), QStringLiteral("データ型"));
+        popup = newPopup(AEdit, AOwner, X, Y, QStringLiteral("列名"), QString::fromUtf8(qxwords::DataType));
         popup->AddEntry(QStringLiteral("*"), QString(), -1);
         for (query->first(); !query->eof(); query->next()) {
             const QString name = query->fields(0).asString();

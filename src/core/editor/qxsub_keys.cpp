@@ -6,6 +6,7 @@
 #include "core/editor/qxsub_reserve.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxfixedfont.h"
+#include "platform/base/qxwords.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -170,7 +171,7 @@ void LoadEditorSettings(TqxRegistry &reg, TqxMemoProp &p, const QStringList &res
 {
     reg.OpenKey(EditorKey, true);
     // 1. font and background
-    p.FontName = reg.GetString(QStringLiteral("FontName"), QStringLiteral("ＭＳ ゴシック"));
+    p.FontName = reg.GetString(QStringLiteral("FontName"), QString::fromUtf8(qxwords::DefaultFontName));
     p.FontSize = reg.GetInteger(QStringLiteral("FontSize"), 12);
     p.FontFixedPitch = true;
     p.FontColor = readColor(reg, "FontColor", clWindowText);

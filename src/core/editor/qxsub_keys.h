@@ -9,6 +9,8 @@
 // including those the editor control does not show. ApplyEditorSetting hands
 // them (and the shared keyboard macro and pop-up menu) to a control.
 
+#include "platform/base/qxwords.h"
+
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -71,7 +73,7 @@ struct TqxBracketItem {
 // The settings object of the SQL editors.
 struct TqxMemoProp {
     // font and colours
-    QString FontName = QStringLiteral("ＭＳ ゴシック");
+    QString FontName = QString::fromUtf8(qxwords::DefaultFontName);
     int FontSize = 12;
     bool FontFixedPitch = true;
     quint32 FontColor = clWindowText;

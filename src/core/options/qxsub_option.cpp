@@ -1,5 +1,6 @@
 #include "core/options/qxsub_option.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/options/qxkeyring.h"
 #include "core/options/qxsub_globals.h"
@@ -115,7 +116,7 @@ std::vector<TOptionField> MainOptionFields()
     TqxOption &o = qxOption;
     const auto shared = [] { return SharedDataDir; };
     const auto docs = [] { return DocumentDir; };
-    const QString gothic = QStringLiteral("ＭＳ ゴシック");
+    const QString gothic = QString::fromUtf8(qxwords::DefaultFontName);
     return {
         // A. Object list
         OptInt("TreeSort", o.TreeSort, 0),

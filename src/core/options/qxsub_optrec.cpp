@@ -2,6 +2,7 @@
 
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_workspace.h"
+#include "platform/base/qxwords.h"
 
 TqxPrintOption qxPrintOption;
 TScriptOption ScriptOption;
@@ -61,7 +62,7 @@ std::vector<TOptionGroup> FurtherOptionGroups()
         OptInt("TopMargin", p.MMTopMargin, 20),
         OptInt("RightMargin", p.MMRightMargin, 20),
         OptInt("BottomMargin", p.MMBottomMargin, 20),
-        OptStr("FontName", p.FontName, QStringLiteral("ＭＳ ゴシック")),
+        OptStr("FontName", p.FontName, QString::fromUtf8(qxwords::DefaultFontName)),
         OptInt("FontSize", p.FontSize, 10),
     }, {}});
     g.push_back({QStringLiteral("SHORTCUT"), {}, {}});

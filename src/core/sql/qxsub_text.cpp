@@ -459,15 +459,6 @@ bool CutByByte(const QString &s, int index)
     return !b.isEmpty() && isAnsiLeadByte(uchar(b.at(0)));
 }
 
-void RemoveNullLines(QStringList &lines)
-{
-    if (!ScriptOption.NullLine)
-        return;
-    for (int i = lines.size() - 1; i >= 0; --i)
-        if (lines.at(i).isEmpty())
-            lines.removeAt(i);
-}
-
 QString RemoveFileNameChars(const QString &fileName)
 {
     return sqltext::removeFileNameChars(fileName);

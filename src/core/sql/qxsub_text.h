@@ -125,8 +125,6 @@ QString StrToHexBytes(const QString &s, int maxBytes);
 // Whether the character at 1-based `index` is a double-byte character of the
 // ANSI code page.
 bool CutByByte(const QString &s, int index);
-// Removes every empty line when the DDL-script option NullLine is on.
-void RemoveNullLines(QStringList &lines);
 // FileName without / * ? \ : < > " | (and never "." or ".." as a whole, so a
 // name made from an object name stays inside its folder).
 QString RemoveFileNameChars(const QString &fileName);

@@ -1,6 +1,8 @@
 #pragma once
 // The row of buttons at the foot of a dialog.
 
+#include "platform/base/qxwords.h"
+
 #include <QString>
 
 class QHBoxLayout;
@@ -14,4 +16,7 @@ class QWidget;
 QHBoxLayout *NewOkCancelRow(QWidget *Dialog, QPushButton *&Ok, QPushButton *&Cancel,
                             const QString &OkText = QStringLiteral("OK"),
                             const QString &OkName = QStringLiteral("btnOk"),
-                            const QString &CancelText = QStringLiteral("キャンセル"));
+                            const QString &CancelText = QString::fromUtf8(qxwords::Cancel));
+// The same row with `Ok` alone, for a dialog that only shows something.
+QHBoxLayout *NewOkRow(QWidget *Dialog, QPushButton *&Ok, const QString &OkText = QStringLiteral("OK"),
+                      const QString &OkName = QStringLiteral("btnOk"));

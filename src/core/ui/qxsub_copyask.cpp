@@ -3,6 +3,7 @@
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 
@@ -15,8 +16,8 @@ bool AskCopySeparator(QString &Separator)
 {
     if (qxOption.PasteDialog) {
         bool comma = qxOption.PasteColumn == 1;
-        const int answer = ShowMsgCheck(QStringLiteral("結果をクリップボードにコピーしますか？"), MB_YESNO | MB_ICONQUESTION,
-                                        {{QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma}});
+        const int answer = ShowMsgCheck(QString::fromUtf8(qxwords::CopyResultToClipboard), MB_YESNO | MB_ICONQUESTION,
+                                        {{QString::fromUtf8(qxwords::CommaSeparated), &comma}});
         qxOption.PasteColumn = comma ? 1 : 0;
         if (answer != IDYES)
             return false;
@@ -38,7 +39,7 @@ QString AskExcelFile(const QString &Stem, QWidget *Parent)
         dir += QLatin1Char('/');
     qxui::DialogRequest req;
     req.kind = qxui::DialogKind::SaveFile;
-    req.text = QStringLiteral("Excel出力");
+    req.text = QString::fromUtf8(qxwords::ExcelOutput);
     req.filter = QStringLiteral("Excelファイル (*%1);;すべてのファイル(*.*)").arg(ext);
     req.fileName = GetUniqueFileName(dir + Stem + ext);
     req.directory = qxOption.ExcelDir;
@@ -71,5 +72,5 @@ void CopyRowsToClipboard(int count, const std::function<QStringList(int)> &cells
             restoreStatus();
     }
     QGuiApplication::clipboard()->setText(text);
-    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::WroteClipboard), MB_ICONINFORMATION);
 }

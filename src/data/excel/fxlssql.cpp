@@ -1,5 +1,6 @@
 #include "data/excel/fxlssql.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "core/ui/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
@@ -22,7 +23,7 @@
 
 QString ExcelDialogFilter()
 {
-    return ExcelFileFilter + QStringLiteral(";;すべてのファイル(*.*)");
+    return ExcelFileFilter + QString::fromUtf8(qxwords::AllFilesFilterTail);
 }
 
 namespace {
@@ -75,35 +76,35 @@ TfrmXlsSQL::TfrmXlsSQL(QWidget *AOwner) : QDialog(AOwner)
     };
     fileRow(0, QStringLiteral("保存ファイル名"), QStringLiteral("txtSaveFile"), txtSaveFile, &btnSaveFile);
     fileRow(1, QStringLiteral("シート名"), QStringLiteral("txtSheet"), txtSheet, nullptr);
-    fileRow(2, QStringLiteral("フォームファイル"), QStringLiteral("txtFormFile"), txtFormFile, &btnFormFile);
+    fileRow(2, QString::fromUtf8(qxwords::FormFile), QStringLiteral("txtFormFile"), txtFormFile, &btnFormFile);
     root->addLayout(files);
 
     auto *middle = new QHBoxLayout;
     auto *start = new QGroupBox(QStringLiteral("開始位置"), this);
     auto *sl = new QHBoxLayout(start);
-    sl->addWidget(new QLabel(QStringLiteral("桁"), start));
+    sl->addWidget(new QLabel(QString::fromUtf8(qxwords::Digits), start));
     cmbColumn = new QComboBox(start);
     cmbColumn->setObjectName(QStringLiteral("cmbColumn"));
     for (int c = 1; c <= 256; ++c)
         cmbColumn->addItem(xlsx::columnName(c));
     sl->addWidget(cmbColumn);
-    sl->addWidget(new QLabel(QStringLiteral("行"), start));
+    sl->addWidget(new QLabel(QString::fromUtf8(qxwords::Row), start));
     txtRow = new QLineEdit(start);
     txtRow->setObjectName(QStringLiteral("txtRow"));
     sl->addWidget(txtRow);
     middle->addWidget(start);
     rdoExcel = radioGroup(this, QStringLiteral("出力方向"), QStringLiteral("rdoExcel"),
-                          {QStringLiteral("縦方向"), QStringLiteral("横方向")}, middle, false);
-    rdoExcelTitle = radioGroup(this, QStringLiteral(" 列タイトル出力 "), QStringLiteral("rdoExcelTitle"),
-                               {QStringLiteral("項目名を使用"), QStringLiteral("コメントを使用"), QStringLiteral("出力しない")},
+                          {QString::fromUtf8(qxwords::Vertical), QString::fromUtf8(qxwords::Horizontal)}, middle, false);
+    rdoExcelTitle = radioGroup(this, QString::fromUtf8(qxwords::ColumnTitleOutput), QStringLiteral("rdoExcelTitle"),
+                               {QStringLiteral("項目名を使用"), QStringLiteral("コメントを使用"), QString::fromUtf8(qxwords::NoOutput)},
                                middle, false);
     root->addLayout(middle);
 
-    chkRefresh = new QCheckBox(QStringLiteral("最新のデータを読み直してから出力する"), this);
+    chkRefresh = new QCheckBox(QString::fromUtf8(qxwords::RereadBeforeOutput), this);
     chkRefresh->setObjectName(QStringLiteral("chkRefresh"));
     root->addWidget(chkRefresh);
 
-    root->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QStringLiteral("開始")));
+    root->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QString::fromUtf8(qxwords::Start)));
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmXlsSQL::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmXlsSQL::btnCancelClick);
@@ -144,7 +145,7 @@ void TfrmXlsSQL::btnOkClick()
     }
     const QString form = txtFormFile->text();
     if (!form.isEmpty() && !QFileInfo(form).isFile()) {
-        qxui::Dialogs::message(form + QStringLiteral(" が存在しません。"), QMessageBox::Warning, QMessageBox::Ok,
+        qxui::Dialogs::message(form + QString::fromUtf8(qxwords::DoesNotExist), QMessageBox::Warning, QMessageBox::Ok,
                                QMessageBox::NoButton, this);
         txtFormFile->setFocus();
         return;

@@ -5,6 +5,7 @@
 #include "data/reports/xlsdef.h"
 
 #include "ddl/depends.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/ui/qxbusy.h"
@@ -139,14 +140,14 @@ Layout ReadLayout(const QString &repName)
         throw qxui::Error(repName + QStringLiteral(" はレポート定義名として使用できません。"));
     const QString path = xlsdef::fileOf(repName);
     if (!QFileInfo(path).isFile())
-        throw qxui::Error(path + QStringLiteral(" が存在しません。"));
+        throw qxui::Error(path + QString::fromUtf8(qxwords::DoesNotExist));
     xlsdef::Definition def;
     try {
         def = xlsdef::load(path);
     } catch (const xlsdef::FormatError &e) {
         if (e.versionProblem())
-            throw qxui::Error(QStringLiteral("このバージョンのファイルには対応していません。"));
-        qxui::Dialogs::message(QStringLiteral("指定されたファイルの形式を認識できません。"), QMessageBox::Critical);
+            throw qxui::Error(QString::fromUtf8(qxwords::UnsupportedFileVersion));
+        qxui::Dialogs::message(QString::fromUtf8(qxwords::UnknownFileFormat), QMessageBox::Critical);
         qxui::Abort();
     }
     // Every position must lie on Excel's sheet, and one body block must fit
@@ -217,7 +218,7 @@ void ReplicateBlock(xlsx::Worksheet &sheet, const Layout &layout, int records)
     for (int p = 1; p < pages; ++p) {
         const int dest = layout.bodyTop + p * blockRows;
         if (dest + blockRows - 1 > xlsout::MaxRows)
-            throw qxui::Error(QStringLiteral("Excelの最大行数を超えているため、出力できません。"));
+            throw qxui::Error(QString::fromUtf8(qxwords::ExcelRowLimit));
         if ((p & 15) == 0 && qxui::escapePressed())
             qxui::Abort();
         sheet.copyRange(layout.bodyTop, 1, last, 255, dest, 1);
@@ -257,7 +258,7 @@ bool LoadObjectReport(pg::Connection &conn, int kind, const QString &schema, con
         if (!t.found)
             return false;
         out.comment = t.comment;
-        out.storageType = t.storage.persistence == QLatin1Char('t') ? QStringLiteral("一時表") : QStringLiteral("標準");
+        out.storageType = t.storage.persistence == QLatin1Char('t') ? QString::fromUtf8(qxwords::TemporaryTable) : QString::fromUtf8(qxwords::Standard);
         out.tablespace = t.storage.tablespace;
         const QStringList key = t.keyColumns();
         for (const ddl::TableColumn &c : t.columns) {
@@ -321,7 +322,7 @@ void OutputExcelSheet(const Layout &layout, xlsx::Worksheet &sheet, const Object
             records += object.lines.size() + groups;
     }
     if (qint64(layout.bodyTop) + qint64(records) * layout.maxRow - 1 > xlsout::MaxRows)
-        throw qxui::Error(QStringLiteral("Excelの最大行数を超えているため、出力できません。"));
+        throw qxui::Error(QString::fromUtf8(qxwords::ExcelRowLimit));
     ReplicateBlock(sheet, layout, records);
 
     for (const TColRec &h : layout.header) {
@@ -490,7 +491,7 @@ int OutputListSheets(const Layout &layout, xlsx::Workbook &book, QVector<ListRow
         sheet->activate();
         const int n = group.rows.size();
         if (qint64(l.bodyTop) + n - 1 > xlsout::MaxRows)
-            throw qxui::Error(QStringLiteral("Excelの最大行数を超えているため、出力できません。"));
+            throw qxui::Error(QString::fromUtf8(qxwords::ExcelRowLimit));
         ReplicateBlock(*sheet, l, n);
         const int cols = std::min(layout.maxCol, 5);
         QVector<QVariantList> cells(n, QVariantList(std::max(cols, width)));
@@ -559,8 +560,8 @@ QVector<Selected> selectedRows(TfrmObject *owner)
 void OutputListReport(TfrmObject *owner, const QString &repName, const QString &fileName)
 {
     QVector<ListRow> rows;
-    const int maker = FindReportColumn(owner->lstObject, QStringLiteral("作成者"));
-    const int comment = FindReportColumn(owner->lstObject, QStringLiteral("コメント"));
+    const int maker = FindReportColumn(owner->lstObject, QString::fromUtf8(qxwords::Creator));
+    const int comment = FindReportColumn(owner->lstObject, QString::fromUtf8(qxwords::Comment));
     for (const Selected &s : selectedRows(owner)) {
         s.item->setSelected(false);
         if (s.code == ObjectKind::TablePartition || s.code == ObjectKind::IndexPartition)
@@ -603,7 +604,7 @@ void ReportClick(TfrmObject *owner, QAction *item)
     } else {
         qxui::DialogRequest req;
         req.kind = qxui::DialogKind::Folder;
-        req.text = QStringLiteral("出力先を選択して下さい。");
+        req.text = QString::fromUtf8(qxwords::ChooseOutput);
         req.directory = excelDir();
         const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
         if (a.paths.isEmpty())
@@ -720,7 +721,7 @@ void WindowReportClick(const WindowObject &object, int code, const QString &repN
         qxui::BusyScope busy;
         OutputExcelFile(object.owner, repName, code, object.schema, object.name, file);
     }
-    qxui::Dialogs::message(QStringLiteral("ファイルが出力されました。"), QMessageBox::Information);
+    qxui::Dialogs::message(QString::fromUtf8(qxwords::FileWritten), QMessageBox::Information);
     qxOption.ExcelDir = withSlash(QFileInfo(file).absolutePath());
 }
 

@@ -3,6 +3,7 @@
 #include "data/excel/fxlssql.h"
 #include "data/grid/qxdbgrid_model.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
@@ -197,7 +198,7 @@ void checkFits(const ResultTarget &t, int fields, qint64 records)
     if (lastCol > MaxCols)
         throw qxui::Error(QStringLiteral("Excelの最大列数を超えているため、出力できません。"));
     if (lastRow > MaxRows)
-        throw qxui::Error(QStringLiteral("Excelの最大行数を超えているため、出力できません。"));
+        throw qxui::Error(QString::fromUtf8(qxwords::ExcelRowLimit));
 }
 
 // The workbook and sheet to write into, after the template and sheet rules.

@@ -1,5 +1,6 @@
 #include "data/fieldlist/ffldlist.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
@@ -78,10 +79,10 @@ TfrmFieldList::TfrmFieldList(QWidget *parent) : QDialog(parent)
         connect(b, &QToolButton::clicked, this, slot);
         return b;
     };
-    btnInsAll = tool("btnInsAll", QStringLiteral("全て追加"), 31, &TfrmFieldList::btnInsAllClick);
-    btnIns = tool("btnIns", QStringLiteral("追加"), 32, &TfrmFieldList::btnInsClick);
-    btnDel = tool("btnDel", QStringLiteral("削除"), 33, &TfrmFieldList::btnDelClick);
-    btnDelAll = tool("btnDelAll", QStringLiteral("全て削除"), 34, &TfrmFieldList::btnDelAllClick);
+    btnInsAll = tool("btnInsAll", QString::fromUtf8(qxwords::AddAll), 31, &TfrmFieldList::btnInsAllClick);
+    btnIns = tool("btnIns", QString::fromUtf8(qxwords::Add), 32, &TfrmFieldList::btnInsClick);
+    btnDel = tool("btnDel", QString::fromUtf8(qxwords::Delete), 33, &TfrmFieldList::btnDelClick);
+    btnDelAll = tool("btnDelAll", QString::fromUtf8(qxwords::DeleteAll), 34, &TfrmFieldList::btnDelAllClick);
     grid->addWidget(lblSelect, 0, 0);
     grid->addWidget(lblAll, 0, 2);
     grid->addWidget(lstSelect, 1, 0);
@@ -94,10 +95,10 @@ TfrmFieldList::TfrmFieldList(QWidget *parent) : QDialog(parent)
     buttons->addStretch(1);
     btnSelect = new QToolButton(this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
-    btnSelect->setText(QStringLiteral("選択(&S)"));
+    btnSelect->setText(QString::fromUtf8(qxwords::SelectCaption));
     btnExit = new QToolButton(this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setText(QStringLiteral("閉じる(&X)"));
+    btnExit->setText(QString::fromUtf8(qxwords::CloseCaption));
     buttons->addWidget(btnSelect);
     buttons->addWidget(btnExit);
     outer->addLayout(buttons);

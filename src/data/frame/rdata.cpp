@@ -4,6 +4,7 @@
 #include "data/frame/rdata_sql.h"
 #include "data/grid/qxdbgrid_paste.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
@@ -139,7 +140,7 @@ TfraData::TfraData(QWidget *AOwner) : QFrame(AOwner)
     btnUpdate->setCheckable(true);
     btnUpdate->setChecked(qxOption.UpdateMode);
     btnGridType = tool("btnGridType", 87, QStringLiteral("出力方向変更"), &TfraData::btnGridTypeClick);
-    btnExcel = tool("btnExcel", 44, QStringLiteral("結果をExcelファイルに出力する"), &TfraData::btnExcelClick);
+    btnExcel = tool("btnExcel", 44, QString::fromUtf8(qxwords::ResultToExcel), &TfraData::btnExcelClick);
     btnCopy = tool("btnCopy", 21, QStringLiteral("結果をクリップボードに出力する"), &TfraData::btnCopyClick);
     btnIns = tool("btnIns", 39, QStringLiteral("レコードの挿入"), &TfraData::btnInsClick);
     btnDel = tool("btnDel", 40, QStringLiteral("レコードの削除"), &TfraData::btnDelClick);
@@ -292,7 +293,7 @@ void TfraData::ensureConnection()
             }
         }
     }
-    throw qxui::Error(QStringLiteral("データベースに接続されていません。"));
+    throw qxui::Error(QString::fromUtf8(qxwords::NotConnected));
 }
 
 void TfraData::SetSQL(const QString &sql)
@@ -611,7 +612,7 @@ void TfraData::btnDelClick()
 {
     if (!Active())
         return;
-    if (qxui::Dialogs::message(QStringLiteral("レコードを削除しますか？"), QMessageBox::Question,
+    if (qxui::Dialogs::message(QString::fromUtf8(qxwords::DeleteRecord), QMessageBox::Question,
                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, this)
         != QMessageBox::Ok)
         return;
@@ -662,9 +663,9 @@ QString TfraData::fieldComment(int field) const
     int nameCol = -1, commentCol = -1;
     for (int c = 0; c < grid->ColCount(); ++c) {
         const QString title = grid->Cells(c, 0);
-        if (title == QStringLiteral("項目名"))
+        if (title == QString::fromUtf8(qxwords::ColumnName))
             nameCol = c;
-        else if (title == QStringLiteral("コメント"))
+        else if (title == QString::fromUtf8(qxwords::Comment))
             commentCol = c;
     }
     if (nameCol < 0 || commentCol < 0)
@@ -721,10 +722,10 @@ void TfraData::btnCopyClick()
     if (qxOption.PasteDialog) {
         qxui::DialogRequest req;
         req.kind = qxui::DialogKind::CheckMessage;
-        req.text = QStringLiteral("結果をクリップボードにコピーしますか？");
+        req.text = QString::fromUtf8(qxwords::CopyResultToClipboard);
         req.icon = QMessageBox::Question;
         req.buttons = QMessageBox::Yes | QMessageBox::No;
-        req.checkItems = {QStringLiteral("見出しを出力する"), QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)")};
+        req.checkItems = {QStringLiteral("見出しを出力する"), QString::fromUtf8(qxwords::CommaSeparated)};
         req.checkStates = {header, comma};
         req.parent = this;
         const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
@@ -755,7 +756,7 @@ void TfraData::btnCopyClick()
             frmMain->SetDefMessage();
     }
     QApplication::clipboard()->setText(text);
-    qxui::Dialogs::message(QStringLiteral("クリップボードに出力しました。"), QMessageBox::Information);
+    qxui::Dialogs::message(QString::fromUtf8(qxwords::WroteClipboard), QMessageBox::Information);
 }
 
 void TfraData::ShowAggregate(const QString &func)

@@ -42,8 +42,6 @@ public:
 
     QString SQL() const { return FSQL; }
     void SetSQL(const QString &sql);          // also clears the sort
-    QString FromSQL() const { return FFromSQL; }
-    void SetFromSQL(const QString &sql) { FFromSQL = sql; }
     QString TableName() const { return FTableName; }
     // Schema "." table; the history file is named after both parts (the
     // two-part form keeps a schema name holding "." apart).
@@ -158,7 +156,6 @@ private:
     std::unique_ptr<pg::Query> m_query;
     TqxGridModel *m_model = nullptr;
     QString FSQL;
-    QString FFromSQL;
     QString FTableName;
     QString FSort;
     bool FDesc = false;

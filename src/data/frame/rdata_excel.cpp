@@ -4,6 +4,7 @@
 #include "data/excel/fxlssql.h"
 #include "data/excel/xlsresult.h"
 #include "data/grid/qxdbgrid_model.h"
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
@@ -98,7 +99,7 @@ void ExportResult(TfraData *frame)
     } enable{frame};
     const Outcome o = WriteResult(*frame->Model(), t, [frame](int f) { return frame->FieldComment(f); }, count);
     if (o == Outcome::Written)
-        qxui::Dialogs::message(QStringLiteral("ファイルに出力しました。"), QMessageBox::Information);
+        qxui::Dialogs::message(QString::fromUtf8(qxwords::WroteFile), QMessageBox::Information);
 }
 
 } // namespace xlsout

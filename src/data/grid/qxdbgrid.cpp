@@ -1,5 +1,7 @@
 #include "data/grid/qxdbgrid.h"
 
+#include "platform/base/qxwords.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -59,7 +61,7 @@ QString GridReadOnlyText(const TqxGridModel *model, bool gridReadOnly, int field
 {
     QString why;
     if (gridReadOnly || !model)
-        why = QStringLiteral("この結果は読み取り専用です。");
+        why = QString::fromUtf8(qxwords::ResultReadOnly);
     else
         why = model->ReadOnlyReason(field);
     if (why.isEmpty() && model && !model->CanModifyColumn(field))

@@ -3,6 +3,7 @@
 #include "data/grid/qxdbgrid.h"
 #include "data/grid/qxdbgrid_paste.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 
@@ -951,7 +952,7 @@ bool TqxDBGridBase::ConfirmDelete()
 {
     if (!(m_options & dgConfirmDelete))
         return true;
-    const QString text = m_bookmarks->Count() < 2 ? QStringLiteral("レコードを削除しますか？")
+    const QString text = m_bookmarks->Count() < 2 ? QString::fromUtf8(qxwords::DeleteRecord)
                                                   : QStringLiteral("選択されたレコードをすべて削除してよいですか？");
     return qxui::Dialogs::message(text, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
                                   QMessageBox::Ok, this)

@@ -78,7 +78,6 @@ public:
 
     // The data to show; not owned (a result frame may show it in two grids).
     void SetDataModel(TqxGridModel *model);
-    TqxGridModel *DataModel() const { return m_model; }
 
     TDBGridOptions Options() const { return m_options; }
     void SetOptions(TDBGridOptions options);
@@ -87,9 +86,7 @@ public:
 
     // Light yellow behind every other record (the first, third, ...).
     void SetStripe(bool on);
-    bool Stripe() const { return m_stripe; }
 
-    int IndicatorOffset() const { return (m_options & dgIndicator) ? 1 : 0; }
     int TitleOffset() const { return (m_options & dgTitles) ? 1 : 0; }
     // The current record (model row, -1 none) and field.
     int CurrentRecord() const override;

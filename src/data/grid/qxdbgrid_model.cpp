@@ -1,5 +1,6 @@
 #include "data/grid/qxdbgrid_model.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgbatch.h"
 
 #include "platform/ui/qxdialogs.h"
@@ -704,9 +705,9 @@ bool TqxGridModel::CanModify() const
 QString TqxGridModel::ReadOnlyReason(int col) const
 {
     if (!m_active)
-        return QStringLiteral("データセットは閉じているため, この操作は実行できません");
+        return QString::fromUtf8(qxwords::DatasetClosed);
     if (m_readOnly)
-        return QStringLiteral("この結果は読み取り専用です。");
+        return QString::fromUtf8(qxwords::ResultReadOnly);
     ensureTarget();
     if (!m_target.reason.isEmpty())
         return m_target.reason;
@@ -970,7 +971,7 @@ void TqxGridModel::explainUntouched(const QVector<pg::Value> &oldValues, const Q
     if (!rowsOf(BuildStillThereSQL(m_target, oldValues, newValues)).isEmpty())
         throw qxui::Error(QStringLiteral("サーバーはどの行も%1しませんでした。表のルール（DO INSTEAD NOTHING など）"
                                          "またはトリガーが%1を取りやめたため、行は元のままです。")
-                              .arg(update ? QStringLiteral("更新") : QStringLiteral("削除"))
+                              .arg(update ? QStringLiteral("更新") : QString::fromUtf8(qxwords::Delete))
                           + undone);
     if (!m_target.keyColumns.isEmpty()) {
         const QVector<QVector<pg::Value>> now = rowsOf(BuildReadByKeySQL(m_target, oldValues));

@@ -165,7 +165,6 @@ public:
     // written: after a rollback the caller reads the rows again.
     void BeginBatch();
     void EndBatch(bool commit);
-    bool InBatch() const { return m_batch; }
     // Many records inserted in a row: until EndQuietInserts the views are
     // not told of each new record, its values or the state changes; then
     // they learn of the new rows at once.

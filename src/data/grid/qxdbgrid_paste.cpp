@@ -1,5 +1,6 @@
 #include "data/grid/qxdbgrid_paste.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
@@ -370,7 +371,7 @@ void DeleteRecords(TqxGridModel &model, const std::vector<pg::RowId> &ids)
 
 bool AskDeleteRecords(QWidget *parent)
 {
-    return qxui::Dialogs::message(QStringLiteral("レコードを削除しますか？"), QMessageBox::Question,
+    return qxui::Dialogs::message(QString::fromUtf8(qxwords::DeleteRecord), QMessageBox::Question,
                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent)
         == QMessageBox::Ok;
 }

@@ -1,5 +1,6 @@
 #include "data/grid/qxdbgrid_select.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxexcept.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ bool TBookmarkList::RowSelected(int row) const
 bool TBookmarkList::CurrentRowSelected() const
 {
     if (!m_model->Active())
-        throw qxui::Error(QStringLiteral("データセットは閉じているため, この操作は実行できません"));
+        throw qxui::Error(QString::fromUtf8(qxwords::DatasetClosed));
     return RowSelected(m_host->CurrentRecord());
 }
 
@@ -128,7 +129,7 @@ void TBookmarkList::SelectRange(int from, int to)
 void TBookmarkList::SetCurrentRowSelected(bool value)
 {
     if (!m_model->Active())
-        throw qxui::Error(QStringLiteral("データセットは閉じているため, この操作は実行できません"));
+        throw qxui::Error(QString::fromUtf8(qxwords::DatasetClosed));
     SelectRow(m_host->CurrentRecord(), value);
 }
 

@@ -1,5 +1,6 @@
 #include "data/nametable/fnametbl.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
@@ -131,7 +132,7 @@ TfrmNameTable::TfrmNameTable(TfrmObject *AOwner) : TqxForm(AOwner, false)
     tolMain = new QToolBar(this);
     tolMain->setObjectName(QStringLiteral("tolMain"));
     tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnCommit = new QAction(QStringLiteral("登録(&C)"), this);
+    btnCommit = new QAction(QString::fromUtf8(qxwords::RegisterCaption), this);
     btnCommit->setObjectName(QStringLiteral("btnCommit"));
     qxui::setImage(btnCommit, 15);
     popCommit = new QMenu(this);
@@ -146,23 +147,23 @@ TfrmNameTable::TfrmNameTable(TfrmObject *AOwner) : TqxForm(AOwner, false)
         btnCommitButton->setPopupMode(QToolButton::MenuButtonPopup);
         btnCommitButton->setMinimumWidth(78);
     }
-    btnExit = tolMain->addAction(QStringLiteral("終了(&X)"));
+    btnExit = tolMain->addAction(QString::fromUtf8(qxwords::ExitCaption));
     btnExit->setObjectName(QStringLiteral("btnExit"));
     qxui::setImage(btnExit, 42);
     layout->addWidget(tolMain);
 
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("データベース"), this));
+    row->addWidget(new QLabel(QString::fromUtf8(qxwords::Database), this));
     cmbDBName = new QComboBox(this);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     row->addWidget(cmbDBName, 2);
-    row->addWidget(new QLabel(QStringLiteral("スキーマ"), this));
+    row->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), this));
     cmbSchema = new TqxLazyComboBox(this);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(true);
     cmbSchema->setInsertPolicy(QComboBox::NoInsert);
     row->addWidget(cmbSchema, 1);
-    row->addWidget(new QLabel(QStringLiteral("テーブル"), this));
+    row->addWidget(new QLabel(QString::fromUtf8(qxwords::Table), this));
     cmbName = new TqxLazyComboBox(this);
     cmbName->setObjectName(QStringLiteral("cmbName"));
     cmbName->setEditable(true);
@@ -368,12 +369,12 @@ void TfrmNameTable::btnCommitClick(bool FromButton)
     const QString schema = cmbSchema->currentText().trimmed();
     const QString name = cmbName->currentText().trimmed();
     if (name.isEmpty()) {
-        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::EnterName), MB_ICONWARNING);
         cmbName->setFocus();
         return;
     }
     if (schema.isEmpty()) {
-        ShowMsg(QStringLiteral("スキーマ名を入力して下さい。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::EnterSchemaName), MB_ICONWARNING);
         cmbSchema->setFocus();
         return;
     }

@@ -1,5 +1,6 @@
 #include "data/reports/fxlssetup.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/usercmd/fusrcmd.h"
@@ -67,11 +68,11 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget *AOwner) : TqxForm(AOwner, false)
         qxui::setImage(a, image);
         return a;
     };
-    actOk = act("actOk", QStringLiteral("登録(&C)"), QStringLiteral("レポート定義を登録します。"), 15);
-    actAdd = act("actAdd", QStringLiteral("追加(&A)"), QStringLiteral("レポートを追加します。"), 39);
-    actDelete = act("actDelete", QStringLiteral("削除(&D)"), QStringLiteral("選択中のレポートを削除します。"), 40);
-    actRefresh = act("actRefresh", QStringLiteral("戻す(&R)"), QStringLiteral("編集前の状態に戻します。"), 16);
-    actExit = act("actExit", QStringLiteral("終了(&X)"), QStringLiteral("編集を中断し画面を閉じます。"), 42);
+    actOk = act("actOk", QString::fromUtf8(qxwords::RegisterCaption), QStringLiteral("レポート定義を登録します。"), 15);
+    actAdd = act("actAdd", QString::fromUtf8(qxwords::AddCaption), QStringLiteral("レポートを追加します。"), 39);
+    actDelete = act("actDelete", QString::fromUtf8(qxwords::DeleteCaption), QStringLiteral("選択中のレポートを削除します。"), 40);
+    actRefresh = act("actRefresh", QString::fromUtf8(qxwords::RevertCaption), QStringLiteral("編集前の状態に戻します。"), 16);
+    actExit = act("actExit", QString::fromUtf8(qxwords::ExitCaption), QStringLiteral("編集を中断し画面を閉じます。"), 42);
     layout->addWidget(tolCmd);
 
     tabReport = new QTabBar(this);
@@ -91,7 +92,7 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget *AOwner) : TqxForm(AOwner, false)
     txtName = new TqxStrEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
     form->addWidget(txtName, 0, 3);
-    form->addWidget(new QLabel(QStringLiteral("フォームファイル"), this), 1, 0);
+    form->addWidget(new QLabel(QString::fromUtf8(qxwords::FormFile), this), 1, 0);
     auto *file = new QHBoxLayout;
     txtXlsFile = new TqxStrEdit(this);
     txtXlsFile->setObjectName(QStringLiteral("txtXlsFile"));
@@ -165,7 +166,7 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget *AOwner) : TqxForm(AOwner, false)
     });
     connect(actRefresh, &QAction::triggered, this, [this] {
         qxui::guarded([this] {
-            if (ShowMsg(QStringLiteral("全ての変更を取り消しますか？"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            if (ShowMsg(QString::fromUtf8(qxwords::RevertAllChanges), MB_YESNO | MB_ICONQUESTION) == IDYES)
                 LoadReportList();
         });
     });
@@ -200,7 +201,7 @@ TqxStringGrid *TfrmXLSSetup::makeGrid(QGroupBox *group, const QString &name, int
     g->setFixedCols(0);
     g->setFixedRows(1);
     g->setRowCount(2);
-    g->setHeader({QStringLiteral("行"), QStringLiteral("桁"), QStringLiteral("表示項目")});
+    g->setHeader({QString::fromUtf8(qxwords::Row), QString::fromUtf8(qxwords::Digits), QStringLiteral("表示項目")});
     g->setColWidths(0, 50);
     g->setColWidths(1, 50);
     g->setColWidths(2, itemWidth);
@@ -211,7 +212,7 @@ TqxStringGrid *TfrmXLSSetup::makeGrid(QGroupBox *group, const QString &name, int
         const char *name;
         const char *caption;
         int image;
-    } acts[4] = {{"Add", "追加", 39}, {"Delete", "削除", 40}, {"Up", "上に移動", 35}, {"Down", "下に移動", 36}};
+    } acts[4] = {{"Add", qxwords::Add, 39}, {"Delete", qxwords::Delete, 40}, {"Up", qxwords::MoveUp, 35}, {"Down", qxwords::MoveDown, 36}};
     for (int w = 0; w < 4; ++w) {
         QAction *a = bar->addAction(QString::fromUtf8(acts[w].caption));
         a->setObjectName(QStringLiteral("act%1%2").arg(QLatin1String(prefix[index]), QLatin1String(acts[w].name)));
@@ -428,8 +429,8 @@ void TfrmXLSSetup::LoadDefinition()
         def = xlsdef::load(xlsdef::fileOf(tabReport->tabText(tab)));
     } catch (const xlsdef::FormatError &e) {
         if (e.versionProblem())
-            throw qxui::Error(QStringLiteral("このバージョンのファイルには対応していません。"));
-        ShowMsg(QStringLiteral("指定されたファイルの形式を認識できません。"), MB_ICONERROR);
+            throw qxui::Error(QString::fromUtf8(qxwords::UnsupportedFileVersion));
+        ShowMsg(QString::fromUtf8(qxwords::UnknownFileFormat), MB_ICONERROR);
         return;
     }
     txtName->setText(tabReport->tabText(tab));
@@ -611,7 +612,7 @@ void TfrmXLSSetup::btnXLSFileClick()
     req.text = QStringLiteral("フォームファイルの選択");
     req.directory = xlsdef::folder();
     req.fileName = txtXlsFile->text();
-    req.filter = ExcelFileFilter + QStringLiteral(";;すべてのファイル(*.*)");
+    req.filter = ExcelFileFilter + QString::fromUtf8(qxwords::AllFilesFilterTail);
     req.parent = this;
     const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
     if (!a.paths.isEmpty())

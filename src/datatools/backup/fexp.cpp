@@ -1,6 +1,7 @@
 #include "datatools/backup/fexp.h"
 
 #include "datatools/common/listpair.h"
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/options/qxradiogroup.h"
@@ -53,14 +54,14 @@ void TfrmExp::build()
 {
     // 選択
     auto *v = new QVBoxLayout(tabSelect);
-    rdoFormat = new TqxRadioGroup(QStringLiteral("フォーマット"),
+    rdoFormat = new TqxRadioGroup(QString::fromUtf8(qxwords::Format),
                                   {QStringLiteral("plain"), QStringLiteral("custom"), QStringLiteral("tar"),
                                    QStringLiteral("directory")},
                                   tabSelect, 4);
     rdoFormat->setObjectName(QStringLiteral("rdoFormat"));
     v->addWidget(rdoFormat);
     auto *grid = new QGridLayout;
-    lblExpFile = new QLabel(QStringLiteral("ファイル名"), tabSelect);
+    lblExpFile = new QLabel(QString::fromUtf8(qxwords::FileName), tabSelect);
     lblExpFile->setObjectName(QStringLiteral("lblExpFile"));
     txtExpFile = new TqxStrEdit(tabSelect);
     txtExpFile->setObjectName(QStringLiteral("txtExpFile"));
@@ -79,7 +80,7 @@ void TfrmExp::build()
     lblCompres->setBuddy(txtCompres);
     grid->addWidget(lblCompres, 1, 0);
     grid->addWidget(txtCompres, 1, 1);
-    auto *lblEncoding = new QLabel(QStringLiteral("エンコーディング"), tabSelect);
+    auto *lblEncoding = new QLabel(QString::fromUtf8(qxwords::Encoding), tabSelect);
     cmbEncoding = new QComboBox(tabSelect);
     cmbEncoding->setObjectName(QStringLiteral("cmbEncoding"));
     cmbEncoding->setEditable(true);
@@ -88,21 +89,21 @@ void TfrmExp::build()
     lblEncoding->setBuddy(cmbEncoding);
     grid->addWidget(lblEncoding, 1, 2);
     grid->addWidget(cmbEncoding, 1, 3);
-    auto *lblRole = new QLabel(QStringLiteral("ロール名"), tabSelect);
+    auto *lblRole = new QLabel(QString::fromUtf8(qxwords::RoleName), tabSelect);
     lblRole->setBuddy(cmbRoleName);
     grid->addWidget(lblRole, 2, 2);
     grid->addWidget(cmbRoleName, 2, 3);
     v->addLayout(grid);
     rdoMode = new TqxRadioGroup(QStringLiteral("バックアップ方法 "),
-                                {QStringLiteral("接続中のデータベース"), QStringLiteral("スキーマ指定"),
-                                 QStringLiteral("テーブル指定")},
+                                {QString::fromUtf8(qxwords::ConnectedDatabase), QString::fromUtf8(qxwords::SchemaSelection),
+                                 QString::fromUtf8(qxwords::TableSelection)},
                                 tabSelect, 3);
     rdoMode->setObjectName(QStringLiteral("rdoMode"));
     v->addWidget(rdoMode);
     lists = new TListPair(tabSelect,
                           {QStringLiteral("lstSelect"), QStringLiteral("lstAll"), QStringLiteral("btnAddAll"),
                            QStringLiteral("btnAdd"), QStringLiteral("btnDel"), QStringLiteral("btnDelAll")},
-                          QStringLiteral("対象オブジェクト"), QStringLiteral("選択可能オブジェクト"));
+                          QString::fromUtf8(qxwords::TargetObjects), QString::fromUtf8(qxwords::SelectableObjects));
     lstSelect = lists->lstSelect;
     lstAll = lists->lstAll;
     v->addWidget(lists->panel, 1);
@@ -138,11 +139,11 @@ void TfrmExp::build()
         r.parent = this;
         if (rdoFormat->ItemIndex() == 3) {
             r.kind = qxui::DialogKind::Folder;
-            r.text = QStringLiteral("フォルダの選択");
+            r.text = QString::fromUtf8(qxwords::ChooseFolder);
         } else {
             r.kind = qxui::DialogKind::SaveFile;
             r.fileName = txtExpFile->text();
-            r.filter = QStringLiteral("エクスポートファイル(*.DMP *.dmp);;すべてのファイル(*.*)");
+            r.filter = QString::fromUtf8(qxwords::ExportFileFilter);
         }
         const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
         if (!a.paths.isEmpty())
@@ -268,7 +269,7 @@ void TfrmExp::formatChanged()
         const int mode = rdoMode->ItemIndex();
         chkBlobs->setEnabled(mode == 1 || mode == 2);
     }
-    lblExpFile->setText(f == 3 ? QStringLiteral("フォルダ名") : QStringLiteral("ファイル名"));
+    lblExpFile->setText(f == 3 ? QString::fromUtf8(qxwords::FolderName) : QString::fromUtf8(qxwords::FileName));
 }
 
 bool TfrmExp::ContentChoice() const
@@ -284,7 +285,7 @@ void TfrmExp::modeChanged()
     const int mode = rdoMode->ItemIndex();
     lists->panel->setVisible(mode == 1 || mode == 2);
     if (mode == 1) {
-        lists->SetColumns({{QStringLiteral("スキーマ"), 200}});
+        lists->SetColumns({{QString::fromUtf8(qxwords::Schema), 200}});
         if (OwnerForm()) {
             pg::Query *q = OwnerForm()->OpenSQL(QStringLiteral(
                 "SELECT nspname FROM pg_namespace WHERE (NOT(nspname LIKE 'pg_%') OR nspname = 'pg_catalog') ORDER BY 1"));
@@ -294,7 +295,7 @@ void TfrmExp::modeChanged()
             lstAll->EndUpdate();
         }
     } else if (mode == 2) {
-        lists->SetColumns({{QStringLiteral("スキーマ"), 200}, {QStringLiteral("テーブル"), 200}});
+        lists->SetColumns({{QString::fromUtf8(qxwords::Schema), 200}, {QString::fromUtf8(qxwords::Table), 200}});
         if (OwnerForm()) {
             pg::Query *q = OwnerForm()->OpenSQL(
                 QStringLiteral("SELECT schemaname, tablename FROM   pg_tables "
@@ -340,7 +341,7 @@ void TfrmExp::btnExecClick()
         if (TrimSpace(txtExpFile->text()).isEmpty())
             return void(Refuse(QStringLiteral("出力フォルダ名を入力して下さい。"), tabSelect, txtExpFile));
         if (QFileInfo(txtExpFile->text()).fileName().contains(QLatin1Char('.')))
-            return void(Refuse(QStringLiteral("directoryはフォルダ名を入力して下さい。"), tabSelect, txtExpFile));
+            return void(Refuse(QString::fromUtf8(qxwords::EnterDirectoryFolder), tabSelect, txtExpFile));
         QString path = txtExpFile->text();
         while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
             path.chop(1);
@@ -353,11 +354,11 @@ void TfrmExp::btnExecClick()
     if ((mode == 1 || mode == 2) && lstSelect->ItemCount() == 0)
         return void(Refuse(QStringLiteral("対象オブジェクトを選択して下さい。"), tabSelect, txtExpFile));
     if (chkLog->isChecked() && TrimSpace(txtLogFile->text()).isEmpty())
-        return void(Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), tabOption, txtLogFile));
+        return void(Refuse(QString::fromUtf8(qxwords::EnterLogFile), tabOption, txtLogFile));
     if (TrimSpace(txtPgm->text()).isEmpty())
-        return void(Refuse(QStringLiteral("使用ツールを選択して下さい。"), tabOption, txtPgm));
+        return void(Refuse(QString::fromUtf8(qxwords::ChooseTool), tabOption, txtPgm));
     if (!datatools::ToolExists(txtPgm->text()))
-        return void(Refuse(QStringLiteral("使用ツールが存在しません。"), tabOption, txtPgm));
+        return void(Refuse(QString::fromUtf8(qxwords::ToolMissing), tabOption, txtPgm));
 
     if (ShowMsg(QStringLiteral("バックアップを開始します。よろしいですか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
         != IDYES)
@@ -370,7 +371,7 @@ void TfrmExp::btnExecClick()
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
                    == IDYES
             && !QDir().mkpath(folder))
-            throw qxui::Error(QStringLiteral("フォルダ %1 を作成できません。").arg(folder));
+            throw qxui::Error(QString::fromUtf8(qxwords::CannotCreateFolderArg).arg(folder));
         if (target.exists()
             && ShowMsg(QStringLiteral("指定したファイルは既に存在しています。上書きしますか？"),
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)

@@ -1,6 +1,7 @@
 #include "datatools/backup/fimp.h"
 
 #include "datatools/common/popupcombo.h"
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/options/qxradiogroup.h"
@@ -54,7 +55,7 @@ void TfrmImp::build()
 {
     auto *v = new QVBoxLayout(tabSelect);
     auto *top = new QGridLayout;
-    rdoFormat = new TqxRadioGroup(QStringLiteral("フォーマット"),
+    rdoFormat = new TqxRadioGroup(QString::fromUtf8(qxwords::Format),
                                   {QStringLiteral("custom or tar"), QStringLiteral("directory")}, tabSelect, 2);
     rdoFormat->setObjectName(QStringLiteral("rdoFormat"));
     top->addWidget(rdoFormat, 0, 0, 1, 2);
@@ -66,14 +67,14 @@ void TfrmImp::build()
     lblJob->setBuddy(txtJobNo);
     top->addWidget(lblJob, 0, 2);
     top->addWidget(txtJobNo, 0, 3);
-    auto *lblRole = new QLabel(QStringLiteral("ロール名"), tabSelect);
+    auto *lblRole = new QLabel(QString::fromUtf8(qxwords::RoleName), tabSelect);
     lblRole->setBuddy(cmbRoleName);
     top->addWidget(lblRole, 1, 2);
     top->addWidget(cmbRoleName, 1, 3);
     v->addLayout(top);
     rdoMode = new TqxRadioGroup(QStringLiteral(" リストア方法 "),
-                                {QStringLiteral("接続中のデータベース"), QStringLiteral("スキーマ指定"),
-                                 QStringLiteral("テーブル指定")},
+                                {QString::fromUtf8(qxwords::ConnectedDatabase), QString::fromUtf8(qxwords::SchemaSelection),
+                                 QString::fromUtf8(qxwords::TableSelection)},
                                 tabSelect, 3);
     rdoMode->setObjectName(QStringLiteral("rdoMode"));
     rdoMode->SetItemIndex(1);
@@ -81,7 +82,7 @@ void TfrmImp::build()
     rdoMode->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     v->addWidget(rdoMode);
     auto *fileRow = new QHBoxLayout;
-    lblImpFile = new QLabel(QStringLiteral("ファイル名"), tabSelect);
+    lblImpFile = new QLabel(QString::fromUtf8(qxwords::FileName), tabSelect);
     lblImpFile->setObjectName(QStringLiteral("lblImpFile"));
     txtImpFile = new TqxStrEdit(tabSelect);
     txtImpFile->setObjectName(QStringLiteral("txtImpFile"));
@@ -115,7 +116,7 @@ void TfrmImp::build()
     txtFromTable->setObjectName(QStringLiteral("txtFromTable"));
     btnAddUser = new QToolButton(grpSchema);
     btnAddUser->setObjectName(QStringLiteral("btnAddUser"));
-    btnAddUser->setText(QStringLiteral("追加"));
+    btnAddUser->setText(QString::fromUtf8(qxwords::Add));
     btnDelUser = new QToolButton(grpSchema);
     btnDelUser->setObjectName(QStringLiteral("btnDelUser"));
     btnDelUser->setText(QStringLiteral("取消"));
@@ -161,12 +162,12 @@ void TfrmImp::build()
         r.parent = this;
         if (rdoFormat->ItemIndex() == 1) {
             r.kind = qxui::DialogKind::Folder;
-            r.text = QStringLiteral("フォルダの選択");
+            r.text = QString::fromUtf8(qxwords::ChooseFolder);
             r.directory = txtImpFile->text();
         } else {
             r.kind = qxui::DialogKind::OpenFile;
             r.fileName = txtImpFile->text();
-            r.filter = QStringLiteral("エクスポートファイル(*.DMP *.dmp);;すべてのファイル(*.*)");
+            r.filter = QString::fromUtf8(qxwords::ExportFileFilter);
         }
         const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
         if (!a.paths.isEmpty())
@@ -255,7 +256,7 @@ void TfrmImp::SetFormatItems()
 void TfrmImp::formatChanged()
 {
     const bool directory = rdoFormat->ItemIndex() == 1;
-    lblImpFile->setText(directory ? QStringLiteral("フォルダ名") : QStringLiteral("ファイル名"));
+    lblImpFile->setText(directory ? QString::fromUtf8(qxwords::FolderName) : QString::fromUtf8(qxwords::FileName));
     if (directory)
         txtJobNo->clear();
     txtJobNo->setEnabled(!directory && !chkTransaction->isChecked());
@@ -280,11 +281,11 @@ void TfrmImp::modeChanged()
     txtFromTable->clear();
     if (mode == 2) {
         grpSchema->setTitle(QStringLiteral(" 対象テーブル指定 "));
-        lstSchema->AddColumn(QStringLiteral("スキーマ"), 200);
-        lstSchema->AddColumn(QStringLiteral("テーブル"), 300);
+        lstSchema->AddColumn(QString::fromUtf8(qxwords::Schema), 200);
+        lstSchema->AddColumn(QString::fromUtf8(qxwords::Table), 300);
     } else {
         grpSchema->setTitle(QStringLiteral(" 対象スキーマ指定 "));
-        lstSchema->AddColumn(QStringLiteral("スキーマ"), 200);
+        lstSchema->AddColumn(QString::fromUtf8(qxwords::Schema), 200);
     }
 }
 
@@ -338,21 +339,21 @@ void TfrmImp::btnExecClick()
         if (file.isEmpty())
             return void(Refuse(QStringLiteral("入力フォルダ名を入力して下さい。"), tabSelect, txtImpFile));
         if (QFileInfo(txtImpFile->text()).fileName().contains(QLatin1Char('.')))
-            return void(Refuse(QStringLiteral("directoryはフォルダ名を入力して下さい。"), tabSelect, txtImpFile));
+            return void(Refuse(QString::fromUtf8(qxwords::EnterDirectoryFolder), tabSelect, txtImpFile));
         if (!QFileInfo(txtImpFile->text()).isDir())
             return void(Refuse(QStringLiteral("指定したフォルダは存在しません。"), tabSelect, txtImpFile));
     }
     if (mode == 1 && lstSchema->ItemCount() == 0)
         return void(Refuse(QStringLiteral("対象スキーマを選択して下さい。"), tabSelect, cmbSchema));
     if (mode == 2 && lstSchema->ItemCount() == 0)
-        return void(Refuse(QStringLiteral("対象テーブルを選択して下さい。"), tabSelect, txtFromTable));
+        return void(Refuse(QString::fromUtf8(qxwords::ChooseTargetTable), tabSelect, txtFromTable));
     if (chkLog->isChecked() && TrimSpace(txtLogFile->text()).isEmpty())
-        return void(Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), tabOption, txtLogFile));
+        return void(Refuse(QString::fromUtf8(qxwords::EnterLogFile), tabOption, txtLogFile));
     // The tool is checked before the run: a missing one would fail every run.
     if (TrimSpace(txtPgm->text()).isEmpty())
-        return void(Refuse(QStringLiteral("使用ツールを選択して下さい。"), tabOption, txtPgm));
+        return void(Refuse(QString::fromUtf8(qxwords::ChooseTool), tabOption, txtPgm));
     if (!datatools::ToolExists(txtPgm->text()))
-        return void(Refuse(QStringLiteral("使用ツールが存在しません。"), tabOption, txtPgm));
+        return void(Refuse(QString::fromUtf8(qxwords::ToolMissing), tabOption, txtPgm));
     if (ShowMsg(QStringLiteral("リストアを開始します。よろしいですか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
         != IDYES)
         return;

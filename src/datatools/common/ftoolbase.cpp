@@ -2,6 +2,7 @@
 
 #include "datatools/common/popupcombo.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/options/qxradiogroup.h"
 #include "platform/ui/qxbusy.h"
@@ -53,11 +54,11 @@ QToolBar *BuildToolBar(TqxForm *w, QWidget *sessionPanel, QToolButton *&exec, QT
     qxui::ToolBarKeys(w, {bar});
     exec = new QToolButton(bar);
     exec->setObjectName(QStringLiteral("btnExec"));
-    exec->setText(QStringLiteral("実行(&E)"));
+    exec->setText(QString::fromUtf8(qxwords::ExecuteCaption));
     qxui::setImage(exec, 28);
     exit = new QToolButton(bar);
     exit->setObjectName(QStringLiteral("btnExit"));
-    exit->setText(QStringLiteral("終了(&X)"));
+    exit->setText(QString::fromUtf8(qxwords::ExitCaption));
     qxui::setImage(exit, 42);
     for (QToolButton *b : {exec, exit}) {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -134,7 +135,7 @@ TfrmToolBase::TfrmToolBase(TfrmObject *AOwner, const QString &CaptionPrefix, con
     tabLog = new QWidget;
     tabLog->setObjectName(QStringLiteral("tabLog"));
     pagMain->addTab(tabSelect, QStringLiteral("選択"));
-    pagMain->addTab(tabOption, QStringLiteral("オプション"));
+    pagMain->addTab(tabOption, QString::fromUtf8(qxwords::Options));
     pagMain->addTab(tabLog, QStringLiteral("結果ログ"));
     v->addWidget(pagMain, 1);
 
@@ -149,7 +150,7 @@ TfrmToolBase::TfrmToolBase(TfrmObject *AOwner, const QString &CaptionPrefix, con
     rdoUserID->setObjectName(QStringLiteral("rdoUserID"));
     auto *userRow = new QHBoxLayout;
     userRow->addWidget(rdoUserID);
-    lblUserID = new QLabel(QStringLiteral("ユーザーID"), tabOption);
+    lblUserID = new QLabel(QString::fromUtf8(qxwords::UserId), tabOption);
     txtUserID = new TqxStrEdit(tabOption);
     txtUserID->setObjectName(QStringLiteral("txtUserID"));
     lblUserID->setBuddy(txtUserID);
@@ -254,8 +255,8 @@ QGroupBox *TfrmToolBase::BuildOptionGroups(const TOptionGroups &Groups)
         group(Groups.ObjectsTitle, {{&chkData, "chkData", "データのみ"}, {&chkSchema, "chkSchema", "スキーマのみ"}});
     add(objects, Groups.Objects);
     QGroupBox *exclude = group(Groups.ExcludeTitle, {{&chkOwner, "chkOwner", "所有権"},
-                                                     {&chkGrants, "chkGrants", "権限"},
-                                                     {&chkTablespaces, "chkTablespaces", "テーブルスペース"}});
+                                                     {&chkGrants, "chkGrants", qxwords::Privileges},
+                                                     {&chkTablespaces, "chkTablespaces", qxwords::Tablespace}});
     add(exclude, Groups.Exclude);
     add(exclude, {{&chkSecuritylbl, "chkSecuritylbl", "セキュリティラベル"}});
     QGroupBox *query = group(Groups.QueryTitle, {{&chkCreateDataBase, "chkCreateDataBase", "CREATE DATABASE 構文を含む"}});

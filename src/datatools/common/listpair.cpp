@@ -1,5 +1,6 @@
 #include "datatools/common/listpair.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qximages.h"
 
@@ -53,7 +54,7 @@ TListPair::TListPair(QWidget *parent, const QStringList &names, const QString &s
         QToolButton **b;
         const char *hint;
         int image;
-    } defs[] = {{&btnAddAll, "全て追加", 31}, {&btnAdd, "追加", 32}, {&btnDel, "削除", 33}, {&btnDelAll, "全て削除", 34}};
+    } defs[] = {{&btnAddAll, qxwords::AddAll, 31}, {&btnAdd, qxwords::Add, 32}, {&btnDel, qxwords::Delete, 33}, {&btnDelAll, qxwords::DeleteAll, 34}};
     int n = 2;
     for (const auto &d : defs) {
         auto *b = new QToolButton(buttons);

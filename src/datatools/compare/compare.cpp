@@ -4,6 +4,7 @@
 #include "ddl/catalogpath.h"
 #include "ddl/function.h"
 #include "ddl/objscript.h"
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "sqltext/sqllex.h"
@@ -20,7 +21,7 @@
 
 namespace compare {
 
-const QString AllSchemas = QStringLiteral("(全て)");
+const QString AllSchemas = QString::fromUtf8(qxwords::All);
 
 namespace {
 
@@ -396,8 +397,8 @@ QString MapSchema(const QString &text, const QString &schema)
 QString VerdictText(Verdict v)
 {
     switch (v) {
-    case Verdict::Equal: return QStringLiteral("内容一致");
-    case Verdict::Different: return QStringLiteral("内容不一致");
+    case Verdict::Equal: return QString::fromUtf8(qxwords::ContentsEqual);
+    case Verdict::Different: return QString::fromUtf8(qxwords::ContentsDiffer);
     case Verdict::Only1: return QStringLiteral("比較先１にのみ存在");
     case Verdict::Only2: return QStringLiteral("比較先２にのみ存在");
     case Verdict::Error: return QStringLiteral("比較エラー");

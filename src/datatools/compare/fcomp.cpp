@@ -1,6 +1,7 @@
 #include "datatools/compare/fcomp.h"
 
 #include "editors/define/qxdefhelp.h"
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "data/excel/xlsresult.h"
 #include "shell/main/fmain.h"
@@ -61,7 +62,7 @@ QAction *makeAction(QObject *parent, const char *name, const QString &text, int 
     return a;
 }
 
-const char *const kKindHints[] = {"テーブル", "インデックス", "ビュー", "ファンクション", "タイプ", "トリガー", "シーケンス", "ルール"};
+const char *const kKindHints[] = {qxwords::Table, qxwords::Index, qxwords::View, qxwords::Function, qxwords::TypeLabel, qxwords::Trigger, qxwords::Sequence, qxwords::Rule};
 
 } // namespace
 
@@ -107,11 +108,11 @@ void TfrmComp::build()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    actExec = makeAction(this, "actExec", QStringLiteral("実行(&E)"), 28, QStringLiteral("オブジェクト比較を実行します。"));
-    actOutput = makeAction(this, "actOutput", QStringLiteral("出力(&P)"), 36, QStringLiteral("表の結果を外部に出力します。"));
-    actExcel = makeAction(this, "actExcel", QStringLiteral("Excel出力"), 44);
-    actCopy = makeAction(this, "actCopy", QStringLiteral("クリップボード出力"), 21);
-    actExit = makeAction(this, "actExit", QStringLiteral("終了(&X)"), 42, QStringLiteral("画面を閉じます。"));
+    actExec = makeAction(this, "actExec", QString::fromUtf8(qxwords::ExecuteCaption), 28, QStringLiteral("オブジェクト比較を実行します。"));
+    actOutput = makeAction(this, "actOutput", QString::fromUtf8(qxwords::OutputPCaption), 36, QStringLiteral("表の結果を外部に出力します。"));
+    actExcel = makeAction(this, "actExcel", QString::fromUtf8(qxwords::ExcelOutput), 44);
+    actCopy = makeAction(this, "actCopy", QString::fromUtf8(qxwords::ClipboardOutput), 21);
+    actExit = makeAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42, QStringLiteral("画面を閉じます。"));
     auto *outMenu = new QMenu(this);
     outMenu->addActions({actExcel, actCopy});
     actOutput->setMenu(outMenu);
@@ -135,9 +136,9 @@ void TfrmComp::build()
     auto *grpCond = new QGroupBox(QStringLiteral(" 表示するオブジェクトの条件 "), pnlComp);
     grpCond->setObjectName(QStringLiteral("grpCond"));
     auto *cond = new QGridLayout(grpCond);
-    chkEqurl = new QCheckBox(QStringLiteral("内容一致"), grpCond);
+    chkEqurl = new QCheckBox(QString::fromUtf8(qxwords::ContentsEqual), grpCond);
     chkEqurl->setObjectName(QStringLiteral("chkEqurl"));
-    chkNotEqurl = new QCheckBox(QStringLiteral("内容不一致"), grpCond);
+    chkNotEqurl = new QCheckBox(QString::fromUtf8(qxwords::ContentsDiffer), grpCond);
     chkNotEqurl->setObjectName(QStringLiteral("chkNotEqurl"));
     chkOnly1 = new QCheckBox(QStringLiteral("比較先１にのみ存在する"), grpCond);
     chkOnly1->setObjectName(QStringLiteral("chkOnly1"));
@@ -162,7 +163,7 @@ void TfrmComp::build()
         db->setParent(g);
         db->setMinimumContentsLength(16);
         grid->addWidget(db, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("スキーマ"), g), 1, 0);
+        grid->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), g), 1, 0);
         schema->setEditable(true);
         schema->setMaxVisibleItems(20);
         schema->setInsertPolicy(QComboBox::NoInsert);
@@ -211,9 +212,9 @@ void TfrmComp::build()
 
     lstComp = new TqxListView(this);
     lstComp->setObjectName(QStringLiteral("lstComp"));
-    lstComp->AddColumn(QStringLiteral("オブジェクト名"), 200);
-    lstComp->AddColumn(QStringLiteral("スキーマ"), 120);
-    lstComp->AddColumn(QStringLiteral("タイプ"), 120);
+    lstComp->AddColumn(QString::fromUtf8(qxwords::ObjectName), 200);
+    lstComp->AddColumn(QString::fromUtf8(qxwords::Schema), 120);
+    lstComp->AddColumn(QString::fromUtf8(qxwords::TypeLabel), 120);
     lstComp->AddColumn(QStringLiteral("補足①"), 100);
     lstComp->AddColumn(QStringLiteral("補足②"), 100);
     lstComp->AddColumn(QStringLiteral("比較結果"), 160);
@@ -227,7 +228,7 @@ void TfrmComp::build()
     lstComp->setContextMenuPolicy(Qt::CustomContextMenu);
     root->addWidget(lstComp, 1);
 
-    mnuOpen = makeAction(this, "mnuOpen", QStringLiteral("開く(&O)"), -1);
+    mnuOpen = makeAction(this, "mnuOpen", QString::fromUtf8(qxwords::OpenCaption), -1);
     mnuOpen1 = makeAction(this, "mnuOpen1", QStringLiteral("比較先１のオブジェクトを開く"), -1);
     mnuOpen2 = makeAction(this, "mnuOpen2", QStringLiteral("比較先２のオブジェクトを開く"), -1);
     auto *pop = new QMenu(this);
@@ -490,7 +491,7 @@ void TfrmComp::actExcelExecute()
             headers << lstComp->Column(c).Caption;
         xlsout::WriteRows(path, headers, lstComp->ItemCount(), [this](int r) { return rowCells(r); }, true);
     }
-    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::WroteFile), MB_ICONINFORMATION);
     qxOption.ExcelDir = QFileInfo(path).absolutePath();
     if (frmMain)
         frmMain->SetDefMessage();

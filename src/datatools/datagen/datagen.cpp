@@ -1,5 +1,6 @@
 #include "datatools/datagen/datagen.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgbatch.h"
 #include "platform/pg/pgconnection.h"
 #include "sqltext/sqllex.h"
@@ -19,7 +20,7 @@
 #include <limits>
 
 const QStringList SetTypeNames = {
-    QStringLiteral("未指定"),         QStringLiteral("連番"),           QStringLiteral("連番(日付)"),
+    QStringLiteral("未指定"),         QString::fromUtf8(qxwords::SerialNumber),           QStringLiteral("連番(日付)"),
     QStringLiteral("連番(時間)"),     QStringLiteral("連番(日時)"),     QStringLiteral("乱数値(数値)"),
     QStringLiteral("乱数値(文字)"),   QStringLiteral("乱数値(日付)"),   QStringLiteral("乱数値(時間)"),
     QStringLiteral("乱数値(日時)"),   QStringLiteral("選択値"),         QStringLiteral("固定値"),

@@ -2,6 +2,7 @@
 
 #include "core/options/qxsub_globals.h"
 #include "core/sql/qxsub_text.h"
+#include "platform/base/qxwords.h"
 #include "platform/text/qxfileread.h"
 #include "platform/text/qxtextfile.h"
 
@@ -210,7 +211,7 @@ void readSettings(const QString &path, TDataGenSettings &st, std::vector<ColumnR
                 if (!a.hasAttribute(VersionAttr) || !ok)
                     version = 99.9;
                 if (r.name() != RootName || version > 2)
-                    throw BadFile{QStringLiteral("このバージョンのファイルには対応していません。")};
+                    throw BadFile{QString::fromUtf8(qxwords::UnsupportedFileVersion)};
                 rootSeen = true;
             } else if (depth == 2 && r.name() == QLatin1String("DATAGEN")) {
                 inGen = true;
@@ -244,7 +245,7 @@ void readSettings(const QString &path, TDataGenSettings &st, std::vector<ColumnR
                           .arg(r.columnNumber())
                           .arg(r.errorString())};
     if (!rootSeen)
-        throw BadFile{QStringLiteral("このバージョンのファイルには対応していません。")};
+        throw BadFile{QString::fromUtf8(qxwords::UnsupportedFileVersion)};
 }
 
 void takeRule(TColParams &c, const ColumnRule &rule)

@@ -94,7 +94,6 @@ void TDataGenRun::endBatch()
     m_conn->commit();
     m_batchOpen = false;
     const bool wrote = m_batchRows > 0;
-    m_confirmed += m_batchRows;
     m_batchRows = 0;
     if (wrote && m_hooks.Log)
         m_hooks.Log(m_inBlock ? QString::number(m_count) + QStringLiteral(" 件のデータを登録（トランザクション内・未確定）")

@@ -72,8 +72,6 @@ public:
     // Rows written and kept: committed, or pending in the user's block.
     qint64 Count() const { return m_count; }
     qint64 Failed() const { return m_failed; }
-    // Rows of the batches ended so far.
-    qint64 Confirmed() const { return m_confirmed; }
     bool InUserBlock() const { return m_inBlock; }
 
     // The text of a row's values for the log: (v1, v2, NULL ...).
@@ -114,7 +112,6 @@ private:
     int m_copyCount = 0;             // the rows of the open COPY
     qint64 m_count = 0;
     qint64 m_failed = 0;
-    qint64 m_confirmed = 0;
 };
 
 // Makes rows 0 .. count-1 of a writer, as lines of COPY's text form, on a

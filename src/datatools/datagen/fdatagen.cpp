@@ -4,6 +4,7 @@
 #include "datatools/datagen/datagen_run.h"
 
 #include "editors/define/datagenhook.h"
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
@@ -111,18 +112,18 @@ TfrmDataGenerate::TfrmDataGenerate(TfrmObject *AOwner, const QString &Schema, co
 
     tolMain = named(new QToolBar(this), "tolMain");
     tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnExec = named(tolMain->addAction(QStringLiteral("実行(&E)")), "btnExec");
+    btnExec = named(tolMain->addAction(QString::fromUtf8(qxwords::ExecuteCaption)), "btnExec");
     qxui::setImage(btnExec, 28);
     btnTest = named(tolMain->addAction(QStringLiteral("テスト(&T)")), "btnTest");
     qxui::setImage(btnTest, 43);
-    btnExit = named(tolMain->addAction(QStringLiteral("終了(&X)")), "btnExit");
+    btnExit = named(tolMain->addAction(QString::fromUtf8(qxwords::ExitCaption)), "btnExit");
     qxui::setImage(btnExit, 42);
     auto *pnl = new QWidget(tolMain);
     auto *pl = new QHBoxLayout(pnl);
-    pl->addWidget(label(QStringLiteral("スキーマ"), pnl));
+    pl->addWidget(label(QString::fromUtf8(qxwords::Schema), pnl));
     txtSchema = named(new QLineEdit(Schema, pnl), "txtSchema");
     pl->addWidget(txtSchema);
-    pl->addWidget(label(QStringLiteral("名前"), pnl));
+    pl->addWidget(label(QString::fromUtf8(qxwords::Name), pnl));
     txtName = named(new QLineEdit(ObjectName, pnl), "txtName");
     pl->addWidget(txtName);
     pnl->setEnabled(false);
@@ -133,7 +134,7 @@ TfrmDataGenerate::TfrmDataGenerate(TfrmObject *AOwner, const QString &Schema, co
     pagMain = named(new QTabWidget(this), "pagMain");
     tabOption = named(new QWidget, "tabOption");
     tabResult = named(new QWidget, "tabResult");
-    pagMain->addTab(tabOption, QStringLiteral("オプション"));
+    pagMain->addTab(tabOption, QString::fromUtf8(qxwords::Options));
     pagMain->addTab(tabResult, QStringLiteral(" 結果"));
     layout->addWidget(pagMain, 1);
     buildOptionPage();
@@ -182,7 +183,7 @@ void TfrmDataGenerate::buildOptionPage()
     rdoParent = named(new QRadioButton(QStringLiteral("親テーブルのデータに従属するデータを作成"), grp), "rdoParent");
     gl->addWidget(rdoParent, 1, 0, 1, 3);
     auto *pr = new QHBoxLayout;
-    pr->addWidget(label(QStringLiteral("親テーブル名"), grp));
+    pr->addWidget(label(QString::fromUtf8(qxwords::ParentTableName), grp));
     cmbMastOwner = named(new TqxLazyComboBox(grp), "cmbMastOwner");
     cmbMastOwner->setEditable(true);
     cmbMastTable = named(new TqxLazyComboBox(grp), "cmbMastTable");
@@ -192,7 +193,7 @@ void TfrmDataGenerate::buildOptionPage()
     pr->addWidget(label(QStringLiteral("親テーブル１件あたりの子テーブルの件数"), grp));
     txtCountFrom = numEdit(grp, "txtCountFrom", false);
     pr->addWidget(txtCountFrom);
-    pr->addWidget(label(QStringLiteral("～"), grp));
+    pr->addWidget(label(QString::fromUtf8(qxwords::RangeSeparator), grp));
     txtCountTo = numEdit(grp, "txtCountTo", false);
     pr->addWidget(txtCountTo);
     gl->addLayout(pr, 2, 0, 1, 3);
@@ -214,8 +215,8 @@ void TfrmDataGenerate::buildOptionPage()
     lstColumn->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstColumn->setSelectionMode(QAbstractItemView::SingleSelection);
     lstColumn->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstColumn->setHeaderLabels({QStringLiteral("項目名"), QStringLiteral("データ型"), QStringLiteral("必須"),
-                                QStringLiteral("設定値"), QStringLiteral("パラメータ")});
+    lstColumn->setHeaderLabels({QString::fromUtf8(qxwords::ColumnName), QString::fromUtf8(qxwords::DataType), QString::fromUtf8(qxwords::Required),
+                                QStringLiteral("設定値"), QString::fromUtf8(qxwords::Parameters)});
     lstColumn->setColumnWidth(colName, 160);
     lstColumn->setColumnWidth(colType, 120);
     lstColumn->setColumnWidth(colRule, 140);
@@ -282,7 +283,7 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
         auto *g = new QGridLayout(tabNumber);
         txtNumFrom = numEdit(tabNumber, "txtNumFrom", true);
         captioned(g, 0, QStringLiteral("値範囲"), txtNumFrom);
-        g->addWidget(label(QStringLiteral("～"), tabNumber), 0, 2);
+        g->addWidget(label(QString::fromUtf8(qxwords::RangeSeparator), tabNumber), 0, 2);
         txtNumTo = numEdit(tabNumber, "txtNumTo", true);
         g->addWidget(txtNumTo, 0, 3);
         lblMarume = label(QStringLiteral("丸め単位"), tabNumber);
@@ -320,7 +321,7 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
         g->addWidget(a, 0, 1);
         if (c)
             g->addWidget(c, 0, 2);
-        g->addWidget(label(QStringLiteral("～"), p), 1, 0);
+        g->addWidget(label(QString::fromUtf8(qxwords::RangeSeparator), p), 1, 0);
         g->addWidget(b, 1, 1);
         if (d)
             g->addWidget(d, 1, 2);
@@ -392,14 +393,14 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
         g->addWidget(cmbLinkTable, 0, 2);
         cmbLinkColumn = named(new TqxLazyComboBox(tabLink), "cmbLinkColumn");
         cmbLinkColumn->setEditable(true);
-        captioned(g, 1, QStringLiteral("項目名"), cmbLinkColumn);
+        captioned(g, 1, QString::fromUtf8(qxwords::ColumnName), cmbLinkColumn);
         g->setRowStretch(2, 1);
     }
     tabMaster = page("tabMaster");
     {
         auto *g = new QGridLayout(tabMaster);
         cmbColumn = named(new QComboBox(tabMaster), "cmbColumn");
-        captioned(g, 0, QStringLiteral("項目名"), cmbColumn);
+        captioned(g, 0, QString::fromUtf8(qxwords::ColumnName), cmbColumn);
         g->setRowStretch(1, 1);
     }
 
@@ -917,7 +918,7 @@ void TfrmDataGenerate::StoreRule()
         if (c.FlgPrefix && !c.StrPrefix.isEmpty())
             param += c.StrPrefix + QStringLiteral(" + ");
         if (c.NumFrom != 0 || c.NumTo != 0)
-            param += txtNumFrom->text() + QStringLiteral("～") + txtNumTo->text();
+            param += txtNumFrom->text() + QString::fromUtf8(qxwords::RangeSeparator) + txtNumTo->text();
         if (c.Marume != 0)
             param += QLatin1Char('(') + txtMarume->text() + QLatin1Char(')');
         break;
@@ -936,7 +937,7 @@ void TfrmDataGenerate::StoreRule()
         c.SetType = kind;
         c.DateFrom = QDateTime(dtpDateFrom->date(), QTime(0, 0));
         c.DateTo = QDateTime(dtpDateTo->date(), QTime(0, 0));
-        param = c.DateFrom.toString(dateFmt) + QStringLiteral("～")
+        param = c.DateFrom.toString(dateFmt) + QString::fromUtf8(qxwords::RangeSeparator)
                 + (kind == stRandDate ? c.DateTo.toString(dateFmt) : QString());
         break;
     case stSeqTime:
@@ -944,7 +945,7 @@ void TfrmDataGenerate::StoreRule()
         c.SetType = kind;
         c.DateFrom = QDateTime(QDate::currentDate(), dtpTimeFrom->time());
         c.DateTo = QDateTime(QDate::currentDate(), dtpTimeTo->time());
-        param = c.DateFrom.toString(timeFmt) + QStringLiteral("～")
+        param = c.DateFrom.toString(timeFmt) + QString::fromUtf8(qxwords::RangeSeparator)
                 + (kind == stRandTime ? c.DateTo.toString(timeFmt) : QString());
         break;
     case stSeqDtTm:
@@ -952,7 +953,7 @@ void TfrmDataGenerate::StoreRule()
         c.SetType = kind;
         c.DateFrom = QDateTime(dtpDtDateFrom->date(), dtpDtTimeFrom->time());
         c.DateTo = QDateTime(dtpDtDateTo->date(), dtpDtTimeTo->time());
-        param = c.DateFrom.toString(dateFmt + QLatin1Char(' ') + timeFmt) + QStringLiteral("～")
+        param = c.DateFrom.toString(dateFmt + QLatin1Char(' ') + timeFmt) + QString::fromUtf8(qxwords::RangeSeparator)
                 + (kind == stRandDtTm ? c.DateTo.toString(dateFmt + QLatin1Char(' ') + timeFmt) : QString());
         break;
     case stIn: {
@@ -1344,7 +1345,7 @@ void TfrmDataGenerate::Execute()
     }
     if (stopped) {
         Log(QString());
-        Log(QStringLiteral("処理を中断しました。"));
+        Log(QString::fromUtf8(qxwords::Interrupted));
     }
     Log(QString());
     Log(endText);

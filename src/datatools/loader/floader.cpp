@@ -4,6 +4,7 @@
 #include "datatools/common/listpair.h"
 #include "datatools/common/popupcombo.h"
 #include "datatools/common/toolargs.h"
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "datatools/loader/copysql.h"
@@ -154,7 +155,7 @@ QWidget *TfrmLoader::buildUnloadPage()
     dirRow->addWidget(btnExpFile);
     v->addLayout(dirRow);
     rdoOutput = new TqxRadioGroup(QStringLiteral("出力形式"),
-                                  {QStringLiteral("テーブル指定"), QStringLiteral("カラム指定"), QStringLiteral("クエリ作成")},
+                                  {QString::fromUtf8(qxwords::TableSelection), QStringLiteral("カラム指定"), QStringLiteral("クエリ作成")},
                                   page, 3);
     rdoOutput->setObjectName(QStringLiteral("rdoOutput"));
     v->addWidget(rdoOutput);
@@ -165,15 +166,15 @@ QWidget *TfrmLoader::buildUnloadPage()
     cmbSchemaTo->setObjectName(QStringLiteral("cmbSchemaTo"));
     cmbTableTo = new TPopupCombo(grpColumnTo);
     cmbTableTo->setObjectName(QStringLiteral("cmbTableTo"));
-    gc->addWidget(new QLabel(QStringLiteral("スキーマ"), grpColumnTo));
+    gc->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), grpColumnTo));
     gc->addWidget(cmbSchemaTo, 1);
-    gc->addWidget(new QLabel(QStringLiteral("テーブル"), grpColumnTo));
+    gc->addWidget(new QLabel(QString::fromUtf8(qxwords::Table), grpColumnTo));
     gc->addWidget(cmbTableTo, 1);
     v->addWidget(grpColumnTo);
     pagOutput = new QStackedWidget(page);
     pagOutput->setObjectName(QStringLiteral("pagOutput"));
-    listsTo = new TListPair(pagOutput, pairNames("To"), QStringLiteral("対象オブジェクト"),
-                            QStringLiteral("選択可能オブジェクト"));
+    listsTo = new TListPair(pagOutput, pairNames("To"), QString::fromUtf8(qxwords::TargetObjects),
+                            QString::fromUtf8(qxwords::SelectableObjects));
     lstSelectTo = listsTo->lstSelect;
     lstAllTo = listsTo->lstAll;
     pagOutput->addWidget(listsTo->panel);
@@ -183,11 +184,11 @@ QWidget *TfrmLoader::buildUnloadPage()
     v->addWidget(pagOutput, 1);
 
     auto *bottom = new QGridLayout;
-    rdoFormatTo = new TqxRadioGroup(QStringLiteral("フォーマット"),
+    rdoFormatTo = new TqxRadioGroup(QString::fromUtf8(qxwords::Format),
                                     {QStringLiteral("TEXT"), QStringLiteral("CSV"), QStringLiteral("BINARY")}, page, 3);
     rdoFormatTo->setObjectName(QStringLiteral("rdoFormatTo"));
     bottom->addWidget(rdoFormatTo, 0, 0, 1, 2);
-    lblEncodingTo = new QLabel(QStringLiteral("エンコーディング"), page);
+    lblEncodingTo = new QLabel(QString::fromUtf8(qxwords::Encoding), page);
     cmbEncodingTo = new QComboBox(page);
     cmbEncodingTo->setObjectName(QStringLiteral("cmbEncodingTo"));
     cmbEncodingTo->addItems(datatools::EncodingItems());
@@ -237,7 +238,7 @@ QWidget *TfrmLoader::buildUnloadPage()
     connect(btnExpFile, &QToolButton::clicked, this, [this] {
         qxui::DialogRequest r;
         r.kind = qxui::DialogKind::Folder;
-        r.text = QStringLiteral("出力先を選択して下さい。");
+        r.text = QString::fromUtf8(qxwords::ChooseOutput);
         r.parent = this;
         const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
         if (!a.paths.isEmpty())
@@ -270,24 +271,24 @@ QWidget *TfrmLoader::buildLoadPage()
     fileRow->addWidget(txtDataFile, 1);
     fileRow->addWidget(btnDataFile);
     v->addLayout(fileRow);
-    rdoInput = new TqxRadioGroup(QStringLiteral("入力形式"), {QStringLiteral("テーブル指定"), QStringLiteral("カラム指定")},
+    rdoInput = new TqxRadioGroup(QStringLiteral("入力形式"), {QString::fromUtf8(qxwords::TableSelection), QStringLiteral("カラム指定")},
                                  page, 2);
     rdoInput->setObjectName(QStringLiteral("rdoInput"));
     v->addWidget(rdoInput);
-    grpColumnFrom = new QGroupBox(QStringLiteral("テーブル指定"), page);
+    grpColumnFrom = new QGroupBox(QString::fromUtf8(qxwords::TableSelection), page);
     grpColumnFrom->setObjectName(QStringLiteral("grpColumnFrom"));
     auto *gc = new QHBoxLayout(grpColumnFrom);
     cmbSchemaFrom = new TPopupCombo(grpColumnFrom);
     cmbSchemaFrom->setObjectName(QStringLiteral("cmbSchemaFrom"));
     cmbTableFrom = new TPopupCombo(grpColumnFrom);
     cmbTableFrom->setObjectName(QStringLiteral("cmbTableFrom"));
-    gc->addWidget(new QLabel(QStringLiteral("スキーマ"), grpColumnFrom));
+    gc->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), grpColumnFrom));
     gc->addWidget(cmbSchemaFrom, 1);
-    gc->addWidget(new QLabel(QStringLiteral("テーブル"), grpColumnFrom));
+    gc->addWidget(new QLabel(QString::fromUtf8(qxwords::Table), grpColumnFrom));
     gc->addWidget(cmbTableFrom, 1);
     v->addWidget(grpColumnFrom);
-    listsFrom = new TListPair(page, pairNames("From"), QStringLiteral("対象オブジェクト"),
-                              QStringLiteral("選択可能オブジェクト"));
+    listsFrom = new TListPair(page, pairNames("From"), QString::fromUtf8(qxwords::TargetObjects),
+                              QString::fromUtf8(qxwords::SelectableObjects));
     lstSelectFrom = listsFrom->lstSelect;
     lstAllFrom = listsFrom->lstAll;
     pagInput = listsFrom->panel;
@@ -297,11 +298,11 @@ QWidget *TfrmLoader::buildLoadPage()
     v->addStretch(0);
 
     auto *bottom = new QGridLayout;
-    rdoFormatFrom = new TqxRadioGroup(QStringLiteral("フォーマット"),
+    rdoFormatFrom = new TqxRadioGroup(QString::fromUtf8(qxwords::Format),
                                       {QStringLiteral("TEXT"), QStringLiteral("CSV"), QStringLiteral("BINARY")}, page, 3);
     rdoFormatFrom->setObjectName(QStringLiteral("rdoFormatFrom"));
     bottom->addWidget(rdoFormatFrom, 0, 0, 1, 2);
-    lblEncodingFrom = new QLabel(QStringLiteral("エンコーディング"), page);
+    lblEncodingFrom = new QLabel(QString::fromUtf8(qxwords::Encoding), page);
     cmbEncodingFrom = new QComboBox(page);
     cmbEncodingFrom->setObjectName(QStringLiteral("cmbEncodingFrom"));
     cmbEncodingFrom->addItems(datatools::EncodingItems());
@@ -451,7 +452,7 @@ void TfrmLoader::SetVersionItems()
 void TfrmLoader::ReadTableList()
 {
     qxui::WaitCursor wait;
-    listsTo->SetColumns({{QStringLiteral("スキーマ"), 200}, {QStringLiteral("テーブル"), 200}});
+    listsTo->SetColumns({{QString::fromUtf8(qxwords::Schema), 200}, {QString::fromUtf8(qxwords::Table), 200}});
     if (!OwnerForm())
         return;
     pg::Query *q = OwnerForm()->OpenSQL(QStringLiteral("SELECT schemaname, tablename FROM pg_tables ORDER BY 1,2"));
@@ -516,7 +517,7 @@ void TfrmLoader::inputChanged()
     if (columns)
         listsFrom->Clear();
     pagInput->setVisible(columns);
-    grpColumnFrom->setTitle(columns ? QStringLiteral("カラム指定") : QStringLiteral("テーブル指定"));
+    grpColumnFrom->setTitle(columns ? QStringLiteral("カラム指定") : QString::fromUtf8(qxwords::TableSelection));
 }
 
 // ---------------------------------------------------------------------------
@@ -604,9 +605,9 @@ bool TfrmLoader::checkUnload()
     if (mode == 1 && cmbSchemaTo->currentText().isEmpty())
         return refuse(p, tabUnload, cmbSchemaTo, QStringLiteral("スキーマを選択して下さい。"));
     if (mode == 1 && cmbTableTo->currentText().isEmpty())
-        return refuse(p, tabUnload, cmbTableTo, QStringLiteral("テーブルを選択して下さい。"));
+        return refuse(p, tabUnload, cmbTableTo, QString::fromUtf8(qxwords::ChooseTable));
     if (mode == 1 && lstSelectTo->ItemCount() == 0)
-        return refuse(p, tabUnload, lstAllTo, QStringLiteral("カラムを選択して下さい。"));
+        return refuse(p, tabUnload, lstAllTo, QString::fromUtf8(qxwords::ChooseColumn));
     if (mode == 2 && TrimSpace(txtQuery->text()).isEmpty())
         return refuse(p, tabUnload, txtQuery, QStringLiteral("クエリを入力して下さい。"));
     if (notOneByte(txtDelimiterTo))
@@ -628,9 +629,9 @@ bool TfrmLoader::checkLoad()
     if (cmbSchemaFrom->currentText().isEmpty())
         return refuse(p, tabLoad, cmbSchemaFrom, QStringLiteral("スキーマを選択して下さい。"));
     if (cmbTableFrom->currentText().isEmpty())
-        return refuse(p, tabLoad, cmbTableFrom, QStringLiteral("テーブルを選択して下さい。"));
+        return refuse(p, tabLoad, cmbTableFrom, QString::fromUtf8(qxwords::ChooseTable));
     if (mode == 1 && lstSelectFrom->ItemCount() == 0)
-        return refuse(p, tabLoad, lstAllFrom, QStringLiteral("カラムを選択して下さい。"));
+        return refuse(p, tabLoad, lstAllFrom, QString::fromUtf8(qxwords::ChooseColumn));
     if (notOneByte(txtDelimiterFrom))
         return refuse(p, tabLoad, txtDelimiterFrom, QStringLiteral("列の区切り文字は1バイト文字を入力して下さい。"));
     if (csv && notOneByte(txtQuoteFrom))
@@ -755,11 +756,11 @@ void loadFrom(pg::Connection *conn, const QString &sql, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw qxtext::FileError(QStringLiteral("ファイルを開けません: %1\n%2").arg(path, file.errorString()));
+        throw qxtext::FileError(QString::fromUtf8(qxwords::CannotOpenFile).arg(path, file.errorString()));
     pg::copyIn(conn, sql, [&](char *buffer, qint64 size) {
         const qint64 got = file.read(buffer, size);
         if (got < 0)
-            throw qxtext::FileError(QStringLiteral("ファイルを読み込めません: %1\n%2").arg(path, file.errorString()));
+            throw qxtext::FileError(QString::fromUtf8(qxwords::CannotReadFile).arg(path, file.errorString()));
         return got;
     });
 }

@@ -1,6 +1,7 @@
 #include "editors/constraint/fconst.h"
 
 #include "editors/define/qxdefhelp.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rstorage.h"
 #include "ddl/index.h"
@@ -70,12 +71,12 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     pagObject->setTabVisible(pagObject->indexOf(tabSource), false);
 
     auto *grid = new QGridLayout(tabDefine);
-    grid->addWidget(new QLabel(QStringLiteral("テーブル"), tabDefine), 0, 0);
+    grid->addWidget(new QLabel(QString::fromUtf8(qxwords::Table), tabDefine), 0, 0);
     cmbTableName = new TqxComboBox(tabDefine);
     cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
     cmbTableName->setEditable(true);
     grid->addWidget(cmbTableName, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("タイプ"), tabDefine), 0, 2);
+    grid->addWidget(new QLabel(QString::fromUtf8(qxwords::TypeLabel), tabDefine), 0, 2);
     cmbConstType = new TqxComboBox(tabDefine);
     cmbConstType->setObjectName(QStringLiteral("cmbConstType"));
     cmbConstType->setEditable(false);
@@ -105,10 +106,10 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     auto *cl = new QGridLayout(pnlColumns);
     qxdef::addColumnLists(cl, pnlColumns, lstIdxCol, lstTabCol);
     auto *bl = new QVBoxLayout;
-    btnInsAll = toolButton(pnlColumns, "btnInsAll", QStringLiteral("全て追加"), 31);
-    btnIns = toolButton(pnlColumns, "btnIns", QStringLiteral("追加"), 32);
-    btnDel = toolButton(pnlColumns, "btnDel", QStringLiteral("削除"), 33);
-    btnDelAll = toolButton(pnlColumns, "btnDelAll", QStringLiteral("全て削除"), 34);
+    btnInsAll = toolButton(pnlColumns, "btnInsAll", QString::fromUtf8(qxwords::AddAll), 31);
+    btnIns = toolButton(pnlColumns, "btnIns", QString::fromUtf8(qxwords::Add), 32);
+    btnDel = toolButton(pnlColumns, "btnDel", QString::fromUtf8(qxwords::Delete), 33);
+    btnDelAll = toolButton(pnlColumns, "btnDelAll", QString::fromUtf8(qxwords::DeleteAll), 34);
     bl->addStretch(1);
     for (QToolButton *b : {btnInsAll, btnIns, btnDel, btnDelAll})
         bl->addWidget(b);
@@ -128,11 +129,11 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     cmbRefSchema = combo("cmbRefSchema");
     cmbRefTable = combo("cmbRefTable");
     cmbRefIndex = combo("cmbRefIndex");
-    fk->addWidget(new QLabel(QStringLiteral("スキーマ"), tabForeign), 0, 0);
+    fk->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), tabForeign), 0, 0);
     fk->addWidget(cmbRefSchema, 0, 1);
-    fk->addWidget(new QLabel(QStringLiteral("テーブル"), tabForeign), 1, 0);
+    fk->addWidget(new QLabel(QString::fromUtf8(qxwords::Table), tabForeign), 1, 0);
     fk->addWidget(cmbRefTable, 1, 1);
-    fk->addWidget(new QLabel(QStringLiteral("インデックス"), tabForeign), 2, 0);
+    fk->addWidget(new QLabel(QString::fromUtf8(qxwords::Index), tabForeign), 2, 0);
     fk->addWidget(cmbRefIndex, 2, 1);
     rdoDeleteAction = actionGroup(tabForeign, "rdoDeleteAction", QStringLiteral("削除時のアクション"));
     rdoUpdateAction = actionGroup(tabForeign, "rdoUpdateAction", QStringLiteral("更新時のアクション"));
@@ -162,13 +163,13 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
 
     // exclusion
     auto *xl = new QHBoxLayout;
-    xl->addWidget(new QLabel(QStringLiteral("アクセスメソッド"), tabExclude));
+    xl->addWidget(new QLabel(QString::fromUtf8(qxwords::AccessMethod), tabExclude));
     cmbAccessMethod = new TqxComboBox(tabExclude);
     cmbAccessMethod->setObjectName(QStringLiteral("cmbAccessMethod"));
     cmbAccessMethod->setEditable(false);
     xl->addWidget(cmbAccessMethod, 1);
-    btnGridIns = toolButton(tabExclude, "btnGridIns", QStringLiteral("追加"), 39);
-    btnGridDel = toolButton(tabExclude, "btnGridDel", QStringLiteral("削除"), 40);
+    btnGridIns = toolButton(tabExclude, "btnGridIns", QString::fromUtf8(qxwords::Add), 39);
+    btnGridDel = toolButton(tabExclude, "btnGridDel", QString::fromUtf8(qxwords::Delete), 40);
     xl->addWidget(btnGridIns);
     xl->addWidget(btnGridDel);
     static_cast<QVBoxLayout *>(tabExclude->layout())->addLayout(xl);
@@ -178,7 +179,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     grdExclude->setRowCount(2);
     grdExclude->setFixedCols(0);
     grdExclude->setFixedRows(1);
-    grdExclude->setHeader({QStringLiteral("項目名"), QStringLiteral("順序"), QStringLiteral("NULL順序"),
+    grdExclude->setHeader({QString::fromUtf8(qxwords::ColumnName), QStringLiteral("順序"), QStringLiteral("NULL順序"),
                            QStringLiteral("演算子クラス"), QStringLiteral("演算子")});
     const int widths[5] = {120, 58, 91, 169, 132};
     for (int c = 0; c < 5; ++c) {
@@ -225,7 +226,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     fraStorage->setObjectName(QStringLiteral("fraStorage"));
     sl->addWidget(fraStorage);
     fraStorage->cmbStorageType->hide();
-    pagObject->addTab(tabStorage, QStringLiteral("領域情報"));
+    pagObject->addTab(tabStorage, QString::fromUtf8(qxwords::StorageInfo));
 
     connect(cmbConstType, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
@@ -599,7 +600,7 @@ void TfrmConst::ChangedIsNew()
 {
     if (IsNew()) {
         setWindowTitle(QStringLiteral("CONSTRAINT - 新規"));
-        SetTaskCaption(QStringLiteral("新規"));
+        SetTaskCaption(QString::fromUtf8(qxwords::New));
     } else {
         setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("CONSTRAINT - "), 5, Schema(), ObjectName(),
                                      FTableName.isEmpty() ? cmbTableName->currentText() : FTableName));

@@ -3,6 +3,7 @@
 #include "ddl/ddlscript.h"
 #include "core/ui/qxbuttonrow.h"
 #include "ddl/role.h"
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgerror.h"
@@ -45,7 +46,7 @@ void setMainBusy(bool busy)
 TfrmDDLExec::TfrmDDLExec(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDDLExec"));
-    setWindowTitle(QStringLiteral("スクリプト実行"));
+    setWindowTitle(QString::fromUtf8(qxwords::ScriptRun));
     resize(640, 420);
     auto *layout = new QVBoxLayout(this);
     txtLog = new TqxMemo(this);
@@ -174,11 +175,11 @@ void TfrmDDLExec::ExecScript()
         if (FClosed)
             qxui::Abort();
         if (failure.isNull()) {
-            AddLog(QStringLiteral("《正常終了》"));
+            AddLog(QString::fromUtf8(qxwords::EndedNormally));
             AddLog(QString());
             continue;
         }
-        AddLog(QStringLiteral("《エラー》"));
+        AddLog(QString::fromUtf8(qxwords::EndedWithError));
         for (const QString &l : ddl::maskPasswords(failure).split(QLatin1Char('\n')))
             AddLog(l);
         AddLog(QString());
@@ -205,7 +206,7 @@ void TfrmDDLExec::Finish()
 {
     AddLog(QStringLiteral("スクリプト実行が完了しました。"));
     AddLog(QStringLiteral("エラー: %1 件").arg(s_errorCount));
-    btnCancel->setText(QStringLiteral("終了(&X)"));
+    btnCancel->setText(QString::fromUtf8(qxwords::ExitCaption));
     btnCancel->setFocus();
     FEndProc = true;
     if (s_errorCount == 0 && qxOption.CloseDDL)

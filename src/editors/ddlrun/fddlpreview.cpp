@@ -1,6 +1,7 @@
 #include "editors/ddlrun/fddlpreview.h"
 
 #include "core/ui/qxbuttonrow.h"
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/editor/qxmemo.h"
@@ -78,7 +79,7 @@ void TfrmDDLPreview::btnSaveClick()
     req.directory = qxOption.FileDir.isEmpty() ? DocumentDir : qxOption.FileDir;
     const QString base = FSchema.isEmpty() ? FObjName : FSchema + QLatin1Char('.') + FObjName;
     req.fileName = RemoveFileNameChars(base + QStringLiteral(".sql"));
-    req.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
+    req.filter = QString::fromUtf8(qxwords::SqlFileFilter);
     const qxui::DialogAnswer ans = qxui::Dialogs::ask(req);
     if (ans.paths.isEmpty())
         return;

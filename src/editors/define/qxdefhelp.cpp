@@ -1,5 +1,6 @@
 #include "editors/define/qxdefhelp.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "ddl/lookup.h"
 #include "core/options/qxreg.h"
@@ -43,13 +44,13 @@ QStringList relationColumns(TfrmObject *session, const QString &schema, const QS
 
 bool confirmDelete(bool *cascade)
 {
-    const QString text = QStringLiteral("オブジェクトを削除しますか？");
+    const QString text = QString::fromUtf8(qxwords::DeleteObject);
     const int flags = MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2;
     if (!cascade)
         return ShowMsg(text, flags) == IDYES;
     *cascade = false;
     TqxCheckItems items;
-    items << TqxCheckItem{QStringLiteral("CASCADE オプション"), cascade};
+    items << TqxCheckItem{QString::fromUtf8(qxwords::CascadeOption), cascade};
     return ShowMsgCheck(text, flags, items) == IDYES;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxbusy.h"
 #include "editors/define/qxdefine.h"
 
@@ -41,16 +42,16 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
     tolMain = new QToolBar(this);
     tolMain->setObjectName(QStringLiteral("tolMain"));
     tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    actCompile = tolMain->addAction(QStringLiteral("作成(&C)"));
+    actCompile = tolMain->addAction(QString::fromUtf8(qxwords::CreateCaption));
     actCompile->setObjectName(QStringLiteral("actCompile"));
     qxui::setImage(actCompile, 15);
-    actDelete = tolMain->addAction(QStringLiteral("削除(&D)"));
+    actDelete = tolMain->addAction(QString::fromUtf8(qxwords::DeleteCaption));
     actDelete->setObjectName(QStringLiteral("actDelete"));
     qxui::setImage(actDelete, 41);
-    actReload = tolMain->addAction(QStringLiteral("戻す(&R)"));
+    actReload = tolMain->addAction(QString::fromUtf8(qxwords::RevertCaption));
     actReload->setObjectName(QStringLiteral("actReload"));
     qxui::setImage(actReload, 16);
-    actClose = tolMain->addAction(QStringLiteral("終了(&X)"));
+    actClose = tolMain->addAction(QString::fromUtf8(qxwords::ExitCaption));
     actClose->setObjectName(QStringLiteral("actClose"));
     qxui::setImage(actClose, 42);
     qxui::ToolBarKeys(this, {tolMain});
@@ -60,12 +61,12 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
     pnlName->setObjectName(QStringLiteral("pnlName"));
     auto *nl = new QHBoxLayout(pnlName);
     nl->setContentsMargins(0, 0, 0, 0);
-    nl->addWidget(new QLabel(QStringLiteral("スキーマ"), pnlName));
+    nl->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), pnlName));
     cmbSchema = new TqxComboBox(pnlName);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(true);
     nl->addWidget(cmbSchema, 1);
-    nl->addWidget(new QLabel(QStringLiteral("名前"), pnlName));
+    nl->addWidget(new QLabel(QString::fromUtf8(qxwords::Name), pnlName));
     txtName = new TqxStrEdit(pnlName);
     txtName->setObjectName(QStringLiteral("txtName"));
     nl->addWidget(txtName, 2);
@@ -75,14 +76,14 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
     pagObject->setObjectName(QStringLiteral("pagObject"));
     tabDefine = new QWidget;
     tabDefine->setObjectName(QStringLiteral("tabDefine"));
-    pagObject->addTab(tabDefine, QStringLiteral("定義情報"));
+    pagObject->addTab(tabDefine, QString::fromUtf8(qxwords::DefinitionInfo));
     tabSource = new QWidget;
     tabSource->setObjectName(QStringLiteral("tabSource"));
     auto *sl = new QVBoxLayout(tabSource);
     txtSource = new TqxMemo(tabSource);
     txtSource->setObjectName(QStringLiteral("txtSource"));
     sl->addWidget(txtSource);
-    pagObject->addTab(tabSource, QStringLiteral("ソース"));
+    pagObject->addTab(tabSource, QString::fromUtf8(qxwords::Source));
     layout->addWidget(pagObject, 1);
 
     connect(actCompile, &QAction::triggered, this, [this] { qxui::guarded([this] { Compile(this); }); });
@@ -154,7 +155,7 @@ void TqxDefineForm::AddGrantPage()
     auto *l = new QVBoxLayout(tabGrant);
     fraGrant = new TfraGrant(tabGrant);
     l->addWidget(fraGrant);
-    pagObject->addTab(tabGrant, QStringLiteral("権限"));
+    pagObject->addTab(tabGrant, QString::fromUtf8(qxwords::Privileges));
 }
 
 void TqxDefineForm::AddCrossPage()
@@ -164,7 +165,7 @@ void TqxDefineForm::AddCrossPage()
     auto *l = new QVBoxLayout(tabCross);
     fraCross = new TfraCross(tabCross);
     l->addWidget(fraCross);
-    pagObject->addTab(tabCross, QStringLiteral("相関"));
+    pagObject->addTab(tabCross, QString::fromUtf8(qxwords::CrossReference));
 }
 
 void TqxDefineForm::Open(const QString &Schema, const QString &ObjectName, TOpenMode OpenMode)
@@ -197,8 +198,8 @@ void TqxDefineForm::Open(const QString &Schema, const QString &ObjectName, TOpen
 void TqxDefineForm::ChangedIsNew()
 {
     if (IsNew()) {
-        setWindowTitle(FKindText + QStringLiteral("新規"));
-        SetTaskCaption(QStringLiteral("新規"));
+        setWindowTitle(FKindText + QString::fromUtf8(qxwords::New));
+        SetTaskCaption(QString::fromUtf8(qxwords::New));
     } else {
         setWindowTitle(ObjectCaption(OwnerForm(), FKindText, FCaptionKind, Schema(), ObjectName()));
         SetTaskCaption(ObjectName());
@@ -216,12 +217,12 @@ void TqxDefineForm::SetModified(bool Value)
 void TqxDefineForm::CheckEntries()
 {
     if (txtName->IsNull()) {
-        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::EnterName), MB_ICONWARNING);
         txtName->setFocus();
         qxui::Abort();
     }
     if (cmbSchema->IsNull()) {
-        ShowMsg(QStringLiteral("スキーマ名を入力して下さい。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::EnterSchemaName), MB_ICONWARNING);
         cmbSchema->setFocus();
         qxui::Abort();
     }
@@ -250,7 +251,7 @@ void TqxDefineForm::ShowDefine()
     const TFlagScope loading(FLoading);
     if (!IsNew() && !LoadDefine()) {
         if (SourceMode == smShow)
-            ShowMsg(QStringLiteral("定義情報を読み込めませんでした。"), MB_ICONERROR);
+            ShowMsg(QString::fromUtf8(qxwords::DefinitionUnreadable), MB_ICONERROR);
         qxui::Abort();
     }
     SaveControls();
@@ -276,7 +277,7 @@ void TqxDefineForm::pageChanged(int index)
     if (FLoading || index == FPage)
         return;
     if (Modified()) {
-        const auto answer = qxui::Dialogs::message(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+        const auto answer = qxui::Dialogs::message(QString::fromUtf8(qxwords::ChangedCompile),
                                                    QMessageBox::Question,
                                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                                    QMessageBox::NoButton, this);
@@ -308,7 +309,7 @@ void TqxDefineForm::Reload(QObject *Sender)
 {
     Q_UNUSED(Sender);
     if (Modified()) {
-        if (qxui::Dialogs::message(QStringLiteral("全ての変更を取り消しますか？"), QMessageBox::Question,
+        if (qxui::Dialogs::message(QString::fromUtf8(qxwords::RevertAllChanges), QMessageBox::Question,
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
             != QMessageBox::Yes)
             return;
@@ -411,7 +412,7 @@ bool TqxDefineForm::ReportNoChange(const QStringList &List, int Flags)
 {
     if (!TrimSpace(List.join(QLatin1Char('\n'))).isEmpty())
         return false;
-    ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), Flags);
+    ShowMsg(QString::fromUtf8(qxwords::NoChangesFound), Flags);
     SetIsNew(false);
     ShowDefine();
     return true;
@@ -441,10 +442,10 @@ void TqxDefineForm::WriteScriptLines(const QStringList &Lines, QIODevice *Stream
 
 void TqxDefineForm::AddOutputActions()
 {
-    actPrint = new QAction(QStringLiteral("印刷(&P)"), this);
+    actPrint = new QAction(QString::fromUtf8(qxwords::PrintCaption), this);
     actPrint->setObjectName(QStringLiteral("actPrint"));
     qxui::setImage(actPrint, 98);
-    actSave = new QAction(QStringLiteral("ファイル保存(&S)"), this);
+    actSave = new QAction(QString::fromUtf8(qxwords::SaveFileCaption), this);
     actSave->setObjectName(QStringLiteral("actSave"));
     qxui::setImage(actSave, 18);
     connect(actPrint, &QAction::triggered, this, [this] { qxui::guarded([this] { actPrintExecute(); }); });
@@ -489,7 +490,7 @@ void TqxDefineForm::actDeleteExecute()
         qxui::WaitCursor wait;
         session->ExecuteSQL(DeleteSQL(cascade));
     }
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     SetModified(false);
     actClose->trigger();
 }
@@ -519,7 +520,7 @@ void TqxDefineForm::actSaveExecute()
     req.parent = this;
     req.directory = qxOption.FileDir;
     req.fileName = RemoveFileNameChars(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
-    req.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
+    req.filter = QString::fromUtf8(qxwords::SqlFileFilter);
     const qxui::DialogAnswer answer = qxui::Dialogs::ask(req);
     if (answer.paths.isEmpty())
         return;
@@ -535,6 +536,6 @@ void TqxDefineForm::actSaveExecute()
         ShowMsg(e.message() + QStringLiteral("\n\nスクリプトは出力されていません。"), MB_ICONERROR);
         return;
     }
-    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::ScriptWritten), MB_ICONINFORMATION);
     qxOption.FileDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
 }

@@ -231,7 +231,6 @@ protected:
 
 private:
     void pageChanged(int index);
-    void loadPage();
 
     QString FKindText;
     QString FSizeKey;

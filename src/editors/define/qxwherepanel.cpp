@@ -2,6 +2,7 @@
 
 #include "editors/define/qxdefine.h"
 #include "data/fieldlist/ffldlist.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
 #include "platform/ui/qxdialogs.h"
@@ -121,9 +122,9 @@ TqxWherePanel::TqxWherePanel(QWidget *parent) : QWidget(parent)
     grdWhere->setFixedRows(1);
     grdWhere->setFixedCols(1);
     grdWhere->setGridMode(geAccess);
-    grdWhere->setHeader({QStringLiteral("項目名"), QStringLiteral("＝(一致)"), QStringLiteral("＜＞(不一致)"),
+    grdWhere->setHeader({QString::fromUtf8(qxwords::ColumnName), QStringLiteral("＝(一致)"), QStringLiteral("＜＞(不一致)"),
                          QStringLiteral("≦(下限値)"), QStringLiteral("≧(上限値)"), QStringLiteral("LIKE(部分一致)"),
-                         QStringLiteral("ソート順序")});
+                         QString::fromUtf8(qxwords::SortOrder)});
     grdWhere->setColWidths(0, 200);
     for (int c = 1; c <= 5; ++c)
         grdWhere->setColWidths(c, 120);
@@ -349,7 +350,7 @@ void TqxWherePanel::btnExecSQLClick()
 {
     const QString sql = GetDataSQL(OnShowFields ? OnShowFields() : QStringList());
     QApplication::clipboard()->setText(sql);
-    ShowMsg(QStringLiteral("指定した条件のSELECT文を、") + QStringLiteral("\r\n") + QStringLiteral("クリップボードに出力しました。"),
+    ShowMsg(QStringLiteral("指定した条件のSELECT文を、") + QStringLiteral("\r\n") + QString::fromUtf8(qxwords::WroteClipboard),
             MB_ICONINFORMATION);
 }
 
@@ -380,7 +381,7 @@ TDataPage BuildDataPage(TqxDefineForm *Form, int Index, QStringList *ShowFields,
     page.Data = new TfraData(split);
     page.Data->setObjectName(QStringLiteral("fraData"));
     l->addWidget(split);
-    Form->pagObject->insertTab(Index, page.Tab, QStringLiteral("データ"));
+    Form->pagObject->insertTab(Index, page.Tab, QString::fromUtf8(qxwords::Data));
     page.Where->OnExec = [Form] { Form->Reload(Form); };
     page.Where->OnShowFields = [ShowFields] { return *ShowFields; };
     // the column picker chooses and orders the columns the data page shows

@@ -1,5 +1,6 @@
 #include "editors/frames/rcross.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
@@ -50,14 +51,14 @@ TfraCross::TfraCross(QWidget *AOwner) : QWidget(AOwner)
         int image;
         const char *hint;
     } buttons[] = {
-        {&btnTree1Table, "btnTree1Table", ObjectKind::Table, "テーブル"},
-        {&btnTree1Index, "btnTree1Index", ObjectKind::Index, "インデックス"},
-        {&btnTree1View, "btnTree1View", ObjectKind::View, "ビュー"},
-        {&btnTree1Func, "btnTree1Func", ObjectKind::Function, "ファンクション"},
-        {&btnTree1Type, "btnTree1Type", ObjectKind::Type, "タイプ"},
-        {&btnTree1Trigger, "btnTree1Trigger", ObjectKind::Trigger, "トリガー"},
-        {&btnTree1Seq, "btnTree1Seq", ObjectKind::Sequence, "シーケンス"},
-        {&btnTree1Rule, "btnTree1Rule", ObjectKind::Rule, "ルール"},
+        {&btnTree1Table, "btnTree1Table", ObjectKind::Table, qxwords::Table},
+        {&btnTree1Index, "btnTree1Index", ObjectKind::Index, qxwords::Index},
+        {&btnTree1View, "btnTree1View", ObjectKind::View, qxwords::View},
+        {&btnTree1Func, "btnTree1Func", ObjectKind::Function, qxwords::Function},
+        {&btnTree1Type, "btnTree1Type", ObjectKind::Type, qxwords::TypeLabel},
+        {&btnTree1Trigger, "btnTree1Trigger", ObjectKind::Trigger, qxwords::Trigger},
+        {&btnTree1Seq, "btnTree1Seq", ObjectKind::Sequence, qxwords::Sequence},
+        {&btnTree1Rule, "btnTree1Rule", ObjectKind::Rule, qxwords::Rule},
     };
     for (const B &b : buttons) {
         auto *t = new QToolButton(bar);

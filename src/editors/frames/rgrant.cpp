@@ -1,5 +1,6 @@
 #include "editors/frames/rgrant.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxchklst.h"
 #include "shell/controls/qxcomctrls.h"
@@ -71,7 +72,7 @@ TqxForm *TfraGrant::ownerWindow() const
 void TfraGrant::rebuildColumns(bool keywords)
 {
     lstGrant->ClearColumns();
-    lstGrant->AddColumn(QStringLiteral("ユーザー名"), 200);
+    lstGrant->AddColumn(QString::fromUtf8(qxwords::UserName), 200);
     for (const ddl::Privilege &p : FTable.privileges)
         lstGrant->AddColumn(keywords ? p.keyword : QString(p.letter), 90, Qt::AlignHCenter);
 }

@@ -1,5 +1,6 @@
 #include "editors/frames/rstorage.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxexcept.h"
 #include "shell/forms/qxforms.h"
@@ -22,7 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const char *const StorageTypeNames[3] = {"標準", "継承", "一時表"};
+const char *const StorageTypeNames[3] = {qxwords::Standard, qxwords::Inherits, qxwords::TemporaryTable};
 
 namespace {
 const char *const kParamLabels[10] = {
@@ -75,7 +76,7 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
     rdoVacuumTarget = new QGroupBox(QStringLiteral("バキューム対象"), grpAutoVacuum);
     rdoVacuumTarget->setObjectName(QStringLiteral("rdoVacuumTarget"));
     auto *tl = new QHBoxLayout(rdoVacuumTarget);
-    rdoTargetTable = new QRadioButton(QStringLiteral("テーブル"), rdoVacuumTarget);
+    rdoTargetTable = new QRadioButton(QString::fromUtf8(qxwords::Table), rdoVacuumTarget);
     rdoTargetToast = new QRadioButton(QStringLiteral("トーストテーブル"), rdoVacuumTarget);
     rdoTargetTable->setChecked(true);
     tl->addWidget(rdoTargetTable);
@@ -152,7 +153,7 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
     grdPartition->setFixedCols(0);
     grdPartition->setRowCount(2);
     grdPartition->setColWidths(0, 389);
-    grdPartition->setCells(0, 0, QStringLiteral("親テーブル名"));
+    grdPartition->setCells(0, 0, QString::fromUtf8(qxwords::ParentTableName));
     grdPartition->setEditStyles(0, gePickList);
     grdPartition->setObjects(0, 1, 0);
     part->addWidget(grdPartition, 1);

@@ -42,7 +42,6 @@ public:
     // temporary table); a new tablespace is moved by ALTER instead.
     bool IsCreate() const;
     void Check() {}
-    void ShowLocalPartInit() {}
     TStorageType GetStorageType() const;
 
     void GetSourceCreate(QStringList &Source);

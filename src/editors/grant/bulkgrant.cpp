@@ -3,15 +3,16 @@
 #include "core/sql/qxsub_text.h"
 #include "ddl/objectops.h"
 #include "platform/base/objectkind.h"
+#include "platform/base/qxwords.h"
 
 namespace bulkgrant {
 
 namespace {
 
 const char *const kLines[LineCount] = {
-    "DELETE(データ削除権)",   "EXECUTE(プログラム実行権)", "INSERT(データ追加権)",
-    "REFERENCES(制約作成権)", "SELECT(データ問合せ権)",    "TRIGGER(トリガ作成権)",
-    "TRUNCATE(データ消去権)", "UPDATE(データ更新権)",      "USAGE(関数作成権)",
+    qxwords::DeletePrivilege,   "EXECUTE(プログラム実行権)", qxwords::InsertPrivilege,
+    qxwords::ReferencesPrivilege, qxwords::SelectPrivilege,    qxwords::TriggerPrivilege,
+    qxwords::TruncatePrivilege, qxwords::UpdatePrivilege,      "USAGE(関数作成権)",
 };
 
 const QString kPublic = QStringLiteral("public");

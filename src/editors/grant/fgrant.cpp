@@ -1,6 +1,7 @@
 #include "editors/grant/fgrant.h"
 
 #include "ddl/objectops.h"
+#include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -97,11 +98,11 @@ void TfrmGrant::build()
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tolMain"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    actExec = bar->addAction(QStringLiteral("実行(&E)"));
+    actExec = bar->addAction(QString::fromUtf8(qxwords::ExecuteCaption));
     actExec->setObjectName(QStringLiteral("actExec"));
     actExec->setToolTip(QStringLiteral("権限の付与を行います。"));
     qxui::setImage(actExec, 28);
-    actExit = bar->addAction(QStringLiteral("終了(&X)"));
+    actExit = bar->addAction(QString::fromUtf8(qxwords::ExitCaption));
     actExit->setObjectName(QStringLiteral("actExit"));
     qxui::setImage(actExit, 42);
     qxui::ToolBarKeys(this, {bar});
@@ -117,8 +118,8 @@ void TfrmGrant::build()
     lstUser = new TqxListView(grpUser);
     lstUser->setObjectName(QStringLiteral("lstUser"));
     lstUser->setMultiSelect(false);
-    lstUser->AddColumn(QStringLiteral("名前"), 160);
-    lstUser->AddColumn(QStringLiteral("タイプ"), 60);
+    lstUser->AddColumn(QString::fromUtf8(qxwords::Name), 160);
+    lstUser->AddColumn(QString::fromUtf8(qxwords::TypeLabel), 60);
     if (TObjectListPart::ImageProvider)
         lstUser->setImageProvider(TObjectListPart::ImageProvider);
     userLayout->addWidget(lstUser);
@@ -142,8 +143,8 @@ void TfrmGrant::build()
     lstGrant->AddColumn(QStringLiteral("権限付与先"), 140);
     lstGrant->AddColumn(QStringLiteral("権限名"), 120);
     lstGrant->AddColumn(QStringLiteral("GRANT"), 124);
-    lstGrant->AddColumn(QStringLiteral("オブジェクト名"), 200);
-    lstGrant->AddColumn(QStringLiteral("引数"), 200);
+    lstGrant->AddColumn(QString::fromUtf8(qxwords::ObjectName), 200);
+    lstGrant->AddColumn(QString::fromUtf8(qxwords::Arguments), 200);
     lstGrant->setSortID(1);
     lstGrant->installEventFilter(this);
     listLayout->addWidget(lstGrant);
@@ -426,8 +427,8 @@ void TfrmGrant::RevokeSelected()
     if (!s || rows.isEmpty())
         return;
     bool cascade = false;
-    if (ShowMsgCheck(QStringLiteral("オブジェクト権限を取り消しますか？"), MB_YESNO | MB_ICONQUESTION,
-                     {{QStringLiteral("CASCADE オプション"), &cascade}})
+    if (ShowMsgCheck(QString::fromUtf8(qxwords::RevokeObjectPrivileges), MB_YESNO | MB_ICONQUESTION,
+                     {{QString::fromUtf8(qxwords::CascadeOption), &cascade}})
         != IDYES)
         return;
     {
@@ -445,5 +446,5 @@ void TfrmGrant::RevokeSelected()
         }
     }
     ShowGrantedList();
-    ShowMsg(QStringLiteral("権限を取り消しました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::PrivilegesRevoked), MB_ICONINFORMATION);
 }

@@ -1,6 +1,7 @@
 #include "editors/index/findex.h"
 
 #include "editors/define/qxdefhelp.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rstorage.h"
 #include "data/fprint.h"
@@ -50,13 +51,13 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     SetObjType(ObjectKind::Index);
     auto *grid = new QGridLayout(tabDefine);
     int row = 0;
-    grid->addWidget(new QLabel(QStringLiteral("スキーマ"), tabDefine), row, 0);
+    grid->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), tabDefine), row, 0);
     cmbTableOwner = new TqxComboBox(tabDefine);
     cmbTableOwner->setObjectName(QStringLiteral("cmbTableOwner"));
     cmbTableOwner->setEditable(true);
     cmbTableOwner->setEnabled(false);
     grid->addWidget(cmbTableOwner, row, 1);
-    lblTableName = new QLabel(QStringLiteral("テーブル"), tabDefine);
+    lblTableName = new QLabel(QString::fromUtf8(qxwords::Table), tabDefine);
     lblTableName->setObjectName(QStringLiteral("lblTableName"));
     grid->addWidget(lblTableName, row, 2);
     cmbTableName = new TqxComboBox(tabDefine);
@@ -64,14 +65,14 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     cmbTableName->setEditable(true);
     grid->addWidget(cmbTableName, row, 3);
     ++row;
-    grid->addWidget(new QLabel(QStringLiteral("タイプ"), tabDefine), row, 0);
+    grid->addWidget(new QLabel(QString::fromUtf8(qxwords::TypeLabel), tabDefine), row, 0);
     cmbIndexType = new TqxComboBox(tabDefine);
     cmbIndexType->setObjectName(QStringLiteral("cmbIndexType"));
     cmbIndexType->setEditable(false);
     for (int i = 0; i < 2; ++i)
         cmbIndexType->addItem(QString::fromUtf8(IndexTypeNames[i]), i);
     grid->addWidget(cmbIndexType, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("アクセスメソッド"), tabDefine), row, 2);
+    grid->addWidget(new QLabel(QString::fromUtf8(qxwords::AccessMethod), tabDefine), row, 2);
     cmbMethod = new TqxComboBox(tabDefine);
     cmbMethod->setObjectName(QStringLiteral("cmbMethod"));
     cmbMethod->setEditable(false);
@@ -100,11 +101,11 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     auto *buttons = new QVBoxLayout;
     btnIns = new QToolButton(tabNormal);
     btnIns->setObjectName(QStringLiteral("btnIns"));
-    btnIns->setToolTip(QStringLiteral("追加"));
+    btnIns->setToolTip(QString::fromUtf8(qxwords::Add));
     qxui::setImage(btnIns, 32);
     btnDel = new QToolButton(tabNormal);
     btnDel->setObjectName(QStringLiteral("btnDel"));
-    btnDel->setToolTip(QStringLiteral("削除"));
+    btnDel->setToolTip(QString::fromUtf8(qxwords::Delete));
     qxui::setImage(btnDel, 33);
     buttons->addStretch(1);
     buttons->addWidget(btnIns);
@@ -136,9 +137,9 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     // only the tablespace box of the frame applies to an index
     fraStorage->cmbStorageType->hide();
     for (QLabel *l : fraStorage->findChildren<QLabel *>())
-        if (l->buddy() == fraStorage->cmbStorageType || l->text().contains(QStringLiteral("種類")))
+        if (l->buddy() == fraStorage->cmbStorageType || l->text().contains(QString::fromUtf8(qxwords::Kind)))
             l->hide();
-    pagObject->addTab(tabStorage, QStringLiteral("領域情報"));
+    pagObject->addTab(tabStorage, QString::fromUtf8(qxwords::StorageInfo));
 
     AddOutputActions();
     tolMain->addAction(actPrint);
@@ -239,7 +240,7 @@ int TfrmIndex::GetIndexType() const
 void TfrmIndex::cmbIndexTypeChange()
 {
     if (GetIndexType() == 0) {
-        lblTableName->setText(QStringLiteral("テーブル"));
+        lblTableName->setText(QString::fromUtf8(qxwords::Table));
         pagIndexType->setCurrentWidget(tabNormal);
     } else {
         pagIndexType->setCurrentWidget(tabFunc);

@@ -1,5 +1,6 @@
 #include "editors/matrix/fmatrix.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -118,11 +119,11 @@ void TfrmMatrix::build()
         qxui::setImage(a, image);
         return a;
     };
-    actRefresh = make("actRefresh", QStringLiteral("最新(&R)"), 16);
-    actOutput = make("actOutput", QStringLiteral("出力(&O)"), 36);
-    actExcel = make("actExcel", QStringLiteral("Excel出力(&E)"), 44);
-    actCopy = make("actCopy", QStringLiteral("クリップボード出力(&C)"), 21);
-    actExit = make("actExit", QStringLiteral("終了(&X)"), 42);
+    actRefresh = make("actRefresh", QString::fromUtf8(qxwords::RefreshCaption), 16);
+    actOutput = make("actOutput", QString::fromUtf8(qxwords::OutputOCaption), 36);
+    actExcel = make("actExcel", QString::fromUtf8(qxwords::ExcelOutputCaption), 44);
+    actCopy = make("actCopy", QString::fromUtf8(qxwords::ClipboardOutputCaption), 21);
+    actExit = make("actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
     mnuOutput = new QMenu(QStringLiteral("マトリックス表(&O)"), this);
     mnuOutput->addAction(actExcel);
     mnuOutput->addAction(actCopy);
@@ -323,7 +324,7 @@ void TfrmMatrix::actExcelExecute()
         dir += QLatin1Char('/');
     qxui::DialogRequest req;
     req.kind = qxui::DialogKind::SaveFile;
-    req.text = QStringLiteral("Excel出力");
+    req.text = QString::fromUtf8(qxwords::ExcelOutput);
     req.filter = QStringLiteral("Excelファイル (*%1);;すべてのファイル (*)").arg(ext);
     req.fileName = GetUniqueFileName(dir + QStringLiteral("MATRIX") + ext);
     req.directory = qxOption.ExcelDir;
@@ -357,6 +358,6 @@ void TfrmMatrix::actExcelExecute()
     // stopped by Esc: nothing was written, the file stays as it was
     if (!saved)
         return;
-    ShowMsg(QStringLiteral("ファイルが出力されました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::FileWritten), MB_ICONINFORMATION);
     qxOption.ExcelDir = QFileInfo(path).absolutePath();
 }

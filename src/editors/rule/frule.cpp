@@ -1,6 +1,7 @@
 #include "editors/rule/frule.h"
 
 #include "editors/define/qxdefhelp.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rcross.h"
 #include "platform/ui/qxexcept.h"
@@ -29,7 +30,7 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
     cmbTable->setObjectName(QStringLiteral("cmbTable"));
     cmbTable->setEditable(true);
     cmbTable->setAutoSave(true);
-    nl->insertWidget(2, new QLabel(QStringLiteral("テーブル"), pnlName));
+    nl->insertWidget(2, new QLabel(QString::fromUtf8(qxwords::Table), pnlName));
     nl->insertWidget(3, cmbTable, 2);
     cmbSchema->setAutoSave(true);
     txtName->setAutoSave(true);
@@ -50,7 +51,7 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
     rdoUpdate = radio(grpEvent, "rdoUpdate", QStringLiteral("UPDATE"));
     rdoDelete = radio(grpEvent, "rdoDelete", QStringLiteral("DELETE"));
     rdoInsert->setChecked(true);
-    auto *grpKind = new QGroupBox(QStringLiteral("動作種別"), tabDefine);
+    auto *grpKind = new QGroupBox(QString::fromUtf8(qxwords::ActionKind), tabDefine);
     new QHBoxLayout(grpKind);
     rdoAlso = radio(grpKind, "rdoAlso", QStringLiteral("ALSO"));
     rdoInstead = radio(grpKind, "rdoInstead", QStringLiteral("INSTEAD"));
@@ -196,11 +197,11 @@ void TfrmRule::CheckEntries()
         qxui::Abort();
     };
     if (cmbSchema->IsNull())
-        fail(QStringLiteral("スキーマ名を入力して下さい。"), cmbSchema);
+        fail(QString::fromUtf8(qxwords::EnterSchemaName), cmbSchema);
     if (cmbTable->IsNull())
-        fail(QStringLiteral("テーブル名を入力して下さい。"), cmbTable);
+        fail(QString::fromUtf8(qxwords::EnterTableName), cmbTable);
     if (txtName->IsNull())
-        fail(QStringLiteral("名前を入力して下さい。"), txtName);
+        fail(QString::fromUtf8(qxwords::EnterName), txtName);
 }
 
 void TfrmRule::GetSourceCreate(QStringList &S)
@@ -224,7 +225,7 @@ void TfrmRule::ChangedIsNew()
 {
     if (IsNew()) {
         setWindowTitle(QStringLiteral("RULE - 新規"));
-        SetTaskCaption(QStringLiteral("新規"));
+        SetTaskCaption(QString::fromUtf8(qxwords::New));
     } else {
         setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("RULE - "), 5, Schema(), ObjectName(),
                                      cmbTable->currentText().trimmed()));

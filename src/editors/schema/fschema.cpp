@@ -1,5 +1,6 @@
 #include "editors/schema/fschema.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
@@ -257,7 +258,7 @@ void TfrmSchema::SaveControls()
 void TfrmSchema::CheckEntries()
 {
     if (txtName->IsNull()) {
-        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::EnterName), MB_ICONWARNING);
         txtName->setFocus();
         qxui::Abort();
     }

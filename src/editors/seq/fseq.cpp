@@ -2,6 +2,7 @@
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
+#include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
 #include "shell/objectlist/fobject.h"
 #include "ddl/lookup.h"
@@ -292,12 +293,12 @@ void TfrmSeq::CheckEntries()
     TqxDefineForm::CheckEntries();
     if (!chkOwned->isChecked()) {
         if (cmbTable->IsNull()) {
-            ShowMsg(QStringLiteral("テーブルを選択して下さい。"), MB_ICONWARNING);
+            ShowMsg(QString::fromUtf8(qxwords::ChooseTable), MB_ICONWARNING);
             cmbTable->setFocus();
             qxui::Abort();
         }
         if (cmbColumn->IsNull()) {
-            ShowMsg(QStringLiteral("カラムを選択して下さい。"), MB_ICONWARNING);
+            ShowMsg(QString::fromUtf8(qxwords::ChooseColumn), MB_ICONWARNING);
             cmbColumn->setFocus();
             qxui::Abort();
         }

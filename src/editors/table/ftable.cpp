@@ -1,3 +1,4 @@
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxbusy.h"
 #include "editors/table/ftable.h"
 
@@ -86,7 +87,7 @@ qxui::Error writeFailure(const QFileDevice &f, int error)
     QString reason = f.errorString();
     if (error != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
         reason = QString::fromLocal8Bit(std::strerror(error));
-    return qxui::Error(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(f.fileName()) + QStringLiteral("\n")
+    return qxui::Error(QString::fromUtf8(qxwords::CannotWriteFile) + QDir::toNativeSeparators(f.fileName()) + QStringLiteral("\n")
                        + reason);
 }
 
@@ -127,7 +128,7 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     ReadOnlyDefinition = false;
     qxOption.flgCallFromTbl = false;
 
-    actDataGenerate = tolMain->addAction(QStringLiteral("生成(&W)"));
+    actDataGenerate = tolMain->addAction(QString::fromUtf8(qxwords::GenerateCaption));
     actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
     qxui::setImage(actDataGenerate, 103);
     connect(actDataGenerate, &QAction::triggered, this, [this] {
@@ -136,7 +137,7 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
                 DataGenerateHook()(OwnerForm(), this->Schema(), this->ObjectName());
         });
     });
-    actOutput = tolMain->addAction(QStringLiteral("出力(&P)"));
+    actOutput = tolMain->addAction(QString::fromUtf8(qxwords::OutputPCaption));
     actOutput->setObjectName(QStringLiteral("actOutput"));
     qxui::setImage(actOutput, 36);
     auto *popOutput = new QMenu(this);
@@ -159,7 +160,7 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     auto *sl = new QVBoxLayout(tabStorage);
     fraStorage = new TfraStorage(tabStorage);
     sl->addWidget(fraStorage);
-    pagObject->addTab(tabStorage, QStringLiteral("領域情報"));
+    pagObject->addTab(tabStorage, QString::fromUtf8(qxwords::StorageInfo));
     AddGrantPage();
     AddCrossPage();
 
@@ -209,7 +210,7 @@ void TfrmTable::buildDefinePage()
 {
     auto *l = new QVBoxLayout(tabDefine);
     auto *line = new QHBoxLayout;
-    line->addWidget(new QLabel(QStringLiteral("コメント"), tabDefine));
+    line->addWidget(new QLabel(QString::fromUtf8(qxwords::Comment), tabDefine));
     txtComment = new TqxStrEdit(tabDefine);
     txtComment->setObjectName(QStringLiteral("txtComment"));
     line->addWidget(txtComment, 1);
@@ -225,15 +226,15 @@ void TfrmTable::buildDefinePage()
         buttons->addWidget(b);
         return b;
     };
-    btnColInsert = button("btnColInsert", QStringLiteral("列の追加"), 39);
-    btnColDelete = button("btnColDelete", QStringLiteral("列の削除"), 40);
+    btnColInsert = button("btnColInsert", QString::fromUtf8(qxwords::AddColumn), 39);
+    btnColDelete = button("btnColDelete", QString::fromUtf8(qxwords::DeleteColumn), 40);
     actColUp = new QAction(this);
     actColUp->setObjectName(QStringLiteral("actColUp"));
-    actColUp->setToolTip(QStringLiteral("上へ移動"));
+    actColUp->setToolTip(QString::fromUtf8(qxwords::MoveUpward));
     qxui::setImage(actColUp, 35);
     actColDown = new QAction(this);
     actColDown->setObjectName(QStringLiteral("actColDown"));
-    actColDown->setToolTip(QStringLiteral("下へ移動"));
+    actColDown->setToolTip(QString::fromUtf8(qxwords::MoveDownward));
     qxui::setImage(actColDown, 36);
     for (QAction *a : {actColUp, actColDown}) {
         auto *b = new QToolButton(tabDefine);
@@ -255,8 +256,8 @@ void TfrmTable::buildDefinePage()
     // columns, and a new table's columns in the empty last row.
     grdColumn->setOptions(goEditing | goColSizing | goTabs);
     grdColumn->setGridMode(geAccess);
-    grdColumn->setHeader({QStringLiteral("主キー"), QStringLiteral("項目名"), QStringLiteral("型"), QStringLiteral("長さ"),
-                          QStringLiteral("必須"), QStringLiteral("省略時値"), QStringLiteral("コメント")});
+    grdColumn->setHeader({QString::fromUtf8(qxwords::PrimaryKey), QString::fromUtf8(qxwords::ColumnName), QString::fromUtf8(qxwords::Type), QString::fromUtf8(qxwords::Length),
+                          QString::fromUtf8(qxwords::Required), QStringLiteral("省略時値"), QString::fromUtf8(qxwords::Comment)});
     const int widths[] = {48, 175, 100, 92, 39, 107, 133};
     for (int c = 0; c < 7; ++c)
         grdColumn->setColWidths(c, widths[c]);
@@ -297,20 +298,20 @@ void TfrmTable::buildDefinePage()
     cl->setContentsMargins(0, 0, 0, 0);
     lstConst = new TqxTreeView(pnlConst);
     lstConst->setObjectName(QStringLiteral("lstConst"));
-    lstConst->setHeaderSections({{QStringLiteral("名前"), 180}, {QStringLiteral("タイプ"), 120}, {QStringLiteral("パラメータ"), 300}});
+    lstConst->setHeaderSections({{QString::fromUtf8(qxwords::Name), 180}, {QString::fromUtf8(qxwords::TypeLabel), 120}, {QString::fromUtf8(qxwords::Parameters), 300}});
     cl->addWidget(lstConst);
     splConst->setStretchFactor(0, 2);
     splConst->setStretchFactor(1, 1);
     l->addWidget(splConst, 1);
 
     popConst = new QMenu(lstConst);
-    mnuConstOpen = popConst->addAction(QStringLiteral("開く(&O)"));
+    mnuConstOpen = popConst->addAction(QString::fromUtf8(qxwords::OpenCaption));
     mnuConstOpen->setObjectName(QStringLiteral("mnuConstOpen"));
     qxui::setImage(mnuConstOpen, 17);
-    mnuConstDelete = popConst->addAction(QStringLiteral("削除(&D)"));
+    mnuConstDelete = popConst->addAction(QString::fromUtf8(qxwords::DeleteCaption));
     mnuConstDelete->setObjectName(QStringLiteral("mnuConstDelete"));
     qxui::setImage(mnuConstDelete, 41);
-    mnuConstNew = popConst->addAction(QStringLiteral("新規作成(&N)"));
+    mnuConstNew = popConst->addAction(QString::fromUtf8(qxwords::NewObjectCaption));
     mnuConstNew->setObjectName(QStringLiteral("mnuConstNew"));
     lstConst->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstConst, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
@@ -550,10 +551,10 @@ void TfrmTable::mnuConstDeleteClick()
     QString question, sql, done;
     const QString nodeSchema = n->SubItems().value(2, Schema());
     if (image == ObjectKind::Index) {
-        question = QStringLiteral("インデックスを削除しますか？");
+        question = QString::fromUtf8(qxwords::DeleteIndex);
         sql = ddl::objectDropSQL(ObjectKind::Index, {nodeSchema, ObjectName(), n->Text()}, {}, {}, false,
                                  ddl::nameCase());
-        done = QStringLiteral("インデックスが削除されました。");
+        done = QString::fromUtf8(qxwords::IndexDeleted);
     } else if (image == ObjectKind::Trigger) {
         question = QStringLiteral("トリガーを削除しますか？");
         sql = ddl::objectDropSQL(ObjectKind::Trigger, {nodeSchema, ObjectName(), n->Text()}, {}, {}, false,
@@ -815,7 +816,7 @@ void TfrmTable::Compile(QObject *Sender)
         const QStringList deps = ddl::recreateDependents(before);
         if (deps.isEmpty())
             return QString();
-        return QStringLiteral("\r\n") + QStringLiteral("次のオブジェクトも同じスクリプトで作り直されます。") + QStringLiteral("\r\n")
+        return QStringLiteral("\r\n") + QString::fromUtf8(qxwords::RecreatedTogether) + QStringLiteral("\r\n")
              + deps.join(QStringLiteral("\r\n"));
     };
     if (page == tabSource) {
@@ -833,7 +834,7 @@ void TfrmTable::Compile(QObject *Sender)
                 text = QStringLiteral("ソース修正時には、既存のデータは別テーブルに退避され、再作成後のテーブルは空になります。");
             else
                 text = QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。");
-            text += dependentsText(before) + QStringLiteral("\r\n") + QStringLiteral("処理を続行しますか？");
+            text += dependentsText(before) + QStringLiteral("\r\n") + QString::fromUtf8(qxwords::ContinueQuestion);
             if (ShowMsg(text, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
                 qxui::Abort();
             ddl::RecreateOptions o;
@@ -858,7 +859,7 @@ void TfrmTable::Compile(QObject *Sender)
         const ddl::TableDef after = ddl::rebaseTableEdit(FLoaded, CurrentDef(), before, &changed);
         if (!changed.isEmpty()) {
             ShowMsg(QStringLiteral("画面を開いた後にテーブルの定義が変更されています。") + QStringLiteral("\r\n")
-                        + QStringLiteral("最新の情報に更新してから、もう一度変更して下さい。") + QStringLiteral("\r\n")
+                        + QString::fromUtf8(qxwords::RefreshThenChange) + QStringLiteral("\r\n")
                         + changed.join(QStringLiteral("\r\n")),
                     MB_ICONWARNING);
             qxui::Abort();
@@ -866,7 +867,7 @@ void TfrmTable::Compile(QObject *Sender)
         QString text = QStringLiteral("テーブルを再作成します。") + dependentsText(before);
         if (!qxOption.BackupData && before.storage.persistence != QLatin1Char('t'))
             text += QStringLiteral("\r\n") + QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。");
-        text += QStringLiteral("\r\n") + QStringLiteral("処理を続行しますか？");
+        text += QStringLiteral("\r\n") + QString::fromUtf8(qxwords::ContinueQuestion);
         if (ShowMsg(text, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
             qxui::Abort();
         ddl::RecreateOptions o;
@@ -877,7 +878,7 @@ void TfrmTable::Compile(QObject *Sender)
         GetSourceAlter(list);
     }
     if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty()) {
-        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), MB_ICONINFORMATION);
+        ShowMsg(QString::fromUtf8(qxwords::NoChangesFound), MB_ICONINFORMATION);
         SetIsNew(false);
         FShowFld.clear();
         ShowDefine();

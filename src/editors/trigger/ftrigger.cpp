@@ -2,6 +2,7 @@
 
 #include "editors/ddlrun/fddlpreview.h"
 #include "editors/define/qxdefhelp.h"
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rcross.h"
@@ -66,7 +67,7 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
     cmbTableName->setEditable(true);
     cmbTableName->setAutoSave(true);
-    nl->insertWidget(2, new QLabel(QStringLiteral("テーブル"), pnlName));
+    nl->insertWidget(2, new QLabel(QString::fromUtf8(qxwords::Table), pnlName));
     nl->insertWidget(3, cmbTableName, 2);
     cmbSchema->setAutoSave(true);
     txtName->setAutoSave(true);
@@ -87,7 +88,7 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
         c->setText(text);
         return c;
     };
-    wl->addWidget(new QLabel(QStringLiteral("タイミング"), grpWhen), 0, 0);
+    wl->addWidget(new QLabel(QString::fromUtf8(qxwords::Timing), grpWhen), 0, 0);
     auto *timing = new QWidget(grpWhen);
     auto *tl = new QHBoxLayout(timing);
     tl->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +101,7 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     tl->addWidget(rdoInstead);
     tl->addStretch(1);
     wl->addWidget(timing, 0, 1, 1, 3);
-    wl->addWidget(new QLabel(QStringLiteral("イベント"), grpWhen), 1, 0);
+    wl->addWidget(new QLabel(QString::fromUtf8(qxwords::Event), grpWhen), 1, 0);
     auto *events = new QHBoxLayout;
     chkInsert = check(grpWhen, "chkInsert", QStringLiteral("INSERT"));
     chkUpdate = check(grpWhen, "chkUpdate", QStringLiteral("UPDATE"));
@@ -144,7 +145,7 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     grpConstraint = new QGroupBox(tabDefine);
     grpConstraint->setObjectName(QStringLiteral("grpConstraint"));
     auto *cl = new QGridLayout(grpConstraint);
-    lblRefSkm = new QLabel(QStringLiteral("スキーマ"), grpConstraint);
+    lblRefSkm = new QLabel(QString::fromUtf8(qxwords::Schema), grpConstraint);
     lblRefTblNm = new QLabel(QStringLiteral("制約参照テーブル"), grpConstraint);
     cmbRefSkm = new TqxComboBox(grpConstraint);
     cmbRefSkm->setObjectName(QStringLiteral("cmbRefSkm"));
@@ -171,20 +172,20 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     dl->addWidget(rdoTran);
     grid->addWidget(grpDefTiming, 2, 1);
 
-    auto *grpFunc = new QGroupBox(QStringLiteral("ファンクション"), tabDefine);
+    auto *grpFunc = new QGroupBox(QString::fromUtf8(qxwords::Function), tabDefine);
     auto *fl = new QGridLayout(grpFunc);
-    fl->addWidget(new QLabel(QStringLiteral("スキーマ"), grpFunc), 0, 0);
+    fl->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), grpFunc), 0, 0);
     cmbFncSkm = new TqxComboBox(grpFunc);
     cmbFncSkm->setObjectName(QStringLiteral("cmbFncSkm"));
     cmbFncSkm->setEditable(true);
     cmbFncSkm->setAutoSave(true);
     fl->addWidget(cmbFncSkm, 0, 1);
-    fl->addWidget(new QLabel(QStringLiteral("使用ファンクション"), grpFunc), 1, 0);
+    fl->addWidget(new QLabel(QString::fromUtf8(qxwords::UsedFunction), grpFunc), 1, 0);
     cmbFncNm = new TqxComboBox(grpFunc);
     cmbFncNm->setObjectName(QStringLiteral("cmbFncNm"));
     cmbFncNm->setEditable(true);
     fl->addWidget(cmbFncNm, 1, 1);
-    lblParam = new QLabel(QStringLiteral("引数"), grpFunc);
+    lblParam = new QLabel(QString::fromUtf8(qxwords::Arguments), grpFunc);
     fl->addWidget(lblParam, 2, 0);
     txtParam = new TqxStrEdit(grpFunc);
     txtParam->setObjectName(QStringLiteral("txtParam"));
@@ -509,22 +510,22 @@ void TfrmTrigger::CheckEntries()
         qxui::Abort();
     };
     if (txtName->IsNull())
-        fail(QStringLiteral("名前を入力して下さい。"), txtName);
+        fail(QString::fromUtf8(qxwords::EnterName), txtName);
     if (cmbSchema->IsNull())
-        fail(QStringLiteral("スキーマ名を入力して下さい。"), cmbSchema);
+        fail(QString::fromUtf8(qxwords::EnterSchemaName), cmbSchema);
     if (pagObject->currentWidget() == tabDefine) {
         if (cmbTableName->IsNull())
-            fail(QStringLiteral("テーブル名を入力して下さい。"), cmbTableName);
+            fail(QString::fromUtf8(qxwords::EnterTableName), cmbTableName);
         if (!chkInsert->isChecked() && !chkUpdate->isChecked() && !chkDelete->isChecked() && !chkTruncate->isChecked())
             fail(QStringLiteral("トリガーの起動イベントを指定して下さい。"), chkInsert);
         if (!chkConstraint->isHidden() && chkConstraint->isChecked()) {
             if (cmbRefSkm->IsNull())
-                fail(QStringLiteral("スキーマ名を入力して下さい。"), cmbRefSkm);
+                fail(QString::fromUtf8(qxwords::EnterSchemaName), cmbRefSkm);
             if (cmbRefTblNm->IsNull())
                 fail(QStringLiteral("制約参照テーブル名を入力して下さい。"), cmbRefTblNm);
         }
         if (cmbFncSkm->IsNull())
-            fail(QStringLiteral("スキーマ名を入力して下さい。"), cmbFncSkm);
+            fail(QString::fromUtf8(qxwords::EnterSchemaName), cmbFncSkm);
         if (cmbFncNm->IsNull())
             fail(QStringLiteral("ファンクション名を入力して下さい。"), cmbFncNm);
     }
@@ -591,7 +592,7 @@ void TfrmTrigger::ChangedIsNew()
 {
     if (IsNew()) {
         setWindowTitle(QStringLiteral("TRIGGER - 新規"));
-        SetTaskCaption(QStringLiteral("新規"));
+        SetTaskCaption(QString::fromUtf8(qxwords::New));
     } else {
         setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("TRIGGER - "), 5, Schema(), ObjectName(),
                                      cmbTableName->currentText().trimmed()));

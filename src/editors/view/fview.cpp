@@ -6,6 +6,7 @@
 #include "ddl/objectops.h"
 #include "editors/define/datagenhook.h"
 #include "editors/define/qxwherepanel.h"
+#include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
 #include "data/frame/rdata.h"
 #include "shell/objectlist/fobject.h"
@@ -118,7 +119,7 @@ void TfrmView::GetScript(QWidget *AOwner, const QString &Schema, const QString &
 
 void TfrmView::build()
 {
-    actDataGenerate = new QAction(QStringLiteral("生成(&W)"), this);
+    actDataGenerate = new QAction(QString::fromUtf8(qxwords::GenerateCaption), this);
     actDataGenerate->setObjectName(QStringLiteral("actDataGenerate"));
     qxui::setImage(actDataGenerate, 103);
     tolMain->insertAction(actReload, actDataGenerate);
@@ -131,7 +132,7 @@ void TfrmView::build()
         });
     });
     // the view reports of the report definitions, in the output drop-down
-    actOutput = new QAction(QStringLiteral("出力(&P)"), this);
+    actOutput = new QAction(QString::fromUtf8(qxwords::OutputPCaption), this);
     actOutput->setObjectName(QStringLiteral("actOutput"));
     qxui::setImage(actOutput, 36);
     auto *popOutput = new QMenu(this);
@@ -149,7 +150,7 @@ void TfrmView::build()
 
     auto *v = new QVBoxLayout(tabDefine);
     auto *cl = new QHBoxLayout;
-    cl->addWidget(new QLabel(QStringLiteral("コメント"), tabDefine));
+    cl->addWidget(new QLabel(QString::fromUtf8(qxwords::Comment), tabDefine));
     txtComment = new TqxStrEdit(tabDefine);
     txtComment->setObjectName(QStringLiteral("txtComment"));
     cl->addWidget(txtComment, 1);
@@ -160,7 +161,7 @@ void TfrmView::build()
     grdColumn->setRowCount(2);
     grdColumn->setFixedRows(1);
     grdColumn->setFixedCols(0);
-    grdColumn->setHeader({QStringLiteral("項目名"), QStringLiteral("型"), QStringLiteral("長さ"), QStringLiteral("コメント")});
+    grdColumn->setHeader({QString::fromUtf8(qxwords::ColumnName), QString::fromUtf8(qxwords::Type), QString::fromUtf8(qxwords::Length), QString::fromUtf8(qxwords::Comment)});
     grdColumn->setColWidths(0, 180);
     grdColumn->setColWidths(1, 100);
     grdColumn->setColWidths(2, 100);
@@ -190,7 +191,7 @@ void TfrmView::build()
     // plan page: the condition panel moves over to it above the plan frame
     tabExplan = new QWidget;
     tabExplan->setObjectName(QStringLiteral("tabExplan"));
-    pagObject->insertTab(3, tabExplan, QStringLiteral("実行計画"));
+    pagObject->insertTab(3, tabExplan, QString::fromUtf8(qxwords::ExplainPlan));
     if (planFrame().Create) {
         auto *pl = new QVBoxLayout(tabExplan);
         auto *splExplan = new QSplitter(Qt::Vertical, tabExplan);
@@ -396,7 +397,7 @@ void TfrmView::GetSourceDrop(QStringList &S)
     }
     if (!changed.isEmpty()) {
         ShowMsg(QStringLiteral("画面を開いた後にビューの定義が変更されています。") + QStringLiteral("\r\n")
-                    + QStringLiteral("最新の情報に更新してから、もう一度変更して下さい。") + QStringLiteral("\r\n")
+                    + QString::fromUtf8(qxwords::RefreshThenChange) + QStringLiteral("\r\n")
                     + changed.join(QStringLiteral("\r\n")),
                 MB_ICONWARNING);
         qxui::Abort();
@@ -413,9 +414,9 @@ void TfrmView::GetSourceDrop(QStringList &S)
     QString text = QStringLiteral("マテリアライズドビューを削除して再作成します。");
     const QStringList again = ddl::viewDependentsList(FDependents);
     if (!again.isEmpty())
-        text += QStringLiteral("\r\n") + QStringLiteral("次のオブジェクトも同じスクリプトで作り直されます。")
+        text += QStringLiteral("\r\n") + QString::fromUtf8(qxwords::RecreatedTogether)
               + QStringLiteral("\r\n") + again.join(QStringLiteral("\r\n"));
-    text += QStringLiteral("\r\n") + QStringLiteral("処理を続行しますか？");
+    text += QStringLiteral("\r\n") + QString::fromUtf8(qxwords::ContinueQuestion);
     if (ShowMsg(text, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         qxui::Abort();
     S << ddl::viewDropSQL(FLoaded) << QStringLiteral(";");

@@ -1,5 +1,6 @@
 #include "platform/pg/pgconnection.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgquery.h"
 #include "platform/pg/pgresolve.h"
 #include "sqltext/sqllex.h"
@@ -279,7 +280,7 @@ pg_conn *Connection::requireHandle()
     if (m_lost)
         throw Error(QStringLiteral("データベースとの接続が失われています。"), QStringLiteral("08003"));
     if (!m_conn)
-        throw Error(QStringLiteral("データベースに接続されていません。"), QStringLiteral("08003"));
+        throw Error(QString::fromUtf8(qxwords::NotConnected), QStringLiteral("08003"));
     return m_conn.get();
 }
 

@@ -77,7 +77,6 @@ public:
     bool connected() const;
 
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
-    int connectTimeout() const { return m_connectTimeout; }
     // How long a statement waits for the server to answer a cancel request
     // before the connection is abandoned (a second Esc abandons it at once).
     void setCancelGrace(int ms) { m_cancelGraceMs = ms; }
@@ -137,7 +136,6 @@ public:
     // written (the server gave it a transaction id) or it failed. False
     // outside a block; true when the server cannot tell.
     bool hasPendingWork();
-    int transactionLevel() const { return int(m_levels.size()); }
 
     void setStatementSavepoints(bool on) { m_statementSavepoints = on; }
     bool statementSavepoints() const { return m_statementSavepoints; }

@@ -1,5 +1,7 @@
 #include "platform/pg/pgerror.h"
 
+#include "platform/base/qxwords.h"
+
 #include <libpq-fe.h>
 
 namespace pg {
@@ -68,7 +70,7 @@ QString Error::fullText() const
 
 Error Error::emptyStatement()
 {
-    return Error(QStringLiteral("コマンドテキストが空です。"), QStringLiteral("42601"));
+    return Error(QString::fromUtf8(qxwords::EmptyCommandText), QStringLiteral("42601"));
 }
 
 } // namespace pg

@@ -4,6 +4,7 @@
 // of the rows kept from it. Nothing outside this layer includes it (its own
 // tests aside).
 
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "platform/pg/pgrowstore.h"
@@ -77,7 +78,7 @@ inline QVector<FieldDef> fieldDefsOf(const PGresult *res)
 inline Field columnOf(const RowStore &rows, qint64 pos, int index)
 {
     if (index < 0 || index >= rows.fieldCount())
-        throw Error(QStringLiteral("列番号 %1 は範囲外です (列数 %2)。").arg(index).arg(rows.fieldCount()));
+        throw Error(QString::fromUtf8(qxwords::ColumnOutOfRange).arg(index).arg(rows.fieldCount()));
     return Field(&rows, pos, index);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/pg/pgquery.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgcancelwatch.h"
 #include "platform/pg/pgwait.h"
 #include "platform/pg/pgwaithooks.h"
@@ -146,7 +147,7 @@ public:
                 break;
             case PGRES_EMPTY_QUERY:
                 if (!error && clientError.isEmpty())
-                    clientError = QStringLiteral("コマンドテキストが空です。");
+                    clientError = QString::fromUtf8(qxwords::EmptyCommandText);
                 break;
             case PGRES_COPY_IN:
                 PQputCopyEnd(m_c, "COPY from the client is not supported here");
@@ -492,7 +493,7 @@ QVector<FieldDef> Connection::describe(const QString &sql)
 void Field::checkColumn() const
 {
     if (m_store && m_col >= m_store->fieldCount())
-        throw Error(QStringLiteral("列番号 %1 は範囲外です (列数 %2)。").arg(m_col).arg(m_store->fieldCount()));
+        throw Error(QString::fromUtf8(qxwords::ColumnOutOfRange).arg(m_col).arg(m_store->fieldCount()));
 }
 
 const char *Field::raw(int *len) const
@@ -773,7 +774,7 @@ void Query::run(bool keepRows, qint64 batchRows, const std::function<void()> *ba
     m_commandTags.clear();
     m_cancelRequested = false;
     if (!m_conn)
-        throw Error(QStringLiteral("接続が設定されていません。"), QStringLiteral("08003"));
+        throw Error(QString::fromUtf8(qxwords::NoConnectionSet), QStringLiteral("08003"));
     PGconn *c = detail::HandleAccess::require(*m_conn);
     if (m_sql.trimmed().isEmpty())
         throw Error::emptyStatement();

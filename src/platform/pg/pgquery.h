@@ -41,9 +41,6 @@ struct Param {
     // An OID goes out as the text of the unsigned value (the server reads
     // it as oid; values above 2^31-1 are ordinary OIDs).
     void setAsOid(quint32 v) { value = QByteArray::number(v); }
-    void setAsFloat(double v) { value = QByteArray::number(v, 'g', 17); }
-    void setAsBoolean(bool v) { value = QByteArray(v ? "true" : "false"); }
-    void setAsDateTime(const QDateTime &v) { value = v.toString(Qt::ISODateWithMs).toUtf8(); }
     void setNull() { value.reset(); }
     bool isNull() const { return !value.has_value(); }
 };
@@ -107,7 +104,6 @@ public:
     // writes around the user's text (EXPLAIN, a count, a sort), so that text
     // never runs as a statement of its own. Kept when the text changes.
     void setSingleStatement(bool on) { m_singleStatement = on; }
-    bool singleStatement() const { return m_singleStatement; }
 
     int paramCount() const { return m_params.size(); }
     Param &param(int index);
@@ -138,12 +134,10 @@ public:
 
     // Cursor over the rows.
     bool eof() const { return !m_active || m_pos >= m_store.rowCount(); }
-    bool bof() const { return m_pos <= 0; }
     void first() { m_pos = 0; }
     void next() { if (m_pos < m_store.rowCount()) ++m_pos; }
     void prior() { if (m_pos > 0) --m_pos; }
     void last() { m_pos = m_store.rowCount() > 0 ? m_store.rowCount() - 1 : 0; }
-    qint64 recNo() const { return m_pos; }
     void setRecNo(qint64 pos) { m_pos = pos; }
     qint64 recordCount() const { return m_store.rowCount(); }
 

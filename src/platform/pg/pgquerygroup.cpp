@@ -1,5 +1,6 @@
 #include "platform/pg/pgquerygroup.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgbatch.h"
 #include "platform/pg/pgparams.h"
 #include "platform/pg/pgwait.h"
@@ -40,7 +41,7 @@ void openTogether(Connection *conn, const QVector<GroupQuery *> &queries, int *f
     if (queries.isEmpty())
         return;
     if (!conn)
-        throw Error(QStringLiteral("接続が設定されていません。"), QStringLiteral("08003"));
+        throw Error(QString::fromUtf8(qxwords::NoConnectionSet), QStringLiteral("08003"));
     PGconn *c = detail::HandleAccess::require(*conn);
 
     // Inside the user's block the group is one statement as a Query sees

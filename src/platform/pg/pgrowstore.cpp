@@ -363,12 +363,6 @@ RowStore::RowState RowStore::state(RowId id) const
     return m_original.contains(id) ? RowState::Modified : RowState::Fetched;
 }
 
-bool RowStore::originalIsNull(RowId id, int col) const
-{
-    int len;
-    return valueAt(original(id), col, &len) == nullptr;
-}
-
 QString RowStore::originalText(RowId id, int col) const
 {
     int len;

@@ -103,13 +103,11 @@ public:
     QVector<Value> values(RowId id) const;
     RowState state(RowId id) const;
     // The values as fetched (the current ones for a row not modified).
-    bool originalIsNull(RowId id, int col) const;
     QString originalText(RowId id, int col) const;
     QVector<Value> originalValues(RowId id) const;
     void acceptRow(RowId id);     // the current values become the fetched ones
     void revertRow(RowId id);     // back to the fetched values
     QVector<RowId> deletedRows() const { return m_deleted; }   // fetched rows deleted locally
-    void forgetDeleted() { m_deleted.clear(); }
 
     // Bytes held by the arena, the row index and the rows edited here.
     qint64 bytesUsed() const;

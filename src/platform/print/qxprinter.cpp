@@ -1,5 +1,7 @@
 #include "platform/print/qxprinter.h"
 
+#include "platform/base/qxwords.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -94,19 +96,11 @@ void TqxPrinter::Refresh()
     m_top = int(std::lround(page.top() - paper.top()));
     m_right = m_paperSize.Width - m_printableSize.Width - m_left;
     m_bottom = m_paperSize.Height - m_printableSize.Height - m_top;
-    m_mmPaper = {DPIXToMM(m_paperSize.Width), DPIYToMM(m_paperSize.Height)};
-    m_mmPrintable = {DPIXToMM(m_printableSize.Width), DPIYToMM(m_printableSize.Height)};
-    m_mmLeft = DPIXToMM(m_left);
-    m_mmTop = DPIYToMM(m_top);
-    m_mmRight = DPIXToMM(m_right);
-    m_mmBottom = DPIYToMM(m_bottom);
     if (IsPdf()) {
-        m_supportColor = true;
         m_supportCopies = false; // the program makes the copies itself
         m_supportCollate = false;
     } else {
         const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
-        m_supportColor = info.supportedColorModes().contains(QPrinter::Color);
         m_supportCopies = p.supportsMultipleCopies();
         m_supportCollate = m_supportCopies; // the print system collates what it copies
     }
@@ -123,8 +117,6 @@ int TqxPrinter::MMToDPIX(double mm) const { return roundEven(m_dpi.width() * mm 
 int TqxPrinter::MMToDPIY(double mm) const { return roundEven(m_dpi.height() * mm / 25.4); }
 double TqxPrinter::DPIXToMM(int dots) const { return double(dots) / m_dpi.width() * 25.4; }
 double TqxPrinter::DPIYToMM(int dots) const { return double(dots) / m_dpi.height() * 25.4; }
-double TqxPrinter::ScreenToPrinterRate() const { return m_dpi.height() / 96.0; }
-double TqxPrinter::PrinterToScreenRate() const { return 96.0 / m_dpi.height(); }
 
 int TqxPrinter::GetPrintableWidth(double mmLeftMargin, double mmRightMargin) const
 {
@@ -273,7 +265,7 @@ const TMetafileEx &TqxPrintdata::GetPage(int index) const
     if (m_printing)
         throw TqxPrintdataError(QStringLiteral("印刷が完了していません。"));
     if (index < 0 || index >= PageCount())
-        throw TqxPrintdataError(QStringLiteral("リストのインデックスが範囲を超えています (%1)").arg(index));
+        throw TqxPrintdataError(QString::fromUtf8(qxwords::ListIndexOutOfRange).arg(index));
     return *m_pages[size_t(index)];
 }
 

@@ -27,11 +27,6 @@ struct TSizeI {
     int Height = 0;
 };
 
-struct TSizeD {
-    double Width = 0;
-    double Height = 0;
-};
-
 class TqxPrinter
 {
 public:
@@ -71,20 +66,6 @@ public:
     int TopMargin() const { return m_top; }
     int RightMargin() const { return m_right; }
     int BottomMargin() const { return m_bottom; }
-    TSizeD MMPrintableSize() const { return m_mmPrintable; }
-    TSizeD MMPaperSize() const { return m_mmPaper; }
-    double MMLeftMargin() const { return m_mmLeft; }
-    double MMTopMargin() const { return m_mmTop; }
-    double MMRightMargin() const { return m_mmRight; }
-    double MMBottomMargin() const { return m_mmBottom; }
-    int ScaleFactor() const { return 100; }
-    TSizeD ScaledPrintableSize() const { return m_mmPrintable; }
-    TSizeD ScaledPaperSize() const { return m_mmPaper; }
-    double ScaledLeftMargin() const { return m_mmLeft; }
-    double ScaledTopMargin() const { return m_mmTop; }
-    double ScaledRightMargin() const { return m_mmRight; }
-    double ScaledBottomMargin() const { return m_mmBottom; }
-    bool SupportColor() const { return m_supportColor; }
     bool SupportCollate() const { return m_supportCollate; }
     bool SupportCopies() const { return m_supportCopies; }
     int MaxCopies() const { return m_maxCopies; }
@@ -93,8 +74,6 @@ public:
     int MMToDPIY(double mm) const;
     double DPIXToMM(int dots) const;
     double DPIYToMM(int dots) const;
-    double ScreenToPrinterRate() const;
-    double PrinterToScreenRate() const;
     int GetPrintableWidth(double mmLeftMargin, double mmRightMargin) const;
     int GetPrintableHeight(double mmTopMargin, double mmBottomMargin) const;
 
@@ -112,9 +91,7 @@ private:
     QSize m_dpi{600, 600};
     TSizeI m_printableSize, m_paperSize;
     int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
-    TSizeD m_mmPrintable, m_mmPaper;
-    double m_mmLeft = 0, m_mmTop = 0, m_mmRight = 0, m_mmBottom = 0;
-    bool m_supportColor = true, m_supportCollate = false, m_supportCopies = false;
+    bool m_supportCollate = false, m_supportCopies = false;
     int m_maxCopies = 999;
 };
 

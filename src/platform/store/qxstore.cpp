@@ -446,12 +446,6 @@ Registry::~Registry()
     }
 }
 
-void Registry::setRootKey(RootKey root)
-{
-    CloseKey();
-    m_root = root;
-}
-
 QStringList Registry::absolutePath(const QString &key) const
 {
     if (key.startsWith(QLatin1Char('\\')) || !m_open)
@@ -562,22 +556,6 @@ DataType Registry::GetDataType(const QString &name)
     KeyNode *k = current();
     const StoredValue *v = k ? k->value(name) : nullptr;
     return v ? v->type : DataType::Unknown;
-}
-
-int Registry::GetDataSize(const QString &name)
-{
-    KeyNode *k = current();
-    const StoredValue *v = k ? k->value(name) : nullptr;
-    if (!v)
-        return -1;
-    switch (v->type) {
-    case DataType::String: return int(v->data.toString().size() + 1) * 2;
-    case DataType::Integer: return 4;
-    case DataType::Binary: return int(v->data.toByteArray().size());
-    case DataType::DateTime: return 8;
-    case DataType::Unknown: break;
-    }
-    return -1;
 }
 
 bool Registry::DeleteKey(const QString &key)

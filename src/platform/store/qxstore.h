@@ -114,10 +114,6 @@ public:
     Registry(const Registry &) = delete;
     Registry &operator=(const Registry &) = delete;
 
-    RootKey rootKey() const { return m_root; }
-    // Changing the root closes the open key.
-    void setRootKey(RootKey root);
-
     // Opens `key` (creating missing keys when `canCreate`); the open key is
     // replaced. False when the key does not exist and is not created, or when
     // a key would have to be created in the read-only tree.
@@ -136,9 +132,6 @@ public:
     QStringList GetValueNames();
     QStringList GetKeyNames();
     DataType GetDataType(const QString &name);
-    // Size in bytes of the value (text: UTF-16 units plus terminator, as the
-    // registry counts); -1 when missing.
-    int GetDataSize(const QString &name);
     bool DeleteKey(const QString &key);
     bool DeleteValue(const QString &name);
 

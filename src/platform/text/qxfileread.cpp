@@ -1,5 +1,7 @@
 #include "platform/text/qxfileread.h"
 
+#include "platform/base/qxwords.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +43,7 @@ QString shown(const QString &path)
 [[noreturn]] void unreadable(const QString &path, const QString &reason)
 {
     throw FileReadError(ReadProblem::Unreadable,
-                        QStringLiteral("ファイルを読み込めません: %1\n%2").arg(shown(path), reason));
+                        QString::fromUtf8(qxwords::CannotReadFile).arg(shown(path), reason));
 }
 
 #ifdef Q_OS_UNIX
@@ -72,7 +74,7 @@ QString sizeText(qint64 bytes)
         return QString::number(bytes >> 20) + QStringLiteral(" MB");
     if (bytes >= 1024 && bytes % 1024 == 0)
         return QString::number(bytes >> 10) + QStringLiteral(" KB");
-    return QString::number(bytes) + QStringLiteral(" バイト");
+    return QString::number(bytes) + QString::fromUtf8(qxwords::BytesSuffix);
 }
 
 QByteArray readFileBytes(const QString &path, qint64 maxBytes)

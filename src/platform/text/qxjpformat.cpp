@@ -1,5 +1,7 @@
 #include "platform/text/qxjpformat.h"
 
+#include "platform/base/qxwords.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -38,7 +40,7 @@ QString dateTimeText(const QDateTime &dateTime)
 QString fileSizeText(qint64 bytes)
 {
     if (bytes < 1024)
-        return grouped(bytes) + QStringLiteral(" バイト");
+        return grouped(bytes) + QString::fromUtf8(qxwords::BytesSuffix);
     if (bytes < 1024 * 1024)
         return grouped((bytes + 1023) / 1024) + QStringLiteral(" KB");
     const double mb = double(bytes) / (1024.0 * 1024.0);

@@ -1,5 +1,6 @@
 #include "platform/text/qxtextfile.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/text/qxfileread.h"
 
 #include <QDir>
@@ -315,7 +316,7 @@ void CheckedFile::undo()
 void CheckedFile::fail(const QString &reason)
 {
     undo();
-    throw FileError(QStringLiteral("ファイルに書き込めません: ") + QDir::toNativeSeparators(m_path) + QStringLiteral("\n")
+    throw FileError(QString::fromUtf8(qxwords::CannotWriteFile) + QDir::toNativeSeparators(m_path) + QStringLiteral("\n")
                     + reason + m_note);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/qxbusy.h"
 
+#include "platform/base/qxwords.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -256,7 +258,7 @@ void setLoopEnd(LoopEnd how, qint64 count, qint64 elapsedMs)
         what = QStringLiteral("エラーのため処理を終了しました（%1件処理済み）。").arg(count);
         break;
     }
-    setStatusText(what + QStringLiteral(" 処理時間(HH:MM:SS.Ms)：") + elapsedText(elapsedMs));
+    setStatusText(what + QString::fromUtf8(qxwords::ElapsedTimeLabel) + elapsedText(elapsedMs));
 }
 
 } // namespace qxui

@@ -77,7 +77,6 @@ public:
     // either end, "History") or is taken by another sheet.
     void setName(const QString &name);
     void activate();
-    bool isActive() const;
 
     // A text longer than MaxCellText is cut (see Workbook::cutCells).
     void setText(int row, int col, const QString &text);
@@ -113,7 +112,6 @@ public:
     // and cells written there later.
     void setColumnTextFormat(int firstCol, int lastCol);
     void setRowTextFormat(int firstRow, int lastRow);
-    bool isTextFormat(int row, int col);
     // Any number format (a date format such as "yyyy/mm/dd hh:mm:ss", or
     // "@") for whole columns or rows, as the text format above.
     void setColumnNumberFormat(int firstCol, int lastCol, const QString &code);
@@ -174,7 +172,6 @@ public:
     // Sheet XML is very repetitive: the fastest level compresses it almost as
     // well as the usual 6 at a fraction of the time, so 1 is the default.
     void setCompressionLevel(int level) { m_level = level < 1 ? 1 : level > 9 ? 9 : level; }
-    int compressionLevel() const { return m_level; }
 
     // The cells whose text was cut to MaxCellText since the workbook was
     // created or opened, as "Sheet!B3", in the order they were written.

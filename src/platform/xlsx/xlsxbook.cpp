@@ -1,6 +1,7 @@
 // The workbook: the package (zip) and its parts, the sheet list, defined
 // names, and saving.
 
+#include "platform/base/qxwords.h"
 #include "platform/xlsx/xlsx_p.h"
 
 #include <QBuffer>
@@ -401,7 +402,7 @@ Worksheet *Workbook::addSheet(const QString &name)
     if (!why.isEmpty())
         throw Error(why);
     if (findSheet(sheetName))
-        throw Error(QStringLiteral("シート名 \"%1\" はすでに使われています。").arg(sheetName));
+        throw Error(QString::fromUtf8(qxwords::SheetNameInUse).arg(sheetName));
     auto ws = std::unique_ptr<Worksheet>(new Worksheet(this, sheetName));
     ws->m_partName = d->uniquePartName(QStringLiteral("xl/worksheets/"), QStringLiteral("sheet"), QStringLiteral(".xml"));
     ws->m_original = newSheetXml();
@@ -702,7 +703,7 @@ void Workbook::saveAs(const QString &path)
     if (fi.isDir())
         throw Error(QStringLiteral("%1 はフォルダです。").arg(shown));
     if (!QDir().mkpath(fi.absolutePath()))
-        throw Error(QStringLiteral("フォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(fi.absolutePath())));
+        throw Error(QString::fromUtf8(qxwords::CannotCreateFolderArg).arg(QDir::toNativeSeparators(fi.absolutePath())));
 
     Impl &dd = *d;
     // The workbook part: sheets, defined names, the active tab.
@@ -801,10 +802,10 @@ void Workbook::saveAs(const QString &path)
         const QString file = tmp.filePath(QStringLiteral("s%1.xml").arg(i));
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("一時ファイルを作成できません。"));
+            throw Error(QString::fromUtf8(qxwords::CannotCreateTempFile));
         writeSheet(m_sheets[i].get(), &f);
         if (!f.flush())
-            throw Error(QStringLiteral("一時ファイルに書き込めません。"));
+            throw Error(QString::fromUtf8(qxwords::CannotWriteTempFile));
         f.close();
         sheetFiles.emplace_back(m_sheets[i]->m_partName, file);
     }

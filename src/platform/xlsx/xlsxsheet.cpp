@@ -1,6 +1,7 @@
 // Worksheet contents: rows and cells, columns, merged cells, text formats,
 // Excel's paste, range copies; and the cell formats of styles.xml.
 
+#include "platform/base/qxwords.h"
 #include "platform/xlsx/xlsx_p.h"
 
 #include <QRegularExpression>
@@ -762,7 +763,7 @@ void Worksheet::spillIfLarge()
     if (!d.spill) {
         d.spill = std::make_unique<QTemporaryFile>();
         if (!d.spill->open())
-            throw Error(QStringLiteral("一時ファイルを作成できません。"));
+            throw Error(QString::fromUtf8(qxwords::CannotCreateTempFile));
     }
     QByteArray buf;
     buf.reserve(1 << 21);
@@ -774,12 +775,12 @@ void Worksheet::spillIfLarge()
         it = d.rows.erase(it);
         if (buf.size() > (1 << 20)) {
             if (d.spill->write(buf) < 0)
-                throw Error(QStringLiteral("一時ファイルに書き込めません。"));
+                throw Error(QString::fromUtf8(qxwords::CannotWriteTempFile));
             buf.clear();
         }
     }
     if (d.spill->write(buf) < 0)
-        throw Error(QStringLiteral("一時ファイルに書き込めません。"));
+        throw Error(QString::fromUtf8(qxwords::CannotWriteTempFile));
     d.spillLimit = it->first;
 }
 
@@ -800,14 +801,12 @@ void Worksheet::setName(const QString &name)
         throw Error(why);
     Worksheet *other = m_book->findSheet(name);
     if (other && other != this)
-        throw Error(QStringLiteral("シート名 \"%1\" はすでに使われています。").arg(name));
+        throw Error(QString::fromUtf8(qxwords::SheetNameInUse).arg(name));
     m_book->renameReferences(m_name, name);
     m_name = name;
 }
 
 void Worksheet::activate() { m_book->m_active = this; }
-bool Worksheet::isActive() const { return m_book->m_active == this; }
-
 void Worksheet::setText(int row, int col, const QString &text)
 {
     checkCell(row, col);
@@ -1412,18 +1411,6 @@ void Worksheet::setRowNumberFormat(int firstRow, int lastRow, const QString &cod
 void Worksheet::setRowTextFormat(int firstRow, int lastRow)
 {
     setRowNumberFormat(firstRow, lastRow, QStringLiteral("@"));
-}
-
-bool Worksheet::isTextFormat(int row, int col)
-{
-    SheetData &d = data();
-    Row *r = findRow(d, row);
-    if (r) {
-        if (Cell *c = r->find(col))
-            return m_book->d->styles.isText(c->style);
-        return m_book->d->styles.isText(newCellStyle(d, *r, col));
-    }
-    return m_book->d->styles.isText(std::max(0, d.columnStyle(col)));
 }
 
 double Worksheet::rowHeight(int row)

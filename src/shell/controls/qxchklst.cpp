@@ -1,5 +1,6 @@
 #include "shell/controls/qxchklst.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxexcept.h"
 
 #include <QMouseEvent>
@@ -11,7 +12,7 @@ constexpr int WrapperRole = Qt::UserRole + 0x5143;
 
 [[noreturn]] void listIndexError(int index)
 {
-    throw qxui::Error(QStringLiteral("リストのインデックスが範囲を超えています (%1)").arg(index));
+    throw qxui::Error(QString::fromUtf8(qxwords::ListIndexOutOfRange).arg(index));
 }
 } // namespace
 

@@ -26,7 +26,6 @@ struct TqxCheckListBoxDataWrapper {
 
     bool CheckedL() const { return FStateL == cbChecked; }
     bool CheckedR() const { return FStateR == cbChecked; }
-    static TCheckBoxState GetDefaultState() { return cbUnchecked; }
 };
 Q_DECLARE_METATYPE(TqxCheckListBoxDataWrapper)
 
@@ -62,7 +61,6 @@ public:
     bool IsChangedLines(int index) const;
 
     // A user click may produce the greyed state.
-    bool AllowGrayed() const { return FAllowGrayed; }
     void setAllowGrayed(bool on) { FAllowGrayed = on; }
     bool Flat() const { return FFlat; }
     void setFlat(bool on);

@@ -565,11 +565,6 @@ void TqxListItem::setSelected(bool on)
                           | QItemSelectionModel::Rows);
 }
 
-bool TqxListItem::Focused() const
-{
-    return FOwner->currentIndex().isValid() && FOwner->currentIndex().row() == Index();
-}
-
 void TqxListItem::MakeVisible()
 {
     FOwner->scrollTo(FOwner->FModel->index(Index(), 0));

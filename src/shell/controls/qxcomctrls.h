@@ -70,7 +70,6 @@ public:
     int Index() const;
     bool Selected() const;
     void setSelected(bool on);
-    bool Focused() const;
     void MakeVisible();
     // Starts in-place editing of the caption.
     void EditCaption();

@@ -1,5 +1,7 @@
 #include "shell/controls/qxfonts.h"
 
+#include "platform/base/qxwords.h"
+
 #include <QFont>
 #include <QFontDatabase>
 
@@ -35,7 +37,7 @@ QStringList InstallFontSubstitutions()
         const char *name;
         QStringList faces;
     } table[] = {
-        {"ＭＳ ゴシック", fixedGothic + propGothic},
+        {qxwords::DefaultFontName, fixedGothic + propGothic},
         {"MS Gothic", fixedGothic + propGothic},
         {"ＭＳ Ｐゴシック", propGothic + fixedGothic},
         {"MS PGothic", propGothic + fixedGothic},

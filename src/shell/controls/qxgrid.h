@@ -57,8 +57,6 @@ public:
     void setEditStyle(TEditStyle s);
     void setDropDownRows(int n) { FDropDownRows = n; }
 
-    // The pick list as last filled by OnGetPickListitems.
-    QStringList PickList() const { return FPickItems; }
     QListWidget *PickListWidget() const { return FPickList; }
     bool ListVisible() const;
     void DropDown();

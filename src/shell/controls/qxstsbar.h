@@ -14,7 +14,6 @@ public:
 
     // Adds a panel; width < 0 makes it take the remaining space.
     int AddPanel(int width = -1);
-    int PanelCount() const { return int(FPanels.size()); }
     QString PanelText(int i) const;
     void setPanelText(int i, const QString &text);
     QLabel *Panel(int i) const { return FPanels.value(i); }

@@ -1,5 +1,7 @@
 #include "shell/edit/qxfinddlg.h"
 
+#include "platform/base/qxwords.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,7 +13,7 @@
 TqxFindDialog::TqxFindDialog(QWidget *parent, bool withReplace) : QDialog(parent)
 {
     setObjectName(withReplace ? QStringLiteral("dlgReplace") : QStringLiteral("dlgFind"));
-    setWindowTitle(withReplace ? QStringLiteral("置換") : QStringLiteral("検索"));
+    setWindowTitle(withReplace ? QStringLiteral("置換") : QString::fromUtf8(qxwords::Search));
     setModal(false);
 
     auto *fields = new QGridLayout;
@@ -54,7 +56,7 @@ TqxFindDialog::TqxFindDialog(QWidget *parent, bool withReplace) : QDialog(parent
                 emit Replace(true);
         });
     }
-    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    btnCancel = new QPushButton(QString::fromUtf8(qxwords::Cancel), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::hide);
     buttons->addWidget(btnCancel);

@@ -1,5 +1,6 @@
 #include "shell/edit/qxmainedit.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxedittarget.h"
 #include "shell/edit/qxfinddlg.h"
 #include "shell/edit/qxmainentry.h"
@@ -160,13 +161,13 @@ void TMainEdit::createActions()
             });
     };
     using K = QKeySequence;
-    make(actEditUndo, "actEditUndo", QStringLiteral("元に戻す(&U)"), K(Qt::CTRL | Qt::Key_Z), nullptr);
+    make(actEditUndo, "actEditUndo", QString::fromUtf8(qxwords::UndoCaption), K(Qt::CTRL | Qt::Key_Z), nullptr);
     make(actEditRedo, "actEditRedo", QStringLiteral("やり直し(&R)"), K(Qt::CTRL | Qt::Key_Y), nullptr);
-    make(actEditCut, "actEditCut", QStringLiteral("切り取り(&T)"), K(Qt::CTRL | Qt::Key_X), nullptr);
-    make(actEditCopy, "actEditCopy", QStringLiteral("コピー(&C)"), K(Qt::CTRL | Qt::Key_C), nullptr);
-    make(actEditPaste, "actEditPaste", QStringLiteral("貼り付け(&P)"), K(Qt::CTRL | Qt::Key_V), nullptr);
-    make(actEditDelete, "actEditDelete", QStringLiteral("削除(&D)"), K(), nullptr);
-    make(actEditRename, "actEditRename", QStringLiteral("名前の変更(&H)"), K(), &TMainEdit::actEditRenameExecute);
+    make(actEditCut, "actEditCut", QString::fromUtf8(qxwords::CutCaption), K(Qt::CTRL | Qt::Key_X), nullptr);
+    make(actEditCopy, "actEditCopy", QString::fromUtf8(qxwords::CopyCaption), K(Qt::CTRL | Qt::Key_C), nullptr);
+    make(actEditPaste, "actEditPaste", QString::fromUtf8(qxwords::PasteCaption), K(Qt::CTRL | Qt::Key_V), nullptr);
+    make(actEditDelete, "actEditDelete", QString::fromUtf8(qxwords::DeleteCaption), K(), nullptr);
+    make(actEditRename, "actEditRename", QString::fromUtf8(qxwords::RenameCaption), K(), &TMainEdit::actEditRenameExecute);
     make(actEditSelectAll, "actEditSelectAll", QStringLiteral("すべて選択(&L)"), K(Qt::CTRL | Qt::Key_A),
          &TMainEdit::actEditSelectAllExecute);
     make(actEditSelectMode, "actEditSelectMode", QStringLiteral("矩形選択モード(&B)"), K(),
@@ -185,12 +186,12 @@ void TMainEdit::createActions()
          &TMainEdit::actEditCommentExecute);
     make(actEditUpperCase, "actEditUpperCase", QStringLiteral("大文字に変更"), K(), nullptr);
     make(actEditLowerCase, "actEditLowerCase", QStringLiteral("小文字に変更"), K(), nullptr);
-    make(actEditIndentF, "actEditIndentF", QStringLiteral("インデント"), K(), nullptr);
+    make(actEditIndentF, "actEditIndentF", QString::fromUtf8(qxwords::Indent), K(), nullptr);
     make(actEditIndentR, "actEditIndentR", QStringLiteral("逆インデント"), K(), nullptr);
     make(actEditMacroSave, "actEditMacroSave", kRecStart, K(), &TMainEdit::actEditMacroSaveExecute);
     make(actEditMacroExec, "actEditMacroExec", QStringLiteral("マクロ実行"), K(),
          &TMainEdit::actEditMacroExecExecute);
-    make(actEditOpen, "actEditOpen", QStringLiteral("定義情報"), K(), &TMainEdit::actEditOpenExecute);
+    make(actEditOpen, "actEditOpen", QString::fromUtf8(qxwords::DefinitionInfo), K(), &TMainEdit::actEditOpenExecute);
 
     // The commands that take an argument or act through the target.
     auto on = [this](QAction *a, std::function<void()> f) {
@@ -723,7 +724,7 @@ void TMainEdit::dlgReplaceReplace(bool all)
     if (e->hasSelectedText() && (matchCase ? sel == text : asciiEqualsNoCase(sel, text)))
         e->replaceSelectedText(dlg->ReplaceText());
     if (!SearchText(e, text, true, matchCase))
-        ShowMsg(QStringLiteral("検索文字列") + text + QStringLiteral("は見つかりませんでした。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::SearchText) + text + QStringLiteral("は見つかりませんでした。"), MB_ICONWARNING);
 }
 
 // ---------------------------------------------------------------------------
@@ -899,7 +900,7 @@ void TMainEdit::actEditOpenExecute()
         return;
     TfrmObject *session = currentSession();
     if (!session) {
-        ShowMsg(QStringLiteral("データベースに接続されていません。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::NotConnected), MB_ICONWARNING);
         return;
     }
     QString schema, name = text;
@@ -932,7 +933,7 @@ void TMainEdit::actEditOpenExecute()
         return;
     }
     if (found.isEmpty()) {
-        ShowMsg(QStringLiteral("オブジェクト ") + text + QStringLiteral(" は見つかりませんでした。"),
+        ShowMsg(QString::fromUtf8(qxwords::ObjectPrefix) + text + QStringLiteral(" は見つかりませんでした。"),
                 MB_ICONWARNING);
         return;
     }

@@ -53,8 +53,6 @@ public:
     TqxFindDialog *FindDialog();
     TqxFindDialog *ReplaceDialog();
 
-    // The control the commands act on, or none.
-    QWidget *ActiveControl() const { return FActive; }
     // Re-evaluates every Edit action's enabled state (and the caption of the
     // macro command) for the active control.
     void UpdateActions();

@@ -1,4 +1,5 @@
 #include "shell/forms/qxforms.h"
+#include "platform/base/qxwords.h"
 #include "platform/ui/qximages.h"
 
 #include "shell/objectlist/fobject.h"
@@ -243,7 +244,7 @@ bool TqxForm::CloseQuery()
     bool result = true;
     if (FModified && !ReadOnlyDefinition) {
         const auto answer = qxui::Dialogs::message(
-            QStringLiteral("情報が変更されています。コンパイルしますか？"), QMessageBox::Question,
+            QString::fromUtf8(qxwords::ChangedCompile), QMessageBox::Question,
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton, this);
         if (answer == QMessageBox::Yes) {
             Compile(this);

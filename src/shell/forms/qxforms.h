@@ -47,7 +47,6 @@ public:
     QString TaskCaption() const;
     void SetTaskCaption(const QString &Value);
     QToolButton *TaskButton() const { return FTaskButton; }
-    QTabWidget *PageControl() const { return FPageControl; }
 
     TSourceMode SourceMode = smShow;
 

@@ -1,5 +1,7 @@
 #include "shell/help/fsupport.h"
 
+#include "core/ui/qxbuttonrow.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
@@ -124,11 +126,11 @@ TfrmSupport::TfrmSupport(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("サポート情報"));
     auto *lay = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    actOutput = new QAction(QStringLiteral("出力(&P)"), this);
+    actOutput = new QAction(QString::fromUtf8(qxwords::OutputPCaption), this);
     actOutput->setObjectName(QStringLiteral("actOutput"));
-    actCopy = new QAction(QStringLiteral("クリップボード出力(&C)"), this);
+    actCopy = new QAction(QString::fromUtf8(qxwords::ClipboardOutputCaption), this);
     actCopy->setObjectName(QStringLiteral("actCopy"));
-    actPrint = new QAction(QStringLiteral("印刷(&P)"), this);
+    actPrint = new QAction(QString::fromUtf8(qxwords::PrintCaption), this);
     actPrint->setObjectName(QStringLiteral("actPrint"));
     qxui::setImage(actOutput, 36);
     qxui::setImage(actCopy, 21);
@@ -151,17 +153,11 @@ TfrmSupport::TfrmSupport(QWidget *parent) : QDialog(parent)
     txtSupport->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtSupport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtSupport->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont f(QStringLiteral("ＭＳ ゴシック"));
+    QFont f(QString::fromUtf8(qxwords::DefaultFontName));
     f.setStyleHint(QFont::Monospace);
     txtSupport->setFont(f);
     lay->addWidget(txtSupport, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    bottom->addWidget(btnOK);
-    lay->addLayout(bottom);
+    lay->addLayout(NewOkRow(this, btnOK, QStringLiteral("OK"), QStringLiteral("btnOK")));
     resize(560, 420);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 
@@ -184,7 +180,7 @@ void TfrmSupport::actOutputExecute()
 void TfrmSupport::actCopyExecute()
 {
     QApplication::clipboard()->setText(txtSupport->toPlainText());
-    ShowMsg(QStringLiteral("クリップボードに出力しました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::WroteClipboard), MB_ICONINFORMATION);
 }
 
 void TfrmSupport::actPrintExecute()

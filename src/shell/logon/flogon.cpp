@@ -1,8 +1,10 @@
 #include "shell/logon/flogon.h"
+#include "platform/base/qxwords.h"
 #include "platform/ui/qximages.h"
 #include "shell/logon/flogon_internal.h"
 
 #include "platform/ui/qxdialogs.h"
+#include "core/ui/qxbuttonrow.h"
 #include "core/ui/qxstdctl.h"
 
 #include <QAction>
@@ -32,15 +34,15 @@ TfrmLogon::TfrmLogon(QWidget *parent)
     setWindowTitle(QStringLiteral("ログオン"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    actUp = new QAction(QStringLiteral("上へ移動"), this);
+    actUp = new QAction(QString::fromUtf8(qxwords::MoveUpward), this);
     actUp->setObjectName(QStringLiteral("actUp"));
-    actDown = new QAction(QStringLiteral("下へ移動"), this);
+    actDown = new QAction(QString::fromUtf8(qxwords::MoveDownward), this);
     actDown->setObjectName(QStringLiteral("actDown"));
-    actDel = new QAction(QStringLiteral("削除"), this);
+    actDel = new QAction(QString::fromUtf8(qxwords::Delete), this);
     actDel->setObjectName(QStringLiteral("actDel"));
     actOk = new QAction(QStringLiteral("接続"), this);
     actOk->setObjectName(QStringLiteral("actOk"));
-    actCancel = new QAction(QStringLiteral("キャンセル"), this);
+    actCancel = new QAction(QString::fromUtf8(qxwords::Cancel), this);
     actCancel->setObjectName(QStringLiteral("actCancel"));
 
     lblUserID = new QLabel(QStringLiteral("接続先リスト"), this);
@@ -50,8 +52,8 @@ TfrmLogon::TfrmLogon(QWidget *parent)
     lstUserID->setSelectionMode(QAbstractItemView::SingleSelection);
     lstUserID->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstUserID->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstUserID->setHeaderLabels({QStringLiteral("ユーザーID"), QStringLiteral("サーバー"),
-                                QStringLiteral("データベース"), QStringLiteral("スキーマ"),
+    lstUserID->setHeaderLabels({QString::fromUtf8(qxwords::UserId), QStringLiteral("サーバー"),
+                                QString::fromUtf8(qxwords::Database), QString::fromUtf8(qxwords::Schema),
                                 QStringLiteral("ポート")});
     lstUserID->setColumnWidth(ColUser, 100);
     lstUserID->setColumnWidth(ColHost, 120);
@@ -93,11 +95,8 @@ TfrmLogon::TfrmLogon(QWidget *parent)
     chkSave = new QCheckBox(QStringLiteral("接続先リストに登録する"), this);
     chkSave->setObjectName(QStringLiteral("chkSave"));
 
-    btnOk = new QPushButton(actOk->text(), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(actCancel->text(), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    QHBoxLayout *okCancel = NewOkCancelRow(this, btnOk, btnCancel, actOk->text(), QStringLiteral("btnOk"),
+                                           actCancel->text());
 
     // Layout: the profile list with its buttons on top, the fields below.
     auto *buttons = new QHBoxLayout;
@@ -114,17 +113,12 @@ TfrmLogon::TfrmLogon(QWidget *parent)
         ++row;
     };
     addField(QStringLiteral("ユーザーＩＤ"), txtUserID);
-    addField(QStringLiteral("パスワード"), txtPassword);
+    addField(QString::fromUtf8(qxwords::Password), txtPassword);
     addField(QStringLiteral("サーバー"), txtHost);
     addField(QStringLiteral("ポート"), txtPort);
-    addField(QStringLiteral("データベース"), txtDatabase);
+    addField(QString::fromUtf8(qxwords::Database), txtDatabase);
     addField(QStringLiteral("接続スキーマ"), txtSchema);
     fields->addWidget(chkSave, row, 1);
-
-    auto *okCancel = new QHBoxLayout;
-    okCancel->addStretch();
-    okCancel->addWidget(btnOk);
-    okCancel->addWidget(btnCancel);
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(lblUserID);
@@ -185,8 +179,8 @@ void TfrmLogon::actOkExecute()
         QLineEdit *edit;
         const char *name;
     } required[] = {
-        {txtUserID, "ユーザー名"},
-        {txtDatabase, "データベース"},
+        {txtUserID, qxwords::UserName},
+        {txtDatabase, qxwords::Database},
         {txtHost, "ホスト"},
         {txtPort, "ポート"},
     };

@@ -1,4 +1,5 @@
 #include "shell/main/fmain.h"
+#include "platform/base/qxwords.h"
 #include "shell/controls/qxcomctrls.h"
 #include "shell/usercmd/mainmenus.h"
 
@@ -47,7 +48,7 @@ TfrmMain::TLogonHook &logonHook()
     return hook;
 }
 
-const char *const kLoopTail = " [ESC]キーを押すと処理を中断";
+const char *const kLoopTail = qxwords::EscInterruptsTail;
 
 // Runs one step of the shutdown; its failure is noted and the next step runs.
 template <class F>
@@ -224,7 +225,7 @@ void TfrmMain::FormCreate()
     mdiMain->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiMain);
 
-    actFileExit = new QAction(QStringLiteral("終了(&X)"), this);
+    actFileExit = new QAction(QString::fromUtf8(qxwords::ExitCaption), this);
     actFileExit->setObjectName(QStringLiteral("actFileExit"));
     connect(actFileExit, &QAction::triggered, this, &QWidget::close);
     mnuFile = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
@@ -233,7 +234,7 @@ void TfrmMain::FormCreate()
     mnuWindow = menuBar()->addMenu(QStringLiteral("ウィンドウ(&W)"));
     mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
 
-    auto *pnlDB = new QToolBar(QStringLiteral("データベース"), this);
+    auto *pnlDB = new QToolBar(QString::fromUtf8(qxwords::Database), this);
     pnlDB->setObjectName(QStringLiteral("pnlDB"));
     cmbDBName = new QComboBox(pnlDB);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
@@ -361,7 +362,7 @@ void TfrmMain::SaveSQLLog()
         return; // never written over an index that could not be read
     const QString dir = TempDirPath();
     if (!QDir().mkpath(dir))
-        throw qxtext::FileError(QStringLiteral("フォルダを作成できません: %1").arg(dir));
+        throw qxtext::FileError(QString::fromUtf8(qxwords::CannotCreateFolder).arg(dir));
     qxtext::writeTextFile(dir + QStringLiteral("SQLLOG.IDX"), qxtext::joinLines(SQLLogList),
                           FSQLLogEncoding, FSQLLogPreamble);
 }
@@ -547,10 +548,10 @@ void TfrmMain::SetDefMessage()
             m = int(list->selectionModel()->selectedRows().size());
     }
     if (m == 0)
-        qxui::setStatusText(QString::number(n) + QStringLiteral("個のオブジェクトがあります。"));
+        qxui::setStatusText(QString::number(n) + QString::fromUtf8(qxwords::ObjectCount));
     else
-        qxui::setStatusText(QString::number(n) + QStringLiteral("個中 ") + QString::number(m)
-                            + QStringLiteral("個のオブジェクトを選択中。"));
+        qxui::setStatusText(QString::number(n) + QString::fromUtf8(qxwords::OfCount) + QString::number(m)
+                            + QString::fromUtf8(qxwords::ObjectsSelected));
 }
 
 void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
@@ -659,23 +660,23 @@ void TfrmMain::CreateShortcutActions()
         const char *caption;
         int image;
     } actions[] = {
-        {"actNew", "新規作成(&N)", -1},
-        {"actOpen", "開く(&O)", 17},
-        {"actOpenDefine", "定義情報を開く", 17},
-        {"actOpenSource", "ソースを開く", -1},
-        {"actOpenData", "データを開く", -1},
-        {"actOpenDataTop", "データを開く(件数指定)", -1},
-        {"actExec", "実行(&E)", 28},
-        {"actScript", "スクリプト出力(&S)", 18},
-        {"actPrint", "印刷(&P)", 98},
-        {"actCross", "相関 - クロスリファレンス(&F)", 92},
-        {"actMatrix", "マトリックス表(&M)", -1},
-        {"actGrant", "権限(&G)", 91},
-        {"actAnalyze", "統計情報(&A)", -1},
-        {"actDelete", "削除(&D)", 41},
-        {"actGrep", "全文検索", 24},
-        {"actExport", "バックアップ(&R)", 7},
-        {"actLoad", "ロード(&L)", 9},
+        {"actNew", qxwords::NewObjectCaption, -1},
+        {"actOpen", qxwords::OpenCaption, 17},
+        {"actOpenDefine", qxwords::OpenDefinition, 17},
+        {"actOpenSource", qxwords::OpenSource, -1},
+        {"actOpenData", qxwords::OpenData, -1},
+        {"actOpenDataTop", qxwords::OpenDataCounted, -1},
+        {"actExec", qxwords::ExecuteCaption, 28},
+        {"actScript", qxwords::ScriptOutputCaption, 18},
+        {"actPrint", qxwords::PrintCaption, 98},
+        {"actCross", qxwords::CrossReferenceCaption, 92},
+        {"actMatrix", qxwords::MatrixCaption, -1},
+        {"actGrant", qxwords::PrivilegesCaption, 91},
+        {"actAnalyze", qxwords::StatisticsCaption, -1},
+        {"actDelete", qxwords::DeleteCaption, 41},
+        {"actGrep", qxwords::FullTextSearch, 24},
+        {"actExport", qxwords::BackupRCaption, 7},
+        {"actLoad", qxwords::LoadCaption, 9},
     };
     for (const auto &a : actions) {
         if (findChild<QAction *>(QLatin1String(a.name), Qt::FindDirectChildrenOnly))

@@ -98,9 +98,6 @@ public:
     void RemoveDBForm(TfrmObject *Form);
     QWidget *DBFormWindow(int index) const;
 
-    // The parsed command line (after the first show).
-    const TCommandLine &CommandLine() const { return FCommandLine; }
-
     // Components other windows use.
     QMdiArea *mdiMain = nullptr;
     QComboBox *cmbDBName = nullptr;

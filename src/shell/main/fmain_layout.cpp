@@ -1,6 +1,7 @@
 // The main window's menus and tool bars, their layout saved under GUI\MAIN,
 // the View-menu switches and the Window menu.
 #include "shell/main/fmain.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectops/fsoption.h"
 #include "platform/ui/qxexcept.h"
@@ -125,27 +126,27 @@ void TfrmMain::CreateLayout()
     actDBLogon = NewAction("actDBLogon", QStringLiteral("データベース接続(&L)"));
     actDBLogoff = NewAction("actDBLogoff", QStringLiteral("データベース切断(&D)"));
     // Edit, View, Admin and Tool entries that the bars and the session rule use.
-    actEditUndo = NewAction("actEditUndo", QStringLiteral("元に戻す(&U)"));
-    actEditCut = NewAction("actEditCut", QStringLiteral("切り取り(&T)"));
-    actEditCopy = NewAction("actEditCopy", QStringLiteral("コピー(&C)"));
-    actEditPaste = NewAction("actEditPaste", QStringLiteral("貼り付け(&P)"));
+    actEditUndo = NewAction("actEditUndo", QString::fromUtf8(qxwords::UndoCaption));
+    actEditCut = NewAction("actEditCut", QString::fromUtf8(qxwords::CutCaption));
+    actEditCopy = NewAction("actEditCopy", QString::fromUtf8(qxwords::CopyCaption));
+    actEditPaste = NewAction("actEditPaste", QString::fromUtf8(qxwords::PasteCaption));
     actViewSQL = NewAction("actViewSQL", QStringLiteral("SQL実行(&S)"));
-    actViewScript = NewAction("actViewScript", QStringLiteral("スクリプト実行"));
+    actViewScript = NewAction("actViewScript", QString::fromUtf8(qxwords::ScriptRun));
     actViewField = NewAction("actViewField", QStringLiteral("表・列"));
     actViewTemplate = NewAction("actViewTemplate", QStringLiteral("SQLリファレンス"));
     actViewComp = NewAction("actViewComp", QStringLiteral("オブジェクト比較(&C)"));
-    actToolIndexAdviser = NewAction("actToolIndexAdviser", QStringLiteral("インデックスアドバイザ(&I)"));
-    actToolIndexAdviser->setToolTip(QStringLiteral("インデックスアドバイザ"));
+    actToolIndexAdviser = NewAction("actToolIndexAdviser", QString::fromUtf8(qxwords::IndexAdviserCaption));
+    actToolIndexAdviser->setToolTip(QString::fromUtf8(qxwords::IndexAdviser));
     actToolIndexAdviser->setStatusTip(QStringLiteral("インデックスアドバイザ画面を開きます。"));
     actViewSQLCatch = NewAction("actViewSQLCatch", QStringLiteral("SQLキャッチ(&T)"));
     actViewSQLCRUD = NewAction("actViewSQLCRUD", QStringLiteral("テーブルアクセス表(&A)"));
-    actAdminUser = NewAction("actAdminUser", QStringLiteral("ユーザー情報(&U)"));
-    actAdminStorage = NewAction("actAdminStorage", QStringLiteral("テーブルスペース情報(&T)"));
-    actAdminSession = NewAction("actAdminSession", QStringLiteral("セッション情報(&S)"));
-    actAdminLock = NewAction("actAdminLock", QStringLiteral("ロック情報(&L)"));
-    actAdminDatabase = NewAction("actAdminDatabase", QStringLiteral("サーバ情報(&D)"));
-    actAdminPerform = NewAction("actAdminPerform", QStringLiteral("パフォーマンス情報(&Q)"));
-    actAdminExport = NewAction("actAdminExport", QStringLiteral("バックアップ(&B)"));
+    actAdminUser = NewAction("actAdminUser", QString::fromUtf8(qxwords::UserInfoCaption));
+    actAdminStorage = NewAction("actAdminStorage", QString::fromUtf8(qxwords::TablespaceInfoCaption));
+    actAdminSession = NewAction("actAdminSession", QString::fromUtf8(qxwords::SessionInfoCaption));
+    actAdminLock = NewAction("actAdminLock", QString::fromUtf8(qxwords::LockInfoCaption));
+    actAdminDatabase = NewAction("actAdminDatabase", QString::fromUtf8(qxwords::ServerInfoCaption));
+    actAdminPerform = NewAction("actAdminPerform", QString::fromUtf8(qxwords::PerformanceInfoCaption));
+    actAdminExport = NewAction("actAdminExport", QString::fromUtf8(qxwords::BackupBCaption));
     actAdminImport = NewAction("actAdminImport", QStringLiteral("リストア(&E)"));
     actAdminLoad = NewAction("actAdminLoad", QStringLiteral("ロード(&O)"));
     actToolCommandSetup = NewAction("actToolCommandSetup", QStringLiteral("ユーザー定義コマンドの登録(&M)"));
@@ -181,7 +182,7 @@ void TfrmMain::CreateLayout()
     connect(cmbDBName, QOverload<int>::of(&QComboBox::activated), this, [this] { cmbDBNameChange(); });
 
     // View menu.
-    mnuView = new QMenu(QStringLiteral("表示(&V)"), this);
+    mnuView = new QMenu(QString::fromUtf8(qxwords::ViewCaption), this);
     mnuView->setObjectName(QStringLiteral("mnuView"));
     mnuView->addActions({actViewSQL, actViewScript, actViewField, actViewTemplate});
     mnuView->addSeparator();
@@ -196,7 +197,7 @@ void TfrmMain::CreateLayout()
         const char *bar;
         int image;
     } toolItems[] = {
-        {"標準", 1, "pnlDB", 13},      {"編集", 2, "pnlEdit", 19},  {"表示", 3, "pnlTool", 10},
+        {qxwords::Standard, 1, "pnlDB", 13},      {"編集", 2, "pnlEdit", 19},  {qxwords::Show, 3, "pnlTool", 10},
         {"ツール", 7, "pnlTool2", 119}, {"管理", 4, "pnlAdmin", ObjectKind::Users},
         {"新規作成", 5, "pnlNewObj", ObjectKind::Table},
     };
@@ -215,7 +216,7 @@ void TfrmMain::CreateLayout()
     qxui::setImage(reset, 222);
     connect(reset, &QAction::triggered, this, [this, reset] { mnuToolClick(reset); });
 
-    mnuWorkSpace = mnuView->addAction(QStringLiteral("ワークスペース"));
+    mnuWorkSpace = mnuView->addAction(QString::fromUtf8(qxwords::Workspace));
     mnuWorkSpace->setObjectName(QStringLiteral("mnuWorkSpace"));
     mnuWorkSpace->setCheckable(true);
     mnuTaskBar = mnuView->addAction(QStringLiteral("タスクバー"));
@@ -255,7 +256,7 @@ void TfrmMain::CreateLayout()
     // Tool menu.
     mnuTool = new QMenu(QStringLiteral("ツール(&T)"), this);
     mnuTool->setObjectName(QStringLiteral("mnuTool"));
-    mnuCommandMenu = mnuTool->addMenu(QStringLiteral("ユーザー定義コマンド"));
+    mnuCommandMenu = mnuTool->addMenu(QString::fromUtf8(qxwords::UserCommands));
     mnuCommandMenu->setObjectName(QStringLiteral("mnuCommandMenu"));
     qxui::setImage(mnuCommandMenu->menuAction(), 28);
     mnuCommandMenu->addSeparator();

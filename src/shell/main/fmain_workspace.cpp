@@ -3,6 +3,7 @@
 // no state of its own: every refill reads the stored entries again.
 
 #include "shell/main/fmain.h"
+#include "platform/base/qxwords.h"
 #include "platform/ui/qximages.h"
 
 #include "shell/objectlist/fobject.h"
@@ -80,7 +81,7 @@ private:
 
 void TfrmMain::CreateWorkSpace()
 {
-    splWorkSpace = new QDockWidget(QStringLiteral("ワークスペース"), this);
+    splWorkSpace = new QDockWidget(QString::fromUtf8(qxwords::Workspace), this);
     splWorkSpace->setObjectName(QStringLiteral("splWorkSpace"));
     splWorkSpace->setFeatures(QDockWidget::NoDockWidgetFeatures);
     // The strip says what it is: its title stays above the list.
@@ -119,7 +120,7 @@ void TfrmMain::CreateWorkSpace()
     mnuWorkSpaceOpenSource = item(popWorkSpace, "mnuWorkSpaceOpenSource", QStringLiteral("ソースを開く(&S)"), 88);
     mnuWorkSpaceOpenData = item(popWorkSpace, "mnuWorkSpaceOpenData", QStringLiteral("データを開く(&T)"), 220);
     mnuWorkSpaceOpenDataTop = item(popWorkSpace, "mnuWorkSpaceOpenDataTop", QStringLiteral("データを開く(件数指定)(&M)"), 220);
-    mnuWorkSpaceExec = item(popWorkSpace, "mnuWorkSpaceExec", QStringLiteral("実行(&E)"), 28);
+    mnuWorkSpaceExec = item(popWorkSpace, "mnuWorkSpaceExec", QString::fromUtf8(qxwords::ExecuteCaption), 28);
     mnuWorkSpaceRename = item(popWorkSpace, "mnuWorkSpaceRename", QStringLiteral("名前の変更(&R)"), 201);
     popWorkSpace->addSeparator();
     mnuWorkSpaceDelete = item(popWorkSpace, "mnuWorkSpaceDelete", QStringLiteral("ワークスペースからオブジェクトを削除する(&D)"), 41);
@@ -359,8 +360,8 @@ void TfrmMain::mnuWorkSpaceOpenDataClick(bool withCount)
         if (withCount) {
             QString value = QString::number(qxOption.DefTopRecord);
             bool makeDefault = false;
-            if (!InputDialog(qxui::Dialogs::title(), QStringLiteral("レコード件数"), value,
-                             {{QStringLiteral("既定値にする"), &makeDefault}}, true))
+            if (!InputDialog(qxui::Dialogs::title(), QString::fromUtf8(qxwords::RecordCount), value,
+                             {{QString::fromUtf8(qxwords::MakeDefault), &makeDefault}}, true))
                 return;
             if (value.trimmed().isEmpty())
                 value = QStringLiteral("0");

@@ -1,4 +1,5 @@
 #include "shell/objectlist/fobject.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_host.h"
 #include "ddl/objectlist.h"
 #include "ddl/namecase.h"
@@ -341,7 +342,7 @@ bool TfrmObject::AskUncommittedWork()
 {
     if (!dbsMain.hasPendingWork())
         return true;
-    const QString text = QStringLiteral("データベース [ ") + dbsMain.param(QStringLiteral("User_Name"))
+    const QString text = QString::fromUtf8(qxwords::DatabasePrefix) + dbsMain.param(QStringLiteral("User_Name"))
         + QStringLiteral(" @ ") + dbsMain.param(QStringLiteral("Database"))
         + QStringLiteral(" ] のトランザクションにはコミットしていない変更があります。\n"
                          "コミットしてからログオフしますか？\n\n"

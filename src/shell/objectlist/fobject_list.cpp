@@ -3,6 +3,7 @@
 // columns and their stored widths, and the window parts around it.
 #include "shell/objectlist/fobject_list.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_sql.h"
 #include "shell/objectlist/fproject.h"
 #include "ddl/namecase.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-const QString EscText = QStringLiteral(" [ESC]キーを押すと処理を中断");
+const QString EscText = QString::fromUtf8(qxwords::EscInterruptsTail);
 
 QString guiObjectKey()
 {
@@ -223,10 +224,10 @@ void TObjectListPart::setDefMessage()
     const int n = lstObject->ItemCount();
     const int m = lstObject->SelCount();
     if (m == 0)
-        qxui::setStatusText(QString::number(n) + QStringLiteral("個のオブジェクトがあります。"));
+        qxui::setStatusText(QString::number(n) + QString::fromUtf8(qxwords::ObjectCount));
     else
-        qxui::setStatusText(QString::number(n) + QStringLiteral("個中 ") + QString::number(m)
-                            + QStringLiteral("個のオブジェクトを選択中。"));
+        qxui::setStatusText(QString::number(n) + QString::fromUtf8(qxwords::OfCount) + QString::number(m)
+                            + QString::fromUtf8(qxwords::ObjectsSelected));
 }
 
 void TObjectListPart::InitObjectList()
@@ -237,8 +238,8 @@ void TObjectListPart::InitObjectList()
     const bool kindFirst = qxOption.TreeSort == 1;
     btnTree1->setChecked(!kindFirst);
     btnTree2->setChecked(kindFirst);
-    btnLevel1->setToolTip(kindFirst ? QStringLiteral("オブジェクトタイプ選択時にオブジェクト一覧を表示する")
-                                    : QStringLiteral("スキーマ選択時にオブジェクト一覧を表示する"));
+    btnLevel1->setToolTip(kindFirst ? QString::fromUtf8(qxwords::ListOnObjectType)
+                                    : QString::fromUtf8(qxwords::ListOnSchema));
     Disp = 0;
     {
         TqxRegistry reg;

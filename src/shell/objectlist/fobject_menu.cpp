@@ -4,6 +4,7 @@
 // shortcuts shared with the main window, and the keys of the list and the
 // find box.
 #include "shell/objectlist/fobject_list.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_host.h"
 
 #include "platform/pg/pgconnection.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const QString EscText = QStringLiteral(" [ESC]キーを押すと処理を中断");
+const QString EscText = QString::fromUtf8(qxwords::EscInterruptsTail);
 
 // Gives an action (a command or a submenu's entry) the image `image`.
 void giveImage(QAction *a, int image)
@@ -132,12 +133,12 @@ void TObjectListPart::buildActions()
 {
     QWidget *w = FWindow;
     actLogon = makeAction(w, "actLogon", QStringLiteral("接続(&C)"), 13);
-    actUser = makeAction(w, "actUser", QStringLiteral("ユーザー情報(&U)"), 2);
-    actStorage = makeAction(w, "actStorage", QStringLiteral("テーブルスペース情報(&T)"), ObjectKind::Tablespace);
-    actSession = makeAction(w, "actSession", QStringLiteral("セッション情報(&S)"), 5);
-    actLock = makeAction(w, "actLock", QStringLiteral("ロック情報(&L)"), 6);
-    actDatabase = makeAction(w, "actDatabase", QStringLiteral("サーバ情報(&D)"), 1);
-    actPerform = makeAction(w, "actPerform", QStringLiteral("パフォーマンス情報(&Q)"), 107);
+    actUser = makeAction(w, "actUser", QString::fromUtf8(qxwords::UserInfoCaption), 2);
+    actStorage = makeAction(w, "actStorage", QString::fromUtf8(qxwords::TablespaceInfoCaption), ObjectKind::Tablespace);
+    actSession = makeAction(w, "actSession", QString::fromUtf8(qxwords::SessionInfoCaption), 5);
+    actLock = makeAction(w, "actLock", QString::fromUtf8(qxwords::LockInfoCaption), 6);
+    actDatabase = makeAction(w, "actDatabase", QString::fromUtf8(qxwords::ServerInfoCaption), 1);
+    actPerform = makeAction(w, "actPerform", QString::fromUtf8(qxwords::PerformanceInfoCaption), 107);
     actDBExport = makeAction(w, "actDBExport", QStringLiteral("バックアップ(&P)"), 7);
 
     actNewTable = makeAction(w, "actNewTable", QStringLiteral("テーブル(&T)"), ObjectKind::Table);
@@ -149,30 +150,30 @@ void TObjectListPart::buildActions()
     actNewSeq = makeAction(w, "actNewSeq", QStringLiteral("シーケンス(&Q)"), ObjectKind::Sequence);
     actNewConst = makeAction(w, "actNewConst", QStringLiteral("制約(&N)"), ObjectKind::Constraint);
     actNewRule = makeAction(w, "actNewRule", QStringLiteral("ルール(&R)"), ObjectKind::Rule);
-    actNew = makeAction(w, "actNew", QStringLiteral("新規作成(&N)"));
-    actCopy = makeAction(w, "actCopy", QStringLiteral("コピー(&C)"), 21);
+    actNew = makeAction(w, "actNew", QString::fromUtf8(qxwords::NewObjectCaption));
+    actCopy = makeAction(w, "actCopy", QString::fromUtf8(qxwords::CopyCaption), 21);
     actCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     actPaste = makeAction(w, "actPaste", QStringLiteral("貼り付け(&V)"), 22);
     actPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    actDelete = makeAction(w, "actDelete", QStringLiteral("削除(&D)"), 41);
-    actRename = makeAction(w, "actRename", QStringLiteral("名前の変更(&H)"), 201);
-    actOpen = makeAction(w, "actOpen", QStringLiteral("開く(&O)"), 17);
-    actOpenDefine = makeAction(w, "actOpenDefine", QStringLiteral("定義情報を開く"), 17);
-    actOpenData = makeAction(w, "actOpenData", QStringLiteral("データを開く"), 220);
-    actOpenDataTop = makeAction(w, "actOpenDataTop", QStringLiteral("データを開く(件数指定)"), 220);
-    actOpenSource = makeAction(w, "actOpenSource", QStringLiteral("ソースを開く"), 88);
-    actIndexFragment = makeAction(w, "actIndexFragment", QStringLiteral("インデックスの再構築"), 16);
-    actScript = makeAction(w, "actScript", QStringLiteral("スクリプト出力(&S)"), 18);
-    actPrint = makeAction(w, "actPrint", QStringLiteral("印刷(&P)"), 98);
-    actExport = makeAction(w, "actExport", QStringLiteral("バックアップ(&R)"), 7);
-    actLoad = makeAction(w, "actLoad", QStringLiteral("ロード(&L)"), 9);
-    actGrant = makeAction(w, "actGrant", QStringLiteral("権限(&G)"), 91);
-    actCross = makeAction(w, "actCross", QStringLiteral("相関 - クロスリファレンス(&F)"), 92);
-    actMatrix = makeAction(w, "actMatrix", QStringLiteral("マトリックス表(&M)"), 106);
-    actAnalyze = makeAction(w, "actAnalyze", QStringLiteral("統計情報(&A)"), 89);
+    actDelete = makeAction(w, "actDelete", QString::fromUtf8(qxwords::DeleteCaption), 41);
+    actRename = makeAction(w, "actRename", QString::fromUtf8(qxwords::RenameCaption), 201);
+    actOpen = makeAction(w, "actOpen", QString::fromUtf8(qxwords::OpenCaption), 17);
+    actOpenDefine = makeAction(w, "actOpenDefine", QString::fromUtf8(qxwords::OpenDefinition), 17);
+    actOpenData = makeAction(w, "actOpenData", QString::fromUtf8(qxwords::OpenData), 220);
+    actOpenDataTop = makeAction(w, "actOpenDataTop", QString::fromUtf8(qxwords::OpenDataCounted), 220);
+    actOpenSource = makeAction(w, "actOpenSource", QString::fromUtf8(qxwords::OpenSource), 88);
+    actIndexFragment = makeAction(w, "actIndexFragment", QString::fromUtf8(qxwords::RebuildIndex), 16);
+    actScript = makeAction(w, "actScript", QString::fromUtf8(qxwords::ScriptOutputCaption), 18);
+    actPrint = makeAction(w, "actPrint", QString::fromUtf8(qxwords::PrintCaption), 98);
+    actExport = makeAction(w, "actExport", QString::fromUtf8(qxwords::BackupRCaption), 7);
+    actLoad = makeAction(w, "actLoad", QString::fromUtf8(qxwords::LoadCaption), 9);
+    actGrant = makeAction(w, "actGrant", QString::fromUtf8(qxwords::PrivilegesCaption), 91);
+    actCross = makeAction(w, "actCross", QString::fromUtf8(qxwords::CrossReferenceCaption), 92);
+    actMatrix = makeAction(w, "actMatrix", QString::fromUtf8(qxwords::MatrixCaption), 106);
+    actAnalyze = makeAction(w, "actAnalyze", QString::fromUtf8(qxwords::StatisticsCaption), 89);
     actComment = makeAction(w, "actComment", QStringLiteral("コメントチェック(&O)"), 93);
-    actExec = makeAction(w, "actExec", QStringLiteral("実行(&E)"), 28);
-    actGrep = makeAction(w, "actGrep", QStringLiteral("全文検索"), 24);
+    actExec = makeAction(w, "actExec", QString::fromUtf8(qxwords::ExecuteCaption), 28);
+    actGrep = makeAction(w, "actGrep", QString::fromUtf8(qxwords::FullTextSearch), 24);
     actAddWorkSpace = makeAction(w, "actAddWorkSpace", QStringLiteral("ワークスペースに追加(&W)"), 221);
     actAddWorkSpace->setToolTip(QStringLiteral("ワークスペースに追加|選択中のオブジェクトをワークスペースに追加する事により、すばやくオブジェクトを参照できます。"));
 
@@ -203,7 +204,7 @@ void TObjectListPart::buildActions()
     mnuObject = new QMenu(QStringLiteral("オブジェクトリスト(&O)"), w);
     mnuObject->setObjectName(QStringLiteral("mnuObject"));
     QObject::connect(mnuObject, &QMenu::aboutToShow, mnuObject, [this] { mnuObjectClick(); });
-    mnuNew1 = mnuObject->addMenu(QStringLiteral("新規作成(&N)"));
+    mnuNew1 = mnuObject->addMenu(QString::fromUtf8(qxwords::NewObjectCaption));
     mnuNew1->setObjectName(QStringLiteral("mnuNew1"));
     mnuNew1Action = mnuNew1->menuAction();
     giveImage(mnuNew1Action, 234);
@@ -400,8 +401,8 @@ void TObjectListPart::actOpenDataTopExecute()
         return;
     QString value = QString::number(qxOption.DefTopRecord);
     bool makeDefault = false;
-    if (!InputDialog(actOpenDataTop->text(), QStringLiteral("レコード件数"), value,
-                     {{QStringLiteral("既定値にする"), &makeDefault}}, true)) {
+    if (!InputDialog(actOpenDataTop->text(), QString::fromUtf8(qxwords::RecordCount), value,
+                     {{QString::fromUtf8(qxwords::MakeDefault), &makeDefault}}, true)) {
         setDefMessage();
         return;
     }

@@ -3,6 +3,7 @@
 
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
+#include "platform/base/qxwords.h"
 
 #include <cmath>
 
@@ -84,64 +85,64 @@ QVector<ColumnDef> LayoutColumns(const Layout &layout)
     const QString &k = layout.objectKind;
     if (layout.kind == LayoutKind::Detailed) {
         if (k == QLatin1String("TABLE"))
-            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
-                                {"テーブルスペース", 140, L}, {"サイズ(KB)", 140, R}, {"インデックス", 100, C},
-                                {"トリガー", 80, C}, {"ルール", 80, C}, {"継承", 80, C}, {"作成者", 100, L},
-                                {"コメント", 200, L}});
+            return detailed(k, {{qxwords::ObjectName, 200, L}, {qxwords::Schema, 100, L}, {qxwords::TypeLabel, 140, L}, {"OID", 100, R},
+                                {qxwords::Tablespace, 140, L}, {qxwords::SizeKb, 140, R}, {qxwords::Index, 100, C},
+                                {qxwords::Trigger, 80, C}, {qxwords::Rule, 80, C}, {qxwords::Inherits, 80, C}, {qxwords::Creator, 100, L},
+                                {qxwords::Comment, 200, L}});
         if (k == QLatin1String("INDEX"))
-            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
-                                {"テーブルスペース", 140, L}, {"サイズ(KB)", 120, R}, {"テーブル名", 140, L},
-                                {"テーブルスキーマ", 140, L}, {"作成者", 100, L}, {"コメント", 200, L}});
+            return detailed(k, {{qxwords::ObjectName, 200, L}, {qxwords::Schema, 100, L}, {qxwords::TypeLabel, 140, L}, {"OID", 100, R},
+                                {qxwords::Tablespace, 140, L}, {qxwords::SizeKb, 120, R}, {qxwords::TableName, 140, L},
+                                {qxwords::TableSchema, 140, L}, {qxwords::Creator, 100, L}, {qxwords::Comment, 200, L}});
         if (k == QLatin1String("VIEW"))
-            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
-                                {"作成者", 100, L}, {"コメント", 200, L}});
+            return detailed(k, {{qxwords::ObjectName, 200, L}, {qxwords::Schema, 100, L}, {qxwords::TypeLabel, 140, L}, {"OID", 100, R},
+                                {qxwords::Creator, 100, L}, {qxwords::Comment, 200, L}});
         if (k == QLatin1String("FUNCTION"))
-            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
-                                {"引数", 100, L}, {"戻り値", 100, L}, {"作成者", 100, L}, {"コメント", 200, L}});
+            return detailed(k, {{qxwords::ObjectName, 200, L}, {qxwords::Schema, 100, L}, {qxwords::TypeLabel, 140, L}, {"OID", 100, R},
+                                {qxwords::Arguments, 100, L}, {"戻り値", 100, L}, {qxwords::Creator, 100, L}, {qxwords::Comment, 200, L}});
         if (k == QLatin1String("TYPE"))
-            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
-                                {"タイプ種別", 100, L}, {"作成者", 100, L}, {"コメント", 200, L}});
+            return detailed(k, {{qxwords::ObjectName, 200, L}, {qxwords::Schema, 100, L}, {qxwords::TypeLabel, 140, L}, {"OID", 100, R},
+                                {"タイプ種別", 100, L}, {qxwords::Creator, 100, L}, {qxwords::Comment, 200, L}});
         if (k == QLatin1String("TRIGGER"))
-            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
-                                {"テーブル名", 140, L}, {"テーブルスキーマ", 140, L}, {"タイミング", 100, L},
-                                {"イベント", 100, L}, {"ﾌｧﾝｸｼｮﾝｽｷｰﾏ", 140, L}, {"使用ファンクション", 140, L},
-                                {"作成者", 100, L}, {"コメント", 200, L}});
+            return detailed(k, {{qxwords::ObjectName, 200, L}, {qxwords::Schema, 100, L}, {qxwords::TypeLabel, 140, L}, {"OID", 100, R},
+                                {qxwords::TableName, 140, L}, {qxwords::TableSchema, 140, L}, {qxwords::Timing, 100, L},
+                                {qxwords::Event, 100, L}, {qxwords::FunctionSchemaHalfWidth, 140, L}, {qxwords::UsedFunction, 140, L},
+                                {qxwords::Creator, 100, L}, {qxwords::Comment, 200, L}});
         if (k == QLatin1String("SEQUENCE"))
-            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
-                                {"現在値", 100, R}, {"最小値", 100, R}, {"最大値", 100, R}, {"増分", 100, R},
-                                {"サイクル", 100, R}, {"キャッシュ", 100, R}, {"作成者", 100, L}, {"コメント", 200, L}});
+            return detailed(k, {{qxwords::ObjectName, 200, L}, {qxwords::Schema, 100, L}, {qxwords::TypeLabel, 140, L}, {"OID", 100, R},
+                                {qxwords::CurrentValue, 100, R}, {"最小値", 100, R}, {"最大値", 100, R}, {"増分", 100, R},
+                                {"サイクル", 100, R}, {"キャッシュ", 100, R}, {qxwords::Creator, 100, L}, {qxwords::Comment, 200, L}});
         if (k == QLatin1String("CONSTRAINT"))
-            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
-                                {"制約種別", 100, L}, {"テーブル名", 140, L}, {"テーブルスキーマ", 140, L},
-                                {"作成者", 100, L}, {"コメント", 200, L}});
+            return detailed(k, {{qxwords::ObjectName, 200, L}, {qxwords::Schema, 100, L}, {qxwords::TypeLabel, 140, L}, {"OID", 100, R},
+                                {"制約種別", 100, L}, {qxwords::TableName, 140, L}, {qxwords::TableSchema, 140, L},
+                                {qxwords::Creator, 100, L}, {qxwords::Comment, 200, L}});
         if (k == QLatin1String("RULE"))
-            return detailed(k, {{"オブジェクト名", 200, L}, {"スキーマ", 100, L}, {"タイプ", 140, L}, {"OID", 100, R},
-                                {"テーブル名", 140, L}, {"テーブルスキーマ", 140, L}, {"イベント", 100, L},
-                                {"動作種別", 100, L}, {"制御", 100, L}, {"作成者", 100, L}, {"コメント", 140, L}});
+            return detailed(k, {{qxwords::ObjectName, 200, L}, {qxwords::Schema, 100, L}, {qxwords::TypeLabel, 140, L}, {"OID", 100, R},
+                                {qxwords::TableName, 140, L}, {qxwords::TableSchema, 140, L}, {qxwords::Event, 100, L},
+                                {qxwords::ActionKind, 100, L}, {"制御", 100, L}, {qxwords::Creator, 100, L}, {qxwords::Comment, 140, L}});
         return {};
     }
     if (layout.kind == LayoutKind::AllKinds) {
         if (layout.treeData)
-            return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
-                              {"OID", "SOURCE6", 100}, {"テーブル名", "SOURCE3", 140}, {"引数", "SOURCE3", 140},
-                              {"戻り値", "SOURCE4", 140}, {"作成者", "SOURCE7", 100}, {"コメント", "SOURCE5", 200}});
-        return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
-                          {"テーブル名", "SOURCE3", 140}, {"引数", "SOURCE3", 140}, {"戻り値", "SOURCE4", 140},
-                          {"作成者", "SOURCE7", 100}, {"コメント", "SOURCE5", 200}});
+            return shortCols({{qxwords::ObjectName, "SOURCE0", 200}, {qxwords::Schema, "SOURCE1", 100}, {qxwords::TypeLabel, "SOURCE2", 140},
+                              {"OID", "SOURCE6", 100}, {qxwords::TableName, "SOURCE3", 140}, {qxwords::Arguments, "SOURCE3", 140},
+                              {"戻り値", "SOURCE4", 140}, {qxwords::Creator, "SOURCE7", 100}, {qxwords::Comment, "SOURCE5", 200}});
+        return shortCols({{qxwords::ObjectName, "SOURCE0", 200}, {qxwords::Schema, "SOURCE1", 100}, {qxwords::TypeLabel, "SOURCE2", 140},
+                          {qxwords::TableName, "SOURCE3", 140}, {qxwords::Arguments, "SOURCE3", 140}, {"戻り値", "SOURCE4", 140},
+                          {qxwords::Creator, "SOURCE7", 100}, {qxwords::Comment, "SOURCE5", 200}});
     }
     if (k == QLatin1String("FUNCTION"))
-        return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
-                          {"引数", "SOURCE3", 140}, {"戻り値", "SOURCE4", 140}, {"作成者", "SOURCE7", 100},
-                          {"コメント", "SOURCE5", 200}});
+        return shortCols({{qxwords::ObjectName, "SOURCE0", 200}, {qxwords::Schema, "SOURCE1", 100}, {qxwords::TypeLabel, "SOURCE2", 140},
+                          {qxwords::Arguments, "SOURCE3", 140}, {"戻り値", "SOURCE4", 140}, {qxwords::Creator, "SOURCE7", 100},
+                          {qxwords::Comment, "SOURCE5", 200}});
     if (k == QLatin1String("TRIGGER") || k == QLatin1String("RULE"))
-        return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
-                          {"テーブル名", "SOURCE3", 200}, {"作成者", "SOURCE7", 100}, {"コメント", "SOURCE5", 200}});
+        return shortCols({{qxwords::ObjectName, "SOURCE0", 200}, {qxwords::Schema, "SOURCE1", 100}, {qxwords::TypeLabel, "SOURCE2", 140},
+                          {qxwords::TableName, "SOURCE3", 200}, {qxwords::Creator, "SOURCE7", 100}, {qxwords::Comment, "SOURCE5", 200}});
     if (k == QLatin1String("CONSTRAINT"))
-        return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
-                          {"制約種別", "SOURCE2", 140}, {"テーブル名", "SOURCE3", 200}, {"作成者", "SOURCE7", 100},
-                          {"コメント", "SOURCE5", 200}});
-    return shortCols({{"オブジェクト名", "SOURCE0", 200}, {"スキーマ", "SOURCE1", 100}, {"タイプ", "SOURCE2", 140},
-                      {"作成者", "SOURCE7", 100}, {"コメント", "SOURCE5", 200}});
+        return shortCols({{qxwords::ObjectName, "SOURCE0", 200}, {qxwords::Schema, "SOURCE1", 100}, {qxwords::TypeLabel, "SOURCE2", 140},
+                          {"制約種別", "SOURCE2", 140}, {qxwords::TableName, "SOURCE3", 200}, {qxwords::Creator, "SOURCE7", 100},
+                          {qxwords::Comment, "SOURCE5", 200}});
+    return shortCols({{qxwords::ObjectName, "SOURCE0", 200}, {qxwords::Schema, "SOURCE1", 100}, {qxwords::TypeLabel, "SOURCE2", 140},
+                      {qxwords::Creator, "SOURCE7", 100}, {qxwords::Comment, "SOURCE5", 200}});
 }
 
 int FunctionArgumentsSubItem(const QString &treeDispState, bool treeData)

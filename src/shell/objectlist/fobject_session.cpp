@@ -1,5 +1,6 @@
 #include "shell/objectlist/fobject_session.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_sql.h"
 #include "ddl/objectlist.h"
@@ -113,7 +114,7 @@ bool TObjectSession::ReportConnectionLost(bool First)
     if (!First && *FLossAsked)
         return true;
     *FLossAsked = true;
-    const QString who = QStringLiteral("データベース [ ") + dbsMain.param(QStringLiteral("User_Name"))
+    const QString who = QString::fromUtf8(qxwords::DatabasePrefix) + dbsMain.param(QStringLiteral("User_Name"))
         + QStringLiteral(" @ ") + dbsMain.param(QStringLiteral("Database")) + QStringLiteral(" ] ");
     // A COMMIT on its way when the connection went may have reached the
     // server or not; anything else open in the block is gone for certain.

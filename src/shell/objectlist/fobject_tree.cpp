@@ -4,6 +4,7 @@
 // and the window's size.
 #include "shell/objectlist/fobject_list.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_sql.h"
 #include "shell/objectlist/fproject.h"
 #include "platform/pg/pgconnection.h"
@@ -253,12 +254,12 @@ void TObjectListPart::buildTreePane()
     auto *displayLayout = new QHBoxLayout(display);
     displayLayout->setContentsMargins(4, 0, 0, 0);
     displayLayout->setSpacing(4);
-    lblOwner = new QLabel(QStringLiteral("表示"), display);
+    lblOwner = new QLabel(QString::fromUtf8(qxwords::Show), display);
     lblOwner->setObjectName(QStringLiteral("lblOwner"));
     cmbTree = new QComboBox(display);
     cmbTree->setObjectName(QStringLiteral("cmbTree"));
     cmbTree->setMaxVisibleItems(20);
-    cmbTree->addItems({QStringLiteral("すべてのスキーマ"), QStringLiteral("ログインスキーマ"), QStringLiteral("設定")});
+    cmbTree->addItems({QStringLiteral("すべてのスキーマ"), QStringLiteral("ログインスキーマ"), QString::fromUtf8(qxwords::Settings)});
     displayLayout->addWidget(lblOwner);
     displayLayout->addWidget(cmbTree);
     flow->addWidget(display);
@@ -426,10 +427,10 @@ void TObjectListPart::btnTreeClick()
 {
     if (btnTree1->isChecked()) {
         qxOption.TreeSort = 0;
-        btnLevel1->setToolTip(QStringLiteral("スキーマ選択時にオブジェクト一覧を表示する"));
+        btnLevel1->setToolTip(QString::fromUtf8(qxwords::ListOnSchema));
     } else if (btnTree2->isChecked()) {
         qxOption.TreeSort = 1;
-        btnLevel1->setToolTip(QStringLiteral("オブジェクトタイプ選択時にオブジェクト一覧を表示する"));
+        btnLevel1->setToolTip(QString::fromUtf8(qxwords::ListOnObjectType));
     }
     ShowTree();
     // The tree now selects another node (or none): the list and its count

@@ -1,6 +1,7 @@
 
 #include "shell/objectlist/fobject_workspace.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_list.h"
 #include "shell/objectlist/fobject_sql.h"
 #include "ddl/objectlist.h"
@@ -41,9 +42,9 @@ void SetupWorkSpaceColumns(TqxListView *strip)
 {
     strip->ClearColumns();
     strip->AddColumn(QStringLiteral("タイトル"), 200);
-    strip->AddColumn(QStringLiteral("オブジェクト名"), 160);
-    strip->AddColumn(QStringLiteral("スキーマ"), 160);
-    strip->AddColumn(QStringLiteral("データベース"), 160);
+    strip->AddColumn(QString::fromUtf8(qxwords::ObjectName), 160);
+    strip->AddColumn(QString::fromUtf8(qxwords::Schema), 160);
+    strip->AddColumn(QString::fromUtf8(qxwords::Database), 160);
 }
 
 void FillWorkSpaceList(TqxListView *strip, const QStringList &openCaptions)

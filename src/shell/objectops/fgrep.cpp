@@ -1,4 +1,5 @@
 #include "shell/objectops/fgrep.h"
+#include "platform/base/qxwords.h"
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
 
@@ -28,7 +29,7 @@ TfrmGrep::TfrmGrep(QWidget *parent) : QDialog(parent)
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     auto *lay = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
-    auto *lbl = new QLabel(QStringLiteral("検索文字列"), this);
+    auto *lbl = new QLabel(QString::fromUtf8(qxwords::SearchText), this);
     lbl->setObjectName(QStringLiteral("lblGrepWord"));
     row->addWidget(lbl);
     txtGrepWord = new QLineEdit(this);
@@ -55,7 +56,7 @@ TfrmGrep::TfrmGrep(QWidget *parent) : QDialog(parent)
     chkCharCase->setObjectName(QStringLiteral("chkCharCase"));
     lay->addWidget(chkCharCase);
 
-    lay->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QStringLiteral("開始")));
+    lay->addLayout(NewOkCancelRow(this, btnOk, btnCancel, QString::fromUtf8(qxwords::Start)));
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

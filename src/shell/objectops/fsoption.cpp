@@ -1,5 +1,6 @@
 #include "shell/objectops/fsoption.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "core/ui/qxbuttonrow.h"
 #include "core/ui/qxstdctl.h"
@@ -103,7 +104,7 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
     lay->addWidget(chkSameName);
 
     auto *dirRow = new QHBoxLayout;
-    dirRow->addWidget(new QLabel(QStringLiteral("出力先"), this));
+    dirRow->addWidget(new QLabel(QString::fromUtf8(qxwords::OutputTarget), this));
     txtDir = new QLineEdit(this);
     txtDir->setObjectName(QStringLiteral("txtDir"));
     dirRow->addWidget(txtDir, 1);
@@ -136,7 +137,7 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
     cmbNameTable->setObjectName(QStringLiteral("cmbNameTable"));
     cmbNameTable->setEditable(true);
     nameRow->addWidget(cmbNameTable, 1);
-    btnNameTable = new QPushButton(QStringLiteral("設定"), this);
+    btnNameTable = new QPushButton(QString::fromUtf8(qxwords::Settings), this);
     btnNameTable->setObjectName(QStringLiteral("btnNameTable"));
     nameRow->addWidget(btnNameTable);
     lay->addLayout(nameRow);
@@ -144,7 +145,7 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
 
     rdoOwner = radioGroup(this, "rdoOwner", QStringLiteral(" スキーマ名の出力 "),
                           {QStringLiteral("常に出力する"), QStringLiteral("オブジェクト所有者と違うスキーマの場合に出力する"),
-                           QStringLiteral("出力しない")},
+                           QString::fromUtf8(qxwords::NoOutput)},
                           &FOwnerGroup);
     lay->addWidget(rdoOwner);
     chkIndex = check(this, "chkIndex", QStringLiteral("テーブルスクリプトに従属インデックスも追加する"));
@@ -161,7 +162,7 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
                                                        chkGrant, rdoGrant, chkNullLine})
         lay->addWidget(c);
 
-    lay->addLayout(NewOkCancelRow(this, btnOk, btnCancel, AOwner ? QStringLiteral("開始") : QStringLiteral("OK")));
+    lay->addLayout(NewOkCancelRow(this, btnOk, btnCancel, AOwner ? QString::fromUtf8(qxwords::Start) : QStringLiteral("OK")));
 
     connect(chkOneScript, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(chkInsert, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
@@ -288,10 +289,10 @@ void TfrmScriptOption::btnDialogClick()
             name.chop(1);
         r.kind = qxui::DialogKind::SaveFile;
         r.fileName = name;
-        r.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
+        r.filter = QString::fromUtf8(qxwords::SqlFileFilter);
     } else {
         r.kind = qxui::DialogKind::Folder;
-        r.text = QStringLiteral("出力先を選択して下さい。");
+        r.text = QString::fromUtf8(qxwords::ChooseOutput);
         r.directory = txtDir->text();
     }
     const qxui::DialogAnswer a = qxui::Dialogs::ask(r);

@@ -1,6 +1,7 @@
 // Copy and paste of objects: copy records the selected rows in one buffer
 // for the whole program; paste writes each object's DDL under a new name in
 // the schema chosen in the tree and runs it through the DDL preview.
+#include "platform/base/qxwords.h"
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
 
@@ -336,7 +337,7 @@ void actPasteExecute(TObjectListPart *part)
                 named = true;
                 break;
             }
-            ShowMsg(QStringLiteral("オブジェクト ") + newName
+            ShowMsg(QString::fromUtf8(qxwords::ObjectPrefix) + newName
                         + QStringLiteral(" は既に存在します。\r\n別の名前を入力して下さい。"),
                     MB_ICONWARNING);
         }

@@ -1,4 +1,5 @@
 // Drop, rename and index rebuild of the object list's rows.
+#include "platform/base/qxwords.h"
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
 
@@ -73,10 +74,10 @@ void actDeleteExecute(TObjectListPart *part)
         tableOrType = tableOrType || i->ImageIndex() == ObjectKind::Table || i->ImageIndex() == ObjectKind::Type;
     TqxCheckItems items;
     if (multi)
-        items << TqxCheckItem{QStringLiteral("削除時のエラーを無視する"), &delErr};
+        items << TqxCheckItem{QString::fromUtf8(qxwords::IgnoreDropErrors), &delErr};
     if (tableOrType)
-        items << TqxCheckItem{QStringLiteral("CASCADE オプション"), &cascade};
-    const int answer = ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), 292, items);
+        items << TqxCheckItem{QString::fromUtf8(qxwords::CascadeOption), &cascade};
+    const int answer = ShowMsgCheck(QString::fromUtf8(qxwords::DeleteObject), 292, items);
     if (multi)
         qxOption.DelErr = delErr;
     if (answer != IDYES)
@@ -132,7 +133,7 @@ void actDeleteExecute(TObjectListPart *part)
     for (TqxListItem *i : failedOrder)
         lines << i->SubItem(0) + QLatin1Char('.') + i->Caption() + QStringLiteral(": ") + failed.value(i);
     if (dropped > 0) {
-        QString text = QStringLiteral("オブジェクトが削除されました。");
+        QString text = QString::fromUtf8(qxwords::ObjectDeleted);
         if (!lines.isEmpty())
             text += QStringLiteral("\n\n削除できなかったオブジェクト:\n") + lines.join(QLatin1Char('\n'));
         ShowMsg(text, lines.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
@@ -212,7 +213,7 @@ void actIndexFragmentExecute(TObjectListPart *part)
     bool ignore = false;
     TqxCheckItems items;
     if (list->SelCount() > 1 && !qxOption.ShowDDL)
-        items << TqxCheckItem{QStringLiteral("エラーを無視する"), &ignore};
+        items << TqxCheckItem{QString::fromUtf8(qxwords::IgnoreErrors), &ignore};
     if (ShowMsgCheck(QStringLiteral("インデックス再構築を行いますか？"), 36, items) != IDYES)
         return;
 
@@ -235,7 +236,7 @@ void actIndexFragmentExecute(TObjectListPart *part)
 
     if (qxOption.ShowDDL) {
         // The script window shows each statement's error and counts them.
-        if (!RunScript(w, script, QString(), QStringLiteral("インデックスの再構築")))
+        if (!RunScript(w, script, QString(), QString::fromUtf8(qxwords::RebuildIndex)))
             return;
         part->ShowObject(false);
         ShowMsg(QStringLiteral("再構築が完了しました。"), MB_ICONINFORMATION);

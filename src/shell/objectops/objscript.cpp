@@ -1,6 +1,7 @@
 // DDL script output of the selected rows: one file per object (or one file
 // per run), optionally in folders by schema and kind, with the objects'
 // privileges as GRANT statements.
+#include "platform/base/qxwords.h"
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objscriptpath.h"
 #include "shell/objectops/objectops_p.h"
@@ -299,7 +300,7 @@ QString grantFilePath(const QString &base, bool kindFirst, const QString &safeTy
 
 [[noreturn]] void refuseLoss(const QString &schema, const QString &name, const QString &lost)
 {
-    throw qxui::Error(QStringLiteral("オブジェクト ") + schema + QLatin1Char('.') + name
+    throw qxui::Error(QString::fromUtf8(qxwords::ObjectPrefix) + schema + QLatin1Char('.') + name
                       + QStringLiteral(" のスクリプトには、出力ファイルの文字コードで表せない文字があります: ") + lost
                       + QStringLiteral("\n\nスクリプトの出力を中止しました。"));
 }
@@ -622,7 +623,7 @@ void actScriptExecute(TObjectListPart *part)
     // that much bigger.
     malloc_trim(0);
 #endif
-    QString done = QStringLiteral("スクリプトが出力されました。");
+    QString done = QString::fromUtf8(qxwords::ScriptWritten);
     if (!unwritable.isEmpty()) {
         const int shown = std::min(int(unwritable.size()), 20);
         done += QStringLiteral("\n\n次のオブジェクトはスクリプトを出力できないため、出力されていません。\n")

@@ -1,5 +1,6 @@
 #include "shell/options/feoption.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/help/qxhhelp.h"
 
 #include "shell/main/fmain.h"
@@ -306,7 +307,7 @@ TfrmEditorOption::TfrmEditorOption(TqxMemoProp *EditorProp, QWidget *AOwner)
     auto *colorGrid = new QGridLayout(tabColor);
     lstColors = new QListWidget(tabColor);
     lstColors->setObjectName(QStringLiteral("lstColors"));
-    lstColors->addItems({QStringLiteral("基本色"), QStringLiteral("コメント"), QStringLiteral("リテラル値"),
+    lstColors->addItems({QStringLiteral("基本色"), QString::fromUtf8(qxwords::Comment), QStringLiteral("リテラル値"),
                          QStringLiteral("予約語"), QStringLiteral("EOF記号"), QStringLiteral("改行記号"),
                          QStringLiteral("半角スペース記号"), QStringLiteral("全角スペース記号"),
                          QStringLiteral("下線"), QStringLiteral("検索結果")});
@@ -346,7 +347,7 @@ TfrmEditorOption::TfrmEditorOption(TqxMemoProp *EditorProp, QWidget *AOwner)
     lstFontName->setObjectName(QStringLiteral("lstFontName"));
     fontBox->addWidget(lstFontName);
     auto *sizeBox = new QVBoxLayout;
-    sizeBox->addWidget(new QLabel(QStringLiteral("サイズ"), tabColor));
+    sizeBox->addWidget(new QLabel(QString::fromUtf8(qxwords::Size), tabColor));
     txtFontSize = new TqxNumEdit(tabColor);
     txtFontSize->setObjectName(QStringLiteral("txtFontSize"));
     txtFontSize->setMaxLength(2);
@@ -390,7 +391,7 @@ TfrmEditorOption::TfrmEditorOption(TqxMemoProp *EditorProp, QWidget *AOwner)
     rv->addWidget(btnInitReserveword, 0, Qt::AlignLeft);
 
     auto *buttons = NewOkCancelRow(this, btnOk, btnCancel);
-    btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
+    btnHelp = new QPushButton(QString::fromUtf8(qxwords::Help), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     connect(btnHelp, &QPushButton::clicked, this, [this] { THTMLHelp::ShowContext(THTMLHelp::ContextOfWidget(this)); });
     buttons->addWidget(btnHelp);

@@ -1,5 +1,6 @@
 #include "shell/options/foption.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/help/qxhhelp.h"
 
 #include "shell/main/fmain.h"
@@ -187,7 +188,7 @@ TfrmOption::TfrmOption(QWidget *AOwner) : TqxForm(AOwner, false)
     // Freed by ShowWindow, not by closing.
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName(QStringLiteral("frmOption"));
-    setWindowTitle(QStringLiteral("オプション"));
+    setWindowTitle(QString::fromUtf8(qxwords::Options));
     setModal(true);
 
     pagOption = new QTabWidget(this);
@@ -205,7 +206,7 @@ TfrmOption::TfrmOption(QWidget *AOwner) : TqxForm(AOwner, false)
     buildDetailPage();
 
     auto *buttons = NewOkCancelRow(this, btnOk, btnCancel);
-    btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
+    btnHelp = new QPushButton(QString::fromUtf8(qxwords::Help), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     connect(btnHelp, &QPushButton::clicked, this, [this] { THTMLHelp::ShowContext(THTMLHelp::ContextOfWidget(this)); });
     connect(btnOk, &QPushButton::clicked, this, [this] {
@@ -262,11 +263,11 @@ void TfrmOption::buildObjectPage()
         const char *hint;
         int image;
     } buttons[] = {
-        {&btnTable, "btnTable", "テーブル", ObjectKind::Table},   {&btnIndex, "btnIndex", "インデックス", ObjectKind::Index},
-        {&btnView, "btnView", "ビュー", ObjectKind::View},       {&btnFunc, "btnFunc", "ファンクション", ObjectKind::Function},
-        {&btnType, "btnType", "タイプ", ObjectKind::Type},       {&btnTrigger, "btnTrigger", "トリガー", ObjectKind::Trigger},
-        {&btnSeq, "btnSeq", "シーケンス", ObjectKind::Sequence},     {&btnConst, "btnConst", "制約", ObjectKind::Constraint},
-        {&btnRule, "btnRule", "ルール", ObjectKind::Rule},
+        {&btnTable, "btnTable", qxwords::Table, ObjectKind::Table},   {&btnIndex, "btnIndex", qxwords::Index, ObjectKind::Index},
+        {&btnView, "btnView", qxwords::View, ObjectKind::View},       {&btnFunc, "btnFunc", qxwords::Function, ObjectKind::Function},
+        {&btnType, "btnType", qxwords::TypeLabel, ObjectKind::Type},       {&btnTrigger, "btnTrigger", qxwords::Trigger, ObjectKind::Trigger},
+        {&btnSeq, "btnSeq", qxwords::Sequence, ObjectKind::Sequence},     {&btnConst, "btnConst", "制約", ObjectKind::Constraint},
+        {&btnRule, "btnRule", qxwords::Rule, ObjectKind::Rule},
     };
     for (const auto &b : buttons) {
         auto *t = new QToolButton(types);
@@ -295,12 +296,12 @@ void TfrmOption::buildObjectPage()
 
 void TfrmOption::buildDefinePage()
 {
-    QWidget *p = addPage(QStringLiteral("定義情報"));
+    QWidget *p = addPage(QString::fromUtf8(qxwords::DefinitionInfo));
     auto *v = new QVBoxLayout(p);
     auto *f = new QFormLayout;
     cmbOpenMode = new QComboBox(p);
     cmbOpenMode->setObjectName(QStringLiteral("cmbOpenMode"));
-    cmbOpenMode->addItems({QStringLiteral("定義情報"), QStringLiteral("ソース情報"), QStringLiteral("データ")});
+    cmbOpenMode->addItems({QString::fromUtf8(qxwords::DefinitionInfo), QStringLiteral("ソース情報"), QString::fromUtf8(qxwords::Data)});
     f->addRow(QStringLiteral("初期表示タブ"), cmbOpenMode);
     v->addLayout(f);
     chkShowDDL = check(p, "chkShowDDL", QStringLiteral("定義変更時に実行される DDL 文を表示する"));
@@ -335,7 +336,7 @@ void TfrmOption::buildDefinePage()
         gv->addWidget(*dialog, 1, 0);
         gv->addWidget(*renum, 1, 1);
         gv->addWidget(*head, 1, 2);
-        gv->addWidget(new QLabel(QStringLiteral("出力先"), g), 2, 0);
+        gv->addWidget(new QLabel(QString::fromUtf8(qxwords::OutputTarget), g), 2, 0);
         gv->addWidget(row, 2, 1, 1, 2);
         v->addWidget(g);
         QCheckBox *m = *main;
@@ -346,7 +347,7 @@ void TfrmOption::buildDefinePage()
         });
         QLineEdit *edit = *dir;
         connect(*button, &QPushButton::clicked, this, [edit] {
-            const QString d = chooseFolder(edit->text(), QStringLiteral("出力先を選択して下さい。"));
+            const QString d = chooseFolder(edit->text(), QString::fromUtf8(qxwords::ChooseOutput));
             if (!d.isEmpty())
                 edit->setText(d);
         });
@@ -364,7 +365,7 @@ void TfrmOption::buildSQLPage()
     auto *v = new QVBoxLayout(p);
     QStringList families = QFontDatabase::families();
     families.sort();
-    auto *builder = new QGroupBox(QStringLiteral("SQLビルダ"), p);
+    auto *builder = new QGroupBox(QString::fromUtf8(qxwords::SqlBuilder), p);
     auto *bh = new QHBoxLayout(builder);
     auto fontPart = [&](const QString &title, const char *listName, const char *sizeName, const char *sampleName,
                         QListWidget **list, TqxNumEdit **size, QLabel **label) {
@@ -405,7 +406,7 @@ void TfrmOption::buildSQLPage()
 
 void TfrmOption::buildDataPage()
 {
-    QWidget *p = addPage(QStringLiteral("データ"));
+    QWidget *p = addPage(QString::fromUtf8(qxwords::Data));
     auto *v = new QVBoxLayout(p);
     QStringList families = QFontDatabase::families();
     families.sort();
@@ -415,7 +416,7 @@ void TfrmOption::buildDataPage()
     txtDataFontSize = number(result, "txtDataFontSize", 3);
     lblDataSample = sample(result, "lblDataSample");
     rdoDataShowMode = radio(result, "rdoDataShowMode", QStringLiteral("横方向出力時の表示方法"),
-                            {QStringLiteral("標準"), QStringLiteral("左寄せ"), QStringLiteral("右寄せ")});
+                            {QString::fromUtf8(qxwords::Standard), QStringLiteral("左寄せ"), QStringLiteral("右寄せ")});
     txtDataColWidthH = number(result, "txtDataColWidthH", 3);
     txtDataColWidthV = number(result, "txtDataColWidthV", 3);
     rg->addWidget(lstDataFontName, 0, 0, 3, 1);
@@ -475,7 +476,7 @@ void TfrmOption::buildFormatPage()
     auto *g = new QGridLayout(p);
     auto *indentRow = new QHBoxLayout;
     txtIndent = number(p, "txtIndent", 2);
-    indentRow->addWidget(new QLabel(QStringLiteral("インデント"), p));
+    indentRow->addWidget(new QLabel(QString::fromUtf8(qxwords::Indent), p));
     indentRow->addWidget(txtIndent);
     indentRow->addStretch();
     g->addLayout(indentRow, 0, 0);
@@ -526,7 +527,7 @@ void TfrmOption::buildKeyPage()
     lstShortCut = new QTreeWidget(p);
     lstShortCut->setObjectName(QStringLiteral("lstShortCut"));
     lstShortCut->setColumnCount(2);
-    lstShortCut->setHeaderLabels({QStringLiteral("機能"), QStringLiteral("ショートカット")});
+    lstShortCut->setHeaderLabels({QStringLiteral("機能"), QString::fromUtf8(qxwords::Shortcut)});
     lstShortCut->header()->resizeSection(0, 260);
     lstShortCut->setStyleSheet(
         QStringLiteral("QTreeView::item:selected { color: white; background: palette(highlight); }"));
@@ -541,18 +542,18 @@ void TfrmOption::buildOutputPage()
 {
     QWidget *p = addPage(QStringLiteral("外部出力"));
     auto *v = new QVBoxLayout(p);
-    const QStringList titles = {QStringLiteral("項目名"), QStringLiteral("コメント"), QStringLiteral("出力しない")};
+    const QStringList titles = {QString::fromUtf8(qxwords::ColumnName), QString::fromUtf8(qxwords::Comment), QString::fromUtf8(qxwords::NoOutput)};
 
     auto *excel = new QGroupBox(QStringLiteral(" EXCEL出力 "), p);
     auto *eg = new QGridLayout(excel);
     txtExcelDir = text(excel, "txtExcelDir");
     eg->addWidget(new QLabel(QStringLiteral("デフォルトの出力先"), excel), 0, 0);
     eg->addWidget(pathRow(excel, txtExcelDir, &btnExcelDir, "btnExcelDir"), 0, 1, 1, 2);
-    rdoExcel = radio(excel, "rdoExcel", QStringLiteral(" 出力方向 "), {QStringLiteral("縦方向"), QStringLiteral("横方向")});
-    rdoExcelTitle = radio(excel, "rdoExcelTitle", QStringLiteral(" 列タイトル出力 "), titles);
+    rdoExcel = radio(excel, "rdoExcel", QStringLiteral(" 出力方向 "), {QString::fromUtf8(qxwords::Vertical), QString::fromUtf8(qxwords::Horizontal)});
+    rdoExcelTitle = radio(excel, "rdoExcelTitle", QString::fromUtf8(qxwords::ColumnTitleOutput), titles);
     eg->addWidget(rdoExcel, 1, 0);
     eg->addWidget(rdoExcelTitle, 1, 1);
-    chkExcelRefresh = check(excel, "chkExcelRefresh", QStringLiteral("最新のデータを読み直してから出力する"));
+    chkExcelRefresh = check(excel, "chkExcelRefresh", QString::fromUtf8(qxwords::RereadBeforeOutput));
     chkExcelDialog = check(excel, "chkExcelDialog", QStringLiteral("標準ダイアログを使用する"));
     eg->addWidget(chkExcelRefresh, 2, 0, 1, 2);
     eg->addWidget(chkExcelDialog, 3, 0, 1, 2);
@@ -578,7 +579,7 @@ void TfrmOption::buildOutputPage()
     fg->addWidget(pathRow(forms, txtFormSQL, &btnFormSQL, "btnFormSQL"), 0, 1, 1, 4);
     fg->addWidget(new QLabel(QStringLiteral("開始行"), forms), 1, 1);
     fg->addWidget(txtSQLTop, 1, 2);
-    fg->addWidget(new QLabel(QStringLiteral("桁"), forms), 1, 3);
+    fg->addWidget(new QLabel(QString::fromUtf8(qxwords::Digits), forms), 1, 3);
     fg->addWidget(cmbSQLLeft, 1, 4);
     fg->addWidget(new QLabel(QStringLiteral("マトリックス表"), forms), 2, 0);
     fg->addWidget(pathRow(forms, txtFormMatrix, &btnFormMatrix, "btnFormMatrix"), 2, 1, 1, 4);
@@ -592,7 +593,7 @@ void TfrmOption::buildOutputPage()
     auto *ch = new QHBoxLayout(clip);
     rdoPasteColumn = radio(clip, "rdoPasteColumn", QStringLiteral("項目区切り文字"),
                            {QStringLiteral("TAB"), QStringLiteral("カンマ")});
-    rdoPasteTitle = radio(clip, "rdoPasteTitle", QStringLiteral(" 列タイトル出力 "), titles);
+    rdoPasteTitle = radio(clip, "rdoPasteTitle", QString::fromUtf8(qxwords::ColumnTitleOutput), titles);
     chkPasteDialog = check(clip, "chkPasteDialog", QStringLiteral("出力時に確認ダイアログを表示する"));
     ch->addWidget(rdoPasteColumn);
     ch->addWidget(rdoPasteTitle);
@@ -614,7 +615,7 @@ void TfrmOption::buildOutputPage()
     for (auto pair : {std::make_pair(txtExcelDir, btnExcelDir), std::make_pair(txtFileDir, btnFileDir)}) {
         QLineEdit *edit = pair.first;
         connect(pair.second, &QPushButton::clicked, this, [edit] {
-            const QString d = chooseFolder(edit->text(), QStringLiteral("出力先を選択して下さい。"));
+            const QString d = chooseFolder(edit->text(), QString::fromUtf8(qxwords::ChooseOutput));
             if (!d.isEmpty())
                 edit->setText(d);
         });
@@ -629,7 +630,7 @@ void TfrmOption::buildOutputPage()
             qxui::DialogRequest r;
             r.kind = qxui::DialogKind::OpenFile;
             r.fileName = name;
-            r.filter = ExcelFileFilter + QStringLiteral(";;すべてのファイル(*.*)");
+            r.filter = ExcelFileFilter + QString::fromUtf8(qxwords::AllFilesFilterTail);
             const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
             if (!a.paths.isEmpty())
                 edit->setText(a.paths.first());
@@ -858,7 +859,7 @@ bool TfrmOption::FormOk()
         return e->ValueInt() >= low && e->ValueInt() <= high;
     };
     if (txtDataFontSize->ValueInt() == 0)
-        return refuse(QStringLiteral("データ"), txtDataFontSize, QStringLiteral("サイズ(pt)は1以上の整数で入力して下さい。"));
+        return refuse(QString::fromUtf8(qxwords::Data), txtDataFontSize, QStringLiteral("サイズ(pt)は1以上の整数で入力して下さい。"));
     if (txtDiagramFontSize->ValueInt() == 0)
         return refuse(QStringLiteral("SQL実行"), txtDiagramFontSize,
                       QStringLiteral("ダイアグラム部 サイズ(pt)は1以上の整数で入力して下さい。"));
@@ -866,7 +867,7 @@ bool TfrmOption::FormOk()
         return refuse(QStringLiteral("SQL実行"), txtGridFontSize,
                       QStringLiteral("グリッド部 サイズ(pt)は1以上の整数で入力して下さい。"));
     if (txtDefTopRecord->ValueInt() <= 0)
-        return refuse(QStringLiteral("データ"), txtDefTopRecord,
+        return refuse(QString::fromUtf8(qxwords::Data), txtDefTopRecord,
                       QStringLiteral("件数を指定して開く場合の既定レコード件数は1以上の整数で入力して下さい。"));
     if (!within(txtSQLTop, 1, 65535))
         return refuse(QStringLiteral("外部出力"), txtSQLTop, QStringLiteral("開始行は1から65535までの整数で入力して下さい。"));
@@ -1065,7 +1066,7 @@ void TfrmOption::ShortCutKey(int key, Qt::KeyboardModifiers mods)
         return;
     const QKeySequence keys{QKeyCombination(held, Qt::Key(key))};
     if (ShortCutTaken(keys, node)) {
-        ShowMsgFmt(QStringLiteral("同じ%sが既に存在しています。"), {QStringLiteral("ショートカット")}, MB_ICONWARNING);
+        ShowMsgFmt(QStringLiteral("同じ%sが既に存在しています。"), {QString::fromUtf8(qxwords::Shortcut)}, MB_ICONWARNING);
         return;
     }
     node->setText(1, keys.toString(QKeySequence::PortableText));

@@ -1,5 +1,6 @@
 #include "shell/template/ftmplate.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
@@ -57,7 +58,7 @@ TfrmTemplate::TfrmTemplate(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *leftLay = new QVBoxLayout(left);
     leftLay->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("検索"), left));
+    top->addWidget(new QLabel(QString::fromUtf8(qxwords::Search), left));
     txtFind = new TqxStrEdit(left);
     txtFind->setObjectName(QStringLiteral("txtFind"));
     txtFind->setAutoSave(true);

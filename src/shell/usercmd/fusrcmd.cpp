@@ -2,6 +2,7 @@
 
 #include "core/sql/qxsub_sqllex.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxbusy.h"
@@ -374,7 +375,7 @@ void mnuUserCommandClick(QAction *sender)
 TfrmUserCommand::TfrmUserCommand(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmUserCommand"));
-    setWindowTitle(QStringLiteral("ユーザー定義コマンド"));
+    setWindowTitle(QString::fromUtf8(qxwords::UserCommands));
     setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
     auto *lay = new QVBoxLayout(this);
     tolMain = new QToolBar(this);
@@ -385,11 +386,11 @@ TfrmUserCommand::TfrmUserCommand(QWidget *parent) : QDialog(parent)
         a->setObjectName(QLatin1String(name));
         qxui::setImage(a, image);
     };
-    act(actSave, "actSave", "保存(&S)", 15);
-    act(actAdd, "actAdd", "追加(&A)", 39);
-    act(actDelete, "actDelete", "削除(&D)", 41);
-    act(actRefresh, "actRefresh", "戻す(&R)", 16);
-    act(actExit, "actExit", "終了(&X)", 42);
+    act(actSave, "actSave", qxwords::SaveCaption, 15);
+    act(actAdd, "actAdd", qxwords::AddCaption, 39);
+    act(actDelete, "actDelete", qxwords::DeleteCaption, 41);
+    act(actRefresh, "actRefresh", qxwords::RevertCaption, 16);
+    act(actExit, "actExit", qxwords::ExitCaption, 42);
     lay->addWidget(tolMain);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
@@ -408,13 +409,13 @@ TfrmUserCommand::TfrmUserCommand(QWidget *parent) : QDialog(parent)
     chkDialog->setObjectName(QStringLiteral("chkDialog"));
     chkSQLWindow = new QCheckBox(QStringLiteral("SQL実行画面を使用する"), right);
     chkSQLWindow->setObjectName(QStringLiteral("chkSQLWindow"));
-    chkError = new QCheckBox(QStringLiteral("エラーを無視する"), right);
+    chkError = new QCheckBox(QString::fromUtf8(qxwords::IgnoreErrors), right);
     chkError->setObjectName(QStringLiteral("chkError"));
     grid->addWidget(new QLabel(QStringLiteral("名　前"), right), 0, 0);
     grid->addWidget(txtName, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("コマンド番号"), right), 1, 0);
     grid->addWidget(txtSeq, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("ショートカット"), right), 2, 0);
+    grid->addWidget(new QLabel(QString::fromUtf8(qxwords::Shortcut), right), 2, 0);
     grid->addWidget(hotCommand, 2, 1);
     grid->addWidget(chkDialog, 3, 0, 1, 2);
     grid->addWidget(chkSQLWindow, 4, 0, 1, 2);
@@ -559,11 +560,11 @@ void TfrmUserCommand::ShowCommand()
     case qxdoc::ReadStatus::Ok:
         break;
     case qxdoc::ReadStatus::Refused:
-        throw qxui::Error(QStringLiteral("このバージョンのファイルには対応していません。"));
+        throw qxui::Error(QString::fromUtf8(qxwords::UnsupportedFileVersion));
     case qxdoc::ReadStatus::Unreadable:
         throw qxui::Error(error);
     default:
-        ShowMsg(QStringLiteral("指定されたファイルの形式を認識できません。"), MB_ICONERROR);
+        ShowMsg(QString::fromUtf8(qxwords::UnknownFileFormat), MB_ICONERROR);
         qxui::Abort();
     }
     txtName->setText(name);
@@ -583,7 +584,7 @@ void TfrmUserCommand::SaveCommand()
     // command folder can hold.
     const QString name = usercmd::CleanName(txtName->text());
     if (name.isEmpty()) {
-        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::EnterName), MB_ICONWARNING);
         txtName->setFocus();
         qxui::Abort();
     }
@@ -662,7 +663,7 @@ void TfrmUserCommand::actDeleteExecute()
 
 void TfrmUserCommand::actRefreshExecute()
 {
-    if (ShowMsg(QStringLiteral("全ての変更を取り消しますか？"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (ShowMsg(QString::fromUtf8(qxwords::RevertAllChanges), MB_YESNO | MB_ICONQUESTION) == IDYES)
         ShowCommand();
 }
 

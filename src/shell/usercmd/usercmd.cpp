@@ -1,5 +1,6 @@
 #include "shell/usercmd/usercmd.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/usercmd/qxdoc.h"
 #include "core/options/qxsub_globals.h"
 #include "platform/ui/qxexcept.h"
@@ -678,9 +679,9 @@ QString SubstituteVariables(const QString &sql, const QString &caption, const QS
 QSet<int> NameSubItems(const QStringList &columnCaptions)
 {
     static const QStringList names = {
-        QStringLiteral("スキーマ"), QStringLiteral("テーブル名"), QStringLiteral("テーブルスキーマ"),
-        QStringLiteral("ﾌｧﾝｸｼｮﾝｽｷｰﾏ"), QStringLiteral("使用ファンクション"), QStringLiteral("テーブルスペース"),
-        QStringLiteral("作成者")};
+        QString::fromUtf8(qxwords::Schema), QString::fromUtf8(qxwords::TableName), QString::fromUtf8(qxwords::TableSchema),
+        QString::fromUtf8(qxwords::FunctionSchemaHalfWidth), QString::fromUtf8(qxwords::UsedFunction), QString::fromUtf8(qxwords::Tablespace),
+        QString::fromUtf8(qxwords::Creator)};
     QSet<int> out{0};
     for (int c = 1; c < columnCaptions.size(); ++c)
         if (names.contains(columnCaptions.at(c)))
@@ -692,7 +693,7 @@ QSet<int> TypeListSubItems(const QStringList &columnCaptions)
 {
     QSet<int> out;
     for (int c = 1; c < columnCaptions.size(); ++c)
-        if (columnCaptions.at(c) == QStringLiteral("引数"))
+        if (columnCaptions.at(c) == QString::fromUtf8(qxwords::Arguments))
             out.insert(c - 1);
     return out;
 }

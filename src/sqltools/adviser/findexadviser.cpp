@@ -1,5 +1,6 @@
 #include "sqltools/adviser/findexadviser.h"
 
+#include "platform/base/qxwords.h"
 #include "sqltools/sqllog/sqllog.h"
 #include "sqltools/common/bindgrid.h"
 #include "sqltools/common/sqlbind.h"
@@ -87,7 +88,7 @@ adviser::StatementKind kindOf(TqxSQLType t)
 } // namespace
 
 TfrmIndexAdviser::TfrmIndexAdviser(TfrmObject *AOwner)
-    : TqxSessionForm(AOwner, QStringLiteral("インデックスアドバイザ"))
+    : TqxSessionForm(AOwner, QString::fromUtf8(qxwords::IndexAdviser))
 {
     setObjectName(QStringLiteral("frmIndexAdviser"));
     setProperty("HelpContext", 51600);
@@ -128,15 +129,15 @@ void TfrmIndexAdviser::buildControls()
     root->setSpacing(0);
 
     actExec = qxui::newAction(this, "actExec", QStringLiteral("解析(&E)"), 28);
-    actPrev = qxui::newAction(this, "actPrev", QStringLiteral("前(&P)"), 29);
-    actNext = qxui::newAction(this, "actNext", QStringLiteral("次(&N)"), 30);
-    actLog = qxui::newAction(this, "actLog", QStringLiteral("履歴(&L)"), 86);
-    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actPrev = qxui::newAction(this, "actPrev", QString::fromUtf8(qxwords::PreviousCaption), 29);
+    actNext = qxui::newAction(this, "actNext", QString::fromUtf8(qxwords::NextCaption), 30);
+    actLog = qxui::newAction(this, "actLog", QString::fromUtf8(qxwords::HistoryCaption), 86);
+    actExit = qxui::newAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
     actCreate = qxui::newAction(this, "actCreate", QStringLiteral("作成"), 15);
     actTest = qxui::newAction(this, "actTest", QStringLiteral("テスト"), 43);
     actNameChange = qxui::newAction(this, "actNameChange", QStringLiteral("名前の変更"), -1);
-    actOpenIndex = qxui::newAction(this, "actOpenIndex", QStringLiteral("開く(&O)"), 17);
-    actDropIndex = qxui::newAction(this, "actDropIndex", QStringLiteral("削除(&D)"), 41);
+    actOpenIndex = qxui::newAction(this, "actOpenIndex", QString::fromUtf8(qxwords::OpenCaption), 17);
+    actDropIndex = qxui::newAction(this, "actDropIndex", QString::fromUtf8(qxwords::DeleteCaption), 41);
 
     connect(actExec, &QAction::triggered, this, [this] { qxui::guarded([this] { actExecExecute(); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
@@ -188,8 +189,8 @@ void TfrmIndexAdviser::buildControls()
     lstIndex = new TqxTreeView(splMain);
     lstIndex->setObjectName(QStringLiteral("lstIndex"));
     lstIndex->setHeaderSections({{QStringLiteral("現在のインデックス"), 220},
-                                 {QStringLiteral("タイプ"), 120},
-                                 {QStringLiteral("パラメータ"), 260},
+                                 {QString::fromUtf8(qxwords::TypeLabel), 120},
+                                 {QString::fromUtf8(qxwords::Parameters), 260},
                                  {QStringLiteral("使用 / 未使用"), 110}});
     lstIndex->setContextMenuPolicy(Qt::ActionsContextMenu);
     lstIndex->addActions({actOpenIndex, actDropIndex});
@@ -202,8 +203,8 @@ void TfrmIndexAdviser::buildControls()
     lstNewIndex = new TqxTreeView(pnlNew);
     lstNewIndex->setObjectName(QStringLiteral("lstNewIndex"));
     lstNewIndex->setHeaderSections({{QStringLiteral("作成するインデックス"), 220},
-                                    {QStringLiteral("タイプ"), 120},
-                                    {QStringLiteral("パラメータ"), 260},
+                                    {QString::fromUtf8(qxwords::TypeLabel), 120},
+                                    {QString::fromUtf8(qxwords::Parameters), 260},
                                     {QStringLiteral("未作成/作成済"), 110}});
     lstNewIndex->setContextMenuPolicy(Qt::ActionsContextMenu);
     lstNewIndex->addActions({actCreate, actTest, actNameChange});
@@ -424,7 +425,7 @@ void TfrmIndexAdviser::actExecExecute()
         return;
     }
     if (!prepareBindGrid(sql)) {
-        setStatus(QStringLiteral("バインド変数値を入力して下さい。"));
+        setStatus(QString::fromUtf8(qxwords::EnterBindValues));
         grdParam->setFocus();
         return;
     }
@@ -622,7 +623,7 @@ void TfrmIndexAdviser::actTestExecute()
         return;
     const QString sql = statementText();
     if (!prepareBindGrid(sql)) {
-        setStatus(QStringLiteral("バインド変数値を入力して下さい。"));
+        setStatus(QString::fromUtf8(qxwords::EnterBindValues));
         grdParam->setFocus();
         return;
     }
@@ -697,7 +698,7 @@ void TfrmIndexAdviser::actDropIndexExecute()
         return;
     const QString question = n->SubItems().value(2) == kUnused
                                  ? QStringLiteral("このインデックスが他のSQLで使用される場合もありますが、\r\nインデックスを削除しますか？")
-                                 : QStringLiteral("インデックスを削除しますか？");
+                                 : QString::fromUtf8(qxwords::DeleteIndex);
     if (ShowMsg(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     ddl::IndexDef def;
@@ -710,7 +711,7 @@ void TfrmIndexAdviser::actDropIndexExecute()
     }
     OwnerForm()->ExecuteSQL(drop);
     actExecExecute();
-    ShowMsg(QStringLiteral("インデックスが削除されました。"), MB_ICONINFORMATION | MB_OK);
+    ShowMsg(QString::fromUtf8(qxwords::IndexDeleted), MB_ICONINFORMATION | MB_OK);
 }
 
 // ---------------------------------------------------------------------------

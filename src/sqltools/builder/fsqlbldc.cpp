@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/base/qxwords.h"
 #include "shell/help/qxhhelp.h"
 #include "core/ui/qxbuttonrow.h"
 #include "sqltools/builder/qxsqlbld.h"
@@ -83,9 +84,9 @@ TfrmSQLBldConnect::TfrmSQLBldConnect(TqxSQLDesigner *designer, TqxBuildConnect *
     top->addWidget(rdoConnectType);
 
     auto *buttons = NewOkCancelRow(this, btnOK, btnCancel, QStringLiteral("OK"), QStringLiteral("btnOK"));
-    btnDelete = new QPushButton(QStringLiteral("削除"), this);
+    btnDelete = new QPushButton(QString::fromUtf8(qxwords::Delete), this);
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    btnHelp = new QPushButton(QStringLiteral("ヘルプ"), this);
+    btnHelp = new QPushButton(QString::fromUtf8(qxwords::Help), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     buttons->insertWidget(buttons->indexOf(btnCancel), btnDelete);
     setTabOrder(btnOK, btnDelete);

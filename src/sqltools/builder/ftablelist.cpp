@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_session.h"
 #include "platform/ui/qximages.h"
 #include "core/options/qxreg.h"
@@ -47,11 +48,11 @@ TfrmTableList::TfrmTableList(TObjectSession *owner, QWidget *parent) : QDialog(p
     auto *top = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     btnSelect = toolButton(this, QStringLiteral("btnSelect"), QStringLiteral("選択(&O)"), 28);
-    btnExit = toolButton(this, QStringLiteral("btnExit"), QStringLiteral("終了(&X)"), 42);
+    btnExit = toolButton(this, QStringLiteral("btnExit"), QString::fromUtf8(qxwords::ExitCaption), 42);
     btnTable = toolButton(this, QStringLiteral("btnTable"), QString(), ObjectKind::Table);
-    btnTable->setToolTip(QStringLiteral("テーブル表示"));
+    btnTable->setToolTip(QString::fromUtf8(qxwords::ShowTables));
     btnView = toolButton(this, QStringLiteral("btnView"), QString(), ObjectKind::View);
-    btnView->setToolTip(QStringLiteral("ビュー表示"));
+    btnView->setToolTip(QString::fromUtf8(qxwords::ShowViews));
     for (QToolButton *t : {btnTable, btnView}) {
         t->setCheckable(true);
         t->setChecked(true);
@@ -65,7 +66,7 @@ TfrmTableList::TfrmTableList(TObjectSession *owner, QWidget *parent) : QDialog(p
     top->addLayout(bar);
 
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("スキーマ"), this));
+    row->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), this));
     cmbSchema = new TqxComboBox(this);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(false);

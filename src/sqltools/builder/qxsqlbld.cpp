@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "platform/base/qxwords.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
@@ -364,7 +365,7 @@ void TqxSQLDesigner::titleGrid()
     if (!FGrid)
         return;
     const bool select = FModel.SelectKind();
-    FGrid->setCells(1, 0, select ? QStringLiteral("別名") : QStringLiteral("値"));
+    FGrid->setCells(1, 0, select ? QString::fromUtf8(qxwords::Alias) : QString::fromUtf8(qxwords::Value));
     FGrid->setEditStyles(2, select ? geCheckBox : geViewCheckBox);
 }
 

@@ -69,8 +69,6 @@ public:
     void SetAlias(const QString &alias);
     TListBoxEx *ItemList() const { return FItemList; }
     QLineEdit *AliasEdit() const { return FAlias; }
-    QLabel *HeaderPanel() const { return FHeaderPanel; }
-    QLabel *NoteLabel() const { return FNote; }
     QString GetSchema() const;
     QString GetRefName() const;
     TqxSQLDesigner *Designer() const { return FOwner; }

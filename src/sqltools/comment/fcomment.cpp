@@ -1,5 +1,6 @@
 #include "sqltools/comment/fcomment.h"
 
+#include "platform/base/qxwords.h"
 #include "sqltools/comment/commentscan.h"
 #include "data/excel/xlsresult.h"
 #include "shell/main/fmain.h"
@@ -123,11 +124,11 @@ void TfrmComment::build()
 {
     resize(720, 460);
     QVBoxLayout *layout = toolui::TopToolBar(this, tolMain);
-    actRefresh = qxui::newAction(this, "actRefresh", QStringLiteral("最新(&R)"), 16);
-    actOutput = qxui::newAction(this, "actOutput", QStringLiteral("出力(&P)"), 36);
-    actExcel = qxui::newAction(this, "actExcel", QStringLiteral("Excel出力(&E)"), 44);
-    actCopy = qxui::newAction(this, "actCopy", QStringLiteral("クリップボード出力(&C)"), 21);
-    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actRefresh = qxui::newAction(this, "actRefresh", QString::fromUtf8(qxwords::RefreshCaption), 16);
+    actOutput = qxui::newAction(this, "actOutput", QString::fromUtf8(qxwords::OutputPCaption), 36);
+    actExcel = qxui::newAction(this, "actExcel", QString::fromUtf8(qxwords::ExcelOutputCaption), 44);
+    actCopy = qxui::newAction(this, "actCopy", QString::fromUtf8(qxwords::ClipboardOutputCaption), 21);
+    actExit = qxui::newAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
     tolMain->addActions({actRefresh, actOutput, actExit});
     toolui::PopupAction(tolMain, actOutput, {actExcel, actCopy});
     auto *lbl = new QLabel(QStringLiteral("ソースからコメント行のみ抽出し一覧表示します。※不要なコメントの消し忘れや、"
@@ -138,8 +139,8 @@ void TfrmComment::build()
     grdComment = new QTableWidget(this);
     grdComment->setObjectName(QStringLiteral("grdComment"));
     grdComment->setColumnCount(5);
-    grdComment->setHorizontalHeaderLabels({QStringLiteral("OID"), QStringLiteral("プログラム名"), QStringLiteral("引数"),
-                                           QStringLiteral("行番号"), QStringLiteral("コメント")});
+    grdComment->setHorizontalHeaderLabels({QStringLiteral("OID"), QStringLiteral("プログラム名"), QString::fromUtf8(qxwords::Arguments),
+                                           QStringLiteral("行番号"), QString::fromUtf8(qxwords::Comment)});
     grdComment->setColumnWidth(ColOid, 0);
     grdComment->setColumnHidden(ColOid, true);
     grdComment->setColumnWidth(ColName, 150);
@@ -274,7 +275,7 @@ void TfrmComment::actExcelExecute()
         xlsout::WriteRows(path, headers, grdComment->rowCount(), [this](int r) { return rowCells(r); }, true,
                           [](xlsx::Worksheet &sheet) { sheet.setColumnWidth(5, 100); });
     }
-    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::WroteFile), MB_ICONINFORMATION);
     qxOption.ExcelDir = QFileInfo(path).absolutePath();
     if (TfrmObject *s = OwnerForm())
         s->setDefMessage();

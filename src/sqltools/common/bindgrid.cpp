@@ -1,5 +1,6 @@
 #include "sqltools/common/bindgrid.h"
 
+#include "platform/base/qxwords.h"
 #include "sqltools/common/sqlbind.h"
 
 #include "shell/objectlist/fobject.h"
@@ -18,7 +19,7 @@ TqxBindGrid::TqxBindGrid(QWidget *parent, std::function<TfrmObject *()> session)
     setColCount(3);
     setRowCount(2);
     setFixedRows(1);
-    setHeader({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
+    setHeader({QStringLiteral("バインド変数名"), QString::fromUtf8(qxwords::Value), QString::fromUtf8(qxwords::Type)});
     setColWidths(0, 120);
     setColWidths(1, 134);
     setColWidths(2, 120);
@@ -71,7 +72,7 @@ bool TqxBindGrid::ShowNames(const QStringList &names)
     for (int r = 1; r < RowCount(); ++r)
         old.insert(Cells(0, r).toLower(), {Cells(1, r), Cells(2, r)});
     setRowCount(int(names.size()) + 1);
-    setHeader({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
+    setHeader({QStringLiteral("バインド変数名"), QString::fromUtf8(qxwords::Value), QString::fromUtf8(qxwords::Type)});
     for (int i = 0; i < names.size(); ++i) {
         const QStringList kept = old.value(names.at(i).toLower(), {QString(), QString()});
         setRows(i + 1, {names.at(i), kept.value(0), kept.value(1)});

@@ -1,5 +1,6 @@
 #include "sqltools/execscript/fexecscr.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -48,7 +49,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("スクリプト実行");
+const QString kCaption = QString::fromUtf8(qxwords::ScriptRun);
 const int RunOkRole = Qt::UserRole;
 
 QString guiKey()
@@ -94,7 +95,7 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const char *const captions[] = {"名前", "サイズ", "種類", "更新日時"};
+        static const char *const captions[] = {qxwords::Name, qxwords::Size, qxwords::Kind, "更新日時"};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
             return QString::fromUtf8(captions[section]);
         return QFileSystemModel::headerData(section, orientation, role);
@@ -179,12 +180,12 @@ void TfrmExecScript::build()
         addAction(a);
         return a;
     };
-    actExec = makeAction("actExec", QStringLiteral("実行(&E)"), 28);
+    actExec = makeAction("actExec", QString::fromUtf8(qxwords::ExecuteCaption), 28);
     actSelect = makeAction("actSelect", QStringLiteral("≪"), -1);
-    actUp = makeAction("actUp", QStringLiteral("上に移動"), 35);
-    actDown = makeAction("actDown", QStringLiteral("下に移動"), 36);
-    actDelete = makeAction("actDelete", QStringLiteral("削除"), 41);
-    actExit = makeAction("actExit", QStringLiteral("終了(&X)"), 42);
+    actUp = makeAction("actUp", QString::fromUtf8(qxwords::MoveUp), 35);
+    actDown = makeAction("actDown", QString::fromUtf8(qxwords::MoveDown), 36);
+    actDelete = makeAction("actDelete", QString::fromUtf8(qxwords::Delete), 41);
+    actExit = makeAction("actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
 
     auto *bars = new QHBoxLayout;
     bars->setSpacing(0);
@@ -632,11 +633,11 @@ bool TfrmExecScript::runBlock(QStringList lines, int script, int &errors)
         failure = CleanMessageText(e.fullText());
     }
     if (failure.isEmpty() && !rows) {
-        log(QStringLiteral("《正常終了》"));
+        log(QString::fromUtf8(qxwords::EndedNormally));
         toEnd();
         return true;
     }
-    log(QStringLiteral("《エラー》"));
+    log(QString::fromUtf8(qxwords::EndedWithError));
     txtLog->markerAdd(txtLog->lines() - 1, ErrorMarker);
     if (QListWidgetItem *item = lstScript->item(script))
         item->setData(RunOkRole, QVariant());

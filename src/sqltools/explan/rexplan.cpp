@@ -1,5 +1,6 @@
 #include "sqltools/explan/rexplan.h"
 
+#include "platform/base/qxwords.h"
 #include "sqltools/toolui/toolui.h"
 
 
@@ -158,7 +159,7 @@ TfraExplan::TfraExplan(QWidget *AOwner) : QWidget(AOwner), qryPlan(new pg::Query
     btnPlan = button("btnPlan", QStringLiteral("実行計画を表示する"), 89);
     btnPlan->setCheckable(true);
     btnPlan->setChecked(true);
-    btnExcel = button("btnExcel", QStringLiteral("結果をExcelファイルに出力する"), 44);
+    btnExcel = button("btnExcel", QString::fromUtf8(qxwords::ResultToExcel), 44);
     btnCopy = button("btnCopy", QStringLiteral("結果をクリップボードにコピーする"), 21);
     h->addWidget(tolLeft);
 
@@ -176,7 +177,7 @@ TfraExplan::TfraExplan(QWidget *AOwner) : QWidget(AOwner), qryPlan(new pg::Query
     lstPlan->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstPlan->setFrameShape(QFrame::NoFrame);
     lstPlan->setIndentation(19);
-    SetSections({{QStringLiteral("操作"), 180, Qt::AlignLeft},
+    SetSections({{QString::fromUtf8(qxwords::Operation), 180, Qt::AlignLeft},
                  {QStringLiteral("COST"), 80, Qt::AlignRight},
                  {QStringLiteral("BYTE"), 80, Qt::AlignRight},
                  {QStringLiteral("WIDTH"), 80, Qt::AlignRight}});
@@ -368,6 +369,6 @@ void TfraExplan::btnExcelClick()
                 sheet.setColumnWidth(2, 50);
             });
     }
-    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::WroteFile), MB_ICONINFORMATION);
     qxOption.ExcelDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
 }

@@ -1,5 +1,6 @@
 #include "sqltools/field/ffield.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
@@ -154,7 +155,7 @@ void TfrmField::build()
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     popField = new QMenu(this);
-    popCopy = popField->addAction(QStringLiteral("コピー(&C)"));
+    popCopy = popField->addAction(QString::fromUtf8(qxwords::CopyCaption));
     popCopy->setObjectName(QStringLiteral("popCopy"));
     qxui::setImage(popCopy, 21);
     popCopy->setShortcut(QKeySequence::Copy);
@@ -169,14 +170,14 @@ void TfrmField::build()
     popUpdate->setObjectName(QStringLiteral("popUpdate"));
     btnCopy = new QToolButton(bar);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
-    btnCopy->setText(QStringLiteral("コピー(&C)"));
+    btnCopy->setText(QString::fromUtf8(qxwords::CopyCaption));
     btnCopy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     qxui::setImage(btnCopy, 21);
     btnCopy->setMenu(popField);
     btnCopy->setPopupMode(QToolButton::MenuButtonPopup);
     btnCopy->setFocusPolicy(Qt::NoFocus);
     bar->addWidget(btnCopy);
-    actExit = bar->addAction(QStringLiteral("終了(&X)"));
+    actExit = bar->addAction(QString::fromUtf8(qxwords::ExitCaption));
     actExit->setObjectName(QStringLiteral("actExit"));
     qxui::setImage(actExit, 42);
     qxui::ToolBarKeys(this, {bar});
@@ -193,8 +194,8 @@ void TfrmField::build()
         qxui::setImage(b, image);
         return b;
     };
-    btnTable = toggle("btnTable", QStringLiteral("テーブル表示"), ObjectKind::Table);
-    btnView = toggle("btnView", QStringLiteral("ビュー表示"), ObjectKind::View);
+    btnTable = toggle("btnTable", QString::fromUtf8(qxwords::ShowTables), ObjectKind::Table);
+    btnView = toggle("btnView", QString::fromUtf8(qxwords::ShowViews), ObjectKind::View);
     cmbOwner = new QComboBox(this);
     cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
     cmbOwner->setMaxVisibleItems(20);
@@ -205,7 +206,7 @@ void TfrmField::build()
     filters->addWidget(btnTable);
     filters->addWidget(btnView);
     filters->addWidget(cmbOwner, 1);
-    filters->addWidget(new QLabel(QStringLiteral("検索"), this));
+    filters->addWidget(new QLabel(QString::fromUtf8(qxwords::Search), this));
     filters->addWidget(txtFindTable, 1);
     filters->addWidget(txtFindColumn, 1);
     layout->addLayout(filters);
@@ -219,7 +220,7 @@ void TfrmField::build()
     lstColumn->setObjectName(QStringLiteral("lstColumn"));
     lstColumn->setRootIsDecorated(false);
     lstColumn->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstColumn->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("型")});
+    lstColumn->setHeaderLabels({QString::fromUtf8(qxwords::Name), QString::fromUtf8(qxwords::Type)});
     lstColumn->setColumnWidth(0, 180);
     split->addWidget(lstTable);
     split->addWidget(lstColumn);

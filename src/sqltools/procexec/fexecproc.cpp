@@ -1,5 +1,6 @@
 #include "sqltools/procexec/fexecproc.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_list.h"
@@ -153,22 +154,22 @@ void TfrmExecProc::build()
     tolMain = new QToolBar(this);
     tolMain->setObjectName(QStringLiteral("tolMain"));
     tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    actExec = tolMain->addAction(QStringLiteral("実行(&E)"));
+    actExec = tolMain->addAction(QString::fromUtf8(qxwords::ExecuteCaption));
     actExec->setObjectName(QStringLiteral("actExec"));
     qxui::setImage(actExec, 28);
-    actExit = tolMain->addAction(QStringLiteral("終了(&X)"));
+    actExit = tolMain->addAction(QString::fromUtf8(qxwords::ExitCaption));
     actExit->setObjectName(QStringLiteral("actExit"));
     qxui::setImage(actExit, 42);
     tolMain->addSeparator();
     auto *pnl = new QWidget(tolMain);
     auto *pl = new QHBoxLayout(pnl);
     pl->setContentsMargins(4, 0, 4, 0);
-    pl->addWidget(new QLabel(QStringLiteral("スキーマ"), pnl));
+    pl->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), pnl));
     cmbSchema = new QLineEdit(pnl);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setReadOnly(true);
     pl->addWidget(cmbSchema);
-    pl->addWidget(new QLabel(QStringLiteral("名前"), pnl));
+    pl->addWidget(new QLabel(QString::fromUtf8(qxwords::Name), pnl));
     txtName = new QLineEdit(pnl);
     txtName->setObjectName(QStringLiteral("txtName"));
     txtName->setReadOnly(true);
@@ -182,9 +183,9 @@ void TfrmExecProc::build()
     split->setHandleWidth(3);
     lstParam = new TqxTreeView(split);
     lstParam->setObjectName(QStringLiteral("lstParam"));
-    lstParam->setHeaderSections({{QStringLiteral("名前"), 200},
-                                 {QStringLiteral("タイプ"), 110},
-                                 {QStringLiteral("値"), 416},
+    lstParam->setHeaderSections({{QString::fromUtf8(qxwords::Name), 200},
+                                 {QString::fromUtf8(qxwords::TypeLabel), 110},
+                                 {QString::fromUtf8(qxwords::Value), 416},
                                  {QStringLiteral("タイプ型"), 0},
                                  {QStringLiteral("配列型"), 0}});
     // The two type columns only carry what a run needs: never shown.

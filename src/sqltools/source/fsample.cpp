@@ -1,6 +1,7 @@
 #include "sqltools/source/fsample.h"
 
 #include "core/editor/qxmemo.h"
+#include "platform/base/qxwords.h"
 #include "platform/ui/qximages.h"
 #include "core/options/qxreg.h"
 #include "core/options/qxsub_globals.h"
@@ -41,7 +42,7 @@ TfrmSample::TfrmSample(TfrmSource *AOwner) : QDialog(AOwner, Qt::Tool | Qt::Wind
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    actExit = bar->addAction(QStringLiteral("終了(&X)"));
+    actExit = bar->addAction(QString::fromUtf8(qxwords::ExitCaption));
     actExit->setObjectName(QStringLiteral("actExit"));
     qxui::setImage(actExit, 42);
     qxui::ToolBarKeys(this, {bar});

@@ -1,6 +1,7 @@
 #include "sqltools/source/fsource.h"
 
 #include "ddl/ddlscript.h"
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
@@ -8,6 +9,7 @@
 #include "shell/objectops/objectops.h"
 #include "editors/frames/rcross.h"
 #include "editors/frames/rgrant.h"
+#include "editors/define/qxdefhelp.h"
 #include "editors/define/qxdefine.h"
 #include "platform/pg/pgerror.h"
 #include "platform/pg/pgquery.h"
@@ -257,14 +259,14 @@ void TfrmSource::build()
 {
     resize(760, 520);
     QVBoxLayout *layout = toolui::TopToolBar(this, tolMain);
-    actCompile = qxui::newAction(this, "actCompile", QStringLiteral("作成(&C)"), 15);
-    actExec = qxui::newAction(this, "actExec", QStringLiteral("実行(&E)"), 28);
-    actOutput = qxui::newAction(this, "actOutput", QStringLiteral("出力(&P)"), 36);
-    actPrint = qxui::newAction(this, "actPrint", QStringLiteral("印刷(&P)"), 98);
-    actSave = qxui::newAction(this, "actSave", QStringLiteral("ファイル保存(&S)"), 18);
-    actDelete = qxui::newAction(this, "actDelete", QStringLiteral("削除(&D)"), 41);
-    actRefresh = qxui::newAction(this, "actRefresh", QStringLiteral("戻す(&R)"), 16);
-    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actCompile = qxui::newAction(this, "actCompile", QString::fromUtf8(qxwords::CreateCaption), 15);
+    actExec = qxui::newAction(this, "actExec", QString::fromUtf8(qxwords::ExecuteCaption), 28);
+    actOutput = qxui::newAction(this, "actOutput", QString::fromUtf8(qxwords::OutputPCaption), 36);
+    actPrint = qxui::newAction(this, "actPrint", QString::fromUtf8(qxwords::PrintCaption), 98);
+    actSave = qxui::newAction(this, "actSave", QString::fromUtf8(qxwords::SaveFileCaption), 18);
+    actDelete = qxui::newAction(this, "actDelete", QString::fromUtf8(qxwords::DeleteCaption), 41);
+    actRefresh = qxui::newAction(this, "actRefresh", QString::fromUtf8(qxwords::RevertCaption), 16);
+    actExit = qxui::newAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
     actSample = qxui::newAction(this, "actSample", QStringLiteral("サンプル"), 99);
     tolMain->addActions({actCompile, actExec, actOutput, actDelete, actRefresh, actExit});
     toolui::PopupAction(tolMain, actOutput, {actPrint, actSave});
@@ -272,14 +274,14 @@ void TfrmSource::build()
     pnlName = new QWidget(tolMain);
     auto *nl = new QHBoxLayout(pnlName);
     nl->setContentsMargins(4, 0, 4, 0);
-    nl->addWidget(new QLabel(QStringLiteral("スキーマ"), pnlName));
+    nl->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), pnlName));
     cmbSchema = new QComboBox(pnlName);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(true);
     cmbSchema->setMaxVisibleItems(20);
     cmbSchema->setMinimumWidth(120);
     nl->addWidget(cmbSchema);
-    nl->addWidget(new QLabel(QStringLiteral("名前"), pnlName));
+    nl->addWidget(new QLabel(QString::fromUtf8(qxwords::Name), pnlName));
     txtName = new QLineEdit(pnlName);
     txtName->setObjectName(QStringLiteral("txtName"));
     txtName->setMinimumWidth(160);
@@ -298,7 +300,7 @@ void TfrmSource::build()
     txtSource->setObjectName(QStringLiteral("txtSource"));
     txtSource->setEolMode(QsciScintilla::EolUnix);
     sl->addWidget(txtSource);
-    pagObject->addTab(tabSource, QStringLiteral("ソース"));
+    pagObject->addTab(tabSource, QString::fromUtf8(qxwords::Source));
     tabGrant = new QWidget;
     tabGrant->setObjectName(QStringLiteral("tabGrant"));
     auto *gl = new QVBoxLayout(tabGrant);
@@ -306,7 +308,7 @@ void TfrmSource::build()
     fraGrant = new TfraGrant(tabGrant);
     fraGrant->setObjectName(QStringLiteral("fraGrant"));
     gl->addWidget(fraGrant);
-    pagObject->addTab(tabGrant, QStringLiteral("権限"));
+    pagObject->addTab(tabGrant, QString::fromUtf8(qxwords::Privileges));
     tabCross = new QWidget;
     tabCross->setObjectName(QStringLiteral("tabCross"));
     auto *cl = new QVBoxLayout(tabCross);
@@ -314,7 +316,7 @@ void TfrmSource::build()
     fraCross = new TfraCross(tabCross);
     fraCross->setObjectName(QStringLiteral("fraCross"));
     cl->addWidget(fraCross);
-    pagObject->addTab(tabCross, QStringLiteral("相関"));
+    pagObject->addTab(tabCross, QString::fromUtf8(qxwords::CrossReference));
     layout->addWidget(pagObject, 1);
 
     const auto on = [this](QAction *a, std::function<void()> f) {
@@ -423,7 +425,7 @@ void TfrmSource::ChangedIsNew()
 {
     if (IsNew()) {
         setWindowTitle(GetObjectTypeName(ObjType()) + QStringLiteral(" - 新規"));
-        SetTaskCaption(QStringLiteral("新規"));
+        SetTaskCaption(QString::fromUtf8(qxwords::New));
     } else {
         setWindowTitle(captionOf(OwnerForm(), ObjType(), Schema(), ObjectName(), L_strTypLst));
         SetTaskCaption(ObjectName());
@@ -468,7 +470,7 @@ QStringList TfrmSource::GetSourceCreate()
     if (ObjType() == ObjectKind::Function) {
         FFunction = ddl::loadFunctionDef(s->dbsMain, L_intOID);
         if (!FFunction.found) {
-            ShowMsg(QStringLiteral("定義情報を読み込めませんでした。"), MB_ICONERROR);
+            ShowMsg(QString::fromUtf8(qxwords::DefinitionUnreadable), MB_ICONERROR);
             qxui::Abort();
         }
         L_intOID = FFunction.oid;
@@ -485,7 +487,7 @@ QStringList TfrmSource::GetSourceCreate()
     } else {
         FType = ddl::loadTypeDef(s->dbsMain, Schema(), ObjectName());
         if (!FType.found) {
-            ShowMsg(QStringLiteral("定義情報を読み込めませんでした。"), MB_ICONERROR);
+            ShowMsg(QString::fromUtf8(qxwords::DefinitionUnreadable), MB_ICONERROR);
             qxui::Abort();
         }
         L_strDataType = QString(FType.kind);
@@ -524,7 +526,7 @@ void TfrmSource::pageChanging(int index)
     if (FLoading || index == FPage)
         return;
     if (Modified()) {
-        const int answer = ShowMsg(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+        const int answer = ShowMsg(QString::fromUtf8(qxwords::ChangedCompile),
                                    MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES)
             Compile(this);
@@ -543,7 +545,7 @@ void TfrmSource::pageChanging(int index)
 void TfrmSource::Reload(QObject *)
 {
     if (Modified()
-        && ShowMsg(QStringLiteral("全ての変更を取り消しますか？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        && ShowMsg(QString::fromUtf8(qxwords::RevertAllChanges), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     ShowDefine();
 }
@@ -554,12 +556,12 @@ void TfrmSource::Compile(QObject *)
     schemaExit();
     nameExit();
     if (ObjectName().isEmpty()) {
-        ShowMsg(QStringLiteral("名前を入力して下さい。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::EnterName), MB_ICONWARNING);
         txtName->setFocus();
         return;
     }
     if (Schema().isEmpty()) {
-        ShowMsg(QStringLiteral("スキーマ名を入力して下さい。"), MB_ICONWARNING);
+        ShowMsg(QString::fromUtf8(qxwords::EnterSchemaName), MB_ICONWARNING);
         cmbSchema->setFocus();
         return;
     }
@@ -671,9 +673,7 @@ void TfrmSource::Compile(QObject *)
 void TfrmSource::actDeleteExecute()
 {
     bool cascade = false;
-    if (ShowMsgCheck(QStringLiteral("オブジェクトを削除しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                     {{QStringLiteral("CASCADE オプション"), &cascade}})
-        != IDYES)
+    if (!qxdef::confirmDelete(&cascade))
         return;
     TfrmObject *s = OwnerForm();
     if (!s)
@@ -682,7 +682,7 @@ void TfrmSource::actDeleteExecute()
         qxui::WaitCursor wait;
         s->ExecuteSQL(ObjType() == ObjectKind::Function ? ddl::functionDropSQL(FFunction, cascade) : ddl::typeDropSQL(FType, cascade));
     }
-    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     TqxForm::SetModified(false);
     CloseWindow();
 }
@@ -692,13 +692,13 @@ void TfrmSource::actSaveExecute()
     qxui::DialogRequest r;
     r.kind = qxui::DialogKind::SaveFile;
     r.fileName = lastSaveFolder + objops::SafeFileName(Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(".sql"));
-    r.filter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
+    r.filter = QString::fromUtf8(qxwords::SqlFileFilter);
     r.parent = this;
     const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
     if (a.paths.isEmpty())
         return;
     qxtext::writeFileBytes(a.paths.first(), qxtext::encode(txtSource->text(), GetFileEncoding()));
-    ShowMsg(QStringLiteral("スクリプトが出力されました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::ScriptWritten), MB_ICONINFORMATION);
     lastSaveFolder = QFileInfo(a.paths.first()).absolutePath() + QLatin1Char('/');
 }
 

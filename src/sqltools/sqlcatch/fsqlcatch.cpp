@@ -1,6 +1,7 @@
 #include "sqltools/sqlcatch/fsqlcatch.h"
 
 
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
@@ -54,9 +55,9 @@ TfrmSQLCatch::TfrmSQLCatch(TfrmObject *AOwner)
     setObjectName(QStringLiteral("frmSQLCatch"));
     resize(960, 600);
     excelStem = QStringLiteral("SQLCATCH");
-    buildBase(QStringLiteral("SQLキャッチ(&O)"), QStringLiteral("クリア(&D)"), QStringLiteral("lstTrace"));
+    buildBase(QStringLiteral("SQLキャッチ(&O)"), QString::fromUtf8(qxwords::ClearCaption), QStringLiteral("lstTrace"));
 
-    actAdviser = new QAction(QStringLiteral("インデックスアドバイザ(&I)"), this);
+    actAdviser = new QAction(QString::fromUtf8(qxwords::IndexAdviserCaption), this);
     actAdviser->setObjectName(QStringLiteral("actAdviser"));
     qxui::setImage(actAdviser, 120);
     popList->addAction(actAdviser);
@@ -69,11 +70,11 @@ TfrmSQLCatch::TfrmSQLCatch(TfrmObject *AOwner)
     txtFind->setValidator(new LowerCaseValidator(txtFind));
     btnFind = new QPushButton(this);
     btnFind->setObjectName(QStringLiteral("btnFind"));
-    btnFind->setToolTip(QStringLiteral("検索"));
+    btnFind->setToolTip(QString::fromUtf8(qxwords::Search));
     // Return in the boxes runs the search itself; the button is no default.
     btnFind->setAutoDefault(false);
     qxui::setImage(btnFind, 23);
-    auto *lblUser = new QLabel(QStringLiteral("ユーザー"), this);
+    auto *lblUser = new QLabel(QString::fromUtf8(qxwords::User), this);
     lblUser->setObjectName(QStringLiteral("lblUser"));
     cmbUser->setEditable(true);
     cmbUser->setInsertPolicy(QComboBox::NoInsert);

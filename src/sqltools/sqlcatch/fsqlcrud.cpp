@@ -1,5 +1,6 @@
 #include "sqltools/sqlcatch/fsqlcrud.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
@@ -41,16 +42,16 @@ TfrmSQLCRUD::TfrmSQLCRUD(TfrmObject *AOwner)
     setObjectName(QStringLiteral("frmSQLCRUD"));
     resize(960, 600);
     excelStem = QStringLiteral("TBLACCESS");
-    buildBase(QStringLiteral("テーブルアクセス表(&O)"), QStringLiteral("クリア(&D)"), QStringLiteral("lstCRUD"));
+    buildBase(QStringLiteral("テーブルアクセス表(&O)"), QString::fromUtf8(qxwords::ClearCaption), QStringLiteral("lstCRUD"));
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    auto *lblSchema = new QLabel(QStringLiteral("スキーマ"), this);
+    auto *lblSchema = new QLabel(QString::fromUtf8(qxwords::Schema), this);
     cmbSchema = new TqxComboBox(this);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(false);
     cmbSchema->setMinimumWidth(160);
-    auto *lblUser = new QLabel(QStringLiteral("ユーザー"), this);
+    auto *lblUser = new QLabel(QString::fromUtf8(qxwords::User), this);
     cmbUser->setEditable(false);
     cmbUser->setMinimumWidth(140);
     row->addWidget(lblSchema);
@@ -72,7 +73,7 @@ TfrmSQLCRUD::TfrmSQLCRUD(TfrmObject *AOwner)
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
 
-    lstStat->AddColumn(QStringLiteral("テーブル名"), 140);
+    lstStat->AddColumn(QString::fromUtf8(qxwords::TableName), 140);
     for (const char *c : {"C", "R", "U", "D"})
         lstStat->AddColumn(QLatin1String(c), 30, Qt::AlignHCenter);
     lstStat->AddColumn(QStringLiteral("SQL"), 500);
@@ -137,7 +138,7 @@ void TfrmSQLCRUD::Reload(QObject *)
     for (int i = 0; i < lstTable->count(); ++i)
         any = any || lstTable->item(i)->checkState() == Qt::Checked;
     if (!any) {
-        ShowMsg(QStringLiteral("対象テーブルを選択して下さい。"), MB_ICONWARNING | MB_OK);
+        ShowMsg(QString::fromUtf8(qxwords::ChooseTargetTable), MB_ICONWARNING | MB_OK);
         return;
     }
     const bool all = lstTable->count() > 0 && lstTable->item(0)->checkState() == Qt::Checked;

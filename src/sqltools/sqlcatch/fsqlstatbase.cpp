@@ -1,5 +1,6 @@
 #include "sqltools/sqlcatch/fsqlstatbase.h"
 
+#include "platform/base/qxwords.h"
 #include "sqltools/toolui/toolui.h"
 
 #include "shell/edit/qxmainentry.h"
@@ -50,12 +51,12 @@ void TfrmSQLStatBase::buildBase(const QString &menuCaption, const QString &clear
     rootLayout->setContentsMargins(0, 0, 0, 0);
     rootLayout->setSpacing(0);
 
-    actReload = qxui::newAction(this, "actReload", QStringLiteral("表示(&V)"), 86);
+    actReload = qxui::newAction(this, "actReload", QString::fromUtf8(qxwords::ViewCaption), 86);
     actClear = qxui::newAction(this, "actClear", QStringLiteral("クリア(&C)"), 41);
-    actOutput = qxui::newAction(this, "actOutput", QStringLiteral("出力(&P)"), 36);
-    actExcel = qxui::newAction(this, "actExcel", QStringLiteral("Excel出力"), 44);
-    actClip = qxui::newAction(this, "actClip", QStringLiteral("クリップボード出力"), 21);
-    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
+    actOutput = qxui::newAction(this, "actOutput", QString::fromUtf8(qxwords::OutputPCaption), 36);
+    actExcel = qxui::newAction(this, "actExcel", QString::fromUtf8(qxwords::ExcelOutput), 44);
+    actClip = qxui::newAction(this, "actClip", QString::fromUtf8(qxwords::ClipboardOutput), 21);
+    actExit = qxui::newAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
     actPlan = qxui::newAction(this, "actPlan", QStringLiteral("実行計画(&P)"), 89);
     actCopySQL = qxui::newAction(this, "actCopySQL", QStringLiteral("SQL文をコピー(&C)"), 21);
 
@@ -221,7 +222,7 @@ void TfrmSQLStatBase::SessionChanged(TfrmObject *Old)
 void TfrmSQLStatBase::fillRoles()
 {
     cmbUser->clear();
-    cmbUser->addItem(QStringLiteral("(全て)"));
+    cmbUser->addItem(QString::fromUtf8(qxwords::All));
     pg::Query q(&OwnerForm()->dbsMain);
     q.setSQL(QStringLiteral("SELECT usename FROM pg_user ORDER BY usename"));
     q.open();
@@ -278,7 +279,7 @@ void TfrmSQLStatBase::actExcelExecute()
             return cells;
         }, false);
     }
-    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::WroteFile), MB_ICONINFORMATION);
 }
 
 void TfrmSQLStatBase::actClipExecute()

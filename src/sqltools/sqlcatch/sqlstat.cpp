@@ -2,6 +2,7 @@
 
 #include "core/sql/qxsub_text.h"
 
+#include "platform/base/qxwords.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 
@@ -107,7 +108,7 @@ QVector<StatRow> ReadStatements(pg::Connection &conn, const StatView &view, cons
 bool RowMatches(const StatRow &row, const QString &search, const QString &role)
 {
     const QString r = role.trimmed();
-    if (!r.isEmpty() && r != QStringLiteral("(全て)") && !row.rolname.contains(r, Qt::CaseInsensitive))
+    if (!r.isEmpty() && r != QString::fromUtf8(qxwords::All) && !row.rolname.contains(r, Qt::CaseInsensitive))
         return false;
     const QString s = search.trimmed();
     if (s.isEmpty())

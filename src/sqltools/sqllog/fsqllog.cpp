@@ -1,4 +1,5 @@
 #include "sqltools/sqllog/fsqllog.h"
+#include "platform/base/qxwords.h"
 #include "sqltools/sqllog/sqllog.h"
 
 #include "platform/ui/qxdialogs.h"
@@ -68,15 +69,15 @@ TfrmSQLLog::TfrmSQLLog(QWidget *AOwner) : QDialog(AOwner)
     auto *bars = new QHBoxLayout;
     tolCmd = new QToolBar(this);
     tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    btnSelect = button(tolCmd, "btnSelect", QStringLiteral("選択(&S)"), QString(), 15);
-    btnExit = button(tolCmd, "btnExit", QStringLiteral("終了(&X)"), QString(), 42);
+    btnSelect = button(tolCmd, "btnSelect", QString::fromUtf8(qxwords::SelectCaption), QString(), 15);
+    btnExit = button(tolCmd, "btnExit", QString::fromUtf8(qxwords::ExitCaption), QString(), 42);
     auto *tolEdit = new QToolBar(this);
     tolEdit->setObjectName(QStringLiteral("tolEdit"));
-    btnUp = button(tolEdit, "btnUp", QString(), QStringLiteral("上に移動"), 35);
-    btnDown = button(tolEdit, "btnDown", QString(), QStringLiteral("下に移動"), 36);
-    btnDel = button(tolEdit, "btnDel", QString(), QStringLiteral("削除"), 41);
+    btnUp = button(tolEdit, "btnUp", QString(), QString::fromUtf8(qxwords::MoveUp), 35);
+    btnDown = button(tolEdit, "btnDown", QString(), QString::fromUtf8(qxwords::MoveDown), 36);
+    btnDel = button(tolEdit, "btnDel", QString(), QString::fromUtf8(qxwords::Delete), 41);
     tolEdit->addSeparator();
-    btnFind = button(tolEdit, "btnFind", QString(), QStringLiteral("検索"), 23);
+    btnFind = button(tolEdit, "btnFind", QString(), QString::fromUtf8(qxwords::Search), 23);
     pnlFind = new QWidget(this);
     pnlFind->setObjectName(QStringLiteral("pnlFind"));
     auto *fl = new QHBoxLayout(pnlFind);

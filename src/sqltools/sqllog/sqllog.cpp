@@ -1,4 +1,5 @@
 #include "sqltools/sqllog/sqllog.h"
+#include "platform/base/qxwords.h"
 #include "sqltools/sqllog/fsqllog.h"
 
 #include "ddl/passwordliteral.h"
@@ -127,7 +128,7 @@ private:
     {
         try {
             if (!QDir().mkpath(job.dir))
-                throw qxtext::FileError(QStringLiteral("フォルダを作成できません: %1").arg(job.dir));
+                throw qxtext::FileError(QString::fromUtf8(qxwords::CannotCreateFolder).arg(job.dir));
             // a password typed in a statement is not kept
             writeFile(job.dir + job.name,
                       withCrLf(ddl::replacePasswordLiterals(job.text, QStringLiteral("'********'"))), job.encoding);
@@ -178,13 +179,6 @@ QString EntryPath(const QString &name)
         if (c.unicode() < 0x20)
             return QString();
     return Folder() + name;
-}
-
-void WriteIndex()
-{
-    if (!SQLLogUnreadable.isEmpty())
-        return; // the index there could not be read: it is not written over
-    writeFile(Folder() + QStringLiteral("SQLLOG.IDX"), qxtext::joinLines(SQLLogList), GetFileEncoding());
 }
 
 PendingSave StartEntry(const QString &text)

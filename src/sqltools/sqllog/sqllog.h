@@ -21,7 +21,7 @@
 // edited index) reads as an unreadable entry and is never used as a path.
 // An entry is read up to qxtext::MaxTextFileBytes. While the index that is
 // there could not be read (SQLLogUnreadable), nothing is saved: a save
-// gives Off and WriteIndex writes nothing.
+// gives Off.
 
 #include <QString>
 #include <QStringList>
@@ -72,10 +72,6 @@ SaveResult AddEntry(const QString &text, QString *error = nullptr);
 bool ReadEntry(int index, QString &text);
 // The text of a history file given by name; false when it cannot be read.
 bool ReadEntryFile(const QString &name, QString &text);
-
-// Writes SQLLogList to the index file in the Encoding option's encoding.
-// Throws qxtext::FileError on failure.
-void WriteIndex();
 
 } // namespace sqllog
 

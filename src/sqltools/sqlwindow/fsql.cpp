@@ -1,5 +1,6 @@
 #include "sqltools/sqlwindow/fsql.h"
 
+#include "platform/base/qxwords.h"
 #include "sqltools/common/bindgrid.h"
 
 #include "sqltools/common/sqlbind.h"
@@ -71,14 +72,14 @@ QString failureStatus(std::exception_ptr e, qint64 ms)
         std::rethrow_exception(e);
     } catch (const pg::Error &x) {
         if (x.isCancel())
-            what = QStringLiteral("処理を中断しました。");
+            what = QString::fromUtf8(qxwords::Interrupted);
         else if (dynamic_cast<const qxui::Reported *>(&x))
             what = CleanMessageText(x.message()).simplified();
     } catch (const qxui::EAbort &) {
-        what = QStringLiteral("処理を中断しました。");
+        what = QString::fromUtf8(qxwords::Interrupted);
     } catch (...) {
     }
-    return what + QStringLiteral(" 処理時間(HH:MM:SS.Ms)：") + qxui::elapsedText(ms);
+    return what + QString::fromUtf8(qxwords::ElapsedTimeLabel) + qxui::elapsedText(ms);
 }
 
 // Whether the failure was told to the user where it happened (a lost
@@ -145,18 +146,18 @@ void TfrmSQL::buildControls()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    actExec = qxui::newAction(this, "actExec", QStringLiteral("実行(&E)"), 28);
-    actPrev = qxui::newAction(this, "actPrev", QStringLiteral("前(&P)"), 29);
-    actNext = qxui::newAction(this, "actNext", QStringLiteral("次(&N)"), 30);
-    actLog = qxui::newAction(this, "actLog", QStringLiteral("履歴(&L)"), 86);
-    actOpen = qxui::newAction(this, "actOpen", QStringLiteral("開く(&O)"), 17);
-    actSave = qxui::newAction(this, "actSave", QStringLiteral("保存(&S)"), 18);
-    actExit = qxui::newAction(this, "actExit", QStringLiteral("終了(&X)"), 42);
-    btnShowDesign = qxui::newAction(this, "btnShowDesign", QStringLiteral("SQLビルダ"), 110);
-    btnShowDesign->setToolTip(QStringLiteral("SQLビルダ"));
+    actExec = qxui::newAction(this, "actExec", QString::fromUtf8(qxwords::ExecuteCaption), 28);
+    actPrev = qxui::newAction(this, "actPrev", QString::fromUtf8(qxwords::PreviousCaption), 29);
+    actNext = qxui::newAction(this, "actNext", QString::fromUtf8(qxwords::NextCaption), 30);
+    actLog = qxui::newAction(this, "actLog", QString::fromUtf8(qxwords::HistoryCaption), 86);
+    actOpen = qxui::newAction(this, "actOpen", QString::fromUtf8(qxwords::OpenCaption), 17);
+    actSave = qxui::newAction(this, "actSave", QString::fromUtf8(qxwords::SaveCaption), 18);
+    actExit = qxui::newAction(this, "actExit", QString::fromUtf8(qxwords::ExitCaption), 42);
+    btnShowDesign = qxui::newAction(this, "btnShowDesign", QString::fromUtf8(qxwords::SqlBuilder), 110);
+    btnShowDesign->setToolTip(QString::fromUtf8(qxwords::SqlBuilder));
     btnShowDesign->setCheckable(true);
-    btnExplan = qxui::newAction(this, "btnExplan", QStringLiteral("実行計画"), 112);
-    btnExplan->setToolTip(QStringLiteral("実行計画"));
+    btnExplan = qxui::newAction(this, "btnExplan", QString::fromUtf8(qxwords::ExplainPlan), 112);
+    btnExplan->setToolTip(QString::fromUtf8(qxwords::ExplainPlan));
     btnExplan->setCheckable(true);
 
     connect(actExec, &QAction::triggered, this, [this] { qxui::guarded([this] { actExecExecute(); }); });
@@ -270,12 +271,12 @@ void TfrmSQL::buildControls()
     fraExplan = new TfraExplan(tabExplan);
     fraExplan->setObjectName(QStringLiteral("fraExplan"));
     // The third column holds the estimated rows.
-    fraExplan->SetSections({{QStringLiteral("操作"), 585, Qt::AlignLeft},
+    fraExplan->SetSections({{QString::fromUtf8(qxwords::Operation), 585, Qt::AlignLeft},
                             {QStringLiteral("COST"), 100, Qt::AlignRight},
                             {QStringLiteral("ROWS"), 80, Qt::AlignRight},
                             {QStringLiteral("WIDTH"), 80, Qt::AlignRight}});
     explanLay->addWidget(fraExplan);
-    pagExplan->addTab(tabExplan, QStringLiteral("実行計画"));
+    pagExplan->addTab(tabExplan, QString::fromUtf8(qxwords::ExplainPlan));
     pagExplan->hide();
     resLay->addWidget(pagExplan);
     splSQL->setStretchFactor(0, 1);
@@ -410,7 +411,7 @@ void TfrmSQL::runText()
         }
     }
     if (!prepareBindGrid(names)) {
-        setStatus(QStringLiteral("バインド変数値を入力して下さい。"));
+        setStatus(QString::fromUtf8(qxwords::EnterBindValues));
         grdParam->setFocus();
         return;
     }
@@ -679,7 +680,7 @@ void TfrmSQL::actSaveExecute()
     if (a.paths.isEmpty())
         return;
     qxtext::writeTextFile(a.paths.first(), txtSQL->text(), GetFileEncoding(), false);
-    ShowMsg(QStringLiteral("ファイルに出力しました。"), MB_ICONINFORMATION);
+    ShowMsg(QString::fromUtf8(qxwords::WroteFile), MB_ICONINFORMATION);
 }
 
 void TfrmSQL::dragEnterEvent(QDragEnterEvent *e)

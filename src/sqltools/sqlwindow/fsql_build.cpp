@@ -6,6 +6,7 @@
 
 #include "sqltools/sqlwindow/fsql.h"
 
+#include "platform/base/qxwords.h"
 #include "sqltools/builder/fsqlbldc.h"
 #include "sqltools/builder/ftablelist.h"
 #include "sqltools/builder/qxsqlbld.h"
@@ -135,10 +136,10 @@ void TfrmSQL::buildDesignPanel(QWidget *parent)
     tolColumn = new QToolBar(pnlColumn);
     tolColumn->setObjectName(QStringLiteral("tolColumn"));
     tolColumn->setOrientation(Qt::Vertical);
-    btnInsColumn = panelAction(this, "btnInsColumn", QStringLiteral("列の追加"), 39);
-    btnDelColumn = panelAction(this, "btnDelColumn", QStringLiteral("列の削除"), 40);
-    btnUpColumn = panelAction(this, "btnUpColumn", QStringLiteral("上に移動"), 35);
-    btnDownColumn = panelAction(this, "btnDownColumn", QStringLiteral("下に移動"), 36);
+    btnInsColumn = panelAction(this, "btnInsColumn", QString::fromUtf8(qxwords::AddColumn), 39);
+    btnDelColumn = panelAction(this, "btnDelColumn", QString::fromUtf8(qxwords::DeleteColumn), 40);
+    btnUpColumn = panelAction(this, "btnUpColumn", QString::fromUtf8(qxwords::MoveUp), 35);
+    btnDownColumn = panelAction(this, "btnDownColumn", QString::fromUtf8(qxwords::MoveDown), 36);
     int which = 0;
     for (QAction *a : {btnInsColumn, btnDelColumn, btnUpColumn, btnDownColumn}) {
         a->setToolTip(a->text());
@@ -156,8 +157,8 @@ void TfrmSQL::buildDesignPanel(QWidget *parent)
     // Linking the grid gives it its shape and its column styles.
     SQLDesign->SetGrid(grdColumn);
     SQLDesign->SetSQLText(txtSQL);
-    grdColumn->setHeader({QStringLiteral("項目名/式"), QStringLiteral("別名"), QStringLiteral("表示"),
-                          QStringLiteral("ソート"), QStringLiteral("ソート順序"), QStringLiteral("グルーピング"),
+    grdColumn->setHeader({QStringLiteral("項目名/式"), QString::fromUtf8(qxwords::Alias), QString::fromUtf8(qxwords::Show),
+                          QStringLiteral("ソート"), QString::fromUtf8(qxwords::SortOrder), QStringLiteral("グルーピング"),
                           QStringLiteral("抽出条件")});
     const int widths[] = {191, 161, 34, 60, 74, 92, 114};
     for (int c = 0; c < 7; ++c)
@@ -306,7 +307,7 @@ void TfrmSQL::SQLTypeChosen(TqxSQLType kind)
         break;
     case sqltCreateView: {
         QString name = SQLDesign->ViewName();
-        if (!InputDialog(QString(), QStringLiteral("ビュー名"), name, {}, false))
+        if (!InputDialog(QString(), QString::fromUtf8(qxwords::ViewName), name, {}, false))
             return;
         // A view needs a name: an empty one changes nothing, as Cancel.
         if (name.trimmed().isEmpty())

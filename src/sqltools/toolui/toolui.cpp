@@ -1,5 +1,6 @@
 #include "sqltools/toolui/toolui.h"
 
+#include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxtoolkeys.h"
@@ -62,7 +63,7 @@ QString AskExcelPath(const QString &Stem, QWidget *Parent)
     req.fileName = GetUniqueFileName(dir + Stem + ext);
     const QString filter = ExcelFileFilter.isEmpty() ? QStringLiteral("Excelファイル(*%1)").arg(ext.toLower())
                                                      : ExcelFileFilter;
-    req.filter = filter + QStringLiteral(";;すべてのファイル(*.*)");
+    req.filter = filter + QString::fromUtf8(qxwords::AllFilesFilterTail);
     req.parent = Parent;
     const qxui::DialogAnswer a = qxui::Dialogs::ask(req);
     if (a.paths.isEmpty() || a.paths.first().trimmed().isEmpty())

@@ -270,6 +270,41 @@ private slots:
         QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
     }
 
+    // The history dialog answers the keys as it always has: with a file
+    // ticked, Return in the list deletes it (削除 is the button Return
+    // presses) and Esc closes the dialog without deleting anything.
+    void statListKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+    }
+    void statListKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, deletes);
+        QStringList buttons;
+        admintest::DialogKeys keys({[&](QDialog *d) {
+            auto *dlg = qobject_cast<TfrmStatList *>(d);
+            QVERIFY(dlg);
+            buttons = QStringList{dlg->btnOk->text(), dlg->btnCancel->text()};
+            dlg->lstFile->setFocus();
+            dlg->lstFile->setCurrentRow(1);
+            QTest::keyClick(dlg->lstFile, Qt::Key_Space);
+            QTest::keyClick(dlg->lstFile, Qt::Key(key));
+        }});
+        QStringList marked;
+        const bool answered = TfrmStatList::ShowWindow(nullptr, {"DBSTATa.log", "DBSTATb.log"},
+                                                       {"25/01/01 00:00", "25/01/02 00:00"}, marked);
+        QCOMPARE(keys.texts.size(), 1);
+        QCOMPARE(buttons, (QStringList{"削除(&D)", "閉じる(&X)"}));
+        QCOMPARE(answered, deletes);
+        if (deletes)
+            QCOMPARE(marked, QStringList{"DBSTATb.log"});
+    }
+
     // A history file that is no regular file or is far too large for one
     // is not read: the window opens at once, says which file it skipped and
     // why, and shows the other files' columns.

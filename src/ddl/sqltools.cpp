@@ -274,6 +274,22 @@ QVector<CompositeAttribute> compositeAttributes(pg::Connection &conn, quint32 re
     return out;
 }
 
+QString routineCallSQL(const ObjectRef &routine, const QStringList &args, bool procedure, bool returnsArray,
+                       sqltext::NameCase nameCase)
+{
+    // A name that looks quoted is still the name itself, and an unqualified
+    // call could reach a routine of the same name in pg_catalog or earlier on
+    // the path.
+    const QString call = sqltext::quoteCatalogIdent(routine.schema, nameCase) + QLatin1Char('.')
+                         + sqltext::quoteCatalogIdent(routine.name, nameCase) + QLatin1Char('(')
+                         + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (procedure)
+        return QStringLiteral("CALL ") + call;
+    if (returnsArray)
+        return QStringLiteral("SELECT array_to_string(r, chr(10))\n  FROM ") + call + QStringLiteral(" AS r");
+    return QStringLiteral("SELECT * \n  FROM ") + call;
+}
+
 QString typeNameOf(pg::Connection &conn, const QString &typeText)
 {
     pg::Query t(&conn);

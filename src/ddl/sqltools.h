@@ -129,6 +129,13 @@ struct CompositeAttribute {
 // The live attributes of a composite type's relation, in order.
 QVector<CompositeAttribute> compositeAttributes(pg::Connection &conn, quint32 relid);
 
+// The statement that runs a routine with the argument expressions given:
+// CALL for a procedure, otherwise a SELECT of its result, an array result
+// as its elements one per line. The routine goes by its catalog names,
+// always with its schema.
+QString routineCallSQL(const ObjectRef &routine, const QStringList &args, bool procedure, bool returnsArray,
+                       sqltext::NameCase nameCase);
+
 // The server's name of the type `typeText` names; empty when there is none.
 QString typeNameOf(pg::Connection &conn, const QString &typeText);
 

@@ -241,6 +241,12 @@ private slots:
         QTest::newRow("analyze, lower") << ddl::analyzeSQL({"s", "t"}, NameCase::Lower) << "ANALYZE s.t";
         QTest::newRow("report line") << ddl::indexReportLine("ix", "s.t", "a, b", NameCase::Quoted)
                                      << "CREATE INDEX \"ix\" ON s.t(a, b)";
+        QTest::newRow("call procedure") << ddl::routineCallSQL({"s", "p"}, {"1", ":P1"}, true, false, NameCase::Lower)
+                                        << "CALL s.p(1, :P1)";
+        QTest::newRow("call, array result") << ddl::routineCallSQL({"s", "f"}, {}, false, true, NameCase::Lower)
+                                            << "SELECT array_to_string(r, chr(10))\n  FROM s.f() AS r";
+        QTest::newRow("call, odd name") << ddl::routineCallSQL({"s", "F x"}, {"2"}, false, false, NameCase::Quoted)
+                                        << "SELECT * \n  FROM \"s\".\"F x\"(2)";
         QTest::newRow("function template")
             << ddl::sourceTemplateLines(ObjectKind::Function, "s", "Fn", NameCase::Lower).value(0)
             << "CREATE FUNCTION s.\"Fn\"() /* (引数, 引数...) */";

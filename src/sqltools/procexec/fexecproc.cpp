@@ -4,6 +4,7 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_list.h"
 #include "ddl/function.h"
+#include "ddl/namecase.h"
 #include "ddl/sqltools.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
@@ -352,10 +353,6 @@ TfrmExecProc::ExecStatement TfrmExecProc::MakeExecSQL()
 {
     ExecStatement st;
     TfrmObject *s = OwnerForm();
-    // The routine by its catalog names, always with its schema: a name that
-    // looks quoted is still the name itself, and an unqualified call could
-    // reach a routine of the same name in pg_catalog or earlier on the path.
-    const QString fn = QuoteCatalogIdent(cmbSchema->text()) + QLatin1Char('.') + QuoteCatalogIdent(txtName->text());
     const bool procedure = FKind == QLatin1Char('p');
     auto param = [&st](const std::optional<QString> &v) {
         st.values << v;
@@ -424,13 +421,8 @@ TfrmExecProc::ExecStatement TfrmExecProc::MakeExecSQL()
             text.prepend(QStringLiteral("VARIADIC "));
         args << text;
     }
-    const QString call = fn + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
-    if (procedure)
-        st.sql = QStringLiteral("CALL ") + call;
-    else if (FReturnsArray)
-        st.sql = QStringLiteral("SELECT array_to_string(r, chr(10))\n  FROM ") + call + QStringLiteral(" AS r");
-    else
-        st.sql = QStringLiteral("SELECT * \n  FROM ") + call;
+    st.sql = ddl::routineCallSQL({cmbSchema->text(), txtName->text()}, args, procedure, FReturnsArray,
+                                 ddl::nameCase());
     return st;
 }
 

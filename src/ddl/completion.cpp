@@ -3,6 +3,8 @@
 #include "ddl/objecttype.h"
 #include "platform/pg/pgquery.h"
 
+#include <iterator>
+
 namespace ddl {
 
 namespace {
@@ -128,6 +130,45 @@ QString completionSQL(int kind)
     return QString();
 }
 
+struct TDefinitionPart {
+    const char *schema, *kind, *name, *oid, *table;
+    ObjectKind::Code code;
+};
+
+const TDefinitionPart kDefinitionParts[] = {
+    {"TblNsp.nspname", "TABLE", "TblInf.relname", "0", "TblInf.relname", ObjectKind::Table},
+    {"TblNsp.nspname", "VIEW", "TblInf.relname", "0", "TblInf.relname", ObjectKind::View},
+    {"N.nspname", "INDEX", "C.relname", "0", "''", ObjectKind::Index},
+    {"Nms.nspname", "FUNCTION", "Prc.proname", "CAST(Prc.oid AS bigint)", "''", ObjectKind::Function},
+    {"N.nspname", "TYPE", "T.typname", "0", "''", ObjectKind::Type},
+    {"COALESCE(TblShe.schemaname, VieShe.schemaname)", "TRIGGER", "TrgInf.tgname", "0",
+     "COALESCE(TblShe.tablename, VieShe.viewname)", ObjectKind::Trigger},
+    {"N.nspname", "SEQUENCE", "C.relname", "0", "''", ObjectKind::Sequence},
+    {"ConNsp.nspname", "CONSTRAINT", "ConInf.conname", "0", "TblInf.relname", ObjectKind::Constraint},
+    {"ns.nspname", "RULE", "r.rulename", "0", "c.relname", ObjectKind::Rule},
+};
+
+QString DefinitionLookupSQL()
+{
+    QStringList parts;
+    int no = 0;
+    for (const TDefinitionPart &p : kDefinitionParts) {
+        ++no;
+        const ObjectClauses clauses = objectClauses(p.code);
+        const QString &from = clauses.from;
+        const QString &where = clauses.where;
+        QString owner = p.code == ObjectKind::Trigger
+                            ? QStringLiteral("(TblShe.schemaname = :OWNER OR VieShe.schemaname = :OWNER)")
+                            : QLatin1String(p.schema) + QStringLiteral(" = :OWNER");
+        parts << QStringLiteral("SELECT %1 AS SchemaNm, '%2' AS ObjTyp, %3 AS ObjNo, %4 AS ObjNm, %5 AS OID, "
+                                "%6 AS TblNm %7 %8 %4 = :OBJNM AND %9")
+                     .arg(QLatin1String(p.schema), QLatin1String(p.kind), QString::number(no),
+                          QLatin1String(p.name), QLatin1String(p.oid), QLatin1String(p.table), from,
+                          where.isEmpty() ? QStringLiteral("WHERE") : where + QStringLiteral(" AND"), owner);
+    }
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
 // Runs one read with its parameters bound by position.
 void runLookup(pg::Query &q, int kind, const QStringList &values)
 {
@@ -185,6 +226,24 @@ QStringList completionKeyColumns(pg::Connection &conn, const QString &schema, co
     QStringList out;
     for (q.first(); !q.eof(); q.next())
         out << q.fields(0).asString();
+    return out;
+}
+
+QVector<NamedObject> objectsNamed(pg::Connection &conn, const QString &schema, const QString &name)
+{
+    pg::Query q(&conn);
+    q.setSQL(DefinitionLookupSQL());
+    q.paramByName(QStringLiteral("OBJNM")).setAsString(name);
+    q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
+    q.open();
+    QVector<NamedObject> out;
+    for (; !q.eof(); q.next()) {
+        const int no = q.fields(2).asInteger();
+        if (no < 1 || no > int(std::size(kDefinitionParts)))
+            continue;
+        out << NamedObject{kDefinitionParts[no - 1].code, q.fields(0).asString(), q.fields(5).asString(),
+                           q.fields(4).asOid()};
+    }
     return out;
 }
 

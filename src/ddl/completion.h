@@ -1,7 +1,8 @@
 #pragma once
 // The catalog reads of name completion in the SQL editors: what a part of a
 // dotted name stands for, the objects of a schema and the columns of a table
-// or view, with the names as the catalog stores them.
+// or view, with the names as the catalog stores them; and the objects a name
+// picked in an editor stands for, to open them.
 
 #include "platform/base/objectkind.h"
 
@@ -55,5 +56,17 @@ struct CompletionColumn {
 QVector<CompletionColumn> completionColumns(pg::Connection &conn, const QString &schema, const QString &table);
 // The primary-key columns of a table, in column order.
 QStringList completionKeyColumns(pg::Connection &conn, const QString &schema, const QString &table);
+
+// An object the name picked in an editor stands for.
+struct NamedObject {
+    ObjectKind::Code code;
+    QString schema;
+    QString table;   // the table of a trigger, constraint or rule; a table's or view's own name
+    quint32 oid = 0; // a function's; 0 for the other kinds
+};
+// Every table, view, index, function, type, trigger, sequence, constraint
+// and rule called `name` in `schema` (a trigger by the schema of its table
+// or view), in that order of kinds.
+QVector<NamedObject> objectsNamed(pg::Connection &conn, const QString &schema, const QString &name);
 
 } // namespace ddl

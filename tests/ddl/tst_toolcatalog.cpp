@@ -144,6 +144,39 @@ private slots:
         QVERIFY(ddl::functionArguments(conn, 1).isEmpty());
     }
 
+    // The objects a name picked in an editor opens, each with the table it
+    // hangs on; what the server makes for itself is none of them.
+    void objectsNamed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("expected");   // code schema table
+        QTest::newRow("table") << "t" << QStringList{"45 s t"};
+        QTest::newRow("index and constraint") << "tkey" << QStringList{"46 s ", "66 s t"};
+        QTest::newRow("trigger") << "trg" << QStringList{"57 s t"};
+        QTest::newRow("rule") << "r" << QStringList{"127 s t"};
+        QTest::newRow("materialized view") << "mv" << QStringList{"47 s mv"};
+        QTest::newRow("a view's own rule") << "_RETURN" << QStringList();
+        QTest::newRow("unknown") << "nothing" << QStringList();
+    }
+    void objectsNamed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, expected);
+        QStringList got;
+        for (const ddl::NamedObject &o : ddl::objectsNamed(conn, QStringLiteral("s"), name)) {
+            got << QStringLiteral("%1 %2 %3").arg(int(o.code)).arg(o.schema, o.table);
+            QCOMPARE(o.oid, quint32(0));
+        }
+        QCOMPARE(got, expected);
+    }
+    void objectsNamedFunction()
+    {
+        const QVector<ddl::NamedObject> f = ddl::objectsNamed(conn, QStringLiteral("s"), QStringLiteral("total"));
+        QCOMPARE(f.size(), 1);
+        QCOMPARE(int(f.at(0).code), int(ObjectKind::Function));
+        QCOMPARE(f.at(0).oid, oidOf("s.total(int)"));
+    }
+
     void relationLists_data()
     {
         QTest::addColumn<bool>("tables");

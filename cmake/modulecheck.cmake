@@ -10,7 +10,7 @@
 #   - a source file whose module the map does not declare;
 #   - an include of another module's header that its module does not declare;
 #   - a declared use that goes up or sideways between groups (the floors, low
-#     to high: sqltext, platform, core and ddl, shell, data, editors, the three
+#     to high: sqltext, platform, ddl, core, shell, data, editors, the three
 #     tool groups, app);
 #   - the client library's header outside the data access layer.
 # Every finding is listed with its file, then the build stops.
@@ -21,7 +21,7 @@ if(NOT QX_SRC OR NOT QX_MAP)
   message(FATAL_ERROR "modulecheck: QX_SRC and QX_MAP are required")
 endif()
 
-set(_levels sqltext=0 platform=1 core=2 ddl=2 shell=3 data=4 editors=5 sqltools=6 admin=6 datatools=6 app=7)
+set(_levels sqltext=0 platform=1 ddl=2 core=3 shell=4 data=5 editors=6 sqltools=7 admin=7 datatools=7 app=8)
 
 function(_qx_level group out)
   foreach(_l IN LISTS _levels)

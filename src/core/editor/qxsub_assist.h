@@ -81,12 +81,6 @@ QString QuoteCompletionName(const QString &text);
 
 namespace pg { class Query; }
 
-// The text of one catalog query of the completion (kinds 0 to 12). Kinds 0
-// to 9 look one name up (":OWNER" or ":SCHNM" first, then the name), 10
-// lists the objects of a schema, 11 the columns of a table or view and 12
-// the primary-key columns of a table.
-QString BuildCompletionSQL(int kind);
-
 // Set by the function source window: the OID of the existing procedure,
 // function or package body that `host` holds, 0 when it holds none (or a
 // new one). Completion on an empty place offers that function's arguments.
@@ -95,8 +89,8 @@ extern std::function<quint32(QWidget *host)> CodeAssistFunctionOid;
 // Offers completion of the dotted name at the editor's caret: works out what
 // its parts name, fills the popup with the objects of a schema or the
 // columns of a table, or puts a single match in at once. `query` is one of
-// the session's queries (its SQL and parameters are replaced); `X`, `Y` the
-// caret in pixels. The server version and the DBA flag are not used. Query
+// the session's queries: the reads go to its connection (nothing without
+// one); `X`, `Y` the caret in pixels. The server version and the DBA flag are not used. Query
 // errors propagate.
 void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
                     const QString &metaDefSchema, int dbVer, bool dbaMode, int X, int Y);

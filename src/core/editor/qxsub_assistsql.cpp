@@ -1,12 +1,14 @@
-// The catalog side of name completion: the lookup queries, the resolution
-// of the dotted name at the caret and the filling of the popup.
+// The catalog side of name completion: the resolution of the dotted name at
+// the caret by the definition library's lookups, and the filling of the
+// popup.
 
 #include "core/editor/qxsub_assist.h"
 
+#include "ddl/completion.h"
+#include "ddl/objecttype.h"
 #include "platform/base/qxwords.h"
 #include "platform/pg/pgquery.h"
 #include "core/editor/qxmemo.h"
-#include "core/sql/qxsub_objtype.h"
 #include "core/options/qxsub_option.h"
 #include "sqltext/sqlparse.h"
 #include "core/sql/qxsub_text.h"
@@ -15,145 +17,6 @@
 std::function<quint32(QWidget *)> CodeAssistFunctionOid;
 
 namespace {
-
-// Select list, the code's clauses, then the conditions; the first condition
-// opens the WHERE clause when the code has none.
-QString lookup(const QStringList &select, int code, QStringList conditions)
-{
-    QString from, where;
-    GetObjectSQLClause(code, from, where);
-    QStringList pieces = select;
-    pieces << from.trimmed();
-    if (where.trimmed().isEmpty()) {
-        if (!conditions.isEmpty())
-            conditions[0].replace(0, 6, QStringLiteral("WHERE "));
-    } else {
-        pieces << where.trimmed();
-    }
-    return QLatin1Char(' ') + (pieces + conditions).join(QLatin1Char(' '));
-}
-
-struct ObjBranch {
-    int no;
-    const char *typ;
-    const char *name;
-    bool distinct;
-    int code;
-    const char *schemaCond;
-};
-
-const ObjBranch kObjBranches[] = {
-    {1, "TABLE", "TblInf.relname", false, ObjectKind::Table, "TblNsp.nspname = :OWNER"},
-    {2, "VIEW", "TblInf.relname", false, ObjectKind::View, "TblNsp.nspname = :OWNER"},
-    {3, "INDEX", "C.relname", false, ObjectKind::Index, "N.nspname = :OWNER"},
-    {4, "FUNCTION", "Prc.proname", true, ObjectKind::Function, "Nms.nspname = :OWNER"},
-    {5, "TYPE", "T.typname", false, ObjectKind::Type, "N.nspname = :OWNER"},
-    // A trigger belongs to the schema of its relation, whatever its kind
-    // (foreign and partitioned tables and materialized views included).
-    {6, "TRIGGER", "TrgInf.tgname", true, ObjectKind::Trigger, "Nms.nspname = :OWNER"},
-    {7, "SEQUENCE", "C.relname", false, ObjectKind::Sequence, "N.nspname = :OWNER"},
-    {8, "CONSTRAINT", "ConInf.conname", false, ObjectKind::Constraint, "ConNsp.nspname = :OWNER"},
-    {9, "RULE", "r.rulename", true, ObjectKind::Rule, "ns.nspname = :OWNER"},
-};
-
-int imageOfType(const QString &typ)
-{
-    for (const ObjBranch &b : kObjBranches)
-        if (typ == QLatin1String(b.typ))
-            return b.code;
-    return -1;
-}
-
-} // namespace
-
-QString BuildCompletionSQL(int kind)
-{
-    const auto L = [](const char *s) { return QString::fromUtf8(s); };
-    switch (kind) {
-    case 0:
-        return lookup({L("SELECT TblInf.relname")}, ObjectKind::Table,
-                      {L("AND    TblNsp.nspname    =   :OWNER"), L("AND    TblInf.relname    =   :TBLNM")});
-    case 1:
-        return lookup({L("SELECT TblInf.relname")}, ObjectKind::View,
-                      {L("AND    TblNsp.nspname    =   :OWNER"), L("AND    TblInf.relname    =   :VIWNM")});
-    case 2:
-        // "pg\_%": the system schemas, not every name that starts with "pg".
-        return L(" SELECT nspname FROM   pg_namespace WHERE  (              NOT(nspname LIKE 'pg!_%' ESCAPE '!')"
-                 "          OR  nspname = 'pg_catalog'        ) AND    nspname           =   :SCHNM");
-    case 3:
-        return lookup({L("SELECT C.relname")}, ObjectKind::Index,
-                      {L("AND    N.nspname   =   :OWNER"), L("AND    C.relname   =   :IDXNM")});
-    case 4:
-        return lookup({L("SELECT DISTINCT"), L("       Prc.proname")}, ObjectKind::Function,
-                      {L("AND    Nms.nspname   =   :OWNER"), L("AND    Prc.proname   =   :FNCNM")});
-    case 5:
-        return lookup({L("SELECT T.typname")}, ObjectKind::Type,
-                      {L("AND    N.nspname   =   :OWNER"), L("AND    T.typname   =   :TYPNM")});
-    case 6:
-        return lookup({L("SELECT DISTINCT"), L("       TrgInf.tgname")}, ObjectKind::Trigger,
-                      {L("AND    Nms.nspname   =   :OWNER"), L("AND    TrgInf.tgname   =   :TRGNM")});
-    case 7:
-        return lookup({L("SELECT C.relname")}, ObjectKind::Sequence,
-                      {L("AND    N.nspname   =   :OWNER"), L("AND    C.relname   =   :SEQNM")});
-    case 8:
-        return lookup({L("SELECT ConInf.conname")}, ObjectKind::Constraint,
-                      {L("AND    ConNsp.nspname    =   :OWNER"), L("AND    ConInf.conname    =   :CONNM")});
-    case 9:
-        return lookup({L("SELECT DISTINCT"), L("       r.rulename")}, ObjectKind::Rule,
-                      {L("AND    ns.nspname    =   :OWNER"), L("AND    r.rulename    =   :RULENM")});
-    case 10: {
-        QStringList branches;
-        for (const ObjBranch &b : kObjBranches) {
-            QStringList select;
-            select << (b.distinct ? L("SELECT DISTINCT") : L("SELECT"));
-            select << QStringLiteral("       %1 AS ObjNm,'%2' AS ObjTyp,%3 AS ObjNo")
-                          .arg(L(b.name), L(b.typ)).arg(b.no);
-            branches << lookup(select, b.code, {L("AND    ") + L(b.schemaCond)}).mid(1);
-        }
-        return QLatin1Char(' ') + branches.join(QStringLiteral(" UNION ALL "))
-               + L(" ORDER  BY     ObjNo,       ObjNm");
-    }
-    case 11:
-        return L(" SELECT Col.column_name,Typ.typname,Col.character_maximum_length,"
-                 "Col.numeric_precision,Col.numeric_scale,Col.column_default,Dsc.description"
-                 " FROM   information_schema.columns  AS Col"
-                 " LEFT JOIN pg_namespace AS Nms ON Nms.nspname = Col.table_schema"
-                 " LEFT JOIN pg_class AS Cls ON Cls.relname = Col.table_name AND Cls.relnamespace = Nms.oid"
-                 " LEFT JOIN pg_description AS Dsc ON Dsc.objoid = Cls.oid AND Dsc.objsubid = Col.ordinal_position"
-                 " LEFT JOIN pg_attribute AS Att ON Att.attrelid = Cls.oid AND Att.attname = Col.column_name"
-                 " LEFT JOIN pg_type AS Typ ON Typ.oid = Att.atttypid"
-                 " WHERE  (Cls.relkind =   'r' OR Cls.relkind =   'v' OR Cls.relkind =   'p')"
-                 " AND    Col.table_schema  =   :OWNER"
-                 " AND    Col.table_name    =   :TBLNM"
-                 " AND    Att.attnum        >   0"
-                 " AND    Att.attisdropped  =   False"
-                 " ORDER  BY     Att.attnum");
-    case 12:
-        return L(" SELECT Att.attname FROM   pg_constraint     AS Con"
-                 " LEFT JOIN pg_namespace AS Nms ON Nms.oid = Con.connamespace"
-                 " LEFT JOIN pg_class AS Cls ON Cls.oid = Con.conindid"
-                 " LEFT JOIN pg_attribute AS Att ON Att.attrelid = Cls.oid"
-                 " LEFT JOIN pg_class AS Cls2 ON Cls2.oid = Con.conrelid"
-                 " WHERE  Con.contype = 'p'"
-                 " AND    Att.attnum        > 0"
-                 " AND    Nms.nspname       =   :OWNER"
-                 " AND    Cls2.relname      =   :TBLNM"
-                 " ORDER  BY     Cls2.relname,       Att.attnum");
-    }
-    return QString();
-}
-
-namespace {
-
-// Runs one catalog query with its parameters bound by position.
-void runLookup(pg::Query *q, int kind, const QStringList &values)
-{
-    q->setParamCreation(true);
-    q->setSQL(BuildCompletionSQL(kind));
-    for (int i = 0; i < q->paramCount() && i < values.size(); ++i)
-        q->param(i).setAsString(values.at(i));
-    q->open();
-}
 
 // The table of the statement that `part` is an alias of: its object name,
 // or an empty text when there is none. An empty part stands for the first
@@ -283,8 +146,9 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
 {
     Q_UNUSED(dbVer);
     Q_UNUSED(dbaMode);
-    if (!qxOption.CodeAssist || AEdit->CodeAssist())
+    if (!qxOption.CodeAssist || AEdit->CodeAssist() || !query->connection())
         return;
+    pg::Connection &conn = *query->connection();
 
     QString token;
     AEdit->GetCodeAssistToken(token);
@@ -329,31 +193,27 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
             break;
         }
         const QString owner = i == 0 ? metaDefSchema : parts.at(0);
+        const auto exists = [&](ddl::CompletionName name) {
+            return ddl::completionNameExists(conn, name, owner, part);
+        };
         int kind = -1;
-        runLookup(query, 0, {owner, part});
-        if (!query->eof())
+        if (exists(ddl::CompletionName::Table))
             kind = 1;
-        if (kind < 0) {
-            runLookup(query, 1, {owner, part});
-            if (!query->eof())
-                kind = 1;
-        }
+        if (kind < 0 && exists(ddl::CompletionName::View))
+            kind = 1;
         if (kind < 0 && i == 0) {
             QString objectName;
             if (findAlias(AEdit, part, objectName)) {
                 part = objectName;
                 kind = 2;
-            } else {
-                runLookup(query, 2, {part});
-                if (!query->eof())
-                    kind = 0;
+            } else if (exists(ddl::CompletionName::Schema)) {
+                kind = 0;
             }
         }
-        for (int k = 3; kind < 0 && k <= 9; ++k) {
-            runLookup(query, k, {owner, part});
-            if (!query->eof())
+        // 3 to 9: an index, function, type, trigger, sequence, constraint or rule
+        for (int k = int(ddl::CompletionName::Index); kind < 0 && k <= int(ddl::CompletionName::Rule); ++k)
+            if (exists(ddl::CompletionName(k)))
                 kind = k;
-        }
         if (kind < 0)
             return;
         kinds << kind;
@@ -410,9 +270,8 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
 
     if (list == Objects) {
         const quint32 funcOid = extras && CodeAssistFunctionOid ? CodeAssistFunctionOid(AOwner) : 0;
-        FncArgArray args;
-        if (funcOid != 0 && GetFuncArguments(funcOid, query, args)) {
-            for (const TFuncArgument &a : args) {
+        if (funcOid != 0) {
+            for (const ddl::FunctionArgument &a : ddl::functionArguments(conn, funcOid)) {
                 const int image = a.strMode == QLatin1String("i")   ? 80
                                   : a.strMode == QLatin1String("o") ? 81
                                   : a.strMode == QLatin1String("b") ? 82
@@ -420,39 +279,26 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
                 add(a.strArgName, a.strTypeNaCon, image);
             }
         }
-        runLookup(query, 10, {schema});
-        for (query->first(); !query->eof(); query->next()) {
-            const QString typ = query->fieldByName(QStringLiteral("objtyp")).asString();
-            add(query->fieldByName(QStringLiteral("objnm")).asString(), typ, imageOfType(typ));
-        }
+        for (const ddl::CompletionObject &o : ddl::completionObjects(conn, schema))
+            add(o.name, o.type, int(o.code));
         if (extras)
             for (const QString &w : AEdit->ReserveWords())
                 add(w, QStringLiteral("KEYWORD"), 10);
         if (!popup)
             return;
     } else {
-        runLookup(query, 11, {schema, table});
-        if (query->eof())
+        const QVector<ddl::CompletionColumn> columns = ddl::completionColumns(conn, schema, table);
+        if (columns.isEmpty())
             return;
-        QStringList keys;
-        {
-            pg::Query pk(query->connection());
-            runLookup(&pk, 12, {schema, table});
-            for (pk.first(); !pk.eof(); pk.next())
-                keys << pk.fields(0).asString();
-        }
+        const QStringList keys = ddl::completionKeyColumns(conn, schema, table);
         popup = newPopup(AEdit, AOwner, X, Y, QStringLiteral("列名"), QString::fromUtf8(qxwords::DataType));
         popup->AddEntry(QStringLiteral("*"), QString(), -1);
-        for (query->first(); !query->eof(); query->next()) {
-            const QString name = query->fields(0).asString();
-            const QString typeName = query->fields(1).asString();
-            const QString length = GetColumnLengthText(typeName, query->fields(2).value(),
-                                                       query->fields(3).value(),
-                                                       query->fields(4).value());
-            popup->AddEntry(name,
-                            length.isEmpty() ? typeName
-                                             : typeName + QLatin1Char('(') + length + QLatin1Char(')'),
-                            keys.contains(name) ? int(ObjectKind::Index) : -1);
+        for (const ddl::CompletionColumn &c : columns) {
+            const QString length = GetColumnLengthText(c.typeName, c.length, c.precision, c.scale);
+            popup->AddEntry(c.name,
+                            length.isEmpty() ? c.typeName
+                                             : c.typeName + QLatin1Char('(') + length + QLatin1Char(')'),
+                            keys.contains(c.name) ? int(ObjectKind::Index) : -1);
         }
     }
 

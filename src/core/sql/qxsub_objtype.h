@@ -5,7 +5,10 @@
 // A kind of database object is named everywhere by one small number, which is
 // also the index of its icon in the main image list. GetObjectSQLClause gives
 // the FROM and WHERE clauses with fixed table aliases from which the object
-// list, the work space and the completion build their catalog queries.
+// list, the work space and the completion build their catalog queries; the
+// clauses and the argument reads live in the definition library.
+
+#include "ddl/objecttype.h"
 
 #include <QString>
 #include <QVector>
@@ -27,21 +30,13 @@ QString GetObjectTypeName(int Code);
 void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause);
 
 // One argument of a function.
-struct TFuncArgument {
-    quint32 intOid = 0;        // the type's OID
-    QString strMode;           // "i" in, "o" out, "b" in-out, "v" variadic, "t" RETURNS TABLE column
-    QString strArgName;        // empty when unnamed
-    QString strSchema;         // schema of the type
-    QString strTypeNaOri;      // pg_type.typname
-    QString strTypeNaCon;      // format_type(oid, null)
-    QString strTypeNaConLen;
-    int intLength = 0;
-};
+using TFuncArgument = ddl::FunctionArgument;
 using FncArgArray = QVector<TFuncArgument>;
 
-// Loads the arguments of one function, in their declared order, using the
-// caller's query (whose SQL is replaced; it is left closed). A function that
-// no longer exists gives an empty array. Query errors propagate.
+// Loads the arguments of one function, in their declared order, on the
+// connection of the caller's query (which is closed); false when the query
+// has no connection. A function that no longer exists gives an empty array.
+// Query errors propagate.
 bool GetFuncArguments(quint32 FunctionOid, pg::Query *Query, FncArgArray &Args);
 
 // The comma-separated argument types of the modes Kind selects (0 in, 1 out,

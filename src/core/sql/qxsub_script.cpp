@@ -2,6 +2,7 @@
 
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_sqllex.h"
+#include "ddl/scripthead.h"
 
 #include "platform/text/qxtextfile.h"
 
@@ -187,7 +188,7 @@ void BeginScriptFile(QIODevice *device, qxtext::Encoding encoding)
     if (device->size() != 0)
         return;
     // an empty line after it, as between statements, unless those go
-    QString head = QStringLiteral("SET check_function_bodies = false;\r\n");
+    QString head = ddl::scriptFileHeadSQL() + QStringLiteral(";\r\n");
     if (!ScriptOption.NullLine)
         head += QStringLiteral("\r\n");
     const auto *file = qobject_cast<const QFileDevice *>(device);

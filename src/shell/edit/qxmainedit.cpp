@@ -4,6 +4,7 @@
 #include "shell/edit/qxedittarget.h"
 #include "shell/edit/qxfinddlg.h"
 #include "shell/edit/qxmainentry.h"
+#include "ddl/completion.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_host.h"
 #include "shell/controls/qxcomctrls.h"
@@ -848,48 +849,6 @@ void TMainEdit::actEditMacroExecExecute()
 // ---------------------------------------------------------------------------
 // "定義情報": open the definition of the object the selected text names
 
-namespace {
-
-struct TDefinitionPart {
-    const char *schema, *kind, *name, *oid, *table;
-    int code;
-};
-
-const TDefinitionPart kDefinitionParts[] = {
-    {"TblNsp.nspname", "TABLE", "TblInf.relname", "0", "TblInf.relname", ObjectKind::Table},
-    {"TblNsp.nspname", "VIEW", "TblInf.relname", "0", "TblInf.relname", ObjectKind::View},
-    {"N.nspname", "INDEX", "C.relname", "0", "''", ObjectKind::Index},
-    {"Nms.nspname", "FUNCTION", "Prc.proname", "CAST(Prc.oid AS bigint)", "''", ObjectKind::Function},
-    {"N.nspname", "TYPE", "T.typname", "0", "''", ObjectKind::Type},
-    {"COALESCE(TblShe.schemaname, VieShe.schemaname)", "TRIGGER", "TrgInf.tgname", "0",
-     "COALESCE(TblShe.tablename, VieShe.viewname)", ObjectKind::Trigger},
-    {"N.nspname", "SEQUENCE", "C.relname", "0", "''", ObjectKind::Sequence},
-    {"ConNsp.nspname", "CONSTRAINT", "ConInf.conname", "0", "TblInf.relname", ObjectKind::Constraint},
-    {"ns.nspname", "RULE", "r.rulename", "0", "c.relname", ObjectKind::Rule},
-};
-
-QString DefinitionLookupSQL()
-{
-    QStringList parts;
-    int no = 0;
-    for (const TDefinitionPart &p : kDefinitionParts) {
-        ++no;
-        QString from, where;
-        GetObjectSQLClause(p.code, from, where);
-        QString owner = p.code == ObjectKind::Trigger
-                            ? QStringLiteral("(TblShe.schemaname = :OWNER OR VieShe.schemaname = :OWNER)")
-                            : QLatin1String(p.schema) + QStringLiteral(" = :OWNER");
-        parts << QStringLiteral("SELECT %1 AS SchemaNm, '%2' AS ObjTyp, %3 AS ObjNo, %4 AS ObjNm, %5 AS OID, "
-                                "%6 AS TblNm %7 %8 %4 = :OBJNM AND %9")
-                     .arg(QLatin1String(p.schema), QLatin1String(p.kind), QString::number(no),
-                          QLatin1String(p.name), QLatin1String(p.oid), QLatin1String(p.table), from,
-                          where.isEmpty() ? QStringLiteral("WHERE") : where + QStringLiteral(" AND"), owner);
-    }
-    return parts.join(QStringLiteral(" UNION ALL "));
-}
-
-} // namespace
-
 void TMainEdit::actEditOpenExecute()
 {
     TqxMemo *e = activeEditor();
@@ -912,22 +871,9 @@ void TMainEdit::actEditOpenExecute()
     if (schema.isEmpty())
         schema = session->dbsMain.param(QStringLiteral("MetaDefSchema"));
 
-    struct Found {
-        int code;
-        QString schema, table;
-        quint32 oid;   // functions; 0 for the other kinds
-    };
-    QList<Found> found;
+    QVector<ddl::NamedObject> found;
     try {
-        pg::Query q(&session->dbsMain);
-        q.setParamCreation(true);
-        q.setSQL(DefinitionLookupSQL());
-        q.paramByName(QStringLiteral("OBJNM")).setAsString(name);
-        q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
-        q.open();
-        for (; !q.eof(); q.next())
-            found.append({int(GetObjectTypeCode(q.fields(1).asString())), q.fields(0).asString(),
-                          q.fields(5).asString(), q.fields(4).asOid()});
+        found = ddl::objectsNamed(session->dbsMain, schema, name);
     } catch (const std::exception &ex) {
         ShowMsg(CleanMessageText(QString::fromUtf8(ex.what())), MB_ICONERROR);
         return;
@@ -937,7 +883,7 @@ void TMainEdit::actEditOpenExecute()
                 MB_ICONWARNING);
         return;
     }
-    for (const Found &f : found)
+    for (const ddl::NamedObject &f : found)
         session->OpenObject(f.code, f.schema, name, qxOption.OpenMode, true, 0, f.oid,
                             f.table);
 }

@@ -12,6 +12,7 @@
 #include "ddl/index.h"
 #include "ddl/lookup.h"
 #include "ddl/namecase.h"
+#include "ddl/sqltools.h"
 
 #include "shell/edit/qxmainentry.h"
 #include "shell/main/fmain.h"
@@ -632,7 +633,6 @@ void TfrmIndexAdviser::actTestExecute()
     if (!confirmDataChange(strippedLines.join(QLatin1Char('\n'))))
         return;
     const adviser::Table &t = FTables.at(n->Parent()->data(0, kTableRole).toInt());
-    const QString table = QuoteCatalogIdent(t.schema, true) + QLatin1Char('.') + QuoteCatalogIdent(t.name, true);
     const QString create = ddl::splitScript(proposalCreateSQL(n)).value(0);
     const QString indexName = n->Text();
     const QString columns = n->SubItems().value(1);
@@ -641,7 +641,7 @@ void TfrmIndexAdviser::actTestExecute()
         qxui::WaitCursor wait;
         // Fresh statistics for the table, undone with the rest: the trial
         // leaves the table as the user had it.
-        const QString analyze = QStringLiteral("ANALYZE ") + table;
+        const QString analyze = ddl::analyzeSQL({t.schema, t.name}, sqltext::NameCase::Quoted);
         before = measure(sql, {analyze});
         after = measure(sql, {analyze, create});
     }
@@ -670,8 +670,7 @@ void TfrmIndexAdviser::actTestExecute()
     QStringList report{QStringLiteral("[ SQL ]")};
     report << sqlbind::EditorLines(txtSQL->text());
     report << dashes << QStringLiteral("[ インデックス ]")
-           << QStringLiteral("CREATE INDEX ") + QuoteCatalogIdent(indexName, true) + QStringLiteral(" ON ")
-                  + n->Parent()->Text() + QLatin1Char('(') + columns + QLatin1Char(')')
+           << ddl::indexReportLine(indexName, n->Parent()->Text(), columns, sqltext::NameCase::Quoted)
            << dashes << QStringLiteral("[ インデックス作成前 ]") << before << dashes
            << QStringLiteral("[ インデックス作成後 ]") << after << dashes << QStringLiteral("[ 結果 ]")
            << QStringLiteral("Total runtime: ") + diff + QLatin1Char(' ') + b.unit.trimmed();

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_session.h"
 #include "platform/ui/qximages.h"
@@ -149,34 +150,17 @@ void TfrmTableList::FillList()
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
     lstTable->clear();
-    QStringList kinds;
     // partitioned and foreign tables count as tables, materialized views as views
-    if (btnTable->isChecked())
-        kinds << QStringLiteral("'r'") << QStringLiteral("'p'") << QStringLiteral("'f'");
-    if (btnView->isChecked())
-        kinds << QStringLiteral("'v'") << QStringLiteral("'m'");
-    if (kinds.isEmpty())
-        return;
-    pg::Query q(&FOwner->dbsMain);
-    q.setSQL(QStringLiteral(
-                 "SELECT Cls.relname, CASE WHEN Cls.relkind IN ('r', 'p', 'f') THEN 'TABLE' "
-                 "WHEN Cls.relkind IN ('v', 'm') THEN 'VIEW' END AS ObjType FROM pg_class AS Cls "
-                 "LEFT JOIN pg_namespace AS Nms ON Cls.relnamespace = Nms.oid WHERE Cls.relkind IN (%1) "
-                 "AND Nms.nspname = :OWNER ORDER BY Cls.relname")
-                 .arg(kinds.join(QStringLiteral(", "))));
-    q.paramByName(QStringLiteral("OWNER")).setAsString(cmbSchema->currentText());
-    q.open();
+    const QVector<ddl::ListedRelation> relations = ddl::listedRelations(FOwner->dbsMain, cmbSchema->currentText(),
+                                                                        btnTable->isChecked(), btnView->isChecked());
     const QString find = txtFindTable->text().trimmed().toLower();
-    QStringList names;
-    for (; !q.eof(); q.next()) {
-        const QString name = q.fields(0).asString();
-        if (!find.isEmpty() && !name.toLower().contains(find))
+    for (const ddl::ListedRelation &r : relations) {
+        if (!find.isEmpty() && !r.name.toLower().contains(find))
             continue;
-        const int code = q.fields(1).asString() == QLatin1String("VIEW") ? ObjectKind::View : ObjectKind::Table;
-        auto *item = new QListWidgetItem(qxui::imageIcon(code), name, lstTable);
+        const int code = r.view ? ObjectKind::View : ObjectKind::Table;
+        auto *item = new QListWidgetItem(qxui::imageIcon(code), r.name, lstTable);
         item->setData(Qt::UserRole, code);
     }
-    q.close();
 }
 
 QStringList TfrmTableList::Chosen() const

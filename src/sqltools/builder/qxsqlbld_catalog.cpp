@@ -2,8 +2,9 @@
 
 #include "sqltools/builder/qxsqlbld_model.h"
 
+#include "ddl/sqltools.h"
 #include "platform/pg/pgconnection.h"
-#include "platform/pg/pgquery.h"
+#include "platform/pg/pgerror.h"
 
 QString TqxPgBuildCatalog::DefaultSchema() const
 {
@@ -14,43 +15,19 @@ void TqxPgBuildCatalog::LoadTable(TqxBuildTable &table)
 {
     if (!FConnection)
         return;
-    // The catalog itself, not the information schema: that one leaves out
-    // materialized views, and the key columns of tables someone else owns.
-    // Partitioned tables, views, materialized views and foreign tables all
-    // have their columns here.
-    pg::Query rel(FConnection);
-    rel.setSQL(QStringLiteral(
-        "SELECT c.oid, has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES') "
-        "AS readable FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
-        "c.relnamespace WHERE n.nspname = :SCHEMANM AND c.relname = :NAME "
-        "AND c.relkind IN ('r', 'p', 'v', 'm', 'f', 't')"));
-    rel.paramByName(QStringLiteral("SCHEMANM")).setAsString(table.TableSchema);
-    rel.paramByName(QStringLiteral("NAME")).setAsString(table.TableName);
-    rel.open();
-    if (rel.eof()) {
+    const ddl::BuilderRelation rel = ddl::builderRelation(*FConnection, table.TableSchema, table.TableName);
+    if (!rel.found) {
         table.Note = QStringLiteral("この名前の表またはビューはありません。");
         return;
     }
-    const QString oid = rel.fieldByName(QStringLiteral("oid")).asString();
-    const bool readable = rel.fieldByName(QStringLiteral("readable")).asBoolean();
-    rel.close();
-    if (!readable) {
+    if (!rel.readable) {
         table.Note = QStringLiteral("この表の列を参照する権限がないため、列を表示できません。");
         return;
     }
-    pg::Query cols(FConnection);
-    cols.setSQL(QStringLiteral(
-        "SELECT a.attname, EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = "
-        "a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey)) AS pk FROM "
-        "pg_catalog.pg_attribute a WHERE a.attrelid = CAST(:OID AS oid) AND a.attnum > 0 AND NOT "
-        "a.attisdropped ORDER BY a.attnum"));
-    cols.paramByName(QStringLiteral("OID")).setAsString(oid);
-    cols.open();
-    for (; !cols.eof(); cols.next()) {
-        table.Items.append(cols.fields(0).asString());
-        table.PrimaryKey.append(cols.fields(1).asBoolean());
+    for (const ddl::BuilderColumn &c : ddl::builderColumns(*FConnection, rel.oid)) {
+        table.Items.append(c.name);
+        table.PrimaryKey.append(c.primaryKey);
     }
-    cols.close();
 }
 
 void TqxPgBuildCatalog::LoadSubquery(TqxBuildTable &table, const QString &innerText)

@@ -6,7 +6,7 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_list.h"
-#include "platform/pg/pgquery.h"
+#include "ddl/sqltools.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxdialogs.h"
@@ -180,11 +180,6 @@ void TfrmComment::Reload(QObject *)
     grdComment->setRowCount(0);
     if (!s)
         return;
-    pg::Query q(&s->dbsMain);
-    q.setSQL(QStringLiteral("SELECT p.oid, CASE WHEN %1 THEN NULL ELSE pg_get_functiondef(p.oid) END "
-                            "FROM pg_proc p WHERE p.oid = CAST(:OID AS oid)")
-                 .arg(s->dbsMain.serverVersion() >= 110000 ? QStringLiteral("p.prokind = 'a'")
-                                                           : QStringLiteral("p.proisagg")));
     auto addRow = [this](const Program &p, bool first, const QString &line, const QString &text, int state, int depth) {
         const int r = grdComment->rowCount();
         grdComment->insertRow(r);
@@ -201,11 +196,13 @@ void TfrmComment::Reload(QObject *)
         t->setData(RoleState, state);
         t->setData(RoleDepth, depth);
     };
-    for (const Program &p : ProgramList) {
-        q.paramByName(QStringLiteral("OID")).setAsOid(p.oid);
-        q.open();
-        const QString source = q.eof() ? QString() : q.fields(1).asString();
-        q.close();
+    QVector<quint32> oids;
+    for (const Program &p : ProgramList)
+        oids << p.oid;
+    const QStringList sources = ddl::functionSources(s->dbsMain, oids);
+    for (int n = 0; n < ProgramList.size(); ++n) {
+        const Program &p = ProgramList.at(n);
+        const QString &source = sources.at(n);
         const QVector<comments::CommentLine> lines = comments::commentLines(source);
         if (lines.isEmpty())
             addRow(p, true, QStringLiteral("-"), kNone, 0, 0);

@@ -1,5 +1,7 @@
 #include "sqltools/execscript/fexecscr.h"
 
+#include "ddl/namecase.h"
+#include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/main/fmain.h"
@@ -118,14 +120,12 @@ TfrmExecScript::TfrmExecScript(TfrmObject *AOwner)
     // the schema the session works in now
     if (OwnerForm()) {
         try {
-            qryExec->setSQL(QStringLiteral("SELECT current_schema() AS SchemaName"));
-            qryExec->open();
-            if (!qryExec->eof())
-                cmbSchema->setEditText(qryExec->fields(0).asString());
+            const QString schema = ddl::currentSchema(OwnerForm()->dbsMain);
+            if (!schema.isEmpty())
+                cmbSchema->setEditText(schema);
         } catch (const pg::Error &) {
             // the box keeps the log-on schema
         }
-        qryExec->close();
     }
     if (!qxOption.ScrExecDir.isEmpty())
         SetFolder(qxOption.ScrExecDir);
@@ -514,15 +514,12 @@ void TfrmExecScript::applySchema(const QString &schema)
     try {
         if (FSwitched != s) {
             restoreSchema();
-            pg::Query q(&s->dbsMain);
-            q.setSQL(QStringLiteral("SELECT current_setting('search_path')"));
-            q.open();
-            FSavedPath = q.eof() ? QString() : q.fields(0).asString();
+            FSavedPath = ddl::searchPath(s->dbsMain);
             FSavedSchema = current;
             FSwitched = s;
         }
         s->dbsMain.setParam(QStringLiteral("MetaDefSchema"), schema);
-        s->ExecuteSQL(QStringLiteral("set search_path to ") + QuoteCatalogIdent(schema));
+        s->ExecuteSQL(ddl::setSearchPathSQL(schema, ddl::nameCase()));
     } catch (const pg::Error &) {
         // a schema that cannot be set leaves the session as the server has it
     }
@@ -539,10 +536,7 @@ void TfrmExecScript::restoreSchema()
         return;
     try {
         // the whole path the session had, not only its first schema
-        pg::Query q(&s->dbsMain);
-        q.setSQL(QStringLiteral("SELECT set_config('search_path', :PATH, false)"));
-        q.paramByName(QStringLiteral("PATH")).setAsString(FSavedPath);
-        q.open();
+        ddl::restoreSearchPath(s->dbsMain, FSavedPath);
     } catch (const pg::Error &) {
         // the session keeps what it has; nothing to tell
     }

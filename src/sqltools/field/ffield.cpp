@@ -3,7 +3,7 @@
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
-#include "platform/pg/pgquery.h"
+#include "ddl/sqltools.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
@@ -295,32 +295,15 @@ void TfrmField::ShowTableList()
     lstColumn->clear();
     if (!FSession)
         return;
-    QStringList kinds;
-    if (btnTable->isChecked())
-        kinds << QStringLiteral("'r'") << QStringLiteral("'p'") << QStringLiteral("'f'");
-    if (btnView->isChecked())
-        kinds << QStringLiteral("'v'") << QStringLiteral("'m'");
-    pg::Query q(&FSession->dbsMain);
-    q.setSQL(QStringLiteral("SELECT c.relname, CASE WHEN c.relkind IN ('v', 'm') THEN %3 ELSE %4 END FROM pg_class c "
-                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                            "WHERE n.nspname = :SCHEMA AND c.relkind IN (%1)%2")
-                 .arg(kinds.join(QStringLiteral(", ")),
-                      // a partition is reached through its partitioned table
-                      FSession->dbsMain.serverVersion() >= 100000 ? QStringLiteral(" AND NOT c.relispartition")
-                                                                   : QString(),
-                      QString::number(ObjectKind::View), QString::number(ObjectKind::Table)));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(cmbOwner->currentText());
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        const QString name = q.fields(0).asString();
-        if (!contains(name, txtFindTable))
+    for (const ddl::PickRelation &r : ddl::pickRelations(FSession->dbsMain, cmbOwner->currentText(),
+                                                        btnTable->isChecked(), btnView->isChecked())) {
+        if (!contains(r.name, txtFindTable))
             continue;
-        auto *item = new QListWidgetItem(name, lstTable);
-        item->setData(Qt::UserRole, q.fields(1).asInteger());
+        auto *item = new QListWidgetItem(r.name, lstTable);
+        item->setData(Qt::UserRole, int(r.code));
         if (TObjectListPart::ImageProvider)
-            item->setIcon(TObjectListPart::ImageProvider(q.fields(1).asInteger()));
+            item->setIcon(TObjectListPart::ImageProvider(r.code));
     }
-    q.close();
 }
 
 QStringList TfrmField::selectedTables() const
@@ -340,43 +323,19 @@ void TfrmField::ShowColumnList()
         return;
     qxui::WaitCursor wait;
     for (const QString &table : tables) {
-        pg::Query k(&FSession->dbsMain);
-        k.setSQL(QStringLiteral("SELECT a.attname FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
-                                "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY (k.conkey) "
-                                "WHERE k.contype = 'p' AND n.nspname = :SCHEMA AND c.relname = :TBLNAME"));
-        k.paramByName(QStringLiteral("SCHEMA")).setAsString(cmbOwner->currentText());
-        k.paramByName(QStringLiteral("TBLNAME")).setAsString(table);
-        k.open();
-        QStringList keys;
-        for (k.first(); !k.eof(); k.next())
-            keys << k.fields(0).asString();
-        k.close();
-        pg::Query q(&FSession->dbsMain);
-        q.setSQL(QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), a.atttypmod, d.description "
-                                "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-                                "LEFT JOIN pg_description d ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass "
-                                " AND d.objsubid = a.attnum "
-                                "WHERE c.relkind IN ('r', 'p', 'f', 'v', 'm') AND n.nspname = :SCHEMA "
-                                "AND c.relname = :TBLNAME ORDER BY a.attnum"));
-        q.paramByName(QStringLiteral("SCHEMA")).setAsString(cmbOwner->currentText());
-        q.paramByName(QStringLiteral("TBLNAME")).setAsString(table);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const QString name = q.fields(0).asString();
-            if (!contains(name, txtFindColumn))
+        const QStringList keys = ddl::pickKeyColumns(FSession->dbsMain, cmbOwner->currentText(), table);
+        for (const ddl::PickColumn &c : ddl::pickColumns(FSession->dbsMain, cmbOwner->currentText(), table)) {
+            if (!contains(c.name, txtFindColumn))
                 continue;
             auto *item = new QTreeWidgetItem(lstColumn);
-            item->setText(0, tables.size() > 1 ? table + QLatin1Char('.') + name : name);
-            item->setText(1, GetDataTypeText(q.fields(1).asString(), q.fields(2).asInteger()));
-            item->setText(2, q.fields(3).asString());
+            item->setText(0, tables.size() > 1 ? table + QLatin1Char('.') + c.name : c.name);
+            item->setText(1, GetDataTypeText(c.typeName, c.typmod));
+            item->setText(2, c.comment);
             item->setData(0, Qt::UserRole, table);
-            item->setData(0, Qt::UserRole + 1, name);
-            if (keys.contains(name, Qt::CaseInsensitive) && TObjectListPart::ImageProvider)
+            item->setData(0, Qt::UserRole + 1, c.name);
+            if (keys.contains(c.name, Qt::CaseInsensitive) && TObjectListPart::ImageProvider)
                 item->setIcon(0, TObjectListPart::ImageProvider(ObjectKind::Index));
         }
-        q.close();
     }
     popInsert->setEnabled(tables.size() == 1);
     popUpdate->setEnabled(tables.size() == 1);

@@ -5,6 +5,8 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_list.h"
 #include "ddl/function.h"
+#include "ddl/namecase.h"
+#include "ddl/sqltools.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
@@ -229,37 +231,17 @@ void TfrmExecProc::LoadParamTree()
     TfrmObject *s = OwnerForm();
     if (!s)
         return;
-    const int ver = s->dbsMain.serverVersion();
-
     // the routine: its kind and result
-    pg::Query q(&s->dbsMain);
-    q.setSQL(QStringLiteral("SELECT %1, p.prorettype, CASE WHEN rt.typcategory = 'A' THEN format_type(rt.typelem, NULL) "
-                            "ELSE format_type(p.prorettype, NULL) END, rt.typcategory = 'A', "
-                            "coalesce(array_length(p.proargnames, 1), 0), "
-                            "coalesce(array_length(p.proallargtypes, 1), array_length(CAST(p.proargtypes AS oid[]), 1), 0) "
-                            "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                            "LEFT JOIN pg_type rt ON rt.oid = p.prorettype "
-                            "WHERE p.oid = CAST(:OID AS oid)")
-                 .arg(ver >= 110000 ? QStringLiteral("p.prokind::text")
-                                    : QStringLiteral("CASE WHEN p.proisagg THEN 'a' WHEN p.proiswindow THEN 'w' ELSE 'f' END")));
-    q.paramByName(QStringLiteral("OID")).setAsOid(L_intOID);
-    q.open();
+    const ddl::RoutineHeader header = ddl::routineHeader(s->dbsMain, L_intOID);
     QString resultType;
-    bool found = !q.eof();
+    const bool found = header.found;
     if (found) {
-        {
-            const QString k = q.fields(0).asString();
-            FKind = k.isEmpty() ? QLatin1Char('f') : k.at(0);
-        }
-        resultType = q.fields(2).asString();
-        FReturnsArray = q.fields(3).asBoolean();
-        const int names = q.fields(4).asInteger(), types = q.fields(5).asInteger();
-        if (names != 0 && names < types) {
-            q.close();
+        FKind = header.kind;
+        resultType = header.resultType;
+        FReturnsArray = header.returnsArray;
+        if (header.nameCount != 0 && header.nameCount < header.typeCount)
             throw qxui::Error(QStringLiteral("引数名の数が引数の型の数より少ないため、引数を表示できません。"));
-        }
     }
-    q.close();
 
     // a procedure gives its INOUT and OUT values as its result row
     auto *result = new TqxTreeNode(lstParam, QStringLiteral("RESULT"));
@@ -271,30 +253,9 @@ void TfrmExecProc::LoadParamTree()
         result->setIcon(0, TObjectListPart::ImageProvider(79));
 
     if (found) {
-        pg::Query a(&s->dbsMain);
-        a.setSQL(QStringLiteral(
-            "SELECT a.ord, coalesce(p.proargnames[a.ord], ''), coalesce(p.proargmodes[a.ord]::text, 'i'), "
-            "format_type(a.typ, NULL), t.typcategory = 'A', "
-            "CASE WHEN t.typcategory = 'A' THEN format_type(t.typelem, NULL) ELSE format_type(a.typ, NULL) END, "
-            "t.typtype = 'c', t.typrelid, t.typtype = 'p' "
-            "FROM pg_proc p, unnest(coalesce(p.proallargtypes, CAST(p.proargtypes AS oid[]))) WITH ORDINALITY a(typ, ord) "
-            "JOIN pg_type t ON t.oid = a.typ WHERE p.oid = CAST(:OID AS oid) ORDER BY a.ord"));
-        a.paramByName(QStringLiteral("OID")).setAsOid(L_intOID);
-        a.open();
-        struct Arg {
-            QString name, mode, cast, shown;
-            bool array, composite;
-            quint32 relid;   // a composite argument's relation
-            bool pseudo;
-        };
-        QVector<Arg> args;
-        for (a.first(); !a.eof(); a.next())
-            args.push_back({a.fields(1).asString(), a.fields(2).asString(), a.fields(3).asString(),
-                            a.fields(5).asString(), a.fields(4).asBoolean(), a.fields(6).asBoolean(),
-                            a.fields(7).asOid(), a.fields(8).asBoolean()});
-        a.close();
+        const QVector<ddl::RoutineArgument> args = ddl::routineArguments(s->dbsMain, L_intOID);
         for (int i = 0; i < args.size(); ++i) {
-            const Arg &g = args.at(i);
+            const ddl::RoutineArgument &g = args.at(i);
             auto *node = new TqxTreeNode(lstParam, g.name.isEmpty() ? QStringLiteral("$") + QString::number(i + 1) : g.name);
             node->setSubItems({g.shown + (g.array ? QStringLiteral("[]") : QString()), QString(), flag(g.composite),
                                flag(g.array)});
@@ -307,26 +268,15 @@ void TfrmExecProc::LoadParamTree()
                 node->setIcon(0, TObjectListPart::ImageProvider(image));
             if (!g.composite)
                 continue;
-            pg::Query c(&s->dbsMain);
-            c.setSQL(QStringLiteral("SELECT at.attname, format_type(at.atttypid, at.atttypmod), t.typcategory = 'A', "
-                                    "CASE WHEN t.typcategory = 'A' THEN format_type(t.typelem, NULL) "
-                                    "ELSE format_type(at.atttypid, NULL) END "
-                                    "FROM pg_attribute at JOIN pg_type t ON t.oid = at.atttypid "
-                                    "WHERE at.attrelid = CAST(:REL AS oid) AND at.attnum > 0 AND NOT at.attisdropped "
-                                    "ORDER BY at.attnum"));
-            c.paramByName(QStringLiteral("REL")).setAsOid(g.relid);
-            c.open();
-            for (c.first(); !c.eof(); c.next()) {
-                auto *child = new TqxTreeNode(node, c.fields(0).asString());
-                const bool arr = c.fields(2).asBoolean();
-                child->setSubItems({c.fields(3).asString() + (arr ? QStringLiteral("[]") : QString()), QString(),
-                                    flag(false), flag(arr)});
-                child->setData(0, RoleCast, c.fields(1).asString());
+            for (const ddl::CompositeAttribute &c : ddl::compositeAttributes(s->dbsMain, g.relid)) {
+                auto *child = new TqxTreeNode(node, c.name);
+                child->setSubItems({c.shown + (c.array ? QStringLiteral("[]") : QString()), QString(),
+                                    flag(false), flag(c.array)});
+                child->setData(0, RoleCast, c.cast);
                 child->setData(0, RoleMode, g.mode);
                 if (TObjectListPart::ImageProvider)
                     child->setIcon(0, TObjectListPart::ImageProvider(image));
             }
-            c.close();
         }
     }
     lstParam->expandAll();
@@ -404,10 +354,6 @@ TfrmExecProc::ExecStatement TfrmExecProc::MakeExecSQL()
 {
     ExecStatement st;
     TfrmObject *s = OwnerForm();
-    // The routine by its catalog names, always with its schema: a name that
-    // looks quoted is still the name itself, and an unqualified call could
-    // reach a routine of the same name in pg_catalog or earlier on the path.
-    const QString fn = QuoteCatalogIdent(cmbSchema->text()) + QLatin1Char('.') + QuoteCatalogIdent(txtName->text());
     const bool procedure = FKind == QLatin1Char('p');
     auto param = [&st](const std::optional<QString> &v) {
         st.values << v;
@@ -423,13 +369,8 @@ TfrmExecProc::ExecStatement TfrmExecProc::MakeExecSQL()
         if (sep >= 0 && !v.mid(sep + 2).trimmed().isEmpty()) {
             const QString typeText = v.mid(sep + 2).trimmed();
             QString type;
-            if (s) {
-                pg::Query t(&s->dbsMain);
-                t.setSQL(QStringLiteral("SELECT format_type(to_regtype(:T), NULL)"));
-                t.paramByName(QStringLiteral("T")).setAsString(typeText);
-                t.open();
-                type = t.eof() ? QString() : t.fields(0).asString();
-            }
+            if (s)
+                type = ddl::typeNameOf(s->dbsMain, typeText);
             if (type.isEmpty())
                 throw qxui::Error(QStringLiteral("型 %1 が見つかりません。").arg(typeText));
             const QString text = v.left(sep);
@@ -481,13 +422,8 @@ TfrmExecProc::ExecStatement TfrmExecProc::MakeExecSQL()
             text.prepend(QStringLiteral("VARIADIC "));
         args << text;
     }
-    const QString call = fn + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
-    if (procedure)
-        st.sql = QStringLiteral("CALL ") + call;
-    else if (FReturnsArray)
-        st.sql = QStringLiteral("SELECT array_to_string(r, chr(10))\n  FROM ") + call + QStringLiteral(" AS r");
-    else
-        st.sql = QStringLiteral("SELECT * \n  FROM ") + call;
+    st.sql = ddl::routineCallSQL({cmbSchema->text(), txtName->text()}, args, procedure, FReturnsArray,
+                                 ddl::nameCase());
     return st;
 }
 

@@ -1,6 +1,8 @@
 #include "sqltools/source/fsource.h"
 
 #include "ddl/ddlscript.h"
+#include "ddl/namecase.h"
+#include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -93,75 +95,7 @@ QVector<pg::SqlTok> tokens(const QString &text)
 
 } // namespace
 
-// ---- templates and renaming ----------------------------------------------------------
-
-QStringList TfrmSource::TemplateLines(int ObjectType, const QString &Schema, const QString &Name)
-{
-    const QString target = QuoteCatalogIdent(Schema) + QLatin1Char('.') + QuoteIdent(Name);
-    if (ObjectType == ObjectKind::Function)
-        return {QStringLiteral("CREATE FUNCTION ") + target + QStringLiteral("() /* (引数, 引数...) */"),
-                QStringLiteral("RETURNS -- 戻り値のデータ型"),
-                QStringLiteral("-- 手続き言語の指定が【PL/pgSQL】の場合"),
-                QStringLiteral("AS $$"),
-                QStringLiteral("BEGIN"),
-                QStringLiteral("  NULL;"),
-                QStringLiteral("END ;"),
-                QStringLiteral("$$ LANGUAGE plpgsql;"),
-                QString(),
-                QStringLiteral("-- 手続き言語の指定が【SQL】の場合"),
-                QStringLiteral("--AS '"),
-                QStringLiteral("--  NULL;"),
-                QStringLiteral("--' LANGUAGE SQL;"),
-                QString(),
-                QStringLiteral("-- 手続き言語の指定が【internal】の場合"),
-                QStringLiteral("--AS ''"),
-                QStringLiteral("--LANGUAGE internal STRICT;"),
-                QString(),
-                QStringLiteral("-- 手続き言語の指定が【C】の場合"),
-                QStringLiteral("--AS '', ''"),
-                QStringLiteral("--LANGUAGE C STRICT;"),
-                QString()};
-    return {QStringLiteral("CREATE TYPE ") + target,
-            QStringLiteral("-- 複合型の場合"),
-            QStringLiteral("AS ("),
-            QStringLiteral("    [ attribute_name data_type [ COLLATE collation ] [, ... ] ]"),
-            QStringLiteral(")"),
-            QStringLiteral("-- 列挙型の場合"),
-            QStringLiteral("AS ENUM ("),
-            QStringLiteral("    [ 'label' [, ... ] ]"),
-            QStringLiteral(")"),
-            QStringLiteral("-- 範囲型の場合(Ver9.2から使用可)"),
-            QStringLiteral("AS RANGE ("),
-            QStringLiteral("    SUBTYPE = subtype"),
-            QStringLiteral("    [ , SUBTYPE_OPCLASS = subtype_operator_class ]"),
-            QStringLiteral("    [ , COLLATION = collation ]"),
-            QStringLiteral("    [ , CANONICAL = canonical_function ]"),
-            QStringLiteral("    [ , SUBTYPE_DIFF = subtype_diff_function ]"),
-            QStringLiteral(")"),
-            QStringLiteral("-- 基本型の場合"),
-            QStringLiteral("("),
-            QStringLiteral("    INPUT = input_function,"),
-            QStringLiteral("    OUTPUT = output_function"),
-            QStringLiteral("    [ , RECEIVE = receive_function ]"),
-            QStringLiteral("    [ , SEND = send_function ]"),
-            QStringLiteral("    [ , TYPMOD_IN = type_modifier_input_function ]"),
-            QStringLiteral("    [ , TYPMOD_OUT = type_modifier_output_function ]"),
-            QStringLiteral("    [ , ANALYZE = analyze_function ]"),
-            QStringLiteral("    [ , INTERNALLENGTH = { internallength | VARIABLE } ]"),
-            QStringLiteral("    [ , PASSEDBYVALUE ]"),
-            QStringLiteral("    [ , ALIGNMENT = alignment ]"),
-            QStringLiteral("    [ , STORAGE = storage ]"),
-            QStringLiteral("    [ , LIKE = like_type ]"),
-            QStringLiteral("    [ , CATEGORY = category ]"),
-            QStringLiteral("    [ , PREFERRED = preferred ]"),
-            QStringLiteral("    [ , DEFAULT = default ]"),
-            QStringLiteral("    [ , ELEMENT = element ]"),
-            QStringLiteral("    [ , DELIMITER = delimiter ]"),
-            QStringLiteral("    [ , COLLATABLE = collatable ]"),
-            QStringLiteral(")"),
-            QStringLiteral("-- シェル型の場合"),
-            QStringLiteral("CREATE TYPE name")};
-}
+// ---- renaming ----------------------------------------------------------
 
 QString TfrmSource::RenameSchemaInText(const QString &text, const QString &oldSchema, const QString &newSchema)
 {
@@ -390,7 +324,8 @@ void TfrmSource::insertTemplate()
 {
     if (!txtSource->text().trimmed().isEmpty() || ObjectName().isEmpty() || Schema().isEmpty())
         return;
-    txtSource->setText(TemplateLines(ObjType(), Schema(), ObjectName()).join(QLatin1Char('\n')));
+    txtSource->setText(ddl::sourceTemplateLines(ObjectKind::Code(ObjType()), Schema(), ObjectName(), ddl::nameCase())
+                           .join(QLatin1Char('\n')));
 }
 
 void TfrmSource::schemaExit()
@@ -573,12 +508,14 @@ void TfrmSource::Compile(QObject *)
 
     const bool type = ObjType() == ObjectKind::Type;
     const bool runText = !type || IsNew() || FTextEdited;
-    const QString target = QuoteCatalogIdent(Schema()) + QLatin1Char('.') + QuoteCatalogIdent(ObjectName());
     // The statements with the editor line each begins on (-1: not the editor's).
     QStringList statements;
     QVector<int> startLines;
     if (type && !IsNew() && FTextEdited) {
-        statements << QStringLiteral("DROP TYPE ") + target;
+        ddl::TypeDef dropped = FType;
+        dropped.schema = Schema();
+        dropped.name = ObjectName();
+        statements << ddl::typeDropSQL(dropped, false);
         startLines << -1;
     }
     if (runText) {

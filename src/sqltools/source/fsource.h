@@ -48,8 +48,6 @@ public:
     // scripts). Run once at start-up.
     static void Register();
 
-    // The template of a new object of the kind, for the schema and name.
-    static QStringList TemplateLines(int ObjectType, const QString &Schema, const QString &Name);
     // The text with the first schema qualifier `oldSchema` (a name followed
     // by ".") outside literals and comments replaced by `newSchema`;
     // unchanged when there is none.

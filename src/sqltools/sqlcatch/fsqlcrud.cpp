@@ -10,8 +10,9 @@
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_objtype.h"
+#include "ddl/sqltools.h"
 
-#include "platform/pg/pgquery.h"
+#include "platform/pg/pgerror.h"
 #include "platform/base/objectkind.h"
 
 #include <QHBoxLayout>
@@ -100,11 +101,7 @@ void TfrmSQLCRUD::fillSession()
     cmbSchema->addItems(schemas);
     QString current;
     try {
-        pg::Query q(&s->dbsMain);
-        q.setSQL(QStringLiteral("SELECT current_schema() as \"MySchema\""));
-        q.open();
-        if (!q.eof())
-            current = q.fieldByName(QStringLiteral("MySchema")).asString();
+        current = ddl::currentSchema(s->dbsMain);
     } catch (const pg::Error &) {
         // No current schema: nothing is selected.
     }

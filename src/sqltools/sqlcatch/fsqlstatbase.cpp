@@ -3,6 +3,8 @@
 #include "platform/base/qxwords.h"
 #include "sqltools/toolui/toolui.h"
 
+#include "ddl/sqltools.h"
+
 #include "shell/edit/qxmainentry.h"
 #include "data/excel/xlsresult.h"
 #include "shell/main/fmain.h"
@@ -23,7 +25,6 @@
 #include "platform/xlsx/xlsx.h"
 
 #include "platform/pg/pgerror.h"
-#include "platform/pg/pgquery.h"
 #include "platform/ui/qxtoolkeys.h"
 
 #include <QAction>
@@ -147,7 +148,7 @@ bool TfrmSQLStatBase::statViewReady(TfrmObject *Session)
 {
     {
         qxui::WaitCursor wait;
-        if (sqlstat::FindStatView(Session->dbsMain).installed())
+        if (ddl::findStatView(Session->dbsMain).installed())
             return true;
     }
     ShowMsg(sqlstat::NotInstalledText(), MB_ICONWARNING | MB_OK);
@@ -187,8 +188,8 @@ void TfrmSQLStatBase::refill(const QString &role,
     lstStat->BeginUpdate();
     lstStat->ClearItems();
     txtQuery->setText(QString());
-    add(sqlstat::ReadStatements(OwnerForm()->dbsMain, FView,
-                                OwnerForm()->dbsMain.param(QStringLiteral("Database")), role));
+    add(ddl::readStatements(OwnerForm()->dbsMain, FView,
+                            OwnerForm()->dbsMain.param(QStringLiteral("Database")), role));
 }
 
 void TfrmSQLStatBase::updateActions()
@@ -212,7 +213,7 @@ void TfrmSQLStatBase::SessionChanged(TfrmObject *Old)
     FView = sqlstat::StatView();
     FView.schema = QStringLiteral("public");
     qxui::guarded([this] {
-        const sqlstat::StatView found = sqlstat::FindStatView(OwnerForm()->dbsMain);
+        const sqlstat::StatView found = ddl::findStatView(OwnerForm()->dbsMain);
         if (found.installed())
             FView = found;
     });
@@ -223,11 +224,7 @@ void TfrmSQLStatBase::fillRoles()
 {
     cmbUser->clear();
     cmbUser->addItem(QString::fromUtf8(qxwords::All));
-    pg::Query q(&OwnerForm()->dbsMain);
-    q.setSQL(QStringLiteral("SELECT usename FROM pg_user ORDER BY usename"));
-    q.open();
-    for (; !q.eof(); q.next())
-        cmbUser->addItem(q.fields(0).asString());
+    cmbUser->addItems(ddl::userNames(OwnerForm()->dbsMain));
     const int i = cmbUser->findText(OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), Qt::MatchExactly);
     cmbUser->setCurrentIndex(i);
     if (i < 0 && cmbUser->isEditable())
@@ -247,7 +244,7 @@ void TfrmSQLStatBase::actClearExecute()
         return;
     try {
         qxui::WaitCursor wait;
-        sqlstat::ResetStatements(OwnerForm()->dbsMain, FView, OwnerForm()->dbsMain.param(QStringLiteral("Database")));
+        ddl::resetStatements(OwnerForm()->dbsMain, FView, OwnerForm()->dbsMain.param(QStringLiteral("Database")));
     } catch (const pg::Error &e) {
         const QString text = e.fullText();
         if (!sqlstat::ResetErrorMeansDone(text)) {

@@ -1,0 +1,10 @@
+#include "ddl/scripthead.h"
+
+namespace ddl {
+
+QString scriptFileHeadSQL()
+{
+    return QStringLiteral("SET check_function_bodies = false");
+}
+
+} // namespace ddl

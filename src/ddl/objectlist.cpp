@@ -1,4 +1,5 @@
 #include "ddl/objectlist.h"
+#include "ddl/objecttype.h"
 
 namespace ddl {
 
@@ -96,12 +97,11 @@ QString selectList(ObjectKind::Code kind, bool detailed)
 
 // The catalog clauses of a kind. Partitioned tables count as tables: when
 // the shared table clause does not list relkind 'p' it is added here.
-void kindClauses(const KindClauseSource &clauses, ObjectKind::Code kind, QString &from, QString &where)
+void kindClauses(ObjectKind::Code kind, QString &from, QString &where)
 {
-    from.clear();
-    where.clear();
-    if (clauses)
-        clauses(kind, from, where);
+    const ObjectClauses c = objectClauses(kind);
+    from = c.from;
+    where = c.where;
     if (kind == ObjectKind::Table && !where.contains(QLatin1String("'p'"))) {
         const int close = where.lastIndexOf(QLatin1Char(')'));
         if (close > 0)
@@ -174,11 +174,11 @@ QString filterText(ObjectKind::Code kind, const QString &where, const QString &s
 // The rows of the types that the arguments of the functions the list shows
 // name (see ObjectListArgumentTypeRow), padded with NULLs to the list's `columns`
 // columns. Only the types that occur are sent, in the list's own round trip.
-QString argumentTypeRows(const KindClauseSource &clauses, const QString &schemaCondition, const QString &findPattern,
+QString argumentTypeRows(const QString &schemaCondition, const QString &findPattern,
                          int dbVer, int columns)
 {
     QString from, where;
-    kindClauses(clauses, ObjectKind::Function, from, where);
+    kindClauses(ObjectKind::Function, from, where);
     QString sql = QStringLiteral("SELECT '") + ObjectListArgumentTypeRow
                   + QStringLiteral("', ArgTyp.typname, ArgNsp.nspname, ArgTyp.oid::text");
     for (int i = 4; i < columns; ++i)
@@ -325,15 +325,15 @@ QString objectListFindPattern(const QString &findText, bool findAuto)
 }
 
 QString objectListSQL(ObjectKind::Code kind, bool detailed, const QString &schemaCondition,
-                      const QString &findPattern, int serverVersion, const KindClauseSource &clauses)
+                      const QString &findPattern, int serverVersion)
 {
     QString from, where;
-    kindClauses(clauses, kind, from, where);
+    kindClauses(kind, from, where);
     QString sql = selectList(kind, detailed) + from + QLatin1Char(' ')
                   + filterText(kind, where, schemaCondition, findPattern, serverVersion);
     if (kind == ObjectKind::Function)
         sql += CrLf + QStringLiteral("UNION ALL") + CrLf
-               + argumentTypeRows(clauses, schemaCondition, findPattern, serverVersion, 15);
+               + argumentTypeRows(schemaCondition, findPattern, serverVersion, 15);
     return sql;
 }
 
@@ -507,18 +507,18 @@ QString logonSchemaTreeSQL(bool setSchemaPath)
                          : schemaTreeSQL(QStringLiteral(", version()"));
 }
 
-QString objectNamesSQL(ObjectKind::Code kind, const KindClauseSource &clauses)
+QString objectNamesSQL(ObjectKind::Code kind)
 {
     QString from, where;
     if (kind == ObjectKind::Table || kind == ObjectKind::View) {
-        kindClauses(clauses, kind, from, where);
+        kindClauses(kind, from, where);
         where = where.isEmpty() ? QStringLiteral("WHERE TblNsp.nspname = :SCHEMA")
                                 : where + QStringLiteral(" AND   TblNsp.nspname = :SCHEMA");
         return QStringLiteral(" SELECT  TblInf.relname ") + from + QLatin1Char(' ') + where
                + QStringLiteral(" ORDER BY      TblInf.relname");
     }
     if (kind == ObjectKind::Function) {
-        kindClauses(clauses, kind, from, where);
+        kindClauses(kind, from, where);
         where = where.isEmpty() ? QStringLiteral("WHERE Nms.nspname = :SCHEMA")
                                 : where + QStringLiteral(" AND   Nms.nspname = :SCHEMA");
         return QStringLiteral(" SELECT  Prc.proname ") + from + QLatin1Char(' ') + where
@@ -571,12 +571,12 @@ QString dataTypeListSQL()
              intervals.join(QLatin1String(" UNION ALL ")));
 }
 
-QString functionOidSQL(int mode, const KindClauseSource &clauses)
+QString functionOidSQL(int mode)
 {
     if (mode != 0 && mode != 1)
         return {};
     QString from, where;
-    kindClauses(clauses, ObjectKind::Function, from, where);
+    kindClauses(ObjectKind::Function, from, where);
     QString s = QStringLiteral(" SELECT Prc.OID") + QStringLiteral(",       Nms.nspname")
                 + QStringLiteral(",       Prc.proname") + QLatin1Char(' ') + from + QLatin1Char(' ') + where;
     s += QLatin1Char(' ');

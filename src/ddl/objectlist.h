@@ -17,14 +17,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 
 namespace ddl {
-
-// The FROM and WHERE clauses of a kind's catalog rows, with the fixed table
-// aliases the lists' select lists name (both empty for a kind without
-// clauses; a WHERE that is not empty starts with "WHERE").
-using KindClauseSource = std::function<void(ObjectKind::Code code, QString &from, QString &where)>;
 
 // ---- the object list ------------------------------------------------------
 
@@ -48,7 +42,7 @@ QString likeEscape(const QString &text);
 // carry the parameter :DBNAME (the session's database name). serverVersion
 // is the server's version number.
 QString objectListSQL(ObjectKind::Code kind, bool detailed, const QString &schemaCondition,
-                      const QString &findPattern, int serverVersion, const KindClauseSource &clauses);
+                      const QString &findPattern, int serverVersion);
 
 // Every kind in one statement, the rows of each kind after those of the kind
 // before: table, index, view, function, type, trigger, rule, sequence,
@@ -102,13 +96,13 @@ QString schemaTreeSQL(const QString &more = QString());
 QString logonSchemaTreeSQL(bool setSchemaPath);
 // The names of the tables (or views, or functions) of the schema :SCHEMA,
 // in name order; empty for any other kind.
-QString objectNamesSQL(ObjectKind::Code kind, const KindClauseSource &clauses);
+QString objectNamesSQL(ObjectKind::Code kind);
 // The type names the data type pick lists offer (one column).
 QString dataTypeListSQL();
 // OID, schema and name of the functions named :FNCNM in the schema :OWNER;
 // mode 0 also asks for the OID :OID, mode 1 any overload; empty for any
 // other mode.
-QString functionOidSQL(int mode, const KindClauseSource &clauses);
+QString functionOidSQL(int mode);
 // The script file name a name table holds for the object :OWNER /
 // :OBJECT_NAME / :OBJECT_TYPE; `quotedTable` is the table's name as it goes
 // into SQL (quoted, with its schema where one was given).

@@ -433,7 +433,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
         sql = ddl::objectListAllKindsSQL(schemaCondition, findPattern, ListDBVer());
     else
         sql = ddl::objectListSQL(ObjectKind::Code(GetObjectTypeCode(kind)), layout.kind == objlist::LayoutKind::Detailed,
-                                 schemaCondition, findPattern, ListDBVer(), objlist::ObjectKindClauses());
+                                 schemaCondition, findPattern, ListDBVer());
     buildColumns(layout);
 
     setListChangeAttached(false);

@@ -14,12 +14,4 @@ const QStringList &ObjectKindNames()
     return names;
 }
 
-const ddl::KindClauseSource &ObjectKindClauses()
-{
-    static const ddl::KindClauseSource source = [](ObjectKind::Code code, QString &from, QString &where) {
-        GetObjectSQLClause(code, from, where);
-    };
-    return source;
-}
-
 } // namespace objlist

@@ -12,7 +12,4 @@ namespace objlist {
 // The nine kinds the object list shows, in the order of their codes.
 const QStringList &ObjectKindNames();
 
-// The catalog clauses of each kind, for the definition library's builders.
-const ddl::KindClauseSource &ObjectKindClauses();
-
 } // namespace objlist

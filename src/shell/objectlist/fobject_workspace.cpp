@@ -122,7 +122,7 @@ void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *
             continue;
         }
         pg::Query q(s->ListConnection());
-        q.setSQL(ddl::functionOidSQL(0, ObjectKindClauses()));
+        q.setSQL(ddl::functionOidSQL(0));
         q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
         q.paramByName(QStringLiteral("FNCNM")).setAsString(name);
         q.paramByName(QStringLiteral("OID")).setAsOid(oid);
@@ -135,7 +135,7 @@ void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *
         }
         // The function was created again under a new OID: open every
         // function of that name.
-        q.setSQL(ddl::functionOidSQL(1, ObjectKindClauses()));
+        q.setSQL(ddl::functionOidSQL(1));
         q.paramByName(QStringLiteral("OWNER")).setAsString(schema);
         q.paramByName(QStringLiteral("FNCNM")).setAsString(name);
         q.open();

@@ -17,7 +17,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace ddl {
 
 // ---- the object list ------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "datatools/backup/fexp.h"
 
+#include "ddl/datatools.h"
 #include "datatools/common/listpair.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
@@ -286,8 +287,7 @@ void TfrmExp::modeChanged()
     if (mode == 1) {
         lists->SetColumns({{QStringLiteral("スキーマ"), 200}});
         if (OwnerForm()) {
-            pg::Query *q = OwnerForm()->OpenSQL(QStringLiteral(
-                "SELECT nspname FROM pg_namespace WHERE (NOT(nspname LIKE 'pg_%') OR nspname = 'pg_catalog') ORDER BY 1"));
+            pg::Query *q = OwnerForm()->OpenSQL(ddl::backupSchemasSQL());
             lstAll->BeginUpdate();
             for (; !q->eof(); q->next())
                 lstAll->AddItem(q->fields(0).asString());
@@ -296,10 +296,7 @@ void TfrmExp::modeChanged()
     } else if (mode == 2) {
         lists->SetColumns({{QStringLiteral("スキーマ"), 200}, {QStringLiteral("テーブル"), 200}});
         if (OwnerForm()) {
-            pg::Query *q = OwnerForm()->OpenSQL(
-                QStringLiteral("SELECT schemaname, tablename FROM   pg_tables "
-                               "WHERE (NOT(schemaname LIKE 'pg_%') OR schemaname = 'pg_catalog') "
-                               "ORDER BY schemaname, tablename"));
+            pg::Query *q = OwnerForm()->OpenSQL(ddl::backupTablesSQL());
             lstAll->BeginUpdate();
             for (; !q->eof(); q->next())
                 lstAll->AddItem(q->fields(0).asString(), {q->fields(1).asString()});

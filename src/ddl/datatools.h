@@ -1,0 +1,72 @@
+#pragma once
+// The catalog reads and statements of the data tools: the test data
+// generator's reading of a table, its scratch table, the loader's column
+// and table lists, the backup window's schema and table lists.
+
+#include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+// --- test data generator -----------------------------------------------------
+
+// One live column of a table, as the generator fills it.
+struct GenColumn {
+    QString name;
+    QString typeName;     // format_type without the modifier ("numeric")
+    QString typeText;     // with it ("numeric(10,2)")
+    bool notNull = false;
+    QString defaultExpr;  // the default's text, empty without one
+    bool serverValue = false;   // an identity or generated column: the server makes the value
+    bool generated = false;     // a generated column: it takes no value at all
+};
+// The live columns of schema.table, in column order.
+QVector<GenColumn> loadGenColumns(pg::Connection &conn, const ObjectRef &table);
+
+// A primary key, unique or foreign key constraint of a table.
+struct GenKeyConstraint {
+    QString name;
+    QChar kind;                 // 'p', 'u' or 'f'
+    QStringList columns;        // in key order
+    QString parentSchema;       // a foreign key's referenced table
+    QString parentTable;
+    QStringList parentColumns;  // in key order
+};
+// The key constraints of schema.table, in name order.
+QVector<GenKeyConstraint> loadGenKeyConstraints(pg::Connection &conn, const ObjectRef &table);
+
+// The encoding name of the connected database ("UTF8", "SJIS", ...).
+QString databaseEncoding(pg::Connection &conn);
+
+// A temporary table of `scratch`'s name shaped like `target` (defaults,
+// constraints, indexes and, from 10 on, identity); names in `nameCase`.
+QString scratchTableSQL(const QString &scratch, const ObjectRef &target, int serverVersion,
+                        sqltext::NameCase nameCase);
+// The temporary table's qualified name, as the statements on it name it.
+QString scratchTableName(const QString &scratch, sqltext::NameCase nameCase);
+// Drops it again when it is there.
+QString dropScratchTableSQL(const QString &scratch, sqltext::NameCase nameCase);
+
+// --- loader ------------------------------------------------------------------
+
+// The live columns of the table or partitioned table :SCHEMA.:TABLE with
+// their type names, in column order: attname, typname.
+QString loaderColumnsSQL();
+// Every table: schemaname, tablename, in that order.
+QString allTablesSQL();
+
+// --- backup ------------------------------------------------------------------
+
+// The schemas and tables a backup is offered for: the server's own pg_*
+// schemas left out, pg_catalog kept; in name order (nspname; schemaname,
+// tablename).
+QString backupSchemasSQL();
+QString backupTablesSQL();
+
+} // namespace ddl

@@ -4,13 +4,10 @@
 // statements of the name table (owner, object name, type and script file of
 // every object, kept in a table of the user's).
 
-#include "platform/base/objectkind.h"
+#include "ddl/kindclauses.h"
 
 #include <QString>
 #include <QVector>
-
-#include <functional>
-#include <utility>
 
 namespace pg { class Connection; }
 
@@ -37,10 +34,6 @@ struct EditableTable {
 EditableTable loadEditableTable(pg::Connection &conn, quint32 table);
 
 // --- the name table ----------------------------------------------------------
-
-// The FROM and WHERE clauses that list the objects of one kind, as the
-// object list reads them (the WHERE clause may be empty).
-using KindClauses = std::function<std::pair<QString, QString>(ObjectKind::Code)>;
 
 // One row when a table or view :SCHEMA.:TBLNM exists.
 QString nameTableLookupSQL(const KindClauses &clauses);

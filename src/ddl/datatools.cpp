@@ -1,5 +1,6 @@
 #include "ddl/datatools.h"
 
+#include "ddl/function.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 
@@ -144,6 +145,122 @@ QString backupTablesSQL()
     return QStringLiteral("SELECT schemaname, tablename FROM   pg_tables "
                           "WHERE (NOT(schemaname LIKE 'pg\\_%') OR schemaname = 'pg_catalog') "
                           "ORDER BY schemaname, tablename");
+}
+
+// --- object comparison -------------------------------------------------------
+
+namespace {
+
+// The select list of one kind: kind, name, schema, order, argument type
+// names, return type, oid, table; and the column its schema is filtered by.
+struct KindSelect {
+    QString columns;
+    QString schemaColumn;
+};
+
+KindSelect kindSelect(const CompareKind &kind)
+{
+    auto cols = [&kind](const QString &name, const QString &schema, const QString &param, const QString &rtn,
+                        const QString &oid, const QString &table) {
+        return QStringLiteral("SELECT CAST('%1' AS text) AS ObjTyp, CAST(%2 AS text) AS ObjNm, CAST(%3 AS text) AS SchNm, "
+                              "%4 AS OrdNo, CAST(%5 AS text) AS Param, CAST(%6 AS text) AS Rtn, CAST(%7 AS bigint) AS OIDNo, "
+                              "CAST(%8 AS text) AS TblNm")
+            .arg(kind.word, name, schema)
+            .arg(kind.order)
+            .arg(param, rtn, oid, table);
+    };
+    const QString none = QStringLiteral("''");
+    switch (kind.code) {
+    case ObjectKind::Table:
+    case ObjectKind::View:
+        return {cols(QStringLiteral("TblInf.relname"), QStringLiteral("TblNsp.nspname"), none, none, QStringLiteral("-1"), none),
+                QStringLiteral("TblNsp.nspname")};
+    case ObjectKind::Index:
+    case ObjectKind::Sequence:
+        return {cols(QStringLiteral("C.relname"), QStringLiteral("N.nspname"), none, none, QStringLiteral("-1"), none),
+                QStringLiteral("N.nspname")};
+    case ObjectKind::Function:
+        // every argument's type (OUT ones included) by name, in order
+        return {cols(QStringLiteral("Prc.proname"), QStringLiteral("Nms.nspname"),
+                     functionArgTypesExpr(QStringLiteral("Prc")),
+                     QStringLiteral("COALESCE(Typ.typname, '')"), QStringLiteral("Prc.oid"), none),
+                QStringLiteral("Nms.nspname")};
+    case ObjectKind::Type:
+        // the kind of type (typtype) rides along: a domain is written by
+        // its own writer
+        return {cols(QStringLiteral("T.typname"), QStringLiteral("N.nspname"), QStringLiteral("T.typtype"), none,
+                     QStringLiteral("-1"), none),
+                QStringLiteral("N.nspname")};
+    case ObjectKind::Trigger:
+        // the trigger's table (plain, partitioned, foreign) or view
+        return {cols(QStringLiteral("TrgInf.tgname"), QStringLiteral("Nms.nspname"), none, none, QStringLiteral("-1"),
+                     QStringLiteral("TblInf.relname")),
+                QStringLiteral("Nms.nspname")};
+    case ObjectKind::Rule:
+        return {cols(QStringLiteral("r.rulename"), QStringLiteral("ns.nspname"), none, none, QStringLiteral("-1"),
+                     QStringLiteral("c.relname")),
+                QStringLiteral("ns.nspname")};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString compareObjectListSQL(const QVector<CompareKind> &kinds, bool allSchemas, const KindClauses &clauses)
+{
+    QStringList selects;
+    for (const CompareKind &kind : kinds) {
+        const KindSelect k = kindSelect(kind);
+        auto [from, where] = clauses(kind.code);
+        // domains are compared with the other types
+        if (kind.code == ObjectKind::Type && where.trimmed().startsWith(QLatin1String("WHERE")))
+            where = QStringLiteral("WHERE ((") + where.trimmed().mid(5) + QStringLiteral(") OR T.typtype = 'd')");
+        QString sql = k.columns + QLatin1Char(' ') + from + QLatin1Char(' ') + where;
+        const QString joiner = where.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND   ");
+        if (allSchemas)
+            // every schema of the user's: not the system's own
+            sql += QLatin1Char('\n') + joiner + k.schemaColumn + QStringLiteral(" <> 'information_schema' AND ")
+                + k.schemaColumn + QStringLiteral(" NOT LIKE 'pg\\_%'");
+        else
+            sql += QLatin1Char('\n') + joiner + k.schemaColumn + QStringLiteral(" = :SCHEMA");
+        selects << sql;
+    }
+    return selects.join(QStringLiteral("\nUNION ALL\n")) + QStringLiteral("\nORDER BY 4, 2, 3");
+}
+
+ComparisonAcls loadComparisonAcls(pg::Connection &conn, const QVector<quint32> &routines,
+                                  const QVector<ObjectRef> &types)
+{
+    ComparisonAcls out;
+    const QString entries = QStringLiteral(
+        "COALESCE((SELECT string_agg(g.line, E'\\n' ORDER BY g.line) FROM (SELECT CASE WHEN a.grantee = 0 "
+        "THEN 'PUBLIC' ELSE pg_get_userbyid(a.grantee) END || ' ' || a.privilege_type || CASE WHEN a.is_grantable "
+        "THEN ' WITH GRANT OPTION' ELSE '' END AS line FROM aclexplode(COALESCE(%1, acldefault('%2', %3))) AS a) AS g), '')");
+    pg::Query q(&conn);
+    if (!routines.isEmpty()) {
+        q.setSQL(QStringLiteral("SELECT p.oid, ") + entries.arg(QStringLiteral("p.proacl"), QStringLiteral("f"), QStringLiteral("p.proowner"))
+                 + QStringLiteral(" FROM pg_proc AS p WHERE p.oid = ANY (CAST(:OIDS AS oid[]))"));
+        q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(routines));
+        q.open();
+        for (; !q.eof(); q.next())
+            out.routines.insert(q.fields(0).asOid(), q.fields(1).asString());
+        q.close();
+    }
+    if (!types.isEmpty()) {
+        q.setSQL(QStringLiteral("SELECT n.nspname, t.typname, ")
+                 + entries.arg(QStringLiteral("t.typacl"), QStringLiteral("T"), QStringLiteral("t.typowner"))
+                 + QStringLiteral(" FROM pg_type AS t JOIN pg_namespace AS n ON n.oid = t.typnamespace "
+                                  "JOIN unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) AS r(s, n) "
+                                  "ON r.s = n.nspname AND r.n = t.typname"));
+        q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(types));
+        q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(types));
+        q.open();
+        for (; !q.eof(); q.next())
+            out.types.insert(q.fields(0).asString() + QLatin1Char('\x01') + q.fields(1).asString(), q.fields(2).asString());
+        q.close();
+    }
+    return out;
 }
 
 } // namespace ddl

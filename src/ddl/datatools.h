@@ -3,9 +3,11 @@
 // generator's reading of a table, its scratch table, the loader's column
 // and table lists, the backup window's schema and table lists.
 
+#include "ddl/kindclauses.h"
 #include "ddl/objectref.h"
 #include "sqltext/sqlquote.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -68,5 +70,31 @@ QString allTablesSQL();
 // tablename).
 QString backupSchemasSQL();
 QString backupTablesSQL();
+
+// --- object comparison -------------------------------------------------------
+
+// One kind the comparison lists: its code, the word its rows carry
+// (ObjTyp) and its place in the order of the list (OrdNo).
+struct CompareKind {
+    ObjectKind::Code code;
+    QString word;
+    int order = 0;
+};
+// The objects of the kinds, of schema :SCHEMA or (with `allSchemas`) of
+// every schema of the user's, one row each: ObjTyp, ObjNm, SchNm, OrdNo,
+// Param (a function's argument types, a type's typtype), Rtn, OIDNo, TblNm;
+// by order, name and schema. Domains are listed with the types.
+QString compareObjectListSQL(const QVector<CompareKind> &kinds, bool allSchemas, const KindClauses &clauses);
+
+// The privileges of routines (by oid) and types (by schema and name), each
+// as its grant lines ("grantee PRIVILEGE[ WITH GRANT OPTION]", PUBLIC for
+// everyone) sorted and joined by line breaks; an object whose access list
+// was never set counts with its owner's implied privileges.
+struct ComparisonAcls {
+    QHash<quint32, QString> routines;
+    QHash<QString, QString> types;   // schema \x01 name
+};
+ComparisonAcls loadComparisonAcls(pg::Connection &conn, const QVector<quint32> &routines,
+                                  const QVector<ObjectRef> &types);
 
 } // namespace ddl

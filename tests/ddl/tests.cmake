@@ -11,3 +11,4 @@ qx_add_test(tst_objectlistcatalog LABEL db SOURCES tst_objectlistcatalog.cpp LIB
 qx_add_test(tst_objectdrop LABEL db SOURCES tst_objectdrop.cpp LIBS qx_ddl)
 qx_add_test(tst_picklists LABEL db SOURCES tst_picklists.cpp LIBS qx_ddl)
 qx_add_test(tst_toolcatalog LABEL db SOURCES tst_toolcatalog.cpp LIBS qx_ddl)
+qx_add_test(tst_admincatalog LABEL db SOURCES tst_admincatalog.cpp LIBS qx_ddl)

@@ -1,6 +1,8 @@
 #include "admin/analyze/fanalyze.h"
 
 #include "admin/adminform.h"
+#include "ddl/admin.h"
+#include "ddl/namecase.h"
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -68,10 +70,7 @@ TfrmAnalyze::TfrmAnalyze(TfrmObject *AOwner, const QString &i_sSchema, const QSt
         QStringList tables;
         FSession->GetObject(tables, L_sSchema, QStringLiteral("TABLE"));
         // materialized views take statistics like tables
-        pg::Query *q = FSession->OpenSQL(
-            QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                           "WHERE c.relkind = 'm' AND n.nspname = :SCHEMA"),
-            {L_sSchema});
+        pg::Query *q = FSession->OpenSQL(ddl::materializedViewNamesSQL(), {L_sSchema});
         for (; !q->eof(); q->next())
             tables << q->fields(0).asString();
         q->close();
@@ -173,11 +172,7 @@ void TfrmAnalyze::LoadColumns()
     if (table.isEmpty() || !chkColumn->isChecked())
         return;
     qryAnalyze->close();
-    qryAnalyze->setSQL(QStringLiteral(
-        "SELECT A.attname FROM pg_class C LEFT JOIN pg_namespace N ON C.relnamespace = N.oid "
-        "LEFT JOIN pg_attribute A ON C.oid = A.attrelid "
-        "WHERE C.relkind IN ('r', 'v', 'p', 'm') AND N.nspname = :SCHEMA AND C.relname = :TBLNAME "
-        "AND A.attnum > 0 AND NOT A.attisdropped ORDER BY A.attnum"));
+    qryAnalyze->setSQL(ddl::analyzeColumnsSQL());
     qryAnalyze->paramByName(QStringLiteral("SCHEMA")).setAsString(L_sSchema);
     qryAnalyze->paramByName(QStringLiteral("TBLNAME")).setAsString(table);
     qryAnalyze->open();
@@ -207,9 +202,7 @@ void TfrmAnalyze::runOne()
     }
     // tables, partitioned tables and materialized views take statistics
     qryAnalyze->close();
-    qryAnalyze->setSQL(QStringLiteral(
-        "  SELECT relname, nspname FROM pg_class c LEFT OUTER JOIN pg_namespace ns ON ns.oid = c.relnamespace "
-        "WHERE 0 = 0 AND c.relkind IN ('r', 'p', 'm') AND nspname = :SCHEMA_NAME AND relname = :TBL_NAME"));
+    qryAnalyze->setSQL(ddl::analyzeTargetSQL());
     qryAnalyze->paramByName(QStringLiteral("SCHEMA_NAME")).setAsString(L_sSchema);
     qryAnalyze->paramByName(QStringLiteral("TBL_NAME")).setAsString(table);
     qryAnalyze->open();
@@ -227,15 +220,13 @@ void TfrmAnalyze::runOne()
             LoadColumns();
         for (int i = 0; i < lstColumn->topLevelItemCount(); ++i)
             if (lstColumn->topLevelItem(i)->checkState(0) == Qt::Checked)
-                columns << QuoteCatalogIdent(lstColumn->topLevelItem(i)->text(0));
+                columns << lstColumn->topLevelItem(i)->text(0);
         if (columns.isEmpty()) {
             ShowMsg(QStringLiteral("列を指定してください。"), MB_ICONWARNING);
             return;
         }
     }
-    QString sql = QStringLiteral("ANALYZE ") + QuoteCatalogIdent(L_sSchema) + QLatin1Char('.') + QuoteCatalogIdent(table);
-    if (!columns.isEmpty())
-        sql += QStringLiteral(" (") + columns.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString sql = ddl::analyzeSQL({L_sSchema, table}, columns, ddl::nameCase());
     QString failure;
     bool failed = false;
     {
@@ -267,8 +258,7 @@ void TfrmAnalyze::runSelection()
         try {
             FSession->ForEachSelectedRow(
                 [this](TqxListItem *item) {
-                    FSession->ExecuteSQL(QStringLiteral("ANALYZE ") + QuoteCatalogIdent(item->SubItem(0))
-                                         + QLatin1Char('.') + QuoteCatalogIdent(item->Caption()));
+                    FSession->ExecuteSQL(ddl::analyzeSQL({item->SubItem(0), item->Caption()}, {}, ddl::nameCase()));
                 },
                 true, true);
         } catch (...) {

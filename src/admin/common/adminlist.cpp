@@ -1,5 +1,7 @@
 #include "admin/common/adminlist.h"
 
+#include "ddl/admin.h"
+#include "ddl/namecase.h"
 #include "editors/define/qxdefine.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -328,7 +330,7 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
     return true;
 }
 
-void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, const QString &alterHead)
+void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, ObjectKind::Code kind)
 {
     const QString old = item->Caption();
     if (!qxOption.UseLowerName)
@@ -338,7 +340,7 @@ void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, const QStr
         return;
     }
     try {
-        session->ExecuteSQL(alterHead + QuoteCatalogIdent(old) + QStringLiteral(" RENAME TO ") + QuoteCatalogIdent(text));
+        session->ExecuteSQL(ddl::renameSQL(kind, old, text, ddl::nameCase()));
     } catch (const qxui::EAbort &) {
         text = old;
     } catch (const std::exception &e) {

@@ -5,6 +5,8 @@
 // still dropped something), renaming a row in place, and writing the DDL
 // scripts of the selected rows into files.
 
+#include "platform/base/objectkind.h"
+
 #include <QString>
 
 #include <functional>
@@ -95,7 +97,7 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
 // The statement of an accepted in-place rename, run on the session; on
 // failure the caption keeps the old name and the error is shown. An
 // unchanged name sends nothing.
-void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, const QString &alterHead);
+void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, ObjectKind::Code kind);
 
 // Completion in a window's source editor (F6) on the window's session;
 // its query is made on first use and goes with the editor.

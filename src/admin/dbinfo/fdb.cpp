@@ -1,6 +1,7 @@
 #include "admin/dbinfo/fdb.h"
 
 #include "admin/adminform.h"
+#include "ddl/admin.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
@@ -220,7 +221,7 @@ void TfrmDB::fillCategories()
     cmbCategory->clear();
     cmbCategory->addItem(kAll);
     qryParameter->close();
-    qryParameter->setSQL(QStringLiteral("SELECT DISTINCT(category) as \"category\" FROM pg_settings ORDER BY category"));
+    qryParameter->setSQL(ddl::settingCategoriesSQL());
     qryParameter->open();
     QStringList seen;
     for (; !qryParameter->eof(); qryParameter->next()) {
@@ -263,7 +264,7 @@ void TfrmDB::loadDatabases()
     root->setText(0, QStringLiteral("サーバ(") + OwnerForm()->dbsMain.param(QStringLiteral("Server")) + QLatin1Char(')'));
     root->setIcon(0, qxui::imageIcon(5));
     qryDbList->close();
-    qryDbList->setSQL(QStringLiteral(" SELECT datname FROM pg_database WHERE 0 = 0 AND datistemplate = False"));
+    qryDbList->setSQL(ddl::databaseNamesSQL());
     qryDbList->open();
     const QString own = OwnerForm()->dbsMain.param(QStringLiteral("Database"));
     QTreeWidgetItem *current = nullptr;
@@ -286,17 +287,8 @@ void TfrmDB::loadDatabaseDetails()
     QTreeWidgetItem *node = lstDbList->currentItem();
     if (!node || !OwnerForm())
         return;
-    // datlastsysoid left the catalog with server version 15
-    const bool lastSysOid = OwnerForm()->dbsMain.serverVersion() < 150000;
     qryDbList->close();
-    qryDbList->setSQL(QStringLiteral(" SELECT db.datname, db.oid, db.datdba, au.rolname,")
-                      + QStringLiteral(" pg_encoding_to_char(db.encoding) as \"encode_name\",")
-                      + QStringLiteral(" db.datcollate, db.datctype, db.datistemplate, db.datallowconn, db.datconnlimit,")
-                      + (lastSysOid ? QStringLiteral(" db.datlastsysoid,") : QString())
-                      + QStringLiteral(" db.datfrozenxid, db.dattablespace, ts.spcname")
-                      + QStringLiteral(" FROM pg_database db LEFT OUTER JOIN pg_roles au ON db.datdba = au.oid")
-                      + QStringLiteral(" LEFT OUTER JOIN pg_tablespace ts ON db.dattablespace = ts.oid")
-                      + QStringLiteral(" WHERE 0 = 0 AND datname = :datname"));
+    qryDbList->setSQL(ddl::databaseDetailsSQL(OwnerForm()->dbsMain.serverVersion()));
     qryDbList->paramByName(QStringLiteral("datname")).setAsString(node->text(0));
     qryDbList->open();
     if (!qryDbList->eof()) {
@@ -336,11 +328,7 @@ void TfrmDB::loadParameters()
     lstParameter->ClearItems();
     actChangeParam->setEnabled(false);
     qryDbList->close();
-    qryDbList->setSQL(QStringLiteral(" SELECT name, vartype, setting, unit, context, category FROM pg_settings WHERE 0 = 0")
-                      + QStringLiteral(" AND ( UPPER(name) LIKE UPPER(:kensaku) OR UPPER(vartype) LIKE UPPER(:kensaku)")
-                      + QStringLiteral(" OR UPPER(setting) LIKE UPPER(:kensaku) OR UPPER(unit) LIKE UPPER(:kensaku)")
-                      + QStringLiteral(" OR UPPER(context) LIKE UPPER(:kensaku) OR UPPER(category) LIKE UPPER(:kensaku) )")
-                      + QStringLiteral(" AND UPPER(category) LIKE UPPER(:category) ORDER BY name"));
+    qryDbList->setSQL(ddl::settingsSearchSQL());
     const QString find = txtFind->text();
     const QString category = cmbCategory->currentText();
     qryDbList->paramByName(QStringLiteral("kensaku")).setAsString(QLatin1Char('%') + find + QLatin1Char('%'));
@@ -360,14 +348,7 @@ void TfrmDB::loadVersion()
 {
     lstVersion->clear();
     qryVersion->close();
-    qryVersion->setSQL(
-        QStringLiteral(" SELECT version() , TO_CHAR( pg_conf_load_time() , 'yyyy/mm/dd hh24:mi:ss') as \"conf_load_time\" ,")
-        + QStringLiteral(" TO_CHAR( pg_postmaster_start_time() , 'yyyy/mm/dd hh24:mi:ss') as \"postmaster_start_time\" ,")
-        + QStringLiteral(" (SELECT setting FROM pg_settings Where name = 'config_file') as \"config_file\" ,")
-        + QStringLiteral(" (SELECT setting FROM pg_settings Where name = 'data_directory') as \"data_directory\" ,")
-        + QStringLiteral(" (SELECT setting FROM pg_settings Where name = 'external_pid_file') as \"external_pid_file\" ,")
-        + QStringLiteral(" (SELECT setting FROM pg_settings Where name = 'hba_file') as \"hba_file\" ,")
-        + QStringLiteral(" (SELECT setting FROM pg_settings Where name = 'ident_file') as \"ident_file\" "));
+    qryVersion->setSQL(ddl::serverVersionInfoSQL());
     qryVersion->open();
     if (!qryVersion->eof()) {
         const auto v = [this](const char *name) { return qryVersion->fieldByName(QLatin1String(name)).asString(); };
@@ -401,7 +382,7 @@ void TfrmDB::actChangeParamExecute()
     if (!InputDialog(qxui::Dialogs::title(), name + QStringLiteral("の値を変更します。"), value, {}, false))
         return;
     // for the session, not only the current transaction; both values bound
-    OwnerForm()->ExecuteSQL(QStringLiteral("SELECT set_config( :name, :value, False )"), {name, value});
+    OwnerForm()->ExecuteSQL(ddl::setConfigSQL(), {name, value});
     Reload(actChangeParam);
 }
 

@@ -1,5 +1,7 @@
 #include "admin/monitor/flock.h"
 
+#include "ddl/admin.h"
+
 #include "admin/adminform.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -64,24 +66,7 @@ void TfrmLock::Register()
 void TfrmLock::LoadRows()
 {
     TfrmObject *session = OwnerForm();
-    const int ver = session->DBVer;
-    // A wait for another transaction's row is a lock on that transaction's
-    // id, which belongs to no database: such a lock counts when the waiting
-    // process is connected to the database. What blocks a waiting lock the
-    // server tells from 9.6 on.
-    const QString blocking = ver >= 90600
-        ? QStringLiteral("  CASE WHEN NOT l.granted THEN array_to_string(pg_blocking_pids(l.pid), ', ') END AS blocking, ")
-        : QStringLiteral("  NULL AS blocking, ");
-    FQuery->setSQL(QStringLiteral("SELECT   l.pid,   l.locktype,   a.usename,   d.datname,   c.relname,   l.mode, ")
-                   + QStringLiteral("  l.granted, ")
-                   + QStringLiteral("  to_char((current_timestamp - xact_start)::interval(3),'HH24:MI:SS.MS') AS duration, ")
-                   + blocking + QStringLiteral("  a.") + QueryColumn(ver)
-                   + QStringLiteral(" FROM   pg_locks l   LEFT OUTER JOIN pg_database d  ON l.database = d.oid ")
-                   + QStringLiteral("  LEFT OUTER JOIN pg_stat_activity a   ON l.pid = a.") + PidColumn(ver)
-                   + QStringLiteral("   LEFT OUTER JOIN pg_class c   ON l.relation = c.oid ")
-                   + QStringLiteral("WHERE   d.datname = :db_name "
-                                    "OR (l.database IS NULL AND NOT l.granted AND a.datname = :db_name) "
-                                    "ORDER BY   l.pid "));
+    FQuery->setSQL(ddl::lockMonitorSQL(session->DBVer));
     FQuery->paramByName(QStringLiteral("db_name")).setAsString(session->DBName);
     FQuery->open();
     const int query = FQuery->fieldCount() - 1;

@@ -1,5 +1,7 @@
 #include "admin/monitor/fmonitor.h"
 
+#include "ddl/admin.h"
+
 #include "admin/adminform.h"
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
@@ -42,12 +44,12 @@ TfrmMonitor::~TfrmMonitor()
 
 QString TfrmMonitor::PidColumn(int DBVer)
 {
-    return DBVer < 90200 ? QStringLiteral("procpid") : QStringLiteral("pid");
+    return ddl::activityPidColumn(DBVer);
 }
 
 QString TfrmMonitor::QueryColumn(int DBVer)
 {
-    return DBVer < 90200 ? QStringLiteral("current_query") : QStringLiteral("query");
+    return ddl::activityQueryColumn(DBVer);
 }
 
 void TfrmMonitor::BuildControls(const QList<QAction *> &Commands, const QList<QAction *> &MenuItems,

@@ -1,5 +1,7 @@
 #include "admin/monitor/fsession.h"
 
+#include "ddl/admin.h"
+
 #include "admin/adminform.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainedit.h"
@@ -86,15 +88,7 @@ void TfrmSession::LoadRows()
     const int ver = session->DBVer;
     const QString pid = PidColumn(ver);
     const QString query = QueryColumn(ver);
-    // Servers from 9.6 on tell what a process waits for instead of whether
-    // it waits.
-    const QString wait = ver >= 90600 ? QStringLiteral("  wait_event_type, wait_event, ") : QStringLiteral("  waiting, ");
-    FQuery->setSQL(QStringLiteral("SELECT  ") + pid + QStringLiteral(",  usesysid,   usename,   datid,   datname, ")
-                   + QStringLiteral("  application_name, ")
-                   + QStringLiteral("  TO_CHAR( backend_start , 'yyyy/mm/dd hh24:mi:ss') backend_start, ") + wait
-                   + session->VerStr(90200, QStringLiteral("  state, "), QString()) + QLatin1Char(' ') + query
-                   + QStringLiteral(" FROM   pg_stat_activity WHERE 0 = 0   AND datname = :datname ORDER BY  ")
-                   + pid);
+    FQuery->setSQL(ddl::sessionMonitorSQL(ver));
     FQuery->paramByName(QStringLiteral("datname")).setAsString(session->DBName);
     FQuery->open();
     for (; !FQuery->eof(); FQuery->next()) {
@@ -145,7 +139,7 @@ void TfrmSession::actKillExecute()
     QString failure;
     try {
         pg::Query q(&session->dbsMain);
-        q.setSQL(QStringLiteral("SELECT pg_terminate_backend(CAST(:pid AS integer))"));
+        q.setSQL(ddl::terminateBackendSQL());
         q.paramByName(QStringLiteral("pid")).setAsString(QString::number(pid));
         q.open();
         // false: no server process has that id (any more)

@@ -1,5 +1,6 @@
 #include "admin/roles/fuser.h"
 
+#include "ddl/admin.h"
 #include "admin/common/adminlist.h"
 #include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
@@ -428,13 +429,9 @@ void TfrmUser::SaveControls()
     // the rights of the logged-on user decide what may be changed
     FSuper = FCreateRole = false;
     if (session) {
-        pg::Query q(&session->dbsMain);
-        q.setSQL(QStringLiteral("SELECT rolsuper, rolcreaterole FROM pg_roles WHERE rolname = current_user"));
-        q.open();
-        if (!q.eof()) {
-            FSuper = q.fields(0).asBoolean();
-            FCreateRole = q.fields(1).asBoolean();
-        }
+        const ddl::CurrentRoleRights rights = ddl::currentRoleRights(session->dbsMain);
+        FSuper = rights.superuser;
+        FCreateRole = rights.createRole;
     }
     applyRights();
 }

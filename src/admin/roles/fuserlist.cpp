@@ -1,5 +1,8 @@
 #include "admin/roles/fuserlist.h"
 
+#include "ddl/admin.h"
+#include "ddl/role.h"
+#include "ddl/schema.h"
 #include "admin/common/adminlist.h"
 #include "editors/define/qxdefhelp.h"
 #include "platform/base/qxwords.h"
@@ -137,10 +140,8 @@ void TfrmUserList::build()
     adminlist::WireListKeys(lstObject, [this] { actOpenExecute(); }, [this] { actDeleteExecute(); });
     lstObject->OnEditing = [this](TqxListView *, TqxListItem *, bool &allow) { allow = lstObject->SelCount() > 0; };
     lstObject->OnEdited = [this](TqxListView *, TqxListItem *item, QString &text) {
-        static const char *const heads[] = {"ALTER USER ", "ALTER ROLE ", "ALTER SCHEMA "};
-        const int k = PageKind();
         if (TfrmObject *s = OwnerForm())
-            adminlist::RenameRow(s, item, text, QString::fromLatin1(heads[k == ObjectKind::Users ? 0 : k == ObjectKind::Role ? 1 : 2]));
+            adminlist::RenameRow(s, item, text, ObjectKind::Code(PageKind()));
     };
     updateActions();
 }
@@ -202,22 +203,12 @@ void TfrmUserList::Reload(QObject *Sender)
     lstObject->ClearItems();
     lstObject->ClearColumns();
 
-    QString sql;
     QVector<Column> columns;
     QVector<int> booleans;
+    const QString sql = ddl::roleListSQL(ObjectKind::Code(kind), ver);
     if (kind == ObjectKind::Schema) {
-        sql = QStringLiteral("SELECT NS.nspname, RO.rolname FROM pg_namespace NS LEFT JOIN pg_roles RO ON RO.oid = NS.nspowner "
-                             "WHERE (NOT(NS.nspname LIKE 'pg\\_%') OR NS.nspname = 'pg_catalog') ORDER BY 1");
         columns = {{"スキーマ名", 200}, {qxwords::Owner, 160}};
     } else {
-        sql = QStringLiteral("SELECT rolname, oid, rolsuper, rolcreatedb, rolcreaterole, rolinherit")
-            + (ver >= 90500 ? QStringLiteral(", NULL") : QStringLiteral(", rolcatupdate"));
-        if (kind == ObjectKind::Users)
-            sql += QStringLiteral(", TO_CHAR(rolvaliduntil, 'YYYY/MM/DD') || ' ' || TO_CHAR(rolvaliduntil, 'HH24:MI:SS')");
-        if (ver >= 90100)
-            sql += QStringLiteral(", rolreplication");
-        sql += QStringLiteral(" FROM pg_roles WHERE rolcanlogin = ") + (kind == ObjectKind::Users ? QStringLiteral("True") : QStringLiteral("False"))
-            + QStringLiteral(" ORDER BY rolname");
         if (kind == ObjectKind::Users)
             columns = {{qxwords::UserName, 160}, {qxwords::UserId, 90}, {qxwords::Superuser, 120}, {"DB作成権限", 90},
                        {"ロール作成", 100}, {"権限継承", 80}, {"システムカタログ更新", 160}, {"パスワードの有効期限", 160}};
@@ -336,10 +327,9 @@ void TfrmUserList::actDeleteExecute()
     if (!adminlist::AskDelete(kind == ObjectKind::Schema ? &cascade : nullptr))
         return;
     adminlist::DropSelected(s, lstObject, qxOption.DelErr, [kind, cascade](TqxListItem *item) {
-        const QString name = QuoteCatalogIdent(item->Caption());
         if (kind == ObjectKind::Schema)
-            return QStringLiteral("DROP SCHEMA ") + name + (cascade ? QStringLiteral(" CASCADE") : QString());
-        return (kind == ObjectKind::Users ? QStringLiteral("DROP USER ") : QStringLiteral("DROP ROLE ")) + name;
+            return ddl::schemaDropSQL(item->Caption(), cascade).constFirst();
+        return ddl::roleDropSQL(item->Caption(), kind == ObjectKind::Users).constFirst();
     });
     ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     s->ShowTree();

@@ -1,6 +1,7 @@
 #include "admin/stats/fperform.h"
 
 #include "admin/adminform.h"
+#include "ddl/admin.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "data/excel/xlsresult.h"
@@ -74,40 +75,6 @@ QString columnCaption(const QString &name)
     return captions.value(name, name);
 }
 
-// The select list of a statistics view: every column by name, time stamps
-// in the window's format. Each value is read back by its column name, so
-// a server that has more (or other) columns than another still shows each
-// value under its own caption.
-struct ViewColumns {
-    QStringList names;
-    QString selectList;
-};
-
-ViewColumns viewColumns(pg::Query *q, const QString &view)
-{
-    q->close();
-    q->setSQL(QStringLiteral(
-        " SELECT A.attname as \"col_name\", format_type(A.atttypid, A.atttypmod) as \"col_type\" FROM pg_class C "
-        "LEFT JOIN pg_namespace N ON C.relnamespace = N.oid LEFT JOIN pg_attribute A ON C.oid = A.attrelid "
-        "WHERE 0 = 0 AND (C.relkind = 'r' OR C.relkind = 'v') AND N.nspname = 'pg_catalog' AND C.relname = :view "
-        "AND A.attnum > 0 AND NOT A.attisdropped ORDER BY A.attnum"));
-    q->paramByName(QStringLiteral("view")).setAsString(view);
-    q->open();
-    ViewColumns out;
-    QStringList select;
-    for (; !q->eof(); q->next()) {
-        const QString name = q->fields(0).asString();
-        const QString quoted = QuoteCatalogIdent(name, true);
-        out.names << name;
-        if (q->fields(1).asString().startsWith(QLatin1String("timestamp")))
-            select << QStringLiteral("TO_CHAR( %1 , 'yyyy/mm/dd hh24:mi:ss') AS %1").arg(quoted);
-        else
-            select << quoted;
-    }
-    q->close();
-    out.selectList = select.join(QStringLiteral(", "));
-    return out;
-}
 
 } // namespace
 
@@ -430,11 +397,12 @@ void TfrmPerform::loadDbStat()
     for (const QString &f : files)
         list->AddColumn(statlog::FileNameToDate(f, dbName), 150, Qt::AlignRight);
 
-    const ViewColumns view = viewColumns(qryStat.get(), QStringLiteral("pg_stat_database"));
+    qryStat->close();
+    const ddl::StatisticsViewColumns view =
+        ddl::statisticsViewColumns(*qryStat->connection(), QStringLiteral("pg_stat_database"));
     QStringList current;
     if (!view.names.isEmpty()) {
-        qryStat->setSQL(QStringLiteral(" SELECT ") + view.selectList
-                        + QStringLiteral(" FROM pg_stat_database WHERE datname = :datname"));
+        qryStat->setSQL(ddl::databaseStatisticsSQL(view.selectList));
         qryStat->paramByName(QStringLiteral("datname")).setAsString(OwnerForm()->DBName);
         qryStat->open();
         for (const QString &name : view.names)
@@ -484,24 +452,14 @@ void TfrmPerform::loadViewPage(TqxListView *List, const QString &View, bool Inde
     } end{List, qryStat.get()};
     List->ClearItems();
     List->ClearColumns();
-    const ViewColumns view = viewColumns(qryStat.get(), View);
+    qryStat->close();
+    const ddl::StatisticsViewColumns view = ddl::statisticsViewColumns(*qryStat->connection(), View);
     const int left = Index ? 5 : 3;
     for (int i = 0; i < view.names.size(); ++i)
         List->AddColumn(columnCaption(view.names.at(i)), 120, i >= left ? Qt::AlignRight : Qt::AlignLeft);
     if (view.names.isEmpty())
         return;
-    QString sql = QStringLiteral(" SELECT ") + view.selectList + QStringLiteral(" FROM ") + QuoteCatalogIdent(View, false)
-                  + QStringLiteral(" WHERE 0 = 0");
-    if (!Find.isEmpty()) {
-        sql += QStringLiteral(" and ( ( cast(relid as varchar) like :kensaku )")
-               + QStringLiteral(" or ( UPPER(schemaname) like UPPER(:kensaku) )")
-               + QStringLiteral(" or ( UPPER(relname) like UPPER(:kensaku) )");
-        if (Index)
-            sql += QStringLiteral(" or ( cast(indexrelid as varchar) like :kensaku )")
-                   + QStringLiteral(" or ( UPPER(indexrelname) like UPPER(:kensaku) )");
-        sql += QStringLiteral("  )");
-    }
-    qryStat->setSQL(sql);
+    qryStat->setSQL(ddl::statisticsViewSQL(View, view.selectList, Index, !Find.isEmpty()));
     if (!Find.isEmpty())
         qryStat->paramByName(QStringLiteral("kensaku")).setAsString(QLatin1Char('%') + Find + QLatin1Char('%'));
     qryStat->open();

@@ -1,5 +1,6 @@
 #include "admin/tablespace/fstorage.h"
 
+#include "ddl/admin.h"
 #include "admin/common/adminlist.h"
 #include "editors/define/qxdefhelp.h"
 #include "platform/base/qxwords.h"
@@ -172,7 +173,7 @@ void TfrmStorage::build()
     };
     lstTbs->OnEdited = [this](TqxListView *, TqxListItem *item, QString &text) {
         if (TfrmObject *s = OwnerForm())
-            adminlist::RenameRow(s, item, text, QStringLiteral("ALTER TABLESPACE "));
+            adminlist::RenameRow(s, item, text, ObjectKind::Tablespace);
     };
     updateActions();
 }
@@ -196,11 +197,7 @@ bool TfrmStorage::isSuperUser()
     TfrmObject *s = OwnerForm();
     if (!s)
         return false;
-    pg::Query q(&s->dbsMain);
-    q.setSQL(QStringLiteral("SELECT usesuper FROM pg_user WHERE usename = :USER_NAME"));
-    q.paramByName(QStringLiteral("USER_NAME")).setAsString(s->dbsMain.param(QStringLiteral("User_Name")));
-    q.open();
-    return !q.eof() && q.fields(0).asBoolean();
+    return ddl::isSuperuser(s->dbsMain, s->dbsMain.param(QStringLiteral("User_Name")));
 }
 
 void TfrmStorage::SessionChanged(TfrmObject *Old)
@@ -248,22 +245,8 @@ void TfrmStorage::LoadTablespaces(const QString &Search)
         ~Done() { l->EndUpdate(); }
     } done{lstTbs};
     lstTbs->ClearItems();
-    const QString location = c.serverVersion() >= 90200 ? QStringLiteral("pg_tablespace_location(t.oid)")
-                                                        : QStringLiteral("t.spclocation");
-    // a size is read only where the server gives it: one refused would end
-    // the user's open transaction
-    const QString allowed = c.serverVersion() >= 100000
-        ? QStringLiteral("pg_has_role('pg_read_all_stats', 'MEMBER')")
-        : QStringLiteral("(SELECT rolsuper FROM pg_roles WHERE rolname = current_user)");
-    QString sql = QStringLiteral("SELECT t.spcname, a.rolname, ") + location + QStringLiteral(", CASE WHEN ") + allowed
-        + QStringLiteral(" OR has_tablespace_privilege(t.oid, 'CREATE') THEN pg_tablespace_size(t.oid) ELSE -1 END, "
-                         "array_to_string(t.spcacl, ', '), array_to_string(t.spcoptions, ', ') "
-                         "FROM pg_tablespace t LEFT OUTER JOIN pg_roles a ON a.oid = t.spcowner WHERE 0 = 0");
-    if (!Search.isEmpty())
-        sql += QStringLiteral(" AND (t.spcname LIKE :kensaku OR a.rolname LIKE :kensaku)");
-    sql += QStringLiteral(" ORDER BY t.spcname ASC");
     pg::Query q(&c);
-    q.setSQL(sql);
+    q.setSQL(ddl::tablespaceListSQL(c.serverVersion(), !Search.isEmpty()));
     if (!Search.isEmpty())
         q.paramByName(QStringLiteral("kensaku")).setAsString(QLatin1Char('%') + Search + QLatin1Char('%'));
     q.open();

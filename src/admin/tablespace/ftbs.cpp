@@ -1,5 +1,6 @@
 #include "admin/tablespace/ftbs.h"
 
+#include "ddl/admin.h"
 #include "admin/common/adminlist.h"
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
@@ -226,11 +227,7 @@ void TfrmTBS::fillOwners()
         return;
     const QString keep = cmbOwner->currentText();
     cmbOwner->clear();
-    pg::Query q(&session->dbsMain);
-    q.setSQL(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolcanlogin ORDER BY 1"));
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        cmbOwner->addItem(q.fields(0).asString());
+    cmbOwner->addItems(ddl::loginRoleNames(session->dbsMain));
     cmbOwner->setCurrentIndex(cmbOwner->findText(keep, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 

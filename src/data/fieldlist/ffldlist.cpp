@@ -1,5 +1,6 @@
 #include "data/fieldlist/ffldlist.h"
 
+#include "ddl/lookup.h"
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
@@ -210,19 +211,7 @@ bool TfrmFieldList::ShowWindow(TfrmObject *AOwner, const QString &Schema, const 
     bool replaced = false;
     try {
         // Partitioned tables, materialized views and foreign tables count too.
-        pg::Query q(&conn);
-        q.setSQL(QStringLiteral(
-            "SELECT A.attname FROM pg_class C LEFT JOIN pg_namespace N ON C.relnamespace = N.oid "
-            "LEFT JOIN pg_attribute A ON C.oid = A.attrelid WHERE A.attisdropped = 'false' "
-            "AND C.relkind IN ('r', 'v', 't', 'f', 'p', 'm') AND N.nspname = :SCHEMA AND C.relname = :TBLNAME "
-            "AND A.attnum > 0 ORDER BY A.attnum"));
-        q.paramByName(QStringLiteral("SCHEMA")).setAsString(Schema);
-        q.paramByName(QStringLiteral("TBLNAME")).setAsString(TableName);
-        q.open();
-        QStringList columns;
-        for (q.first(); !q.eof(); q.next())
-            columns << q.fields(0).asString();
-        dlg.Fill(columns, FieldList);
+        dlg.Fill(ddl::relationColumnNames(conn, Schema, TableName), FieldList);
         dlg.loadSize();
         if (qxui::Dialogs::exec(&dlg) == QDialog::Accepted && dlg.lstSelect->count() > 0) {
             FieldList = dlg.Chosen();

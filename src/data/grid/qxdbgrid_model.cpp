@@ -1,5 +1,6 @@
 #include "data/grid/qxdbgrid_model.h"
 
+#include "ddl/data.h"
 #include "platform/base/qxwords.h"
 #include "platform/pg/pgbatch.h"
 
@@ -611,41 +612,29 @@ void TqxGridModel::ensureTarget() const
     pg::Connection *conn = m_query->connection();
     QString schemaName, tableName;
     try {
-        pg::Query q(conn);
-        q.setSQL(QStringLiteral("SELECT n.nspname, c.relname, c.relkind IN ('r', 'p') FROM pg_catalog.pg_class c "
-                                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = CAST(:oid AS oid)"));
-        q.paramByName(QStringLiteral("oid")).setAsOid(table);
-        q.open();
-        if (q.eof()) {
+        const ddl::EditableTable def = ddl::loadEditableTable(*conn, table);
+        if (!def.found) {
             t.reason = QStringLiteral("元の表が見つからないため、編集できません。");
             m_target = t;
             return;
         }
-        schemaName = q.fields(0).asString();
-        tableName = q.fields(1).asString();
+        schemaName = def.schema;
+        tableName = def.name;
         t.table = QuoteExactIdent(schemaName) + QLatin1Char('.') + QuoteExactIdent(tableName);
-        const bool plainTable = q.fields(2).asBoolean();
+        const bool plainTable = def.plainTable;
 
         // Column names, and the columns the server fills itself.
-        const int version = conn->serverVersion();
-        q.setSQL(QStringLiteral("SELECT a.attnum, a.attname, %1 AS generated, %2 AS identity_always "
-                                "FROM pg_catalog.pg_attribute a "
-                                "WHERE a.attrelid = CAST(:oid AS oid) AND a.attnum > 0 AND NOT a.attisdropped")
-                     .arg(version >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false"),
-                          version >= 100000 ? QStringLiteral("a.attidentity = 'a'") : QStringLiteral("false")));
-        q.paramByName(QStringLiteral("oid")).setAsOid(table);
-        q.open();
         QHash<int, QString> names;
         QHash<int, QString> serverFilled;
-        for (q.first(); !q.eof(); q.next()) {
-            const int att = q.fields(0).asInteger();
-            names.insert(att, q.fields(1).asString());
-            if (q.fields(2).asBoolean())
+        for (const ddl::EditableColumn &c : def.columns) {
+            const int att = c.attnum;
+            names.insert(att, c.name);
+            if (c.generated)
                 serverFilled.insert(att, QStringLiteral("列 %1 は生成列で、値はサーバーが計算するため、編集できません。")
-                                             .arg(q.fields(1).asString()));
-            else if (q.fields(3).asBoolean())
+                                             .arg(c.name));
+            else if (c.identityAlways)
                 serverFilled.insert(att, QStringLiteral("列 %1 は GENERATED ALWAYS の識別列で、値はサーバーが付けるため、編集できません。")
-                                             .arg(q.fields(1).asString()));
+                                             .arg(c.name));
         }
         for (const pg::FieldDef &d : fields) {
             t.columns.append(names.value(d.tableColumn));
@@ -653,14 +642,9 @@ void TqxGridModel::ensureTarget() const
         }
 
         // The primary key, when the result holds all its columns.
-        q.setSQL(QStringLiteral("SELECT CAST(unnest(i.indkey) AS int) FROM pg_catalog.pg_index i "
-                                "WHERE i.indrelid = CAST(:oid AS oid) AND i.indisprimary"));
-        q.paramByName(QStringLiteral("oid")).setAsOid(table);
-        q.open();
         QVector<int> keys;
-        bool haveAll = !q.eof();
-        for (q.first(); !q.eof(); q.next()) {
-            const int att = q.fields(0).asInteger();
+        bool haveAll = !def.primaryKey.isEmpty();
+        for (const int att : def.primaryKey) {
             int found = -1;
             for (int c = 0; c < fields.size() && found < 0; ++c)
                 if (fields[c].tableColumn == att)

@@ -1,5 +1,6 @@
 #include "data/nametable/fnametbl.h"
 
+#include "ddl/data.h"
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -28,32 +29,13 @@ QString layoutKey()
     return qxRegistryKey + QStringLiteral("\\GUI\\NAMETABLE");
 }
 
-// The column list every name table has, in this order.
-const char *const kColumns = " SELECT owner,       object_name,       object_type,       script_name";
-
-// One kind of object the initial data lists: its code (for the catalog
-// clauses), its type name, the schema and name expressions, and the column
-// that limits it to one schema.
-struct InitKind {
-    int code;
-    const char *type;
-    const char *schema;
-    const char *name;
-};
-
-// Triggers take their schema from their table's namespace, which the
-// trigger clauses join for every kind of table.
-const InitKind kInitKinds[] = {
-    {ObjectKind::Table, "TABLE", "TblNsp.nspname", "TblInf.relname"},
-    {ObjectKind::Index, "INDEX", "N.nspname", "C.relname"},
-    {ObjectKind::View, "VIEW", "TblNsp.nspname", "TblInf.relname"},
-    {ObjectKind::Function, "FUNCTION", "Nms.nspname", "Prc.proname"},
-    {ObjectKind::Type, "TYPE", "N.nspname", "T.typname"},
-    {ObjectKind::Trigger, "TRIGGER", "Nms.nspname", "TrgInf.tgname"},
-    {ObjectKind::Sequence, "SEQUENCE", "N.nspname", "C.relname"},
-    {ObjectKind::Constraint, "CONSTRAINT", "ConNsp.nspname", "ConInf.conname"},
-    {ObjectKind::Rule, "RULE", "ns.nspname", "r.rulename"},
-};
+// The object list's clauses of a kind, for the name table's statements.
+std::pair<QString, QString> kindClauses(ObjectKind::Code code)
+{
+    QString from, where;
+    GetObjectSQLClause(code, from, where);
+    return {from, where};
+}
 
 // Typed letters become lower case, as the catalog spells unquoted names.
 void lowerCaseTyping(QComboBox *box)
@@ -325,25 +307,8 @@ void TfrmNameTable::ReloadTable()
     if (schema.isEmpty() || name.isEmpty() || !OwnerForm())
         return;
 
-    // A table or a view of that name: the names are values, never SQL.
-    QString sql;
-    const struct {
-        int code;
-        const char *kind;
-    } kinds[2] = {{ObjectKind::Table, "TABLE"}, {ObjectKind::View, "VIEW"}};
-    for (const auto &k : kinds) {
-        QString from, where;
-        GetObjectSQLClause(k.code, from, where);
-        if (!sql.isEmpty())
-            sql += QStringLiteral(" UNION ALL");
-        sql += QStringLiteral(" SELECT '%1',       TblNsp.nspname,       TblInf.relname").arg(QLatin1String(k.kind))
-            + from + where
-            + (where.isEmpty() ? QStringLiteral(" WHERE   TblNsp.nspname    =   :SCHEMA")
-                               : QStringLiteral(" AND     TblNsp.nspname    =   :SCHEMA"))
-            + QStringLiteral(" AND     TblInf.relname    =   :TBLNM");
-    }
     qryCheck.close();
-    qryCheck.setSQL(sql);
+    qryCheck.setSQL(ddl::nameTableLookupSQL(kindClauses));
     qryCheck.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
     qryCheck.paramByName(QStringLiteral("TBLNM")).setAsString(name);
     qryCheck.open();
@@ -354,7 +319,7 @@ void TfrmNameTable::ReloadTable()
         return;
     }
     L_enmRelRes = SELECT;
-    fraData->SetSQL(QLatin1String(kColumns) + QStringLiteral(" FROM ") + QuoteQualifiedName(settingText()));
+    fraData->SetSQL(ddl::nameTableSelectSQL(QuoteQualifiedName(settingText())));
     try {
         fraData->Prepare();
         fraData->Open();
@@ -386,9 +351,7 @@ void TfrmNameTable::btnCommitClick(bool FromButton)
         if (L_enmRelRes == NONE
             && ShowMsg(QStringLiteral("テーブルが見つかりません。新規作成しますか？"), MB_YESNO | MB_ICONQUESTION)
                    == IDYES) {
-            session->ExecuteSQL(QStringLiteral("CREATE TABLE ") + QuoteQualifiedName(settingText())
-                                + QStringLiteral("(  owner       VARCHAR(255),  object_name VARCHAR(255),"
-                                                 "  object_type VARCHAR(255),  script_name VARCHAR(255))"));
+            session->ExecuteSQL(ddl::nameTableCreateSQL(QuoteQualifiedName(settingText())));
             ReloadTable();
             if (FromButton)
                 mnuInitDataClick();
@@ -413,21 +376,7 @@ void TfrmNameTable::mnuInitDataClick()
                      {{QStringLiteral("全オブジェクトを登録する(非チェック時は所有オブジェクトのみ)"), &all}})
         != IDYES)
         return;
-    // One row per object; the typed schema is a value of the statement.
-    QStringList selects;
-    for (const InitKind &k : kInitKinds) {
-        QString from, where;
-        GetObjectSQLClause(k.code, from, where);
-        QString s = QStringLiteral(" SELECT %1, %2, '%3', %2 || '.SQL'")
-                        .arg(QLatin1String(k.schema), QLatin1String(k.name), QLatin1String(k.type))
-            + from + where;
-        if (!all)
-            s += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND   ")) + QLatin1String(k.schema)
-                + QStringLiteral(" = :SCHEMA");
-        selects << s;
-    }
-    const QString sql = QStringLiteral(" INSERT INTO ") + QuoteQualifiedName(settingText())
-        + QStringLiteral(" (owner, object_name, object_type, script_name)") + selects.join(QStringLiteral(" UNION ALL"));
+    const QString sql = ddl::nameTableFillSQL(QuoteQualifiedName(settingText()), all, kindClauses);
     if (all)
         session->ExecuteSQL(sql);
     else

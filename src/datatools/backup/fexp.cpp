@@ -1,5 +1,6 @@
 #include "datatools/backup/fexp.h"
 
+#include "ddl/datatools.h"
 #include "datatools/common/listpair.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -287,8 +288,7 @@ void TfrmExp::modeChanged()
     if (mode == 1) {
         lists->SetColumns({{QString::fromUtf8(qxwords::Schema), 200}});
         if (OwnerForm()) {
-            pg::Query *q = OwnerForm()->OpenSQL(QStringLiteral(
-                "SELECT nspname FROM pg_namespace WHERE (NOT(nspname LIKE 'pg_%') OR nspname = 'pg_catalog') ORDER BY 1"));
+            pg::Query *q = OwnerForm()->OpenSQL(ddl::backupSchemasSQL());
             lstAll->BeginUpdate();
             for (; !q->eof(); q->next())
                 lstAll->AddItem(q->fields(0).asString());
@@ -297,10 +297,7 @@ void TfrmExp::modeChanged()
     } else if (mode == 2) {
         lists->SetColumns({{QString::fromUtf8(qxwords::Schema), 200}, {QString::fromUtf8(qxwords::Table), 200}});
         if (OwnerForm()) {
-            pg::Query *q = OwnerForm()->OpenSQL(
-                QStringLiteral("SELECT schemaname, tablename FROM   pg_tables "
-                               "WHERE (NOT(schemaname LIKE 'pg_%') OR schemaname = 'pg_catalog') "
-                               "ORDER BY schemaname, tablename"));
+            pg::Query *q = OwnerForm()->OpenSQL(ddl::backupTablesSQL());
             lstAll->BeginUpdate();
             for (; !q->eof(); q->next())
                 lstAll->AddItem(q->fields(0).asString(), {q->fields(1).asString()});

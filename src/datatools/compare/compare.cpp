@@ -2,6 +2,7 @@
 
 
 #include "ddl/catalogpath.h"
+#include "ddl/datatools.h"
 #include "ddl/function.h"
 #include "ddl/objscript.h"
 #include "platform/base/qxwords.h"
@@ -48,60 +49,6 @@ int kindCode(const QString &word)
     return 0;
 }
 
-// The select list of one kind: kind, name, schema, order, argument type
-// names, return type, oid, table; and the column its schema is filtered by.
-struct KindSelect {
-    QString columns;
-    QString schemaColumn;
-};
-
-KindSelect kindSelect(int code)
-{
-    auto cols = [code](const QString &name, const QString &schema, const QString &param, const QString &rtn,
-                       const QString &oid, const QString &table) {
-        return QStringLiteral("SELECT CAST('%1' AS text) AS ObjTyp, CAST(%2 AS text) AS ObjNm, CAST(%3 AS text) AS SchNm, "
-                              "%4 AS OrdNo, CAST(%5 AS text) AS Param, CAST(%6 AS text) AS Rtn, CAST(%7 AS bigint) AS OIDNo, "
-                              "CAST(%8 AS text) AS TblNm")
-            .arg(QLatin1String(kindWord(code)), name, schema)
-            .arg(KindCodes().indexOf(code) + 1)
-            .arg(param, rtn, oid, table);
-    };
-    const QString none = QStringLiteral("''");
-    switch (code) {
-    case ObjectKind::Table:
-    case ObjectKind::View:
-        return {cols(QStringLiteral("TblInf.relname"), QStringLiteral("TblNsp.nspname"), none, none, QStringLiteral("-1"), none),
-                QStringLiteral("TblNsp.nspname")};
-    case ObjectKind::Index:
-    case ObjectKind::Sequence:
-        return {cols(QStringLiteral("C.relname"), QStringLiteral("N.nspname"), none, none, QStringLiteral("-1"), none),
-                QStringLiteral("N.nspname")};
-    case ObjectKind::Function:
-        // every argument's type (OUT ones included) by name, in order
-        return {cols(QStringLiteral("Prc.proname"), QStringLiteral("Nms.nspname"),
-                     ddl::functionArgTypesExpr(QStringLiteral("Prc")),
-                     QStringLiteral("COALESCE(Typ.typname, '')"), QStringLiteral("Prc.oid"), none),
-                QStringLiteral("Nms.nspname")};
-    case ObjectKind::Type:
-        // the kind of type (typtype) rides along: a domain is written by
-        // its own writer
-        return {cols(QStringLiteral("T.typname"), QStringLiteral("N.nspname"), QStringLiteral("T.typtype"), none,
-                     QStringLiteral("-1"), none),
-                QStringLiteral("N.nspname")};
-    case ObjectKind::Trigger:
-        // the trigger's table (plain, partitioned, foreign) or view
-        return {cols(QStringLiteral("TrgInf.tgname"), QStringLiteral("Nms.nspname"), none, none, QStringLiteral("-1"),
-                     QStringLiteral("TblInf.relname")),
-                QStringLiteral("Nms.nspname")};
-    case ObjectKind::Rule:
-        return {cols(QStringLiteral("r.rulename"), QStringLiteral("ns.nspname"), none, none, QStringLiteral("-1"),
-                     QStringLiteral("c.relname")),
-                QStringLiteral("ns.nspname")};
-    default:
-        return {};
-    }
-}
-
 QString entryKey(const RecSelInf &e, bool schemaFree)
 {
     QString key = e.strObjTyp + QLatin1Char('\x01') + e.strObjNm;
@@ -119,44 +66,6 @@ QString aclEntryText(const QString &grantee, const QString &privilege, bool gran
     return (grantee == QLatin1String("public") ? QStringLiteral("PUBLIC") : grantee) + QLatin1Char(' ') + privilege
         + (grantable ? QStringLiteral(" WITH GRANT OPTION") : QString());
 }
-
-// The privileges of one side's routines (by oid) and types (by schema and
-// name), each as its sorted grant lines, read in one statement per kind.
-struct SideAcls {
-    QHash<quint32, QString> routines;
-    QHash<QString, QString> types;   // schema \x01 name
-
-    void load(pg::Connection &conn, const QVector<quint32> &oids, const QVector<ddl::ObjectRef> &typeRefs)
-    {
-        const QString entries = QStringLiteral(
-            "COALESCE((SELECT string_agg(g.line, E'\\n' ORDER BY g.line) FROM (SELECT CASE WHEN a.grantee = 0 "
-            "THEN 'PUBLIC' ELSE pg_get_userbyid(a.grantee) END || ' ' || a.privilege_type || CASE WHEN a.is_grantable "
-            "THEN ' WITH GRANT OPTION' ELSE '' END AS line FROM aclexplode(COALESCE(%1, acldefault('%2', %3))) AS a) AS g), '')");
-        pg::Query q(&conn);
-        if (!oids.isEmpty()) {
-            q.setSQL(QStringLiteral("SELECT p.oid, ") + entries.arg(QStringLiteral("p.proacl"), QStringLiteral("f"), QStringLiteral("p.proowner"))
-                     + QStringLiteral(" FROM pg_proc AS p WHERE p.oid = ANY (CAST(:OIDS AS oid[]))"));
-            q.paramByName(QStringLiteral("OIDS")).setAsString(ddl::oidArrayLiteral(oids));
-            q.open();
-            for (; !q.eof(); q.next())
-                routines.insert(q.fields(0).asOid(), q.fields(1).asString());
-            q.close();
-        }
-        if (!typeRefs.isEmpty()) {
-            q.setSQL(QStringLiteral("SELECT n.nspname, t.typname, ")
-                     + entries.arg(QStringLiteral("t.typacl"), QStringLiteral("T"), QStringLiteral("t.typowner"))
-                     + QStringLiteral(" FROM pg_type AS t JOIN pg_namespace AS n ON n.oid = t.typnamespace "
-                                      "JOIN unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) AS r(s, n) "
-                                      "ON r.s = n.nspname AND r.n = t.typname"));
-            q.paramByName(QStringLiteral("SCHEMAS")).setAsString(ddl::schemaArrayLiteral(typeRefs));
-            q.paramByName(QStringLiteral("NAMES")).setAsString(ddl::nameArrayLiteral(typeRefs));
-            q.open();
-            for (; !q.eof(); q.next())
-                types.insert(q.fields(0).asString() + QLatin1Char('\x01') + q.fields(1).asString(), q.fields(2).asString());
-            q.close();
-        }
-    }
-};
 
 // The definitions of one side's paired objects, read in bulk, and the text
 // compared for each.
@@ -187,7 +96,7 @@ public:
         // trigger's function) as they do in the other place.
         const ddl::SystemSearchPath path(*side.conn, m_schema);
         m_cache.load(*side.conn, wanted);
-        m_acls.load(*side.conn, oids, types);
+        m_acls = ddl::loadComparisonAcls(*side.conn, oids, types);
     }
 
     // A sequence's current value as shown beside the verdict: the last
@@ -254,7 +163,7 @@ private:
     }
 
     ddl::ScriptCache m_cache;
-    SideAcls m_acls;
+    ddl::ComparisonAcls m_acls;
     ddl::ObjectScriptOptions m_options;
     bool m_dropEmptyLines = false;
     QString m_schema;   // the schema whose names are mapped; empty: none
@@ -292,27 +201,15 @@ const QVector<int> &KindCodes()
 
 QString MakeObjectSQL(const QVector<int> &codes, const QString &schema)
 {
-    QStringList selects;
-    for (int code : KindCodes()) {
-        if (!codes.isEmpty() && !codes.contains(code))
-            continue;
-        const KindSelect k = kindSelect(code);
+    QVector<ddl::CompareKind> kinds;
+    for (int code : KindCodes())
+        if (codes.isEmpty() || codes.contains(code))
+            kinds.push_back({ObjectKind::Code(code), QLatin1String(kindWord(code)), int(KindCodes().indexOf(code)) + 1});
+    return ddl::compareObjectListSQL(kinds, schema == AllSchemas, [](ObjectKind::Code code) {
         QString from, where;
         GetObjectSQLClause(code, from, where);
-        // domains are compared with the other types
-        if (code == ObjectKind::Type && where.trimmed().startsWith(QLatin1String("WHERE")))
-            where = QStringLiteral("WHERE ((") + where.trimmed().mid(5) + QStringLiteral(") OR T.typtype = 'd')");
-        QString sql = k.columns + QLatin1Char(' ') + from + QLatin1Char(' ') + where;
-        const QString joiner = where.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND   ");
-        if (schema == AllSchemas)
-            // every schema of the user's: not the system's own
-            sql += QLatin1Char('\n') + joiner + k.schemaColumn + QStringLiteral(" <> 'information_schema' AND ")
-                + k.schemaColumn + QStringLiteral(" NOT LIKE 'pg\\_%'");
-        else
-            sql += QLatin1Char('\n') + joiner + k.schemaColumn + QStringLiteral(" = :SCHEMA");
-        selects << sql;
-    }
-    return selects.join(QStringLiteral("\nUNION ALL\n")) + QStringLiteral("\nORDER BY 4, 2, 3");
+        return std::make_pair(from, where);
+    });
 }
 
 ColSelInf ReadObjectList(pg::Connection &conn, const QVector<int> &codes, const QString &schema,

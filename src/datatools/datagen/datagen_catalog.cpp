@@ -1,7 +1,7 @@
 #include "datatools/datagen/datagen_catalog.h"
 
-#include "platform/pg/pgconnection.h"
-#include "platform/pg/pgquery.h"
+#include "ddl/datatools.h"
+#include "ddl/lookup.h"
 
 namespace {
 
@@ -21,39 +21,16 @@ void typeModifier(const QString &formatted, int &length, int &scale)
         scale = inner.mid(comma + 1).trimmed().toInt();
 }
 
-QStringList keyColumns(pg::Query &q)
-{
-    QStringList l;
-    for (const QString &s : q.fields(2).asString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        l << s;
-    return l;
-}
-
 } // namespace
 
 TDataGenTable LoadDataGenTable(pg::Connection *connection, const QString &schema, const QString &table)
 {
     TDataGenTable t;
-    const int ver = connection->serverVersion();
-    const QString identity = ver >= 100000 ? QStringLiteral("a.attidentity <> ''") : QStringLiteral("false");
-    const QString generated = ver >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false");
-    pg::Query q(connection);
-    q.setSQL(QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod), "
-                            "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), (%1) OR (%2), %2 "
-                            "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                            "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                            "WHERE n.nspname = :SCHEMA AND c.relname = :TBLNAME AND a.attnum > 0 "
-                            "AND NOT a.attisdropped ORDER BY a.attnum")
-                 .arg(identity, generated));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("TBLNAME")).setAsString(table);
-    q.open();
-    for (; !q.eof(); q.next()) {
+    for (const ddl::GenColumn &g : ddl::loadGenColumns(*connection, {schema, table})) {
         TColParams c;
-        c.ColumnName = q.fields(0).asString();
-        c.DataType = q.fields(1).asString();
-        c.TypeText = q.fields(2).asString();
+        c.ColumnName = g.name;
+        c.DataType = g.typeName;
+        c.TypeText = g.typeText;
         typeModifier(c.TypeText, c.Length, c.Scale);
         if (IsCharType(c.DataType)) {
             c.CharUsed = true;
@@ -61,45 +38,26 @@ TDataGenTable LoadDataGenTable(pg::Connection *connection, const QString &schema
         } else if (!SizedTypeNames.contains(c.DataType)) {
             c.Scale = 0;
         }
-        c.NotNull = q.fields(3).asBoolean();
-        c.ServerValue = q.fields(5).asBoolean();
-        c.Generated = q.fields(6).asBoolean();
+        c.NotNull = g.notNull;
+        c.ServerValue = g.serverValue;
+        c.Generated = g.generated;
         if (!c.ServerValue)
-            c.Default = q.fields(4).asString();
+            c.Default = g.defaultExpr;
         t.Columns << c;
     }
-    q.close();
 
     // Constraints in name order; the columns of each in key order.
-    q.setSQL(QStringLiteral(
-        "SELECT co.conname, co.contype, "
-        "(SELECT string_agg(a.attname, E'\\n' ORDER BY k.i) FROM unnest(co.conkey) WITH ORDINALITY k(n, i) "
-        " JOIN pg_attribute a ON a.attrelid = co.conrelid AND a.attnum = k.n), "
-        "pn.nspname, pc.relname, "
-        "(SELECT string_agg(a.attname, E'\\n' ORDER BY k.i) FROM unnest(co.confkey) WITH ORDINALITY k(n, i) "
-        " JOIN pg_attribute a ON a.attrelid = co.confrelid AND a.attnum = k.n) "
-        "FROM pg_constraint co JOIN pg_class c ON c.oid = co.conrelid "
-        "JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "LEFT JOIN pg_class pc ON pc.oid = co.confrelid LEFT JOIN pg_namespace pn ON pn.oid = pc.relnamespace "
-        "WHERE n.nspname = :SCHEMA AND c.relname = :TBLNAME AND co.contype IN ('p', 'u', 'f') "
-        "ORDER BY co.conname"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("TBLNAME")).setAsString(table);
-    q.open();
-    for (; !q.eof(); q.next()) {
-        const QString kind = q.fields(1).asString();
-        const QStringList cols = keyColumns(q);
-        if (kind == QLatin1String("p")) {
-            t.Keys.Primary = cols;
-        } else if (kind == QLatin1String("u")) {
-            t.Keys.Unique = cols;   // the last one by name stays
+    for (const ddl::GenKeyConstraint &k : ddl::loadGenKeyConstraints(*connection, {schema, table})) {
+        if (k.kind == QLatin1Char('p')) {
+            t.Keys.Primary = k.columns;
+        } else if (k.kind == QLatin1Char('u')) {
+            t.Keys.Unique = k.columns;   // the last one by name stays
         } else {
-            const QStringList parentCols = q.fields(5).asString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (cols.size() == 1 && parentCols.size() == 1) {
-                t.Keys.Foreign1 = cols;
-                t.Keys.Foreign2 = parentCols;
-                t.ParentSchema = q.fields(3).asString();
-                t.ParentTable = q.fields(4).asString();
+            if (k.columns.size() == 1 && k.parentColumns.size() == 1) {
+                t.Keys.Foreign1 = k.columns;
+                t.Keys.Foreign2 = k.parentColumns;
+                t.ParentSchema = k.parentSchema;
+                t.ParentTable = k.parentTable;
             } else {
                 t.Keys.Foreign1.clear();
                 t.Keys.Foreign2.clear();
@@ -113,25 +71,11 @@ TDataGenTable LoadDataGenTable(pg::Connection *connection, const QString &schema
 
 QStringList LoadColumnNames(pg::Connection *connection, const QString &schema, const QString &table)
 {
-    pg::Query q(connection);
-    q.setSQL(QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                            "WHERE n.nspname = :SCHEMA AND c.relname = :TBLNAME AND a.attnum > 0 "
-                            "AND NOT a.attisdropped ORDER BY a.attnum"));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("TBLNAME")).setAsString(table);
-    q.open();
-    QStringList l;
-    for (; !q.eof(); q.next())
-        l << q.fields(0).asString();
-    return l;
+    return ddl::relationColumnNames(*connection, schema, table);
 }
 
 bool DatabaseIsSJIS(pg::Connection *connection)
 {
-    pg::Query q(connection);
-    q.setSQL(QStringLiteral("SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = current_database()"));
-    q.open();
-    const QString enc = q.eof() ? QString() : q.fields(0).asString().toUpper();
+    const QString enc = ddl::databaseEncoding(*connection).toUpper();
     return enc == QLatin1String("SJIS") || enc.startsWith(QLatin1String("SHIFT_JIS"));
 }

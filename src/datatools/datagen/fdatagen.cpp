@@ -1,5 +1,6 @@
 #include "datatools/datagen/fdatagen.h"
 
+#include "ddl/datatools.h"
 #include "datatools/datagen/datagen_catalog.h"
 #include "datatools/datagen/datagen_run.h"
 
@@ -1376,19 +1377,17 @@ void TfrmDataGenerate::TestRun()
     // a temporary table of the table's shape: nothing the test writes can
     // reach the table or outlive the test
     const QString scratch = FTable.left(19) + QDateTime::currentDateTime().toString(QStringLiteral("MMddHHmmss"));
-    const QString temp = QStringLiteral("pg_temp.") + QuoteCatalogIdent(scratch, true);
+    const QString temp = ddl::scratchTableName(scratch, sqltext::NameCase::Quoted);
     const bool v10 = conn.serverVersion() >= 100000;
-    FOwner->ExecuteSQL(QStringLiteral("CREATE TEMP TABLE ") + QuoteCatalogIdent(scratch, true) + QStringLiteral(" (LIKE ")
-                       + TargetName() + QStringLiteral(" INCLUDING DEFAULTS INCLUDING CONSTRAINTS INCLUDING INDEXES")
-                       + (v10 ? QStringLiteral(" INCLUDING IDENTITY)") : QStringLiteral(")")));
+    FOwner->ExecuteSQL(ddl::scratchTableSQL(scratch, {FSchema, FTable}, conn.serverVersion(), sqltext::NameCase::Quoted));
     struct Drop {
         TfrmObject *owner;
-        QString temp;
+        QString scratch;
         ~Drop()
         {
-            qxui::guarded([this] { owner->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS ") + temp); });
+            qxui::guarded([this] { owner->ExecuteSQL(ddl::dropScratchTableSQL(scratch, sqltext::NameCase::Quoted)); });
         }
-    } drop{FOwner, temp};
+    } drop{FOwner, scratch};
 
     const TDataGenContext ctx = Context();
     LoadTemplates(FCols, DataGenFolder());

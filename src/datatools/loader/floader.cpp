@@ -1,5 +1,6 @@
 #include "datatools/loader/floader.h"
 
+#include "ddl/datatools.h"
 #include "datatools/common/ftoolbase.h"
 #include "datatools/common/listpair.h"
 #include "datatools/common/popupcombo.h"
@@ -100,17 +101,7 @@ TfrmLoader::TfrmLoader(TfrmObject *AOwner) : TqxSessionForm(AOwner, kCaption), q
 {
     setObjectName(QStringLiteral("frmLoader"));
     setWindowTitle(kCaption);
-    g_strColumSQL = QStringLiteral(
-        "SELECT A.attname, T.typname "
-        "FROM pg_class C LEFT JOIN pg_namespace N ON C.relnamespace = N.oid "
-        "LEFT JOIN pg_attribute A   ON C.oid = A.attrelid "
-        "LEFT JOIN pg_type T        ON A.atttypid = T.oid "
-        "WHERE  C.relkind IN ('r', 'p') "
-        "AND    N.nspname = :SCHEMA "
-        "AND    C.relname = :TABLE "
-        "AND    A.attnum > 0 "
-        "AND    A.attisdropped = False "
-        "ORDER BY A.attnum");
+    g_strColumSQL = ddl::loaderColumnsSQL();
     build();
     BindQuery(qrySQL.get());
     FormCreated();
@@ -455,7 +446,7 @@ void TfrmLoader::ReadTableList()
     listsTo->SetColumns({{QString::fromUtf8(qxwords::Schema), 200}, {QString::fromUtf8(qxwords::Table), 200}});
     if (!OwnerForm())
         return;
-    pg::Query *q = OwnerForm()->OpenSQL(QStringLiteral("SELECT schemaname, tablename FROM pg_tables ORDER BY 1,2"));
+    pg::Query *q = OwnerForm()->OpenSQL(ddl::allTablesSQL());
     lstAllTo->BeginUpdate();
     for (; !q->eof(); q->next())
         lstAllTo->AddItem(q->fields(0).asString(), {q->fields(1).asString()});

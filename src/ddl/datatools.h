@@ -1,0 +1,100 @@
+#pragma once
+// The catalog reads and statements of the data tools: the test data
+// generator's reading of a table, its scratch table, the loader's column
+// and table lists, the backup window's schema and table lists.
+
+#include "ddl/kindclauses.h"
+#include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace pg { class Connection; }
+
+namespace ddl {
+
+// --- test data generator -----------------------------------------------------
+
+// One live column of a table, as the generator fills it.
+struct GenColumn {
+    QString name;
+    QString typeName;     // format_type without the modifier ("numeric")
+    QString typeText;     // with it ("numeric(10,2)")
+    bool notNull = false;
+    QString defaultExpr;  // the default's text, empty without one
+    bool serverValue = false;   // an identity or generated column: the server makes the value
+    bool generated = false;     // a generated column: it takes no value at all
+};
+// The live columns of schema.table, in column order.
+QVector<GenColumn> loadGenColumns(pg::Connection &conn, const ObjectRef &table);
+
+// A primary key, unique or foreign key constraint of a table.
+struct GenKeyConstraint {
+    QString name;
+    QChar kind;                 // 'p', 'u' or 'f'
+    QStringList columns;        // in key order
+    QString parentSchema;       // a foreign key's referenced table
+    QString parentTable;
+    QStringList parentColumns;  // in key order
+};
+// The key constraints of schema.table, in name order.
+QVector<GenKeyConstraint> loadGenKeyConstraints(pg::Connection &conn, const ObjectRef &table);
+
+// The encoding name of the connected database ("UTF8", "SJIS", ...).
+QString databaseEncoding(pg::Connection &conn);
+
+// A temporary table of `scratch`'s name shaped like `target` (defaults,
+// constraints, indexes and, from 10 on, identity); names in `nameCase`.
+QString scratchTableSQL(const QString &scratch, const ObjectRef &target, int serverVersion,
+                        sqltext::NameCase nameCase);
+// The temporary table's qualified name, as the statements on it name it.
+QString scratchTableName(const QString &scratch, sqltext::NameCase nameCase);
+// Drops it again when it is there.
+QString dropScratchTableSQL(const QString &scratch, sqltext::NameCase nameCase);
+
+// --- loader ------------------------------------------------------------------
+
+// The live columns of the table or partitioned table :SCHEMA.:TABLE with
+// their type names, in column order: attname, typname.
+QString loaderColumnsSQL();
+// Every table: schemaname, tablename, in that order.
+QString allTablesSQL();
+
+// --- backup ------------------------------------------------------------------
+
+// The schemas and tables a backup is offered for: the server's own pg_*
+// schemas left out, pg_catalog kept; in name order (nspname; schemaname,
+// tablename).
+QString backupSchemasSQL();
+QString backupTablesSQL();
+
+// --- object comparison -------------------------------------------------------
+
+// One kind the comparison lists: its code, the word its rows carry
+// (ObjTyp) and its place in the order of the list (OrdNo).
+struct CompareKind {
+    ObjectKind::Code code;
+    QString word;
+    int order = 0;
+};
+// The objects of the kinds, of schema :SCHEMA or (with `allSchemas`) of
+// every schema of the user's, one row each: ObjTyp, ObjNm, SchNm, OrdNo,
+// Param (a function's argument types, a type's typtype), Rtn, OIDNo, TblNm;
+// by order, name and schema. Domains are listed with the types.
+QString compareObjectListSQL(const QVector<CompareKind> &kinds, bool allSchemas, const KindClauses &clauses);
+
+// The privileges of routines (by oid) and types (by schema and name), each
+// as its grant lines ("grantee PRIVILEGE[ WITH GRANT OPTION]", PUBLIC for
+// everyone) sorted and joined by line breaks; an object whose access list
+// was never set counts with its owner's implied privileges.
+struct ComparisonAcls {
+    QHash<quint32, QString> routines;
+    QHash<QString, QString> types;   // schema \x01 name
+};
+ComparisonAcls loadComparisonAcls(pg::Connection &conn, const QVector<quint32> &routines,
+                                  const QVector<ObjectRef> &types);
+
+} // namespace ddl

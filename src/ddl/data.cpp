@@ -1,4 +1,5 @@
 #include "ddl/data.h"
+#include "ddl/objecttype.h"
 
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
@@ -83,7 +84,7 @@ const InitKind kInitKinds[] = {
 
 } // namespace
 
-QString nameTableLookupSQL(const KindClauses &clauses)
+QString nameTableLookupSQL()
 {
     // A table or a view of that name: the names are values, never SQL.
     QString sql;
@@ -92,7 +93,7 @@ QString nameTableLookupSQL(const KindClauses &clauses)
         const char *kind;
     } kinds[2] = {{ObjectKind::Table, "TABLE"}, {ObjectKind::View, "VIEW"}};
     for (const auto &k : kinds) {
-        const auto [from, where] = clauses(k.code);
+        const auto [from, where] = objectClauses(k.code);
         if (!sql.isEmpty())
             sql += QStringLiteral(" UNION ALL");
         sql += QStringLiteral(" SELECT '%1',       TblNsp.nspname,       TblInf.relname").arg(QLatin1String(k.kind))
@@ -116,12 +117,12 @@ QString nameTableCreateSQL(const QString &table)
                          "  object_type VARCHAR(255),  script_name VARCHAR(255))");
 }
 
-QString nameTableFillSQL(const QString &table, bool allSchemas, const KindClauses &clauses)
+QString nameTableFillSQL(const QString &table, bool allSchemas)
 {
     // One row per object; the typed schema is a value of the statement.
     QStringList selects;
     for (const InitKind &k : kInitKinds) {
-        const auto [from, where] = clauses(k.code);
+        const auto [from, where] = objectClauses(k.code);
         QString s = QStringLiteral(" SELECT %1, %2, '%3', %2 || '.SQL'")
                         .arg(QLatin1String(k.schema), QLatin1String(k.name), QLatin1String(k.type))
             + from + where;

@@ -4,8 +4,6 @@
 // statements of the name table (owner, object name, type and script file of
 // every object, kept in a table of the user's).
 
-#include "ddl/kindclauses.h"
-
 #include <QString>
 #include <QVector>
 
@@ -36,13 +34,13 @@ EditableTable loadEditableTable(pg::Connection &conn, quint32 table);
 // --- the name table ----------------------------------------------------------
 
 // One row when a table or view :SCHEMA.:TBLNM exists.
-QString nameTableLookupSQL(const KindClauses &clauses);
+QString nameTableLookupSQL();
 // The name table's rows; `table` is its quoted, qualified name.
 QString nameTableSelectSQL(const QString &table);
 // Makes the name table with its four columns.
 QString nameTableCreateSQL(const QString &table);
 // Fills it with a row per object of the kinds it lists: of every schema, or
 // only of schema :SCHEMA (the statement's only parameter).
-QString nameTableFillSQL(const QString &table, bool allSchemas, const KindClauses &clauses);
+QString nameTableFillSQL(const QString &table, bool allSchemas);
 
 } // namespace ddl

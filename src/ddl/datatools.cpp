@@ -1,6 +1,7 @@
 #include "ddl/datatools.h"
 
 #include "ddl/function.h"
+#include "ddl/objecttype.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 
@@ -207,12 +208,12 @@ KindSelect kindSelect(const CompareKind &kind)
 
 } // namespace
 
-QString compareObjectListSQL(const QVector<CompareKind> &kinds, bool allSchemas, const KindClauses &clauses)
+QString compareObjectListSQL(const QVector<CompareKind> &kinds, bool allSchemas)
 {
     QStringList selects;
     for (const CompareKind &kind : kinds) {
         const KindSelect k = kindSelect(kind);
-        auto [from, where] = clauses(kind.code);
+        auto [from, where] = objectClauses(kind.code);
         // domains are compared with the other types
         if (kind.code == ObjectKind::Type && where.trimmed().startsWith(QLatin1String("WHERE")))
             where = QStringLiteral("WHERE ((") + where.trimmed().mid(5) + QStringLiteral(") OR T.typtype = 'd')");

@@ -3,8 +3,8 @@
 // generator's reading of a table, its scratch table, the loader's column
 // and table lists, the backup window's schema and table lists.
 
-#include "ddl/kindclauses.h"
 #include "ddl/objectref.h"
+#include "platform/base/objectkind.h"
 #include "sqltext/sqlquote.h"
 
 #include <QHash>
@@ -84,7 +84,7 @@ struct CompareKind {
 // every schema of the user's, one row each: ObjTyp, ObjNm, SchNm, OrdNo,
 // Param (a function's argument types, a type's typtype), Rtn, OIDNo, TblNm;
 // by order, name and schema. Domains are listed with the types.
-QString compareObjectListSQL(const QVector<CompareKind> &kinds, bool allSchemas, const KindClauses &clauses);
+QString compareObjectListSQL(const QVector<CompareKind> &kinds, bool allSchemas);
 
 // The privileges of routines (by oid) and types (by schema and name), each
 // as its grant lines ("grantee PRIVILEGE[ WITH GRANT OPTION]", PUBLIC for

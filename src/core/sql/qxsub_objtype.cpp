@@ -70,13 +70,6 @@ QString GetObjectTypeName(int Code)
     return QString();
 }
 
-void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause)
-{
-    const ddl::ObjectClauses c = ddl::objectClauses(ObjectKind::Code(Code));
-    FromClause = c.from;
-    WhereClause = c.where;
-}
-
 bool GetFuncArguments(quint32 FunctionOid, pg::Query *Query, FncArgArray &Args)
 {
     Args.clear();

@@ -1,12 +1,9 @@
 #pragma once
-// Object type codes, the catalog clauses of each object kind, and the
-// arguments of a function.
+// Object type codes and the arguments of a function.
 //
 // A kind of database object is named everywhere by one small number, which is
-// also the index of its icon in the main image list. GetObjectSQLClause gives
-// the FROM and WHERE clauses with fixed table aliases from which the object
-// list, the work space and the completion build their catalog queries; the
-// clauses and the argument reads live in the definition library.
+// also the index of its icon in the main image list. The catalog clauses of
+// each kind and the argument reads live in the definition library.
 
 #include "ddl/objecttype.h"
 
@@ -21,13 +18,6 @@ class Query;
 quint8 GetObjectTypeCode(const QString &Name);
 // The empty text for a code without a name (4, 126, 71, ...).
 QString GetObjectTypeName(int Code);
-
-// The catalog clauses of a kind; both empty for codes without clauses. A
-// caller continues WhereClause with "AND ..." when it is not empty and
-// starts one with "WHERE ..." when it is. Newer relation kinds count as
-// their nearest kind (partitioned tables and indexes, materialized views);
-// the triggers and rules the server makes for itself are left out.
-void GetObjectSQLClause(int Code, QString &FromClause, QString &WhereClause);
 
 // One argument of a function.
 using TFuncArgument = ddl::FunctionArgument;

@@ -29,14 +29,6 @@ QString layoutKey()
     return qxRegistryKey + QStringLiteral("\\GUI\\NAMETABLE");
 }
 
-// The object list's clauses of a kind, for the name table's statements.
-std::pair<QString, QString> kindClauses(ObjectKind::Code code)
-{
-    QString from, where;
-    GetObjectSQLClause(code, from, where);
-    return {from, where};
-}
-
 // Typed letters become lower case, as the catalog spells unquoted names.
 void lowerCaseTyping(QComboBox *box)
 {
@@ -308,7 +300,7 @@ void TfrmNameTable::ReloadTable()
         return;
 
     qryCheck.close();
-    qryCheck.setSQL(ddl::nameTableLookupSQL(kindClauses));
+    qryCheck.setSQL(ddl::nameTableLookupSQL());
     qryCheck.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
     qryCheck.paramByName(QStringLiteral("TBLNM")).setAsString(name);
     qryCheck.open();
@@ -376,7 +368,7 @@ void TfrmNameTable::mnuInitDataClick()
                      {{QStringLiteral("全オブジェクトを登録する(非チェック時は所有オブジェクトのみ)"), &all}})
         != IDYES)
         return;
-    const QString sql = ddl::nameTableFillSQL(QuoteQualifiedName(settingText()), all, kindClauses);
+    const QString sql = ddl::nameTableFillSQL(QuoteQualifiedName(settingText()), all);
     if (all)
         session->ExecuteSQL(sql);
     else

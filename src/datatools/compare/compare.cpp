@@ -205,11 +205,7 @@ QString MakeObjectSQL(const QVector<int> &codes, const QString &schema)
     for (int code : KindCodes())
         if (codes.isEmpty() || codes.contains(code))
             kinds.push_back({ObjectKind::Code(code), QLatin1String(kindWord(code)), int(KindCodes().indexOf(code)) + 1});
-    return ddl::compareObjectListSQL(kinds, schema == AllSchemas, [](ObjectKind::Code code) {
-        QString from, where;
-        GetObjectSQLClause(code, from, where);
-        return std::make_pair(from, where);
-    });
+    return ddl::compareObjectListSQL(kinds, schema == AllSchemas);
 }
 
 ColSelInf ReadObjectList(pg::Connection &conn, const QVector<int> &codes, const QString &schema,

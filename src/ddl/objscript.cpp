@@ -2,6 +2,7 @@
 
 #include "ddl/scriptcache.h"
 #include "ddl/ddlquote.h"
+#include "ddl/ddlscript.h"
 #include "platform/base/objectkind.h"
 
 namespace ddl {
@@ -112,6 +113,29 @@ bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema
     default:
         return false;
     }
+}
+
+QStringList foreignKeyLaterSQL(const TableDef &def, const QString &key, const QString &table,
+                               sqltext::NameCase nameCase)
+{
+    QStringList s;
+    for (const TableConstraint &k : def.constraints) {
+        if (k.name != key)
+            continue;
+        addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + table,
+                                    QStringLiteral("    ADD CONSTRAINT ") + sqltext::quoteCatalogIdent(k.name, nameCase)
+                                        + QLatin1Char(' ') + k.definition});
+        if (!k.comment.isEmpty())
+            addLiteralStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + sqltext::quoteCatalogIdent(k.name, nameCase)
+                                       + QStringLiteral(" ON ") + table + QStringLiteral(" IS "),
+                                k.comment);
+    }
+    return s;
+}
+
+QStringList shellTypeSQL(const QString &type)
+{
+    return {QStringLiteral("CREATE TYPE ") + type, QStringLiteral(";")};
 }
 
 } // namespace ddl

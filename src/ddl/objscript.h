@@ -38,4 +38,14 @@ TableDef uneditedTableDef(const TableDef &loaded);
 bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema, const QString &name,
                        const QString &table, quint32 oid, const ObjectScriptOptions &options, QStringList *lines);
 
+// The statements that add a table's foreign key `key` after the table it
+// references, with the key's comment; `table` is the table's name as the
+// script writes it (its schema prefix included).
+QStringList foreignKeyLaterSQL(const TableDef &def, const QString &key, const QString &table,
+                               sqltext::NameCase nameCase);
+
+// The shell of a base type, made ahead of the first of its input and output
+// functions; `type` is its name as the script writes it.
+QStringList shellTypeSQL(const QString &type);
+
 } // namespace ddl

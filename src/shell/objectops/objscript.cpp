@@ -11,6 +11,8 @@
 #include "ddl/catalogpath.h"
 #include "ddl/constraint.h"
 #include "ddl/ddlscript.h"
+#include "ddl/namecase.h"
+#include "ddl/objscript.h"
 #include "ddl/scriptcache.h"
 #include "ddl/scriptorder.h"
 #include "ddl/sequence.h"
@@ -247,20 +249,8 @@ namespace {
 // references, with the key's comment.
 QStringList foreignKeyLater(const ddl::TableDef &def, const QString &key, const QString &sessionSchema)
 {
-    QStringList s;
     const QString table = TqxForm::SchemaPrefix(def.schema, sessionSchema, smText) + QuoteCatalogIdent(def.name);
-    for (const ddl::TableConstraint &k : def.constraints) {
-        if (k.name != key)
-            continue;
-        ddl::addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + table,
-                                         QStringLiteral("    ADD CONSTRAINT ") + QuoteCatalogIdent(k.name)
-                                             + QLatin1Char(' ') + k.definition});
-        if (!k.comment.isEmpty())
-            ddl::addLiteralStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + QuoteCatalogIdent(k.name)
-                                            + QStringLiteral(" ON ") + table + QStringLiteral(" IS "),
-                                     k.comment);
-    }
-    return s;
+    return ddl::foreignKeyLaterSQL(def, key, table, ddl::nameCase());
 }
 
 QString withSlash(QString path)
@@ -444,10 +434,8 @@ void actScriptExecute(TObjectListPart *part)
                 shellAt.insert(e.before, e.after);
         for (auto it = shellAt.cbegin(); it != shellAt.cend(); ++it) {
             const TqxListItem *type = rows.at(it.key());
-            aheadOfRow[it.value()] << QStringLiteral("CREATE TYPE ")
-                    + TqxForm::SchemaPrefix(type->SubItem(0), w->SessionSchema(), smText)
-                    + QuoteCatalogIdent(type->Caption())
-                                   << QStringLiteral(";");
+            aheadOfRow[it.value()] << ddl::shellTypeSQL(TqxForm::SchemaPrefix(type->SubItem(0), w->SessionSchema(), smText)
+                                                        + QuoteCatalogIdent(type->Caption()));
         }
     }
     QList<TqxListItem *> ordered;

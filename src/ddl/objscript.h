@@ -5,6 +5,7 @@
 
 #include "ddl/objectref.h"
 #include "ddl/table.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>

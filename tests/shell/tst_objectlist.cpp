@@ -200,6 +200,7 @@ private slots:
     void commandsWithoutTheirWork();
     void displayBoxReachable();
     void treeOrderSwitchRefillsList();
+    void treeChoiceWaitsForARunningStatement();
 
 private:
     QString m_db;
@@ -1049,6 +1050,38 @@ void TestObjectList::treeOrderSwitchRefillsList()
     QVERIFY(s.row("t1"));
     QCOMPARE(status, QString::number(s.lstObject->ItemCount()) + QStringLiteral("個のオブジェクトがあります。"));
     qxui::setStatusSink(nullptr);
+}
+
+// A node clicked just before a window runs a statement on the session: the
+// list's refill comes due while that statement is waited for (the wait keeps
+// timers served), and waits for its end instead of sending a statement of
+// its own on the busy connection.
+void TestObjectList::treeChoiceWaitsForARunningStatement()
+{
+    Session s(m_db);
+    s.resize(600, 400);
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    s.spl1->setSizes({250, 350});
+    s.select({"public", "TABLE"});
+    QVERIFY(!s.row("o1"));
+    TqxTreeNode *root = s.lstTree->Node(0);
+    TqxTreeNode *other = nullptr;
+    for (int i = 0; root && i < root->Count(); ++i)
+        if (root->Child(i)->Text() == QLatin1String("other"))
+            other = root->Child(i);
+    QVERIFY(other);
+    qxtest::DialogKeys boxes({}, qxtest::DialogKeys::key(Qt::Key_Return));
+    QVERIFY(qxtest::clickItem(s.lstTree, other));
+    {
+        pg::Query q(&s.conn);
+        q.setSQL(QStringLiteral("SELECT 7 FROM pg_sleep(0.4)"));
+        q.open();
+        QCOMPARE(q.fields(0).asInteger(), 7);
+    }
+    QTRY_VERIFY(s.row("o1"));
+    QVERIFY(!s.row("t1"));
+    QCOMPARE(boxes.texts, QStringList());
 }
 
 QX_TEST_MAIN(TestObjectList)

@@ -289,6 +289,11 @@ int Connection::serverVersion() const
     return m_conn ? PQserverVersion(m_conn.get()) : 0;
 }
 
+bool Connection::statementRunning() const
+{
+    return m_conn && PQtransactionStatus(m_conn.get()) == PQTRANS_ACTIVE;
+}
+
 int Connection::backendPid() const
 {
     return m_conn ? PQbackendPID(m_conn.get()) : 0;

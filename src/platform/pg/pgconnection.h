@@ -75,6 +75,10 @@ public:
     void connect();        // throws pg::Error (SQLSTATE 08001 when the server cannot be reached)
     void disconnect();
     bool connected() const;
+    // Whether a statement sent on this connection has not finished yet: a
+    // timer served while another statement's wait keeps the window painted
+    // must not send one of its own then.
+    bool statementRunning() const;
 
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     // How long a statement waits for the server to answer a cancel request

@@ -286,8 +286,10 @@ void TObjectListPart::buildTreePane()
     FTreeChangeTimer->setSingleShot(true);
     FTreeChangeTimer->setInterval(50);
     QObject::connect(FTreeChangeTimer, &QTimer::timeout, lstTree, [this] {
-        // A node selected while a refill is still reading waits for it.
-        if (FRefilling) {
+        // A node selected while a refill is still reading waits for it, as
+        // does one whose timer comes due while another window's statement on
+        // this session is being waited for.
+        if (FRefilling || ListConnection()->statementRunning()) {
             FTreeChangeTimer->start();
             return;
         }

@@ -577,7 +577,9 @@ void TestSessionWindow::equalCaptionsEndTheFrontSessionOnly()
     if (childInFront) {
         QTest::mouseClick(childB->edit, Qt::LeftButton);
     } else {
-        QVERIFY(b->TaskButton() && b->TaskButton()->isVisible());
+        // the task bar lays out its new button when events next run
+        QVERIFY(b->TaskButton());
+        QTRY_VERIFY(b->TaskButton()->isVisible());
         QTest::mouseClick(b->TaskButton(), Qt::LeftButton);
     }
     QTRY_COMPARE(main.mdiMain->activeSubWindow(), subOf(front));

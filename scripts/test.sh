@@ -88,6 +88,18 @@ t2=$(date +%s)
 status=0
 ctest --test-dir "$builddir" --output-on-failure -j "$(qx_jobs)" "$@" || status=$?
 t3=$(date +%s)
+# What each failed test said when it failed, gathered at the end of the run:
+# the output of a failed test can be long (platform warnings), and a reader
+# of only the run's last lines must still see the failures.
+failures() {
+  local log="$builddir/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3; next }
+       /^(FAIL!|QFATAL|XPASS)|^   Loc:|Sanitizer|^SUMMARY|runtime error|Received signal|has waited in an event loop/ { print name ": " $0; next }
+       /^Test Failed/ { print name ": " $0 }' "$log" | head -n 60
+}
+summary=""
+if [ "$status" != 0 ]; then summary="$(failures)"; fi
 
 # The window tests (label gui) once more with larger letters, as another
 # machine's fonts or screen would give them: taller rows, wider captions. A
@@ -96,7 +108,13 @@ t3=$(date +%s)
 # fails here, on any machine. Same selection as above, gui tests only.
 gui_dpi=120
 echo "gui tests again at font DPI $gui_dpi"
-QT_FONT_DPI=$gui_dpi ctest --test-dir "$builddir" --output-on-failure -j "$(qx_jobs)" "$@" -L gui || status=$?
+dpi_status=0
+QT_FONT_DPI=$gui_dpi ctest --test-dir "$builddir" --output-on-failure -j "$(qx_jobs)" "$@" -L gui || dpi_status=$?
 t4=$(date +%s)
+if [ -n "$summary" ]; then printf 'what the failed tests said:\n%s\n' "$summary"; fi
+if [ "$dpi_status" != 0 ]; then
+  status=$dpi_status
+  printf 'what the failed tests said at font DPI %s:\n%s\n' "$gui_dpi" "$(failures)"
+fi
 echo "build: $((t1 - t0)) s, tests: $((t3 - t2)) s, gui tests at font DPI $gui_dpi: $((t4 - t3)) s"
 exit $status

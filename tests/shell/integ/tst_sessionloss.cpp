@@ -122,10 +122,36 @@ int countOutside(const QString &db)
     return outside(db, QStringLiteral("SELECT count(*) FROM t")).toInt();
 }
 
-void pressEscapeAt(int ms, QWidget *window)
+// Presses Esc on `window` `presses` times, each once the probe has been
+// painted six more times after `begun` turned true: the wait is ended after
+// it has shown that it keeps painting, not at a time, which a loaded machine
+// stretches.
+class EscapeAfterPaints : public QObject
 {
-    QTimer::singleShot(ms, window, [window] { QTest::keyClick(window, Qt::Key_Escape); });
-}
+public:
+    EscapeAfterPaints(PaintProbe *probe, QWidget *window, int presses, std::function<bool()> begun = {})
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [=] {
+            if (m_from < 0) {
+                if (begun && !begun())
+                    return;
+                m_from = probe->paints;
+            }
+            if (probe->paints < m_from + 6)
+                return;
+            QTest::keyClick(window, Qt::Key_Escape);
+            m_from = probe->paints;
+            if (++m_pressed == presses)
+                m_timer.stop();
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+    int m_from = -1;
+    int m_pressed = 0;
+};
 
 } // namespace
 
@@ -198,9 +224,7 @@ private slots:
         }
         Heartbeat beat(probe);
         const int paintsBefore = probe->paints;
-        pressEscapeAt(300, &main);
-        if (!cancelAnswered)
-            pressEscapeAt(900, &main);
+        EscapeAfterPaints escape(probe, &main, cancelAnswered ? 1 : 2);
         QVERIFY(!qxui::guarded([&] {
             if (commit)
                 main.actDBCommitExecute();
@@ -251,7 +275,8 @@ private slots:
         probe->show();
         Heartbeat beat(probe);
         const int paintsBefore = probe->paints;
-        pressEscapeAt(400, &main);
+        // Esc once the log-on waits on the stalled server
+        EscapeAfterPaints escape(probe, &main, 1, [&relay] { return relay.accepted() > 0; });
         try {
             logon(main, relay.port());
             QFAIL("logged on through a stalled network");

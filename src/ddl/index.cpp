@@ -150,9 +150,11 @@ void queueIndexDefs(ReadGroup &group, const QString &indexes, const std::functio
     bind(q);
     // Every column of the indexes, key columns first, then INCLUDE: the
     // index's own column list unnested, each column found by its key
-    // (attrelid, attnum); an expression column (attnum 0) has no name.
+    // (attrelid, attnum); an expression column (attnum 0) has no name, the
+    // server writes out its expression alone.
     pg::GroupQuery &k = group.add(QStringLiteral(
-        "SELECT i.indexrelid, s.attnum, COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), ''), s.k "
+        "SELECT i.indexrelid, s.attnum, COALESCE(a.attname, ''), COALESCE(quote_ident(a.attname), ''), s.k, "
+        "CASE WHEN s.attnum = 0 THEN pg_get_indexdef(i.indexrelid, CAST(s.k AS int), false) END "
         "FROM pg_index i CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS s(attnum, k) "
         "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = s.attnum AND s.attnum <> 0 "
         "WHERE i.indexrelid = ANY (%1) ORDER BY i.indexrelid, s.k").arg(indexes));
@@ -186,7 +188,8 @@ void queueIndexDefs(ReadGroup &group, const QString &indexes, const std::functio
             def.nullsNotDistinct = q.fields(11).asBoolean();
             def.comment = q.fields(12).asString();
             def.clustered = q.fields(13).asBoolean();
-            read->elements.insert(oid, indexDefElements(q.fields(7).asString()));
+            def.definition = q.fields(7).asString();
+            read->elements.insert(oid, indexDefElements(def.definition));
             read->keyCounts.insert(oid, q.fields(8).asInteger());
         }
     });
@@ -199,13 +202,16 @@ void queueIndexDefs(ReadGroup &group, const QString &indexes, const std::functio
             IndexDef &def = *it;
             const int pos = k.fields(4).asInteger() - 1;
             const QString column = k.fields(2).asString();
+            const QString written = k.fields(3).asString();
+            if (!def.columnList.isEmpty())
+                def.columnList += QStringLiteral(", ");
+            def.columnList += k.fields(1).asInteger() != 0 ? written : k.fields(5).asString();
             if (pos >= read->keyCounts.value(oid)) {
                 def.include << column;
                 continue;
             }
             const QString element = read->elements.value(oid).value(pos);
             IndexKey key;
-            const QString written = k.fields(3).asString();
             if (k.fields(1).asInteger() != 0 && element.startsWith(written)
                 && (element.size() == written.size() || element.at(written.size()) == QLatin1Char(' '))) {
                 key.column = column;

@@ -46,6 +46,8 @@ struct IndexDef {
     RelOptions options;      // storage parameters as stored
     QString comment;         // COMMENT ON the object; empty for none
     bool clustered = false;  // the table is clustered on it (CLUSTER ON)
+    QString definition;      // pg_get_indexdef's text, as the server writes it
+    QString columnList;      // "a, lower(b)": its columns and expressions, INCLUDE columns too
 
     bool readOnly() const { return tableKind == QLatin1Char('t'); }
 };

@@ -140,11 +140,18 @@ QVector<int> orderByDependencies(int count, const QVector<DependencyEdge> &edges
     return out;
 }
 
-QVector<DependencyEdge> dependencyEdges(pg::Connection &conn, const QVector<OrderObject> &objects)
+namespace {
+
+// The edges between the objects and, when `members` is given, which of them
+// belong to an extension: one statement, so the objects' catalog rows are
+// found once for both.
+void readDependencies(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges,
+                      QVector<ExtensionMember> *members)
 {
-    QVector<DependencyEdge> edges;
-    if (objects.size() < 2)
-        return edges;
+    if (members && conn.serverVersion() < 90100)
+        members = nullptr;
+    if (objects.isEmpty() || (objects.size() < 2 && !members))
+        return;
     const bool policies = conn.serverVersion() >= 90500;
     // The chosen objects by their catalog rows, then what belongs to each:
     // a relation's row type, columns' defaults, constraints, triggers,
@@ -156,13 +163,17 @@ QVector<DependencyEdge> dependencyEdges(pg::Connection &conn, const QVector<Orde
         ", rel AS (SELECT ord, oid FROM sel WHERE cls = 'pg_class'::regclass), "
         "typ AS (SELECT s.ord, t.oid, t.typarray, t.typrelid FROM sel s JOIN pg_type t ON t.oid = s.oid "
         "  WHERE s.cls = 'pg_type'::regclass "
-        " UNION ALL SELECT r.ord, t.oid, t.typarray, 0 FROM rel r JOIN pg_type t ON t.typrelid = r.oid), "
+        // a relation's row type, found through the relation's own row
+        " UNION ALL SELECT r.ord, t.oid, t.typarray, 0 FROM rel r JOIN pg_class c ON c.oid = r.oid "
+        "  JOIN pg_type t ON t.oid = c.reltype), "
         "mem(ord, cls, oid) AS ("
         " SELECT ord, cls, oid FROM sel "
         " UNION ALL SELECT ord, 'pg_type'::regclass, oid FROM typ "
         " UNION ALL SELECT ord, 'pg_type'::regclass, typarray FROM typ WHERE typarray <> 0 "
         " UNION ALL SELECT ord, 'pg_class'::regclass, typrelid FROM typ WHERE typrelid <> 0 "
-        " UNION ALL SELECT t.ord, 'pg_constraint'::regclass, k.oid FROM typ t JOIN pg_constraint k ON k.contypid = t.oid "
+        // a domain's checks (a row type has none)
+        " UNION ALL SELECT s.ord, 'pg_constraint'::regclass, k.oid FROM sel s JOIN pg_constraint k ON k.contypid = s.oid "
+        "  WHERE s.cls = 'pg_type'::regclass "
         " UNION ALL SELECT r.ord, 'pg_constraint'::regclass, k.oid FROM rel r JOIN pg_constraint k ON k.conrelid = r.oid "
         " UNION ALL SELECT r.ord, 'pg_trigger'::regclass, g.oid FROM rel r JOIN pg_trigger g ON g.tgrelid = r.oid "
         " UNION ALL SELECT r.ord, 'pg_rewrite'::regclass, w.oid FROM rel r JOIN pg_rewrite w ON w.ev_class = r.oid "
@@ -173,33 +184,58 @@ QVector<DependencyEdge> dependencyEdges(pg::Connection &conn, const QVector<Orde
         // belonging to a column goes before the table (the column's
         // default uses it); the I/O functions of a base type need only its
         // shell.
-        "SELECT DISTINCT b.ord, a.ord, "
+        "SELECT DISTINCT 'd'::text, b.ord, a.ord, "
         " CASE WHEN d.classid = 'pg_constraint'::regclass THEN "
         "  (SELECT k.conname FROM pg_constraint k WHERE k.oid = d.objid AND k.contype = 'f') END, "
         " d.classid = 'pg_class'::regclass AND d.refclassid = 'pg_class'::regclass AND d.refobjsubid <> 0 "
         "  AND EXISTS (SELECT 1 FROM pg_class s WHERE s.oid = d.objid AND s.relkind = 'S'), "
         " d.classid = 'pg_proc'::regclass AND d.refclassid = 'pg_type'::regclass "
         "  AND EXISTS (SELECT 1 FROM pg_depend r WHERE r.classid = 'pg_type'::regclass AND r.objid = d.refobjid "
-        "   AND r.refclassid = 'pg_proc'::regclass AND r.refobjid = d.objid) "
+        "   AND r.refclassid = 'pg_proc'::regclass AND r.refobjid = d.objid), "
+        " NULL::text, NULL::text "
         "FROM mem a JOIN pg_depend d ON d.classid = a.cls AND d.objid = a.oid "
         "JOIN mem b ON b.cls = d.refclassid AND b.oid = d.refobjid "
-        "WHERE d.deptype IN ('n', 'a') AND a.ord <> b.ord")
+        "WHERE d.deptype IN ('n', 'a') AND a.ord <> b.ord "
+        "%2"
+        "ORDER BY 1, 2, 3, 4, 5, 6")
                  .arg(policies ? QStringLiteral(" UNION ALL SELECT r.ord, 'pg_policy'::regclass, p.oid FROM rel r "
                                                 "JOIN pg_policy p ON p.polrelid = r.oid")
-                               : QString()));
+                               : QString(),
+                      // the extension each object belongs to
+                      members ? QStringLiteral(
+                                    "UNION ALL SELECT DISTINCT 'e', s.ord, 0, e.extname::text, false, false, "
+                                    " en.nspname::text, e.extversion FROM sel s "
+                                    "JOIN pg_depend d ON d.classid = s.cls AND d.objid = s.oid AND d.deptype = 'e' "
+                                    "JOIN pg_extension e ON d.refclassid = 'pg_extension'::regclass AND e.oid = d.refobjid "
+                                    "JOIN pg_namespace en ON en.oid = e.extnamespace ")
+                              : QString()));
     bindChosen(q, objects);
     q.open();
     for (q.first(); !q.eof(); q.next()) {
-        const int before = q.fields(0).asInteger();
-        const int after = q.fields(1).asInteger();
+        if (q.fields(0).asString() == QLatin1String("e")) {
+            members->push_back({q.fields(1).asInteger(), q.fields(3).asString(), q.fields(6).asString(), q.fields(7).asString()});
+            continue;
+        }
+        if (!edges)
+            continue;
+        const int before = q.fields(1).asInteger();
+        const int after = q.fields(2).asInteger();
         // a base type's own I/O function: the function goes first
-        if (q.fields(4).asBoolean())
-            edges.push_back({before, after, QString(), true});
-        else if (q.fields(3).asBoolean())
-            edges.push_back({after, before, QString()});
+        if (q.fields(5).asBoolean())
+            edges->push_back({before, after, QString(), true});
+        else if (q.fields(4).asBoolean())
+            edges->push_back({after, before, QString()});
         else
-            edges.push_back({before, after, objects.at(after).code == ObjectKind::Table ? q.fields(2).asString() : QString()});
+            edges->push_back({before, after, objects.at(after).code == ObjectKind::Table ? q.fields(3).asString() : QString()});
     }
+}
+
+} // namespace
+
+QVector<DependencyEdge> dependencyEdges(pg::Connection &conn, const QVector<OrderObject> &objects)
+{
+    QVector<DependencyEdge> edges;
+    readDependencies(conn, objects, &edges, nullptr);
     return edges;
 }
 
@@ -235,7 +271,14 @@ QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objec
 
 QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges)
 {
-    const QVector<DependencyEdge> found = dependencyEdges(conn, objects);
+    return scriptOrder(conn, objects, edges, nullptr);
+}
+
+QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges,
+                         QVector<ExtensionMember> *members)
+{
+    QVector<DependencyEdge> found;
+    readDependencies(conn, objects, &found, members);
     if (edges)
         *edges = found;
     return orderByDependencies(int(objects.size()), found);
@@ -244,24 +287,6 @@ QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objec
 } // namespace ddl
 
 namespace ddl {
-
-QVector<ExtensionMember> extensionMembers(pg::Connection &conn, const QVector<OrderObject> &objects)
-{
-    QVector<ExtensionMember> out;
-    if (objects.isEmpty() || conn.serverVersion() < 90100)
-        return out;
-    pg::Query q(&conn);
-    q.setSQL(chosenRows() + QStringLiteral(
-        "SELECT DISTINCT s.ord, e.extname, en.nspname, e.extversion FROM sel s "
-        "JOIN pg_depend d ON d.classid = s.cls AND d.objid = s.oid AND d.deptype = 'e' "
-        "JOIN pg_extension e ON d.refclassid = 'pg_extension'::regclass AND e.oid = d.refobjid "
-        "JOIN pg_namespace en ON en.oid = e.extnamespace ORDER BY 1"));
-    bindChosen(q, objects);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        out.push_back({q.fields(0).asInteger(), q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asString()});
-    return out;
-}
 
 QStringList extensionCreateSQL(const ExtensionMember &e)
 {

@@ -67,8 +67,6 @@ struct ExtensionMember {
     QString version;
 };
 
-// The members of extensions among `objects`, by position (one statement).
-QVector<ExtensionMember> extensionMembers(pg::Connection &conn, const QVector<OrderObject> &objects);
 // CREATE EXTENSION name SCHEMA schema VERSION 'version', then ";".
 QStringList extensionCreateSQL(const ExtensionMember &extension);
 
@@ -89,5 +87,9 @@ QVector<ChildPart> partsMadeByParents(pg::Connection &conn, const QStringList &s
 QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects);
 // The same, with the edges they were ordered by.
 QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges);
+// The same, with the members of extensions among `objects` too, by
+// position, read in the same statement.
+QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges,
+                         QVector<ExtensionMember> *members);
 
 } // namespace ddl

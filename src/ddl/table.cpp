@@ -853,14 +853,11 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
                                     q.fields(4).asString(), q.fields(5).asString(), q.fields(6).asBoolean()});
     });
 
-    // indexes that no constraint stands behind, with their definitions
+    // indexes that no constraint stands behind, by table; what they are is
+    // the index reader's (below), which asks the server for each once
     pg::GroupQuery &idx = add(QStringLiteral(
-        "SELECT i.indrelid, n.nspname, c.relname, i.indisunique, pg_get_indexdef(i.indexrelid), "
-        "COALESCE(s.spcname, ''), obj_description(c.oid, 'pg_class'), "
-        "array_to_string(ARRAY(SELECT pg_get_indexdef(i.indexrelid, k, false) "
-        "  FROM generate_series(1, i.indnatts) k ORDER BY k), ', ') "
+        "SELECT i.indrelid, n.nspname, c.relname, i.indisunique "
         "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "LEFT JOIN pg_tablespace s ON s.oid = c.reltablespace "
         "WHERE i.indexrelid = ANY (%1) "
         "ORDER BY i.indrelid, c.relname").arg(plainIndexes));
     forEachTable(idx, [&q = idx](TableDef *def) {
@@ -868,10 +865,6 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         ix.schema = q.fields(1).asString();
         ix.name = q.fields(2).asString();
         ix.unique = q.fields(3).asBoolean();
-        ix.definition = q.fields(4).asString();
-        ix.tablespace = q.fields(5).asString();
-        ix.comment = q.fields(6).asString();
-        ix.columns = q.fields(7).asString();
         def->indexes << ix;
     });
     IndexDefsByName indexDefs;
@@ -880,6 +873,10 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         for (const quint32 oid : std::as_const(oids))
             for (TableIndex &ix : target(oid)->indexes) {
                 ix.def = indexDefs.value({ix.schema, ix.name});
+                ix.definition = ix.def.definition;
+                ix.columns = ix.def.columnList;
+                ix.tablespace = ix.def.tablespace;
+                ix.comment = ix.def.comment;
                 ix.def.schema = ix.schema;
                 ix.def.name = ix.name;
             }

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 // A table's definition read from the server, changed by ALTER or by a
 // re-creation, and read back; its script run into an empty database.
 class TestTableCatalog : public QObject
@@ -129,6 +131,54 @@ private slots:
         QCOMPARE(d.incomingKeys.size(), 1);
         QCOMPARE(d.incomingKeys.at(0).schema, QStringLiteral("other"));
         QVERIFY2(d.blockers.isEmpty(), qPrintable(d.blockers.join(QLatin1Char('\n'))));
+    }
+
+    // Each index of a table is read with the text the server writes for it
+    // and the list of what it indexes, read alone or among other tables.
+    void indexesRead_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("comment");
+        QTest::newRow("expression") << QString() << "items_lower_b"
+                                    << "CREATE INDEX items_lower_b ON app.items USING btree (lower(b))" << "lower(b)"
+                                    << QString();
+        QTest::newRow("partial, sorted, INCLUDE, quoted name")
+            << "CREATE UNIQUE INDEX \"Items A+Code\" ON app.items (a DESC NULLS LAST) INCLUDE (code) WHERE a > 0;"
+               "COMMENT ON INDEX app.\"Items A+Code\" IS 'by a'"
+            << "Items A+Code"
+            << "CREATE UNIQUE INDEX \"Items A+Code\" ON app.items USING btree (a DESC NULLS LAST) INCLUDE (code) WHERE (a > 0)"
+            << "a, code" << "by a";
+        QTest::newRow("quoted column, operator expression, operator class")
+            << "ALTER TABLE app.items ADD COLUMN \"Big C\" int;"
+               "CREATE INDEX ix_mix ON app.items (\"Big C\", (a + 1), b text_pattern_ops)"
+            << "ix_mix" << "CREATE INDEX ix_mix ON app.items USING btree (\"Big C\", ((a + 1)), b text_pattern_ops)"
+            << "\"Big C\", ((a + 1)), b" << QString();
+    }
+    void indexesRead()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, index);
+        QFETCH(QString, definition);
+        QFETCH(QString, columns);
+        QFETCH(QString, comment);
+        if (!setup.isEmpty())
+            exec(setup);
+        const ddl::ObjectRef items{QStringLiteral("app"), QStringLiteral("items")};
+        const ddl::ObjectRef refs{QStringLiteral("other"), QStringLiteral("refs")};
+        for (const QVector<ddl::ObjectRef> &asked : {QVector<ddl::ObjectRef>{items}, QVector<ddl::ObjectRef>{refs, items}}) {
+            const ddl::TableDef d = ddl::loadTableDefs(conn, asked).constLast();
+            QVERIFY(d.found);
+            const auto ix = std::find_if(d.indexes.cbegin(), d.indexes.cend(),
+                                         [&](const ddl::TableIndex &x) { return x.name == index; });
+            QVERIFY2(ix != d.indexes.cend(), qPrintable(index));
+            QCOMPARE(ix->definition, definition);
+            QCOMPARE(ix->columns, columns);
+            QCOMPARE(ix->comment, comment);
+            QCOMPARE(ix->def.name, index);
+        }
     }
 
     // Read inside the user's own block with work pending (auto-commit off):

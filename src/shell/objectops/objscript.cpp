@@ -382,7 +382,8 @@ void actScriptExecute(TObjectListPart *part)
                          o.code == ObjectKind::Function ? item->SubItem(8).toUInt() : 0u});
     }
     QVector<ddl::DependencyEdge> edges;
-    const QVector<int> positions = ddl::scriptOrder(w->dbsMain, order, &edges);
+    QVector<ddl::ExtensionMember> extensionMembers;
+    const QVector<int> positions = ddl::scriptOrder(w->dbsMain, order, &edges, &extensionMembers);
     QVector<int> rank(rows.size());
     for (int i = 0; i < positions.size(); ++i)
         rank[positions.at(i)] = i;
@@ -416,7 +417,7 @@ void actScriptExecute(TObjectListPart *part)
     {
         QHash<QString, int> firstMember;   // extension -> row
         QHash<QString, ddl::ExtensionMember> extensions;
-        for (const ddl::ExtensionMember &m : ddl::extensionMembers(w->dbsMain, order)) {
+        for (const ddl::ExtensionMember &m : std::as_const(extensionMembers)) {
             members.insert(m.position);
             const auto at = firstMember.constFind(m.extension);
             if (at == firstMember.constEnd() || rank.at(m.position) < rank.at(at.value()))

@@ -27,15 +27,15 @@
 
 namespace {
 
-QHash<int, TOpenObjectProc> &openProcs()
+QHash<ObjectKind::Code, TOpenObjectProc> &openProcs()
 {
-    static QHash<int, TOpenObjectProc> procs;
+    static QHash<ObjectKind::Code, TOpenObjectProc> procs;
     return procs;
 }
 
-QHash<int, TOutputScriptProc> &scriptProcs()
+QHash<ObjectKind::Code, TOutputScriptProc> &scriptProcs()
 {
-    static QHash<int, TOutputScriptProc> procs;
+    static QHash<ObjectKind::Code, TOutputScriptProc> procs;
     return procs;
 }
 

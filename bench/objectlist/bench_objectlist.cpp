@@ -61,8 +61,8 @@ public:
     int ListDBVer() const override { return 999999; }
     QString ListDBName() const override { return conn.param(QStringLiteral("Database")); }
     QString ListSessionCaption() const override { return QString(); }
-    void ListOpenObject(int, const QString &, const QString &, int, bool, int, quint32, const QString &) override {}
-    void ListExecProc(const QString &, const QString &, int, quint32) override {}
+    void ListOpenObject(ObjectKind::Code, const QString &, const QString &, int, bool, int, quint32, const QString &) override {}
+    void ListExecProc(const QString &, const QString &, ObjectKind::Code, quint32) override {}
 
     pg::Connection conn;
 };

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
             return 0;
         QElapsedTimer t;
         t.start();
-        auto *w = static_cast<TfrmTable *>(s->OpenObject(45, schema, table, omDefine, false, 0, 0, QString()));
+        auto *w = static_cast<TfrmTable *>(s->OpenObject(ObjectKind::Table, schema, table, omDefine, false, 0, 0, QString()));
         if (!w) {
             std::fprintf(stderr, "no table %s.%s\n", argv[1], argv[2]);
             return 1;

@@ -11,7 +11,7 @@
 
 namespace ddl {
 
-QVector<Privilege> privilegesOf(int objType)
+QVector<Privilege> privilegesOf(ObjectKind::Code objType)
 {
     switch (objType) {
     case ObjectKind::Table:
@@ -40,7 +40,7 @@ QVector<Privilege> privilegesOf(int objType)
     }
 }
 
-QString grantObjectText(int objType, const QString &schema, const QString &name, const QString &argTypes)
+QString grantObjectText(ObjectKind::Code objType, const QString &schema, const QString &name, const QString &argTypes)
 {
     const QString qualified = QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
     switch (objType) {
@@ -58,7 +58,7 @@ QString grantObjectText(int objType, const QString &schema, const QString &name,
     }
 }
 
-ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema,
+ObjectAcl loadObjectAcl(pg::Connection &conn, ObjectKind::Code objType, const QString &schema,
                         const QString &name, quint32 oid)
 {
     // The object, its owner and its list; the list exploded into one row per
@@ -125,12 +125,12 @@ ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema
     return acl;
 }
 
-QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVector<ObjectRef> &objects)
+QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, ObjectKind::Code objType, const QVector<ObjectRef> &objects)
 {
-    return loadObjectAcls(conn, QVector<int>(objects.size(), objType), objects);
+    return loadObjectAcls(conn, QVector<ObjectKind::Code>(objects.size(), objType), objects);
 }
 
-QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, const QVector<int> &objTypes, const QVector<ObjectRef> &objects)
+QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, const QVector<ObjectKind::Code> &objTypes, const QVector<ObjectRef> &objects)
 {
     QVector<ObjectAcl> out(objects.size());
     // Each object's kind: a sequence ('S', defaults of 's'), a relation
@@ -138,7 +138,7 @@ QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, const QVector<int> &objT
     QStringList kinds;
     bool any = false;
     for (int i = 0; i < objects.size(); ++i) {
-        const int t = objTypes.value(i);
+        const ObjectKind::Code t = objTypes.value(i, ObjectKind::None);
         const bool relation = t == ObjectKind::Table || t == ObjectKind::View;
         kinds << (t == ObjectKind::Sequence ? QStringLiteral("s") : relation ? QStringLiteral("r") : QStringLiteral("-"));
         any = any || relation || t == ObjectKind::Sequence;
@@ -502,7 +502,7 @@ QVector<AclEntry> columnAclEntries(const QString &column, const QStringList &ite
     return entries;
 }
 
-QStringList aclScript(int objType, const QString &objectText, const ObjectAcl &acl)
+QStringList aclScript(ObjectKind::Code objType, const QString &objectText, const ObjectAcl &acl)
 {
     QStringList out;
     // An object of another role than the one the script runs as is handed

@@ -27,11 +27,11 @@ struct Privilege {
 
 // Object type codes with privileges: 45 table, 47 view, 52 function, 55 type,
 // 58 sequence. Any other code has none.
-QVector<Privilege> privilegesOf(int objType);
+QVector<Privilege> privilegesOf(ObjectKind::Code objType);
 
 // The object as GRANT and REVOKE address it ("TABLE s.t", "FUNCTION s.f(int4)",
 // ...); a view is addressed as TABLE. Empty for a kind without privileges.
-QString grantObjectText(int objType, const QString &schema, const QString &name,
+QString grantObjectText(ObjectKind::Code objType, const QString &schema, const QString &name,
                         const QString &argTypes = QString());
 
 // One privilege of one access-control item.
@@ -54,14 +54,14 @@ struct ObjectAcl {
 // materialized, foreign and partitioned tables for 45 and 47; sequences for
 // 58; types for 55) or by oid (functions, 52). A NULL list reads as the
 // server's defaults for the kind; an empty list as no privileges at all.
-ObjectAcl loadObjectAcl(pg::Connection &conn, int objType, const QString &schema,
+ObjectAcl loadObjectAcl(pg::Connection &conn, ObjectKind::Code objType, const QString &schema,
                         const QString &name, quint32 oid = 0);
 // The access lists of many relations (45/47) or sequences (58) in one
 // statement, in the order asked (found false for a missing object).
-QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, int objType, const QVector<ObjectRef> &objects);
+QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, ObjectKind::Code objType, const QVector<ObjectRef> &objects);
 // The same for relations and sequences side by side: objTypes[i] is the
-// kind of objects[i] (45/47 or 58; any other kind is not found).
-QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, const QVector<int> &objTypes, const QVector<ObjectRef> &objects);
+// kind of objects[i] (Table/View or Sequence; any other kind is not found).
+QVector<ObjectAcl> loadObjectAcls(pg::Connection &conn, const QVector<ObjectKind::Code> &objTypes, const QVector<ObjectRef> &objects);
 
 // How GRANT names a routine: its schema, name and argument types (an
 // ordered-set aggregate by its argument types alone: GRANT does not take its
@@ -95,14 +95,14 @@ QVector<RoleAclObject> loadRoleAclObjects(pg::Connection &conn, const QString &r
 
 struct GrantRow {
     QString name;             // role name, or "public"
-    int imageIndex = ObjectKind::User; // Users the log-on user, User other users and public, Role roles
+    ObjectKind::Code imageIndex = ObjectKind::User; // Users the log-on user, User other users and public, Role roles
     bool marked = false;      // held at least one privilege when loaded
     QStringList current;      // one cell per privilege
     QStringList loaded;
 };
 
 struct GrantTable {
-    int objType = 0;
+    ObjectKind::Code objType = ObjectKind::None;
     QString owner;
     QVector<Privilege> privileges;
     QVector<GrantRow> rows;
@@ -147,6 +147,6 @@ QVector<AclEntry> columnAclEntries(const QString &column, const QStringList &ite
 // another role owns it (never for a type, 55), REVOKE ALL from an owner
 // that gave up some of its own privileges, then aclGrantScript. objectText
 // as GRANT addresses the object ("TABLE s.t", "FUNCTION s.f(int4)").
-QStringList aclScript(int objType, const QString &objectText, const ObjectAcl &acl);
+QStringList aclScript(ObjectKind::Code objType, const QString &objectText, const ObjectAcl &acl);
 
 } // namespace ddl

@@ -7,7 +7,7 @@
 
 namespace ddl {
 
-QString makeNodeText(int type, const QString &schema, const QString &name, const QString &table,
+QString makeNodeText(ObjectKind::Code type, const QString &schema, const QString &name, const QString &table,
                      const QString &args)
 {
     switch (type) {
@@ -21,7 +21,7 @@ QString makeNodeText(int type, const QString &schema, const QString &name, const
     }
 }
 
-void splitNodeText(int type, const QString &text, QString &schema, QString &name, QString &table, QString &args)
+void splitNodeText(ObjectKind::Code type, const QString &text, QString &schema, QString &name, QString &table, QString &args)
 {
     schema.clear();
     name.clear();
@@ -71,7 +71,7 @@ quint32 findFunctionOid(pg::Connection &conn, const QString &schema, const QStri
     return 0;
 }
 
-quint32 findObjectOid(pg::Connection &conn, int type, const QString &schema, const QString &name,
+quint32 findObjectOid(pg::Connection &conn, ObjectKind::Code type, const QString &schema, const QString &name,
                       const QString &table, const QString &args)
 {
     if (type == ObjectKind::Function)
@@ -159,9 +159,9 @@ QString levelSQL(bool referrers)
         .arg(dep, relKind.arg(QStringLiteral("x.relkind")), relKind.arg(QStringLiteral("c.relkind")), args);
 }
 
-int kindCode(const QString &kind)
+ObjectKind::Code kindCode(const QString &kind)
 {
-    static const QHash<QString, int> codes = {
+    static const QHash<QString, ObjectKind::Code> codes = {
         {QStringLiteral("TABLE"), ObjectKind::Table},
         {QStringLiteral("INDEX"), ObjectKind::Index},
         {QStringLiteral("VIEW"), ObjectKind::View},
@@ -170,18 +170,18 @@ int kindCode(const QString &kind)
         {QStringLiteral("TRIGGER"), ObjectKind::Trigger},
         {QStringLiteral("SEQUENCE"), ObjectKind::Sequence}, {QStringLiteral("RULE"), ObjectKind::Rule},
     };
-    return codes.value(kind, 0);
+    return codes.value(kind, ObjectKind::None);
 }
 
 struct Builder {
     pg::Connection &conn;
     bool referrers;
     int maxLevel;
-    const QSet<int> &shown;
+    const QSet<ObjectKind::Code> &shown;
     const std::function<bool()> &stop;
     pg::Query level{&conn};
     pg::Query viewRule{&conn};
-    QVector<QPair<int, quint32>> path = {};
+    QVector<QPair<ObjectKind::Code, quint32>> path = {};
     bool stopped = false;
 
     void build(DepNode &node, int depth)
@@ -213,7 +213,7 @@ struct Builder {
             o.name = level.fields(4).asString();
             o.table = level.fields(5).asString();
             o.args = level.fields(6).asString();
-            if (o.type == 0 || o.name.isEmpty() || o.schema.isEmpty() || !shown.contains(o.type))
+            if (o.type == ObjectKind::None || o.name.isEmpty() || o.schema.isEmpty() || !shown.contains(o.type))
                 continue;
             // the object itself (its column defaults, its own select rule)
             if (o.name == node.object.name && o.schema == node.object.schema)
@@ -242,7 +242,7 @@ struct Builder {
 } // namespace
 
 DepNode buildDependencyTree(pg::Connection &conn, const DepObject &root, bool referrers, int maxLevel,
-                            const QSet<int> &shown, const std::function<bool()> &stop)
+                            const QSet<ObjectKind::Code> &shown, const std::function<bool()> &stop)
 {
     DepNode node;
     node.object = root;

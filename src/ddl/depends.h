@@ -11,6 +11,8 @@
 // count as tables, materialized views as views, partitioned indexes as
 // indexes.
 
+#include "platform/base/objectkind.h"
+
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -22,7 +24,7 @@ namespace pg { class Connection; }
 namespace ddl {
 
 struct DepObject {
-    int type = 0;
+    ObjectKind::Code type = ObjectKind::None;
     QString schema;
     QString name;
     QString table;   // of a trigger or rule
@@ -37,10 +39,10 @@ struct DepNode {
 
 // "schema.name", "schema.table.name" for triggers and rules,
 // "schema.name(args)" for functions; names unquoted.
-QString makeNodeText(int type, const QString &schema, const QString &name, const QString &table,
+QString makeNodeText(ObjectKind::Code type, const QString &schema, const QString &name, const QString &table,
                      const QString &args);
 // The inverse: splits at the first "." (and for functions at the first "(").
-void splitNodeText(int type, const QString &text, QString &schema, QString &name, QString &table,
+void splitNodeText(ObjectKind::Code type, const QString &text, QString &schema, QString &name, QString &table,
                    QString &args);
 
 // The function of that schema and name: the only one when there is one,
@@ -49,7 +51,7 @@ void splitNodeText(int type, const QString &text, QString &schema, QString &name
 quint32 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args);
 // The object's oid by its kind (functions through findFunctionOid); 0 when
 // there is none.
-quint32 findObjectOid(pg::Connection &conn, int type, const QString &schema, const QString &name,
+quint32 findObjectOid(pg::Connection &conn, ObjectKind::Code type, const QString &schema, const QString &name,
                       const QString &table, const QString &args);
 
 // Builds the tree below `root` (whose oid must be set) to `maxLevel` levels
@@ -57,6 +59,6 @@ quint32 findObjectOid(pg::Connection &conn, int type, const QString &schema, con
 // that reference the root instead of those it references. `stop` is asked
 // before each query; when it answers true the tree ends where it is.
 DepNode buildDependencyTree(pg::Connection &conn, const DepObject &root, bool referrers, int maxLevel,
-                            const QSet<int> &shown, const std::function<bool()> &stop = {});
+                            const QSet<ObjectKind::Code> &shown, const std::function<bool()> &stop = {});
 
 } // namespace ddl

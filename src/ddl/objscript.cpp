@@ -34,7 +34,7 @@ TableDef uneditedTableDef(const TableDef &loaded)
     return d;
 }
 
-bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema, const QString &name,
+bool objectScriptLines(const ScriptCache &cache, ObjectKind::Code code, const QString &schema, const QString &name,
                        const QString &table, quint32 oid, const ObjectScriptOptions &options, QStringList *lines)
 {
     // Catalog names as read: a name may begin or end with blanks.

@@ -5,6 +5,7 @@
 
 #include "ddl/objectref.h"
 #include "ddl/table.h"
+#include "platform/base/objectkind.h"
 #include "sqltext/sqlquote.h"
 
 #include <QString>
@@ -36,7 +37,7 @@ TableDef uneditedTableDef(const TableDef &loaded);
 // The script lines of one object (type codes 45, 46, 47, 52, 55, 57, 58,
 // 127) from `cache`: `oid` names a routine, `table` the table of a trigger or
 // rule. False when the cache does not hold the object.
-bool objectScriptLines(const ScriptCache &cache, int code, const QString &schema, const QString &name,
+bool objectScriptLines(const ScriptCache &cache, ObjectKind::Code code, const QString &schema, const QString &name,
                        const QString &table, quint32 oid, const ObjectScriptOptions &options, QStringList *lines);
 
 // The statements that add a table's foreign key `key` after the table it

@@ -58,7 +58,7 @@ GrantTable schemaGrantTable(const SchemaDef &def, const SchemaGrantees &grantees
     GrantTable t;
     t.objType = ObjectKind::Schema;
     t.privileges = schemaPrivileges();
-    auto add = [&t](const QString &name, int image) {
+    auto add = [&t](const QString &name, ObjectKind::Code image) {
         GrantRow r;
         r.name = name;
         r.imageIndex = image;

@@ -13,7 +13,7 @@ QString ScriptCache::key(const QString &schema, const QString &table, const QStr
     return schema + QLatin1Char('\x01') + table + QLatin1Char('\x01') + name;
 }
 
-QString ScriptCache::aclKey(int objType, const QString &schema, const QString &name)
+QString ScriptCache::aclKey(ObjectKind::Code objType, const QString &schema, const QString &name)
 {
     // views share the tables' privileges
     return QString::number(objType == ObjectKind::View ? int(ObjectKind::Table) : objType) + QLatin1Char('\x01') + key(schema, name);
@@ -77,8 +77,8 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
     // The access lists of tables, views and sequences, in one statement.
     const QVector<ObjectRef> relations = tables + views + sequences;
     if (!relations.isEmpty()) {
-        QVector<int> codes(tables.size() + views.size(), int(ObjectKind::Table));
-        codes.insert(codes.size(), sequences.size(), int(ObjectKind::Sequence));
+        QVector<ObjectKind::Code> codes(tables.size() + views.size(), ObjectKind::Table);
+        codes.insert(codes.size(), sequences.size(), ObjectKind::Sequence);
         const QVector<ObjectAcl> acls = loadObjectAcls(conn, codes, relations);
         for (int i = 0; i < relations.size() && i < acls.size(); ++i)
             if (acls.at(i).found)
@@ -132,7 +132,7 @@ const RuleDef *ScriptCache::rule(const QString &schema, const QString &table, co
     return held(m_rules, key(schema, table, name));
 }
 
-const ObjectAcl *ScriptCache::acl(int objType, const QString &schema, const QString &name) const
+const ObjectAcl *ScriptCache::acl(ObjectKind::Code objType, const QString &schema, const QString &name) const
 {
     return held(m_acls, aclKey(objType, schema, name));
 }

@@ -33,7 +33,7 @@ namespace ddl {
 // and for a constraint, trigger or rule the table it belongs to (their
 // names are unique only within their table).
 struct ScriptObject {
-    int code = 0;
+    ObjectKind::Code code = ObjectKind::None;
     ObjectRef ref;
     QString table;
 };
@@ -78,12 +78,12 @@ public:
     const FunctionDef *function(quint32 oid) const;
     const TypeDef *type(const QString &schema, const QString &name) const;
     // objType as loadObjectAcl takes it (45/47 tables and views, 58 sequences).
-    const ObjectAcl *acl(int objType, const QString &schema, const QString &name) const;
+    const ObjectAcl *acl(ObjectKind::Code objType, const QString &schema, const QString &name) const;
 
 private:
     static QString key(const QString &schema, const QString &name);
     static QString key(const QString &schema, const QString &table, const QString &name);
-    static QString aclKey(int objType, const QString &schema, const QString &name);
+    static QString aclKey(ObjectKind::Code objType, const QString &schema, const QString &name);
     QHash<QString, TableDef> m_tables;
     QHash<QString, ViewDef> m_views;
     QHash<QString, SequenceDef> m_sequences;

@@ -259,7 +259,7 @@ QVector<ChildPart> partsMadeByParents(pg::Connection &conn, const QStringList &s
                            .arg(ObjectKind::Trigger)
                      : QString()),
         schemas, [&](const pg::Query &q) {
-            out.push_back({q.fields(0).asInteger(), q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asString()});
+            out.push_back({ObjectKind::fromNumber(q.fields(0).asInteger(), ObjectKind::Unknown), q.fields(1).asString(), q.fields(2).asString(), q.fields(3).asString()});
         });
     return out;
 }

@@ -7,6 +7,8 @@
 // and types its columns use. Read from pg_depend for the whole selection at
 // once.
 
+#include "platform/base/objectkind.h"
+
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,7 @@ namespace ddl {
 // 66 constraint, 127 rule), schema and name, the table a constraint,
 // trigger or rule belongs to, and a function's oid.
 struct OrderObject {
-    int code = 0;
+    ObjectKind::Code code = ObjectKind::None;
     QString schema;
     QString name;
     QString table;
@@ -76,7 +78,7 @@ QStringList extensionCreateSQL(const ExtensionMember &extension);
 // parent's (57, servers 13 and later). Its script is the parent's. One
 // statement.
 struct ChildPart {
-    int code = 0;
+    ObjectKind::Code code = ObjectKind::None;
     QString schema;
     QString table;
     QString name;

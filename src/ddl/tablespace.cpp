@@ -64,7 +64,7 @@ QString commentLine(const TablespaceDef &def)
 struct Kind {
     QChar relkind;
     const char *text;
-    int code;
+    ObjectKind::Code code;
     const char *drop;
 };
 const Kind kKinds[] = {
@@ -75,7 +75,7 @@ const Kind kKinds[] = {
     {QLatin1Char('I'), "PARTITIONED INDEX", ObjectKind::Index, "DROP INDEX IF EXISTS "},
     {QLatin1Char('S'), "SEQUENCE", ObjectKind::Sequence, "DROP SEQUENCE IF EXISTS "},
     {QLatin1Char('m'), "MATERIALIZED VIEW", ObjectKind::View, "DROP MATERIALIZED VIEW IF EXISTS "},
-    {QLatin1Char('t'), "TOAST TABLE", 255, nullptr},
+    {QLatin1Char('t'), "TOAST TABLE", ObjectKind::Unknown, nullptr},
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 // CREATE and DROP TABLESPACE cannot run inside a transaction block; the
 // window runs these statements outside the user's block.
 
+#include "platform/base/objectkind.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -71,7 +73,7 @@ struct StoredObject {
     QString schema;
     QString owner;
     QString kindText;   // TABLE, INDEX, SEQUENCE, VIEW, MATERIALIZED VIEW, ...
-    int typeCode = 255; // the object type code it opens with
+    ObjectKind::Code typeCode = ObjectKind::Unknown; // the object type code it opens with
     QChar relkind;
     qint64 bytes = 0;
 };

@@ -21,7 +21,7 @@ void RegisterViewSeqSchemaWindows()
                                 const QString &, const QString &, quint32, const QString &) {
         TfrmSeq::GetScript(Owner, Schema, ObjectName, Stream);
     });
-    for (int code : {ObjectKind::Schema, ObjectKind::SessionSchema}) {
+    for (ObjectKind::Code code : {ObjectKind::Schema, ObjectKind::SessionSchema}) {
         RegisterOpenObject(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode,
                                     int, quint32, const QString &) -> QWidget * {
             return new TfrmSchema(Owner, ObjectName, OpenMode);

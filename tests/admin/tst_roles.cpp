@@ -386,7 +386,7 @@ private slots:
         TfrmUserList *w = TfrmUserList::Create(s);
         QTabBar *tabs = w->pagUser->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
-        QCOMPARE(w->PageKind(), page == 1 ? 68 : 4);
+        QCOMPARE(w->PageKind(), page == 1 ? ObjectKind::Role : ObjectKind::Schema);
         admintest::selectRows(w->lstObject, names);
         QTemporaryDir out;
         QStringList told;
@@ -723,7 +723,7 @@ private slots:
         qxOption.DelErr = false;
         TfrmObject *s = logon();
         TfrmUserList *w = TfrmUserList::Create(s);
-        QCOMPARE(w->PageKind(), 3);
+        QCOMPARE(w->PageKind(), ObjectKind::Users);
         TqxListView *l = w->lstObject;
         admintest::selectRows(l, all);
         AdminKeys keys(ignore);
@@ -753,7 +753,7 @@ private slots:
         const QString made = name("ak");
         TfrmObject *s = logon();
         TfrmUserList *w = TfrmUserList::Create(s);
-        QCOMPARE(w->PageKind(), 3);
+        QCOMPARE(w->PageKind(), ObjectKind::Users);
         TqxListView *l = w->lstObject;
         qxtest::execOn(db, QStringLiteral("CREATE USER %1").arg(made));
         QCOMPARE(admintest::rowOf(l, made), -1);
@@ -780,7 +780,7 @@ private slots:
         TfrmUserList *w = TfrmUserList::Create(s);
         QTabBar *tabs = w->pagUser->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        QCOMPARE(w->PageKind(), 68);
+        QCOMPARE(w->PageKind(), ObjectKind::Role);
         TqxListView *l = w->lstObject;
         int row = -1;
         for (int i = 0; i < l->ItemCount(); ++i)

@@ -277,7 +277,7 @@ private slots:
         WorkSpaceList.clear();
         for (int i = 0; i < 12; ++i) {
             TqxWorkSpace w;
-            w.ObjectType = i == 0 ? 52 : (i == 1 ? 57 : 45);
+            w.ObjectType = i == 0 ? ObjectKind::Function : (i == 1 ? ObjectKind::Trigger : ObjectKind::Table);
             w.Title = QStringLiteral("t%1").arg(i);
             w.Schema = QStringLiteral("public");
             w.ObjectName = QStringLiteral("o%1").arg(i);
@@ -300,6 +300,8 @@ private slots:
         {
             TqxRegistry reg;
             QVERIFY(reg.OpenKey(QStringLiteral("\\Software\\Varnholt\\ZARM\\WORKSPACE\\2"), false));
+            // the kind is stored as its number: a table is 45
+            QCOMPARE(reg.GetInteger(QStringLiteral("ObjectType"), 0), 45);
             QVERIFY(!reg.ValueExists(QStringLiteral("oid")));
             QVERIFY(!reg.ValueExists(QStringLiteral("TableName")));
             // a function entry stored without its OID reads 0 (no OID): opened by its name
@@ -309,6 +311,19 @@ private slots:
         }
         LoadWorkSpace();
         QCOMPARE(WorkSpaceList.at(0).oid, 0u);
+        QCOMPARE(WorkSpaceList.at(1).ObjectType, ObjectKind::Trigger);
+        {
+            // an entry whose number names no kind (71) is left out; the rest keep their order
+            TqxRegistry reg;
+            QVERIFY(reg.OpenKey(QStringLiteral("\\Software\\Varnholt\\ZARM\\WORKSPACE\\1"), false));
+            reg.WriteInteger(QStringLiteral("ObjectType"), 71);
+            reg.CloseKey();
+        }
+        LoadWorkSpace();
+        QCOMPARE(WorkSpaceList.size(), 11);
+        QCOMPARE(WorkSpaceList.at(0).Title, QStringLiteral("t0"));
+        QCOMPARE(WorkSpaceList.at(1).Title, QStringLiteral("t2"));
+        QCOMPARE(WorkSpaceList.at(1).ObjectType, ObjectKind::Table);
 
         WorkSpaceList.clear();
         SaveWorkSpace();

@@ -578,13 +578,32 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, codeOfName);
         QCOMPARE(kind, code);
-        QCOMPARE(GetObjectTypeName(code), name);
+        // a stored number comes back as its kind
+        const std::optional<ObjectKind::Code> read = ObjectKind::fromNumber(code);
+        QVERIFY(read.has_value());
+        QCOMPARE(int(*read), code);
+        QCOMPARE(GetObjectTypeName(*read), name);
         if (!name.isEmpty()) {
             QCOMPARE(int(GetObjectTypeCode(name)), codeOfName);
             QCOMPARE(int(GetObjectTypeCode(name.toLower())), codeOfName);
         }
         QCOMPARE(int(GetObjectTypeCode(QStringLiteral("SCHEMA"))), int(ObjectKind::Unknown));
         QCOMPARE(int(ObjectKind::Unknown), 255);
+    }
+    // Numbers between and around the kinds name none: a stored entry or a
+    // list row carrying one is refused, not read as some kind.
+    void numbersThatAreNoKind_data()
+    {
+        QTest::addColumn<int>("number");
+        for (int n : {-1, 1, 5, 44, 71, 75, 125, 128, 254, 256, 45 + 256})
+            QTest::newRow(QByteArray::number(n).constData()) << n;
+    }
+    void numbersThatAreNoKind()
+    {
+        QFETCH(int, number);
+        QVERIFY(!ObjectKind::fromNumber(number).has_value());
+        QCOMPARE(ObjectKind::fromNumber(number, ObjectKind::Unknown), ObjectKind::Unknown);
+        QCOMPARE(ObjectKind::fromNumber(int(ObjectKind::Table), ObjectKind::Unknown), ObjectKind::Table);
     }
 };
 

@@ -31,7 +31,7 @@ class TestDdlCatalog : public QObject
     void exec(const QString &sql) { ddltest::exec(conn, sql); }
 
     // The grant table of s.t for the roles given, loaded from the server.
-    ddl::GrantTable grants(int kind, const QString &name, const QStringList &roles, quint32 oid = 0)
+    ddl::GrantTable grants(ObjectKind::Code kind, const QString &name, const QStringList &roles, quint32 oid = 0)
     {
         ddl::GrantTable t;
         t.objType = kind;
@@ -61,7 +61,7 @@ class TestDdlCatalog : public QObject
                             "CREATE FUNCTION s.f(int) RETURNS int LANGUAGE sql AS 'SELECT 1'")
                  .arg(me, role("alice"), role("bob")));
         const QStringList roles{me, role("alice"), role("bob"), QStringLiteral("public")};
-        const ddl::GrantTable t = grants(45, QStringLiteral("t"), roles);
+        const ddl::GrantTable t = grants(ObjectKind::Table, QStringLiteral("t"), roles);
         QCOMPARE(cells(t, me), QStringLiteral("*|*|*|*|*|*|*"));
         QCOMPARE(cells(t, role("alice")), QStringLiteral("|||G|||"));
         QCOMPARE(cells(t, role("bob")), QStringLiteral("|||*|||"));   // granted by alice, not the owner
@@ -73,8 +73,8 @@ class TestDdlCatalog : public QObject
         QVERIFY(bobByAlice);
 
         // NULL list: the owner's defaults; empty list: nothing at all
-        QCOMPARE(cells(grants(45, QStringLiteral("nul"), roles), me), QStringLiteral("*|*|*|*|*|*|*"));
-        const ddl::GrantTable e = grants(45, QStringLiteral("emp"), roles);
+        QCOMPARE(cells(grants(ObjectKind::Table, QStringLiteral("nul"), roles), me), QStringLiteral("*|*|*|*|*|*|*"));
+        const ddl::GrantTable e = grants(ObjectKind::Table, QStringLiteral("emp"), roles);
         QCOMPARE(cells(e, me), QStringLiteral("||||||"));
         QVERIFY(!e.rows.at(0).marked);
 
@@ -82,7 +82,7 @@ class TestDdlCatalog : public QObject
         pg::Query q(&conn);
         q.setSQL(QStringLiteral("SELECT 's.f(int)'::regprocedure::oid"));
         q.open();
-        const ddl::GrantTable f = grants(52, QString(), roles, q.fields(0).asLargeInt());
+        const ddl::GrantTable f = grants(ObjectKind::Function, QString(), roles, q.fields(0).asLargeInt());
         QCOMPARE(cells(f, me), QStringLiteral("*"));
         QCOMPARE(cells(f, QStringLiteral("public")), QStringLiteral("*"));
     }
@@ -91,18 +91,18 @@ class TestDdlCatalog : public QObject
     {
         const QString me = qxtest::server().user;
         const QStringList roles{me, role("alice"), role("bob"), role("carl"), QStringLiteral("public")};
-        ddl::GrantTable t = grants(45, QStringLiteral("t"), roles);
+        ddl::GrantTable t = grants(ObjectKind::Table, QStringLiteral("t"), roles);
         auto set = [&](const QString &r, int col, const char *state) { t.rows[t.indexOf(r)].current[col] = QString::fromLatin1(state); };
         set(role("bob"), 3, "");         // granted by alice: revoked as alice
         set(role("alice"), 3, "*");      // grant option only (she passed it on)
         set(QStringLiteral("public"), 6, "");
         set(role("carl"), 1, "G");       // INSERT with grant option
         set(QStringLiteral("public"), 0, "G"); // DELETE to public: no grant option
-        QStringList script = ddl::grantStatements(t, ddl::grantObjectText(45, QStringLiteral("s"), QStringLiteral("t")));
+        QStringList script = ddl::grantStatements(t, ddl::grantObjectText(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("t")));
         script.removeAll(QStringLiteral(";"));
         exec(QStringLiteral("BEGIN; ") + script.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT"));
 
-        const ddl::GrantTable after = grants(45, QStringLiteral("t"), roles);
+        const ddl::GrantTable after = grants(ObjectKind::Table, QStringLiteral("t"), roles);
         QCOMPARE(cells(after, role("alice")), QStringLiteral("|||*|||"));
         QCOMPARE(cells(after, role("bob")), QStringLiteral("||||||"));
         QCOMPARE(cells(after, role("carl")), QStringLiteral("|G|||||"));
@@ -121,9 +121,9 @@ class TestDdlCatalog : public QObject
                             "SET ROLE %1; GRANT SELECT ON s.go TO %2; RESET ROLE")
                  .arg(role("alice"), role("carl")));
         const QStringList roles{me, role("alice"), role("carl")};
-        ddl::GrantTable t = grants(45, QStringLiteral("go"), roles);
+        ddl::GrantTable t = grants(ObjectKind::Table, QStringLiteral("go"), roles);
         t.rows[t.indexOf(role("alice"))].current[3] = QStringLiteral("*");
-        QStringList script = ddl::grantStatements(t, ddl::grantObjectText(45, QStringLiteral("s"), QStringLiteral("go")));
+        QStringList script = ddl::grantStatements(t, ddl::grantObjectText(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("go")));
         script.removeAll(QStringLiteral(";"));
         bool refused = false;
         try {
@@ -133,7 +133,7 @@ class TestDdlCatalog : public QObject
             exec(QStringLiteral("ROLLBACK"));
         }
         QVERIFY2(refused, qPrintable(script.join(QStringLiteral("; "))));
-        const ddl::GrantTable after = grants(45, QStringLiteral("go"), roles);
+        const ddl::GrantTable after = grants(ObjectKind::Table, QStringLiteral("go"), roles);
         QCOMPARE(cells(after, role("alice")), QStringLiteral("|||G|||"));
         QCOMPARE(cells(after, role("carl")), QStringLiteral("|||*|||"));
     }
@@ -192,7 +192,8 @@ class TestDdlCatalog : public QObject
             "CREATE VIEW s.cyv AS SELECT id FROM s.cy;"
             "CREATE FUNCTION s.cyf() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT count(*)::int FROM s.cyv; END;"
             "ALTER TABLE s.cy ALTER COLUMN id SET DEFAULT s.cyf()"));
-        const QSet<int> all{45, 46, 47, 52, 55, 57, 58, 127};
+        const QSet<ObjectKind::Code> all{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+                                         ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
         auto texts = [](const ddl::DepNode &n) {
             QStringList out;
             for (const ddl::DepNode &c : n.children)
@@ -201,10 +202,10 @@ class TestDdlCatalog : public QObject
             return out;
         };
         ddl::DepObject root;
-        root.type = 45;
+        root.type = ObjectKind::Table;
         root.schema = QStringLiteral("s");
         root.name = QStringLiteral("dt");
-        root.oid = ddl::findObjectOid(conn, 45, root.schema, root.name, QString(), QString());
+        root.oid = ddl::findObjectOid(conn, ObjectKind::Table, root.schema, root.name, QString(), QString());
         QVERIFY(root.oid > 0);
 
         // what the table references: the sequence of its serial column (not itself)
@@ -225,8 +226,8 @@ class TestDdlCatalog : public QObject
         QVERIFY(dv);
         QCOMPARE(texts(*dv), QStringList{"s.dv2"});
         // the kind filter: without triggers there is no trigger node
-        QSet<int> noTrig = all;
-        noTrig.remove(57);
+        QSet<ObjectKind::Code> noTrig = all;
+        noTrig.remove(ObjectKind::Trigger);
         QCOMPARE(texts(ddl::buildDependencyTree(conn, root, true, 1, noTrig)),
                  (QStringList{"s.dt_id_seq", "s.dt_v", "s.dv"}));
 
@@ -240,7 +241,7 @@ class TestDdlCatalog : public QObject
         // the cycle ends: cy -> cyf -> cyv -> cy (listed, not followed)
         ddl::DepObject cy = root;
         cy.name = QStringLiteral("cy");
-        cy.oid = ddl::findObjectOid(conn, 45, "s", "cy", QString(), QString());
+        cy.oid = ddl::findObjectOid(conn, ObjectKind::Table, "s", "cy", QString(), QString());
         const ddl::DepNode cyc = ddl::buildDependencyTree(conn, cy, false, 50, all);
         QCOMPARE(texts(cyc), QStringList{"s.cyf()"});
         QCOMPARE(texts(cyc.children.at(0)), QStringList{"s.cyv"});
@@ -268,7 +269,7 @@ class TestDdlCatalog : public QObject
                                                 {sch, QStringLiteral("日本 表")}, {sch, QStringLiteral("{v}")},
                                                 {sch, QStringLiteral("a\"b")}};
         const QVector<ddl::ObjectRef> sequences{{sch, QStringLiteral("NULL")}, {sch, QStringLiteral("a\"b")}};
-        for (const auto &[kind, refs] : {std::pair{45, relations}, std::pair{58, sequences}}) {
+        for (const auto &[kind, refs] : {std::pair{ObjectKind::Table, relations}, std::pair{ObjectKind::Sequence, sequences}}) {
             const QVector<ddl::ObjectAcl> bulk = ddl::loadObjectAcls(conn, kind, refs);
             QCOMPARE(bulk.size(), refs.size());
             for (int i = 0; i < refs.size(); ++i) {
@@ -301,9 +302,9 @@ class TestDdlCatalog : public QObject
         // not found, nor anything asked as a function), each list as the
         // single reader gives it.
         const QVector<ddl::ObjectRef> mixed = relations + sequences + QVector<ddl::ObjectRef>{{sch, QStringLiteral("a\"b")}};
-        QVector<int> kinds(relations.size(), 45);
-        kinds.insert(kinds.size(), sequences.size(), 58);
-        kinds << 52;
+        QVector<ObjectKind::Code> kinds(relations.size(), ObjectKind::Table);
+        kinds.insert(kinds.size(), sequences.size(), ObjectKind::Sequence);
+        kinds << ObjectKind::Function;
         const QVector<ddl::ObjectAcl> together = ddl::loadObjectAcls(conn, kinds, mixed);
         QCOMPARE(together.size(), mixed.size());
         for (int i = 0; i < mixed.size(); ++i) {
@@ -467,14 +468,16 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, table);
         QFETCH(QString, expected);
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(code);
+        QVERIFY(kind);
         try {
             ddl::ScriptCache cache;
-            cache.load(conn, {ddl::ScriptObject{code, {QStringLiteral(" sp "), name}, table}});
+            cache.load(conn, {ddl::ScriptObject{*kind, {QStringLiteral(" sp "), name}, table}});
             QStringList lines;
-            QVERIFY(ddl::objectScriptLines(cache, code, QStringLiteral(" sp "), name, table, -1, {}, &lines));
+            QVERIFY(ddl::objectScriptLines(cache, *kind, QStringLiteral(" sp "), name, table, -1, {}, &lines));
             QVERIFY2(lines.join(QLatin1Char('\n')).contains(expected), qPrintable(lines.join(QLatin1Char('\n'))));
             // the trimmed look-alike is another object (or none)
-            QVERIFY(!ddl::objectScriptLines(cache, code, QStringLiteral("sp"), name.trimmed(), table.trimmed(), -1, {}, &lines));
+            QVERIFY(!ddl::objectScriptLines(cache, *kind, QStringLiteral("sp"), name.trimmed(), table.trimmed(), -1, {}, &lines));
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }

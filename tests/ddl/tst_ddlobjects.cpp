@@ -219,8 +219,8 @@ private slots:
         ddl::GrantTable t;
         t.privileges = ddl::schemaPrivileges();
         t.owner = QStringLiteral("o");
-        t.rows = {{QStringLiteral("public"), 2, false, {"", ""}, {"", ""}},
-                  {QStringLiteral("r"), 68, false, {"*", "G"}, {"", ""}}};
+        t.rows = {{QStringLiteral("public"), ObjectKind::User, false, {"", ""}, {"", ""}},
+                  {QStringLiteral("r"), ObjectKind::Role, false, {"*", "G"}, {"", ""}}};
         QCOMPARE(ddl::schemaCreateSQL(QStringLiteral("sc"), QStringLiteral("o"), t),
                  (QStringList{"CREATE SCHEMA \"sc\"", "AUTHORIZATION \"o\"", ";",
                               "GRANT CREATE ON SCHEMA \"sc\" TO \"r\"", ";",

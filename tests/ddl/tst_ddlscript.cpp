@@ -135,9 +135,9 @@ private slots:
         QFETCH(bool, passedOn);
         QFETCH(QStringList, expected);
         ddl::GrantTable t;
-        t.objType = 45;
+        t.objType = ObjectKind::Table;
         t.owner = QStringLiteral("own");
-        t.privileges = {ddl::privilegesOf(45).at(3)}; // SELECT
+        t.privileges = {ddl::privilegesOf(ObjectKind::Table).at(3)}; // SELECT
         ddl::GrantRow r;
         r.name = grantee;
         r.loaded = {loaded};
@@ -147,16 +147,16 @@ private slots:
             t.entries << ddl::AclEntry{grantee, QStringLiteral("own"), QStringLiteral("SELECT"), loaded == "G"};
         if (passedOn)
             t.entries << ddl::AclEntry{QStringLiteral("carl"), grantee, QStringLiteral("SELECT"), false};
-        QCOMPARE(ddl::grantStatements(t, ddl::grantObjectText(45, "s", "t")), expected);
+        QCOMPARE(ddl::grantStatements(t, ddl::grantObjectText(ObjectKind::Table, "s", "t")), expected);
     }
 
     // A privilege another role granted is revoked in that role's name.
     void revokeForeignGrantor()
     {
         ddl::GrantTable t;
-        t.objType = 45;
+        t.objType = ObjectKind::Table;
         t.owner = QStringLiteral("own");
-        t.privileges = {ddl::privilegesOf(45).at(3)};
+        t.privileges = {ddl::privilegesOf(ObjectKind::Table).at(3)};
         ddl::GrantRow r;
         r.name = QStringLiteral("bob");
         r.loaded = {"*"};

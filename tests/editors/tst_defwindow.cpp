@@ -27,7 +27,7 @@ public:
     QStringList alter;
     explicit TestEditor(QWidget *owner) : TqxDefineForm(owner, QStringLiteral("TEST - "), 3)
     {
-        SetObjType(45);
+        SetObjType(ObjectKind::Table);
         AddGrantPage();
         FormCreated();
     }

@@ -378,7 +378,7 @@ private slots:
     {
         TfrmObject *s = logon();
         auto *w = static_cast<TfrmView *>(
-            s->OpenObject(47, QStringLiteral("g"), QStringLiteral("v1"), omData, false, 2, 0, QString()));
+            s->OpenObject(ObjectKind::View, QStringLiteral("g"), QStringLiteral("v1"), omData, false, 2, 0, QString()));
         QVERIFY(w);
         QCOMPARE(w->pagObject->currentWidget(), w->tabData);
         QVERIFY(w->pagObject->isTabEnabled(w->pagObject->indexOf(w->tabData)));

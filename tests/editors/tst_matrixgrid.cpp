@@ -37,22 +37,22 @@ private slots:
     void relatedColumns()
     {
         MatrixGrid g;
-        const int r1 = g.addObjectRow(47, QStringLiteral("v"), QStringLiteral("s"));
-        QCOMPARE(g.relatedColumn(45, QStringLiteral("s"), QStringLiteral("t2")), 2);
-        QCOMPARE(g.relatedColumn(45, QStringLiteral("s"), QStringLiteral("t1")), 2);
-        QCOMPARE(g.relatedColumn(57, QStringLiteral("s"), QStringLiteral("t1.trg")), 3);
-        QCOMPARE(g.relatedColumn(45, QStringLiteral("a"), QStringLiteral("z")), 2);
+        const int r1 = g.addObjectRow(ObjectKind::View, QStringLiteral("v"), QStringLiteral("s"));
+        QCOMPARE(g.relatedColumn(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("t2")), 2);
+        QCOMPARE(g.relatedColumn(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("t1")), 2);
+        QCOMPARE(g.relatedColumn(ObjectKind::Trigger, QStringLiteral("s"), QStringLiteral("t1.trg")), 3);
+        QCOMPARE(g.relatedColumn(ObjectKind::Table, QStringLiteral("a"), QStringLiteral("z")), 2);
         QCOMPARE(header(g, 1), (QStringList{"z", "t1", "t1.trg", "t2"}));
         QCOMPARE(header(g, 0), (QStringList{"a", "s", "s", "s"}));
         // found again from a second row: same column
-        const int r2 = g.addObjectRow(45, QStringLiteral("t1"), QStringLiteral("s"));
-        QCOMPARE(g.relatedColumn(57, QStringLiteral("s"), QStringLiteral("t1.trg")), 4);
+        const int r2 = g.addObjectRow(ObjectKind::Table, QStringLiteral("t1"), QStringLiteral("s"));
+        QCOMPARE(g.relatedColumn(ObjectKind::Trigger, QStringLiteral("s"), QStringLiteral("t1.trg")), 4);
         // a type named like the table: a column of its own, before the table's
-        const int typeCol = g.relatedColumn(55, QStringLiteral("s"), QStringLiteral("t1"));
+        const int typeCol = g.relatedColumn(ObjectKind::Type, QStringLiteral("s"), QStringLiteral("t1"));
         QCOMPARE(typeCol, 3);
         QCOMPARE(g.object(3, 1), 55);
         QCOMPARE(g.object(4, 1), 45);
-        QCOMPARE(g.relatedColumn(45, QStringLiteral("s"), QStringLiteral("t1")), 4);
+        QCOMPARE(g.relatedColumn(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("t1")), 4);
         QCOMPARE(g.colCount(), 7);
         QCOMPARE(r1, 2);
         QCOMPARE(r2, 3);
@@ -60,11 +60,11 @@ private slots:
 
     void displayNames()
     {
-        QCOMPARE(MatrixGrid::displayName(52, QStringLiteral("f"), QStringLiteral("int4,text")),
+        QCOMPARE(MatrixGrid::displayName(ObjectKind::Function, QStringLiteral("f"), QStringLiteral("int4,text")),
                  QStringLiteral("f(int4,text)"));
-        QCOMPARE(MatrixGrid::displayName(57, QStringLiteral("trg"), QStringLiteral("t")), QStringLiteral("t.trg"));
-        QCOMPARE(MatrixGrid::displayName(127, QStringLiteral("r"), QStringLiteral("t")), QStringLiteral("t.r"));
-        QCOMPARE(MatrixGrid::displayName(45, QStringLiteral("t"), QStringLiteral("x")), QStringLiteral("t"));
+        QCOMPARE(MatrixGrid::displayName(ObjectKind::Trigger, QStringLiteral("trg"), QStringLiteral("t")), QStringLiteral("t.trg"));
+        QCOMPARE(MatrixGrid::displayName(ObjectKind::Rule, QStringLiteral("r"), QStringLiteral("t")), QStringLiteral("t.r"));
+        QCOMPARE(MatrixGrid::displayName(ObjectKind::Table, QStringLiteral("t"), QStringLiteral("x")), QStringLiteral("t"));
     }
 
     // Column rows are ordered by name and type; a shared name and type is
@@ -72,10 +72,10 @@ private slots:
     void columnRowsAndText()
     {
         MatrixGrid g;
-        const int a = g.addTableColumn(45, QStringLiteral("a"), QStringLiteral("s"));
+        const int a = g.addTableColumn(ObjectKind::Table, QStringLiteral("a"), QStringLiteral("s"));
         g.setText(a, g.columnRow(QStringLiteral("id"), QStringLiteral("integer")), QStringLiteral("◎"));
         g.setText(a, g.columnRow(QStringLiteral("name"), QStringLiteral("text")), QStringLiteral("○"));
-        const int b = g.addTableColumn(45, QStringLiteral("b"), QStringLiteral("s"));
+        const int b = g.addTableColumn(ObjectKind::Table, QStringLiteral("b"), QStringLiteral("s"));
         g.setText(b, g.columnRow(QStringLiteral("id"), QStringLiteral("bigint")), QStringLiteral("◎"));
         g.setText(b, g.columnRow(QStringLiteral("name"), QStringLiteral("text")), QStringLiteral("○"));
         g.finish();
@@ -117,8 +117,8 @@ private slots:
         }
         MatrixGrid tall;
         for (int i = 0; i < 130; ++i)
-            tall.addObjectRow(45, QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("s"));
-        tall.relatedColumn(45, QStringLiteral("s"), QStringLiteral("c"));
+            tall.addObjectRow(ObjectKind::Table, QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("s"));
+        tall.relatedColumn(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("c"));
         tall.finish();
         const QString out = dir.filePath(QStringLiteral("out.xlsx"));
         // the template is found under the output's extension
@@ -140,9 +140,9 @@ private slots:
         QCOMPARE(ws->cell(1, 3).text, QStringLiteral("s"));
 
         MatrixGrid wide;
-        wide.addObjectRow(45, QStringLiteral("t"), QStringLiteral("s"));
+        wide.addObjectRow(ObjectKind::Table, QStringLiteral("t"), QStringLiteral("s"));
         for (int i = 0; i < 35; ++i)
-            wide.relatedColumn(45, QStringLiteral("s"), QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')));
+            wide.relatedColumn(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')));
         wide.finish();
         const QString out2 = dir.filePath(QStringLiteral("out2.xlsx"));
         QVERIFY(matrix::writeWorkbook(wide, out2, templ, 60, 30, QStringLiteral("x")));
@@ -167,7 +167,7 @@ private slots:
             b.saveAs(out);
         }
         MatrixGrid g;
-        g.addObjectRow(45, QStringLiteral("t"), QStringLiteral("s"));
+        g.addObjectRow(ObjectKind::Table, QStringLiteral("t"), QStringLiteral("s"));
         g.finish();
         const QByteArray before = [&] {
             QFile f(out);
@@ -238,7 +238,7 @@ private slots:
         QFETCH(int, right);
         QFETCH(QStringList, expected);
         bulkgrant::Item item;
-        item.type = type;
+        item.type = ObjectKind::fromNumber(type, ObjectKind::Unknown);
         item.schema = QStringLiteral("s");
         item.name = QStringLiteral("t");
         ddl::ObjectAcl a;
@@ -256,7 +256,7 @@ private slots:
     void revokeCascade()
     {
         bulkgrant::Item item;
-        item.type = 52;
+        item.type = ObjectKind::Function;
         item.schema = QStringLiteral("s");
         item.name = QStringLiteral("f");
         item.argDel = QStringLiteral("integer");
@@ -276,7 +276,7 @@ private slots:
     void revokeNotHeld()
     {
         bulkgrant::Item item;
-        item.type = 45;
+        item.type = ObjectKind::Table;
         item.schema = QStringLiteral("s");
         item.name = QStringLiteral("T 1");
         ddl::ObjectAcl a;
@@ -291,13 +291,13 @@ private slots:
     void typeLines()
     {
         bulkgrant::Item type;
-        type.type = 55;
+        type.type = ObjectKind::Type;
         QCOMPARE(bulkgrant::linesOf(type, 90200), QVector<int>{bulkgrant::Usage});
         QVERIFY(bulkgrant::linesOf(type, 90100).isEmpty());
         type.typeKind = QStringLiteral("p");
         QVERIFY(bulkgrant::linesOf(type, 150000).isEmpty());
         bulkgrant::Item index;
-        index.type = 46;
+        index.type = ObjectKind::Index;
         QVERIFY(bulkgrant::linesOf(index, 150000).isEmpty());
         QCOMPARE(bulkgrant::lineText(bulkgrant::Usage), QStringLiteral("USAGE(関数作成権)"));
         QCOMPARE(bulkgrant::lineKeyword(bulkgrant::Execute), QStringLiteral("EXECUTE"));

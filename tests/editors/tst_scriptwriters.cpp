@@ -423,8 +423,9 @@ CREATE VIEW v AS SELECT a FROM t1;
 
         // the same text when the object was read ahead with the others of a
         // script output run
-        static const QHash<QString, int> codes = {{"view", 47}, {"seq", 58}, {"index", 46},
-                                                  {"const", 66}, {"trigger", 57}, {"rule", 127}};
+        static const QHash<QString, ObjectKind::Code> codes = {
+            {"view", ObjectKind::View},       {"seq", ObjectKind::Sequence}, {"index", ObjectKind::Index},
+            {"const", ObjectKind::Constraint}, {"trigger", ObjectKind::Trigger}, {"rule", ObjectKind::Rule}};
         if (!codes.contains(kind))
             return;
         ddl::ScriptCache cache;
@@ -531,7 +532,7 @@ CREATE VIEW v AS SELECT a FROM t1;
         QVERIFY2(inTable.contains(own), qPrintable(inTable + QStringLiteral("\n--- not holding ---\n") + own));
         // read ahead for a script output run, the same
         ddl::ScriptCache cache;
-        cache.load(session->dbsMain, {{45, {schema, table}, {}}, {46, {schema, index}, {}}});
+        cache.load(session->dbsMain, {{ObjectKind::Table, {schema, table}, {}}, {ObjectKind::Index, {schema, index}, {}}});
         session->ScriptCache = &cache;
         const QString heldIndex = run([&](QIODevice *b) { TfrmIndex::GetScript(session, schema, index, b); });
         const QString heldTable = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, QString(), QString(), true); });
@@ -555,7 +556,7 @@ CREATE VIEW v AS SELECT a FROM t1;
         const QString viewBefore = script(QStringLiteral("view"), S, QStringLiteral("ビュー"), QString());
         const QString seqBefore = script(QStringLiteral("seq"), S, QStringLiteral("limits"), QString());
         ddl::ScriptCache cache;
-        cache.load(session->dbsMain, {{47, {S, QStringLiteral("ビュー")}, {}}, {58, {S, QStringLiteral("limits")}, {}}});
+        cache.load(session->dbsMain, {{ObjectKind::View, {S, QStringLiteral("ビュー")}, {}}, {ObjectKind::Sequence, {S, QStringLiteral("limits")}, {}}});
         qxtest::execOn(db, QStringLiteral("COMMENT ON VIEW \"S q\".\"ビュー\" IS 'changed'; "
                                           "ALTER SEQUENCE \"S q\".limits INCREMENT 7"));
         session->ScriptCache = &cache;
@@ -692,15 +693,17 @@ CREATE VIEW v AS SELECT a FROM t1;
     {
         struct Obj {
             QString kind;
-            int code;
+            ObjectKind::Code code;
             QString table;
             QString name;
         };
         const QVector<Obj> objs = {
-            {"index", 46, QString(), "i\"\\{} 索引"}, {"index", 46, QString(), "ui"},
-            {"const", 66, "t1", "c"}, {"const", 66, T2, "c"}, {"const", 66, T2, "x 除外"},
-            {"trigger", 57, "t1", "tr \"\\{}"}, {"trigger", 57, T2, "tr \"\\{}"},
-            {"rule", 127, "t1", "r 規則"}, {"rule", 127, T2, "r 規則"}, {"rule", 127, "v", "_RETURN"}};
+            {"index", ObjectKind::Index, QString(), "i\"\\{} 索引"}, {"index", ObjectKind::Index, QString(), "ui"},
+            {"const", ObjectKind::Constraint, "t1", "c"}, {"const", ObjectKind::Constraint, T2, "c"},
+            {"const", ObjectKind::Constraint, T2, "x 除外"},
+            {"trigger", ObjectKind::Trigger, "t1", "tr \"\\{}"}, {"trigger", ObjectKind::Trigger, T2, "tr \"\\{}"},
+            {"rule", ObjectKind::Rule, "t1", "r 規則"}, {"rule", ObjectKind::Rule, T2, "r 規則"},
+            {"rule", ObjectKind::Rule, "v", "_RETURN"}};
         QStringList before;
         QVector<ddl::ScriptObject> asked;
         for (const Obj &o : objs) {

@@ -75,14 +75,14 @@ public:
         return conn.param(QStringLiteral("User_Name")) + QStringLiteral(" @ ") + ListDBName() + QStringLiteral("/")
                + conn.param(QStringLiteral("Server")) + QStringLiteral(":") + conn.param(QStringLiteral("Port"));
     }
-    void ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode, bool,
+    void ListOpenObject(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode, bool,
                         int DefTopRecord, quint32 p_intOID, const QString &p_strTblNm) override
     {
         opened.append({ObjectType, Schema, ObjectName, OpenMode, DefTopRecord, p_intOID, p_strTblNm});
         if (onOpen)
             onOpen();
     }
-    void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, quint32 Oid) override
+    void ListExecProc(const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType, quint32 Oid) override
     {
         opened.append({ObjectType, Schema, ObjectName, -1, 0, Oid, QString()});
     }

@@ -113,7 +113,7 @@ private slots:
         Session s;
         open(s);
         QStringList l;
-        s.GetDataType(l, 0);
+        s.GetDataType(l, ObjectKind::None);
         for (const char *t : {"integer", "character varying", "double precision", "smallserial", "serial",
                               "bigserial", "interval DAY TO SECOND", "interval DAY TO SECOND[]",
                               "timestamp(6) without time zone", "char", "app.mood", "app.mood[]"})
@@ -175,7 +175,7 @@ private slots:
         ScriptOption.NameTable = QStringList{"other=x.y", m_db + "=" + value};
         bool failed = false;
         try {
-            s.SaveBeforeSource("public", "box", 45, 0, QString());
+            s.SaveBeforeSource("public", "box", ObjectKind::Table, 0, QString());
         } catch (const pg::Error &) {
             failed = true;
         }

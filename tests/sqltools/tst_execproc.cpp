@@ -37,7 +37,7 @@ class TestExecProc : public QObject
         const QString oid = value(QStringLiteral("SELECT CAST('%1' AS regprocedure)::oid").arg(signature));
         QString schema = value(QStringLiteral("SELECT pronamespace::regnamespace FROM pg_proc WHERE oid = %1").arg(oid));
         const QString name = value(QStringLiteral("SELECT proname FROM pg_proc WHERE oid = %1").arg(oid));
-        TfrmExecProc *w = TfrmExecProc::Open(session, schema.remove(QLatin1Char('"')), name, 52, oid.toInt());
+        TfrmExecProc *w = TfrmExecProc::Open(session, schema.remove(QLatin1Char('"')), name, ObjectKind::Function, oid.toInt());
         // the child window comes up with its frame
         (void)QTest::qWaitFor([w] { return w && w->isVisible(); }, 5000);
         return w;

@@ -44,12 +44,12 @@ class TestSource : public QObject
         const QString oid = value(QStringLiteral("SELECT CAST('%1' AS regprocedure)::oid").arg(signature));
         const QString name = value(QStringLiteral("SELECT proname FROM pg_proc WHERE oid = %1").arg(oid));
         return qobject_cast<TfrmSource *>(
-            session->OpenObject(52, QStringLiteral("public"), name, omSource, false, 0, oid.toInt(), QString()));
+            session->OpenObject(ObjectKind::Function, QStringLiteral("public"), name, omSource, false, 0, oid.toInt(), QString()));
     }
     TfrmSource *openType(const QString &name)
     {
         return qobject_cast<TfrmSource *>(
-            session->OpenObject(55, QStringLiteral("public"), name, omSource, false, 0, 0, QString()));
+            session->OpenObject(ObjectKind::Type, QStringLiteral("public"), name, omSource, false, 0, 0, QString()));
     }
     // Puts the caret at the end of the first line holding `text` with keys.
     static void caretToEndOf(TqxMemo *memo, const QString &text)
@@ -199,8 +199,10 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(int, topic);
+        const std::optional<ObjectKind::Code> code = ObjectKind::fromNumber(kind);
+        QVERIFY(code);
         QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
-            session->OpenObject(kind, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+            session->OpenObject(*code, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
         QVERIFY(w);
         QCOMPARE(THTMLHelp::ContextOfWidget(w->txtSource), topic);
         QFile book(qEnvironmentVariable("QX_SOURCE_DIR") + QStringLiteral("/src/shell/help/book/quillon.html"));
@@ -282,7 +284,7 @@ private slots:
     void newFunctionFromTemplate()
     {
         QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
-            session->OpenObject(52, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+            session->OpenObject(ObjectKind::Function, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("FUNCTION - 新規"));
         w->txtName->setFocus();
@@ -385,7 +387,7 @@ private slots:
         QVERIFY(w);
         QTest::mouseClick(w->tolMain->widgetForAction(w->actSample), Qt::LeftButton);
         QVERIFY(w->SampleWindow);
-        QFile f(TfrmSample::SampleFile(55));
+        QFile f(TfrmSample::SampleFile(ObjectKind::Type));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(w->SampleWindow->txtSample->text(), QString::fromUtf8(f.readAll()));
         QVERIFY(w->SampleWindow->txtSample->isReadOnly());

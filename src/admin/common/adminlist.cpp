@@ -271,7 +271,7 @@ QString withSlash(QString path)
 
 } // namespace
 
-bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<int(TqxListItem *)> &code, bool grants)
+bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<ObjectKind::Code(TqxListItem *)> &code, bool grants)
 {
     QString outPath, nameTable;
     if (!TfrmScriptOption::ShowWindow(session, outPath, nameTable))
@@ -292,11 +292,11 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<in
             break;
         item->MakeVisible();
         ShowProgress(++count, int(rows.size()));
-        const int type = code(item);
+        const ObjectKind::Code type = code(item);
         // a name made into a file name never leaves the chosen folder
         QString file = objops::SafeFileName(item->Caption()) + QStringLiteral(".SQL");
         // schemas lie in the folder itself
-        const QString typeName = type == 4 ? QString() : objops::SafeFileName(GetObjectTypeName(type));
+        const QString typeName = type == ObjectKind::Schema ? QString() : objops::SafeFileName(GetObjectTypeName(type));
         const QString folder = base + (ScriptOption.Dir && !typeName.isEmpty() ? typeName + QLatin1Char('/') : QString());
         QString path;
         if (one) {

@@ -91,7 +91,7 @@ private:
 // the chosen folder, in a folder per type when asked) or appended to one
 // file. `grants` writes, where the options ask for it, the privileges the
 // row's role holds. Returns false when the user cancelled.
-bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<int(TqxListItem *)> &code,
+bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<ObjectKind::Code(TqxListItem *)> &code,
                   bool grants);
 
 // The statement of an accepted in-place rename, run on the session; on

@@ -609,7 +609,7 @@ void TfrmUser::chkSchemaDblClick()
 
 void RegisterRoleWindows()
 {
-    for (int code : {2, 3}) {
+    for (ObjectKind::Code code : {ObjectKind::User, ObjectKind::Users}) {
         RegisterOpenObject(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode,
                                     int, quint32, const QString &) -> QWidget * {
             return TfrmUser::Create(Owner, ObjectName, OpenMode);

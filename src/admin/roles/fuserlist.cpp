@@ -141,12 +141,12 @@ void TfrmUserList::build()
     lstObject->OnEditing = [this](TqxListView *, TqxListItem *, bool &allow) { allow = lstObject->SelCount() > 0; };
     lstObject->OnEdited = [this](TqxListView *, TqxListItem *item, QString &text) {
         if (TfrmObject *s = OwnerForm())
-            adminlist::RenameRow(s, item, text, ObjectKind::Code(PageKind()));
+            adminlist::RenameRow(s, item, text, PageKind());
     };
     updateActions();
 }
 
-int TfrmUserList::PageKind() const
+ObjectKind::Code TfrmUserList::PageKind() const
 {
     switch (pagUser->currentIndex()) {
     case 1:
@@ -164,8 +164,8 @@ void TfrmUserList::updateActions()
     actOpen->setEnabled(any);
     actScript->setEnabled(any);
     actDelete->setEnabled(any);
-    actExport->setEnabled(any && PageKind() == 4 && backupHandler());
-    qxui::setImage(actNew, PageKind() == 3 ? 2 : PageKind());
+    actExport->setEnabled(any && PageKind() == ObjectKind::Schema && backupHandler());
+    qxui::setImage(actNew, PageKind() == ObjectKind::Users ? ObjectKind::User : PageKind());
 }
 
 void TfrmUserList::SessionChanged(TfrmObject *Old)
@@ -189,7 +189,7 @@ void TfrmUserList::Reload(QObject *Sender)
         return;
     qxui::WaitCursor wait;
     UpdateCaption();
-    const int kind = PageKind();
+    const ObjectKind::Code kind = PageKind();
     const int ver = session->dbsMain.serverVersion();
     lstObject->BeginUpdate();
     struct Done {
@@ -227,7 +227,7 @@ void TfrmUserList::Reload(QObject *Sender)
     pg::Query q(&session->dbsMain);
     q.setSQL(sql);
     q.open();
-    const int rowCode = kind == ObjectKind::Users ? int(ObjectKind::User) : kind;
+    const ObjectKind::Code rowCode = kind == ObjectKind::Users ? ObjectKind::User : kind;
     for (q.first(); !q.eof(); q.next()) {
         if (IsEscapePressed())
             break;
@@ -292,7 +292,7 @@ void TfrmUserList::actOpenExecute()
     TfrmObject *s = OwnerForm();
     if (!s || lstObject->SelCount() == 0)
         return;
-    const int kind = PageKind();
+    const ObjectKind::Code kind = PageKind();
     adminlist::OpenSelected(lstObject, [s, kind](TqxListItem *item) {
         const QString name = item->Caption();
         // an editor already open comes to the front and ends the walk
@@ -314,7 +314,8 @@ void TfrmUserList::actScriptExecute()
     TfrmObject *s = OwnerForm();
     if (!s || lstObject->SelCount() == 0)
         return;
-    adminlist::WriteScripts(s, lstObject, [](TqxListItem *item) { return item->ImageIndex(); }, PageKind() != 4);
+    adminlist::WriteScripts(s, lstObject, [](TqxListItem *item) { return ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown); },
+                            PageKind() != ObjectKind::Schema);
 }
 
 void TfrmUserList::actDeleteExecute()
@@ -322,7 +323,7 @@ void TfrmUserList::actDeleteExecute()
     TfrmObject *s = OwnerForm();
     if (!s || lstObject->SelCount() == 0)
         return;
-    const int kind = PageKind();
+    const ObjectKind::Code kind = PageKind();
     bool cascade = false;
     if (!adminlist::AskDelete(kind == ObjectKind::Schema ? &cascade : nullptr))
         return;
@@ -339,7 +340,7 @@ void TfrmUserList::actDeleteExecute()
 void TfrmUserList::actExportExecute()
 {
     TfrmObject *s = OwnerForm();
-    if (!s || PageKind() != 4 || lstObject->SelCount() == 0 || !backupHandler())
+    if (!s || PageKind() != ObjectKind::Schema || lstObject->SelCount() == 0 || !backupHandler())
         return;
     QStringList schemas;
     for (TqxListItem *item : lstObject->SelectedItems())

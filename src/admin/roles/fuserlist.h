@@ -5,6 +5,7 @@
 // schemas handed to the backup window.
 
 #include "shell/forms/qxsessionform.h"
+#include "platform/base/objectkind.h"
 
 #include <functional>
 
@@ -32,7 +33,7 @@ public:
     void Reload(QObject *Sender) override;
 
     // The page's kind: 3 users, 68 roles, 4 schemas.
-    int PageKind() const;
+    ObjectKind::Code PageKind() const;
 
     QToolBar *tolMain = nullptr;
     QTabWidget *pagUser = nullptr;

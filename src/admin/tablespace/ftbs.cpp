@@ -545,8 +545,10 @@ void TfrmTBS::actOpenObjectExecute()
     if (!session || lstObject->SelCount() == 0)
         return;
     adminlist::OpenSelected(lstObject, [session](TqxListItem *item) {
-        if (item->ImageIndex() != 255)
-            session->OpenObject(item->ImageIndex(), item->SubItem(1), item->Caption(), qxOption.OpenMode, false, 0, 0,
+        // a relation no window opens (a TOAST table) carries Unknown
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(item->ImageIndex());
+        if (kind && *kind != ObjectKind::Unknown)
+            session->OpenObject(*kind, item->SubItem(1), item->Caption(), qxOption.OpenMode, false, 0, 0,
                                 QString());
         return true;
     });

@@ -17,11 +17,6 @@ const QString WorkSpaceKey = QStringLiteral("\\Software\\Varnholt\\ZARM\\WORKSPA
 
 const QString Alphabet = QStringLiteral("=!~#@$;%:&[+.*]^");
 
-bool hasTableName(int type)
-{
-    return type == ObjectKind::Trigger || type == ObjectKind::Constraint || type == ObjectKind::Rule;
-}
-
 int mod16(int v)
 {
     return ((v % 16) + 16) % 16;
@@ -50,12 +45,21 @@ void LoadWorkSpace(TqxRegistry &reg, QList<TqxWorkSpace> &list)
         return okA && !okB;
     });
     list.clear();
-    list.resize(names.size());
+    list.reserve(names.size());
     for (int i = 0; i < names.size(); ++i) {
-        if (!reg.OpenKey(WorkSpaceKey + QLatin1Char('\\') + names.at(i), false))
+        TqxWorkSpace w;
+        if (!reg.OpenKey(WorkSpaceKey + QLatin1Char('\\') + names.at(i), false)) {
+            list.append(w);
             continue;
-        TqxWorkSpace &w = list[i];
-        w.ObjectType = reg.GetInteger(QStringLiteral("ObjectType"), ObjectKind::Table);
+        }
+        // An entry whose number names no kind could never be opened: left out.
+        const std::optional<ObjectKind::Code> kind =
+            ObjectKind::fromNumber(reg.GetInteger(QStringLiteral("ObjectType"), ObjectKind::Table));
+        if (!kind) {
+            reg.CloseKey();
+            continue;
+        }
+        w.ObjectType = *kind;
         w.Title = reg.GetString(QStringLiteral("Title"), QString());
         w.Schema = reg.GetString(QStringLiteral("Schema"), QString());
         w.ObjectName = reg.GetString(QStringLiteral("ObjectName"), QString());
@@ -63,9 +67,10 @@ void LoadWorkSpace(TqxRegistry &reg, QList<TqxWorkSpace> &list)
         if (w.ObjectType == ObjectKind::Function)
             // stored as the registry's 32-bit integer: the OID's bits, read back unsigned
             w.oid = quint32(reg.GetInteger(QStringLiteral("oid"), 0));
-        else if (hasTableName(w.ObjectType))
+        else if (ObjectKind::isTableKeyed(w.ObjectType))
             w.TableName = reg.GetString(QStringLiteral("TableName"), QString());
         reg.CloseKey();
+        list.append(w);
     }
 }
 
@@ -91,7 +96,7 @@ void SaveWorkSpace(TqxRegistry &reg, const QList<TqxWorkSpace> &list)
         reg.WriteString(QStringLiteral("Connect"), w.Connect);
         if (w.ObjectType == ObjectKind::Function)
             reg.WriteInteger(QStringLiteral("oid"), qint32(w.oid));
-        else if (hasTableName(w.ObjectType))
+        else if (ObjectKind::isTableKeyed(w.ObjectType))
             reg.WriteString(QStringLiteral("TableName"), w.TableName);
         reg.CloseKey();
     }

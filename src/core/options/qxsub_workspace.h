@@ -3,6 +3,8 @@
 // the settings key WORKSPACE, and the scrambled form in which older settings
 // and connection profiles keep passwords.
 
+#include "platform/base/objectkind.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,13 +12,13 @@
 class TqxRegistry;
 
 struct TqxWorkSpace {
-    int ObjectType = 0;
+    ObjectKind::Code ObjectType = ObjectKind::None; // stored as its number
     QString Title;
     QString Schema;
     QString ObjectName;
     QString Connect;     // caption of the connection the entry belongs to
-    quint32 oid = 0;     // functions (type 52) only
-    QString TableName;   // triggers, constraints and rules (57, 66, 127) only
+    quint32 oid = 0;     // functions only
+    QString TableName;   // triggers, constraints and rules only
 };
 
 extern QList<TqxWorkSpace> WorkSpaceList;

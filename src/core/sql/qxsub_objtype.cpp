@@ -11,7 +11,7 @@
 namespace {
 
 struct KindName {
-    int code;
+    ObjectKind::Code code;
     const char *name;
 };
 
@@ -53,16 +53,16 @@ const KindName kKinds[] = {
 
 } // namespace
 
-quint8 GetObjectTypeCode(const QString &Name)
+ObjectKind::Code GetObjectTypeCode(const QString &Name)
 {
     const QString upper = Name.toUpper();
     for (const KindName &k : kKinds)
         if (upper == QLatin1String(k.name))
-            return quint8(k.code);
+            return k.code;
     return ObjectKind::Unknown;
 }
 
-QString GetObjectTypeName(int Code)
+QString GetObjectTypeName(ObjectKind::Code Code)
 {
     for (const KindName &k : kKinds)
         if (k.code == Code)

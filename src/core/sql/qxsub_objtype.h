@@ -6,6 +6,7 @@
 // each kind and the argument reads live in the definition library.
 
 #include "ddl/objecttype.h"
+#include "platform/base/objectkind.h"
 
 #include <QString>
 #include <QVector>
@@ -14,10 +15,10 @@ namespace pg {
 class Query;
 }
 
-// 255 for a name that is not a kind.
-quint8 GetObjectTypeCode(const QString &Name);
-// The empty text for a code without a name (4, 126, 71, ...).
-QString GetObjectTypeName(int Code);
+// Unknown (255) for a name that is not a kind.
+ObjectKind::Code GetObjectTypeCode(const QString &Name);
+// The empty text for a kind without a name (Schema, SessionSchema, None, ...).
+QString GetObjectTypeName(ObjectKind::Code Code);
 
 // One argument of a function.
 using TFuncArgument = ddl::FunctionArgument;

@@ -225,7 +225,7 @@ void ReplicateBlock(xlsx::Worksheet &sheet, const Layout &layout, int records)
     }
 }
 
-bool LoadObjectReport(pg::Connection &conn, int kind, const QString &schema, const QString &name,
+bool LoadObjectReport(pg::Connection &conn, ObjectKind::Code kind, const QString &schema, const QString &name,
                       const QString &sessionSchema, bool withCross, ObjectReport &out)
 {
     out = ObjectReport();
@@ -291,7 +291,7 @@ bool LoadObjectReport(pg::Connection &conn, int kind, const QString &schema, con
         root.schema = schema;
         root.name = name;
         root.oid = ddl::findObjectOid(conn, root.type, schema, name, QString(), QString());
-        const QSet<int> kinds{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+        const QSet<ObjectKind::Code> kinds{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
                               ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
         const int level = std::max(1, qxOption.CrossLevel);
         if (root.oid != 0) {
@@ -526,7 +526,7 @@ int OutputListSheets(const Layout &layout, xlsx::Workbook &book, QVector<ListRow
     return outside;
 }
 
-void OutputExcelFile(TfrmObject *owner, const QString &repName, int kind, const QString &schema,
+void OutputExcelFile(TfrmObject *owner, const QString &repName, ObjectKind::Code kind, const QString &schema,
                      const QString &name, const QString &fileName)
 {
     const Layout layout = ReadLayout(repName);
@@ -545,7 +545,7 @@ namespace {
 
 struct Selected {
     TqxListItem *item;
-    int code;
+    ObjectKind::Code code;
     QString schema, name;
 };
 
@@ -553,7 +553,7 @@ QVector<Selected> selectedRows(TfrmObject *owner)
 {
     QVector<Selected> out;
     for (TqxListItem *i = owner->lstObject->Selected(); i; i = owner->lstObject->NextSelected(i))
-        out.push_back(Selected{i, i->ImageIndex(), i->SubItem(0), i->Caption()});
+        out.push_back(Selected{i, ObjectKind::fromNumber(i->ImageIndex(), ObjectKind::Unknown), i->SubItem(0), i->Caption()});
     return out;
 }
 
@@ -709,7 +709,7 @@ void ReportClick(TfrmObject *owner, QAction *item)
     qxOption.ExcelDir = mode == 1 ? folder : withSlash(QFileInfo(file).absolutePath());
 }
 
-void WindowReportClick(const WindowObject &object, int code, const QString &repName)
+void WindowReportClick(const WindowObject &object, ObjectKind::Code code, const QString &repName)
 {
     if (!object.owner || repName.isEmpty())
         return;
@@ -741,7 +741,7 @@ void AddWindowReportItems(QMenu *menu, TqxRepData kind, const std::function<Wind
         QAction *a = menu->addAction(name);
         a->setObjectName(QStringLiteral("mnuReport_") + name);
         qxui::setImage(a, 44);
-        const int code = kind == rtView ? ObjectKind::View : ObjectKind::Table;
+        const ObjectKind::Code code = kind == rtView ? ObjectKind::View : ObjectKind::Table;
         QObject::connect(a, &QAction::triggered, menu, [object, code, name] {
             qxui::guarded([&] { WindowReportClick(object(), code, name); });
         });

@@ -99,7 +99,7 @@ struct ObjectReport {
     };
     QVector<Column> columns;
     struct Line {
-        int group = ObjectKind::Constraint;                // ObjectKind::Constraint constraint, ObjectKind::Index index
+        ObjectKind::Code group = ObjectKind::Constraint;                // ObjectKind::Constraint constraint, ObjectKind::Index index
         QString name, value;
     };
     QVector<Line> lines;               // tables: constraints, then indexes
@@ -107,7 +107,7 @@ struct ObjectReport {
 
 // Reads a table (kind 45) or view (kind 47); false when there is none. The
 // dependency trees are read only when `withCross` (the layout asks for them).
-bool LoadObjectReport(pg::Connection &conn, int kind, const QString &schema, const QString &name,
+bool LoadObjectReport(pg::Connection &conn, ObjectKind::Code kind, const QString &schema, const QString &name,
                       const QString &sessionSchema, bool withCross, ObjectReport &out);
 
 // Fills one sheet with one table or view.
@@ -125,7 +125,7 @@ int OutputListSheets(const Layout &layout, xlsx::Workbook &book, QVector<ListRow
 // The report runs started from a session's menus.
 void ReportClick(TfrmObject *owner, QAction *item);
 // Writes the report of one table or view into `fileName`.
-void OutputExcelFile(TfrmObject *owner, const QString &repName, int kind, const QString &schema,
+void OutputExcelFile(TfrmObject *owner, const QString &repName, ObjectKind::Code kind, const QString &schema,
                      const QString &name, const QString &fileName);
 
 // The report items of a table or view window: one item per definition of
@@ -137,7 +137,7 @@ struct WindowObject {
     QString schema, name;
 };
 void AddWindowReportItems(QMenu *menu, TqxRepData kind, const std::function<WindowObject()> &object);
-void WindowReportClick(const WindowObject &object, int code, const QString &repName);
+void WindowReportClick(const WindowObject &object, ObjectKind::Code code, const QString &repName);
 
 // Registers the report runs with the menus.
 void RegisterReports();

@@ -26,7 +26,7 @@ const QString AllSchemas = QString::fromUtf8(qxwords::All);
 
 namespace {
 
-const char *kindWord(int code)
+const char *kindWord(ObjectKind::Code code)
 {
     switch (code) {
     case ObjectKind::Table: return "TABLE";
@@ -41,12 +41,12 @@ const char *kindWord(int code)
     }
 }
 
-int kindCode(const QString &word)
+ObjectKind::Code kindCode(const QString &word)
 {
-    for (int code : KindCodes())
+    for (ObjectKind::Code code : KindCodes())
         if (word == QLatin1String(kindWord(code)))
             return code;
-    return 0;
+    return ObjectKind::None;
 }
 
 QString entryKey(const RecSelInf &e, bool schemaFree)
@@ -82,7 +82,7 @@ public:
         QVector<ddl::ObjectRef> types;
         wanted.reserve(objects.size());
         for (const RecSelInf *o : objects) {
-            const int code = kindCode(o->strObjTyp);
+            const ObjectKind::Code code = kindCode(o->strObjTyp);
             wanted.push_back({code, {o->strSchemaNm, o->strObjNm}, o->strTblNm});
             if (code == ObjectKind::Function)
                 oids << o->intOID;
@@ -112,7 +112,7 @@ public:
     // privileges. False when the script could not be written.
     bool text(const RecSelInf &o, QString *out) const
     {
-        const int code = kindCode(o.strObjTyp);
+        const ObjectKind::Code code = kindCode(o.strObjTyp);
         QStringList lines;
         if (!ddl::objectScriptLines(m_cache, code, o.strSchemaNm, o.strObjNm, o.strTblNm, o.intOID, m_options,
                                            &lines)) {
@@ -137,7 +137,7 @@ public:
     }
 
 private:
-    QString privilegeText(int code, const RecSelInf &o) const
+    QString privilegeText(ObjectKind::Code code, const RecSelInf &o) const
     {
         if (code == ObjectKind::Function)
             return m_acls.routines.value(o.intOID);
@@ -192,23 +192,23 @@ QString supplement(const RecSelInf &e, int which)
 
 } // namespace
 
-const QVector<int> &KindCodes()
+const QVector<ObjectKind::Code> &KindCodes()
 {
-    static const QVector<int> codes = {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+    static const QVector<ObjectKind::Code> codes = {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
                                        ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
     return codes;
 }
 
-QString MakeObjectSQL(const QVector<int> &codes, const QString &schema)
+QString MakeObjectSQL(const QVector<ObjectKind::Code> &codes, const QString &schema)
 {
     QVector<ddl::CompareKind> kinds;
-    for (int code : KindCodes())
+    for (ObjectKind::Code code : KindCodes())
         if (codes.isEmpty() || codes.contains(code))
-            kinds.push_back({ObjectKind::Code(code), QLatin1String(kindWord(code)), int(KindCodes().indexOf(code)) + 1});
+            kinds.push_back({code, QLatin1String(kindWord(code)), int(KindCodes().indexOf(code)) + 1});
     return ddl::compareObjectListSQL(kinds, schema == AllSchemas);
 }
 
-ColSelInf ReadObjectList(pg::Connection &conn, const QVector<int> &codes, const QString &schema,
+ColSelInf ReadObjectList(pg::Connection &conn, const QVector<ObjectKind::Code> &codes, const QString &schema,
                          const std::function<bool()> &stop)
 {
     pg::Query q(&conn);

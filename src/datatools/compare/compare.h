@@ -6,6 +6,7 @@
 // window is involved: the comparison window drives it.
 
 #include "core/options/qxsub_optrec.h"
+#include "platform/base/objectkind.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,16 +34,16 @@ struct RecSelInf {
 using ColSelInf = QVector<RecSelInf>;
 
 // The type codes of the eight kinds, in the order of the kind buttons.
-const QVector<int> &KindCodes();
+const QVector<ObjectKind::Code> &KindCodes();
 
 // The catalog statement of one side: the kinds of `codes` (all eight when
 // empty), in the schema `schema` or, for AllSchemas, in every schema but
 // the system ones. The schema is bound as :SCHEMA.
-QString MakeObjectSQL(const QVector<int> &codes, const QString &schema);
+QString MakeObjectSQL(const QVector<ObjectKind::Code> &codes, const QString &schema);
 
 // Reads a side's objects. `stop` is asked between rows; when it answers
 // true the reading ends and the list is empty.
-ColSelInf ReadObjectList(pg::Connection &conn, const QVector<int> &codes, const QString &schema,
+ColSelInf ReadObjectList(pg::Connection &conn, const QVector<ObjectKind::Code> &codes, const QString &schema,
                          const std::function<bool()> &stop);
 
 // The index in the other list of the entry matching entry `index` of list 1
@@ -80,7 +81,7 @@ struct Side {
 
 struct Request {
     Side side1, side2;
-    QVector<int> codes;         // empty: all kinds
+    QVector<ObjectKind::Code> codes; // empty: all kinds
     TScriptOption options;      // the script options of the run, as a value
     bool equal = true, notEqual = true, only1 = true, only2 = true;
 };

@@ -196,10 +196,10 @@ void TfrmComp::build()
     // one toggle per kind
     auto *kinds = new QToolBar(this);
     kinds->setObjectName(QStringLiteral("tolKind"));
-    const QVector<int> &codes = compare::KindCodes();
+    const QVector<ObjectKind::Code> &codes = compare::KindCodes();
     for (int i = 0; i < codes.size(); ++i) {
         auto *b = new QToolButton(kinds);
-        b->setObjectName(QStringLiteral("btnKind%1").arg(codes.at(i)));
+        b->setObjectName(QStringLiteral("btnKind%1").arg(int(codes.at(i))));
         b->setCheckable(true);
         b->setToolTip(QString::fromUtf8(kKindHints[i]));
         b->setText(QString::fromUtf8(kKindHints[i]));
@@ -364,7 +364,7 @@ void TfrmComp::runCompare()
                                           ? compare::AllSchemas
                                           : cmbSchema2->currentText().trimmed(),
                FOwnerForm2->SessionSchema()};
-    const QVector<int> &codes = compare::KindCodes();
+    const QVector<ObjectKind::Code> &codes = compare::KindCodes();
     for (int i = 0; i < btnKinds.size(); ++i)
         if (btnKinds.at(i)->isChecked())
             r.codes << codes.at(i);
@@ -425,7 +425,10 @@ void TfrmComp::openRows(bool side1, bool side2)
             break;
         qxui::setProgress(++done, rows.size());
         const QString verdict = item->SubItem(SubVerdict);
-        const int code = item->ImageIndex();
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(item->ImageIndex());
+        if (!kind)
+            continue;
+        const ObjectKind::Code code = *kind;
         auto open = [&](TfrmObject *session, const QString &schemaBox, int oidColumn) {
             if (!session)
                 return;

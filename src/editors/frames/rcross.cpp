@@ -22,11 +22,11 @@
 
 namespace {
 // The object's kind is the node's image index.
-int nodeType(const QTreeWidgetItem *n)
+std::optional<ObjectKind::Code> nodeType(const QTreeWidgetItem *n)
 {
-    return n->data(0, Qt::UserRole).toInt();
+    return ObjectKind::fromNumber(n->data(0, Qt::UserRole).toInt());
 }
-void setNodeType(QTreeWidgetItem *n, int type)
+void setNodeType(QTreeWidgetItem *n, ObjectKind::Code type)
 {
     n->setData(0, Qt::UserRole, type);
     n->setData(0, Qt::UserRole + 1, type);
@@ -158,13 +158,14 @@ TqxTreeView *TfraCross::focusedTree() const
     return nullptr;
 }
 
-QSet<int> TfraCross::ShownKinds() const
+QSet<ObjectKind::Code> TfraCross::ShownKinds() const
 {
-    QSet<int> kinds;
+    QSet<ObjectKind::Code> kinds;
     for (QToolButton *b : {btnTree1Table, btnTree1Index, btnTree1View, btnTree1Func, btnTree1Type,
                            btnTree1Trigger, btnTree1Seq, btnTree1Rule})
         if (b->isChecked())
-            kinds.insert(b->property("ImageIndex").toInt());
+            if (const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(b->property("ImageIndex").toInt()))
+                kinds.insert(*kind);
     return kinds;
 }
 
@@ -212,7 +213,7 @@ void TfraCross::ShowData(const QString &Schema, const QString &ObjName, const QS
     root.args = ObjPalams;
     root.oid = ddl::findObjectOid(conn, FObjType, Schema, ObjName, ObjTable, ObjPalams);
     const QString text = ddl::makeNodeText(FObjType, Schema, ObjName, ObjTable, ObjPalams);
-    const QSet<int> kinds = ShownKinds();
+    const QSet<ObjectKind::Code> kinds = ShownKinds();
     const int level = qxOption.CrossLevel;
     auto stop = [] { return IsEscapePressed(); };
 
@@ -232,7 +233,10 @@ void TfraCross::popOpenClick(TqxTreeView *tree)
     QTreeWidgetItem *n = tree ? tree->currentItem() : nullptr;
     if (!n || !n->parent() || !FOwnerForm)
         return;
-    const int type = nodeType(n);
+    const std::optional<ObjectKind::Code> kind = nodeType(n);
+    if (!kind)
+        return;
+    const ObjectKind::Code type = *kind;
     QString schema, name, table, args;
     const QStringList parts = n->data(0, Qt::UserRole + 2).toStringList();
     if (parts.size() == 4) {

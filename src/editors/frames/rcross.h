@@ -5,6 +5,7 @@
 // filter both trees; a double-click opens the object's own window.
 
 #include "ddl/depends.h"
+#include "platform/base/objectkind.h"
 
 #include <QWidget>
 
@@ -31,7 +32,7 @@ public:
                   const QString &ObjPalams = QString());
 
     // The kinds whose button is down.
-    QSet<int> ShownKinds() const;
+    QSet<ObjectKind::Code> ShownKinds() const;
 
     QToolButton *btnTree1Table = nullptr;
     QToolButton *btnTree1Index = nullptr;
@@ -64,5 +65,5 @@ private:
     void FrameResize();
 
     TfrmObject *FOwnerForm = nullptr;
-    int FObjType = 0;
+    ObjectKind::Code FObjType = ObjectKind::None;
 };

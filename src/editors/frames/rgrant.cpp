@@ -135,7 +135,7 @@ void TfraGrant::ShowData(const QString &Schema, const QString &ObjName, quint32 
     QStringList users, roles;
     FOwnerForm->GetUser(users, true);
     FOwnerForm->GetRole(roles);
-    auto addRow = [this](const QString &name, int image) {
+    auto addRow = [this](const QString &name, ObjectKind::Code image) {
         ddl::GrantRow r;
         r.name = name;
         r.imageIndex = image;

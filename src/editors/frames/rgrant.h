@@ -59,7 +59,7 @@ private:
     QString objectText() const;
 
     TfrmObject *FOwnerForm = nullptr;
-    int FObjType = 0;
+    ObjectKind::Code FObjType = ObjectKind::None;
     QString FSchema;
     QString FObjName;
     quint32 L_intOID = 0;

@@ -233,7 +233,7 @@ void TfraStorage::Init(const QString &Schema, const QString &ObjectName)
     FSchema = Schema;
     FObjectName = ObjectName;
     TableName = ObjectName;
-    if (FObjType >= 0 && FObjType != ObjectKind::Table)
+    if (FObjType && *FObjType != ObjectKind::Table)
         return;
     IsInit = true;
     TqxForm *o = owner();

@@ -6,8 +6,11 @@
 // clauses and ALTER statements; the holding window runs them.
 
 #include "ddl/storage.h"
+#include "platform/base/objectkind.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -90,7 +93,7 @@ private:
     QString tableText() const;
     bool gateOpen() const;
 
-    int FObjType = -1;
+    std::optional<ObjectKind::Code> FObjType; // unset until the first Init
     QString FSchema;
     QString FObjectName;
     ddl::StorageDef FLoaded;

@@ -5,6 +5,7 @@
 // statements that carry a change of the check list onto one object.
 
 #include "ddl/acl.h"
+#include "platform/base/objectkind.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,7 @@ int lineOf(const QString &keyword);
 
 // One object selected in the object list.
 struct Item {
-    int type = 0;        // object type code
+    ObjectKind::Code type = ObjectKind::None;
     QString schema;
     QString name;
     quint32 oid = 0;     // functions

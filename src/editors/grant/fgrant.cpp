@@ -247,7 +247,7 @@ void TfrmGrant::ReadObjectSelection()
     const int argSub = objlist::FunctionArgumentsSubItem(s->g_TreeDispState, qxOption.TreeData);
     for (TqxListItem *row : s->lstObject->SelectedItems()) {
         bulkgrant::Item item;
-        item.type = row->ImageIndex();
+        item.type = ObjectKind::fromNumber(row->ImageIndex(), ObjectKind::Unknown);
         item.schema = row->SubItem(0);
         item.name = row->Caption();
         if (item.type == ObjectKind::Function) {
@@ -373,7 +373,7 @@ void TfrmGrant::lstUserDblClick()
     TqxListItem *item = lstUser->Selected();
     if (!s || !item || item->Caption() == kPublic)
         return;
-    const int code = item->ImageIndex() == ObjectKind::Role ? ObjectKind::Role : ObjectKind::User;
+    const ObjectKind::Code code = item->ImageIndex() == ObjectKind::Role ? ObjectKind::Role : ObjectKind::User;
     if (!HasOpenObject(code))
         return;
     s->OpenObject(code, QString(), item->Caption(), qxOption.OpenMode, false, 0, 0, QString());
@@ -435,7 +435,7 @@ void TfrmGrant::RevokeSelected()
         qxui::BusyScope busy;
         for (TqxListItem *row : rows) {
             bulkgrant::Item item;
-            item.type = row->SubItem(SubTypeCode).toInt();
+            item.type = ObjectKind::fromNumber(row->SubItem(SubTypeCode).toInt(), ObjectKind::Unknown);
             item.argDel = row->SubItem(SubArgDel);
             item.schema = row->SubItem(SubSchema);
             item.name = row->SubItem(SubName);

@@ -234,7 +234,7 @@ void TfrmMatrix::Reload(QObject *)
                     break;
                 qxui::setProgress(++count, rows.size());
                 matrix::Object o;
-                o.kind = row->ImageIndex();
+                o.kind = ObjectKind::fromNumber(row->ImageIndex(), ObjectKind::Unknown);
                 o.name = row->Caption();
                 o.schema = row->SubItem(0);
                 if (o.kind == ObjectKind::Function) {

@@ -48,7 +48,7 @@ void MatrixGrid::setObject(int col, int row, int code)
         m_objects[row][col] = code;
 }
 
-QString MatrixGrid::displayName(int kind, const QString &name, const QString &detail)
+QString MatrixGrid::displayName(ObjectKind::Code kind, const QString &name, const QString &detail)
 {
     switch (kind) {
     case ObjectKind::Function:
@@ -79,7 +79,7 @@ void MatrixGrid::insertRow(int at)
     m_objects.insert(at, QVector<int>(m_cols, 0));
 }
 
-int MatrixGrid::addObjectRow(int kind, const QString &display, const QString &schema)
+int MatrixGrid::addObjectRow(ObjectKind::Code kind, const QString &display, const QString &schema)
 {
     const int row = rowCount();
     insertRow(row);
@@ -89,7 +89,7 @@ int MatrixGrid::addObjectRow(int kind, const QString &display, const QString &sc
     return row;
 }
 
-int MatrixGrid::relatedColumn(int kind, const QString &schema, const QString &display)
+int MatrixGrid::relatedColumn(ObjectKind::Code kind, const QString &schema, const QString &display)
 {
     const QString key = schema + kTab + display;
     for (int c = 2; c < m_cols; ++c)
@@ -110,7 +110,7 @@ int MatrixGrid::relatedColumn(int kind, const QString &schema, const QString &di
     return at;
 }
 
-int MatrixGrid::addTableColumn(int kind, const QString &name, const QString &schema)
+int MatrixGrid::addTableColumn(ObjectKind::Code kind, const QString &name, const QString &schema)
 {
     const int col = m_cols;
     insertColumn(col);
@@ -169,8 +169,8 @@ namespace matrix {
 
 namespace {
 
-const QSet<int> kAllKinds = {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
-                             ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
+const QSet<ObjectKind::Code> kAllKinds = {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+                                          ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
 
 } // namespace
 
@@ -204,7 +204,7 @@ void addColumnsOf(MatrixGrid &grid, pg::Connection &conn, const Object &obj)
     const int col = grid.addTableColumn(obj.kind, obj.name, obj.schema);
     const ddl::ObjectRef ref{obj.schema, obj.name};
     const QStringList keys = obj.kind != ObjectKind::Index ? ddl::primaryKeyColumnNames(conn, ref) : QStringList();
-    for (const auto &column : ddl::columnTypes(conn, ObjectKind::Code(obj.kind), ref)) {
+    for (const auto &column : ddl::columnTypes(conn, obj.kind, ref)) {
         const int row = grid.columnRow(column.first, column.second);
         grid.setText(col, row, keys.contains(column.first, Qt::CaseInsensitive) ? QStringLiteral("◎") : QStringLiteral("○"));
     }

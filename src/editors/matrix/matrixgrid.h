@@ -17,6 +17,8 @@
 // (ascending ordinal order of name TAB type), "◎" for a primary-key column,
 // "○" for another one.
 
+#include "platform/base/objectkind.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -39,16 +41,16 @@ public:
 
     // The name an object shows: name(args) for a function, table.name for a
     // trigger or rule, else the name.
-    static QString displayName(int kind, const QString &name, const QString &detail);
+    static QString displayName(ObjectKind::Code kind, const QString &name, const QString &detail);
 
     // Object matrices: appends the row of a selected object; returns its row.
-    int addObjectRow(int kind, const QString &display, const QString &schema);
+    int addObjectRow(ObjectKind::Code kind, const QString &display, const QString &schema);
     // The column of a related object, inserted in key order when there is
     // none of that key and kind yet; returns its column.
-    int relatedColumn(int kind, const QString &schema, const QString &display);
+    int relatedColumn(ObjectKind::Code kind, const QString &schema, const QString &display);
 
     // Column-by-table matrix: appends the column of a table, view or index.
-    int addTableColumn(int kind, const QString &name, const QString &schema);
+    int addTableColumn(ObjectKind::Code kind, const QString &name, const QString &schema);
     // The row of a column name and type, inserted in key order when new.
     int columnRow(const QString &name, const QString &type);
 
@@ -73,7 +75,7 @@ namespace matrix {
 
 // One object selected in the object list.
 struct Object {
-    int kind = 0;
+    ObjectKind::Code kind = ObjectKind::None;
     QString schema;
     QString name;
     QString detail;   // the table of a trigger or rule, the argument list of a function

@@ -41,7 +41,7 @@ QString cellOf(const TqxCheckListBox *list, int line)
 TfrmSchema::TfrmSchema(QWidget *AOwner, bool Visible) : TqxDefineFormOf(AOwner, QStringLiteral("SCHEMA - "), 6, Visible)
 {
     SetSizeKey(QStringLiteral("SCHEMA"), true);
-    SetObjType(4);
+    SetObjType(ObjectKind::Schema);
     build();
 }
 

@@ -517,9 +517,10 @@ void TfrmTable::updateConstMenu()
     const bool exists = !IsNew();
     const bool leaf = n && n->Parent();
     const int image = n ? n->data(0, Qt::UserRole).toInt() : -1;
-    mnuConstOpen->setEnabled(exists && leaf && HasOpenObject(image));
+    const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(image);
+    mnuConstOpen->setEnabled(exists && leaf && kind && HasOpenObject(*kind));
     mnuConstDelete->setEnabled(exists && leaf && !ReadOnlyDefinition);
-    mnuConstNew->setEnabled(exists && n && !ReadOnlyDefinition && HasOpenObject(image));
+    mnuConstNew->setEnabled(exists && n && !ReadOnlyDefinition && kind && HasOpenObject(*kind));
     mnuConstNew->setIcon(n && mnuConstNew->isEnabled() ? qxui::imageIcon(image) : QIcon());
 }
 
@@ -528,7 +529,10 @@ void TfrmTable::mnuConstOpenClick()
     TqxTreeNode *n = lstConst->Selected();
     if (IsNew() || !n || !n->Parent() || !OwnerForm())
         return;
-    const int image = n->data(0, Qt::UserRole).toInt();
+    const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(n->data(0, Qt::UserRole).toInt());
+    if (!kind)
+        return;
+    const ObjectKind::Code image = *kind;
     const QString schema = image == ObjectKind::Constraint ? Schema() : n->SubItems().value(2, Schema());
     OwnerForm()->OpenObject(image, schema, n->Text(), qxOption.OpenMode, false, 0, 0,
                             image == ObjectKind::Index ? QString() : ObjectName());
@@ -539,7 +543,8 @@ void TfrmTable::mnuConstNewClick()
     TqxTreeNode *n = lstConst->Selected();
     if (IsNew() || !n || ReadOnlyDefinition || !OwnerForm())
         return;
-    OwnerForm()->OpenObject(n->data(0, Qt::UserRole).toInt(), Schema(), QString(), omDefine, false, 0, 0, ObjectName());
+    if (const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(n->data(0, Qt::UserRole).toInt()))
+        OwnerForm()->OpenObject(*kind, Schema(), QString(), omDefine, false, 0, 0, ObjectName());
 }
 
 void TfrmTable::mnuConstDeleteClick()

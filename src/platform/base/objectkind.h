@@ -7,12 +7,14 @@
 // here never changes. GetObjectTypeCode / GetObjectTypeName (core) convert
 // them to and from the kind names.
 //
-// The codes travel as plain int through the stored formats, the list rows'
-// image indexes and the windows' FObjType; the enumerators convert to int on
-// their own, so `code == ObjectKind::Table` and `case ObjectKind::Table:`
-// read the same wherever a code is held. New code takes an ObjectKind::Code.
+// Functions, members and callbacks hold a kind as an ObjectKind::Code. A
+// kind arrives as a plain number only from outside: a stored entry, a list
+// row's image index, a QVariant or a property; fromNumber converts it there,
+// once, and refuses a number that names no kind.
 //
 // QtCore-free on purpose: the data access, DDL and SQL text libraries use it.
+
+#include <optional>
 
 namespace ObjectKind {
 
@@ -56,15 +58,39 @@ enum Code : int {
     Unknown = 255,             // GetObjectTypeCode of a name that is no kind
 };
 
+// The kind a stored or carried number names; nullopt for a number that is no
+// enumerator above (None and Unknown are kinds: "no kind" and "not a kind").
+constexpr std::optional<Code> fromNumber(int number)
+{
+    switch (number) {
+    case None: case User: case Users: case Schema: case Table: case Index: case View:
+    case JavaSource: case JavaClass: case JavaResource: case Procedure: case Function:
+    case Package: case PackageBody: case Type: case TypeBody: case Trigger: case Sequence:
+    case Cluster: case Synonym: case MaterializedView: case MaterializedViewLog:
+    case RefreshGroup: case DatabaseLink: case Library: case Constraint: case Profile:
+    case Role: case Tablespace: case RollbackSegment: case Directory: case TablePartition:
+    case IndexPartition: case SessionSchema: case Rule: case Unknown:
+        return Code(number);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The kind a number names, or `otherwise` for a number that is no kind.
+constexpr Code fromNumber(int number, Code otherwise)
+{
+    return fromNumber(number).value_or(otherwise);
+}
+
 // The routine kinds the procedure-execution window runs (51 to 54).
-constexpr bool isRoutine(int code)
+constexpr bool isRoutine(Code code)
 {
     return code >= Procedure && code <= PackageBody;
 }
 
 // Kinds that belong to a table and are named with it (trigger, constraint,
 // rule): their entries carry the table's name.
-constexpr bool isTableKeyed(int code)
+constexpr bool isTableKeyed(Code code)
 {
     return code == Trigger || code == Constraint || code == Rule;
 }

@@ -155,7 +155,7 @@ void TqxForm::SetOwnerForm(TfrmObject *Value)
     closeWithSession();
 }
 
-void TqxForm::SetObjType(int Value)
+void TqxForm::SetObjType(ObjectKind::Code Value)
 {
     if (Value == FObjType)
         return;

@@ -12,6 +12,8 @@
 // FormCreated(), which does the work that needs the controls: editor
 // settings, the page control, binding the queries and restoring the size.
 
+#include "platform/base/objectkind.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QToolButton>
@@ -36,8 +38,8 @@ public:
 
     TfrmObject *OwnerForm() const { return FOwnerForm; }
     void SetOwnerForm(TfrmObject *Value);
-    int ObjType() const { return FObjType; }
-    void SetObjType(int Value);
+    ObjectKind::Code ObjType() const { return FObjType; }
+    void SetObjType(ObjectKind::Code Value);
     bool IsNew() const { return FIsNew; }
     void SetIsNew(bool Value);
     bool Modified() const { return FModified; }
@@ -107,7 +109,7 @@ private:
     TfrmObject *FOwnerForm = nullptr;
     QMetaObject::Connection FSessionLink;
     bool FMdiChild = true;
-    int FObjType = 0;
+    ObjectKind::Code FObjType = ObjectKind::None;
     bool FIsNew = false;
     bool FModified = false;
     bool FUseLowerName = false;

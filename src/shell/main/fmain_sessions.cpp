@@ -47,7 +47,7 @@ void TfrmMain::cmbDBNameChange()
     // A new-object button needs a session and the window of its kind.
     for (QToolButton *b : {btnNewTable, btnNewIndex, btnNewView, btnNewFunc, btnNewType,
                            btnNewTrigger, btnNewSeq, btnNewConst, btnNewRule})
-        b->setEnabled(any && HasOpenObject(b->property("ImageIndex").toInt()));
+        b->setEnabled(any && HasOpenObject(ObjectKind::fromNumber(b->property("ImageIndex").toInt(), ObjectKind::None)));
     for (QAction *a : {actDBCommit, actDBRollback, actDBLogoff, actViewSQL, actViewScript,
                        actViewTemplate, actViewComp, actViewField, actViewSQLCatch,
                        actViewSQLCRUD, actToolIndexAdviser})

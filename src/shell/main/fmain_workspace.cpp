@@ -304,7 +304,7 @@ void TfrmMain::ShowWorkSpace(TfrmObject *EraseForm)
 void TfrmMain::popWorkSpacePopup()
 {
     TqxListItem *sel = lstWorkSpace->Selected();
-    const int code = sel ? sel->ImageIndex() : -1;
+    const ObjectKind::Code code = sel ? ObjectKind::fromNumber(sel->ImageIndex(), ObjectKind::None) : ObjectKind::None;
     for (QAction *a : {mnuWorkSpaceOpenDefine, mnuWorkSpaceOpenSource, mnuWorkSpaceRename, mnuWorkSpaceDelete})
         a->setEnabled(sel != nullptr);
     const bool data = code == ObjectKind::Table || code == ObjectKind::View || code == ObjectKind::MaterializedView;
@@ -338,7 +338,7 @@ void TfrmMain::OpenWorkSpace(int mode, bool execute)
     objlist::OpenWorkSpaceRows(
         lstWorkSpace,
         [this](const QString &caption) -> TObjectListPart * { return GetDBForm(caption); },
-        [mode, execute](TObjectListPart *session, int type, const QString &schema, const QString &name,
+        [mode, execute](TObjectListPart *session, ObjectKind::Code type, const QString &schema, const QString &name,
                         quint32 oid, const QString &table) {
             if (execute)
                 session->ListExecProc(schema, name, type, oid);
@@ -369,7 +369,10 @@ void TfrmMain::mnuWorkSpaceOpenDataClick(bool withCount)
             if (makeDefault && top > 0)
                 qxOption.DefTopRecord = top;
         }
-        session->ListOpenObject(item->ImageIndex(), sub.value(1), sub.value(0), int(omData), true, top,
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(item->ImageIndex());
+        if (!kind)
+            continue;
+        session->ListOpenObject(*kind, sub.value(1), sub.value(0), int(omData), true, top,
                                 sub.value(3).toInt(), sub.value(4));
     }
 }

@@ -181,14 +181,14 @@ void TfrmObject::ListSchemaInfo(QStringList &schemas)
     GetSchemaInfo(schemas, true);
 }
 
-void TfrmObject::ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode,
+void TfrmObject::ListOpenObject(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode,
                                 bool ShowRefObject, int DefTopRecord, quint32 p_intOID, const QString &p_strTblNm)
 {
     OpenObject(ObjectType, Schema, ObjectName, TOpenMode(OpenMode), ShowRefObject, DefTopRecord, p_intOID,
                p_strTblNm);
 }
 
-void TfrmObject::ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, quint32 Oid)
+void TfrmObject::ListExecProc(const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType, quint32 Oid)
 {
     if (ExecProcHook)
         ExecProcHook(this, Schema, ObjectName, ObjectType, Oid);

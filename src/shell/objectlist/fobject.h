@@ -68,7 +68,7 @@ public:
     // The stored-function execution window (registered by the library that
     // has it): opens the window for one function of this session.
     using TExecProcProc = std::function<void(TfrmObject *Owner, const QString &Schema,
-                                             const QString &ObjectName, int ObjectType, quint32 Oid)>;
+                                             const QString &ObjectName, ObjectKind::Code ObjectType, quint32 Oid)>;
     static TExecProcProc ExecProcHook;
 
     // Object list services.
@@ -77,12 +77,12 @@ public:
     int ListDBVer() const override { return DBVer; }
     QString ListDBName() const override { return DBName; }
     QString ListSessionCaption() const override { return SessionCaption(); }
-    void ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode,
+    void ListOpenObject(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName, int OpenMode,
                         bool ShowRefObject, int DefTopRecord, quint32 p_intOID,
                         const QString &p_strTblNm) override;
-    void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, quint32 Oid) override;
+    void ListExecProc(const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType, quint32 Oid) override;
     bool ListCanExecProc() const override { return bool(ExecProcHook); }
-    bool ListCanOpenObject(int ObjectType) const override { return HasOpenObject(ObjectType); }
+    bool ListCanOpenObject(ObjectKind::Code ObjectType) const override { return HasOpenObject(ObjectType); }
 
 protected:
     TfrmObject *SessionForm() override { return this; }

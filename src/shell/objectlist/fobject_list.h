@@ -210,14 +210,14 @@ public:
     virtual int ListDBVer() const = 0;
     virtual QString ListDBName() const = 0;
     virtual QString ListSessionCaption() const = 0;
-    virtual void ListOpenObject(int ObjectType, const QString &Schema, const QString &ObjectName,
+    virtual void ListOpenObject(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,
                                 int OpenMode, bool ShowRefObject, int DefTopRecord, quint32 p_intOID,
                                 const QString &p_strTblNm) = 0;
-    virtual void ListExecProc(const QString &Schema, const QString &ObjectName, int ObjectType, quint32 Oid) = 0;
+    virtual void ListExecProc(const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType, quint32 Oid) = 0;
     // Whether functions can be executed (the execution window is there).
     virtual bool ListCanExecProc() const { return true; }
     // Whether objects of a kind can be opened or created (their window is there).
-    virtual bool ListCanOpenObject(int ObjectType) const { Q_UNUSED(ObjectType); return true; }
+    virtual bool ListCanOpenObject(ObjectKind::Code ObjectType) const { Q_UNUSED(ObjectType); return true; }
 
 private:
     void buildTreePane();

@@ -49,14 +49,14 @@ QAction *makeAction(QWidget *owner, const char *name, const QString &caption, in
 
 // The kinds whose windows have a reference page: table, view, function,
 // type, trigger, sequence, rule.
-const QList<int> &crossKinds()
+const QList<ObjectKind::Code> &crossKinds()
 {
-    static const QList<int> kinds = {ObjectKind::Table, ObjectKind::View, ObjectKind::Function, ObjectKind::Type,
+    static const QList<ObjectKind::Code> kinds = {ObjectKind::Table, ObjectKind::View, ObjectKind::Function, ObjectKind::Type,
                                      ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
     return kinds;
 }
 
-void openRows(TObjectListPart *part, int mode, int topRecord, const QList<int> &only);
+void openRows(TObjectListPart *part, int mode, int topRecord, const QList<ObjectKind::Code> &only);
 
 } // namespace
 
@@ -116,7 +116,7 @@ void TObjectListPart::updateCommandActions()
             a->setEnabled(false);
     for (QAction *a : {actNewTable, actNewIndex, actNewView, actNewFunc, actNewType, actNewTrigger, actNewSeq,
                        actNewConst, actNewRule, actNew})
-        a->setEnabled(a->data().toInt() >= 0 && ListCanOpenObject(a->data().toInt()));
+        a->setEnabled(a->data().toInt() >= 0 && ListCanOpenObject(ObjectKind::fromNumber(a->data().toInt(), ObjectKind::None)));
     if (!ListCanExecProc())
         actExec->setEnabled(false);
 }
@@ -264,7 +264,7 @@ void TObjectListPart::mnuObjectClick()
     actIndexFragment->setEnabled(any && objlist::NodeImage(node) == ObjectKind::Index);
     // the reference pages are there once a window of such a kind is
     actCross->setEnabled(any && std::any_of(crossKinds().cbegin(), crossKinds().cend(),
-                                            [this](int kind) { return ListCanOpenObject(kind); }));
+                                            [this](ObjectKind::Code kind) { return ListCanOpenObject(kind); }));
     actPaste->setEnabled(SessionCopyBufferHasEntry());
     updateCommandActions();
 }
@@ -353,13 +353,16 @@ OpenArgs openArgs(const TqxListItem *item)
 
 // Opens the selected rows of `part` (only those of the kinds `only` names,
 // when given, whose windows are there).
-void openRows(TObjectListPart *part, int mode, int topRecord, const QList<int> &only)
+void openRows(TObjectListPart *part, int mode, int topRecord, const QList<ObjectKind::Code> &only)
 {
     if (part->lstObject->SelCount() == 0)
         return;
     part->ForEachSelectedRow(
         [&](TqxListItem *item) {
-            const int kind = item->ImageIndex();
+            const std::optional<ObjectKind::Code> row = ObjectKind::fromNumber(item->ImageIndex());
+            if (!row)
+                return;
+            const ObjectKind::Code kind = *row;
             if (!only.isEmpty() && (!only.contains(kind) || !part->ListCanOpenObject(kind)))
                 return;
             const OpenArgs a = openArgs(item);
@@ -420,9 +423,9 @@ void TObjectListPart::actExecExecute()
         return;
     ForEachSelectedRow(
         [&](TqxListItem *item) {
-            const int code = item->ImageIndex();
-            if (ObjectKind::isRoutine(code))
-                ListExecProc(item->SubItem(0), item->Caption(), code, item->SubItem(8).toUInt());
+            const std::optional<ObjectKind::Code> code = ObjectKind::fromNumber(item->ImageIndex());
+            if (code && ObjectKind::isRoutine(*code))
+                ListExecProc(item->SubItem(0), item->Caption(), *code, item->SubItem(8).toUInt());
         },
         true, true);
 }
@@ -435,9 +438,10 @@ void TObjectListPart::actNewExecute(QObject *Sender)
     else if (auto *b = qobject_cast<QToolButton *>(Sender))
         image = b->property("ImageIndex").isValid() ? b->property("ImageIndex").toInt()
                                                     : (b->defaultAction() ? b->defaultAction()->data().toInt() : -1);
-    if (image < 0)
+    const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(image);
+    if (image < 0 || !kind)
         return;
-    ListOpenObject(image, ListConnection()->param(QStringLiteral("MetaDefSchema")), QString(), int(omDefine), false,
+    ListOpenObject(*kind, ListConnection()->param(QStringLiteral("MetaDefSchema")), QString(), int(omDefine), false,
                    0, 0, QString());
 }
 

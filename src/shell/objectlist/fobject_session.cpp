@@ -27,15 +27,15 @@
 
 namespace {
 
-QHash<int, TOpenObjectProc> &openProcs()
+QHash<ObjectKind::Code, TOpenObjectProc> &openProcs()
 {
-    static QHash<int, TOpenObjectProc> procs;
+    static QHash<ObjectKind::Code, TOpenObjectProc> procs;
     return procs;
 }
 
-QHash<int, TOutputScriptProc> &scriptProcs()
+QHash<ObjectKind::Code, TOutputScriptProc> &scriptProcs()
 {
-    static QHash<int, TOutputScriptProc> procs;
+    static QHash<ObjectKind::Code, TOutputScriptProc> procs;
     return procs;
 }
 
@@ -59,14 +59,14 @@ bool toIntStrict(const QString &s, int *v)
 
 } // namespace
 
-void RegisterOpenObject(int ObjectType, TOpenObjectProc Proc)
+void RegisterOpenObject(ObjectKind::Code ObjectType, TOpenObjectProc Proc)
 {
     openProcs().insert(ObjectType, std::move(Proc));
 }
 
-bool HasOpenObject(int ObjectType)
+bool HasOpenObject(ObjectKind::Code ObjectType)
 {
-    int code = ObjectType;
+    ObjectKind::Code code = ObjectType;
     switch (ObjectType) {
     case ObjectKind::Users: code = ObjectKind::User; break;
     case ObjectKind::SessionSchema: code = ObjectKind::Schema; break;
@@ -78,14 +78,14 @@ bool HasOpenObject(int ObjectType)
     return it != openProcs().constEnd() && *it;
 }
 
-void RegisterOutputScript(int ObjectType, TOutputScriptProc Proc)
+void RegisterOutputScript(ObjectKind::Code ObjectType, TOutputScriptProc Proc)
 {
     scriptProcs().insert(ObjectType, std::move(Proc));
 }
 
-bool HasOutputScript(int ObjectType)
+bool HasOutputScript(ObjectKind::Code ObjectType)
 {
-    const auto it = scriptProcs().constFind(ObjectType == ObjectKind::Users ? int(ObjectKind::User) : ObjectType);
+    const auto it = scriptProcs().constFind(ObjectType == ObjectKind::Users ? ObjectKind::User : ObjectType);
     return it != scriptProcs().constEnd() && *it;
 }
 
@@ -388,7 +388,7 @@ void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, con
 
 // ---- data type list ----------------------------------------------------------------
 
-void TObjectSession::GetDataType(QStringList &ListData, int ObjType)
+void TObjectSession::GetDataType(QStringList &ListData, ObjectKind::Code ObjType)
 {
     Q_UNUSED(ObjType);
     qxui::WaitCursor wait;
@@ -407,7 +407,7 @@ void TObjectSession::GetDataType(QStringList &ListData, int ObjType)
 
 // ---- opening objects and writing their scripts ---------------------------------------
 
-QWidget *TObjectSession::OpenObject(int ObjectType, const QString &Schema, const QString &ObjectName,
+QWidget *TObjectSession::OpenObject(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,
                                     TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord,
                                     quint32 p_intOID, const QString &p_strTblNm)
 {
@@ -415,7 +415,7 @@ QWidget *TObjectSession::OpenObject(int ObjectType, const QString &Schema, const
     // Finish an edit pending in the active window first.
     if (QWidget *focus = QApplication::focusWidget())
         focus->clearFocus();
-    int code = ObjectType;
+    ObjectKind::Code code = ObjectType;
     QString name = ObjectName;
     switch (ObjectType) {
     case ObjectKind::Users: code = ObjectKind::User; break;
@@ -440,11 +440,11 @@ QWidget *TObjectSession::OpenObject(int ObjectType, const QString &Schema, const
     }
 }
 
-void TObjectSession::OutputScript(int ObjectType, const QString &Schema, const QString &ObjectName,
+void TObjectSession::OutputScript(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,
                                   QIODevice *Stream, const QString &NewSchema,
                                   const QString &NewObjectName, quint32 p_intOID, const QString &p_strTblNm)
 {
-    const int code = ObjectType == ObjectKind::Users ? int(ObjectKind::User) : ObjectType;
+    const ObjectKind::Code code = ObjectType == ObjectKind::Users ? ObjectKind::User : ObjectType;
     const auto it = scriptProcs().constFind(code);
     if (it == scriptProcs().constEnd() || !*it)
         return;
@@ -459,13 +459,13 @@ void TObjectSession::OutputScript(int ObjectType, const QString &Schema, const Q
 
 // ---- DDL history files ----------------------------------------------------------------
 
-void TObjectSession::SaveBeforeSource(const QString &Schema, const QString &ObjectName, int ObjectType,
+void TObjectSession::SaveBeforeSource(const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                                       quint32 p_intOID, const QString &p_strTblNm)
 {
     SaveSource(false, Schema, ObjectName, ObjectType, p_intOID, p_strTblNm);
 }
 
-void TObjectSession::SaveAfterSource(const QString &Schema, const QString &ObjectName, int ObjectType,
+void TObjectSession::SaveAfterSource(const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                                      quint32 p_intOID, const QString &p_strTblNm)
 {
     // The change is made by now: a copy that cannot be written is reported
@@ -478,7 +478,7 @@ void TObjectSession::SaveAfterSource(const QString &Schema, const QString &Objec
 }
 
 void TObjectSession::SaveSource(bool After, const QString &Schema, const QString &ObjectName,
-                                int ObjectType, quint32 p_intOID, const QString &p_strTblNm)
+                                ObjectKind::Code ObjectType, quint32 p_intOID, const QString &p_strTblNm)
 {
     const TqxOption &o = qxOption;
     if (!(After ? o.SaveAfterSrc : o.SaveBeforeSrc))

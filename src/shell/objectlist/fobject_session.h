@@ -10,6 +10,7 @@
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "core/options/qxsub_option.h"
+#include "platform/base/objectkind.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,7 @@ namespace ddl { class ScriptCache; }
 class QWidget;
 class TfrmObject;
 
-// What a child-window library registers at start-up for an object type code:
+// What a child-window library registers at start-up for an object kind:
 // the window that opens the object, and the writer of its DDL script.
 using TOpenObjectProc = std::function<QWidget *(TfrmObject *Owner, const QString &Schema,
                                                 const QString &ObjectName, TOpenMode OpenMode,
@@ -32,15 +33,15 @@ using TOutputScriptProc = std::function<void(TfrmObject *Owner, const QString &S
                                              const QString &ObjectName, QIODevice *Stream,
                                              const QString &NewSchema, const QString &NewObjectName,
                                              quint32 p_intOID, const QString &p_strTblNm)>;
-// Codes: 2 user, 4 schema, 45 table, 46 index, 47 view, 51 procedure, 52
-// function, 55 type, 57 trigger, 58 sequence, 66 constraint, 68 role, 69
-// tablespace, 127 rule. The session maps 3, 126, 73 and 74 onto these.
-void RegisterOpenObject(int ObjectType, TOpenObjectProc Proc);
-void RegisterOutputScript(int ObjectType, TOutputScriptProc Proc);
+// Kinds: User, Schema, Table, Index, View, Procedure, Function, Type,
+// Trigger, Sequence, Constraint, Role, Tablespace, Rule. The session maps
+// Users, SessionSchema, TablePartition and IndexPartition onto these.
+void RegisterOpenObject(ObjectKind::Code ObjectType, TOpenObjectProc Proc);
+void RegisterOutputScript(ObjectKind::Code ObjectType, TOutputScriptProc Proc);
 // Whether a window is registered that opens objects of that code.
-bool HasOpenObject(int ObjectType);
+bool HasOpenObject(ObjectKind::Code ObjectType);
 // Whether a script writer is registered for objects of that code.
-bool HasOutputScript(int ObjectType);
+bool HasOutputScript(ObjectKind::Code ObjectType);
 
 class TObjectSession
 {
@@ -88,7 +89,7 @@ public:
     void GetTBS(QStringList &ListData);
     void GetSchemaInfo(QStringList &ListData, bool ObjList);
     void GetObject(QStringList &ListData, const QString &Schema, const QString &ObjectType);
-    void GetDataType(QStringList &ListData, int ObjType);
+    void GetDataType(QStringList &ListData, ObjectKind::Code ObjType);
     QString VerStr(int Version, const QString &S1, const QString &S2) const;
 
     // A lost connection: from now on the session says so when the loss is
@@ -102,16 +103,16 @@ public:
     // the search path.
     void Reconnect();
 
-    QWidget *OpenObject(int ObjectType, const QString &Schema, const QString &ObjectName,
+    QWidget *OpenObject(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,
                         TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord, quint32 p_intOID,
                         const QString &p_strTblNm);
-    void OutputScript(int ObjectType, const QString &Schema, const QString &ObjectName,
+    void OutputScript(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,
                       QIODevice *Stream, const QString &NewSchema, const QString &NewObjectName,
                       quint32 p_intOID, const QString &p_strTblNm);
 
-    void SaveBeforeSource(const QString &Schema, const QString &ObjectName, int ObjectType,
+    void SaveBeforeSource(const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                           quint32 p_intOID, const QString &p_strTblNm);
-    void SaveAfterSource(const QString &Schema, const QString &ObjectName, int ObjectType,
+    void SaveAfterSource(const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                          quint32 p_intOID, const QString &p_strTblNm);
 
 protected:
@@ -122,7 +123,7 @@ private:
     bool ReportConnectionLost(bool First);
     void RunExec();
     void FillList(QStringList &ListData, const QString &SQLText, const QStringList &Values = {});
-    void SaveSource(bool After, const QString &Schema, const QString &ObjectName, int ObjectType,
+    void SaveSource(bool After, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                     quint32 p_intOID, const QString &p_strTblNm);
 
     // Set while the loss has been reported in the current turn of the

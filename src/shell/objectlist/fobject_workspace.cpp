@@ -14,11 +14,6 @@ namespace objlist {
 
 namespace {
 
-bool isTableChild(int code)
-{
-    return code == ObjectKind::Trigger || code == ObjectKind::Constraint || code == ObjectKind::Rule;
-}
-
 QString entryTitle(const TqxListItem *row, bool dropped)
 {
     const QString name = row->Caption();
@@ -72,14 +67,17 @@ int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool droppe
 {
     int added = 0;
     for (TqxListItem *row : source->SelectedItems()) {
-        const int code = row->ImageIndex();
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(row->ImageIndex());
+        if (!kind)
+            continue;
+        const ObjectKind::Code code = *kind;
         const quint32 oid = code == ObjectKind::Function ? row->SubItem(8).toUInt() : 0;
-        const QString table = isTableChild(code) ? row->SubItem(11) : QString();
+        const QString table = ObjectKind::isTableKeyed(code) ? row->SubItem(11) : QString();
         bool exists = false;
         for (const TqxWorkSpace &w : WorkSpaceList) {
             if (w.ObjectType == code && w.ObjectName == row->Caption() && w.Schema == row->SubItem(0)
                 && w.Connect == connect && (code != ObjectKind::Function || w.oid == oid)
-                && (!isTableChild(code) || w.TableName == table)) {
+                && (!ObjectKind::isTableKeyed(code) || w.TableName == table)) {
                 exists = true;
                 break;
             }
@@ -103,7 +101,7 @@ int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool droppe
 }
 
 void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *(const QString &)> &session,
-                       const std::function<void(TObjectListPart *, int, const QString &, const QString &, quint32,
+                       const std::function<void(TObjectListPart *, ObjectKind::Code, const QString &, const QString &, quint32,
                                                 const QString &)> &open,
                        bool onlyFunctions)
 {
@@ -112,7 +110,10 @@ void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *
         TObjectListPart *s = session(row->SubItem(2));
         if (!s)
             continue;
-        const int code = row->ImageIndex();
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(row->ImageIndex());
+        if (!kind)
+            continue;
+        const ObjectKind::Code code = *kind;
         const QString schema = row->SubItem(1);
         const QString name = row->SubItem(0);
         const quint32 oid = row->SubItem(3).toUInt();

@@ -8,6 +8,8 @@
 // 0 object name, 1 schema, 2 session caption, 3 OID ("0" unless a
 // function), 4 table name.
 
+#include "platform/base/objectkind.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +42,7 @@ int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool droppe
 // is shown once at the end. `onlyFunctions`: rows that are no functions are
 // skipped (execution).
 void OpenWorkSpaceRows(TqxListView *strip, const std::function<TObjectListPart *(const QString &)> &session,
-                       const std::function<void(TObjectListPart *, int, const QString &, const QString &, quint32,
+                       const std::function<void(TObjectListPart *, ObjectKind::Code, const QString &, const QString &, quint32,
                                                 const QString &)> &open,
                        bool onlyFunctions);
 

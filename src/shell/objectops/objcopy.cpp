@@ -31,7 +31,7 @@ namespace {
 struct TCopyObjectList {
     QString Schema;
     QString ObjectName;
-    int ObjectType = 0;
+    ObjectKind::Code ObjectType = ObjectKind::None;
     quint32 ObjectOID = 0;
     QString ObjectTable;
 };
@@ -139,7 +139,7 @@ QString replaceName(QString text, const QString &from, const QString &to)
 
 } // namespace
 
-QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema, const QString &oldName,
+QString RewriteFirstLine(ObjectKind::Code code, const QString &line, const QString &oldSchema, const QString &oldName,
                          const QString &newSchema, const QString &newName)
 {
     Q_UNUSED(oldSchema);
@@ -214,8 +214,9 @@ void actCopyExecute(TObjectListPart *part)
     for (TqxListItem *item : list->SelectedItems()) {
         names << item->Caption();
         const QString schema = item->SubItem(0);
-        const int code = item->ImageIndex();
-        if (code == ObjectKind::Index || code == ObjectKind::Constraint || schema.startsWith(QLatin1String("pg_temp"))
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(item->ImageIndex());
+        const ObjectKind::Code code = kind.value_or(ObjectKind::Unknown);
+        if (!kind || code == ObjectKind::Index || code == ObjectKind::Constraint || schema.startsWith(QLatin1String("pg_temp"))
             || schema.startsWith(QLatin1String("pg_toast"))) {
             leftOut = true;
             continue;

@@ -27,7 +27,7 @@ ddl::TableObjectRef refOf(const TqxListItem *item)
 // several domains of the schema hold is refused.
 ddl::ObjectForm formOf(TfrmObject *session, const TqxListItem *item)
 {
-    const auto code = ObjectKind::Code(item->ImageIndex());
+    const ObjectKind::Code code = ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown);
     const ddl::ObjectForm f = ddl::readObjectForm(session->dbsMain, code, refOf(item), item->SubItem(8).toUInt());
     if (f.domains > 1)
         throw qxui::Error(QStringLiteral("制約 ") + item->Caption()
@@ -149,10 +149,10 @@ namespace {
 
 bool renameAllowed(TObjectListPart *part, const TqxListItem *item)
 {
-    static const QList<int> codes = {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+    static const QList<ObjectKind::Code> codes = {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
                                      ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence,
                                      ObjectKind::Constraint};
-    const int code = item->ImageIndex();
+    const ObjectKind::Code code = ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown);
     if (!codes.contains(code) || item->SubItem(0) != part->SessionSchema())
         return false;
     return code != ObjectKind::Constraint || part->ListDBVer() >= 90200;

@@ -6,6 +6,8 @@
 // They write DDL through the session's OutputScript dispatch, so each kind
 // is as complete as the script writer registered for it.
 
+#include "platform/base/objectkind.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -52,7 +54,7 @@ void ClearCopyBuffer();
 // The first line of a pasted object's script with the object moved to
 // newSchema under newName. The text after the name stays (a typed table's
 // OF clause, a view's AS).
-QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema, const QString &oldName,
+QString RewriteFirstLine(ObjectKind::Code code, const QString &line, const QString &oldSchema, const QString &oldName,
                          const QString &newSchema, const QString &newName);
 // Index and key-constraint names of a pasted table's script renamed, the
 // indexes' ON lines moved to the new table. An index the script makes

@@ -85,10 +85,10 @@ QString objectName(const QString &schema, const QString &name, const QString &se
     }
 }
 
-int kindCode(const QString &cls)
+ObjectKind::Code kindCode(const QString &cls)
 {
-    const int code = GetObjectTypeCode(cls);
-    return code == ObjectKind::View ? int(ObjectKind::Table) : code;
+    const ObjectKind::Code code = GetObjectTypeCode(cls);
+    return code == ObjectKind::View ? ObjectKind::Table : code;
 }
 
 } // namespace
@@ -100,7 +100,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
     session->qryExec.close();
     const QString sessionSchema = session->SessionSchema();
     if (intMode == 1) {
-        const int code = kindCode(strObjCls);
+        const ObjectKind::Code code = kindCode(strObjCls);
         if (code != ObjectKind::Table && code != ObjectKind::Function && code != ObjectKind::Type && code != ObjectKind::Sequence)
             return out;
         if (code == ObjectKind::Type && session->DBVer < 90200)
@@ -180,9 +180,9 @@ void OutputGrant(TfrmObject *session, const QString &Schema, const QString &Obje
 
 ddl::ScriptObject ScriptObjectOf(const QString &caption, const QStringList &subItems)
 {
-    const int code = int(GetObjectTypeCode(subItems.value(1)));
+    const ObjectKind::Code code = GetObjectTypeCode(subItems.value(1));
     // constraints, triggers and rules are named within their table
-    const bool keyed = code == ObjectKind::Trigger || code == ObjectKind::Constraint || code == ObjectKind::Rule;
+    const bool keyed = ObjectKind::isTableKeyed(code);
     return {code, {subItems.value(0), caption}, keyed ? subItems.value(11) : QString()};
 }
 
@@ -230,7 +230,8 @@ ScriptsAhead::~ScriptsAhead()
 QString RowScript(TfrmObject *session, const TqxListItem *item)
 {
     const QString kind = item->SubItem(1);
-    const int code = item->ImageIndex() > 0 ? item->ImageIndex() : int(GetObjectTypeCode(kind));
+    const ObjectKind::Code code = item->ImageIndex() > 0 ? ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown)
+                                                         : GetObjectTypeCode(kind);
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
     session->OutputScript(code, item->SubItem(0), item->Caption(), &stream, QString(), QString(),
@@ -487,7 +488,7 @@ void actScriptExecute(TObjectListPart *part)
             }
             if (member && !aheadOfRow.contains(row))
                 return;
-            const int image = item->ImageIndex();
+            const ObjectKind::Code image = ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown);
             if ((image == ObjectKind::TablePartition || image == ObjectKind::IndexPartition) && !member)
                 return;
             const QString schema = item->SubItem(0);
@@ -497,7 +498,7 @@ void actScriptExecute(TObjectListPart *part)
                 return;
             if (image == ObjectKind::Sequence && identitySequences.contains(schema + QLatin1Char('\x01') + name))
                 return;
-            const int code = GetObjectTypeCode(kind);
+            const ObjectKind::Code code = GetObjectTypeCode(kind);
             if (madeByParent.contains(QString::number(code) + QLatin1Char('\x01') + schema + QLatin1Char('\x01')
                                       + (code == ObjectKind::Index ? QString() : item->SubItem(11)) + QLatin1Char('\x01') + name))
                 return;

@@ -101,7 +101,8 @@ TfrmComment::TfrmComment(TfrmObject *AOwner) : TqxForm(AOwner)
             const quint32 oid = item->SubItem(8).toUInt(&ok);
             if (!ok)
                 throw qxui::Error(QStringLiteral("'%1' は整数ではありません。").arg(item->SubItem(8)));
-            ProgramList.push_back({item->Caption(), item->SubItem(0), item->SubItem(2), item->ImageIndex(), oid});
+            ProgramList.push_back({item->Caption(), item->SubItem(0), item->SubItem(2),
+                                   ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown), oid});
         }
     Reload(this);
 }
@@ -220,10 +221,12 @@ void TfrmComment::ShowSource()
         return;
     const QString name = grdComment->item(r, ColName)->data(RoleName).toString();
     const QString schema = grdComment->item(r, ColLine)->data(RoleSchema).toString();
-    const int code = grdComment->item(r, ColArgs)->data(RoleName).toInt();
+    const std::optional<ObjectKind::Code> code = ObjectKind::fromNumber(grdComment->item(r, ColArgs)->data(RoleName).toInt());
+    if (!code)
+        return;
     const quint32 oid = grdComment->item(r, ColOid)->text().toUInt();
     QWidget *w = nullptr;
-    qxui::guarded([&] { w = s->OpenObject(code, schema, name, omSource, false, 0, oid, QString()); });
+    qxui::guarded([&] { w = s->OpenObject(*code, schema, name, omSource, false, 0, oid, QString()); });
     // an editor already open for it is the one brought forward
     if (!w && frmMain) {
         const auto open = frmMain->findChildren<TfrmSource *>();

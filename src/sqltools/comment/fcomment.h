@@ -23,7 +23,7 @@ public:
         QString name;
         QString schema;
         QString arguments;
-        int code = ObjectKind::Function;
+        ObjectKind::Code code = ObjectKind::Function;
         quint32 oid = 0;
     };
     // Grid columns.

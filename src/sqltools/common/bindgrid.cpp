@@ -37,7 +37,7 @@ TqxBindGrid::TqxBindGrid(QWidget *parent, std::function<TfrmObject *()> session)
                 return;
             if (FTypes.isEmpty()) {
                 QStringList all;
-                s->GetDataType(all, 0);
+                s->GetDataType(all, ObjectKind::None);
                 for (const QString &t : std::as_const(all))
                     if (sqlbind::IsBindTypeName(t))
                         FTypes << t;

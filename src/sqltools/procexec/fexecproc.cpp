@@ -97,7 +97,7 @@ bool isNumberLiteral(const QString &v)
 
 } // namespace
 
-TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                            quint32 p_intOID)
     : TqxForm(AOwner)
 {
@@ -118,7 +118,7 @@ TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QStr
 
 TfrmExecProc::~TfrmExecProc() = default;
 
-TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                                  quint32 p_intOID)
 {
     const QString types = ObjectType == ObjectKind::Function && AOwner ? ddl::functionArgTypeNames(AOwner->dbsMain, p_intOID) : QString();
@@ -143,7 +143,7 @@ TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, cons
 
 void TfrmExecProc::Register()
 {
-    TfrmObject::ExecProcHook = [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, int ObjectType,
+    TfrmObject::ExecProcHook = [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                                   quint32 Oid) { Open(Owner, Schema, ObjectName, ObjectType, Oid); };
 }
 

@@ -31,10 +31,10 @@ public:
     // argument, 3 "-1" for an array.
     enum { SubType = 0, SubValue = 1, SubComposite = 2, SubArray = 3 };
 
-    TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType, quint32 p_intOID);
+    TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType, quint32 p_intOID);
     ~TfrmExecProc() override;
     // Brings the open window of that routine to the front, or opens one.
-    static TfrmExecProc *Open(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+    static TfrmExecProc *Open(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                               quint32 p_intOID);
     // Lets the object list and the work-space list open the window. Run once
     // at start-up.
@@ -78,7 +78,7 @@ private:
     void storeEditor();
     TqxTreeNode *nodeAfter(TqxTreeNode *Node, int delta) const;
 
-    int FObjType = ObjectKind::Function;
+    ObjectKind::Code FObjType = ObjectKind::Function;
     quint32 L_intOID = 0;
     QChar FKind = QLatin1Char('f');   // prokind of the routine
     bool FReturnsArray = false;

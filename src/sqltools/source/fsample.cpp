@@ -29,7 +29,7 @@ QString sampleKey()
 
 } // namespace
 
-QString TfrmSample::SampleFile(int ObjectType)
+QString TfrmSample::SampleFile(ObjectKind::Code ObjectType)
 {
     return ProgramDir + QStringLiteral("sample/") + (ObjectType == ObjectKind::Type ? QStringLiteral("type.sql") : QStringLiteral("function.sql"));
 }
@@ -72,7 +72,7 @@ TfrmSample::~TfrmSample()
     WriteWindowSettings(sampleKey(), [this](TqxRegistry &reg) { WriteWindowPlace(reg, this); });
 }
 
-void TfrmSample::ShowWindow(TfrmSource *AOwner, int ObjectType)
+void TfrmSample::ShowWindow(TfrmSource *AOwner, ObjectKind::Code ObjectType)
 {
     if (!AOwner->SampleWindow) {
         AOwner->SampleWindow = new TfrmSample(AOwner);

@@ -3,6 +3,8 @@
 // read from the sample folder next to the program; one per source window,
 // kept on top of the other windows.
 
+#include "platform/base/objectkind.h"
+
 #include <QDialog>
 
 class QAction;
@@ -15,10 +17,10 @@ class TfrmSample : public QDialog
 public:
     // Shows the source window's sample window (made on first use) with the
     // text of the kind; "ファイルが見つかりません。" when the file is missing.
-    static void ShowWindow(TfrmSource *AOwner, int ObjectType);
+    static void ShowWindow(TfrmSource *AOwner, ObjectKind::Code ObjectType);
     // The sample file of a kind: the program's sample folder and
     // function.sql (52) or type.sql (55).
-    static QString SampleFile(int ObjectType);
+    static QString SampleFile(ObjectKind::Code ObjectType);
 
     explicit TfrmSample(TfrmSource *AOwner);
     ~TfrmSample() override;

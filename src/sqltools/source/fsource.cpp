@@ -55,7 +55,7 @@ QString connParam(TfrmObject *s, const char *name)
     return s ? s->dbsMain.param(QString::fromLatin1(name)) : QString();
 }
 
-QString captionOf(TfrmObject *s, int type, const QString &schema, const QString &name, const QString &params)
+QString captionOf(TfrmObject *s, ObjectKind::Code type, const QString &schema, const QString &name, const QString &params)
 {
     const TRecParam p = MakeRecParam(connParam(s, "Server"), connParam(s, "Database"), schema, connParam(s, "Port"),
                                      connParam(s, "User_Name"), QString(), name, params, QString());
@@ -123,7 +123,7 @@ QString TfrmSource::RenameObjectInText(const QString &text, const QString &oldNa
 
 // ---- the window ----------------------------------------------------------------------
 
-TfrmSource *TfrmSource::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+TfrmSource *TfrmSource::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                                TOpenMode OpenMode, quint32 p_intOID)
 {
     QString params;
@@ -150,7 +150,7 @@ TfrmSource *TfrmSource::Create(TfrmObject *AOwner, const QString &Schema, const 
     return w;
 }
 
-TfrmSource::TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+TfrmSource::TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                        TOpenMode OpenMode, quint32 p_intOID)
     : TqxForm(AOwner)
 {
@@ -182,7 +182,7 @@ TfrmSource::~TfrmSource() = default;
 void TfrmSource::Register()
 {
     RegisterScripts();
-    for (int code : {ObjectKind::Function, ObjectKind::Type})
+    for (ObjectKind::Code code : {ObjectKind::Function, ObjectKind::Type})
         RegisterOpenObject(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
                                         TOpenMode OpenMode, int, quint32 p_intOID, const QString &) -> QWidget * {
             return Create(Owner, Schema, ObjectName, code, OpenMode, p_intOID);

@@ -33,14 +33,14 @@ public:
     // type, by schema and name); an empty ObjectName makes a new object.
     // Opens the window (an open one of the same object comes to the front
     // instead, and the silent abort follows).
-    static TfrmSource *Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+    static TfrmSource *Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                               TOpenMode OpenMode, quint32 p_intOID);
     ~TfrmSource() override;
 
     // Writes the DDL of a function (52, by oid; procedures and aggregates
     // too) or a type (55, by schema and name) into Stream; ends with the
     // silent abort when there is no such object.
-    static void GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+    static void GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                           QIODevice *Stream, quint32 p_intOID);
     // Registers the script writers of codes 52 and 55. Run once at start-up.
     static void RegisterScripts();
@@ -104,7 +104,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+    TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                TOpenMode OpenMode, quint32 p_intOID);
     void build();
     void updateActions();

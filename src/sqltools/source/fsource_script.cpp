@@ -12,7 +12,7 @@
 #include "ddl/type.h"
 #include "platform/base/objectkind.h"
 
-void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, int ObjectType,
+void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                            QIODevice *Stream, quint32 p_intOID)
 {
     TfrmObject *session = SessionOf(AOwner);
@@ -39,7 +39,7 @@ void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString
 
 void TfrmSource::RegisterScripts()
 {
-    for (int code : {ObjectKind::Function, ObjectKind::Type})
+    for (ObjectKind::Code code : {ObjectKind::Function, ObjectKind::Type})
         RegisterOutputScript(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
                                           QIODevice *Stream, const QString &, const QString &, quint32 p_intOID,
                                           const QString &) {

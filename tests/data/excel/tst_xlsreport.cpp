@@ -213,9 +213,9 @@ private slots:
     {
         ddl::DepNode root;
         ddl::DepNode a;
-        a.object = ddl::DepObject{45, QStringLiteral("s"), QStringLiteral("A"), {}, {}, 1};
+        a.object = ddl::DepObject{ObjectKind::Table, QStringLiteral("s"), QStringLiteral("A"), {}, {}, 1};
         ddl::DepNode b;
-        b.object = ddl::DepObject{47, QStringLiteral("s"), QStringLiteral("B"), {}, {}, 2};
+        b.object = ddl::DepObject{ObjectKind::View, QStringLiteral("s"), QStringLiteral("B"), {}, {}, 2};
         a.children.push_back(b);
         root.children.push_back(a);
         QCOMPARE(xlsrep::CrossText(root), QStringLiteral("s.A\n\u3000\u3000s.B"));
@@ -301,7 +301,7 @@ private slots:
     void viewReport()
     {
         const QString file = m_tmp.filePath(QStringLiteral("view.xlsx"));
-        xlsrep::OutputExcelFile(m_session, QStringLiteral("VW"), 47, QStringLiteral("rp"), QStringLiteral("v_orders"), file);
+        xlsrep::OutputExcelFile(m_session, QStringLiteral("VW"), ObjectKind::View, QStringLiteral("rp"), QStringLiteral("v_orders"), file);
         const QJsonObject book = readWorkbook(file);
         const QString s = QStringLiteral("Sheet1");
         QCOMPARE(cellText(book, s, "A1"), QStringLiteral("v_orders"));

@@ -233,7 +233,7 @@ private slots:
         QVERIFY(list);
         QTabBar *tabs = list->pagUser->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
-        QCOMPARE(list->PageKind(), 4);
+        QCOMPARE(list->PageKind(), ObjectKind::Schema);
         TqxListView *l = list->lstObject;
         auto rowOf = [l](const QString &caption) {
             for (int i = 0; i < l->ItemCount(); ++i)

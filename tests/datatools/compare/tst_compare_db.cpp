@@ -158,7 +158,7 @@ private slots:
         compare::Request r;
         r.side1 = {&conn1, QStringLiteral("cmp"), QStringLiteral("public")};
         r.side2 = {&conn1, QStringLiteral("cmp_b"), QStringLiteral("public")};
-        r.codes = {45};
+        r.codes = {ObjectKind::Table};
         r.options.Owner = 0;   // the run itself leaves the schema out
         bool stopped = true;
         QMap<QString, QString> got;

@@ -167,7 +167,7 @@ private slots:
     // The table window's generate command opens the generator for its table.
     void openFromTableWindow()
     {
-        auto *t = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("item"), omDefine,
+        auto *t = static_cast<TfrmTable *>(session->OpenObject(ObjectKind::Table, QStringLiteral("app"), QStringLiteral("item"), omDefine,
                                                                false, 0, 0, QString()));
         QVERIFY(t);
         QString opened;

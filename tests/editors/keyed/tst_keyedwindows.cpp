@@ -97,7 +97,7 @@ class TestKeyedWindows : public QObject
     // The window the object list opens for object `name` (kind `code`) of
     // schema s, table `table`.
     template <class W>
-    W *openFromList(int code, const QString &name, const QString &table)
+    W *openFromList(ObjectKind::Code code, const QString &name, const QString &table)
     {
         return qobject_cast<W *>(session->OpenObject(code, QStringLiteral("s"), name, omDefine, false, 0, 0, table));
     }
@@ -184,7 +184,7 @@ private slots:
     void indexGin()
     {
         const QString before = indexdef("gx");
-        auto *w = openFromList<TfrmIndex>(46, QStringLiteral("gx"), QString());
+        auto *w = openFromList<TfrmIndex>(ObjectKind::Index, QStringLiteral("gx"), QString());
         QVERIFY(w);
         QCOMPARE(w->cmbMethod->currentText(), QStringLiteral("gin"));
         QVERIFY(!w->chkHash->isChecked());
@@ -197,7 +197,7 @@ private slots:
         // the script writer: UTF-16 into a memory buffer
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
-        session->OutputScript(46, QStringLiteral("s"), QStringLiteral("gx"), &buf, QString(), QString(), 0, QString());
+        session->OutputScript(ObjectKind::Index, QStringLiteral("s"), QStringLiteral("gx"), &buf, QString(), QString(), 0, QString());
         const QString script = QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.data().constData()),
                                                   buf.data().size() / 2);
         QVERIFY2(script.contains(QStringLiteral("USING gin\r\n(\"d\" jsonb_path_ops)")), qPrintable(script));
@@ -302,7 +302,7 @@ private slots:
     void constraintExclude()
     {
         const QString before = constraintdef("xk");
-        auto *w = openFromList<TfrmConst>(66, QStringLiteral("xk"), QStringLiteral("t"));
+        auto *w = openFromList<TfrmConst>(ObjectKind::Constraint, QStringLiteral("xk"), QStringLiteral("t"));
         QVERIFY(w);
         QCOMPARE(w->cmbConstType->currentText(), QStringLiteral("EXCLUDE"));
         QCOMPARE(w->cmbAccessMethod->currentText(), QStringLiteral("GIST"));
@@ -434,7 +434,7 @@ private slots:
     void triggerRoundTrip()
     {
         const QString before = triggerdef("log_after_insert");
-        auto *w = openFromList<TfrmTrigger>(57, QStringLiteral("log_after_insert"), QStringLiteral("t"));
+        auto *w = openFromList<TfrmTrigger>(ObjectKind::Trigger, QStringLiteral("log_after_insert"), QStringLiteral("t"));
         QVERIFY(w);
         QVERIFY(w->rdoBefore->isChecked());
         QVERIFY(!w->rdoAfter->isChecked());
@@ -489,7 +489,7 @@ private slots:
                                           "EXECUTE FUNCTION s.f('a')"));
         const QString sql = QStringLiteral("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = 'pend'");
         const QString before = serverText(sql);
-        auto *w = openFromList<TfrmTrigger>(57, QStringLiteral("pend"), QStringLiteral("log"));
+        auto *w = openFromList<TfrmTrigger>(ObjectKind::Trigger, QStringLiteral("pend"), QStringLiteral("log"));
         QVERIFY(w);
         qxOption.ShowDDL = false;   // no preview between the click and the run
         session->ExecuteSQL(QStringLiteral("BEGIN"));
@@ -637,7 +637,7 @@ private slots:
     void ruleRoundTrip()
     {
         const QString before = ruledef("rk");
-        auto *w = openFromList<TfrmRule>(127, QStringLiteral("rk"), QStringLiteral("t"));
+        auto *w = openFromList<TfrmRule>(ObjectKind::Rule, QStringLiteral("rk"), QStringLiteral("t"));
         QVERIFY(w);
         QVERIFY(w->rdoUpdate->isChecked());
         QVERIFY(w->rdoInstead->isChecked());
@@ -703,7 +703,9 @@ private slots:
         QCOMPARE(serverText(readBack), comment);
         const QString before = serverText(changed);
 
-        auto *w = openFromList<TqxDefineForm>(code, name, QStringLiteral("cm"));
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(code);
+        QVERIFY(kind);
+        auto *w = openFromList<TqxDefineForm>(*kind, name, QStringLiteral("cm"));
         QVERIFY(w);
         main->show();
         w->show();
@@ -745,7 +747,9 @@ private slots:
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
         qxui::Dialogs::clearRecorded();
-        session->OutputScript(code, QStringLiteral("s"), name, &buf, QString(), QString(), 0, table);
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(code);
+        QVERIFY(kind);
+        session->OutputScript(*kind, QStringLiteral("s"), name, &buf, QString(), QString(), 0, table);
         const QString script = QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.data().constData()),
                                                   buf.data().size() / 2);
         QCOMPARE(script.section(QStringLiteral("\r\n"), 0, 0), first);

@@ -66,7 +66,7 @@ class TestTableWindow : public QObject
     }
     TfrmTable *open(const QString &schema, const QString &name)
     {
-        return static_cast<TfrmTable *>(session->OpenObject(45, schema, name, omDefine, false, 0, 0, QString()));
+        return static_cast<TfrmTable *>(session->OpenObject(ObjectKind::Table, schema, name, omDefine, false, 0, 0, QString()));
     }
     static void type(TqxStringGrid *g, int col, int row, const QString &text)
     {
@@ -77,7 +77,7 @@ class TestTableWindow : public QObject
     // stands; none when it did not open there or the run did not end.
     TfrmTable *compileSourcePage(const QString &name)
     {
-        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), name, omSource, false, 0, 0,
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(ObjectKind::Table, QStringLiteral("app"), name, omSource, false, 0, 0,
                                                                QString()));
         if (!w || w->pagObject->currentWidget() != w->tabSource)
             return nullptr;
@@ -694,7 +694,7 @@ private slots:
     void recreateContinuedIsUndone()
     {
         qxtest::execOn(db, QStringLiteral("CREATE TABLE app.cont (a int, b int); INSERT INTO app.cont VALUES (1, 2)"));
-        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("cont"), omSource,
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(ObjectKind::Table, QStringLiteral("app"), QStringLiteral("cont"), omSource,
                                                                false, 0, 0, QString()));
         QVERIFY(w);
         main->show();
@@ -736,7 +736,7 @@ private slots:
     // by the row-limit box; a column left out of the list is not fetched.
     void dataPage()
     {
-        auto *w = static_cast<TfrmTable *>(session->OpenObject(45, QStringLiteral("app"), QStringLiteral("t"), omData, false, 2, 0, QString()));
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(ObjectKind::Table, QStringLiteral("app"), QStringLiteral("t"), omData, false, 2, 0, QString()));
         QVERIFY(w);
         QCOMPARE(w->pagObject->currentWidget(), w->tabData);
         QVERIFY(w->fraData->Active());
@@ -800,7 +800,7 @@ private slots:
         ScriptOption.Owner = 0;
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
-        session->OutputScript(45, QStringLiteral("app"), QStringLiteral("bin"), &buf, QString(), QString(), 0, QString());
+        session->OutputScript(ObjectKind::Table, QStringLiteral("app"), QStringLiteral("bin"), &buf, QString(), QString(), 0, QString());
         ScriptOption.Insert = false;
         const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.data().constData()), buf.data().size() / 2);
         QVERIFY2(text.startsWith(QLatin1String("CREATE TABLE \"app\".\"bin\"")), qPrintable(text));

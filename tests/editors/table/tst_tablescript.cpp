@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(script(table, newSchema, newName, index), expected);
 
         ddl::ScriptCache cache;
-        cache.load(session->dbsMain, {{45, ddl::ObjectRef{sc, table}, {}}});
+        cache.load(session->dbsMain, {{ObjectKind::Table, ddl::ObjectRef{sc, table}, {}}});
         session->ScriptCache = &cache;
         QString cached;
         const int sent = statementsSent([&] { cached = script(table, newSchema, newName, index); });

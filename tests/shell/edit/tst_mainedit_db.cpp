@@ -131,7 +131,9 @@ private slots:
 void TestMainEditDb::definitionOpensEveryObjectOfTheName()
 {
     QList<Opened> opened;
-    for (int code : {45, 46, 47, 52, 55, 57, 58, 66, 127})
+    for (ObjectKind::Code code : {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+                                  ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Constraint,
+                                  ObjectKind::Rule})
         RegisterOpenObject(code, [&opened, code](TfrmObject *, const QString &schema, const QString &name, TOpenMode,
                                                  int, quint32 oid, const QString &table) {
             opened << Opened{code, schema, name, table, oid > 0};
@@ -178,7 +180,9 @@ void TestMainEditDb::definitionOpensEveryObjectOfTheName()
     QVERIFY(opened.isEmpty());
     QCOMPARE(m_messages, QStringList{QStringLiteral("オブジェクト nosuch は見つかりませんでした。")});
 
-    for (int code : {45, 46, 47, 52, 55, 57, 58, 66, 127})
+    for (ObjectKind::Code code : {ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
+                                  ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Constraint,
+                                  ObjectKind::Rule})
         RegisterOpenObject(code, nullptr);
 }
 

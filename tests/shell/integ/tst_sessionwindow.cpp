@@ -245,7 +245,7 @@ void TestSessionWindow::autoCommitSwitchReachesEverySession()
     // A new-object button needs the window of its kind as well.
     QVERIFY(!main.btnNewType->isEnabled());
     QStringList opened;
-    RegisterOpenObject(55, [&](TfrmObject *, const QString &schema, const QString &name, TOpenMode, int, int,
+    RegisterOpenObject(ObjectKind::Type, [&](TfrmObject *, const QString &schema, const QString &name, TOpenMode, int, int,
                                const QString &) {
         opened << schema + QLatin1Char('|') + name;
         return nullptr;
@@ -255,7 +255,7 @@ void TestSessionWindow::autoCommitSwitchReachesEverySession()
     QVERIFY(!main.btnNewTable->isEnabled());
     main.btnNewType->click();
     QCOMPARE(opened, QStringList{QStringLiteral("public|")});
-    RegisterOpenObject(55, nullptr);
+    RegisterOpenObject(ObjectKind::Type, nullptr);
     TfrmObject *b = openSession(main, db2);
     QCOMPARE(main.cmbDBName->count(), 2);
     QVERIFY(main.actDBRollback->isEnabled() && main.actAdminSession->isEnabled());

@@ -421,7 +421,7 @@ private slots:
             out.sort();
             return out;
         };
-        const QSet<int> kinds{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Sequence};
+        const QSet<ObjectKind::Code> kinds{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Sequence};
         ddl::DepObject t{ObjectKind::Table, "big", "t", {}, {}, 0};
         t.oid = ddl::findObjectOid(c, t.type, t.schema, t.name, {}, {});
         QCOMPARE(QString::number(t.oid), cluster.value("one", "SELECT 'big.t'::regclass::oid::bigint"));

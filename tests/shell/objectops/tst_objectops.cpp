@@ -53,7 +53,7 @@ QString qq(const QString &s, const QString &n)
 
 void registerTestWriters()
 {
-    RegisterOutputScript(45, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
+    RegisterOutputScript(ObjectKind::Table, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
                                 const QString &, const QString &, quint32, const QString &) {
         if (name == QLatin1String("unreadable"))
             throw qxui::Error(QStringLiteral("定義を読めません"));
@@ -94,7 +94,7 @@ void registerTestWriters()
         q->close();
         writeLines(stream, out);
     });
-    RegisterOutputScript(47, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
+    RegisterOutputScript(ObjectKind::View, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
                                 const QString &, const QString &, quint32, const QString &) {
         pg::Query *q = o->OpenSQL(QStringLiteral("SELECT pg_get_viewdef(c.oid) FROM pg_class c JOIN pg_namespace n "
                                                  "ON n.oid = c.relnamespace WHERE n.nspname = :S AND c.relname = :N"),
@@ -224,7 +224,9 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, line);
         QFETCH(QString, expected);
-        QCOMPARE(objops::RewriteFirstLine(code, line, "src", "t", "dst", "n"), expected);
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(code);
+        QVERIFY(kind);
+        QCOMPARE(objops::RewriteFirstLine(*kind, line, "src", "t", "dst", "n"), expected);
     }
 
     void indexNamesFollowTheTable()
@@ -245,9 +247,9 @@ private slots:
     // stay those names, not q and t.
     void catalogNamesThatLookQuoted()
     {
-        QCOMPARE(objops::RewriteFirstLine(45, R"(CREATE TABLE "src"."t" ()", "src", "t", R"("q")", R"("t")"),
+        QCOMPARE(objops::RewriteFirstLine(ObjectKind::Table, R"(CREATE TABLE "src"."t" ()", "src", "t", R"("q")", R"("t")"),
                  QString(R"(CREATE TABLE """q"""."""t""" ()"));
-        QCOMPARE(objops::RewriteFirstLine(57, R"(CREATE TRIGGER "tg")", "src", "tg", "dst", R"("tg")"),
+        QCOMPARE(objops::RewriteFirstLine(ObjectKind::Trigger, R"(CREATE TRIGGER "tg")", "src", "tg", "dst", R"("tg")"),
                  QString(R"(CREATE TRIGGER """tg""")"));
         QStringList lines = {R"(CREATE TABLE "s"."t" ()", ")", ";", R"(CREATE INDEX "t_v")",
                              R"(ON "s"."t" USING btree (v))", ";"};
@@ -1186,7 +1188,7 @@ private slots:
     {
         qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sn; CREATE TABLE IF NOT EXISTS sn.t (id int);"
                            "CREATE SEQUENCE IF NOT EXISTS sn.sq;");
-        QVERIFY(!HasOutputScript(58));   // this program registers tables and views only
+        QVERIFY(!HasOutputScript(ObjectKind::Sequence));   // this program registers tables and views only
         QTemporaryDir tmp;
         TfrmObject *s = logon();
         qxtest::showNode(s, {"sn"});

@@ -30,7 +30,7 @@ private slots:
         qxsubInitialize();
         const QString db = qxtest::createDatabase(QStringLiteral("wsstrip"));
         qxtest::execOn(db, QStringLiteral("CREATE TABLE public.\"Orders\"(id int primary key)"));
-        RegisterOpenObject(45, [this](TfrmObject *, const QString &schema, const QString &name, TOpenMode mode,
+        RegisterOpenObject(ObjectKind::Table, [this](TfrmObject *, const QString &schema, const QString &name, TOpenMode mode,
                                       int, int, const QString &) -> QWidget * {
             opened << Opened{45, schema, name, int(mode)};
             return nullptr;
@@ -44,9 +44,9 @@ private slots:
 
         // An entry of this session and one of a session that is not open.
         WorkSpaceList.clear();
-        WorkSpaceList << TqxWorkSpace{45, QStringLiteral("注文"), QStringLiteral("public"), QStringLiteral("Orders"),
+        WorkSpaceList << TqxWorkSpace{ObjectKind::Table, QStringLiteral("注文"), QStringLiteral("public"), QStringLiteral("Orders"),
                                       s->SessionCaption(), 0, QString()}
-                      << TqxWorkSpace{45, QStringLiteral("other"), QStringLiteral("public"), QStringLiteral("t"),
+                      << TqxWorkSpace{ObjectKind::Table, QStringLiteral("other"), QStringLiteral("public"), QStringLiteral("t"),
                                       QStringLiteral("bob @ x/y:1"), 0, QString()};
         SaveWorkSpace();
         main.ShowWorkSpace(nullptr);
@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(main.lstWorkSpace->ItemCount(), 0);
         LoadWorkSpace();
         QCOMPARE(WorkSpaceList.size(), 2);
-        RegisterOpenObject(45, nullptr);
+        RegisterOpenObject(ObjectKind::Table, nullptr);
     }
 
     // Keys, check marks and the refresh after a delete: the strip shows what
@@ -84,7 +84,7 @@ private slots:
         qxsubInitialize();
         const QString db = qxtest::createDatabase(QStringLiteral("wskeys"));
         opened.clear();
-        RegisterOpenObject(45, [this](TfrmObject *, const QString &schema, const QString &name, TOpenMode mode,
+        RegisterOpenObject(ObjectKind::Table, [this](TfrmObject *, const QString &schema, const QString &name, TOpenMode mode,
                                       int, int, const QString &) -> QWidget * {
             opened << Opened{45, schema, name, int(mode)};
             return nullptr;
@@ -96,7 +96,7 @@ private slots:
         auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
         WorkSpaceList.clear();
         for (const char *t : {"a", "b", "c"})
-            WorkSpaceList << TqxWorkSpace{45, QString::fromLatin1(t), QStringLiteral("public"),
+            WorkSpaceList << TqxWorkSpace{ObjectKind::Table, QString::fromLatin1(t), QStringLiteral("public"),
                                           QString::fromLatin1(t), s->SessionCaption(), 0, QString()};
         SaveWorkSpace();
         main.ShowWorkSpace(nullptr);
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(!main.mnuWorkSpaceBottom->isChecked());
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        RegisterOpenObject(45, nullptr);
+        RegisterOpenObject(ObjectKind::Table, nullptr);
     }
 
     // Visibility, view style, placement and size are kept under GUI\MAIN.

@@ -301,6 +301,21 @@ void applyAcl(GrantTable &table, const ObjectAcl &acl)
     }
 }
 
+QString setRoleSQL(const QString &role, sqltext::NameCase nameCase)
+{
+    return QStringLiteral("SET ROLE ") + sqltext::quoteCatalogIdent(role, nameCase);
+}
+
+QString resetRoleSQL()
+{
+    return QStringLiteral("RESET ROLE");
+}
+
+bool isRoleSwitch(const QString &statement)
+{
+    return statement.startsWith(QLatin1String("SET ROLE "));
+}
+
 namespace {
 
 QString roleText(const QString &name)
@@ -346,9 +361,9 @@ RevokeGroup revokeGroup(const GrantTable &t, const GrantRow &row, const QString 
         } else {
             // The owner's REVOKE does not reach what another role granted:
             // revoke it as that role.
-            g.statements << QStringLiteral("SET ROLE ") + QuoteCatalogIdent(gr) << QStringLiteral(";")
+            g.statements << setRoleSQL(gr, nameCase()) << QStringLiteral(";")
                          << stmt << QStringLiteral(";")
-                         << QStringLiteral("RESET ROLE") << QStringLiteral(";");
+                         << resetRoleSQL() << QStringLiteral(";");
         }
     }
     if (grantors.isEmpty())
@@ -479,8 +494,8 @@ QStringList aclGrantScript(const QString &objectText, const QString &owner, cons
                 if (e.grantable)
                     stmt += QStringLiteral(" WITH GRANT OPTION");
                 if (!e.grantor.isEmpty() && e.grantor != owner)
-                    out << QStringLiteral("SET ROLE ") + QuoteCatalogIdent(e.grantor) << QStringLiteral(";") << stmt
-                        << QStringLiteral(";") << QStringLiteral("RESET ROLE") << QStringLiteral(";");
+                    out << setRoleSQL(e.grantor, nameCase()) << QStringLiteral(";") << stmt
+                        << QStringLiteral(";") << resetRoleSQL() << QStringLiteral(";");
                 else
                     out << stmt << QStringLiteral(";");
             }

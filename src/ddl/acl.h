@@ -10,6 +10,7 @@
 
 #include "ddl/objectref.h"
 #include "platform/base/objectkind.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,13 @@ void applyAcl(GrantTable &table, const ObjectAcl &acl);
 // Grants come first, then the revokes, a grantee's before its grantor's.
 // Revokes carry CASCADE only when `cascade` is set (the user ticked it).
 QStringList grantStatements(const GrantTable &table, const QString &objectText, bool cascade = false);
+
+// The statements around one given in another role's name: the switch to
+// `role` (quoted in `nameCase`) and the one back; whether a statement of
+// grantStatements is such a switch.
+QString setRoleSQL(const QString &role, sqltext::NameCase nameCase);
+QString resetRoleSQL();
+bool isRoleSwitch(const QString &statement);
 
 // A statement for every cell of every row from its current state alone
 // (GRANT, GRANT ... WITH GRANT OPTION or REVOKE), for the object as a TYPE.

@@ -80,13 +80,23 @@ const Kind kKinds[] = {
 
 } // namespace
 
+QString tablespaceLocationExpr(int serverVersion)
+{
+    return serverVersion >= 90200 ? QStringLiteral("pg_tablespace_location(t.oid)") : QStringLiteral("t.spclocation");
+}
+
+QString tablespaceSizeAllowedExpr(int serverVersion)
+{
+    return serverVersion >= 100000 ? QStringLiteral("pg_has_role('pg_read_all_stats', 'MEMBER')")
+                                   : QStringLiteral("(SELECT rolsuper FROM pg_roles WHERE rolname = current_user)");
+}
+
 TablespaceDef loadTablespaceDef(pg::Connection &conn, const QString &name)
 {
     TablespaceDef def;
     def.name = name;
     pg::Query q(&conn);
-    const QString location = conn.serverVersion() >= 90200 ? QStringLiteral("pg_tablespace_location(t.oid)")
-                                                           : QStringLiteral("t.spclocation");
+    const QString location = tablespaceLocationExpr(conn.serverVersion());
     q.setSQL(QStringLiteral("SELECT pg_get_userbyid(t.spcowner), ") + location
              + QStringLiteral(", (SELECT option_value FROM pg_options_to_table(t.spcoptions) WHERE option_name = 'random_page_cost'), "
                               "(SELECT option_value FROM pg_options_to_table(t.spcoptions) WHERE option_name = 'seq_page_cost'), "
@@ -369,9 +379,7 @@ qint64 tablespaceSize(pg::Connection &conn, const QString &name)
 {
     // asked only where the server would answer: a refused size must not
     // fail the user's open transaction
-    const QString allowed = conn.serverVersion() >= 100000
-        ? QStringLiteral("pg_has_role('pg_read_all_stats', 'MEMBER')")
-        : QStringLiteral("(SELECT rolsuper FROM pg_roles WHERE rolname = current_user)");
+    const QString allowed = tablespaceSizeAllowedExpr(conn.serverVersion());
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT CASE WHEN ") + allowed
              + QStringLiteral(" OR has_tablespace_privilege(t.oid, 'CREATE') "

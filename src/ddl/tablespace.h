@@ -37,6 +37,11 @@ TablespaceDef loadTablespaceDef(pg::Connection &conn, const QString &name);
 // The location a new tablespace is proposed with: a folder of the server's
 // platform (the server tells through its data directory's form).
 QString defaultTablespaceLocation(pg::Connection &conn);
+// The location of the pg_tablespace row `t` on a server of `serverVersion`.
+QString tablespaceLocationExpr(int serverVersion);
+// Whether the session may read any tablespace's size: asked before a size
+// is read, as one refused would end the user's open transaction.
+QString tablespaceSizeAllowedExpr(int serverVersion);
 
 // CREATE TABLESPACE ... OWNER ... LOCATION ..., then the settings, the
 // grants and the comment.

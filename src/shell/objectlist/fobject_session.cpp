@@ -3,6 +3,7 @@
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_sql.h"
+#include "ddl/catalogpath.h"
 #include "ddl/objectlist.h"
 #include "ddl/namecase.h"
 #include "ddl/role.h"
@@ -159,7 +160,7 @@ void TObjectSession::Reconnect()
     const QString schema = dbsMain.param(QStringLiteral("MetaDefSchema"));
     if (!schema.isEmpty()) {
         try {
-            dbsMain.execute(ddl::searchPathSQL(schema, ddl::nameCase()));
+            dbsMain.execute(ddl::setSearchPathSQL(schema, ddl::nameCase()));
         } catch (const pg::Error &) {
             // The server's default search path stays, as at log-on.
         }

@@ -8,6 +8,7 @@
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
 
+#include "ddl/admin.h"
 #include "ddl/ddlscript.h"
 #include "ddl/index.h"
 #include "ddl/lookup.h"
@@ -641,7 +642,7 @@ void TfrmIndexAdviser::actTestExecute()
         qxui::WaitCursor wait;
         // Fresh statistics for the table, undone with the rest: the trial
         // leaves the table as the user had it.
-        const QString analyze = ddl::analyzeSQL({t.schema, t.name}, sqltext::NameCase::Quoted);
+        const QString analyze = ddl::analyzeSQL({t.schema, t.name}, {}, sqltext::NameCase::Quoted);
         before = measure(sql, {analyze});
         after = measure(sql, {analyze, create});
     }

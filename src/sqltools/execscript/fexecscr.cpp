@@ -1,5 +1,6 @@
 #include "sqltools/execscript/fexecscr.h"
 
+#include "ddl/catalogpath.h"
 #include "ddl/namecase.h"
 #include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"

@@ -215,7 +215,8 @@ void TfraStorage::setModified()
 
 QString TfraStorage::tableText() const
 {
-    return QuoteCatalogIdent(FSchema) + QLatin1Char('.') + QuoteCatalogIdent(FObjectName);
+    return sqltext::quoteCatalogIdent(FSchema, qxNameCase()) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(FObjectName, qxNameCase());
 }
 
 TStorageType TfraStorage::GetStorageType() const

@@ -72,7 +72,8 @@ int lineOf(const QString &keyword)
 
 QString Item::itemText() const
 {
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+    return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(name, qxNameCase());
 }
 
 QString Item::objectText() const

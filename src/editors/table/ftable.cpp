@@ -93,7 +93,8 @@ qxui::Error writeFailure(const QFileDevice &f, int error)
 
 QString quoted(const QString &schema, const QString &name)
 {
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+    return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(name, qxNameCase());
 }
 
 // Grid columns of grdColumn.

@@ -291,7 +291,8 @@ QString TfrmView::prefix() const
 QString TfrmView::target(const QString &schema, const QString &name) const
 {
     const QString in = CopySchema.isEmpty() ? schema : CopySchema;
-    return GetSchemaPrefix(in, OwnerForm() ? OwnerForm()->SessionSchema() : QString()) + QuoteCatalogIdent(name);
+    return GetSchemaPrefix(in, OwnerForm() ? OwnerForm()->SessionSchema() : QString())
+        + sqltext::quoteCatalogIdent(name, qxNameCase());
 }
 
 bool TfrmView::LoadDefine()
@@ -464,8 +465,10 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
     if (before.isEmpty())
         return;
     QStringList lines = text.split(QLatin1Char('\n'));
-    const QString from = schemaBox ? QuoteIdent(before) + QLatin1Char('.') : QLatin1Char('.') + QuoteIdent(before);
-    const QString to = schemaBox ? QuoteIdent(Schema()) + QLatin1Char('.') : QLatin1Char('.') + QuoteIdent(ObjectName());
+    const QString from = schemaBox ? sqltext::quoteIdent(before, qxNameCase()) + QLatin1Char('.')
+                                   : QLatin1Char('.') + sqltext::quoteIdent(before, qxNameCase());
+    const QString to = schemaBox ? sqltext::quoteIdent(Schema(), qxNameCase()) + QLatin1Char('.')
+                                 : QLatin1Char('.') + sqltext::quoteIdent(ObjectName(), qxNameCase());
     for (QString &line : lines) {
         const int at = line.indexOf(from, 0, Qt::CaseInsensitive);
         if (at >= 0) {

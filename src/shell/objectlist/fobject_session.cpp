@@ -400,7 +400,7 @@ void TObjectSession::GetDataType(QStringList &ListData, int ObjType)
         if (PgPseudoTypes.contains(t))
             continue;
         if (PgTimeTypes.contains(t))
-            ListData << GetDataTypeText(t, 6);
+            ListData << GetDataTypeText(t, 6, qxNameCase());
         else
             ListData << t;
     }
@@ -501,8 +501,8 @@ void TObjectSession::SaveSource(bool After, const QString &Schema, const QString
         if (line.section(QLatin1Char('='), 0, 0) == database)
             nameTable = line.section(QLatin1Char('='), 1);
     if (!nameTable.isEmpty()) {
-        pg::Query *q = OpenSQL(ddl::scriptNameSQL(QuoteQualifiedName(nameTable)),
-                               {Schema, ObjectName, GetObjectTypeName(ObjectType)});
+        pg::Query *q = OpenSQL(ddl::scriptNameSQL(QuoteQualifiedName(nameTable, qxNameCase())),
+            {Schema, ObjectName, GetObjectTypeName(ObjectType)});
         if (!q->eof())
             base = q->fields(0).asString();
         q->close();

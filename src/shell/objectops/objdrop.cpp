@@ -172,7 +172,7 @@ void installRenameHandlers(TObjectListPart *part)
         // folded to lower case unless names keep their case.
         const QString typed = text.trimmed();
         const bool quoted = typed.size() >= 2 && typed.startsWith(QLatin1Char('"')) && typed.endsWith(QLatin1Char('"'))
-            && QuoteCatalogIdent(UnquoteIdent(typed), true) == typed;
+            && sqltext::quoteCatalogIdent(UnquoteIdent(typed), sqltext::NameCase::Quoted) == typed;
         const QString newName = quoted ? UnquoteIdent(typed) : (qxOption.UseLowerName ? text : text.toLower());
         text = newName;   // the row shows the name, without quotes
         if (newName == item->Caption())

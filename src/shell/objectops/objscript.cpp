@@ -75,13 +75,14 @@ QString objectName(const QString &schema, const QString &name, const QString &se
 {
     switch (ScriptOption.Owner) {
     case 0:
-        return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+        return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+            + sqltext::quoteCatalogIdent(name, qxNameCase());
     case 1:
         if (schema != sessionSchema)
-            return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
-        return QuoteCatalogIdent(name);
-    default:
-        return QuoteCatalogIdent(name);
+            return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+                + sqltext::quoteCatalogIdent(name, qxNameCase());
+        return sqltext::quoteCatalogIdent(name, qxNameCase());
+    default: return sqltext::quoteCatalogIdent(name, qxNameCase());
     }
 }
 
@@ -249,7 +250,8 @@ namespace {
 // references, with the key's comment.
 QStringList foreignKeyLater(const ddl::TableDef &def, const QString &key, const QString &sessionSchema)
 {
-    const QString table = TqxForm::SchemaPrefix(def.schema, sessionSchema, smText) + QuoteCatalogIdent(def.name);
+    const QString table =
+        TqxForm::SchemaPrefix(def.schema, sessionSchema, smText) + sqltext::quoteCatalogIdent(def.name, qxNameCase());
     return ddl::foreignKeyLaterSQL(def, key, table, ddl::nameCase());
 }
 
@@ -307,7 +309,8 @@ void actScriptExecute(TObjectListPart *part)
         return;
     const bool kindFirst = part->btnTree2 && part->btnTree2->isChecked();
     const QString base = ScriptOption.OneScript ? QDir::fromNativeSeparators(outPath) : withSlash(outPath);
-    const QString tableText = nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable.trimmed());
+    const QString tableText =
+        nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable.trimmed(), qxNameCase());
 
     // What the scripts need is read ahead, a few statements per kind: the
     // names of the key constraints (an index behind one is written with its
@@ -434,8 +437,9 @@ void actScriptExecute(TObjectListPart *part)
                 shellAt.insert(e.before, e.after);
         for (auto it = shellAt.cbegin(); it != shellAt.cend(); ++it) {
             const TqxListItem *type = rows.at(it.key());
-            aheadOfRow[it.value()] << ddl::shellTypeSQL(TqxForm::SchemaPrefix(type->SubItem(0), w->SessionSchema(), smText)
-                                                        + QuoteCatalogIdent(type->Caption()));
+            aheadOfRow[it.value()] << ddl::shellTypeSQL(
+                TqxForm::SchemaPrefix(type->SubItem(0), w->SessionSchema(), smText)
+                + sqltext::quoteCatalogIdent(type->Caption(), qxNameCase()));
         }
     }
     QList<TqxListItem *> ordered;

@@ -572,7 +572,7 @@ QStringList TfrmIndexAdviser::proposalCreateSQL(TqxTreeNode *node) const
     // says: its names come normalised from the statement.
     ddl::NameCaseScope quoted(sqltext::NameCase::Quoted);
     ddl::IndexScriptOptions opts;
-    opts.tablePrefix = QuoteCatalogIdent(t.schema, true) + QLatin1Char('.');
+    opts.tablePrefix = sqltext::quoteCatalogIdent(t.schema, sqltext::NameCase::Quoted) + QLatin1Char('.');
     opts.tablespace = false;
     return ddl::createIndexSQL(def, opts);
 }

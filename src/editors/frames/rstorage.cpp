@@ -9,7 +9,6 @@
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
-#include "ddl/namecase.h"
 #include "ddl/picklists.h"
 #include "platform/base/objectkind.h"
 
@@ -180,7 +179,7 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
         TqxForm *o = owner();
         if (ACol != 0 || ARow <= 0 || !o || !o->OwnerForm())
             return;
-        Items = ddl::qualifiedTableTexts(o->OwnerForm()->dbsMain, ddl::nameCase());
+        Items = ddl::qualifiedTableTexts(o->OwnerForm()->dbsMain, qxNameCase());
     };
 }
 

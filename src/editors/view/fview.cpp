@@ -2,7 +2,6 @@
 #include "data/excel/xlsreport.h"
 
 #include "ddl/catalogpath.h"
-#include "ddl/namecase.h"
 #include "ddl/objectops.h"
 #include "editors/define/datagenhook.h"
 #include "editors/define/qxwherepanel.h"
@@ -445,7 +444,7 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
     if (TrimSpace(txtSource->text()).isEmpty()) {
         if (ObjectName().isEmpty() || Schema().isEmpty())
             return;
-        txtSource->setText(ddl::newViewText({Schema(), ObjectName()}, ddl::nameCase()));
+        txtSource->setText(ddl::newViewText({Schema(), ObjectName()}, qxNameCase()));
         return;
     }
     // The name typed is the view's name: the text's header, which this

@@ -5,7 +5,7 @@
 #include "shell/objectlist/fobject_sql.h"
 #include "ddl/catalogpath.h"
 #include "ddl/objectlist.h"
-#include "ddl/namecase.h"
+#include "core/sql/qxsub_text.h"
 #include "ddl/role.h"
 #include "core/qxsub.h"
 
@@ -160,7 +160,7 @@ void TObjectSession::Reconnect()
     const QString schema = dbsMain.param(QStringLiteral("MetaDefSchema"));
     if (!schema.isEmpty()) {
         try {
-            dbsMain.execute(ddl::setSearchPathSQL(schema, ddl::nameCase()));
+            dbsMain.execute(ddl::setSearchPathSQL(schema, qxNameCase()));
         } catch (const pg::Error &) {
             // The server's default search path stays, as at log-on.
         }

@@ -11,7 +11,7 @@
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"
 #include "platform/text/qxtextfile.h"
-#include "ddl/namecase.h"
+#include "core/sql/qxsub_text.h"
 #include "ddl/objectops.h"
 #include "ddl/table.h"
 #include "platform/base/objectkind.h"
@@ -153,7 +153,7 @@ QString RewriteFirstLine(int code, const QString &line, const QString &oldSchema
     int pos = 0, len = 0;
     if (!findObjectName(plain, &pos, &len)) {
         return ddl::pasteHeadSQL(ObjectKind::Code(code), GetObjectTypeName(code), {newSchema, newName},
-                                 ddl::nameCase());
+                                 qxNameCase());
     }
     // A trigger or rule takes the name alone: it lives on its table.
     const QString name = (code == ObjectKind::Trigger || code == ObjectKind::Rule)
@@ -402,7 +402,7 @@ void actPasteExecute(TObjectListPart *part)
             }
         }
         if (e.ObjectType == ObjectKind::Table && withData)
-            lines << ddl::copyRowsSQL(w->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, ddl::nameCase());
+            lines << ddl::copyRowsSQL(w->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, qxNameCase());
         try {
             RunScript(w, lines, target, newName);
         } catch (...) {

@@ -11,7 +11,7 @@
 #include "ddl/catalogpath.h"
 #include "ddl/constraint.h"
 #include "ddl/ddlscript.h"
-#include "ddl/namecase.h"
+#include "core/sql/qxsub_text.h"
 #include "ddl/objscript.h"
 #include "ddl/scriptcache.h"
 #include "ddl/scriptorder.h"
@@ -252,7 +252,7 @@ QStringList foreignKeyLater(const ddl::TableDef &def, const QString &key, const 
 {
     const QString table =
         TqxForm::SchemaPrefix(def.schema, sessionSchema, smText) + sqltext::quoteCatalogIdent(def.name, qxNameCase());
-    return ddl::foreignKeyLaterSQL(def, key, table, ddl::nameCase());
+    return ddl::foreignKeyLaterSQL(def, key, table, qxNameCase());
 }
 
 QString withSlash(QString path)

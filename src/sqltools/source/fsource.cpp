@@ -1,7 +1,6 @@
 #include "sqltools/source/fsource.h"
 
 #include "ddl/ddlscript.h"
-#include "ddl/namecase.h"
 #include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
@@ -324,7 +323,7 @@ void TfrmSource::insertTemplate()
 {
     if (!txtSource->text().trimmed().isEmpty() || ObjectName().isEmpty() || Schema().isEmpty())
         return;
-    txtSource->setText(ddl::sourceTemplateLines(ObjectKind::Code(ObjType()), Schema(), ObjectName(), ddl::nameCase())
+    txtSource->setText(ddl::sourceTemplateLines(ObjectKind::Code(ObjType()), Schema(), ObjectName(), qxNameCase())
                            .join(QLatin1Char('\n')));
 }
 

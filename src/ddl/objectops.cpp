@@ -338,7 +338,8 @@ QString sequenceValueText(const ObjectRef &sequence, const QString &value, sqlte
 
 // ---- privileges -----------------------------------------------------------------------------
 
-QString revokeSQL(const QString &keyword, const QString &objectText, const QString &grantee, bool cascade)
+QString revokeSQL(const QString &keyword, const QString &objectText, const QString &grantee, bool cascade,
+                  sqltext::NameCase nameCase)
 {
     // A grant table of one cell, held as loaded and taken away now, gives
     // the plain revoke (no grantor known: none in another's name).
@@ -349,7 +350,7 @@ QString revokeSQL(const QString &keyword, const QString &objectText, const QStri
     row.loaded << QStringLiteral("*");
     row.current << QString();
     t.rows << row;
-    return grantStatements(t, objectText, cascade).value(0);
+    return grantStatements(t, objectText, nameCase, cascade).value(0);
 }
 
 } // namespace ddl

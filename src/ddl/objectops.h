@@ -94,6 +94,7 @@ QString sequenceValueText(const ObjectRef &sequence, const QString &value, sqlte
 
 // A plain REVOKE of one privilege from a grantee ("public" for PUBLIC),
 // with CASCADE when asked, without a ";" line.
-QString revokeSQL(const QString &keyword, const QString &objectText, const QString &grantee, bool cascade);
+QString revokeSQL(const QString &keyword, const QString &objectText, const QString &grantee, bool cascade,
+                  sqltext::NameCase nameCase);
 
 } // namespace ddl

@@ -5,6 +5,7 @@
 
 #include "ddl/namecase.h"
 #include "ddl/schema.h"
+#include "ddl/tablespace.h"
 #include "sqltext/sqlformat.h"
 #include "sqltext/sqllex.h"
 #include "sqltext/sqlparse.h"
@@ -112,23 +113,36 @@ private slots:
         QCOMPARE(tables.GetObjectName(1), QStringLiteral("v"));
     }
 
-    // The writers quote in the case they are given; without a source every
-    // name is quoted, and a scope restores what was there before it.
+    // The writers quote in the case they are given.
     void ddlTakesTheCaseGiven()
     {
+        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales"), false, NameCase::Quoted).value(0),
+                 QStringLiteral("DROP SCHEMA \"sales\""));
+        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales"), false, NameCase::Lower).value(0),
+                 QStringLiteral("DROP SCHEMA sales"));
+        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("Sales"), false, NameCase::Lower).value(0),
+                 QStringLiteral("DROP SCHEMA \"Sales\""));
+    }
+
+    // Writers that still read the case from the installed source: without a
+    // source every name is quoted, and a scope restores what was there
+    // before it.
+    void ddlSourceOfTheCase()
+    {
         ddl::setNameCaseSource(nullptr);
-        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales")).value(0), QStringLiteral("DROP SCHEMA \"sales\""));
+        QCOMPARE(ddl::tablespaceDropSQL(QStringLiteral("fast")).value(0), QStringLiteral("DROP TABLESPACE \"fast\""));
         {
             ddl::NameCaseScope lower(NameCase::Lower);
-            QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales")).value(0), QStringLiteral("DROP SCHEMA sales"));
-            QCOMPARE(ddl::schemaDropSQL(QStringLiteral("Sales")).value(0), QStringLiteral("DROP SCHEMA \"Sales\""));
+            QCOMPARE(ddl::tablespaceDropSQL(QStringLiteral("fast")).value(0), QStringLiteral("DROP TABLESPACE fast"));
+            QCOMPARE(ddl::tablespaceDropSQL(QStringLiteral("Fast")).value(0),
+                     QStringLiteral("DROP TABLESPACE \"Fast\""));
         }
         QCOMPARE(ddl::nameCase(), NameCase::Quoted);
         NameCase given = NameCase::Lower;
         ddl::setNameCaseSource([&given] { return given; });
-        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales")).value(0), QStringLiteral("DROP SCHEMA sales"));
+        QCOMPARE(ddl::tablespaceDropSQL(QStringLiteral("fast")).value(0), QStringLiteral("DROP TABLESPACE fast"));
         given = NameCase::Quoted;
-        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales")).value(0), QStringLiteral("DROP SCHEMA \"sales\""));
+        QCOMPARE(ddl::tablespaceDropSQL(QStringLiteral("fast")).value(0), QStringLiteral("DROP TABLESPACE \"fast\""));
         ddl::setNameCaseSource(nullptr);
     }
 };

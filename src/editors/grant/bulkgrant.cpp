@@ -165,7 +165,7 @@ QStringList changeStatements(const Item &item, const ddl::ObjectAcl &acl, const 
             option = false;
         row.current[i] = option ? QStringLiteral("G") : QStringLiteral("*");
     }
-    return withoutTerminators(ddl::grantStatements(t, item.objectText()));
+    return withoutTerminators(ddl::grantStatements(t, item.objectText(), qxNameCase()));
 }
 
 QStringList revokeStatements(const Item &item, const ddl::ObjectAcl &acl, const QString &grantee,
@@ -178,12 +178,12 @@ QStringList revokeStatements(const Item &item, const ddl::ObjectAcl &acl, const 
     QStringList out;
     if (i >= 0) {
         t.rows[0].current[i].clear();
-        out = withoutTerminators(ddl::grantStatements(t, item.objectText(), cascade));
+        out = withoutTerminators(ddl::grantStatements(t, item.objectText(), qxNameCase(), cascade));
     }
     if (out.isEmpty()) {
         // not (or no longer) held as far as the list tells: a plain REVOKE
         // still says so, or does nothing, as the server decides
-        out << ddl::revokeSQL(keyword, item.objectText(), grantee, cascade);
+        out << ddl::revokeSQL(keyword, item.objectText(), grantee, cascade, qxNameCase());
     }
     return out;
 }

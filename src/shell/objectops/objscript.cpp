@@ -132,7 +132,8 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
         // privileges on single columns of a table or view
         if (code == ObjectKind::Table) {
             const auto columnGrants = [&](const QString &column, const QStringList &items) {
-                out << ddl::aclGrantScript(text, acl.owner, ddl::columnAclEntries(column, items));
+                out << ddl::aclGrantScript(text, acl.owner, ddl::columnAclEntries(column, items, qxNameCase()),
+                                           qxNameCase());
             };
             const ddl::ViewDef *view = session->ScriptCache ? session->ScriptCache->view(Schema, ObjectName) : nullptr;
             const ddl::TableDef *held = session->ScriptCache ? session->ScriptCache->table(Schema, ObjectName) : nullptr;
@@ -161,7 +162,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
             + objectName(o.schema, o.name, sessionSchema);
         if (o.kind == QLatin1String("FUNCTION"))
             text += QLatin1Char('(') + o.arguments + QLatin1Char(')');
-        out << ddl::aclGrantScript(text, o.owner, o.entries);
+        out << ddl::aclGrantScript(text, o.owner, o.entries, qxNameCase());
     }
     return out;
 }

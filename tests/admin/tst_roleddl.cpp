@@ -36,7 +36,7 @@ private slots:
         ddl::RoleDef d = user();
         ddl::RoleScriptOptions o;
         o.passwordVerifier = QStringLiteral("SCRAM-SHA-256$4096:abc$def:ghi");
-        QCOMPARE(ddl::roleCreateSQL(d, o),
+        QCOMPARE(ddl::roleCreateSQL(d, o, sqltext::NameCase::Quoted),
                  QStringList({"CREATE USER \"Alice\"", "NOSUPERUSER", "NOCREATEDB", "NOCREATEROLE", "INHERIT",
                               "NOREPLICATION", "PASSWORD 'SCRAM-SHA-256$4096:abc$def:ghi'", "VALID UNTIL 'infinity'",
                               "CONNECTION LIMIT -1", ";", "GRANT \"r1\" TO \"Alice\"", ";",
@@ -44,7 +44,7 @@ private slots:
                               "GRANT USAGE ON SCHEMA \"app\" TO \"Alice\"", ";"}));
         d.login = false;
         d.comment = QStringLiteral("it's");
-        const QStringList role = ddl::roleCreateSQL(d, o);
+        const QStringList role = ddl::roleCreateSQL(d, o, sqltext::NameCase::Quoted);
         QCOMPARE(role.first(), QStringLiteral("CREATE ROLE \"Alice\""));
         QVERIFY(!role.join(QLatin1Char('\n')).contains(QLatin1String("PASSWORD")));
         QCOMPARE(role.at(role.size() - 2), QStringLiteral("COMMENT ON ROLE \"Alice\" IS 'it''s'"));
@@ -102,7 +102,7 @@ private slots:
         // CASCADE is chosen; it stands only where an option was held
         o.cascade = true;
         QCOMPARE(ddl::roleRevokesOption(old, now), change == 5 || change == 11 || change == 12);
-        QCOMPARE(ddl::roleAlterSQL(old, now, o), expected);
+        QCOMPARE(ddl::roleAlterSQL(old, now, o, sqltext::NameCase::Quoted), expected);
     }
 
     // An expiry goes to the server in ISO 8601 with the local offset, so
@@ -230,9 +230,9 @@ private slots:
         const QStringList src = {"", "CREATE USER \"Alice\"", "NOSUPERUSER", ";", "GRANT \"r1\" TO \"Alice\"", ";"};
         QStringList expected = src;
         expected[1] = QStringLiteral("ALTER USER \"Alice\"");
-        QCOMPARE(ddl::roleSourceAsAlter(src, QStringLiteral("Alice"), true), expected);
+        QCOMPARE(ddl::roleSourceAsAlter(src, QStringLiteral("Alice"), true, sqltext::NameCase::Quoted), expected);
         const QStringList other = {"CREATE USER \"Bob\"", ";"};
-        QCOMPARE(ddl::roleSourceAsAlter(other, QStringLiteral("Alice"), true), other);
+        QCOMPARE(ddl::roleSourceAsAlter(other, QStringLiteral("Alice"), true, sqltext::NameCase::Quoted), other);
     }
 
     void tablespaceStatements()

@@ -329,7 +329,7 @@ void TfrmUserList::actDeleteExecute()
     adminlist::DropSelected(s, lstObject, qxOption.DelErr, [kind, cascade](TqxListItem *item) {
         if (kind == ObjectKind::Schema)
             return ddl::schemaDropSQL(item->Caption(), cascade, qxNameCase()).constFirst();
-        return ddl::roleDropSQL(item->Caption(), kind == ObjectKind::Users).constFirst();
+        return ddl::roleDropSQL(item->Caption(), kind == ObjectKind::Users, qxNameCase()).constFirst();
     });
     ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     s->ShowTree();

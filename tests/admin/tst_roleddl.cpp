@@ -241,26 +241,28 @@ private slots:
         d.name = QStringLiteral("ts");
         d.owner = QStringLiteral("u");
         d.location = QStringLiteral("/srv/ts");
-        QCOMPARE(ddl::tablespaceCreateSQL(d),
+        QCOMPARE(ddl::tablespaceCreateSQL(d, sqltext::NameCase::Quoted),
                  QStringList({"CREATE TABLESPACE \"ts\"", "  OWNER \"u\"", "  LOCATION '/srv/ts'", ";"}));
         ddl::TablespaceDef now = d;
         now.randomPageCost = QStringLiteral("1.5");
         // every empty setting of a changed grid is reset
-        QCOMPARE(ddl::tablespaceAlterSQL(d, now),
+        QCOMPARE(ddl::tablespaceAlterSQL(d, now, sqltext::NameCase::Quoted),
                  QStringList({"ALTER TABLESPACE \"ts\"", " SET (random_page_cost = 1.5)", ";", "ALTER TABLESPACE \"ts\"",
                               " RESET (seq_page_cost)", ";"}));
         // a value that is no number cannot add SQL of its own
         now.randomPageCost = QStringLiteral("1); DROP TABLE x; --");
-        QVERIFY(ddl::tablespaceAlterSQL(d, now).at(1).contains(QLatin1String("'1); DROP TABLE x; --'")));
+        QVERIFY(ddl::tablespaceAlterSQL(d, now, sqltext::NameCase::Quoted)
+                    .at(1)
+                    .contains(QLatin1String("'1); DROP TABLE x; --'")));
         d.grants = {{QStringLiteral("r1"), true}, {QStringLiteral("r2"), false}};
         now = d;
         now.grants = {{QStringLiteral("r1"), false}, {QStringLiteral("r3"), false}};
-        QCOMPARE(ddl::tablespaceAlterSQL(d, now),
+        QCOMPARE(ddl::tablespaceAlterSQL(d, now, sqltext::NameCase::Quoted),
                  QStringList({"REVOKE GRANT OPTION FOR CREATE ON TABLESPACE \"ts\" FROM \"r1\"", ";",
                               "GRANT CREATE ON TABLESPACE \"ts\" TO \"r3\"", ";",
                               "REVOKE CREATE ON TABLESPACE \"ts\" FROM \"r2\"", ";"}));
         QVERIFY(ddl::needsOutsideTransaction({"x", "  drop tablespace \"ts\""}));
-        QVERIFY(!ddl::needsOutsideTransaction(ddl::tablespaceAlterSQL(d, now)));
+        QVERIFY(!ddl::needsOutsideTransaction(ddl::tablespaceAlterSQL(d, now, sqltext::NameCase::Quoted)));
     }
 
     void storedObjectDrops_data()
@@ -284,7 +286,7 @@ private slots:
         o.schema = QStringLiteral("s");
         o.name = QStringLiteral("o");
         o.relkind = relkind;
-        QCOMPARE(ddl::storedObjectDropSQL(o, false), drop);
+        QCOMPARE(ddl::storedObjectDropSQL(o, false, sqltext::NameCase::Quoted), drop);
     }
 };
 

@@ -5,7 +5,7 @@
 
 #include "ddl/namecase.h"
 #include "ddl/schema.h"
-#include "ddl/tablespace.h"
+#include "ddl/sequence.h"
 #include "sqltext/sqlformat.h"
 #include "sqltext/sqllex.h"
 #include "sqltext/sqlparse.h"
@@ -129,20 +129,24 @@ private slots:
     // before it.
     void ddlSourceOfTheCase()
     {
+        ddl::SequenceDef seq;
+        seq.schema = QStringLiteral("s");
+        seq.name = QStringLiteral("n");
         ddl::setNameCaseSource(nullptr);
-        QCOMPARE(ddl::tablespaceDropSQL(QStringLiteral("fast")).value(0), QStringLiteral("DROP TABLESPACE \"fast\""));
+        QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE \"s\".\"n\""));
         {
             ddl::NameCaseScope lower(NameCase::Lower);
-            QCOMPARE(ddl::tablespaceDropSQL(QStringLiteral("fast")).value(0), QStringLiteral("DROP TABLESPACE fast"));
-            QCOMPARE(ddl::tablespaceDropSQL(QStringLiteral("Fast")).value(0),
-                     QStringLiteral("DROP TABLESPACE \"Fast\""));
+            QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE s.n"));
+            seq.name = QStringLiteral("N");
+            QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE s.\"N\""));
+            seq.name = QStringLiteral("n");
         }
         QCOMPARE(ddl::nameCase(), NameCase::Quoted);
         NameCase given = NameCase::Lower;
         ddl::setNameCaseSource([&given] { return given; });
-        QCOMPARE(ddl::tablespaceDropSQL(QStringLiteral("fast")).value(0), QStringLiteral("DROP TABLESPACE fast"));
+        QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE s.n"));
         given = NameCase::Quoted;
-        QCOMPARE(ddl::tablespaceDropSQL(QStringLiteral("fast")).value(0), QStringLiteral("DROP TABLESPACE \"fast\""));
+        QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE \"s\".\"n\""));
         ddl::setNameCaseSource(nullptr);
     }
 };

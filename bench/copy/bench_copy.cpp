@@ -132,8 +132,8 @@ int main(int argc, char **argv)
             }
             w->txtSaveDir->setText(path);
         } else {
-            s->ExecuteSQL(QStringLiteral("TRUNCATE ") + QuoteCatalogIdent(schema, true) + QLatin1Char('.')
-                          + QuoteCatalogIdent(table, true));
+            s->ExecuteSQL(QStringLiteral("TRUNCATE ") + sqltext::quoteCatalogIdent(schema, sqltext::NameCase::Quoted)
+                + QLatin1Char('.') + sqltext::quoteCatalogIdent(table, sqltext::NameCase::Quoted));
             w->pagLoader->setCurrentWidget(w->tabLoad);
             w->txtDataFile->setText(path);
             w->cmbSchemaFrom->setEditText(schema);
@@ -144,7 +144,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the loader window was not painted\n");
             return 1;
         }
-        const QString target = QuoteCatalogIdent(schema, true) + QLatin1Char('.') + QuoteCatalogIdent(table, true);
+        const QString target = sqltext::quoteCatalogIdent(schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
+            + sqltext::quoteCatalogIdent(table, sqltext::NameCase::Quoted);
         figure(s, QStringLiteral("SELECT 0 FROM pg_stat_statements_reset()"));
         const qint64 setupMs = setup.elapsed();
         QElapsedTimer t;

@@ -122,15 +122,15 @@ int main(int argc, char **argv)
             QStringList names;
             for (const TColParams &c : cols)
                 if (c.SetType != stNone)
-                    names << QuoteCatalogIdent(c.ColumnName, true);
+                    names << sqltext::quoteCatalogIdent(c.ColumnName, sqltext::NameCase::Quoted);
             for (int n = 0; n < count; ++n)
                 {
                 QByteArray line;
                 pg::CopyIn::appendRow(line, SetRowValues(cols, n, ctx, w->Random, nullptr));
                 f.write(line);
             }
-            const QString target = QuoteCatalogIdent(schema, true) + QLatin1Char('.')
-                                   + QuoteCatalogIdent(QString::fromLocal8Bit(argv[6]), true);
+            const QString target = sqltext::quoteCatalogIdent(schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
+                + sqltext::quoteCatalogIdent(QString::fromLocal8Bit(argv[6]), sqltext::NameCase::Quoted);
             QFile script(out + QStringLiteral(".sql"));
             if (!script.open(QIODevice::WriteOnly))
                 return 1;
@@ -138,7 +138,8 @@ int main(int argc, char **argv)
                           + ") FROM '" + out + "'\n\\timing off\nSELECT 'rows=' || count(*) FROM " + target + ";\n")
                              .toUtf8());
         } else {
-            s->ExecuteSQL(QStringLiteral("TRUNCATE ") + QuoteCatalogIdent(schema, true) + QLatin1Char('.') + QuoteCatalogIdent(table, true));
+            s->ExecuteSQL(QStringLiteral("TRUNCATE ") + sqltext::quoteCatalogIdent(schema, sqltext::NameCase::Quoted)
+                + QLatin1Char('.') + sqltext::quoteCatalogIdent(table, sqltext::NameCase::Quoted));
             w->txtCount->setText(QString::number(count));
             const qint64 setupMs = setup.elapsed();
             QElapsedTimer t;
@@ -146,8 +147,9 @@ int main(int argc, char **argv)
             w->btnExec->trigger();
             const qint64 ms = t.elapsed();
             pg::Query q(&s->dbsMain);
-            q.setSQL(QStringLiteral("SELECT count(*) FROM ") + QuoteCatalogIdent(schema, true) + QLatin1Char('.')
-                     + QuoteCatalogIdent(table, true));
+            q.setSQL(QStringLiteral("SELECT count(*) FROM ")
+                + sqltext::quoteCatalogIdent(schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
+                + sqltext::quoteCatalogIdent(table, sqltext::NameCase::Quoted));
             q.open();
             const qint64 rows = q.fields(0).asLargeInt();
             q.close();

@@ -112,7 +112,8 @@ int main(int argc, char **argv)
             // The whole result held, as one read keeps it ...
             pg::Query all(&s->dbsMain);
             all.setParamCreation(false);
-            all.setSQL(QStringLiteral("SELECT * FROM ") + QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(table));
+            all.setSQL(QStringLiteral("SELECT * FROM ") + sqltext::quoteCatalogIdent(schema, qxNameCase())
+                + QLatin1Char('.') + sqltext::quoteCatalogIdent(table, qxNameCase()));
             all.open();
             // ... and every statement made before anything is written.
             const ddl::TableDef def = ddl::loadTableDef(s->dbsMain, schema, table);

@@ -301,11 +301,26 @@ void applyAcl(GrantTable &table, const ObjectAcl &acl)
     }
 }
 
+QString setRoleSQL(const QString &role, sqltext::NameCase nameCase)
+{
+    return QStringLiteral("SET ROLE ") + sqltext::quoteCatalogIdent(role, nameCase);
+}
+
+QString resetRoleSQL()
+{
+    return QStringLiteral("RESET ROLE");
+}
+
+bool isRoleSwitch(const QString &statement)
+{
+    return statement.startsWith(QLatin1String("SET ROLE "));
+}
+
 namespace {
 
-QString roleText(const QString &name)
+QString roleText(const QString &name, sqltext::NameCase nameCase)
 {
-    return name == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteCatalogIdent(name);
+    return name == QLatin1String("public") ? QStringLiteral("PUBLIC") : sqltext::quoteCatalogIdent(name, nameCase);
 }
 
 // The revokes of one grantee's privilege, each in the name of the grantor
@@ -322,13 +337,13 @@ struct RevokeGroup {
 // too, which the user must have chosen; without it the server refuses and
 // says why.
 RevokeGroup revokeGroup(const GrantTable &t, const GrantRow &row, const QString &keyword,
-                        const QString &objectText, bool grantOptionOnly, bool cascade)
+                        const QString &objectText, bool grantOptionOnly, bool cascade, sqltext::NameCase nameCase)
 {
     RevokeGroup g{row.name, keyword, {}};
     const QString head = grantOptionOnly ? QStringLiteral("REVOKE GRANT OPTION FOR ")
                                          : QStringLiteral("REVOKE ");
     QString stmt = head + keyword + QStringLiteral(" ON ") + objectText + QStringLiteral(" FROM ")
-                   + roleText(row.name);
+                   + roleText(row.name, nameCase);
     if (cascade)
         stmt += QStringLiteral(" CASCADE");
 
@@ -346,9 +361,9 @@ RevokeGroup revokeGroup(const GrantTable &t, const GrantRow &row, const QString 
         } else {
             // The owner's REVOKE does not reach what another role granted:
             // revoke it as that role.
-            g.statements << QStringLiteral("SET ROLE ") + QuoteCatalogIdent(gr) << QStringLiteral(";")
+            g.statements << setRoleSQL(gr, nameCase) << QStringLiteral(";")
                          << stmt << QStringLiteral(";")
-                         << QStringLiteral("RESET ROLE") << QStringLiteral(";");
+                         << resetRoleSQL() << QStringLiteral(";");
         }
     }
     if (grantors.isEmpty())
@@ -358,7 +373,7 @@ RevokeGroup revokeGroup(const GrantTable &t, const GrantRow &row, const QString 
 
 } // namespace
 
-QStringList grantStatements(const GrantTable &t, const QString &objectText, bool cascade)
+QStringList grantStatements(const GrantTable &t, const QString &objectText, sqltext::NameCase nameCase, bool cascade)
 {
     QStringList out;
     QVector<RevokeGroup> revokes;
@@ -371,14 +386,14 @@ QStringList grantStatements(const GrantTable &t, const QString &objectText, bool
                 continue;
             const QString p = t.privileges.at(i).keyword.trimmed();
             const QString grant = QStringLiteral("GRANT ") + p + QStringLiteral(" ON ") + objectText
-                                  + QStringLiteral(" TO ") + roleText(row.name);
+                                  + QStringLiteral(" TO ") + roleText(row.name, nameCase);
             if (cur.isEmpty()) {
-                revokes << revokeGroup(t, row, p, objectText, false, cascade);
+                revokes << revokeGroup(t, row, p, objectText, false, cascade, nameCase);
             } else if (cur == QLatin1String("*")) {
                 if (old.isEmpty())
                     out << grant << QStringLiteral(";");
                 else // "G" -> "*": only the grant option goes
-                    revokes << revokeGroup(t, row, p, objectText, true, cascade);
+                    revokes << revokeGroup(t, row, p, objectText, true, cascade, nameCase);
             } else { // "G"
                 if (isPublic) {
                     // public cannot hold a grant option
@@ -418,9 +433,11 @@ QStringList grantStatements(const GrantTable &t, const QString &objectText, bool
     return out;
 }
 
-QStringList reregistStatements(const GrantTable &t, const QString &schema, const QString &name)
+QStringList reregistStatements(const GrantTable &t, const QString &schema, const QString &name,
+                               sqltext::NameCase nameCase)
 {
-    const QString object = QStringLiteral("TYPE ") + QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+    const QString object = QStringLiteral("TYPE ") + sqltext::quoteCatalogIdent(schema, nameCase) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(name, nameCase);
     QStringList out;
     for (const GrantRow &row : t.rows) {
         for (int i = 0; i < t.privileges.size(); ++i) {
@@ -428,10 +445,10 @@ QStringList reregistStatements(const GrantTable &t, const QString &schema, const
             const QString cur = row.current.value(i);
             if (cur.isEmpty()) {
                 out << QStringLiteral("REVOKE ") + p + QStringLiteral(" ON ") + object
-                           + QStringLiteral(" FROM ") + roleText(row.name);
+                           + QStringLiteral(" FROM ") + roleText(row.name, nameCase);
             } else {
                 QString g = QStringLiteral("GRANT ") + p + QStringLiteral(" ON ") + object
-                            + QStringLiteral(" TO ") + roleText(row.name);
+                            + QStringLiteral(" TO ") + roleText(row.name, nameCase);
                 if (cur == QLatin1String("G") && row.name != QLatin1String("public"))
                     g += QStringLiteral(" WITH GRANT OPTION");
                 out << g;
@@ -457,7 +474,8 @@ const QStringList &scriptPrivilegeOrder()
 
 } // namespace
 
-QStringList aclGrantScript(const QString &objectText, const QString &owner, const QVector<AclEntry> &entries)
+QStringList aclGrantScript(const QString &objectText, const QString &owner, const QVector<AclEntry> &entries,
+                           sqltext::NameCase nameCase)
 {
     QStringList out;
     QStringList grantees;
@@ -475,12 +493,12 @@ QStringList aclGrantScript(const QString &objectText, const QString &owner, cons
                 if (e.grantee != g || e.keyword.section(QLatin1Char(' '), 0, 0) != priv)
                     continue;
                 QString stmt = QStringLiteral("GRANT ") + e.keyword + QStringLiteral(" ON ") + objectText
-                    + QStringLiteral(" TO ") + roleText(g);
+                    + QStringLiteral(" TO ") + roleText(g, nameCase);
                 if (e.grantable)
                     stmt += QStringLiteral(" WITH GRANT OPTION");
                 if (!e.grantor.isEmpty() && e.grantor != owner)
-                    out << QStringLiteral("SET ROLE ") + QuoteCatalogIdent(e.grantor) << QStringLiteral(";") << stmt
-                        << QStringLiteral(";") << QStringLiteral("RESET ROLE") << QStringLiteral(";");
+                    out << setRoleSQL(e.grantor, nameCase) << QStringLiteral(";") << stmt
+                        << QStringLiteral(";") << resetRoleSQL() << QStringLiteral(";");
                 else
                     out << stmt << QStringLiteral(";");
             }
@@ -489,14 +507,15 @@ QStringList aclGrantScript(const QString &objectText, const QString &owner, cons
     return out;
 }
 
-QVector<AclEntry> columnAclEntries(const QString &column, const QStringList &items)
+QVector<AclEntry> columnAclEntries(const QString &column, const QStringList &items, sqltext::NameCase nameCase)
 {
     QVector<AclEntry> entries;
     for (const QString &item : items) {
         const QStringList p = item.split(QLatin1Char('|'));
         if (p.size() >= 4)
-            entries.push_back({p.at(0), p.at(1), p.at(2) + QStringLiteral(" (") + QuoteCatalogIdent(column)
-                                                   + QLatin1Char(')'),
+            entries.push_back({p.at(0), p.at(1),
+                               p.at(2) + QStringLiteral(" (") + sqltext::quoteCatalogIdent(column, nameCase)
+                                   + QLatin1Char(')'),
                                !p.at(3).isEmpty()});
     }
     return entries;
@@ -525,7 +544,7 @@ QStringList aclScript(ObjectKind::Code objType, const QString &objectText, const
                 break;
             }
     }
-    out << aclGrantScript(objectText, acl.owner, acl.entries);
+    out << aclGrantScript(objectText, acl.owner, acl.entries, nameCase());
     return out;
 }
 

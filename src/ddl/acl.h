@@ -10,6 +10,7 @@
 
 #include "ddl/objectref.h"
 #include "platform/base/objectkind.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>
@@ -122,12 +123,22 @@ void applyAcl(GrantTable &table, const ObjectAcl &acl);
 // - only the grant option taken away: REVOKE GRANT OPTION FOR;
 // - granted: GRANT, with WITH GRANT OPTION for "G" (never for public).
 // Grants come first, then the revokes, a grantee's before its grantor's.
-// Revokes carry CASCADE only when `cascade` is set (the user ticked it).
-QStringList grantStatements(const GrantTable &table, const QString &objectText, bool cascade = false);
+// Roles are quoted in `nameCase`; revokes carry CASCADE only when `cascade`
+// is set (the user ticked it).
+QStringList grantStatements(const GrantTable &table, const QString &objectText, sqltext::NameCase nameCase,
+                            bool cascade = false);
+
+// The statements around one given in another role's name: the switch to
+// `role` (quoted in `nameCase`) and the one back; whether a statement of
+// grantStatements is such a switch.
+QString setRoleSQL(const QString &role, sqltext::NameCase nameCase);
+QString resetRoleSQL();
+bool isRoleSwitch(const QString &statement);
 
 // A statement for every cell of every row from its current state alone
 // (GRANT, GRANT ... WITH GRANT OPTION or REVOKE), for the object as a TYPE.
-QStringList reregistStatements(const GrantTable &table, const QString &schema, const QString &name);
+QStringList reregistStatements(const GrantTable &table, const QString &schema, const QString &name,
+                               sqltext::NameCase nameCase);
 
 // The GRANT statements that give an object made anew the items of an access
 // list: grantee by grantee in the list's order (public first), each
@@ -135,12 +146,13 @@ QStringList reregistStatements(const GrantTable &table, const QString &schema, c
 // item given by someone other than `owner` is granted in that role's name
 // (SET ROLE ... RESET ROLE around it: the servers take GRANTED BY only for
 // the current user). Each statement is followed by a ";" line.
-QStringList aclGrantScript(const QString &objectText, const QString &owner, const QVector<AclEntry> &entries);
+QStringList aclGrantScript(const QString &objectText, const QString &owner, const QVector<AclEntry> &entries,
+                           sqltext::NameCase nameCase);
 
 // The column privileges of a column as the table and view loaders keep them
 // ("grantee|grantor|PRIVILEGE|g" items), as entries with the column in the
 // keyword ("UPDATE (c)").
-QVector<AclEntry> columnAclEntries(const QString &column, const QStringList &items);
+QVector<AclEntry> columnAclEntries(const QString &column, const QStringList &items, sqltext::NameCase nameCase);
 
 // The statements that give an object a script makes anew (as
 // acl.currentUser) its owner and access list: ALTER ... OWNER TO when

@@ -1,5 +1,6 @@
 #include "ddl/admin.h"
 
+#include "ddl/tablespace.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 
@@ -249,13 +250,10 @@ QStringList loginRoleNames(pg::Connection &conn)
 
 QString tablespaceListSQL(int serverVersion, bool find)
 {
-    const QString location = serverVersion >= 90200 ? QStringLiteral("pg_tablespace_location(t.oid)")
-                                                    : QStringLiteral("t.spclocation");
+    const QString location = tablespaceLocationExpr(serverVersion);
     // a size is read only where the server gives it: one refused would end
     // the user's open transaction
-    const QString allowed = serverVersion >= 100000
-        ? QStringLiteral("pg_has_role('pg_read_all_stats', 'MEMBER')")
-        : QStringLiteral("(SELECT rolsuper FROM pg_roles WHERE rolname = current_user)");
+    const QString allowed = tablespaceSizeAllowedExpr(serverVersion);
     QString sql = QStringLiteral("SELECT t.spcname, a.rolname, ") + location + QStringLiteral(", CASE WHEN ") + allowed
         + QStringLiteral(" OR has_tablespace_privilege(t.oid, 'CREATE') THEN pg_tablespace_size(t.oid) ELSE -1 END, "
                          "array_to_string(t.spcacl, ', '), array_to_string(t.spcoptions, ', ') "

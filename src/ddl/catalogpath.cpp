@@ -4,6 +4,27 @@
 
 namespace ddl {
 
+QString searchPath(pg::Connection &conn)
+{
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT current_setting('search_path')"));
+    q.open();
+    return q.eof() ? QString() : q.fields(0).asString();
+}
+
+QString setSearchPathSQL(const QString &schema, sqltext::NameCase nameCase)
+{
+    return QStringLiteral("set search_path to ") + sqltext::quoteCatalogIdent(schema, nameCase);
+}
+
+void restoreSearchPath(pg::Connection &conn, const QString &path)
+{
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT set_config('search_path', :PATH, false)"));
+    q.paramByName(QStringLiteral("PATH")).setAsString(path);
+    q.open();
+}
+
 SystemSearchPath::SystemSearchPath(pg::Connection &conn, const QString &schema) : m_conn(conn)
 {
     pg::Query q(&conn);
@@ -18,11 +39,7 @@ SystemSearchPath::SystemSearchPath(pg::Connection &conn, const QString &schema) 
 SystemSearchPath::~SystemSearchPath()
 {
     try {
-        pg::Query q(&m_conn);
-        q.setSQL(QStringLiteral("SELECT set_config('search_path', :PATH, false)"));
-        q.paramByName(QStringLiteral("PATH")).setAsString(m_path);
-        q.open();
-        q.close();
+        restoreSearchPath(m_conn, m_path);
     } catch (...) {
         // only a lost connection (reported by the reading itself) keeps the
         // path just read from being set again

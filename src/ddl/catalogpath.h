@@ -9,11 +9,21 @@
 // that schema too, so only its own names go without theirs (two schemas
 // whose objects name their own schema then read alike).
 
+#include "sqltext/sqlquote.h"
+
 #include <QString>
 
 namespace pg { class Connection; }
 
 namespace ddl {
+
+// The session's whole search path as it is set now.
+QString searchPath(pg::Connection &conn);
+// The statement that makes `schema` (a name as the catalog holds it) the
+// session's search path, the name quoted in `nameCase`.
+QString setSearchPathSQL(const QString &schema, sqltext::NameCase nameCase);
+// Sets the session's search path back to `path` (as searchPath read it).
+void restoreSearchPath(pg::Connection &conn, const QString &path);
 
 class SystemSearchPath
 {

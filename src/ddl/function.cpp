@@ -33,15 +33,9 @@ namespace {
 // position asked, the rest are read by readRow.
 QString routineSelect(int ver)
 {
-    const QString kind = ver >= 110000
-        ? QStringLiteral("p.prokind::text")
-        : QStringLiteral("CASE WHEN p.proisagg THEN 'a' WHEN p.proiswindow THEN 'w' ELSE 'f' END");
+    const QString kind = routineKindExpr(ver);
     const QString parallel = ver >= 90600 ? QStringLiteral("p.proparallel::text") : QStringLiteral("'u'");
-    // regproc prints a function's name with its schema when the schema is
-    // not on the search path; 0 prints "-".
-    auto fn = [](const QString &col) {
-        return QStringLiteral("CASE WHEN %1 = 0 THEN '' ELSE %1::regproc::text END").arg(col);
-    };
+    const auto fn = regprocTextExpr;
     const bool v94 = ver >= 90400, v96 = ver >= 90600, v11 = ver >= 110000;
     QStringList agg;
     agg << (v94 ? QStringLiteral("a.aggkind::text") : QStringLiteral("'n'")) << fn(QStringLiteral("a.aggtransfn"))
@@ -202,6 +196,20 @@ QStringList aggregateLines(const FunctionDef &def, const QString &prefix, bool o
 }
 
 } // namespace
+
+QString routineKindExpr(int serverVersion)
+{
+    return serverVersion >= 110000
+        ? QStringLiteral("p.prokind::text")
+        : QStringLiteral("CASE WHEN p.proisagg THEN 'a' WHEN p.proiswindow THEN 'w' ELSE 'f' END");
+}
+
+QString regprocTextExpr(const QString &column)
+{
+    // regproc prints a function's name with its schema when the schema is
+    // not on the search path; 0 prints "-".
+    return QStringLiteral("CASE WHEN %1 = 0 THEN '' ELSE %1::regproc::text END").arg(column);
+}
 
 QString routineKeyword(const FunctionDef &def)
 {

@@ -72,6 +72,12 @@ QString routineSignature(const FunctionDef &def, const QString &prefix);
 // row named `procAlias`, for statements that list routines, and the text of
 // one routine by oid ("" when there is none).
 QString functionArgTypesExpr(const QString &procAlias);
+// The routine's kind letter ('f', 'a', 'w', 'p') over the pg_proc row `p`,
+// on a server of `serverVersion`.
+QString routineKindExpr(int serverVersion);
+// The name of the routine in pg_proc oid column `column` ("" for none),
+// with its schema where the search path does not find it.
+QString regprocTextExpr(const QString &column);
 QString functionArgTypeNames(pg::Connection &conn, quint32 oid);
 
 // Reads routines by oid, in the order asked (found false for a missing one).

@@ -448,11 +448,6 @@ bool sequenceValuesSQLHasParams(int serverVersion)
 
 // ---- the session's lookups -------------------------------------------------------
 
-QString searchPathSQL(const QString &schema, sqltext::NameCase nameCase)
-{
-    return QStringLiteral("set search_path to ") + sqltext::quoteCatalogIdent(schema, nameCase);
-}
-
 QString serverVersionSQL()
 {
     return QStringLiteral("SELECT version()");

@@ -68,9 +68,6 @@ bool sequenceValuesSQLHasParams(int serverVersion);
 
 // ---- the session's lookups ------------------------------------------------
 
-// The SET that makes `schema` (a name as the catalog holds it) the search
-// path, the name quoted in `nameCase`.
-QString searchPathSQL(const QString &schema, sqltext::NameCase nameCase);
 // One row, one column: the server's version text.
 QString serverVersionSQL();
 // One row, one column: the process id of the session's backend.

@@ -5,6 +5,7 @@
 #include "ddl/function.h"
 #include "ddl/index.h"
 #include "ddl/namecase.h"
+#include "ddl/openwith.h"
 #include "ddl/rule.h"
 #include "ddl/sequence.h"
 #include "ddl/table.h"
@@ -12,9 +13,6 @@
 #include "ddl/type.h"
 #include "ddl/view.h"
 #include "platform/pg/pgquery.h"
-
-#include <initializer_list>
-#include <utility>
 
 namespace ddl {
 
@@ -91,15 +89,6 @@ QString relationDrop(QChar relkind, bool listedAsTable, const TableObjectRef &re
         return viewDropSQL(d) + cas;
     }
     return QStringLiteral("DROP ") + word + QLatin1Char(' ') + qn(ref.schema, ref.name, nameCase()) + cas;
-}
-
-// The rows of `sql` with its :NAME parameters set from the pairs.
-void openWith(pg::Query &q, const QString &sql, std::initializer_list<std::pair<const char *, QString>> params)
-{
-    q.setSQL(sql);
-    for (const auto &p : params)
-        q.paramByName(QLatin1String(p.first)).setAsString(p.second);
-    q.open();
 }
 
 } // namespace
@@ -349,7 +338,8 @@ QString sequenceValueText(const ObjectRef &sequence, const QString &value, sqlte
 
 // ---- privileges -----------------------------------------------------------------------------
 
-QString revokeSQL(const QString &keyword, const QString &objectText, const QString &grantee, bool cascade)
+QString revokeSQL(const QString &keyword, const QString &objectText, const QString &grantee, bool cascade,
+                  sqltext::NameCase nameCase)
 {
     // A grant table of one cell, held as loaded and taken away now, gives
     // the plain revoke (no grantor known: none in another's name).
@@ -360,17 +350,7 @@ QString revokeSQL(const QString &keyword, const QString &objectText, const QStri
     row.loaded << QStringLiteral("*");
     row.current << QString();
     t.rows << row;
-    return grantStatements(t, objectText, cascade).value(0);
-}
-
-bool isRoleSwitch(const QString &statement)
-{
-    return statement.startsWith(QLatin1String("SET ROLE "));
-}
-
-QString resetRoleSQL()
-{
-    return QStringLiteral("RESET ROLE");
+    return grantStatements(t, objectText, nameCase, cascade).value(0);
 }
 
 } // namespace ddl

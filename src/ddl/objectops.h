@@ -94,10 +94,7 @@ QString sequenceValueText(const ObjectRef &sequence, const QString &value, sqlte
 
 // A plain REVOKE of one privilege from a grantee ("public" for PUBLIC),
 // with CASCADE when asked, without a ";" line.
-QString revokeSQL(const QString &keyword, const QString &objectText, const QString &grantee, bool cascade);
-// Whether a statement of grantStatements switches the role, and the one
-// that switches back.
-bool isRoleSwitch(const QString &statement);
-QString resetRoleSQL();
+QString revokeSQL(const QString &keyword, const QString &objectText, const QString &grantee, bool cascade,
+                  sqltext::NameCase nameCase);
 
 } // namespace ddl

@@ -1,21 +1,11 @@
 #include "ddl/picklists.h"
 
+#include "ddl/openwith.h"
 #include "platform/pg/pgquery.h"
-
-#include <initializer_list>
-#include <utility>
 
 namespace ddl {
 
 namespace {
-
-void openWith(pg::Query &q, const QString &sql, std::initializer_list<std::pair<const char *, QString>> params = {})
-{
-    q.setSQL(sql);
-    for (const auto &p : params)
-        q.paramByName(QLatin1String(p.first)).setAsString(p.second);
-    q.open();
-}
 
 QStringList firstColumn(pg::Query &q)
 {

@@ -83,7 +83,7 @@ void grantLine(QStringList &s, bool hadLeft, bool hadRight, bool left, bool righ
 
 // Calls `line` for every membership and schema privilege line of the role
 // with what it held (old) and holds now.
-void forEachGrantLine(const RoleDef *old, const RoleDef &now,
+void forEachGrantLine(const RoleDef *old, const RoleDef &now, sqltext::NameCase nameCase,
                       const std::function<void(bool hadLeft, bool hadRight, bool left, bool right, const QString &object,
                                                bool membership)> &line)
 {
@@ -95,7 +95,7 @@ void forEachGrantLine(const RoleDef *old, const RoleDef &now,
                     had = true;
                     hadAdmin = o.admin;
                 }
-        line(had, hadAdmin, true, m.admin, QuoteCatalogIdent(m.role), true);
+        line(had, hadAdmin, true, m.admin, sqltext::quoteCatalogIdent(m.role, nameCase), true);
     }
     if (old)
         for (const RoleMembership &o : old->memberOf) {
@@ -103,7 +103,7 @@ void forEachGrantLine(const RoleDef *old, const RoleDef &now,
             for (const RoleMembership &m : now.memberOf)
                 still = still || m.role == o.role;
             if (!still)
-                line(true, o.admin, false, false, QuoteCatalogIdent(o.role), true);
+                line(true, o.admin, false, false, sqltext::quoteCatalogIdent(o.role, nameCase), true);
         }
     for (const RoleSchemaGrant &g : now.schemas) {
         RoleSchemaGrant was;
@@ -111,16 +111,17 @@ void forEachGrantLine(const RoleDef *old, const RoleDef &now,
             for (const RoleSchemaGrant &o : old->schemas)
                 if (o.schema == g.schema)
                     was = o;
-        const QString on = QStringLiteral(" ON SCHEMA ") + QuoteCatalogIdent(g.schema);
+        const QString on = QStringLiteral(" ON SCHEMA ") + sqltext::quoteCatalogIdent(g.schema, nameCase);
         line(was.create, was.createGrant, g.create, g.create && g.createGrant, QStringLiteral("CREATE") + on, false);
         line(was.usage, was.usageGrant, g.usage, g.usage && g.usageGrant, QStringLiteral("USAGE") + on, false);
     }
 }
 
-void membershipAndSchemaLines(QStringList &s, const RoleDef *old, const RoleDef &now, bool cascade)
+void membershipAndSchemaLines(QStringList &s, const RoleDef *old, const RoleDef &now, bool cascade,
+                              sqltext::NameCase nameCase)
 {
-    const QString grantee = QuoteCatalogIdent(now.name);
-    forEachGrantLine(old, now, [&](bool hadLeft, bool hadRight, bool left, bool right, const QString &object,
+    const QString grantee = sqltext::quoteCatalogIdent(now.name, nameCase);
+    forEachGrantLine(old, now, nameCase, [&](bool hadLeft, bool hadRight, bool left, bool right, const QString &object,
                                    bool membership) {
         grantLine(s, hadLeft, hadRight, left, right, object, object, grantee,
                   membership ? QStringLiteral(" WITH ADMIN OPTION") : QStringLiteral(" WITH GRANT OPTION"),
@@ -128,9 +129,9 @@ void membershipAndSchemaLines(QStringList &s, const RoleDef *old, const RoleDef 
     });
 }
 
-QString commentLine(const RoleDef &now)
+QString commentLine(const RoleDef &now, sqltext::NameCase nameCase)
 {
-    return QStringLiteral("COMMENT ON ROLE ") + QuoteCatalogIdent(now.name) + QStringLiteral(" IS ")
+    return QStringLiteral("COMMENT ON ROLE ") + sqltext::quoteCatalogIdent(now.name, nameCase) + QStringLiteral(" IS ")
         + (now.comment.isEmpty() ? QStringLiteral("NULL") : QuoteLiteral(now.comment));
 }
 
@@ -248,7 +249,8 @@ RoleDef loadRoleDef(pg::Connection &conn, const QString &name, bool login, const
     return def;
 }
 
-QVector<RoleObjectPrivilege> loadRoleObjectPrivileges(pg::Connection &conn, const QString &role)
+QVector<RoleObjectPrivilege> loadRoleObjectPrivileges(pg::Connection &conn, const QString &role,
+                                                      sqltext::NameCase nameCase)
 {
     const int version = conn.serverVersion();
     // the server's own schemas hold nothing a role window should offer to revoke
@@ -292,8 +294,8 @@ QVector<RoleObjectPrivilege> loadRoleObjectPrivileges(pg::Connection &conn, cons
     QVector<RoleObjectPrivilege> out;
     for (q.first(); !q.eof(); q.next()) {
         const QString kind = q.fields(0).asString();
-        QString object = kind + QLatin1Char(' ') + QuoteCatalogIdent(q.fields(1).asString()) + QLatin1Char('.')
-            + QuoteCatalogIdent(q.fields(2).asString());
+        QString object = kind + QLatin1Char(' ') + sqltext::quoteCatalogIdent(q.fields(1).asString(), nameCase)
+            + QLatin1Char('.') + sqltext::quoteCatalogIdent(q.fields(2).asString(), nameCase);
         if (kind == QLatin1String("FUNCTION") || kind == QLatin1String("PROCEDURE"))
             object += QLatin1Char('(') + q.fields(3).asString() + QLatin1Char(')');
         out.push_back({q.fields(4).asString() + QStringLiteral(" ON ") + object, q.fields(5).asBoolean()});
@@ -301,9 +303,10 @@ QVector<RoleObjectPrivilege> loadRoleObjectPrivileges(pg::Connection &conn, cons
     return out;
 }
 
-QString revokeObjectPrivilegeSQL(const QString &privilege, const QString &role, bool cascade)
+QString revokeObjectPrivilegeSQL(const QString &privilege, const QString &role, bool cascade,
+                                 sqltext::NameCase nameCase)
 {
-    return QStringLiteral("REVOKE ") + privilege + QStringLiteral(" FROM ") + QuoteCatalogIdent(role)
+    return QStringLiteral("REVOKE ") + privilege + QStringLiteral(" FROM ") + sqltext::quoteCatalogIdent(role, nameCase)
         + (cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
@@ -366,10 +369,11 @@ QString encryptPasswordClauses(const QString &sql, const std::function<QString(c
     return out;
 }
 
-QStringList roleCreateSQL(const RoleDef &def, const RoleScriptOptions &options)
+QStringList roleCreateSQL(const RoleDef &def, const RoleScriptOptions &options, sqltext::NameCase nameCase)
 {
     QStringList s;
-    s << QStringLiteral("CREATE ") + kindWord(def.login) + QLatin1Char(' ') + QuoteCatalogIdent(def.name);
+    s << QStringLiteral("CREATE ") + kindWord(def.login) + QLatin1Char(' ')
+             + sqltext::quoteCatalogIdent(def.name, nameCase);
     for (const Clause &c : attributeClauses(nullptr, def, options.serverVersion))
         s << c.text;
     if (def.login) {
@@ -382,13 +386,14 @@ QStringList roleCreateSQL(const RoleDef &def, const RoleScriptOptions &options)
     s << QStringLiteral(";");
     if (options.serverVersion < 90500 && def.superuser && !def.catupdate)
         s << catupdateLine(def) << QStringLiteral(";");
-    membershipAndSchemaLines(s, nullptr, def, false);
+    membershipAndSchemaLines(s, nullptr, def, false, nameCase);
     if (!def.comment.isEmpty())
-        s << commentLine(def) << QStringLiteral(";");
+        s << commentLine(def, nameCase) << QStringLiteral(";");
     return s;
 }
 
-QStringList roleAlterSQL(const RoleDef &old, const RoleDef &now, const RoleScriptOptions &options)
+QStringList roleAlterSQL(const RoleDef &old, const RoleDef &now, const RoleScriptOptions &options,
+                         sqltext::NameCase nameCase)
 {
     QStringList clauses;
     for (const Clause &c : attributeClauses(&old, now, options.serverVersion))
@@ -406,37 +411,41 @@ QStringList roleAlterSQL(const RoleDef &old, const RoleDef &now, const RoleScrip
     }
     QStringList s;
     if (!clauses.isEmpty())
-        s << QStringLiteral("ALTER ") + kindWord(now.login) + QLatin1Char(' ') + QuoteCatalogIdent(now.name) << clauses
-          << QStringLiteral(";");
+        s << QStringLiteral("ALTER ") + kindWord(now.login) + QLatin1Char(' ')
+                 + sqltext::quoteCatalogIdent(now.name, nameCase)
+          << clauses << QStringLiteral(";");
     if (options.serverVersion < 90500) {
         if (now.superuser != old.superuser ? (now.superuser && !now.catupdate) : now.catupdate != old.catupdate)
             s << catupdateLine(now) << QStringLiteral(";");
     }
-    membershipAndSchemaLines(s, &old, now, options.cascade);
+    membershipAndSchemaLines(s, &old, now, options.cascade, nameCase);
     if (now.comment != old.comment)
-        s << commentLine(now) << QStringLiteral(";");
+        s << commentLine(now, nameCase) << QStringLiteral(";");
     return s;
 }
 
 bool roleRevokesOption(const RoleDef &old, const RoleDef &now)
 {
     bool any = false;
-    forEachGrantLine(&old, now, [&](bool hadLeft, bool hadRight, bool left, bool right, const QString &, bool) {
-        any = any || (hadLeft && hadRight && !(left && right));
-    });
+    // only which options go counts here, not the statements' texts
+    forEachGrantLine(&old, now, sqltext::NameCase::Quoted,
+                     [&](bool hadLeft, bool hadRight, bool left, bool right, const QString &, bool) {
+                         any = any || (hadLeft && hadRight && !(left && right));
+                     });
     return any;
 }
 
-QStringList roleDropSQL(const QString &name, bool login)
+QStringList roleDropSQL(const QString &name, bool login, sqltext::NameCase nameCase)
 {
-    return {QStringLiteral("DROP ") + kindWord(login) + QLatin1Char(' ') + QuoteCatalogIdent(name), QStringLiteral(";")};
+    return {QStringLiteral("DROP ") + kindWord(login) + QLatin1Char(' ') + sqltext::quoteCatalogIdent(name, nameCase),
+            QStringLiteral(";")};
 }
 
-QStringList roleSourceAsAlter(const QStringList &lines, const QString &name, bool login)
+QStringList roleSourceAsAlter(const QStringList &lines, const QString &name, bool login, sqltext::NameCase nameCase)
 {
     QStringList out = lines;
     const QString head = QStringLiteral("CREATE ") + kindWord(login) + QLatin1Char(' ');
-    const QString quoted = QuoteCatalogIdent(name);
+    const QString quoted = sqltext::quoteCatalogIdent(name, nameCase);
     for (QString &l : out) {
         const QString t = l.trimmed();
         if (t.isEmpty())

@@ -10,6 +10,8 @@
 // that the client library computes from the typed password, and every text
 // shown or logged goes through maskPasswords.
 
+#include "sqltext/sqlquote.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -77,10 +79,13 @@ struct RoleObjectPrivilege {
 // whose access list was never set counts with its owner's implied
 // privileges. The role is matched by its oid in every access-control item,
 // never by its name's text; a privilege given by several grantors is one
-// item, with the grant option when any of them gave it.
-QVector<RoleObjectPrivilege> loadRoleObjectPrivileges(pg::Connection &conn, const QString &role);
+// item, with the grant option when any of them gave it. The object's names
+// are quoted in `nameCase`.
+QVector<RoleObjectPrivilege> loadRoleObjectPrivileges(pg::Connection &conn, const QString &role,
+                                                      sqltext::NameCase nameCase);
 // REVOKE of one such privilege from the role.
-QString revokeObjectPrivilegeSQL(const QString &privilege, const QString &role, bool cascade);
+QString revokeObjectPrivilegeSQL(const QString &privilege, const QString &role, bool cascade,
+                                 sqltext::NameCase nameCase);
 
 // The verifier the server stores for `clear` as the password of `role`
 // (SCRAM-SHA-256 from PostgreSQL 10 on, MD5 before), computed by the client
@@ -120,22 +125,25 @@ struct RoleScriptOptions {
     bool cascade = false;
 };
 
+// The statements below quote every name in `nameCase`.
 // CREATE USER / CREATE ROLE with every attribute, then the memberships, the
 // schema privileges and the comment.
-QStringList roleCreateSQL(const RoleDef &def, const RoleScriptOptions &options);
+QStringList roleCreateSQL(const RoleDef &def, const RoleScriptOptions &options, sqltext::NameCase nameCase);
 // ALTER of the attributes that differ (and the password when a verifier is
 // given), GRANT / REVOKE of the changed memberships and schema privileges,
 // COMMENT when it changed. Empty when nothing changed.
-QStringList roleAlterSQL(const RoleDef &old, const RoleDef &now, const RoleScriptOptions &options);
+QStringList roleAlterSQL(const RoleDef &old, const RoleDef &now, const RoleScriptOptions &options,
+                         sqltext::NameCase nameCase);
 // The change takes away a grant or admin option the role held (alone or
 // with its privilege): what the role passed on with it may hang on it, and
 // the user is to choose CASCADE.
 bool roleRevokesOption(const RoleDef &old, const RoleDef &now);
-QStringList roleDropSQL(const QString &name, bool login);
+QStringList roleDropSQL(const QString &name, bool login, sqltext::NameCase nameCase);
 
 // The source page's text run against an existing role: its leading
 // CREATE USER / CREATE ROLE of that role becomes ALTER, so the role keeps
-// its oid, settings and what it owns.
-QStringList roleSourceAsAlter(const QStringList &lines, const QString &name, bool login);
+// its oid, settings and what it owns. The name is matched as typed or as
+// quoted in `nameCase`.
+QStringList roleSourceAsAlter(const QStringList &lines, const QString &name, bool login, sqltext::NameCase nameCase);
 
 } // namespace ddl

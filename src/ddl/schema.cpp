@@ -1,7 +1,6 @@
 #include "ddl/schema.h"
 
 #include "platform/pg/pgquery.h"
-#include "ddl/ddlquote.h"
 #include "platform/base/objectkind.h"
 
 namespace ddl {
@@ -77,18 +76,19 @@ GrantTable schemaGrantTable(const SchemaDef &def, const SchemaGrantees &grantees
     return t;
 }
 
-QString schemaObjectText(const QString &name)
+QString schemaObjectText(const QString &name, sqltext::NameCase nameCase)
 {
-    return QStringLiteral("SCHEMA ") + QuoteCatalogIdent(name);
+    return QStringLiteral("SCHEMA ") + sqltext::quoteCatalogIdent(name, nameCase);
 }
 
-QStringList schemaCreateSQL(const QString &name, const QString &owner, const GrantTable &grants)
+QStringList schemaCreateSQL(const QString &name, const QString &owner, const GrantTable &grants,
+                            sqltext::NameCase nameCase)
 {
     QStringList s;
-    s << QStringLiteral("CREATE SCHEMA ") + QuoteCatalogIdent(name);
+    s << QStringLiteral("CREATE SCHEMA ") + sqltext::quoteCatalogIdent(name, nameCase);
     // the owner is a role name as the catalog holds it: blanks at either end are part of it
     if (!owner.isEmpty())
-        s << QStringLiteral("AUTHORIZATION ") + QuoteCatalogIdent(owner);
+        s << QStringLiteral("AUTHORIZATION ") + sqltext::quoteCatalogIdent(owner, nameCase);
     s << QStringLiteral(";");
     // every held cell counts as new
     GrantTable fresh = grants;
@@ -96,24 +96,25 @@ QStringList schemaCreateSQL(const QString &name, const QString &owner, const Gra
     for (GrantRow &row : fresh.rows)
         for (QString &cell : row.loaded)
             cell.clear();
-    s << grantStatements(fresh, schemaObjectText(name));
+    s << grantStatements(fresh, schemaObjectText(name, nameCase), nameCase);
     return s;
 }
 
 QStringList schemaAlterSQL(const QString &name, const QString &oldOwner, const QString &newOwner,
-                           const GrantTable &grants)
+                           const GrantTable &grants, sqltext::NameCase nameCase)
 {
     QStringList s;
     if (newOwner != oldOwner)
-        s << QStringLiteral("ALTER SCHEMA ") + QuoteCatalogIdent(name)
-          << QStringLiteral("OWNER TO ") + QuoteCatalogIdent(newOwner) << QStringLiteral(";");
-    s << grantStatements(grants, schemaObjectText(name));
+        s << QStringLiteral("ALTER SCHEMA ") + sqltext::quoteCatalogIdent(name, nameCase)
+          << QStringLiteral("OWNER TO ") + sqltext::quoteCatalogIdent(newOwner, nameCase) << QStringLiteral(";");
+    s << grantStatements(grants, schemaObjectText(name, nameCase), nameCase);
     return s;
 }
 
-QStringList schemaDropSQL(const QString &name, bool cascade)
+QStringList schemaDropSQL(const QString &name, bool cascade, sqltext::NameCase nameCase)
 {
-    return {QStringLiteral("DROP SCHEMA ") + QuoteCatalogIdent(name) + (cascade ? QStringLiteral(" CASCADE") : QString()),
+    return {QStringLiteral("DROP SCHEMA ") + sqltext::quoteCatalogIdent(name, nameCase)
+                + (cascade ? QStringLiteral(" CASCADE") : QString()),
             QStringLiteral(";")};
 }
 

@@ -37,16 +37,18 @@ SchemaGrantees loadSchemaGrantees(pg::Connection &conn);
 // access list holds it ("" / "*" / "G"; public never holds "G").
 GrantTable schemaGrantTable(const SchemaDef &def, const SchemaGrantees &grantees);
 
+// Every name below is quoted in `nameCase`.
 // "SCHEMA " + the quoted name, as GRANT and REVOKE address it.
-QString schemaObjectText(const QString &name);
+QString schemaObjectText(const QString &name, sqltext::NameCase nameCase);
 
 // CREATE SCHEMA ... AUTHORIZATION ..., then a GRANT for every privilege a
 // row of `grants` holds (WITH GRANT OPTION where it holds that too).
-QStringList schemaCreateSQL(const QString &name, const QString &owner, const GrantTable &grants);
+QStringList schemaCreateSQL(const QString &name, const QString &owner, const GrantTable &grants,
+                            sqltext::NameCase nameCase);
 // ALTER SCHEMA ... OWNER TO when the owner changed, then the GRANT / REVOKE
 // statements of the changed cells.
 QStringList schemaAlterSQL(const QString &name, const QString &oldOwner, const QString &newOwner,
-                           const GrantTable &grants);
-QStringList schemaDropSQL(const QString &name, bool cascade = false);
+                           const GrantTable &grants, sqltext::NameCase nameCase);
+QStringList schemaDropSQL(const QString &name, bool cascade, sqltext::NameCase nameCase);
 
 } // namespace ddl

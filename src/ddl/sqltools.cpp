@@ -1,5 +1,6 @@
 #include "ddl/sqltools.h"
 
+#include "ddl/function.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 
@@ -126,29 +127,6 @@ QString currentSchema(pg::Connection &conn)
     return q.eof() ? QString() : q.fields(0).asString();
 }
 
-// ---- the script runner's schema switch -------------------------------------
-
-QString searchPath(pg::Connection &conn)
-{
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT current_setting('search_path')"));
-    q.open();
-    return q.eof() ? QString() : q.fields(0).asString();
-}
-
-QString setSearchPathSQL(const QString &schema, sqltext::NameCase nameCase)
-{
-    return QStringLiteral("set search_path to ") + sqltext::quoteCatalogIdent(schema, nameCase);
-}
-
-void restoreSearchPath(pg::Connection &conn, const QString &path)
-{
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT set_config('search_path', :PATH, false)"));
-    q.paramByName(QStringLiteral("PATH")).setAsString(path);
-    q.open();
-}
-
 // ---- the column picker ------------------------------------------------------
 
 QVector<PickRelation> pickRelations(pg::Connection &conn, const QString &schema, bool tables, bool views)
@@ -220,9 +198,7 @@ RoutineHeader routineHeader(pg::Connection &conn, quint32 oid)
                             "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                             "LEFT JOIN pg_type rt ON rt.oid = p.prorettype "
                             "WHERE p.oid = CAST(:OID AS oid)")
-                 .arg(conn.serverVersion() >= 110000
-                          ? QStringLiteral("p.prokind::text")
-                          : QStringLiteral("CASE WHEN p.proisagg THEN 'a' WHEN p.proiswindow THEN 'w' ELSE 'f' END")));
+                 .arg(routineKindExpr(conn.serverVersion())));
     q.paramByName(QStringLiteral("OID")).setAsOid(oid);
     q.open();
     RoutineHeader h;
@@ -380,12 +356,6 @@ QStringList functionSources(pg::Connection &conn, const QVector<quint32> &oids)
 }
 
 // ---- the index adviser ------------------------------------------------------
-
-QString analyzeSQL(const ObjectRef &table, sqltext::NameCase nameCase)
-{
-    return QStringLiteral("ANALYZE ") + sqltext::quoteCatalogIdent(table.schema, nameCase) + QLatin1Char('.')
-           + sqltext::quoteCatalogIdent(table.name, nameCase);
-}
 
 QString indexReportLine(const QString &indexName, const QString &tableText, const QString &columns,
                         sqltext::NameCase nameCase)

@@ -63,15 +63,6 @@ QStringList userNames(pg::Connection &conn);
 // The schema the session works in now (empty when its path finds none).
 QString currentSchema(pg::Connection &conn);
 
-// ---- the script runner's schema switch -------------------------------------
-
-// The session's whole search path as it is set now.
-QString searchPath(pg::Connection &conn);
-// The statement that makes `schema` the session's search path.
-QString setSearchPathSQL(const QString &schema, sqltext::NameCase nameCase);
-// Sets the session's search path back to `path` (as searchPath read it).
-void restoreSearchPath(pg::Connection &conn, const QString &path);
-
 // ---- the column picker ------------------------------------------------------
 
 struct PickRelation {
@@ -172,8 +163,6 @@ QStringList functionSources(pg::Connection &conn, const QVector<quint32> &oids);
 
 // ---- the index adviser ------------------------------------------------------
 
-// The statement that gathers fresh statistics for a table.
-QString analyzeSQL(const ObjectRef &table, sqltext::NameCase nameCase);
 // The report's line naming a proposed index: its name quoted in
 // `nameCase`, on the table as `tableText` writes it, over `columns`.
 QString indexReportLine(const QString &indexName, const QString &tableText, const QString &columns,

@@ -84,12 +84,12 @@ QStringList grantStatementsFor(const QStringList &items, const QString &objectTe
         const bool grantable = !key.section(QLatin1Char('|'), 1, 1).isEmpty();
         const QString grantor = key.section(QLatin1Char('|'), 2);
         if (!grantor.isEmpty())
-            addStatement(out, QStringLiteral("SET ROLE ") + qi(grantor));
+            addStatement(out, setRoleSQL(grantor, nameCase()));
         addStatement(out, QStringLiteral("GRANT ") + privs.value(key).join(QStringLiteral(", ")) + QStringLiteral(" ON ")
                               + objectText + QStringLiteral(" TO ") + granteeText(grantee)
                               + (grantable ? QStringLiteral(" WITH GRANT OPTION") : QString()));
         if (!grantor.isEmpty())
-            addStatement(out, QStringLiteral("RESET ROLE"));
+            addStatement(out, resetRoleSQL());
     }
     return out;
 }

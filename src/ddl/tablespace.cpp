@@ -12,19 +12,20 @@ namespace ddl {
 
 namespace {
 
-QString grantSQL(const QString &tbs, const QString &role, bool option)
+QString grantSQL(const QString &tbs, const QString &role, bool option, sqltext::NameCase nameCase)
 {
-    return QStringLiteral("GRANT CREATE ON TABLESPACE ") + QuoteCatalogIdent(tbs) + QStringLiteral(" TO ")
-        + QuoteCatalogIdent(role) + (option ? QStringLiteral(" WITH GRANT OPTION") : QString());
+    return QStringLiteral("GRANT CREATE ON TABLESPACE ") + sqltext::quoteCatalogIdent(tbs, nameCase)
+        + QStringLiteral(" TO ") + sqltext::quoteCatalogIdent(role, nameCase)
+        + (option ? QStringLiteral(" WITH GRANT OPTION") : QString());
 }
 
 // `optionOnly`: the grant option goes, the privilege stays. CASCADE takes
 // along what the role passed on with the option.
-QString revokeSQL(const QString &tbs, const QString &role, bool optionOnly = false, bool cascade = false)
+QString revokeSQL(const QString &tbs, const QString &role, bool optionOnly, bool cascade, sqltext::NameCase nameCase)
 {
     return QStringLiteral("REVOKE ") + (optionOnly ? QStringLiteral("GRANT OPTION FOR ") : QString())
-        + QStringLiteral("CREATE ON TABLESPACE ") + QuoteCatalogIdent(tbs) + QStringLiteral(" FROM ")
-        + QuoteCatalogIdent(role) + (cascade ? QStringLiteral(" CASCADE") : QString());
+        + QStringLiteral("CREATE ON TABLESPACE ") + sqltext::quoteCatalogIdent(tbs, nameCase) + QStringLiteral(" FROM ")
+        + sqltext::quoteCatalogIdent(role, nameCase) + (cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
 // A setting's value as it goes into SET (...): a number stays as typed,
@@ -36,7 +37,7 @@ QString settingValue(const QString &v)
     return number.match(t).hasMatch() ? t : QuoteLiteral(t);
 }
 
-void settingLines(QStringList &s, const TablespaceDef &def)
+void settingLines(QStringList &s, const TablespaceDef &def, sqltext::NameCase nameCase)
 {
     QStringList set, reset;
     const QPair<const char *, QString> rows[] = {{"random_page_cost", def.randomPageCost},
@@ -47,7 +48,7 @@ void settingLines(QStringList &s, const TablespaceDef &def)
         else
             set << QString::fromLatin1(name) + QStringLiteral(" = ") + settingValue(value);
     }
-    const QString head = QStringLiteral("ALTER TABLESPACE ") + QuoteCatalogIdent(def.name);
+    const QString head = QStringLiteral("ALTER TABLESPACE ") + sqltext::quoteCatalogIdent(def.name, nameCase);
     if (!set.isEmpty())
         s << head << QStringLiteral(" SET (") + set.join(QStringLiteral(" , ")) + QLatin1Char(')') << QStringLiteral(";");
     if (!reset.isEmpty())
@@ -55,10 +56,10 @@ void settingLines(QStringList &s, const TablespaceDef &def)
           << QStringLiteral(";");
 }
 
-QString commentLine(const TablespaceDef &def)
+QString commentLine(const TablespaceDef &def, sqltext::NameCase nameCase)
 {
-    return QStringLiteral("COMMENT ON TABLESPACE ") + QuoteCatalogIdent(def.name) + QStringLiteral(" IS ")
-        + (def.comment.isEmpty() ? QStringLiteral("NULL") : QuoteLiteral(def.comment));
+    return QStringLiteral("COMMENT ON TABLESPACE ") + sqltext::quoteCatalogIdent(def.name, nameCase)
+        + QStringLiteral(" IS ") + (def.comment.isEmpty() ? QStringLiteral("NULL") : QuoteLiteral(def.comment));
 }
 
 struct Kind {
@@ -80,13 +81,23 @@ const Kind kKinds[] = {
 
 } // namespace
 
+QString tablespaceLocationExpr(int serverVersion)
+{
+    return serverVersion >= 90200 ? QStringLiteral("pg_tablespace_location(t.oid)") : QStringLiteral("t.spclocation");
+}
+
+QString tablespaceSizeAllowedExpr(int serverVersion)
+{
+    return serverVersion >= 100000 ? QStringLiteral("pg_has_role('pg_read_all_stats', 'MEMBER')")
+                                   : QStringLiteral("(SELECT rolsuper FROM pg_roles WHERE rolname = current_user)");
+}
+
 TablespaceDef loadTablespaceDef(pg::Connection &conn, const QString &name)
 {
     TablespaceDef def;
     def.name = name;
     pg::Query q(&conn);
-    const QString location = conn.serverVersion() >= 90200 ? QStringLiteral("pg_tablespace_location(t.oid)")
-                                                           : QStringLiteral("t.spclocation");
+    const QString location = tablespaceLocationExpr(conn.serverVersion());
     q.setSQL(QStringLiteral("SELECT pg_get_userbyid(t.spcowner), ") + location
              + QStringLiteral(", (SELECT option_value FROM pg_options_to_table(t.spcoptions) WHERE option_name = 'random_page_cost'), "
                               "(SELECT option_value FROM pg_options_to_table(t.spcoptions) WHERE option_name = 'seq_page_cost'), "
@@ -125,37 +136,38 @@ QString defaultTablespaceLocation(pg::Connection &conn)
     return windows ? QStringLiteral("C:\\") : QStringLiteral("/");
 }
 
-QStringList tablespaceCreateSQL(const TablespaceDef &def)
+QStringList tablespaceCreateSQL(const TablespaceDef &def, sqltext::NameCase nameCase)
 {
     QStringList s;
-    s << QStringLiteral("CREATE TABLESPACE ") + QuoteCatalogIdent(def.name);
+    s << QStringLiteral("CREATE TABLESPACE ") + sqltext::quoteCatalogIdent(def.name, nameCase);
     if (!def.owner.isEmpty())
-        s << QStringLiteral("  OWNER ") + QuoteCatalogIdent(def.owner);
+        s << QStringLiteral("  OWNER ") + sqltext::quoteCatalogIdent(def.owner, nameCase);
     s << QStringLiteral("  LOCATION ") + QuoteLiteral(def.location) << QStringLiteral(";");
     if (!def.randomPageCost.isEmpty() || !def.seqPageCost.isEmpty()) {
         TablespaceDef set = def;
         QStringList lines;
-        settingLines(lines, set);
+        settingLines(lines, set, nameCase);
         // a new tablespace has nothing to reset
         for (int i = 0; i < lines.size(); i += 3)
             if (!lines.at(i + 1).startsWith(QLatin1String(" RESET")))
                 s << lines.mid(i, 3);
     }
     for (const TablespaceGrant &g : def.grants)
-        s << grantSQL(def.name, g.role, g.grantOption) << QStringLiteral(";");
+        s << grantSQL(def.name, g.role, g.grantOption, nameCase) << QStringLiteral(";");
     if (!def.comment.isEmpty())
-        s << commentLine(def) << QStringLiteral(";");
+        s << commentLine(def, nameCase) << QStringLiteral(";");
     return s;
 }
 
-QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &now, bool cascade)
+QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &now, sqltext::NameCase nameCase,
+                               bool cascade)
 {
     QStringList s;
     if (old.owner != now.owner && !now.owner.isEmpty())
-        s << QStringLiteral("ALTER TABLESPACE ") + QuoteCatalogIdent(now.name)
-          << QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(now.owner) << QStringLiteral(";");
+        s << QStringLiteral("ALTER TABLESPACE ") + sqltext::quoteCatalogIdent(now.name, nameCase)
+          << QStringLiteral(" OWNER TO ") + sqltext::quoteCatalogIdent(now.owner, nameCase) << QStringLiteral(";");
     if (old.randomPageCost != now.randomPageCost || old.seqPageCost != now.seqPageCost)
-        settingLines(s, now);
+        settingLines(s, now, nameCase);
     for (const TablespaceGrant &g : now.grants) {
         bool had = false, hadOption = false;
         for (const TablespaceGrant &o : old.grants)
@@ -166,23 +178,23 @@ QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &no
         if (had && hadOption == g.grantOption)
             continue;
         if (had && hadOption && !g.grantOption)
-            s << revokeSQL(now.name, g.role, true, cascade) << QStringLiteral(";");
+            s << revokeSQL(now.name, g.role, true, cascade, nameCase) << QStringLiteral(";");
         else
-            s << grantSQL(now.name, g.role, g.grantOption) << QStringLiteral(";");
+            s << grantSQL(now.name, g.role, g.grantOption, nameCase) << QStringLiteral(";");
     }
     for (const TablespaceGrant &o : old.grants) {
         bool still = false;
         for (const TablespaceGrant &g : now.grants)
             still = still || g.role == o.role;
         if (!still)
-            s << revokeSQL(now.name, o.role, false, cascade && o.grantOption) << QStringLiteral(";");
+            s << revokeSQL(now.name, o.role, false, cascade && o.grantOption, nameCase) << QStringLiteral(";");
     }
     if (old.comment != now.comment)
-        s << commentLine(now) << QStringLiteral(";");
+        s << commentLine(now, nameCase) << QStringLiteral(";");
     return s;
 }
 
-QStringList tablespaceUnlistedGrantsSQL(pg::Connection &conn, const QString &name)
+QStringList tablespaceUnlistedGrantsSQL(pg::Connection &conn, const QString &name, sqltext::NameCase nameCase)
 {
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT a.grantee = 0, coalesce(r.rolname, ''), bool_or(a.is_grantable) FROM pg_tablespace t "
@@ -195,9 +207,10 @@ QStringList tablespaceUnlistedGrantsSQL(pg::Connection &conn, const QString &nam
     QStringList s;
     for (q.first(); !q.eof(); q.next()) {
         if (q.fields(0).asBoolean())
-            s << QStringLiteral("GRANT CREATE ON TABLESPACE ") + QuoteCatalogIdent(name) + QStringLiteral(" TO PUBLIC");
+            s << QStringLiteral("GRANT CREATE ON TABLESPACE ") + sqltext::quoteCatalogIdent(name, nameCase)
+                    + QStringLiteral(" TO PUBLIC");
         else
-            s << grantSQL(name, q.fields(1).asString(), q.fields(2).asBoolean());
+            s << grantSQL(name, q.fields(1).asString(), q.fields(2).asBoolean(), nameCase);
         s << QStringLiteral(";");
     }
     return s;
@@ -217,9 +230,9 @@ bool tablespaceRevokesOption(const TablespaceDef &old, const TablespaceDef &now)
     return false;
 }
 
-QStringList tablespaceDropSQL(const QString &name)
+QStringList tablespaceDropSQL(const QString &name, sqltext::NameCase nameCase)
 {
-    return {QStringLiteral("DROP TABLESPACE ") + QuoteCatalogIdent(name), QStringLiteral(";")};
+    return {QStringLiteral("DROP TABLESPACE ") + sqltext::quoteCatalogIdent(name, nameCase), QStringLiteral(";")};
 }
 
 namespace {
@@ -248,10 +261,10 @@ bool isWord(QStringView text, const pg::SqlTok &t, const char *word)
 // The statements one CREATE TABLESPACE of `current` means; false with
 // `refusal` set when it asks for more than ALTER can do.
 bool createAsAlter(QStringView text, const QVector<pg::SqlTok> &code, const TablespaceDef &current,
-                   QStringList &out, QString &refusal)
+                   QStringList &out, QString &refusal, sqltext::NameCase nameCase)
 {
     const QString unreadable = QStringLiteral("ソースの CREATE TABLESPACE 文を既存のテーブルスペースへの変更として読み取れません。");
-    const QString head = QStringLiteral("ALTER TABLESPACE ") + QuoteCatalogIdent(current.name);
+    const QString head = QStringLiteral("ALTER TABLESPACE ") + sqltext::quoteCatalogIdent(current.name, nameCase);
     int i = 3;
     if (i + 1 < code.size() && isWord(text, code.at(i), "OWNER")) {
         QString owner;
@@ -260,7 +273,7 @@ bool createAsAlter(QStringView text, const QVector<pg::SqlTok> &code, const Tabl
             return false;
         }
         if (owner != current.owner)
-            out << head + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(owner);
+            out << head + QStringLiteral(" OWNER TO ") + sqltext::quoteCatalogIdent(owner, nameCase);
         i += 2;
     }
     if (i + 1 >= code.size() || !isWord(text, code.at(i), "LOCATION") || code.at(i + 1).kind != pg::SqlToken::String
@@ -294,7 +307,7 @@ bool createAsAlter(QStringView text, const QVector<pg::SqlTok> &code, const Tabl
 } // namespace
 
 QStringList tablespaceSourceAsAlter(const QStringList &lines, const TablespaceDef &current, QString *refusal,
-                                    bool standardConformingStrings)
+                                    sqltext::NameCase nameCase, bool standardConformingStrings)
 {
     refusal->clear();
     const QString text = lines.join(QLatin1Char('\n'));
@@ -312,7 +325,7 @@ QStringList tablespaceSourceAsAlter(const QStringList &lines, const TablespaceDe
             || !nameOf(body, code.at(2), name) || name != current.name)
             continue;
         QStringList alter;
-        if (!createAsAlter(body, code, current, alter, *refusal))
+        if (!createAsAlter(body, code, current, alter, *refusal, nameCase))
             return lines;
         out += QStringView(text).mid(from, st.pos - from);
         out += alter.join(QStringLiteral("\n;\n"));
@@ -369,9 +382,7 @@ qint64 tablespaceSize(pg::Connection &conn, const QString &name)
 {
     // asked only where the server would answer: a refused size must not
     // fail the user's open transaction
-    const QString allowed = conn.serverVersion() >= 100000
-        ? QStringLiteral("pg_has_role('pg_read_all_stats', 'MEMBER')")
-        : QStringLiteral("(SELECT rolsuper FROM pg_roles WHERE rolname = current_user)");
+    const QString allowed = tablespaceSizeAllowedExpr(conn.serverVersion());
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT CASE WHEN ") + allowed
              + QStringLiteral(" OR has_tablespace_privilege(t.oid, 'CREATE') "
@@ -382,12 +393,12 @@ qint64 tablespaceSize(pg::Connection &conn, const QString &name)
     return q.eof() ? -1 : q.fields(0).asLargeInt();
 }
 
-QString storedObjectDropSQL(const StoredObject &o, bool cascade)
+QString storedObjectDropSQL(const StoredObject &o, bool cascade, sqltext::NameCase nameCase)
 {
     for (const Kind &k : kKinds)
         if (k.relkind == o.relkind && k.drop)
-            return QString::fromLatin1(k.drop) + QuoteCatalogIdent(o.schema) + QLatin1Char('.') + QuoteCatalogIdent(o.name)
-                + (cascade ? QStringLiteral(" CASCADE") : QString());
+            return QString::fromLatin1(k.drop) + sqltext::quoteCatalogIdent(o.schema, nameCase) + QLatin1Char('.')
+                + sqltext::quoteCatalogIdent(o.name, nameCase) + (cascade ? QStringLiteral(" CASCADE") : QString());
     return QString();
 }
 

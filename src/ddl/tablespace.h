@@ -8,6 +8,7 @@
 // window runs these statements outside the user's block.
 
 #include "platform/base/objectkind.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,22 +40,29 @@ TablespaceDef loadTablespaceDef(pg::Connection &conn, const QString &name);
 // The location a new tablespace is proposed with: a folder of the server's
 // platform (the server tells through its data directory's form).
 QString defaultTablespaceLocation(pg::Connection &conn);
+// The location of the pg_tablespace row `t` on a server of `serverVersion`.
+QString tablespaceLocationExpr(int serverVersion);
+// Whether the session may read any tablespace's size: asked before a size
+// is read, as one refused would end the user's open transaction.
+QString tablespaceSizeAllowedExpr(int serverVersion);
 
+// The statements below quote every name in `nameCase`.
 // CREATE TABLESPACE ... OWNER ... LOCATION ..., then the settings, the
 // grants and the comment.
-QStringList tablespaceCreateSQL(const TablespaceDef &def);
+QStringList tablespaceCreateSQL(const TablespaceDef &def, sqltext::NameCase nameCase);
 // The statements that turn `old` into `now` where ALTER can (owner,
 // settings, grants, comment); a changed location is not among them.
 // A grant option taken away goes alone (REVOKE GRANT OPTION FOR), with
 // CASCADE when `cascade`: what the role passed on with it goes too.
-QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &now, bool cascade = false);
+QStringList tablespaceAlterSQL(const TablespaceDef &old, const TablespaceDef &now, sqltext::NameCase nameCase,
+                               bool cascade = false);
 // The change takes away a grant option a role held.
 bool tablespaceRevokesOption(const TablespaceDef &old, const TablespaceDef &now);
-QStringList tablespaceDropSQL(const QString &name);
+QStringList tablespaceDropSQL(const QString &name, sqltext::NameCase nameCase);
 // The GRANTs of the tablespace's privileges the window does not list (to
 // roles that can log in and to PUBLIC): a tablespace made again in another
 // place gets them back.
-QStringList tablespaceUnlistedGrantsSQL(pg::Connection &conn, const QString &name);
+QStringList tablespaceUnlistedGrantsSQL(pg::Connection &conn, const QString &name, sqltext::NameCase nameCase);
 
 // The source page's text run against the existing tablespace `current`:
 // its CREATE TABLESPACE of that tablespace becomes the changes it means
@@ -63,7 +71,7 @@ QStringList tablespaceUnlistedGrantsSQL(pg::Connection &conn, const QString &nam
 // location) or that cannot be read leaves `refusal` set to the reason and
 // the lines unchanged: nothing is to run.
 QStringList tablespaceSourceAsAlter(const QStringList &lines, const TablespaceDef &current, QString *refusal,
-                                    bool standardConformingStrings = true);
+                                    sqltext::NameCase nameCase, bool standardConformingStrings = true);
 // The statement lists hold CREATE or DROP TABLESPACE.
 bool needsOutsideTransaction(const QStringList &lines);
 
@@ -85,6 +93,6 @@ QVector<StoredObject> loadStoredObjects(pg::Connection &conn, const QString &tab
 qint64 tablespaceSize(pg::Connection &conn, const QString &name);
 // The DROP statement of a stored relation by its own kind; empty for a kind
 // that is not dropped from the list (a TOAST table goes with its table).
-QString storedObjectDropSQL(const StoredObject &o, bool cascade);
+QString storedObjectDropSQL(const StoredObject &o, bool cascade, sqltext::NameCase nameCase);
 
 } // namespace ddl

@@ -1,6 +1,7 @@
 #include "ddl/type.h"
 
 #include "ddl/ddlscript.h"
+#include "ddl/function.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "ddl/ddlquote.h"
@@ -16,7 +17,7 @@ QChar firstOf(const QString &s, QChar fallback)
 
 QString fn(const QString &col)
 {
-    return QStringLiteral("CASE WHEN %1 = 0 THEN '' ELSE %1::regproc::text END").arg(col);
+    return regprocTextExpr(col);
 }
 
 QString qualifiedName(const QString &nspCol, const QString &nameCol)

@@ -36,7 +36,7 @@ private slots:
         ddl::RoleDef d = user();
         ddl::RoleScriptOptions o;
         o.passwordVerifier = QStringLiteral("SCRAM-SHA-256$4096:abc$def:ghi");
-        QCOMPARE(ddl::roleCreateSQL(d, o),
+        QCOMPARE(ddl::roleCreateSQL(d, o, sqltext::NameCase::Quoted),
                  QStringList({"CREATE USER \"Alice\"", "NOSUPERUSER", "NOCREATEDB", "NOCREATEROLE", "INHERIT",
                               "NOREPLICATION", "PASSWORD 'SCRAM-SHA-256$4096:abc$def:ghi'", "VALID UNTIL 'infinity'",
                               "CONNECTION LIMIT -1", ";", "GRANT \"r1\" TO \"Alice\"", ";",
@@ -44,7 +44,7 @@ private slots:
                               "GRANT USAGE ON SCHEMA \"app\" TO \"Alice\"", ";"}));
         d.login = false;
         d.comment = QStringLiteral("it's");
-        const QStringList role = ddl::roleCreateSQL(d, o);
+        const QStringList role = ddl::roleCreateSQL(d, o, sqltext::NameCase::Quoted);
         QCOMPARE(role.first(), QStringLiteral("CREATE ROLE \"Alice\""));
         QVERIFY(!role.join(QLatin1Char('\n')).contains(QLatin1String("PASSWORD")));
         QCOMPARE(role.at(role.size() - 2), QStringLiteral("COMMENT ON ROLE \"Alice\" IS 'it''s'"));
@@ -102,7 +102,7 @@ private slots:
         // CASCADE is chosen; it stands only where an option was held
         o.cascade = true;
         QCOMPARE(ddl::roleRevokesOption(old, now), change == 5 || change == 11 || change == 12);
-        QCOMPARE(ddl::roleAlterSQL(old, now, o), expected);
+        QCOMPARE(ddl::roleAlterSQL(old, now, o, sqltext::NameCase::Quoted), expected);
     }
 
     // An expiry goes to the server in ISO 8601 with the local offset, so
@@ -230,9 +230,9 @@ private slots:
         const QStringList src = {"", "CREATE USER \"Alice\"", "NOSUPERUSER", ";", "GRANT \"r1\" TO \"Alice\"", ";"};
         QStringList expected = src;
         expected[1] = QStringLiteral("ALTER USER \"Alice\"");
-        QCOMPARE(ddl::roleSourceAsAlter(src, QStringLiteral("Alice"), true), expected);
+        QCOMPARE(ddl::roleSourceAsAlter(src, QStringLiteral("Alice"), true, sqltext::NameCase::Quoted), expected);
         const QStringList other = {"CREATE USER \"Bob\"", ";"};
-        QCOMPARE(ddl::roleSourceAsAlter(other, QStringLiteral("Alice"), true), other);
+        QCOMPARE(ddl::roleSourceAsAlter(other, QStringLiteral("Alice"), true, sqltext::NameCase::Quoted), other);
     }
 
     void tablespaceStatements()
@@ -241,26 +241,28 @@ private slots:
         d.name = QStringLiteral("ts");
         d.owner = QStringLiteral("u");
         d.location = QStringLiteral("/srv/ts");
-        QCOMPARE(ddl::tablespaceCreateSQL(d),
+        QCOMPARE(ddl::tablespaceCreateSQL(d, sqltext::NameCase::Quoted),
                  QStringList({"CREATE TABLESPACE \"ts\"", "  OWNER \"u\"", "  LOCATION '/srv/ts'", ";"}));
         ddl::TablespaceDef now = d;
         now.randomPageCost = QStringLiteral("1.5");
         // every empty setting of a changed grid is reset
-        QCOMPARE(ddl::tablespaceAlterSQL(d, now),
+        QCOMPARE(ddl::tablespaceAlterSQL(d, now, sqltext::NameCase::Quoted),
                  QStringList({"ALTER TABLESPACE \"ts\"", " SET (random_page_cost = 1.5)", ";", "ALTER TABLESPACE \"ts\"",
                               " RESET (seq_page_cost)", ";"}));
         // a value that is no number cannot add SQL of its own
         now.randomPageCost = QStringLiteral("1); DROP TABLE x; --");
-        QVERIFY(ddl::tablespaceAlterSQL(d, now).at(1).contains(QLatin1String("'1); DROP TABLE x; --'")));
+        QVERIFY(ddl::tablespaceAlterSQL(d, now, sqltext::NameCase::Quoted)
+                    .at(1)
+                    .contains(QLatin1String("'1); DROP TABLE x; --'")));
         d.grants = {{QStringLiteral("r1"), true}, {QStringLiteral("r2"), false}};
         now = d;
         now.grants = {{QStringLiteral("r1"), false}, {QStringLiteral("r3"), false}};
-        QCOMPARE(ddl::tablespaceAlterSQL(d, now),
+        QCOMPARE(ddl::tablespaceAlterSQL(d, now, sqltext::NameCase::Quoted),
                  QStringList({"REVOKE GRANT OPTION FOR CREATE ON TABLESPACE \"ts\" FROM \"r1\"", ";",
                               "GRANT CREATE ON TABLESPACE \"ts\" TO \"r3\"", ";",
                               "REVOKE CREATE ON TABLESPACE \"ts\" FROM \"r2\"", ";"}));
         QVERIFY(ddl::needsOutsideTransaction({"x", "  drop tablespace \"ts\""}));
-        QVERIFY(!ddl::needsOutsideTransaction(ddl::tablespaceAlterSQL(d, now)));
+        QVERIFY(!ddl::needsOutsideTransaction(ddl::tablespaceAlterSQL(d, now, sqltext::NameCase::Quoted)));
     }
 
     void storedObjectDrops_data()
@@ -284,7 +286,7 @@ private slots:
         o.schema = QStringLiteral("s");
         o.name = QStringLiteral("o");
         o.relkind = relkind;
-        QCOMPARE(ddl::storedObjectDropSQL(o, false), drop);
+        QCOMPARE(ddl::storedObjectDropSQL(o, false, sqltext::NameCase::Quoted), drop);
     }
 };
 

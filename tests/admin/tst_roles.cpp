@@ -494,7 +494,7 @@ private slots:
         }
         ddl::RoleScriptOptions o;
         o.serverVersion = c.serverVersion();
-        const QStringList sql = ddl::roleAlterSQL(old, now, o);
+        const QStringList sql = ddl::roleAlterSQL(old, now, o, sqltext::NameCase::Quoted);
         QVERIFY(!sql.isEmpty());
         c.execute(sql.join(QLatin1Char('\n')).replace(QStringLiteral("\n;"), QStringLiteral(";")));
         const ddl::RoleDef back = ddl::loadRoleDef(c, user, true, schemas);
@@ -514,7 +514,7 @@ private slots:
         QCOMPARE(back.schemas.at(app).usage, now.schemas.at(app).usage);
         QCOMPARE(back.comment, now.comment);
         // nothing else of the role changed
-        QVERIFY(ddl::roleAlterSQL(now, back, o).isEmpty());
+        QVERIFY(ddl::roleAlterSQL(now, back, o, sqltext::NameCase::Quoted).isEmpty());
         c.disconnect();
     }
 

@@ -216,8 +216,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         qxOption.UseLowerName = upperNames;
-        QCOMPARE(QuoteIdent(name), expected);
-        QCOMPARE(QuoteIdent(name, upperNames), expected);
+        QCOMPARE(sqltext::quoteIdent(name, qxNameCase()), expected);
     }
 
     // Names read from the catalog: never taken as already quoted.
@@ -241,8 +240,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         qxOption.UseLowerName = upperNames;
-        QCOMPARE(QuoteCatalogIdent(name), expected);
-        QCOMPARE(QuoteCatalogIdent(name, upperNames), expected);
+        QCOMPARE(sqltext::quoteCatalogIdent(name, qxNameCase()), expected);
     }
 
     // A table name from the settings, with or without its schema, becomes
@@ -266,7 +264,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(QuoteQualifiedName(text), expected);
+        QCOMPARE(QuoteQualifiedName(text, qxNameCase()), expected);
     }
 
     void quoteIdentList_data()
@@ -292,7 +290,7 @@ private slots:
         QFETCH(QString, delimiter);
         QFETCH(QString, expected);
         qxOption.UseLowerName = upperNames;
-        QCOMPARE(QuoteIdentList(text, commaList, delimiter), expected);
+        QCOMPARE(QuoteIdentList(text, commaList, delimiter, qxNameCase()), expected);
     }
 
     void literalsAndUnquoting()
@@ -376,7 +374,7 @@ private slots:
         QFETCH(QString, typeMod);
         QFETCH(QString, intervalType);
         qxOption.UseLowerName = true;
-        QCOMPARE(GetDataTypeText(type, typmod), dataType);
+        QCOMPARE(GetDataTypeText(type, typmod, qxNameCase()), dataType);
         QCOMPARE(GetTypeModText(type, typmod), typeMod);
         QCOMPARE(GetIntervalTypeText(type, typmod), intervalType);
     }

@@ -98,7 +98,8 @@ class TestDdlCatalog : public QObject
         set(QStringLiteral("public"), 6, "");
         set(role("carl"), 1, "G");       // INSERT with grant option
         set(QStringLiteral("public"), 0, "G"); // DELETE to public: no grant option
-        QStringList script = ddl::grantStatements(t, ddl::grantObjectText(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("t")));
+        QStringList script = ddl::grantStatements(
+            t, ddl::grantObjectText(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("t")), sqltext::NameCase::Quoted);
         script.removeAll(QStringLiteral(";"));
         exec(QStringLiteral("BEGIN; ") + script.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT"));
 
@@ -123,7 +124,8 @@ class TestDdlCatalog : public QObject
         const QStringList roles{me, role("alice"), role("carl")};
         ddl::GrantTable t = grants(ObjectKind::Table, QStringLiteral("go"), roles);
         t.rows[t.indexOf(role("alice"))].current[3] = QStringLiteral("*");
-        QStringList script = ddl::grantStatements(t, ddl::grantObjectText(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("go")));
+        QStringList script = ddl::grantStatements(
+            t, ddl::grantObjectText(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("go")), sqltext::NameCase::Quoted);
         script.removeAll(QStringLiteral(";"));
         bool refused = false;
         try {

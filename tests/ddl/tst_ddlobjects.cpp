@@ -11,6 +11,8 @@ class TestDdlObjects : public QObject
 {
     Q_OBJECT
 
+    static constexpr sqltext::NameCase Quoted = sqltext::NameCase::Quoted;
+
     static QStringList cols(int n)
     {
         QStringList c;
@@ -221,17 +223,17 @@ private slots:
         t.owner = QStringLiteral("o");
         t.rows = {{QStringLiteral("public"), ObjectKind::User, false, {"", ""}, {"", ""}},
                   {QStringLiteral("r"), ObjectKind::Role, false, {"*", "G"}, {"", ""}}};
-        QCOMPARE(ddl::schemaCreateSQL(QStringLiteral("sc"), QStringLiteral("o"), t),
+        QCOMPARE(ddl::schemaCreateSQL(QStringLiteral("sc"), QStringLiteral("o"), t, Quoted),
                  (QStringList{"CREATE SCHEMA \"sc\"", "AUTHORIZATION \"o\"", ";",
                               "GRANT CREATE ON SCHEMA \"sc\" TO \"r\"", ";",
                               "GRANT USAGE ON SCHEMA \"sc\" TO \"r\" WITH GRANT OPTION", ";"}));
-        QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral("p"), {}),
+        QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral("p"), {}, Quoted),
                  (QStringList{"ALTER SCHEMA \"sc\"", "OWNER TO \"p\"", ";"}));
         // an owner named with blanks at either end is written whole, and is
         // another role than the one without them
-        QCOMPARE(ddl::schemaCreateSQL(QStringLiteral(" sc "), QStringLiteral(" o "), {}),
+        QCOMPARE(ddl::schemaCreateSQL(QStringLiteral(" sc "), QStringLiteral(" o "), {}, Quoted),
                  (QStringList{"CREATE SCHEMA \" sc \"", "AUTHORIZATION \" o \"", ";"}));
-        QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral(" o"), {}),
+        QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral(" o"), {}, Quoted),
                  (QStringList{"ALTER SCHEMA \"sc\"", "OWNER TO \" o\"", ";"}));
 
         // as loaded: r holds USAGE with grant option, CREATE without; public USAGE
@@ -242,12 +244,12 @@ private slots:
         t.rows[0].current = {"*", "*"};      // public gains CREATE
         t.rows[1].loaded = {"*", "G"};
         t.rows[1].current = {"*", "*"};      // only the grant option goes
-        QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral("o"), t),
+        QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral("o"), t, Quoted),
                  (QStringList{"GRANT CREATE ON SCHEMA \"sc\" TO PUBLIC", ";",
                               "REVOKE GRANT OPTION FOR USAGE ON SCHEMA \"sc\" FROM \"r\"", ";"}));
         t.rows[1].current = {"", "G"};       // CREATE taken away: the only REVOKE
         t.rows[0].current = t.rows[0].loaded;
-        QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral("o"), t),
+        QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral("o"), t, Quoted),
                  (QStringList{"REVOKE CREATE ON SCHEMA \"sc\" FROM \"r\"", ";"}));
     }
 };

@@ -147,7 +147,7 @@ private slots:
             t.entries << ddl::AclEntry{grantee, QStringLiteral("own"), QStringLiteral("SELECT"), loaded == "G"};
         if (passedOn)
             t.entries << ddl::AclEntry{QStringLiteral("carl"), grantee, QStringLiteral("SELECT"), false};
-        QCOMPARE(ddl::grantStatements(t, ddl::grantObjectText(ObjectKind::Table, "s", "t")), expected);
+        QCOMPARE(ddl::grantStatements(t, ddl::grantObjectText(ObjectKind::Table, "s", "t"), sqltext::NameCase::Quoted), expected);
     }
 
     // A privilege another role granted is revoked in that role's name.
@@ -163,7 +163,7 @@ private slots:
         r.current = {""};
         t.rows << r;
         t.entries << ddl::AclEntry{"bob", "alice", "SELECT", false};
-        QCOMPARE(ddl::grantStatements(t, "TABLE x"),
+        QCOMPARE(ddl::grantStatements(t, "TABLE x", sqltext::NameCase::Quoted),
                  (QStringList{"SET ROLE \"alice\"", ";", "REVOKE SELECT ON TABLE x FROM \"bob\"", ";", "RESET ROLE", ";"}));
     }
 

@@ -1,6 +1,8 @@
 #include "qxtest.h"
 #include "catalogsession.h"
 
+#include "ddl/admin.h"
+#include "ddl/catalogpath.h"
 #include "ddl/completion.h"
 #include "ddl/objecttype.h"
 #include "ddl/sqltools.h"
@@ -270,8 +272,8 @@ private slots:
         QTest::newRow("path, quoted") << ddl::setSearchPathSQL("s", NameCase::Quoted) << "set search_path to \"s\"";
         QTest::newRow("path, odd name") << ddl::setSearchPathSQL("Odd \"Q\"", NameCase::Lower)
                                         << "set search_path to \"Odd \"\"Q\"\"\"";
-        QTest::newRow("analyze") << ddl::analyzeSQL({"s", "Big T"}, NameCase::Quoted) << "ANALYZE \"s\".\"Big T\"";
-        QTest::newRow("analyze, lower") << ddl::analyzeSQL({"s", "t"}, NameCase::Lower) << "ANALYZE s.t";
+        QTest::newRow("analyze") << ddl::analyzeSQL({"s", "Big T"}, {}, NameCase::Quoted) << "ANALYZE \"s\".\"Big T\"";
+        QTest::newRow("analyze, lower") << ddl::analyzeSQL({"s", "t"}, {}, NameCase::Lower) << "ANALYZE s.t";
         QTest::newRow("report line") << ddl::indexReportLine("ix", "s.t", "a, b", NameCase::Quoted)
                                      << "CREATE INDEX \"ix\" ON s.t(a, b)";
         QTest::newRow("call procedure") << ddl::routineCallSQL({"s", "p"}, {"1", ":P1"}, true, false, NameCase::Lower)

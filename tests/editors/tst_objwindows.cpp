@@ -321,7 +321,7 @@ private slots:
         QCOMPARE(w->chkRole->item(rUsage)->foreground().color(), QColor(Qt::red));
         w->chkRole->setCheckedR(rUsage, false);
         QStringList alter;
-        alter = ddl::schemaAlterSQL(QStringLiteral("sc"), p.user, p.user, w->ControlsGrants());
+        alter = ddl::schemaAlterSQL(QStringLiteral("sc"), p.user, p.user, w->ControlsGrants(), qxNameCase());
         QCOMPARE(alter, (QStringList{QStringLiteral("REVOKE GRANT OPTION FOR USAGE ON SCHEMA \"sc\" FROM \"%1\"")
                                          .arg(role("vs_r")),
                                      QStringLiteral(";")}));

@@ -553,7 +553,9 @@ private:
         // What the schema refers to outside itself (the session's own schema
         // among them) is there; the script runs on a search path without
         // that schema, so every name in it must carry its schema.
-        qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA ") + QuoteCatalogIdent(schema) + QStringLiteral("; ") + outside);
+        qxtest::execOn(copy,
+            QStringLiteral("CREATE SCHEMA ") + sqltext::quoteCatalogIdent(schema, qxNameCase()) + QStringLiteral("; ")
+                + outside);
         // As a user runs it: psql stopping at the first error.
         const qxtest::ServerParams p = qxtest::server();
         QProcess psql;

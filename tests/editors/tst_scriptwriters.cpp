@@ -524,8 +524,10 @@ CREATE VIEW v AS SELECT a FROM t1;
         QFETCH(QString, index);
         QFETCH(int, owner);
         ScriptOption.Owner = owner;
-        qxtest::execOn(db, QStringLiteral("COMMENT ON INDEX %1.%2 IS 'the index''s'")
-                               .arg(QuoteCatalogIdent(schema), QuoteCatalogIdent(index)));
+        qxtest::execOn(db,
+            QStringLiteral("COMMENT ON INDEX %1.%2 IS 'the index''s'")
+                .arg(
+                    sqltext::quoteCatalogIdent(schema, qxNameCase()), sqltext::quoteCatalogIdent(index, qxNameCase())));
         const QString own = run([&](QIODevice *b) { TfrmIndex::GetScript(session, schema, index, b); });
         const QString inTable = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, QString(), QString(), true); });
         QVERIFY2(own.contains(QStringLiteral("IS 'the index''s'")), qPrintable(own));
@@ -544,7 +546,10 @@ CREATE VIEW v AS SELECT a FROM t1;
         QVERIFY2(copy.contains(QStringLiteral("CREATE %1INDEX ON ").arg(index == QLatin1String("ui") ? QStringLiteral("UNIQUE ") : QString())),
                  qPrintable(copy));
         QVERIFY(!copy.contains(QStringLiteral("the index")));
-        qxtest::execOn(db, QStringLiteral("COMMENT ON INDEX %1.%2 IS NULL").arg(QuoteCatalogIdent(schema), QuoteCatalogIdent(index)));
+        qxtest::execOn(db,
+            QStringLiteral("COMMENT ON INDEX %1.%2 IS NULL")
+                .arg(
+                    sqltext::quoteCatalogIdent(schema, qxNameCase()), sqltext::quoteCatalogIdent(index, qxNameCase())));
     }
 
     // Within a script output run the writers take what was read ahead:

@@ -5,6 +5,7 @@
 
 #include "ddl/namecase.h"
 #include "ddl/schema.h"
+#include "ddl/sequence.h"
 #include "sqltext/sqlformat.h"
 #include "sqltext/sqllex.h"
 #include "sqltext/sqlparse.h"
@@ -112,23 +113,40 @@ private slots:
         QCOMPARE(tables.GetObjectName(1), QStringLiteral("v"));
     }
 
-    // The writers quote in the case they are given; without a source every
-    // name is quoted, and a scope restores what was there before it.
+    // The writers quote in the case they are given.
     void ddlTakesTheCaseGiven()
     {
+        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales"), false, NameCase::Quoted).value(0),
+                 QStringLiteral("DROP SCHEMA \"sales\""));
+        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales"), false, NameCase::Lower).value(0),
+                 QStringLiteral("DROP SCHEMA sales"));
+        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("Sales"), false, NameCase::Lower).value(0),
+                 QStringLiteral("DROP SCHEMA \"Sales\""));
+    }
+
+    // Writers that still read the case from the installed source: without a
+    // source every name is quoted, and a scope restores what was there
+    // before it.
+    void ddlSourceOfTheCase()
+    {
+        ddl::SequenceDef seq;
+        seq.schema = QStringLiteral("s");
+        seq.name = QStringLiteral("n");
         ddl::setNameCaseSource(nullptr);
-        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales")).value(0), QStringLiteral("DROP SCHEMA \"sales\""));
+        QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE \"s\".\"n\""));
         {
             ddl::NameCaseScope lower(NameCase::Lower);
-            QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales")).value(0), QStringLiteral("DROP SCHEMA sales"));
-            QCOMPARE(ddl::schemaDropSQL(QStringLiteral("Sales")).value(0), QStringLiteral("DROP SCHEMA \"Sales\""));
+            QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE s.n"));
+            seq.name = QStringLiteral("N");
+            QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE s.\"N\""));
+            seq.name = QStringLiteral("n");
         }
         QCOMPARE(ddl::nameCase(), NameCase::Quoted);
         NameCase given = NameCase::Lower;
         ddl::setNameCaseSource([&given] { return given; });
-        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales")).value(0), QStringLiteral("DROP SCHEMA sales"));
+        QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE s.n"));
         given = NameCase::Quoted;
-        QCOMPARE(ddl::schemaDropSQL(QStringLiteral("sales")).value(0), QStringLiteral("DROP SCHEMA \"sales\""));
+        QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE \"s\".\"n\""));
         ddl::setNameCaseSource(nullptr);
     }
 };

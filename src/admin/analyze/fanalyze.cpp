@@ -2,7 +2,6 @@
 
 #include "admin/adminform.h"
 #include "ddl/admin.h"
-#include "ddl/namecase.h"
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -226,7 +225,7 @@ void TfrmAnalyze::runOne()
             return;
         }
     }
-    const QString sql = ddl::analyzeSQL({L_sSchema, table}, columns, ddl::nameCase());
+    const QString sql = ddl::analyzeSQL({L_sSchema, table}, columns, qxNameCase());
     QString failure;
     bool failed = false;
     {
@@ -258,7 +257,7 @@ void TfrmAnalyze::runSelection()
         try {
             FSession->ForEachSelectedRow(
                 [this](TqxListItem *item) {
-                    FSession->ExecuteSQL(ddl::analyzeSQL({item->SubItem(0), item->Caption()}, {}, ddl::nameCase()));
+                    FSession->ExecuteSQL(ddl::analyzeSQL({item->SubItem(0), item->Caption()}, {}, qxNameCase()));
                 },
                 true, true);
         } catch (...) {

@@ -1,7 +1,6 @@
 #include "admin/common/adminlist.h"
 
 #include "ddl/admin.h"
-#include "ddl/namecase.h"
 #include "editors/define/qxdefine.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -340,7 +339,7 @@ void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, ObjectKind
         return;
     }
     try {
-        session->ExecuteSQL(ddl::renameSQL(kind, old, text, ddl::nameCase()));
+        session->ExecuteSQL(ddl::renameSQL(kind, old, text, qxNameCase()));
     } catch (const qxui::EAbort &) {
         text = old;
     } catch (const std::exception &e) {

@@ -98,7 +98,7 @@ void TfrmUser::ScriptOf(TfrmObject *AOwner, const QString &ObjectName, QIODevice
         qxui::Abort();
     ddl::RoleScriptOptions o;
     o.serverVersion = session->dbsMain.serverVersion();
-    WriteScriptLines(ddl::roleCreateSQL(def, o), Stream);
+    WriteScriptLines(ddl::roleCreateSQL(def, o, qxNameCase()), Stream);
 }
 
 void TfrmUser::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream)
@@ -338,7 +338,8 @@ void TfrmUser::ObjectPrivilegeText()
     TfrmObject *session = OwnerForm();
     if (!session || IsNew() || ObjectName().isEmpty())
         return;
-    for (const ddl::RoleObjectPrivilege &p : ddl::loadRoleObjectPrivileges(session->dbsMain, ObjectName())) {
+    const auto privileges = ddl::loadRoleObjectPrivileges(session->dbsMain, ObjectName(), qxNameCase());
+    for (const ddl::RoleObjectPrivilege &p : privileges) {
         auto *item = new QListWidgetItem(p.text, lstObj);
         item->setData(Qt::UserRole, p.grantOption);
         // the whole line, which the narrow list may cut off
@@ -369,7 +370,7 @@ void TfrmUser::RevokeSelected()
         // one statement each, straight on the session: a failure stops the
         // rest, what went before stays revoked
         for (const QString &privilege : std::as_const(chosen))
-            session->ExecuteSQL(ddl::revokeObjectPrivilegeSQL(privilege, ObjectName(), cascade));
+            session->ExecuteSQL(ddl::revokeObjectPrivilegeSQL(privilege, ObjectName(), cascade, qxNameCase()));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         try {
@@ -558,7 +559,7 @@ void TfrmUser::GetSourceCreate(QStringList &S)
     // the source page shows what the server holds: no password there
     if (pagObject->currentWidget() == tabDefine)
         o.passwordVerifier = typedVerifier();
-    S << ddl::roleCreateSQL(ControlsDef(), o);
+    S << ddl::roleCreateSQL(ControlsDef(), o, qxNameCase());
 }
 
 void TfrmUser::GetSourceAlter(QStringList &S)
@@ -569,7 +570,7 @@ void TfrmUser::GetSourceAlter(QStringList &S)
     if (ddl::roleRevokesOption(FLoaded, now) && !adminlist::AskRevokeCascade(&o.cascade))
         qxui::Abort();
     o.passwordVerifier = typedVerifier();
-    S << ddl::roleAlterSQL(FLoaded, now, o);
+    S << ddl::roleAlterSQL(FLoaded, now, o, qxNameCase());
 }
 
 void TfrmUser::PrepareSourceRun(QStringList &Lines)
@@ -577,7 +578,7 @@ void TfrmUser::PrepareSourceRun(QStringList &Lines)
     TfrmObject *session = OwnerForm();
     if (!session)
         return;
-    Lines = ddl::roleSourceAsAlter(Lines, ObjectName(), FLogin);
+    Lines = ddl::roleSourceAsAlter(Lines, ObjectName(), FLogin, qxNameCase());
     const QString text = ddl::encryptPasswordClauses(
         Lines.join(QLatin1Char('\n')),
         [&](const QString &role, const QString &clear) {
@@ -590,7 +591,7 @@ void TfrmUser::PrepareSourceRun(QStringList &Lines)
 QString TfrmUser::DeleteSQL(bool Cascade) const
 {
     Q_UNUSED(Cascade);
-    return ddl::roleDropSQL(ObjectName(), FLogin).constFirst();
+    return ddl::roleDropSQL(ObjectName(), FLogin, qxNameCase()).constFirst();
 }
 
 void TfrmUser::chkRoleDblClick()

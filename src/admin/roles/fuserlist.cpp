@@ -329,8 +329,8 @@ void TfrmUserList::actDeleteExecute()
         return;
     adminlist::DropSelected(s, lstObject, qxOption.DelErr, [kind, cascade](TqxListItem *item) {
         if (kind == ObjectKind::Schema)
-            return ddl::schemaDropSQL(item->Caption(), cascade).constFirst();
-        return ddl::roleDropSQL(item->Caption(), kind == ObjectKind::Users).constFirst();
+            return ddl::schemaDropSQL(item->Caption(), cascade, qxNameCase()).constFirst();
+        return ddl::roleDropSQL(item->Caption(), kind == ObjectKind::Users, qxNameCase()).constFirst();
     });
     ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     s->ShowTree();

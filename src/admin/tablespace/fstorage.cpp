@@ -296,7 +296,7 @@ void TfrmStorage::actDeleteExecute()
     adminlist::DropSelected(
         s, lstTbs, qxOption.DelErr,
         [](TqxListItem *item) {
-            return isBuiltIn(item) ? QString() : ddl::tablespaceDropSQL(item->Caption()).constFirst();
+            return isBuiltIn(item) ? QString() : ddl::tablespaceDropSQL(item->Caption(), qxNameCase()).constFirst();
         },
         [&outside](const QString &sql) { outside.exec(sql); });
     ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);

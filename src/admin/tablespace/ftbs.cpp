@@ -93,7 +93,7 @@ void TfrmTBS::GetScript(TfrmObject *AOwner, const QString &ObjectName, QIODevice
     const ddl::TablespaceDef def = ddl::loadTablespaceDef(session->dbsMain, ObjectName);
     if (!def.found)
         qxui::Abort();
-    WriteScriptLines(ddl::tablespaceCreateSQL(def), Stream);
+    WriteScriptLines(ddl::tablespaceCreateSQL(def, qxNameCase()), Stream);
 }
 
 void TfrmTBS::build()
@@ -352,7 +352,7 @@ bool TfrmTBS::IsRecreate()
 
 void TfrmTBS::GetSourceCreate(QStringList &S)
 {
-    S << ddl::tablespaceCreateSQL(ControlsDef());
+    S << ddl::tablespaceCreateSQL(ControlsDef(), qxNameCase());
 }
 
 void TfrmTBS::GetSourceAlter(QStringList &S)
@@ -361,7 +361,7 @@ void TfrmTBS::GetSourceAlter(QStringList &S)
     bool cascade = false;
     if (ddl::tablespaceRevokesOption(FLoaded, now) && !adminlist::AskRevokeCascade(&cascade))
         qxui::Abort();
-    S << ddl::tablespaceAlterSQL(FLoaded, now, cascade);
+    S << ddl::tablespaceAlterSQL(FLoaded, now, qxNameCase(), cascade);
 }
 
 void TfrmTBS::Compile(QObject *Sender)
@@ -382,7 +382,7 @@ void TfrmTBS::Compile(QObject *Sender)
         list = SourceLines();
         if (exists) {
             QString refusal;
-            list = ddl::tablespaceSourceAsAlter(list, FLoaded, &refusal,
+            list = ddl::tablespaceSourceAsAlter(list, FLoaded, &refusal, qxNameCase(),
                                                 session->dbsMain.standardConformingStrings());
             if (!refusal.isEmpty()) {
                 ShowMsg(refusal, MB_ICONWARNING);
@@ -403,8 +403,9 @@ void TfrmTBS::Compile(QObject *Sender)
         }
         relocate = true;
         // the privileges the window does not list come back too
-        FUnlistedGrants = ddl::tablespaceUnlistedGrantsSQL(session->dbsMain, ObjectName());
-        list << ddl::tablespaceDropSQL(ObjectName()) << ddl::tablespaceCreateSQL(ControlsDef()) << FUnlistedGrants;
+        FUnlistedGrants = ddl::tablespaceUnlistedGrantsSQL(session->dbsMain, ObjectName(), qxNameCase());
+        list << ddl::tablespaceDropSQL(ObjectName(), qxNameCase())
+             << ddl::tablespaceCreateSQL(ControlsDef(), qxNameCase()) << FUnlistedGrants;
     } else {
         GetSourceAlter(list);
     }
@@ -452,7 +453,7 @@ void TfrmTBS::Compile(QObject *Sender)
     if (stopped) {
         if (ran > 0) {
             // the old tablespace is gone: its script, to make it again
-            QStringList old = ddl::tablespaceCreateSQL(FLoaded) + FUnlistedGrants;
+            QStringList old = ddl::tablespaceCreateSQL(FLoaded, qxNameCase()) + FUnlistedGrants;
             ShowMsg(QStringLiteral("テーブルスペースを削除した後の処理に失敗しました。\n"
                                    "次のスクリプトで元のテーブルスペースを作成し直せます。\n\n")
                         + old.join(QLatin1Char('\n')),
@@ -486,7 +487,7 @@ void TfrmTBS::CheckLocation(const std::function<void(const QString &)> &run)
     trial.location = ControlsDef().location;
     try {
         qxui::WaitCursor wait;
-        run(ddl::tablespaceCreateSQL(trial).join(QLatin1Char('\n')));
+        run(ddl::tablespaceCreateSQL(trial, qxNameCase()).join(QLatin1Char('\n')));
     } catch (const qxui::EAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -497,7 +498,7 @@ void TfrmTBS::CheckLocation(const std::function<void(const QString &)> &run)
         txtDir->setFocus();
         qxui::Abort();
     }
-    run(ddl::tablespaceDropSQL(trial.name).constFirst());
+    run(ddl::tablespaceDropSQL(trial.name, qxNameCase()).constFirst());
 }
 
 void TfrmTBS::Reload(QObject *Sender)
@@ -567,7 +568,8 @@ void TfrmTBS::actDelObjectExecute()
         return;
     adminlist::DropSelected(session, lstObject, qxOption.DelErr, [this, cascade](TqxListItem *item) {
         const int index = int(reinterpret_cast<quintptr>(item->Data()));
-        return index < FObjects.size() ? ddl::storedObjectDropSQL(FObjects.at(index), cascade) : QString();
+        return index < FObjects.size() ? ddl::storedObjectDropSQL(FObjects.at(index), cascade, qxNameCase())
+                                       : QString();
     });
     ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
 }
@@ -582,7 +584,7 @@ void TfrmTBS::DeleteTablespace()
     try {
         adminlist::OutsideBlock outside(session);
         qxui::WaitCursor wait;
-        outside.exec(ddl::tablespaceDropSQL(ObjectName()).constFirst());
+        outside.exec(ddl::tablespaceDropSQL(ObjectName(), qxNameCase()).constFirst());
     } catch (const qxui::EAbort &) {
         throw;
     } catch (const std::exception &e) {

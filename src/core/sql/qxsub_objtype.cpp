@@ -107,8 +107,8 @@ QString GetFuncArgumentText(const FncArgArray &Args, int Kind, const QString &Ow
         if (!out.isEmpty())
             out += QLatin1Char(',');
         if (a.strSchema != QLatin1String("pg_catalog") && a.strSchema != OwnSchema)
-            out += QuoteCatalogIdent(a.strSchema) + QLatin1Char('.');
-        out += QuoteCatalogIdent(a.strTypeNaOri);
+            out += sqltext::quoteCatalogIdent(a.strSchema, qxNameCase()) + QLatin1Char('.');
+        out += sqltext::quoteCatalogIdent(a.strTypeNaOri, qxNameCase());
     }
     return out;
 }

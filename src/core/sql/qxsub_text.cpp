@@ -136,36 +136,12 @@ QStringList splitDelimited(const QString &text, QChar delimiter)
 
 // --- quoting -------------------------------------------------------------------
 
-namespace {
-
-sqltext::NameCase nameCase(bool upperNames)
+sqltext::NameCase qxNameCase()
 {
-    return upperNames ? sqltext::NameCase::Quoted : sqltext::NameCase::Lower;
+    return qxOption.UseLowerName ? sqltext::NameCase::Quoted : sqltext::NameCase::Lower;
 }
 
-} // namespace
-
-QString QuoteIdent(const QString &name)
-{
-    return QuoteIdent(name, qxOption.UseLowerName);
-}
-
-QString QuoteIdent(const QString &name, bool upperNames)
-{
-    return sqltext::quoteIdent(name, nameCase(upperNames));
-}
-
-QString QuoteCatalogIdent(const QString &name)
-{
-    return QuoteCatalogIdent(name, qxOption.UseLowerName);
-}
-
-QString QuoteCatalogIdent(const QString &name, bool upperNames)
-{
-    return sqltext::quoteCatalogIdent(name, nameCase(upperNames));
-}
-
-QString QuoteQualifiedName(const QString &text)
+QString QuoteQualifiedName(const QString &text, sqltext::NameCase nameCase)
 {
     // The first "." outside double quotes separates the schema.
     int dot = -1;
@@ -176,10 +152,10 @@ QString QuoteQualifiedName(const QString &text)
         else if (text.at(i) == QLatin1Char('.') && !quoted)
             dot = i;
     }
-    auto part = [](const QString &p) {
+    auto part = [nameCase](const QString &p) {
         const QString t = p.trimmed();
         // a part written in double quotes stands for the name inside them
-        return QuoteCatalogIdent(sqltext::isQuotedIdentifier(t) ? UnquoteIdent(t) : t);
+        return sqltext::quoteCatalogIdent(sqltext::isQuotedIdentifier(t) ? UnquoteIdent(t) : t, nameCase);
     };
     if (dot < 0)
         return part(text);
@@ -203,7 +179,7 @@ QString StripDoubleQuotes(const QString &s)
     return s;
 }
 
-QString QuoteIdentList(const QString &text, bool commaList, const QString &delimiter)
+QString QuoteIdentList(const QString &text, bool commaList, const QString &delimiter, sqltext::NameCase nameCase)
 {
     QString t = text;
     t.replace(QLatin1Char(' '), BlankMark);
@@ -212,7 +188,7 @@ QString QuoteIdentList(const QString &text, bool commaList, const QString &delim
         for (const QString &item : items) {
             if (!result.isEmpty())
                 result += sep;
-            result += QuoteIdent(item);
+            result += sqltext::quoteIdent(item, nameCase);
         }
     };
     if (commaList) {
@@ -255,14 +231,14 @@ void SplitAclItem(const QString &aclItem, const QString &grantor, QString &grant
 
 // --- data type texts -------------------------------------------------------------
 
-QString GetDataTypeText(const QString &typeName, int typMod)
+QString GetDataTypeText(const QString &typeName, int typMod, sqltext::NameCase nameCase)
 {
     const QString base = sqltext::typeBaseName(typeName);
     QString r;
     if (typMod == -1) {
         QString plain = base;
         plain.remove(QLatin1Char('"'));
-        r = QuoteIdentList(plain, false, QStringLiteral("."));
+        r = QuoteIdentList(plain, false, QStringLiteral("."), nameCase);
     } else if (IsInStrArray(typeName, PgTimeTypes)) {
         const int blank = base.indexOf(QLatin1Char(' '));
         r = base.left(blank) + QLatin1Char('(') + QString::number(typMod) + QLatin1Char(')')

@@ -6,7 +6,10 @@
 // how sessions and windows are captioned, and a few small text, list, value
 // and file-name routines. Hundreds of call sites depend on the exact rules, so
 // every rule below is part of the interface. All functions are stateless
-// (except for the option that QuoteIdent reads) and run on the UI thread.
+// (qxNameCase reads the user's option; the rest are given the name case) and
+// run on the UI thread.
+
+#include "sqltext/sqlquote.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -46,25 +49,17 @@ extern QString ClientInstallPath;
 
 // --- quoting -----------------------------------------------------------------
 
-// The identifier as it goes into generated SQL. With the option "UserUpperName"
-// on (the default) every name that does not begin with a double quote is
-// enclosed in double quotes; with it off only names that are not all lower
-// case, that hold "-", or that hold one of ( ) （ ） blank @ = U+F8F3.
-QString QuoteIdent(const QString &name);
-// The same with the option given explicitly.
-QString QuoteIdent(const QString &name, bool upperNames);
-// A name read from the catalog (a table, schema, type, sequence, argument
-// type...) as it goes into SQL: the rule of QuoteIdent, except that a name
-// that happens to look quoted is never taken as already quoted, so a table
-// named "t" (with the quotes) cannot address the table t. With the option
-// on every name is enclosed.
-QString QuoteCatalogIdent(const QString &name);
-QString QuoteCatalogIdent(const QString &name, bool upperNames);
+// The name case the generated SQL quotes names in, as the user's option
+// "UserUpperName" asks: on (the default), every name is enclosed in double
+// quotes (NameCase::Quoted); off, only names that need it (NameCase::Lower).
+// Names are quoted by sqltext::quoteIdent / sqltext::quoteCatalogIdent with
+// the case passed in.
+sqltext::NameCase qxNameCase();
 // A table name kept in the settings, "schema.table" or "table" (split at the
 // first "." outside double quotes; a part written in double quotes stands
-// for the name inside them), as quoted identifiers only: whatever the text
-// holds, it can only name a table.
-QString QuoteQualifiedName(const QString &text);
+// for the name inside them), as quoted identifiers only, in `nameCase`:
+// whatever the text holds, it can only name a table.
+QString QuoteQualifiedName(const QString &text, sqltext::NameCase nameCase);
 // S in single quotes, inner single quotes doubled. A text holding a
 // backslash becomes an escape string (E'...') with the backslashes doubled,
 // so that it means the same whatever standard_conforming_strings is.
@@ -74,9 +69,10 @@ QString QuoteLiteral(const QString &s);
 QString UnquoteIdent(const QString &s);
 // S without its enclosing double quotes when it both begins and ends with one.
 QString StripDoubleQuotes(const QString &s);
-// Quotes every name of a list (comma text, or split at `delimiter`) with
-// QuoteIdent and joins them again; blanks inside names survive.
-QString QuoteIdentList(const QString &text, bool commaList, const QString &delimiter);
+// Quotes every name of a list (comma text, or split at `delimiter`) as
+// sqltext::quoteIdent does in `nameCase` and joins them again; blanks inside
+// names survive.
+QString QuoteIdentList(const QString &text, bool commaList, const QString &delimiter, sqltext::NameCase nameCase);
 // Splits one access-control item "grantee=privileges/grantor". The split is
 // made at the last "/" outside double quotes, so an item granted by someone
 // other than `grantor` splits as well; `grantor` is not needed for that and
@@ -85,7 +81,9 @@ void SplitAclItem(const QString &aclItem, const QString &grantor, QString &grant
 
 // --- data type texts -----------------------------------------------------------
 
-QString GetDataTypeText(const QString &typeName, int typMod);
+// The type as a column definition writes it: the type modifier written in,
+// a user type's name quoted in `nameCase`.
+QString GetDataTypeText(const QString &typeName, int typMod, sqltext::NameCase nameCase);
 QString GetIntervalTypeText(const QString &typeName, int typMod);
 QString GetTypeModText(const QString &typeName, int typMod);
 // The length text from the length columns of a catalog query; a null QVariant

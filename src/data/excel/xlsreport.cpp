@@ -249,7 +249,9 @@ bool LoadObjectReport(pg::Connection &conn, ObjectKind::Code kind, const QString
         // prefix and the column list as the script options say
         ddl::ViewScriptOptions o;
         const bool prefix = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && schema.trimmed() != sessionSchema.trimmed());
-        o.prefix = prefix && !schema.trimmed().isEmpty() ? QuoteCatalogIdent(schema) + QLatin1Char('.') : QString();
+        o.prefix = prefix && !schema.trimmed().isEmpty()
+            ? sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+            : QString();
         o.columnList = ScriptOption.ViewCol;
         for (const QString &line : ddl::viewCreateSQL(v, o))
             out.ddl += line + QStringLiteral("\r\n");

@@ -161,7 +161,7 @@ void TfrmFieldList::Fill(const QStringList &columns, const QStringList &fieldLis
     lstSelect->clear();
     lstAll->clear();
     for (const QString &c : columns) {
-        if (fieldList.contains(c) || fieldList.contains(QuoteIdent(c)))
+        if (fieldList.contains(c) || fieldList.contains(sqltext::quoteIdent(c, qxNameCase())))
             lstSelect->addItem(c);
         else
             lstAll->addItem(c);

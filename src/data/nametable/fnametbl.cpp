@@ -311,7 +311,7 @@ void TfrmNameTable::ReloadTable()
         return;
     }
     L_enmRelRes = SELECT;
-    fraData->SetSQL(ddl::nameTableSelectSQL(QuoteQualifiedName(settingText())));
+    fraData->SetSQL(ddl::nameTableSelectSQL(QuoteQualifiedName(settingText(), qxNameCase())));
     try {
         fraData->Prepare();
         fraData->Open();
@@ -343,7 +343,7 @@ void TfrmNameTable::btnCommitClick(bool FromButton)
         if (L_enmRelRes == NONE
             && ShowMsg(QStringLiteral("テーブルが見つかりません。新規作成しますか？"), MB_YESNO | MB_ICONQUESTION)
                    == IDYES) {
-            session->ExecuteSQL(ddl::nameTableCreateSQL(QuoteQualifiedName(settingText())));
+            session->ExecuteSQL(ddl::nameTableCreateSQL(QuoteQualifiedName(settingText(), qxNameCase())));
             ReloadTable();
             if (FromButton)
                 mnuInitDataClick();
@@ -368,7 +368,7 @@ void TfrmNameTable::mnuInitDataClick()
                      {{QStringLiteral("全オブジェクトを登録する(非チェック時は所有オブジェクトのみ)"), &all}})
         != IDYES)
         return;
-    const QString sql = ddl::nameTableFillSQL(QuoteQualifiedName(settingText()), all);
+    const QString sql = ddl::nameTableFillSQL(QuoteQualifiedName(settingText(), qxNameCase()), all);
     if (all)
         session->ExecuteSQL(sql);
     else

@@ -377,7 +377,7 @@ QString MakeInsertSQL(const TColParamsList &cols, const TDataGenContext &ctx, co
     for (const TColParams &c : cols) {
         if (!ColumnInStatement(c, ctx))
             continue;
-        names << QuoteCatalogIdent(c.ColumnName, true);
+        names << sqltext::quoteCatalogIdent(c.ColumnName, sqltext::NameCase::Quoted);
         values << (c.SetType == stVar ? FixedValueText(c) : QStringLiteral("$%1").arg(++n));
     }
     return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(target, names.join(QStringLiteral(", ")),
@@ -397,7 +397,7 @@ QString MakeCopySQL(const TColParamsList &cols, const TDataGenContext &ctx, cons
                 return QString();
             continue;
         }
-        names << QuoteCatalogIdent(c.ColumnName, true);
+        names << sqltext::quoteCatalogIdent(c.ColumnName, sqltext::NameCase::Quoted);
     }
     if (names.isEmpty())
         return QString();
@@ -411,12 +411,12 @@ QString MakeUpdateSQL(const TColParamsList &cols, const TDataGenContext &ctx, co
     for (const TColParams &c : cols) {
         if (!ColumnInStatement(c, ctx))
             continue;
-        sets << QuoteCatalogIdent(c.ColumnName, true) + QStringLiteral(" = ")
-                    + (c.SetType == stVar ? FixedValueText(c) : QStringLiteral("$%1").arg(++n));
+        sets << sqltext::quoteCatalogIdent(c.ColumnName, sqltext::NameCase::Quoted) + QStringLiteral(" = ")
+                + (c.SetType == stVar ? FixedValueText(c) : QStringLiteral("$%1").arg(++n));
     }
     QStringList where;
     for (const QString &k : ctx.Keys.Primary)
-        where << QuoteCatalogIdent(k, true) + QStringLiteral(" = $%1").arg(++n);
+        where << sqltext::quoteCatalogIdent(k, sqltext::NameCase::Quoted) + QStringLiteral(" = $%1").arg(++n);
     return QStringLiteral("UPDATE %1 SET %2\nWHERE %3")
         .arg(target, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
 }
@@ -465,8 +465,9 @@ void TDataGenSources::OpenLinkQueries(TColParamsList &cols)
         if (c.SetType != stLink)
             continue;
         const QString table = TrimSpace(c.LinkOwner).isEmpty()
-                                  ? QuoteCatalogIdent(c.LinkTable, true)
-                                  : QuoteCatalogIdent(c.LinkOwner, true) + QLatin1Char('.') + QuoteCatalogIdent(c.LinkTable, true);
+            ? sqltext::quoteCatalogIdent(c.LinkTable, sqltext::NameCase::Quoted)
+            : sqltext::quoteCatalogIdent(c.LinkOwner, sqltext::NameCase::Quoted) + QLatin1Char('.')
+                + sqltext::quoteCatalogIdent(c.LinkTable, sqltext::NameCase::Quoted);
         int tab = -1;
         for (size_t i = 0; i < m_links.size(); ++i)
             if (m_links[i]->table == table)
@@ -482,7 +483,7 @@ void TDataGenSources::OpenLinkQueries(TColParamsList &cols)
         Link &l = *m_links[size_t(tab)];
         c.LinkQueryTabPos = tab;
         c.LinkQueryColPos = l.columns.size();
-        l.columns << QuoteCatalogIdent(c.LinkColumn, true);
+        l.columns << sqltext::quoteCatalogIdent(c.LinkColumn, sqltext::NameCase::Quoted);
     }
     for (auto &l : m_links)
         l->query.setSQL(QStringLiteral("SELECT ") + l->columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")

@@ -541,15 +541,15 @@ QStringList TfrmDataGenerate::SchemaNames() const
 
 QString TfrmDataGenerate::ParentName() const
 {
-    return QuoteCatalogIdent(cmbMastOwner->currentText(), true) + QLatin1Char('.')
-           + QuoteCatalogIdent(cmbMastTable->currentText(), true);
+    return sqltext::quoteCatalogIdent(cmbMastOwner->currentText(), sqltext::NameCase::Quoted) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(cmbMastTable->currentText(), sqltext::NameCase::Quoted);
 }
 
 QString TfrmDataGenerate::KeySelect(const QString &from) const
 {
     QStringList keys;
     for (const QString &k : FKeys.Primary)
-        keys << QuoteCatalogIdent(k, true);
+        keys << sqltext::quoteCatalogIdent(k, sqltext::NameCase::Quoted);
     QString text = QStringLiteral("SELECT ") + keys.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + from;
     if (!TrimSpace(txtWhere->toPlainText()).isEmpty())
         text += QStringLiteral("\nWHERE ") + txtWhere->toPlainText();
@@ -592,7 +592,8 @@ QString TfrmDataGenerate::SettingsPath() const
 
 QString TfrmDataGenerate::TargetName() const
 {
-    return QuoteCatalogIdent(FSchema, true) + QLatin1Char('.') + QuoteCatalogIdent(FTable, true);
+    return sqltext::quoteCatalogIdent(FSchema, sqltext::NameCase::Quoted) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(FTable, sqltext::NameCase::Quoted);
 }
 
 void TfrmDataGenerate::LoadColumns()
@@ -1478,7 +1479,7 @@ void TfrmDataGenerate::TestRun()
         QStringList names;
         for (const TColParams &c : std::as_const(FCols))
             if (!c.Generated)
-                names << QuoteCatalogIdent(c.ColumnName, true);
+                names << sqltext::quoteCatalogIdent(c.ColumnName, sqltext::NameCase::Quoted);
         const QString list = names.join(QStringLiteral(", "));
         conn.startTransaction();
         try {

@@ -11,14 +11,15 @@ namespace {
 
 QString tableName(const QString &schema, const QString &table)
 {
-    return QuoteCatalogIdent(schema, true) + QLatin1Char('.') + QuoteCatalogIdent(table, true);
+    return sqltext::quoteCatalogIdent(schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(table, sqltext::NameCase::Quoted);
 }
 
 QString columnList(const QStringList &columns)
 {
     QStringList quoted;
     for (const QString &c : columns)
-        quoted << QuoteCatalogIdent(c, true);
+        quoted << sqltext::quoteCatalogIdent(c, sqltext::NameCase::Quoted);
     return quoted.join(QLatin1Char(','));
 }
 

@@ -668,7 +668,8 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
             const QString file = loader::UnloadFileName(dir, t.schema, t.name);
             if (partitioned.value(i))
                 script.push_back({loader::UnloadSelectStatement(t.schema, t.name, columns, queryOptions), file,
-                                  QuoteCatalogIdent(t.schema, true) + QLatin1Char('.') + QuoteCatalogIdent(t.name, true)});
+                    sqltext::quoteCatalogIdent(t.schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
+                        + sqltext::quoteCatalogIdent(t.name, sqltext::NameCase::Quoted)});
             else
                 script.push_back({loader::UnloadStatement(t.schema, t.name, columns, options), file, QString()});
         }

@@ -279,7 +279,7 @@ QString TqxWherePanel::GetDataSQL(const QStringList &ShowFields)
             sql += QStringLiteral(" WHERE ");
             where = true;
         }
-        const QString col = QuoteCatalogIdent(name);
+        const QString col = sqltext::quoteCatalogIdent(name, qxNameCase());
         if (!v[1].isEmpty())
             sql += col + QStringLiteral(" = ") + v[1] + QStringLiteral(" AND ");
         if (!v[2].isEmpty())
@@ -329,7 +329,8 @@ QString TqxWherePanel::GetDataSQL(const QStringList &ShowFields)
         QStringList order;
         for (int i = 0; i < keys.size(); ++i) {
             const SortKey &k = keys.at(i);
-            order << QuoteCatalogIdent(grdWhere->Cells(0, k.row)) + (k.desc ? QStringLiteral(" DESC") : QString());
+            order << sqltext::quoteCatalogIdent(grdWhere->Cells(0, k.row), qxNameCase())
+                    + (k.desc ? QStringLiteral(" DESC") : QString());
             grdWhere->setCells(6, k.row, QString::number(i + 1) + (k.desc ? QStringLiteral(" DESC") : QString()));
         }
         sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));

@@ -1,5 +1,6 @@
 #include "editors/frames/rgrant.h"
 
+#include "core/sql/qxsub_text.h"
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxchklst.h"
@@ -171,12 +172,12 @@ void TfraGrant::ShowData(const QString &Schema, const QString &ObjName, quint32 
 
 void TfraGrant::GetSource(QStringList &S) const
 {
-    S << ddl::grantStatements(FTable, objectText());
+    S << ddl::grantStatements(FTable, objectText(), qxNameCase());
 }
 
 void TfraGrant::GetSourceReregist(QStringList &S) const
 {
-    S << ddl::reregistStatements(FTable, FSchema, FObjName);
+    S << ddl::reregistStatements(FTable, FSchema, FObjName, qxNameCase());
 }
 
 void TfraGrant::rdoShowModeClick()

@@ -9,7 +9,6 @@
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
-#include "ddl/namecase.h"
 #include "ddl/picklists.h"
 #include "platform/base/objectkind.h"
 
@@ -180,7 +179,7 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
         TqxForm *o = owner();
         if (ACol != 0 || ARow <= 0 || !o || !o->OwnerForm())
             return;
-        Items = ddl::qualifiedTableTexts(o->OwnerForm()->dbsMain, ddl::nameCase());
+        Items = ddl::qualifiedTableTexts(o->OwnerForm()->dbsMain, qxNameCase());
     };
 }
 
@@ -215,7 +214,8 @@ void TfraStorage::setModified()
 
 QString TfraStorage::tableText() const
 {
-    return QuoteCatalogIdent(FSchema) + QLatin1Char('.') + QuoteCatalogIdent(FObjectName);
+    return sqltext::quoteCatalogIdent(FSchema, qxNameCase()) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(FObjectName, qxNameCase());
 }
 
 TStorageType TfraStorage::GetStorageType() const

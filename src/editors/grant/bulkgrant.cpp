@@ -72,7 +72,8 @@ int lineOf(const QString &keyword)
 
 QString Item::itemText() const
 {
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+    return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(name, qxNameCase());
 }
 
 QString Item::objectText() const
@@ -164,7 +165,7 @@ QStringList changeStatements(const Item &item, const ddl::ObjectAcl &acl, const 
             option = false;
         row.current[i] = option ? QStringLiteral("G") : QStringLiteral("*");
     }
-    return withoutTerminators(ddl::grantStatements(t, item.objectText()));
+    return withoutTerminators(ddl::grantStatements(t, item.objectText(), qxNameCase()));
 }
 
 QStringList revokeStatements(const Item &item, const ddl::ObjectAcl &acl, const QString &grantee,
@@ -177,12 +178,12 @@ QStringList revokeStatements(const Item &item, const ddl::ObjectAcl &acl, const 
     QStringList out;
     if (i >= 0) {
         t.rows[0].current[i].clear();
-        out = withoutTerminators(ddl::grantStatements(t, item.objectText(), cascade));
+        out = withoutTerminators(ddl::grantStatements(t, item.objectText(), qxNameCase(), cascade));
     }
     if (out.isEmpty()) {
         // not (or no longer) held as far as the list tells: a plain REVOKE
         // still says so, or does nothing, as the server decides
-        out << ddl::revokeSQL(keyword, item.objectText(), grantee, cascade);
+        out << ddl::revokeSQL(keyword, item.objectText(), grantee, cascade, qxNameCase());
     }
     return out;
 }

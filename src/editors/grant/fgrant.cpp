@@ -1,5 +1,6 @@
 #include "editors/grant/fgrant.h"
 
+#include "ddl/acl.h"
 #include "ddl/objectops.h"
 #include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"

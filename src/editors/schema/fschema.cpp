@@ -67,7 +67,8 @@ void TfrmSchema::GetScript(QWidget *AOwner, const QString &ObjectName, QIODevice
     if (!def.found)
         qxui::Abort();
     WriteScriptLines(ddl::schemaCreateSQL(name, def.owner,
-                                          ddl::schemaGrantTable(def, ddl::loadSchemaGrantees(session->dbsMain))),
+                                          ddl::schemaGrantTable(def, ddl::loadSchemaGrantees(session->dbsMain)),
+                                          qxNameCase()),
                      Stream);
 }
 
@@ -276,12 +277,12 @@ bool TfrmSchema::IsRecreate()
 
 void TfrmSchema::GetSourceCreate(QStringList &S)
 {
-    S << ddl::schemaCreateSQL(ObjectName(), cmbOwner->currentText(), ControlsGrants());
+    S << ddl::schemaCreateSQL(ObjectName(), cmbOwner->currentText(), ControlsGrants(), qxNameCase());
 }
 
 void TfrmSchema::GetSourceAlter(QStringList &S)
 {
-    S << ddl::schemaAlterSQL(ObjectName(), FLoaded.owner, cmbOwner->currentText(), ControlsGrants());
+    S << ddl::schemaAlterSQL(ObjectName(), FLoaded.owner, cmbOwner->currentText(), ControlsGrants(), qxNameCase());
 }
 
 void TfrmSchema::GetSourceDrop(QStringList &S)
@@ -294,7 +295,7 @@ void TfrmSchema::GetSourceDrop(QStringList &S)
 
 QString TfrmSchema::DeleteSQL(bool Cascade) const
 {
-    return StatementText(ddl::schemaDropSQL(ObjectName(), Cascade));
+    return StatementText(ddl::schemaDropSQL(ObjectName(), Cascade, qxNameCase()));
 }
 
 void TfrmSchema::chkRoleDblClick()

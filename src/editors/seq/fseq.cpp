@@ -6,7 +6,6 @@
 #include "shell/forms/qxwinpos.h"
 #include "shell/objectlist/fobject.h"
 #include "ddl/lookup.h"
-#include "ddl/namecase.h"
 #include "ddl/objectops.h"
 #include "editors/frames/rcross.h"
 #include "editors/frames/rgrant.h"
@@ -228,7 +227,7 @@ bool TfrmSeq::LoadDefine()
         // currval is known only to the session that advanced the sequence
         try {
             const QString current = ddl::sequenceCurrentValue(session->dbsMain, {Schema(), ObjectName()},
-                                                              ddl::nameCase());
+                                                              qxNameCase());
             if (!current.isNull())
                 pnlCurrent->setText(current);
         } catch (const std::exception &) {
@@ -365,7 +364,7 @@ void TfrmSeq::Compile(QObject *Sender)
     const QString value = txtLastNo->text().trimmed();
     QStringList shown = list;
     if (setLast) {
-        shown << ddl::sequenceValueText({Schema(), ObjectName()}, value, ddl::nameCase()) << QStringLiteral(";");
+        shown << ddl::sequenceValueText({Schema(), ObjectName()}, value, qxNameCase()) << QStringLiteral(";");
     }
     if (!TfrmDDLPreview::ShowWindow(shown, Schema(), ObjectName()))
         return;
@@ -401,7 +400,7 @@ void TfrmSeq::actIncExecute()
     TfrmObject *session = OwnerForm();
     if (!session || IsNew() || Modified())
         return;
-    ddl::advanceSequence(session->dbsMain, {Schema(), ObjectName()}, ddl::nameCase());
+    ddl::advanceSequence(session->dbsMain, {Schema(), ObjectName()}, qxNameCase());
     g_blnNextVal = true;
     ShowDefine();
 }

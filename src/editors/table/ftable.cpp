@@ -30,7 +30,6 @@
 #include "core/options/qxsub_optrec.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_script.h"
-#include "ddl/namecase.h"
 #include "ddl/objectops.h"
 #include "ddl/objscript.h"
 #include "core/sql/qxsub_text.h"
@@ -93,7 +92,8 @@ qxui::Error writeFailure(const QFileDevice &f, int error)
 
 QString quoted(const QString &schema, const QString &name)
 {
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+    return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(name, qxNameCase());
 }
 
 // Grid columns of grdColumn.
@@ -558,17 +558,17 @@ void TfrmTable::mnuConstDeleteClick()
     if (image == ObjectKind::Index) {
         question = QString::fromUtf8(qxwords::DeleteIndex);
         sql = ddl::objectDropSQL(ObjectKind::Index, {nodeSchema, ObjectName(), n->Text()}, {}, {}, false,
-                                 ddl::nameCase());
+                                 qxNameCase());
         done = QString::fromUtf8(qxwords::IndexDeleted);
     } else if (image == ObjectKind::Trigger) {
         question = QStringLiteral("トリガーを削除しますか？");
         sql = ddl::objectDropSQL(ObjectKind::Trigger, {nodeSchema, ObjectName(), n->Text()}, {}, {}, false,
-                                 ddl::nameCase());
+                                 qxNameCase());
         done = QStringLiteral("トリガーが削除されました。");
     } else {
         question = QStringLiteral("制約を削除しますか？");
         sql = ddl::objectDropSQL(ObjectKind::Constraint, {Schema(), ObjectName(), n->Text()}, {}, {}, false,
-                                 ddl::nameCase());
+                                 qxNameCase());
         done = QStringLiteral("制約が削除されました。");
     }
     if (ShowMsg(question, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)

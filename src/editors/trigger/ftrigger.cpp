@@ -488,7 +488,7 @@ bool TfrmTrigger::LoadDefine()
     cmbRefTblNm->setCurrentText(FLoaded.refTable);
     QStringList cols;
     for (const QString &c : FLoaded.updateColumns)
-        cols << QuoteCatalogIdent(c);
+        cols << sqltext::quoteCatalogIdent(c, qxNameCase());
     txtUpdCol->setText(cols.join(QStringLiteral(", ")));
     txtWhen->setText(ddl::upperOutsideQuotes(FLoaded.when));
     cmbFncSkm->setCurrentText(FLoaded.funcSchema);

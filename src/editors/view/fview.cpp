@@ -2,7 +2,6 @@
 #include "data/excel/xlsreport.h"
 
 #include "ddl/catalogpath.h"
-#include "ddl/namecase.h"
 #include "ddl/objectops.h"
 #include "editors/define/datagenhook.h"
 #include "editors/define/qxwherepanel.h"
@@ -291,7 +290,8 @@ QString TfrmView::prefix() const
 QString TfrmView::target(const QString &schema, const QString &name) const
 {
     const QString in = CopySchema.isEmpty() ? schema : CopySchema;
-    return GetSchemaPrefix(in, OwnerForm() ? OwnerForm()->SessionSchema() : QString()) + QuoteCatalogIdent(name);
+    return GetSchemaPrefix(in, OwnerForm() ? OwnerForm()->SessionSchema() : QString())
+        + sqltext::quoteCatalogIdent(name, qxNameCase());
 }
 
 bool TfrmView::LoadDefine()
@@ -444,7 +444,7 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
     if (TrimSpace(txtSource->text()).isEmpty()) {
         if (ObjectName().isEmpty() || Schema().isEmpty())
             return;
-        txtSource->setText(ddl::newViewText({Schema(), ObjectName()}, ddl::nameCase()));
+        txtSource->setText(ddl::newViewText({Schema(), ObjectName()}, qxNameCase()));
         return;
     }
     // The name typed is the view's name: the text's header, which this
@@ -464,8 +464,10 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
     if (before.isEmpty())
         return;
     QStringList lines = text.split(QLatin1Char('\n'));
-    const QString from = schemaBox ? QuoteIdent(before) + QLatin1Char('.') : QLatin1Char('.') + QuoteIdent(before);
-    const QString to = schemaBox ? QuoteIdent(Schema()) + QLatin1Char('.') : QLatin1Char('.') + QuoteIdent(ObjectName());
+    const QString from = schemaBox ? sqltext::quoteIdent(before, qxNameCase()) + QLatin1Char('.')
+                                   : QLatin1Char('.') + sqltext::quoteIdent(before, qxNameCase());
+    const QString to = schemaBox ? sqltext::quoteIdent(Schema(), qxNameCase()) + QLatin1Char('.')
+                                 : QLatin1Char('.') + sqltext::quoteIdent(ObjectName(), qxNameCase());
     for (QString &line : lines) {
         const int at = line.indexOf(from, 0, Qt::CaseInsensitive);
         if (at >= 0) {

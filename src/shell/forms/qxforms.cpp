@@ -232,7 +232,7 @@ QString TqxForm::SchemaPrefix(const QString &Schema, const QString &OwnerSchema,
     }
     if (Schema.trimmed().isEmpty())
         return QString();
-    return QuoteCatalogIdent(Schema) + QLatin1Char('.');
+    return sqltext::quoteCatalogIdent(Schema, qxNameCase()) + QLatin1Char('.');
 }
 
 bool TqxForm::CloseQuery()

@@ -1,8 +1,9 @@
 #include "shell/objectlist/fobject.h"
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_host.h"
+#include "ddl/catalogpath.h"
 #include "ddl/objectlist.h"
-#include "ddl/namecase.h"
+#include "core/sql/qxsub_text.h"
 
 #include "core/qxsub.h"
 #include "shell/controls/qxstsbar.h"
@@ -249,7 +250,7 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
     // rollback of the user's work never takes it back.
     if (!pathSet || Schema != asked) {
         try {
-            ExecuteSQL(ddl::searchPathSQL(Schema, ddl::nameCase()));
+            ExecuteSQL(ddl::setSearchPathSQL(Schema, qxNameCase()));
         } catch (const pg::Error &) {
             // The server's default search path stays.
         }

@@ -6,7 +6,7 @@
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject_sql.h"
 #include "shell/objectlist/fproject.h"
-#include "ddl/namecase.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
@@ -472,7 +472,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
                                                                       QStringList &values) {
         pg::Query &q = *FSeqQuery;
         try {
-            q.setSQL(ddl::sequenceValuesSQL(schema, name, serverVersion, ddl::nameCase()));
+            q.setSQL(ddl::sequenceValuesSQL(schema, name, serverVersion, qxNameCase()));
             if (ddl::sequenceValuesSQLHasParams(serverVersion)) {
                 q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
                 q.paramByName(QStringLiteral("NAME")).setAsString(name);

@@ -213,8 +213,9 @@ QString TypeTable::quotedName(const QString &oid, const QString &sessionSchema) 
         return oid;
     const QString &schema = m_schemas.at(m_schemaOf.at(row));
     if (IsInStrArray(schema, {QStringLiteral("pg_catalog"), sessionSchema}))
-        return QuoteCatalogIdent(m_names.at(row));
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(m_names.at(row));
+        return sqltext::quoteCatalogIdent(m_names.at(row), qxNameCase());
+    return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(m_names.at(row), qxNameCase());
 }
 
 // --- row filling -------------------------------------------------------------------

@@ -3,8 +3,9 @@
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_sql.h"
+#include "ddl/catalogpath.h"
 #include "ddl/objectlist.h"
-#include "ddl/namecase.h"
+#include "core/sql/qxsub_text.h"
 #include "ddl/role.h"
 #include "core/qxsub.h"
 
@@ -159,7 +160,7 @@ void TObjectSession::Reconnect()
     const QString schema = dbsMain.param(QStringLiteral("MetaDefSchema"));
     if (!schema.isEmpty()) {
         try {
-            dbsMain.execute(ddl::searchPathSQL(schema, ddl::nameCase()));
+            dbsMain.execute(ddl::setSearchPathSQL(schema, qxNameCase()));
         } catch (const pg::Error &) {
             // The server's default search path stays, as at log-on.
         }
@@ -399,7 +400,7 @@ void TObjectSession::GetDataType(QStringList &ListData, ObjectKind::Code ObjType
         if (PgPseudoTypes.contains(t))
             continue;
         if (PgTimeTypes.contains(t))
-            ListData << GetDataTypeText(t, 6);
+            ListData << GetDataTypeText(t, 6, qxNameCase());
         else
             ListData << t;
     }
@@ -500,8 +501,8 @@ void TObjectSession::SaveSource(bool After, const QString &Schema, const QString
         if (line.section(QLatin1Char('='), 0, 0) == database)
             nameTable = line.section(QLatin1Char('='), 1);
     if (!nameTable.isEmpty()) {
-        pg::Query *q = OpenSQL(ddl::scriptNameSQL(QuoteQualifiedName(nameTable)),
-                               {Schema, ObjectName, GetObjectTypeName(ObjectType)});
+        pg::Query *q = OpenSQL(ddl::scriptNameSQL(QuoteQualifiedName(nameTable, qxNameCase())),
+            {Schema, ObjectName, GetObjectTypeName(ObjectType)});
         if (!q->eof())
             base = q->fields(0).asString();
         q->close();

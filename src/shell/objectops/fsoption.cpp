@@ -258,7 +258,7 @@ void TfrmScriptOption::btnOkClick()
         try {
             pg::Query *q = FOwner->OpenSQL(QStringLiteral(" SELECT owner,       object_name,       object_type,"
                                                           "       script_name FROM   ")
-                                           + QuoteQualifiedName(table));
+                + QuoteQualifiedName(table, qxNameCase()));
             q->close();
         } catch (const pg::Error &e) {
             ShowMsg(QStringLiteral("名前TBL名が無効です。\n") + CleanMessageText(e.message()), MB_ICONWARNING);

@@ -11,7 +11,7 @@
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"
 #include "platform/text/qxtextfile.h"
-#include "ddl/namecase.h"
+#include "core/sql/qxsub_text.h"
 #include "ddl/objectops.h"
 #include "ddl/table.h"
 #include "platform/base/objectkind.h"
@@ -114,7 +114,8 @@ bool findObjectName(const QString &line, int *pos, int *len)
 
 QString qualifiedNew(const QString &schema, const QString &name)
 {
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+    return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(name, qxNameCase());
 }
 
 // Replaces every whole occurrence of `from` (not continued by a name
@@ -152,10 +153,12 @@ QString RewriteFirstLine(ObjectKind::Code code, const QString &line, const QStri
     int pos = 0, len = 0;
     if (!findObjectName(plain, &pos, &len)) {
         return ddl::pasteHeadSQL(ObjectKind::Code(code), GetObjectTypeName(code), {newSchema, newName},
-                                 ddl::nameCase());
+                                 qxNameCase());
     }
     // A trigger or rule takes the name alone: it lives on its table.
-    const QString name = (code == ObjectKind::Trigger || code == ObjectKind::Rule) ? QuoteCatalogIdent(newName) : qualifiedNew(newSchema, newName);
+    const QString name = (code == ObjectKind::Trigger || code == ObjectKind::Rule)
+        ? sqltext::quoteCatalogIdent(newName, qxNameCase())
+        : qualifiedNew(newSchema, newName);
     QString out = plain;
     out.replace(pos, len, name);
     return out;
@@ -178,16 +181,18 @@ void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &nam
             if (named.contains(i) || !line.startsWith(copy)
                 || (line.size() > copy.size() && !line.mid(copy.size()).startsWith(QLatin1String(" TABLESPACE "))))
                 continue;
-            lines[i] = line.left(at + 6) + QuoteCatalogIdent(names[n].second) + QLatin1Char(' ') + line.mid(at + 6);
+            lines[i] = line.left(at + 6) + sqltext::quoteCatalogIdent(names[n].second, qxNameCase()) + QLatin1Char(' ')
+                + line.mid(at + 6);
             named.insert(i);
             break;
         }
     }
-    const QString oldTable = QuoteCatalogIdent(oldSchema) + QLatin1Char('.') + QuoteCatalogIdent(oldName);
+    const QString oldTable = sqltext::quoteCatalogIdent(oldSchema, qxNameCase()) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(oldName, qxNameCase());
     for (int i = 0; i < lines.size(); ++i) {
         for (const auto &pair : names) {
-            const QString oldQ = QuoteCatalogIdent(pair.first);
-            const QString newQ = QuoteCatalogIdent(pair.second);
+            const QString oldQ = sqltext::quoteCatalogIdent(pair.first, qxNameCase());
+            const QString newQ = sqltext::quoteCatalogIdent(pair.second, qxNameCase());
             QString &line = lines[i];
             if (line.contains(QStringLiteral("CONSTRAINT ") + oldQ + QStringLiteral(" PRIMARY KEY"))
                 || line.contains(QStringLiteral("CONSTRAINT ") + oldQ + QStringLiteral(" UNIQUE"))) {
@@ -385,18 +390,20 @@ void actPasteExecute(TObjectListPart *part)
         lines[0] = RewriteFirstLine(e.ObjectType, lines[0], e.Schema, e.ObjectName, target, newName);
         if (e.ObjectType == ObjectKind::Table)
             RenameIndexes(lines, indexNames, e.Schema, e.ObjectName, target, newName, indexDefs);
-        const QString oldSchemaQ = QuoteCatalogIdent(e.Schema);
-        const QString oldTableQ = oldSchemaQ + QLatin1Char('.') + QuoteCatalogIdent(e.ObjectName);
+        const QString oldSchemaQ = sqltext::quoteCatalogIdent(e.Schema, qxNameCase());
+        const QString oldTableQ =
+            oldSchemaQ + QLatin1Char('.') + sqltext::quoteCatalogIdent(e.ObjectName, qxNameCase());
         for (int i = 1; i < lines.size(); ++i) {
             if (e.ObjectType == ObjectKind::Function || e.ObjectType == ObjectKind::Type || e.ObjectType == ObjectKind::Trigger) {
-                lines[i] = replaceName(lines[i], oldSchemaQ + QLatin1Char('.'), QuoteCatalogIdent(target) + QLatin1Char('.'));
+                lines[i] = replaceName(lines[i], oldSchemaQ + QLatin1Char('.'),
+                    sqltext::quoteCatalogIdent(target, qxNameCase()) + QLatin1Char('.'));
             } else if (e.ObjectType != ObjectKind::Rule) {
                 // Comments and other statements on the object follow it.
                 lines[i] = replaceName(lines[i], oldTableQ, qualifiedNew(target, newName));
             }
         }
         if (e.ObjectType == ObjectKind::Table && withData)
-            lines << ddl::copyRowsSQL(w->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, ddl::nameCase());
+            lines << ddl::copyRowsSQL(w->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, qxNameCase());
         try {
             RunScript(w, lines, target, newName);
         } catch (...) {

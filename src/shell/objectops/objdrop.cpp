@@ -8,7 +8,7 @@
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
-#include "ddl/namecase.h"
+#include "core/sql/qxsub_text.h"
 #include "ddl/objectops.h"
 
 #include <QHash>
@@ -95,7 +95,7 @@ void actDeleteExecute(TObjectListPart *part)
             [&](TqxListItem *item) {
                 const QString stmt = ddl::objectDropSQL(ObjectKind::Code(item->ImageIndex()), refOf(item),
                                                         item->SubItem(12), formOf(w, item), cascade,
-                                                        ddl::nameCase());
+                                                        qxNameCase());
                 if (stmt.isEmpty()) {
                     // Nothing to send for this kind: the row is left as it is.
                     item->setSelected(false);
@@ -172,7 +172,7 @@ void installRenameHandlers(TObjectListPart *part)
         // folded to lower case unless names keep their case.
         const QString typed = text.trimmed();
         const bool quoted = typed.size() >= 2 && typed.startsWith(QLatin1Char('"')) && typed.endsWith(QLatin1Char('"'))
-            && QuoteCatalogIdent(UnquoteIdent(typed), true) == typed;
+            && sqltext::quoteCatalogIdent(UnquoteIdent(typed), sqltext::NameCase::Quoted) == typed;
         const QString newName = quoted ? UnquoteIdent(typed) : (qxOption.UseLowerName ? text : text.toLower());
         text = newName;   // the row shows the name, without quotes
         if (newName == item->Caption())
@@ -180,7 +180,7 @@ void installRenameHandlers(TObjectListPart *part)
         TfrmObject *w = sessionOf(part);
         try {
             const QString stmt = ddl::objectRenameSQL(ObjectKind::Code(item->ImageIndex()), refOf(item),
-                                                      item->SubItem(12), formOf(w, item), newName, ddl::nameCase());
+                                                      item->SubItem(12), formOf(w, item), newName, qxNameCase());
             if (stmt.isEmpty()) {
                 text = item->Caption();
                 return;
@@ -221,7 +221,7 @@ void actIndexFragmentExecute(TObjectListPart *part)
     try {
         part->ForEachSelectedRow(
             [&](TqxListItem *item) {
-                script << ddl::reindexSQL({item->SubItem(0), item->Caption()}, ddl::nameCase())
+                script << ddl::reindexSQL({item->SubItem(0), item->Caption()}, qxNameCase())
                        << QStringLiteral(";");
             },
             true, true);

@@ -11,7 +11,7 @@
 #include "ddl/catalogpath.h"
 #include "ddl/constraint.h"
 #include "ddl/ddlscript.h"
-#include "ddl/namecase.h"
+#include "core/sql/qxsub_text.h"
 #include "ddl/objscript.h"
 #include "ddl/scriptcache.h"
 #include "ddl/scriptorder.h"
@@ -75,13 +75,14 @@ QString objectName(const QString &schema, const QString &name, const QString &se
 {
     switch (ScriptOption.Owner) {
     case 0:
-        return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+        return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+            + sqltext::quoteCatalogIdent(name, qxNameCase());
     case 1:
         if (schema != sessionSchema)
-            return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
-        return QuoteCatalogIdent(name);
-    default:
-        return QuoteCatalogIdent(name);
+            return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
+                + sqltext::quoteCatalogIdent(name, qxNameCase());
+        return sqltext::quoteCatalogIdent(name, qxNameCase());
+    default: return sqltext::quoteCatalogIdent(name, qxNameCase());
     }
 }
 
@@ -131,7 +132,8 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
         // privileges on single columns of a table or view
         if (code == ObjectKind::Table) {
             const auto columnGrants = [&](const QString &column, const QStringList &items) {
-                out << ddl::aclGrantScript(text, acl.owner, ddl::columnAclEntries(column, items));
+                out << ddl::aclGrantScript(text, acl.owner, ddl::columnAclEntries(column, items, qxNameCase()),
+                                           qxNameCase());
             };
             const ddl::ViewDef *view = session->ScriptCache ? session->ScriptCache->view(Schema, ObjectName) : nullptr;
             const ddl::TableDef *held = session->ScriptCache ? session->ScriptCache->table(Schema, ObjectName) : nullptr;
@@ -160,7 +162,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
             + objectName(o.schema, o.name, sessionSchema);
         if (o.kind == QLatin1String("FUNCTION"))
             text += QLatin1Char('(') + o.arguments + QLatin1Char(')');
-        out << ddl::aclGrantScript(text, o.owner, o.entries);
+        out << ddl::aclGrantScript(text, o.owner, o.entries, qxNameCase());
     }
     return out;
 }
@@ -250,8 +252,9 @@ namespace {
 // references, with the key's comment.
 QStringList foreignKeyLater(const ddl::TableDef &def, const QString &key, const QString &sessionSchema)
 {
-    const QString table = TqxForm::SchemaPrefix(def.schema, sessionSchema, smText) + QuoteCatalogIdent(def.name);
-    return ddl::foreignKeyLaterSQL(def, key, table, ddl::nameCase());
+    const QString table =
+        TqxForm::SchemaPrefix(def.schema, sessionSchema, smText) + sqltext::quoteCatalogIdent(def.name, qxNameCase());
+    return ddl::foreignKeyLaterSQL(def, key, table, qxNameCase());
 }
 
 QString withSlash(QString path)
@@ -308,7 +311,8 @@ void actScriptExecute(TObjectListPart *part)
         return;
     const bool kindFirst = part->btnTree2 && part->btnTree2->isChecked();
     const QString base = ScriptOption.OneScript ? QDir::fromNativeSeparators(outPath) : withSlash(outPath);
-    const QString tableText = nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable.trimmed());
+    const QString tableText =
+        nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable.trimmed(), qxNameCase());
 
     // What the scripts need is read ahead, a few statements per kind: the
     // names of the key constraints (an index behind one is written with its
@@ -436,8 +440,9 @@ void actScriptExecute(TObjectListPart *part)
                 shellAt.insert(e.before, e.after);
         for (auto it = shellAt.cbegin(); it != shellAt.cend(); ++it) {
             const TqxListItem *type = rows.at(it.key());
-            aheadOfRow[it.value()] << ddl::shellTypeSQL(TqxForm::SchemaPrefix(type->SubItem(0), w->SessionSchema(), smText)
-                                                        + QuoteCatalogIdent(type->Caption()));
+            aheadOfRow[it.value()] << ddl::shellTypeSQL(
+                TqxForm::SchemaPrefix(type->SubItem(0), w->SessionSchema(), smText)
+                + sqltext::quoteCatalogIdent(type->Caption(), qxNameCase()));
         }
     }
     QList<TqxListItem *> ordered;

@@ -226,7 +226,7 @@ QString typeList(const QString &raw)
         for (const QString &part : parts) {
             if (part.isEmpty())
                 cannotPlace(raw);
-            quoted << QuoteCatalogIdent(part, true);
+            quoted << sqltext::quoteCatalogIdent(part, sqltext::NameCase::Quoted);
         }
         out << quoted.join(QLatin1Char('.'));
     }
@@ -577,7 +577,7 @@ private:
                 return t;
             }
         }
-        value(QuoteCatalogIdent(ident, true));
+        value(sqltext::quoteCatalogIdent(ident, sqltext::NameCase::Quoted));
         expectOwn(at, exp);
         return t;
     }

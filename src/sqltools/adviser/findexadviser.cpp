@@ -8,6 +8,7 @@
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
 
+#include "ddl/admin.h"
 #include "ddl/ddlscript.h"
 #include "ddl/index.h"
 #include "ddl/lookup.h"
@@ -571,7 +572,7 @@ QStringList TfrmIndexAdviser::proposalCreateSQL(TqxTreeNode *node) const
     // says: its names come normalised from the statement.
     ddl::NameCaseScope quoted(sqltext::NameCase::Quoted);
     ddl::IndexScriptOptions opts;
-    opts.tablePrefix = QuoteCatalogIdent(t.schema, true) + QLatin1Char('.');
+    opts.tablePrefix = sqltext::quoteCatalogIdent(t.schema, sqltext::NameCase::Quoted) + QLatin1Char('.');
     opts.tablespace = false;
     return ddl::createIndexSQL(def, opts);
 }
@@ -641,7 +642,7 @@ void TfrmIndexAdviser::actTestExecute()
         qxui::WaitCursor wait;
         // Fresh statistics for the table, undone with the rest: the trial
         // leaves the table as the user had it.
-        const QString analyze = ddl::analyzeSQL({t.schema, t.name}, sqltext::NameCase::Quoted);
+        const QString analyze = ddl::analyzeSQL({t.schema, t.name}, {}, sqltext::NameCase::Quoted);
         before = measure(sql, {analyze});
         after = measure(sql, {analyze, create});
     }

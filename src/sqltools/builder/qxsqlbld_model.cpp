@@ -683,8 +683,8 @@ QString TqxSQLBuildModel::Alias(const TqxBuildTable *t) const
 {
     const QString a = trimWhite(t->AliasText);
     if (!a.isEmpty())
-        return QuoteCatalogIdent(a, false);
-    return QuoteCatalogIdent(t->TableName);
+        return sqltext::quoteCatalogIdent(a, sqltext::NameCase::Lower);
+    return sqltext::quoteCatalogIdent(t->TableName, qxNameCase());
 }
 
 QString TqxSQLBuildModel::GetSchema(const TqxBuildTable *t) const
@@ -694,7 +694,7 @@ QString TqxSQLBuildModel::GetSchema(const TqxBuildTable *t) const
         return QString();
     if (Catalog && s.compare(Catalog->DefaultSchema(), Qt::CaseInsensitive) == 0)
         return QString();
-    return QuoteCatalogIdent(s) + QLatin1Char('.');
+    return sqltext::quoteCatalogIdent(s, qxNameCase()) + QLatin1Char('.');
 }
 
 QString TqxSQLBuildModel::GetRefName(const TqxBuildTable *t) const
@@ -708,7 +708,8 @@ QString TqxSQLBuildModel::FromEntry(const TqxBuildTable *t) const
 {
     // A subquery goes into the list as the query itself; it then needs the
     // alias the server asks of every subquery in FROM.
-    QString entry = t->IsSubquery() ? t->TableName : GetSchema(t) + QuoteCatalogIdent(t->TableName);
+    QString entry =
+        t->IsSubquery() ? t->TableName : GetSchema(t) + sqltext::quoteCatalogIdent(t->TableName, qxNameCase());
     if (!trimWhite(t->AliasText).isEmpty()) {
         const QString alias = Alias(t);
         if (alias != t->TableName && UnquoteIdent(alias) != t->TableName)
@@ -721,7 +722,7 @@ QString TqxSQLBuildModel::ColumnText(const TqxBuildTable *t, const QString &colu
 {
     if (column == QLatin1String("*"))
         return GetRefName(t) + column;
-    return GetRefName(t) + QuoteCatalogIdent(column);
+    return GetRefName(t) + sqltext::quoteCatalogIdent(column, qxNameCase());
 }
 
 void TqxSQLBuildModel::AddColumnRows(const TqxBuildTable *t, const QStringList &columns)
@@ -758,13 +759,13 @@ QString TqxSQLBuildModel::DesignToSQL()
     const bool select = SelectKind();
     const bool any = !FTables.empty();
     auto condition = [&](const TqxBuildConnect *c) {
-        return GetRefName(c->FromTable) + QuoteCatalogIdent(c->FromColumn) + QLatin1Char(' ')
+        return GetRefName(c->FromTable) + sqltext::quoteCatalogIdent(c->FromColumn, qxNameCase()) + QLatin1Char(' ')
             + ConnectSign(c->ConnectType) + QLatin1Char(' ') + GetRefName(c->ToTable)
-            + QuoteCatalogIdent(c->ToColumn);
+            + sqltext::quoteCatalogIdent(c->ToColumn, qxNameCase());
     };
 
     if (SQLType == sqltCreateView)
-        lines << QStringLiteral("CREATE VIEW ") + QuoteIdent(ViewName) + QStringLiteral(" AS ");
+        lines << QStringLiteral("CREATE VIEW ") + sqltext::quoteIdent(ViewName, qxNameCase()) + QStringLiteral(" AS ");
 
     // Outer join lines become JOIN clauses of the FROM list (the server
     // knows no "(+)"); inner ones stay conditions of the WHERE clause.

@@ -1,6 +1,6 @@
 #include "sqltools/execscript/fexecscr.h"
 
-#include "ddl/namecase.h"
+#include "ddl/catalogpath.h"
 #include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -519,7 +519,7 @@ void TfrmExecScript::applySchema(const QString &schema)
             FSwitched = s;
         }
         s->dbsMain.setParam(QStringLiteral("MetaDefSchema"), schema);
-        s->ExecuteSQL(ddl::setSearchPathSQL(schema, ddl::nameCase()));
+        s->ExecuteSQL(ddl::setSearchPathSQL(schema, qxNameCase()));
     } catch (const pg::Error &) {
         // a schema that cannot be set leaves the session as the server has it
     }

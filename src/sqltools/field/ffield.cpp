@@ -329,7 +329,7 @@ void TfrmField::ShowColumnList()
                 continue;
             auto *item = new QTreeWidgetItem(lstColumn);
             item->setText(0, tables.size() > 1 ? table + QLatin1Char('.') + c.name : c.name);
-            item->setText(1, GetDataTypeText(c.typeName, c.typmod));
+            item->setText(1, GetDataTypeText(c.typeName, c.typmod, qxNameCase()));
             item->setText(2, c.comment);
             item->setData(0, Qt::UserRole, table);
             item->setData(0, Qt::UserRole + 1, c.name);
@@ -344,7 +344,7 @@ void TfrmField::ShowColumnList()
 QString TfrmField::schemaPrefix() const
 {
     return FSession && cmbOwner->currentText() != FSession->SessionSchema()
-        ? QuoteCatalogIdent(cmbOwner->currentText()) + QLatin1Char('.')
+        ? sqltext::quoteCatalogIdent(cmbOwner->currentText(), qxNameCase()) + QLatin1Char('.')
         : QString();
 }
 
@@ -371,7 +371,7 @@ QStringList TfrmField::columnTexts(const QStringList &aliases) const
         const QTreeWidgetItem *item = lstColumn->topLevelItem(i);
         if (!item->isSelected())
             continue;
-        const QString column = QuoteCatalogIdent(item->data(0, Qt::UserRole + 1).toString());
+        const QString column = sqltext::quoteCatalogIdent(item->data(0, Qt::UserRole + 1).toString(), qxNameCase());
         const QString alias = aliases.value(int(tables.indexOf(item->data(0, Qt::UserRole).toString())));
         out << (tables.size() > 1 && !alias.isEmpty() ? alias + QLatin1Char('.') + column : column);
     }
@@ -383,7 +383,7 @@ QString TfrmField::CopyText()
     if (FLastList == lstTable) {
         QStringList names;
         for (const QString &t : selectedTables())
-            names << QuoteCatalogIdent(t);
+            names << sqltext::quoteCatalogIdent(t, qxNameCase());
         return names.join(QLatin1Char(','));
     }
     if (FLastList == lstColumn) {
@@ -405,8 +405,8 @@ QString TfrmField::SelectText()
         return {};
     QStringList from;
     for (int i = 0; i < tables.size(); ++i)
-        from << schemaPrefix() + QuoteCatalogIdent(tables.at(i))
-                    + (tables.size() > 1 && !aliases.value(i).isEmpty() ? QLatin1Char(' ') + aliases.value(i) : QString());
+        from << schemaPrefix() + sqltext::quoteCatalogIdent(tables.at(i), qxNameCase())
+                + (tables.size() > 1 && !aliases.value(i).isEmpty() ? QLatin1Char(' ') + aliases.value(i) : QString());
     const QStringList cols = columnTexts(aliases);
     return FormatSQL(QStringLiteral("SELECT ") + (cols.isEmpty() ? QStringLiteral("*") : cols.join(QLatin1Char(',')))
                      + QStringLiteral(" FROM ") + from.join(QLatin1Char(',')));
@@ -418,9 +418,10 @@ QString TfrmField::InsertText()
     if (tables.size() != 1)
         return {};
     const QStringList cols = columnTexts({});
-    return FormatSQL(QStringLiteral("INSERT INTO ") + schemaPrefix() + QuoteCatalogIdent(tables.first())
-                     + (cols.isEmpty() ? QString() : QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QLatin1Char(')'))
-                     + QStringLiteral(" VALUES()"));
+    return FormatSQL(QStringLiteral("INSERT INTO ") + schemaPrefix()
+        + sqltext::quoteCatalogIdent(tables.first(), qxNameCase())
+        + (cols.isEmpty() ? QString() : QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QLatin1Char(')'))
+        + QStringLiteral(" VALUES()"));
 }
 
 QString TfrmField::UpdateText()
@@ -431,8 +432,9 @@ QString TfrmField::UpdateText()
     QStringList sets;
     for (const QString &c : columnTexts({}))
         sets << c + QStringLiteral("= ");
-    return FormatSQL(QStringLiteral("UPDATE ") + schemaPrefix() + QuoteCatalogIdent(tables.first()) + QStringLiteral(" SET\r\n")
-                     + sets.join(QStringLiteral(",\r\n")));
+    return FormatSQL(QStringLiteral("UPDATE ") + schemaPrefix()
+        + sqltext::quoteCatalogIdent(tables.first(), qxNameCase()) + QStringLiteral(" SET\r\n")
+        + sets.join(QStringLiteral(",\r\n")));
 }
 
 void TfrmField::copy(const QString &text)

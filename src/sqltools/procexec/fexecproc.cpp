@@ -5,7 +5,6 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_list.h"
 #include "ddl/function.h"
-#include "ddl/namecase.h"
 #include "ddl/sqltools.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
@@ -423,7 +422,7 @@ TfrmExecProc::ExecStatement TfrmExecProc::MakeExecSQL()
         args << text;
     }
     st.sql = ddl::routineCallSQL({cmbSchema->text(), txtName->text()}, args, procedure, FReturnsArray,
-                                 ddl::nameCase());
+                                 qxNameCase());
     return st;
 }
 

@@ -1,7 +1,6 @@
 #include "sqltools/source/fsource.h"
 
 #include "ddl/ddlscript.h"
-#include "ddl/namecase.h"
 #include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
@@ -103,7 +102,7 @@ QString TfrmSource::RenameSchemaInText(const QString &text, const QString &oldSc
     for (int i = 0; i + 1 < t.size(); ++i)
         if (isName(t.at(i)) && isDot(text, t.at(i + 1)) && tokenName(text, t.at(i)) == oldSchema) {
             QString out = text;
-            out.replace(t.at(i).pos, t.at(i).len, QuoteCatalogIdent(newSchema));
+            out.replace(t.at(i).pos, t.at(i).len, sqltext::quoteCatalogIdent(newSchema, qxNameCase()));
             return out;
         }
     return text;
@@ -115,7 +114,7 @@ QString TfrmSource::RenameObjectInText(const QString &text, const QString &oldNa
     for (int i = 1; i < t.size(); ++i)
         if (isName(t.at(i)) && isDot(text, t.at(i - 1)) && tokenName(text, t.at(i)) == oldName) {
             QString out = text;
-            out.replace(t.at(i).pos, t.at(i).len, QuoteIdent(newName));
+            out.replace(t.at(i).pos, t.at(i).len, sqltext::quoteIdent(newName, qxNameCase()));
             return out;
         }
     return text;
@@ -324,7 +323,7 @@ void TfrmSource::insertTemplate()
 {
     if (!txtSource->text().trimmed().isEmpty() || ObjectName().isEmpty() || Schema().isEmpty())
         return;
-    txtSource->setText(ddl::sourceTemplateLines(ObjectKind::Code(ObjType()), Schema(), ObjectName(), ddl::nameCase())
+    txtSource->setText(ddl::sourceTemplateLines(ObjectKind::Code(ObjType()), Schema(), ObjectName(), qxNameCase())
                            .join(QLatin1Char('\n')));
 }
 
@@ -400,7 +399,7 @@ QStringList TfrmSource::GetSourceCreate()
     TfrmObject *s = OwnerForm();
     if (IsNew() || !s)
         return {};
-    const QString prefix = QuoteCatalogIdent(Schema()) + QLatin1Char('.');
+    const QString prefix = sqltext::quoteCatalogIdent(Schema(), qxNameCase()) + QLatin1Char('.');
     QStringList lines;
     if (ObjType() == ObjectKind::Function) {
         FFunction = ddl::loadFunctionDef(s->dbsMain, L_intOID);
@@ -538,7 +537,7 @@ void TfrmSource::Compile(QObject *)
     if (type && !IsNew() && FTextEdited) {
         // the privileges given again below start from a fresh type's
         // defaults, which let PUBLIC use it
-        const QString prefix = QuoteCatalogIdent(Schema()) + QLatin1Char('.');
+        const QString prefix = sqltext::quoteCatalogIdent(Schema(), qxNameCase()) + QLatin1Char('.');
         for (const QString &st : ddl::splitScript(ddl::typeCommentSQL(FType, prefix) + ddl::typeOwnerSQL(FType, prefix))) {
             statements << st;
             startLines << -1;

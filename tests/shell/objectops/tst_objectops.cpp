@@ -48,7 +48,7 @@ void writeLines(QIODevice *stream, const QStringList &lines)
 
 QString qq(const QString &s, const QString &n)
 {
-    return QuoteCatalogIdent(s) + QLatin1Char('.') + QuoteCatalogIdent(n);
+    return sqltext::quoteCatalogIdent(s, qxNameCase()) + QLatin1Char('.') + sqltext::quoteCatalogIdent(n, qxNameCase());
 }
 
 void registerTestWriters()
@@ -67,15 +67,15 @@ void registerTestWriters()
         if (q->eof())
             return;
         for (; !q->eof(); q->next())
-            cols << QStringLiteral("  ") + QuoteCatalogIdent(q->fields(0).asString()) + QLatin1Char(' ')
-                    + q->fields(1).asString();
+            cols << QStringLiteral("  ") + sqltext::quoteCatalogIdent(q->fields(0).asString(), qxNameCase())
+                    + QLatin1Char(' ') + q->fields(1).asString();
         q = o->OpenSQL(QStringLiteral("SELECT co.conname, pg_get_constraintdef(co.oid) FROM pg_constraint co "
                                       "JOIN pg_class c ON c.oid = co.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
                                       "WHERE n.nspname = :S AND c.relname = :N AND co.contype IN ('p', 'u') ORDER BY 1"),
                        {schema, name});
         for (; !q->eof(); q->next())
-            cols << QStringLiteral("  CONSTRAINT ") + QuoteCatalogIdent(q->fields(0).asString()) + QLatin1Char(' ')
-                    + q->fields(1).asString();
+            cols << QStringLiteral("  CONSTRAINT ") + sqltext::quoteCatalogIdent(q->fields(0).asString(), qxNameCase())
+                    + QLatin1Char(' ') + q->fields(1).asString();
         QStringList out;
         out << QStringLiteral("CREATE TABLE ") + qq(schema, name) + QStringLiteral(" (") << cols.join(",\r\n")
             << QStringLiteral(")") << QStringLiteral(";");
@@ -87,7 +87,8 @@ void registerTestWriters()
                                "AND NOT EXISTS (SELECT 1 FROM pg_constraint co WHERE co.conindid = i.indexrelid) ORDER BY 1"),
                            {schema, name});
             for (; !q->eof(); q->next())
-                out << QStringLiteral("CREATE INDEX ") + QuoteCatalogIdent(q->fields(0).asString())
+                out << QStringLiteral("CREATE INDEX ")
+                        + sqltext::quoteCatalogIdent(q->fields(0).asString(), qxNameCase())
                     << QStringLiteral("ON ") + qq(schema, name) + QLatin1Char(' ') + q->fields(1).asString()
                     << QStringLiteral(";");
         }
@@ -969,7 +970,8 @@ private slots:
         TfrmNameTable::SplitName(TfrmScriptOption::NameTableOf(db), sch, tbl);
         QCOMPARE(sch, QString("o'q"));
         QCOMPARE(tbl, table);
-        const QString qualified = QuoteCatalogIdent("o'q", true) + "." + QuoteCatalogIdent(table, true);
+        const QString qualified = sqltext::quoteCatalogIdent("o'q", sqltext::NameCase::Quoted) + "."
+            + sqltext::quoteCatalogIdent(table, sqltext::NameCase::Quoted);
         QCOMPARE(count("SELECT count(*) FROM " + qualified), 2);   // t1 and the name table itself
         qxtest::execOn(db, "UPDATE " + qualified + " SET script_name = 'T_ONE.sql' WHERE object_name = 't1'");
 
@@ -1381,7 +1383,7 @@ private slots:
                            "CREATE OR REPLACE FUNCTION gt.f(a int, b text) RETURNS int LANGUAGE sql AS 'SELECT 1';");
         TfrmObject *s = logon();
         const QString owner = s->dbsMain.param("User_Name");
-        const QString o = QuoteCatalogIdent(owner);
+        const QString o = sqltext::quoteCatalogIdent(owner, qxNameCase());
         ScriptOption.Owner = 0;
         QStringList lines = objops::GrantLines(s, "gt", "t", 1, "TABLE", QString());
         QStringList expected;

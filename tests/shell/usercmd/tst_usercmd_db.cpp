@@ -228,9 +228,11 @@ private slots:
         QFETCH(QString, noted);
         qxtest::execOn(db, QStringLiteral("CREATE TABLE public.victim(a int); CREATE TABLE public.notes(s text);"));
         if (setup.isEmpty())
-            qxtest::execOn(db, QStringLiteral("CREATE TABLE public.%1(a int)").arg(QuoteCatalogIdent(name, true)));
+            qxtest::execOn(db,
+                QStringLiteral("CREATE TABLE public.%1(a int)")
+                    .arg(sqltext::quoteCatalogIdent(name, sqltext::NameCase::Quoted)));
         else
-            qxtest::execOn(db, setup.arg(QuoteCatalogIdent(name, true)));
+            qxtest::execOn(db, setup.arg(sqltext::quoteCatalogIdent(name, sqltext::NameCase::Quoted)));
         const QString tables = QStringLiteral("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class "
                                               "WHERE relnamespace = 'public'::regnamespace AND relkind = 'r'");
         const QString before = scalar(tables);

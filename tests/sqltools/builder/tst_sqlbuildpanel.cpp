@@ -463,11 +463,16 @@ private slots:
         QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
         QCOMPARE(w->SQLDesign->Tables().size(), 1);
         TfrmObject *other = openSession(*main, otherDb);
+        // the new session lists its schema after its first paint: that
+        // comes first, not while the picker below is open (a loaded
+        // machine paints late)
+        QTRY_VERIFY(other->lstObject->ItemCount() > 0);
         QTest::keyClick(w->cmbDBName, Qt::Key_Down);
         QCOMPARE(w->OwnerForm(), other);
         QVERIFY(w->SQLDesign->Tables().isEmpty());
         answerPicker(QStringLiteral("t1"));
         QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
         QCOMPARE(w->SQLDesign->Tables().first()->Table()->Items, (QStringList{"*", "id"}));
         qobject_cast<QMdiSubWindow *>(other->parentWidget())->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

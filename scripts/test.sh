@@ -95,7 +95,7 @@ failures() {
   local log="$builddir/Testing/Temporary/LastTest.log"
   [ -f "$log" ] || return 0
   awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3; next }
-       /^(FAIL!|QFATAL|XPASS)|^   Loc:|Sanitizer|^SUMMARY|runtime error|Received signal|has waited in an event loop/ { print name ": " $0; next }
+       /^(FAIL!|QFATAL|XPASS)|^   Loc:|^   Actual|^   Expected|Sanitizer|^SUMMARY|runtime error|Received signal|has waited in an event loop/ { print name ": " $0; next }
        /^Test Failed/ { print name ": " $0 }' "$log" | head -n 60
 }
 summary=""

@@ -100,6 +100,7 @@ void TcpRelay::stallOpen()
 
 void TcpRelay::resume()
 {
+    m_stallNew = false;
     ++m_resumeAsked;
     m_forwarding = true;
 }
@@ -143,7 +144,7 @@ void TcpRelay::loop()
         if (fds[1].revents & POLLIN) {
             const int fd = ::accept(m_listen, nullptr, nullptr);
             if (fd >= 0) {
-                pairs.push_back({fd, -1});
+                pairs.push_back({fd, -1, m_stallNew});
                 ++m_accepted;
             }
         }

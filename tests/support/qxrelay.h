@@ -26,7 +26,10 @@ public:
     // Stalls only the connections open now; those made later (a cancel
     // request, say) are still relayed. Returns once the relay has done it.
     void stallOpen();
-    // Ends both kinds of stall.
+    // Stalls the connections accepted from now on (a cancel request on its
+    // way, say); those open now are still relayed.
+    void stallNew() { m_stallNew = true; }
+    // Ends every kind of stall.
     void resume();
     // Connections accepted so far (a stalled log-on counts once it is accepted).
     int accepted() const { return m_accepted; }
@@ -39,6 +42,7 @@ private:
     quint16 m_port = 0;
     quint16 m_upstream = 0;
     std::atomic<bool> m_forwarding{true};
+    std::atomic<bool> m_stallNew{false};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_stallOpenAsked{0};

@@ -71,9 +71,17 @@ public:
             if (m_abandoned)
                 break;
         }
+        // Every item ran although a cancel was asked for: the request may
+        // still be on its way (it would stop the session's next statement),
+        // and an Esc that asked for it still stops the loop around the batch.
+        const bool outrun = m_watch.cancelled() && !m_abandoned && !stopped() && PQstatus(m_c) != CONNECTION_BAD;
+        if (outrun) {
+            m_watch.awaitAnswer();
+            m_watch.outrun();
+        }
         // The progress shown in the status bar gives way to how it ended.
         if (m_statusShown)
-            wait::setLoopEnd(m_watch.cancelled() ? LoopEnd::Cancelled
+            wait::setLoopEnd(m_watch.cancelled() && !outrun ? LoopEnd::Cancelled
                              : stopped() || PQstatus(m_c) == CONNECTION_BAD ? LoopEnd::Failed
                                                                            : LoopEnd::Done,
                              m_done, m_watch.elapsed());

@@ -8,9 +8,10 @@
 
 namespace pg::detail {
 
-void CancelWatch::send()
+void CancelWatch::send(bool byEscape)
 {
     m_sent = true;
+    m_byEscape = byEscape;
     m_clock.start();
     wait::clearEscape();
     m_state = m_conn->cancel();
@@ -45,6 +46,12 @@ void CancelWatch::awaitAnswer()
         // the answer comes on another thread: no need to spin for it
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+void CancelWatch::outrun()
+{
+    if (m_sent && m_byEscape)
+        wait::noteEscape();
 }
 
 } // namespace pg::detail

@@ -21,8 +21,9 @@ public:
     explicit CancelWatch(Connection *conn) : m_conn(conn) {}
 
     // Sends the cancel request and says in the status bar that a second
-    // Esc gives the connection up.
-    void send();
+    // Esc gives the connection up. `byEscape`: the user asked for it (the
+    // Esc is taken: it does not also give the connection up).
+    void send(bool byEscape);
     bool sent() const { return m_sent; }
     // Data came in from the server.
     void noteInput();
@@ -31,10 +32,16 @@ public:
     // A request still on its way would stop the session's next statement:
     // its answer is waited for, the grace time at most.
     void awaitAnswer();
+    // The statement ended normally: the cancel came too late to stop it.
+    // When an Esc asked for the cancel, the Esc is noted again, so that a
+    // loop of statements around this one (a batch run, rows made in slices)
+    // still stops; a statement that was cancelled leaves it taken.
+    void outrun();
 
 private:
     Connection *m_conn;
     bool m_sent = false;
+    bool m_byEscape = false;
     QElapsedTimer m_clock;
     std::shared_ptr<std::atomic<int>> m_state;
     qint64 m_answeredAt = -1;

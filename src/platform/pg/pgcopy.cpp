@@ -150,6 +150,8 @@ private:
                     break;
             }
             m_watch.awaitAnswer();
+            if (!m_abandoned && !m_error && !m_thrown && m_clientError.isEmpty() && PQstatus(m_c) != CONNECTION_BAD)
+                m_watch.outrun();
             if (!m_abandoned)
                 PQsetnonblocking(m_c, 0);
         }

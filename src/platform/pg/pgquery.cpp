@@ -168,8 +168,11 @@ public:
                 break;
             }
         }
-        if (!abandoned && PQstatus(m_c) != CONNECTION_BAD)
+        if (!abandoned && PQstatus(m_c) != CONNECTION_BAD) {
             awaitCancel();
+            if (!error && clientError.isEmpty())
+                m_cancel.outrun();
+        }
     }
 
     // After an exception thrown from a callback: stop the statement and
@@ -179,7 +182,7 @@ public:
         if (abandoned)
             return;
         if (!m_cancel.sent())
-            m_cancel.send();
+            m_cancel.send(false);
         for (;;) {
             waitReady();
             if (abandoned)
@@ -334,7 +337,7 @@ private:
         const bool escape = wait::escapePressed();
         if (!m_cancel.sent()) {
             if (escape || m_cancelFlag)
-                m_cancel.send();
+                m_cancel.send(escape);
         } else if (escape || m_cancel.timedOut()) {
             // The statement's end did not come (or the user will not wait):
             // nothing more can be read from this connection.

@@ -44,6 +44,12 @@ void clearEscape()
         g_hooks->clearEscape();
 }
 
+void noteEscape()
+{
+    if (g_hooks)
+        g_hooks->noteEscape();
+}
+
 void setStatusText(const QString &text)
 {
     if (g_hooks)

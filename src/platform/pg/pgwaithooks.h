@@ -26,6 +26,8 @@ public:
     // (pumps first).
     virtual bool escapePressed() = 0;
     virtual void clearEscape() = 0;
+    // Notes an Esc again for the wait around this one (see CancelWatch::outrun).
+    virtual void noteEscape() = 0;
     virtual void setStatusText(const QString &text) = 0;
     // count of total; total < 0 when not known.
     virtual void setProgress(qint64 count, qint64 total) = 0;
@@ -52,6 +54,7 @@ public:
 void pump();
 bool escapePressed();
 void clearEscape();
+void noteEscape();
 void setStatusText(const QString &text);
 void setProgress(qint64 count, qint64 total = -1);
 void setLoopEnd(LoopEnd how, qint64 count, qint64 elapsedMs);

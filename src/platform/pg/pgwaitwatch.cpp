@@ -26,7 +26,7 @@ bool WaitWatch::look(const std::function<void()> &progress)
     const bool escape = wait::escapePressed();
     if (!m_cancel.sent()) {
         if (escape)
-            m_cancel.send();
+            m_cancel.send(true);
     } else if (escape || m_cancel.timedOut()) {
         wait::clearEscape();
         m_abandoned = true;

@@ -37,10 +37,12 @@ public:
     void cancel()
     {
         if (!m_cancel.sent())
-            m_cancel.send();
+            m_cancel.send(false);
     }
     // Waits for a cancel still on its way (see CancelWatch::awaitAnswer).
     void awaitAnswer() { m_cancel.awaitAnswer(); }
+    // The statement ended normally (see CancelWatch::outrun).
+    void outrun() { m_cancel.outrun(); }
     // The wait is over: the busy cursor goes.
     void done() { m_busy.reset(); }
 

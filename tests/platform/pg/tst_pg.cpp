@@ -1,6 +1,8 @@
 #include "qxtest.h"
 
+#include "platform/pg/pgbatch.h"
 #include "platform/pg/pgconnection.h"
+#include "platform/pg/pgcopy.h"
 #include "platform/pg/pgquery.h"
 #include "platform/pg/pgquerygroup.h"
 #include "platform/ui/qxbusy.h"
@@ -287,6 +289,61 @@ private slots:
         qxui::clearEscape();
         QCOMPARE(scalar(c.get(), "SELECT count(*) FROM k"), QString("1"));
         c->execute("ROLLBACK");
+    }
+
+    // Esc during a statement asks the server to cancel it. When the statement
+    // ends normally all the same (the cancel came too late), the Esc still
+    // counts for the loop around it (rows made in slices, a script): it is
+    // not lost. A statement that was cancelled has used it up, so the loop's
+    // own clean-up (a ROLLBACK, say) is not cancelled in turn.
+    void escapeOutrunByTheStatementsEnd_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("outrun");
+        for (const char *kind : {"query", "batch", "copy out"}) {
+            QTest::newRow(qPrintable(QString("%1, ended normally").arg(kind))) << QString(kind) << true;
+            QTest::newRow(qPrintable(QString("%1, cancelled").arg(kind))) << QString(kind) << false;
+        }
+    }
+    void escapeOutrunByTheStatementsEnd()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, outrun);
+        qxtest::TcpRelay relay;
+        auto c = connect(QString(), relay.port());
+        // the statement outruns a cancel request held on its way (within the
+        // time the program waits for a cancelled statement's end); one that
+        // reaches the server stops a statement that would run for minutes
+        c->setCancelGrace(5000);
+        const QString sleep = outrun ? "pg_sleep(0.6)" : "pg_sleep(120)";
+        if (outrun)
+            relay.stallNew();
+        bool cancelled = false;
+        {
+            qxui::BusyScope loop;
+            QTimer::singleShot(150, [] { qxui::noteEscape(); });
+            try {
+                if (kind == "query") {
+                    c->execute("SELECT " + sleep);
+                } else if (kind == "batch") {
+                    pg::runBatch(c.get(), {"SELECT " + sleep}, {pg::BatchItem{}}, [](int, const pg::BatchOutcome &) {});
+                } else {
+                    QByteArray out;
+                    pg::copyOut(c.get(), "COPY (SELECT " + sleep + ") TO STDOUT",
+                                [&out](const char *d, int n) { out.append(d, n); });
+                    QCOMPARE(out, QByteArray("\n"));
+                }
+            } catch (const pg::Error &e) {
+                QVERIFY2(e.isCancel(), qPrintable(e.message()));
+                cancelled = true;
+            }
+            QCOMPARE(cancelled, !outrun);
+            QCOMPARE(qxui::escapeSeen(), outrun);
+        }
+        relay.resume();
+        qxui::clearEscape();
+        // the session goes on either way
+        QCOMPARE(scalar(c.get(), "SELECT 1"), QString("1"));
     }
 
     // A failed statement inside the user's block does not abort the block.

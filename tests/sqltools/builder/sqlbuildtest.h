@@ -40,6 +40,7 @@ void whenShown(std::function<void(Dlg *)> answer)
         timer->stop();
         timer->deleteLater();
         if (!d->isActiveWindow()) {
+            d->activateWindow();
             QApplication::setActiveWindow(d);
             if (!QTest::qWaitForWindowActive(d)) {
                 QTest::qFail("the dialog could not be made active", __FILE__, __LINE__);

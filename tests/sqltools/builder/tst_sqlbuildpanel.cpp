@@ -93,8 +93,12 @@ void answerViewName(const QString &name)
 
 // Answers the table picker: the schema typed into its box when one is
 // given, the search text, then every listed name chosen.
+// What the last picker showed when it was answered, for a failure message.
+QString pickerSeen;
+
 void answerPicker(const QString &search, const QString &schema = QString())
 {
+    pickerSeen = QStringLiteral("the picker was not answered");
     whenShown<TfrmTableList>([search, schema](TfrmTableList *d) {
         if (!schema.isEmpty()) {
             d->cmbSchema->setFocus();
@@ -107,7 +111,17 @@ void answerPicker(const QString &search, const QString &schema = QString())
         QTest::keyClick(d->txtFindTable, Qt::Key_Return);
         d->lstTable->setFocus();
         QTest::keyClick(d->lstTable, Qt::Key_A, Qt::ControlModifier);
+        QStringList listed;
+        for (int i = 0; i < d->lstTable->count(); ++i)
+            listed << d->lstTable->item(i)->text();
+        QWidget *active = QApplication::activeWindow();
+        pickerSeen = QStringLiteral("schema \"%1\", listed [%2], %3 selected, active window %4")
+                         .arg(d->cmbSchema->currentText(), listed.join(QLatin1Char(',')))
+                         .arg(d->lstTable->selectedItems().size())
+                         .arg(active ? active->objectName() : QStringLiteral("none"));
         QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+        if (d->isVisible())
+            pickerSeen += QStringLiteral("; still open after Alt+O");
     });
 }
 
@@ -472,7 +486,8 @@ private slots:
         QVERIFY(w->SQLDesign->Tables().isEmpty());
         answerPicker(QStringLiteral("t1"));
         QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
-        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        QVERIFY2(w->SQLDesign->Tables().size() == 1,
+                 qPrintable(QStringLiteral("%1 tables; picker: %2").arg(w->SQLDesign->Tables().size()).arg(pickerSeen)));
         QCOMPARE(w->SQLDesign->Tables().first()->Table()->Items, (QStringList{"*", "id"}));
         qobject_cast<QMdiSubWindow *>(other->parentWidget())->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -73,7 +73,9 @@ void TfrmMonitor::BuildControls(const QList<QAction *> &Commands, const QList<QA
     splMain->setObjectName(QStringLiteral("splMain"));
     splMain->setHandleWidth(4);
     lstMonitor = new TqxListView(splMain);
-    lstMonitor->setMinimumHeight(30);
+    // the header and a few rows stay in view whatever the letter size: the
+    // query text below gives way first
+    lstMonitor->setMinimumHeight(lstMonitor->fontMetrics().height() * 6 + 16);
     admin::MakeReportList(lstMonitor);
     SetupList(lstMonitor);
     lstMonitor->setItemDelegate(

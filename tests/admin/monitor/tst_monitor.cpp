@@ -82,6 +82,8 @@ private slots:
     void monitorsAndEndingASession()
     {
         TfrmMain main;
+        // a size the monitor's lists show their rows in at any font size
+        main.resize(1000, 700);
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         const qxtest::ServerParams p = qxtest::server();

@@ -52,6 +52,7 @@ namespace {
 using sqltest::openSession;
 using sqltest::readBack;
 using sqltest::resultText;
+using sqltest::showMain;
 using sqltest::typeIntoCell;
 
 // A database whose statement statistics are kept.
@@ -274,8 +275,8 @@ void TestSqlCatch::parameterHandedToTheSqlWindow()
     qxtest::execOn(db, QStringLiteral("SELECT count(*) FROM t WHERE a = 6"));
 
     TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    // the SQL window opened below shows its parameter grid's rows at any font size
+    QVERIFY(showMain(main));
     openSession(main, db);
     main.actViewSQLCatch->trigger();
     auto *w = main.findChild<TfrmSQLCatch *>();

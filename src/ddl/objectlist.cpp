@@ -209,6 +209,20 @@ QString argumentTypeRows(const QString &schemaCondition, const QString &findPatt
 // pattern of "%" (every name) is no condition at all: the server neither
 // plans nor tests it.
 
+// The select list of a constraint's rows in the list of every kind, given
+// its table's name and its owner (NULL for a domain's constraint).
+QString constraintSelectList(const QString &table, const QString &owner)
+{
+    return QStringLiteral("SELECT 'CONSTRAINT' AS OBJECT_TYPE, ConInf.conname AS OBJECT_NAME, ConNsp.nspname AS OBJECT_SCHEMA, "
+                          "'CONSTRAINT' AS OBJECT_TYPE, ConInf.oid AS OBJECT_OID, %1 AS TABLE_NAME, "
+                          "NULL AS ARGUMENT, NULL AS RETURN_VALUE, %2 AS OWNER, "
+                          "(SELECT description FROM pg_description WHERE objoid = ConInf.oid AND classoid = "
+                          "'pg_catalog.pg_constraint'::regclass AND objsubid = 0) AS COMMENTS, "
+                          "0 AS OBJECT_OID, NULL AS TYPE_KIND, NULL AS DUMMY_COL1, %1 AS ARG_TBLNAME, "
+                          "NULL AS DEL_ARGUMENT, NULL AS TYPE_KIND")
+        .arg(table, owner);
+}
+
 // The select list of a kind's rows in the list of every kind: sixteen
 // columns, those the kind has no value for NULL.
 QString allKindsSelectList(ObjectKind::Code kind)
@@ -269,12 +283,7 @@ QString allKindsSelectList(ObjectKind::Code kind)
                + QStringLiteral(", 0 AS OBJECT_OID, NULL AS TYPE_KIND, NULL AS DUMMY_COL1, c.relname AS ARG_TBLNAME, "
                                 "NULL AS DEL_ARGUMENT, NULL AS TYPE_KIND");
     case ObjectKind::Constraint:
-        return QStringLiteral("SELECT 'CONSTRAINT' AS OBJECT_TYPE, ConInf.conname AS OBJECT_NAME, ConNsp.nspname AS OBJECT_SCHEMA, "
-                              "'CONSTRAINT' AS OBJECT_TYPE, ConInf.oid AS OBJECT_OID, TblInf.relname AS TABLE_NAME, "
-                              "NULL AS ARGUMENT, NULL AS RETURN_VALUE, pg_get_userbyid(TblInf.relowner) AS OWNER, ")
-               + comment("ConInf.oid", "pg_constraint")
-               + QStringLiteral(", 0 AS OBJECT_OID, NULL AS TYPE_KIND, NULL AS DUMMY_COL1, TblInf.relname AS ARG_TBLNAME, "
-                                "NULL AS DEL_ARGUMENT, NULL AS TYPE_KIND");
+        return constraintSelectList(QStringLiteral("TblInf.relname"), QStringLiteral("pg_get_userbyid(TblInf.relowner)"));
     default:
         return {};
     }
@@ -432,10 +441,9 @@ QString objectListAllKindsSQL(const QString &schemaCondition, const QString &fin
                              "JOIN Nsp AS ConNsp ON ConNsp.oid = ConInf.connamespace "
                              "WHERE TblInf.relkind IN ('r', 'p', 'f') AND ConInf.contype <> 't'")
             + named("ConInf.conname"),
-        allKindsSelectList(ObjectKind::Constraint)
+        constraintSelectList(QStringLiteral("NULL"), QStringLiteral("NULL"))
             + QStringLiteral(" FROM SchTyp AS Dom JOIN pg_constraint AS ConInf ON ConInf.contypid = Dom.oid "
                              "JOIN Nsp AS ConNsp ON ConNsp.oid = ConInf.connamespace "
-                             "LEFT JOIN SchCls AS TblInf ON TblInf.oid = ConInf.conrelid "
                              "WHERE Dom.typtype = 'd' AND ConInf.conrelid = 0 AND ConInf.contype <> 't'")
             + named("ConInf.conname"),
         QStringLiteral("SELECT '") + ObjectListArgumentTypeRow

@@ -69,10 +69,13 @@ export QX_PGDATABASE=$db
 "$build/objectlist/bench_objectlist" big "$work/list.sql" >/dev/null
 printf '%s\n' '\dt big.*' '\di big.*' '\dv big.*' '\dm big.*' '\ds big.*' '\df big.*' '\dT big.*' >"$work/psql-list.sql"
 
+# Our statement's rows one a line (a function's argument fields hold line
+# breaks: the rows are split at a record separator instead).
+psql -X -q -At -F '|' -R $'\x1e' -d $db -f "$work/list.sql" | tr -d '\r\n' | tr '\036' '\n' >"$work/ours.rows"
 # The same objects on both sides: "KIND|name" of every object of the kinds
 # psql lists, ours from the statement's rows, psql's from each command.
-psql -X -q -At -F '|' -d $db -f "$work/list.sql" \
-  | awk -F'|' '$1 ~ /^(TABLE|INDEX|VIEW|SEQUENCE|FUNCTION|TYPE)$/ { print $1 "|" $2 }' | LC_ALL=C sort >"$work/ours.objects"
+awk -F'|' '$1 ~ /^(TABLE|INDEX|VIEW|SEQUENCE|FUNCTION|TYPE)$/ { print $1 "|" $2 }' "$work/ours.rows" \
+  | LC_ALL=C sort >"$work/ours.objects"
 for c in 'dt TABLE' 'di INDEX' 'dv VIEW' 'dm VIEW' 'ds SEQUENCE' 'df FUNCTION' 'dT TYPE'; do
   set -- $c
   # (\dT names a type as format_type does: with its schema, outside the path)
@@ -85,7 +88,7 @@ if ! cmp -s "$work/ours.objects" "$work/psql.objects"; then
 fi
 # Rows each run must show: ours every row of the statement but the argument
 # type rows (triggers, rules and constraints too), psql every line it prints.
-ours_rows=$(psql -X -q -At -F '|' -d $db -f "$work/list.sql" | grep -vc '^#ARGTYPE|')
+ours_rows=$(grep -vc '^#ARGTYPE|' "$work/ours.rows")
 psql_rows=$(psql -X -q -At -d $db -f "$work/psql-list.sql" | grep -c '')
 echo "objects of the kinds psql lists: $(grep -c '' "$work/ours.objects") on both sides;" \
   "rows shown: ours $ours_rows (with triggers, rules and constraints), psql $psql_rows lines"
@@ -107,6 +110,8 @@ for rtt in 0 20 50; do
     --case "psql:-:-:-:lines" "psql -X -q -At -d $db -f $work/psql-list.sql"
   relay_stop
 done
+# straight to the server again (both sides)
+relay_start 0
 python3 "$here/../harness.py" --title "object list: selecting the node of a schema of 1,000 tables" --pairs 5 \
   --rows "ours=$ours_rows" --rows "psql=$psql_rows" \
   --note "ours span: selecting the schema node until the last row is in the list and painted (catalog" \

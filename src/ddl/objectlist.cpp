@@ -192,7 +192,7 @@ QString argumentTypeRows(const QString &schemaCondition, const QString &findPatt
 
 // ---- the list of every kind ----------------------------------------------------
 //
-// The catalogs have no index on the schema alone, so each one is read once at
+// The catalogs have no index on the schema alone, so each one is scanned once at
 // most, and what can be reached from rows already read goes through an index
 // instead of a scan of the whole catalog (whose size is that of the database,
 // not of the schema): the schemas' relations are read from pg_class in one

@@ -4,8 +4,9 @@
 // the refill, divided by the rows):
 //   ours wall_ms=<n> rows=<n> list_kb=<n> bytes_per_row=<n>
 // It also writes the catalog statement of that refill (the list, with the
-// types its functions' arguments name) to the file given, so that psql can
-// run the same work.
+// types its functions' arguments name) to the file given, so that the
+// benchmark can check the objects it lists against psql's own listing and
+// read the server's time for it.
 
 #include "../benchmem.h"
 #include "shell/objectlist/fobject_list.h"

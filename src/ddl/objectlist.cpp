@@ -192,18 +192,36 @@ QString argumentTypeRows(const QString &schemaCondition, const QString &findPatt
 
 // ---- the list of every kind ----------------------------------------------------
 //
-// Each catalog without an index on the schema alone (pg_class, pg_proc,
-// pg_type, pg_constraint) is read once, the others through their indexes:
-// the schemas' relations are read from pg_class in one pass with their
-// comments, and the table, index, view, sequence,
-// trigger, rule and constraint rows and the composite types take them from
-// there (a constraint lives in its table's schema); triggers and rules are
-// looked up by their relation's OID, and only for the relations that have
-// (or had) any; the functions are read once for their rows and their
-// argument types. Owners come from the server's role cache rather than a
+// The catalogs have no index on the schema alone, so each one is scanned once at
+// most, and what can be reached from rows already read goes through an index
+// instead of a scan of the whole catalog (whose size is that of the database,
+// not of the schema): the schemas' relations are read from pg_class in one
+// pass with their comments, and the table, index, view and sequence rows take
+// them from there; the composite types made as types are read by their
+// relation's row type OID, the constraints by their table's OID and, for a
+// domain's, by the domain's OID (a constraint lives in the schema of its table
+// or domain); triggers and rules are looked up by their relation's OID, and
+// only for the relations that have (or had) any. pg_proc is read once for the
+// functions' rows, pg_type once for the schemas' other types (and the
+// domains of the constraints); the types the functions' arguments name are
+// looked up by OID. Owners come from the server's role cache rather than a
 // join to pg_roles, the other comments from pg_description's index. A find
 // pattern of "%" (every name) is no condition at all: the server neither
 // plans nor tests it.
+
+// The select list of a constraint's rows in the list of every kind, given
+// its table's name and its owner (NULL for a domain's constraint).
+QString constraintSelectList(const QString &table, const QString &owner)
+{
+    return QStringLiteral("SELECT 'CONSTRAINT' AS OBJECT_TYPE, ConInf.conname AS OBJECT_NAME, ConNsp.nspname AS OBJECT_SCHEMA, "
+                          "'CONSTRAINT' AS OBJECT_TYPE, ConInf.oid AS OBJECT_OID, %1 AS TABLE_NAME, "
+                          "NULL AS ARGUMENT, NULL AS RETURN_VALUE, %2 AS OWNER, "
+                          "(SELECT description FROM pg_description WHERE objoid = ConInf.oid AND classoid = "
+                          "'pg_catalog.pg_constraint'::regclass AND objsubid = 0) AS COMMENTS, "
+                          "0 AS OBJECT_OID, NULL AS TYPE_KIND, NULL AS DUMMY_COL1, %1 AS ARG_TBLNAME, "
+                          "NULL AS DEL_ARGUMENT, NULL AS TYPE_KIND")
+        .arg(table, owner);
+}
 
 // The select list of a kind's rows in the list of every kind: sixteen
 // columns, those the kind has no value for NULL.
@@ -265,12 +283,7 @@ QString allKindsSelectList(ObjectKind::Code kind)
                + QStringLiteral(", 0 AS OBJECT_OID, NULL AS TYPE_KIND, NULL AS DUMMY_COL1, c.relname AS ARG_TBLNAME, "
                                 "NULL AS DEL_ARGUMENT, NULL AS TYPE_KIND");
     case ObjectKind::Constraint:
-        return QStringLiteral("SELECT 'CONSTRAINT' AS OBJECT_TYPE, ConInf.conname AS OBJECT_NAME, ConNsp.nspname AS OBJECT_SCHEMA, "
-                              "'CONSTRAINT' AS OBJECT_TYPE, ConInf.oid AS OBJECT_OID, TblInf.relname AS TABLE_NAME, "
-                              "NULL AS ARGUMENT, NULL AS RETURN_VALUE, pg_get_userbyid(TblInf.relowner) AS OWNER, ")
-               + comment("ConInf.oid", "pg_constraint")
-               + QStringLiteral(", 0 AS OBJECT_OID, NULL AS TYPE_KIND, NULL AS DUMMY_COL1, TblInf.relname AS ARG_TBLNAME, "
-                                "NULL AS DEL_ARGUMENT, NULL AS TYPE_KIND");
+        return constraintSelectList(QStringLiteral("TblInf.relname"), QStringLiteral("pg_get_userbyid(TblInf.relowner)"));
     default:
         return {};
     }
@@ -352,13 +365,19 @@ QString objectListAllKindsSQL(const QString &schemaCondition, const QString &fin
     const QString head =
         QStringLiteral("WITH Nsp AS (SELECT oid, nspname FROM pg_namespace WHERE nspname ") + schemaCondition
         + QStringLiteral("), SchCls AS (SELECT Cls.oid, Cls.relname, Cls.relnamespace, Cls.relowner, Cls.relkind, "
-                         "Cls.relhastriggers, Cls.relhasrules, Dsc.description FROM pg_class AS Cls "
+                         "Cls.reltype, Cls.relhastriggers, Cls.relhasrules, Dsc.description FROM pg_class AS Cls "
                          "LEFT JOIN pg_description AS Dsc ON Dsc.objoid = Cls.oid "
                          "AND Dsc.classoid = 'pg_catalog.pg_class'::regclass AND Dsc.objsubid = 0 "
                          "WHERE Cls.relnamespace IN (SELECT oid FROM Nsp)), "
                          "Prc AS (SELECT oid, proname, pronamespace, proowner, prorettype, proargtypes, proallargtypes, "
                          "proargmodes FROM pg_proc AS Prc WHERE pronamespace IN (SELECT oid FROM Nsp)")
-        + named("Prc.proname") + nvarchar + QLatin1Char(')');
+        + named("Prc.proname") + nvarchar
+        // The schemas' types other than the composite ones (a table's row
+        // type, or a composite type made as a type, found from pg_class):
+        // every name, as the domains' constraints come from here too.
+        + QStringLiteral("), SchTyp AS (SELECT T.oid, T.typname, T.typnamespace, T.typowner, T.typtype, T.typcategory, "
+                         "T.typelem FROM pg_type AS T WHERE T.typnamespace IN (SELECT oid FROM Nsp) "
+                         "AND T.typtype IN ('b', 'd', 'e', 'p', 'r'))");
 
     // A trigger the server cloned from a partitioned table's trigger onto a
     // partition is not the user's own: from 13 on the trigger names its
@@ -382,19 +401,21 @@ QString objectListAllKindsSQL(const QString &schemaCondition, const QString &fin
         allKindsSelectList(ObjectKind::Function)
             + QStringLiteral(" FROM Prc JOIN Nsp AS Nms ON Nms.oid = Prc.pronamespace "
                              "LEFT JOIN pg_type AS Typ ON Typ.oid = Prc.prorettype"),
-        // Composite types made as types (not a table's row type), domains,
-        // enums, ranges, pseudo-types, and base types of every category
-        // outside the system schemas (a type made with CATEGORY = 'S' is as
-        // much the user's as one of 'U'), but not the array types the
-        // server makes for each type.
+        // Domains, enums, ranges, pseudo-types, and base types of every
+        // category outside the system schemas (a type made with CATEGORY =
+        // 'S' is as much the user's as one of 'U'), but not the array types
+        // the server makes for each type.
         allKindsSelectList(ObjectKind::Type)
-            + QStringLiteral(" FROM pg_type AS T JOIN Nsp AS N ON N.oid = T.typnamespace "
-                             "LEFT JOIN pg_type AS E ON E.oid = T.typelem "
-                             "WHERE ((T.typtype = 'c' AND T.typrelid IN (SELECT oid FROM SchCls WHERE relkind = 'c')) "
-                             "OR T.typtype IN ('e', 'r', 'p', 'd') "
-                             "OR (T.typtype = 'b' AND (T.typcategory NOT IN ('A','B','C','D','E','G','I','N','P','R','S','T','V','X') "
+            + QStringLiteral(" FROM SchTyp AS T JOIN Nsp AS N ON N.oid = T.typnamespace "
+                             "WHERE (T.typtype <> 'b' OR ((T.typcategory NOT IN ('A','B','C','D','E','G','I','N','P','R','S','T','V','X') "
                              "OR N.nspname NOT IN ('pg_catalog', 'information_schema')) "
-                             "AND (T.typelem = 0 OR E.oid IS NULL OR E.typarray <> T.oid)))")
+                             "AND NOT EXISTS (SELECT 1 FROM pg_type AS E WHERE E.oid = T.typelem AND E.typarray = T.oid)))")
+            + named("T.typname"),
+        // Composite types made as types (not a table's row type): the row
+        // types of the schemas' relations of that kind.
+        allKindsSelectList(ObjectKind::Type)
+            + QStringLiteral(" FROM SchCls AS Cmp JOIN pg_type AS T ON T.oid = Cmp.reltype JOIN Nsp AS N ON N.oid = T.typnamespace "
+                             "WHERE Cmp.relkind = 'c' AND T.typtype = 'c'")
             + named("T.typname"),
         // The triggers the server makes for itself (those behind foreign
         // keys, and the clones) cannot be dropped, renamed or written on
@@ -412,15 +433,25 @@ QString objectListAllKindsSQL(const QString &schemaCondition, const QString &fin
         allKindsSelectList(ObjectKind::Sequence)
             + QStringLiteral(" FROM SchCls AS C JOIN Nsp AS N ON N.oid = C.relnamespace WHERE C.relkind = 'S'")
             + named("C.relname"),
+        // The constraints of the tables (plain, partitioned and foreign: no
+        // other relation has any), then those of the domains. A constraint
+        // trigger's constraint is the trigger, listed as one.
         allKindsSelectList(ObjectKind::Constraint)
-            + QStringLiteral(" FROM pg_constraint AS ConInf JOIN Nsp AS ConNsp ON ConNsp.oid = ConInf.connamespace "
-                             "LEFT JOIN SchCls AS TblInf ON TblInf.oid = ConInf.conrelid WHERE ConInf.contype <> 't'")
+            + QStringLiteral(" FROM SchCls AS TblInf JOIN pg_constraint AS ConInf ON ConInf.conrelid = TblInf.oid "
+                             "JOIN Nsp AS ConNsp ON ConNsp.oid = ConInf.connamespace "
+                             "WHERE TblInf.relkind IN ('r', 'p', 'f') AND ConInf.contype <> 't'")
+            + named("ConInf.conname"),
+        constraintSelectList(QStringLiteral("NULL"), QStringLiteral("NULL"))
+            + QStringLiteral(" FROM SchTyp AS Dom JOIN pg_constraint AS ConInf ON ConInf.contypid = Dom.oid "
+                             "JOIN Nsp AS ConNsp ON ConNsp.oid = ConInf.connamespace "
+                             "WHERE Dom.typtype = 'd' AND ConInf.conrelid = 0 AND ConInf.contype <> 't'")
             + named("ConInf.conname"),
         QStringLiteral("SELECT '") + ObjectListArgumentTypeRow
             + QStringLiteral("', ArgTyp.typname, ArgNsp.nspname, ArgTyp.oid::text, NULL, NULL, NULL, NULL, NULL, NULL, "
-                             "NULL, NULL, NULL, NULL, NULL, NULL FROM pg_type ArgTyp "
-                             "LEFT JOIN pg_namespace ArgNsp ON ArgTyp.typnamespace = ArgNsp.oid "
-                             "WHERE ArgTyp.oid IN (SELECT unnest(COALESCE(Prc.proallargtypes, Prc.proargtypes::oid[])) FROM Prc)"),
+                             "NULL, NULL, NULL, NULL, NULL, NULL "
+                             "FROM (SELECT DISTINCT unnest(COALESCE(Prc.proallargtypes, Prc.proargtypes::oid[])) AS oid FROM Prc) AS ArgOid "
+                             "JOIN pg_type AS ArgTyp ON ArgTyp.oid = ArgOid.oid "
+                             "LEFT JOIN pg_namespace AS ArgNsp ON ArgTyp.typnamespace = ArgNsp.oid"),
     };
     return head + CrLf + branches.join(CrLf + QStringLiteral("UNION ALL") + CrLf);
 }

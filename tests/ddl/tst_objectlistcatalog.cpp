@@ -146,6 +146,19 @@ COMMENT ON RULE r ON t IS 'rule comment';
 COMMENT ON CONSTRAINT t_n_check ON t IS 'check comment';
 CREATE TABLE k2.ax_yb (a int);
 CREATE TABLE k2.axzyb (a int);
+CREATE SCHEMA empty_s;
+CREATE SCHEMA "Wé ""q"" 日本"; SET search_path = "Wé ""q"" 日本";
+CREATE TABLE "表 ""A""" (id int CONSTRAINT "主キー" PRIMARY KEY);
+CREATE TYPE "Comp ""c""" AS (a int);
+CREATE DOMAIN "Dom" AS text CONSTRAINT "Dom_Chk" CHECK (VALUE <> '');
+CREATE FOREIGN TABLE "Ft" (a int CONSTRAINT ft_a_check CHECK (a > 0)) SERVER objlist_srv;
+CREATE TABLE "Part" (id int, d int) PARTITION BY LIST (d);
+CREATE TABLE "Part_2" PARTITION OF "Part" FOR VALUES IN (2) PARTITION BY LIST (id);
+CREATE TABLE "Part_2a" PARTITION OF "Part_2" FOR VALUES IN (1);
+ALTER TABLE "Part" ADD CONSTRAINT "Part_Ck" CHECK (id > 0);
+CREATE RULE "規則" AS ON DELETE TO "表 ""A""" DO INSTEAD NOTHING;
+COMMENT ON TYPE "Comp ""c""" IS 'コメント';
+COMMENT ON CONSTRAINT "Dom_Chk" ON DOMAIN "Dom" IS 'domain check';
 )SQL"));
         exec(QStringLiteral("ALTER SEQUENCE k.s OWNER TO %1; ALTER FUNCTION k.f(int, text) OWNER TO %1").arg(owner));
     }
@@ -187,6 +200,33 @@ CREATE TABLE k2.axzyb (a int);
                                       << QStringLiteral("%") << 150000
                                       << QStringList{QStringLiteral("TABLE|ax_yb|k2||me|"),
                                                      QStringLiteral("TABLE|axzyb|k2||me|")};
+        QTest::newRow("empty schema") << ddl::objectListSchemaCondition(QStringLiteral("empty_s"), 0, {})
+                                      << QStringLiteral("%") << 150000 << QStringList();
+        // Names with quotes, case and Japanese kept as they are; the
+        // constraints of a foreign table, of a partitioned table and of the
+        // partitions that inherit it, and of a domain; a composite type.
+        const QString q = ddl::objectListSchemaCondition(QStringLiteral("Wé \"q\" 日本"), 0, {});
+        const QStringList quoted = {
+            QStringLiteral("CONSTRAINT|Dom_Chk|Wé \"q\" 日本|||domain check"),
+            QStringLiteral("CONSTRAINT|Part_Ck|Wé \"q\" 日本|Part_2a|me|"),
+            QStringLiteral("CONSTRAINT|Part_Ck|Wé \"q\" 日本|Part_2|me|"),
+            QStringLiteral("CONSTRAINT|Part_Ck|Wé \"q\" 日本|Part|me|"),
+            QStringLiteral("CONSTRAINT|ft_a_check|Wé \"q\" 日本|Ft|me|"),
+            QStringLiteral("CONSTRAINT|主キー|Wé \"q\" 日本|表 \"A\"|me|"),
+            QStringLiteral("INDEX|主キー|Wé \"q\" 日本||me|"),
+            QStringLiteral("RULE|規則|Wé \"q\" 日本|表 \"A\"|me|"),
+            QStringLiteral("TABLE|Ft|Wé \"q\" 日本||me|"),
+            QStringLiteral("TABLE|Part_2a|Wé \"q\" 日本||me|"),
+            QStringLiteral("TABLE|Part_2|Wé \"q\" 日本||me|"),
+            QStringLiteral("TABLE|Part|Wé \"q\" 日本||me|"),
+            QStringLiteral("TABLE|表 \"A\"|Wé \"q\" 日本||me|"),
+            QStringLiteral("TYPE|Comp \"c\"|Wé \"q\" 日本||me|コメント"),
+            QStringLiteral("TYPE|Dom|Wé \"q\" 日本||me|"),
+        };
+        QTest::newRow("quoted names") << q << QStringLiteral("%") << 150000 << quoted;
+        // the name condition holds for a domain's constraint as for the domain
+        QTest::newRow("names from D") << q << QStringLiteral("D%") << 150000
+                                      << QStringList{quoted.first(), quoted.last()};
     }
 
     void everyKind()

@@ -340,9 +340,9 @@ private slots:
             QCOMPARE(cancelled, !outrun);
             QCOMPARE(qxui::escapeSeen(), outrun);
         }
-        relay.resume();
         qxui::clearEscape();
-        // the session goes on either way
+        // the session goes on either way (a request still held is dropped
+        // with the relay: let through now, it could stop this statement)
         QCOMPARE(scalar(c.get(), "SELECT 1"), QString("1"));
     }
 

@@ -109,8 +109,14 @@ void answerPicker(const QString &search, const QString &schema = QString())
             QTest::mouseClick(d->btnView, Qt::LeftButton);
         QTest::keyClicks(d->txtFindTable, search);
         QTest::keyClick(d->txtFindTable, Qt::Key_Return);
-        d->lstTable->setFocus();
-        QTest::keyClick(d->lstTable, Qt::Key_A, Qt::ControlModifier);
+        // every table listed is chosen with the mouse (the first, then the
+        // last with Shift) and 選択 is pressed with Space: events that reach
+        // the picker's own controls
+        const int n = d->lstTable->count();
+        if (n > 0)
+            QVERIFY(qxtest::clickItem(d->lstTable, d->lstTable->item(0)));
+        if (n > 1)
+            QVERIFY(qxtest::clickItem(d->lstTable, d->lstTable->item(n - 1), Qt::ShiftModifier));
         QStringList listed;
         for (int i = 0; i < d->lstTable->count(); ++i)
             listed << d->lstTable->item(i)->text();
@@ -119,10 +125,13 @@ void answerPicker(const QString &search, const QString &schema = QString())
                          .arg(d->cmbSchema->currentText(), listed.join(QLatin1Char(',')))
                          .arg(d->lstTable->selectedItems().size())
                          .arg(active ? active->objectName() : QStringLiteral("none"));
-        QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
-        if (d->isVisible())
-            pickerSeen += QStringLiteral("; still open after Alt+O");
-    });
+        d->btnSelect->setFocus();
+        QTest::keyClick(d->btnSelect, Qt::Key_Space);
+        if (d->isVisible()) {
+            pickerSeen += QStringLiteral("; still open after 選択");
+            d->reject();
+        }
+    }, false);
 }
 
 // Double-clicks a column of a box (one grid row for it).

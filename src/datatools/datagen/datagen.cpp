@@ -598,27 +598,45 @@ TDateForm dateFormOf(const QString &type)
 }
 
 // Written by hand: a run writes one for every date column of every row.
-void appendDateTime(QByteArray &out, const QDate &d, const QTime &t, int form)
+// `parts` are year, month, day, hour, minute and second.
+void appendDateTime(QByteArray &out, const int parts[6], int form)
 {
     char buf[40];
     char *p = buf;
     if (form & dfDate) {
-        putNumber(p, std::max(0, d.year()), 4);
+        putNumber(p, std::max(0, parts[0]), 4);
         *p++ = '-';
-        putNumber(p, d.month(), 2);
+        putNumber(p, parts[1], 2);
         *p++ = '-';
-        putNumber(p, d.day(), 2);
+        putNumber(p, parts[2], 2);
     }
     if (form & dfTime) {
         if (form & dfDate)
             *p++ = ' ';
-        putNumber(p, t.hour(), 2);
+        putNumber(p, parts[3], 2);
         *p++ = ':';
-        putNumber(p, t.minute(), 2);
+        putNumber(p, parts[4], 2);
         *p++ = ':';
-        putNumber(p, t.second(), 2);
+        putNumber(p, parts[5], 2);
     }
     out.append(buf, int(p - buf));
+}
+
+void appendDateTime(QByteArray &out, const QDate &d, const QTime &t, int form)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    const int parts[6] = {y, m, day, t.hour(), t.minute(), t.second()};
+    appendDateTime(out, parts, form);
+}
+
+// The days of a month of the calendar QDate uses (0 for a month it has not).
+int daysInMonth(int year, int month)
+{
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (!QDate::isValid(year, month, 1))
+        return 0;
+    return month == 2 && QDate::isLeapYear(year) ? 29 : days[month - 1];
 }
 
 // A bound as year, month, day, hour, minute, second; no bound counts as
@@ -632,11 +650,11 @@ void boundParts(const QDateTime &b, int parts[6])
 }
 
 // A random date-time between the bounds, its date or time parts alone when
-// the form leaves the others out (they keep the lower bound's). Drawn part
-// by part from the year down; a part at its bound narrows the next one.
-void randomDateTime(int form, const int from[6], const int to[6], TDataGenRandom &rnd, QDate &d, QTime &t)
+// the form leaves the others out (they keep the lower bound's), as year,
+// month, day, hour, minute and second. Drawn part by part from the year
+// down; a part at its bound narrows the next one.
+void randomDateTime(int form, const int from[6], const int to[6], TDataGenRandom &rnd, int r[6])
 {
-    int r[6];
     std::copy(from, from + 6, r);
     const int first = (form & dfDate) ? 0 : 3, last = (form & dfTime) ? 5 : 2;
     bool atFrom = true, atTo = true;
@@ -651,7 +669,7 @@ void randomDateTime(int form, const int from[6], const int to[6], TDataGenRandom
             if (i == 1)
                 largest = 12;
             else if (i == 2)
-                largest = QDate(r[0], r[1], 1).daysInMonth();
+                largest = daysInMonth(r[0], r[1]);
             else if (i == 3)
                 largest = 23;
             lo = atFrom ? from[i] : smallest;
@@ -662,11 +680,9 @@ void randomDateTime(int form, const int from[6], const int to[6], TDataGenRandom
         atFrom = atFrom && r[i] == from[i];
         atTo = atTo && r[i] == to[i];
     }
-    d = QDate(r[0], r[1], r[2]);
-    t = QTime(r[3], r[4], r[5]);
-    if (!d.isValid() || !t.isValid()) {
-        d = QDate(1899, 12, 30);
-        t = QTime(0, 0);
+    if (!QDate::isValid(r[0], r[1], r[2]) || !QTime::isValid(r[3], r[4], r[5])) {
+        static const int none[6] = {1899, 12, 30, 0, 0, 0};
+        std::copy(none, none + 6, r);
     }
 }
 
@@ -1004,10 +1020,9 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
     case stRandTime:
     case stRandDtTm: {
         const int form = c.SetType == stRandDate ? dfDate : c.SetType == stRandTime ? dfTime : dfDateTime;
-        QDate d;
-        QTime t;
-        randomDateTime(form, col.from, col.to, rnd, d, t);
-        appendDateTime(out, d, t, col.dateForm);
+        int parts[6];
+        randomDateTime(form, col.from, col.to, rnd, parts);
+        appendDateTime(out, parts, col.dateForm);
         return true;
     }
     case stIn:
@@ -1052,8 +1067,9 @@ void TDataGenRowWriter::AppendCopyRow(QByteArray &out, int row, TDataGenRandom &
         if (i)
             out += '\t';
         // the NULL ratio: an empty text for a character column, NULL for
-        // the others; a NOT NULL column never gets NULL from it
-        if (rnd.Below(100) < c.p.NullPar) {
+        // the others; a NOT NULL column never gets NULL from it (a ratio of
+        // 0 draws nothing: no draw could fall below it)
+        if (c.p.NullPar > 0 && rnd.Below(100) < c.p.NullPar) {
             if (!c.nullable)
                 continue;
             if (!c.p.NotNull) {

@@ -192,12 +192,6 @@ int generalFloatChars(char *buf, double v)
     return int(t.size());
 }
 
-void appendGeneralFloat(QByteArray &out, double v)
-{
-    char buf[64];
-    out.append(buf, generalFloatChars(buf, v));
-}
-
 } // namespace
 
 QString GeneralFloatText(double v)
@@ -571,20 +565,6 @@ void putNumber(char *&p, qint64 v, int width)
         *p++ = tmp[--n];
 }
 
-void appendPadded(QByteArray &out, qint64 v, int width)
-{
-    char buf[32];
-    char *p = buf;
-    putNumber(p, v, width);
-    out.append(buf, int(p - buf));
-}
-
-void appendZeros(QByteArray &out, qsizetype n)
-{
-    if (n > 0)
-        out.append(n, '0');
-}
-
 // How a date or time column writes its values.
 enum TDateForm { dfDate = 1, dfTime = 2, dfDateTime = dfDate | dfTime };
 
@@ -597,37 +577,36 @@ TDateForm dateFormOf(const QString &type)
     return dfDateTime;
 }
 
-// Written by hand: a run writes one for every date column of every row.
-// `parts` are year, month, day, hour, minute and second.
-void appendDateTime(QByteArray &out, const int parts[6], int form)
+// Two digits of 0..99.
+inline void putTwo(char *&p, int v)
 {
-    char buf[40];
+    *p++ = char('0' + v / 10);
+    *p++ = char('0' + v % 10);
+}
+
+// Written by hand: a run writes one for every date column of every row.
+// `parts` are year, month, day, hour, minute and second; returns the length
+// (at most 19 for a year of four digits, 40 at most at all).
+int dateTimeChars(char *buf, const int parts[6], int form)
+{
     char *p = buf;
     if (form & dfDate) {
         putNumber(p, std::max(0, parts[0]), 4);
         *p++ = '-';
-        putNumber(p, parts[1], 2);
+        putTwo(p, parts[1]);
         *p++ = '-';
-        putNumber(p, parts[2], 2);
+        putTwo(p, parts[2]);
     }
     if (form & dfTime) {
         if (form & dfDate)
             *p++ = ' ';
-        putNumber(p, parts[3], 2);
+        putTwo(p, parts[3]);
         *p++ = ':';
-        putNumber(p, parts[4], 2);
+        putTwo(p, parts[4]);
         *p++ = ':';
-        putNumber(p, parts[5], 2);
+        putTwo(p, parts[5]);
     }
-    out.append(buf, int(p - buf));
-}
-
-void appendDateTime(QByteArray &out, const QDate &d, const QTime &t, int form)
-{
-    int y = 0, m = 0, day = 0;
-    d.getDate(&y, &m, &day);
-    const int parts[6] = {y, m, day, t.hour(), t.minute(), t.second()};
-    appendDateTime(out, parts, form);
+    return int(p - buf);
 }
 
 // The days of a month of the calendar QDate uses (0 for a month it has not).
@@ -766,26 +745,6 @@ QString pick(const QStringList &l, TDataGenRandom &rnd)
     return l.isEmpty() ? QString() : l.at(int(rnd.Below(l.size())));
 }
 
-// Escapes what was appended from `start` on for COPY's text form.
-void escapeFrom(QByteArray &out, qsizetype start)
-{
-    const auto special = [](char ch) { return ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r'; };
-    const char *b = out.constData() + start, *e = out.constData() + out.size();
-    if (std::none_of(b, e, special))
-        return;
-    const QByteArray raw = out.mid(start);
-    out.truncate(start);
-    for (const char ch : raw) {
-        switch (ch) {
-        case '\\': out.append("\\\\", 2); break;
-        case '\t': out.append("\\t", 2); break;
-        case '\n': out.append("\\n", 2); break;
-        case '\r': out.append("\\r", 2); break;
-        default: out.append(ch); break;
-        }
-    }
-}
-
 } // namespace
 
 // A column's rule, with what every row would otherwise work out again.
@@ -876,8 +835,95 @@ static QDateTime wallClock(const QDateTime &v)
     return QDateTime(v.date(), v.time(), Qt::UTC);
 }
 
+// Where a row is written: straight into the bytes of the caller's array,
+// which gets its final size when the row is done. The array is grown only
+// when a row does not fit in what it holds already, not at every value.
+struct TDataGenRowWriter::Out {
+    explicit Out(QByteArray &buf) : len(buf.size()), m_buf(buf) { grow(0); }
+    ~Out() { m_buf.resize(len); }
+    Out(const Out &) = delete;
+    Out &operator=(const Out &) = delete;
+
+    // Room for n more bytes at data + len (the pointer is good until the
+    // next call that takes room).
+    char *room(qsizetype n)
+    {
+        if (m_cap - len < n)
+            grow(n);
+        return data + len;
+    }
+    void put(char ch) { *room(1) = ch, ++len; }
+    void put(const char *s, qsizetype n)
+    {
+        std::memcpy(room(n), s, size_t(n));
+        len += n;
+    }
+    void put(const char *s) { put(s, qsizetype(std::strlen(s))); }
+    void put(const QByteArray &s) { put(s.constData(), s.size()); }
+    // v in decimal, at least `width` digits, zero-padded.
+    void putPadded(qint64 v, int width)
+    {
+        char *p = room(std::max(24, width));
+        putNumber(p, v, width);
+        len = p - data;
+    }
+    void putZeros(qsizetype n)
+    {
+        if (n <= 0)
+            return;
+        std::memset(room(n), '0', size_t(n));
+        len += n;
+    }
+    void putGeneralFloat(double v)
+    {
+        char *p = room(64);
+        len += generalFloatChars(p, v);
+    }
+    void putDateTime(const int parts[6], int form)
+    {
+        char *p = room(40);
+        len += dateTimeChars(p, parts, form);
+    }
+
+    // Escapes the bytes from `start` on for COPY's text form.
+    void escapeFrom(qsizetype start)
+    {
+        const auto special = [](char ch) { return ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r'; };
+        if (std::none_of(data + start, data + len, special))
+            return;
+        const QByteArray raw(data + start, len - start);
+        len = start;
+        for (const char ch : raw) {
+            switch (ch) {
+            case '\\': put("\\\\", 2); break;
+            case '\t': put("\\t", 2); break;
+            case '\n': put("\\n", 2); break;
+            case '\r': put("\\r", 2); break;
+            default: put(ch); break;
+            }
+        }
+    }
+
+    qsizetype len;
+    char *data = nullptr;
+
+private:
+    // Takes all the array holds already; beyond that at least doubles it.
+    void grow(qsizetype n)
+    {
+        qsizetype want = std::max(len + std::max<qsizetype>(n, 256), m_buf.capacity());
+        if (want > m_buf.capacity())
+            want = std::max(want, 2 * m_buf.capacity());
+        m_buf.resize(want);
+        data = m_buf.data();
+        m_cap = want;
+    }
+    QByteArray &m_buf;
+    qsizetype m_cap = 0;
+};
+
 // Appends one value, unescaped; false (nothing appended) for NULL.
-bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row, TDataGenRandom &rnd,
+bool TDataGenRowWriter::appendValue(Out &out, const Column &col, int row, TDataGenRandom &rnd,
                                     const TDataGenSources *sources) const
 {
     const TColParams &c = col.p;
@@ -886,10 +932,10 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
         char buf[64];
         const int n = generalFloatChars(buf, c.NumFrom + double(row) * c.Marume);
         if (c.FlgPrefix)
-            out += col.prefix;
+            out.put(col.prefix);
         if (c.StrFull)
-            appendZeros(out, c.Length - n - (c.FlgPrefix ? col.prefixChars : 0));
-        out.append(buf, n);
+            out.putZeros(c.Length - n - (c.FlgPrefix ? col.prefixChars : 0));
+        out.put(buf, n);
         return true;
     }
     case stSeqDate:
@@ -897,8 +943,15 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
     case stSeqDtTm: {
         const QDateTime from = wallClock(c.DateFrom);
         const QDateTime v = c.SetType == stSeqDate ? from.addDays(row) : from.addSecs(row);
-        if (v.isValid())
-            appendDateTime(out, v.date(), v.time(), col.dateForm);
+        if (v.isValid()) {
+            int parts[6];
+            v.date().getDate(&parts[0], &parts[1], &parts[2]);
+            const QTime t = v.time();
+            parts[3] = t.hour();
+            parts[4] = t.minute();
+            parts[5] = t.second();
+            out.putDateTime(parts, col.dateForm);
+        }
         return true;
     }
     case stRandNum: {
@@ -907,21 +960,21 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
             long double v = (long double)((r / col.unit) * col.unit);
             if (col.unitDigits > 0)
                 v /= pow10(col.unitDigits);
-            appendGeneralFloat(out, double(v + c.NumFrom));
+            out.putGeneralFloat(double(v + c.NumFrom));
         } else if (c.Scale > 0) {
-            appendGeneralFloat(out, double((long double)r / pow10(std::min(c.Scale, 18)) + c.NumFrom));
+            out.putGeneralFloat(double((long double)r / pow10(std::min(c.Scale, 18)) + c.NumFrom));
         } else if (col.decimal) {
             const int k = int(rnd.Below(5));
-            appendGeneralFloat(out, double((long double)r / pow10(k) + c.NumFrom));
+            out.putGeneralFloat(double((long double)r / pow10(k) + c.NumFrom));
         } else {
             const long double v = (long double)r + c.NumFrom;
             // whole numbers beyond 15 digits (bigint) are written exactly: the
             // general text would turn them into an exponent the type refuses
             if (std::fabs(v) >= 1e15L && std::fabs(v) < 9.2e18L && c.NumFrom == std::trunc(c.NumFrom)) {
-                char buf[24];
-                out.append(buf, intChars(buf, r + qint64(c.NumFrom)));
+                char *p = out.room(24);
+                out.len += intChars(p, r + qint64(c.NumFrom));
             } else {
-                appendGeneralFloat(out, double(v));
+                out.putGeneralFloat(double(v));
             }
         }
         return true;
@@ -933,28 +986,28 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
             const int k = int(rnd.Below(5));
             if (k <= 2) {
                 const qint64 last = rnd.Between(1, 9999), mid = rnd.Between(1, 9999);
-                out += kAreaCodes[k];
-                appendPadded(out, mid, 4);
-                out += '-';
-                appendPadded(out, last, 4);
+                out.put(kAreaCodes[k], 3);
+                out.putPadded(mid, 4);
+                out.put('-');
+                out.putPadded(last, 4);
                 return true;
             }
             const qint64 last = rnd.Between(1, 9999);
             const qint64 mid = k == 3 ? rnd.Between(1, 999) : rnd.Between(1, 99);
             const qint64 first = k == 3 ? rnd.Between(1, 99) : rnd.Between(1, 999);
-            out += '0';
-            appendPadded(out, first, k == 3 ? 2 : 3);
-            out += '-';
-            appendPadded(out, mid, k == 3 ? 3 : 2);
-            out += '-';
-            appendPadded(out, last, 4);
+            out.put('0');
+            out.putPadded(first, k == 3 ? 2 : 3);
+            out.put('-');
+            out.putPadded(mid, k == 3 ? 3 : 2);
+            out.put('-');
+            out.putPadded(last, 4);
             return true;
         }
         if (c.StrType == 7) {
             const qint64 last = rnd.Between(1, 9999), first = rnd.Between(1, 999);
-            appendPadded(out, first, 3);
-            out += '-';
-            appendPadded(out, last, 4);
+            out.putPadded(first, 3);
+            out.put('-');
+            out.putPadded(last, 4);
             return true;
         }
         qint64 len;
@@ -976,11 +1029,12 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
             len = std::max<qint64>(len - 10, 4);
         len = std::min<qint64>(len, 1 << 20);
 
-        const qsizetype start = out.size();
+        const qsizetype start = out.len;
         if (c.StrType == 3) {
             const std::vector<QByteArray> &chars = fullWidthUtf8();
-            rnd.Digits(quint32(chars.size()), len, [&](qint64, quint32 v) { out += chars[v]; });
             // three bytes a character
+            char *p = out.room(3 * len);
+            rnd.Digits(quint32(chars.size()), len, [&](qint64 i, quint32 v) { std::memcpy(p + 3 * i, chars[v].constData(), 3); });
             qint64 keep = len;
             if (c.CharUsed) {
                 if (!col.text && len > 2 * qint64(c.Length))
@@ -988,32 +1042,35 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
             } else if (len > 1024) {
                 keep = 1024;
             }
-            out.truncate(start + 3 * keep);
+            out.len = start + 3 * keep;
             return true;
         }
-        if (c.StrType == 4)
-            out += "www.";
-        const qsizetype body = out.size();
-        out.resize(body + len);
-        char *p = out.data() + body;
+        // "www.", the letters (and for a mail the at sign and the repeated
+        // letter), and the longest domain
+        char *p = out.room(4 + len + 2 + 6);
+        if (c.StrType == 4) {
+            std::memcpy(p, "www.", 4);
+            p += 4;
+        }
         // the address kinds are written in lower case
         const bool lower = c.StrType == 4 || c.StrType == 5;
         // the digits are the first ten characters of the letters and digits
         const char *const alphabet = c.StrType == 1 || c.StrType == 2 ? kAlphaNum : lower ? kLower : kLetters;
         rnd.Digits(c.StrType == 1 ? 10 : c.StrType == 2 ? 36 : 26, len, [p, alphabet](qint64 i, quint32 v) { p[i] = alphabet[v]; });
+        qint64 end = len;
         if (c.StrType == 5) {
             // the k-th letter stands on both sides of the at sign
             const qint64 k = rnd.Between(2, len);
-            out.resize(body + len + 2);
-            p = out.data() + body;
             std::memmove(p + k + 2, p + k, size_t(len - k));
             p[k] = '@';
             p[k + 1] = p[k - 1];
+            end += 2;
         }
+        out.len = (p + end) - out.data;
         if (lower)
-            out += kDomains[rnd.Below(6)];
-        if (out.size() - start > 1024)
-            out.truncate(start + 1024);
+            out.put(kDomains[rnd.Below(6)]);
+        if (out.len - start > 1024)
+            out.len = start + 1024;
         return true;
     }
     case stRandDate:
@@ -1022,13 +1079,13 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
         const int form = c.SetType == stRandDate ? dfDate : c.SetType == stRandTime ? dfTime : dfDateTime;
         int parts[6];
         randomDateTime(form, col.from, col.to, rnd, parts);
-        appendDateTime(out, parts, col.dateForm);
+        out.putDateTime(parts, col.dateForm);
         return true;
     }
     case stIn:
         if (col.choices.isEmpty())
             return false;
-        out += col.choices.at(int(rnd.Below(col.choices.size())));
+        out.put(col.choices.at(int(rnd.Below(col.choices.size()))));
         return true;
     case stTemplate: {
         QString s = pick(c.Template1, rnd);
@@ -1038,7 +1095,7 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
         }
         if (!IsTextType(c.DataType) && s.size() > c.Length)
             s.truncate(std::max(0, c.Length));
-        out += s.toUtf8();
+        out.put(s.toUtf8());
         return true;
     }
     case stLink:
@@ -1048,7 +1105,7 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
                                              : sources->MasterValue(c, m_ctx.ParentColumns);
         if (!v)
             return false;
-        out += v->toUtf8();
+        out.put(v->toUtf8());
         return true;
     }
     case stNone:
@@ -1058,14 +1115,15 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
     return false;
 }
 
-void TDataGenRowWriter::AppendCopyRow(QByteArray &out, int row, TDataGenRandom &rnd, TDataGenSources *sources) const
+void TDataGenRowWriter::AppendCopyRow(QByteArray &buf, int row, TDataGenRandom &rnd, TDataGenSources *sources) const
 {
     if (sources)
         sources->StepLinkQueries(rnd);
+    Out out(buf);
     for (size_t i = 0; i < m_cols.size(); ++i) {
         const Column &c = m_cols[i];
         if (i)
-            out += '\t';
+            out.put('\t');
         // the NULL ratio: an empty text for a character column, NULL for
         // the others; a NOT NULL column never gets NULL from it (a ratio of
         // 0 draws nothing: no draw could fall below it)
@@ -1073,17 +1131,17 @@ void TDataGenRowWriter::AppendCopyRow(QByteArray &out, int row, TDataGenRandom &
             if (!c.nullable)
                 continue;
             if (!c.p.NotNull) {
-                out += "\\N";
+                out.put("\\N", 2);
                 continue;
             }
         }
-        const qsizetype start = out.size();
+        const qsizetype start = out.len;
         if (appendValue(out, c, row, rnd, sources))
-            escapeFrom(out, start);
+            out.escapeFrom(start);
         else
-            out += "\\N";
+            out.put("\\N", 2);
     }
-    out += '\n';
+    out.put('\n');
 }
 
 TRowValues TDataGenRowWriter::Values(int row, TDataGenRandom &rnd, TDataGenSources *sources) const

@@ -273,8 +273,8 @@ public:
 
 private:
     struct Column;
-    bool appendValue(QByteArray &out, const Column &c, int row, TDataGenRandom &rnd,
-                     const TDataGenSources *sources) const;
+    struct Out;
+    bool appendValue(Out &out, const Column &c, int row, TDataGenRandom &rnd, const TDataGenSources *sources) const;
     std::vector<Column> m_cols;
     TDataGenContext m_ctx;
     bool m_selfContained = true;

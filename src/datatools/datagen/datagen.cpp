@@ -206,20 +206,6 @@ TDataGenRandom::TDataGenRandom()
     m_engine.seed((quint64(rd()) << 32) ^ rd());
 }
 
-qint64 TDataGenRandom::Below(qint64 n)
-{
-    if (n <= 0)
-        return 0;
-    return std::uniform_int_distribution<qint64>(0, n - 1)(m_engine);
-}
-
-qint64 TDataGenRandom::Between(qint64 lo, qint64 hi)
-{
-    if (hi < lo)
-        return lo;
-    return std::uniform_int_distribution<qint64>(lo, hi)(m_engine);
-}
-
 namespace {
 
 bool isKey(const TColParams &c, const TDataGenContext &ctx)
@@ -550,19 +536,65 @@ std::optional<QString> TDataGenSources::MasterValue(const TColParams &c, const Q
 
 namespace {
 
+qint64 pow10(int n)
+{
+    qint64 r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
 // Digits of a non-negative number, `width` at least, zero-padded.
 void putNumber(char *&p, qint64 v, int width)
 {
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
     char tmp[24];
-    int n = 0;
-    do {
-        tmp[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    for (int i = n; i < width; ++i)
+    char *const end = tmp + sizeof tmp;
+    char *q = end;
+    quint64 u = quint64(v);
+    while (u >= 100) {
+        q -= 2;
+        std::memcpy(q, pairs + 2 * (u % 100), 2);
+        u /= 100;
+    }
+    if (u >= 10) {
+        q -= 2;
+        std::memcpy(q, pairs + 2 * u, 2);
+    } else {
+        *--q = char('0' + u);
+    }
+    for (int i = int(end - q); i < width; ++i)
         *p++ = '0';
-    while (n > 0)
-        *p++ = tmp[--n];
+    std::memcpy(p, q, size_t(end - q));
+    p += end - q;
+}
+
+// The general decimal text of n / 10^scale where that is exactly the
+// decimal itself, without going through a double: n of at most 15 digits
+// (so the double nearest it prints back the same 15 significant digits)
+// and no smaller than 0.00001 (written in fixed notation). Returns the
+// length, or 0 where the general text has to be worked out.
+int scaledDecimalChars(char *buf, quint64 n, int scale)
+{
+    constexpr quint64 limit = 1000000000000000ull;   // 10^15
+    if (n >= limit || scale > 15 || (n != 0 && scale > 5 && n < quint64(pow10(scale - 5))))
+        return 0;
+    const quint64 unit = quint64(pow10(scale));
+    char *p = buf;
+    putNumber(p, qint64(n / unit), 1);
+    quint64 frac = n % unit;
+    if (frac != 0) {
+        int digits = scale;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        *p++ = '.';
+        putNumber(p, qint64(frac), digits);
+    }
+    return int(p - buf);
 }
 
 // How a date or time column writes its values.
@@ -687,13 +719,6 @@ long double openRange(const QString &type)
     return 2147483647.0L;
 }
 
-qint64 pow10(int n)
-{
-    qint64 r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
-}
 
 // How many values a random number draws from: from at most 18 digits, kept
 // within 64 bits.
@@ -746,94 +771,6 @@ QString pick(const QStringList &l, TDataGenRandom &rnd)
 }
 
 } // namespace
-
-// A column's rule, with what every row would otherwise work out again.
-struct TDataGenRowWriter::Column {
-    TColParams p;
-    // the NULL ratio gives NULL to these, an empty text to the others
-    bool nullable = false;
-    int dateForm = dfDateTime;
-    // sequences: the prefix, and its length where it counts to the width
-    QByteArray prefix;
-    qsizetype prefixChars = 0;
-    // random numbers
-    qint64 range = 0;
-    int unitDigits = 0;     // decimals of the rounding unit
-    qint64 unit = 0;        // the rounding unit in those decimals
-    bool decimal = false;
-    // random texts
-    bool text = false;
-    bool digitOk = false;
-    int maxDigit = 0;
-    // random dates
-    int from[6] = {};
-    int to[6] = {};
-    // choices
-    QVector<QByteArray> choices;
-};
-
-TDataGenRowWriter::TDataGenRowWriter(const TColParamsList &cols, const TDataGenContext &ctx) : m_ctx(ctx)
-{
-    for (const TColParams &p : cols) {
-        if (!ColumnBindsParam(p, ctx))
-            continue;
-        Column c;
-        c.p = p;
-        c.nullable = IsNumberType(p.DataType) || IsDateTimeType(p.DataType);
-        c.dateForm = dateFormOf(p.DataType);
-        c.decimal = IsDecimalType(p.DataType);
-        c.text = IsTextType(p.DataType);
-        switch (p.SetType) {
-        case stSeqNum:
-            c.prefix = p.StrPrefix.toUtf8();
-            c.prefixChars = IsCharType(p.DataType) ? p.StrPrefix.size() : 0;
-            break;
-        case stRandNum:
-            c.range = randomRange(p);
-            if (p.Marume != 0) {
-                int d = p.Scale;
-                const QString unit = GeneralFloatText(p.Marume);
-                const int dot = unit.indexOf(QLatin1Char('.'));
-                if (dot >= 0 && !unit.contains(QLatin1Char('E')))
-                    d = std::max(d, int(unit.size()) - dot - 1);
-                d = std::min(d, 18);
-                qint64 m = d > 0 ? qint64(std::trunc((long double)p.Marume * pow10(d))) : qint64(std::trunc(p.Marume));
-                c.unitDigits = d;
-                c.unit = m == 0 ? 1 : m;
-            }
-            break;
-        case stRandStr:
-            c.maxDigit = p.StrDigit.trimmed().toInt(&c.digitOk);
-            break;
-        case stRandDate:
-        case stRandTime:
-        case stRandDtTm:
-            boundParts(p.DateFrom, c.from);
-            boundParts(p.DateTo, c.to);
-            break;
-        case stIn:
-            for (const QString &v : p.Variable)
-                c.choices << v.toUtf8();
-            break;
-        case stLink:
-        case stMaster:
-            m_selfContained = false;
-            break;
-        default:
-            break;
-        }
-        m_cols.push_back(std::move(c));
-    }
-}
-
-TDataGenRowWriter::~TDataGenRowWriter() = default;
-
-// A bound as a wall-clock value: sequences count days and seconds without a
-// daylight-saving gap or repeat.
-static QDateTime wallClock(const QDateTime &v)
-{
-    return QDateTime(v.date(), v.time(), Qt::UTC);
-}
 
 // Where a row is written: straight into the bytes of the caller's array,
 // which gets its final size when the row is done. The array is grown only
@@ -922,6 +859,129 @@ private:
     qsizetype m_cap = 0;
 };
 
+// A column's rule, with what every row would otherwise work out again.
+struct TDataGenRowWriter::Column {
+    TColParams p;
+    // the NULL ratio gives NULL to these, an empty text to the others
+    bool nullable = false;
+    int dateForm = dfDateTime;
+    // sequences: the prefix, and its length where it counts to the width
+    QByteArray prefix;
+    qsizetype prefixChars = 0;
+    // random numbers
+    qint64 range = 0;
+    int unitDigits = 0;     // decimals of the rounding unit
+    qint64 unit = 0;        // the rounding unit in those decimals
+    bool decimal = false;
+    // the lower bound in steps of the scale (a whole number of 0 or more
+    // and below 10^15 in those steps), else -1
+    qint64 scaledFrom = -1;
+    // random texts
+    bool text = false;
+    bool digitOk = false;
+    int maxDigit = 0;
+    // random dates
+    int from[6] = {};
+    int to[6] = {};
+    // choices, escaped for COPY's text form already
+    QVector<QByteArray> choices;
+    // whether a value can hold a character COPY's text form escapes (the
+    // generated numbers, dates and random texts never do)
+    bool escape = true;
+};
+
+namespace {
+
+bool needsEscape(const QByteArray &s)
+{
+    return std::any_of(s.begin(), s.end(), [](char ch) { return ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r'; });
+}
+
+} // namespace
+
+TDataGenRowWriter::TDataGenRowWriter(const TColParamsList &cols, const TDataGenContext &ctx) : m_ctx(ctx)
+{
+    for (const TColParams &p : cols) {
+        if (!ColumnBindsParam(p, ctx))
+            continue;
+        Column c;
+        c.p = p;
+        c.nullable = IsNumberType(p.DataType) || IsDateTimeType(p.DataType);
+        c.dateForm = dateFormOf(p.DataType);
+        c.decimal = IsDecimalType(p.DataType);
+        c.text = IsTextType(p.DataType);
+        switch (p.SetType) {
+        case stSeqNum:
+            c.prefix = p.StrPrefix.toUtf8();
+            c.prefixChars = IsCharType(p.DataType) ? p.StrPrefix.size() : 0;
+            c.escape = p.FlgPrefix && needsEscape(c.prefix);
+            break;
+        case stRandNum:
+            c.escape = false;
+            c.range = randomRange(p);
+            if (p.Scale > 0 && p.Scale <= 15 && p.NumFrom >= 0 && p.NumFrom == std::trunc(p.NumFrom)
+                && p.NumFrom < 1e15 / double(pow10(p.Scale)) && c.range < pow10(15))
+                c.scaledFrom = qint64(p.NumFrom) * pow10(p.Scale);
+            if (p.Marume != 0) {
+                int d = p.Scale;
+                const QString unit = GeneralFloatText(p.Marume);
+                const int dot = unit.indexOf(QLatin1Char('.'));
+                if (dot >= 0 && !unit.contains(QLatin1Char('E')))
+                    d = std::max(d, int(unit.size()) - dot - 1);
+                d = std::min(d, 18);
+                qint64 m = d > 0 ? qint64(std::trunc((long double)p.Marume * pow10(d))) : qint64(std::trunc(p.Marume));
+                c.unitDigits = d;
+                c.unit = m == 0 ? 1 : m;
+            }
+            break;
+        case stRandStr:
+            c.maxDigit = p.StrDigit.trimmed().toInt(&c.digitOk);
+            c.escape = false;
+            break;
+        case stSeqDate:
+        case stSeqTime:
+        case stSeqDtTm:
+            c.escape = false;
+            break;
+        case stRandDate:
+        case stRandTime:
+        case stRandDtTm:
+            boundParts(p.DateFrom, c.from);
+            boundParts(p.DateTo, c.to);
+            c.escape = false;
+            break;
+        case stIn:
+            for (const QString &v : p.Variable) {
+                QByteArray choice;
+                {
+                    Out out(choice);
+                    out.put(v.toUtf8());
+                    out.escapeFrom(0);
+                }
+                c.choices << choice;
+            }
+            c.escape = false;
+            break;
+        case stLink:
+        case stMaster:
+            m_selfContained = false;
+            break;
+        default:
+            break;
+        }
+        m_cols.push_back(std::move(c));
+    }
+}
+
+TDataGenRowWriter::~TDataGenRowWriter() = default;
+
+// A bound as a wall-clock value: sequences count days and seconds without a
+// daylight-saving gap or repeat.
+static QDateTime wallClock(const QDateTime &v)
+{
+    return QDateTime(v.date(), v.time(), Qt::UTC);
+}
+
 // Appends one value, unescaped; false (nothing appended) for NULL.
 bool TDataGenRowWriter::appendValue(Out &out, const Column &col, int row, TDataGenRandom &rnd,
                                     const TDataGenSources *sources) const
@@ -962,7 +1022,14 @@ bool TDataGenRowWriter::appendValue(Out &out, const Column &col, int row, TDataG
                 v /= pow10(col.unitDigits);
             out.putGeneralFloat(double(v + c.NumFrom));
         } else if (c.Scale > 0) {
-            out.putGeneralFloat(double((long double)r / pow10(std::min(c.Scale, 18)) + c.NumFrom));
+            // a lower bound of 0 or more adds no rounding of its own: the
+            // value is the exact decimal, written as such where it can be
+            char *p = out.room(64);
+            const int n = col.scaledFrom >= 0 ? scaledDecimalChars(p, quint64(r) + quint64(col.scaledFrom), c.Scale) : 0;
+            if (n > 0)
+                out.len += n;
+            else
+                out.putGeneralFloat(double((long double)r / pow10(std::min(c.Scale, 18)) + c.NumFrom));
         } else if (col.decimal) {
             const int k = int(rnd.Below(5));
             out.putGeneralFloat(double((long double)r / pow10(k) + c.NumFrom));
@@ -1136,10 +1203,10 @@ void TDataGenRowWriter::AppendCopyRow(QByteArray &buf, int row, TDataGenRandom &
             }
         }
         const qsizetype start = out.len;
-        if (appendValue(out, c, row, rnd, sources))
-            out.escapeFrom(start);
-        else
+        if (!appendValue(out, c, row, rnd, sources))
             out.put("\\N", 2);
+        else if (c.escape)
+            out.escapeFrom(start);
     }
     out.put('\n');
 }

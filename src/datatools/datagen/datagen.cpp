@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 const QStringList SetTypeNames = {
     QStringLiteral("未指定"),         QString::fromUtf8(qxwords::SerialNumber),           QStringLiteral("連番(日付)"),
@@ -751,13 +752,14 @@ qint64 randomRange(const TColParams &c)
 const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const char kLower[] = "abcdefghijklmnopqrstuvwxyz";
 const char kAlphaNum[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-// Every full-width character is three bytes long in UTF-8.
-const std::vector<QByteArray> &fullWidthUtf8()
+// Every full-width character is three bytes long in UTF-8: the k-th one
+// is bytes 3k to 3k+2 of this text.
+const std::string &fullWidthUtf8()
 {
-    static const std::vector<QByteArray> l = [] {
-        std::vector<QByteArray> v;
+    static const std::string l = [] {
+        std::string v;
         for (const QString &s : FullWidthChars)
-            v.push_back(s.toUtf8());
+            v += s.toStdString();
         return v;
     }();
     return l;
@@ -1098,10 +1100,10 @@ bool TDataGenRowWriter::appendValue(Out &out, const Column &col, int row, TDataG
 
         const qsizetype start = out.len;
         if (c.StrType == 3) {
-            const std::vector<QByteArray> &chars = fullWidthUtf8();
-            // three bytes a character
+            const std::string &chars = fullWidthUtf8();
             char *p = out.room(3 * len);
-            rnd.Digits(quint32(chars.size()), len, [&](qint64 i, quint32 v) { std::memcpy(p + 3 * i, chars[v].constData(), 3); });
+            rnd.Digits(quint32(chars.size() / 3), len,
+                       [p, &chars](qint64 i, quint32 v) { std::memcpy(p + 3 * i, chars.data() + 3 * v, 3); });
             qint64 keep = len;
             if (c.CharUsed) {
                 if (!col.text && len > 2 * qint64(c.Length))

@@ -191,7 +191,7 @@ private:
     }
     quint64 below64(quint64 n)   // 2^32 < n
     {
-        __extension__ using u128 = unsigned __int128;
+        __extension__ typedef unsigned __int128 u128;
         u128 m = u128(m_engine()) * n;
         if (quint64(m) < n) {
             const quint64 reject = (0 - n) % n;

@@ -41,7 +41,7 @@ not only as much of it.
 one run, say): their medians and median round ratios.
 
 Printed: per case the medians; then, for every reference, the median of
-the per-round ratios ours/reference, over the program's own span where
+the per-round ratios ours/reference (with the smallest and largest), over the program's own span where
 both have one and over the whole process (wall and CPU time) always. QX_BENCH_PAIRS overrides
 the number of rounds.
 """
@@ -176,6 +176,13 @@ def fmt_ratio(v):
     return "%.2f" % v if v >= 0.5 else "%.3g (1/%.0f)" % (v, 1 / v)
 
 
+def fmt_ratios(ratios):
+    """The median of round ratios with their smallest and largest."""
+    if not ratios:
+        return "-"
+    return "%s (%s-%s)" % (fmt_ratio(median(ratios)), fmt_ratio(min(ratios)), fmt_ratio(max(ratios)))
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--title", required=True)
@@ -263,11 +270,11 @@ def main():
         if ours.span and ref.span:
             ratios = [o[ours.span] / r[ref.span] for o, r in zip(ours.runs, ref.runs)
                       if ours.span in o and ref.span in r and r[ref.span] > 0]
-            parts.append("span %s" % fmt_ratio(median(ratios)))
+            parts.append("span %s" % fmt_ratios(ratios))
         for key, label in (("process_ms", "process"), ("cpu_ms", "process cpu")):
             ratios = [o[key] / r[key] for o, r in zip(ours.runs, ref.runs) if r[key] > 0]
-            parts.append("%s %s" % (label, fmt_ratio(median(ratios))))
-        print("  ratio %s/%s (median of round ratios): %s" % (ours.name, ref.name, ", ".join(parts)))
+            parts.append("%s %s" % (label, fmt_ratios(ratios)))
+        print("  ratio %s/%s (median of round ratios, min-max): %s" % (ours.name, ref.name, ", ".join(parts)))
     keys = [k for k in a.keys.split(",") if k]
     if keys:
         print("  %-14s %s  %s" % ("figure", " ".join("%12s" % c.name for c in cases),

@@ -41,7 +41,8 @@ QString env(const char *name, const char *def)
     return v.isEmpty() ? QString::fromLatin1(def) : v;
 }
 
-// The rules both sides use: a sequence key, random text, numbers and dates.
+// The rules both sides use, ten columns: a sequence key, random texts of
+// several kinds, numbers (one with NULLs), a date, a date-time and a choice.
 void setRules(TColParamsList &cols)
 {
     for (TColParams &c : cols) {
@@ -68,6 +69,21 @@ void setRules(TColParamsList &cols)
             c.SetType = stRandDate;
             c.DateFrom = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
             c.DateTo = QDateTime(QDate(2030, 12, 31), QTime(0, 0));
+        } else if (c.ColumnName == QLatin1String("code")) {
+            c.SetType = stRandStr;
+            c.StrType = 0;
+            c.StrFull = true;
+        } else if (c.ColumnName == QLatin1String("tel")) {
+            c.SetType = stRandStr;
+            c.StrType = 6;
+        } else if (c.ColumnName == QLatin1String("stamp")) {
+            c.SetType = stRandDtTm;
+            c.DateFrom = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+            c.DateTo = QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59));
+        } else if (c.ColumnName == QLatin1String("kind")) {
+            c.SetType = stIn;
+            c.Variable = QStringList{QStringLiteral("retail"), QStringLiteral("wholesale"), QStringLiteral("online"),
+                                     QStringLiteral("export")};
         }
     }
 }

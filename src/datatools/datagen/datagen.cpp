@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 const QStringList SetTypeNames = {
     QStringLiteral("未指定"),         QString::fromUtf8(qxwords::SerialNumber),           QStringLiteral("連番(日付)"),
@@ -192,12 +193,6 @@ int generalFloatChars(char *buf, double v)
     return int(t.size());
 }
 
-void appendGeneralFloat(QByteArray &out, double v)
-{
-    char buf[64];
-    out.append(buf, generalFloatChars(buf, v));
-}
-
 } // namespace
 
 QString GeneralFloatText(double v)
@@ -210,20 +205,6 @@ TDataGenRandom::TDataGenRandom()
 {
     std::random_device rd;
     m_engine.seed((quint64(rd()) << 32) ^ rd());
-}
-
-qint64 TDataGenRandom::Below(qint64 n)
-{
-    if (n <= 0)
-        return 0;
-    return std::uniform_int_distribution<qint64>(0, n - 1)(m_engine);
-}
-
-qint64 TDataGenRandom::Between(qint64 lo, qint64 hi)
-{
-    if (hi < lo)
-        return lo;
-    return std::uniform_int_distribution<qint64>(lo, hi)(m_engine);
 }
 
 namespace {
@@ -556,33 +537,65 @@ std::optional<QString> TDataGenSources::MasterValue(const TColParams &c, const Q
 
 namespace {
 
+qint64 pow10(int n)
+{
+    qint64 r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
 // Digits of a non-negative number, `width` at least, zero-padded.
 void putNumber(char *&p, qint64 v, int width)
 {
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
     char tmp[24];
-    int n = 0;
-    do {
-        tmp[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    for (int i = n; i < width; ++i)
+    char *const end = tmp + sizeof tmp;
+    char *q = end;
+    quint64 u = quint64(v);
+    while (u >= 100) {
+        q -= 2;
+        std::memcpy(q, pairs + 2 * (u % 100), 2);
+        u /= 100;
+    }
+    if (u >= 10) {
+        q -= 2;
+        std::memcpy(q, pairs + 2 * u, 2);
+    } else {
+        *--q = char('0' + u);
+    }
+    for (int i = int(end - q); i < width; ++i)
         *p++ = '0';
-    while (n > 0)
-        *p++ = tmp[--n];
+    std::memcpy(p, q, size_t(end - q));
+    p += end - q;
 }
 
-void appendPadded(QByteArray &out, qint64 v, int width)
+// The general decimal text of n / 10^scale where that is exactly the
+// decimal itself, without going through a double: n of at most 15 digits
+// (so the double nearest it prints back the same 15 significant digits)
+// and no smaller than 0.00001 (written in fixed notation). Returns the
+// length, or 0 where the general text has to be worked out.
+int scaledDecimalChars(char *buf, quint64 n, int scale)
 {
-    char buf[32];
+    constexpr quint64 limit = 1000000000000000ull;   // 10^15
+    if (n >= limit || scale > 15 || (n != 0 && scale > 5 && n < quint64(pow10(scale - 5))))
+        return 0;
+    const quint64 unit = quint64(pow10(scale));
     char *p = buf;
-    putNumber(p, v, width);
-    out.append(buf, int(p - buf));
-}
-
-void appendZeros(QByteArray &out, qsizetype n)
-{
-    if (n > 0)
-        out.append(n, '0');
+    putNumber(p, qint64(n / unit), 1);
+    quint64 frac = n % unit;
+    if (frac != 0) {
+        int digits = scale;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        *p++ = '.';
+        putNumber(p, qint64(frac), digits);
+    }
+    return int(p - buf);
 }
 
 // How a date or time column writes its values.
@@ -597,28 +610,45 @@ TDateForm dateFormOf(const QString &type)
     return dfDateTime;
 }
 
-// Written by hand: a run writes one for every date column of every row.
-void appendDateTime(QByteArray &out, const QDate &d, const QTime &t, int form)
+// Two digits of 0..99.
+inline void putTwo(char *&p, int v)
 {
-    char buf[40];
+    *p++ = char('0' + v / 10);
+    *p++ = char('0' + v % 10);
+}
+
+// Written by hand: a run writes one for every date column of every row.
+// `parts` are year, month, day, hour, minute and second; returns the length
+// (at most 19 for a year of four digits, 40 at most at all).
+int dateTimeChars(char *buf, const int parts[6], int form)
+{
     char *p = buf;
     if (form & dfDate) {
-        putNumber(p, std::max(0, d.year()), 4);
+        putNumber(p, std::max(0, parts[0]), 4);
         *p++ = '-';
-        putNumber(p, d.month(), 2);
+        putTwo(p, parts[1]);
         *p++ = '-';
-        putNumber(p, d.day(), 2);
+        putTwo(p, parts[2]);
     }
     if (form & dfTime) {
         if (form & dfDate)
             *p++ = ' ';
-        putNumber(p, t.hour(), 2);
+        putTwo(p, parts[3]);
         *p++ = ':';
-        putNumber(p, t.minute(), 2);
+        putTwo(p, parts[4]);
         *p++ = ':';
-        putNumber(p, t.second(), 2);
+        putTwo(p, parts[5]);
     }
-    out.append(buf, int(p - buf));
+    return int(p - buf);
+}
+
+// The days of a month of the calendar QDate uses (0 for a month it has not).
+int daysInMonth(int year, int month)
+{
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (!QDate::isValid(year, month, 1))
+        return 0;
+    return month == 2 && QDate::isLeapYear(year) ? 29 : days[month - 1];
 }
 
 // A bound as year, month, day, hour, minute, second; no bound counts as
@@ -632,11 +662,11 @@ void boundParts(const QDateTime &b, int parts[6])
 }
 
 // A random date-time between the bounds, its date or time parts alone when
-// the form leaves the others out (they keep the lower bound's). Drawn part
-// by part from the year down; a part at its bound narrows the next one.
-void randomDateTime(int form, const int from[6], const int to[6], TDataGenRandom &rnd, QDate &d, QTime &t)
+// the form leaves the others out (they keep the lower bound's), as year,
+// month, day, hour, minute and second. Drawn part by part from the year
+// down; a part at its bound narrows the next one.
+void randomDateTime(int form, const int from[6], const int to[6], TDataGenRandom &rnd, int r[6])
 {
-    int r[6];
     std::copy(from, from + 6, r);
     const int first = (form & dfDate) ? 0 : 3, last = (form & dfTime) ? 5 : 2;
     bool atFrom = true, atTo = true;
@@ -651,7 +681,7 @@ void randomDateTime(int form, const int from[6], const int to[6], TDataGenRandom
             if (i == 1)
                 largest = 12;
             else if (i == 2)
-                largest = QDate(r[0], r[1], 1).daysInMonth();
+                largest = daysInMonth(r[0], r[1]);
             else if (i == 3)
                 largest = 23;
             lo = atFrom ? from[i] : smallest;
@@ -662,11 +692,9 @@ void randomDateTime(int form, const int from[6], const int to[6], TDataGenRandom
         atFrom = atFrom && r[i] == from[i];
         atTo = atTo && r[i] == to[i];
     }
-    d = QDate(r[0], r[1], r[2]);
-    t = QTime(r[3], r[4], r[5]);
-    if (!d.isValid() || !t.isValid()) {
-        d = QDate(1899, 12, 30);
-        t = QTime(0, 0);
+    if (!QDate::isValid(r[0], r[1], r[2]) || !QTime::isValid(r[3], r[4], r[5])) {
+        static const int none[6] = {1899, 12, 30, 0, 0, 0};
+        std::copy(none, none + 6, r);
     }
 }
 
@@ -692,13 +720,6 @@ long double openRange(const QString &type)
     return 2147483647.0L;
 }
 
-qint64 pow10(int n)
-{
-    qint64 r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
-}
 
 // How many values a random number draws from: from at most 18 digits, kept
 // within 64 bits.
@@ -731,13 +752,14 @@ qint64 randomRange(const TColParams &c)
 const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const char kLower[] = "abcdefghijklmnopqrstuvwxyz";
 const char kAlphaNum[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-// Every full-width character is three bytes long in UTF-8.
-const std::vector<QByteArray> &fullWidthUtf8()
+// Every full-width character is three bytes long in UTF-8: the k-th one
+// is bytes 3k to 3k+2 of this text.
+const std::string &fullWidthUtf8()
 {
-    static const std::vector<QByteArray> l = [] {
-        std::vector<QByteArray> v;
+    static const std::string l = [] {
+        std::string v;
         for (const QString &s : FullWidthChars)
-            v.push_back(s.toUtf8());
+            v += s.toStdString();
         return v;
     }();
     return l;
@@ -750,27 +772,94 @@ QString pick(const QStringList &l, TDataGenRandom &rnd)
     return l.isEmpty() ? QString() : l.at(int(rnd.Below(l.size())));
 }
 
-// Escapes what was appended from `start` on for COPY's text form.
-void escapeFrom(QByteArray &out, qsizetype start)
-{
-    const auto special = [](char ch) { return ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r'; };
-    const char *b = out.constData() + start, *e = out.constData() + out.size();
-    if (std::none_of(b, e, special))
-        return;
-    const QByteArray raw = out.mid(start);
-    out.truncate(start);
-    for (const char ch : raw) {
-        switch (ch) {
-        case '\\': out.append("\\\\", 2); break;
-        case '\t': out.append("\\t", 2); break;
-        case '\n': out.append("\\n", 2); break;
-        case '\r': out.append("\\r", 2); break;
-        default: out.append(ch); break;
+} // namespace
+
+// Where a row is written: straight into the bytes of the caller's array,
+// which gets its final size when the row is done. The array is grown only
+// when a row does not fit in what it holds already, not at every value.
+struct TDataGenRowWriter::Out {
+    explicit Out(QByteArray &buf) : len(buf.size()), m_buf(buf) { grow(0); }
+    ~Out() { m_buf.resize(len); }
+    Out(const Out &) = delete;
+    Out &operator=(const Out &) = delete;
+
+    // Room for n more bytes at data + len (the pointer is good until the
+    // next call that takes room).
+    char *room(qsizetype n)
+    {
+        if (m_cap - len < n)
+            grow(n);
+        return data + len;
+    }
+    void put(char ch) { *room(1) = ch, ++len; }
+    void put(const char *s, qsizetype n)
+    {
+        std::memcpy(room(n), s, size_t(n));
+        len += n;
+    }
+    void put(const char *s) { put(s, qsizetype(std::strlen(s))); }
+    void put(const QByteArray &s) { put(s.constData(), s.size()); }
+    // v in decimal, at least `width` digits, zero-padded.
+    void putPadded(qint64 v, int width)
+    {
+        char *p = room(std::max(24, width));
+        putNumber(p, v, width);
+        len = p - data;
+    }
+    void putZeros(qsizetype n)
+    {
+        if (n <= 0)
+            return;
+        std::memset(room(n), '0', size_t(n));
+        len += n;
+    }
+    void putGeneralFloat(double v)
+    {
+        char *p = room(64);
+        len += generalFloatChars(p, v);
+    }
+    void putDateTime(const int parts[6], int form)
+    {
+        char *p = room(40);
+        len += dateTimeChars(p, parts, form);
+    }
+
+    // Escapes the bytes from `start` on for COPY's text form.
+    void escapeFrom(qsizetype start)
+    {
+        const auto special = [](char ch) { return ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r'; };
+        if (std::none_of(data + start, data + len, special))
+            return;
+        const QByteArray raw(data + start, len - start);
+        len = start;
+        for (const char ch : raw) {
+            switch (ch) {
+            case '\\': put("\\\\", 2); break;
+            case '\t': put("\\t", 2); break;
+            case '\n': put("\\n", 2); break;
+            case '\r': put("\\r", 2); break;
+            default: put(ch); break;
+            }
         }
     }
-}
 
-} // namespace
+    qsizetype len;
+    char *data = nullptr;
+
+private:
+    // Takes all the array holds already; beyond that at least doubles it.
+    void grow(qsizetype n)
+    {
+        qsizetype want = std::max(len + std::max<qsizetype>(n, 256), m_buf.capacity());
+        if (want > m_buf.capacity())
+            want = std::max(want, 2 * m_buf.capacity());
+        m_buf.resize(want);
+        data = m_buf.data();
+        m_cap = want;
+    }
+    QByteArray &m_buf;
+    qsizetype m_cap = 0;
+};
 
 // A column's rule, with what every row would otherwise work out again.
 struct TDataGenRowWriter::Column {
@@ -786,6 +875,9 @@ struct TDataGenRowWriter::Column {
     int unitDigits = 0;     // decimals of the rounding unit
     qint64 unit = 0;        // the rounding unit in those decimals
     bool decimal = false;
+    // the lower bound in steps of the scale (a whole number of 0 or more
+    // and below 10^15 in those steps), else -1
+    qint64 scaledFrom = -1;
     // random texts
     bool text = false;
     bool digitOk = false;
@@ -793,9 +885,21 @@ struct TDataGenRowWriter::Column {
     // random dates
     int from[6] = {};
     int to[6] = {};
-    // choices
+    // choices, escaped for COPY's text form already
     QVector<QByteArray> choices;
+    // whether a value can hold a character COPY's text form escapes (the
+    // generated numbers, dates and random texts never do)
+    bool escape = true;
 };
+
+namespace {
+
+bool needsEscape(const QByteArray &s)
+{
+    return std::any_of(s.begin(), s.end(), [](char ch) { return ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r'; });
+}
+
+} // namespace
 
 TDataGenRowWriter::TDataGenRowWriter(const TColParamsList &cols, const TDataGenContext &ctx) : m_ctx(ctx)
 {
@@ -812,9 +916,14 @@ TDataGenRowWriter::TDataGenRowWriter(const TColParamsList &cols, const TDataGenC
         case stSeqNum:
             c.prefix = p.StrPrefix.toUtf8();
             c.prefixChars = IsCharType(p.DataType) ? p.StrPrefix.size() : 0;
+            c.escape = p.FlgPrefix && needsEscape(c.prefix);
             break;
         case stRandNum:
+            c.escape = false;
             c.range = randomRange(p);
+            if (p.Scale > 0 && p.Scale <= 15 && p.NumFrom >= 0 && p.NumFrom == std::trunc(p.NumFrom)
+                && p.NumFrom < 1e15 / double(pow10(p.Scale)) && c.range < pow10(15))
+                c.scaledFrom = qint64(p.NumFrom) * pow10(p.Scale);
             if (p.Marume != 0) {
                 int d = p.Scale;
                 const QString unit = GeneralFloatText(p.Marume);
@@ -829,16 +938,31 @@ TDataGenRowWriter::TDataGenRowWriter(const TColParamsList &cols, const TDataGenC
             break;
         case stRandStr:
             c.maxDigit = p.StrDigit.trimmed().toInt(&c.digitOk);
+            c.escape = false;
+            break;
+        case stSeqDate:
+        case stSeqTime:
+        case stSeqDtTm:
+            c.escape = false;
             break;
         case stRandDate:
         case stRandTime:
         case stRandDtTm:
             boundParts(p.DateFrom, c.from);
             boundParts(p.DateTo, c.to);
+            c.escape = false;
             break;
         case stIn:
-            for (const QString &v : p.Variable)
-                c.choices << v.toUtf8();
+            for (const QString &v : p.Variable) {
+                QByteArray choice;
+                {
+                    Out out(choice);
+                    out.put(v.toUtf8());
+                    out.escapeFrom(0);
+                }
+                c.choices << choice;
+            }
+            c.escape = false;
             break;
         case stLink:
         case stMaster:
@@ -861,7 +985,7 @@ static QDateTime wallClock(const QDateTime &v)
 }
 
 // Appends one value, unescaped; false (nothing appended) for NULL.
-bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row, TDataGenRandom &rnd,
+bool TDataGenRowWriter::appendValue(Out &out, const Column &col, int row, TDataGenRandom &rnd,
                                     const TDataGenSources *sources) const
 {
     const TColParams &c = col.p;
@@ -870,10 +994,10 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
         char buf[64];
         const int n = generalFloatChars(buf, c.NumFrom + double(row) * c.Marume);
         if (c.FlgPrefix)
-            out += col.prefix;
+            out.put(col.prefix);
         if (c.StrFull)
-            appendZeros(out, c.Length - n - (c.FlgPrefix ? col.prefixChars : 0));
-        out.append(buf, n);
+            out.putZeros(c.Length - n - (c.FlgPrefix ? col.prefixChars : 0));
+        out.put(buf, n);
         return true;
     }
     case stSeqDate:
@@ -881,8 +1005,15 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
     case stSeqDtTm: {
         const QDateTime from = wallClock(c.DateFrom);
         const QDateTime v = c.SetType == stSeqDate ? from.addDays(row) : from.addSecs(row);
-        if (v.isValid())
-            appendDateTime(out, v.date(), v.time(), col.dateForm);
+        if (v.isValid()) {
+            int parts[6];
+            v.date().getDate(&parts[0], &parts[1], &parts[2]);
+            const QTime t = v.time();
+            parts[3] = t.hour();
+            parts[4] = t.minute();
+            parts[5] = t.second();
+            out.putDateTime(parts, col.dateForm);
+        }
         return true;
     }
     case stRandNum: {
@@ -891,21 +1022,28 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
             long double v = (long double)((r / col.unit) * col.unit);
             if (col.unitDigits > 0)
                 v /= pow10(col.unitDigits);
-            appendGeneralFloat(out, double(v + c.NumFrom));
+            out.putGeneralFloat(double(v + c.NumFrom));
         } else if (c.Scale > 0) {
-            appendGeneralFloat(out, double((long double)r / pow10(std::min(c.Scale, 18)) + c.NumFrom));
+            // a lower bound of 0 or more adds no rounding of its own: the
+            // value is the exact decimal, written as such where it can be
+            char *p = out.room(64);
+            const int n = col.scaledFrom >= 0 ? scaledDecimalChars(p, quint64(r) + quint64(col.scaledFrom), c.Scale) : 0;
+            if (n > 0)
+                out.len += n;
+            else
+                out.putGeneralFloat(double((long double)r / pow10(std::min(c.Scale, 18)) + c.NumFrom));
         } else if (col.decimal) {
             const int k = int(rnd.Below(5));
-            appendGeneralFloat(out, double((long double)r / pow10(k) + c.NumFrom));
+            out.putGeneralFloat(double((long double)r / pow10(k) + c.NumFrom));
         } else {
             const long double v = (long double)r + c.NumFrom;
             // whole numbers beyond 15 digits (bigint) are written exactly: the
             // general text would turn them into an exponent the type refuses
             if (std::fabs(v) >= 1e15L && std::fabs(v) < 9.2e18L && c.NumFrom == std::trunc(c.NumFrom)) {
-                char buf[24];
-                out.append(buf, intChars(buf, r + qint64(c.NumFrom)));
+                char *p = out.room(24);
+                out.len += intChars(p, r + qint64(c.NumFrom));
             } else {
-                appendGeneralFloat(out, double(v));
+                out.putGeneralFloat(double(v));
             }
         }
         return true;
@@ -917,28 +1055,28 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
             const int k = int(rnd.Below(5));
             if (k <= 2) {
                 const qint64 last = rnd.Between(1, 9999), mid = rnd.Between(1, 9999);
-                out += kAreaCodes[k];
-                appendPadded(out, mid, 4);
-                out += '-';
-                appendPadded(out, last, 4);
+                out.put(kAreaCodes[k], 3);
+                out.putPadded(mid, 4);
+                out.put('-');
+                out.putPadded(last, 4);
                 return true;
             }
             const qint64 last = rnd.Between(1, 9999);
             const qint64 mid = k == 3 ? rnd.Between(1, 999) : rnd.Between(1, 99);
             const qint64 first = k == 3 ? rnd.Between(1, 99) : rnd.Between(1, 999);
-            out += '0';
-            appendPadded(out, first, k == 3 ? 2 : 3);
-            out += '-';
-            appendPadded(out, mid, k == 3 ? 3 : 2);
-            out += '-';
-            appendPadded(out, last, 4);
+            out.put('0');
+            out.putPadded(first, k == 3 ? 2 : 3);
+            out.put('-');
+            out.putPadded(mid, k == 3 ? 3 : 2);
+            out.put('-');
+            out.putPadded(last, 4);
             return true;
         }
         if (c.StrType == 7) {
             const qint64 last = rnd.Between(1, 9999), first = rnd.Between(1, 999);
-            appendPadded(out, first, 3);
-            out += '-';
-            appendPadded(out, last, 4);
+            out.putPadded(first, 3);
+            out.put('-');
+            out.putPadded(last, 4);
             return true;
         }
         qint64 len;
@@ -960,11 +1098,12 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
             len = std::max<qint64>(len - 10, 4);
         len = std::min<qint64>(len, 1 << 20);
 
-        const qsizetype start = out.size();
+        const qsizetype start = out.len;
         if (c.StrType == 3) {
-            const std::vector<QByteArray> &chars = fullWidthUtf8();
-            rnd.Digits(quint32(chars.size()), len, [&](qint64, quint32 v) { out += chars[v]; });
-            // three bytes a character
+            const std::string &chars = fullWidthUtf8();
+            char *p = out.room(3 * len);
+            rnd.Digits(quint32(chars.size() / 3), len,
+                       [p, &chars](qint64 i, quint32 v) { std::memcpy(p + 3 * i, chars.data() + 3 * v, 3); });
             qint64 keep = len;
             if (c.CharUsed) {
                 if (!col.text && len > 2 * qint64(c.Length))
@@ -972,48 +1111,50 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
             } else if (len > 1024) {
                 keep = 1024;
             }
-            out.truncate(start + 3 * keep);
+            out.len = start + 3 * keep;
             return true;
         }
-        if (c.StrType == 4)
-            out += "www.";
-        const qsizetype body = out.size();
-        out.resize(body + len);
-        char *p = out.data() + body;
+        // "www.", the letters (and for a mail the at sign and the repeated
+        // letter), and the longest domain
+        char *p = out.room(4 + len + 2 + 6);
+        if (c.StrType == 4) {
+            std::memcpy(p, "www.", 4);
+            p += 4;
+        }
         // the address kinds are written in lower case
         const bool lower = c.StrType == 4 || c.StrType == 5;
         // the digits are the first ten characters of the letters and digits
         const char *const alphabet = c.StrType == 1 || c.StrType == 2 ? kAlphaNum : lower ? kLower : kLetters;
         rnd.Digits(c.StrType == 1 ? 10 : c.StrType == 2 ? 36 : 26, len, [p, alphabet](qint64 i, quint32 v) { p[i] = alphabet[v]; });
+        qint64 end = len;
         if (c.StrType == 5) {
             // the k-th letter stands on both sides of the at sign
             const qint64 k = rnd.Between(2, len);
-            out.resize(body + len + 2);
-            p = out.data() + body;
             std::memmove(p + k + 2, p + k, size_t(len - k));
             p[k] = '@';
             p[k + 1] = p[k - 1];
+            end += 2;
         }
+        out.len = (p + end) - out.data;
         if (lower)
-            out += kDomains[rnd.Below(6)];
-        if (out.size() - start > 1024)
-            out.truncate(start + 1024);
+            out.put(kDomains[rnd.Below(6)]);
+        if (out.len - start > 1024)
+            out.len = start + 1024;
         return true;
     }
     case stRandDate:
     case stRandTime:
     case stRandDtTm: {
         const int form = c.SetType == stRandDate ? dfDate : c.SetType == stRandTime ? dfTime : dfDateTime;
-        QDate d;
-        QTime t;
-        randomDateTime(form, col.from, col.to, rnd, d, t);
-        appendDateTime(out, d, t, col.dateForm);
+        int parts[6];
+        randomDateTime(form, col.from, col.to, rnd, parts);
+        out.putDateTime(parts, col.dateForm);
         return true;
     }
     case stIn:
         if (col.choices.isEmpty())
             return false;
-        out += col.choices.at(int(rnd.Below(col.choices.size())));
+        out.put(col.choices.at(int(rnd.Below(col.choices.size()))));
         return true;
     case stTemplate: {
         QString s = pick(c.Template1, rnd);
@@ -1023,7 +1164,7 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
         }
         if (!IsTextType(c.DataType) && s.size() > c.Length)
             s.truncate(std::max(0, c.Length));
-        out += s.toUtf8();
+        out.put(s.toUtf8());
         return true;
     }
     case stLink:
@@ -1033,7 +1174,7 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
                                              : sources->MasterValue(c, m_ctx.ParentColumns);
         if (!v)
             return false;
-        out += v->toUtf8();
+        out.put(v->toUtf8());
         return true;
     }
     case stNone:
@@ -1043,31 +1184,33 @@ bool TDataGenRowWriter::appendValue(QByteArray &out, const Column &col, int row,
     return false;
 }
 
-void TDataGenRowWriter::AppendCopyRow(QByteArray &out, int row, TDataGenRandom &rnd, TDataGenSources *sources) const
+void TDataGenRowWriter::AppendCopyRow(QByteArray &buf, int row, TDataGenRandom &rnd, TDataGenSources *sources) const
 {
     if (sources)
         sources->StepLinkQueries(rnd);
+    Out out(buf);
     for (size_t i = 0; i < m_cols.size(); ++i) {
         const Column &c = m_cols[i];
         if (i)
-            out += '\t';
+            out.put('\t');
         // the NULL ratio: an empty text for a character column, NULL for
-        // the others; a NOT NULL column never gets NULL from it
-        if (rnd.Below(100) < c.p.NullPar) {
+        // the others; a NOT NULL column never gets NULL from it (a ratio of
+        // 0 draws nothing: no draw could fall below it)
+        if (c.p.NullPar > 0 && rnd.Below(100) < c.p.NullPar) {
             if (!c.nullable)
                 continue;
             if (!c.p.NotNull) {
-                out += "\\N";
+                out.put("\\N", 2);
                 continue;
             }
         }
-        const qsizetype start = out.size();
-        if (appendValue(out, c, row, rnd, sources))
-            escapeFrom(out, start);
-        else
-            out += "\\N";
+        const qsizetype start = out.len;
+        if (!appendValue(out, c, row, rnd, sources))
+            out.put("\\N", 2);
+        else if (c.escape)
+            out.escapeFrom(start);
     }
-    out += '\n';
+    out.put('\n');
 }
 
 TRowValues TDataGenRowWriter::Values(int row, TDataGenRandom &rnd, TDataGenSources *sources) const

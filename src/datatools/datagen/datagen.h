@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace pg {
@@ -131,18 +132,89 @@ class TDataGenRandom
 public:
     TDataGenRandom();
     explicit TDataGenRandom(quint64 seed) { Seed(seed); }
-    void Seed(quint64 seed) { m_engine.seed(seed); }
+    void Seed(quint64 seed)
+    {
+        m_engine.seed(seed);
+        m_spareBits = false;
+    }
     // Uniform in 0..n-1 (0 when n <= 0).
-    qint64 Below(qint64 n);
+    qint64 Below(qint64 n)
+    {
+        if (n <= 0)
+            return 0;
+        if (quint64(n) <= 0xffffffffu)
+            return qint64(below32(quint64(n)));
+        return qint64(below64(quint64(n)));
+    }
     // Uniform in lo..hi, both included (lo when hi < lo).
-    qint64 Between(qint64 lo, qint64 hi);
+    qint64 Between(qint64 lo, qint64 hi)
+    {
+        if (hi < lo)
+            return lo;
+        const quint64 span = quint64(hi) - quint64(lo);   // the count less one
+        if (span < 0xffffffffu)
+            return qint64(quint64(lo) + below32(span + 1));
+        if (span == ~quint64(0))
+            return qint64(m_engine());
+        return qint64(quint64(lo) + below64(span + 1));
+    }
     // Calls put(i, v) for i in 0..count-1, each v uniform in 0..n-1 and
     // independent (1 <= n < 2^32). A text is made of many such choices:
     // one draw of the engine gives several of them as the base-n digits of
     // a value uniform in 0..n^k-1 (draws at or above the largest multiple
-    // of n^k are thrown away, at most one in 256).
+    // of n^k are thrown away, at most one in 256). The alphabets of the
+    // random texts are divided by as constants.
     template <typename Put>
     void Digits(quint32 n, qint64 count, Put put)
+    {
+        switch (n) {
+        case 10: return digits<10>(count, put);
+        case 26: return digits<26>(count, put);
+        case 36: return digits<36>(count, put);
+        default: return digits(n, count, put);
+        }
+    }
+
+private:
+    // Lemire's multiply-shift with rejection: the high half of x * n is
+    // uniform once the low halves below 2^k mod n are thrown away.
+    // Two of these draws share one value of the engine.
+    quint64 below32(quint64 n)   // 1 <= n <= 2^32
+    {
+        quint64 m = quint64(half()) * n;
+        if (quint32(m) < n) {
+            const quint32 reject = quint32((quint64(1) << 32) % n);
+            while (quint32(m) < reject)
+                m = quint64(half()) * n;
+        }
+        return m >> 32;
+    }
+    quint64 below64(quint64 n)   // 2^32 < n
+    {
+        __extension__ typedef unsigned __int128 u128;
+        u128 m = u128(m_engine()) * n;
+        if (quint64(m) < n) {
+            const quint64 reject = (0 - n) % n;
+            while (quint64(m) < reject)
+                m = u128(m_engine()) * n;
+        }
+        return quint64(m >> 64);
+    }
+    // 32 random bits: a half of the engine's value, the other one kept for
+    // the next call.
+    quint32 half()
+    {
+        if (m_spareBits) {
+            m_spareBits = false;
+            return m_spare;
+        }
+        const quint64 x = m_engine();
+        m_spare = quint32(x >> 32);
+        m_spareBits = true;
+        return quint32(x);
+    }
+    template <typename N, typename Put>
+    void digitsOf(N n, qint64 count, Put &put)
     {
         if (n <= 1) {
             for (qint64 i = 0; i < count; ++i)
@@ -167,9 +239,20 @@ public:
             }
         }
     }
+    template <quint32 N, typename Put>
+    void digits(qint64 count, Put &put)
+    {
+        digitsOf(std::integral_constant<quint32, N>(), count, put);
+    }
+    template <typename Put>
+    void digits(quint32 n, qint64 count, Put &put)
+    {
+        digitsOf(n, count, put);
+    }
 
-private:
     std::mt19937_64 m_engine;
+    quint32 m_spare = 0;
+    bool m_spareBits = false;
 };
 
 // What a rule decision needs of the window besides the column.
@@ -273,8 +356,8 @@ public:
 
 private:
     struct Column;
-    bool appendValue(QByteArray &out, const Column &c, int row, TDataGenRandom &rnd,
-                     const TDataGenSources *sources) const;
+    struct Out;
+    bool appendValue(Out &out, const Column &c, int row, TDataGenRandom &rnd, const TDataGenSources *sources) const;
     std::vector<Column> m_cols;
     TDataGenContext m_ctx;
     bool m_selfContained = true;

@@ -145,21 +145,24 @@ bool TDataGenRun::endCopy()
     if (m_copyCount == 0)
         return true;
     const int rows = std::exchange(m_copyCount, 0);
-    const QByteArray text = std::exchange(m_copyText, {});
     const qsizetype sent = std::exchange(m_copySent, 0);
     bool ok = false;
     if (m_copy) {
         try {
-            m_copy->put(text.mid(sent));
+            m_copy->put(unsent(sent));
             m_copy->end();
             ok = true;
         } catch (const pg::Error &e) {
-            if (e.isCancel() || m_conn->lost())
+            if (e.isCancel() || m_conn->lost()) {
+                m_copyText.resize(0);
                 throw;
+            }
         }
         m_copy.reset();
     }
     if (ok) {
+        // emptied, its memory kept for the next COPY's lines
+        m_copyText.resize(0);
         if (m_copySavepoint)
             m_conn->commit();
         m_copySavepoint = false;
@@ -176,6 +179,7 @@ bool TDataGenRun::endCopy()
         m_conn->startTransaction();
     }
     m_copySavepoint = false;
+    const QByteArray text = std::exchange(m_copyText, {});
     m_queue.clear();
     m_queue.reserve(rows);
     for (const char *p = text.constData(), *end = p + text.size(); p < end;) {
@@ -184,6 +188,12 @@ bool TDataGenRun::endCopy()
         p = eol + 1;
     }
     return flush();
+}
+
+QByteArray TDataGenRun::unsent(qsizetype sent) const
+{
+    // no copy: CopyIn::put hands the bytes on before it returns
+    return QByteArray::fromRawData(m_copyText.constData() + sent, m_copyText.size() - sent);
 }
 
 int TDataGenRun::copyRoom() const
@@ -199,7 +209,7 @@ bool TDataGenRun::copyAdded(int rows)
     m_copyCount += rows;
     if (m_copy && m_copyText.size() - m_copySent >= kCopyChunkBytes) {
         try {
-            m_copy->put(m_copyText.mid(m_copySent));
+            m_copy->put(unsent(m_copySent));
             m_copySent = m_copyText.size();
         } catch (const pg::Error &e) {
             // the COPY failed already: its rows go row by row at its end

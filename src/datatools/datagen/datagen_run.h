@@ -86,6 +86,8 @@ private:
     // Ends the COPY of the rows held; a COPY refused goes row by row.
     bool endCopy();
     void startCopy();
+    // The lines of the open COPY from `sent` on, without copying them.
+    QByteArray unsent(qsizetype sent) const;
     // Rows the open COPY takes before it ends (its batch ends, or its size).
     int copyRoom() const;
     // `rows` lines were added to the open COPY: sends them on, and ends the

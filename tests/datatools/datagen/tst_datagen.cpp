@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -127,6 +128,15 @@ private slots:
         QTest::newRow("bigint open") << "bigint" << 0 << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 9.2e18 << 1.0 << 0;
         QTest::newRow("numeric(5,2) open from 1") << "numeric" << 5 << 2 << 1.0 << 0.0 << 0.0 << 1.0 << 999.99 << 0.01
                                                   << 0;
+        // every hundredth of 0..1 and of 0.5..1.5: no decimal lost or added
+        QTest::newRow("0..1 scale 2") << "numeric" << 3 << 2 << 0.0 << 1.0 << 0.0 << 0.0 << 0.99 << 0.01 << 100;
+        QTest::newRow("0.5..1.5 scale 2") << "numeric" << 3 << 2 << 0.5 << 1.5 << 0.0 << 0.5 << 1.49 << 0.01 << 100;
+        QTest::newRow("-2..-1 scale 1") << "numeric" << 3 << 1 << -2.0 << -1.0 << 0.0 << -2.0 << -1.1 << 0.1 << 10;
+        // 15 significant digits, the most the general text has (steps too
+        // fine for a double to count)
+        QTest::newRow("0..1 scale 15") << "numeric" << 16 << 15 << 0.0 << 1.0 << 0.0 << 0.0 << 1.0 << 0.0 << 0;
+        QTest::newRow("12 digits scale 3") << "numeric" << 15 << 3 << 100000000000.0 << 100000000001.0 << 0.0
+                                           << 100000000000.0 << 100000000001.0 << 0.0 << 0;
     }
     void randomRanges()
     {
@@ -153,12 +163,69 @@ private slots:
             // written as the column type reads it: no exponent
             QVERIFY2(!s.contains(QLatin1Char('E')), qPrintable(s));
             QVERIFY2(v >= lo - 1e-9 && v <= hi + 1e-9, qPrintable(s));
-            const double k = (v - lo) / step;
-            QVERIFY2(std::fabs(k - std::round(k)) < 1e-6, qPrintable(s));
+            // the general decimal text of the value: no trailing zeros, no
+            // point without decimals (whole numbers beyond 15 digits are
+            // written with every digit, which the bigint type reads)
+            if (std::fabs(v) < 1e15)
+                QCOMPARE(s, GeneralFloatText(v));
+            if (step > 0) {
+                const double k = (v - lo) / step;
+                QVERIFY2(std::fabs(k - std::round(k)) < 1e-6, qPrintable(s));
+            }
             seen << s;
         }
         if (distinct)
             QCOMPARE(seen.size(), distinct);
+    }
+
+    // The random source: every draw within its bounds; every value of a
+    // small range about as often as the others, each quarter of a large one
+    // too; on ranges that take half of one value of the engine and ranges
+    // that take a whole one.
+    void randomSource_data()
+    {
+        QTest::addColumn<qint64>("lo");
+        QTest::addColumn<qint64>("hi");
+        QTest::newRow("0..2") << qint64(0) << qint64(2);
+        QTest::newRow("1..30") << qint64(1) << qint64(30);
+        QTest::newRow("-5..5") << qint64(-5) << qint64(5);
+        QTest::newRow("0..2^32-1") << qint64(0) << qint64(0xffffffffll);
+        QTest::newRow("1..2^32+1") << qint64(1) << qint64(0x100000001ll);
+        QTest::newRow("-2^40..2^40") << -(qint64(1) << 40) << (qint64(1) << 40);
+        QTest::newRow("whole 64 bits") << std::numeric_limits<qint64>::min() << std::numeric_limits<qint64>::max();
+    }
+    void randomSource()
+    {
+        QFETCH(qint64, lo);
+        QFETCH(qint64, hi);
+        constexpr int count = 8000;
+        TDataGenRandom rnd(5);
+        const long double width = (long double)hi - (long double)lo + 1;
+        const bool small = width <= 100;
+        QHash<qint64, int> times;
+        int quarter[4] = {};
+        for (int i = 0; i < count; ++i) {
+            const qint64 v = rnd.Between(lo, hi);
+            QVERIFY2(v >= lo && v <= hi, qPrintable(QString::number(v)));
+            if (small)
+                ++times[v];
+            else
+                ++quarter[std::min(3, int(((long double)v - lo) * 4 / width))];
+            if (lo == 0) {
+                const qint64 b = rnd.Below(hi + 1);
+                QVERIFY2(b >= 0 && b <= hi, qPrintable(QString::number(b)));
+            }
+        }
+        if (small) {
+            QCOMPARE(times.size(), int(width));
+            for (const int t : times)
+                QVERIFY2(std::abs(t - count / width) < 0.25 * count / width, qPrintable(QString::number(t)));
+        } else {
+            for (const int q : quarter)
+                QVERIFY2(std::abs(q - count / 4) < count / 20, qPrintable(QString::number(q)));
+        }
+        QCOMPARE(rnd.Below(0), qint64(0));
+        QCOMPARE(rnd.Between(hi, hi - 1), hi);
     }
 
     // The same seed gives the same rows; another seed other rows.

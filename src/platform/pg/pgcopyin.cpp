@@ -128,6 +128,13 @@ private:
                 break;
         }
         detail::throwIfBroken(m_conn, m_c, error.get());
+        // The rows were stored although a cancel was asked for while the
+        // server took them: the request may still be on its way, and an Esc
+        // that asked for it still stops the loop around the COPY.
+        if (!error && m_watch.cancelled()) {
+            m_watch.awaitAnswer();
+            m_watch.outrun();
+        }
         detail::throwOutcome(m_c, nullptr, error.get(), QString());
         return rows;
     }

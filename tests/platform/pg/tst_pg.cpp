@@ -300,7 +300,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("outrun");
-        for (const char *kind : {"query", "batch", "copy out"}) {
+        for (const char *kind : {"query", "batch", "copy out", "copy in"}) {
             QTest::newRow(qPrintable(QString("%1, ended normally").arg(kind))) << QString(kind) << true;
             QTest::newRow(qPrintable(QString("%1, cancelled").arg(kind))) << QString(kind) << false;
         }
@@ -316,6 +316,11 @@ private slots:
         // reaches the server stops a statement that would run for minutes
         c->setCancelGrace(5000);
         const QString sleep = outrun ? "pg_sleep(0.6)" : "pg_sleep(120)";
+        if (kind == "copy in")
+            c->execute("CREATE TEMP TABLE slow (a int); "
+                       "CREATE FUNCTION pg_temp.wait() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN PERFORM " + sleep + "; RETURN NEW; END $$; "
+                       "CREATE TRIGGER wait BEFORE INSERT ON slow FOR EACH ROW EXECUTE FUNCTION pg_temp.wait()");
         if (outrun)
             relay.stallNew();
         bool cancelled = false;
@@ -327,11 +332,24 @@ private slots:
                     c->execute("SELECT " + sleep);
                 } else if (kind == "batch") {
                     pg::runBatch(c.get(), {"SELECT " + sleep}, {pg::BatchItem{}}, [](int, const pg::BatchOutcome &) {});
-                } else {
+                } else if (kind == "copy out") {
                     QByteArray out;
                     pg::copyOut(c.get(), "COPY (SELECT " + sleep + ") TO STDOUT",
                                 [&out](const char *d, int n) { out.append(d, n); });
                     QCOMPARE(out, QByteArray("\n"));
+                } else {
+                    // the row is taken at once; the server stores it slowly
+                    bool sent = false;
+                    QCOMPARE(pg::copyIn(c.get(), "COPY slow FROM STDIN",
+                                        [&sent](char *buf, qint64) -> qint64 {
+                                            if (sent)
+                                                return 0;
+                                            sent = true;
+                                            buf[0] = '7';
+                                            buf[1] = '\n';
+                                            return 2;
+                                        }),
+                             qint64(1));
                 }
             } catch (const pg::Error &e) {
                 QVERIFY2(e.isCancel(), qPrintable(e.message()));

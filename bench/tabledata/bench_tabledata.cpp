@@ -116,9 +116,10 @@ int main(int argc, char **argv)
                 + QLatin1Char('.') + sqltext::quoteCatalogIdent(table, qxNameCase()));
             all.open();
             // ... and every statement made before anything is written.
-            const ddl::TableDef def = ddl::loadTableDef(s->dbsMain, schema, table);
+            const ddl::TableDef def = ddl::loadTableDef(s->dbsMain, schema, table, sqltext::NameCase::Quoted);
             QStringList lines;
-            ddl::dataScript(s->dbsMain, def, ddl::tableText(def), [&](const QStringList &batch) { lines << batch; });
+            ddl::dataScript(s->dbsMain, def, ddl::tableText(def, sqltext::NameCase::Quoted), sqltext::NameCase::Quoted,
+                            [&](const QStringList &batch) { lines << batch; });
             QDir().mkpath(QFileInfo(rowsFile).absolutePath());
             QFile f(rowsFile);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -40,9 +40,11 @@ QVector<Privilege> privilegesOf(ObjectKind::Code objType)
     }
 }
 
-QString grantObjectText(ObjectKind::Code objType, const QString &schema, const QString &name, const QString &argTypes)
+QString grantObjectText(ObjectKind::Code objType, const QString &schema, const QString &name,
+    sqltext::NameCase nameCase, const QString &argTypes)
 {
-    const QString qualified = QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+    const QString qualified =
+        sqltext::quoteCatalogIdent(schema, nameCase) + QLatin1Char('.') + sqltext::quoteCatalogIdent(name, nameCase);
     switch (objType) {
     case ObjectKind::Table:
     case ObjectKind::View:
@@ -521,13 +523,15 @@ QVector<AclEntry> columnAclEntries(const QString &column, const QStringList &ite
     return entries;
 }
 
-QStringList aclScript(ObjectKind::Code objType, const QString &objectText, const ObjectAcl &acl)
+QStringList aclScript(
+    ObjectKind::Code objType, const QString &objectText, const ObjectAcl &acl, sqltext::NameCase nameCase)
 {
     QStringList out;
     // An object of another role than the one the script runs as is handed
     // to its owner first; the owner's privileges are then its own.
     if (objType != 55 && !acl.owner.isEmpty() && !acl.currentUser.isEmpty() && acl.owner != acl.currentUser)
-        out << QStringLiteral("ALTER ") + objectText + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(acl.owner)
+        out << QStringLiteral("ALTER ") + objectText + QStringLiteral(" OWNER TO ")
+                + sqltext::quoteCatalogIdent(acl.owner, nameCase)
             << QStringLiteral(";");
     // An owner who gave up some of its own privileges: a new object holds
     // them all, so they are taken away before the list is given.
@@ -539,12 +543,12 @@ QStringList aclScript(ObjectKind::Code objType, const QString &objectText, const
         for (const Privilege &p : privilegesOf(objType))
             if (!held.contains(p.keyword)) {
                 out << QStringLiteral("REVOKE ALL ON ") + objectText + QStringLiteral(" FROM ")
-                           + QuoteCatalogIdent(acl.owner)
+                        + sqltext::quoteCatalogIdent(acl.owner, nameCase)
                     << QStringLiteral(";");
                 break;
             }
     }
-    out << aclGrantScript(objectText, acl.owner, acl.entries, nameCase());
+    out << aclGrantScript(objectText, acl.owner, acl.entries, nameCase);
     return out;
 }
 

@@ -33,7 +33,7 @@ QVector<Privilege> privilegesOf(ObjectKind::Code objType);
 // The object as GRANT and REVOKE address it ("TABLE s.t", "FUNCTION s.f(int4)",
 // ...); a view is addressed as TABLE. Empty for a kind without privileges.
 QString grantObjectText(ObjectKind::Code objType, const QString &schema, const QString &name,
-                        const QString &argTypes = QString());
+    sqltext::NameCase nameCase, const QString &argTypes = QString());
 
 // One privilege of one access-control item.
 struct AclEntry {
@@ -159,6 +159,7 @@ QVector<AclEntry> columnAclEntries(const QString &column, const QStringList &ite
 // another role owns it (never for a type, 55), REVOKE ALL from an owner
 // that gave up some of its own privileges, then aclGrantScript. objectText
 // as GRANT addresses the object ("TABLE s.t", "FUNCTION s.f(int4)").
-QStringList aclScript(ObjectKind::Code objType, const QString &objectText, const ObjectAcl &acl);
+QStringList aclScript(
+    ObjectKind::Code objType, const QString &objectText, const ObjectAcl &acl, sqltext::NameCase nameCase);
 
 } // namespace ddl

@@ -11,25 +11,25 @@
 namespace ddl {
 
 namespace {
-QString quotedList(const QStringList &names)
+QString quotedList(const QStringList &names, sqltext::NameCase nameCase)
 {
     QStringList q;
     for (const QString &n : names)
-        q << QuoteCatalogIdent(n);
+        q << sqltext::quoteCatalogIdent(n, nameCase);
     return q.join(QStringLiteral(", "));
 }
 
-QString qualifiedIfNeeded(const QString &schema, const QString &name)
+QString qualifiedIfNeeded(const QString &schema, const QString &name, sqltext::NameCase nameCase)
 {
     if (schema.isEmpty() || schema == QLatin1String("pg_catalog"))
         return name;
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + name;
+    return sqltext::quoteCatalogIdent(schema, nameCase) + QLatin1Char('.') + name;
 }
 } // namespace
 
-QString ExcludeElement::sql() const
+QString ExcludeElement::sql(sqltext::NameCase nameCase) const
 {
-    QString s = column.isEmpty() ? expression.trimmed() : QuoteCatalogIdent(column);
+    QString s = column.isEmpty() ? expression.trimmed() : sqltext::quoteCatalogIdent(column, nameCase);
     if (!opclass.trimmed().isEmpty())
         s += QLatin1Char(' ') + opclass.trimmed();
     const bool desc = order.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
@@ -94,13 +94,14 @@ QStringList indexKeyColumns(pg::Connection &conn, const QString &schema, const Q
     return out;
 }
 
-ConstraintDef loadConstraintDef(pg::Connection &conn, const QString &schema, const QString &table,
-                                const QString &name)
+ConstraintDef loadConstraintDef(
+    pg::Connection &conn, const QString &schema, const QString &table, const QString &name, sqltext::NameCase nameCase)
 {
-    return loadConstraintDefs(conn, {TableObjectRef{schema, table, name}}).constFirst();
+    return loadConstraintDefs(conn, {TableObjectRef{schema, table, name}}, nameCase).constFirst();
 }
 
-QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<TableObjectRef> &constraints)
+QVector<ConstraintDef> loadConstraintDefs(
+    pg::Connection &conn, const QVector<TableObjectRef> &constraints, sqltext::NameCase nameCase)
 {
     const int n = constraints.size();
     QVector<ConstraintDef> out(n);
@@ -252,35 +253,36 @@ QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<Ta
         e.column = column;
         if (column.isEmpty())
             e.expression = k.fields(4).asString();
-        e.opclass = qualifiedIfNeeded(k.fields(6).asString(), sqltext::quoteCatalogIdent(k.fields(5).asString(), sqltext::NameCase::Lower));
+        e.opclass = qualifiedIfNeeded(k.fields(6).asString(),
+            sqltext::quoteCatalogIdent(k.fields(5).asString(), sqltext::NameCase::Lower), nameCase);
         const int option = k.fields(7).asInteger();
         const bool desc = option & 1, nullsFirst = option & 2;
         e.order = desc ? QStringLiteral("DESC") : QStringLiteral("ASC");
         e.nulls = nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST");
         const QString op = k.fields(8).asString();
         const QString opSchema = k.fields(9).asString();
-        e.op = opSchema.isEmpty() || opSchema == QLatin1String("pg_catalog")
-            ? op
-            : QStringLiteral("OPERATOR(") + QuoteCatalogIdent(opSchema) + QLatin1Char('.') + op + QLatin1Char(')');
+        e.op = opSchema.isEmpty() || opSchema == QLatin1String("pg_catalog") ? op
+                                                                             : QStringLiteral("OPERATOR(")
+                + sqltext::quoteCatalogIdent(opSchema, nameCase) + QLatin1Char('.') + op + QLatin1Char(')');
         def.elements << e;
     }
     return out;
 }
 
-QStringList createConstraintSQL(const ConstraintDef &def, const ConstraintScriptOptions &opts)
+QStringList createConstraintSQL(
+    const ConstraintDef &def, const ConstraintScriptOptions &opts, sqltext::NameCase nameCase)
 {
     QStringList s;
-    s << QStringLiteral("ALTER TABLE ") + opts.tablePrefix + QuoteCatalogIdent(def.table)
-             + QStringLiteral(" ADD CONSTRAINT ") + QuoteCatalogIdent(def.name);
-    const QString include =
-        def.include.isEmpty() ? QString() : QStringLiteral(" INCLUDE (") + quotedList(def.include) + QLatin1Char(')');
+    s << QStringLiteral("ALTER TABLE ") + opts.tablePrefix + sqltext::quoteCatalogIdent(def.table, nameCase)
+            + QStringLiteral(" ADD CONSTRAINT ") + sqltext::quoteCatalogIdent(def.name, nameCase);
+    const QString include = def.include.isEmpty()
+        ? QString()
+        : QStringLiteral(" INCLUDE (") + quotedList(def.include, nameCase) + QLatin1Char(')');
     switch (def.kind.toLatin1()) {
     case 'p':
-        s << QStringLiteral("PRIMARY KEY (") + quotedList(def.columns) + QLatin1Char(')') + include;
+        s << QStringLiteral("PRIMARY KEY (") + quotedList(def.columns, nameCase) + QLatin1Char(')') + include;
         break;
-    case 'u':
-        s << QStringLiteral("UNIQUE (") + quotedList(def.columns) + QLatin1Char(')') + include;
-        break;
+    case 'u': s << QStringLiteral("UNIQUE (") + quotedList(def.columns, nameCase) + QLatin1Char(')') + include; break;
     case 'c': {
         QString text = def.check;
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -290,9 +292,10 @@ QStringList createConstraintSQL(const ConstraintDef &def, const ConstraintScript
         break;
     }
     case 'f': {
-        QString line = QStringLiteral("FOREIGN KEY (") + quotedList(def.fkColumns) + QStringLiteral(") REFERENCES ")
-            + QuoteCatalogIdent(def.refSchema) + QLatin1Char('.') + QuoteCatalogIdent(def.refTable) + QLatin1Char('(')
-            + quotedList(def.refColumns) + QLatin1Char(')');
+        QString line = QStringLiteral("FOREIGN KEY (") + quotedList(def.fkColumns, nameCase)
+            + QStringLiteral(") REFERENCES ") + sqltext::quoteCatalogIdent(def.refSchema, nameCase) + QLatin1Char('.')
+            + sqltext::quoteCatalogIdent(def.refTable, nameCase) + QLatin1Char('(')
+            + quotedList(def.refColumns, nameCase) + QLatin1Char(')');
         if (def.match == QLatin1Char('f'))
             line += QStringLiteral(" MATCH FULL");
         else if (def.match == QLatin1Char('p'))
@@ -306,7 +309,7 @@ QStringList createConstraintSQL(const ConstraintDef &def, const ConstraintScript
         QStringList items;
         for (const ExcludeElement &e : def.elements)
             if (!e.column.trimmed().isEmpty() || !e.expression.trimmed().isEmpty())
-                items << e.sql();
+                items << e.sql(nameCase);
         s << QStringLiteral("EXCLUDE USING ") + def.method.toLower() + QStringLiteral(" (")
                  + items.join(QStringLiteral(", ")) + QLatin1Char(')') + include;
         break;
@@ -316,7 +319,8 @@ QStringList createConstraintSQL(const ConstraintDef &def, const ConstraintScript
     }
     const bool indexed = def.kind == QLatin1Char('p') || def.kind == QLatin1Char('u') || def.kind == QLatin1Char('x');
     if (indexed && opts.usingIndex && !def.tablespace.isEmpty())
-        s << QStringLiteral("USING INDEX") << QStringLiteral("TABLESPACE ") + QuoteCatalogIdent(def.tablespace);
+        s << QStringLiteral("USING INDEX")
+          << QStringLiteral("TABLESPACE ") + sqltext::quoteCatalogIdent(def.tablespace, nameCase);
     if (def.kind == QLatin1Char('x') && !def.predicate.trimmed().isEmpty())
         s << QStringLiteral("WHERE ") + parenthesise(def.predicate);
     QString tail;
@@ -329,17 +333,19 @@ QStringList createConstraintSQL(const ConstraintDef &def, const ConstraintScript
     s.last() += tail;
     s << QStringLiteral(";");
     if (!def.comment.isEmpty())
-        addStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + QuoteCatalogIdent(def.name) + QStringLiteral(" ON ")
-                            + opts.tablePrefix + QuoteCatalogIdent(def.table) + QStringLiteral(" IS ")
-                            + QuoteLiteral(def.comment));
+        addStatement(s,
+            QStringLiteral("COMMENT ON CONSTRAINT ") + sqltext::quoteCatalogIdent(def.name, nameCase)
+                + QStringLiteral(" ON ") + opts.tablePrefix + sqltext::quoteCatalogIdent(def.table, nameCase)
+                + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
     return s;
 }
 
-QStringList dropConstraintSQL(const ConstraintDef &def)
+QStringList dropConstraintSQL(const ConstraintDef &def, sqltext::NameCase nameCase)
 {
-    return {QStringLiteral("ALTER TABLE ") + QuoteCatalogIdent(def.schema) + QLatin1Char('.')
-                + QuoteCatalogIdent(def.table) + QStringLiteral(" DROP CONSTRAINT ") + QuoteCatalogIdent(def.name),
-            QStringLiteral(";")};
+    return {QStringLiteral("ALTER TABLE ") + sqltext::quoteCatalogIdent(def.schema, nameCase) + QLatin1Char('.')
+            + sqltext::quoteCatalogIdent(def.table, nameCase) + QStringLiteral(" DROP CONSTRAINT ")
+            + sqltext::quoteCatalogIdent(def.name, nameCase),
+        QStringLiteral(";")};
 }
 
 } // namespace ddl

@@ -6,8 +6,11 @@
 // columns, every exclusion element with its operator class, order and
 // operator) is read and written back, so a constraint that is replaced is
 // the same constraint.
+//
+// Names are quoted in the `nameCase` each function is given.
 
 #include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +27,8 @@ struct ExcludeElement {
     QString order;        // "ASC", "DESC" or empty (the default)
     QString nulls;        // "FIRST", "LAST" or empty (the default)
     QString op;           // the exclusion operator
-    QString sql() const;
+    // The element as it goes into EXCLUDE, the column quoted in `nameCase`.
+    QString sql(sqltext::NameCase nameCase) const;
 };
 
 struct ConstraintDef {
@@ -70,11 +74,12 @@ struct ConstraintScriptOptions {
 QString referentialAction(QChar code);
 
 // Reads constraint `name` of schema.table; found false when it is missing.
-ConstraintDef loadConstraintDef(pg::Connection &conn, const QString &schema, const QString &table,
-                                const QString &name);
+ConstraintDef loadConstraintDef(
+    pg::Connection &conn, const QString &schema, const QString &table, const QString &name, sqltext::NameCase nameCase);
 // The same for many constraints in a fixed number of statements, in the order
 // asked (found false for one that is missing).
-QVector<ConstraintDef> loadConstraintDefs(pg::Connection &conn, const QVector<TableObjectRef> &constraints);
+QVector<ConstraintDef> loadConstraintDefs(
+    pg::Connection &conn, const QVector<TableObjectRef> &constraints, sqltext::NameCase nameCase);
 // The primary key, unique and exclusion constraints of the schemas, by
 // schema and name (the index behind such a constraint has its name), in one
 // statement.
@@ -82,7 +87,8 @@ QVector<ObjectRef> loadKeyConstraintNames(pg::Connection &conn, const QStringLis
 // The key columns of an index (in key order), e.g. a referenced unique index.
 QStringList indexKeyColumns(pg::Connection &conn, const QString &schema, const QString &index);
 
-QStringList createConstraintSQL(const ConstraintDef &def, const ConstraintScriptOptions &opts);
-QStringList dropConstraintSQL(const ConstraintDef &def);
+QStringList createConstraintSQL(
+    const ConstraintDef &def, const ConstraintScriptOptions &opts, sqltext::NameCase nameCase);
+QStringList dropConstraintSQL(const ConstraintDef &def, sqltext::NameCase nameCase);
 
 } // namespace ddl

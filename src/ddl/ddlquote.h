@@ -1,20 +1,15 @@
 #pragma once
-// Quoting and text rules inside the DDL writers: names in the case the
-// writers are given (namecase.h), literals, type and file-name texts as the
-// SQL text library writes them. For the writers' own files only.
+// Text rules inside the DDL writers: literals, type and file-name texts as
+// the SQL text library writes them (names are quoted with
+// sqltext::quoteCatalogIdent in the case each writer is given). For the
+// writers' own files only.
 
-#include "ddl/namecase.h"
 #include "sqltext/sqlquote.h"
 #include "sqltext/texthelp.h"
 
 #include <QString>
 
 namespace ddl {
-
-inline QString QuoteCatalogIdent(const QString &name)
-{
-    return sqltext::quoteCatalogIdent(name, nameCase());
-}
 
 inline QString QuoteLiteral(const QString &s)
 {

@@ -141,7 +141,7 @@ QString modifyWord(QChar c)
     }
 }
 
-QStringList aggregateLines(const FunctionDef &def, const QString &prefix, bool orReplace)
+QStringList aggregateLines(const FunctionDef &def, const QString &prefix, bool orReplace, sqltext::NameCase nameCase)
 {
     const AggregateParts &a = def.aggregate;
     const QString args = def.arguments.isEmpty() ? QStringLiteral("*") : def.arguments;
@@ -187,8 +187,8 @@ QStringList aggregateLines(const FunctionDef &def, const QString &prefix, bool o
     if (a.kind == QLatin1Char('h'))
         opts << QStringLiteral("HYPOTHETICAL");
     QStringList out;
-    out << (orReplace ? QStringLiteral("CREATE OR REPLACE AGGREGATE ") : QStringLiteral("CREATE AGGREGATE ")) + prefix + QuoteCatalogIdent(def.name) + QLatin1Char('(') + args
-               + QStringLiteral(") (");
+    out << (orReplace ? QStringLiteral("CREATE OR REPLACE AGGREGATE ") : QStringLiteral("CREATE AGGREGATE ")) + prefix
+            + sqltext::quoteCatalogIdent(def.name, nameCase) + QLatin1Char('(') + args + QStringLiteral(") (");
     for (int i = 0; i < opts.size(); ++i)
         out << (i == 0 ? QStringLiteral("    ") : QStringLiteral("  , ")) + opts.at(i);
     out << QStringLiteral(")");
@@ -220,12 +220,12 @@ QString routineKeyword(const FunctionDef &def)
     return QStringLiteral("FUNCTION");
 }
 
-QString routineSignature(const FunctionDef &def, const QString &prefix)
+QString routineSignature(const FunctionDef &def, const QString &prefix, sqltext::NameCase nameCase)
 {
     QString args = def.identityArguments;
     if (def.kind == QLatin1Char('a') && args.isEmpty())
         args = QStringLiteral("*");
-    return prefix + QuoteCatalogIdent(def.name) + QLatin1Char('(') + args + QLatin1Char(')');
+    return prefix + sqltext::quoteCatalogIdent(def.name, nameCase) + QLatin1Char('(') + args + QLatin1Char(')');
 }
 
 QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<quint32> &oids)
@@ -279,10 +279,11 @@ QVector<FunctionDef> loadFunctionDefsByName(pg::Connection &conn, const QVector<
     return out;
 }
 
-QStringList functionCreateLines(const FunctionDef &def, const QString &prefix, bool orReplace)
+QStringList functionCreateLines(
+    const FunctionDef &def, const QString &prefix, sqltext::NameCase nameCase, bool orReplace)
 {
     if (def.kind == QLatin1Char('a'))
-        return aggregateLines(def, prefix, orReplace);
+        return aggregateLines(def, prefix, orReplace, nameCase);
     QString text = def.definition;
     // The server's text ends with a line break after the body; the
     // statement's ";" line follows it. Inside the body nothing is touched.
@@ -294,31 +295,33 @@ QStringList functionCreateLines(const FunctionDef &def, const QString &prefix, b
         QString &head = lines.first();
         const int at = head.indexOf(def.headName + QLatin1Char('('));
         if (at >= 0)
-            head.replace(at, def.headName.size(), prefix + QuoteCatalogIdent(def.name));
+            head.replace(at, def.headName.size(), prefix + sqltext::quoteCatalogIdent(def.name, nameCase));
     }
     return lines;
 }
 
-QStringList functionCreateSQL(const FunctionDef &def, const RoutineScriptOptions &options)
+QStringList functionCreateSQL(const FunctionDef &def, const RoutineScriptOptions &options, sqltext::NameCase nameCase)
 {
     QStringList s;
     if (def.madeByType)
-        return {QStringLiteral("-- ") + options.prefix + QuoteCatalogIdent(def.name) + QStringLiteral(" はその型とともに作成されます。")};
-    addStatement(s, functionCreateLines(def, options.prefix));
-    const QString object = routineKeyword(def) + QLatin1Char(' ') + routineSignature(def, options.prefix);
+        return {QStringLiteral("-- ") + options.prefix + sqltext::quoteCatalogIdent(def.name, nameCase)
+            + QStringLiteral(" はその型とともに作成されます。")};
+    addStatement(s, functionCreateLines(def, options.prefix, nameCase));
+    const QString object = routineKeyword(def) + QLatin1Char(' ') + routineSignature(def, options.prefix, nameCase);
     if (!def.comment.isEmpty())
         addStatement(s, QStringLiteral("COMMENT ON ") + object + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
     if (options.privileges && !def.aclDefault && !def.publicExecute)
-        addStatement(s, QStringLiteral("REVOKE ALL ON ") + (def.kind == QLatin1Char('p') ? QStringLiteral("PROCEDURE ")
-                                                                                            : QStringLiteral("FUNCTION "))
-                            + routineSignature(def, options.prefix) + QStringLiteral(" FROM PUBLIC"));
+        addStatement(s,
+            QStringLiteral("REVOKE ALL ON ")
+                + (def.kind == QLatin1Char('p') ? QStringLiteral("PROCEDURE ") : QStringLiteral("FUNCTION "))
+                + routineSignature(def, options.prefix, nameCase) + QStringLiteral(" FROM PUBLIC"));
     return s;
 }
 
-QString functionDropSQL(const FunctionDef &def, bool cascade)
+QString functionDropSQL(const FunctionDef &def, bool cascade, sqltext::NameCase nameCase)
 {
     return QStringLiteral("DROP ") + routineKeyword(def) + QLatin1Char(' ')
-        + routineSignature(def, QuoteCatalogIdent(def.schema) + QLatin1Char('.'))
+        + routineSignature(def, sqltext::quoteCatalogIdent(def.schema, nameCase) + QLatin1Char('.'), nameCase)
         + (cascade ? QStringLiteral(" CASCADE") : QString());
 }
 

@@ -4,8 +4,11 @@
 // CREATE text for a function or procedure, the catalog parts of an
 // aggregate (the server has no CREATE text for those), the comment, the
 // owner and what the access list needs beyond GRANT statements.
+//
+// Names are quoted in the `nameCase` each function is given.
 
 #include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,7 +68,7 @@ struct FunctionDef {
 QString routineKeyword(const FunctionDef &def);
 // The routine as COMMENT, DROP and ALTER address it: prefix + quoted name and
 // the identity arguments in brackets ("(*)" for an aggregate of no arguments).
-QString routineSignature(const FunctionDef &def, const QString &prefix);
+QString routineSignature(const FunctionDef &def, const QString &prefix, sqltext::NameCase nameCase);
 
 // The type names of every argument of a routine (OUT ones included), in
 // order, joined by "," ("" for none): the SQL expression over the pg_proc
@@ -97,12 +100,13 @@ struct RoutineScriptOptions {
 // the catalog for an aggregate), COMMENT ON when there is a comment, and with
 // privileges the REVOKE of PUBLIC's EXECUTE when the access list left it out.
 // Every statement is followed by a ";" line.
-QStringList functionCreateSQL(const FunctionDef &def, const RoutineScriptOptions &options);
+QStringList functionCreateSQL(const FunctionDef &def, const RoutineScriptOptions &options, sqltext::NameCase nameCase);
 // The CREATE statement alone, as lines. `orReplace`: an aggregate's as
 // CREATE OR REPLACE AGGREGATE (servers 12 and later), so that compiling it
 // again keeps what depends on it.
-QStringList functionCreateLines(const FunctionDef &def, const QString &prefix, bool orReplace = false);
+QStringList functionCreateLines(
+    const FunctionDef &def, const QString &prefix, sqltext::NameCase nameCase, bool orReplace = false);
 // DROP FUNCTION / PROCEDURE / AGGREGATE with the identity arguments.
-QString functionDropSQL(const FunctionDef &def, bool cascade);
+QString functionDropSQL(const FunctionDef &def, bool cascade, sqltext::NameCase nameCase);
 
 } // namespace ddl

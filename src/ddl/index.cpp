@@ -12,11 +12,11 @@
 
 namespace ddl {
 
-QString IndexKey::sql() const
+QString IndexKey::sql(sqltext::NameCase nameCase) const
 {
     if (column.isEmpty())
         return text;
-    const QString q = QuoteCatalogIdent(column);
+    const QString q = sqltext::quoteCatalogIdent(column, nameCase);
     return text.isEmpty() ? q : q + QLatin1Char(' ') + text;
 }
 
@@ -167,7 +167,8 @@ void queueIndexDefs(ReadGroup &group, const QString &indexes, const std::functio
     };
     auto read = std::make_shared<Read>();
     if (!storage) {
-        bind(queueStorageDefs(group, indexes, &read->storage));
+        // an index inherits from nothing: no parent's name is quoted
+        bind(queueStorageDefs(group, indexes, &read->storage, sqltext::NameCase::Quoted));
         storage = &read->storage;
     }
 
@@ -232,9 +233,9 @@ void queueIndexDefs(ReadGroup &group, const QString &indexes, const std::functio
     });
 }
 
-static QString qualified(const QString &schema, const QString &name)
+QString qualified(const QString &schema, const QString &name, sqltext::NameCase nameCase)
 {
-    return QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name);
+    return sqltext::quoteCatalogIdent(schema, nameCase) + QLatin1Char('.') + sqltext::quoteCatalogIdent(name, nameCase);
 }
 
 static QString optionItems(const RelOptions &options)
@@ -245,22 +246,22 @@ static QString optionItems(const RelOptions &options)
     return items.join(QStringLiteral(", "));
 }
 
-QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts)
+QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts, sqltext::NameCase nameCase)
 {
     QStringList s;
     // without a name (an index of a copied table) the server names it
     s << QStringLiteral("CREATE ") + (def.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX")
-             + (def.name.isEmpty() ? QString() : QLatin1Char(' ') + QuoteCatalogIdent(def.name));
-    s << QStringLiteral("ON ") + opts.tablePrefix + QuoteCatalogIdent(def.table);
+            + (def.name.isEmpty() ? QString() : QLatin1Char(' ') + sqltext::quoteCatalogIdent(def.name, nameCase));
+    s << QStringLiteral("ON ") + opts.tablePrefix + sqltext::quoteCatalogIdent(def.table, nameCase);
     s << QStringLiteral("USING ") + (def.method.isEmpty() ? QStringLiteral("btree") : def.method);
     QStringList keys;
     for (const IndexKey &k : def.keys)
-        keys << k.sql();
+        keys << k.sql(nameCase);
     s << QLatin1Char('(') + keys.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (!def.include.isEmpty()) {
         QStringList inc;
         for (const QString &c : def.include)
-            inc << QuoteCatalogIdent(c);
+            inc << sqltext::quoteCatalogIdent(c, nameCase);
         s << QStringLiteral("INCLUDE (") + inc.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     if (def.nullsNotDistinct)
@@ -268,23 +269,25 @@ QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts)
     if (!def.options.isEmpty())
         s << QStringLiteral("WITH (") + optionItems(def.options) + QLatin1Char(')');
     if (opts.tablespace && !def.tablespace.isEmpty())
-        s << QStringLiteral("TABLESPACE ") + QuoteCatalogIdent(def.tablespace);
+        s << QStringLiteral("TABLESPACE ") + sqltext::quoteCatalogIdent(def.tablespace, nameCase);
     if (!def.predicate.trimmed().isEmpty())
         s << QStringLiteral("WHERE ") + def.predicate.trimmed();
     s << QStringLiteral(";");
     // the comment is part of the index: a DROP + CREATE must not lose it
     if (!def.comment.isEmpty() && !def.name.isEmpty())
-        addStatement(s, QStringLiteral("COMMENT ON INDEX ") + opts.tablePrefix + QuoteCatalogIdent(def.name)
-                            + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
+        addStatement(s,
+            QStringLiteral("COMMENT ON INDEX ") + opts.tablePrefix + sqltext::quoteCatalogIdent(def.name, nameCase)
+                + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
     if (def.clustered && !def.name.isEmpty())
-        addStatement(s, QStringLiteral("ALTER TABLE ") + opts.tablePrefix + QuoteCatalogIdent(def.table)
-                            + QStringLiteral(" CLUSTER ON ") + QuoteCatalogIdent(def.name));
+        addStatement(s,
+            QStringLiteral("ALTER TABLE ") + opts.tablePrefix + sqltext::quoteCatalogIdent(def.table, nameCase)
+                + QStringLiteral(" CLUSTER ON ") + sqltext::quoteCatalogIdent(def.name, nameCase));
     return s;
 }
 
-QStringList dropIndexSQL(const IndexDef &def)
+QStringList dropIndexSQL(const IndexDef &def, sqltext::NameCase nameCase)
 {
-    return {QStringLiteral("DROP INDEX ") + qualified(def.schema, def.name), QStringLiteral(";")};
+    return {QStringLiteral("DROP INDEX ") + qualified(def.schema, def.name, nameCase), QStringLiteral(";")};
 }
 
 bool indexNeedsRecreate(const IndexDef &o, const IndexDef &n)
@@ -294,19 +297,21 @@ bool indexNeedsRecreate(const IndexDef &o, const IndexDef &n)
         || o.predicate.trimmed() != n.predicate.trimmed();
 }
 
-QStringList alterIndexSQL(const IndexDef &o, const IndexDef &n)
+QStringList alterIndexSQL(const IndexDef &o, const IndexDef &n, sqltext::NameCase nameCase)
 {
     QStringList s;
-    QString name = qualified(o.schema, o.name);
+    QString name = qualified(o.schema, o.name, nameCase);
     if (o.name != n.name) {
-        addStatement(s, QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" RENAME TO ")
-                            + QuoteCatalogIdent(n.name));
-        name = qualified(o.schema, n.name);
+        addStatement(s,
+            QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" RENAME TO ")
+                + sqltext::quoteCatalogIdent(n.name, nameCase));
+        name = qualified(o.schema, n.name, nameCase);
     }
     if (o.tablespace != n.tablespace)
-        addStatement(s, QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" SET TABLESPACE ")
-                            + QuoteCatalogIdent(n.tablespace.isEmpty() ? QStringLiteral("pg_default")
-                                                                       : n.tablespace));
+        addStatement(s,
+            QStringLiteral("ALTER INDEX ") + name + QStringLiteral(" SET TABLESPACE ")
+                + sqltext::quoteCatalogIdent(
+                    n.tablespace.isEmpty() ? QStringLiteral("pg_default") : n.tablespace, nameCase));
     RelOptions changed;
     QStringList gone;
     for (auto it = n.options.cbegin(); it != n.options.cend(); ++it)

@@ -6,8 +6,11 @@
 // (collation, operator class, sort order, NULLS placement), so an index that
 // is made again is the index it was: access method, INCLUDE columns, the
 // partial-index predicate and storage parameters included.
+//
+// Names are quoted in the `nameCase` each function is given.
 
 #include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
 #include "ddl/storage.h"
 
 #include <QString>
@@ -24,8 +27,8 @@ struct IndexKey {
                        // expression: the whole element as SQL ("lower(b) DESC")
     bool operator==(const IndexKey &o) const { return column == o.column && text == o.text; }
     bool operator!=(const IndexKey &o) const { return !(*this == o); }
-    // The element as it goes into CREATE INDEX.
-    QString sql() const;
+    // The element as it goes into CREATE INDEX, the column quoted in `nameCase`.
+    QString sql(sqltext::NameCase nameCase) const;
 };
 
 struct IndexDef {
@@ -82,12 +85,12 @@ QStringList indexMethods(pg::Connection &conn);
 // Splits the key list of pg_get_indexdef's text into its elements.
 QStringList indexDefElements(const QString &indexdef);
 
-QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts);
-QStringList dropIndexSQL(const IndexDef &def);
+QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts, sqltext::NameCase nameCase);
+QStringList dropIndexSQL(const IndexDef &def, sqltext::NameCase nameCase);
 // True when new differs from old in something ALTER INDEX cannot change.
 bool indexNeedsRecreate(const IndexDef &oldDef, const IndexDef &newDef);
 // ALTER INDEX statements for a rename, a new tablespace and changed storage
 // parameters; empty when nothing of that changed.
-QStringList alterIndexSQL(const IndexDef &oldDef, const IndexDef &newDef);
+QStringList alterIndexSQL(const IndexDef &oldDef, const IndexDef &newDef, sqltext::NameCase nameCase);
 
 } // namespace ddl

@@ -4,7 +4,6 @@
 #include "ddl/constraint.h"
 #include "ddl/function.h"
 #include "ddl/index.h"
-#include "ddl/namecase.h"
 #include "ddl/openwith.h"
 #include "ddl/rule.h"
 #include "ddl/sequence.h"
@@ -77,18 +76,19 @@ QString first(const QStringList &script)
 
 // A relation dropped by what the catalog says it is; the list's kind
 // decides only when the catalog said nothing.
-QString relationDrop(QChar relkind, bool listedAsTable, const TableObjectRef &ref, bool cascade)
+QString relationDrop(
+    QChar relkind, bool listedAsTable, const TableObjectRef &ref, bool cascade, sqltext::NameCase nameCase)
 {
     const QString word = relationWord(relkind, listedAsTable ? QStringLiteral("TABLE") : QStringLiteral("VIEW"));
     const QString cas = cascade ? QStringLiteral(" CASCADE") : QString();
     if (word == QLatin1String("TABLE"))
-        return first(dropSQL(named<TableDef>(ref), cascade));
+        return first(dropSQL(named<TableDef>(ref), nameCase, cascade));
     if (word == QLatin1String("VIEW") || word == QLatin1String("MATERIALIZED VIEW")) {
         ViewDef d = named<ViewDef>(ref);
         d.materialized = word != QLatin1String("VIEW");
-        return viewDropSQL(d) + cas;
+        return viewDropSQL(d, nameCase) + cas;
     }
-    return QStringLiteral("DROP ") + word + QLatin1Char(' ') + qn(ref.schema, ref.name, nameCase()) + cas;
+    return QStringLiteral("DROP ") + word + QLatin1Char(' ') + qn(ref.schema, ref.name, nameCase) + cas;
 }
 
 } // namespace
@@ -134,35 +134,26 @@ ObjectForm readObjectForm(pg::Connection &conn, ObjectKind::Code code, const Tab
 QString objectDropSQL(ObjectKind::Code code, const TableObjectRef &ref, const QString &arguments,
                       const ObjectForm &form, bool cascade, sqltext::NameCase nameCase)
 {
-    // The writers of each kind quote in the case in force.
-    const NameCaseScope scope(nameCase);
     switch (code) {
-    case ObjectKind::Table:
-        return relationDrop(form.relkind, true, ref, cascade);
-    case ObjectKind::View:
-        return relationDrop(form.relkind, false, ref, false);
-    case ObjectKind::Index:
-        return first(dropIndexSQL(named<IndexDef>(ref)));
+    case ObjectKind::Table: return relationDrop(form.relkind, true, ref, cascade, nameCase);
+    case ObjectKind::View: return relationDrop(form.relkind, false, ref, false, nameCase);
+    case ObjectKind::Index: return first(dropIndexSQL(named<IndexDef>(ref), nameCase));
     case ObjectKind::Function: {
         FunctionDef d = named<FunctionDef>(ref);
         d.kind = form.prokind.isNull() ? QLatin1Char('f') : form.prokind;
         d.identityArguments = arguments;
-        return functionDropSQL(d, cascade);
+        return functionDropSQL(d, cascade, nameCase);
     }
-    case ObjectKind::Type:
-        return typeDropSQL(named<TypeDef>(ref), cascade);
-    case ObjectKind::Trigger:
-        return dropTriggerSQL(namedOnTable<TriggerDef>(ref), false);
-    case ObjectKind::Sequence:
-        return first(sequenceDropSQL(named<SequenceDef>(ref)));
+    case ObjectKind::Type: return typeDropSQL(named<TypeDef>(ref), cascade, nameCase);
+    case ObjectKind::Trigger: return dropTriggerSQL(namedOnTable<TriggerDef>(ref), nameCase, false);
+    case ObjectKind::Sequence: return first(sequenceDropSQL(named<SequenceDef>(ref), nameCase));
     case ObjectKind::Constraint:
         // A domain's constraint has no table: the domain drops it.
         if (ref.table.isEmpty() && !form.domain.isEmpty())
             return QStringLiteral("ALTER DOMAIN ") + qn(form.domainSchema, form.domain, nameCase)
                 + QStringLiteral(" DROP CONSTRAINT ") + qi(ref.name, nameCase);
-        return first(dropConstraintSQL(namedOnTable<ConstraintDef>(ref)));
-    case ObjectKind::Rule:
-        return first(dropRuleSQL(namedOnTable<RuleDef>(ref), false));
+        return first(dropConstraintSQL(namedOnTable<ConstraintDef>(ref), nameCase));
+    case ObjectKind::Rule: return first(dropRuleSQL(namedOnTable<RuleDef>(ref), nameCase, false));
     default:
         return QString();
     }

@@ -13,10 +13,10 @@ QString objectSchemaPrefix(const QString &schema, const ObjectScriptOptions &opt
         return QString();
     if (schema.isEmpty())
         return QString();
-    return QuoteCatalogIdent(schema) + QLatin1Char('.');
+    return sqltext::quoteCatalogIdent(schema, options.nameCase) + QLatin1Char('.');
 }
 
-TableDef uneditedTableDef(const TableDef &loaded)
+TableDef uneditedTableDef(const TableDef &loaded, sqltext::NameCase nameCase)
 {
     TableDef d = loaded;
     const QStringList key = loaded.keyColumns();
@@ -24,7 +24,7 @@ TableDef uneditedTableDef(const TableDef &loaded)
         if (d.constraints.at(i).type == QLatin1Char('p'))
             d.constraints.removeAt(i);
     if (!key.isEmpty())
-        d.constraints.prepend(primaryKeyFor(loaded, key, loaded.name));
+        d.constraints.prepend(primaryKeyFor(loaded, key, loaded.name, nameCase));
     for (TableColumn &c : d.columns) {
         if (!c.generated.isEmpty() || !c.identity.isNull())
             continue;
@@ -39,6 +39,7 @@ bool objectScriptLines(const ScriptCache &cache, ObjectKind::Code code, const QS
 {
     // Catalog names as read: a name may begin or end with blanks.
     const QString &s = schema, &n = name, &t = table;
+    const sqltext::NameCase nameCase = options.nameCase;
     const QString prefix = objectSchemaPrefix(s, options);
     switch (code) {
     case ObjectKind::Table:
@@ -49,7 +50,7 @@ bool objectScriptLines(const ScriptCache &cache, ObjectKind::Code code, const QS
             o.indexes = false;
             o.triggers = false;
             o.privileges = false;
-            *lines = createSQL(uneditedTableDef(*def), o);
+            *lines = createSQL(uneditedTableDef(*def, nameCase), nameCase, o);
             return true;
         }
         return false;
@@ -58,7 +59,7 @@ bool objectScriptLines(const ScriptCache &cache, ObjectKind::Code code, const QS
             IndexScriptOptions o;
             o.tablePrefix = prefix;
             o.tablespace = options.storage;
-            *lines = createIndexSQL(*def, o);
+            *lines = createIndexSQL(*def, o, nameCase);
             return true;
         }
         return false;
@@ -67,19 +68,19 @@ bool objectScriptLines(const ScriptCache &cache, ObjectKind::Code code, const QS
             ViewScriptOptions o;
             o.prefix = prefix;
             o.columnList = options.viewColumns;
-            *lines = viewCreateSQL(*def, o);
+            *lines = viewCreateSQL(*def, o, nameCase);
             return true;
         }
         return false;
     case ObjectKind::Function:
         if (const FunctionDef *def = cache.function(oid)) {
-            *lines = functionCreateSQL(*def, {prefix, options.privileges});
+            *lines = functionCreateSQL(*def, {prefix, options.privileges}, nameCase);
             return true;
         }
         return false;
     case ObjectKind::Type:
         if (const TypeDef *def = cache.type(s, n)) {
-            *lines = typeCreateSQL(*def, {prefix, options.privileges});
+            *lines = typeCreateSQL(*def, {prefix, options.privileges}, nameCase);
             return true;
         }
         return false;
@@ -88,13 +89,13 @@ bool objectScriptLines(const ScriptCache &cache, ObjectKind::Code code, const QS
             TriggerScriptOptions o;
             o.tablePrefix = objectSchemaPrefix(def->schema, options);
             o.serverHasInstead = options.serverVersion >= 90100;
-            *lines = createTriggerSQL(*def, o);
+            *lines = createTriggerSQL(*def, o, nameCase);
             return true;
         }
         return false;
     case ObjectKind::Sequence:
         if (const SequenceDef *def = cache.sequence(s, n)) {
-            *lines = sequenceCreateSQL(*def, prefix);
+            *lines = sequenceCreateSQL(*def, prefix, nameCase);
             return true;
         }
         return false;
@@ -105,7 +106,7 @@ bool objectScriptLines(const ScriptCache &cache, ObjectKind::Code code, const QS
             } else {
                 RuleScriptOptions o;
                 o.tablePrefix = prefix;
-                *lines = createRuleSQL(*def, o);
+                *lines = createRuleSQL(*def, o, nameCase);
             }
             return true;
         }

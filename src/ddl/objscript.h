@@ -22,6 +22,7 @@ struct ObjectScriptOptions {
     bool viewColumns = true;  // a view's column list
     bool privileges = true;   // what the access lists of routines and types need beyond GRANT
     int serverVersion = 0;
+    sqltext::NameCase nameCase = sqltext::NameCase::Quoted; // the case names are quoted in
 };
 
 // The quoted schema and "." before an object's name, or nothing.
@@ -32,7 +33,7 @@ QString objectSchemaPrefix(const QString &schema, const ObjectScriptOptions &opt
 // defaults lose surrounding blanks, the key is written from its columns.
 // Everything else (names, storage) is kept as read, so a script written
 // without the window is the window's own.
-TableDef uneditedTableDef(const TableDef &loaded);
+TableDef uneditedTableDef(const TableDef &loaded, sqltext::NameCase nameCase);
 
 // The script lines of one object (type codes 45, 46, 47, 52, 55, 57, 58,
 // 127) from `cache`: `oid` names a routine, `table` the table of a trigger or

@@ -69,8 +69,10 @@ QString namedRelationOids(const QString &kinds);
 // The statement of loadStorageDefs queued into `group` for the relations
 // the oid[] expression `relations` gives (the caller binds its parameters
 // on the query returned); once the group has run, `into` holds the storage
-// of each relation found, by oid. `into` must outlive the run.
-pg::GroupQuery &queueStorageDefs(ReadGroup &group, const QString &relations, QHash<quint32, StorageDef> *into);
+// of each relation found, by oid, its parents quoted in `nameCase`. `into`
+// must outlive the run.
+pg::GroupQuery &queueStorageDefs(
+    ReadGroup &group, const QString &relations, QHash<quint32, StorageDef> *into, sqltext::NameCase nameCase);
 // Indexes by schema and name, as the server spells them.
 using IndexDefsByName = QHash<QPair<QString, QString>, IndexDef>;
 // The statements of loadIndexDefs queued into `group` (none waits for

@@ -126,12 +126,13 @@ QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef
     return out;
 }
 
-QStringList createRuleSQL(const RuleDef &def, const RuleScriptOptions &opts)
+QStringList createRuleSQL(const RuleDef &def, const RuleScriptOptions &opts, sqltext::NameCase nameCase)
 {
     QStringList s;
-    s << QStringLiteral("CREATE OR REPLACE RULE ") + QuoteCatalogIdent(def.name) + QStringLiteral(" AS");
+    s << QStringLiteral("CREATE OR REPLACE RULE ") + sqltext::quoteCatalogIdent(def.name, nameCase)
+            + QStringLiteral(" AS");
     s << QStringLiteral("ON ") + RuleDef::eventWord(def.event) + QStringLiteral(" TO ") + opts.tablePrefix
-             + QuoteCatalogIdent(def.table);
+            + sqltext::quoteCatalogIdent(def.table, nameCase);
     if (!def.condition.trimmed().isEmpty())
         s << QStringLiteral("WHERE") << def.condition.split(QLatin1Char('\n'));
     s << (def.instead ? QStringLiteral("DO INSTEAD") : QStringLiteral("DO "));
@@ -141,22 +142,23 @@ QStringList createRuleSQL(const RuleDef &def, const RuleScriptOptions &opts)
         s << QStringLiteral("NOTHING");
     s << QStringLiteral(";");
     if (def.disabled)
-        s << QStringLiteral("ALTER TABLE ") + opts.tablePrefix + QuoteCatalogIdent(def.table) + QStringLiteral(" DISABLE RULE ")
-                 + QuoteCatalogIdent(def.name)
+        s << QStringLiteral("ALTER TABLE ") + opts.tablePrefix + sqltext::quoteCatalogIdent(def.table, nameCase)
+                + QStringLiteral(" DISABLE RULE ") + sqltext::quoteCatalogIdent(def.name, nameCase)
           << QStringLiteral(";");
     if (!def.comment.isEmpty())
-        addStatement(s, QStringLiteral("COMMENT ON RULE ") + QuoteCatalogIdent(def.name) + QStringLiteral(" ON ")
-                            + opts.tablePrefix + QuoteCatalogIdent(def.table) + QStringLiteral(" IS ")
-                            + QuoteLiteral(def.comment));
+        addStatement(s,
+            QStringLiteral("COMMENT ON RULE ") + sqltext::quoteCatalogIdent(def.name, nameCase) + QStringLiteral(" ON ")
+                + opts.tablePrefix + sqltext::quoteCatalogIdent(def.table, nameCase) + QStringLiteral(" IS ")
+                + QuoteLiteral(def.comment));
     return s;
 }
 
-QStringList dropRuleSQL(const RuleDef &def, bool cascade)
+QStringList dropRuleSQL(const RuleDef &def, sqltext::NameCase nameCase, bool cascade)
 {
-    return {QStringLiteral("DROP RULE ") + QuoteCatalogIdent(def.name) + QStringLiteral(" ON ")
-                + QuoteCatalogIdent(def.schema) + QLatin1Char('.') + QuoteCatalogIdent(def.table)
-                + (cascade ? QStringLiteral(" CASCADE") : QString()),
-            QStringLiteral(";")};
+    return {QStringLiteral("DROP RULE ") + sqltext::quoteCatalogIdent(def.name, nameCase) + QStringLiteral(" ON ")
+            + sqltext::quoteCatalogIdent(def.schema, nameCase) + QLatin1Char('.')
+            + sqltext::quoteCatalogIdent(def.table, nameCase) + (cascade ? QStringLiteral(" CASCADE") : QString()),
+        QStringLiteral(";")};
 }
 
 } // namespace ddl

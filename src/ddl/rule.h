@@ -3,8 +3,11 @@
 // it. The condition and the actions are taken from the server's own text of
 // the rule, split at the WHERE and DO that stand outside parentheses and
 // quotes, so the condition keeps its meaning and its parentheses.
+//
+// Names are quoted in the `nameCase` each function is given.
 
 #include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,8 +46,8 @@ struct RuleScriptOptions {
     QString tablePrefix;  // quoted schema and "." before the relation, or empty
 };
 
-QStringList createRuleSQL(const RuleDef &def, const RuleScriptOptions &opts);
+QStringList createRuleSQL(const RuleDef &def, const RuleScriptOptions &opts, sqltext::NameCase nameCase);
 // "DROP RULE name ON schema.table [CASCADE]" and ";".
-QStringList dropRuleSQL(const RuleDef &def, bool cascade = false);
+QStringList dropRuleSQL(const RuleDef &def, sqltext::NameCase nameCase, bool cascade = false);
 
 } // namespace ddl

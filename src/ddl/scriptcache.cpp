@@ -41,7 +41,7 @@ void keep(QHash<QString, Def> &into, const Refs &refs, Loader load, Key keyOf)
 
 } // namespace
 
-void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &objects)
+void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &objects, sqltext::NameCase nameCase)
 {
     QVector<ObjectRef> tables, views, sequences, indexes, functions, types;
     QVector<TableObjectRef> constraints, triggers, rules;
@@ -62,11 +62,14 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
     }
     const auto byName = [](const auto &d) { return key(d.schema, d.name); };
     const auto byTable = [](const auto &d) { return key(d.schema, d.table, d.name); };
-    keep(m_tables, tables, [&](const auto &r) { return loadTableDefs(conn, r); }, byName);
+    keep(
+        m_tables, tables, [&](const auto &r) { return loadTableDefs(conn, r, nameCase); }, byName);
     keep(m_views, views, [&](const auto &r) { return loadViewDefs(conn, r); }, byName);
-    keep(m_sequences, sequences, [&](const auto &r) { return loadSequenceDefs(conn, r); }, byName);
+    keep(
+        m_sequences, sequences, [&](const auto &r) { return loadSequenceDefs(conn, r, nameCase); }, byName);
     keep(m_indexes, indexes, [&](const auto &r) { return loadIndexDefs(conn, r); }, byName);
-    keep(m_constraints, constraints, [&](const auto &r) { return loadConstraintDefs(conn, r); }, byTable);
+    keep(
+        m_constraints, constraints, [&](const auto &r) { return loadConstraintDefs(conn, r, nameCase); }, byTable);
     keep(m_triggers, triggers, [&](const auto &r) { return loadTriggerDefs(conn, r); }, byTable);
     keep(m_rules, rules, [&](const auto &r) { return loadRuleDefs(conn, r); }, byTable);
     keep(m_types, types, [&](const auto &r) { return loadTypeDefs(conn, r); }, byName);

@@ -64,8 +64,9 @@ public:
     // 57 triggers, 127 rules, 52 functions (every overload of the name),
     // 55 types. Reads the definitions of those kinds and the
     // access lists of tables, views and sequences (grouped by kind, a few
-    // statements each); other codes are ignored.
-    void load(pg::Connection &conn, const QVector<ScriptObject> &objects);
+    // statements each); other codes are ignored. Names the definitions hold
+    // quoted (a table's parents) are quoted in `nameCase`.
+    void load(pg::Connection &conn, const QVector<ScriptObject> &objects, sqltext::NameCase nameCase);
 
     // nullptr when the object was not read ahead (or does not exist).
     const TableDef *table(const QString &schema, const QString &name) const;

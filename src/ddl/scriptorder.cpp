@@ -264,16 +264,6 @@ QVector<ChildPart> partsMadeByParents(pg::Connection &conn, const QStringList &s
     return out;
 }
 
-QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects)
-{
-    return scriptOrder(conn, objects, nullptr);
-}
-
-QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges)
-{
-    return scriptOrder(conn, objects, edges, nullptr);
-}
-
 QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges,
                          QVector<ExtensionMember> *members)
 {
@@ -288,11 +278,12 @@ QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objec
 
 namespace ddl {
 
-QStringList extensionCreateSQL(const ExtensionMember &e)
+QStringList extensionCreateSQL(const ExtensionMember &e, sqltext::NameCase nameCase)
 {
-    return {QStringLiteral("CREATE EXTENSION ") + QuoteCatalogIdent(e.extension) + QStringLiteral(" SCHEMA ")
-                + QuoteCatalogIdent(e.schema) + QStringLiteral(" VERSION ") + QuoteLiteral(e.version),
-            QStringLiteral(";")};
+    return {QStringLiteral("CREATE EXTENSION ") + sqltext::quoteCatalogIdent(e.extension, nameCase)
+            + QStringLiteral(" SCHEMA ") + sqltext::quoteCatalogIdent(e.schema, nameCase) + QStringLiteral(" VERSION ")
+            + QuoteLiteral(e.version),
+        QStringLiteral(";")};
 }
 
 } // namespace ddl

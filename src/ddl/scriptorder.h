@@ -8,6 +8,7 @@
 // once.
 
 #include "platform/base/objectkind.h"
+#include "sqltext/sqlquote.h"
 
 #include <QPair>
 #include <QString>
@@ -70,7 +71,7 @@ struct ExtensionMember {
 };
 
 // CREATE EXTENSION name SCHEMA schema VERSION 'version', then ";".
-QStringList extensionCreateSQL(const ExtensionMember &extension);
+QStringList extensionCreateSQL(const ExtensionMember &extension, sqltext::NameCase nameCase);
 
 // What a parent makes on its partitions and children, in the schemas asked:
 // an index attached to a partitioned index (code 46, no table), a
@@ -85,13 +86,10 @@ struct ChildPart {
 };
 QVector<ChildPart> partsMadeByParents(pg::Connection &conn, const QStringList &schemas);
 
-// The positions of `objects` in the order to write them.
-QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects);
-// The same, with the edges they were ordered by.
-QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges);
-// The same, with the members of extensions among `objects` too, by
-// position, read in the same statement.
-QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges,
-                         QVector<ExtensionMember> *members);
+// The positions of `objects` in the order to write them; with `edges`, the
+// edges they were ordered by; with `members`, the members of extensions among
+// `objects` too, by position, read in the same statement.
+QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects,
+    QVector<DependencyEdge> *edges = nullptr, QVector<ExtensionMember> *members = nullptr);
 
 } // namespace ddl

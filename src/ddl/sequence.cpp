@@ -29,17 +29,19 @@ bool descending(const QString &increment)
     return ok && inc < 0;
 }
 
-QString qualified(const SequenceDef &def)
+QString qualified(const SequenceDef &def, sqltext::NameCase nameCase)
 {
-    return QuoteCatalogIdent(def.schema) + QLatin1Char('.') + QuoteCatalogIdent(def.name);
+    return sqltext::quoteCatalogIdent(def.schema, nameCase) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(def.name, nameCase);
 }
 
-QString ownedByClause(const SequenceDef &def)
+QString ownedByClause(const SequenceDef &def, sqltext::NameCase nameCase)
 {
     if (!def.owned())
         return QStringLiteral("OWNED BY NONE");
-    return QStringLiteral("OWNED BY ") + QuoteCatalogIdent(def.schema) + QLatin1Char('.')
-           + QuoteCatalogIdent(def.ownedTable) + QLatin1Char('.') + QuoteCatalogIdent(def.ownedColumn);
+    return QStringLiteral("OWNED BY ") + sqltext::quoteCatalogIdent(def.schema, nameCase) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(def.ownedTable, nameCase) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(def.ownedColumn, nameCase);
 }
 
 } // namespace
@@ -66,15 +68,16 @@ bool isDefaultMax(const QString &dataType, const QString &increment, const QStri
     return v == QLatin1String(rangeOf(dataType).max);
 }
 
-SequenceDef loadSequenceDef(pg::Connection &conn, const QString &schema, const QString &name)
+SequenceDef loadSequenceDef(
+    pg::Connection &conn, const QString &schema, const QString &name, sqltext::NameCase nameCase)
 {
-    return loadSequenceDefs(conn, {ObjectRef{schema, name}}).constFirst();
+    return loadSequenceDefs(conn, {ObjectRef{schema, name}}, nameCase).constFirst();
 }
 
-QStringList sequenceCreateSQL(const SequenceDef &def, const QString &prefix)
+QStringList sequenceCreateSQL(const SequenceDef &def, const QString &prefix, sqltext::NameCase nameCase)
 {
     QStringList s;
-    s << QStringLiteral("CREATE SEQUENCE ") + prefix + QuoteCatalogIdent(def.name);
+    s << QStringLiteral("CREATE SEQUENCE ") + prefix + sqltext::quoteCatalogIdent(def.name, nameCase);
     if (!def.dataType.isEmpty() && def.dataType != QLatin1String("bigint"))
         s << QStringLiteral("AS ") + def.dataType;
     if (!def.increment.trimmed().isEmpty())
@@ -92,31 +95,31 @@ QStringList sequenceCreateSQL(const SequenceDef &def, const QString &prefix)
     s << (def.cycle ? QStringLiteral("CYCLE ") : QStringLiteral("NO CYCLE "));
     if (!def.cache.trimmed().isEmpty())
         s << QStringLiteral("CACHE ") + def.cache.trimmed();
-    s << ownedByClause(def);
+    s << ownedByClause(def, nameCase);
     s << QStringLiteral(";");
     if (def.isCalled) {
         bool ok = false;
         const qint64 v = def.lastValue.trimmed().toLongLong(&ok);
         if (ok)
             s << QStringLiteral("SELECT pg_catalog.setval(%1, %2, true)")
-                     .arg(QuoteLiteral(prefix + QuoteCatalogIdent(def.name)), QString::number(v))
+                     .arg(QuoteLiteral(prefix + sqltext::quoteCatalogIdent(def.name, nameCase)), QString::number(v))
               << QStringLiteral(";");
     }
     return s;
 }
 
-QStringList sequenceScriptBesideOwner(const SequenceDef &def, const QString &prefix)
+QStringList sequenceScriptBesideOwner(const SequenceDef &def, const QString &prefix, sqltext::NameCase nameCase)
 {
     SequenceDef free = def;
     free.ownedTable.clear();
     free.ownedColumn.clear();
-    const QStringList create = sequenceCreateSQL(free, prefix);
+    const QStringList create = sequenceCreateSQL(free, prefix, nameCase);
     // create: "CREATE SEQUENCE name", the clauses, "OWNED BY NONE", ";", then
     // the setval statement of a used sequence.
     const int end = int(create.indexOf(QStringLiteral(";")));
     if (create.isEmpty() || end < 0)
         return create;
-    const QString name = prefix + QuoteCatalogIdent(def.name);
+    const QString name = prefix + sqltext::quoteCatalogIdent(def.name, nameCase);
     QStringList s;
     s << QStringLiteral("CREATE SEQUENCE IF NOT EXISTS ") + name;
     if (!def.dataType.isEmpty() && def.dataType != QLatin1String("bigint"))
@@ -130,7 +133,7 @@ QStringList sequenceScriptBesideOwner(const SequenceDef &def, const QString &pre
     return s;
 }
 
-QStringList sequenceAlterSQL(const SequenceDef &b, const SequenceDef &a)
+QStringList sequenceAlterSQL(const SequenceDef &b, const SequenceDef &a, sqltext::NameCase nameCase)
 {
     QStringList clauses;
     if (a.increment != b.increment && !a.increment.trimmed().isEmpty())
@@ -183,25 +186,28 @@ QStringList sequenceAlterSQL(const SequenceDef &b, const SequenceDef &a)
         if (b.owned())
             clauses << QStringLiteral("OWNED BY NONE");
     } else if (!b.owned() || a.ownedTable != b.ownedTable || a.ownedColumn != b.ownedColumn) {
-        clauses << ownedByClause(a);
+        clauses << ownedByClause(a, nameCase);
     }
     if (clauses.isEmpty())
         return {};
     QStringList s;
-    s << QStringLiteral("ALTER SEQUENCE ") + qualified(a) << clauses << QStringLiteral(";");
+    s << QStringLiteral("ALTER SEQUENCE ") + qualified(a, nameCase) << clauses << QStringLiteral(";");
     return s;
 }
 
-QStringList sequenceDropSQL(const SequenceDef &def)
+QStringList sequenceDropSQL(const SequenceDef &def, sqltext::NameCase nameCase)
 {
-    return {QStringLiteral("DROP SEQUENCE ") + qualified(def), QStringLiteral(";")};
+    return {QStringLiteral("DROP SEQUENCE ") + qualified(def, nameCase), QStringLiteral(";")};
 }
 
-void setSequenceValue(pg::Connection &conn, const QString &schema, const QString &name, const QString &value)
+void setSequenceValue(
+    pg::Connection &conn, const QString &schema, const QString &name, const QString &value, sqltext::NameCase nameCase)
 {
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT pg_catalog.setval(CAST(:SEQ AS regclass), CAST(:VAL AS bigint))"));
-    q.paramByName(QStringLiteral("SEQ")).setAsString(QuoteCatalogIdent(schema) + QLatin1Char('.') + QuoteCatalogIdent(name));
+    q.paramByName(QStringLiteral("SEQ"))
+        .setAsString(sqltext::quoteCatalogIdent(schema, nameCase) + QLatin1Char('.')
+            + sqltext::quoteCatalogIdent(name, nameCase));
     q.paramByName(QStringLiteral("VAL")).setAsString(value.trimmed());
     q.open();
 }
@@ -224,7 +230,8 @@ QVector<ColumnSequence> loadColumnSequences(pg::Connection &conn, const QStringL
     return out;
 }
 
-QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<ObjectRef> &sequences)
+QVector<SequenceDef> loadSequenceDefs(
+    pg::Connection &conn, const QVector<ObjectRef> &sequences, sqltext::NameCase nameCase)
 {
     QVector<SequenceDef> out(sequences.size());
     for (int i = 0; i < sequences.size(); ++i) {
@@ -285,8 +292,8 @@ QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<Object
             reads << QStringLiteral("SELECT %1, start_value::text, min_value::text, max_value::text, "
                                     "increment_by::text, is_cycled, cache_value::text, last_value::text, is_called "
                                     "FROM %2.%3")
-                         .arg(q.fields(0).asString(), QuoteCatalogIdent(q.fields(1).asString()),
-                              QuoteCatalogIdent(q.fields(2).asString()));
+                         .arg(q.fields(0).asString(), sqltext::quoteCatalogIdent(q.fields(1).asString(), nameCase),
+                             sqltext::quoteCatalogIdent(q.fields(2).asString(), nameCase));
             continue;
         }
         def->found = true;

@@ -5,8 +5,11 @@
 //
 // The values are kept as the texts the window shows, because an empty entry
 // means "not given" (the server's default) and must not turn into 0.
+//
+// Names are quoted in the `nameCase` each function is given.
 
 #include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,12 +46,14 @@ bool isDefaultMin(const QString &dataType, const QString &increment, const QStri
 bool isDefaultMax(const QString &dataType, const QString &increment, const QString &maxValue);
 
 // Reads a sequence by schema and name; found is false when there is none.
-SequenceDef loadSequenceDef(pg::Connection &conn, const QString &schema, const QString &name);
+SequenceDef loadSequenceDef(
+    pg::Connection &conn, const QString &schema, const QString &name, sqltext::NameCase nameCase);
 // Reads many sequences at once (one statement whatever their number; before
 // 10 a second one reads the values from the sequences themselves), in the
 // order asked (found false for a missing one); loadSequenceDef is its
 // one-sequence case.
-QVector<SequenceDef> loadSequenceDefs(pg::Connection &conn, const QVector<ObjectRef> &sequences);
+QVector<SequenceDef> loadSequenceDefs(
+    pg::Connection &conn, const QVector<ObjectRef> &sequences, sqltext::NameCase nameCase);
 
 // A sequence a column depends on, in the schemas asked: an identity
 // column's (its table's CREATE TABLE makes it) or one a column owns (a
@@ -68,21 +73,22 @@ QVector<ColumnSequence> loadColumnSequences(pg::Connection &conn, const QStringL
 // prefix of the name ("" or the quoted schema and "."). START is the start
 // value; a sequence that has handed out values gets a setval statement after
 // it, so that a copy goes on where the original stands.
-QStringList sequenceCreateSQL(const SequenceDef &def, const QString &prefix);
+QStringList sequenceCreateSQL(const SequenceDef &def, const QString &prefix, sqltext::NameCase nameCase);
 // The script of a sequence that goes into one file with the script of the
 // table owning it, in either order: the table's script makes the sequence
 // (bare, IF NOT EXISTS) for its column default and gives it its owner; this
 // one makes it if it is not there yet and then sets every value with ALTER
 // SEQUENCE (RESTART at the start, then the setval of a used one). No OWNED BY.
-QStringList sequenceScriptBesideOwner(const SequenceDef &def, const QString &prefix);
+QStringList sequenceScriptBesideOwner(const SequenceDef &def, const QString &prefix, sqltext::NameCase nameCase);
 // ALTER SEQUENCE with a clause for each value that differs, then ";"; empty
 // when nothing differs. The last value is not among them: it is set with
 // setval by the caller (see setSequenceValue).
-QStringList sequenceAlterSQL(const SequenceDef &before, const SequenceDef &after);
-QStringList sequenceDropSQL(const SequenceDef &def);
+QStringList sequenceAlterSQL(const SequenceDef &before, const SequenceDef &after, sqltext::NameCase nameCase);
+QStringList sequenceDropSQL(const SequenceDef &def, sqltext::NameCase nameCase);
 
 // Sets the last value (the next nextval gives value + increment), the
 // sequence named by a bound parameter.
-void setSequenceValue(pg::Connection &conn, const QString &schema, const QString &name, const QString &value);
+void setSequenceValue(
+    pg::Connection &conn, const QString &schema, const QString &name, const QString &value, sqltext::NameCase nameCase);
 
 } // namespace ddl

@@ -65,19 +65,19 @@ quint32 relationOid(pg::Connection &conn, const QString &schema, const QString &
     return q.eof() ? 0 : q.fields(0).asOid();
 }
 
-StorageDef loadStorageDef(pg::Connection &conn, quint32 oid)
+StorageDef loadStorageDef(pg::Connection &conn, quint32 oid, sqltext::NameCase nameCase)
 {
-    return loadStorageDefs(conn, {oid}).value(0);
+    return loadStorageDefs(conn, {oid}, nameCase).value(0);
 }
 
-QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<quint32> &oids)
+QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<quint32> &oids, sqltext::NameCase nameCase)
 {
     QVector<StorageDef> out(oids.size());
     if (oids.isEmpty())
         return out;
     ReadGroup group(conn);
     QHash<quint32, StorageDef> byOid;
-    queueStorageDefs(group, QStringLiteral("CAST(:OIDS AS oid[])"), &byOid)
+    queueStorageDefs(group, QStringLiteral("CAST(:OIDS AS oid[])"), &byOid, nameCase)
         .paramByName(QStringLiteral("OIDS"))
         .setAsString(oidArrayLiteral(oids));
     group.run();
@@ -86,7 +86,8 @@ QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<quint32>
     return out;
 }
 
-pg::GroupQuery &queueStorageDefs(ReadGroup &group, const QString &relations, QHash<quint32, StorageDef> *into)
+pg::GroupQuery &queueStorageDefs(
+    ReadGroup &group, const QString &relations, QHash<quint32, StorageDef> *into, sqltext::NameCase nameCase)
 {
     // One statement: a row per relation ('c'), per option of the relation
     // ('r') and of its TOAST table ('t'), and per parent ('p', in
@@ -110,7 +111,7 @@ pg::GroupQuery &queueStorageDefs(ReadGroup &group, const QString &relations, QHa
         "JOIN pg_class c ON c.oid = i.inhparent JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE i.inhrelid = ANY (CAST((SELECT oids FROM asked) AS oid[])) "
         "ORDER BY 1, 8").arg(relations));
-    group.then([&q, into] {
+    group.then([&q, into, nameCase] {
         // a partition is attached, not inherited: it lists no parents
         QSet<quint32> partitions;
         for (q.first(); !q.eof(); q.next()) {
@@ -127,8 +128,8 @@ pg::GroupQuery &queueStorageDefs(ReadGroup &group, const QString &relations, QHa
                 if (q.fields(6).asString() == QLatin1String("true"))
                     partitions.insert(oid);
             } else if (tag == QLatin1String("p")) {
-                def.parents << QuoteCatalogIdent(q.fields(2).asString()) + QLatin1Char('.')
-                                   + QuoteCatalogIdent(q.fields(3).asString());
+                def.parents << sqltext::quoteCatalogIdent(q.fields(2).asString(), nameCase) + QLatin1Char('.')
+                        + sqltext::quoteCatalogIdent(q.fields(3).asString(), nameCase);
             } else {
                 RelOptions &target = tag == QLatin1String("t") ? def.toastOptions : def.options;
                 target.insert(q.fields(2).asString().toLower(), q.fields(3).asString());
@@ -199,27 +200,28 @@ static void dropLastComma(QStringList &items)
 // The options that are not autovacuum's (fillfactor, toast_tuple_target,
 // parallel_workers, ...): written as the server keeps them, the value as a
 // literal, so that a table made from the script stores the same.
-static void collectOthers(QStringList &out, const RelOptions &opts, const QString &prefix)
+static void collectOthers(QStringList &out, const RelOptions &opts, const QString &prefix, sqltext::NameCase nameCase)
 {
     static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     const RelOptions vacuum = onlyVacuum(opts);
     for (auto it = opts.begin(); it != opts.end(); ++it) {
         if (vacuum.contains(it.key()))
             continue;
-        const QString name = plain.match(it.key()).hasMatch() ? it.key() : QuoteCatalogIdent(it.key());
+        const QString name =
+            plain.match(it.key()).hasMatch() ? it.key() : sqltext::quoteCatalogIdent(it.key(), nameCase);
         out << QStringLiteral("    ") + prefix + name + QStringLiteral(" = ") + QuoteLiteral(it.value()) + QLatin1Char(',');
     }
 }
 
-QStringList createClauses(const StorageDef &def, const CreateClauseParts &parts)
+QStringList createClauses(const StorageDef &def, sqltext::NameCase nameCase, const CreateClauseParts &parts)
 {
     QStringList out;
     if (parts.inherits && !def.parents.isEmpty())
         out << QStringLiteral("INHERITS (") + def.parents.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (parts.with) {
         QStringList items;
-        collectOthers(items, def.options, QString());
-        collectOthers(items, def.toastOptions, QStringLiteral("TOAST."));
+        collectOthers(items, def.options, QString(), nameCase);
+        collectOthers(items, def.toastOptions, QStringLiteral("TOAST."), nameCase);
         collect(items, def.vacuumOptions(), QString(), false);
         collect(items, def.toastVacuumOptions(), QStringLiteral("TOAST."), false);
         dropLastComma(items);
@@ -229,7 +231,7 @@ QStringList createClauses(const StorageDef &def, const CreateClauseParts &parts)
     if (def.persistence == QLatin1Char('t') && !def.onCommit.isEmpty())
         out << QStringLiteral("ON COMMIT ") + def.onCommit;
     if (parts.tablespace && !def.tablespace.isEmpty())
-        out << QStringLiteral("TABLESPACE ") + QuoteCatalogIdent(def.tablespace);
+        out << QStringLiteral("TABLESPACE ") + sqltext::quoteCatalogIdent(def.tablespace, nameCase);
     return out;
 }
 
@@ -299,12 +301,13 @@ QStringList alterParentStatements(const QString &table, const QVector<ParentRow>
     return out;
 }
 
-QStringList alterTablespaceStatements(const QString &table, const QString &before, const QString &after,
-                                      const QString &kind)
+QStringList alterTablespaceStatements(
+    const QString &table, const QString &before, const QString &after, sqltext::NameCase nameCase, const QString &kind)
 {
     if (before.trimmed() == after.trimmed())
         return {};
-    const QString target = after.trimmed().isEmpty() ? QStringLiteral("pg_default") : QuoteCatalogIdent(after.trimmed());
+    const QString target = after.trimmed().isEmpty() ? QStringLiteral("pg_default")
+                                                     : sqltext::quoteCatalogIdent(after.trimmed(), nameCase);
     return {QStringLiteral("ALTER ") + kind + QLatin1Char(' ') + table + QStringLiteral(" SET TABLESPACE ") + target,
             QStringLiteral(";")};
 }

@@ -6,8 +6,12 @@
 //
 // Storage parameters keep the text the server stores ("2.5" stays 2.5, "on"
 // stays on), so nothing is rounded or lost on the way back.
+//
+// Names are quoted in the `nameCase` each function is given (a loader's
+// too: the parents it reads are kept quoted).
 
 #include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
 
 #include <QMap>
 #include <QString>
@@ -55,10 +59,10 @@ struct StorageDef {
 // Reads the storage of a relation by its oid (indexes too: only tablespace
 // and options). Parents are read by the child's oid; a partition lists no
 // parents (it is attached, not inherited). Not found: found is false.
-StorageDef loadStorageDef(pg::Connection &conn, quint32 oid);
+StorageDef loadStorageDef(pg::Connection &conn, quint32 oid, sqltext::NameCase nameCase);
 // The same for many relations in a fixed number of statements, in the order
 // asked (found false for an oid that is no relation).
-QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<quint32> &oids);
+QVector<StorageDef> loadStorageDefs(pg::Connection &conn, const QVector<quint32> &oids, sqltext::NameCase nameCase);
 // The oid of schema.name among relations; 0 when there is none.
 quint32 relationOid(pg::Connection &conn, const QString &schema, const QString &name);
 
@@ -75,7 +79,7 @@ struct CreateClauseParts {
 // The clauses after the column list of CREATE TABLE, one clause per line
 // (WITH blocks over several lines): INHERITS, WITH, TABLESPACE, and
 // ON COMMIT for a new temporary table.
-QStringList createClauses(const StorageDef &def, const CreateClauseParts &parts = {});
+QStringList createClauses(const StorageDef &def, sqltext::NameCase nameCase, const CreateClauseParts &parts = {});
 
 // ALTER TABLE ... SET (...) for options that are new or changed and
 // ALTER TABLE ... RESET (...) for options that are gone, each followed by a
@@ -98,6 +102,6 @@ QStringList alterParentStatements(const QString &table, const QVector<ParentRow>
 // ALTER TABLE ... SET TABLESPACE (empty when unchanged; "pg_default" when the
 // new tablespace is empty).
 QStringList alterTablespaceStatements(const QString &table, const QString &before, const QString &after,
-                                      const QString &kind = QStringLiteral("TABLE"));
+    sqltext::NameCase nameCase, const QString &kind = QStringLiteral("TABLE"));
 
 } // namespace ddl

@@ -17,19 +17,19 @@ namespace ddl {
 
 namespace {
 
-QString qi(const QString &name)
+QString qi(const QString &name, sqltext::NameCase nameCase)
 {
-    return QuoteCatalogIdent(name);
+    return sqltext::quoteCatalogIdent(name, nameCase);
 }
 
-QString qualified(const QString &schema, const QString &name)
+QString qualified(const QString &schema, const QString &name, sqltext::NameCase nameCase)
 {
-    return qi(schema) + QLatin1Char('.') + qi(name);
+    return qi(schema, nameCase) + QLatin1Char('.') + qi(name, nameCase);
 }
 
-QString granteeText(const QString &grantee)
+QString granteeText(const QString &grantee, sqltext::NameCase nameCase)
 {
-    return grantee == QLatin1String("public") ? QStringLiteral("PUBLIC") : qi(grantee);
+    return grantee == QLatin1String("public") ? QStringLiteral("PUBLIC") : qi(grantee, nameCase);
 }
 
 // The relation kinds the table loader reads as tables.
@@ -61,7 +61,7 @@ void queueExplodedAcl(ReadGroup &group, const QString &aclExpression, const QStr
 // around the statement); a grantor in `lost` cannot be become, and its
 // grants are given in the owner's name.
 QStringList grantStatementsFor(const QStringList &items, const QString &objectText, const QString &owner,
-                               const QString &columns = QString(), const QStringList &lost = QStringList())
+    sqltext::NameCase nameCase, const QString &columns = QString(), const QStringList &lost = QStringList())
 {
     QStringList out;
     QStringList order;
@@ -84,10 +84,11 @@ QStringList grantStatementsFor(const QStringList &items, const QString &objectTe
         const bool grantable = !key.section(QLatin1Char('|'), 1, 1).isEmpty();
         const QString grantor = key.section(QLatin1Char('|'), 2);
         if (!grantor.isEmpty())
-            addStatement(out, setRoleSQL(grantor, nameCase()));
-        addStatement(out, QStringLiteral("GRANT ") + privs.value(key).join(QStringLiteral(", ")) + QStringLiteral(" ON ")
-                              + objectText + QStringLiteral(" TO ") + granteeText(grantee)
-                              + (grantable ? QStringLiteral(" WITH GRANT OPTION") : QString()));
+            addStatement(out, setRoleSQL(grantor, nameCase));
+        addStatement(out,
+            QStringLiteral("GRANT ") + privs.value(key).join(QStringLiteral(", ")) + QStringLiteral(" ON ") + objectText
+                + QStringLiteral(" TO ") + granteeText(grantee, nameCase)
+                + (grantable ? QStringLiteral(" WITH GRANT OPTION") : QString()));
         if (!grantor.isEmpty())
             addStatement(out, resetRoleSQL());
     }
@@ -126,16 +127,16 @@ QString columnTail(const TableColumn &c)
 
 // A column line of CREATE TABLE: the name in a field 31 columns wide, a
 // blank, the rest.
-QString columnLine(const TableColumn &c)
+QString columnLine(const TableColumn &c, sqltext::NameCase nameCase)
 {
-    return QStringLiteral("    ") + padded(qi(c.name)) + QLatin1Char(' ') + columnTail(c);
+    return QStringLiteral("    ") + padded(qi(c.name, nameCase)) + QLatin1Char(' ') + columnTail(c);
 }
 
 // The ADD COLUMN line: the name in a field 31 wide, a blank only when the
 // name fills it.
-QString addColumnLine(const TableColumn &c)
+QString addColumnLine(const TableColumn &c, sqltext::NameCase nameCase)
 {
-    const QString n = qi(c.name);
+    const QString n = qi(c.name, nameCase);
     return QStringLiteral("    ADD COLUMN ") + padded(n) + (GetDisplayWidth(n) >= 31 ? QStringLiteral(" ") : QString())
          + columnTail(c);
 }
@@ -230,7 +231,8 @@ QStringList TableDef::keyColumns() const
     return out;
 }
 
-TableConstraint primaryKeyFor(const TableDef &loaded, const QStringList &columns, const QString &table)
+TableConstraint primaryKeyFor(
+    const TableDef &loaded, const QStringList &columns, const QString &table, sqltext::NameCase nameCase)
 {
     TableConstraint pk;
     pk.type = QLatin1Char('p');
@@ -240,7 +242,7 @@ TableConstraint primaryKeyFor(const TableDef &loaded, const QStringList &columns
     pk.comment = old ? old->comment : QString();
     QStringList q;
     for (const QString &n : columns)
-        q << qi(n);
+        q << qi(n, nameCase);
     pk.definition = QStringLiteral("PRIMARY KEY (") + q.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (old && columns == loaded.keyColumns()) {
         const int close = keyListEnd(old->definition, int(old->definition.indexOf(QLatin1Char('('))));
@@ -273,11 +275,11 @@ QString composeType(const QString &typeName, const QString &length)
     return t + QLatin1Char('(') + l + QLatin1Char(')') + array;
 }
 
-QString tableText(const TableDef &def, bool schemaPrefix)
+QString tableText(const TableDef &def, sqltext::NameCase nameCase, bool schemaPrefix)
 {
     if (def.storage.persistence == QLatin1Char('t') || !schemaPrefix)
-        return qi(def.name);
-    return qualified(def.schema, def.name);
+        return qi(def.name, nameCase);
+    return qualified(def.schema, def.name, nameCase);
 }
 
 QString backupTableName(const QString &table, const QDateTime &now)
@@ -344,7 +346,8 @@ void queueLostGrantors(ReadGroup &group, TableDef &def)
 // table window asks for it, for the table it shows. The statements go into
 // `group`; those that read more of the views found (their grants, column
 // comments, defaults and triggers) go into `next`.
-void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, const std::function<TableDef *()> &found)
+void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table,
+    const std::function<TableDef *()> &found, sqltext::NameCase nameCase)
 {
     // the table, as each statement finds it by its name
     const QString self = QStringLiteral("(SELECT c.oid FROM %1)").arg(namedRelationsFrom(tableKinds()));
@@ -365,7 +368,7 @@ void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, 
         "FROM v JOIN pg_class c ON c.oid = v.oid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "GROUP BY n.nspname, c.relname, c.relkind, c.oid ORDER BY max(v.depth), c.oid").arg(self));
     bindNames(q, named);
-    group.then([&q, &next, found] {
+    group.then([&q, &next, found, nameCase] {
         TableDef *at = found();
         if (!at)
             return;
@@ -373,7 +376,7 @@ void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, 
         QVector<quint32> viewOids;
         for (q.first(); !q.eof(); q.next()) {
             const QString kind = q.fields(2).asString();
-            const QString described = qualified(q.fields(0).asString(), q.fields(1).asString());
+            const QString described = qualified(q.fields(0).asString(), q.fields(1).asString(), nameCase);
             // a materialized view, or a table with a rule that reads the
             // table or a view over it: nothing here makes those again
             if (kind != QLatin1String("v")) {
@@ -543,7 +546,7 @@ void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, 
         "    SELECT c.oid FROM pg_class c WHERE c.relkind = 'S')) "
         "ORDER BY 1").arg(self));
     bindNames(b, named);
-    group.then([&b, found] {
+    group.then([&b, found, nameCase] {
         TableDef *def = found();
         if (!def)
             return;
@@ -551,18 +554,19 @@ void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table, 
             def->blockers << b.fields(0).asString();
         // a foreign table's server and options are not read here
         if (def->relkind == QLatin1Char('f'))
-            def->blockers << QStringLiteral("foreign table ") + qualified(def->schema, def->name);
+            def->blockers << QStringLiteral("foreign table ") + qualified(def->schema, def->name, nameCase);
     });
 }
 
 } // namespace
 
-TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString &name)
+TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString &name, sqltext::NameCase nameCase)
 {
-    return loadTableDefs(conn, {ObjectRef{schema, name}}, true).value(0);
+    return loadTableDefs(conn, {ObjectRef{schema, name}}, nameCase, true).value(0);
 }
 
-QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &tables, bool dependents)
+QVector<TableDef> loadTableDefs(
+    pg::Connection &conn, const QVector<ObjectRef> &tables, sqltext::NameCase nameCase, bool dependents)
 {
     QVector<TableDef> out(tables.size());
     for (int i = 0; i < tables.size(); ++i) {
@@ -710,7 +714,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
 
     // the storage of the tables and of their indexes (below), in one statement
     QHash<quint32, StorageDef> storage;
-    bindAsked(queueStorageDefs(group, asked + QStringLiteral(" || ") + plainIndexes, &storage));
+    bindAsked(queueStorageDefs(group, asked + QStringLiteral(" || ") + plainIndexes, &storage, nameCase));
     group.then([&] {
         for (const quint32 oid : std::as_const(oids))
             target(oid)->storage = storage.value(oid);
@@ -941,10 +945,13 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     ReadGroup views(conn);
     if (dependents)
         for (int i = 0; i < tables.size(); ++i)
-            queueDependents(group, views, tables.at(i), [&out, &at, i]() -> TableDef * {
-                // a table asked twice is read at its first place
-                return out.at(i).found && at.value(out.at(i).oid, -1) == i ? &out[i] : nullptr;
-            });
+            queueDependents(
+                group, views, tables.at(i),
+                [&out, &at, i]() -> TableDef * {
+                    // a table asked twice is read at its first place
+                    return out.at(i).found && at.value(out.at(i).oid, -1) == i ? &out[i] : nullptr;
+                },
+                nameCase);
     group.run();
     if (oids.isEmpty())
         return out;
@@ -965,7 +972,8 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     return out;
 }
 
-QString indexCopyDefinition(const QString &definition, const QString &newSchema, const QString &newName)
+QString indexCopyDefinition(
+    const QString &definition, const QString &newSchema, const QString &newName, sqltext::NameCase nameCase)
 {
     // "CREATE [UNIQUE] INDEX name ON [ONLY] schema.table USING ...": the
     // same index on the copy, without a name of its own (the server names
@@ -1003,10 +1011,11 @@ QString indexCopyDefinition(const QString &definition, const QString &newSchema,
     if (tableEnd < s.size() && s.at(tableEnd) == QLatin1Char('.'))
         tableEnd = identEnd(s, tableEnd + 1);
     return s.left(name + 6) + QStringLiteral("ON ") + (only ? QStringLiteral("ONLY ") : QString())
-         + qualified(newSchema, newName) + s.mid(tableEnd);
+        + qualified(newSchema, newName, nameCase) + s.mid(tableEnd);
 }
 
-TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes)
+TableDef tableCopyDef(
+    const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes, sqltext::NameCase nameCase)
 {
     TableDef d = def;
     d.schema = newSchema;
@@ -1058,7 +1067,7 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
     for (TableIndex &ix : d.indexes) {
         ix.name.clear();
         ix.comment.clear();
-        ix.definition = indexCopyDefinition(ix.definition, newSchema, newName);
+        ix.definition = indexCopyDefinition(ix.definition, newSchema, newName, nameCase);
         // the copy's indexes keep the server's one-line text, by which the
         // names confirmed for them are found again
         ix.def = IndexDef();
@@ -1066,10 +1075,10 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
     return d;
 }
 
-QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
+QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &o)
 {
     QStringList s;
-    const QString table = tableText(def, o.schemaPrefix);
+    const QString table = tableText(def, nameCase, o.schemaPrefix);
     const bool temp = def.storage.persistence == QLatin1Char('t');
     if (o.ownedSequences) {
         for (const TableColumn &c : def.columns)
@@ -1098,19 +1107,19 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
         if (partition || typed) {
             if (!c.identity.isNull() || !c.generated.isEmpty() || (!c.notNull && c.defaultExpr.isEmpty()))
                 continue;
-            body << QStringLiteral("    ") + qi(c.name) + QStringLiteral(" WITH OPTIONS")
-                        + (c.defaultExpr.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + c.defaultExpr)
-                        + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
+            body << QStringLiteral("    ") + qi(c.name, nameCase) + QStringLiteral(" WITH OPTIONS")
+                    + (c.defaultExpr.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + c.defaultExpr)
+                    + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
         } else if (c.local || attached) {
-            body << columnLine(c);
+            body << columnLine(c, nameCase);
         }
     }
     for (const TableConstraint &k : def.constraints) {
         if (!k.validated)
             continue;
-        QString line = QStringLiteral("    CONSTRAINT ") + qi(k.name) + QLatin1Char(' ') + k.definition;
+        QString line = QStringLiteral("    CONSTRAINT ") + qi(k.name, nameCase) + QLatin1Char(' ') + k.definition;
         if (o.storage && !k.indexTablespace.isEmpty() && k.type != QLatin1Char('f') && k.type != QLatin1Char('c'))
-            line += QStringLiteral(" USING INDEX TABLESPACE ") + qi(k.indexTablespace);
+            line += QStringLiteral(" USING INDEX TABLESPACE ") + qi(k.indexTablespace, nameCase);
         body << line;
     }
     for (int i = 0; i + 1 < body.size(); ++i)
@@ -1124,7 +1133,7 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
     CreateClauseParts parts;
     parts.with = o.storage;
     parts.tablespace = o.storage;
-    s << createClauses(def.storage, parts) << QStringLiteral(";");
+    s << createClauses(def.storage, nameCase, parts) << QStringLiteral(";");
     if (attached)
         addStatement(s, QStringLiteral("ALTER TABLE ") + def.partitionOf + QStringLiteral(" ATTACH PARTITION ") + table
                             + QLatin1Char(' ') + (def.partitionBound.isEmpty() ? QStringLiteral("DEFAULT") : def.partitionBound));
@@ -1132,22 +1141,27 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
     // TABLE the server would take it as checked
     for (const TableConstraint &k : def.constraints)
         if (!k.validated)
-            addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + table,
-                                        QStringLiteral("    ADD CONSTRAINT ") + qi(k.name) + QLatin1Char(' ') + k.definition});
+            addStatement(s,
+                QStringList{QStringLiteral("ALTER TABLE ") + table,
+                    QStringLiteral("    ADD CONSTRAINT ") + qi(k.name, nameCase) + QLatin1Char(' ') + k.definition});
     if (!def.comment.isEmpty())
         addLiteralStatement(s, QStringLiteral("COMMENT ON TABLE ") + table + QStringLiteral(" IS "), def.comment);
     for (const TableColumn &c : def.columns)
         if (!c.comment.isEmpty())
-            addLiteralStatement(s, QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + qi(c.name) + QStringLiteral(" IS "),
-                                c.comment);
+            addLiteralStatement(s,
+                QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + qi(c.name, nameCase)
+                    + QStringLiteral(" IS "),
+                c.comment);
     for (const TableConstraint &k : def.constraints)
         if (!k.comment.isEmpty())
-            addLiteralStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name) + QStringLiteral(" ON ") + table
-                                       + QStringLiteral(" IS "),
-                                k.comment);
+            addLiteralStatement(s,
+                QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name, nameCase) + QStringLiteral(" ON ") + table
+                    + QStringLiteral(" IS "),
+                k.comment);
     // what the columns keep beyond their type
     for (const TableColumn &c : def.columns) {
-        const QString column = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + qi(c.name);
+        const QString column =
+            QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + qi(c.name, nameCase);
         if (c.statistics >= 0)
             addStatement(s, column + QStringLiteral(" SET STATISTICS ") + QString::number(c.statistics));
         if (!c.storage.isEmpty())
@@ -1164,23 +1178,25 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
     // the owner before the sequences are tied to the table: a sequence can
     // only belong to a table of its own owner
     if (o.privileges && !temp && !def.owner.isEmpty() && !def.currentUser.isEmpty() && def.owner != def.currentUser)
-        addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" OWNER TO ") + qi(def.owner));
+        addStatement(
+            s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" OWNER TO ") + qi(def.owner, nameCase));
     if (o.ownedSequences)
         for (const TableColumn &c : def.columns)
             if (!c.ownedSequence.isEmpty())
-                addStatement(s, QStringLiteral("ALTER SEQUENCE ") + c.ownedSequence + QStringLiteral(" OWNED BY ") + table
-                                    + QLatin1Char('.') + qi(c.name));
+                addStatement(s,
+                    QStringLiteral("ALTER SEQUENCE ") + c.ownedSequence + QStringLiteral(" OWNED BY ") + table
+                        + QLatin1Char('.') + qi(c.name, nameCase));
     if (o.indexes) {
         // on the table as this script names it (a copy, a temporary table)
         IndexScriptOptions io;
-        io.tablePrefix = temp || !o.schemaPrefix ? QString() : qi(def.schema) + QLatin1Char('.');
+        io.tablePrefix = temp || !o.schemaPrefix ? QString() : qi(def.schema, nameCase) + QLatin1Char('.');
         io.tablespace = o.storage;
         for (const TableIndex &ix : def.indexes) {
             if (ix.def.found) {
                 IndexDef d = ix.def;
                 d.schema = def.schema;
                 d.table = def.name;
-                s << createIndexSQL(d, io);
+                s << createIndexSQL(d, io, nameCase);
                 continue;
             }
             QString text = ix.definition;
@@ -1188,34 +1204,45 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             if (def.relkind == QLatin1Char('p'))
                 text.replace(QStringLiteral(" ON ONLY "), QStringLiteral(" ON "));
             if (o.storage && !ix.tablespace.isEmpty())
-                text += QStringLiteral(" TABLESPACE ") + qi(ix.tablespace);
+                text += QStringLiteral(" TABLESPACE ") + qi(ix.tablespace, nameCase);
             addStatement(s, text);
             if (!ix.comment.isEmpty())
-                addStatement(s, QStringLiteral("COMMENT ON INDEX ") + qualified(ix.schema, ix.name) + QStringLiteral(" IS ")
-                                    + QuoteLiteral(ix.comment));
+                addStatement(s,
+                    QStringLiteral("COMMENT ON INDEX ") + qualified(ix.schema, ix.name, nameCase)
+                        + QStringLiteral(" IS ") + QuoteLiteral(ix.comment));
         }
     }
     if (o.triggers) {
         for (const TableTrigger &t : def.triggers) {
             addStatement(s, t.definition);
             if (!t.enabled)
-                addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE TRIGGER ") + qi(t.name));
+                addStatement(s,
+                    QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE TRIGGER ")
+                        + qi(t.name, nameCase));
             else if (t.firing == QLatin1Char('R'))
-                addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE REPLICA TRIGGER ") + qi(t.name));
+                addStatement(s,
+                    QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE REPLICA TRIGGER ")
+                        + qi(t.name, nameCase));
             else if (t.firing == QLatin1Char('A'))
-                addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE ALWAYS TRIGGER ") + qi(t.name));
+                addStatement(s,
+                    QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE ALWAYS TRIGGER ")
+                        + qi(t.name, nameCase));
             if (!t.comment.isEmpty())
-                addStatement(s, QStringLiteral("COMMENT ON TRIGGER ") + qi(t.name) + QStringLiteral(" ON ") + table
-                                    + QStringLiteral(" IS ") + QuoteLiteral(t.comment));
+                addStatement(s,
+                    QStringLiteral("COMMENT ON TRIGGER ") + qi(t.name, nameCase) + QStringLiteral(" ON ") + table
+                        + QStringLiteral(" IS ") + QuoteLiteral(t.comment));
         }
         for (const QString &r : def.rules)
             addStatement(s, r);
         for (const QString &r : def.disabledRules)
-            addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE RULE ") + qi(r));
+            addStatement(
+                s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE RULE ") + qi(r, nameCase));
         for (const QString &r : def.replicaRules)
-            addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE REPLICA RULE ") + qi(r));
+            addStatement(
+                s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE REPLICA RULE ") + qi(r, nameCase));
         for (const QString &r : def.alwaysRules)
-            addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE ALWAYS RULE ") + qi(r));
+            addStatement(
+                s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE ALWAYS RULE ") + qi(r, nameCase));
     }
     if (o.replicaIdentity) {
         // an index named here must be there: behind a constraint, or written above
@@ -1228,8 +1255,9 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
             for (const TableConstraint &k : def.constraints)
                 there = there || (k.name == def.replicaIndex && k.validated);
             if (there)
-                addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" REPLICA IDENTITY USING INDEX ")
-                                    + qi(def.replicaIndex));
+                addStatement(s,
+                    QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" REPLICA IDENTITY USING INDEX ")
+                        + qi(def.replicaIndex, nameCase));
         }
     }
     if (o.policies) {
@@ -1246,24 +1274,27 @@ QStringList createSQL(const TableDef &def, const TableScriptOptions &o)
     // so in its script)
     for (const TableConstraint &k : def.constraints)
         if (!def.clusterIndex.isEmpty() && k.name == def.clusterIndex && k.validated)
-            addStatement(s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" CLUSTER ON ") + qi(k.name));
+            addStatement(
+                s, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" CLUSTER ON ") + qi(k.name, nameCase));
     if (o.privileges && !temp) {
         const QString object = QStringLiteral("TABLE ") + table;
         if (!def.aclDefault) {
             if (!def.owner.isEmpty())
-                addStatement(s, QStringLiteral("REVOKE ALL ON ") + object + QStringLiteral(" FROM ") + qi(def.owner));
-            s << grantStatementsFor(def.acl, object, def.owner, QString(), def.lostGrantors);
+                addStatement(
+                    s, QStringLiteral("REVOKE ALL ON ") + object + QStringLiteral(" FROM ") + qi(def.owner, nameCase));
+            s << grantStatementsFor(def.acl, object, def.owner, nameCase, QString(), def.lostGrantors);
         }
         for (const TableColumn &c : def.columns)
-            s << grantStatementsFor(c.acl, object, def.owner, qi(c.name), def.lostGrantors);
+            s << grantStatementsFor(c.acl, object, def.owner, nameCase, qi(c.name, nameCase), def.lostGrantors);
     }
     return s;
 }
 
-QStringList dropSQL(const TableDef &def, bool cascade)
+QStringList dropSQL(const TableDef &def, sqltext::NameCase nameCase, bool cascade)
 {
     QStringList s;
-    addStatement(s, QStringLiteral("DROP TABLE ") + tableText(def) + (cascade ? QStringLiteral(" CASCADE") : QString()));
+    addStatement(s,
+        QStringLiteral("DROP TABLE ") + tableText(def, nameCase) + (cascade ? QStringLiteral(" CASCADE") : QString()));
     return s;
 }
 
@@ -1288,11 +1319,12 @@ bool needsRecreate(const TableDef &before, const TableDef &after)
     return false;
 }
 
-TableDef rebaseTableEdit(const TableDef &shown, const TableDef &edited, const TableDef &live, QStringList *differences)
+TableDef rebaseTableEdit(const TableDef &shown, const TableDef &edited, const TableDef &live, QStringList *differences,
+    sqltext::NameCase nameCase)
 {
     QStringList diff;
     if (!live.found || live.oid != shown.oid) {
-        diff << QStringLiteral("TABLE ") + qualified(shown.schema, shown.name);
+        diff << QStringLiteral("TABLE ") + qualified(shown.schema, shown.name, nameCase);
     } else {
         // the column grid: every column in its place, as shown
         for (int i = 0; i < qMax(shown.columns.size(), live.columns.size()); ++i) {
@@ -1302,7 +1334,7 @@ TableDef rebaseTableEdit(const TableDef &shown, const TableDef &edited, const Ta
                            && a->notNull == b->notNull && a->defaultExpr == b->defaultExpr && a->generated == b->generated
                            && a->identity == b->identity && a->comment == b->comment;
             if (!same)
-                diff << QStringLiteral("COLUMN ") + qi(a ? a->name : b->name);
+                diff << QStringLiteral("COLUMN ") + qi(a ? a->name : b->name, nameCase);
         }
         if (shown.keyColumns() != live.keyColumns())
             diff << QStringLiteral("PRIMARY KEY");
@@ -1340,18 +1372,19 @@ TableDef rebaseTableEdit(const TableDef &shown, const TableDef &edited, const Ta
     after.constraints.clear();
     const QStringList key = edited.keyColumns();
     if (!key.isEmpty())
-        after.constraints << (key == live.keyColumns() && live.primaryKey() ? *live.primaryKey()
-                                                                           : primaryKeyFor(live, key, after.name));
+        after.constraints << (key == live.keyColumns() && live.primaryKey()
+                ? *live.primaryKey()
+                : primaryKeyFor(live, key, after.name, nameCase));
     for (const TableConstraint &k : live.constraints)
         if (k.type != QLatin1Char('p'))
             after.constraints << k;
     return after;
 }
 
-QStringList alterSQL(const TableDef &before, const TableDef &after)
+QStringList alterSQL(const TableDef &before, const TableDef &after, sqltext::NameCase nameCase)
 {
     QStringList s;
-    const QString table = tableText(after);
+    const QString table = tableText(after, nameCase);
     const QString alterHead = QStringLiteral("ALTER TABLE ") + table;
 
     // the key: the old one goes first (a column it names may be dropped or
@@ -1380,12 +1413,12 @@ QStringList alterSQL(const TableDef &before, const TableDef &after)
         return false;
     }();
     if (keyChanged && before.primaryKey())
-        addStatement(s, alterHead + QStringLiteral(" DROP CONSTRAINT ") + qi(before.primaryKey()->name));
+        addStatement(s, alterHead + QStringLiteral(" DROP CONSTRAINT ") + qi(before.primaryKey()->name, nameCase));
 
     // columns gone
     for (const TableColumn &b : before.columns)
         if (after.columnByAttnum(b.attnum) < 0)
-            addStatement(s, alterHead + QStringLiteral(" DROP COLUMN ") + qi(b.name));
+            addStatement(s, alterHead + QStringLiteral(" DROP COLUMN ") + qi(b.name, nameCase));
 
     // changed columns, named as loaded
     for (const TableColumn &a : after.columns) {
@@ -1393,10 +1426,12 @@ QStringList alterSQL(const TableDef &before, const TableDef &after)
         if (bi < 0)
             continue;
         const TableColumn &b = before.columns.at(bi);
-        const QString col = QStringLiteral("    ALTER COLUMN ") + padded(qi(b.name));
+        const QString col = QStringLiteral("    ALTER COLUMN ") + padded(qi(b.name, nameCase));
         if (a.typeText != b.typeText)
-            addStatement(s, QStringList{alterHead, col + QStringLiteral(" TYPE ") + a.typeText + QStringLiteral(" USING ")
-                                                       + qi(b.name) + QStringLiteral("::") + a.typeText});
+            addStatement(s,
+                QStringList{alterHead,
+                    col + QStringLiteral(" TYPE ") + a.typeText + QStringLiteral(" USING ") + qi(b.name, nameCase)
+                        + QStringLiteral("::") + a.typeText});
         if (a.notNull != b.notNull)
             addStatement(s, QStringList{alterHead, col + (a.notNull ? QStringLiteral(" SET NOT NULL") : QStringLiteral(" DROP NOT NULL"))});
         if (a.defaultExpr != b.defaultExpr && a.generated.isEmpty())
@@ -1406,28 +1441,29 @@ QStringList alterSQL(const TableDef &before, const TableDef &after)
     // new columns, at the end
     for (const TableColumn &a : after.columns)
         if (a.attnum == 0)
-            addStatement(s, QStringList{alterHead, addColumnLine(a)});
+            addStatement(s, QStringList{alterHead, addColumnLine(a, nameCase)});
     // renames
     for (const TableColumn &a : after.columns) {
         const int bi = before.columnByAttnum(a.attnum);
         if (bi >= 0 && before.columns.at(bi).name != a.name)
-            addStatement(s, alterHead + QStringLiteral(" RENAME COLUMN ") + qi(before.columns.at(bi).name)
-                                + QStringLiteral(" TO ") + qi(a.name));
+            addStatement(s,
+                alterHead + QStringLiteral(" RENAME COLUMN ") + qi(before.columns.at(bi).name, nameCase)
+                    + QStringLiteral(" TO ") + qi(a.name, nameCase));
     }
     if (keyChanged && pk && !newKey.isEmpty()) {
         QStringList cols;
         for (const QString &n : newKey)
-            cols << qi(n);
-        QString line = QStringLiteral("    ADD CONSTRAINT ") + qi(pk->name) + QStringLiteral(" PRIMARY KEY (")
-                     + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+            cols << qi(n, nameCase);
+        QString line = QStringLiteral("    ADD CONSTRAINT ") + qi(pk->name, nameCase) + QStringLiteral(" PRIMARY KEY (")
+            + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
         if (!pk->indexTablespace.isEmpty())
-            line += QStringLiteral(" USING INDEX TABLESPACE ") + qi(pk->indexTablespace);
+            line += QStringLiteral(" USING INDEX TABLESPACE ") + qi(pk->indexTablespace, nameCase);
         addStatement(s, QStringList{alterHead, line});
     }
     // storage
     if (before.storage.persistence != QLatin1Char('t')) {
         s << alterVacuumStatements(table, before.storage, after.storage);
-        s << alterTablespaceStatements(table, before.storage.tablespace, after.storage.tablespace);
+        s << alterTablespaceStatements(table, before.storage.tablespace, after.storage.tablespace, nameCase);
         QVector<ParentRow> rows;
         for (int i = 0; i < after.storage.parents.size(); ++i) {
             const int tag = before.storage.parents.indexOf(after.storage.parents.at(i)) + 1;
@@ -1443,19 +1479,20 @@ QStringList alterSQL(const TableDef &before, const TableDef &after)
         const int bi = before.columnByAttnum(a.attnum);
         const QString old = bi >= 0 ? before.columns.at(bi).comment : QString();
         if (a.comment != old)
-            addStatement(s, QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + qi(a.name) + QStringLiteral(" IS ")
-                                + QuoteLiteral(a.comment));
+            addStatement(s,
+                QStringLiteral("COMMENT ON COLUMN ") + table + QLatin1Char('.') + qi(a.name, nameCase)
+                    + QStringLiteral(" IS ") + QuoteLiteral(a.comment));
     }
     return s;
 }
 
-QStringList recreateDependents(const TableDef &before)
+QStringList recreateDependents(const TableDef &before, sqltext::NameCase nameCase)
 {
     QStringList out;
     for (const TableIndex &ix : before.indexes)
-        out << QStringLiteral("INDEX ") + qualified(ix.schema, ix.name);
+        out << QStringLiteral("INDEX ") + qualified(ix.schema, ix.name, nameCase);
     for (const TableTrigger &t : before.triggers)
-        out << QStringLiteral("TRIGGER ") + qi(t.name);
+        out << QStringLiteral("TRIGGER ") + qi(t.name, nameCase);
     if (!before.rules.isEmpty())
         out << QStringLiteral("RULE × %1").arg(before.rules.size());
     if (!before.policies.isEmpty())
@@ -1464,9 +1501,10 @@ QStringList recreateDependents(const TableDef &before)
         if (!c.ownedSequence.isEmpty())
             out << QStringLiteral("SEQUENCE ") + c.ownedSequence;
     for (const DependentView &v : before.views)
-        out << QStringLiteral("VIEW ") + qualified(v.schema, v.name);
+        out << QStringLiteral("VIEW ") + qualified(v.schema, v.name, nameCase);
     for (const IncomingForeignKey &k : before.incomingKeys)
-        out << QStringLiteral("FOREIGN KEY ") + qi(k.name) + QStringLiteral(" ON ") + qualified(k.schema, k.table);
+        out << QStringLiteral("FOREIGN KEY ") + qi(k.name, nameCase) + QStringLiteral(" ON ")
+                + qualified(k.schema, k.table, nameCase);
     if (!before.aclDefault)
         out << QStringLiteral("GRANT (TABLE)");
     for (const TableColumn &c : before.columns)
@@ -1483,30 +1521,33 @@ QStringList recreateDependents(const TableDef &before)
             const QStringList p = item.split(QLatin1Char('|'));
             if (p.size() >= 3 && before.lostGrantors.contains(p.at(1))) {
                 const QString line = QStringLiteral("GRANT %1 ON %2 TO %3 (付与者 %4 は引き継がれません)")
-                                         .arg(p.at(2), object, granteeText(p.at(0)), qi(p.at(1)));
+                                         .arg(p.at(2), object, granteeText(p.at(0), nameCase), qi(p.at(1), nameCase));
                 if (!foreign.contains(line))
                     foreign << line;
             }
         }
     };
-    lost(before.acl, tableText(before));
+    lost(before.acl, tableText(before, nameCase));
     for (const TableColumn &c : before.columns)
-        lost(c.acl, tableText(before) + QStringLiteral(" (") + qi(c.name) + QLatin1Char(')'));
+        lost(c.acl, tableText(before, nameCase) + QStringLiteral(" (") + qi(c.name, nameCase) + QLatin1Char(')'));
     for (const DependentView &v : before.views) {
-        lost(v.acl, qualified(v.schema, v.name));
+        lost(v.acl, qualified(v.schema, v.name, nameCase));
         for (const auto &column : v.columnAcl)
-            lost(column.second, qualified(v.schema, v.name) + QStringLiteral(" (") + qi(column.first) + QLatin1Char(')'));
+            lost(column.second,
+                qualified(v.schema, v.name, nameCase) + QStringLiteral(" (") + qi(column.first, nameCase)
+                    + QLatin1Char(')'));
     }
     out << foreign;
     return out;
 }
 
-QStringList recreateSQL(const TableDef &before, const TableDef &after, const RecreateOptions &o)
+QStringList recreateSQL(
+    const TableDef &before, const TableDef &after, const RecreateOptions &o, sqltext::NameCase nameCase)
 {
     QStringList s;
-    const QString oldTable = tableText(before);
-    const QString newTable = tableText(after);
-    const QString backup = qualified(before.schema, o.backupName);
+    const QString oldTable = tableText(before, nameCase);
+    const QString newTable = tableText(after, nameCase);
+    const QString backup = qualified(before.schema, o.backupName, nameCase);
     if (o.keepData)
         addStatement(s, QStringList{QStringLiteral("CREATE TABLE ") + backup, QStringLiteral("  AS SELECT * FROM ") + oldTable});
     // identity sequences go with the table: their state is kept beside the copy
@@ -1517,7 +1558,7 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     const bool fromSource = !o.sourceText.isEmpty();
     // the rows go back only into a table this writer made itself
     const bool copyBack = o.keepData && !fromSource;
-    const QString seqBackup = qualified(before.schema, o.backupName + QStringLiteral("_seq"));
+    const QString seqBackup = qualified(before.schema, o.backupName + QStringLiteral("_seq"), nameCase);
     if ((o.keepData || fromSource) && !identityCols.isEmpty()) {
         QStringList parts;
         for (const TableColumn &c : before.columns)
@@ -1540,14 +1581,19 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
             continue;
         addStatement(s, QStringLiteral("ALTER SEQUENCE ") + c.ownedSequence + QStringLiteral(" OWNED BY NONE"));
         if (fromSource && otherOwner) {
-            addStatement(s, QStringLiteral("ALTER SEQUENCE ") + c.ownedSequence + QStringLiteral(" OWNER TO ") + qi(before.currentUser));
+            addStatement(s,
+                QStringLiteral("ALTER SEQUENCE ") + c.ownedSequence + QStringLiteral(" OWNER TO ")
+                    + qi(before.currentUser, nameCase));
             handedOver << c.ownedSequence;
         }
     }
     for (int i = before.views.size() - 1; i >= 0; --i)
-        addStatement(s, QStringLiteral("DROP VIEW ") + qualified(before.views.at(i).schema, before.views.at(i).name));
+        addStatement(
+            s, QStringLiteral("DROP VIEW ") + qualified(before.views.at(i).schema, before.views.at(i).name, nameCase));
     for (const IncomingForeignKey &k : before.incomingKeys)
-        addStatement(s, QStringLiteral("ALTER TABLE ") + qualified(k.schema, k.table) + QStringLiteral(" DROP CONSTRAINT ") + qi(k.name));
+        addStatement(s,
+            QStringLiteral("ALTER TABLE ") + qualified(k.schema, k.table, nameCase)
+                + QStringLiteral(" DROP CONSTRAINT ") + qi(k.name, nameCase));
     addStatement(s, QStringLiteral("DROP TABLE ") + oldTable);
 
     TableScriptOptions co;
@@ -1587,7 +1633,7 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
                                 .arg(QuoteLiteral(newTable), seqBackup));
         }
     } else {
-        s << createSQL(created, co);
+        s << createSQL(created, nameCase, co);
     }
 
     if (copyBack) {
@@ -1597,8 +1643,8 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
             const int bi = before.columnByAttnum(a.attnum);
             if (bi < 0 || !a.generated.isEmpty())
                 continue;
-            target << qi(a.name);
-            source << qi(before.columns.at(bi).name);
+            target << qi(a.name, nameCase);
+            source << qi(before.columns.at(bi).name, nameCase);
             identityAlways = identityAlways || a.identity == QLatin1Char('a');
         }
         if (!target.isEmpty())
@@ -1621,12 +1667,14 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     }
     if (!fromSource) {
         for (const TableConstraint &k : std::as_const(addedLater)) {
-            addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + newTable,
-                                        QStringLiteral("    ADD CONSTRAINT ") + qi(k.name) + QLatin1Char(' ') + k.definition});
+            addStatement(s,
+                QStringList{QStringLiteral("ALTER TABLE ") + newTable,
+                    QStringLiteral("    ADD CONSTRAINT ") + qi(k.name, nameCase) + QLatin1Char(' ') + k.definition});
             if (!k.comment.isEmpty())
-                addLiteralStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name) + QStringLiteral(" ON ") + newTable
-                                           + QStringLiteral(" IS "),
-                                    k.comment);
+                addLiteralStatement(s,
+                    QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name, nameCase) + QStringLiteral(" ON ") + newTable
+                        + QStringLiteral(" IS "),
+                    k.comment);
         }
     }
     // what hung on the table, its owner first
@@ -1647,9 +1695,9 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     tail.currentUser = before.currentUser;
     tail.aclDefault = before.aclDefault;
     tail.acl = before.acl;
-    QStringList all = createSQL(tail, rest);
+    QStringList all = createSQL(tail, nameCase, rest);
     // keep only what follows the CREATE TABLE and its comments
-    QStringList created2 = createSQL(tail, co);
+    QStringList created2 = createSQL(tail, nameCase, co);
     s << all.mid(created2.size());
     // the sequences go back to their columns once the table has its owner
     // (a source text owns its sequences itself, by the columns it names)
@@ -1658,16 +1706,18 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
             continue;
         const int ai = after.columnByAttnum(b.attnum);
         if (ai >= 0)
-            addStatement(s, QStringLiteral("ALTER SEQUENCE ") + b.ownedSequence + QStringLiteral(" OWNED BY ") + newTable
-                                + QLatin1Char('.') + qi(after.columns.at(ai).name));
+            addStatement(s,
+                QStringLiteral("ALTER SEQUENCE ") + b.ownedSequence + QStringLiteral(" OWNED BY ") + newTable
+                    + QLatin1Char('.') + qi(after.columns.at(ai).name, nameCase));
         else
             addStatement(s, QStringLiteral("DROP SEQUENCE ") + b.ownedSequence);   // as DROP COLUMN would
     }
     // (one the text tied to the table has its owner already)
     for (const QString &seq : handedOver)
-        addStatement(s, QStringLiteral("ALTER SEQUENCE ") + seq + QStringLiteral(" OWNER TO ") + qi(before.owner));
+        addStatement(
+            s, QStringLiteral("ALTER SEQUENCE ") + seq + QStringLiteral(" OWNER TO ") + qi(before.owner, nameCase));
     for (const DependentView &v : before.views) {
-        const QString name = qualified(v.schema, v.name);
+        const QString name = qualified(v.schema, v.name, nameCase);
         addStatement(s, QStringList{QStringLiteral("CREATE VIEW ") + name
                                         + (v.options.isEmpty() ? QString() : QStringLiteral(" WITH (") + v.options.join(QStringLiteral(", ")) + QLatin1Char(')'))
                                         + QStringLiteral(" AS"),
@@ -1675,19 +1725,24 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
         if (!v.comment.isEmpty())
             addStatement(s, QStringLiteral("COMMENT ON VIEW ") + name + QStringLiteral(" IS ") + QuoteLiteral(v.comment));
         if (!v.owner.isEmpty() && v.owner != before.currentUser)
-            addStatement(s, QStringLiteral("ALTER VIEW ") + name + QStringLiteral(" OWNER TO ") + qi(v.owner));
+            addStatement(
+                s, QStringLiteral("ALTER VIEW ") + name + QStringLiteral(" OWNER TO ") + qi(v.owner, nameCase));
         if (!v.aclDefault) {
-            addStatement(s, QStringLiteral("REVOKE ALL ON TABLE ") + name + QStringLiteral(" FROM ") + qi(v.owner));
-            s << grantStatementsFor(v.acl, QStringLiteral("TABLE ") + name, v.owner, QString(), before.lostGrantors);
+            addStatement(
+                s, QStringLiteral("REVOKE ALL ON TABLE ") + name + QStringLiteral(" FROM ") + qi(v.owner, nameCase));
+            s << grantStatementsFor(
+                v.acl, QStringLiteral("TABLE ") + name, v.owner, nameCase, QString(), before.lostGrantors);
         }
         for (const auto &column : v.columnAcl)
-            s << grantStatementsFor(column.second, QStringLiteral("TABLE ") + name, v.owner, qi(column.first), before.lostGrantors);
+            s << grantStatementsFor(column.second, QStringLiteral("TABLE ") + name, v.owner, nameCase,
+                qi(column.first, nameCase), before.lostGrantors);
         for (const QString &stmt : v.extras)
             addStatement(s, stmt);
     }
     for (const IncomingForeignKey &k : before.incomingKeys)
-        addStatement(s, QStringList{QStringLiteral("ALTER TABLE ") + qualified(k.schema, k.table),
-                                    QStringLiteral("    ADD CONSTRAINT ") + qi(k.name) + QLatin1Char(' ') + k.definition});
+        addStatement(s,
+            QStringList{QStringLiteral("ALTER TABLE ") + qualified(k.schema, k.table, nameCase),
+                QStringLiteral("    ADD CONSTRAINT ") + qi(k.name, nameCase) + QLatin1Char(' ') + k.definition});
     if ((o.keepData || fromSource) && !identityCols.isEmpty())
         addStatement(s, QStringLiteral("DROP TABLE ") + seqBackup);
     // after a source compile the copy stays: the rows are the user's to take back
@@ -1696,14 +1751,14 @@ QStringList recreateSQL(const TableDef &before, const TableDef &after, const Rec
     return s;
 }
 
-void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable,
-                const std::function<void(const QStringList &)> &write)
+void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable, sqltext::NameCase nameCase,
+    const std::function<void(const QStringList &)> &write)
 {
     // A batch's statements are a few hundred KB of text at most.
     constexpr qint64 batchRows = 1000;
     pg::Query q(&conn);
     q.setParamCreation(false);
-    q.setSQL(QStringLiteral("SELECT * FROM ") + qualified(def.schema, def.name));
+    q.setSQL(QStringLiteral("SELECT * FROM ") + qualified(def.schema, def.name, nameCase));
     bool overriding = false;
     QVector<bool> generated;
     QString head;   // the statement's text up to its first value

@@ -11,10 +11,14 @@
 // is made again by the same script. What the script cannot make again is
 // listed in `blockers`; the caller refuses the re-creation then, so nothing
 // is ever dropped by CASCADE behind the user's back.
+//
+// Names are quoted in the `nameCase` each function is given (a loader's
+// too: the parents and the objects it describes are kept quoted).
 
 #include "ddl/acl.h"
 #include "ddl/index.h"
 #include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
 #include "ddl/storage.h"
 
 #include <QPair>
@@ -162,10 +166,11 @@ struct TableDef {
 
 // Reads a table (plain, partitioned, foreign, or TOAST) by schema and name;
 // found is false when there is none. Dependents are read too.
-TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString &name);
+TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString &name, sqltext::NameCase nameCase);
 // Reads many tables at once, in the order asked (found false for a missing
 // one); what depends on them from outside only with `dependents`.
-QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &tables, bool dependents = false);
+QVector<TableDef> loadTableDefs(
+    pg::Connection &conn, const QVector<ObjectRef> &tables, sqltext::NameCase nameCase, bool dependents = false);
 
 // The type of a column as the server writes it: "type(length)",
 // "element(length)[]" for an array, "timestamp(6) with time zone" for the
@@ -189,29 +194,32 @@ struct TableScriptOptions {
 // in key order): the loaded key's name, index tablespace and comment, or
 // PK_<table> for a new key. With the loaded key's own columns, what its
 // definition has after them (INCLUDE, WITH, DEFERRABLE) is kept.
-TableConstraint primaryKeyFor(const TableDef &loaded, const QStringList &columns, const QString &table);
+TableConstraint primaryKeyFor(
+    const TableDef &loaded, const QStringList &columns, const QString &table, sqltext::NameCase nameCase);
 
 // The table as a copy under newSchema.newName: no privileges, no owned
 // sequences, only the key and unique constraints (named PK_<name> and
 // UK_<name><n> unless the indexes go with the copy); the indexes, made on
 // the copy and named by the server, only with `withIndexes`.
-TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes);
+TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes,
+    sqltext::NameCase nameCase);
 // An index definition as the server writes it ("CREATE [UNIQUE] INDEX name
 // ON [ONLY] schema.table ...") made on newSchema.newName, without a name
 // ("CREATE INDEX ON ..."); the text as given when it is not of that form.
-QString indexCopyDefinition(const QString &definition, const QString &newSchema, const QString &newName);
+QString indexCopyDefinition(
+    const QString &definition, const QString &newSchema, const QString &newName, sqltext::NameCase nameCase);
 
 // The qualified name as the statements write it.
-QString tableText(const TableDef &def, bool schemaPrefix = true);
+QString tableText(const TableDef &def, sqltext::NameCase nameCase, bool schemaPrefix = true);
 
 // CREATE TABLE with its constraints and storage clauses, then the comments,
 // then (as the options say) indexes, triggers, rules, policies, owner and
 // privileges. Every statement ends with a ";" line.
-QStringList createSQL(const TableDef &def, const TableScriptOptions &options = {});
+QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &options = {});
 // ALTER statements turning `before` into `after`, matched by attnum; empty
 // when nothing changed. Only valid when needsRecreate is false.
-QStringList alterSQL(const TableDef &before, const TableDef &after);
-QStringList dropSQL(const TableDef &def, bool cascade = false);
+QStringList alterSQL(const TableDef &before, const TableDef &after, sqltext::NameCase nameCase);
+QStringList dropSQL(const TableDef &def, sqltext::NameCase nameCase, bool cascade = false);
 // True when ALTER TABLE cannot reach `after`: an existing column moved or a
 // new column placed before an existing one, or the persistence changed.
 bool needsRecreate(const TableDef &before, const TableDef &after);
@@ -228,7 +236,8 @@ bool needsRecreate(const TableDef &before, const TableDef &after);
 // in `differences` ("COLUMN "a"", "PRIMARY KEY", "COMMENT", "STORAGE",
 // "TABLE" for a table gone or made anew); the edit was made on a picture
 // that is out of date then, and must not be applied.
-TableDef rebaseTableEdit(const TableDef &shown, const TableDef &edited, const TableDef &live, QStringList *differences);
+TableDef rebaseTableEdit(const TableDef &shown, const TableDef &edited, const TableDef &live, QStringList *differences,
+    sqltext::NameCase nameCase);
 
 struct RecreateOptions {
     bool keepData = true;       // copy the rows aside and back
@@ -244,9 +253,10 @@ struct RecreateOptions {
 // DROP TABLE (never CASCADE), CREATE, rows back by column, sequence values,
 // then everything that hung on the table made again. No COMMIT inside: the
 // caller runs it in one transaction.
-QStringList recreateSQL(const TableDef &before, const TableDef &after, const RecreateOptions &options);
+QStringList recreateSQL(
+    const TableDef &before, const TableDef &after, const RecreateOptions &options, sqltext::NameCase nameCase);
 // The user-readable list of what a re-creation drops and makes again.
-QStringList recreateDependents(const TableDef &before);
+QStringList recreateDependents(const TableDef &before, sqltext::NameCase nameCase);
 
 // The name of the copy kept during a re-creation: the first 19 characters of
 // the table name, "_" and the time as MMddhhmmss.
@@ -262,8 +272,8 @@ QString backupTableName(const QString &table, const QDateTime &now);
 // ended by its ";" line), so a table of any size is never held whole. An
 // exception from `write` stops the reading and is passed on; a failure of
 // the reading part-way comes after some batches have been written.
-void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable,
-                const std::function<void(const QStringList &)> &write);
+void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable, sqltext::NameCase nameCase,
+    const std::function<void(const QStringList &)> &write);
 
 // Where the data script of a table goes (the folder ends with a separator):
 // mode 1: one file per table, "<schema>/DATA/<table>.SQL" or, with the

@@ -173,12 +173,12 @@ QVector<TriggerDef> loadTriggerDefs(pg::Connection &conn, const QVector<TableObj
     return out;
 }
 
-QStringList createTriggerSQL(const TriggerDef &def, const TriggerScriptOptions &opts)
+QStringList createTriggerSQL(const TriggerDef &def, const TriggerScriptOptions &opts, sqltext::NameCase nameCase)
 {
     QStringList s;
     const bool constraint = opts.serverHasInstead && def.constraint;
     s << (constraint ? QStringLiteral("CREATE CONSTRAINT TRIGGER ") : QStringLiteral("CREATE TRIGGER "))
-             + QuoteCatalogIdent(def.name);
+            + sqltext::quoteCatalogIdent(def.name, nameCase);
     QString line;
     switch (def.timing) {
     case TriggerTiming::Before:
@@ -206,15 +206,16 @@ QStringList createTriggerSQL(const TriggerDef &def, const TriggerScriptOptions &
     if (!def.updateColumns.isEmpty()) {
         QStringList q;
         for (const QString &c : def.updateColumns)
-            q << QuoteCatalogIdent(c);
+            q << sqltext::quoteCatalogIdent(c, nameCase);
         update += QStringLiteral("OF ") + q.join(QStringLiteral(", ")) + QLatin1Char(' ');
     }
     event(def.onUpdate, update);
     event(def.onTruncate, QStringLiteral("TRUNCATE "));
     s << line;
-    s << QStringLiteral("ON ") + opts.tablePrefix + QuoteCatalogIdent(def.table);
+    s << QStringLiteral("ON ") + opts.tablePrefix + sqltext::quoteCatalogIdent(def.table, nameCase);
     if (constraint && !def.refTable.isEmpty())
-        s << QStringLiteral("FROM ") + QuoteCatalogIdent(def.refSchema) + QLatin1Char('.') + QuoteCatalogIdent(def.refTable);
+        s << QStringLiteral("FROM ") + sqltext::quoteCatalogIdent(def.refSchema, nameCase) + QLatin1Char('.')
+                + sqltext::quoteCatalogIdent(def.refTable, nameCase);
     if (constraint && def.deferrable) {
         s << QStringLiteral("DEFERRABLE ");
         if (def.initiallyDeferred)
@@ -223,9 +224,9 @@ QStringList createTriggerSQL(const TriggerDef &def, const TriggerScriptOptions &
     if (!def.oldTable.isEmpty() || !def.newTable.isEmpty()) {
         QString r = QStringLiteral("REFERENCING");
         if (!def.oldTable.isEmpty())
-            r += QStringLiteral(" OLD TABLE AS ") + QuoteCatalogIdent(def.oldTable);
+            r += QStringLiteral(" OLD TABLE AS ") + sqltext::quoteCatalogIdent(def.oldTable, nameCase);
         if (!def.newTable.isEmpty())
-            r += QStringLiteral(" NEW TABLE AS ") + QuoteCatalogIdent(def.newTable);
+            r += QStringLiteral(" NEW TABLE AS ") + sqltext::quoteCatalogIdent(def.newTable, nameCase);
         s << r;
     }
     if (def.row)
@@ -235,30 +236,32 @@ QStringList createTriggerSQL(const TriggerDef &def, const TriggerScriptOptions &
     QStringList args;
     for (const QString &a : def.args)
         args << QuoteLiteral(a);
-    s << QStringLiteral("EXECUTE PROCEDURE ") + QuoteCatalogIdent(def.funcSchema) + QLatin1Char('.')
-             + QuoteCatalogIdent(def.funcName) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    s << QStringLiteral("EXECUTE PROCEDURE ") + sqltext::quoteCatalogIdent(def.funcSchema, nameCase) + QLatin1Char('.')
+            + sqltext::quoteCatalogIdent(def.funcName, nameCase) + QLatin1Char('(') + args.join(QStringLiteral(", "))
+            + QLatin1Char(')');
     s << QStringLiteral(";");
     // a disabled trigger stays disabled
     if (def.enabled != QLatin1Char('O') && !def.enabled.isNull()) {
         const QString how = def.enabled == QLatin1Char('D') ? QStringLiteral("DISABLE")
             : def.enabled == QLatin1Char('R')               ? QStringLiteral("ENABLE REPLICA")
                                                             : QStringLiteral("ENABLE ALWAYS");
-        s << QStringLiteral("ALTER TABLE ") + opts.tablePrefix + QuoteCatalogIdent(def.table) + QLatin1Char(' ') + how
-                 + QStringLiteral(" TRIGGER ") + QuoteCatalogIdent(def.name)
+        s << QStringLiteral("ALTER TABLE ") + opts.tablePrefix + sqltext::quoteCatalogIdent(def.table, nameCase)
+                + QLatin1Char(' ') + how + QStringLiteral(" TRIGGER ") + sqltext::quoteCatalogIdent(def.name, nameCase)
           << QStringLiteral(";");
     }
     if (!def.comment.isEmpty())
-        addStatement(s, QStringLiteral("COMMENT ON TRIGGER ") + QuoteCatalogIdent(def.name) + QStringLiteral(" ON ")
-                            + opts.tablePrefix + QuoteCatalogIdent(def.table) + QStringLiteral(" IS ")
-                            + QuoteLiteral(def.comment));
+        addStatement(s,
+            QStringLiteral("COMMENT ON TRIGGER ") + sqltext::quoteCatalogIdent(def.name, nameCase)
+                + QStringLiteral(" ON ") + opts.tablePrefix + sqltext::quoteCatalogIdent(def.table, nameCase)
+                + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
     return s;
 }
 
-QString dropTriggerSQL(const TriggerDef &def, bool cascade)
+QString dropTriggerSQL(const TriggerDef &def, sqltext::NameCase nameCase, bool cascade)
 {
-    return QStringLiteral("DROP TRIGGER ") + QuoteCatalogIdent(def.name) + QStringLiteral(" ON ")
-        + QuoteCatalogIdent(def.schema) + QLatin1Char('.') + QuoteCatalogIdent(def.table)
-        + (cascade ? QStringLiteral(" CASCADE") : QString());
+    return QStringLiteral("DROP TRIGGER ") + sqltext::quoteCatalogIdent(def.name, nameCase) + QStringLiteral(" ON ")
+        + sqltext::quoteCatalogIdent(def.schema, nameCase) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(def.table, nameCase) + (cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
 } // namespace ddl

@@ -6,8 +6,11 @@
 // trigger named log_after_insert is no AFTER INSERT trigger); the WHEN
 // condition is the one parenthesised clause the server writes back; the
 // arguments are split at their NUL bytes and each written as a literal.
+//
+// Names are quoted in the `nameCase` each function is given.
 
 #include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,8 +79,8 @@ struct TriggerScriptOptions {
     bool serverHasInstead = true;   // 9.1 and later: INSTEAD OF, constraint triggers
 };
 
-QStringList createTriggerSQL(const TriggerDef &def, const TriggerScriptOptions &opts);
+QStringList createTriggerSQL(const TriggerDef &def, const TriggerScriptOptions &opts, sqltext::NameCase nameCase);
 // "DROP TRIGGER name ON schema.table" (one line, no ";").
-QString dropTriggerSQL(const TriggerDef &def, bool cascade = false);
+QString dropTriggerSQL(const TriggerDef &def, sqltext::NameCase nameCase, bool cascade = false);
 
 } // namespace ddl

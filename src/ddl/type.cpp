@@ -248,9 +248,9 @@ QVector<TypeDef> loadTypeDefs(pg::Connection &conn, const QVector<ObjectRef> &ty
     return out;
 }
 
-QStringList typeCreateLines(const TypeDef &def, const QString &prefix)
+QStringList typeCreateLines(const TypeDef &def, const QString &prefix, sqltext::NameCase nameCase)
 {
-    const QString head = QStringLiteral("CREATE TYPE ") + prefix + QuoteCatalogIdent(def.name);
+    const QString head = QStringLiteral("CREATE TYPE ") + prefix + sqltext::quoteCatalogIdent(def.name, nameCase);
     QStringList s;
     auto clauses = [&s](const QStringList &opts) {
         for (int i = 0; i < opts.size(); ++i)
@@ -261,7 +261,7 @@ QStringList typeCreateLines(const TypeDef &def, const QString &prefix)
         s << head + QStringLiteral(" AS (");
         for (int i = 0; i < def.attributes.size(); ++i) {
             const TypeAttribute &a = def.attributes.at(i);
-            QString name = QuoteCatalogIdent(a.name);
+            QString name = sqltext::quoteCatalogIdent(a.name, nameCase);
             if (name.size() < 30)
                 name = name.leftJustified(30);
             else
@@ -348,7 +348,8 @@ QStringList typeCreateLines(const TypeDef &def, const QString &prefix)
     }
     case 'd': {
         const DomainParts &d = def.domain;
-        s << QStringLiteral("CREATE DOMAIN ") + prefix + QuoteCatalogIdent(def.name) + QStringLiteral(" AS ") + d.baseType;
+        s << QStringLiteral("CREATE DOMAIN ") + prefix + sqltext::quoteCatalogIdent(def.name, nameCase)
+                + QStringLiteral(" AS ") + d.baseType;
         if (!d.collation.isEmpty())
             s << QStringLiteral("    COLLATE ") + d.collation;
         if (!d.defaultExpr.isEmpty())
@@ -358,12 +359,13 @@ QStringList typeCreateLines(const TypeDef &def, const QString &prefix)
         // a check not validated is added after the domain
         for (const DomainCheck &k : d.checks)
             if (k.validated)
-                s << QStringLiteral("    CONSTRAINT ") + QuoteCatalogIdent(k.name) + QLatin1Char(' ') + k.definition;
+                s << QStringLiteral("    CONSTRAINT ") + sqltext::quoteCatalogIdent(k.name, nameCase) + QLatin1Char(' ')
+                        + k.definition;
         break;
     }
     case 'm':
-        s << QStringLiteral("-- ") + prefix + QuoteCatalogIdent(def.name) + QStringLiteral(" は範囲型 ")
-                 + def.rangeOfMultirange + QStringLiteral(" とともに作成されます。");
+        s << QStringLiteral("-- ") + prefix + sqltext::quoteCatalogIdent(def.name, nameCase)
+                + QStringLiteral(" は範囲型 ") + def.rangeOfMultirange + QStringLiteral(" とともに作成されます。");
         break;
     default:   // a shell
         s << head;
@@ -372,60 +374,67 @@ QStringList typeCreateLines(const TypeDef &def, const QString &prefix)
     return s;
 }
 
-QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options)
+QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options, sqltext::NameCase nameCase)
 {
     QStringList s;
     if (def.kind == QLatin1Char('m')) {
-        s << typeCreateLines(def, options.prefix);
+        s << typeCreateLines(def, options.prefix, nameCase);
         return s;
     }
-    addStatement(s, typeCreateLines(def, options.prefix));
-    const QString target = options.prefix + QuoteCatalogIdent(def.name);
+    addStatement(s, typeCreateLines(def, options.prefix, nameCase));
+    const QString target = options.prefix + sqltext::quoteCatalogIdent(def.name, nameCase);
     const bool domain = def.kind == QLatin1Char('d');
     for (const DomainCheck &k : def.domain.checks)
         if (domain && !k.validated)
-            addStatement(s, QStringLiteral("ALTER DOMAIN ") + target + QStringLiteral(" ADD CONSTRAINT ")
-                                + QuoteCatalogIdent(k.name) + QLatin1Char(' ') + k.definition);
-    s << typeCommentSQL(def, options.prefix);
+            addStatement(s,
+                QStringLiteral("ALTER DOMAIN ") + target + QStringLiteral(" ADD CONSTRAINT ")
+                    + sqltext::quoteCatalogIdent(k.name, nameCase) + QLatin1Char(' ') + k.definition);
+    s << typeCommentSQL(def, options.prefix, nameCase);
     for (const DomainCheck &k : def.domain.checks)
         if (domain && !k.comment.isEmpty())
-            addStatement(s, QStringLiteral("COMMENT ON CONSTRAINT ") + QuoteCatalogIdent(k.name) + QStringLiteral(" ON DOMAIN ")
-                                + target + QStringLiteral(" IS ") + QuoteLiteral(k.comment));
+            addStatement(s,
+                QStringLiteral("COMMENT ON CONSTRAINT ") + sqltext::quoteCatalogIdent(k.name, nameCase)
+                    + QStringLiteral(" ON DOMAIN ") + target + QStringLiteral(" IS ") + QuoteLiteral(k.comment));
     for (const TypeAttribute &a : def.attributes)
         if (!a.comment.isEmpty())
-            addStatement(s, QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.') + QuoteCatalogIdent(a.name)
-                                + QStringLiteral(" IS ") + QuoteLiteral(a.comment));
+            addStatement(s,
+                QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.')
+                    + sqltext::quoteCatalogIdent(a.name, nameCase) + QStringLiteral(" IS ") + QuoteLiteral(a.comment));
     if (options.privileges)
-        s << typeOwnerSQL(def, options.prefix);
+        s << typeOwnerSQL(def, options.prefix, nameCase);
     return s;
 }
 
-QStringList typeCommentSQL(const TypeDef &def, const QString &prefix)
+QStringList typeCommentSQL(const TypeDef &def, const QString &prefix, sqltext::NameCase nameCase)
 {
     QStringList s;
     if (!def.comment.isEmpty())
-        addStatement(s, (def.kind == QLatin1Char('d') ? QStringLiteral("COMMENT ON DOMAIN ") : QStringLiteral("COMMENT ON TYPE "))
-                            + prefix + QuoteCatalogIdent(def.name) + QStringLiteral(" IS ") + QuoteLiteral(def.comment));
+        addStatement(s,
+            (def.kind == QLatin1Char('d') ? QStringLiteral("COMMENT ON DOMAIN ") : QStringLiteral("COMMENT ON TYPE "))
+                + prefix + sqltext::quoteCatalogIdent(def.name, nameCase) + QStringLiteral(" IS ")
+                + QuoteLiteral(def.comment));
     return s;
 }
 
-QStringList typeOwnerSQL(const TypeDef &def, const QString &prefix)
+QStringList typeOwnerSQL(const TypeDef &def, const QString &prefix, sqltext::NameCase nameCase)
 {
     QStringList s;
     if (def.kind == QLatin1Char('p'))
         return s;
-    const QString target = prefix + QuoteCatalogIdent(def.name);
+    const QString target = prefix + sqltext::quoteCatalogIdent(def.name, nameCase);
     if (!def.owner.isEmpty() && !def.currentUser.isEmpty() && def.owner != def.currentUser)
-        addStatement(s, QStringLiteral("ALTER TYPE ") + target + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(def.owner));
+        addStatement(s,
+            QStringLiteral("ALTER TYPE ") + target + QStringLiteral(" OWNER TO ")
+                + sqltext::quoteCatalogIdent(def.owner, nameCase));
     if (!def.aclDefault && !def.publicUsage)
         addStatement(s, QStringLiteral("REVOKE ALL ON TYPE ") + target + QStringLiteral(" FROM PUBLIC"));
     return s;
 }
 
-QString typeDropSQL(const TypeDef &def, bool cascade)
+QString typeDropSQL(const TypeDef &def, bool cascade, sqltext::NameCase nameCase)
 {
-    return QStringLiteral("DROP TYPE ") + QuoteCatalogIdent(def.schema) + QLatin1Char('.') + QuoteCatalogIdent(def.name)
-        + (cascade ? QStringLiteral(" CASCADE") : QString());
+    return QStringLiteral("DROP TYPE ") + sqltext::quoteCatalogIdent(def.schema, nameCase) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(def.name, nameCase) + (cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
 } // namespace ddl

@@ -2,8 +2,11 @@
 // A user-defined type (composite, enum, range, base or shell; a multirange
 // is read so it can be shown, but its range makes it) as the source window
 // and the script output rebuild it as CREATE TYPE from the catalogs.
+//
+// Names are quoted in the `nameCase` each function is given.
 
 #include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>
@@ -99,15 +102,15 @@ struct TypeScriptOptions {
 // after it, and its checks' comments); with privileges ALTER TYPE OWNER TO
 // for another owner and the REVOKE of PUBLIC's USAGE when the access list
 // left it out. A multirange gives a comment line only: its range makes it.
-QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options);
+QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options, sqltext::NameCase nameCase);
 // COMMENT ON TYPE (or DOMAIN) of the type itself; empty without a comment.
-QStringList typeCommentSQL(const TypeDef &def, const QString &prefix);
+QStringList typeCommentSQL(const TypeDef &def, const QString &prefix, sqltext::NameCase nameCase);
 // ALTER TYPE OWNER TO for another owner than the reading role and the REVOKE
 // of PUBLIC's USAGE when the access list left it out: what a type made
 // again by its own role needs to stand as it stood.
-QStringList typeOwnerSQL(const TypeDef &def, const QString &prefix);
+QStringList typeOwnerSQL(const TypeDef &def, const QString &prefix, sqltext::NameCase nameCase);
 // The CREATE TYPE statement alone, as lines (no ";").
-QStringList typeCreateLines(const TypeDef &def, const QString &prefix);
-QString typeDropSQL(const TypeDef &def, bool cascade);
+QStringList typeCreateLines(const TypeDef &def, const QString &prefix, sqltext::NameCase nameCase);
+QString typeDropSQL(const TypeDef &def, bool cascade, sqltext::NameCase nameCase);
 
 } // namespace ddl

@@ -31,12 +31,12 @@ ViewDef loadViewDef(pg::Connection &conn, const QString &schema, const QString &
     return loadViewDefs(conn, {ObjectRef{schema, name}}).constFirst();
 }
 
-QStringList viewColumnListLines(const QStringList &columns)
+QStringList viewColumnListLines(const QStringList &columns, sqltext::NameCase nameCase)
 {
     QStringList out;
     QString line = QStringLiteral("    (");
     for (int i = 0; i < columns.size(); ++i) {
-        line += QuoteCatalogIdent(columns.at(i)) + QLatin1Char(',');
+        line += sqltext::quoteCatalogIdent(columns.at(i), nameCase) + QLatin1Char(',');
         if (line.length() > 70 && i < columns.size() - 1) {
             out << line;
             line = QStringLiteral("    ");
@@ -47,10 +47,10 @@ QStringList viewColumnListLines(const QStringList &columns)
     return out;
 }
 
-QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o)
+QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o, sqltext::NameCase nameCase)
 {
     QStringList s;
-    const QString target = o.prefix + QuoteCatalogIdent(def.name);
+    const QString target = o.prefix + sqltext::quoteCatalogIdent(def.name, nameCase);
     const QString head = def.materialized ? QStringLiteral("CREATE MATERIALIZED VIEW ")
                                           : QStringLiteral("CREATE OR REPLACE VIEW ");
     QStringList names;
@@ -68,7 +68,7 @@ QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o)
     const QString withText = with.isEmpty() ? QString() : QStringLiteral("WITH (") + with.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (o.columnList && !names.isEmpty()) {
         s << head + target;
-        s << viewColumnListLines(names);
+        s << viewColumnListLines(names, nameCase);
         if (!withText.isEmpty())
             s << withText;
         s << QStringLiteral("AS");
@@ -95,13 +95,13 @@ QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o)
           << QStringLiteral(";");
     for (const ViewColumn &c : def.columns)
         if (!c.name.isEmpty() && !c.comment.isEmpty())
-            s << QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.') + QuoteCatalogIdent(c.name)
-                     + QStringLiteral(" IS ") + QuoteLiteral(c.comment)
+            s << QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.')
+                    + sqltext::quoteCatalogIdent(c.name, nameCase) + QStringLiteral(" IS ") + QuoteLiteral(c.comment)
               << QStringLiteral(";");
     // what the columns keep beyond the query
     for (const ViewColumn &c : def.columns) {
         const QString column = QStringLiteral("ALTER ") + kindWord(def) + QLatin1Char(' ') + target
-            + QStringLiteral(" ALTER COLUMN ") + QuoteCatalogIdent(c.name);
+            + QStringLiteral(" ALTER COLUMN ") + sqltext::quoteCatalogIdent(c.name, nameCase);
         if (!c.defaultExpr.isEmpty() && !def.materialized)
             s << column + QStringLiteral(" SET DEFAULT ") + c.defaultExpr << QStringLiteral(";");
         if (c.statistics >= 0 && def.materialized)
@@ -110,10 +110,11 @@ QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &o)
     return s;
 }
 
-QStringList viewCommentSQL(const ViewDef &before, const ViewDef &after, const QString &prefix)
+QStringList viewCommentSQL(
+    const ViewDef &before, const ViewDef &after, const QString &prefix, sqltext::NameCase nameCase)
 {
     QStringList s;
-    const QString target = prefix + QuoteCatalogIdent(after.name);
+    const QString target = prefix + sqltext::quoteCatalogIdent(after.name, nameCase);
     if (after.comment != before.comment)
         s << QStringLiteral("COMMENT ON ") + kindWord(after) + QLatin1Char(' ') + target + QStringLiteral(" IS ")
                  + QuoteLiteral(after.comment)
@@ -122,17 +123,17 @@ QStringList viewCommentSQL(const ViewDef &before, const ViewDef &after, const QS
         const ViewColumn &c = after.columns.at(i);
         const QString old = i < before.columns.size() ? before.columns.at(i).comment : QString();
         if (!c.name.isEmpty() && c.comment != old)
-            s << QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.') + QuoteCatalogIdent(c.name)
-                     + QStringLiteral(" IS ") + QuoteLiteral(c.comment)
+            s << QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.')
+                    + sqltext::quoteCatalogIdent(c.name, nameCase) + QStringLiteral(" IS ") + QuoteLiteral(c.comment)
               << QStringLiteral(";");
     }
     return s;
 }
 
-QString viewDropSQL(const ViewDef &def)
+QString viewDropSQL(const ViewDef &def, sqltext::NameCase nameCase)
 {
-    return QStringLiteral("DROP ") + kindWord(def) + QLatin1Char(' ') + QuoteCatalogIdent(def.schema)
-           + QLatin1Char('.') + QuoteCatalogIdent(def.name);
+    return QStringLiteral("DROP ") + kindWord(def) + QLatin1Char(' ') + sqltext::quoteCatalogIdent(def.schema, nameCase)
+        + QLatin1Char('.') + sqltext::quoteCatalogIdent(def.name, nameCase);
 }
 
 QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &views)
@@ -295,22 +296,24 @@ ViewDependents loadViewDependents(pg::Connection &conn, const QString &schema, c
     return d;
 }
 
-QStringList viewDependentsSQL(const ViewDependents &deps, const QString &schema, const QString &name)
+QStringList viewDependentsSQL(
+    const ViewDependents &deps, const QString &schema, const QString &name, sqltext::NameCase nameCase)
 {
     QStringList s;
-    const QString prefix = QuoteCatalogIdent(schema) + QLatin1Char('.');
-    const QString target = prefix + QuoteCatalogIdent(name);
+    const QString prefix = sqltext::quoteCatalogIdent(schema, nameCase) + QLatin1Char('.');
+    const QString target = prefix + sqltext::quoteCatalogIdent(name, nameCase);
     for (const ViewDependents::Index &ix : deps.indexes) {
         s << ix.definition << QStringLiteral(";");
         if (!ix.comment.isEmpty()) {
             // the index lives in the view's schema
-            s << QStringLiteral("COMMENT ON INDEX ") + prefix + QuoteCatalogIdent(ix.name) + QStringLiteral(" IS ")
-                     + QuoteLiteral(ix.comment)
+            s << QStringLiteral("COMMENT ON INDEX ") + prefix + sqltext::quoteCatalogIdent(ix.name, nameCase)
+                    + QStringLiteral(" IS ") + QuoteLiteral(ix.comment)
               << QStringLiteral(";");
         }
     }
     if (!deps.owner.isEmpty() && deps.owner != deps.currentUser)
-        s << QStringLiteral("ALTER TABLE ") + target + QStringLiteral(" OWNER TO ") + QuoteCatalogIdent(deps.owner)
+        s << QStringLiteral("ALTER TABLE ") + target + QStringLiteral(" OWNER TO ")
+                + sqltext::quoteCatalogIdent(deps.owner, nameCase)
           << QStringLiteral(";");
     if (!deps.aclDefault) {
         bool ownerFull = false;
@@ -320,32 +323,38 @@ QStringList viewDependentsSQL(const ViewDependents &deps, const QString &schema,
                 ownerKeywords << g.value(2);
         ownerFull = ownerKeywords.size() >= 7;
         if (!ownerFull)
-            s << QStringLiteral("REVOKE ALL ON TABLE ") + target + QStringLiteral(" FROM ") + QuoteCatalogIdent(deps.owner)
+            s << QStringLiteral("REVOKE ALL ON TABLE ") + target + QStringLiteral(" FROM ")
+                    + sqltext::quoteCatalogIdent(deps.owner, nameCase)
               << QStringLiteral(";");
         for (const QStringList &g : deps.grants) {
             if (g.value(0) == deps.owner && ownerFull)
                 continue;
-            const QString grantee = g.value(0) == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteCatalogIdent(g.value(0));
+            const QString grantee = g.value(0) == QLatin1String("public")
+                ? QStringLiteral("PUBLIC")
+                : sqltext::quoteCatalogIdent(g.value(0), nameCase);
             s << QStringLiteral("GRANT ") + g.value(2) + QStringLiteral(" ON TABLE ") + target + QStringLiteral(" TO ")
                      + grantee + (g.value(3).isEmpty() ? QString() : QStringLiteral(" WITH GRANT OPTION"))
               << QStringLiteral(";");
         }
     }
     for (const QStringList &g : deps.columnGrants) {
-        const QString grantee = g.value(1) == QLatin1String("public") ? QStringLiteral("PUBLIC") : QuoteCatalogIdent(g.value(1));
-        s << QStringLiteral("GRANT ") + g.value(3) + QStringLiteral(" (") + QuoteCatalogIdent(g.value(0))
-                 + QStringLiteral(") ON TABLE ") + target + QStringLiteral(" TO ") + grantee
-                 + (g.value(4).isEmpty() ? QString() : QStringLiteral(" WITH GRANT OPTION"))
+        const QString grantee = g.value(1) == QLatin1String("public")
+            ? QStringLiteral("PUBLIC")
+            : sqltext::quoteCatalogIdent(g.value(1), nameCase);
+        s << QStringLiteral("GRANT ") + g.value(3) + QStringLiteral(" (")
+                + sqltext::quoteCatalogIdent(g.value(0), nameCase) + QStringLiteral(") ON TABLE ") + target
+                + QStringLiteral(" TO ") + grantee
+                + (g.value(4).isEmpty() ? QString() : QStringLiteral(" WITH GRANT OPTION"))
           << QStringLiteral(";");
     }
     return s;
 }
 
-QStringList viewDependentsList(const ViewDependents &deps)
+QStringList viewDependentsList(const ViewDependents &deps, sqltext::NameCase nameCase)
 {
     QStringList out;
     for (const ViewDependents::Index &ix : deps.indexes)
-        out << QStringLiteral("INDEX ") + QuoteCatalogIdent(ix.name);
+        out << QStringLiteral("INDEX ") + sqltext::quoteCatalogIdent(ix.name, nameCase);
     QStringList grantees;
     for (const QStringList &g : deps.grants)
         if (g.value(0) != deps.owner && !grantees.contains(g.value(0)))
@@ -361,7 +370,7 @@ QStringList viewDependentsList(const ViewDependents &deps)
     return out;
 }
 
-QStringList viewDifferences(const ViewDef &shown, const ViewDef &live)
+QStringList viewDifferences(const ViewDef &shown, const ViewDef &live, sqltext::NameCase nameCase)
 {
     QStringList out;
     if (!live.found || live.materialized != shown.materialized || live.definition != shown.definition
@@ -378,7 +387,7 @@ QStringList viewDifferences(const ViewDef &shown, const ViewDef &live)
         const bool same = a && b && a->name == b->name && a->type == b->type && a->length == b->length
                        && a->comment == b->comment && a->defaultExpr == b->defaultExpr && a->statistics == b->statistics;
         if (!same)
-            out << QStringLiteral("COLUMN ") + QuoteCatalogIdent(a ? a->name : b->name);
+            out << QStringLiteral("COLUMN ") + sqltext::quoteCatalogIdent(a ? a->name : b->name, nameCase);
     }
     return out;
 }

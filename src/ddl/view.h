@@ -3,8 +3,11 @@
 // query text the server keeps, the comment, and the columns with their types
 // and comments; the CREATE script with its column list wrapped at 70
 // characters, and the COMMENT statements for changed comments.
+//
+// Names are quoted in the `nameCase` each function is given.
 
 #include "ddl/objectref.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,7 +51,7 @@ QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &vi
 // "    (" + the quoted column names separated by ",", a line ending after the
 // name that takes it past 70 characters (continuation lines start with four
 // blanks), the last line closed by ")".
-QStringList viewColumnListLines(const QStringList &columns);
+QStringList viewColumnListLines(const QStringList &columns, sqltext::NameCase nameCase);
 
 struct ViewScriptOptions {
     QString prefix;             // schema prefix of the name: "" or the quoted schema and "."
@@ -60,18 +63,19 @@ struct ViewScriptOptions {
 // option as WITH LOCAL / CASCADED CHECK OPTION after it), then COMMENT ON
 // VIEW and COMMENT ON COLUMN for every comment that is set; a column's
 // default (SET DEFAULT) and a materialized view column's statistics target.
-QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &options);
+QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &options, sqltext::NameCase nameCase);
 // COMMENT statements for the comments that differ between `before` and
 // `after` (an emptied comment gives the literal '').
-QStringList viewCommentSQL(const ViewDef &before, const ViewDef &after, const QString &prefix);
+QStringList viewCommentSQL(
+    const ViewDef &before, const ViewDef &after, const QString &prefix, sqltext::NameCase nameCase);
 // DROP VIEW / DROP MATERIALIZED VIEW with the quoted schema and name.
-QString viewDropSQL(const ViewDef &def);
+QString viewDropSQL(const ViewDef &def, sqltext::NameCase nameCase);
 // What `shown` (a view as a window loaded it) holds that `live` (the same
 // view read again) no longer holds alike: "VIEW" for the view gone or its
 // query, kind or options changed, "COMMENT", "COLUMN "a"" for a column's
 // name, type, comment, default or statistics target. Empty
 // when the window still shows the view as it is.
-QStringList viewDifferences(const ViewDef &shown, const ViewDef &live);
+QStringList viewDifferences(const ViewDef &shown, const ViewDef &live, sqltext::NameCase nameCase);
 
 // What a DROP of a (materialized) view takes along: its indexes with their
 // comments, its owner and privileges (on the view and on its columns), and
@@ -95,8 +99,9 @@ ViewDependents loadViewDependents(pg::Connection &conn, const QString &schema, c
 // and privileges of `deps` (column privileges on the columns of the same
 // name). Privileges given by a role other than the owner are given by the
 // owner: their grantor is not kept.
-QStringList viewDependentsSQL(const ViewDependents &deps, const QString &schema, const QString &name);
+QStringList viewDependentsSQL(
+    const ViewDependents &deps, const QString &schema, const QString &name, sqltext::NameCase nameCase);
 // The readable list of what viewDependentsSQL makes again.
-QStringList viewDependentsList(const ViewDependents &deps);
+QStringList viewDependentsList(const ViewDependents &deps, sqltext::NameCase nameCase);
 
 } // namespace ddl

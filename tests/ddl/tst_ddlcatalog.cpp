@@ -98,8 +98,10 @@ class TestDdlCatalog : public QObject
         set(QStringLiteral("public"), 6, "");
         set(role("carl"), 1, "G");       // INSERT with grant option
         set(QStringLiteral("public"), 0, "G"); // DELETE to public: no grant option
-        QStringList script = ddl::grantStatements(
-            t, ddl::grantObjectText(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("t")), sqltext::NameCase::Quoted);
+        QStringList script = ddl::grantStatements(t,
+            ddl::grantObjectText(
+                ObjectKind::Table, QStringLiteral("s"), QStringLiteral("t"), sqltext::NameCase::Quoted),
+            sqltext::NameCase::Quoted);
         script.removeAll(QStringLiteral(";"));
         exec(QStringLiteral("BEGIN; ") + script.join(QStringLiteral("; ")) + QStringLiteral("; COMMIT"));
 
@@ -124,8 +126,10 @@ class TestDdlCatalog : public QObject
         const QStringList roles{me, role("alice"), role("carl")};
         ddl::GrantTable t = grants(ObjectKind::Table, QStringLiteral("go"), roles);
         t.rows[t.indexOf(role("alice"))].current[3] = QStringLiteral("*");
-        QStringList script = ddl::grantStatements(
-            t, ddl::grantObjectText(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("go")), sqltext::NameCase::Quoted);
+        QStringList script = ddl::grantStatements(t,
+            ddl::grantObjectText(
+                ObjectKind::Table, QStringLiteral("s"), QStringLiteral("go"), sqltext::NameCase::Quoted),
+            sqltext::NameCase::Quoted);
         script.removeAll(QStringLiteral(";"));
         bool refused = false;
         try {
@@ -146,7 +150,7 @@ class TestDdlCatalog : public QObject
                             "autovacuum_enabled = on, fillfactor = 70, toast.autovacuum_vacuum_threshold = 100);"
                             "CREATE TABLE s.p1(a int); CREATE TABLE s.p2(b int); CREATE TABLE s.c() INHERITS (s.p2, s.p1)"));
         const quint32 oid = ddl::relationOid(conn, QStringLiteral("s"), QStringLiteral("st"));
-        const ddl::StorageDef before = ddl::loadStorageDef(conn, oid);
+        const ddl::StorageDef before = ddl::loadStorageDef(conn, oid, sqltext::NameCase::Quoted);
         QVERIFY(before.found);
         QCOMPARE(before.options.value("autovacuum_vacuum_scale_factor"), QStringLiteral("2.5"));
         QVERIFY(ddl::reloptionIsTrue(before.options.value("autovacuum_enabled")));
@@ -160,7 +164,7 @@ class TestDdlCatalog : public QObject
         script.removeAll(QStringLiteral(";"));
         exec(script.join(QLatin1Char('\n')).replace(QStringLiteral(")\nALTER"), QStringLiteral(");\nALTER")));
 
-        const ddl::StorageDef read = ddl::loadStorageDef(conn, oid);
+        const ddl::StorageDef read = ddl::loadStorageDef(conn, oid, sqltext::NameCase::Quoted);
         QCOMPARE(read.options.value("autovacuum_enabled"), QStringLiteral("false"));
         QCOMPARE(read.options.value("autovacuum_analyze_threshold"), QStringLiteral("50"));
         QCOMPARE(read.options.value("autovacuum_vacuum_scale_factor"), QStringLiteral("2.5"));
@@ -168,13 +172,16 @@ class TestDdlCatalog : public QObject
         QVERIFY(!read.toastOptions.contains("autovacuum_vacuum_threshold"));
 
         // the CREATE clauses of what was read make an equal table
-        exec(QStringLiteral("CREATE TABLE s.st2(a int, b text) ") + ddl::createClauses(read).join(QLatin1Char('\n')));
-        const ddl::StorageDef copy = ddl::loadStorageDef(conn, ddl::relationOid(conn, QStringLiteral("s"), QStringLiteral("st2")));
+        exec(QStringLiteral("CREATE TABLE s.st2(a int, b text) ")
+            + ddl::createClauses(read, sqltext::NameCase::Quoted).join(QLatin1Char('\n')));
+        const ddl::StorageDef copy = ddl::loadStorageDef(
+            conn, ddl::relationOid(conn, QStringLiteral("s"), QStringLiteral("st2")), sqltext::NameCase::Quoted);
         QCOMPARE(copy.vacuumOptions().value("autovacuum_vacuum_scale_factor"), QStringLiteral("2.5"));
         QCOMPARE(copy.vacuumOptions().value("autovacuum_enabled"), QStringLiteral("false"));
 
         // parents by the child's oid, in inheritance order
-        const ddl::StorageDef c = ddl::loadStorageDef(conn, ddl::relationOid(conn, QStringLiteral("s"), QStringLiteral("c")));
+        const ddl::StorageDef c = ddl::loadStorageDef(
+            conn, ddl::relationOid(conn, QStringLiteral("s"), QStringLiteral("c")), sqltext::NameCase::Quoted);
         QCOMPARE(c.parents, (QStringList{"\"s\".\"p2\"", "\"s\".\"p1\""}));
     }
 
@@ -474,7 +481,8 @@ private slots:
         QVERIFY(kind);
         try {
             ddl::ScriptCache cache;
-            cache.load(conn, {ddl::ScriptObject{*kind, {QStringLiteral(" sp "), name}, table}});
+            cache.load(
+                conn, {ddl::ScriptObject{*kind, {QStringLiteral(" sp "), name}, table}}, sqltext::NameCase::Quoted);
             QStringList lines;
             QVERIFY(ddl::objectScriptLines(cache, *kind, QStringLiteral(" sp "), name, table, -1, {}, &lines));
             QVERIFY2(lines.join(QLatin1Char('\n')).contains(expected), qPrintable(lines.join(QLatin1Char('\n'))));

@@ -58,7 +58,7 @@ private slots:
     {
         QFETCH(QStringList, columns);
         QFETCH(QStringList, lines);
-        QCOMPARE(ddl::viewColumnListLines(columns), lines);
+        QCOMPARE(ddl::viewColumnListLines(columns, sqltext::NameCase::Quoted), lines);
     }
 
     void viewScript()
@@ -72,25 +72,25 @@ private slots:
         v.columns[0].name = QStringLiteral("a");
         v.columns[0].comment = QStringLiteral("first");
         v.columns[1].name = QStringLiteral("b");
-        QCOMPARE(ddl::viewCreateSQL(v, {QStringLiteral("\"s\"."), true}),
-                 (QStringList{"CREATE OR REPLACE VIEW \"s\".\"v\"", "    (\"a\",\"b\")", "AS", " SELECT t.a,",
-                              "    t.b", "   FROM t", ";", "COMMENT ON VIEW \"s\".\"v\" IS 'it''s'", ";",
-                              "COMMENT ON COLUMN \"s\".\"v\".\"a\" IS 'first'", ";"}));
-        QCOMPARE(ddl::viewCreateSQL(v, {QString(), false}).mid(0, 2),
-                 (QStringList{"CREATE OR REPLACE VIEW \"v\" AS", " SELECT t.a,"}));
+        QCOMPARE(ddl::viewCreateSQL(v, {QStringLiteral("\"s\"."), true}, sqltext::NameCase::Quoted),
+            (QStringList{"CREATE OR REPLACE VIEW \"s\".\"v\"", "    (\"a\",\"b\")", "AS", " SELECT t.a,", "    t.b",
+                "   FROM t", ";", "COMMENT ON VIEW \"s\".\"v\" IS 'it''s'", ";",
+                "COMMENT ON COLUMN \"s\".\"v\".\"a\" IS 'first'", ";"}));
+        QCOMPARE(ddl::viewCreateSQL(v, {QString(), false}, sqltext::NameCase::Quoted).mid(0, 2),
+            (QStringList{"CREATE OR REPLACE VIEW \"v\" AS", " SELECT t.a,"}));
 
         // only changed comments; an emptied one is ''
         ddl::ViewDef after = v;
         after.comment.clear();
         after.columns[1].comment = QStringLiteral("second");
-        QCOMPARE(ddl::viewCommentSQL(v, after, QStringLiteral("\"s\".")),
-                 (QStringList{"COMMENT ON VIEW \"s\".\"v\" IS ''", ";",
-                              "COMMENT ON COLUMN \"s\".\"v\".\"b\" IS 'second'", ";"}));
-        QVERIFY(ddl::viewCommentSQL(v, v, QString()).isEmpty());
+        QCOMPARE(ddl::viewCommentSQL(v, after, QStringLiteral("\"s\"."), sqltext::NameCase::Quoted),
+            (QStringList{
+                "COMMENT ON VIEW \"s\".\"v\" IS ''", ";", "COMMENT ON COLUMN \"s\".\"v\".\"b\" IS 'second'", ";"}));
+        QVERIFY(ddl::viewCommentSQL(v, v, QString(), sqltext::NameCase::Quoted).isEmpty());
 
         v.materialized = true;
         v.populated = false;
-        const QStringList m = ddl::viewCreateSQL(v, {QString(), false});
+        const QStringList m = ddl::viewCreateSQL(v, {QString(), false}, sqltext::NameCase::Quoted);
         QCOMPARE(m.mid(0, 5), (QStringList{"CREATE MATERIALIZED VIEW \"v\" AS", " SELECT t.a,", "    t.b",
                                            "   FROM t", "  WITH NO DATA"}));
         QCOMPARE(m.at(6), QStringLiteral("COMMENT ON MATERIALIZED VIEW \"v\" IS 'it''s'"));
@@ -101,9 +101,9 @@ private slots:
         ddl::SequenceDef d = loaded();
         d.dataType = QStringLiteral("integer");
         d.maxValue = QStringLiteral("2147483647");
-        QCOMPARE(ddl::sequenceCreateSQL(d, QStringLiteral("\"s\".")),
-                 (QStringList{"CREATE SEQUENCE \"s\".\"seq\"", "AS integer", "INCREMENT 1", "START 1", "NO MAXVALUE",
-                              "NO MINVALUE", "NO CYCLE ", "CACHE 1", "OWNED BY NONE", ";"}));
+        QCOMPARE(ddl::sequenceCreateSQL(d, QStringLiteral("\"s\"."), sqltext::NameCase::Quoted),
+            (QStringList{"CREATE SEQUENCE \"s\".\"seq\"", "AS integer", "INCREMENT 1", "START 1", "NO MAXVALUE",
+                "NO MINVALUE", "NO CYCLE ", "CACHE 1", "OWNED BY NONE", ";"}));
         d.dataType = QStringLiteral("bigint");
         d.noMin = d.noMax = false;
         d.minValue = QStringLiteral("-5");
@@ -114,10 +114,10 @@ private slots:
         d.ownedColumn = QStringLiteral("id");
         d.isCalled = true;
         d.lastValue = QStringLiteral("8000000000000000000");
-        QCOMPARE(ddl::sequenceCreateSQL(d, QString()),
-                 (QStringList{"CREATE SEQUENCE \"seq\"", "INCREMENT 1", "START 1", "MAXVALUE 9000000000000000000",
-                              "MINVALUE -5", "CYCLE ", "OWNED BY \"s\".\"t\".\"id\"", ";",
-                              "SELECT pg_catalog.setval('\"seq\"', 8000000000000000000, true)", ";"}));
+        QCOMPARE(ddl::sequenceCreateSQL(d, QString(), sqltext::NameCase::Quoted),
+            (QStringList{"CREATE SEQUENCE \"seq\"", "INCREMENT 1", "START 1", "MAXVALUE 9000000000000000000",
+                "MINVALUE -5", "CYCLE ", "OWNED BY \"s\".\"t\".\"id\"", ";",
+                "SELECT pg_catalog.setval('\"seq\"', 8000000000000000000, true)", ";"}));
     }
 
     void sequenceAlter_data()
@@ -178,7 +178,7 @@ private slots:
             before.start = after.start = QStringLiteral("10");
             after.increment = QStringLiteral("-1");
         }
-        QCOMPARE(ddl::sequenceAlterSQL(before, after), statements);
+        QCOMPARE(ddl::sequenceAlterSQL(before, after, sqltext::NameCase::Quoted), statements);
     }
 
     void sequenceDefaults_data()

@@ -147,7 +147,9 @@ private slots:
             t.entries << ddl::AclEntry{grantee, QStringLiteral("own"), QStringLiteral("SELECT"), loaded == "G"};
         if (passedOn)
             t.entries << ddl::AclEntry{QStringLiteral("carl"), grantee, QStringLiteral("SELECT"), false};
-        QCOMPARE(ddl::grantStatements(t, ddl::grantObjectText(ObjectKind::Table, "s", "t"), sqltext::NameCase::Quoted), expected);
+        QCOMPARE(ddl::grantStatements(t, ddl::grantObjectText(ObjectKind::Table, "s", "t", sqltext::NameCase::Quoted),
+                     sqltext::NameCase::Quoted),
+            expected);
     }
 
     // A privilege another role granted is revoked in that role's name.
@@ -176,10 +178,10 @@ private slots:
         // WITH keeps the stored text, writes autovacuum booleans as TRUE/FALSE,
         // and keeps the other options too (a table made from it loses none)
         before.toastOptions.insert("toast_tuple_target", "it's");
-        QCOMPARE(ddl::createClauses(before),
-                 (QStringList{"WITH (", "    fillfactor = '70',", "    TOAST.toast_tuple_target = 'it''s',",
-                              "    AUTOVACUUM_ENABLED = TRUE,", "    AUTOVACUUM_VACUUM_SCALE_FACTOR = 2.5,",
-                              "    TOAST.AUTOVACUUM_VACUUM_THRESHOLD = 100", ")"}));
+        QCOMPARE(ddl::createClauses(before, sqltext::NameCase::Quoted),
+            (QStringList{"WITH (", "    fillfactor = '70',", "    TOAST.toast_tuple_target = 'it''s',",
+                "    AUTOVACUUM_ENABLED = TRUE,", "    AUTOVACUUM_VACUUM_SCALE_FACTOR = 2.5,",
+                "    TOAST.AUTOVACUUM_VACUUM_THRESHOLD = 100", ")"}));
         before.toastOptions.remove("toast_tuple_target");
         ddl::StorageDef after = before;
         after.options["autovacuum_enabled"] = "false";

@@ -70,8 +70,8 @@ private slots:
         const QString before = value("SELECT pg_get_indexdef('s." + name + "'::regclass)");
         const ddl::IndexDef def = ddl::loadIndexDef(conn, "s", name);
         QVERIFY(def.found);
-        run(ddl::dropIndexSQL(def));
-        run(ddl::createIndexSQL(def, {"\"s\"."}));
+        run(ddl::dropIndexSQL(def, sqltext::NameCase::Quoted));
+        run(ddl::createIndexSQL(def, {"\"s\"."}, sqltext::NameCase::Quoted));
         QCOMPARE(value("SELECT pg_get_indexdef('s." + name + "'::regclass)"), before);
         exec("DROP INDEX s." + name);
     }
@@ -96,10 +96,10 @@ private slots:
         exec("ALTER TABLE s." + table + " ADD CONSTRAINT k " + body);
         const QString sql = "SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = 'k'";
         const QString before = value(sql);
-        const ddl::ConstraintDef def = ddl::loadConstraintDef(conn, "s", table, "k");
+        const ddl::ConstraintDef def = ddl::loadConstraintDef(conn, "s", table, "k", sqltext::NameCase::Quoted);
         QVERIFY(def.found);
-        QStringList script = ddl::dropConstraintSQL(def);
-        script << ddl::createConstraintSQL(def, {"\"s\".", true});
+        QStringList script = ddl::dropConstraintSQL(def, sqltext::NameCase::Quoted);
+        script << ddl::createConstraintSQL(def, {"\"s\".", true}, sqltext::NameCase::Quoted);
         run(script);
         QCOMPARE(value(sql), before);
         exec("ALTER TABLE s." + table + " DROP CONSTRAINT k");
@@ -141,10 +141,10 @@ private slots:
             QCOMPARE(def.updateColumns, (QStringList{"a", "Big C"}));
             QCOMPARE(def.args, (QStringList{"x", "it's"}));
         }
-        exec(ddl::dropTriggerSQL(def));
-        run(ddl::createTriggerSQL(def, {"\"s\"."}));
+        exec(ddl::dropTriggerSQL(def, sqltext::NameCase::Quoted));
+        run(ddl::createTriggerSQL(def, {"\"s\"."}, sqltext::NameCase::Quoted));
         QCOMPARE(value(sql), before);
-        exec(ddl::dropTriggerSQL(def));
+        exec(ddl::dropTriggerSQL(def, sqltext::NameCase::Quoted));
     }
 
     void rule_data()
@@ -167,8 +167,8 @@ private slots:
         const ddl::RuleDef def = ddl::loadRuleDef(conn, "s", "t", "k");
         QVERIFY(def.found);
         QVERIFY(!def.viewSelect);
-        QStringList script = ddl::dropRuleSQL(def);
-        script << ddl::createRuleSQL(def, {"\"s\"."});
+        QStringList script = ddl::dropRuleSQL(def, sqltext::NameCase::Quoted);
+        script << ddl::createRuleSQL(def, {"\"s\"."}, sqltext::NameCase::Quoted);
         run(script);
         QCOMPARE(value(sql), before);
         exec("DROP RULE k ON s.t");

@@ -96,7 +96,7 @@ private slots:
         ddl::IndexScriptOptions o;
         o.tablePrefix = "\"s\".";
         o.tablespace = tablespace;
-        QCOMPARE(ddl::createIndexSQL(def, o), lines);
+        QCOMPARE(ddl::createIndexSQL(def, o, sqltext::NameCase::Quoted), lines);
     }
 
     // What ALTER INDEX can do is an ALTER; everything else a re-create.
@@ -109,18 +109,19 @@ private slots:
         o.keys = {{"a", ""}};
         o.options.insert("fillfactor", "70");
         ddl::IndexDef n = o;
-        QVERIFY(ddl::alterIndexSQL(o, n).isEmpty());
+        QVERIFY(ddl::alterIndexSQL(o, n, sqltext::NameCase::Quoted).isEmpty());
         n.tablespace = "fast";
         n.options.remove("fillfactor");
         n.options.insert("deduplicate_items", "off");
         QVERIFY(!ddl::indexNeedsRecreate(o, n));
-        QCOMPARE(ddl::alterIndexSQL(o, n),
-                 (QStringList{"ALTER INDEX \"s\".\"ix\" SET TABLESPACE \"fast\"", ";",
-                              "ALTER INDEX \"s\".\"ix\" SET (deduplicate_items = 'off')", ";",
-                              "ALTER INDEX \"s\".\"ix\" RESET (fillfactor)", ";"}));
+        QCOMPARE(ddl::alterIndexSQL(o, n, sqltext::NameCase::Quoted),
+            (QStringList{"ALTER INDEX \"s\".\"ix\" SET TABLESPACE \"fast\"", ";",
+                "ALTER INDEX \"s\".\"ix\" SET (deduplicate_items = 'off')", ";",
+                "ALTER INDEX \"s\".\"ix\" RESET (fillfactor)", ";"}));
         n = o;
         o.tablespace = "fast";
-        QCOMPARE(ddl::alterIndexSQL(o, n), (QStringList{"ALTER INDEX \"s\".\"ix\" SET TABLESPACE \"pg_default\"", ";"}));
+        QCOMPARE(ddl::alterIndexSQL(o, n, sqltext::NameCase::Quoted),
+            (QStringList{"ALTER INDEX \"s\".\"ix\" SET TABLESPACE \"pg_default\"", ";"}));
         for (auto change : {+[](ddl::IndexDef &d) { d.method = "hash"; }, +[](ddl::IndexDef &d) { d.unique = true; },
                             +[](ddl::IndexDef &d) { d.keys[0].text = "DESC"; },
                             +[](ddl::IndexDef &d) { d.include = {"b"}; },
@@ -129,7 +130,7 @@ private slots:
             change(c);
             QVERIFY(ddl::indexNeedsRecreate(o, c));
         }
-        QCOMPARE(ddl::dropIndexSQL(o), (QStringList{"DROP INDEX \"s\".\"ix\"", ";"}));
+        QCOMPARE(ddl::dropIndexSQL(o, sqltext::NameCase::Quoted), (QStringList{"DROP INDEX \"s\".\"ix\"", ";"}));
     }
 
     void createConstraint_data()
@@ -223,8 +224,9 @@ private slots:
         ddl::ConstraintScriptOptions o;
         o.tablePrefix = "\"s\".";
         o.usingIndex = usingIndex;
-        QCOMPARE(ddl::createConstraintSQL(def, o), lines);
-        QCOMPARE(ddl::dropConstraintSQL(def), (QStringList{"ALTER TABLE \"s\".\"t\" DROP CONSTRAINT \"c\"", ";"}));
+        QCOMPARE(ddl::createConstraintSQL(def, o, sqltext::NameCase::Quoted), lines);
+        QCOMPARE(ddl::dropConstraintSQL(def, sqltext::NameCase::Quoted),
+            (QStringList{"ALTER TABLE \"s\".\"t\" DROP CONSTRAINT \"c\"", ";"}));
     }
 
     void triggerParts()
@@ -331,8 +333,9 @@ private slots:
         QFETCH(QStringList, lines);
         ddl::TriggerScriptOptions o;
         o.tablePrefix = "\"s\".";
-        QCOMPARE(ddl::createTriggerSQL(def, o), lines);
-        QCOMPARE(ddl::dropTriggerSQL(def, true), QStringLiteral("DROP TRIGGER \"log_after_insert\" ON \"s\".\"t\" CASCADE"));
+        QCOMPARE(ddl::createTriggerSQL(def, o, sqltext::NameCase::Quoted), lines);
+        QCOMPARE(ddl::dropTriggerSQL(def, sqltext::NameCase::Quoted, true),
+            QStringLiteral("DROP TRIGGER \"log_after_insert\" ON \"s\".\"t\" CASCADE"));
     }
 
     void splitRule_data()
@@ -393,8 +396,9 @@ private slots:
     {
         QFETCH(ddl::RuleDef, def);
         QFETCH(QStringList, lines);
-        QCOMPARE(ddl::createRuleSQL(def, {"\"s\"."}), lines);
-        QCOMPARE(ddl::dropRuleSQL(def, true), (QStringList{"DROP RULE \"r\" ON \"s\".\"t\" CASCADE", ";"}));
+        QCOMPARE(ddl::createRuleSQL(def, {"\"s\"."}, sqltext::NameCase::Quoted), lines);
+        QCOMPARE(ddl::dropRuleSQL(def, sqltext::NameCase::Quoted, true),
+            (QStringList{"DROP RULE \"r\" ON \"s\".\"t\" CASCADE", ";"}));
     }
 };
 

@@ -61,7 +61,7 @@ private slots:
         d.comment = comment;
         d.aclDefault = publicExecute;
         d.publicExecute = publicExecute;
-        QCOMPARE(ddl::functionCreateSQL(d, {QString(), privileges}), want);
+        QCOMPARE(ddl::functionCreateSQL(d, {QString(), privileges}, sqltext::NameCase::Quoted), want);
     }
 
     // An aggregate is built from its catalog parts: defaults left out, a
@@ -81,17 +81,19 @@ private slots:
         d.aggregate.finalFn = QStringLiteral("s.fin");
         d.aggregate.finalModify = QLatin1Char('w');
         d.aggregate.sortOp = QStringLiteral("OPERATOR(pg_catalog.>)");
-        QCOMPARE(ddl::functionCreateSQL(d, {QStringLiteral("\"s\"."), false}),
-                 (QStringList{"CREATE AGGREGATE \"s\".\"agg\"(*) (", "    SFUNC = int4pl", "  , STYPE = integer",
-                              "  , FINALFUNC = s.fin", "  , FINALFUNC_MODIFY = READ_WRITE", "  , INITCOND = '0'",
-                              "  , SORTOP = OPERATOR(pg_catalog.>)", "  , PARALLEL = SAFE", ")", ";",
-                              "COMMENT ON AGGREGATE \"s\".\"agg\"(*) IS 'sum'", ";"}));
-        QCOMPARE(ddl::functionCreateLines(d, QString(), true).first(), QStringLiteral("CREATE OR REPLACE AGGREGATE \"agg\"(*) ("));
-        QCOMPARE(ddl::functionDropSQL(d, true), QStringLiteral("DROP AGGREGATE \"s\".\"agg\"(*) CASCADE"));
+        QCOMPARE(ddl::functionCreateSQL(d, {QStringLiteral("\"s\"."), false}, sqltext::NameCase::Quoted),
+            (QStringList{"CREATE AGGREGATE \"s\".\"agg\"(*) (", "    SFUNC = int4pl", "  , STYPE = integer",
+                "  , FINALFUNC = s.fin", "  , FINALFUNC_MODIFY = READ_WRITE", "  , INITCOND = '0'",
+                "  , SORTOP = OPERATOR(pg_catalog.>)", "  , PARALLEL = SAFE", ")", ";",
+                "COMMENT ON AGGREGATE \"s\".\"agg\"(*) IS 'sum'", ";"}));
+        QCOMPARE(ddl::functionCreateLines(d, QString(), sqltext::NameCase::Quoted, true).first(),
+            QStringLiteral("CREATE OR REPLACE AGGREGATE \"agg\"(*) ("));
+        QCOMPARE(ddl::functionDropSQL(d, true, sqltext::NameCase::Quoted),
+            QStringLiteral("DROP AGGREGATE \"s\".\"agg\"(*) CASCADE"));
         d.aggregate.kind = QLatin1Char('h');
         d.aggregate.finalModify = QLatin1Char('w');   // the default of a hypothetical-set aggregate
         d.arguments = QStringLiteral("VARIADIC \"any\" ORDER BY VARIADIC \"any\"");
-        const QStringList h = ddl::functionCreateLines(d, QString());
+        const QStringList h = ddl::functionCreateLines(d, QString(), sqltext::NameCase::Quoted);
         QCOMPARE(h.first(), QStringLiteral("CREATE AGGREGATE \"agg\"(VARIADIC \"any\" ORDER BY VARIADIC \"any\") ("));
         QVERIFY(!h.join(QLatin1Char('\n')).contains(QLatin1String("FINALFUNC_MODIFY")));
         QCOMPARE(h.at(h.size() - 2), QStringLiteral("  , HYPOTHETICAL"));
@@ -140,7 +142,7 @@ private slots:
         d.base.category = QStringLiteral("U");
         d.base.hasDefault = true;
         d.base.defaultValue = QStringLiteral("0");
-        QCOMPARE(ddl::typeCreateLines(d, QStringLiteral("\"s\".")), want);
+        QCOMPARE(ddl::typeCreateLines(d, QStringLiteral("\"s\"."), sqltext::NameCase::Quoted), want);
     }
 
     // What a script adds to the CREATE: comments, and with privileges the
@@ -157,15 +159,15 @@ private slots:
         d.currentUser = QStringLiteral("me");
         d.aclDefault = false;
         d.publicUsage = false;
-        const QStringList s = ddl::typeCreateSQL(d, {QStringLiteral("\"s\"."), true});
+        const QStringList s = ddl::typeCreateSQL(d, {QStringLiteral("\"s\"."), true}, sqltext::NameCase::Quoted);
         QCOMPARE(s.mid(4), (QStringList{"COMMENT ON TYPE \"s\".\"t\" IS 'type'", ";",
                                         "COMMENT ON COLUMN \"s\".\"t\".\"a\" IS 'first'", ";",
                                         "ALTER TYPE \"s\".\"t\" OWNER TO \"o\"", ";",
                                         "REVOKE ALL ON TYPE \"s\".\"t\" FROM PUBLIC", ";"}));
-        QCOMPARE(ddl::typeCreateSQL(d, {QStringLiteral("\"s\"."), false}).size(), 8);
+        QCOMPARE(ddl::typeCreateSQL(d, {QStringLiteral("\"s\"."), false}, sqltext::NameCase::Quoted).size(), 8);
         d.kind = QLatin1Char('m');
         d.rangeOfMultirange = QStringLiteral("s.r");
-        const QStringList m = ddl::typeCreateSQL(d, {QStringLiteral("\"s\"."), true});
+        const QStringList m = ddl::typeCreateSQL(d, {QStringLiteral("\"s\"."), true}, sqltext::NameCase::Quoted);
         QCOMPARE(m.size(), 1);
         QVERIFY(m.first().startsWith(QLatin1String("-- ")));
     }

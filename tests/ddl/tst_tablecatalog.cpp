@@ -94,7 +94,7 @@ private slots:
     {
         ddl::TableDef d;
         try {
-            d = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+            d = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         } catch (const pg::Error &e) {
             QFAIL(qPrintable(e.message()));
         }
@@ -169,7 +169,7 @@ private slots:
         const ddl::ObjectRef items{QStringLiteral("app"), QStringLiteral("items")};
         const ddl::ObjectRef refs{QStringLiteral("other"), QStringLiteral("refs")};
         for (const QVector<ddl::ObjectRef> &asked : {QVector<ddl::ObjectRef>{items}, QVector<ddl::ObjectRef>{refs, items}}) {
-            const ddl::TableDef d = ddl::loadTableDefs(conn, asked).constLast();
+            const ddl::TableDef d = ddl::loadTableDefs(conn, asked, sqltext::NameCase::Quoted).constLast();
             QVERIFY(d.found);
             const auto ix = std::find_if(d.indexes.cbegin(), d.indexes.cend(),
                                          [&](const ddl::TableIndex &x) { return x.name == index; });
@@ -186,13 +186,16 @@ private slots:
     // work in it, committed only by the user.
     void loadInsideTheUserBlock()
     {
-        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef before =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         conn.execute(QStringLiteral("BEGIN"));
         conn.execute(QStringLiteral("INSERT INTO app.items (a, b, qty) VALUES (9, 'in block', 1)"));
-        const ddl::TableDef inside = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef inside =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         QVERIFY(inside.found);
-        QCOMPARE(ddl::createSQL(inside), ddl::createSQL(before));
-        QCOMPARE(ddl::recreateDependents(inside), ddl::recreateDependents(before));
+        QCOMPARE(ddl::createSQL(inside, sqltext::NameCase::Quoted), ddl::createSQL(before, sqltext::NameCase::Quoted));
+        QCOMPARE(ddl::recreateDependents(inside, sqltext::NameCase::Quoted),
+            ddl::recreateDependents(before, sqltext::NameCase::Quoted));
         QVERIFY(conn.inTransaction());
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM app.items WHERE a = 9")), QStringLiteral("1"));
         QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM app.items WHERE a = 9")), QStringLiteral("0"));
@@ -221,16 +224,17 @@ private slots:
                                            {QStringLiteral("app"), QStringLiteral("nosuch")}};
         QVector<QStringList> alone;
         for (const ddl::ObjectRef &r : kinds)
-            alone << ddl::createSQL(ddl::loadTableDefs(conn, {r}).value(0));
+            alone << ddl::createSQL(
+                ddl::loadTableDefs(conn, {r}, sqltext::NameCase::Quoted).value(0), sqltext::NameCase::Quoted);
         QVector<ddl::ObjectRef> refs;
         for (int i = 0; i < count; ++i)
             refs << kinds.at((first + i) % 3);
-        const QVector<ddl::TableDef> read = ddl::loadTableDefs(conn, refs);
+        const QVector<ddl::TableDef> read = ddl::loadTableDefs(conn, refs, sqltext::NameCase::Quoted);
         QCOMPARE(read.size(), count);
         for (int i = 0; i < count; ++i) {
             QCOMPARE(read.at(i).found, (first + i) % 3 != 2);
             QCOMPARE(read.at(i).name, refs.at(i).name);
-            QCOMPARE(ddl::createSQL(read.at(i)), alone.at((first + i) % 3));
+            QCOMPARE(ddl::createSQL(read.at(i), sqltext::NameCase::Quoted), alone.at((first + i) % 3));
         }
     }
 
@@ -250,7 +254,8 @@ private slots:
         QFETCH(QString, change);
         if (QByteArray(QTest::currentDataTag()) == "key moved to another column")
             exec(QStringLiteral("ALTER TABLE other.refs DROP CONSTRAINT refs_item_fk"));
-        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef before =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         ddl::TableDef after = before;
         auto col = [&](const char *n) -> ddl::TableColumn & { return after.columns[after.columnIndex(QLatin1String(n))]; };
         if (change == QLatin1String("add")) {
@@ -277,10 +282,11 @@ private slots:
             after.columns.removeAt(after.columnIndex(QStringLiteral("code")));
         }
         QVERIFY(!ddl::needsRecreate(before, after));
-        const QStringList script = ddl::alterSQL(before, after);
+        const QStringList script = ddl::alterSQL(before, after, sqltext::NameCase::Quoted);
         QVERIFY(!script.isEmpty());
         QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
-        const ddl::TableDef back = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef back =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         QCOMPARE(back.columns.size(), after.columns.size());
         for (int i = 0; i < after.columns.size(); ++i) {
             QCOMPARE(back.columns.at(i).name, after.columns.at(i).name);
@@ -303,19 +309,21 @@ private slots:
     void recreateKeepsEverything()
     {
         exec(QStringLiteral("SELECT nextval('app.items_s_seq') FROM generate_series(1, 5)"));
-        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef before =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         ddl::TableDef after = before;
         after.columns.move(0, 2);   // a after id
         after.columns[after.columnIndex(QStringLiteral("code"))].name = QStringLiteral("Code");
         QVERIFY(ddl::needsRecreate(before, after));
         ddl::RecreateOptions o;
         o.backupName = QStringLiteral("items_0101000000");
-        const QStringList script = ddl::recreateSQL(before, after, o);
+        const QStringList script = ddl::recreateSQL(before, after, o, sqltext::NameCase::Quoted);
         QVERIFY(!script.join(QLatin1Char('\n')).contains(QLatin1String("COMMIT"), Qt::CaseInsensitive));
         QVERIFY(!script.join(QLatin1Char('\n')).contains(QLatin1String("CASCADE"), Qt::CaseInsensitive));
         QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
 
-        const ddl::TableDef back = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef back =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         QStringList names;
         for (const ddl::TableColumn &c : back.columns)
             names << c.name;
@@ -345,14 +353,15 @@ private slots:
     // another session sees it.
     void recreateFailingMidway()
     {
-        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef before =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         ddl::TableDef after = before;
         after.columns.move(0, 1);
         ddl::TableColumn &b = after.columns[after.columnIndex(QStringLiteral("b"))];
         b.typeName = b.typeText = QStringLiteral("integer");   // 'x' cannot be an integer
         ddl::RecreateOptions o;
         o.backupName = QStringLiteral("items_0101000001");
-        QVERIFY(!run(ddl::recreateSQL(before, after, o)));
+        QVERIFY(!run(ddl::recreateSQL(before, after, o, sqltext::NameCase::Quoted)));
         QCOMPARE(outside(QStringLiteral("SELECT string_agg(a || ':' || coalesce(b, '-'), ' ' ORDER BY a) FROM app.items")),
                  QStringLiteral("1:x 2:- 3:z"));
         QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
@@ -400,9 +409,10 @@ private slots:
 
         pg::Connection owner;
         ddltest::connectTo(owner, db, own, QStringLiteral("rg-pass"));
-        const ddl::TableDef before = ddl::loadTableDef(owner, QStringLiteral("app"), QStringLiteral("g"));
+        const ddl::TableDef before =
+            ddl::loadTableDef(owner, QStringLiteral("app"), QStringLiteral("g"), sqltext::NameCase::Quoted);
         QCOMPARE(before.lostGrantors, QStringList{stranger});
-        const QString listed = ddl::recreateDependents(before).join(QLatin1Char('\n'));
+        const QString listed = ddl::recreateDependents(before, sqltext::NameCase::Quoted).join(QLatin1Char('\n'));
         for (const QString &object : {QStringLiteral("\"app\".\"g\" TO"), QStringLiteral("\"app\".\"g\" (\"b\") TO"),
                                       QStringLiteral("\"app\".\"gv\" TO")})
             QVERIFY2(listed.contains(object), qPrintable(listed));
@@ -413,7 +423,7 @@ private slots:
         o.backupName = QStringLiteral("g_0101000000");
         owner.startTransaction();
         try {
-            for (const QString &st : ddl::splitScript(ddl::recreateSQL(before, after, o)))
+            for (const QString &st : ddl::splitScript(ddl::recreateSQL(before, after, o, sqltext::NameCase::Quoted)))
                 owner.execute(st);
             owner.commit();
         } catch (const pg::Error &e) {
@@ -456,13 +466,14 @@ private slots:
                                  "CREATE TRIGGER v_ins", "SET DEFAULT 'c0'", "security_barrier='true'"})
             QVERIFY2(before.contains(QLatin1String(kept)), kept);
 
-        const ddl::TableDef def = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef def =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         QVERIFY2(def.blockers.isEmpty(), qPrintable(def.blockers.join(QLatin1Char('\n'))));
         ddl::TableDef after = def;
         after.columns.move(0, 2);
         ddl::RecreateOptions o;
         o.backupName = QStringLiteral("items_0101000002");
-        const QStringList script = ddl::recreateSQL(def, after, o);
+        const QStringList script = ddl::recreateSQL(def, after, o, sqltext::NameCase::Quoted);
         QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
         QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
                                         "WHERE attrelid = 'app.items'::regclass AND attnum > 0 AND NOT attisdropped")),
@@ -505,10 +516,11 @@ private slots:
                                  "GRANT SELECT(id) ON TABLE app.v_items", "CREATE RULE v_keep"})
             QVERIFY2(before.contains(QLatin1String(kept)), kept);
         const QString oid = outside(QStringLiteral("SELECT 'app.items'::regclass::oid"));
-        const ddl::TableDef def = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef def =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         ddl::RecreateOptions o;
         o.backupName = QStringLiteral("items_0101000004");
-        const QStringList script = ddl::recreateSQL(def, def, o);
+        const QStringList script = ddl::recreateSQL(def, def, o, sqltext::NameCase::Quoted);
         QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
         QVERIFY(outside(QStringLiteral("SELECT 'app.items'::regclass::oid")) != oid);
         QCOMPARE(qxtest::schemaDump(db, schemas), before);
@@ -537,7 +549,8 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(QString, named);
         exec(setup);
-        const ddl::TableDef d = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef d =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         QVERIFY2(d.blockers.contains(named), qPrintable(d.blockers.join(QLatin1Char('|'))));
     }
 
@@ -569,13 +582,14 @@ private slots:
                                       " | li_qty:CHECK ((qty >= 0)) NOT VALID:false:unchecked"));
         const QString oid = outside(QStringLiteral("SELECT 'app.\"line item\"'::regclass::oid"));
 
-        const ddl::TableDef before = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("line item"));
+        const ddl::TableDef before =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("line item"), sqltext::NameCase::Quoted);
         ddl::TableDef after = before;
         after.columns.move(2, 0);   // qty first
         QVERIFY(ddl::needsRecreate(before, after));
         ddl::RecreateOptions o;
         o.backupName = QStringLiteral("line item_0101000000");
-        const QStringList script = ddl::recreateSQL(before, after, o);
+        const QStringList script = ddl::recreateSQL(before, after, o, sqltext::NameCase::Quoted);
         QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
 
         QVERIFY(outside(QStringLiteral("SELECT 'app.\"line item\"'::regclass::oid")) != oid);
@@ -591,7 +605,8 @@ private slots:
     // target) survives the re-creation.
     void editAppliedToTheServersState()
     {
-        const ddl::TableDef shown = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef shown =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         ddl::TableDef edited = shown;
         edited.columns.move(0, 2);   // a after id
         edited.columns[edited.columnIndex(QStringLiteral("b"))].comment = QStringLiteral("edited");
@@ -599,13 +614,14 @@ private slots:
                                           "GRANT SELECT (a) ON app.items TO %1;"
                                           "ALTER TABLE app.items ALTER COLUMN a SET STATISTICS 77")
                                .arg(reader));
-        const ddl::TableDef live = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef live =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         QStringList differences{QStringLiteral("not set")};
-        const ddl::TableDef after = ddl::rebaseTableEdit(shown, edited, live, &differences);
+        const ddl::TableDef after = ddl::rebaseTableEdit(shown, edited, live, &differences, sqltext::NameCase::Quoted);
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('|'))));
         ddl::RecreateOptions o;
         o.backupName = QStringLiteral("items_0101000003");
-        const QStringList script = ddl::recreateSQL(live, after, o);
+        const QStringList script = ddl::recreateSQL(live, after, o, sqltext::NameCase::Quoted);
         QVERIFY2(run(script), qPrintable(script.join(QLatin1Char('\n'))));
         QCOMPARE(outside(QStringLiteral(
                      "SELECT concat_ws(' | ', "
@@ -650,12 +666,15 @@ private slots:
     {
         QFETCH(QString, meanwhile);
         QFETCH(QString, named);
-        const ddl::TableDef shown = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef shown =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         ddl::TableDef edited = shown;
         edited.columns.move(0, 2);
         qxtest::execOn(db, meanwhile);
         QStringList differences;
-        ddl::rebaseTableEdit(shown, edited, ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items")), &differences);
+        ddl::rebaseTableEdit(shown, edited,
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted),
+            &differences, sqltext::NameCase::Quoted);
         QCOMPARE(differences, QStringList{named});
     }
 
@@ -664,7 +683,8 @@ private slots:
     {
         exec(QStringLiteral("CREATE MATERIALIZED VIEW app.mv AS SELECT id FROM app.items;"
                             "CREATE FUNCTION app.f(app.items) RETURNS int LANGUAGE sql AS 'SELECT 1'"));
-        const ddl::TableDef d = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef d =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         QVERIFY2(d.blockers.size() == 2, qPrintable(d.blockers.join(QLatin1Char('|'))));
         QVERIFY(d.blockers.join(QLatin1Char(' ')).contains(QLatin1String("mv")));
         QVERIFY(d.blockers.join(QLatin1Char(' ')).contains(QLatin1String("function app.f")));
@@ -673,14 +693,17 @@ private slots:
         exec(QStringLiteral("CREATE TABLE app.p (k int, v text) PARTITION BY RANGE (k);"
                             "CREATE TABLE app.p1 PARTITION OF app.p FOR VALUES FROM (0) TO (10);"
                             "CREATE TABLE app.kid () INHERITS (app.items)"));
-        const ddl::TableDef p = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("p"));
+        const ddl::TableDef p =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("p"), sqltext::NameCase::Quoted);
         QVERIFY(p.found);
         QCOMPARE(p.partitionKey, QStringLiteral("RANGE (k)"));
         QCOMPARE(p.blockers, QStringList{QStringLiteral("table app.p1")});
-        const ddl::TableDef withKid = ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"));
+        const ddl::TableDef withKid =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
         QVERIFY(withKid.blockers.contains(QStringLiteral("table app.kid")));
         // and the sequences, indexes and TOAST table of the table itself do not
-        const ddl::TableDef plain = ddl::loadTableDef(conn, QStringLiteral("other"), QStringLiteral("refs"));
+        const ddl::TableDef plain =
+            ddl::loadTableDef(conn, QStringLiteral("other"), QStringLiteral("refs"), sqltext::NameCase::Quoted);
         QVERIFY2(plain.blockers.isEmpty(), qPrintable(plain.blockers.join(QLatin1Char('|'))));
     }
 
@@ -703,7 +726,8 @@ private slots:
         qxtest::execOn(empty, QStringLiteral("CREATE SCHEMA \"Rt x\""));
         QStringList script;
         for (const QString &t : {QStringLiteral("Mixed \"Q\" 表"), QStringLiteral("child")})
-            script << ddl::createSQL(ddl::loadTableDef(conn, QStringLiteral("Rt x"), t));
+            script << ddl::createSQL(ddl::loadTableDef(conn, QStringLiteral("Rt x"), t, sqltext::NameCase::Quoted),
+                sqltext::NameCase::Quoted);
         for (const QString &st : ddl::splitScript(script))
             qxtest::execOn(empty, st);
         auto dump = [](const QString &database) {

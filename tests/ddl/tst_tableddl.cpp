@@ -101,7 +101,7 @@ private slots:
             after.columns.removeAt(1);
         }
         QVERIFY(!ddl::needsRecreate(before, after));
-        QCOMPARE(ddl::alterSQL(before, after), expected);
+        QCOMPARE(ddl::alterSQL(before, after, sqltext::NameCase::Quoted), expected);
     }
 
     // ALTER wherever the order of the existing columns stays; a column
@@ -139,14 +139,12 @@ private slots:
     {
         ddl::TableDef d = base();
         d.columns[0].comment = QStringLiteral("it's");
-        QCOMPARE(ddl::createSQL(d), (QStringList{
-            "CREATE TABLE \"s\".\"t\"", "(",
-            "    \"a\"                             integer,",
-            "    \"B\"                             character varying(10) DEFAULT 'x'::character varying,",
-            "    \"c\"                             integer NOT NULL,",
-            "    CONSTRAINT \"t_pk\" PRIMARY KEY (c)", ")", ";",
-            "COMMENT ON TABLE \"s\".\"t\" IS 'tc'", ";",
-            "COMMENT ON COLUMN \"s\".\"t\".\"a\" IS 'it''s'", ";"}));
+        QCOMPARE(ddl::createSQL(d, sqltext::NameCase::Quoted),
+            (QStringList{"CREATE TABLE \"s\".\"t\"", "(", "    \"a\"                             integer,",
+                "    \"B\"                             character varying(10) DEFAULT 'x'::character varying,",
+                "    \"c\"                             integer NOT NULL,", "    CONSTRAINT \"t_pk\" PRIMARY KEY (c)",
+                ")", ";", "COMMENT ON TABLE \"s\".\"t\" IS 'tc'", ";", "COMMENT ON COLUMN \"s\".\"t\".\"a\" IS 'it''s'",
+                ";"}));
         QCOMPARE(ddl::composeType(QStringLiteral("character varying[]"), QStringLiteral("5")), QStringLiteral("character varying(5)[]"));
         QCOMPARE(ddl::composeType(QStringLiteral("numeric"), QStringLiteral("8,2")), QStringLiteral("numeric(8,2)"));
         QCOMPARE(ddl::composeType(QStringLiteral("text"), QString()), QStringLiteral("text"));
@@ -162,6 +160,35 @@ private slots:
                  QStringLiteral("interval hour to minute"));
         QCOMPARE(ddl::backupTableName(QStringLiteral("abcdefghijklmnopqrstuvwxy"), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))),
                  QStringLiteral("abcdefghijklmnopqrs_0305070809"));
+    }
+
+    // Written in lower case, a plain lower-case name stands bare and every
+    // other name keeps its double quotes, in each part of the script alike:
+    // the table and its columns, the key, the tablespace, the owner, an
+    // index and the grants.
+    void createTextLowerCase()
+    {
+        ddl::TableDef d = base();
+        d.storage.tablespace = QStringLiteral("Fast");
+        d.owner = QStringLiteral("owner one");
+        d.currentUser = QStringLiteral("me");
+        d.aclDefault = false;
+        d.acl = QStringList{QStringLiteral("reader|owner one|SELECT|")};
+        d.columns[1].acl = QStringList{QStringLiteral("Writer|owner one|UPDATE|")};
+        ddl::TableIndex ix;
+        ix.def.found = true;
+        ix.def.name = QStringLiteral("t_B_idx");
+        ix.def.keys << ddl::IndexKey{QStringLiteral("B"), QString()};
+        d.indexes << ix;
+        const QStringList expected{"CREATE TABLE s.t", "(",
+            "    a                               integer,",
+            "    \"B\"                             character varying(10) DEFAULT 'x'::character varying,",
+            "    c                               integer NOT NULL,", "    CONSTRAINT t_pk PRIMARY KEY (c)", ")",
+            "TABLESPACE \"Fast\"", ";", "COMMENT ON TABLE s.t IS 'tc'", ";",
+            "ALTER TABLE s.t OWNER TO \"owner one\"", ";", "CREATE INDEX \"t_B_idx\"", "ON s.t", "USING btree",
+            "(\"B\")", ";", "REVOKE ALL ON TABLE s.t FROM \"owner one\"", ";", "GRANT SELECT ON TABLE s.t TO reader",
+            ";", "GRANT UPDATE (\"B\") ON TABLE s.t TO \"Writer\"", ";"};
+        QCOMPARE(ddl::createSQL(d, sqltext::NameCase::Lower), expected);
     }
 
     // Data-script files stay in the chosen folder whatever the names hold.
@@ -197,7 +224,7 @@ private slots:
         d.constraints[0].definition = loaded;
         d.constraints[0].comment = QStringLiteral("k");
         QCOMPARE(d.keyColumns(), loadedColumns);
-        const ddl::TableConstraint pk = ddl::primaryKeyFor(d, columns, d.name);
+        const ddl::TableConstraint pk = ddl::primaryKeyFor(d, columns, d.name, sqltext::NameCase::Quoted);
         QCOMPARE(pk.definition, written);
         QCOMPARE(pk.name, QStringLiteral("t_pk"));
         QCOMPARE(pk.comment, QStringLiteral("k"));
@@ -227,11 +254,13 @@ private slots:
         ix.definition = index;
         ix.comment = QStringLiteral("c");
         d.indexes << ix;
-        const ddl::TableDef withIndexes = ddl::tableCopyDef(d, QStringLiteral("o"), QStringLiteral("n x"), true);
+        const ddl::TableDef withIndexes =
+            ddl::tableCopyDef(d, QStringLiteral("o"), QStringLiteral("n x"), true, sqltext::NameCase::Quoted);
         QCOMPARE(withIndexes.indexes.at(0).definition, copied);
         QVERIFY(withIndexes.indexes.at(0).name.isEmpty() && withIndexes.indexes.at(0).comment.isEmpty());
         QCOMPARE(withIndexes.constraints.at(0).name, QStringLiteral("t_pk"));
-        const ddl::TableDef without = ddl::tableCopyDef(d, QStringLiteral("o"), QStringLiteral("n x"), false);
+        const ddl::TableDef without =
+            ddl::tableCopyDef(d, QStringLiteral("o"), QStringLiteral("n x"), false, sqltext::NameCase::Quoted);
         QVERIFY(without.indexes.isEmpty());
         QCOMPARE(without.constraints.at(0).name, QStringLiteral("PK_n x"));
     }
@@ -275,7 +304,7 @@ private slots:
         after.columns.removeAt(2);   // "B" goes
         ddl::RecreateOptions o;
         o.backupName = QStringLiteral("t_0101000000");
-        const QStringList s = ddl::recreateSQL(before, after, o);
+        const QStringList s = ddl::recreateSQL(before, after, o, sqltext::NameCase::Quoted);
         const QString text = s.join(QLatin1Char('\n'));
         QVERIFY(!text.contains(QLatin1String("COMMIT"), Qt::CaseInsensitive));
         QVERIFY(!text.contains(QLatin1String("CASCADE"), Qt::CaseInsensitive));

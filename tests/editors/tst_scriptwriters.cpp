@@ -7,6 +7,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"
+#include "core/sql/qxsub_text.h"
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
 #include "ddl/scriptcache.h"
@@ -429,7 +430,7 @@ CREATE VIEW v AS SELECT a FROM t1;
         if (!codes.contains(kind))
             return;
         ddl::ScriptCache cache;
-        cache.load(session->dbsMain, {{codes.value(kind), {QStringLiteral("S q"), name}, table}});
+        cache.load(session->dbsMain, {{codes.value(kind), {QStringLiteral("S q"), name}, table}}, qxNameCase());
         session->ScriptCache = &cache;
         const QString held = script(kind, QStringLiteral("S q"), name, table, copyTo.section(QLatin1Char('.'), 0, 0),
                                     copyTo.section(QLatin1Char('.'), 1));
@@ -481,15 +482,19 @@ CREATE VIEW v AS SELECT a FROM t1;
         const QVector<ddl::ObjectRef> seqs = {{S, QStringLiteral("呼出し")}, {S, QStringLiteral("nosuch")},
                                               {S, QStringLiteral("small")}, {S, QStringLiteral("Owned")},
                                               {S, QStringLiteral("limits")}, {S, QStringLiteral("plain")}};
-        const QVector<ddl::SequenceDef> ss = ddl::loadSequenceDefs(conn, seqs);
+        const QVector<ddl::SequenceDef> ss = ddl::loadSequenceDefs(conn, seqs, sqltext::NameCase::Quoted);
         auto fields = [](const ddl::SequenceDef &d) {
             return QStringList{d.found ? "found" : "missing", d.schema, d.name, d.dataType, d.start, d.lastValue,
                                d.isCalled ? "called" : "", d.increment, d.minValue, d.maxValue,
                                d.noMin ? "nomin" : "", d.noMax ? "nomax" : "", d.cycle ? "cycle" : "", d.cache,
                                d.ownedTable, d.ownedColumn};
         };
-        differs = manyDiffersFromOne(seqs, ss, [&](const ddl::ObjectRef &r) {
-            return ddl::loadSequenceDef(conn, r.schema, r.name); }, fields);
+        differs = manyDiffersFromOne(
+            seqs, ss,
+            [&](const ddl::ObjectRef &r) {
+                return ddl::loadSequenceDef(conn, r.schema, r.name, sqltext::NameCase::Quoted);
+            },
+            fields);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(fields(ss.at(0)), (QStringList{"found", S, "呼出し", "bigint", "7", "8", "called", "1", "1",
                                                "9223372036854775807", "nomin", "nomax", "", "1", "", ""}));
@@ -534,7 +539,8 @@ CREATE VIEW v AS SELECT a FROM t1;
         QVERIFY2(inTable.contains(own), qPrintable(inTable + QStringLiteral("\n--- not holding ---\n") + own));
         // read ahead for a script output run, the same
         ddl::ScriptCache cache;
-        cache.load(session->dbsMain, {{ObjectKind::Table, {schema, table}, {}}, {ObjectKind::Index, {schema, index}, {}}});
+        cache.load(session->dbsMain,
+            {{ObjectKind::Table, {schema, table}, {}}, {ObjectKind::Index, {schema, index}, {}}}, qxNameCase());
         session->ScriptCache = &cache;
         const QString heldIndex = run([&](QIODevice *b) { TfrmIndex::GetScript(session, schema, index, b); });
         const QString heldTable = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, QString(), QString(), true); });
@@ -561,7 +567,10 @@ CREATE VIEW v AS SELECT a FROM t1;
         const QString viewBefore = script(QStringLiteral("view"), S, QStringLiteral("ビュー"), QString());
         const QString seqBefore = script(QStringLiteral("seq"), S, QStringLiteral("limits"), QString());
         ddl::ScriptCache cache;
-        cache.load(session->dbsMain, {{ObjectKind::View, {S, QStringLiteral("ビュー")}, {}}, {ObjectKind::Sequence, {S, QStringLiteral("limits")}, {}}});
+        cache.load(session->dbsMain,
+            {{ObjectKind::View, {S, QStringLiteral("ビュー")}, {}},
+                {ObjectKind::Sequence, {S, QStringLiteral("limits")}, {}}},
+            qxNameCase());
         qxtest::execOn(db, QStringLiteral("COMMENT ON VIEW \"S q\".\"ビュー\" IS 'changed'; "
                                           "ALTER SEQUENCE \"S q\".limits INCREMENT 7"));
         session->ScriptCache = &cache;
@@ -619,7 +628,7 @@ CREATE VIEW v AS SELECT a FROM t1;
         auto constraintFields = [](const ddl::ConstraintDef &d) {
             QStringList elements;
             for (const ddl::ExcludeElement &e : d.elements)
-                elements << e.sql();
+                elements << e.sql(sqltext::NameCase::Quoted);
             return QStringList{d.found ? "found" : "missing", d.schema, d.table, d.name, QString(d.kind),
                                d.columns.join(','), d.include.join(','), d.check, d.noInherit ? "no inherit" : "",
                                d.refSchema, d.refTable, d.refIndex, d.fkColumns.join(','), d.refColumns.join(','),
@@ -627,9 +636,13 @@ CREATE VIEW v AS SELECT a FROM t1;
                                d.predicate, d.deferrable ? "deferrable" : "", d.initiallyDeferred ? "deferred" : "",
                                d.notValid ? "not valid" : "", d.tablespace};
         };
-        const QVector<ddl::ConstraintDef> cs = ddl::loadConstraintDefs(conn, constraints);
-        differs = manyDiffersFromOne(constraints, cs, [&](const ddl::TableObjectRef &r) {
-            return ddl::loadConstraintDef(conn, r.schema, r.table, r.name); }, withOid(constraintFields));
+        const QVector<ddl::ConstraintDef> cs = ddl::loadConstraintDefs(conn, constraints, sqltext::NameCase::Quoted);
+        differs = manyDiffersFromOne(
+            constraints, cs,
+            [&](const ddl::TableObjectRef &r) {
+                return ddl::loadConstraintDef(conn, r.schema, r.table, r.name, sqltext::NameCase::Quoted);
+            },
+            withOid(constraintFields));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(constraintFields(cs.at(0)),
                  (QStringList{"found", K, T2, "c", "f", "", "", "", "no inherit", K, "t1", "c", "a", "a", "anf", "gist", "",
@@ -685,7 +698,7 @@ CREATE VIEW v AS SELECT a FROM t1;
 
         // nothing asked: nothing read
         QVERIFY(ddl::loadIndexDefs(conn, {}).isEmpty());
-        QVERIFY(ddl::loadConstraintDefs(conn, {}).isEmpty());
+        QVERIFY(ddl::loadConstraintDefs(conn, {}, sqltext::NameCase::Quoted).isEmpty());
         QVERIFY(ddl::loadTriggerDefs(conn, {}).isEmpty());
         QVERIFY(ddl::loadRuleDefs(conn, {}).isEmpty());
     }
@@ -723,7 +736,7 @@ CREATE VIEW v AS SELECT a FROM t1;
                                               "ON UPDATE NO ACTION ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED\r\n"
                                               ";\r\n"));
         ddl::ScriptCache cache;
-        cache.load(session->dbsMain, asked);
+        cache.load(session->dbsMain, asked, qxNameCase());
         qxtest::execOn(db, QStringLiteral("ALTER SCHEMA \"k\"\"\\{1} 表\" RENAME TO gone"));
         session->ScriptCache = &cache;
         QStringList held;

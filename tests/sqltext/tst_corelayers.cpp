@@ -3,7 +3,6 @@
 // with their options passed in, and the DDL writers taking the case they are
 // given rather than a setting of the program.
 
-#include "ddl/namecase.h"
 #include "ddl/schema.h"
 #include "ddl/sequence.h"
 #include "sqltext/sqlformat.h"
@@ -124,30 +123,17 @@ private slots:
                  QStringLiteral("DROP SCHEMA \"Sales\""));
     }
 
-    // Writers that still read the case from the installed source: without a
-    // source every name is quoted, and a scope restores what was there
-    // before it.
-    void ddlSourceOfTheCase()
+    // A writer quotes in the case it is given: every name in double quotes,
+    // or a plain lower-case name bare and any other quoted.
+    void ddlWriterQuotesInTheCaseGiven()
     {
         ddl::SequenceDef seq;
         seq.schema = QStringLiteral("s");
         seq.name = QStringLiteral("n");
-        ddl::setNameCaseSource(nullptr);
-        QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE \"s\".\"n\""));
-        {
-            ddl::NameCaseScope lower(NameCase::Lower);
-            QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE s.n"));
-            seq.name = QStringLiteral("N");
-            QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE s.\"N\""));
-            seq.name = QStringLiteral("n");
-        }
-        QCOMPARE(ddl::nameCase(), NameCase::Quoted);
-        NameCase given = NameCase::Lower;
-        ddl::setNameCaseSource([&given] { return given; });
-        QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE s.n"));
-        given = NameCase::Quoted;
-        QCOMPARE(ddl::sequenceDropSQL(seq).value(0), QStringLiteral("DROP SEQUENCE \"s\".\"n\""));
-        ddl::setNameCaseSource(nullptr);
+        QCOMPARE(ddl::sequenceDropSQL(seq, NameCase::Quoted).value(0), QStringLiteral("DROP SEQUENCE \"s\".\"n\""));
+        QCOMPARE(ddl::sequenceDropSQL(seq, NameCase::Lower).value(0), QStringLiteral("DROP SEQUENCE s.n"));
+        seq.name = QStringLiteral("N");
+        QCOMPARE(ddl::sequenceDropSQL(seq, NameCase::Lower).value(0), QStringLiteral("DROP SEQUENCE s.\"N\""));
     }
 };
 

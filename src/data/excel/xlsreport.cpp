@@ -253,10 +253,10 @@ bool LoadObjectReport(pg::Connection &conn, ObjectKind::Code kind, const QString
             ? sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
             : QString();
         o.columnList = ScriptOption.ViewCol;
-        for (const QString &line : ddl::viewCreateSQL(v, o))
+        for (const QString &line : ddl::viewCreateSQL(v, o, qxNameCase()))
             out.ddl += line + QStringLiteral("\r\n");
     } else {
-        const ddl::TableDef t = ddl::loadTableDef(conn, schema, name);
+        const ddl::TableDef t = ddl::loadTableDef(conn, schema, name, qxNameCase());
         if (!t.found)
             return false;
         out.comment = t.comment;

@@ -12,6 +12,7 @@
 #include "sqltext/sqlparse.h"
 #include "core/sql/qxsub_objtype.h"
 #include "core/sql/qxsub_script.h"
+#include "core/sql/qxsub_text.h"
 #include "ddl/scriptcache.h"
 #include "ddl/sequence.h"
 #include "platform/base/objectkind.h"
@@ -95,7 +96,7 @@ public:
         // without it (a view over its own table, a default's nextval, a
         // trigger's function) as they do in the other place.
         const ddl::SystemSearchPath path(*side.conn, m_schema);
-        m_cache.load(*side.conn, wanted);
+        m_cache.load(*side.conn, wanted, m_options.nameCase);
         m_acls = ddl::loadComparisonAcls(*side.conn, oids, types);
     }
 
@@ -178,6 +179,7 @@ ddl::ObjectScriptOptions scriptOptions(const TScriptOption &o, const Side &side)
     s.viewColumns = o.ViewCol;
     s.privileges = o.Grant;
     s.serverVersion = side.conn->serverVersion();
+    s.nameCase = qxNameCase();
     return s;
 }
 

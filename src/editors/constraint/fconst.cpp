@@ -320,12 +320,12 @@ void TfrmConst::GetScript(TfrmObject *AOwner, const QString &Schema, const QStri
     const QString &schema = Schema, &table = p_strTblNm, &name = ObjectName;
     const ddl::ConstraintDef *ahead =
         session->ScriptCache ? session->ScriptCache->constraint(schema, table, name) : nullptr;
-    const ddl::ConstraintDef def =
-        ScriptDefinition(ahead, [&] { return ddl::loadConstraintDef(session->dbsMain, schema, table, name); });
+    const ddl::ConstraintDef def = ScriptDefinition(
+        ahead, [&] { return ddl::loadConstraintDef(session->dbsMain, schema, table, name, qxNameCase()); });
     ddl::ConstraintScriptOptions o;
     o.tablePrefix = SchemaPrefix(schema, qxdef::metaSchema(session), smText);
     o.usingIndex = qxOption.ShowStorageSource || ScriptOption.Storage;
-    WriteScriptLines(ddl::createConstraintSQL(def, o), Stream);
+    WriteScriptLines(ddl::createConstraintSQL(def, o, qxNameCase()), Stream);
 }
 
 void TfrmConst::changed()
@@ -507,7 +507,7 @@ bool TfrmConst::LoadDefine()
         return false;
     const TFlagScope filling(FFilling);
     const QString table = cmbTableName->currentText().isEmpty() ? FTableName : cmbTableName->currentText();
-    FLoaded = ddl::loadConstraintDef(s->dbsMain, Schema(), table, ObjectName());
+    FLoaded = ddl::loadConstraintDef(s->dbsMain, Schema(), table, ObjectName(), qxNameCase());
     if (!FLoaded.found)
         return false;
     cmbTableName->setCurrentText(FLoaded.table);
@@ -588,12 +588,12 @@ void TfrmConst::GetSourceCreate(QStringList &S)
     ddl::ConstraintScriptOptions o;
     o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
     o.usingIndex = (qxOption.ShowStorageSource && !IsNew()) || (SourceMode == smText && ScriptOption.Storage);
-    S << ddl::createConstraintSQL(SourceMode == smText ? FLoaded : CurrentDef(), o);
+    S << ddl::createConstraintSQL(SourceMode == smText ? FLoaded : CurrentDef(), o, qxNameCase());
 }
 
 void TfrmConst::GetSourceDrop(QStringList &S)
 {
-    S << ddl::dropConstraintSQL(FLoaded);
+    S << ddl::dropConstraintSQL(FLoaded, qxNameCase());
 }
 
 void TfrmConst::ChangedIsNew()
@@ -638,6 +638,6 @@ QString TfrmConst::DeleteSQL(bool) const
     d.schema = Schema();
     d.table = cmbTableName->currentText();
     d.name = ObjectName();
-    return StatementText(ddl::dropConstraintSQL(d));
+    return StatementText(ddl::dropConstraintSQL(d, qxNameCase()));
 }
 

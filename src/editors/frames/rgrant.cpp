@@ -80,7 +80,7 @@ void TfraGrant::rebuildColumns(bool keywords)
 
 QString TfraGrant::objectText() const
 {
-    return ddl::grantObjectText(FObjType, FSchema, FObjName, L_strTypLst);
+    return ddl::grantObjectText(FObjType, FSchema, FObjName, qxNameCase(), L_strTypLst);
 }
 
 // Each list item carries the number of its row in the grant table: a header

@@ -463,7 +463,7 @@ void TfraStorage::GetSourceCreate(QStringList &Source)
         parts.with = false;
         def.onCommit.clear();
     }
-    Source << ddl::createClauses(def, parts);
+    Source << ddl::createClauses(def, qxNameCase(), parts);
     if (isNew && grdPartition->IsChanged() && !cur.parents.isEmpty())
         Source << QStringLiteral("INHERITS (") + cur.parents.join(QStringLiteral(", ")) + QLatin1Char(')');
 }

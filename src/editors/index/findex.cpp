@@ -218,7 +218,7 @@ void TfrmIndex::GetScript(TfrmObject *AOwner, const QString &Schema, const QStri
     ddl::IndexScriptOptions o;
     o.tablePrefix = SchemaPrefix(schema, qxdef::metaSchema(session), smText);
     o.tablespace = ScriptOption.Storage;
-    WriteScriptLines(ddl::createIndexSQL(def, o), Stream);
+    WriteScriptLines(ddl::createIndexSQL(def, o, qxNameCase()), Stream);
 }
 
 void TfrmIndex::changed()
@@ -360,7 +360,7 @@ bool TfrmIndex::LoadDefine()
     if (FLoaded.expression) {
         QStringList elements;
         for (const ddl::IndexKey &k : FLoaded.keys)
-            elements << (k.column.isEmpty() ? k.text : k.sql());
+            elements << (k.column.isEmpty() ? k.text : k.sql(qxNameCase()));
         txtFunc->setText(elements.join(QStringLiteral(", ")));
     } else {
         for (const ddl::IndexKey &k : FLoaded.keys) {
@@ -434,17 +434,17 @@ void TfrmIndex::GetSourceCreate(QStringList &S)
     ddl::IndexScriptOptions o;
     o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
     o.tablespace = SourceMode != smText || ScriptOption.Storage;
-    S << ddl::createIndexSQL(SourceMode == smText ? FLoaded : CurrentDef(), o);
+    S << ddl::createIndexSQL(SourceMode == smText ? FLoaded : CurrentDef(), o, qxNameCase());
 }
 
 void TfrmIndex::GetSourceAlter(QStringList &S)
 {
-    S << ddl::alterIndexSQL(FLoaded, CurrentDef());
+    S << ddl::alterIndexSQL(FLoaded, CurrentDef(), qxNameCase());
 }
 
 void TfrmIndex::GetSourceDrop(QStringList &S)
 {
-    S << ddl::dropIndexSQL(FLoaded);
+    S << ddl::dropIndexSQL(FLoaded, qxNameCase());
 }
 
 void TfrmIndex::ChangedIsNew()
@@ -488,6 +488,6 @@ QString TfrmIndex::DeleteSQL(bool) const
     ddl::IndexDef d;
     d.schema = Schema();
     d.name = ObjectName();
-    return StatementText(ddl::dropIndexSQL(d));
+    return StatementText(ddl::dropIndexSQL(d, qxNameCase()));
 }
 

@@ -105,7 +105,7 @@ void TfrmRule::GetScript(TfrmObject *AOwner, const QString &Schema, const QStrin
     }
     ddl::RuleScriptOptions o;
     o.tablePrefix = SchemaPrefix(schema, qxdef::metaSchema(session), smText);
-    WriteScriptLines(ddl::createRuleSQL(def, o), Stream);
+    WriteScriptLines(ddl::createRuleSQL(def, o, qxNameCase()), Stream);
 }
 
 void TfrmRule::changed()
@@ -213,12 +213,12 @@ void TfrmRule::GetSourceCreate(QStringList &S)
         S << FLoaded.actions.split(QLatin1Char('\n'));
         return;
     }
-    S << ddl::createRuleSQL(SourceMode == smText ? FLoaded : CurrentDef(), o);
+    S << ddl::createRuleSQL(SourceMode == smText ? FLoaded : CurrentDef(), o, qxNameCase());
 }
 
 void TfrmRule::GetSourceDrop(QStringList &S)
 {
-    S << ddl::dropRuleSQL(FLoaded);
+    S << ddl::dropRuleSQL(FLoaded, qxNameCase());
 }
 
 void TfrmRule::ChangedIsNew()
@@ -256,6 +256,6 @@ void TfrmRule::ShowCross()
 
 QString TfrmRule::DeleteSQL(bool Cascade) const
 {
-    return StatementText(ddl::dropRuleSQL(FLoaded, Cascade));
+    return StatementText(ddl::dropRuleSQL(FLoaded, qxNameCase(), Cascade));
 }
 

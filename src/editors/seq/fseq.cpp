@@ -50,7 +50,7 @@ void TfrmSeq::GetScript(QWidget *AOwner, const QString &Schema, const QString &O
     const QString &schema = Schema, &name = ObjectName;
     const ddl::SequenceDef *held = session->ScriptCache ? session->ScriptCache->sequence(schema, name) : nullptr;
     const ddl::SequenceDef def =
-        ScriptDefinition(held, [&] { return ddl::loadSequenceDef(session->dbsMain, schema, name); });
+        ScriptDefinition(held, [&] { return ddl::loadSequenceDef(session->dbsMain, schema, name, qxNameCase()); });
     const QString prefix = SchemaPrefix(schema, session->SessionSchema(), smText);
     // Written together with the table whose column owns it (a serial): the
     // table's script makes it for the column default and gives it its owner,
@@ -62,11 +62,11 @@ void TfrmSeq::GetScript(QWidget *AOwner, const QString &Schema, const QString &O
         ddl::SequenceDef free = def;
         free.ownedTable.clear();
         free.ownedColumn.clear();
-        WriteScriptLines(ddl::sequenceCreateSQL(free, prefix), Stream);
+        WriteScriptLines(ddl::sequenceCreateSQL(free, prefix, qxNameCase()), Stream);
     } else if (held && def.owned() && session->ScriptCache->table(schema, def.ownedTable))
-        WriteScriptLines(ddl::sequenceScriptBesideOwner(def, prefix), Stream);
+        WriteScriptLines(ddl::sequenceScriptBesideOwner(def, prefix, qxNameCase()), Stream);
     else
-        WriteScriptLines(ddl::sequenceCreateSQL(def, prefix), Stream);
+        WriteScriptLines(ddl::sequenceCreateSQL(def, prefix, qxNameCase()), Stream);
 }
 
 void TfrmSeq::build()
@@ -209,7 +209,7 @@ bool TfrmSeq::LoadDefine()
     TfrmObject *session = OwnerForm();
     if (!session)
         return false;
-    FLoaded = ddl::loadSequenceDef(session->dbsMain, Schema(), ObjectName());
+    FLoaded = ddl::loadSequenceDef(session->dbsMain, Schema(), ObjectName(), qxNameCase());
     if (!FLoaded.found)
         return false;
     const TFlagScope filling(FFilling);
@@ -319,7 +319,8 @@ void TfrmSeq::GetSourceCreate(QStringList &S)
     // an existing sequence as it stands (START where it began, its position
     // restored by setval); a new one from the controls
     const ddl::SequenceDef d = IsNew() ? ControlsDef() : FLoaded;
-    S << ddl::sequenceCreateSQL(d, GetSchemaPrefix(Schema(), OwnerForm() ? OwnerForm()->SessionSchema() : QString()));
+    S << ddl::sequenceCreateSQL(
+        d, GetSchemaPrefix(Schema(), OwnerForm() ? OwnerForm()->SessionSchema() : QString()), qxNameCase());
 }
 
 void TfrmSeq::GetSourceAlter(QStringList &S)
@@ -329,7 +330,7 @@ void TfrmSeq::GetSourceAlter(QStringList &S)
     before.minValue = txtMin->SaveValue();
     before.maxValue = txtMax->SaveValue();
     before.increment = txtInc->SaveValue();
-    S << ddl::sequenceAlterSQL(before, ControlsDef());
+    S << ddl::sequenceAlterSQL(before, ControlsDef(), qxNameCase());
 }
 
 void TfrmSeq::GetSourceDrop(QStringList &S)
@@ -379,7 +380,7 @@ void TfrmSeq::Compile(QObject *Sender)
         if (!list.isEmpty())
             TfrmDDLExec::ShowWindow(session, list);
         if (setLast)
-            ddl::setSequenceValue(conn, Schema(), ObjectName(), value);
+            ddl::setSequenceValue(conn, Schema(), ObjectName(), value, qxNameCase());
         conn.commit();
     } catch (...) {
         conn.rollbackAfterFailure();
@@ -410,7 +411,7 @@ QString TfrmSeq::DeleteSQL(bool) const
     ddl::SequenceDef d;
     d.schema = Schema();
     d.name = ObjectName();
-    return StatementText(ddl::sequenceDropSQL(d));
+    return StatementText(ddl::sequenceDropSQL(d, qxNameCase()));
 }
 
 void TfrmSeq::FillTableList()

@@ -406,7 +406,7 @@ bool TfrmTable::LoadDefine()
     TfrmObject *session = OwnerForm();
     if (!session)
         return false;
-    FLoaded = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName());
+    FLoaded = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName(), qxNameCase());
     if (!FLoaded.found)
         return false;
     ReadOnlyDefinition = FLoaded.relkind == QLatin1Char('t');
@@ -575,7 +575,7 @@ void TfrmTable::mnuConstDeleteClick()
         return;
     OwnerForm()->ExecuteSQL(sql);
     ShowMsg(done, MB_ICONINFORMATION);
-    FLoaded = ddl::loadTableDef(OwnerForm()->dbsMain, Schema(), ObjectName());
+    FLoaded = ddl::loadTableDef(OwnerForm()->dbsMain, Schema(), ObjectName(), qxNameCase());
     ShowConstraint();
 }
 
@@ -696,7 +696,7 @@ ddl::TableDef TfrmTable::CurrentDef() const
         if (d.constraints.at(i).type == QLatin1Char('p'))
             d.constraints.removeAt(i);
     if (!ordered.isEmpty()) {
-        const ddl::TableConstraint pk = ddl::primaryKeyFor(FLoaded, ordered, d.name);
+        const ddl::TableConstraint pk = ddl::primaryKeyFor(FLoaded, ordered, d.name, qxNameCase());
         d.constraints.prepend(pk);
     }
     return d;
@@ -757,19 +757,19 @@ void TfrmTable::GetSourceCreate(QStringList &S)
     qxui::WaitCursor wait;
     ddl::TableDef d = CurrentDef();
     if (SourceMode == smText && !CopySchema.isEmpty() && !CopyTable.isEmpty())
-        d = ddl::tableCopyDef(d, CopySchema, CopyTable, CopyIndex);
-    S << ddl::createSQL(d, scriptOptions());
+        d = ddl::tableCopyDef(d, CopySchema, CopyTable, CopyIndex, qxNameCase());
+    S << ddl::createSQL(d, qxNameCase(), scriptOptions());
 }
 
 void TfrmTable::GetSourceAlter(QStringList &S)
 {
     qxui::WaitCursor wait;
-    S << ddl::alterSQL(FLoaded, CurrentDef());
+    S << ddl::alterSQL(FLoaded, CurrentDef(), qxNameCase());
 }
 
 void TfrmTable::GetSourceDrop(QStringList &S)
 {
-    S << ddl::dropSQL(FLoaded.found ? FLoaded : CurrentDef());
+    S << ddl::dropSQL(FLoaded.found ? FLoaded : CurrentDef(), qxNameCase());
 }
 
 int TfrmTable::NoChangeFlags() const
@@ -808,7 +808,7 @@ void TfrmTable::Compile(QObject *Sender)
     // table that something no script here re-creates depends on is not
     // re-created.
     auto liveTable = [&] {
-        ddl::TableDef now = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName());
+        ddl::TableDef now = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName(), qxNameCase());
         if (!now.blockers.isEmpty()) {
             ShowMsg(QStringLiteral("テーブルを再作成できません。次のオブジェクトが依存しています。") + QStringLiteral("\r\n")
                         + now.blockers.join(QStringLiteral("\r\n")),
@@ -818,7 +818,7 @@ void TfrmTable::Compile(QObject *Sender)
         return now;
     };
     auto dependentsText = [](const ddl::TableDef &before) -> QString {
-        const QStringList deps = ddl::recreateDependents(before);
+        const QStringList deps = ddl::recreateDependents(before, qxNameCase());
         if (deps.isEmpty())
             return QString();
         return QStringLiteral("\r\n") + QString::fromUtf8(qxwords::RecreatedTogether) + QStringLiteral("\r\n")
@@ -846,7 +846,7 @@ void TfrmTable::Compile(QObject *Sender)
             o.keepData = keepCopy;
             o.backupName = backup;
             o.sourceText = source;
-            list = ddl::recreateSQL(before, before, o);
+            list = ddl::recreateSQL(before, before, o, qxNameCase());
         } else {
             list << source;
         }
@@ -861,7 +861,7 @@ void TfrmTable::Compile(QObject *Sender)
         // the edit was made on what the window shows: on a table changed
         // since, it would undo what others did, so the user reloads first
         QStringList changed;
-        const ddl::TableDef after = ddl::rebaseTableEdit(FLoaded, CurrentDef(), before, &changed);
+        const ddl::TableDef after = ddl::rebaseTableEdit(FLoaded, CurrentDef(), before, &changed, qxNameCase());
         if (!changed.isEmpty()) {
             ShowMsg(QStringLiteral("画面を開いた後にテーブルの定義が変更されています。") + QStringLiteral("\r\n")
                         + QString::fromUtf8(qxwords::RefreshThenChange) + QStringLiteral("\r\n")
@@ -878,7 +878,7 @@ void TfrmTable::Compile(QObject *Sender)
         ddl::RecreateOptions o;
         o.keepData = qxOption.BackupData && before.storage.persistence != QLatin1Char('t');
         o.backupName = backup;
-        list = ddl::recreateSQL(before, after, o);
+        list = ddl::recreateSQL(before, after, o, qxNameCase());
     } else {
         GetSourceAlter(list);
     }
@@ -948,7 +948,7 @@ QString TfrmTable::DeleteSQL(bool Cascade) const
     ddl::TableDef d;
     d.schema = Schema();
     d.name = ObjectName();
-    return StatementText(ddl::dropSQL(d, Cascade));
+    return StatementText(ddl::dropSQL(d, qxNameCase(), Cascade));
 }
 
 void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
@@ -964,14 +964,14 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         loaded = *cached;
     } else {
         qxui::WaitCursor wait;
-        loaded = ddl::loadTableDefs(session->dbsMain, {ddl::ObjectRef{Schema, ObjectName}}).value(0);
+        loaded = ddl::loadTableDefs(session->dbsMain, {ddl::ObjectRef{Schema, ObjectName}}, qxNameCase()).value(0);
     }
     if (!loaded.found)
         qxui::Abort();
     const bool copy = !NewSchema.isEmpty() && !NewObjectName.isEmpty();
-    ddl::TableDef d = ddl::uneditedTableDef(loaded);
+    ddl::TableDef d = ddl::uneditedTableDef(loaded, qxNameCase());
     if (copy)
-        d = ddl::tableCopyDef(d, NewSchema, NewObjectName, Index);
+        d = ddl::tableCopyDef(d, NewSchema, NewObjectName, Index, qxNameCase());
     ddl::TableScriptOptions options = textScriptOptions(Schema, session, Index);
     // In a script of many objects: the sequences its columns own that are
     // written ahead of it, and the foreign keys added after the table they
@@ -985,19 +985,20 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
                 d.constraints.removeAt(i);
     }
     // the text as the source page holds it
-    WriteScriptLines(ddl::createSQL(d, options), Stream);
+    WriteScriptLines(ddl::createSQL(d, qxNameCase(), options), Stream);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
     if (Index)
         qxOption.flgCallFromTbl = false;
     if (!ScriptOption.Insert)
         return;
-    const QString target = copy ? quoted(NewSchema, NewObjectName) : ddl::tableText(loaded, options.schemaPrefix);
+    const QString target =
+        copy ? quoted(NewSchema, NewObjectName) : ddl::tableText(loaded, qxNameCase(), options.schemaPrefix);
     // The rows go to the file a batch at a time as they are read; a write
     // that fails stops the reading at once.
     if (ScriptOption.InsertMode == 0 || ScriptOption.OneScript) {
         const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
         auto *file = qobject_cast<QFileDevice *>(Stream);
-        ddl::dataScript(session->dbsMain, loaded, target, [&](const QStringList &rows) {
+        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), [&](const QStringList &rows) {
             WriteScriptFileText(rows, Stream, encoding);
             if (file && file->error() != QFileDevice::NoError)
                 throw writeFailure(*file, errno);
@@ -1018,7 +1019,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     // failure (a write refused, the reading failing part-way) leaves what
     // was there byte for byte, and nothing cut short.
     std::unique_ptr<qxtext::CheckedFile> file;
-    ddl::dataScript(session->dbsMain, loaded, target, [&](const QStringList &rows) {
+    ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), [&](const QStringList &rows) {
         if (!file) {
             file = std::make_unique<qxtext::CheckedFile>(path, ScriptOption.InsertMode == 1);
             BeginScriptFile(file->device(), GetFileEncoding());

@@ -268,7 +268,7 @@ void TfrmTrigger::GetScript(TfrmObject *AOwner, const QString &Schema, const QSt
     ddl::TriggerScriptOptions o;
     o.tablePrefix = SchemaPrefix(def.schema, qxdef::metaSchema(session), smText);
     o.serverHasInstead = session->DBVer >= 90100;
-    WriteScriptLines(ddl::createTriggerSQL(def, o), Stream);
+    WriteScriptLines(ddl::createTriggerSQL(def, o, qxNameCase()), Stream);
 }
 
 bool TfrmTrigger::versionHasInstead() const
@@ -536,12 +536,12 @@ void TfrmTrigger::GetSourceCreate(QStringList &S)
     ddl::TriggerScriptOptions o;
     o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
     o.serverHasInstead = versionHasInstead();
-    S << ddl::createTriggerSQL(SourceMode == smText ? FLoaded : CurrentDef(), o);
+    S << ddl::createTriggerSQL(SourceMode == smText ? FLoaded : CurrentDef(), o, qxNameCase());
 }
 
 void TfrmTrigger::GetSourceDrop(QStringList &S)
 {
-    S << QLatin1Char(' ') + ddl::dropTriggerSQL(FLoaded) << QStringLiteral(";");
+    S << QLatin1Char(' ') + ddl::dropTriggerSQL(FLoaded, qxNameCase()) << QStringLiteral(";");
 }
 
 void TfrmTrigger::Compile(QObject *Sender)
@@ -623,6 +623,6 @@ void TfrmTrigger::ShowCross()
 
 QString TfrmTrigger::DeleteSQL(bool Cascade) const
 {
-    return ddl::dropTriggerSQL(FLoaded, Cascade);
+    return ddl::dropTriggerSQL(FLoaded, qxNameCase(), Cascade);
 }
 

@@ -113,7 +113,7 @@ void TfrmView::GetScript(QWidget *AOwner, const QString &Schema, const QString &
     ddl::ViewScriptOptions o;
     o.prefix = SchemaPrefix(copy ? NewSchema : schema, session->SessionSchema(), smText);
     o.columnList = ScriptOption.ViewCol;
-    WriteScriptLines(ddl::viewCreateSQL(def, o), Stream);
+    WriteScriptLines(ddl::viewCreateSQL(def, o, qxNameCase()), Stream);
 }
 
 void TfrmView::build()
@@ -365,7 +365,7 @@ void TfrmView::GetSourceCreate(QStringList &S)
     const bool full = SourceMode == smText || pagObject->currentWidget() == tabSource;
     if (!full) {
         // the definition page changes comments only
-        S << ddl::viewCommentSQL(FLoaded, ControlsDef(), prefix());
+        S << ddl::viewCommentSQL(FLoaded, ControlsDef(), prefix(), qxNameCase());
         return;
     }
     ddl::ViewDef d = ControlsDef();
@@ -374,7 +374,7 @@ void TfrmView::GetSourceCreate(QStringList &S)
     ddl::ViewScriptOptions o;
     o.prefix = prefix();
     o.columnList = SourceMode == smText ? ScriptOption.ViewCol : qxOption.ShowColumnSource;
-    S << ddl::viewCreateSQL(d, o);
+    S << ddl::viewCreateSQL(d, o, qxNameCase());
 }
 
 void TfrmView::GetSourceAlter(QStringList &S)
@@ -393,7 +393,8 @@ void TfrmView::GetSourceDrop(QStringList &S)
     QStringList changed;
     {
         ddl::SystemSearchPath path(session->dbsMain);
-        changed = ddl::viewDifferences(FLoaded, ddl::loadViewDef(session->dbsMain, Schema(), ObjectName()));
+        changed =
+            ddl::viewDifferences(FLoaded, ddl::loadViewDef(session->dbsMain, Schema(), ObjectName()), qxNameCase());
     }
     if (!changed.isEmpty()) {
         ShowMsg(QStringLiteral("画面を開いた後にビューの定義が変更されています。") + QStringLiteral("\r\n")
@@ -412,21 +413,21 @@ void TfrmView::GetSourceDrop(QStringList &S)
         qxui::Abort();
     }
     QString text = QStringLiteral("マテリアライズドビューを削除して再作成します。");
-    const QStringList again = ddl::viewDependentsList(FDependents);
+    const QStringList again = ddl::viewDependentsList(FDependents, qxNameCase());
     if (!again.isEmpty())
         text += QStringLiteral("\r\n") + QString::fromUtf8(qxwords::RecreatedTogether)
               + QStringLiteral("\r\n") + again.join(QStringLiteral("\r\n"));
     text += QStringLiteral("\r\n") + QString::fromUtf8(qxwords::ContinueQuestion);
     if (ShowMsg(text, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         qxui::Abort();
-    S << ddl::viewDropSQL(FLoaded) << QStringLiteral(";");
+    S << ddl::viewDropSQL(FLoaded, qxNameCase()) << QStringLiteral(";");
 }
 
 void TfrmView::GetSourceAfter(QStringList &S)
 {
     if (!FLoaded.materialized || FDependents.owner.isEmpty())
         return;
-    S << ddl::viewDependentsSQL(FDependents, Schema(), ObjectName());
+    S << ddl::viewDependentsSQL(FDependents, Schema(), ObjectName(), qxNameCase());
 }
 
 QString TfrmView::DeleteSQL(bool) const
@@ -434,7 +435,7 @@ QString TfrmView::DeleteSQL(bool) const
     ddl::ViewDef d = FLoaded;
     d.schema = Schema();
     d.name = ObjectName();
-    return ddl::viewDropSQL(d);
+    return ddl::viewDropSQL(d, qxNameCase());
 }
 
 void TfrmView::txtNameExit(bool schemaBox, const QString &before)

@@ -1,7 +1,5 @@
 #include "shell/main/qxlayerhooks.h"
 
-#include "ddl/namecase.h"
-#include "core/options/qxsub_option.h"
 #include "platform/ui/qxwaithooks.h"
 
 namespace qxshell {
@@ -9,9 +7,6 @@ namespace qxshell {
 void installLayerHooks()
 {
     qxui::installWaitHooks();
-    ddl::setNameCaseSource([] {
-        return qxOption.UseLowerName ? sqltext::NameCase::Quoted : sqltext::NameCase::Lower;
-    });
 }
 
 } // namespace qxshell

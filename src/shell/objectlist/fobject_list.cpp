@@ -432,8 +432,8 @@ void TObjectListPart::ShowObject(bool IsGrep)
     if (layout.kind == objlist::LayoutKind::AllKinds)
         sql = ddl::objectListAllKindsSQL(schemaCondition, findPattern, ListDBVer());
     else
-        sql = ddl::objectListSQL(ObjectKind::Code(GetObjectTypeCode(kind)), layout.kind == objlist::LayoutKind::Detailed,
-                                 schemaCondition, findPattern, ListDBVer());
+        sql = ddl::objectListSQL(GetObjectTypeCode(kind), layout.kind == objlist::LayoutKind::Detailed, schemaCondition,
+            findPattern, ListDBVer());
     buildColumns(layout);
 
     setListChangeAttached(false);
@@ -493,7 +493,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
 
     pg::Query &q = *FQuery;
     q.setSQL(sql);
-    if (ddl::objectListNeedsDBName(ObjectKind::Code(GetObjectTypeCode(kind)), layout.kind == objlist::LayoutKind::Detailed))
+    if (ddl::objectListNeedsDBName(GetObjectTypeCode(kind), layout.kind == objlist::LayoutKind::Detailed))
         q.paramByName(QStringLiteral("DBNAME")).setAsString(ListDBName());
     // Esc while the server is still working cancels the statement; that
     // ends the refill quietly with what has been read.

@@ -380,7 +380,7 @@ void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, con
 {
     const QString schema = Schema.trimmed().isEmpty() ? QStringLiteral("%") : Schema;
     const QString kind = ObjectType.trimmed().isEmpty() ? QStringLiteral("%") : ObjectType;
-    const QString sql = ddl::objectNamesSQL(ObjectKind::Code(GetObjectTypeCode(kind)));
+    const QString sql = ddl::objectNamesSQL(GetObjectTypeCode(kind));
     ListData.clear();
     if (sql.isEmpty())
         throw pg::Error::emptyStatement();

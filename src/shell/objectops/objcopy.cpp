@@ -152,8 +152,7 @@ QString RewriteFirstLine(ObjectKind::Code code, const QString &line, const QStri
     const QString plain = QString(line).replace(orReplace, QStringLiteral("\\1"));
     int pos = 0, len = 0;
     if (!findObjectName(plain, &pos, &len)) {
-        return ddl::pasteHeadSQL(ObjectKind::Code(code), GetObjectTypeName(code), {newSchema, newName},
-                                 qxNameCase());
+        return ddl::pasteHeadSQL(code, GetObjectTypeName(code), {newSchema, newName}, qxNameCase());
     }
     // A trigger or rule takes the name alone: it lives on its table.
     const QString name = (code == ObjectKind::Trigger || code == ObjectKind::Rule)
@@ -172,7 +171,7 @@ void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &nam
     // alike indexes take one line each).
     QSet<int> named;
     for (int n = 0; n < names.size() && n < definitions.size(); ++n) {
-        const QString copy = ddl::indexCopyDefinition(definitions[n], newSchema, newName);
+        const QString copy = ddl::indexCopyDefinition(definitions[n], newSchema, newName, qxNameCase());
         const int at = copy.indexOf(QLatin1String("INDEX ON "));
         if (at < 0)
             continue;
@@ -294,7 +293,7 @@ bool nameTaken(TfrmObject *w, const TCopyObjectList &e, const QString &target, c
 {
     // a rule stays on the table it was copied from
     const QString schema = e.ObjectType == ObjectKind::Rule ? e.Schema : target;
-    return ddl::objectNameTaken(w->dbsMain, ObjectKind::Code(e.ObjectType), {schema, e.ObjectTable, name});
+    return ddl::objectNameTaken(w->dbsMain, e.ObjectType, {schema, e.ObjectTable, name});
 }
 
 } // namespace

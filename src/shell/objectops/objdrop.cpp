@@ -93,9 +93,9 @@ void actDeleteExecute(TObjectListPart *part)
         int removed = 0;
         const int handled = part->ForEachSelectedRow(
             [&](TqxListItem *item) {
-                const QString stmt = ddl::objectDropSQL(ObjectKind::Code(item->ImageIndex()), refOf(item),
-                                                        item->SubItem(12), formOf(w, item), cascade,
-                                                        qxNameCase());
+                // a row whose image names no kind writes no statement and is skipped below
+                const QString stmt = ddl::objectDropSQL(ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown),
+                    refOf(item), item->SubItem(12), formOf(w, item), cascade, qxNameCase());
                 if (stmt.isEmpty()) {
                     // Nothing to send for this kind: the row is left as it is.
                     item->setSelected(false);
@@ -179,8 +179,9 @@ void installRenameHandlers(TObjectListPart *part)
             return;
         TfrmObject *w = sessionOf(part);
         try {
-            const QString stmt = ddl::objectRenameSQL(ObjectKind::Code(item->ImageIndex()), refOf(item),
-                                                      item->SubItem(12), formOf(w, item), newName, qxNameCase());
+            // a row whose image names no kind writes no statement: its name stays
+            const QString stmt = ddl::objectRenameSQL(ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown),
+                refOf(item), item->SubItem(12), formOf(w, item), newName, qxNameCase());
             if (stmt.isEmpty()) {
                 text = item->Caption();
                 return;

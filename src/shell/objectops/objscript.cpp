@@ -128,7 +128,7 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
             ahead ? *ahead : ddl::loadObjectAcl(session->dbsMain, code, Schema, ObjectName, strOid.toUInt());
         if (!acl.found)
             return out;
-        out << ddl::aclScript(code, text, acl);
+        out << ddl::aclScript(code, text, acl, qxNameCase());
         // privileges on single columns of a table or view
         if (code == ObjectKind::Table) {
             const auto columnGrants = [&](const QString &column, const QStringList &items) {
@@ -141,8 +141,9 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
                 for (const ddl::ViewColumn &c : view->columns)
                     columnGrants(c.name, c.acl);
             } else {
-                const ddl::TableDef def =
-                    held ? *held : ddl::loadTableDefs(session->dbsMain, {ddl::ObjectRef{Schema, ObjectName}}).value(0);
+                const ddl::TableDef def = held
+                    ? *held
+                    : ddl::loadTableDefs(session->dbsMain, {ddl::ObjectRef{Schema, ObjectName}}, qxNameCase()).value(0);
                 if (def.found || held) {
                     for (const ddl::TableColumn &c : def.columns)
                         columnGrants(c.name, c.acl);
@@ -220,7 +221,7 @@ ScriptsAhead::ScriptsAhead(TfrmObject *session, const QVector<ddl::ScriptObject>
     // Read with only the system schema on the search path, so a script does
     // not depend on the search path of the session that runs it.
     const ddl::SystemSearchPath path(session->dbsMain);
-    m_cache.load(session->dbsMain, objects);
+    m_cache.load(session->dbsMain, objects, qxNameCase());
     session->ScriptCache = &m_cache;
 }
 
@@ -430,7 +431,7 @@ void actScriptExecute(TObjectListPart *part)
             extensions.insert(m.extension, m);
         }
         for (auto it = firstMember.cbegin(); it != firstMember.cend(); ++it)
-            aheadOfRow[it.value()] << ddl::extensionCreateSQL(extensions.value(it.key()));
+            aheadOfRow[it.value()] << ddl::extensionCreateSQL(extensions.value(it.key()), qxNameCase());
         // A base type goes after its input and output functions, which
         // need its shell made ahead of the first of them.
         QHash<int, int> shellAt;   // type row -> the function row first in the order

@@ -12,7 +12,6 @@
 #include "ddl/ddlscript.h"
 #include "ddl/index.h"
 #include "ddl/lookup.h"
-#include "ddl/namecase.h"
 #include "ddl/sqltools.h"
 
 #include "shell/edit/qxmainentry.h"
@@ -570,11 +569,10 @@ QStringList TfrmIndexAdviser::proposalCreateSQL(TqxTreeNode *node) const
         def.keys << ddl::IndexKey{c.trimmed(), QString()};
     // The adviser writes every name in double quotes, whatever the option
     // says: its names come normalised from the statement.
-    ddl::NameCaseScope quoted(sqltext::NameCase::Quoted);
     ddl::IndexScriptOptions opts;
     opts.tablePrefix = sqltext::quoteCatalogIdent(t.schema, sqltext::NameCase::Quoted) + QLatin1Char('.');
     opts.tablespace = false;
-    return ddl::createIndexSQL(def, opts);
+    return ddl::createIndexSQL(def, opts, sqltext::NameCase::Quoted);
 }
 
 void TfrmIndexAdviser::actNameChangeExecute()
@@ -704,11 +702,8 @@ void TfrmIndexAdviser::actDropIndexExecute()
     ddl::IndexDef def;
     def.schema = n->SubItems().value(3);
     def.name = n->Text();
-    QString drop;
-    {
-        ddl::NameCaseScope quoted(sqltext::NameCase::Quoted);
-        drop = ddl::splitScript(ddl::dropIndexSQL(def)).value(0);
-    }
+    // quoted as the proposal that made it wrote it
+    const QString drop = ddl::splitScript(ddl::dropIndexSQL(def, sqltext::NameCase::Quoted)).value(0);
     OwnerForm()->ExecuteSQL(drop);
     actExecExecute();
     ShowMsg(QString::fromUtf8(qxwords::IndexDeleted), MB_ICONINFORMATION | MB_OK);

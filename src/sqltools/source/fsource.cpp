@@ -411,7 +411,7 @@ QStringList TfrmSource::GetSourceCreate()
         L_strTypLst = FFunction.identityArguments;
         // the server's own text, unchanged
         if (FFunction.kind == QLatin1Char('a')) {
-            lines = ddl::functionCreateLines(FFunction, prefix, s->dbsMain.serverVersion() >= 120000);
+            lines = ddl::functionCreateLines(FFunction, prefix, qxNameCase(), s->dbsMain.serverVersion() >= 120000);
         } else {
             QString text = FFunction.definition;
             while (text.endsWith(QLatin1Char('\n')))
@@ -425,7 +425,7 @@ QStringList TfrmSource::GetSourceCreate()
             qxui::Abort();
         }
         L_strDataType = QString(FType.kind);
-        lines = ddl::typeCreateLines(FType, prefix);
+        lines = ddl::typeCreateLines(FType, prefix, qxNameCase());
     }
     lines << QStringLiteral(";");
     return lines;
@@ -514,7 +514,7 @@ void TfrmSource::Compile(QObject *)
         ddl::TypeDef dropped = FType;
         dropped.schema = Schema();
         dropped.name = ObjectName();
-        statements << ddl::typeDropSQL(dropped, false);
+        statements << ddl::typeDropSQL(dropped, false, qxNameCase());
         startLines << -1;
     }
     if (runText) {
@@ -538,7 +538,8 @@ void TfrmSource::Compile(QObject *)
         // the privileges given again below start from a fresh type's
         // defaults, which let PUBLIC use it
         const QString prefix = sqltext::quoteCatalogIdent(Schema(), qxNameCase()) + QLatin1Char('.');
-        for (const QString &st : ddl::splitScript(ddl::typeCommentSQL(FType, prefix) + ddl::typeOwnerSQL(FType, prefix))) {
+        for (const QString &st : ddl::splitScript(
+                 ddl::typeCommentSQL(FType, prefix, qxNameCase()) + ddl::typeOwnerSQL(FType, prefix, qxNameCase()))) {
             statements << st;
             startLines << -1;
         }
@@ -616,7 +617,8 @@ void TfrmSource::actDeleteExecute()
         return;
     {
         qxui::WaitCursor wait;
-        s->ExecuteSQL(ObjType() == ObjectKind::Function ? ddl::functionDropSQL(FFunction, cascade) : ddl::typeDropSQL(FType, cascade));
+        s->ExecuteSQL(ObjType() == ObjectKind::Function ? ddl::functionDropSQL(FFunction, cascade, qxNameCase())
+                                                        : ddl::typeDropSQL(FType, cascade, qxNameCase()));
     }
     ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     TqxForm::SetModified(false);

@@ -8,6 +8,7 @@
 #include "ddl/function.h"
 #include "platform/ui/qxexcept.h"
 #include "core/options/qxsub_optrec.h"
+#include "core/sql/qxsub_text.h"
 #include "ddl/scriptcache.h"
 #include "ddl/type.h"
 #include "platform/base/objectkind.h"
@@ -26,7 +27,8 @@ void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString
         const ddl::FunctionDef def = held ? *held : ddl::loadFunctionDef(session->dbsMain, p_intOID);
         if (!def.found)
             qxui::Abort();
-        TqxDefineForm::WriteScriptLines(ddl::functionCreateSQL(def, {prefix, ScriptOption.Grant}), Stream);
+        TqxDefineForm::WriteScriptLines(
+            ddl::functionCreateSQL(def, {prefix, ScriptOption.Grant}, qxNameCase()), Stream);
         return;
     }
     const QString &name = ObjectName;
@@ -34,7 +36,7 @@ void TfrmSource::GetScript(QWidget *AOwner, const QString &Schema, const QString
     const ddl::TypeDef def = held ? *held : ddl::loadTypeDef(session->dbsMain, schema, name);
     if (!def.found)
         qxui::Abort();
-    TqxDefineForm::WriteScriptLines(ddl::typeCreateSQL(def, {prefix, ScriptOption.Grant}), Stream);
+    TqxDefineForm::WriteScriptLines(ddl::typeCreateSQL(def, {prefix, ScriptOption.Grant}, qxNameCase()), Stream);
 }
 
 void TfrmSource::RegisterScripts()

@@ -9,6 +9,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
+#include "core/sql/qxsub_text.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_optrec.h"
 #include "ddl/scriptcache.h"
@@ -174,17 +175,19 @@ private slots:
     void bulkReadsAsSingle()
     {
         const QVector<ddl::ObjectRef> refs = fixtureTables(true);
-        const QVector<ddl::TableDef> all = ddl::loadTableDefs(session->dbsMain, refs);
+        const QVector<ddl::TableDef> all = ddl::loadTableDefs(session->dbsMain, refs, sqltext::NameCase::Quoted);
         QCOMPARE(all.size(), refs.size());
         ddl::TableScriptOptions everything;
         for (int i = 0; i < refs.size(); ++i) {
-            const ddl::TableDef one = ddl::loadTableDef(session->dbsMain, refs.at(i).schema, refs.at(i).name);
+            const ddl::TableDef one =
+                ddl::loadTableDef(session->dbsMain, refs.at(i).schema, refs.at(i).name, sqltext::NameCase::Quoted);
             const ddl::TableDef &d = all.at(i);
             QCOMPARE(d.found, one.found);
             QCOMPARE(d.name, refs.at(i).name);
             if (!one.found)
                 continue;
-            QCOMPARE(ddl::createSQL(d, everything), ddl::createSQL(one, everything));
+            QCOMPARE(ddl::createSQL(d, sqltext::NameCase::Quoted, everything),
+                ddl::createSQL(one, sqltext::NameCase::Quoted, everything));
             QCOMPARE(d.oid, one.oid);
             QCOMPARE(d.relkind, one.relkind);
             QCOMPARE(d.storage.hasToast, one.storage.hasToast);
@@ -229,7 +232,8 @@ private slots:
         QCOMPARE(all.at(1).storage.toastOptions.value(QStringLiteral("autovacuum_enabled")), QStringLiteral("off"));
 
         // with what depends on them: the same as the one-table reader
-        const QVector<ddl::TableDef> dep = ddl::loadTableDefs(session->dbsMain, {{sc, mixed}, {sc, QStringLiteral("base")}}, true);
+        const QVector<ddl::TableDef> dep = ddl::loadTableDefs(
+            session->dbsMain, {{sc, mixed}, {sc, QStringLiteral("base")}}, sqltext::NameCase::Quoted, true);
         QCOMPARE(dep.at(0).incomingKeys.size(), 1);
         QCOMPARE(dep.at(1).blockers, QStringList{QStringLiteral("table \"Sc 表\".kid")});
     }
@@ -241,8 +245,8 @@ private slots:
         QVector<ddl::ObjectRef> many;
         for (int i = 0; i < 5; ++i)
             many << fixtureTables(true);
-        const int a = statementsSent([&] { ddl::loadTableDefs(session->dbsMain, few); });
-        const int b = statementsSent([&] { ddl::loadTableDefs(session->dbsMain, many); });
+        const int a = statementsSent([&] { ddl::loadTableDefs(session->dbsMain, few, sqltext::NameCase::Quoted); });
+        const int b = statementsSent([&] { ddl::loadTableDefs(session->dbsMain, many, sqltext::NameCase::Quoted); });
         QVERIFY(a > 0);
         QCOMPARE(b, a);
     }
@@ -283,7 +287,7 @@ private slots:
         QCOMPARE(script(table, newSchema, newName, index), expected);
 
         ddl::ScriptCache cache;
-        cache.load(session->dbsMain, {{ObjectKind::Table, ddl::ObjectRef{sc, table}, {}}});
+        cache.load(session->dbsMain, {{ObjectKind::Table, ddl::ObjectRef{sc, table}, {}}}, qxNameCase());
         session->ScriptCache = &cache;
         QString cached;
         const int sent = statementsSent([&] { cached = script(table, newSchema, newName, index); });
@@ -310,7 +314,8 @@ private slots:
             // changes nothing
             TfrmTable w(session, sc, QStringLiteral("sf"), omDefine, 0, false);
             w.fraStorage->Init(sc, QStringLiteral("sf"));
-            w.fraStorage->ShowDefine(ddl::loadTableDef(session->dbsMain, sc, QStringLiteral("sf")).storage);
+            w.fraStorage->ShowDefine(
+                ddl::loadTableDef(session->dbsMain, sc, QStringLiteral("sf"), sqltext::NameCase::Quoted).storage);
             const auto edits = w.fraStorage->findChildren<TqxNumEdit *>();
             bool shown = false;
             for (const TqxNumEdit *e : edits)
@@ -321,7 +326,8 @@ private slots:
             QVERIFY2(alter.isEmpty(), qPrintable(alter.join(QLatin1Char('\n'))));
         }
         // the key's columns are those of the key, not of what it includes
-        QCOMPARE(ddl::loadTableDef(session->dbsMain, sc, QStringLiteral("fk")).keyColumns(), QStringList{QStringLiteral("k")});
+        QCOMPARE(ddl::loadTableDef(session->dbsMain, sc, QStringLiteral("fk"), sqltext::NameCase::Quoted).keyColumns(),
+            QStringList{QStringLiteral("k")});
     }
 };
 

@@ -60,9 +60,13 @@ private:
             QTimer::singleShot(0, x, [x] { QTest::mouseClick(x->btnCancel, Qt::LeftButton); });
             return;
         }
-        if (TfrmDDLExec *x = TfrmDDLExec::Current(); x && x->EndProc() && x != m_lastExec) {
-            m_lastExec = x;
-            logs << x->txtLog->text();
+        if (TfrmDDLExec *x = TfrmDDLExec::Current(); x && x->EndProc() && x->isVisible()) {
+            if (x != m_lastExec) {
+                m_lastExec = x;
+                logs << x->txtLog->text();
+            }
+            // pressed again at the next look while the window is still up:
+            // a press made while the run's last wait was ending is swallowed
             QTest::mouseClick(x->btnCancel, Qt::LeftButton);
             return;
         }

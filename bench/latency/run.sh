@@ -6,16 +6,10 @@
 # both sides (starting, logging on and the work), runs interleaved (see
 # ../harness.py). Ours must stay at or under the reference as the round
 # trip grows: its work takes few round trips by design.
-#   log-on to a schema of 1,000 tables, its objects listed: bench_logon
-#     (the program's own log-on: the session window connects, reads the
-#     schema tree and lists the log-on schema) against psql connecting and
-#     listing the same kinds with its own commands (tables, indexes, views,
-#     sequences, functions, types; psql has no command listing a schema's
-#     triggers, rules or constraints); the statements each sends are
-#     counted once beforehand, and the server's time for our listing
-#     statement is set against its time for psql's commands;
 #   the script output of the 1,000 tables: bench_script against pg_dump;
 #   a grid opened on 1,000 rows: bench_grid against psql running the query.
+# The log-on over the same links, with its statements, round trips and the
+# listing's server time, is measured by ../objectlist/run.sh.
 # Called by scripts/bench.sh with QX_PGHOST/PORT/USER/PASSWORD and QX_BUILD_DIR.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -24,7 +18,6 @@ db=qx_bench_latency
 PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db"
 {
   echo 'DO $$ BEGIN CREATE ROLE qx_bench_reader; EXCEPTION WHEN duplicate_object THEN NULL; END $$;'
-  echo 'CREATE EXTENSION pg_stat_statements;'
   echo 'CREATE SCHEMA big;'
   for k in $(seq 0 9); do
     printf 'DO $$ BEGIN FOR i IN %d..%d LOOP EXECUTE format($f$CREATE TABLE big.t%%s (id int PRIMARY KEY, v varchar(40), n numeric(10,2))$f$, i); EXECUTE format($f$GRANT SELECT ON big.t%%s TO qx_bench_reader$f$, i); END LOOP; END $$;\n' \
@@ -46,29 +39,10 @@ export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNT
 mkdir -m 700 "$work/run"
 export QX_PGDATABASE=$db
 build=$QX_BUILD_DIR/bench
-"$build/objectlist/bench_objectlist" big "$work/list.sql" >/dev/null
 sql="SELECT i, t, ts FROM public.f"
-# psql's own listing of the same kinds, one command each
-printf '%s\n' '\dt big.*' '\di big.*' '\dv big.*' '\ds big.*' '\df big.*' '\dT big.*' >"$work/psql-list.sql"
-source "$here/../statements.sh"
-echo "statements of the log-on: ours $(statements_of $db "$build/latency/bench_logon" big)," \
-  "psql $(statements_of $db psql -X -q -At -d $db -f "$work/psql-list.sql")"
-echo "round trips of the log-on (connecting included): ours $(round_trips_of "$build/latency/bench_logon" big)," \
-  "psql $(round_trips_of psql -X -q -At -d $db -f "$work/psql-list.sql")"
-# The server's time (planning and execution, median of 5 fresh sessions)
-# for our listing statement alone and for psql's listing commands.
-echo "server time of the listing (target: ours <= psql's commands):" \
-  "ours $(server_median_of 5 $db psql -X -q -At -d $db -f "$work/list.sql")," \
-  "psql $(server_median_of 5 $db psql -X -q -At -d $db -f "$work/psql-list.sql")"
-
-# 0: straight to the server (log-on to the list shown, whole processes).
+# 0: straight to the server.
 for rtt in 0 20 50; do
   relay_start "$rtt"
-  python3 "$here/../harness.py" --title "latency $rtt ms: log-on to a schema of 1,000 tables, its objects listed" --pairs 5 \
-    --note "process: whole processes (start, log-on, the listing; ours also reads the schema tree, fills and paints the list)" \
-    --case "ours" "$build/latency/bench_logon big" \
-    --note "psql: \\dt \\di \\dv \\ds \\df \\dT of the schema (targets: ours/psql <= 1.2 at 0 ms, <= 1.0 at 20 and 50 ms)" \
-    --case "psql" "psql -X -q -At -d $db -f $work/psql-list.sql"
   python3 "$here/../harness.py" --title "latency $rtt ms: script output of 1,000 tables with their grants" --pairs 5 \
     --note "process: whole processes; ours: start, log-on, listing and the script; pg_dump: the schema's dump" \
     --rows ours=1000 \

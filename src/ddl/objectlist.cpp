@@ -203,11 +203,14 @@ QString argumentTypeRows(const QString &schemaCondition, const QString &findPatt
 // or domain); triggers and rules are looked up by their relation's OID, and
 // only for the relations that have (or had) any. pg_proc is read once for the
 // functions' rows, pg_type once for the schemas' other types (and the
-// domains of the constraints); the types the functions' arguments name are
-// looked up by OID. Owners come from the server's role cache rather than a
-// join to pg_roles, the other comments from pg_description's index. A find
-// pattern of "%" (every name) is no condition at all: the server neither
-// plans nor tests it.
+// domains of the constraints, and the array types left out); the types the
+// functions' arguments name are looked up by OID, all in one index scan.
+// Owners come from the server's role cache rather than a join to pg_roles.
+// pg_description is read once for the comments of relations and constraints
+// (a schema has several constraints a table, and most have no comment: the
+// pass tells which do, and only those are looked up); the other comments come
+// from its index. A find pattern of "%" (every name) is no condition at all:
+// the server neither plans nor tests it.
 
 // The select list of a constraint's rows in the list of every kind, given
 // its table's name and its owner (NULL for a domain's constraint).
@@ -216,8 +219,9 @@ QString constraintSelectList(const QString &table, const QString &owner)
     return QStringLiteral("SELECT 'CONSTRAINT' AS OBJECT_TYPE, ConInf.conname AS OBJECT_NAME, ConNsp.nspname AS OBJECT_SCHEMA, "
                           "'CONSTRAINT' AS OBJECT_TYPE, ConInf.oid AS OBJECT_OID, %1 AS TABLE_NAME, "
                           "NULL AS ARGUMENT, NULL AS RETURN_VALUE, %2 AS OWNER, "
-                          "(SELECT description FROM pg_description WHERE objoid = ConInf.oid AND classoid = "
-                          "'pg_catalog.pg_constraint'::regclass AND objsubid = 0) AS COMMENTS, "
+                          "CASE WHEN ConInf.oid IN (SELECT objoid FROM Dsc WHERE classoid = 'pg_catalog.pg_constraint'::regclass) "
+                          "THEN (SELECT description FROM pg_description WHERE objoid = ConInf.oid AND classoid = "
+                          "'pg_catalog.pg_constraint'::regclass AND objsubid = 0) END AS COMMENTS, "
                           "0 AS OBJECT_OID, NULL AS TYPE_KIND, NULL AS DUMMY_COL1, %1 AS ARG_TBLNAME, "
                           "NULL AS DEL_ARGUMENT, NULL AS TYPE_KIND")
         .arg(table, owner);
@@ -364,20 +368,25 @@ QString objectListAllKindsSQL(const QString &schemaCondition, const QString &fin
     // (the columns named: before PostgreSQL 12 "*" leaves the oid out)
     const QString head =
         QStringLiteral("WITH Nsp AS (SELECT oid, nspname FROM pg_namespace WHERE nspname ") + schemaCondition
-        + QStringLiteral("), SchCls AS (SELECT Cls.oid, Cls.relname, Cls.relnamespace, Cls.relowner, Cls.relkind, "
+        // The comments of relations and constraints, read in one pass: a
+        // schema's tables and their constraints are many, and a lookup by
+        // index for each costs more than the pass.
+        + QStringLiteral("), Dsc AS (SELECT objoid, classoid, description FROM pg_description "
+                         "WHERE classoid IN ('pg_catalog.pg_class'::regclass, 'pg_catalog.pg_constraint'::regclass) "
+                         "AND objsubid = 0), "
+                         "SchCls AS (SELECT Cls.oid, Cls.relname, Cls.relnamespace, Cls.relowner, Cls.relkind, "
                          "Cls.reltype, Cls.relhastriggers, Cls.relhasrules, Dsc.description FROM pg_class AS Cls "
-                         "LEFT JOIN pg_description AS Dsc ON Dsc.objoid = Cls.oid "
-                         "AND Dsc.classoid = 'pg_catalog.pg_class'::regclass AND Dsc.objsubid = 0 "
+                         "LEFT JOIN Dsc ON Dsc.objoid = Cls.oid AND Dsc.classoid = 'pg_catalog.pg_class'::regclass "
                          "WHERE Cls.relnamespace IN (SELECT oid FROM Nsp)), "
                          "Prc AS (SELECT oid, proname, pronamespace, proowner, prorettype, proargtypes, proallargtypes, "
                          "proargmodes FROM pg_proc AS Prc WHERE pronamespace IN (SELECT oid FROM Nsp)")
         + named("Prc.proname") + nvarchar
-        // The schemas' types other than the composite ones (a table's row
-        // type, or a composite type made as a type, found from pg_class):
-        // every name, as the domains' constraints come from here too.
+        // The schemas' types, every name, as the domains' constraints come
+        // from here too, and every kind: an array type lives in the schema of
+        // its element (the server moves the two together), so the arrays to
+        // leave out are told by the typarray of these rows.
         + QStringLiteral("), SchTyp AS (SELECT T.oid, T.typname, T.typnamespace, T.typowner, T.typtype, T.typcategory, "
-                         "T.typelem FROM pg_type AS T WHERE T.typnamespace IN (SELECT oid FROM Nsp) "
-                         "AND T.typtype IN ('b', 'd', 'e', 'p', 'r'))");
+                         "T.typarray FROM pg_type AS T WHERE T.typnamespace IN (SELECT oid FROM Nsp))");
 
     // A trigger the server cloned from a partitioned table's trigger onto a
     // partition is not the user's own: from 13 on the trigger names its
@@ -404,12 +413,14 @@ QString objectListAllKindsSQL(const QString &schemaCondition, const QString &fin
         // Domains, enums, ranges, pseudo-types, and base types of every
         // category outside the system schemas (a type made with CATEGORY =
         // 'S' is as much the user's as one of 'U'), but not the array types
-        // the server makes for each type.
+        // the server makes for each type. (Composite types come from
+        // pg_class, below.)
         allKindsSelectList(ObjectKind::Type)
             + QStringLiteral(" FROM SchTyp AS T JOIN Nsp AS N ON N.oid = T.typnamespace "
-                             "WHERE (T.typtype <> 'b' OR ((T.typcategory NOT IN ('A','B','C','D','E','G','I','N','P','R','S','T','V','X') "
+                             "WHERE T.typtype IN ('b', 'd', 'e', 'p', 'r') "
+                             "AND (T.typtype <> 'b' OR ((T.typcategory NOT IN ('A','B','C','D','E','G','I','N','P','R','S','T','V','X') "
                              "OR N.nspname NOT IN ('pg_catalog', 'information_schema')) "
-                             "AND NOT EXISTS (SELECT 1 FROM pg_type AS E WHERE E.oid = T.typelem AND E.typarray = T.oid)))")
+                             "AND T.oid NOT IN (SELECT E.typarray FROM SchTyp AS E)))")
             + named("T.typname"),
         // Composite types made as types (not a table's row type): the row
         // types of the schemas' relations of that kind.
@@ -449,9 +460,9 @@ QString objectListAllKindsSQL(const QString &schemaCondition, const QString &fin
         QStringLiteral("SELECT '") + ObjectListArgumentTypeRow
             + QStringLiteral("', ArgTyp.typname, ArgNsp.nspname, ArgTyp.oid::text, NULL, NULL, NULL, NULL, NULL, NULL, "
                              "NULL, NULL, NULL, NULL, NULL, NULL "
-                             "FROM (SELECT DISTINCT unnest(COALESCE(Prc.proallargtypes, Prc.proargtypes::oid[])) AS oid FROM Prc) AS ArgOid "
-                             "JOIN pg_type AS ArgTyp ON ArgTyp.oid = ArgOid.oid "
-                             "LEFT JOIN pg_namespace AS ArgNsp ON ArgTyp.typnamespace = ArgNsp.oid"),
+                             // (as one array: each type is looked up by its OID)
+                             "FROM pg_type AS ArgTyp LEFT JOIN pg_namespace AS ArgNsp ON ArgTyp.typnamespace = ArgNsp.oid "
+                             "WHERE ArgTyp.oid = ANY (ARRAY(SELECT unnest(COALESCE(Prc.proallargtypes, Prc.proargtypes::oid[])) FROM Prc))"),
     };
     return head + CrLf + branches.join(CrLf + QStringLiteral("UNION ALL") + CrLf);
 }

@@ -13,13 +13,9 @@ namespace {
 
 // Rows sent together one statement each (one round trip for the group).
 constexpr int kGroupRows = 256;
-// Rows of one COPY at most, and its lines' bytes: a COPY refused is written
-// again row by row, so the rows of one are held until the server has taken
-// them. Each COPY after the first costs a savepoint, its start and its end,
-// round trips during which the server stores nothing: a run of ordinary size
-// goes as one COPY, and only the memory held bounds it.
-constexpr int kCopyRows = 100000;
-constexpr qsizetype kCopyBytes = 16 * 1024 * 1024;
+// Rows of one COPY at most: a COPY refused is written again row by row, so
+// the rows of one are held until the server has taken them.
+constexpr int kCopyRows = 10000;
 // Lines handed to the COPY together, and made together by the maker.
 constexpr int kCopyChunkBytes = 64 * 1024;
 // Chunks the maker makes ahead of the one being sent.
@@ -223,7 +219,7 @@ bool TDataGenRun::copyAdded(int rows)
         }
     }
     const bool batchFull = m_commitEvery > 0 && m_batchRows + m_copyCount >= m_commitEvery;
-    if (!batchFull && m_copyCount < kCopyRows && m_copyText.size() < kCopyBytes)
+    if (!batchFull && m_copyCount < kCopyRows)
         return true;
     if (!endCopy())
         return false;

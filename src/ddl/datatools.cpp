@@ -83,14 +83,6 @@ QVector<GenKeyConstraint> loadGenKeyConstraints(pg::Connection &conn, const Obje
     return out;
 }
 
-QString databaseEncoding(pg::Connection &conn)
-{
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = current_database()"));
-    q.open();
-    return q.eof() ? QString() : q.fields(0).asString();
-}
-
 QString scratchTableSQL(const QString &scratch, const ObjectRef &target, int serverVersion, sqltext::NameCase nameCase)
 {
     return QStringLiteral("CREATE TEMP TABLE ") + sqltext::quoteCatalogIdent(scratch, nameCase) + QStringLiteral(" (LIKE ")

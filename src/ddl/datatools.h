@@ -43,9 +43,6 @@ struct GenKeyConstraint {
 // The key constraints of schema.table, in name order.
 QVector<GenKeyConstraint> loadGenKeyConstraints(pg::Connection &conn, const ObjectRef &table);
 
-// The encoding name of the connected database ("UTF8", "SJIS", ...).
-QString databaseEncoding(pg::Connection &conn);
-
 // A temporary table of `scratch`'s name shaped like `target` (defaults,
 // constraints, indexes and, from 10 on, identity); names in `nameCase`.
 QString scratchTableSQL(const QString &scratch, const ObjectRef &target, int serverVersion,

@@ -2,6 +2,7 @@
 
 #include "ddl/datatools.h"
 #include "ddl/lookup.h"
+#include "platform/pg/pgserverparam.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ QStringList LoadColumnNames(pg::Connection *connection, const QString &schema, c
 
 bool DatabaseIsSJIS(pg::Connection *connection)
 {
-    const QString enc = ddl::databaseEncoding(*connection).toUpper();
+    // the database's encoding, as the server reported it at log-on
+    const QString enc = pg::serverParameter(*connection, "server_encoding").toUpper();
     return enc == QLatin1String("SJIS") || enc.startsWith(QLatin1String("SHIFT_JIS"));
 }

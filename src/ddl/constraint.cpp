@@ -7,6 +7,7 @@
 #include "ddl/ddlquote.h"
 #include "ddl/sqlparts.h"
 #include "ddl/storage.h"
+#include "ddl/readgroup.h"
 
 namespace ddl {
 
@@ -124,7 +125,7 @@ QVector<ConstraintDef> loadConstraintDefs(
         "co.condeferrable, co.condeferred, co.convalidated, co.connoinherit, "
         "co.conindid, COALESCE(ts.spcname, ''), COALESCE(am.amname, ''), "
         "COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), "
-        "COALESCE(obj_description(co.oid, 'pg_constraint'), '') "
+        "COALESCE(%1, '') "
         "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:TABLES AS text[]), CAST(:NAMES AS text[])) "
         "WITH ORDINALITY AS o(nsp, rel, con, ord) "
         "JOIN pg_namespace n ON n.nspname = o.nsp "
@@ -136,7 +137,7 @@ QVector<ConstraintDef> loadConstraintDefs(
         "LEFT JOIN pg_index i ON i.indexrelid = co.conindid "
         "LEFT JOIN pg_am am ON am.oid = ci.relam "
         "LEFT JOIN pg_tablespace ts ON ts.oid = ci.reltablespace "
-        "ORDER BY o.ord"));
+        "ORDER BY o.ord").arg(commentOf(QStringLiteral("co.oid"), "pg_constraint")));
     q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(constraints));
     q.paramByName(QStringLiteral("TABLES")).setAsString(tableArrayLiteral(constraints));
     q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(constraints));

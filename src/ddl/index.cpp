@@ -140,13 +140,14 @@ void queueIndexDefs(ReadGroup &group, const QString &indexes, const std::functio
     pg::GroupQuery &q = group.add(QStringLiteral(
                  "SELECT c.oid, n.nspname, c.relname, t.relname, t.relkind::text, am.amname, i.indisunique, "
                  "pg_get_indexdef(c.oid), %1, COALESCE(pg_get_expr(i.indpred, i.indrelid), ''), i.indexprs IS NOT NULL, %2, "
-                 "COALESCE(obj_description(c.oid, 'pg_class'), ''), i.indisclustered "
+                 "COALESCE(%4, ''), i.indisclustered "
                  "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                  "JOIN pg_index i ON i.indexrelid = c.oid JOIN pg_class t ON t.oid = i.indrelid "
                  "JOIN pg_am am ON am.oid = c.relam "
                  "WHERE c.oid = ANY (%3) ORDER BY c.oid")
                  .arg(ver >= 110000 ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts"),
-                      ver >= 150000 ? QStringLiteral("i.indnullsnotdistinct") : QStringLiteral("false"), indexes));
+                      ver >= 150000 ? QStringLiteral("i.indnullsnotdistinct") : QStringLiteral("false"), indexes,
+                      commentOf(QStringLiteral("c.oid"), "pg_class")));
     bind(q);
     // Every column of the indexes, key columns first, then INCLUDE: the
     // index's own column list unnested, each column found by its key

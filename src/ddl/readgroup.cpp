@@ -53,4 +53,11 @@ QString namedRelationOids(const QString &kinds)
     return QStringLiteral("ARRAY(SELECT c.oid FROM ") + namedRelationsFrom(kinds) + QLatin1Char(')');
 }
 
+QString commentOf(const QString &oid, const char *catalog, const QString &subid)
+{
+    return QStringLiteral("(SELECT cmt.description FROM pg_catalog.pg_description cmt WHERE cmt.objoid = %1 "
+                          "AND cmt.classoid = 'pg_catalog.%2'::pg_catalog.regclass AND cmt.objsubid = %3)")
+        .arg(oid, QLatin1String(catalog), subid);
+}
+
 } // namespace ddl

@@ -66,6 +66,15 @@ QString namedRelationsFrom(const QString &kinds);
 // of another statement that looks them up.
 QString namedRelationOids(const QString &kinds);
 
+// The comment of an object as an SQL expression: `oid` is the object's oid
+// (an SQL expression), `catalog` the catalog it lives in ("pg_class"),
+// `subid` a column's number (an SQL expression) or "0" for the object
+// itself. The same value as obj_description and col_description, read as a
+// subquery on pg_description's index: those functions run a statement of
+// their own for every row, which over many rows costs more than the rest of
+// the statement.
+QString commentOf(const QString &oid, const char *catalog, const QString &subid = QStringLiteral("0"));
+
 // The statement of loadStorageDefs queued into `group` for the relations
 // the oid[] expression `relations` gives (the caller binds its parameters
 // on the query returned); once the group has run, `into` holds the storage

@@ -67,6 +67,25 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
     keep(m_views, views, [&](const auto &r) { return loadViewDefs(conn, r); }, byName);
     keep(
         m_sequences, sequences, [&](const auto &r) { return loadSequenceDefs(conn, r, nameCase); }, byName);
+    // An index that no constraint stands behind comes with its table's
+    // definition, read by the same reader: an asked one is taken from there
+    // rather than read once more.
+    if (!indexes.isEmpty() && !m_tables.isEmpty()) {
+        QHash<QString, const IndexDef *> withTables;
+        for (const TableDef &t : std::as_const(m_tables))
+            for (const TableIndex &ix : t.indexes)
+                if (ix.def.found)
+                    withTables.insert(key(ix.def.schema, ix.def.name), &ix.def);
+        QVector<ObjectRef> unread;
+        for (const ObjectRef &r : std::as_const(indexes)) {
+            const QString k = key(r.schema, r.name);
+            if (const IndexDef *held = withTables.value(k))
+                m_indexes.insert(k, *held);
+            else
+                unread << r;
+        }
+        indexes = unread;
+    }
     keep(m_indexes, indexes, [&](const auto &r) { return loadIndexDefs(conn, r); }, byName);
     keep(
         m_constraints, constraints, [&](const auto &r) { return loadConstraintDefs(conn, r, nameCase); }, byTable);

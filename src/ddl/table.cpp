@@ -642,7 +642,7 @@ QVector<TableDef> loadTableDefs(
 
     pg::GroupQuery &q = group.add(QStringLiteral(
         "SELECT o.ord, c.oid, c.relkind::text, pg_get_userbyid(c.relowner), current_user::text, "
-        "obj_description(c.oid, 'pg_class'), "
+        "%3, "
         "CASE WHEN c.relkind = 'p' THEN pg_get_partkeydef(c.oid) END, "
         "c.relrowsecurity, c.relforcerowsecurity, c.relacl IS NULL, "
         "CASE WHEN c.relispartition THEN (SELECT quote_ident(pn.nspname) || '.' || quote_ident(p.relname) "
@@ -661,7 +661,8 @@ QVector<TableDef> loadTableDefs(
         "  WHERE i.inhrelid = c.oid ORDER BY a.attnum), "
         "%2 "
         "FROM %1"
-        "ORDER BY o.ord").arg(namedRelationsFrom(kinds), byName ? QStringLiteral("NULL") : plainIndexesOf(QStringLiteral("ARRAY[c.oid]"))));
+        "ORDER BY o.ord").arg(namedRelationsFrom(kinds), byName ? QStringLiteral("NULL") : plainIndexesOf(QStringLiteral("ARRAY[c.oid]")),
+                              commentOf(QStringLiteral("c.oid"), "pg_class")));
     bindNames(q, tables);
     group.then([&] {
         for (q.first(); !q.eof(); q.next()) {
@@ -725,7 +726,7 @@ QVector<TableDef> loadTableDefs(
     pg::GroupQuery &cols = add(QStringLiteral(
         "SELECT a.attrelid, a.attnum, a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod), "
         "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), a.attidentity::text, a.attgenerated::text, "
-        "col_description(a.attrelid, a.attnum), "
+        "%3, "
         "CASE WHEN a.attcollation <> t.typcollation AND a.attcollation <> 0 THEN "
         "  (SELECT quote_ident(cn.nspname) || '.' || quote_ident(co.collname) FROM pg_collation co "
         "   JOIN pg_namespace cn ON cn.oid = co.collnamespace WHERE co.oid = a.attcollation) END, "
@@ -763,7 +764,8 @@ QVector<TableDef> loadTableDefs(
         "  ON ds.refobjid = a.attrelid AND ds.refobjsubid = a.attnum "
         "WHERE a.attrelid = ANY (%2) AND a.attnum > 0 AND NOT a.attisdropped "
         "ORDER BY a.attrelid, a.attnum")
-                 .arg(conn.serverVersion() >= 140000 ? QStringLiteral("a.attcompression::text") : QStringLiteral("''"), asked));
+                 .arg(conn.serverVersion() >= 140000 ? QStringLiteral("a.attcompression::text") : QStringLiteral("''"), asked,
+                      commentOf(QStringLiteral("a.attrelid"), "pg_class", QStringLiteral("a.attnum"))));
     forEachTable(cols, [&q = cols](TableDef *def) {
         TableColumn c;
         c.attnum = q.fields(1).asInteger();
@@ -848,10 +850,11 @@ QVector<TableDef> loadTableDefs(
         "SELECT c.conrelid, c.conname, c.contype::text, pg_get_constraintdef(c.oid), "
         "COALESCE((SELECT s.spcname FROM pg_class i JOIN pg_tablespace s ON s.oid = i.reltablespace "
         "          WHERE i.oid = c.conindid AND c.contype IN ('p', 'u', 'x')), ''), "
-        "obj_description(c.oid, 'pg_constraint'), c.convalidated "
+        "%3, c.convalidated "
         "FROM pg_constraint c WHERE c.conrelid = ANY (%2) AND c.conislocal AND c.contype <> 't' %1"
         "ORDER BY c.conrelid, c.contype <> 'p', c.conname")
-                 .arg(conn.serverVersion() >= 110000 ? QStringLiteral("AND c.conparentid = 0 ") : QString(), asked));
+                 .arg(conn.serverVersion() >= 110000 ? QStringLiteral("AND c.conparentid = 0 ") : QString(), asked,
+                      commentOf(QStringLiteral("c.oid"), "pg_constraint")));
     forEachTable(cons, [&q = cons](TableDef *def) {
         def->constraints.push_back({q.fields(1).asString(), q.fields(2).asString().front(), q.fields(3).asString(),
                                     q.fields(4).asString(), q.fields(5).asString(), q.fields(6).asBoolean()});
@@ -890,7 +893,7 @@ QVector<TableDef> loadTableDefs(
     // parent's trigger belongs to the parent.
     pg::GroupQuery &trg = add(QStringLiteral(
         "SELECT t.tgrelid, 'g'::text, t.tgname, pg_get_triggerdef(t.oid), t.tgenabled::text, "
-        "COALESCE(obj_description(t.oid, 'pg_trigger'), '') FROM pg_trigger t "
+        "COALESCE(%3, '') FROM pg_trigger t "
         "WHERE t.tgrelid = ANY (%2) AND NOT t.tgisinternal %1"
         "UNION ALL "
         "SELECT r.ev_class, 'r', r.rulename, pg_get_ruledef(r.oid), r.ev_enabled::text, NULL FROM pg_rewrite r "
@@ -905,11 +908,12 @@ QVector<TableDef> loadTableDefs(
         "COALESCE(' USING (' || pg_get_expr(p.polqual, p.polrelid) || ')', '') || "
         "COALESCE(' WITH CHECK (' || pg_get_expr(p.polwithcheck, p.polrelid) || ')', ''), NULL, "
         "'COMMENT ON POLICY ' || quote_ident(p.polname) || ' ON ' || quote_ident(n.nspname) || '.' || "
-        "quote_ident(c.relname) || ' IS ' || quote_literal(obj_description(p.oid, 'pg_policy')) "
+        "quote_ident(c.relname) || ' IS ' || quote_literal(%4) "
         "FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE p.polrelid = ANY (%2) "
         "ORDER BY 1, 2, 3")
-                 .arg(conn.serverVersion() >= 130000 ? QStringLiteral("AND t.tgparentid = 0 ") : QString(), asked));
+                 .arg(conn.serverVersion() >= 130000 ? QStringLiteral("AND t.tgparentid = 0 ") : QString(), asked,
+                      commentOf(QStringLiteral("t.oid"), "pg_trigger"), commentOf(QStringLiteral("p.oid"), "pg_policy")));
     forEachTable(trg, [&q = trg](TableDef *def) {
         const QString tag = q.fields(1).asString();
         const QString firing = q.fields(4).asString();

@@ -6,6 +6,7 @@
 #include "platform/pg/pgquery.h"
 #include "ddl/ddlquote.h"
 #include "ddl/sqlparts.h"
+#include "ddl/readgroup.h"
 
 namespace ddl {
 
@@ -124,7 +125,7 @@ QVector<TriggerDef> loadTriggerDefs(pg::Connection &conn, const QVector<TableObj
                  "tg.tgenabled::text, %1, %2, "
                  "array_to_string(ARRAY(SELECT a.attname FROM unnest(tg.tgattr) WITH ORDINALITY AS u(n, o) "
                  "JOIN pg_attribute a ON a.attrelid = tg.tgrelid AND a.attnum = u.n ORDER BY u.o), E'\\n'), "
-                 "COALESCE(obj_description(tg.oid, 'pg_trigger'), '') "
+                 "COALESCE(%3, '') "
                  "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:TABLES AS text[]), CAST(:NAMES AS text[])) "
                  "WITH ORDINALITY AS o(nsp, rel, tgn, ord) "
                  "JOIN pg_namespace n ON n.nspname = o.nsp "
@@ -135,7 +136,8 @@ QVector<TriggerDef> loadTriggerDefs(pg::Connection &conn, const QVector<TableObj
                  "LEFT JOIN pg_namespace rn ON rn.oid = rc.relnamespace "
                  "ORDER BY o.ord")
                  .arg(ver >= 100000 ? QStringLiteral("COALESCE(tg.tgoldtable::text, '')") : QStringLiteral("''"),
-                      ver >= 100000 ? QStringLiteral("COALESCE(tg.tgnewtable::text, '')") : QStringLiteral("''")));
+                      ver >= 100000 ? QStringLiteral("COALESCE(tg.tgnewtable::text, '')") : QStringLiteral("''"),
+                      commentOf(QStringLiteral("tg.oid"), "pg_trigger")));
     q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(triggers));
     q.paramByName(QStringLiteral("TABLES")).setAsString(tableArrayLiteral(triggers));
     q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(triggers));

@@ -41,7 +41,8 @@ void keep(QHash<QString, Def> &into, const Refs &refs, Loader load, Key keyOf)
 
 } // namespace
 
-void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &objects, sqltext::NameCase nameCase)
+void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &objects, sqltext::NameCase nameCase,
+                       bool tableIndexes)
 {
     QVector<ObjectRef> tables, views, sequences, indexes, functions, types;
     QVector<TableObjectRef> constraints, triggers, rules;
@@ -63,7 +64,7 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
     const auto byName = [](const auto &d) { return key(d.schema, d.name); };
     const auto byTable = [](const auto &d) { return key(d.schema, d.table, d.name); };
     keep(
-        m_tables, tables, [&](const auto &r) { return loadTableDefs(conn, r, nameCase); }, byName);
+        m_tables, tables, [&](const auto &r) { return loadTableDefs(conn, r, nameCase, false, tableIndexes); }, byName);
     keep(m_views, views, [&](const auto &r) { return loadViewDefs(conn, r); }, byName);
     keep(
         m_sequences, sequences, [&](const auto &r) { return loadSequenceDefs(conn, r, nameCase); }, byName);

@@ -65,8 +65,13 @@ public:
     // 55 types. Reads the definitions of those kinds and the
     // access lists of tables, views and sequences (grouped by kind, a few
     // statements each); other codes are ignored. Names the definitions hold
-    // quoted (a table's parents) are quoted in `nameCase`.
-    void load(pg::Connection &conn, const QVector<ScriptObject> &objects, sqltext::NameCase nameCase);
+    // quoted (a table's parents) are quoted in `nameCase`. With
+    // `tableIndexes` a table comes with its indexes that no constraint
+    // stands behind, as its script may write them; a caller that writes
+    // tables without their indexes leaves them out, and an index asked for
+    // is then read on its own.
+    void load(pg::Connection &conn, const QVector<ScriptObject> &objects, sqltext::NameCase nameCase,
+              bool tableIndexes = true);
 
     // nullptr when the object was not read ahead (or does not exist).
     const TableDef *table(const QString &schema, const QString &name) const;

@@ -565,8 +565,8 @@ TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString
     return loadTableDefs(conn, {ObjectRef{schema, name}}, nameCase, true).value(0);
 }
 
-QVector<TableDef> loadTableDefs(
-    pg::Connection &conn, const QVector<ObjectRef> &tables, sqltext::NameCase nameCase, bool dependents)
+QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &tables, sqltext::NameCase nameCase,
+                                bool dependents, bool indexes)
 {
     QVector<TableDef> out(tables.size());
     for (int i = 0; i < tables.size(); ++i) {
@@ -597,7 +597,9 @@ QVector<TableDef> loadTableDefs(
     // made by its parent's index belongs to the parent. When the tables are
     // looked up first, the lookup finds them too, and the later statements
     // take them as a list.
-    const auto plainIndexesOf = [](const QString &tablesExpr) {
+    const auto plainIndexesOf = [indexes](const QString &tablesExpr) {
+        if (!indexes)
+            return QStringLiteral("CAST('{}' AS oid[])");
         return QStringLiteral(
             "ARRAY(SELECT i.indexrelid FROM pg_index i WHERE i.indrelid = ANY (%1) "
             "AND i.indexrelid <> ALL (ARRAY(SELECT k.conindid FROM pg_constraint k "
@@ -862,32 +864,35 @@ QVector<TableDef> loadTableDefs(
 
     // indexes that no constraint stands behind, by table; what they are is
     // the index reader's (below), which asks the server for each once
-    pg::GroupQuery &idx = add(QStringLiteral(
-        "SELECT i.indrelid, n.nspname, c.relname, i.indisunique "
-        "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE i.indexrelid = ANY (%1) "
-        "ORDER BY i.indrelid, c.relname").arg(plainIndexes));
-    forEachTable(idx, [&q = idx](TableDef *def) {
-        TableIndex ix;
-        ix.schema = q.fields(1).asString();
-        ix.name = q.fields(2).asString();
-        ix.unique = q.fields(3).asBoolean();
-        def->indexes << ix;
-    });
+    // (held here: the statements' rows are put in place when the group has run)
     IndexDefsByName indexDefs;
-    queueIndexDefs(group, plainIndexes, bindAsked, &indexDefs, &storage);
-    group.then([&] {
-        for (const quint32 oid : std::as_const(oids))
-            for (TableIndex &ix : target(oid)->indexes) {
-                ix.def = indexDefs.value({ix.schema, ix.name});
-                ix.definition = ix.def.definition;
-                ix.columns = ix.def.columnList;
-                ix.tablespace = ix.def.tablespace;
-                ix.comment = ix.def.comment;
-                ix.def.schema = ix.schema;
-                ix.def.name = ix.name;
-            }
-    });
+    if (indexes) {
+        pg::GroupQuery &idx = add(QStringLiteral(
+            "SELECT i.indrelid, n.nspname, c.relname, i.indisunique "
+            "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE i.indexrelid = ANY (%1) "
+            "ORDER BY i.indrelid, c.relname").arg(plainIndexes));
+        forEachTable(idx, [&q = idx](TableDef *def) {
+            TableIndex ix;
+            ix.schema = q.fields(1).asString();
+            ix.name = q.fields(2).asString();
+            ix.unique = q.fields(3).asBoolean();
+            def->indexes << ix;
+        });
+        queueIndexDefs(group, plainIndexes, bindAsked, &indexDefs, &storage);
+        group.then([&] {
+            for (const quint32 oid : std::as_const(oids))
+                for (TableIndex &ix : target(oid)->indexes) {
+                    ix.def = indexDefs.value({ix.schema, ix.name});
+                    ix.definition = ix.def.definition;
+                    ix.columns = ix.def.columnList;
+                    ix.tablespace = ix.def.tablespace;
+                    ix.comment = ix.def.comment;
+                    ix.def.schema = ix.schema;
+                    ix.def.name = ix.name;
+                }
+        });
+    }
     // Triggers ('g'), rules ('r') and policies ('p') in one statement, each
     // kind in the order of its names. A partition's trigger made by its
     // parent's trigger belongs to the parent.

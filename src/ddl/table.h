@@ -168,9 +168,11 @@ struct TableDef {
 // found is false when there is none. Dependents are read too.
 TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString &name, sqltext::NameCase nameCase);
 // Reads many tables at once, in the order asked (found false for a missing
-// one); what depends on them from outside only with `dependents`.
-QVector<TableDef> loadTableDefs(
-    pg::Connection &conn, const QVector<ObjectRef> &tables, sqltext::NameCase nameCase, bool dependents = false);
+// one); what depends on them from outside only with `dependents`. Without
+// `indexes` the indexes that no constraint stands behind are left out (the
+// list and their definitions), for a caller that writes none of them.
+QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &tables, sqltext::NameCase nameCase,
+                                bool dependents = false, bool indexes = true);
 
 // The type of a column as the server writes it: "type(length)",
 // "element(length)[]" for an array, "timestamp(6) with time zone" for the

@@ -96,7 +96,9 @@ public:
         // without it (a view over its own table, a default's nextval, a
         // trigger's function) as they do in the other place.
         const ddl::SystemSearchPath path(*side.conn, m_schema);
-        m_cache.load(*side.conn, wanted, m_options.nameCase);
+        // (a table's script here never carries its indexes: they are
+        // compared as objects of their own)
+        m_cache.load(*side.conn, wanted, m_options.nameCase, false);
         m_acls = ddl::loadComparisonAcls(*side.conn, oids, types);
     }
 

@@ -227,7 +227,6 @@ void TfrmSQL::buildControls()
 
     pnlSQL = new QWidget(splSQL);
     pnlSQL->setObjectName(QStringLiteral("pnlSQL"));
-    pnlSQL->setMinimumHeight(30);
     auto *sqlLay = new QVBoxLayout(pnlSQL);
     sqlLay->setContentsMargins(0, 0, 0, 0);
     splBuild = new QSplitter(Qt::Vertical, pnlSQL);
@@ -246,6 +245,11 @@ void TfrmSQL::buildControls()
     grdParam = new TqxBindGrid(splParam, [this] { return OwnerForm(); });
     splParam->setStretchFactor(0, 2);
     splParam->setStretchFactor(1, 1);
+    // The editor's pane never gets lower than the bind grid's caption and
+    // one value row, counted in the grid's own sizes: at large letters a
+    // fixed number of pixels left the grid no room for the row to type in.
+    pnlSQL->setMinimumHeight(grdParam->horizontalHeader()->sizeHint().height()
+                             + grdParam->verticalHeader()->defaultSectionSize() + 2 * grdParam->frameWidth());
 
     auto *results = new QWidget(splSQL);
     results->setObjectName(QStringLiteral("pnlResult"));

@@ -222,7 +222,7 @@ void TfrmSQL::btnShowDesignClick()
         const int panel = pnlBuild->height();
         pnlBuild->hide();
         if (outer.size() == 2)
-            splSQL->setSizes({qMax(outer.at(0) - panel, 30), outer.at(1) + panel});
+            splSQL->setSizes({qMax(outer.at(0) - panel, pnlSQL->minimumHeight()), outer.at(1) + panel});
     }
     if (show)
         SQLDesign->SQLToDesign();

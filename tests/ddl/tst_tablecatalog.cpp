@@ -236,6 +236,22 @@ private slots:
             QCOMPARE(read.at(i).name, refs.at(i).name);
             QCOMPARE(ddl::createSQL(read.at(i), sqltext::NameCase::Quoted), alone.at((first + i) % 3));
         }
+        // Read without the indexes no constraint stands behind: none held,
+        // and everything else as read with them (a script that leaves the
+        // indexes out is the same).
+        const QVector<ddl::TableDef> bare = ddl::loadTableDefs(conn, refs, sqltext::NameCase::Quoted, false, false);
+        QCOMPARE(bare.size(), count);
+        ddl::TableScriptOptions noIndexes;
+        noIndexes.indexes = false;
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(bare.at(i).found, read.at(i).found);
+            QVERIFY(bare.at(i).indexes.isEmpty());
+            QCOMPARE(ddl::createSQL(bare.at(i), sqltext::NameCase::Quoted, noIndexes),
+                     ddl::createSQL(read.at(i), sqltext::NameCase::Quoted, noIndexes));
+        }
+        // (app.items has one such index, read when asked for)
+        if (read.at(0).found)
+            QCOMPARE(read.at(0).indexes.size(), read.at(0).name == QLatin1String("items") ? 1 : 0);
     }
 
     // Each change goes by ALTER, is applied, and reads back as intended.

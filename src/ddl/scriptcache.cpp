@@ -69,9 +69,9 @@ void ScriptCache::load(pg::Connection &conn, const QVector<ScriptObject> &object
     keep(
         m_sequences, sequences, [&](const auto &r) { return loadSequenceDefs(conn, r, nameCase); }, byName);
     // An index that no constraint stands behind comes with its table's
-    // definition, read by the same reader: an asked one is taken from there
-    // rather than read once more.
-    if (!indexes.isEmpty() && !m_tables.isEmpty()) {
+    // definition (when read with it), by the same reader: an asked one is
+    // taken from there rather than read once more.
+    if (tableIndexes && !indexes.isEmpty() && !m_tables.isEmpty()) {
         QHash<QString, const IndexDef *> withTables;
         for (const TableDef &t : std::as_const(m_tables))
             for (const TableIndex &ix : t.indexes)

@@ -79,16 +79,19 @@ class TestDefWindow : public QObject
         timer->start(5);
     }
     // Closes the script window once its run has finished (the compiling
-    // window waits for that).
+    // window waits for that). The run ends before the commit: a close that
+    // comes while the commit waits on the server is swallowed like any
+    // input then, so it is tried again until the window has gone.
     static void closeWhenFinished()
     {
         auto *timer = new QTimer;
         QObject::connect(timer, &QTimer::timeout, [timer] {
             TfrmDDLExec *w = TfrmDDLExec::Current();
-            if (w && w->EndProc()) {
+            if (w && w->EndProc())
+                w->close();
+            if (w && !TfrmDDLExec::Current()) {
                 timer->stop();
                 timer->deleteLater();
-                w->close();
             }
         });
         timer->start(5);

@@ -1,5 +1,6 @@
 #include "ddl/objectlist.h"
 #include "ddl/objecttype.h"
+#include "ddl/readgroup.h"
 
 namespace ddl {
 
@@ -220,11 +221,10 @@ QString constraintSelectList(const QString &table, const QString &owner)
                           "'CONSTRAINT' AS OBJECT_TYPE, ConInf.oid AS OBJECT_OID, %1 AS TABLE_NAME, "
                           "NULL AS ARGUMENT, NULL AS RETURN_VALUE, %2 AS OWNER, "
                           "CASE WHEN ConInf.oid IN (SELECT objoid FROM Dsc WHERE classoid = 'pg_catalog.pg_constraint'::regclass) "
-                          "THEN (SELECT description FROM pg_description WHERE objoid = ConInf.oid AND classoid = "
-                          "'pg_catalog.pg_constraint'::regclass AND objsubid = 0) END AS COMMENTS, "
+                          "THEN %3 END AS COMMENTS, "
                           "0 AS OBJECT_OID, NULL AS TYPE_KIND, NULL AS DUMMY_COL1, %1 AS ARG_TBLNAME, "
                           "NULL AS DEL_ARGUMENT, NULL AS TYPE_KIND")
-        .arg(table, owner);
+        .arg(table, owner, commentOf(QStringLiteral("ConInf.oid"), "pg_constraint"));
 }
 
 // The select list of a kind's rows in the list of every kind: sixteen
@@ -232,9 +232,7 @@ QString constraintSelectList(const QString &table, const QString &owner)
 QString allKindsSelectList(ObjectKind::Code kind)
 {
     auto comment = [](const char *oid, const char *catalog) {
-        return QStringLiteral("(SELECT description FROM pg_description WHERE objoid = %1 AND classoid = "
-                              "'pg_catalog.%2'::regclass AND objsubid = 0) AS COMMENTS")
-            .arg(QLatin1String(oid), QLatin1String(catalog));
+        return commentOf(QLatin1String(oid), catalog) + QStringLiteral(" AS COMMENTS");
     };
     // A relation's row: the kind, its name, schema and OID, owner and comment.
     auto relation = [&](const char *kindName, const char *rel, const char *nsp) {

@@ -24,6 +24,10 @@ target_link_libraries(qx_qtcore INTERFACE Qt6::Core)
 add_library(qx_pch_core STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_link_libraries(qx_pch_core PUBLIC qx_qtcore)
 target_precompile_headers(qx_pch_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/qx_pch_core.h)
+# The module check goes first: a finding stops the build before the long
+# compile of the precompiled headers starts.
+add_dependencies(qx_pch qx_modulecheck)
+add_dependencies(qx_pch_core qx_modulecheck)
 
 # qx_add_library(<name> <folder> [CORE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # Collects the folder's .cpp/.h files, sub-folders included (a subsystem keeps
@@ -38,6 +42,9 @@ function(qx_add_library name folder)
   if(ARG_CORE)
     set(_qt qx_qtcore)
     set(_pch qx_pch_core)
+    # The module check refuses any other Qt module's include here, however
+    # spelt: Qt's include root is on every target's path.
+    set_property(GLOBAL APPEND PROPERTY QX_QTCORE_FOLDERS ${folder})
   endif()
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
     ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui ${folder}/*.qrc)
@@ -57,6 +64,9 @@ function(qx_add_library name folder)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${_qt} ${ARG_DEPS})
   endif()
+  # Every library waits for the module check, so whatever target is built
+  # (the program, one test) the check runs first and a finding stops it.
+  add_dependencies(${name} qx_modulecheck)
 endfunction()
 
 # qx_add_test(<name> LABEL unit|db|gui... SOURCES <files>... [LIBS <targets>...])
@@ -161,31 +171,56 @@ function(qx_lazy_library name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE QX_LAZY_SONAME="${CMAKE_MATCH_1}")
   target_link_libraries(${name} PUBLIC ${CMAKE_DL_LIBS})
+  add_dependencies(${name} qx_modulecheck)
 endfunction()
 
 # The module map. Each group's modules.cmake declares, one line per feature
 # folder, what that feature may include: other modules (sqltools/common) or
 # whole groups of the floors below (platform, core). qx_module_check() writes
-# the map and adds the check (cmake/modulecheck.cmake) to the default build, so
-# an include the map does not allow fails the build.
+# the map, with the folders of the QtCore-only libraries, and adds the check
+# (cmake/modulecheck.cmake) that every library depends on, so an include the
+# map does not allow, another Qt module's include in a QtCore-only library
+# or the client library outside the data access layer fails any build.
 function(qx_module module)
   cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
   string(JOIN " " _uses ${ARG_USES})
   set_property(GLOBAL APPEND PROPERTY QX_MODULE_MAP "${module}=${_uses}")
 endfunction()
 
+# Qt's include root: the one of Qt6::Core's include folders that holds
+# QtCore (the check looks a bare <QMessageBox> up there).
+function(qx_qt_include_root out)
+  get_target_property(_dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(_d IN LISTS _dirs)
+    if(IS_DIRECTORY ${_d}/QtCore)
+      set(${out} ${_d} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "Qt's include root (the folder that holds QtCore) not found in ${_dirs}")
+endfunction()
+
 function(qx_module_check src)
   get_property(_map GLOBAL PROPERTY QX_MODULE_MAP)
+  get_property(_core_folders GLOBAL PROPERTY QX_QTCORE_FOLDERS)
+  set(_core)
+  foreach(_f IN LISTS _core_folders)
+    file(RELATIVE_PATH _rel ${src} ${_f})
+    list(APPEND _core ${_rel})
+  endforeach()
+  string(JOIN " " _core ${_core})
   string(REPLACE ";" "\n" _text "${_map}")
   set(_file ${CMAKE_BINARY_DIR}/modulemap.txt)
-  file(CONFIGURE OUTPUT ${_file} CONTENT "${_text}\n")
+  file(CONFIGURE OUTPUT ${_file} CONTENT "${_text}\n@qtcore=${_core}\n")
+  qx_qt_include_root(_qt_root)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${src}/*.cpp ${src}/*.h)
   set(_stamp ${CMAKE_BINARY_DIR}/modulecheck.stamp)
+  set(_script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/modulecheck.cmake)
   add_custom_command(OUTPUT ${_stamp}
-    COMMAND ${CMAKE_COMMAND} -DQX_SRC=${src} -DQX_MAP=${_file} -DQX_STAMP=${_stamp}
-            -P ${PROJECT_SOURCE_DIR}/cmake/modulecheck.cmake
-    DEPENDS ${_sources} ${_file} ${PROJECT_SOURCE_DIR}/cmake/modulecheck.cmake
-    COMMENT "Checking includes against the module map"
+    COMMAND ${CMAKE_COMMAND} -DQX_SRC=${src} -DQX_MAP=${_file} -DQX_QT_INCLUDE=${_qt_root}
+            -DQX_STAMP=${_stamp} -P ${_script}
+    DEPENDS ${_sources} ${_file} ${_script}
+    COMMENT "Checking includes against the module map and the layer fences"
     VERBATIM)
   add_custom_target(qx_modulecheck ALL DEPENDS ${_stamp})
 endfunction()

@@ -1,10 +1,10 @@
 # Data tools: backup and restore, the COPY loader, test data, object comparison.
 qx_add_test(tst_compare LABEL unit SOURCES compare/tst_compare.cpp LIBS qx_datatools)
 qx_add_test(tst_compare_db LABEL db SOURCES compare/tst_compare_db.cpp LIBS qx_datatools)
-qx_add_test(tst_comp LABEL gui SOURCES compare/tst_comp.cpp LIBS qx_datatools)
+qx_add_test(tst_comp LABEL db gui SOURCES compare/tst_comp.cpp LIBS qx_datatools)
 qx_add_test(tst_toolargs LABEL unit SOURCES common/tst_toolargs.cpp LIBS qx_datatools)
 qx_add_test(tst_backup LABEL db gui SOURCES backup/tst_backup.cpp LIBS qx_datatools qx_app)
 qx_add_test(tst_loader LABEL db gui SOURCES loader/tst_loader.cpp LIBS qx_datatools)
 qx_add_test(tst_datagen LABEL unit SOURCES datagen/tst_datagen.cpp LIBS qx_datatools)
 qx_add_test(tst_datagen_db LABEL db SOURCES datagen/tst_datagen_db.cpp LIBS qx_datatools)
-qx_add_test(tst_datagen_window LABEL gui SOURCES datagen/tst_datagen_window.cpp LIBS qx_datatools)
+qx_add_test(tst_datagen_window LABEL db gui SOURCES datagen/tst_datagen_window.cpp LIBS qx_datatools)

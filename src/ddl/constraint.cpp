@@ -343,10 +343,16 @@ QStringList createConstraintSQL(
 
 QStringList dropConstraintSQL(const ConstraintDef &def, sqltext::NameCase nameCase)
 {
-    return {QStringLiteral("ALTER TABLE ") + sqltext::quoteCatalogIdent(def.schema, nameCase) + QLatin1Char('.')
-            + sqltext::quoteCatalogIdent(def.table, nameCase) + QStringLiteral(" DROP CONSTRAINT ")
-            + sqltext::quoteCatalogIdent(def.name, nameCase),
+    return {constraintDropStatement(sqltext::quoteCatalogIdent(def.schema, nameCase) + QLatin1Char('.')
+                                        + sqltext::quoteCatalogIdent(def.table, nameCase),
+                def.name, nameCase),
         QStringLiteral(";")};
+}
+
+QString constraintDropStatement(const QString &owner, const QString &name, sqltext::NameCase nameCase, bool domain)
+{
+    return (domain ? QStringLiteral("ALTER DOMAIN ") : QStringLiteral("ALTER TABLE ")) + owner
+        + QStringLiteral(" DROP CONSTRAINT ") + sqltext::quoteCatalogIdent(name, nameCase);
 }
 
 } // namespace ddl

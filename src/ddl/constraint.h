@@ -90,5 +90,9 @@ QStringList indexKeyColumns(pg::Connection &conn, const QString &schema, const Q
 QStringList createConstraintSQL(
     const ConstraintDef &def, const ConstraintScriptOptions &opts, sqltext::NameCase nameCase);
 QStringList dropConstraintSQL(const ConstraintDef &def, sqltext::NameCase nameCase);
+// ALTER TABLE <owner> DROP CONSTRAINT <name>, or ALTER DOMAIN for a domain's
+// constraint: `owner` as the statement names it (quoted, qualified or not).
+QString constraintDropStatement(
+    const QString &owner, const QString &name, sqltext::NameCase nameCase, bool domain = false);
 
 } // namespace ddl

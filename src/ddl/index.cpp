@@ -288,7 +288,13 @@ QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts, 
 
 QStringList dropIndexSQL(const IndexDef &def, sqltext::NameCase nameCase)
 {
-    return {QStringLiteral("DROP INDEX ") + qualified(def.schema, def.name, nameCase), QStringLiteral(";")};
+    return {indexDropStatement(qualified(def.schema, def.name, nameCase)), QStringLiteral(";")};
+}
+
+QString indexDropStatement(const QString &index, bool cascade, bool ifExists)
+{
+    return QStringLiteral("DROP INDEX ") + (ifExists ? QStringLiteral("IF EXISTS ") : QString()) + index
+        + (cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
 bool indexNeedsRecreate(const IndexDef &o, const IndexDef &n)

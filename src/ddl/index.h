@@ -87,6 +87,8 @@ QStringList indexDefElements(const QString &indexdef);
 
 QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts, sqltext::NameCase nameCase);
 QStringList dropIndexSQL(const IndexDef &def, sqltext::NameCase nameCase);
+// DROP INDEX [IF EXISTS] <index> [CASCADE]: `index` as the statement names it.
+QString indexDropStatement(const QString &index, bool cascade = false, bool ifExists = false);
 // True when new differs from old in something ALTER INDEX cannot change.
 bool indexNeedsRecreate(const IndexDef &oldDef, const IndexDef &newDef);
 // ALTER INDEX statements for a rename, a new tablespace and changed storage

@@ -150,8 +150,7 @@ QString objectDropSQL(ObjectKind::Code code, const TableObjectRef &ref, const QS
     case ObjectKind::Constraint:
         // A domain's constraint has no table: the domain drops it.
         if (ref.table.isEmpty() && !form.domain.isEmpty())
-            return QStringLiteral("ALTER DOMAIN ") + qn(form.domainSchema, form.domain, nameCase)
-                + QStringLiteral(" DROP CONSTRAINT ") + qi(ref.name, nameCase);
+            return constraintDropStatement(qn(form.domainSchema, form.domain, nameCase), ref.name, nameCase, true);
         return first(dropConstraintSQL(namedOnTable<ConstraintDef>(ref), nameCase));
     case ObjectKind::Rule: return first(dropRuleSQL(namedOnTable<RuleDef>(ref), nameCase, false));
     default:

@@ -197,7 +197,13 @@ QStringList sequenceAlterSQL(const SequenceDef &b, const SequenceDef &a, sqltext
 
 QStringList sequenceDropSQL(const SequenceDef &def, sqltext::NameCase nameCase)
 {
-    return {QStringLiteral("DROP SEQUENCE ") + qualified(def, nameCase), QStringLiteral(";")};
+    return {sequenceDropStatement(qualified(def, nameCase)), QStringLiteral(";")};
+}
+
+QString sequenceDropStatement(const QString &sequence, bool cascade, bool ifExists)
+{
+    return QStringLiteral("DROP SEQUENCE ") + (ifExists ? QStringLiteral("IF EXISTS ") : QString()) + sequence
+        + (cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
 void setSequenceValue(

@@ -85,6 +85,9 @@ QStringList sequenceScriptBesideOwner(const SequenceDef &def, const QString &pre
 // setval by the caller (see setSequenceValue).
 QStringList sequenceAlterSQL(const SequenceDef &before, const SequenceDef &after, sqltext::NameCase nameCase);
 QStringList sequenceDropSQL(const SequenceDef &def, sqltext::NameCase nameCase);
+// DROP SEQUENCE [IF EXISTS] <sequence> [CASCADE]: `sequence` as the statement
+// names it.
+QString sequenceDropStatement(const QString &sequence, bool cascade = false, bool ifExists = false);
 
 // Sets the last value (the next nextval gives value + increment), the
 // sequence named by a bound parameter.

@@ -1,6 +1,9 @@
 #include "ddl/table.h"
 
+#include "ddl/constraint.h"
 #include "ddl/ddlscript.h"
+#include "ddl/sequence.h"
+#include "ddl/view.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "platform/pg/pgquerygroup.h"
@@ -1302,9 +1305,14 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
 QStringList dropSQL(const TableDef &def, sqltext::NameCase nameCase, bool cascade)
 {
     QStringList s;
-    addStatement(s,
-        QStringLiteral("DROP TABLE ") + tableText(def, nameCase) + (cascade ? QStringLiteral(" CASCADE") : QString()));
+    addStatement(s, tableDropStatement(tableText(def, nameCase), cascade));
     return s;
+}
+
+QString tableDropStatement(const QString &table, bool cascade, bool ifExists)
+{
+    return QStringLiteral("DROP TABLE ") + (ifExists ? QStringLiteral("IF EXISTS ") : QString()) + table
+        + (cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
 bool needsRecreate(const TableDef &before, const TableDef &after)
@@ -1422,7 +1430,7 @@ QStringList alterSQL(const TableDef &before, const TableDef &after, sqltext::Nam
         return false;
     }();
     if (keyChanged && before.primaryKey())
-        addStatement(s, alterHead + QStringLiteral(" DROP CONSTRAINT ") + qi(before.primaryKey()->name, nameCase));
+        addStatement(s, constraintDropStatement(table, before.primaryKey()->name, nameCase));
 
     // columns gone
     for (const TableColumn &b : before.columns)
@@ -1596,14 +1604,15 @@ QStringList recreateSQL(
             handedOver << c.ownedSequence;
         }
     }
-    for (int i = before.views.size() - 1; i >= 0; --i)
-        addStatement(
-            s, QStringLiteral("DROP VIEW ") + qualified(before.views.at(i).schema, before.views.at(i).name, nameCase));
+    for (int i = before.views.size() - 1; i >= 0; --i) {
+        ViewDef v;
+        v.schema = before.views.at(i).schema;
+        v.name = before.views.at(i).name;
+        addStatement(s, viewDropSQL(v, nameCase));
+    }
     for (const IncomingForeignKey &k : before.incomingKeys)
-        addStatement(s,
-            QStringLiteral("ALTER TABLE ") + qualified(k.schema, k.table, nameCase)
-                + QStringLiteral(" DROP CONSTRAINT ") + qi(k.name, nameCase));
-    addStatement(s, QStringLiteral("DROP TABLE ") + oldTable);
+        addStatement(s, constraintDropStatement(qualified(k.schema, k.table, nameCase), k.name, nameCase));
+    addStatement(s, tableDropStatement(oldTable));
 
     TableScriptOptions co;
     co.ownedSequences = false;
@@ -1719,7 +1728,7 @@ QStringList recreateSQL(
                 QStringLiteral("ALTER SEQUENCE ") + b.ownedSequence + QStringLiteral(" OWNED BY ") + newTable
                     + QLatin1Char('.') + qi(after.columns.at(ai).name, nameCase));
         else
-            addStatement(s, QStringLiteral("DROP SEQUENCE ") + b.ownedSequence);   // as DROP COLUMN would
+            addStatement(s, sequenceDropStatement(b.ownedSequence));   // as DROP COLUMN would
     }
     // (one the text tied to the table has its owner already)
     for (const QString &seq : handedOver)
@@ -1753,10 +1762,10 @@ QStringList recreateSQL(
             QStringList{QStringLiteral("ALTER TABLE ") + qualified(k.schema, k.table, nameCase),
                 QStringLiteral("    ADD CONSTRAINT ") + qi(k.name, nameCase) + QLatin1Char(' ') + k.definition});
     if ((o.keepData || fromSource) && !identityCols.isEmpty())
-        addStatement(s, QStringLiteral("DROP TABLE ") + seqBackup);
+        addStatement(s, tableDropStatement(seqBackup));
     // after a source compile the copy stays: the rows are the user's to take back
     if (copyBack)
-        addStatement(s, QStringLiteral("DROP TABLE ") + backup);
+        addStatement(s, tableDropStatement(backup));
     return s;
 }
 

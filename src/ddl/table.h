@@ -222,6 +222,9 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
 // when nothing changed. Only valid when needsRecreate is false.
 QStringList alterSQL(const TableDef &before, const TableDef &after, sqltext::NameCase nameCase);
 QStringList dropSQL(const TableDef &def, sqltext::NameCase nameCase, bool cascade = false);
+// DROP TABLE [IF EXISTS] <table> [CASCADE]: `table` as the statement names it
+// (quoted, qualified or not).
+QString tableDropStatement(const QString &table, bool cascade = false, bool ifExists = false);
 // True when ALTER TABLE cannot reach `after`: an existing column moved or a
 // new column placed before an existing one, or the persistence changed.
 bool needsRecreate(const TableDef &before, const TableDef &after);

@@ -3,6 +3,9 @@
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "ddl/ddlquote.h"
+#include "ddl/index.h"
+#include "ddl/sequence.h"
+#include "ddl/table.h"
 #include "platform/base/objectkind.h"
 #include "sqltext/sqllex.h"
 
@@ -62,20 +65,45 @@ QString commentLine(const TablespaceDef &def, sqltext::NameCase nameCase)
         + QStringLiteral(" IS ") + (def.comment.isEmpty() ? QStringLiteral("NULL") : QuoteLiteral(def.comment));
 }
 
+// An object of the tablespace dropped if it still exists, by the writer of
+// its kind; the name as the statement writes it.
+using DropWriter = QString (*)(const QString &name, bool cascade);
+QString dropTable(const QString &name, bool cascade)
+{
+    return tableDropStatement(name, cascade, true);
+}
+QString dropIndex(const QString &name, bool cascade)
+{
+    return indexDropStatement(name, cascade, true);
+}
+QString dropSequence(const QString &name, bool cascade)
+{
+    return sequenceDropStatement(name, cascade, true);
+}
+QString dropForeignTable(const QString &name, bool cascade)
+{
+    return QStringLiteral("DROP FOREIGN TABLE IF EXISTS ") + name + (cascade ? QStringLiteral(" CASCADE") : QString());
+}
+QString dropMaterializedView(const QString &name, bool cascade)
+{
+    return QStringLiteral("DROP MATERIALIZED VIEW IF EXISTS ") + name
+        + (cascade ? QStringLiteral(" CASCADE") : QString());
+}
+
 struct Kind {
     QChar relkind;
     const char *text;
     ObjectKind::Code code;
-    const char *drop;
+    DropWriter drop;
 };
 const Kind kKinds[] = {
-    {QLatin1Char('r'), "TABLE", ObjectKind::Table, "DROP TABLE IF EXISTS "},
-    {QLatin1Char('p'), "PARTITIONED TABLE", ObjectKind::Table, "DROP TABLE IF EXISTS "},
-    {QLatin1Char('f'), "FOREIGN TABLE", ObjectKind::Table, "DROP FOREIGN TABLE IF EXISTS "},
-    {QLatin1Char('i'), "INDEX", ObjectKind::Index, "DROP INDEX IF EXISTS "},
-    {QLatin1Char('I'), "PARTITIONED INDEX", ObjectKind::Index, "DROP INDEX IF EXISTS "},
-    {QLatin1Char('S'), "SEQUENCE", ObjectKind::Sequence, "DROP SEQUENCE IF EXISTS "},
-    {QLatin1Char('m'), "MATERIALIZED VIEW", ObjectKind::View, "DROP MATERIALIZED VIEW IF EXISTS "},
+    {QLatin1Char('r'), "TABLE", ObjectKind::Table, dropTable},
+    {QLatin1Char('p'), "PARTITIONED TABLE", ObjectKind::Table, dropTable},
+    {QLatin1Char('f'), "FOREIGN TABLE", ObjectKind::Table, dropForeignTable},
+    {QLatin1Char('i'), "INDEX", ObjectKind::Index, dropIndex},
+    {QLatin1Char('I'), "PARTITIONED INDEX", ObjectKind::Index, dropIndex},
+    {QLatin1Char('S'), "SEQUENCE", ObjectKind::Sequence, dropSequence},
+    {QLatin1Char('m'), "MATERIALIZED VIEW", ObjectKind::View, dropMaterializedView},
     {QLatin1Char('t'), "TOAST TABLE", ObjectKind::Unknown, nullptr},
 };
 
@@ -397,8 +425,9 @@ QString storedObjectDropSQL(const StoredObject &o, bool cascade, sqltext::NameCa
 {
     for (const Kind &k : kKinds)
         if (k.relkind == o.relkind && k.drop)
-            return QString::fromLatin1(k.drop) + sqltext::quoteCatalogIdent(o.schema, nameCase) + QLatin1Char('.')
-                + sqltext::quoteCatalogIdent(o.name, nameCase) + (cascade ? QStringLiteral(" CASCADE") : QString());
+            return k.drop(sqltext::quoteCatalogIdent(o.schema, nameCase) + QLatin1Char('.')
+                    + sqltext::quoteCatalogIdent(o.name, nameCase),
+                cascade);
     return QString();
 }
 

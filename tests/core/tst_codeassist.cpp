@@ -36,7 +36,9 @@ private slots:
         QTest::newRow("full-width bracket") << "表（1）" << "\"表（1）\"";
         QTest::newRow("inner quote doubled") << "A\"b" << "\"A\"\"b\"";
         QTest::newRow("lower case with an inner quote") << "ta\"ble" << "\"ta\"\"ble\"";
-        QTest::newRow("already quoted") << "\"Sales\"" << "\"Sales\"";
+        // a catalog name that begins with a double quote is a name like any other
+        QTest::newRow("looks quoted") << "\"Sales\"" << "\"\"\"Sales\"\"\"";
+        QTest::newRow("key word") << "select" << "\"select\"";
         QTest::newRow("digits and underscore") << "t_1" << "t_1";
         QTest::newRow("japanese") << "社員" << "社員";
     }
@@ -44,7 +46,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, written);
-        QCOMPARE(QuoteCompletionName(name), written);
+        QCOMPARE(QuoteCompletionName(name, sqltext::NameCase::Lower), written);
     }
 
     void normalizeCompletionName_data()

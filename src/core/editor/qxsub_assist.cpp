@@ -32,29 +32,9 @@ QString NormalizeCompletionName(const QString &text)
     return UnquoteIdent(s);
 }
 
-QString QuoteCompletionName(const QString &text)
+QString QuoteCompletionName(const QString &text, sqltext::NameCase nameCase)
 {
-    const QString trimmed = text.trimmed();
-    bool quote = false;
-    if (!trimmed.startsWith(QLatin1Char('"'))
-        && (text != text.toLower() || text.contains(QLatin1Char('-'))))
-        quote = true;
-    static const QString special = QStringLiteral("()（） @=");
-    for (const QChar c : text) {
-        if (special.contains(c)) {
-            quote = true;
-            break;
-        }
-    }
-    // A double quote inside a name that is not written quoted already can
-    // only be written quoted.
-    if (!trimmed.startsWith(QLatin1Char('"')) && text.contains(QLatin1Char('"')))
-        quote = true;
-    if (!quote)
-        return text;
-    QString inner = text;
-    inner.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    return sqltext::quoteCatalogIdent(text, nameCase);
 }
 
 // ---------------------------------------------------------------------------
@@ -167,7 +147,7 @@ void TqxCodeAssist::AddItems()
 
 QString TqxCodeAssist::committedText(const QString &name) const
 {
-    return FOwner->IsReservedWord(name) ? name : QuoteCompletionName(name);
+    return FOwner->IsReservedWord(name) ? name : QuoteCompletionName(name, qxNameCase());
 }
 
 bool TqxCodeAssist::Commit()

@@ -3,6 +3,8 @@
 // popup list that takes the keyboard while it is open, the helpers that
 // normalise and quote the names, and the catalog lookups.
 
+#include "sqltext/sqlquote.h"
+
 #include <QIcon>
 #include <QLineEdit>
 #include <QString>
@@ -75,9 +77,10 @@ private:
 // is lower-cased, one that does is unquoted.
 QString NormalizeCompletionName(const QString &text);
 
-// The name as it is to be written into SQL: quoted when it is not all lower
-// case or holds characters that need quotes.
-QString QuoteCompletionName(const QString &text);
+// A name of the list (read from the catalog) as it is to be written into SQL,
+// by the program's one quoting rule with the name case passed in: a name that
+// happens to begin with a double quote is quoted in full like any other.
+QString QuoteCompletionName(const QString &text, sqltext::NameCase nameCase);
 
 namespace pg { class Query; }
 

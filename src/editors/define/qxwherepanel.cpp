@@ -14,6 +14,7 @@
 #include "core/options/qxsub_option.h"
 #include "core/editor/qxsub_reserve.h"
 #include "core/sql/qxsub_text.h"
+#include "sqltext/sqlquote.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,7 +45,7 @@ const QStringList &charTypes()
 // Always in double quotes: the names come from the catalog and may look quoted.
 QString dq(const QString &name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return sqltext::quoteCatalogIdent(name, sqltext::NameCase::Quoted);
 }
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, int image, bool checkable = false)

@@ -7,6 +7,7 @@
 
 #include "core/options/qxsub_optrec.h"
 #include "sqltext/sqlformat.h"
+#include "sqltext/sqlquote.h"
 #include "core/sql/qxsub_sqllex.h"
 #include "core/sql/qxsub_text.h"
 
@@ -581,10 +582,8 @@ QRect TqxSQLBuildModel::Place(QRect rect, const TqxBuildTable *except) const
 
 QString TqxSQLBuildModel::TableText(const QString &schema, const QString &table)
 {
-    auto quoted = [](QString part) {
-        part.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + part + QLatin1Char('"');
-    };
+    // Always in double quotes: the names come from the catalog.
+    auto quoted = [](const QString &part) { return sqltext::quoteCatalogIdent(part, sqltext::NameCase::Quoted); };
     return schema.isEmpty() ? quoted(table) : quoted(schema) + QLatin1Char('.') + quoted(table);
 }
 

@@ -13,7 +13,7 @@ set_tests_properties(tst_modulecheck PROPERTIES LABELS unit TIMEOUT 120)
 add_test(NAME tst_modulecheck_build
   COMMAND ${CMAKE_COMMAND} -DQX_CMAKE=${PROJECT_SOURCE_DIR}/cmake
           -DQX_WORK=${CMAKE_CURRENT_BINARY_DIR}/modulecheck_build
-          -DQX_GENERATOR=${CMAKE_GENERATOR} -DQX_CXX=${CMAKE_CXX_COMPILER}
+          "-DQX_GENERATOR=${CMAKE_GENERATOR}" -DQX_CXX=${CMAKE_CXX_COMPILER}
           "-DQX_PREFIX_PATH=${CMAKE_PREFIX_PATH}"
           -P ${CMAKE_CURRENT_LIST_DIR}/tst_modulecheck_build.cmake)
 set_tests_properties(tst_modulecheck_build PROPERTIES LABELS unit TIMEOUT 300)

@@ -24,7 +24,7 @@ file(WRITE ${_root}/src/ddl/ddl.cpp
   "#include \"ddl/ddl.h\"\n#include <QtWidgets/QMessageBox>\nint answer() { return 42; }\n")
 file(WRITE ${_root}/src/app/main.cpp "#include \"ddl/ddl.h\"\nint main() { return answer() == 42 ? 0 : 1; }\n")
 
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${_root} -B ${_root}/build -G ${QX_GENERATOR}
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${_root} -B ${_root}/build -G "${QX_GENERATOR}"
                         -DCMAKE_CXX_COMPILER=${QX_CXX} "-DCMAKE_PREFIX_PATH=${QX_PREFIX_PATH}"
                 RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
 if(NOT _rc EQUAL 0)

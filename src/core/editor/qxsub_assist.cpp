@@ -147,7 +147,9 @@ void TqxCodeAssist::AddItems()
 
 QString TqxCodeAssist::committedText(const QString &name) const
 {
-    return FOwner->IsReservedWord(name) ? name : QuoteCompletionName(name, qxNameCase());
+    // Completion writes a name bare when it is plain lower case, whatever the
+    // option for the program's own scripts says.
+    return FOwner->IsReservedWord(name) ? name : QuoteCompletionName(name, sqltext::NameCase::Lower);
 }
 
 bool TqxCodeAssist::Commit()

@@ -102,6 +102,112 @@ QString dropScratchTableSQL(const QString &scratch, sqltext::NameCase nameCase)
     return QStringLiteral("DROP TABLE IF EXISTS ") + scratchTableName(scratch, nameCase);
 }
 
+// --- test data generator: the statements of a run ---------------------------
+
+namespace {
+
+QString genIdent(const QString &name)
+{
+    return sqltext::quoteCatalogIdent(name, sqltext::NameCase::Quoted);
+}
+
+QStringList genIdents(const QStringList &names)
+{
+    QStringList out;
+    out.reserve(names.size());
+    for (const QString &n : names)
+        out << genIdent(n);
+    return out;
+}
+
+// From 10 on an identity column takes the value given only when told so.
+QString overridingSystemValue(int serverVersion)
+{
+    return serverVersion >= 100000 ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString();
+}
+
+} // namespace
+
+QString genTableName(const ObjectRef &table)
+{
+    return genIdent(table.schema) + QLatin1Char('.') + genIdent(table.name);
+}
+
+QString genLinkTableName(const QString &schema, const QString &table)
+{
+    if (schema.isEmpty())
+        return genIdent(table);
+    return genTableName({schema, table});
+}
+
+QString genInsertSQL(const QString &target, const QVector<GenColumnValue> &values)
+{
+    QStringList names, exprs;
+    int n = 0;
+    for (const GenColumnValue &v : values) {
+        names << genIdent(v.column);
+        exprs << (v.expression ? *v.expression : QStringLiteral("$%1").arg(++n));
+    }
+    return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+        .arg(target, names.join(QStringLiteral(", ")), exprs.join(QStringLiteral(", ")));
+}
+
+QString genCopySQL(const QString &target, const QStringList &columns)
+{
+    return QStringLiteral("COPY %1(%2) FROM STDIN").arg(target, genIdents(columns).join(QStringLiteral(", ")));
+}
+
+QString genUpdateSQL(const QString &target, const QVector<GenColumnValue> &values, const QStringList &keys)
+{
+    QStringList sets;
+    int n = 0;
+    for (const GenColumnValue &v : values)
+        sets << genIdent(v.column) + QStringLiteral(" = ") + (v.expression ? *v.expression : QStringLiteral("$%1").arg(++n));
+    QStringList where;
+    for (const QString &k : keys)
+        where << genIdent(k) + QStringLiteral(" = $%1").arg(++n);
+    return QStringLiteral("UPDATE %1 SET %2\nWHERE %3")
+        .arg(target, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+}
+
+QString genFixedValueCheckSQL(const QString &value, const QString &typeText)
+{
+    return QStringLiteral("SELECT (") + value + QLatin1Char(')')
+        + (typeText.isEmpty() ? QString() : QStringLiteral("::") + typeText);
+}
+
+QString genLinkSelectSQL(const QString &table, const QStringList &columns)
+{
+    return QStringLiteral("SELECT ") + genIdents(columns).join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
+}
+
+QString genAllRowsSQL(const QString &table)
+{
+    return QStringLiteral("SELECT * FROM ") + table;
+}
+
+QString genKeyRowsSQL(const QString &table, const QStringList &keys, const QString &condition)
+{
+    QString text = QStringLiteral("SELECT ") + genIdents(keys).join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table;
+    if (!condition.isEmpty())
+        text += QStringLiteral("\nWHERE ") + condition;
+    return text;
+}
+
+QString genScratchFillSQL(const QString &scratch, const QString &target, int limit, int serverVersion)
+{
+    return QStringLiteral("INSERT INTO ") + scratch + overridingSystemValue(serverVersion)
+        + QStringLiteral(" SELECT * FROM ") + target + QStringLiteral(" LIMIT ") + QString::number(limit);
+}
+
+QString genTryScratchRowsSQL(const QString &target, const QString &scratch, const QStringList &columns,
+                             int serverVersion)
+{
+    const QString list = genIdents(columns).join(QStringLiteral(", "));
+    return QStringLiteral("INSERT INTO ") + target + QLatin1Char('(') + list + QLatin1Char(')')
+        + overridingSystemValue(serverVersion) + QStringLiteral(" SELECT ") + list + QStringLiteral(" FROM ") + scratch;
+}
+
 // --- loader ------------------------------------------------------------------
 
 QString loaderColumnsSQL()

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 namespace pg { class Connection; }
 
 namespace ddl {
@@ -51,6 +53,48 @@ QString scratchTableSQL(const QString &scratch, const ObjectRef &target, int ser
 QString scratchTableName(const QString &scratch, sqltext::NameCase nameCase);
 // Drops it again when it is there.
 QString dropScratchTableSQL(const QString &scratch, sqltext::NameCase nameCase);
+
+// --- test data generator: the statements of a run ---------------------------
+
+// schema.table as the generator's statements name it, each part quoted in
+// full.
+QString genTableName(const ObjectRef &table);
+// A link table: the table alone without a schema.
+QString genLinkTableName(const QString &schema, const QString &table);
+
+// One column a row statement writes: its name, and the expression written
+// into the statement, or none for the next positional parameter ($1, $2 ...
+// in the order of the columns that take one).
+struct GenColumnValue {
+    QString column;
+    std::optional<QString> expression;
+};
+// INSERT INTO target(columns) VALUES (...); `target` as genTableName or
+// scratchTableName write it.
+QString genInsertSQL(const QString &target, const QVector<GenColumnValue> &values);
+// COPY target(columns) FROM STDIN.
+QString genCopySQL(const QString &target, const QStringList &columns);
+// UPDATE target SET column = value, ... WHERE key = $k AND ...: the keys'
+// parameters follow the values', in key order.
+QString genUpdateSQL(const QString &target, const QVector<GenColumnValue> &values, const QStringList &keys);
+// Tries a fixed value as one expression of the column's type:
+// SELECT (value)::typeText (no cast with an empty type text).
+QString genFixedValueCheckSQL(const QString &value, const QString &typeText);
+// The columns of a link table, as many as ask for them: SELECT c1, c2 FROM
+// table; `table` as genLinkTableName writes it.
+QString genLinkSelectSQL(const QString &table, const QStringList &columns);
+// Every row of a table (the parent rows, the rows a test shows).
+QString genAllRowsSQL(const QString &table);
+// The key columns of the rows an update run rewrites; `condition` (the
+// user's WHERE text, kept as typed) on a line of its own when there is one.
+QString genKeyRowsSQL(const QString &table, const QStringList &keys, const QString &condition);
+// Copies at most `limit` rows of `target` into the scratch table, identity
+// values as they are.
+QString genScratchFillSQL(const QString &scratch, const QString &target, int limit, int serverVersion);
+// Tries the scratch table's rows on `target` itself (the caller rolls it
+// back): the columns given, identity values as they are.
+QString genTryScratchRowsSQL(const QString &target, const QString &scratch, const QStringList &columns,
+                             int serverVersion);
 
 // --- loader ------------------------------------------------------------------
 

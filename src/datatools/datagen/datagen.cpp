@@ -1,5 +1,7 @@
 #include "datatools/datagen/datagen.h"
+#include "ddl/datatools.h"
 
+#include "platform/base/qxerror.h"
 #include "platform/base/qxwords.h"
 #include "platform/pg/pgbatch.h"
 #include "platform/pg/pgconnection.h"
@@ -330,8 +332,7 @@ TFixedValueCheck CheckFixedValue(pg::Connection *connection, const TColParams &c
     }
     if (depth != 0)
         return TFixedValueCheck::NotOneExpression;
-    const QString sql = QStringLiteral("SELECT (") + value + QLatin1Char(')')
-                        + (c.TypeText.isEmpty() ? QString() : QStringLiteral("::") + c.TypeText);
+    const QString sql = ddl::genFixedValueCheckSQL(value, c.TypeText);
     connection->startTransaction();
     bool ok = true;
     try {
@@ -351,18 +352,27 @@ TFixedValueCheck CheckFixedValue(pg::Connection *connection, const TColParams &c
     return ok ? TFixedValueCheck::Valid : TFixedValueCheck::Invalid;
 }
 
-QString MakeInsertSQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target)
+namespace {
+
+// The columns of a row statement with their fixed values; the others take
+// the parameters in order.
+QVector<ddl::GenColumnValue> statementValues(const TColParamsList &cols, const TDataGenContext &ctx)
 {
-    QStringList names, values;
-    int n = 0;
+    QVector<ddl::GenColumnValue> values;
     for (const TColParams &c : cols) {
         if (!ColumnInStatement(c, ctx))
             continue;
-        names << sqltext::quoteCatalogIdent(c.ColumnName, sqltext::NameCase::Quoted);
-        values << (c.SetType == stVar ? FixedValueText(c) : QStringLiteral("$%1").arg(++n));
+        values << ddl::GenColumnValue{c.ColumnName, c.SetType == stVar ? std::optional<QString>(FixedValueText(c))
+                                                                       : std::nullopt};
     }
-    return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(target, names.join(QStringLiteral(", ")),
-                                                                 values.join(QStringLiteral(", ")));
+    return values;
+}
+
+} // namespace
+
+QString MakeInsertSQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target)
+{
+    return ddl::genInsertSQL(target, statementValues(cols, ctx));
 }
 
 QString MakeCopySQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target)
@@ -378,28 +388,16 @@ QString MakeCopySQL(const TColParamsList &cols, const TDataGenContext &ctx, cons
                 return QString();
             continue;
         }
-        names << sqltext::quoteCatalogIdent(c.ColumnName, sqltext::NameCase::Quoted);
+        names << c.ColumnName;
     }
     if (names.isEmpty())
         return QString();
-    return QStringLiteral("COPY %1(%2) FROM STDIN").arg(target, names.join(QStringLiteral(", ")));
+    return ddl::genCopySQL(target, names);
 }
 
 QString MakeUpdateSQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target)
 {
-    QStringList sets;
-    int n = 0;
-    for (const TColParams &c : cols) {
-        if (!ColumnInStatement(c, ctx))
-            continue;
-        sets << sqltext::quoteCatalogIdent(c.ColumnName, sqltext::NameCase::Quoted) + QStringLiteral(" = ")
-                + (c.SetType == stVar ? FixedValueText(c) : QStringLiteral("$%1").arg(++n));
-    }
-    QStringList where;
-    for (const QString &k : ctx.Keys.Primary)
-        where << sqltext::quoteCatalogIdent(k, sqltext::NameCase::Quoted) + QStringLiteral(" = $%1").arg(++n);
-    return QStringLiteral("UPDATE %1 SET %2\nWHERE %3")
-        .arg(target, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+    return ddl::genUpdateSQL(target, statementValues(cols, ctx), ctx.Keys.Primary);
 }
 
 void LoadTemplates(TColParamsList &cols, const QString &folder)
@@ -408,15 +406,19 @@ void LoadTemplates(TColParamsList &cols, const QString &folder)
         if (name.isEmpty())
             return;
         const QString path = folder + RemoveFileNameChars(name) + QStringLiteral(".txt");
+        // Only a regular file of a bounded size is read, opened without
+        // blocking: a folder, a pipe or a device in its place is refused at
+        // once with its path, before the run writes anything.
+        QString text;
         try {
-            QString text = qxtext::readTextFile(path, GetFileEncoding()).text;
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            if (text.endsWith(QLatin1Char('\n')))
-                text.chop(1);
-            lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-        } catch (...) {
-            // a template that cannot be read leaves the list as it was
+            text = qxtext::readTextFile(path, GetFileEncoding()).text;
+        } catch (const qxtext::FileError &e) {
+            throw qxui::Error(QStringLiteral("テンプレートファイルを読み込めません。\n") + e.message());
         }
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     };
     for (TColParams &c : cols) {
         if (c.SetType != stTemplate)
@@ -445,10 +447,8 @@ void TDataGenSources::OpenLinkQueries(TColParamsList &cols)
     for (TColParams &c : cols) {
         if (c.SetType != stLink)
             continue;
-        const QString table = TrimSpace(c.LinkOwner).isEmpty()
-            ? sqltext::quoteCatalogIdent(c.LinkTable, sqltext::NameCase::Quoted)
-            : sqltext::quoteCatalogIdent(c.LinkOwner, sqltext::NameCase::Quoted) + QLatin1Char('.')
-                + sqltext::quoteCatalogIdent(c.LinkTable, sqltext::NameCase::Quoted);
+        const QString table =
+            ddl::genLinkTableName(TrimSpace(c.LinkOwner).isEmpty() ? QString() : c.LinkOwner, c.LinkTable);
         int tab = -1;
         for (size_t i = 0; i < m_links.size(); ++i)
             if (m_links[i]->table == table)
@@ -464,11 +464,10 @@ void TDataGenSources::OpenLinkQueries(TColParamsList &cols)
         Link &l = *m_links[size_t(tab)];
         c.LinkQueryTabPos = tab;
         c.LinkQueryColPos = l.columns.size();
-        l.columns << sqltext::quoteCatalogIdent(c.LinkColumn, sqltext::NameCase::Quoted);
+        l.columns << c.LinkColumn;
     }
     for (auto &l : m_links)
-        l->query.setSQL(QStringLiteral("SELECT ") + l->columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                        + l->table);
+        l->query.setSQL(ddl::genLinkSelectSQL(l->table, l->columns));
 }
 
 void TDataGenSources::StepLinkQueries(TDataGenRandom &rnd)

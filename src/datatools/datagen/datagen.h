@@ -299,7 +299,9 @@ QString MakeCopySQL(const TColParamsList &cols, const TDataGenContext &ctx, cons
 QString MakeUpdateSQL(const TColParamsList &cols, const TDataGenContext &ctx, const QString &target);
 
 // Loads the template files of every template column from `folder`
-// (name + ".txt"); a file that cannot be read leaves the list as it was.
+// (name + ".txt"). A file that is missing, is not a regular file, is larger
+// than a text file read whole may be (qxtextfile.h) or cannot be read
+// throws qxui::Error naming its path and what is wrong.
 void LoadTemplates(TColParamsList &cols, const QString &folder);
 
 using TParamValue = std::optional<QByteArray>;   // nullopt = NULL

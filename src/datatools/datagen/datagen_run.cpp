@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -87,15 +88,31 @@ void TDataGenRun::beginBatch()
     m_batchRows = 0;
 }
 
+qint64 TDataGenRun::toCommitPoint() const
+{
+    if (m_commitEvery <= 0)
+        return std::numeric_limits<qint64>::max();
+    return m_commitEvery - m_count % m_commitEvery;
+}
+
+bool TDataGenRun::atCommitPoint() const
+{
+    return m_commitEvery > 0 && m_count > 0 && m_count % m_commitEvery == 0;
+}
+
 void TDataGenRun::endBatch()
 {
     if (!m_batchOpen)
         return;
     m_conn->commit();
     m_batchOpen = false;
-    const bool wrote = m_batchRows > 0;
     m_batchRows = 0;
-    if (wrote && m_hooks.Log)
+}
+
+void TDataGenRun::commitPoint()
+{
+    endBatch();
+    if (m_hooks.Log)
         m_hooks.Log(m_inBlock ? QString::number(m_count) + QStringLiteral(" 件のデータを登録（トランザクション内・未確定）")
                               : QString::number(m_count) + QStringLiteral(" 件のデータを確定"));
 }
@@ -168,6 +185,8 @@ bool TDataGenRun::endCopy()
         m_copySavepoint = false;
         m_batchRows += rows;
         m_count += rows;
+        if (atCommitPoint())
+            commitPoint();
         return true;
     }
     // Taken back: under its savepoint, or as the whole batch, which held
@@ -198,10 +217,8 @@ QByteArray TDataGenRun::unsent(qsizetype sent) const
 
 int TDataGenRun::copyRoom() const
 {
-    int room = kCopyRows - m_copyCount;
-    if (m_commitEvery > 0)
-        room = int(std::min<qint64>(room, m_commitEvery - m_batchRows - m_copyCount));
-    return std::max(room, 1);
+    const qint64 room = std::min<qint64>(kCopyRows, toCommitPoint()) - m_copyCount;
+    return int(std::max<qint64>(room, 1));
 }
 
 bool TDataGenRun::copyAdded(int rows)
@@ -218,14 +235,11 @@ bool TDataGenRun::copyAdded(int rows)
                 throw;
         }
     }
-    const bool batchFull = m_commitEvery > 0 && m_batchRows + m_copyCount >= m_commitEvery;
-    if (!batchFull && m_copyCount < kCopyRows)
+    // the COPY ends where the count would reach a commit point if every
+    // row of it goes in
+    if (m_copyCount < std::min<qint64>(kCopyRows, toCommitPoint()))
         return true;
-    if (!endCopy())
-        return false;
-    if (batchFull)
-        endBatch();
-    return true;
+    return endCopy();
 }
 
 bool TDataGenRun::CopyRows(const QByteArray &lines, int rows)
@@ -273,25 +287,26 @@ bool TDataGenRun::Row(const TRowValues &values)
         return copyAdded(1);
     }
     m_queue << values;
-    const bool batchFull = m_commitEvery > 0 && m_batchRows + m_queue.size() >= m_commitEvery;
-    if (m_queue.size() < kGroupRows && !batchFull)
+    if (m_queue.size() < std::min<qint64>(kGroupRows, toCommitPoint()))
         return true;
-    if (!flush())
-        return false;
-    if (m_commitEvery > 0 && m_batchRows >= m_commitEvery)
-        endBatch();
-    return true;
+    return flush();
 }
 
 bool TDataGenRun::flush()
 {
+    // The rows held never reach past the next commit point: a commit point
+    // is only ever met after the last of them, or after a failing one.
     while (!m_queue.isEmpty()) {
+        if (!m_batchOpen)
+            beginBatch();
         const QVector<TRowValues> rows = std::exchange(m_queue, {});
         QString error;
         const int failedAt = execRows(rows, &error);
         if (failedAt < 0) {
             m_batchRows += rows.size();
             m_count += rows.size();
+            if (atCommitPoint())
+                commitPoint();
             continue;
         }
         ++m_failed;
@@ -315,6 +330,10 @@ bool TDataGenRun::flush()
         logFailure(error, rows.at(failedAt));
         if (!m_hooks.AskContinue || !m_hooks.AskContinue(error))
             return false;   // the rows after the failing one are not written
+        // A failed row that leaves the count on a commit point meets it
+        // again: the batch holds nothing new, the line is logged once more.
+        if (atCommitPoint())
+            commitPoint();
         m_queue = rows.mid(failedAt + 1);
     }
     return true;
@@ -327,7 +346,11 @@ void TDataGenRun::Finish()
         endCopy();
     else
         flush();
-    endBatch();
+    // the rows since the last commit point
+    if (m_count > 0 && !atCommitPoint())
+        commitPoint();
+    else
+        endBatch();
 }
 
 void TDataGenRun::Abort()

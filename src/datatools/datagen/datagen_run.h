@@ -1,6 +1,9 @@
 #pragma once
-// The writing side of a test-data run. Rows go to the server in batches of
-// `commitEvery` rows (0: one batch for the whole run). Where the rows can
+// The writing side of a test-data run. Rows go to the server in batches: a
+// batch ends, is committed and its count logged, whenever the count of rows
+// written reaches a multiple of `commitEvery`, looked at after every row,
+// failed ones too, so a failed row that leaves the count on a multiple logs
+// the same count once more (0: one batch for the whole run). Where the rows can
 // go as COPY FROM STDIN (every column of the statement is a generated
 // value) a batch is one COPY, sent while the next rows are made; a COPY the
 // server refuses is taken back and its rows are written again one
@@ -95,7 +98,16 @@ private:
     bool copyAdded(int rows);
     void logFailure(const QString &error, const TRowValues &values);
     void beginBatch();
+    // Commits the open batch (nothing is logged).
     void endBatch();
+    // Rows until the count reaches the next multiple of `commitEvery` (no
+    // end without one).
+    qint64 toCommitPoint() const;
+    // Whether the count stands on a commit point: a positive multiple of
+    // `commitEvery`.
+    bool atCommitPoint() const;
+    // Commits the open batch and logs the count.
+    void commitPoint();
     void rollbackBatch();
 
     pg::Connection *m_conn;

@@ -541,19 +541,13 @@ QStringList TfrmDataGenerate::SchemaNames() const
 
 QString TfrmDataGenerate::ParentName() const
 {
-    return sqltext::quoteCatalogIdent(cmbMastOwner->currentText(), sqltext::NameCase::Quoted) + QLatin1Char('.')
-        + sqltext::quoteCatalogIdent(cmbMastTable->currentText(), sqltext::NameCase::Quoted);
+    return ddl::genTableName({cmbMastOwner->currentText(), cmbMastTable->currentText()});
 }
 
 QString TfrmDataGenerate::KeySelect(const QString &from) const
 {
-    QStringList keys;
-    for (const QString &k : FKeys.Primary)
-        keys << sqltext::quoteCatalogIdent(k, sqltext::NameCase::Quoted);
-    QString text = QStringLiteral("SELECT ") + keys.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + from;
-    if (!TrimSpace(txtWhere->toPlainText()).isEmpty())
-        text += QStringLiteral("\nWHERE ") + txtWhere->toPlainText();
-    return text;
+    const QString where = txtWhere->toPlainText();
+    return ddl::genKeyRowsSQL(from, FKeys.Primary, TrimSpace(where).isEmpty() ? QString() : where);
 }
 
 TRowValues TfrmDataGenerate::UpdateRowValues(const TDataGenRowWriter &writer, const pg::Query &keys, int row,
@@ -592,8 +586,7 @@ QString TfrmDataGenerate::SettingsPath() const
 
 QString TfrmDataGenerate::TargetName() const
 {
-    return sqltext::quoteCatalogIdent(FSchema, sqltext::NameCase::Quoted) + QLatin1Char('.')
-        + sqltext::quoteCatalogIdent(FTable, sqltext::NameCase::Quoted);
+    return ddl::genTableName({FSchema, FTable});
 }
 
 void TfrmDataGenerate::LoadColumns()
@@ -1294,7 +1287,7 @@ void TfrmDataGenerate::Execute()
         } else if (mode == TDataGenMode::Parent) {
             pg::Query master(&conn);
             master.setParamCreation(false);
-            master.setSQL(QStringLiteral("SELECT * FROM ") + ParentName());
+            master.setSQL(ddl::genAllRowsSQL(ParentName()));
             master.open();
             sources.SetMaster(&master);
             const int from = txtCountFrom->ValueInt(), to = txtCountTo->ValueInt();
@@ -1375,11 +1368,12 @@ void TfrmDataGenerate::TestRun()
     const TDataGenMode mode = Mode();
     pg::Connection &conn = FOwner->dbsMain;
     fraData->Close();
+    // a template that cannot be read stops the test before anything is made
+    LoadTemplates(FCols, DataGenFolder());
     // a temporary table of the table's shape: nothing the test writes can
     // reach the table or outlive the test
     const QString scratch = FTable.left(19) + QDateTime::currentDateTime().toString(QStringLiteral("MMddHHmmss"));
     const QString temp = ddl::scratchTableName(scratch, sqltext::NameCase::Quoted);
-    const bool v10 = conn.serverVersion() >= 100000;
     FOwner->ExecuteSQL(ddl::scratchTableSQL(scratch, {FSchema, FTable}, conn.serverVersion(), sqltext::NameCase::Quoted));
     struct Drop {
         TfrmObject *owner;
@@ -1391,7 +1385,6 @@ void TfrmDataGenerate::TestRun()
     } drop{FOwner, scratch};
 
     const TDataGenContext ctx = Context();
-    LoadTemplates(FCols, DataGenFolder());
     TDataGenSources sources(&conn);
     sources.OpenLinkQueries(FCols);
     const TDataGenRowWriter writer(FCols, ctx);
@@ -1417,7 +1410,7 @@ void TfrmDataGenerate::TestRun()
             run.Prepare(MakeInsertSQL(FCols, ctx, temp), MakeCopySQL(FCols, ctx, temp));
             pg::Query master(&conn);
             master.setParamCreation(false);
-            master.setSQL(QStringLiteral("SELECT * FROM ") + ParentName());
+            master.setSQL(ddl::genAllRowsSQL(ParentName()));
             master.open();
             sources.SetMaster(&master);
             const int from = txtCountFrom->ValueInt(), to = txtCountTo->ValueInt();
@@ -1436,8 +1429,7 @@ void TfrmDataGenerate::TestRun()
             }
             sources.SetMaster(nullptr);
         } else {
-            FOwner->ExecuteSQL(QStringLiteral("INSERT INTO ") + temp + (v10 ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString())
-                               + QStringLiteral(" SELECT * FROM ") + TargetName() + QStringLiteral(" LIMIT 100"));
+            FOwner->ExecuteSQL(ddl::genScratchFillSQL(temp, TargetName(), 100, conn.serverVersion()));
             run.Prepare(MakeUpdateSQL(FCols, ctx, temp));
             pg::Query keys(&conn);
             keys.setParamCreation(false);
@@ -1479,13 +1471,10 @@ void TfrmDataGenerate::TestRun()
         QStringList names;
         for (const TColParams &c : std::as_const(FCols))
             if (!c.Generated)
-                names << sqltext::quoteCatalogIdent(c.ColumnName, sqltext::NameCase::Quoted);
-        const QString list = names.join(QStringLiteral(", "));
+                names << c.ColumnName;
         conn.startTransaction();
         try {
-            conn.execute(QStringLiteral("INSERT INTO ") + TargetName() + QLatin1Char('(') + list + QLatin1Char(')')
-                         + (v10 ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
-                         + list + QStringLiteral(" FROM ") + temp);
+            conn.execute(ddl::genTryScratchRowsSQL(TargetName(), temp, names, conn.serverVersion()));
         } catch (const pg::Error &e) {
             if (conn.lost())
                 throw;
@@ -1499,7 +1488,7 @@ void TfrmDataGenerate::TestRun()
     }
     if (!show)
         return;
-    fraData->SetSQL(QStringLiteral("SELECT * FROM ") + temp);
+    fraData->SetSQL(ddl::genAllRowsSQL(temp));
     fraData->Prepare();
     if (fraData->grdData1)
         fraData->grdData1->setEditTriggers(QAbstractItemView::NoEditTriggers);

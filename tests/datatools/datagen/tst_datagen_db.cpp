@@ -62,7 +62,8 @@ private slots:
             "CREATE TABLE s.target (n int PRIMARY KEY CHECK (n <> 5), t text);"
             "CREATE TABLE s.link (v text);"
             "INSERT INTO s.link VALUES ('a'), ('b'), ('c');"
-            "CREATE TABLE s.empty (v text);"));
+            "CREATE TABLE s.empty (v text);"
+            "CREATE TABLE s.gen (n int PRIMARY KEY, t text CHECK (t <> 'bad'));"));
     }
     void cleanupTestCase()
     {
@@ -283,6 +284,94 @@ private slots:
         }
     }
 
+    // Commit points: a commit whenever the count of rows written reaches a
+    // multiple of the setting, looked at after every row, failed ones too;
+    // a failed row that leaves the count on a multiple logs the line again.
+    // The same on every path the rows go by. Each logged line is checked
+    // against what a second connection sees committed at that moment.
+    void commitPoints_data()
+    {
+        QTest::addColumn<int>("path");   // 0 statements, 1 COPY row by row, 2 COPY text in one piece
+        QTest::addColumn<int>("every");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("failing");
+        QTest::addColumn<QStringList>("events");   // commits and (!) failed rows, in order
+        struct Case {
+            const char *name;
+            int every, rows;
+            QList<int> failing;
+            QStringList events;
+        };
+        const Case cases[] = {
+            {"8 rows, the 5th fails", 3, 8, {5}, {"3", "!5", "6", "7"}},
+            {"7 rows, the 4th fails on a multiple", 3, 7, {4}, {"3", "!4", "3", "6"}},
+            {"the first row fails", 3, 7, {1}, {"!1", "3", "6"}},
+            {"the 3rd row fails", 3, 8, {3}, {"!3", "3", "6", "7"}},
+            {"the 6th row fails", 3, 8, {6}, {"3", "!6", "6", "7"}},
+            {"two fail on a multiple", 3, 8, {4, 5}, {"3", "!4", "3", "!5", "3", "6"}},
+            {"one batch", 0, 8, {5}, {"!5", "7"}},
+            {"25000 rows, the 15000th fails", 10000, 25000, {15000}, {"10000", "!15000", "20000", "24999"}},
+        };
+        const char *paths[] = {"statements", "COPY row by row", "COPY text"};
+        for (int path = 0; path < 3; ++path)
+            for (const Case &c : cases)
+                QTest::addRow("%s: %s", paths[path], c.name) << path << c.every << c.rows << c.failing << c.events;
+    }
+    void commitPoints()
+    {
+        QFETCH(int, path);
+        QFETCH(int, every);
+        QFETCH(int, rows);
+        QFETCH(QList<int>, failing);
+        QFETCH(QStringList, events);
+        qxtest::execOn(db, QStringLiteral("TRUNCATE s.gen"));
+        QStringList seen;
+        TDataGenRunHooks hooks;
+        hooks.Log = [&](const QString &l) {
+            const QString done = QStringLiteral(" 件のデータを確定");
+            if (l.endsWith(done)) {
+                const QString n = l.left(l.size() - done.size());
+                const QString committed = other(QStringLiteral("SELECT count(*) FROM s.gen"));
+                seen << (committed == n ? n : n + QStringLiteral(" (committed: ") + committed + QLatin1Char(')'));
+            } else if (l.startsWith(QStringLiteral("値: ("))) {
+                seen << QLatin1Char('!') + l.mid(4).section(QLatin1Char(','), 0, 0);
+            }
+        };
+        hooks.AskContinue = [](const QString &) { return true; };
+        qint64 count = 0;
+        {
+            TDataGenRun run(&conn, every, hooks);
+            run.Prepare(QStringLiteral("INSERT INTO s.gen(n, t) VALUES ($1, $2)"),
+                        path == 0 ? QString() : QStringLiteral("COPY s.gen(n, t) FROM STDIN"));
+            QByteArray lines;
+            for (int n = 1; n <= rows; ++n) {
+                const QByteArray t = failing.contains(n) ? QByteArray("bad") : QByteArray("ok");
+                if (path == 2)
+                    lines += QByteArray::number(n) + '\t' + t + '\n';
+                else
+                    QVERIFY(run.Row({TParamValue(QByteArray::number(n)), TParamValue(t)}));
+            }
+            if (path == 2)
+                QVERIFY(run.CopyRows(lines, rows));
+            run.Finish();
+            count = run.Count();
+        }
+        QCOMPARE(seen, events);
+        QCOMPARE(count, qint64(rows - failing.size()));
+        QVERIFY(!conn.inTransaction());
+        QCOMPARE(other(QStringLiteral("SELECT count(*) || '/' || count(DISTINCT n) || '/' || min(n) || '/' || max(n) || '/' "
+                                      "|| count(*) FILTER (WHERE t <> 'ok') FROM s.gen")),
+                 QStringLiteral("%1/%1/%2/%3/0")
+                     .arg(rows - failing.size())
+                     .arg(failing.contains(1) ? 2 : 1)
+                     .arg(failing.contains(rows) ? rows - 1 : rows));
+        QStringList failed;
+        for (int n : failing)
+            failed << QString::number(n);
+        QCOMPARE(other(QStringLiteral("SELECT count(*) FROM s.gen WHERE n IN (%1)").arg(failed.join(QLatin1Char(',')))),
+                 QStringLiteral("0"));
+    }
+
     // Rows handed over as COPY text in one piece that spans several
     // batches: the batches end where they would row by row, a failing row
     // inside the piece is found, logged with its values as they were made
@@ -292,7 +381,7 @@ private slots:
         QTest::addColumn<int>("every");
         QTest::addColumn<bool>("goOn");
         QTest::addColumn<QStringList>("commits");
-        QTest::newRow("batches of 3, go on") << 3 << true << QStringList{"3", "5", "7"};
+        QTest::newRow("batches of 3, go on") << 3 << true << QStringList{"3", "6", "7"};
         QTest::newRow("batches of 3, stop") << 3 << false << QStringList{"3", "4"};
         QTest::newRow("one batch, go on") << 0 << true << QStringList{"7"};
         QTest::newRow("one batch, stop") << 0 << false << QStringList{"4"};

@@ -26,6 +26,9 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The generator window driven the user's way: counts and rules typed and
 // chosen with the keyboard and the mouse, runs started with the tool
 // buttons and their questions answered; the rows read back by a second
@@ -146,6 +149,7 @@ private slots:
             "CREATE TABLE app.many (id int PRIMARY KEY, v varchar(20));"
             "CREATE TABLE app.small (id int PRIMARY KEY, s smallint NOT NULL, t text);"
             "CREATE TABLE app.pair2 (a int, b int, PRIMARY KEY (a, b));"
+            "CREATE TABLE app.tpl (id int PRIMARY KEY, v text);"
             "CREATE TABLE app.child2 (id int PRIMARY KEY, a int NOT NULL, b int NOT NULL CHECK (b <> -1), "
             " FOREIGN KEY (a, b) REFERENCES app.pair2);"));
         main = new TfrmMain;
@@ -597,6 +601,91 @@ private slots:
         QVERIFY2(asked.at(1).text.contains(QDir::toNativeSeparators(path)), qPrintable(asked.at(1).text));
         QVERIFY(w->rdoNormal->isChecked());
         QCOMPARE(ruleOf(w.get(), QStringLiteral("id"), 3), QStringLiteral("連番"));
+    }
+
+    // A template file that is not there, or is there but is no regular file
+    // that can be read, stops the run and the test before a row is made,
+    // with a message naming the file; a pipe or a device in its place never
+    // holds the window.
+    void unreadableTemplate_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("named pipe") << QStringLiteral("fifo");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+        QTest::newRow("link to itself") << QStringLiteral("loop");
+        QTest::newRow("no read right") << QStringLiteral("mode000");
+        QTest::newRow("missing") << QStringLiteral("missing");
+    }
+    void unreadableTemplate()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("mode000") && ::geteuid() == 0)
+            QSKIP("root reads a file without read rights; the link to itself is refused for root as well");
+        const QString path = DataGenFolder() + QStringLiteral("tpl, bad.txt");
+        const QByteArray native = QFile::encodeName(path);
+        auto clear = [&] {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+        };
+        clear();
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("one\ntwo\n");
+        }
+        QFile::remove(DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("tpl")));
+        auto w = open(QStringLiteral("tpl"));
+        QVERIFY(w);
+        pickColumn(w.get(), QStringLiteral("v"));
+        chooseRule(w.get(), QStringLiteral("テンプレート"));
+        QCOMPARE(w->pagSetType->currentWidget(), w->tabTemplate);
+        QComboBox *c = w->cmbTemplate1;
+        const int at = c->findText(QStringLiteral("tpl, bad"), Qt::MatchFixedString);
+        QVERIFY(at > 0);
+        c->setFocus();
+        while (c->currentIndex() < at)
+            QTest::keyClick(c, Qt::Key_Down);
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("v"), 3), QStringLiteral("テンプレート"));
+        QTest::keyClicks(w->txtCount, QStringLiteral("5"));
+
+        // the file is taken away or put in another thing's place
+        clear();
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+        } else if (kind == QLatin1String("loop")) {
+            QCOMPARE(::symlink(native.constData(), native.constData()), 0);
+        } else if (kind == QLatin1String("mode000")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("one\n");
+            f.close();
+            QVERIFY(QFile::setPermissions(path, {}));
+        }
+        qxui::ScopedResponder yes(yesToAll());
+        for (QAction *button : {w->btnExec, w->btnTest}) {
+            asked.clear();
+            w->pagMain->setCurrentWidget(w->tabOption);
+            click(w->tolMain, button);
+            QCOMPARE(asked.size(), 2);
+            QCOMPARE(asked.at(1).icon, QMessageBox::Critical);
+            QVERIFY2(asked.at(1).text.contains(QStringLiteral("テンプレートファイルを読み込めません。")), qPrintable(asked.at(1).text));
+            QVERIFY2(asked.at(1).text.contains(QDir::toNativeSeparators(path)), qPrintable(asked.at(1).text));
+            QCOMPARE(other(QStringLiteral("SELECT count(*) FROM app.tpl")), QStringLiteral("0"));
+            QVERIFY(!session->dbsMain.inTransaction());
+        }
+        pg::Query temp(&session->dbsMain);
+        temp.setSQL(QStringLiteral("SELECT count(*) FROM pg_class WHERE relpersistence = 't' AND relkind = 'r'"));
+        temp.open();
+        QCOMPARE(temp.fields(0).asInteger(), 0);
+        temp.close();
+        w.reset();
+        clear();
     }
 
     // Validation: a run without a count is refused before anything is asked.

@@ -111,6 +111,16 @@ bool operatorNeedsGlue(QStringView op)
     return false;
 }
 
+// Whether `s` ends in an operator the scan takes as a word ("=>", "@>"):
+// a word written right behind it would be read as part of it.
+bool endsInGluedOperator(const QString &s)
+{
+    qsizetype b = s.size();
+    while (b > 0 && isOperatorChar(s.at(b - 1)))
+        --b;
+    return operatorNeedsGlue(QStringView(s).mid(b));
+}
+
 // The tag of a dollar quote beginning at `p` ("$$", "$body$"), or an empty
 // view when none begins there. A "$" inside a name or before a digit ($1)
 // begins none.
@@ -297,15 +307,17 @@ private:
     {
         // Comment text (from the second character of its opening on) is
         // copied as it stands.
-        if (out.isEmpty() || inLiteral())
+        if (out.isEmpty())
             return;
-        if (lineCommentOpen) {
+        if (lineCommentOpen && !inLineC) {
             lineBreak();
             writeIndent();
             return;
         }
+        if (inLiteral())
+            return;
         const QChar last = out.back();
-        if ((isWordChar(last) && isWordChar(next))
+        if ((isWordChar(last) && isWordChar(next)) || (endsInGluedOperator(out) && isWordChar(next))
             || (last == QLatin1Char('-') && next == QLatin1Char('-'))
             || (last == QLatin1Char('/') && next == QLatin1Char('*')))
             out += QLatin1Char(' ');
@@ -431,7 +443,7 @@ private:
     }
     bool runTogether(QChar last, QChar next, int start) const
     {
-        if (isWordChar(last) && isWordChar(next))
+        if (isWordChar(next) && (isWordChar(last) || endsInGluedOperator(pending)))
             return true;
         if ((last == QLatin1Char('-') && next == QLatin1Char('-'))
             || (last == QLatin1Char('/') && next == QLatin1Char('*')))
@@ -522,18 +534,6 @@ private:
             ++p;
         return p;
     }
-    QStringView tokenAt(int p, bool semicolonEnds = false) const
-    {
-        p = skipWhite(p);
-        if (semicolonEnds)
-            while (p < in.size() && in.at(p) == QLatin1Char(';'))
-                p = skipWhite(p + 1);
-        int e = p;
-        while (e < in.size() && !isWhite(in.at(e))
-               && !(semicolonEnds && in.at(e) == QLatin1Char(';')))
-            ++e;
-        return QStringView(in).mid(p, e - p);
-    }
     // The word the scan reads next: up to the next delimiter, as the
     // keyword rules see it when it comes ("outer>" is OUTER then ">").
     QStringView wordAt(int p) const
@@ -541,6 +541,12 @@ private:
         p = skipWhite(p);
         int e = p;
         while (e < in.size() && !isDelimiter(in.at(e)))
+            ++e;
+        // Quoted text or an operator of several characters right behind it
+        // belongs to the word: the view then holds more than any keyword.
+        if (e > p && e < in.size()
+            && (in.at(e) == QLatin1Char('\'') || in.at(e) == QLatin1Char('"')
+                || (isOperatorChar(in.at(e)) && operatorNeedsGlue(QStringView(in).mid(e, operatorEnd(in, e) - e)))))
             ++e;
         return QStringView(in).mid(p, e - p);
     }
@@ -567,9 +573,13 @@ private:
             joinOpen = false;
         return hit;
     }
+    // The next word (";" skipped) as the scan will read it.
     bool NextWordIs(int p, const char *word) const
     {
-        return eqNoCase(tokenAt(p, true), QLatin1String(word));
+        p = skipWhite(p);
+        while (p < in.size() && in.at(p) == QLatin1Char(';'))
+            p = skipWhite(p + 1);
+        return eqNoCase(wordAt(p), QLatin1String(word));
     }
     bool NextIsComment(int p) const
     {
@@ -689,18 +699,7 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
     const bool endsLine = line || RestOfLineBlank(e);
     if (!endsLine)
         return false;
-    int nl = e;
-    while (nl < in.size() && in.at(nl) != QLatin1Char('\n'))
-        ++nl;
-    const int next = nl + 1;
-    if (next < in.size()) {
-        if (NextIsClauseKeyword(next))
-            return false;
-        if (opt.CommaPos == 0 && opt.ItemReturn == 0 && NextIsComma(next))
-            return false;
-    }
-    // The line break written stands for the input's line end: the scan goes
-    // on behind it (handled again, it would add an empty line pass by pass).
+    // The next line begins behind the line end (CR LF, LF or a lone CR).
     int after = e;
     while (after < in.size() && in.at(after) == QLatin1Char(' '))
         ++after;
@@ -708,6 +707,14 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
         ++after;
     if (after < in.size() && in.at(after) == QLatin1Char('\n'))
         ++after;
+    if (after < in.size()) {
+        if (NextIsClauseKeyword(after))
+            return false;
+        if (opt.CommaPos == 0 && opt.ItemReturn == 0 && NextIsComma(after))
+            return false;
+    }
+    // The line break written stands for the input's line end: the scan goes
+    // on behind it (handled again, it would add an empty line pass by pass).
     resumeAt = after;
     lineBreak();
     writeIndent();
@@ -956,7 +963,7 @@ bool Formatter::clauseKeyword(const QString &w, int p)
                 || u == QLatin1String("INNER") || u == QLatin1String("OUTER"))) {
         FlushPending();
         if (joinOpen) {
-            if (!outEndsWith(QLatin1Char(' ')))
+            if (!outEndsWith(QLatin1Char(' ')) && !outEndsWith(QLatin1Char('(')))
                 write(QLatin1Char(' '));
             write(CaseKeyword(w));
         } else {
@@ -969,7 +976,9 @@ bool Formatter::clauseKeyword(const QString &w, int p)
     if (sel && u == QLatin1String("JOIN")) {
         FlushPending();
         if (joinOpen) {
-            if (!outEndsWith(QLatin1Char(' ')))
+            // (No blank after "(": one there would end the join on the
+            // next pass.)
+            if (!outEndsWith(QLatin1Char(' ')) && !outEndsWith(QLatin1Char('(')))
                 write(QLatin1Char(' '));
             write(CaseKeyword(w));
             write(QLatin1Char(' '));
@@ -984,7 +993,7 @@ bool Formatter::clauseKeyword(const QString &w, int p)
         keyword(clConditions, CaseKeyword(w), 1);
         return true;
     }
-    if (u == QLatin1String("INSERT") && eqNoCase(tokenAt(p), QLatin1String("INTO"))) {
+    if (u == QLatin1String("INSERT") && eqNoCase(wordAt(p), QLatin1String("INTO"))) {
         FlushPending();
         clause = clInsertCols;
         mode = Mode::Insert;
@@ -1053,7 +1062,7 @@ void Formatter::listRule(const QString &w, int p)
         return;
     }
     if (d == QLatin1Char('(')) {
-        if (clause == clInsertCols && !NextIsComment(p + 1) && !inListParen) {
+        if (clause == clInsertCols && !inListParen) {
             lineBreak();
             writeIndent();
             out += KeywordColumn(QString(7, QLatin1Char(' ')));
@@ -1063,10 +1072,11 @@ void Formatter::listRule(const QString &w, int p)
     }
     if (d == QLatin1Char(')')) {
         if (clause == clInsertCols && !inParen) {
+            // The list ends its line also where the input's line ends
+            // after it: a line feed in a list is a blank, never a break.
             CopyTrailingComment(p + 1);
             write(d);
-            if (!RestOfLineBlank(resumeAt >= 0 ? resumeAt : p + 1))
-                lineBreak();
+            lineBreak();
         } else {
             write(d);
         }
@@ -1075,7 +1085,7 @@ void Formatter::listRule(const QString &w, int p)
     if (d == QLatin1Char(' ')) {
         // (The leading blanks of an input line: its line feed has been
         // handled as a blank or as nothing.)
-        if (outEndsWith(QLatin1Char(' ')) || outEndsWith(QLatin1Char(',')) || leadingBlank(p))
+        if (outEndsWith(QLatin1Char(' ')) || outEndsWith(QLatin1Char(',')) || leadingBlank(p) || lineStart)
             return;
         // "(" then a clause keyword on a line of its own ("FILTER (",
         // " WHERE ..."): the keyword's line break follows the bracket.
@@ -1198,8 +1208,12 @@ void Formatter::proceduralRule(const QString &w, int p)
             writeIndent();
         write(inLiteral() ? w : CaseWord(w));
     }
-    if (d == QLatin1Char('\r'))
+    // (A lone CR inside a comment is part of its text.)
+    if (d == QLatin1Char('\r')) {
+        if (inLiteral() && p + 1 < in.size() && in.at(p + 1) != QLatin1Char('\n'))
+            write(d);
         return;
+    }
     if (d == QLatin1Char('\n')) {
         lineBreak();
         return;
@@ -1256,10 +1270,12 @@ void Formatter::literalRule(const QString &w, int p)
 void Formatter::handle(const QString &w, int p)
 {
     delim = in.at(p);
-    // In code a lone CR ends a line as LF does (the server reads it so):
-    // what stands on either side must not run together. (A CR at the very
-    // end is the one added to flush the last word, or ends nothing.)
-    if (delim == QLatin1Char('\r') && !inLiteral() && p + 1 < in.size() && in.at(p + 1) != QLatin1Char('\n'))
+    // In code and at the end of a line comment a lone CR ends a line as LF
+    // does (the server reads it so): what stands on either side must not
+    // run together. (A CR at the very end is the one added to flush the
+    // last word, or ends nothing.)
+    if (delim == QLatin1Char('\r') && (!inLiteral() || inLineC) && p + 1 < in.size()
+        && in.at(p + 1) != QLatin1Char('\n'))
         delim = QLatin1Char('\n');
     bool consumed = false;
     if (!inLiteral() && !w.isEmpty()) {
@@ -1353,7 +1369,8 @@ void Formatter::handle(const QString &w, int p)
         if (loneSemicolon(p)) {
             while (out.endsWith(QLatin1Char(' ')))
                 out.chop(1);
-            lineBreak();
+            if (!out.endsWith(QLatin1Char('\n')))
+                lineBreak();
             write(QLatin1Char(';'));
         }
         lineStart = false;

@@ -33,6 +33,13 @@ bool isDelimiter(QChar c)
     }
 }
 
+// Characters the scan adds to a word: two words written without a
+// delimiter between them would be read as one the next time.
+bool isWordChar(QChar c)
+{
+    return !isDelimiter(c);
+}
+
 bool isWhite(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
@@ -102,6 +109,16 @@ bool operatorNeedsGlue(QStringView op)
             return true;
     }
     return false;
+}
+
+// Whether `s` ends in an operator the scan takes as a word ("=>", "@>"):
+// a word written right behind it would be read as part of it.
+bool endsInGluedOperator(const QString &s)
+{
+    qsizetype b = s.size();
+    while (b > 0 && isOperatorChar(s.at(b - 1)))
+        --b;
+    return operatorNeedsGlue(QStringView(s).mid(b));
 }
 
 // The tag of a dollar quote beginning at `p` ("$$", "$body$"), or an empty
@@ -290,25 +307,50 @@ private:
     {
         // Comment text (from the second character of its opening on) is
         // copied as it stands.
-        if (out.isEmpty() || inLiteral())
+        if (out.isEmpty())
             return;
-        if (lineCommentOpen) {
+        if (lineCommentOpen && !inLineC) {
             lineBreak();
             writeIndent();
             return;
         }
+        if (inLiteral())
+            return;
         const QChar last = out.back();
-        if ((isIdentChar(last) && isIdentChar(next))
+        if ((isWordChar(last) && isWordChar(next)) || (endsInGluedOperator(out) && isWordChar(next))
             || (last == QLatin1Char('-') && next == QLatin1Char('-'))
             || (last == QLatin1Char('/') && next == QLatin1Char('*')))
             out += QLatin1Char(' ');
     }
+    // One blank, unless the output ends in one.
+    void blank()
+    {
+        if (!outEndsWith(QLatin1Char(' ')))
+            write(QLatin1Char(' '));
+    }
     void lineBreak()
     {
+        endLine();
         out += QLatin1String("\r\n");
         lineStart = true;
         indented = false;
         lineCommentOpen = false;
+    }
+    // Outside comments a line ends in one blank at most, and a line of
+    // blanks only is empty: the leading blanks of an input line are skipped
+    // and more than one blank before its end is not copied, so a formatted
+    // text formats to itself.
+    void endLine()
+    {
+        if (inLiteral() || lineCommentOpen)
+            return;
+        qsizetype n = 0;
+        while (n < out.size() && out.at(out.size() - 1 - n) == QLatin1Char(' '))
+            ++n;
+        if (n == out.size() || out.at(out.size() - 1 - n) == QLatin1Char('\n'))
+            out.chop(n);
+        else if (n > 1)
+            out.chop(n - 1);
     }
     void writeIndent()
     {
@@ -320,11 +362,24 @@ private:
         lineBreak();
         writeIndent();
     }
+    // A line break unless at a line start; there an indent already written
+    // goes, so that the line gets the indent of what begins it.
+    void startLine()
+    {
+        if (!lineStart) {
+            lineBreak();
+        } else if (indented) {
+            while (outEndsWith(QLatin1Char(' ')))
+                out.chop(1);
+            indented = false;
+        }
+    }
     void newLineIfNeeded()
     {
         if (!lineStart)
             lineBreak();
-        writeIndent();
+        if (!indented)
+            writeIndent();
     }
     // A new line under the current item; with `commentLine`, for a comment
     // that follows on a line of its own, where the comma comes first (in the
@@ -388,7 +443,7 @@ private:
     }
     bool runTogether(QChar last, QChar next, int start) const
     {
-        if (isIdentChar(last) && isIdentChar(next))
+        if (isWordChar(next) && (isWordChar(last) || endsInGluedOperator(pending)))
             return true;
         if ((last == QLatin1Char('-') && next == QLatin1Char('-'))
             || (last == QLatin1Char('/') && next == QLatin1Char('*')))
@@ -479,21 +534,25 @@ private:
             ++p;
         return p;
     }
-    QStringView tokenAt(int p, bool semicolonEnds = false) const
+    // The word the scan reads next: up to the next delimiter, as the
+    // keyword rules see it when it comes ("outer>" is OUTER then ">").
+    QStringView wordAt(int p) const
     {
         p = skipWhite(p);
-        if (semicolonEnds)
-            while (p < in.size() && in.at(p) == QLatin1Char(';'))
-                p = skipWhite(p + 1);
         int e = p;
-        while (e < in.size() && !isWhite(in.at(e))
-               && !(semicolonEnds && in.at(e) == QLatin1Char(';')))
+        while (e < in.size() && !isDelimiter(in.at(e)))
+            ++e;
+        // Quoted text or an operator of several characters right behind it
+        // belongs to the word: the view then holds more than any keyword.
+        if (e > p && e < in.size()
+            && (in.at(e) == QLatin1Char('\'') || in.at(e) == QLatin1Char('"')
+                || (isOperatorChar(in.at(e)) && operatorNeedsGlue(QStringView(in).mid(e, operatorEnd(in, e) - e)))))
             ++e;
         return QStringView(in).mid(p, e - p);
     }
     bool NextIsClauseKeyword(int p)
     {
-        const QStringView t = tokenAt(p);
+        const QStringView t = wordAt(p);
         static const char *const words[] = {"SELECT", "FROM", "WHERE", "GROUP", "ORDER",
                                             "HAVING", "RIGHT", "LEFT", "INNER", "OUTER",
                                             "JOIN", "INSERT", "VALUES", "UPDATE", "SET",
@@ -507,15 +566,20 @@ private:
         if (!hit && opt.AndPos == 0 && opt.ItemReturn == 0
             && (eqNoCase(t, QLatin1String("AND")) || eqNoCase(t, QLatin1String("OR"))))
             hit = true;
-        if (!hit && clause == clInsertCols && t.startsWith(QLatin1Char('(')))
+        if (!hit && clause == clInsertCols && t.isEmpty() && skipWhite(p) < in.size()
+            && in.at(skipWhite(p)) == QLatin1Char('('))
             hit = true;
         if (hit)
             joinOpen = false;
         return hit;
     }
+    // The next word (";" skipped) as the scan will read it.
     bool NextWordIs(int p, const char *word) const
     {
-        return eqNoCase(tokenAt(p, true), QLatin1String(word));
+        p = skipWhite(p);
+        while (p < in.size() && in.at(p) == QLatin1Char(';'))
+            p = skipWhite(p + 1);
+        return eqNoCase(wordAt(p), QLatin1String(word));
     }
     bool NextIsComment(int p) const
     {
@@ -536,6 +600,14 @@ private:
         return p < in.size() && in.at(p) == QLatin1Char(',');
     }
     bool NextIsPlainItem(int p) { return !NextIsClauseKeyword(p) && !NextIsComma(p); }
+
+    // A blank with only blanks between it and the line end before it.
+    bool leadingBlank(int p) const
+    {
+        while (p > 0 && in.at(p - 1) == QLatin1Char(' '))
+            --p;
+        return p > 0 && (in.at(p - 1) == QLatin1Char('\n') || in.at(p - 1) == QLatin1Char('\r'));
+    }
 
     // A ";" with a line feed before it and a carriage return or the end after it.
     bool loneSemicolon(int p) const
@@ -570,6 +642,7 @@ private:
     bool inBlockC = false, inLineC = false;
     int blockDepth = 0;           // nested block comments
     bool lineCommentOpen = false; // the output line ends in a line comment
+    bool commentLineStart = false; // a block comment's line has just begun
     bool wordQuoted = false;      // the word holds quoted text, copied as it stands
     bool intoFollows = false;     // the INTO of an INSERT INTO is still to come
     bool byFollows = false;       // the BY of a GROUP BY or ORDER BY is still to come
@@ -626,16 +699,23 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
     const bool endsLine = line || RestOfLineBlank(e);
     if (!endsLine)
         return false;
-    int nl = e;
-    while (nl < in.size() && in.at(nl) != QLatin1Char('\n'))
-        ++nl;
-    const int next = nl + 1;
-    if (next < in.size()) {
-        if (NextIsClauseKeyword(next))
+    // The next line begins behind the line end (CR LF, LF or a lone CR).
+    int after = e;
+    while (after < in.size() && in.at(after) == QLatin1Char(' '))
+        ++after;
+    if (after < in.size() && in.at(after) == QLatin1Char('\r'))
+        ++after;
+    if (after < in.size() && in.at(after) == QLatin1Char('\n'))
+        ++after;
+    if (after < in.size()) {
+        if (NextIsClauseKeyword(after))
             return false;
-        if (opt.CommaPos == 0 && opt.ItemReturn == 0 && NextIsComma(next))
+        if (opt.CommaPos == 0 && opt.ItemReturn == 0 && NextIsComma(after))
             return false;
     }
+    // The line break written stands for the input's line end: the scan goes
+    // on behind it (handled again, it would add an empty line pass by pass).
+    resumeAt = after;
     lineBreak();
     writeIndent();
     if (!keyword.isEmpty()) {
@@ -658,8 +738,7 @@ bool Formatter::blockKeyword(const QString &w, int p)
     const bool wasAfterEnd = afterEnd;
     afterEnd = false;
     if (u == QLatin1String("CREATE")) {
-        if (!lineStart)
-            lineBreak();
+        startLine();
         blockIndent = 0;
         inDeclare = inException = noWhenYet = forHeader = whileHeader = cursorDecl = false;
         firstBlock = true;
@@ -667,8 +746,7 @@ bool Formatter::blockKeyword(const QString &w, int p)
     }
     if (u == QLatin1String("DECLARE")) {
         inDeclare = true;
-        if (!lineStart)
-            lineBreak();
+        startLine();
         if (!firstBlock) {
             writeIndent();
             blockIndent += opt.Indent;
@@ -685,8 +763,7 @@ bool Formatter::blockKeyword(const QString &w, int p)
                 writeIndent();
             return false;
         }
-        if (!lineStart)
-            lineBreak();
+        startLine();
         if (firstBlock) {
             blockIndent = 0;
             if (u == QLatin1String("BEGIN"))
@@ -704,8 +781,7 @@ bool Formatter::blockKeyword(const QString &w, int p)
     }
     if (u == QLatin1String("EXCEPTION")) {
         inException = noWhenYet = true;
-        if (!lineStart)
-            lineBreak();
+        startLine();
         blockIndent = qMax(0, blockIndent - opt.Indent);
         if (!indented)
             writeIndent();
@@ -716,8 +792,7 @@ bool Formatter::blockKeyword(const QString &w, int p)
         return true;
     }
     if (u == QLatin1String("END")) {
-        if (!lineStart)
-            lineBreak();
+        startLine();
         blockIndent = qMax(0, blockIndent - opt.Indent);
         if (inException && !noWhenYet && !NextWordIs(p, "IF") && !NextWordIs(p, "LOOP")) {
             blockIndent = qMax(0, blockIndent - opt.Indent);
@@ -756,8 +831,7 @@ bool Formatter::blockKeyword(const QString &w, int p)
             if (lineStart && !indented)
                 writeIndent();
         } else {
-            if (!lineStart)
-                lineBreak();
+            startLine();
             writeIndent();
         }
         write(CaseKeyword(w));
@@ -769,8 +843,7 @@ bool Formatter::blockKeyword(const QString &w, int p)
         return true;
     }
     if (u == QLatin1String("ELSE") || u == QLatin1String("ELSIF")) {
-        if (!lineStart)
-            lineBreak();
+        startLine();
         blockIndent = qMax(0, blockIndent - opt.Indent);
         if (!indented)
             writeIndent();
@@ -890,7 +963,7 @@ bool Formatter::clauseKeyword(const QString &w, int p)
                 || u == QLatin1String("INNER") || u == QLatin1String("OUTER"))) {
         FlushPending();
         if (joinOpen) {
-            if (!outEndsWith(QLatin1Char(' ')))
+            if (!outEndsWith(QLatin1Char(' ')) && !outEndsWith(QLatin1Char('(')))
                 write(QLatin1Char(' '));
             write(CaseKeyword(w));
         } else {
@@ -903,7 +976,9 @@ bool Formatter::clauseKeyword(const QString &w, int p)
     if (sel && u == QLatin1String("JOIN")) {
         FlushPending();
         if (joinOpen) {
-            if (!outEndsWith(QLatin1Char(' ')))
+            // (No blank after "(": one there would end the join on the
+            // next pass.)
+            if (!outEndsWith(QLatin1Char(' ')) && !outEndsWith(QLatin1Char('(')))
                 write(QLatin1Char(' '));
             write(CaseKeyword(w));
             write(QLatin1Char(' '));
@@ -918,7 +993,7 @@ bool Formatter::clauseKeyword(const QString &w, int p)
         keyword(clConditions, CaseKeyword(w), 1);
         return true;
     }
-    if (u == QLatin1String("INSERT") && eqNoCase(tokenAt(p), QLatin1String("INTO"))) {
+    if (u == QLatin1String("INSERT") && eqNoCase(wordAt(p), QLatin1String("INTO"))) {
         FlushPending();
         clause = clInsertCols;
         mode = Mode::Insert;
@@ -957,9 +1032,11 @@ bool Formatter::clauseKeyword(const QString &w, int p)
         keyword(clTables, CaseKeyword(w), 2);
         return true;
     }
+    // At the start of the text or of a line a UNION opens no empty line:
+    // formatting again would add one more each time.
     if (u == QLatin1String("UNION")) {
         mode = Mode::Select;
-        keyword(clSelect, CaseKeyword(w), 1);
+        keyword(clSelect, CaseKeyword(w), 2);
         return true;
     }
     if (u == QLatin1String("FOR") && (sel || mode == Mode::Update)) {
@@ -985,7 +1062,7 @@ void Formatter::listRule(const QString &w, int p)
         return;
     }
     if (d == QLatin1Char('(')) {
-        if (clause == clInsertCols && !NextIsComment(p + 1) && !inListParen) {
+        if (clause == clInsertCols && !inListParen) {
             lineBreak();
             writeIndent();
             out += KeywordColumn(QString(7, QLatin1Char(' ')));
@@ -995,17 +1072,20 @@ void Formatter::listRule(const QString &w, int p)
     }
     if (d == QLatin1Char(')')) {
         if (clause == clInsertCols && !inParen) {
+            // The list ends its line also where the input's line ends
+            // after it: a line feed in a list is a blank, never a break.
             CopyTrailingComment(p + 1);
             write(d);
-            if (!RestOfLineBlank(resumeAt >= 0 ? resumeAt : p + 1))
-                lineBreak();
+            lineBreak();
         } else {
             write(d);
         }
         return;
     }
     if (d == QLatin1Char(' ')) {
-        if (outEndsWith(QLatin1Char(' ')) || outEndsWith(QLatin1Char(',')))
+        // (The leading blanks of an input line: its line feed has been
+        // handled as a blank or as nothing.)
+        if (outEndsWith(QLatin1Char(' ')) || outEndsWith(QLatin1Char(',')) || leadingBlank(p) || lineStart)
             return;
         // "(" then a clause keyword on a line of its own ("FILTER (",
         // " WHERE ..."): the keyword's line break follows the bracket.
@@ -1081,10 +1161,15 @@ void Formatter::conditionRule(const QString &w, int p)
                     write(QLatin1Char(' '));
                 write(kw + QLatin1Char(' '));
             } else if (opt.ItemReturn == 1) {
-                write(QLatin1Char(' ') + kw + QLatin1Char(' '));
+                blank();
+                write(kw + QLatin1Char(' '));
             } else if (opt.AndPos == 1) {
-                write(QLatin1Char(' ') + kw);
-                if (!NextIsComment(p) && !RestOfLineBlank(p))
+                // The next condition goes on a line of its own also where
+                // the input's line ends after the word (as formatted text
+                // does): the line feed of a condition writes nothing.
+                blank();
+                write(kw);
+                if (!NextIsComment(p))
                     continuationLine();
             } else {
                 if (!CopyTrailingComment(p, kw)) {
@@ -1123,8 +1208,12 @@ void Formatter::proceduralRule(const QString &w, int p)
             writeIndent();
         write(inLiteral() ? w : CaseWord(w));
     }
-    if (d == QLatin1Char('\r'))
+    // (A lone CR inside a comment is part of its text.)
+    if (d == QLatin1Char('\r')) {
+        if (inLiteral() && p + 1 < in.size() && in.at(p + 1) != QLatin1Char('\n'))
+            write(d);
         return;
+    }
     if (d == QLatin1Char('\n')) {
         lineBreak();
         return;
@@ -1149,9 +1238,14 @@ void Formatter::proceduralRule(const QString &w, int p)
 // Inside comments and literals while a statement is being laid out.
 void Formatter::literalRule(const QString &w, int p)
 {
+    const QChar d = delim;
+    // A line of a block comment gets the indent of the statement in place
+    // of its own leading blanks (kept, they would add up pass by pass).
+    if (commentLineStart && w.isEmpty() && d == QLatin1Char(' '))
+        return;
+    commentLineStart = false;
     FlushPending();
     write(w);
-    const QChar d = delim;
     if (d == QLatin1Char('\r')) {
         if (p + 1 < in.size() && in.at(p + 1) == QLatin1Char('\n'))
             return;
@@ -1166,6 +1260,7 @@ void Formatter::literalRule(const QString &w, int p)
             }
         } else {
             continuationLine();
+            commentLineStart = inBlockC;
         }
         return;
     }
@@ -1175,16 +1270,22 @@ void Formatter::literalRule(const QString &w, int p)
 void Formatter::handle(const QString &w, int p)
 {
     delim = in.at(p);
-    // In code a lone CR ends a line as LF does (the server reads it so):
-    // what stands on either side must not run together. (A CR at the very
-    // end is the one added to flush the last word, or ends nothing.)
-    if (delim == QLatin1Char('\r') && !inLiteral() && p + 1 < in.size() && in.at(p + 1) != QLatin1Char('\n'))
+    // In code and at the end of a line comment a lone CR ends a line as LF
+    // does (the server reads it so): what stands on either side must not
+    // run together. (A CR at the very end is the one added to flush the
+    // last word, or ends nothing.)
+    if (delim == QLatin1Char('\r') && (!inLiteral() || inLineC) && p + 1 < in.size()
+        && in.at(p + 1) != QLatin1Char('\n'))
         delim = QLatin1Char('\n');
     bool consumed = false;
     if (!inLiteral() && !w.isEmpty()) {
-        if (mode == Mode::None)
+        if (mode == Mode::None) {
             consumed = blockKeyword(w, p);
-        else
+            // What a block keyword wrote ends the keyword column of a
+            // clause keyword before it.
+            if (consumed)
+                blanksAfterKeyword = false;
+        } else
             afterEnd = false;
         if (!consumed)
             consumed = clauseKeyword(w, p);
@@ -1216,8 +1317,11 @@ void Formatter::handle(const QString &w, int p)
     const QChar d = delim;
     const QChar next = p + 1 < in.size() ? in.at(p + 1) : QChar();
     const QChar prev = p > 0 ? in.at(p - 1) : QChar();
+    // A line comment ended by CR LF ends at the LF, as one ended by LF
+    // does: the rules for the line end after a comment see it the same way
+    // in a text and in the text formatted.
     if (inLineC) {
-        if (d == QLatin1Char('\n') || d == QLatin1Char('\r'))
+        if (d == QLatin1Char('\n') || (d == QLatin1Char('\r') && next != QLatin1Char('\n')))
             inLineC = false;
         return;
     }
@@ -1265,7 +1369,8 @@ void Formatter::handle(const QString &w, int p)
         if (loneSemicolon(p)) {
             while (out.endsWith(QLatin1Char(' ')))
                 out.chop(1);
-            lineBreak();
+            if (!out.endsWith(QLatin1Char('\n')))
+                lineBreak();
             write(QLatin1Char(';'));
         }
         lineStart = false;

@@ -31,6 +31,112 @@ QString crlf(QString s)
     return s.replace(QStringLiteral("⏎"), QStringLiteral("\r\n"));
 }
 
+// Every combination of the options, with block indents of 4, 2 and 0.
+QList<TqxFormatOptions> everyLayout()
+{
+    QList<TqxFormatOptions> all;
+    for (int itemReturn : {0, 1})
+        for (int reservePos : {0, 1})
+            for (int commaPos : {0, 1})
+                for (int andPos : {0, 1})
+                    for (int reserveTrans : {0, 1, 2})
+                        for (int itemTrans : {0, 1, 2})
+                            for (int indent : {4, 2, 0})
+                                all.append({indent, itemReturn, reservePos, commaPos, andPos, reserveTrans,
+                                            itemTrans});
+    return all;
+}
+
+QString describe(const TqxFormatOptions &o)
+{
+    return QStringLiteral("Indent=%1 ItemReturn=%2 ReservePos=%3 CommaPos=%4 AndPos=%5 ReserveTrans=%6 ItemTrans=%7")
+        .arg(o.Indent).arg(o.ItemReturn).arg(o.ReservePos).arg(o.CommaPos).arg(o.AndPos).arg(o.ReserveTrans)
+        .arg(o.ItemTrans);
+}
+
+// Texts in the house layout: input, options, the formatted text.
+struct FormatCase {
+    const char *name;
+    QString input, opts, expected;
+};
+
+const QList<FormatCase> &formatCases()
+{
+    static const char *const e1 = "select a, b from t where x = 1 and y = 2";
+    static const QList<FormatCase> cases = {
+        {"defaults", e1, "",
+         "SELECT a⏎      ,b⏎  FROM t⏎ WHERE x = 1⏎   AND y = 2"},
+        {"comma at line end", e1, "CommaPos=1",
+         "SELECT a,⏎       b⏎  FROM t⏎ WHERE x = 1⏎   AND y = 2"},
+        {"items on one line", e1, "ItemReturn=1",
+         "SELECT a, b⏎  FROM t⏎ WHERE x = 1 AND y = 2"},
+        {"AND at line end", e1, "AndPos=1",
+         "SELECT a⏎      ,b⏎  FROM t⏎ WHERE x = 1 AND⏎       y = 2"},
+        {"keywords left-aligned", e1, "ReservePos=1",
+         "SELECT a⏎      ,b⏎FROM   t⏎WHERE  x = 1⏎AND    y = 2"},
+        {"lower keywords, upper names", e1, "ReserveTrans=1 ItemTrans=0",
+         "select A⏎      ,B⏎  from T⏎ where X = 1⏎   and Y = 2"},
+        {"insert", "insert into t (a, b) values (1, 2)", "",
+         "INSERT INTO t⏎       (a⏎       ,b)⏎VALUES (1⏎       ,2)"},
+        {"update", "update t set a = 1, b = 2 where k = 3", "",
+         "UPDATE t⏎   SET a = 1⏎      ,b = 2⏎ WHERE k = 3"},
+        {"group by", "select a from t group by a, b", "",
+         "SELECT a⏎  FROM t⏎ GROUP BY a⏎         ,b"},
+        {"order by left-aligned", "select a from t order by a, b desc", "ReservePos=1",
+         "SELECT a⏎FROM   t⏎ORDER BY a⏎        ,b DESC"},
+        {"block", "BEGIN\nx := 1;\nEND;", "",
+         "BEGIN⏎    x := 1;⏎END;"},
+        {"declare, if, else", "DECLARE\nn int;\nBEGIN\nIF n > 0 THEN\nn := 1;\nELSE\nn := 2;\nEND IF;\nEND;", "",
+         "DECLARE⏎n INT;⏎BEGIN⏎    IF n > 0 THEN⏎        n := 1;⏎    ELSE⏎        n := 2;⏎    END IF; ⏎END;"},
+        {"indent 2", "BEGIN\nIF a THEN\nb;\nEND IF;\nEND;", "Indent=2",
+         "BEGIN⏎  IF a THEN⏎    b;⏎  END IF; ⏎END;"},
+        {"lone semicolon", "select a from t\n;", "",
+         "SELECT a⏎  FROM t⏎;"},
+        {"semicolon after a SET list", "update t set a = 1;", "",
+         "UPDATE t⏎   SET a = 1 ;"},
+        {"left outer join", "select a from t left outer join u on t.k = u.k", "",
+         "SELECT a⏎  FROM t⏎  LEFT OUTER⏎  JOIN u ON t.k = u.k"},
+        {"left join", "select a from t left join u on t.k = u.k", "",
+         "SELECT a⏎  FROM t⏎  LEFT JOIN u ON t.k = u.k"},
+        {"in list", "select a from t where z in (1, 2)", "",
+         "SELECT a⏎  FROM t⏎ WHERE z IN(1 , 2)"},
+        {"union", "select a from t union select b from u", "",
+         "SELECT a⏎  FROM t⏎ UNION ⏎SELECT b⏎  FROM u"},
+        {"for update", "select a from t for update", "",
+         "SELECT a⏎  FROM t⏎   FOR UPDATE"},
+        {"between", "select a from t where x between 1 and 2 and y = 3", "",
+         "SELECT a⏎  FROM t⏎ WHERE x BETWEEN 1 AND 2⏎   AND y = 3"},
+        {"comment after a comma", "select a, -- c1\nb from t", "",
+         "SELECT a⏎      ,-- c1⏎       b⏎  FROM t"},
+        {"literal kept", "select 'a, b' from t where x = 'it''s'", "",
+         "SELECT 'a, b'⏎  FROM t⏎ WHERE x = 'it''s'"},
+        {"apostrophe in a comment", "select a -- don't\nfrom t where b = 1", "",
+         "SELECT a -- don't⏎  FROM t⏎ WHERE b = 1"},
+        {"two statements", "select a from t;\nupdate t set a = 1;", "",
+         "SELECT a⏎  FROM t;⏎UPDATE t⏎   SET a = 1 ;"},
+        {"delete", "delete from t where a = 1", "",
+         "DELETE ⏎  FROM t⏎ WHERE a = 1"},
+        // Where the input's line already ends after the AND, the next
+        // condition still gets a line of its own; a UNION that begins the
+        // text opens no empty line.
+        {"AND ending an input line", "select a from t where b > 0 and\nc > 0", "AndPos=1",
+         "SELECT a⏎  FROM t⏎ WHERE b > 0 AND⏎       c > 0"},
+        {"union at the start", "union all select 1", "",
+         " UNION ALL⏎SELECT 1"},
+        // What a statement does never changes: the INTO of RETURNING ... INTO
+        // stays, prefixed strings keep their prefix and backslash escapes,
+        // operators stay whole, "- -1" does not become a comment, and a
+        // dollar-quoted body is copied as it stands.
+        {"returning into", "BEGIN\nINSERT INTO log (msg) VALUES (p) RETURNING id INTO v_id;\nEND;", "",
+         "BEGIN⏎    INSERT INTO log⏎           (msg)⏎    VALUES (p) RETURNING id INTO v_id;⏎END;"},
+        {"prefixed strings and operators", "select a from t where x = e'a\\' and b' and y = B'01' and z @> '{}' and w - -1 > 0", "",
+         "SELECT a⏎  FROM t⏎ WHERE x = e'a\\' and b'⏎   AND y = B'01'⏎   AND z @> '{}'⏎   AND w - - 1 > 0"},
+        {"dollar-quoted body", "create function f() returns text language sql as $f$select  'a',\n  1 where x$f$;\nselect 1", "",
+         "CREATE FUNCTION f() RETURNS TEXT LANGUAGE sql AS $f$select  'a',\n  1 where x$f$;⏎SELECT 1"},
+    };
+    return cases;
+}
+
 } // namespace
 
 class TestSqlFormat : public QObject
@@ -42,74 +148,8 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("opts");
         QTest::addColumn<QString>("expected");
-
-        const QString e1 = QStringLiteral("select a, b from t where x = 1 and y = 2");
-        QTest::newRow("defaults") << e1 << ""
-                                  << "SELECT a⏎      ,b⏎  FROM t⏎ WHERE x = 1⏎   AND y = 2";
-        QTest::newRow("comma at line end") << e1 << "CommaPos=1"
-                                           << "SELECT a,⏎       b⏎  FROM t⏎ WHERE x = 1⏎   AND y = 2";
-        QTest::newRow("items on one line") << e1 << "ItemReturn=1"
-                                           << "SELECT a, b⏎  FROM t⏎ WHERE x = 1 AND y = 2";
-        QTest::newRow("AND at line end") << e1 << "AndPos=1"
-                                         << "SELECT a⏎      ,b⏎  FROM t⏎ WHERE x = 1 AND⏎       y = 2";
-        QTest::newRow("keywords left-aligned") << e1 << "ReservePos=1"
-                                               << "SELECT a⏎      ,b⏎FROM   t⏎WHERE  x = 1⏎AND    y = 2";
-        QTest::newRow("lower keywords, upper names") << e1 << "ReserveTrans=1 ItemTrans=0"
-                                                     << "select A⏎      ,B⏎  from T⏎ where X = 1⏎   and Y = 2";
-        QTest::newRow("insert") << "insert into t (a, b) values (1, 2)" << ""
-                                << "INSERT INTO t⏎       (a⏎       ,b)⏎VALUES (1⏎       ,2)";
-        QTest::newRow("update") << "update t set a = 1, b = 2 where k = 3" << ""
-                                << "UPDATE t⏎   SET a = 1⏎      ,b = 2⏎ WHERE k = 3";
-        QTest::newRow("group by") << "select a from t group by a, b" << ""
-                                  << "SELECT a⏎  FROM t⏎ GROUP BY a⏎         ,b";
-        QTest::newRow("order by left-aligned") << "select a from t order by a, b desc" << "ReservePos=1"
-                                               << "SELECT a⏎FROM   t⏎ORDER BY a⏎        ,b DESC";
-        QTest::newRow("block") << "BEGIN\nx := 1;\nEND;" << ""
-                               << "BEGIN⏎    x := 1;⏎END;";
-        QTest::newRow("declare, if, else")
-            << "DECLARE\nn int;\nBEGIN\nIF n > 0 THEN\nn := 1;\nELSE\nn := 2;\nEND IF;\nEND;" << ""
-            << "DECLARE⏎n INT;⏎BEGIN⏎    IF n > 0 THEN⏎        n := 1;⏎    ELSE⏎        n := 2;⏎    END IF; ⏎END;";
-        QTest::newRow("indent 2") << "BEGIN\nIF a THEN\nb;\nEND IF;\nEND;" << "Indent=2"
-                                  << "BEGIN⏎  IF a THEN⏎    b;⏎  END IF; ⏎END;";
-        QTest::newRow("lone semicolon") << "select a from t\n;" << ""
-                                        << "SELECT a⏎  FROM t⏎;";
-        QTest::newRow("semicolon after a SET list") << "update t set a = 1;" << ""
-                                                    << "UPDATE t⏎   SET a = 1 ;";
-        QTest::newRow("left outer join") << "select a from t left outer join u on t.k = u.k" << ""
-                                         << "SELECT a⏎  FROM t⏎  LEFT OUTER⏎  JOIN u ON t.k = u.k";
-        QTest::newRow("left join") << "select a from t left join u on t.k = u.k" << ""
-                                   << "SELECT a⏎  FROM t⏎  LEFT JOIN u ON t.k = u.k";
-        QTest::newRow("in list") << "select a from t where z in (1, 2)" << ""
-                                 << "SELECT a⏎  FROM t⏎ WHERE z IN(1 , 2)";
-        QTest::newRow("union") << "select a from t union select b from u" << ""
-                               << "SELECT a⏎  FROM t⏎ UNION ⏎SELECT b⏎  FROM u";
-        QTest::newRow("for update") << "select a from t for update" << ""
-                                    << "SELECT a⏎  FROM t⏎   FOR UPDATE";
-        QTest::newRow("between") << "select a from t where x between 1 and 2 and y = 3" << ""
-                                 << "SELECT a⏎  FROM t⏎ WHERE x BETWEEN 1 AND 2⏎   AND y = 3";
-        QTest::newRow("comment after a comma") << "select a, -- c1\nb from t" << ""
-                                               << "SELECT a⏎      ,-- c1⏎       b⏎  FROM t";
-        QTest::newRow("literal kept") << "select 'a, b' from t where x = 'it''s'" << ""
-                                      << "SELECT 'a, b'⏎  FROM t⏎ WHERE x = 'it''s'";
-        QTest::newRow("apostrophe in a comment") << "select a -- don't\nfrom t where b = 1" << ""
-                                                 << "SELECT a -- don't⏎  FROM t⏎ WHERE b = 1";
-        QTest::newRow("two statements") << "select a from t;\nupdate t set a = 1;" << ""
-                                        << "SELECT a⏎  FROM t;⏎UPDATE t⏎   SET a = 1 ;";
-        QTest::newRow("delete") << "delete from t where a = 1" << ""
-                                << "DELETE ⏎  FROM t⏎ WHERE a = 1";
-        // What a statement does never changes: the INTO of RETURNING ... INTO
-        // stays, prefixed strings keep their prefix and backslash escapes,
-        // operators stay whole, "- -1" does not become a comment, and a
-        // dollar-quoted body is copied as it stands.
-        QTest::newRow("returning into")
-            << "BEGIN\nINSERT INTO log (msg) VALUES (p) RETURNING id INTO v_id;\nEND;" << ""
-            << "BEGIN⏎    INSERT INTO log⏎           (msg)⏎    VALUES (p) RETURNING id INTO v_id;⏎END;";
-        QTest::newRow("prefixed strings and operators")
-            << "select a from t where x = e'a\\' and b' and y = B'01' and z @> '{}' and w - -1 > 0" << ""
-            << "SELECT a⏎  FROM t⏎ WHERE x = e'a\\' and b'⏎   AND y = B'01'⏎   AND z @> '{}'⏎   AND w - - 1 > 0";
-        QTest::newRow("dollar-quoted body")
-            << "create function f() returns text language sql as $f$select  'a',\n  1 where x$f$;\nselect 1" << ""
-            << "CREATE FUNCTION f() RETURNS TEXT LANGUAGE sql AS $f$select  'a',\n  1 where x$f$;⏎SELECT 1";
+        for (const FormatCase &c : formatCases())
+            QTest::newRow(c.name) << c.input << c.opts << c.expected;
     }
     void format()
     {
@@ -147,16 +187,20 @@ private slots:
         }
     }
 
-    // With the default layout, formatting a formatted text gives the same
-    // text: nothing grows from pass to pass. The corpus, and the forms that
-    // once gained a line break or a blank each time (window functions,
-    // FILTER (WHERE ...), WITHIN GROUP, PL/pgSQL blocks, CREATE INDEX ...
-    // WHERE).
-    void defaultLayoutIsAFixedPoint_data()
+    // In every layout, formatting a formatted text gives the same text:
+    // nothing grows or moves from pass to pass. The corpus, the texts of the
+    // table above, and the forms that once gained a line break or a blank
+    // each time or switched between two layouts (window functions, FILTER
+    // (WHERE ...), WITHIN GROUP, PL/pgSQL blocks, CREATE INDEX ... WHERE, a
+    // text that begins with UNION, AND at the end of the line, a comment
+    // ended by CR LF before AND or OR).
+    void everyLayoutIsAFixedPoint_data()
     {
         QTest::addColumn<QString>("sql");
         for (const sqlcorpus::Entry &e : sqlcorpus::corpus())
             QTest::addRow("%s", e.name) << e.sql;
+        for (const FormatCase &c : formatCases())
+            QTest::addRow("table: %s", c.name) << c.input;
         QTest::newRow("partial index") << "create index i on t (a) where b > 0";
         QTest::newRow("partial index, several conditions")
             << "create unique index i on s.t using btree (a desc, lower(b)) include (c) where d > 0 and e in (1, 2)";
@@ -167,13 +211,23 @@ private slots:
         QTest::newRow("filter") << "select sum(a) filter (where b > 0) from t";
         QTest::newRow("within group") << "select percentile_cont(0.5) within group (order by a) from t";
         QTest::newRow("window") << "select rank() over (partition by a order by b), sum(c) over (order by d) from t";
+        QTest::newRow("union first") << "union all select 1";
+        QTest::newRow("union after a line end") << "\n\nunion select 1";
+        QTest::newRow("two conditions") << "select a from t where b > 0 and c > 0";
+        QTest::newRow("comment before OR, CR LF")
+            << "select a from t where (b > 0 -- x\r\nor c > 0) and d = 1 -- y\r\nand e = 2";
     }
-    void defaultLayoutIsAFixedPoint()
+    void everyLayoutIsAFixedPoint()
     {
         QFETCH(QString, sql);
-        const QString once = FormatSQL(sql, options(QString()), keywords());
-        const QString twice = FormatSQL(once, options(QString()), keywords());
-        QCOMPARE(twice, once);
+        for (const TqxFormatOptions &o : everyLayout()) {
+            const QString once = FormatSQL(sql, o, keywords());
+            const QString twice = FormatSQL(once, o, keywords());
+            if (twice != once)
+                QFAIL(qPrintable(QStringLiteral("[%1]\nonce:\n%2\ntwice:\n%3")
+                                     .arg(describe(o), QString(once).replace(QLatin1Char('\r'), QStringLiteral("⏎")),
+                                          QString(twice).replace(QLatin1Char('\r'), QStringLiteral("⏎")))));
+        }
     }
 
     // Random text from pieces of SQL (keywords, names, quoted texts of every

@@ -1,6 +1,9 @@
-// The formatter with each layout option: it raises nothing and ends.
+// The formatter with each layout option: it ends, keeps every token of the
+// text (white space and the case of words aside, as an independent reader
+// of SQL sees them), and formatting its result again changes nothing.
 #include "fuzz_common.h"
 
+#include "../core/sqlcorpus.h"
 #include "sqltext/sqlformat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -18,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     opt.ItemTrans = ((o >> 6) & 3) % 3;
     const QString t = fuzz::text(data + 1, size - 1);
     const QString once = FormatSQL(t, opt);
-    FormatSQL(once, opt);
+    FUZZ_CHECK(sqlcorpus::sameMeaning(sqlcorpus::tokens(t), sqlcorpus::tokens(once)));
+    FUZZ_CHECK(FormatSQL(once, opt) == once);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Report definitions: the input is a definition file. One that reads is
-// saved and read again to the same definition.
+// saved and read again to the same definition: its fields, its kind when it
+// has one, and every named item of each area with its place.
 #include "fuzz_common.h"
 
 #include "data/reports/xlsdef.h"
@@ -48,7 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const xlsdef::Definition back = xlsdef::load(out);
     FUZZ_CHECK(back.xlsFile == def.xlsFile && back.bodyTop == def.bodyTop && back.bodyCount == def.bodyCount
-               && back.outputType == def.outputType && back.type == def.type && back.typeEmpty == def.typeEmpty);
+               && back.outputType == def.outputType && back.typeEmpty == def.typeEmpty);
+    // A definition without a kind has no kind to keep: the program reads
+    // `type` only when one is set (the windows offer a report of their own
+    // kind only, the writer takes no kind for none).
+    if (!def.typeEmpty)
+        FUZZ_CHECK(back.type == def.type);
     FUZZ_CHECK(sameItems(back.header, def.header) && sameItems(back.body, def.body)
                && sameItems(back.body2, def.body2));
     return 0;

@@ -40,14 +40,46 @@
 #include "platform/base/qxargv.h"
 #include "shell/main/qxlayerhooks.h"
 
+#include <string>
+#include <vector>
+
+namespace {
+
+// The program's arguments, copied out of the process's argument memory: the
+// application reads its switches from here, the password given with /PS=
+// included, while the original is blanked.
+class ArgumentCopy
+{
+public:
+    ArgumentCopy(int argc, char **argv) : m_argc(argc)
+    {
+        for (int i = 0; i < argc; ++i)
+            m_strings.emplace_back(argv[i] ? argv[i] : "");
+        for (std::string &s : m_strings)
+            m_argv.push_back(s.data());
+        m_argv.push_back(nullptr);
+    }
+    int &argc() { return m_argc; }
+    char **argv() { return m_argv.data(); }
+
+private:
+    int m_argc;
+    std::vector<std::string> m_strings;
+    std::vector<char *> m_argv;
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    qxui::QxApplication app(argc, argv);
-    // The switches are read once, now; then the password given with /PS=
-    // is blanked in the process's argument memory, so that other users no
-    // longer see it in the process list.
-    TfrmMain::StartCommandLine();
+    // Every local user reads the process's arguments (ps, /proc/<pid>/cmdline)
+    // for as long as it runs: the password given with /PS= is blanked there
+    // before anything else happens, the program going on with a copy.
+    ArgumentCopy args(argc, argv);
     qxbase::blankSwitchValues(argc, argv, "/PS=");
+    qxui::QxApplication app(args.argc(), args.argv());
+    // the switches are read once, now
+    TfrmMain::StartCommandLine();
     TQuitAfterPaint::Install();
     QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
     InstallFontSubstitutions();

@@ -251,11 +251,13 @@ QStringList loginRoleNames(pg::Connection &conn)
 QString tablespaceListSQL(int serverVersion, bool find)
 {
     const QString location = tablespaceLocationExpr(serverVersion);
-    // a size is read only where the server gives it: one refused would end
-    // the user's open transaction
-    const QString allowed = tablespaceSizeAllowedExpr(serverVersion);
-    QString sql = QStringLiteral("SELECT t.spcname, a.rolname, ") + location + QStringLiteral(", CASE WHEN ") + allowed
-        + QStringLiteral(" OR has_tablespace_privilege(t.oid, 'CREATE') THEN pg_tablespace_size(t.oid) ELSE -1 END, "
+    // sizes are shown to a superuser only, every other user sees none. The
+    // test is on the role the server checks the size against (a superuser
+    // may read every one), so no size read is ever refused: one refused
+    // would end the user's open transaction.
+    QString sql = QStringLiteral("SELECT t.spcname, a.rolname, ") + location
+        + QStringLiteral(", CASE WHEN (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) "
+                         "THEN pg_tablespace_size(t.oid) ELSE -1 END, "
                          "array_to_string(t.spcacl, ', '), array_to_string(t.spcoptions, ', ') "
                          "FROM pg_tablespace t LEFT OUTER JOIN pg_roles a ON a.oid = t.spcowner WHERE 0 = 0");
     if (find)

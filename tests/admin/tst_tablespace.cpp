@@ -75,7 +75,8 @@ private slots:
         suffix = admintest::startOptions();
         db = qxtest::createDatabase(QStringLiteral("tbs"));
         qxtest::execOn(QStringLiteral("postgres"),
-                       QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 LOGIN").arg(name("tg"), name("tgl")));
+                       QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 LOGIN; CREATE ROLE %3 LOGIN PASSWORD 'pw'")
+                           .arg(name("tg"), name("tgl"), name("tow")));
         TfrmStorage::Register();
         admintest::showMain(main);
     }
@@ -90,7 +91,8 @@ private slots:
                                      .split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const QString &t : left)
             qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE IF EXISTS ") + t);
-        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS %1, %2, %3").arg(name("tg"), name("tso"), name("tgl")));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS %1, %2, %3, %4")
+                                                           .arg(name("tg"), name("tso"), name("tgl"), name("tow")));
     }
 
     // What a test function left open when it failed part way (its windows
@@ -435,8 +437,9 @@ private slots:
             AdminKeys keys;
             QTest::keyClick(l, Qt::Key_Delete);
             QCOMPARE(keys.messages.value(0), QStringLiteral("オブジェクトを削除しますか？"));
-            // whether a failing row stops the rest is asked, as in the other lists
-            QCOMPARE(keys.checks, QStringList{QStringLiteral("削除時のエラーを無視する")});
+            // a plain question: the stored option says whether a failing row
+            // stops the rest
+            QCOMPARE(keys.checks, QStringList());
             QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
         }
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname = $q$%1$q$").arg(renamed)),
@@ -445,6 +448,65 @@ private slots:
         s->dbsMain.rollback();
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'in_block'")), QStringLiteral("0"));
         admintest::done(w, s);
+    }
+    // Logged on as a role that is no superuser but owns a tablespace: no
+    // size is shown, not even of its own tablespace. Its delete is a plain
+    // question without check boxes, answered by a key; only Yes drops.
+    void nonSuperuserOwner_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("Y: dropped") << int(Qt::Key_Y) << true;
+        QTest::newRow("N: kept") << int(Qt::Key_N) << false;
+        QTest::newRow("Enter on the default No: kept") << int(Qt::Key_Return) << false;
+        QTest::newRow("Esc: kept") << int(Qt::Key_Escape) << false;
+    }
+    void nonSuperuserOwner()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, dropped);
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        static int round = 0;
+        const QString tbs = name(QStringLiteral("ts_own") + QString::number(++round));
+        const QString owner = name("tow");
+        qxtest::execOn(QStringLiteral("postgres"),
+                       QStringLiteral("CREATE TABLESPACE %1 OWNER %2 LOCATION '%3'").arg(tbs, owner, folder));
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), owner, QStringLiteral("pw"));
+        QCOMPARE(s->dbsMain.param(QStringLiteral("User_Name")), owner);
+        TfrmStorage *w = TfrmStorage::Create(s);
+        TqxListView *l = w->lstTbs;
+        QVERIFY(admintest::rowOf(l, QStringLiteral("pg_default")) >= 0);
+        const int own = admintest::rowOf(l, tbs);
+        QVERIFY(own >= 0);
+        QCOMPARE(l->Item(own)->SubItem(0), owner);
+        for (int i = 0; i < l->ItemCount(); ++i)
+            QCOMPARE(l->Item(i)->SubItem(2), QStringLiteral("(非表示)"));
+
+        admintest::selectRows(l, {tbs});
+        QStringList boxes;
+        QStringList buttons;
+        qxtest::DialogKeys keys({[&](QDialog *d) {
+                                     for (QCheckBox *c : d->findChildren<QCheckBox *>())
+                                         boxes << c->text();
+                                     if (auto *m = qobject_cast<QMessageBox *>(d))
+                                         for (QAbstractButton *b : m->buttons())
+                                             buttons << QString::number(int(m->standardButton(b)), 16);
+                                     QTest::keyClick(d, Qt::Key(key));
+                                 }},
+                                qxtest::DialogKeys::key(Qt::Key_Return));
+        QTest::keyClick(l, Qt::Key_Delete);
+        QCOMPARE(keys.texts.value(0), QStringLiteral("オブジェクトを削除しますか？"));
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(buttons.size(), 2);   // Yes and No, nothing else
+        QCOMPARE(keys.texts.mid(1), dropped ? QStringList{QStringLiteral("オブジェクトが削除されました。")} : QStringList());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname = '%1'").arg(tbs)),
+                 dropped ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(admintest::rowOf(l, tbs) < 0, dropped);
+        admintest::done(w, s);
+        if (!dropped)
+            qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
     }
     // The list asked for again while it is open (the session's command)
     // comes to the front listing a tablespace made since it opened.

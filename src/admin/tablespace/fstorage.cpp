@@ -287,8 +287,9 @@ void TfrmStorage::actDeleteExecute()
     TfrmObject *s = OwnerForm();
     if (!s || !anyDroppable())
         return;
-    // whether a failing row stops the rest is the user's choice here too
-    if (!adminlist::AskDelete(nullptr))
+    // a plain question: whether a failing row stops the rest follows the
+    // stored option, which this list does not offer to change
+    if (ShowMsg(QString::fromUtf8(qxwords::DeleteObject), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     adminlist::OutsideBlock outside(s);
     // the server's own tablespaces in the selection are passed over (and

@@ -219,6 +219,10 @@ QString writeFailureText(const QIODevice &device, int error)
     return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("一部しか書き込めませんでした。");
 }
 
+// The property of a checked file's device that holds the line its failures
+// end with.
+const char kFailureNote[] = "qxFailureNote";
+
 } // namespace
 
 void writeFileBytes(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
@@ -270,6 +274,9 @@ CheckedFile::CheckedFile(const QString &path, bool replace, const QString &note)
         throw FileError(QStringLiteral("ファイルを開けません: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n")
                         + m_file->errorString());
     }
+    // a write into the file refused on the way (writeAll) ends with the
+    // caller's line as well
+    m_file->setProperty(kFailureNote, m_note);
 }
 
 CheckedFile::~CheckedFile()
@@ -325,7 +332,9 @@ void writeAll(QIODevice *device, const QByteArray &bytes, const QString &path)
     errno = 0;
     if (device->write(bytes) == bytes.size())
         return;
-    throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(path, writeFailureText(*device, errno)));
+    const QString reason = writeFailureText(*device, errno);
+    throw FileError(QString::fromUtf8(qxwords::CannotWriteFile) + path + QStringLiteral("\n") + reason
+                    + device->property(kFailureNote).toString());
 }
 
 void replaceFile(const QString &from, const QString &to)

@@ -101,7 +101,8 @@ void writeFileBytes(const QString &path, const QByteArray &bytes, QFileDevice::P
 void commitChecked(QSaveFile &file);
 
 // Writes all of `bytes` to the open `device` (a file named `path`); a write
-// refused in part throws qxtext::FileError with the reason. A short write on
+// refused in part throws qxtext::FileError with the reason (followed by the
+// note of the CheckedFile the device belongs to). A short write on
 // a full disk sets no error on the device, so the count is what is checked.
 void writeAll(QIODevice *device, const QByteArray &bytes, const QString &path);
 

@@ -547,11 +547,7 @@ void TfrmMain::SetDefMessage()
         else if (list->selectionModel())
             m = int(list->selectionModel()->selectedRows().size());
     }
-    if (m == 0)
-        qxui::setStatusText(QString::number(n) + QString::fromUtf8(qxwords::ObjectCount));
-    else
-        qxui::setStatusText(QString::number(n) + QString::fromUtf8(qxwords::OfCount) + QString::number(m)
-                            + QString::fromUtf8(qxwords::ObjectsSelected));
+    qxui::setStatusText(objlist::ObjectCountText(n, m));
 }
 
 void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)

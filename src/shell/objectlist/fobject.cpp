@@ -427,6 +427,8 @@ void TfrmObject::FormActivate()
     if (!host)
         return;
     host->SelectSession(this);
+    // the status bar counts the list now in front
+    host->SetDefMessage();
     if (FTaskButton)
         FTaskButton->setChecked(true);
 }

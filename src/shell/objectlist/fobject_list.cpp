@@ -4,6 +4,7 @@
 #include "shell/objectlist/fobject_list.h"
 
 #include "platform/base/qxwords.h"
+#include "shell/objectlist/fobject_host.h"
 #include "shell/objectlist/fobject_sql.h"
 #include "shell/objectlist/fproject.h"
 #include "core/sql/qxsub_text.h"
@@ -217,17 +218,25 @@ void TObjectListPart::setListChangeAttached(bool on)
     FListChangeAttached = on;
 }
 
+QString objlist::ObjectCountText(int count, int selected)
+{
+    if (selected == 0)
+        return QString::number(count) + QString::fromUtf8(qxwords::ObjectCount);
+    return QString::number(count) + QString::fromUtf8(qxwords::OfCount) + QString::number(selected)
+        + QString::fromUtf8(qxwords::ObjectsSelected);
+}
+
 void TObjectListPart::setDefMessage()
 {
     if (!lstObject)
         return;
-    const int n = lstObject->ItemCount();
-    const int m = lstObject->SelCount();
-    if (m == 0)
-        qxui::setStatusText(QString::number(n) + QString::fromUtf8(qxwords::ObjectCount));
-    else
-        qxui::setStatusText(QString::number(n) + QString::fromUtf8(qxwords::OfCount) + QString::number(m)
-                            + QString::fromUtf8(qxwords::ObjectsSelected));
+    // The one status bar shows the count of the list in front, the current
+    // session's: a list that changes behind another session's leaves it.
+    if (TSessionHost *host = SessionHost()) {
+        host->SetDefMessage();
+        return;
+    }
+    qxui::setStatusText(objlist::ObjectCountText(lstObject->ItemCount(), lstObject->SelCount()));
 }
 
 void TObjectListPart::InitObjectList()

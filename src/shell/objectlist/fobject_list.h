@@ -65,6 +65,10 @@ TqxTreeNode *BuildObjectTree(TqxTreeView *tree, const TreeInput &in);
 // under "pg_temp" and TABLE and INDEX under "pg_toast" and "pg_toast_temp".
 bool SchemaShowsKind(const QString &schema, const QString &kind);
 
+// The status text of an object list of `count` rows, `selected` of them
+// selected.
+QString ObjectCountText(int count, int selected);
+
 // The tree node's image, carried in the node's data.
 int NodeImage(const TqxTreeNode *node);
 int NodeLevel(const TqxTreeNode *node);

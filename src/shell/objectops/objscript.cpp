@@ -266,6 +266,12 @@ QString withSlash(QString path)
     return path;
 }
 
+// The line every message of a stopped output ends with.
+QString outputStopped()
+{
+    return QStringLiteral("\n\nスクリプトの出力を中止しました。");
+}
+
 // A script file being written: a failure stops the output, and the file is
 // put back as it was found. A file written anew is written beside the old
 // one, which it replaces only once complete and flushed.
@@ -273,7 +279,7 @@ using ScriptFile = qxtext::CheckedFile;
 
 std::unique_ptr<ScriptFile> openScript(const QString &path, bool createMode)
 {
-    auto file = std::make_unique<ScriptFile>(path, createMode, QStringLiteral("\n\nスクリプトの出力を中止しました。"));
+    auto file = std::make_unique<ScriptFile>(path, createMode, outputStopped());
     BeginScriptFile(file->device(), GetFileEncoding());
     return file;
 }
@@ -297,7 +303,7 @@ QString grantFilePath(const QString &base, bool kindFirst, const QString &safeTy
 {
     throw qxui::Error(QString::fromUtf8(qxwords::ObjectPrefix) + schema + QLatin1Char('.') + name
                       + QStringLiteral(" のスクリプトには、出力ファイルの文字コードで表せない文字があります: ") + lost
-                      + QStringLiteral("\n\nスクリプトの出力を中止しました。"));
+                      + outputStopped());
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "platform/base/qxwords.h"
 #include "platform/ui/qxbusy.h"
@@ -185,6 +188,7 @@ TqxSQLBuildTable::TqxSQLBuildTable(TqxSQLDesigner *owner, TqxBuildTable *table)
     FHeaderPanel->setObjectName(QStringLiteral("FHeaderPanel"));
     FHeaderPanel->setAttribute(Qt::WA_TransparentForMouseEvents);
     FHeaderPanel->setAutoFillBackground(true);
+    FHeaderPanel->setFixedHeight(FHeaderPanel->fontMetrics().height() + 4);
     FAlias = new QLineEdit(this);
     FAlias->setObjectName(QStringLiteral("FAlias"));
     FItemList = new TListBoxEx(this);
@@ -249,6 +253,29 @@ void TqxSQLBuildTable::Refresh()
     }
     FNote->setText(FTable->Note);
     FNote->setVisible(!FTable->Note.isEmpty());
+}
+
+QSize TqxSQLBuildTable::FittingSize() const
+{
+    // measured on the box's own widgets, so that every part follows the
+    // font the box is shown in
+    const QMargins m = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int frame = 2 * frameWidth();
+    const int listFrame = 2 * FItemList->frameWidth();
+    const int rows = FItemList->count();
+    const int rowHeight = rows > 0 ? FItemList->sizeHintForRow(0) : FItemList->fontMetrics().height() + 2;
+    int height = frame + m.top() + m.bottom() + FHeaderPanel->height() + spacing + FAlias->sizeHint().height()
+        + spacing + 5 * rowHeight + listFrame;
+    if (!FNote->isHidden())
+        height += spacing + FNote->sizeHint().height();
+    int list = rows > 0 ? FItemList->sizeHintForColumn(0) + listFrame : 0;
+    if (rows > 5)
+        list += FItemList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FItemList);
+    const int header = FHeaderPanel->fontMetrics().horizontalAdvance(FHeaderPanel->text()) + 2 * FHeaderPanel->margin()
+        + 2 * FHeaderPanel->frameWidth() + 2;
+    const int width = frame + m.left() + m.right() + std::max(header, list);
+    return QSize(std::max(120, width), height);
 }
 
 void TqxSQLBuildTable::SetHighlighted(bool on)
@@ -540,11 +567,30 @@ void TqxSQLDesigner::Clear()
 TqxSQLBuildTable *TqxSQLDesigner::makeBox(TqxBuildTable *t)
 {
     auto *box = new TqxSQLBuildTable(this, t);
+    // A box holds its texts at its font: one that needs more room than it
+    // was placed with moves to the first place where it meets no other box.
+    const QSize fit = box->FittingSize();
+    if (t->Rect.width() < fit.width() || t->Rect.height() < fit.height()) {
+        QRect r = t->Rect;
+        r.setSize(r.size().expandedTo(fit));
+        const bool meets = std::any_of(FModel.Tables().begin(), FModel.Tables().end(),
+                                       [&](const auto &o) { return o.get() != t && o->Rect.intersects(r); });
+        t->Rect = meets ? FModel.Place(QRect(QPoint(16, 16), r.size()), t) : r;
+    }
     box->setGeometry(t->Rect);
     box->show();
     FBoxes.append(box);
     changed();
     return box;
+}
+
+int TqxSQLDesigner::boxHeight()
+{
+    // measured on a box of no table, made and freed here: new boxes are
+    // placed at the height they will have
+    TqxBuildTable none;
+    TqxSQLBuildTable probe(this, &none);
+    return probe.FittingSize().height();
 }
 
 void TqxSQLDesigner::syncBoxes()
@@ -569,9 +615,7 @@ TqxSQLBuildTable *TqxSQLDesigner::AddTable(const QString &name)
 
 TqxSQLBuildTable *TqxSQLDesigner::AddTable(const QString &name, const QString &alias)
 {
-    const QFontMetrics fm(font());
-    const int item = fm.height() + 2;
-    FModel.BoxHeight = 5 * item + (fm.height() + 4) + (fm.height() + 8) + 8 + 16;
+    FModel.BoxHeight = boxHeight();
     FModel.SurfaceWidth = viewport()->width();
     TqxBuildTable *t = nullptr;
     try {
@@ -699,7 +743,7 @@ void TqxSQLDesigner::SQLToDesign()
     Clear();
     if (FGrid)
         FGrid->Clear();
-    FModel.BoxHeight = 5 * (QFontMetrics(font()).height() + 2) + 2 * QFontMetrics(font()).height() + 36;
+    FModel.BoxHeight = boxHeight();
     FModel.SurfaceWidth = viewport()->width();
     // A long text (thousands of tables, each box reading its columns) keeps
     // the window painting and stops at Esc, with the design left empty.

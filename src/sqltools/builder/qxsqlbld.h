@@ -75,6 +75,10 @@ public:
 
     void Refresh();           // title, items and note from the model
     void SetHighlighted(bool on);
+    // The size that shows the title, the alias box and five column rows at
+    // the box's font, at least 120 pixels wide and wide enough for the
+    // title and every column's text.
+    QSize FittingSize() const;
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
@@ -193,6 +197,7 @@ private:
     void titleGrid();
     void resetDesign();
     TqxSQLBuildTable *makeBox(TqxBuildTable *t);
+    int boxHeight();
     void syncBoxes();
     void changed();
 

@@ -4,9 +4,11 @@
 // the server.
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -262,6 +264,51 @@ private slots:
         QVERIFY(designer->Connects().empty());
         QCOMPARE(grid->Cells(0, 1), QStringLiteral("b.\"qty\""));
         QCOMPARE(flatSQL(memo->text()), QStringLiteral("SELECT b.\"qty\" FROM \"t2\" b"));
+    }
+
+    // A box shows its title and every column row whole at the font it is
+    // shown in (the test runs at several font sizes): the rows are as high
+    // as their font, as wide as their text, and all of them inside the list.
+    void boxHoldsItsTextsAtItsFont()
+    {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Customer Orders Of The Year\" ("
+                            "\"Order Number Given By Sales\" int PRIMARY KEY, \"得意先の名前と住所と電話番号\" text, "
+                            "\"W\" int, \"quantity_ordered_per_line\" numeric)"));
+        TqxSQLBuildTable *first = designer->AddTable(QStringLiteral("t1"));
+        TqxSQLBuildTable *box = designer->AddTable(QStringLiteral("\"Customer Orders Of The Year\""));
+        QListWidget *l = box->ItemList();
+        QCOMPARE(l->count(), 5);
+        auto *caption = box->findChild<QLabel *>(QStringLiteral("FHeaderPanel"));
+        QVERIFY(caption);
+        QVERIFY(!box->geometry().intersects(first->geometry()));
+        const auto whole = [&]() -> QString {
+            const QFontMetrics cfm(caption->font());
+            if (caption->contentsRect().width() < cfm.horizontalAdvance(caption->text()))
+                return QStringLiteral("caption %1 < %2").arg(caption->contentsRect().width()).arg(cfm.horizontalAdvance(caption->text()));
+            if (caption->height() < cfm.height())
+                return QStringLiteral("caption height %1 < %2").arg(caption->height()).arg(cfm.height());
+            if (!box->rect().contains(caption->geometry()) || !box->rect().contains(l->geometry()))
+                return QStringLiteral("a part outside the box");
+            if (box->AliasEdit()->height() < box->AliasEdit()->sizeHint().height())
+                return QStringLiteral("alias box %1 < %2").arg(box->AliasEdit()->height()).arg(box->AliasEdit()->sizeHint().height());
+            // the item's text is drawn inside the style's margins
+            const int margins = 2 * (l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1);
+            for (int i = 0; i < l->count(); ++i) {
+                QListWidgetItem *item = l->item(i);
+                const QFontMetrics fm(item->font());
+                const QRect r = l->visualItemRect(item);
+                if (!l->viewport()->rect().contains(r))
+                    return QStringLiteral("row %1 outside the list: %2,%3 %4x%5 in %6x%7")
+                        .arg(item->text()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                        .arg(l->viewport()->width()).arg(l->viewport()->height());
+                if (r.height() < fm.height() || r.width() < fm.horizontalAdvance(item->text()) + margins)
+                    return QStringLiteral("row %1: %2x%3 for %4x%5").arg(item->text()).arg(r.width()).arg(r.height())
+                        .arg(fm.horizontalAdvance(item->text())).arg(fm.height());
+            }
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(whole(), QString(), 5000);
+        QVERIFY(l->item(1)->font().bold());   // the key column, the widest text in bold
     }
 
     void movingABox()

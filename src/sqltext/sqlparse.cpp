@@ -1009,6 +1009,7 @@ struct Level {
     QString itemName;          // the item's own name, standing for it without an alias
     bool itemParen = false;    // this level is a FROM item in brackets
     bool itemCall = false;     // this level is the argument list of a function in FROM
+    bool usingItems = false;   // a DELETE or MERGE: its first USING brings in FROM items
 };
 
 struct Chain {
@@ -1100,20 +1101,35 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
                 // where a query (or an insert, update or delete) begins
                 const QString before = upperAt(i - 1);
                 const pg::SqlToken prevKind = i > statementStart ? code.at(i - 1).kind : pg::SqlToken::Space;
+                // (the first statement of a routine body written as
+                // "BEGIN ATOMIC ... END" follows its ATOMIC; the others
+                // follow a ";" and begin a statement of their own here)
                 const bool leads = i == statementStart || prevKind == pg::SqlToken::OpenParen
                                    || prevKind == pg::SqlToken::CloseParen || before == QLatin1String("AS")
                                    || before == QLatin1String("DO") || before == QLatin1String("INSTEAD")
                                    || before == QLatin1String("ALSO") || before == QLatin1String("UNION")
                                    || before == QLatin1String("INTERSECT") || before == QLatin1String("EXCEPT")
-                                   || before == QLatin1String("ALL");
+                                   || before == QLatin1String("ALL")
+                                   || (before == QLatin1String("ATOMIC") && upperAt(i - 2) == QLatin1String("BEGIN"));
                 if (leads && (upper == QLatin1String("SELECT") || upper == QLatin1String("DELETE"))) {
                     l.query = true;
                     l.spot = NameSpot::Expression;
                     l.expectItem = false;
+                    l.usingItems = upper == QLatin1String("DELETE");
                     continue;
                 }
-                if (leads && (upper == QLatin1String("UPDATE") || upper == QLatin1String("INSERT"))) {
+                if (leads && (upper == QLatin1String("UPDATE") || upper == QLatin1String("INSERT")
+                              || upper == QLatin1String("MERGE"))) {
                     l.query = true;
+                    l.spot = NameSpot::From;
+                    l.expectItem = true;
+                    l.usingItems = upper == QLatin1String("MERGE");
+                    continue;
+                }
+                // "DELETE FROM t k USING u x", "MERGE INTO t k USING u x":
+                // more tables (a later USING is a join's column list)
+                if (l.usingItems && upper == QLatin1String("USING")) {
+                    l.usingItems = false;
                     l.spot = NameSpot::From;
                     l.expectItem = true;
                     continue;

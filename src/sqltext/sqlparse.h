@@ -102,6 +102,9 @@ TqxSQLType ParseSQL(const QString &sql, TqxParseList *columns, TqxParseList *tab
 // wherever it stands, with one exception. In an expression a two-part name
 // "a.c" names a table (by its alias, or by its own name when it has none)
 // and a column, so its first part is left out when the statement brings a
-// table under that name into its FROM. Names inside literals, comments and
-// bodies are never among them. In the order of the text.
+// table under that name into its FROM (or its USING, or as the target of an
+// UPDATE, DELETE, INSERT or MERGE). A routine body written as BEGIN ATOMIC
+// ... END is read statement by statement; names inside literals (a body in
+// quotes among them) and comments are never among them. In the order of the
+// text.
 QVector<pg::SqlTok> SchemaQualifiers(const QString &sql);

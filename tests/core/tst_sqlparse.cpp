@@ -31,6 +31,18 @@ QString parse(const QString &sql, bool strict)
         .join(QLatin1Char('|'));
 }
 
+// The text with every name the scan takes for a schema in angle brackets.
+QString markQualifiers(const QString &sql)
+{
+    QString out = sql;
+    const QVector<pg::SqlTok> found = SchemaQualifiers(sql);
+    for (auto it = found.crbegin(); it != found.crend(); ++it) {
+        out.insert(it->end(), QLatin1Char('>'));
+        out.insert(it->pos, QLatin1Char('<'));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestSqlParse : public QObject
@@ -248,6 +260,64 @@ private slots:
         QStringList lines{QString("/* c */x").repeated(8 * 1024)};
         StripSQLComment(lines, false);
         QCOMPARE(lines, QStringList{QString(8 * 1024, QLatin1Char('x'))});
+    }
+
+    // Which first parts of dotted names are schemas and which are a
+    // table's alias (here "k", the schema's own name), in every statement
+    // form a routine body written as BEGIN ATOMIC ... END, a rule or a view
+    // holds, written as the server prints them.
+    void schemaQualifiers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        const QString head = QStringLiteral("CREATE OR REPLACE FUNCTION k.f()\n RETURNS integer\n LANGUAGE sql\nBEGIN ATOMIC\n ");
+        const QString markedHead = QStringLiteral("CREATE OR REPLACE FUNCTION <k>.f()\n RETURNS integer\n LANGUAGE sql\nBEGIN ATOMIC\n ");
+        const auto body = [&](const QString &statements, const QString &marked) {
+            QTest::addRow("body: %s", qPrintable(statements.left(40).simplified()))
+                << head + statements + QStringLiteral("\nEND;\nCOMMENT ON FUNCTION k.f() IS 'k.a';")
+                << markedHead + marked + QStringLiteral("\nEND;\nCOMMENT ON FUNCTION <k>.f() IS 'k.a';");
+        };
+        body("SELECT k.a\n    FROM k.t k\n   LIMIT 1;", "SELECT k.a\n    FROM <k>.t k\n   LIMIT 1;");
+        body("UPDATE k.t k SET a = k.a;", "UPDATE <k>.t k SET a = k.a;");
+        body("UPDATE k.t AS \"k\" SET a = K.a;", "UPDATE <k>.t AS \"k\" SET a = K.a;");
+        body("INSERT INTO k.t (a)  SELECT k.a\n FROM k.u k;", "INSERT INTO <k>.t (a)  SELECT k.a\n FROM <k>.u k;");
+        body("DELETE FROM k.t k\n USING k.u x\n WHERE (k.a = x.a);", "DELETE FROM <k>.t k\n USING <k>.u x\n WHERE (k.a = x.a);");
+        body("DELETE FROM k.t x\n USING k.u \"k\"\n WHERE (x.a = \"k\".a);",
+             "DELETE FROM <k>.t x\n USING <k>.u \"k\"\n WHERE (x.a = \"k\".a);");
+        body("MERGE INTO k.t k\n USING k.u s\n ON (s.a = k.a)\n WHEN MATCHED\n THEN UPDATE SET b = s.b\n"
+             " WHEN NOT MATCHED\n THEN INSERT (a)\n VALUES (s.a);",
+             "MERGE INTO <k>.t k\n USING <k>.u s\n ON (s.a = k.a)\n WHEN MATCHED\n THEN UPDATE SET b = s.b\n"
+             " WHEN NOT MATCHED\n THEN INSERT (a)\n VALUES (s.a);");
+        body("MERGE INTO k.t x\n USING ( SELECT k.a FROM k.u k) k ON (x.a = k.a)\n WHEN MATCHED THEN DELETE;",
+             "MERGE INTO <k>.t x\n USING ( SELECT k.a FROM <k>.u k) k ON (x.a = k.a)\n WHEN MATCHED THEN DELETE;");
+        body("WITH w AS (\n SELECT k_1.a\n FROM k.u k_1\n )\n SELECT k.a\n FROM w k;",
+             "WITH w AS (\n SELECT k_1.a\n FROM <k>.u k_1\n )\n SELECT k.a\n FROM w k;");
+        // the alias only in an inner query; a real schema next to the alias
+        body("SELECT x.a\n FROM k.t x\n WHERE (x.a IN ( SELECT k.b\n FROM k.u k));",
+             "SELECT x.a\n FROM <k>.t x\n WHERE (x.a IN ( SELECT k.b\n FROM <k>.u k));");
+        body("SELECT k.f(k.a) AS f, k.t.b, (k.a)::k.d AS d\n FROM k.t k;",
+             "SELECT <k>.f(k.a) AS f, <k>.t.b, (k.a)::<k>.d AS d\n FROM <k>.t k;");
+        // several statements, each with its own tables
+        body("UPDATE k.t x SET a = x.b;\n DELETE FROM k.t k WHERE (k.a = 0);\n INSERT INTO k.t AS k (a) VALUES (1)"
+             " RETURNING k.a;",
+             "UPDATE <k>.t x SET a = x.b;\n DELETE FROM <k>.t k WHERE (k.a = 0);\n INSERT INTO <k>.t AS k (a) VALUES (1)"
+             " RETURNING k.a;");
+        // outside a body: a rule's action, and a join's column list inside
+        // a DELETE's tables
+        QTest::newRow("rule: DELETE ... USING")
+            << "CREATE RULE r AS\n    ON DELETE TO k.u DO  DELETE FROM k.t k\n   USING k.u x\n  WHERE ((k.a = x.a) AND (k.b = 0));"
+            << "CREATE RULE r AS\n    ON DELETE TO <k>.u DO  DELETE FROM <k>.t k\n   USING <k>.u x\n  WHERE ((k.a = x.a) AND (k.b = 0));";
+        QTest::newRow("join USING inside DELETE ... USING")
+            << "DELETE FROM k.t x USING k.u y JOIN k.v k USING (a) WHERE x.a = k.a"
+            << "DELETE FROM <k>.t x USING <k>.u y JOIN <k>.v k USING (a) WHERE x.a = k.a";
+        QTest::newRow("MERGE alone") << "MERGE INTO k.t AS k USING k.u s ON s.a = k.a WHEN MATCHED THEN DELETE"
+                                     << "MERGE INTO <k>.t AS k USING <k>.u s ON s.a = k.a WHEN MATCHED THEN DELETE";
+    }
+    void schemaQualifiers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(markQualifiers(sql), expected);
     }
 
     void parseListGrowsAndChecksIndexes()

@@ -387,7 +387,10 @@ bool TfraStorage::IsCreate() const
 ddl::StorageDef TfraStorage::CurrentDef() const
 {
     ddl::StorageDef d = FLoaded;
-    d.tablespace = cmbTBS->currentText().trimmed();
+    // a tablespace's name as the catalog or the user gives it; blanks only name none
+    d.tablespace = cmbTBS->currentText();
+    if (d.tablespace.trimmed().isEmpty())
+        d.tablespace.clear();
     // other storage parameters (fillfactor, ...) stay as they were
     for (const ddl::VacuumParam &p : ddl::vacuumParams()) {
         d.options.remove(QLatin1String(p.option));

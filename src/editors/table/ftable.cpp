@@ -658,8 +658,11 @@ ddl::TableDef TfrmTable::CurrentDef() const
     QStringList key;     // current names of the key rows
     QStringList keyByLoad;
     for (int r = 1; r < grdColumn->RowCount(); ++r) {
-        const QString name = grdColumn->Cells(colName, r).trimmed();
-        if (name.isEmpty())
+        // A row of blanks only has no name; any other name is taken as it
+        // stands, blanks at its edges included: a column read from the
+        // catalog keeps its name byte for byte, a typed one is what was typed.
+        const QString name = grdColumn->Cells(colName, r);
+        if (name.trimmed().isEmpty())
             continue;
         const int pos = grdColumn->Objects(colName, r).toInt();
         ddl::TableColumn c;

@@ -7,6 +7,7 @@
 #include "platform/base/objectkind.h"
 
 #include <QMap>
+#include <QScopeGuard>
 
 // The comparison of two databases on the server: every object is paired
 // or found on one side, and a change of definition, index, body, grant or
@@ -57,6 +58,22 @@ class TestCompareDb : public QObject
             CREATE TABLE "Mixed"."Tab" (k int);
         )SQL");
     }
+
+    // Verdicts by name of the objects of `codes` in the schemas k (side 1)
+    // and m (side 2) of the first database; none when the run stopped.
+    QMap<QString, QString> schemasKandM(const QVector<ObjectKind::Code> &codes)
+    {
+        compare::Request r;
+        r.side1 = {&conn1, QStringLiteral("k"), QStringLiteral("public")};
+        r.side2 = {&conn1, QStringLiteral("m"), QStringLiteral("public")};
+        r.codes = codes;
+        bool stopped = true;
+        QMap<QString, QString> got;
+        for (const compare::CompRow &row : compare::Compare(r, {}, {}, &stopped))
+            got.insert(row.name, compare::VerdictText(row.verdict));
+        return stopped ? QMap<QString, QString>() : got;
+    }
+    void dropSchemasKandM() { qxtest::execOn(db1, QStringLiteral("DROP SCHEMA k CASCADE; DROP SCHEMA m CASCADE")); }
 
     // Verdicts by "KIND name(supplement)".
     QMap<QString, QString> run(const QString &schema1, const QString &schema2, QVector<compare::CompRow> *all = nullptr,
@@ -232,25 +249,55 @@ private slots:
             CREATE VIEW k.differs AS SELECT k.a FROM k.t k WHERE k.b > 1;
             CREATE VIEW m.differs AS SELECT k.a FROM m.t k WHERE k.b > 2;
         )SQL"));
-        struct Drop {
-            QString db;
-            ~Drop() { qxtest::execOn(db, QStringLiteral("DROP SCHEMA k CASCADE; DROP SCHEMA m CASCADE")); }
-        } drop{db1};
-        compare::Request r;
-        r.side1 = {&conn1, QStringLiteral("k"), QStringLiteral("public")};
-        r.side2 = {&conn1, QStringLiteral("m"), QStringLiteral("public")};
-        r.codes = {ObjectKind::View};
-        bool stopped = true;
-        QMap<QString, QString> got;
-        for (const compare::CompRow &row : compare::Compare(r, {}, {}, &stopped))
-            got.insert(row.name, compare::VerdictText(row.verdict));
-        QVERIFY(!stopped);
+        const auto drop = qScopeGuard([this] { dropSchemasKandM(); });
+        const QMap<QString, QString> got = schemasKandM({ObjectKind::View});
         const QMap<QString, QString> expected = {
             {QStringLiteral("own"), QStringLiteral("内容一致")},
             {QStringLiteral("other"), QStringLiteral("内容一致")},
             {QStringLiteral("joined"), QStringLiteral("内容一致")},
             {QStringLiteral("unaliased"), QStringLiteral("内容一致")},
             {QStringLiteral("differs"), QStringLiteral("内容不一致")},
+        };
+        QCOMPARE(got, expected);
+    }
+
+    // Routine bodies written as BEGIN ATOMIC ... END and rules whose
+    // statements give a table an alias that is one schema's name: the same
+    // objects in both schemas are equal, in every statement form (SELECT,
+    // UPDATE, INSERT ... SELECT, DELETE ... USING, MERGE, WITH, several in
+    // one body), with the alias quoted, after AS, or only in an inner query;
+    // a real difference in such a body is still found.
+    void aliasNamedAsASchemaInBodies()
+    {
+        QString sql = QStringLiteral("CREATE SCHEMA k; CREATE SCHEMA m;");
+        for (const QString &s : {QStringLiteral("k"), QStringLiteral("m")})
+            sql += QStringLiteral(R"SQL(
+            CREATE TABLE %1.t (a int, b int); CREATE TABLE %1.u (a int, b int);
+            CREATE FUNCTION %1.fa() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT k.a FROM %1.t k LIMIT 1; END;
+            CREATE PROCEDURE %1.pa() LANGUAGE sql BEGIN ATOMIC UPDATE %1.t k SET a = k.a; END;
+            CREATE PROCEDURE %1.pother() LANGUAGE sql BEGIN ATOMIC UPDATE %1.t m SET a = m.b; END;
+            CREATE PROCEDURE %1.pdelete() LANGUAGE sql
+              BEGIN ATOMIC DELETE FROM %1.t x USING %1.u "k" WHERE x.a = "k".a; END;
+            CREATE PROCEDURE %1.pmerge() LANGUAGE sql BEGIN ATOMIC
+              MERGE INTO %1.t AS k USING %1.u s ON s.a = k.a
+                WHEN MATCHED THEN UPDATE SET b = k.b + s.b WHEN NOT MATCHED THEN INSERT (a) VALUES (s.a); END;
+            CREATE PROCEDURE %1.pmany() LANGUAGE sql BEGIN ATOMIC
+              INSERT INTO %1.t (a) SELECT k.a FROM %1.u k;
+              WITH w AS (SELECT k.b FROM %1.u k) SELECT k.b FROM w k;
+              SELECT x.a FROM %1.t x WHERE x.a IN (SELECT k.b FROM %1.u k);
+              DELETE FROM %1.t k USING %1.u x WHERE k.a = x.a; END;
+            CREATE FUNCTION %1.fdiffers() RETURNS int LANGUAGE sql
+              BEGIN ATOMIC SELECT k.a FROM %1.t k WHERE k.b > %2 LIMIT 1; END;
+            CREATE RULE r AS ON DELETE TO %1.u DO ALSO DELETE FROM %1.t k USING %1.t x WHERE k.a = x.b AND k.b = old.b;
+            )SQL").arg(s, s == QLatin1String("k") ? QStringLiteral("1") : QStringLiteral("2"));
+        qxtest::execOn(db1, sql);
+        const auto drop = qScopeGuard([this] { dropSchemasKandM(); });
+        const QMap<QString, QString> got = schemasKandM({ObjectKind::Function, ObjectKind::Rule});
+        const QString equal = QStringLiteral("内容一致");
+        const QMap<QString, QString> expected = {
+            {QStringLiteral("fa"), equal},      {QStringLiteral("pa"), equal},     {QStringLiteral("pother"), equal},
+            {QStringLiteral("pdelete"), equal}, {QStringLiteral("pmerge"), equal}, {QStringLiteral("pmany"), equal},
+            {QStringLiteral("r"), equal},       {QStringLiteral("fdiffers"), QStringLiteral("内容不一致")},
         };
         QCOMPARE(got, expected);
     }

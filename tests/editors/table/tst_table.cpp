@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QTabBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTabWidget>
 #include <QTreeWidgetItemIterator>
@@ -44,7 +45,9 @@
 
 #include <csignal>
 #include <memory>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // The table window on the real server: what it loads into its grid and
 // constraint tree, compiles that go by ALTER or by a re-creation, a
@@ -99,6 +102,32 @@ class TestTableWindow : public QObject
         });
         timer->start(10);
         return timer;
+    }
+    // Clicks the name cell of grid row `row` and moves that column up one
+    // row with the window's own button.
+    static void moveColumnUp(TfrmTable *w, int row)
+    {
+        TqxStringGrid *g = w->grdColumn;
+        QVERIFY(qxtest::clickCell(g, g->model()->index(row - g->FixedRows(), 1 - g->FixedCols())));
+        QToolButton *up = nullptr;
+        for (QToolButton *b : w->findChildren<QToolButton *>())
+            if (b->defaultAction() == w->actColUp)
+                up = b;
+        QVERIFY(up && up->isEnabled());
+        QTest::mouseClick(up, Qt::LeftButton);
+    }
+    // Compiles with the window's button, answering every real message box
+    // it opens with `key`; `boxes` gets the texts they showed.
+    static void compileAnswering(TfrmTable *w, Qt::Key key, QStringList *boxes)
+    {
+        QTimer *answering = answerBoxes(w, key, boxes);
+        qxui::Dialogs::setResponder(nullptr);
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        answering->stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
     }
     void compile(TfrmTable *w)
     {
@@ -514,13 +543,7 @@ private slots:
         TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("rk"));
         QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
         TqxStringGrid *g = w->grdColumn;
-        QVERIFY(qxtest::clickCell(g, g->model()->index(2 - g->FixedRows(), 1 - g->FixedCols())));
-        QWidget *up = nullptr;
-        for (QToolButton *b : w->findChildren<QToolButton *>())
-            if (b->defaultAction() == w->actColUp)
-                up = b;
-        QVERIFY(up && up->isEnabled());
-        QTest::mouseClick(up, Qt::LeftButton);   // b before a
+        moveColumnUp(w, 2);   // b before a
         QCOMPARE(g->Cells(1, 1), QStringLiteral("b"));
 
         // the question is the real message box, answered as the user does
@@ -603,14 +626,7 @@ private slots:
         qxtest::typeIntoCell(g, 2, 2, QStringLiteral("text"));
 
         QStringList boxes;
-        QTimer *answering = answerBoxes(w, Qt::Key_Y, &boxes);
-        qxui::Dialogs::setResponder(nullptr);
-        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
-        QVERIFY(compileButton && compileButton->isEnabled());
-        QTest::mouseClick(compileButton, Qt::LeftButton);
-        answering->stop();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!TfrmDDLExec::Current());
+        compileAnswering(w, Qt::Key_Y, &boxes);
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().startsWith(QStringLiteral("テーブルを再作成します。")), qPrintable(boxes.first()));
         QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
@@ -618,6 +634,74 @@ private slots:
                  QStringLiteral("id,note,name,qty"));
         QCOMPARE(outside(state), before);
         QVERIFY(!w->lstConst->findItems(QStringLiteral("item_qty"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+        w->close();
+        main->hide();
+    }
+
+    // Names with blanks at their edges survive a rebuild made the user's
+    // way (a column moved up with the window's button, the question
+    // answered with the Y key): the key column keeps its name and its key,
+    // the constraint, the index and the table's tablespace theirs, the rows
+    // come back and the columns stand in the new order, as another session
+    // reads them.
+    void rebuildKeepsNamesWithEdgeBlanks()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (geteuid() == 0) {
+            // the server runs as postgres and must own its tablespace folder
+            const passwd *pw = getpwnam("postgres");
+            QVERIFY(pw);
+            QCOMPARE(chown(QFile::encodeName(dir.path()).constData(), pw->pw_uid, pw->pw_gid), 0);
+        }
+        const QString ts = QStringLiteral(" ts %1 ").arg(QCoreApplication::applicationPid());
+        qxtest::execOn(db, QStringLiteral("CREATE TABLESPACE \"%1\" LOCATION '%2'").arg(ts, dir.path()));
+        const auto dropAll = qScopeGuard([this, ts] {
+            qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS \" s1 \" CASCADE; DROP TABLESPACE \"%1\"").arg(ts));
+        });
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA \" s1 \";"
+            "CREATE TABLE \" s1 \".\" pk t\" (\" id \" int PRIMARY KEY, b text, c int,"
+            "  CONSTRAINT \" uq \" UNIQUE (b)) TABLESPACE \"%1\";").arg(ts) + QStringLiteral(
+            "CREATE INDEX \" ix \" ON \" s1 \".\" pk t\" (c, \" id \");"
+            "INSERT INTO \" s1 \".\" pk t\" VALUES (1, 'one', 10), (2, NULL, 20);"));
+        const QString table = QStringLiteral("'\" s1 \".\" pk t\"'::regclass");
+        const QString state = QStringLiteral(
+            "SELECT concat_ws(' | ',"
+            " (SELECT string_agg(quote_ident(conname) || ':' || pg_get_constraintdef(oid), ',' ORDER BY conname)"
+            "  FROM pg_constraint WHERE conrelid = %1),"
+            " (SELECT string_agg(pg_get_indexdef(indexrelid), ',' ORDER BY indexrelid::regclass::text) FROM pg_index"
+            "  WHERE indrelid = %1),"
+            " (SELECT string_agg(quote_ident(attname) || (CASE WHEN attnotnull THEN '!' ELSE '' END), ',' ORDER BY attnum)"
+            "  FROM pg_attribute WHERE attrelid = %1 AND attnum > 0 AND NOT attisdropped),"
+            " (SELECT string_agg(concat_ws(':', \" id \", b, c), ',' ORDER BY \" id \") FROM \" s1 \".\" pk t\"),"
+            " (SELECT quote_ident(spcname) FROM pg_tablespace t JOIN pg_class c ON c.reltablespace = t.oid WHERE c.oid = %1))")
+                                  .arg(table);
+        const QString indexes = QStringLiteral(
+            "CREATE INDEX \" ix \" ON \" s1 \".\" pk t\" USING btree (c, \" id \"),"
+            "CREATE UNIQUE INDEX \" pk t_pkey\" ON \" s1 \".\" pk t\" USING btree (\" id \"),"
+            "CREATE UNIQUE INDEX \" uq \" ON \" s1 \".\" pk t\" USING btree (b)");
+        const QString keys = QStringLiteral("\" pk t_pkey\":PRIMARY KEY (\" id \"),\" uq \":UNIQUE (b)");
+        const QString space = QStringLiteral(" | \"%1\"").arg(ts);
+        QCOMPARE(outside(state), keys + " | " + indexes + " | \" id \"!,b,c | 1:one:10,2:20" + space);
+
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        TfrmTable *w = open(QStringLiteral(" s1 "), QStringLiteral(" pk t"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        TqxStringGrid *g = w->grdColumn;
+        QCOMPARE(g->Cells(1, 1), QStringLiteral(" id "));
+        moveColumnUp(w, 3);   // c before b
+        QCOMPARE(g->Cells(1, 2), QStringLiteral("c"));
+
+        QStringList boxes;
+        compileAnswering(w, Qt::Key_Y, &boxes);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("テーブルを再作成します。")), qPrintable(boxes.first()));
+        QCOMPARE(outside(state), keys + " | " + indexes + " | \" id \"!,c,b | 1:one:10,2:20" + space);
+        QCOMPARE(g->Cells(1, 1), QStringLiteral(" id "));
         w->close();
         main->hide();
     }
@@ -638,22 +722,11 @@ private slots:
         const QString oid = outside(QStringLiteral("SELECT 'app.chg'::regclass::oid"));
 
         TqxStringGrid *g = w->grdColumn;
-        const QModelIndex b = g->model()->index(2 - g->FixedRows(), 1 - g->FixedCols());
-        QVERIFY(qxtest::clickCell(g, b));
-        QWidget *up = nullptr;
-        for (QToolButton *t : w->findChildren<QToolButton *>())
-            if (t->defaultAction() == w->actColUp)
-                up = t;
-        QVERIFY(up && up->isEnabled());
-        QTest::mouseClick(up, Qt::LeftButton);   // b before a
+        moveColumnUp(w, 2);   // b before a
         QCOMPARE(g->Cells(1, 1), QStringLiteral("b"));
 
         QStringList boxes;
-        QTimer *answering = answerBoxes(w, Qt::Key_Return, &boxes);
-        qxui::Dialogs::setResponder(nullptr);
-        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
-        answering->stop();
-        QVERIFY(!TfrmDDLExec::Current());
+        compileAnswering(w, Qt::Key_Return, &boxes);
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().contains(QStringLiteral("最新の情報に更新")) && boxes.first().contains(QStringLiteral("COLUMN \"a\"")),
                  qPrintable(boxes.first()));

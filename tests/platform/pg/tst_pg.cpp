@@ -421,6 +421,51 @@ private slots:
         QCOMPARE(seen(), QString("1,3,4"));
     }
 
+    // The session's own block (auto-commit off): the main window's commit
+    // and rollback end the whole block, levels a window began inside it
+    // included; a commit of a block the server aborted is a failure.
+    void sessionBlock()
+    {
+        qxtest::execOn(m_db, "CREATE TABLE sb(a int)");
+        auto c = connect();
+        auto other = connect();
+        auto seen = [&] { return scalar(other.get(), "SELECT coalesce(string_agg(a::text, ',' ORDER BY a), '') FROM sb"); };
+
+        c->beginBlock();
+        QVERIFY(c->inTransaction());
+        c->execute("INSERT INTO sb VALUES (1)");
+        QCOMPARE(seen(), QString(""));
+        c->commitBlock();
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(seen(), QString("1"));
+
+        c->beginBlock();
+        c->execute("INSERT INTO sb VALUES (2)");
+        c->startTransaction();   // a window's level inside the block
+        c->execute("INSERT INTO sb VALUES (3)");
+        c->rollbackBlock();
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(seen(), QString("1"));
+        // the window's level went with the block: its end touches nothing
+        c->execute("INSERT INTO sb VALUES (4)");
+        c->commit();
+        QCOMPARE(seen(), QString("1,4"));
+
+        c->beginBlock();
+        c->execute("INSERT INTO sb VALUES (5)");
+        c->setStatementSavepoints(false);
+        QVERIFY_THROWS_EXCEPTION(pg::Error, c->execute("SELECT 1/0"));
+        try {
+            c->commitBlock();
+            QFAIL("an aborted block committed");
+        } catch (const pg::Error &e) {
+            QVERIFY2(!e.isConnectionLost(), qPrintable(e.message()));
+        }
+        QVERIFY(!c->inTransaction());
+        QVERIFY(c->connected());
+        QCOMPARE(seen(), QString("1,4"));
+    }
+
     // Statements typed by the user inside their own block: each runs as
     // typed, a failing one leaves the block usable, and the block commits
     // at the end. "!" marks a statement that must fail.

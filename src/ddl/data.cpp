@@ -4,6 +4,7 @@
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace ddl {
@@ -50,6 +51,179 @@ EditableTable loadEditableTable(pg::Connection &conn, quint32 table)
     for (q.first(); !q.eof(); q.next())
         out.primaryKey << q.fields(0).asInteger();
     return out;
+}
+
+// --- the write-back of a posted record -----------------------------------------
+
+namespace {
+
+QString ident(const RowTarget &t, const QString &name)
+{
+    return sqltext::quoteCatalogIdent(name, t.nameCase);
+}
+
+QString tableText(const RowTarget &t)
+{
+    return ident(t, t.schema) + QLatin1Char('.') + ident(t, t.table);
+}
+
+// A column compared with its old value exactly: by the text the server sent
+// the value as (the type's own output), quoted so that NULL stays apart from
+// every text, byte for byte under the "C" collation. The column's own
+// equality is not enough: a nondeterministic collation or citext ignores
+// case, bpchar ignores trailing blanks, and numeric calls 1.0 and 1.00 equal.
+QString exactCond(const QString &col, const QString &param)
+{
+    return QStringLiteral("format('%L', ") + col + QStringLiteral(") = format('%L', CAST(") + param
+        + QStringLiteral(" AS text)) COLLATE \"C\"");
+}
+
+QString addParam(QVector<pg::Value> &params, const pg::Value &v)
+{
+    params.append(v);
+    return QStringLiteral(":p%1").arg(params.size());
+}
+
+// The result columns an UPDATE from oldValues to newValues writes (each
+// table column once).
+QVector<int> writtenColumns(const RowTarget &t, const QVector<pg::Value> &oldValues,
+                            const QVector<pg::Value> &newValues)
+{
+    QVector<int> cols;
+    QSet<QString> seen;
+    for (int c = 0; c < t.columns.size(); ++c) {
+        if (newValues.value(c) == oldValues.value(c) || seen.contains(t.columns[c]))
+            continue;
+        seen.insert(t.columns[c]);
+        cols.append(c);
+    }
+    return cols;
+}
+
+// Every result column (a DELETE checks them all).
+QVector<int> allColumns(const RowTarget &t)
+{
+    QVector<int> cols;
+    for (int c = 0; c < t.columns.size(); ++c)
+        cols.append(c);
+    return cols;
+}
+
+// The condition that finds the record as it was read: its primary key when
+// the result holds it (compared by the key's own equality, so its index
+// serves, and exactly), and the old values of the columns being written (a
+// DELETE writes them all); without a key, every column's old value.
+QString matchCondition(const RowTarget &t, const QVector<pg::Value> &oldValues, const QVector<int> &written,
+                       QVector<pg::Value> &params)
+{
+    QStringList conds;
+    QSet<QString> seen;
+    auto exact = [&](int c) {
+        if (seen.contains(t.columns[c]))
+            return;
+        seen.insert(t.columns[c]);
+        conds << exactCond(ident(t, t.columns[c]), addParam(params, oldValues.value(c)));
+    };
+    if (!t.keyColumns.isEmpty()) {
+        for (int c : t.keyColumns)
+            conds << ident(t, t.columns[c]) + QStringLiteral(" = ") + addParam(params, oldValues.value(c));
+        for (int c : t.keyColumns)
+            exact(c);
+        for (int c : written)
+            exact(c);
+    } else {
+        for (int c = 0; c < t.columns.size(); ++c)
+            exact(c);
+    }
+    return conds.join(QLatin1String(" AND "));
+}
+
+// The WHERE clause of an UPDATE or DELETE: without a key, one of several rows
+// the same in every column is taken by its row address.
+QString whereClause(const RowTarget &t, const QString &cond)
+{
+    if (t.keyColumns.isEmpty() && t.pickOneOfEqual)
+        return QStringLiteral("(tableoid, ctid) = (SELECT tableoid, ctid FROM %1 WHERE %2 LIMIT 1)")
+            .arg(tableText(t), cond);
+    return cond;
+}
+
+QString returningList(const RowTarget &t)
+{
+    QStringList cols;
+    for (const QString &c : t.columns)
+        cols << ident(t, c);
+    return cols.join(QLatin1String(", "));
+}
+
+} // namespace
+
+RowStatement rowUpdateSQL(const RowTarget &t, const QVector<pg::Value> &oldValues,
+                          const QVector<pg::Value> &newValues)
+{
+    RowStatement st;
+    const QVector<int> written = writtenColumns(t, oldValues, newValues);
+    if (written.isEmpty())
+        return st;
+    QStringList sets;
+    for (int c : written)
+        sets << ident(t, t.columns[c]) + QStringLiteral(" = ") + addParam(st.params, newValues.value(c));
+    const QString cond = matchCondition(t, oldValues, written, st.params);
+    st.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                 .arg(tableText(t), sets.join(QLatin1String(", ")), whereClause(t, cond), returningList(t));
+    return st;
+}
+
+RowStatement rowDeleteSQL(const RowTarget &t, const QVector<pg::Value> &oldValues)
+{
+    RowStatement st;
+    // a row another session changed since it was read is not deleted
+    const QString cond = matchCondition(t, oldValues, allColumns(t), st.params);
+    st.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableText(t), whereClause(t, cond));
+    return st;
+}
+
+RowStatement rowStillThereSQL(const RowTarget &t, const QVector<pg::Value> &oldValues,
+                              const QVector<pg::Value> &newValues)
+{
+    RowStatement st;
+    const QVector<int> written = newValues.isEmpty() ? allColumns(t) : writtenColumns(t, oldValues, newValues);
+    const QString cond = matchCondition(t, oldValues, written, st.params);
+    st.sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(tableText(t), cond);
+    return st;
+}
+
+RowStatement rowReadByKeySQL(const RowTarget &t, const QVector<pg::Value> &oldValues)
+{
+    RowStatement st;
+    if (t.keyColumns.isEmpty())
+        return st;
+    const QString cond = matchCondition(t, oldValues, {}, st.params);
+    st.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(returningList(t), tableText(t), cond);
+    return st;
+}
+
+RowStatement rowInsertSQL(const RowTarget &t, const QVector<pg::Value> &values, const QVector<bool> &assigned)
+{
+    RowStatement st;
+    QStringList cols, vals;
+    QSet<QString> seen;
+    for (int c = 0; c < t.columns.size(); ++c) {
+        if (!assigned.value(c) || seen.contains(t.columns[c]) || t.serverFilled.value(c))
+            continue;
+        seen.insert(t.columns[c]);
+        cols << ident(t, t.columns[c]);
+        vals << addParam(st.params, values.value(c));
+    }
+    // Columns nothing was typed into get their defaults (serial, identity,
+    // DEFAULT clauses); RETURNING brings them into the grid.
+    if (cols.isEmpty())
+        st.sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(tableText(t), returningList(t));
+    else
+        st.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                     .arg(tableText(t), cols.join(QLatin1String(", ")), vals.join(QLatin1String(", ")),
+                          returningList(t));
+    return st;
 }
 
 // --- the name table ----------------------------------------------------------
@@ -108,6 +282,11 @@ QString nameTableLookupSQL()
 QString nameTableSelectSQL(const QString &table)
 {
     return QLatin1String(kColumns) + QStringLiteral(" FROM ") + table;
+}
+
+QString nameTableOfSchemasSQL(const QString &table)
+{
+    return nameTableSelectSQL(table) + QStringLiteral(" WHERE owner = ANY (CAST(:SCHEMAS AS text[]))");
 }
 
 QString nameTableCreateSQL(const QString &table)

@@ -1,8 +1,12 @@
 #pragma once
 // The catalog reads and statements of the data windows: what the grid needs
-// to know of the one table a result comes from before it edits rows, and the
-// statements of the name table (owner, object name, type and script file of
-// every object, kept in a table of the user's).
+// to know of the one table a result comes from before it edits rows, the
+// statements that write a posted record back, and the statements of the
+// name table (owner, object name, type and script file of every object,
+// kept in a table of the user's).
+
+#include "platform/pg/pgrowstore.h"
+#include "sqltext/sqlquote.h"
 
 #include <QString>
 #include <QVector>
@@ -31,12 +35,61 @@ struct EditableTable {
 // The relation of oid `table`: found is false when there is none.
 EditableTable loadEditableTable(pg::Connection &conn, quint32 table);
 
+// --- the write-back of a posted record -----------------------------------------
+//
+// One statement per post, every value bound as a parameter (:p1, :p2, ... in
+// `params` order). The record is found by its primary key when the result
+// holds it, otherwise by the old values of all its columns; an UPDATE also
+// matches the old values of the columns it writes, so a change another
+// session made meanwhile is found, never overwritten. Old values match
+// exactly, to the byte, by the text the server sent them as: a
+// case-insensitive collation, citext, the trailing blanks of a bpchar or
+// numeric's 1.0 = 1.00 never make two different rows equal.
+
+struct RowTarget {
+    QString schema;                 // the table, as the catalog spells it
+    QString table;
+    QVector<QString> columns;       // per result column: its column name in the table
+    QVector<int> keyColumns;        // result columns of the primary key (empty: compare all)
+    QVector<bool> serverFilled;     // per result column: generated or identity ALWAYS
+    // Without a key, rows the same in every column of the table cannot be
+    // told apart and are interchangeable: when the result holds every column
+    // of a plain table, one of them is taken (by its physical row address).
+    bool pickOneOfEqual = false;
+    sqltext::NameCase nameCase = sqltext::NameCase::Quoted;
+};
+
+struct RowStatement {
+    QString sql;                    // empty when there is nothing to write
+    QVector<pg::Value> params;
+};
+
+// The UPDATE from oldValues to newValues (the columns that changed, each
+// table column once), returning the row's columns in result order.
+RowStatement rowUpdateSQL(const RowTarget &target, const QVector<pg::Value> &oldValues,
+                          const QVector<pg::Value> &newValues);
+// The DELETE of the record as it was read (every column must still match).
+RowStatement rowDeleteSQL(const RowTarget &target, const QVector<pg::Value> &oldValues);
+// The INSERT of the columns `assigned` (the others get their defaults),
+// returning the row's columns in result order.
+RowStatement rowInsertSQL(const RowTarget &target, const QVector<pg::Value> &values, const QVector<bool> &assigned);
+// "SELECT 1 ... LIMIT 1" over the rows the UPDATE (newValues given) or the
+// DELETE (newValues empty) built from the same values would match: whether
+// the record is still there as it was read.
+RowStatement rowStillThereSQL(const RowTarget &target, const QVector<pg::Value> &oldValues,
+                              const QVector<pg::Value> &newValues);
+// The record's row as the table holds it now, found by its primary key
+// alone (the result's columns, in result order). Empty without a key.
+RowStatement rowReadByKeySQL(const RowTarget &target, const QVector<pg::Value> &oldValues);
+
 // --- the name table ----------------------------------------------------------
 
 // One row when a table or view :SCHEMA.:TBLNM exists.
 QString nameTableLookupSQL();
 // The name table's rows; `table` is its quoted, qualified name.
 QString nameTableSelectSQL(const QString &table);
+// Its rows of the schemas in :SCHEMAS (a text[] literal).
+QString nameTableOfSchemasSQL(const QString &table);
 // Makes the name table with its four columns.
 QString nameTableCreateSQL(const QString &table);
 // Fills it with a row per object of the kinds it lists: of every schema, or

@@ -186,6 +186,27 @@ QVector<PickColumn> pickColumns(pg::Connection &conn, const QString &schema, con
     return out;
 }
 
+QString pickerSelectText(const QStringList &columns, const QStringList &from)
+{
+    return QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("*") : columns.join(QLatin1Char(',')))
+        + QStringLiteral(" FROM ") + from.join(QLatin1Char(','));
+}
+
+QString pickerInsertText(const QString &table, const QStringList &columns)
+{
+    return QStringLiteral("INSERT INTO ") + table
+        + (columns.isEmpty() ? QString() : QStringLiteral(" (") + columns.join(QLatin1Char(',')) + QLatin1Char(')'))
+        + QStringLiteral(" VALUES()");
+}
+
+QString pickerUpdateText(const QString &table, const QStringList &columns)
+{
+    QStringList sets;
+    for (const QString &c : columns)
+        sets << c + QStringLiteral("= ");
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET\r\n") + sets.join(QStringLiteral(",\r\n"));
+}
+
 // ---- the routine runner -----------------------------------------------------
 
 RoutineHeader routineHeader(pg::Connection &conn, quint32 oid)

@@ -86,6 +86,14 @@ QStringList pickKeyColumns(pg::Connection &conn, const QString &schema, const QS
 // The live columns of a table or view, in column order, with their comments.
 QVector<PickColumn> pickColumns(pg::Connection &conn, const QString &schema, const QString &table);
 
+// The outlines of statements the picker hands the user to finish, over
+// names it has written already (quoted, with their schema): a SELECT of
+// `columns` (all without any) from `from`, an INSERT into `table` with an
+// empty VALUES list, an UPDATE of `table` setting each column to nothing yet.
+QString pickerSelectText(const QStringList &columns, const QStringList &from);
+QString pickerInsertText(const QString &table, const QStringList &columns);
+QString pickerUpdateText(const QString &table, const QStringList &columns);
+
 // ---- the routine runner -----------------------------------------------------
 
 struct RoutineHeader {

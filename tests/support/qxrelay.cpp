@@ -87,15 +87,25 @@ TcpRelay::~TcpRelay()
     ::close(m_wake[1]);
 }
 
-void TcpRelay::stallOpen()
+void TcpRelay::ask(std::atomic<int> &asked, const std::atomic<int> &done, const char *failure)
 {
-    const int asked = ++m_stallOpenAsked;
+    const int n = ++asked;
     const char c = 0;
     (void)!::write(m_wake[1], &c, 1);
-    for (int i = 0; i < 10000 && m_stallOpenDone < asked; ++i)
+    for (int i = 0; i < 10000 && done < n; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (m_stallOpenDone < asked)
-        throw std::runtime_error("the relay did not stall its connections");
+    if (done < n)
+        throw std::runtime_error(failure);
+}
+
+void TcpRelay::stallOpen()
+{
+    ask(m_stallOpenAsked, m_stallOpenDone, "the relay did not stall its connections");
+}
+
+void TcpRelay::reset()
+{
+    ask(m_resetAsked, m_resetDone, "the relay did not reset its connections");
 }
 
 void TcpRelay::resume()
@@ -114,6 +124,18 @@ void TcpRelay::loop()
             resumed = m_resumeAsked;
             for (Pair &p : pairs)
                 p.stalled = false;
+        }
+        if (m_resetDone != m_resetAsked) {
+            for (Pair &p : pairs) {
+                // a zero linger turns the close into a reset
+                const linger hard{1, 0};
+                ::setsockopt(p.client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                ::close(p.client);
+                if (p.server >= 0)
+                    ::close(p.server);
+            }
+            pairs.clear();
+            m_resetDone = int(m_resetAsked);
         }
         if (m_stallOpenDone != m_stallOpenAsked) {
             for (Pair &p : pairs)

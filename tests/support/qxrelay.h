@@ -3,6 +3,7 @@
 // faults a test needs: it forwards bytes both ways until stall() is called;
 // from then on it accepts connections but forwards nothing (a server that
 // has gone quiet, or a network that drops everything), until resume().
+// reset() breaks the links open now as a network that resets them does.
 // It runs on a thread of its own, so a test's main thread may block on it.
 
 #include <QString>
@@ -29,6 +30,11 @@ public:
     // Stalls the connections accepted from now on (a cancel request on its
     // way, say); those open now are still relayed.
     void stallNew() { m_stallNew = true; }
+    // Resets the connections open now: the program's end of each gets a TCP
+    // reset (whatever was still in flight is dropped), the server's end is
+    // closed. Later connections are relayed. Returns once the relay has done
+    // it, so it may be called from the thread the program waits on.
+    void reset();
     // Ends every kind of stall.
     void resume();
     // Connections accepted so far (a stalled log-on counts once it is accepted).
@@ -36,6 +42,8 @@ public:
 
 private:
     void loop();
+    // Wakes the relay's thread and waits until it has done what was asked.
+    void ask(std::atomic<int> &asked, const std::atomic<int> &done, const char *failure);
 
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
@@ -48,6 +56,8 @@ private:
     std::atomic<int> m_stallOpenAsked{0};
     std::atomic<int> m_stallOpenDone{0};
     std::atomic<int> m_resumeAsked{0};
+    std::atomic<int> m_resetAsked{0};
+    std::atomic<int> m_resetDone{0};
     std::thread m_thread;
 };
 

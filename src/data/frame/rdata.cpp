@@ -1,7 +1,7 @@
 #include "data/frame/rdata.h"
 
 #include "data/frame/fmemo.h"
-#include "data/frame/rdata_sql.h"
+#include "ddl/userquery.h"
 #include "data/grid/qxdbgrid_paste.h"
 
 #include "platform/base/qxwords.h"
@@ -16,6 +16,7 @@
 #include "platform/ui/qximages.h"
 #include "core/options/qxsub_option.h"
 #include "core/editor/qxsub_reserve.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -336,7 +337,7 @@ bool TfraData::Editable() const
 
 bool TfraData::RerunSafe() const
 {
-    return !FSQL.trimmed().isEmpty() && qxdata::IsSortableQuery(FSQL);
+    return !FSQL.trimmed().isEmpty() && ddl::isSortableQuery(FSQL);
 }
 
 TfraData::OwnerKind TfraData::ownerKind() const
@@ -377,7 +378,7 @@ void TfraData::Prepare()
 {
     qxui::WaitCursor wait;
     Close();
-    m_prepared = qxdata::BuildOpenSQL(FSQL, FSort, FDesc, QString());
+    m_prepared = ddl::orderedQuerySQL(FSQL, FSort, FDesc, QString());
     const bool writable = btnUpdate->isChecked();
     m_model->setReadOnly(!writable);
     const TDBGridOptions edit = dgEditing | dgAlwaysShowEditor;
@@ -392,7 +393,7 @@ void TfraData::Open()
     qxui::WaitCursor wait;
     ensureConnection();
     const QString limit = rowLimit();
-    m_prepared = qxdata::BuildOpenSQL(FSQL, FSort, FDesc, limit);
+    m_prepared = ddl::orderedQuerySQL(FSQL, FSort, FDesc, limit);
     // Setting the text keeps the values of parameters that stay.
     if (m_query->sql() != m_prepared)
         m_query->setSQL(m_prepared);
@@ -429,9 +430,11 @@ void TfraData::SortByColumn(int column)
 {
     if (!Active() || column < 1)
         return;
-    const QString refusal = qxdata::SortRefusal(FSQL);
-    if (!refusal.isEmpty())
-        throw qxui::Error(refusal);
+    // Running a data-modifying statement again to sort it would change the
+    // data again (and the server refuses it as a subquery).
+    if (ddl::isDataModifyingQuery(FSQL))
+        throw qxui::Error(QStringLiteral("データを変更する文（INSERT / UPDATE / DELETE / MERGE / SELECT INTO を含む問い合わせ）は、"
+                                         "並び替えのために再実行するとデータをもう一度変更するため、並び替えできません。"));
     const QString n = QString::number(column);
     if (FSort != n) {
         FSort = n;
@@ -773,7 +776,7 @@ void TfraData::ShowAggregate(const QString &func)
     const QString name = m_model->FieldName(field);
     pg::Query q(m_query->connection());
     q.setSingleStatement(true);
-    q.setSQL(qxdata::AggregateSQL(func, name, FSQL));
+    q.setSQL(ddl::aggregateOverQuerySQL(func, name, FSQL, qxNameCase()));
     // The query's parameters keep their values in the aggregate.
     for (int i = 0; i < q.paramCount(); ++i) {
         for (int j = 0; j < m_query->paramCount(); ++j)

@@ -4,6 +4,7 @@
 #include "data/excel/fxlssql.h"
 #include "data/excel/xlsresult.h"
 #include "data/grid/qxdbgrid_model.h"
+#include "ddl/userquery.h"
 #include "platform/base/qxwords.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
@@ -81,7 +82,7 @@ void ExportResult(TfraData *frame)
         try {
             pg::Query q(frame->qryData()->connection());
             q.setSingleStatement(true);
-            q.setSQL(QStringLiteral("SELECT count(*) FROM (") + frame->PreparedSQL().trimmed() + QStringLiteral(") AS t"));
+            q.setSQL(ddl::countOverQuerySQL(frame->PreparedSQL()));
             q.open();
             if (!q.eof())
                 count = q.fields(0).asString().toLongLong();

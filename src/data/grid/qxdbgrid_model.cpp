@@ -1,6 +1,8 @@
 #include "data/grid/qxdbgrid_model.h"
 
+#include "core/sql/qxsub_text.h"
 #include "ddl/data.h"
+#include "ddl/userquery.h"
 #include "platform/base/qxwords.h"
 #include "platform/pg/pgbatch.h"
 
@@ -51,174 +53,6 @@ QString plural(const QString &text, qint64 n)
 }
 
 } // namespace
-
-QString QuoteExactIdent(const QString &name)
-{
-    QString s = name;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-namespace {
-
-// A column compared with its old value exactly: by the text the server sent
-// the value as (the type's own output), quoted so that NULL stays apart from
-// every text, byte for byte under the "C" collation. The column's own
-// equality is not enough: a nondeterministic collation or citext ignores
-// case, bpchar ignores trailing blanks, and numeric calls 1.0 and 1.00 equal.
-QString exactCond(const QString &col, const QString &param)
-{
-    return QStringLiteral("format('%L', ") + col + QStringLiteral(") = format('%L', CAST(") + param
-        + QStringLiteral(" AS text)) COLLATE \"C\"");
-}
-
-QString addParam(QVector<pg::Value> &params, const pg::Value &v)
-{
-    params.append(v);
-    return QStringLiteral(":p%1").arg(params.size());
-}
-
-// The result columns an UPDATE from oldValues to newValues writes (each
-// table column once).
-QVector<int> writtenColumns(const TWriteTarget &t, const QVector<pg::Value> &oldValues,
-                            const QVector<pg::Value> &newValues)
-{
-    QVector<int> cols;
-    QSet<QString> seen;
-    for (int c = 0; c < t.columns.size(); ++c) {
-        if (newValues.value(c) == oldValues.value(c) || seen.contains(t.columns[c]))
-            continue;
-        seen.insert(t.columns[c]);
-        cols.append(c);
-    }
-    return cols;
-}
-
-// Every result column (a DELETE checks them all).
-QVector<int> allColumns(const TWriteTarget &t)
-{
-    QVector<int> cols;
-    for (int c = 0; c < t.columns.size(); ++c)
-        cols.append(c);
-    return cols;
-}
-
-// The condition that finds the record as it was read: its primary key when
-// the result holds it (compared by the key's own equality, so its index
-// serves, and exactly), and the old values of the columns being written (a
-// DELETE writes them all); without a key, every column's old value.
-QString matchCondition(const TWriteTarget &t, const QVector<pg::Value> &oldValues, const QVector<int> &written,
-                       QVector<pg::Value> &params)
-{
-    QStringList conds;
-    QSet<QString> seen;
-    auto exact = [&](int c) {
-        if (seen.contains(t.columns[c]))
-            return;
-        seen.insert(t.columns[c]);
-        conds << exactCond(QuoteExactIdent(t.columns[c]), addParam(params, oldValues.value(c)));
-    };
-    if (!t.keyColumns.isEmpty()) {
-        for (int c : t.keyColumns)
-            conds << QuoteExactIdent(t.columns[c]) + QStringLiteral(" = ") + addParam(params, oldValues.value(c));
-        for (int c : t.keyColumns)
-            exact(c);
-        for (int c : written)
-            exact(c);
-    } else {
-        for (int c = 0; c < t.columns.size(); ++c)
-            exact(c);
-    }
-    return conds.join(QLatin1String(" AND "));
-}
-
-// The WHERE clause of an UPDATE or DELETE: without a key, one of several rows
-// the same in every column is taken by its row address.
-QString whereClause(const TWriteTarget &t, const QString &cond)
-{
-    if (t.keyColumns.isEmpty() && t.pickOneOfEqual)
-        return QStringLiteral("(tableoid, ctid) = (SELECT tableoid, ctid FROM %1 WHERE %2 LIMIT 1)").arg(t.table, cond);
-    return cond;
-}
-
-QString returningList(const TWriteTarget &t)
-{
-    QStringList cols;
-    for (const QString &c : t.columns)
-        cols << QuoteExactIdent(c);
-    return cols.join(QLatin1String(", "));
-}
-
-} // namespace
-
-TWriteStatement BuildUpdateSQL(const TWriteTarget &t, const QVector<pg::Value> &oldValues,
-                               const QVector<pg::Value> &newValues)
-{
-    TWriteStatement st;
-    const QVector<int> written = writtenColumns(t, oldValues, newValues);
-    if (written.isEmpty())
-        return st;
-    QStringList sets;
-    for (int c : written)
-        sets << QuoteExactIdent(t.columns[c]) + QStringLiteral(" = ") + addParam(st.params, newValues.value(c));
-    const QString cond = matchCondition(t, oldValues, written, st.params);
-    st.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                 .arg(t.table, sets.join(QLatin1String(", ")), whereClause(t, cond), returningList(t));
-    return st;
-}
-
-TWriteStatement BuildDeleteSQL(const TWriteTarget &t, const QVector<pg::Value> &oldValues)
-{
-    TWriteStatement st;
-    // a row another session changed since it was read is not deleted
-    const QString cond = matchCondition(t, oldValues, allColumns(t), st.params);
-    st.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.table, whereClause(t, cond));
-    return st;
-}
-
-TWriteStatement BuildStillThereSQL(const TWriteTarget &t, const QVector<pg::Value> &oldValues,
-                                   const QVector<pg::Value> &newValues)
-{
-    TWriteStatement st;
-    const QVector<int> written = newValues.isEmpty() ? allColumns(t) : writtenColumns(t, oldValues, newValues);
-    const QString cond = matchCondition(t, oldValues, written, st.params);
-    st.sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t.table, cond);
-    return st;
-}
-
-TWriteStatement BuildReadByKeySQL(const TWriteTarget &t, const QVector<pg::Value> &oldValues)
-{
-    TWriteStatement st;
-    if (t.keyColumns.isEmpty())
-        return st;
-    const QString cond = matchCondition(t, oldValues, {}, st.params);
-    st.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(returningList(t), t.table, cond);
-    return st;
-}
-
-TWriteStatement BuildInsertSQL(const TWriteTarget &t, const QVector<pg::Value> &values,
-                               const QVector<bool> &assigned)
-{
-    TWriteStatement st;
-    QStringList cols, vals;
-    QSet<QString> seen;
-    for (int c = 0; c < t.columns.size(); ++c) {
-        if (!assigned.value(c) || seen.contains(t.columns[c]) || !t.columnReason.value(c).isEmpty())
-            continue;
-        seen.insert(t.columns[c]);
-        cols << QuoteExactIdent(t.columns[c]);
-        vals << addParam(st.params, values.value(c));
-    }
-    // Columns nothing was typed into get their defaults (serial, identity,
-    // DEFAULT clauses); RETURNING brings them into the grid.
-    if (cols.isEmpty())
-        st.sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(t.table, returningList(t));
-    else
-        st.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                     .arg(t.table, cols.join(QLatin1String(", ")), vals.join(QLatin1String(", ")),
-                          returningList(t));
-    return st;
-}
 
 // ---- the model ----
 
@@ -549,7 +383,7 @@ QString TqxGridModel::referenceProblem(pg::Connection *conn, const QString &sche
     // Planned, never run: EXPLAIN goes out as exactly one statement, so no
     // part of the result's text can run a second time inside it.
     q.setSingleStatement(true);
-    q.setSQL(QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) ") + m_query->sql());
+    q.setSQL(ddl::explainSQL(ddl::Explain::VerboseJson, m_query->sql()));
     for (int i = 0; i < q.paramCount() && i < m_query->paramCount(); ++i)
         q.param(i).value = m_query->param(i).value;
     q.open();
@@ -620,7 +454,9 @@ void TqxGridModel::ensureTarget() const
         }
         schemaName = def.schema;
         tableName = def.name;
-        t.table = QuoteExactIdent(schemaName) + QLatin1Char('.') + QuoteExactIdent(tableName);
+        t.schema = schemaName;
+        t.table = tableName;
+        t.nameCase = qxNameCase();
         const bool plainTable = def.plainTable;
 
         // Column names, and the columns the server fills itself.
@@ -639,6 +475,7 @@ void TqxGridModel::ensureTarget() const
         for (const pg::FieldDef &d : fields) {
             t.columns.append(names.value(d.tableColumn));
             t.columnReason.append(serverFilled.value(d.tableColumn));
+            t.serverFilled.append(serverFilled.contains(d.tableColumn));
         }
 
         // The primary key, when the result holds all its columns.
@@ -878,7 +715,7 @@ void TqxGridModel::requireOneRow(qint64 n) const
         throw qxui::Error(plural(QStringLiteral("同じ値の行が %1 行あり、1 行に特定できません。"), n) + undone);
 }
 
-QVector<pg::Value> TqxGridModel::runWrite(const TWriteStatement &st, bool returning,
+QVector<pg::Value> TqxGridModel::runWrite(const ddl::RowStatement &st, bool returning,
                                           const std::function<void()> &untouched)
 {
     pg::Connection *conn = m_query->connection();
@@ -938,7 +775,7 @@ void TqxGridModel::explainUntouched(const QVector<pg::Value> &oldValues, const Q
 {
     const bool update = !newValues.isEmpty();
     pg::Connection *conn = m_query->connection();
-    auto rowsOf = [&](const TWriteStatement &st) {
+    auto rowsOf = [&](const ddl::RowStatement &st) {
         pg::Query q(conn);
         q.setSQL(st.sql);
         for (int i = 0; i < st.params.size(); ++i)
@@ -952,13 +789,13 @@ void TqxGridModel::explainUntouched(const QVector<pg::Value> &oldValues, const Q
     const QString undone = m_batch ? QString() : QStringLiteral("この操作は取り消されました。");
     // The record is there as it was read, yet the statement touched nothing:
     // a rule (DO INSTEAD NOTHING) or a trigger on the table kept it.
-    if (!rowsOf(BuildStillThereSQL(m_target, oldValues, newValues)).isEmpty())
+    if (!rowsOf(ddl::rowStillThereSQL(m_target, oldValues, newValues)).isEmpty())
         throw qxui::Error(QStringLiteral("サーバーはどの行も%1しませんでした。表のルール（DO INSTEAD NOTHING など）"
                                          "またはトリガーが%1を取りやめたため、行は元のままです。")
                               .arg(update ? QStringLiteral("更新") : QString::fromUtf8(qxwords::Delete))
                           + undone);
     if (!m_target.keyColumns.isEmpty()) {
-        const QVector<QVector<pg::Value>> now = rowsOf(BuildReadByKeySQL(m_target, oldValues));
+        const QVector<QVector<pg::Value>> now = rowsOf(ddl::rowReadByKeySQL(m_target, oldValues));
         if (now.size() == 1)
             throw RowChangedElsewhere(QStringLiteral("この行は読み込んだ後に他のセッションで変更されています。")
                                           + (update ? QStringLiteral("変更を上書きしないよう、書き込みませんでした。")
@@ -980,7 +817,7 @@ void TqxGridModel::Post()
     QVector<pg::Value> back;
     if (m_state == TDataSetState::dsEdit) {
         const QVector<pg::Value> old = store.originalValues(id);
-        const TWriteStatement st = BuildUpdateSQL(m_target, old, now);
+        const ddl::RowStatement st = ddl::rowUpdateSQL(m_target, old, now);
         if (!st.sql.isEmpty()) {
             try {
                 back = runWrite(st, true, [&] { explainUntouched(old, now); });
@@ -991,7 +828,7 @@ void TqxGridModel::Post()
             }
         }
     } else {
-        back = runWrite(BuildInsertSQL(m_target, now, m_assigned), true, {});
+        back = runWrite(ddl::rowInsertSQL(m_target, now, m_assigned), true, {});
     }
     if (back.size() == columnCount())
         store.setValues(id, back);
@@ -1053,7 +890,7 @@ void TqxGridModel::Delete(int row)
     requireModifiable();
     const QVector<pg::Value> old = m_query->rows().originalValues(id);
     try {
-        runWrite(BuildDeleteSQL(m_target, old), false, [&] { explainUntouched(old, {}); });
+        runWrite(ddl::rowDeleteSQL(m_target, old), false, [&] { explainUntouched(old, {}); });
     } catch (const RowChangedElsewhere &changed) {
         if (m_batch)
             throw qxui::Error(changed.message());
@@ -1100,7 +937,7 @@ void TqxGridModel::PostLater()
         return;
     }
     requireModifiable();
-    const TWriteStatement st = BuildInsertSQL(m_target, m_query->rows().values(m_editId), m_assigned);
+    const ddl::RowStatement st = ddl::rowInsertSQL(m_target, m_query->rows().values(m_editId), m_assigned);
     int statement = int(m_keptTexts.indexOf(st.sql));
     if (statement < 0) {
         statement = int(m_keptTexts.size());

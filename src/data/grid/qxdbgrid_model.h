@@ -26,6 +26,7 @@
 // trailing blanks of a bpchar never make two different rows equal.
 // The vertical grid and the transposed one share one model.
 
+#include "ddl/data.h"
 #include "platform/pg/pgquery.h"
 
 #include <QAbstractTableModel>
@@ -38,46 +39,15 @@
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-// How a posted record is found again on the server (filled on the first
-// edit from the catalogs).
-struct TWriteTarget {
+// The table a posted record is written back to (filled on the first edit
+// from the catalogs), and why the result or a column cannot be edited.
+struct TWriteTarget : ddl::RowTarget {
     bool loaded = false;
     QString reason;                 // why the result cannot be edited; empty = editable
-    QString table;                  // "schema"."name", quoted exactly
-    QVector<QString> columns;       // per result column: its column name in the table
-    QVector<int> keyColumns;        // result columns of the primary key (empty: compare all)
     // Per result column: why the server will not take a value for it
     // (generated, identity ALWAYS); empty when it does.
     QVector<QString> columnReason;
-    // Without a key, rows the same in every column of the table cannot be
-    // told apart and are interchangeable: when the result holds every column
-    // of a plain table, one of them is taken (by its physical row address).
-    bool pickOneOfEqual = false;
 };
-
-// The statements of a write-back, built from a target and the values; values
-// are bound as parameters :p1, :p2, ... in `params` order.
-struct TWriteStatement {
-    QString sql;
-    QVector<pg::Value> params;
-};
-
-TWriteStatement BuildUpdateSQL(const TWriteTarget &target, const QVector<pg::Value> &oldValues,
-                               const QVector<pg::Value> &newValues);
-TWriteStatement BuildDeleteSQL(const TWriteTarget &target, const QVector<pg::Value> &oldValues);
-TWriteStatement BuildInsertSQL(const TWriteTarget &target, const QVector<pg::Value> &values,
-                               const QVector<bool> &assigned);
-// The rows an UPDATE (newValues given) or DELETE (newValues empty) built from
-// the same values would match, as "SELECT 1 ... LIMIT 1": whether the record
-// is still there as it was read.
-TWriteStatement BuildStillThereSQL(const TWriteTarget &target, const QVector<pg::Value> &oldValues,
-                                   const QVector<pg::Value> &newValues);
-// The record's row as the table holds it now, found by its primary key alone
-// (every result column, in result order). Empty without a key.
-TWriteStatement BuildReadByKeySQL(const TWriteTarget &target, const QVector<pg::Value> &oldValues);
-
-// An identifier quoted exactly as the catalog spells it.
-QString QuoteExactIdent(const QString &name);
 
 class TqxGridModel : public QAbstractTableModel
 {
@@ -198,7 +168,7 @@ private:
     // when asked. Throws when it touched other than exactly one row.
     // `untouched` runs, inside the same transaction, when the statement
     // touched no row; it throws the error that says why.
-    QVector<pg::Value> runWrite(const TWriteStatement &st, bool returning,
+    QVector<pg::Value> runWrite(const ddl::RowStatement &st, bool returning,
                                 const std::function<void()> &untouched);
     // Throws unless a write touched exactly one row (n rows).
     void requireOneRow(qint64 n) const;

@@ -430,6 +430,23 @@ void Connection::rollback()
     }
 }
 
+void Connection::beginBlock()
+{
+    detail::runControl(this, "BEGIN");
+}
+
+void Connection::commitBlock()
+{
+    m_levels.clear();
+    detail::runControl(this, "COMMIT");
+}
+
+void Connection::rollbackBlock()
+{
+    m_levels.clear();
+    detail::runControl(this, "ROLLBACK");
+}
+
 void Connection::rollbackAfterFailure() noexcept
 {
     try {

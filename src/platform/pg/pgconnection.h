@@ -132,6 +132,15 @@ public:
     void startTransaction();
     void commit();
     void rollback();
+    // The session's own block, the one a session without auto-commit keeps
+    // open whoever began it (the user's text may have): BEGIN, and COMMIT or
+    // ROLLBACK of the whole block; every level startTransaction began inside
+    // ends with it. A COMMIT of a block the server had aborted rolls it back
+    // and throws; a connection lost on the way is reported lost (during a
+    // COMMIT, lostDuringCommit tells so).
+    void beginBlock();
+    void commitBlock();
+    void rollbackBlock();
     // rollback() on the way out of a failure that is being reported already:
     // a failure of the rollback itself (the link is gone) is not thrown over it.
     void rollbackAfterFailure() noexcept;

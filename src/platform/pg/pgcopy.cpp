@@ -67,6 +67,10 @@ public:
                     PQfreemem(buf);
                     look();
                 } else if (got == 0) {
+                    // libpq keeps answering "no data yet" on a link it has
+                    // found broken (and dropped): the loss ends the wait
+                    if (PQstatus(m_c) == CONNECTION_BAD)
+                        break;
                     waitInput();
                 } else {
                     break;   // -1 the end, -2 a failure: the result says which
@@ -185,7 +189,8 @@ private:
     void waitInput()
     {
         waitSocket(POLLIN);
-        PQconsumeInput(m_c);
+        if (PQstatus(m_c) != CONNECTION_BAD)
+            PQconsumeInput(m_c);   // on a broken link each call would add to libpq's message
     }
 
     void waitSocket(short events)
@@ -194,8 +199,10 @@ private:
         pfd.fd = PQsocket(m_c);
         pfd.events = events;
         pfd.revents = 0;
-        if (pfd.fd < 0)
+        if (pfd.fd < 0) {
+            look();   // no socket left to wait on: Esc and the grace time still count
             return;
+        }
         if (qx_poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN))
             m_watch.noteInput();
         if (events & POLLOUT)

@@ -73,6 +73,10 @@ public:
             waitWritable();
         if (pending < 0)
             failed();
+        // A link reset under the data shows only on reading: libpq drops
+        // what it can no longer send and carries on.
+        if (!PQconsumeInput(m_c) && PQstatus(m_c) == CONNECTION_BAD)
+            failed();
         maybeYield();
         if (m_abandoned)
             m_conn->throwLost(detail::abandonedError());

@@ -33,14 +33,24 @@ struct HandleAccess {
 struct ResultDeleter { void operator()(PGresult *r) const { PQclear(r); } };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
-// A connection found broken is reported lost, with the server's error when
-// one came before the break.
+// The error of a connection found broken: the server's when it sent one
+// before the break, else the client library's, which answers as a lost
+// connection (libpq's own result for a broken link carries no SQLSTATE).
+inline Error brokenError(PGconn *c, const PGresult *error)
+{
+    const QString text = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    if (error && PQresultErrorField(error, PG_DIAG_SQLSTATE))
+        return Error::fromResult(error, text);
+    const QString message = text.isEmpty() && error ? QString::fromUtf8(PQresultErrorMessage(error)).trimmed() : text;
+    return Error(message, QStringLiteral("08006"));
+}
+
+// A connection found broken is reported lost.
 inline void throwIfBroken(Connection *conn, PGconn *c, const PGresult *error)
 {
     if (PQstatus(c) != CONNECTION_BAD)
         return;
-    conn->throwLost(error ? Error::fromResult(error, QString::fromUtf8(PQerrorMessage(c)))
-                          : Error(QString::fromUtf8(PQerrorMessage(c)).trimmed(), QStringLiteral("08006")));
+    conn->throwLost(brokenError(c, error));
 }
 
 // What ended a run that came to its end, in this order: the caller's own

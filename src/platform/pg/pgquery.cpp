@@ -380,9 +380,7 @@ void checkLost(Connection *conn, PGconn *c, const Fetcher &f, const QString &sql
         conn->throwLost(detail::abandonedError(), commit);
     if (PQstatus(c) != CONNECTION_BAD)
         return;
-    Error e = f.error ? Error::fromResult(f.error.get(), QString::fromUtf8(PQerrorMessage(c)))
-                      : connectionError(c);
-    conn->throwLost(e, commit);
+    conn->throwLost(detail::brokenError(c, f.error.get()), commit);
 }
 
 // The outcome of a statement that completed on a live connection.

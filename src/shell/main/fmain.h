@@ -240,7 +240,7 @@ private:
     void CreateShortcutActions();
     QAction *NewAction(const char *name, const QString &caption);
     void FormPaint();
-    void EndTransaction(const QString &command, const QString &doneText);
+    void EndTransaction(bool commit);
     bool FormCloseQuery();
     void FormClose();
     void LoadSQLLog();

@@ -92,20 +92,23 @@ void TfrmMain::SelectSession(TfrmObject *session)
         }
 }
 
-void TfrmMain::EndTransaction(const QString &command, const QString &doneText)
+void TfrmMain::EndTransaction(bool commit)
 {
     TfrmObject *session = CurrentForm();
     if (!session)
         return;
     try {
-        session->ExecuteSQL(command);
+        if (commit)
+            session->dbsMain.commitBlock();
+        else
+            session->dbsMain.rollbackBlock();
     } catch (...) {
         // A COMMIT that failed has ended the block all the same (the server
         // rolled it back). Without auto-commit the session must not go on
         // outside a block, committing each statement as it runs.
         if (!qxOption.UpdateToCommit && session->dbsMain.connected() && !session->dbsMain.inTransaction()) {
             try {
-                session->ExecuteSQL(QStringLiteral("BEGIN"));
+                session->dbsMain.beginBlock();
             } catch (const pg::Error &) {
                 // The first error is the one to show.
             }
@@ -114,20 +117,21 @@ void TfrmMain::EndTransaction(const QString &command, const QString &doneText)
     }
     stsMain->setPanelText(2, QStringLiteral("現行データベース [ ") + session->dbsMain.param(QStringLiteral("User_Name"))
                                  + QStringLiteral(" @ ") + session->dbsMain.param(QStringLiteral("Database"))
-                                 + doneText);
+                                 + (commit ? QStringLiteral(" ] のトランザクションを COMMIT しました。")
+                                           : QStringLiteral(" ] のトランザクションを ROLLBACK しました。")));
     // With auto-commit off a session always has a transaction open.
     if (!qxOption.UpdateToCommit)
-        session->ExecuteSQL(QStringLiteral("BEGIN"));
+        session->dbsMain.beginBlock();
 }
 
 void TfrmMain::actDBCommitExecute()
 {
-    EndTransaction(QStringLiteral("COMMIT"), QStringLiteral(" ] のトランザクションを COMMIT しました。"));
+    EndTransaction(true);
 }
 
 void TfrmMain::actDBRollbackExecute()
 {
-    EndTransaction(QStringLiteral("ROLLBACK"), QStringLiteral(" ] のトランザクションを ROLLBACK しました。"));
+    EndTransaction(false);
 }
 
 void TfrmMain::actDBLogonExecute()
@@ -185,9 +189,9 @@ void TfrmMain::UpdateToCommitChanged(bool before)
         }
         try {
             if (on && session->dbsMain.inTransaction())
-                session->ExecuteSQL(QStringLiteral("COMMIT"));
+                session->dbsMain.commitBlock();
             else if (!on && !session->dbsMain.inTransaction())
-                session->ExecuteSQL(QStringLiteral("BEGIN"));
+                session->dbsMain.beginBlock();
         } catch (const std::exception &e) {
             notSwitched << caption + QStringLiteral(": ") + QString::fromUtf8(e.what()).trimmed();
         }

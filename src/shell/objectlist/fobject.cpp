@@ -256,7 +256,7 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
         }
     }
     if (!qxOption.UpdateToCommit)
-        ExecuteSQL(QStringLiteral("BEGIN"));
+        dbsMain.beginBlock();
     EnableLossReport();
 }
 
@@ -354,12 +354,12 @@ bool TfrmObject::AskUncommittedWork()
     case QMessageBox::Yes:
         // A commit that fails (or rolls back an aborted block) keeps the
         // session open, so the user sees what became of the work.
-        return qxui::guarded([this] { ExecuteSQL(QStringLiteral("COMMIT")); });
+        return qxui::guarded([this] { dbsMain.commitBlock(); });
     case QMessageBox::No:
         // Ending the connection discards the block all the same.
         try {
             if (dbsMain.inTransaction())
-                ExecuteSQL(QStringLiteral("ROLLBACK"));
+                dbsMain.rollbackBlock();
         } catch (const std::exception &) {
         }
         return true;
@@ -390,9 +390,7 @@ void TfrmObject::FormClose()
     if (!qxOption.UpdateToCommit && dbsMain.connected()) {
         try {
             qryObject.close();
-            qryObject.setParamCreation(false);
-            qryObject.setSQL(QStringLiteral("ROLLBACK"));
-            qryObject.execSQL();
+            dbsMain.rollbackBlock();
         } catch (const pg::Error &) {
             // Logging off goes on.
         }

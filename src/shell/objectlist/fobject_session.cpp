@@ -156,7 +156,7 @@ void TObjectSession::Reconnect()
     dbsMain.connect();
     MYSID = dbsMain.backendPid();
     if (!qxOption.UpdateToCommit)
-        dbsMain.execute(QStringLiteral("BEGIN"));
+        dbsMain.beginBlock();
     const QString schema = dbsMain.param(QStringLiteral("MetaDefSchema"));
     if (!schema.isEmpty()) {
         try {

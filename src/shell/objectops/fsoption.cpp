@@ -1,5 +1,6 @@
 #include "shell/objectops/fsoption.h"
 
+#include "ddl/data.h"
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "core/ui/qxbuttonrow.h"
@@ -256,9 +257,7 @@ void TfrmScriptOption::btnOkClick()
     const QString table = cmbNameTable->currentText().trimmed();
     if (FOwner && cmbNameTable->isEnabled() && !table.isEmpty()) {
         try {
-            pg::Query *q = FOwner->OpenSQL(QStringLiteral(" SELECT owner,       object_name,       object_type,"
-                                                          "       script_name FROM   ")
-                + QuoteQualifiedName(table, qxNameCase()));
+            pg::Query *q = FOwner->OpenSQL(ddl::nameTableSelectSQL(QuoteQualifiedName(table, qxNameCase())));
             q->close();
         } catch (const pg::Error &e) {
             ShowMsg(QStringLiteral("名前TBL名が無効です。\n") + CleanMessageText(e.message()), MB_ICONWARNING);

@@ -10,6 +10,7 @@
 #include "ddl/acl.h"
 #include "ddl/catalogpath.h"
 #include "ddl/constraint.h"
+#include "ddl/data.h"
 #include "ddl/ddlscript.h"
 #include "core/sql/qxsub_text.h"
 #include "ddl/objscript.h"
@@ -365,9 +366,7 @@ void actScriptExecute(TObjectListPart *part)
                             + QLatin1Char('\x01') + p.name);
     QHash<QString, QString> scriptNames;   // schema \x01 name \x01 kind -> file name
     if (!tableText.isEmpty() && !ScriptOption.OneScript) {
-        pg::Query *q = w->OpenSQL(QStringLiteral("SELECT owner, object_name, object_type, script_name FROM ") + tableText
-                                      + QStringLiteral(" WHERE owner = ANY (CAST(:SCHEMAS AS text[]))"),
-                                  {ddl::textArrayLiteral(schemaList)});
+        pg::Query *q = w->OpenSQL(ddl::nameTableOfSchemasSQL(tableText), {ddl::textArrayLiteral(schemaList)});
         for (; !q->eof(); q->next()) {
             const QString key = q->fields(0).asString() + QLatin1Char('\x01') + q->fields(1).asString()
                 + QLatin1Char('\x01') + q->fields(2).asString();

@@ -13,6 +13,7 @@
 #include "ddl/index.h"
 #include "ddl/lookup.h"
 #include "ddl/sqltools.h"
+#include "ddl/userquery.h"
 
 #include "shell/edit/qxmainentry.h"
 #include "shell/main/fmain.h"
@@ -365,7 +366,7 @@ QStringList TfrmIndexAdviser::measure(const QString &sql, const QStringList &pre
         qryTest.close();
         qryTest.setParamCreation(sqlbind::UsesParameters(sql));
         qryTest.setSingleStatement(true);
-        qryTest.setSQL(QStringLiteral("EXPLAIN ANALYZE ") + sql);
+        qryTest.setSQL(ddl::explainSQL(ddl::Explain::Analyze, sql));
         grdParam->Bind(qryTest);
         qryTest.open();
         for (; !qryTest.eof(); qryTest.next())

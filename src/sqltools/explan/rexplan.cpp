@@ -5,6 +5,7 @@
 
 
 #include "data/excel/xlsresult.h"
+#include "ddl/userquery.h"
 #include "shell/main/fmain.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
@@ -247,7 +248,7 @@ void TfraExplan::ShowPlan()
                               .arg(statements));
     qryPlan->setParamCreation(statement.trimmed().left(6).toUpper() != QStringLiteral("CREATE"));
     qryPlan->setSingleStatement(true);
-    qryPlan->setSQL(QStringLiteral(" EXPLAIN (FORMAT TEXT) ") + statement);
+    qryPlan->setSQL(ddl::explainSQL(ddl::Explain::Text, statement));
     for (const pg::Param &p : bound)
         for (int i = 0; i < qryPlan->paramCount(); ++i)
             if (qryPlan->param(i).name.compare(p.name, Qt::CaseInsensitive) == 0) {

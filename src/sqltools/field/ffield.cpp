@@ -407,9 +407,7 @@ QString TfrmField::SelectText()
     for (int i = 0; i < tables.size(); ++i)
         from << schemaPrefix() + sqltext::quoteCatalogIdent(tables.at(i), qxNameCase())
                 + (tables.size() > 1 && !aliases.value(i).isEmpty() ? QLatin1Char(' ') + aliases.value(i) : QString());
-    const QStringList cols = columnTexts(aliases);
-    return FormatSQL(QStringLiteral("SELECT ") + (cols.isEmpty() ? QStringLiteral("*") : cols.join(QLatin1Char(',')))
-                     + QStringLiteral(" FROM ") + from.join(QLatin1Char(',')));
+    return FormatSQL(ddl::pickerSelectText(columnTexts(aliases), from));
 }
 
 QString TfrmField::InsertText()
@@ -417,11 +415,8 @@ QString TfrmField::InsertText()
     const QStringList tables = selectedTables();
     if (tables.size() != 1)
         return {};
-    const QStringList cols = columnTexts({});
-    return FormatSQL(QStringLiteral("INSERT INTO ") + schemaPrefix()
-        + sqltext::quoteCatalogIdent(tables.first(), qxNameCase())
-        + (cols.isEmpty() ? QString() : QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QLatin1Char(')'))
-        + QStringLiteral(" VALUES()"));
+    return FormatSQL(ddl::pickerInsertText(schemaPrefix() + sqltext::quoteCatalogIdent(tables.first(), qxNameCase()),
+                                           columnTexts({})));
 }
 
 QString TfrmField::UpdateText()
@@ -429,12 +424,8 @@ QString TfrmField::UpdateText()
     const QStringList tables = selectedTables();
     if (tables.size() != 1)
         return {};
-    QStringList sets;
-    for (const QString &c : columnTexts({}))
-        sets << c + QStringLiteral("= ");
-    return FormatSQL(QStringLiteral("UPDATE ") + schemaPrefix()
-        + sqltext::quoteCatalogIdent(tables.first(), qxNameCase()) + QStringLiteral(" SET\r\n")
-        + sets.join(QStringLiteral(",\r\n")));
+    return FormatSQL(ddl::pickerUpdateText(schemaPrefix() + sqltext::quoteCatalogIdent(tables.first(), qxNameCase()),
+                                           columnTexts({})));
 }
 
 void TfrmField::copy(const QString &text)

@@ -3,7 +3,6 @@
 
 #include "data/fieldlist/ffldlist.h"
 #include "data/frame/fmemo.h"
-#include "data/frame/rdata_sql.h"
 #include "data/grid/qxdbgrid_paste.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
@@ -15,7 +14,7 @@
 #include <QToolButton>
 
 // The parts of the result frame that need no server: reading pasted text,
-// the text sent for a sort, the memo dialog and the column picker.
+// the memo dialog and the column picker.
 class TestResFrameUi : public QObject
 {
     Q_OBJECT
@@ -61,45 +60,6 @@ private slots:
         QVERIFY(!IsTabularText("abc"));
         QVERIFY(IsTabularText("a\tb"));
         QVERIFY(IsTabularText("a\r\n"));
-    }
-
-    // The text sent for a sort and a limit (the server side is in the
-    // frame's database test).
-    void openText_data()
-    {
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("sort");
-        QTest::addColumn<bool>("desc");
-        QTest::addColumn<QString>("limit");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("final semicolon") << "SELECT a FROM t;" << "1" << false << ""
-                                         << "SELECT a FROM t\r\n ORDER BY 1\r\n";
-        QTest::newRow("sort and limit") << "SELECT a FROM t;\r\n" << "2" << true << "100"
-                                        << "SELECT a FROM t\r\n ORDER BY 2 DESC\r\nLIMIT 100\r\n";
-        QTest::newRow("semicolon in a literal stays") << "SELECT ';' FROM t" << "1" << false << ""
-                                                      << "SELECT ';' FROM t\r\n ORDER BY 1\r\n";
-        QTest::newRow("comment after the semicolon") << "SELECT 1; -- x" << "1" << false << ""
-                                                     << "SELECT 1 -- x\r\n ORDER BY 1\r\n";
-        QTest::newRow("own order is wrapped") << "select a from t order by a;" << "1" << false << ""
-                                              << "SELECT * FROM (\r\nselect a from t order by a\r\n) AS t\r\n ORDER BY 1\r\n";
-        QTest::newRow("nothing to add") << "SELECT a FROM t;" << "" << false << "" << "SELECT a FROM t;";
-        QTest::newRow("not a query") << "SHOW search_path" << "1" << false << "" << "SHOW search_path";
-    }
-
-    void openText()
-    {
-        QFETCH(QString, sql);
-        QFETCH(QString, sort);
-        QFETCH(bool, desc);
-        QFETCH(QString, limit);
-        QFETCH(QString, expected);
-        QCOMPARE(qxdata::BuildOpenSQL(sql, sort, desc, limit), expected);
-    }
-
-    void aggregateText()
-    {
-        QCOMPARE(qxdata::AggregateSQL("SUM", "n", "SELECT n FROM t; -- c"),
-                 QString("SELECT SUM(\"n\") FROM (SELECT n FROM t -- c\r\n) AS t"));
     }
 
     // The memo dialog: OK takes the text, Cancel leaves it; its place is kept.

@@ -11,6 +11,7 @@
 
 #include "platform/pg/pglibpq.h"   // the layer's own test reads libpq's view of the connection
 
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -420,6 +421,51 @@ private slots:
         QCOMPARE(seen(), QString("1,3,4"));
     }
 
+    // The session's own block (auto-commit off): the main window's commit
+    // and rollback end the whole block, levels a window began inside it
+    // included; a commit of a block the server aborted is a failure.
+    void sessionBlock()
+    {
+        qxtest::execOn(m_db, "CREATE TABLE sb(a int)");
+        auto c = connect();
+        auto other = connect();
+        auto seen = [&] { return scalar(other.get(), "SELECT coalesce(string_agg(a::text, ',' ORDER BY a), '') FROM sb"); };
+
+        c->beginBlock();
+        QVERIFY(c->inTransaction());
+        c->execute("INSERT INTO sb VALUES (1)");
+        QCOMPARE(seen(), QString(""));
+        c->commitBlock();
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(seen(), QString("1"));
+
+        c->beginBlock();
+        c->execute("INSERT INTO sb VALUES (2)");
+        c->startTransaction();   // a window's level inside the block
+        c->execute("INSERT INTO sb VALUES (3)");
+        c->rollbackBlock();
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(seen(), QString("1"));
+        // the window's level went with the block: its end touches nothing
+        c->execute("INSERT INTO sb VALUES (4)");
+        c->commit();
+        QCOMPARE(seen(), QString("1,4"));
+
+        c->beginBlock();
+        c->execute("INSERT INTO sb VALUES (5)");
+        c->setStatementSavepoints(false);
+        QVERIFY_THROWS_EXCEPTION(pg::Error, c->execute("SELECT 1/0"));
+        try {
+            c->commitBlock();
+            QFAIL("an aborted block committed");
+        } catch (const pg::Error &e) {
+            QVERIFY2(!e.isConnectionLost(), qPrintable(e.message()));
+        }
+        QVERIFY(!c->inTransaction());
+        QVERIFY(c->connected());
+        QCOMPARE(seen(), QString("1,4"));
+    }
+
     // Statements typed by the user inside their own block: each runs as
     // typed, a failing one leaves the block usable, and the block commits
     // at the end. "!" marks a statement that must fail.
@@ -764,6 +810,95 @@ private slots:
         c->connect();
         QVERIFY(!c->lost());
         QCOMPARE(scalar(c.get(), "SELECT 1"), QString("1"));
+    }
+
+    // A COPY whose link breaks while the data flows ends as a reset SELECT
+    // does: within a bound, with the connection-lost error, the connection
+    // marked lost and the handler told once. A reset link ends it at once;
+    // a link gone quiet ends with Esc and the cancel's grace time. Nothing
+    // piles up meanwhile: the rows handed on are counted, not kept.
+    void copyOnABrokenLink_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fault");
+        for (const char *kind : {"copy out", "copy in"})
+            for (const char *fault : {"reset", "stall"})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(kind, fault))) << QString(kind) << QString(fault);
+    }
+    void copyOnABrokenLink()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, fault);
+        qxtest::TcpRelay relay;
+        auto c = connect(QString(), relay.port());
+        c->setCancelGrace(300);
+        QList<bool> told;
+        c->setLostHandler([&](bool first) {
+            told << first;
+            return false;
+        });
+        if (kind == "copy in")
+            c->execute("CREATE TEMP TABLE taken (a int, b text)");
+        const auto residentBytes = [] {
+            QFile f("/proc/self/statm");
+            if (!f.open(QIODevice::ReadOnly))
+                return qint64(0);
+            return f.readAll().split(' ').value(1).toLongLong() * 4096;
+        };
+        const qint64 before = residentBytes();
+        constexpr qint64 kBreakAt = 4 * 1024 * 1024;
+        qint64 moved = 0;
+        bool broken = false;
+        // Breaks the link once the data flows; a quiet link waits for Esc.
+        const auto breakLink = [&] {
+            if (broken || moved < kBreakAt)
+                return;
+            broken = true;
+            if (fault == "reset") {
+                relay.reset();
+            } else {
+                relay.stall();
+                QTimer::singleShot(200, [] { qxui::noteEscape(); });
+            }
+        };
+        QElapsedTimer t;
+        t.start();
+        try {
+            qxui::BusyScope loop;
+            if (kind == "copy out") {
+                pg::copyOut(c.get(),
+                            "COPY (SELECT g, repeat('x', 200) FROM generate_series(1, 100000000) g) TO STDOUT",
+                            [&](const char *, int n) {
+                                moved += n;
+                                breakLink();
+                            });
+            } else {
+                const QByteArray line = "1\t" + QByteArray(200, 'x') + "\n";
+                pg::copyIn(c.get(), "COPY taken FROM STDIN", [&](char *buf, qint64 size) -> qint64 {
+                    breakLink();
+                    qint64 n = 0;
+                    while (n + line.size() <= size) {
+                        memcpy(buf + n, line.constData(), size_t(line.size()));
+                        n += line.size();
+                    }
+                    moved += n;
+                    return n;
+                });
+            }
+            QFAIL("the COPY ended normally on a broken link");
+        } catch (const pg::Error &e) {
+            QVERIFY2(e.isConnectionLost(), qPrintable(e.sqlState() + ": " + e.message()));
+            QVERIFY2(e.message().size() < 1000, qPrintable(e.message().left(1000)));
+        }
+        qxui::clearEscape();
+        QVERIFY(broken);
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(residentBytes() - before < 200 * 1024 * 1024,
+                 qPrintable(QString("%1 bytes more").arg(residentBytes() - before)));
+        QVERIFY(c->lost());
+        QVERIFY(!c->connected());
+        QCOMPARE(told, QList<bool>{true});
+        relay.resume();
     }
 
     // Queries opened together: each gets its own rows (NULL apart from the

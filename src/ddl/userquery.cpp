@@ -1,39 +1,12 @@
-#include "data/frame/rdata_sql.h"
+#include "ddl/userquery.h"
 
-#include "data/grid/qxdbgrid_model.h"
 #include "platform/pg/pgparams.h"
-#include "core/sql/qxsub_sqllex.h"
+#include "sqltext/sqllex.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
-namespace qxdata {
-
-QString SqlCodeMask(const QString &sql)
-{
-    return pg::sqlCodeMask(sql);
-}
-
-QString RemoveEndingSemicolon(const QString &sql)
-{
-    // Every ";" after the statement's last code goes ("SELECT 1;;" holds an
-    // empty statement the server skips); comments between them stay.
-    const QVector<pg::SqlTok> toks = pg::sqlTokens(sql);
-    int t = toks.size() - 1;
-    QVector<int> drop;
-    for (; t >= 0; --t) {
-        const pg::SqlToken k = toks.at(t).kind;
-        if (k == pg::SqlToken::Semicolon)
-            drop.prepend(toks.at(t).pos);
-        else if (k != pg::SqlToken::Space && k != pg::SqlToken::LineComment && k != pg::SqlToken::BlockComment)
-            break;
-    }
-    if (drop.isEmpty())
-        return sql;
-    QString out = sql;
-    for (int k = drop.size() - 1; k >= 0; --k)
-        out.remove(drop.at(k), 1);
-    return out;
-}
+namespace ddl {
 
 namespace {
 
@@ -65,17 +38,48 @@ QString withLineEnd(const QString &text)
     return text + QStringLiteral("\r\n");
 }
 
+// "SELECT <what> FROM (<query>) AS t". The subquery needs its alias on
+// servers before 16; the line break keeps a closing line comment of the
+// query from swallowing the parenthesis.
+QString overQuery(const QString &what, const QString &sql)
+{
+    return QStringLiteral("SELECT ") + what + QStringLiteral(" FROM (")
+        + withLineEnd(removeEndingSemicolon(sql).trimmed()) + QStringLiteral(") AS t");
+}
+
 } // namespace
 
-bool HasTopLevelOrderOrLimit(const QString &sql)
+QString removeEndingSemicolon(const QString &sql)
+{
+    // Every ";" after the statement's last code goes ("SELECT 1;;" holds an
+    // empty statement the server skips); comments between them stay.
+    const QVector<pg::SqlTok> toks = pg::sqlTokens(sql);
+    int t = toks.size() - 1;
+    QVector<int> drop;
+    for (; t >= 0; --t) {
+        const pg::SqlToken k = toks.at(t).kind;
+        if (k == pg::SqlToken::Semicolon)
+            drop.prepend(toks.at(t).pos);
+        else if (k != pg::SqlToken::Space && k != pg::SqlToken::LineComment && k != pg::SqlToken::BlockComment)
+            break;
+    }
+    if (drop.isEmpty())
+        return sql;
+    QString out = sql;
+    for (int k = drop.size() - 1; k >= 0; --k)
+        out.remove(drop.at(k), 1);
+    return out;
+}
+
+bool hasTopLevelOrderOrLimit(const QString &sql)
 {
     static const QRegularExpression re(
         QStringLiteral("\\b(ORDER\\s+BY|LIMIT|OFFSET|FETCH|FOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY))\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    return re.match(topLevel(SqlCodeMask(sql))).hasMatch();
+    return re.match(topLevel(pg::sqlCodeMask(sql))).hasMatch();
 }
 
-bool IsDataModifyingQuery(const QString &sql)
+bool isDataModifyingQuery(const QString &sql)
 {
     // A data-modifying statement stands first in a parenthesis (a WITH
     // member) or, as the main statement of a WITH, right after the ")" of
@@ -107,19 +111,11 @@ bool IsDataModifyingQuery(const QString &sql)
     return false;
 }
 
-QString SortRefusal(const QString &sql)
+bool isSortableQuery(const QString &sql)
 {
-    if (IsDataModifyingQuery(sql))
-        return QStringLiteral("データを変更する文（INSERT / UPDATE / DELETE / MERGE / SELECT INTO を含む問い合わせ）は、"
-                              "並び替えのために再実行するとデータをもう一度変更するため、並び替えできません。");
-    return QString();
-}
-
-bool IsSortableQuery(const QString &sql)
-{
-    if (IsDataModifyingQuery(sql))
+    if (isDataModifyingQuery(sql))
         return false;
-    const QString mask = SqlCodeMask(sql).trimmed();
+    const QString mask = pg::sqlCodeMask(sql).trimmed();
     if (mask.startsWith(QLatin1Char('(')))
         return true;
     const QString kw = pg::firstKeyword(sql);
@@ -127,14 +123,14 @@ bool IsSortableQuery(const QString &sql)
         || kw == QLatin1String("TABLE");
 }
 
-QString BuildOpenSQL(const QString &sql, const QString &sort, bool desc, const QString &limit)
+QString orderedQuerySQL(const QString &sql, const QString &sort, bool desc, const QString &limit)
 {
-    if ((sort.isEmpty() && limit.isEmpty()) || !IsSortableQuery(sql))
+    if ((sort.isEmpty() && limit.isEmpty()) || !isSortableQuery(sql))
         return sql;
-    QString text = RemoveEndingSemicolon(sql);
+    QString text = removeEndingSemicolon(sql);
     // A query with its own order or limit keeps them inside; the sort and the
     // limit act on its result.
-    if (HasTopLevelOrderOrLimit(text))
+    if (hasTopLevelOrderOrLimit(text))
         text = QStringLiteral("SELECT * FROM (\r\n") + withLineEnd(text) + QStringLiteral(") AS t\r\n");
     else
         text = withLineEnd(text);
@@ -146,13 +142,28 @@ QString BuildOpenSQL(const QString &sql, const QString &sort, bool desc, const Q
     return text;
 }
 
-QString AggregateSQL(const QString &func, const QString &fieldName, const QString &sql)
+QString aggregateOverQuerySQL(const QString &func, const QString &column, const QString &sql,
+                              sqltext::NameCase nameCase)
 {
-    // The subquery needs its alias on servers before 16; the line break keeps
-    // a closing line comment of the query from swallowing the parenthesis.
-    return QStringLiteral("SELECT ") + func + QLatin1Char('(') + QuoteExactIdent(fieldName)
-        + QStringLiteral(") FROM (") + withLineEnd(RemoveEndingSemicolon(sql).trimmed())
-        + QStringLiteral(") AS t");
+    return overQuery(func + QLatin1Char('(') + sqltext::quoteCatalogIdent(column, nameCase) + QLatin1Char(')'), sql);
 }
 
-} // namespace qxdata
+QString countOverQuerySQL(const QString &sql)
+{
+    return overQuery(QStringLiteral("count(*)"), sql);
+}
+
+QString explainSQL(Explain kind, const QString &statement)
+{
+    switch (kind) {
+    case Explain::Text:
+        return QStringLiteral("EXPLAIN (FORMAT TEXT) ") + statement;
+    case Explain::VerboseJson:
+        return QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) ") + statement;
+    case Explain::Analyze:
+        break;
+    }
+    return QStringLiteral("EXPLAIN ANALYZE ") + statement;
+}
+
+} // namespace ddl

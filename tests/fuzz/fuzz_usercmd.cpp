@@ -230,18 +230,18 @@ public:
         auto rtext = [&](const SqlTok &t) { return QStringView(result).mid(t.pos, t.len); };
         for (int i = 0; i < ct.size(); ++i) {
             const SqlTok &c = ct.at(i);
-            const int fv = cmd.firstVar(c.pos, c.end());
-            if (fv < 0) {
-                const SqlTok *r = next();
-                if (!r || r->kind != c.kind || rtext(*r) != QStringView(cmd.skel).mid(c.pos, c.len)
-                    || r->closed != c.closed)
-                    return false;
-                continue;
-            }
+            // a word written against a variable makes one name with it
             if (isVarChar(cmd, c) || (c.kind == SqlToken::Word && i + 1 < ct.size() && isVarChar(cmd, ct.at(i + 1))
                                        && ct.at(i + 1).pos == c.end())) {
                 i = group(cmd, ct, i, rt, j, result, scs) - 1;
                 if (i < -1)
+                    return false;
+                continue;
+            }
+            if (cmd.firstVar(c.pos, c.end()) < 0) {
+                const SqlTok *r = next();
+                if (!r || r->kind != c.kind || rtext(*r) != QStringView(cmd.skel).mid(c.pos, c.len)
+                    || r->closed != c.closed)
                     return false;
                 continue;
             }

@@ -123,8 +123,10 @@ QVector<SqlTok> tokens(QStringView text, bool scs)
     return out;
 }
 
-// The inside of a literal as the server reads it, in bytes; false when it
-// cannot be read (a lone quote, an escape cut short).
+// The inside of a literal as the server reads it, in bytes; false for a
+// lone quote. An escape the server refuses (\u without its digits, a
+// backslash at the end) is kept as written: the statement and the result are
+// read by the same rule, so a value is still told from an escape before it.
 bool unquote(QStringView in, bool escapes, QByteArray &out)
 {
     for (int k = 0; k < in.size();) {
@@ -144,8 +146,11 @@ bool unquote(QStringView in, bool escapes, QByteArray &out)
             k += n;
             continue;
         }
-        if (k + 1 >= in.size())
-            return false;
+        if (k + 1 >= in.size()) {
+            out += '\\';
+            ++k;
+            continue;
+        }
         const char e = in.at(k + 1).unicode() < 0x80 ? char(in.at(k + 1).unicode()) : 0;
         auto hex = [&](int from, int most, int least, uint &value) {
             int n = 0;
@@ -179,8 +184,11 @@ bool unquote(QStringView in, bool escapes, QByteArray &out)
         } else if (e == 'u' || e == 'U') {
             const int want = e == 'u' ? 4 : 8;
             if (hex(k + 2, want, want, value) < 0 || value == 0 || value > 0x10FFFF
-                || (value >= 0xD800 && value <= 0xDFFF))
-                return false;
+                || (value >= 0xD800 && value <= 0xDFFF)) {
+                out += '\\';
+                ++k;
+                continue;
+            }
             const char32_t c32 = value;
             out += QString::fromUcs4(&c32, 1).toUtf8();
             k += 2 + want;

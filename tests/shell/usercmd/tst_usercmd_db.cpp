@@ -65,6 +65,18 @@ class TestUserCommandDb : public QObject
         }
         form->ShowObject(false);
     }
+    // The function list, and the command "SEEN" that comments on a row's
+    // function with its argument list (`args`: the column's variable).
+    void addCommentCommand(int &args)
+    {
+        showKind(QStringLiteral("FUNCTION"));
+        for (int c = 1; c < form->lstObject->ColumnCount(); ++c)
+            if (form->lstObject->Column(c).Caption == QStringLiteral("引数"))
+                args = c;
+        QVERIFY2(args > 2, "the function list shows no argument column");
+        addCommand(QStringLiteral("SEEN"), QStringLiteral("COMMENT ON FUNCTION &OWNER.&NAME(&%1) IS 'seen'").arg(args),
+                   false);
+    }
     void selectRows(const QStringList &captions)
     {
         for (int i = 0; i < form->lstObject->ItemCount(); ++i)
@@ -362,14 +374,10 @@ private slots:
             "CREATE FUNCTION public.w(public.\"int4,text\") RETURNS int LANGUAGE sql AS 'SELECT 3';"
             "CREATE FUNCTION public.w(int4, text) RETURNS int LANGUAGE sql AS 'SELECT 4';"));
         const QString oid = scalar(QStringLiteral("SELECT '%1'::regprocedure::oid").arg(target));
-        showKind(QStringLiteral("FUNCTION"));
         int args = -1;
-        for (int c = 1; c < form->lstObject->ColumnCount(); ++c)
-            if (form->lstObject->Column(c).Caption == QStringLiteral("引数"))
-                args = c;
-        QVERIFY2(args > 2, "the function list shows no argument column");
-        addCommand(QStringLiteral("SEEN"), QStringLiteral("COMMENT ON FUNCTION &OWNER.&NAME(&%1) IS 'seen'").arg(args),
-                   false);
+        addCommentCommand(args);
+        if (QTest::currentTestFailed())
+            return;
         int row = -1;
         for (int i = 0; i < form->lstObject->ItemCount(); ++i)
             if (form->lstObject->Item(i)->SubItem(8) == oid)
@@ -428,14 +436,10 @@ private slots:
         qxtest::execOn(db, QStringLiteral(
             "CREATE FUNCTION public.f(a int4, b text) RETURNS int LANGUAGE sql AS 'SELECT 1';"
             "CREATE FUNCTION public.f(b text) RETURNS int LANGUAGE sql AS 'SELECT 2';"));
-        showKind(QStringLiteral("FUNCTION"));
         int args = -1;
-        for (int c = 1; c < form->lstObject->ColumnCount(); ++c)
-            if (form->lstObject->Column(c).Caption == QStringLiteral("引数"))
-                args = c;
-        QVERIFY2(args > 2, "the function list shows no argument column");
-        addCommand(QStringLiteral("SEEN"), QStringLiteral("COMMENT ON FUNCTION &OWNER.&NAME(&%1) IS 'seen'").arg(args),
-                   false);
+        addCommentCommand(args);
+        if (QTest::currentTestFailed())
+            return;
         int row = -1;
         for (int i = 0; i < form->lstObject->ItemCount(); ++i) {
             TqxListItem *item = form->lstObject->Item(i);

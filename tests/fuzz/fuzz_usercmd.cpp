@@ -71,7 +71,10 @@ QVector<Var> variables(const QString &sql, const QString &caption, const QString
                 const QString d = rest.left(len).toString();
                 if (len > 1 && d.startsWith(QLatin1Char('0')))
                     continue;
-                const int n = d.toInt();
+                bool ok = false;
+                const int n = d.toInt(&ok);
+                if (!ok)
+                    continue;
                 if (n == 0)
                     v = {i, 1 + len, caption, Kind::Name};
                 else if (n <= sub.size() - 1)

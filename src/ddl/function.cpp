@@ -27,6 +27,33 @@ QString functionArgTypeNames(pg::Connection &conn, quint32 oid)
     return out;
 }
 
+RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid)
+{
+    pg::Query q(&conn);
+    // one row for a routine without arguments (ord NULL), none for one that is gone
+    q.setSQL(QStringLiteral(
+        "SELECT a.ord, a.typ, t.oid IS NOT NULL, n.nspname, t.typname FROM pg_proc p "
+        "LEFT JOIN LATERAL unnest(COALESCE(p.proallargtypes, CAST(p.proargtypes AS oid[]))) "
+        "WITH ORDINALITY a(typ, ord) ON true "
+        "LEFT JOIN pg_type t ON t.oid = a.typ LEFT JOIN pg_namespace n ON n.oid = t.typnamespace "
+        "WHERE p.oid = CAST(:OID AS oid) ORDER BY a.ord"));
+    q.paramByName(QStringLiteral("OID")).setAsOid(oid);
+    q.open();
+    RoutineArgumentTypes out;
+    for (q.first(); !q.eof(); q.next()) {
+        out.found = true;
+        if (q.fields(0).isNull())
+            continue;
+        if (!q.fields(2).asBoolean() && out.missing < 0) {
+            out.missing = int(out.types.size());
+            out.missingOid = q.fields(1).asOid();
+        }
+        out.types.push_back({q.fields(3).asString(), q.fields(4).asString()});
+    }
+    q.close();
+    return out;
+}
+
 namespace {
 
 // The select list and joins shared by both loaders; the first column is the

@@ -83,6 +83,19 @@ QString routineKindExpr(int serverVersion);
 QString regprocTextExpr(const QString &column);
 QString functionArgTypeNames(pg::Connection &conn, quint32 oid);
 
+// The type of every argument of a routine (OUT ones included, as
+// functionArgTypesExpr lists them), in order, by its schema and name as the
+// catalog holds them. `found` is false for a routine that is gone;
+// `missing` is the position of the first argument whose type is gone (-1:
+// none), `missingOid` that type's OID.
+struct RoutineArgumentTypes {
+    bool found = false;
+    QVector<ObjectRef> types;
+    int missing = -1;
+    quint32 missingOid = 0;
+};
+RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid);
+
 // Reads routines by oid, in the order asked (found false for a missing one).
 QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<quint32> &oids);
 FunctionDef loadFunctionDef(pg::Connection &conn, quint32 oid);

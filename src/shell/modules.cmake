@@ -12,5 +12,5 @@ qx_module(shell/objectops USES core ddl platform shell/controls shell/forms shel
 qx_module(shell/options USES core platform shell/controls shell/forms shell/help shell/main
   shell/objectlist)
 qx_module(shell/template USES core platform shell/objectlist)
-qx_module(shell/usercmd USES core platform shell/controls shell/edit shell/help shell/objectlist
+qx_module(shell/usercmd USES core ddl platform shell/controls shell/edit shell/help shell/objectlist
   shell/template)

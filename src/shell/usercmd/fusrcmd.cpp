@@ -1,6 +1,8 @@
 #include "shell/usercmd/fusrcmd.h"
 
 #include "core/sql/qxsub_sqllex.h"
+#include "ddl/function.h"
+#include "platform/base/objectkind.h"
 
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
@@ -334,8 +336,29 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
                 ShowMsg(message + QStringLiteral("\r\n\r\n") + one, MB_ICONERROR);
                 qxui::Abort();
             };
+            // A function's argument list goes into code from the catalog,
+            // by the row's OID: its text cannot tell "a.b" from a.b.
+            const ArgumentTypes argumentTypes = [&] {
+                if (item->ImageIndex() != ObjectKind::Function)
+                    throw qxui::Error(QStringLiteral("関数の行ではないため、引数の並びを SQL 文に埋め込めません。"));
+                const quint32 oid = item->SubItem(8).toUInt();
+                const ddl::RoutineArgumentTypes read = ddl::routineArgumentTypes(form->dbsMain, oid);
+                if (!read.found)
+                    throw qxui::Error(QStringLiteral("関数 (OID %1) が見つからないため、引数の並びを SQL 文に埋め込めません。")
+                                          .arg(oid));
+                if (read.missing >= 0)
+                    throw qxui::Error(QStringLiteral("関数の %1 番目の引数の型 (OID %2) が見つからないため、"
+                                                     "引数の並びを SQL 文に埋め込めません。")
+                                          .arg(read.missing + 1)
+                                          .arg(read.missingOid));
+                QVector<QPair<QString, QString>> types;
+                for (const ddl::ObjectRef &t : read.types)
+                    types.append({t.schema, t.name});
+                return types;
+            };
             try {
-                one = SubstituteVariables(sql, item->Caption(), item->SubItems(), nameSubItems, scs, typeListSubItems);
+                one = SubstituteVariables(sql, item->Caption(), item->SubItems(), nameSubItems, scs, typeListSubItems,
+                                          argumentTypes);
                 runOne(form, one, sqlWindow);
             } catch (const pg::Error &e) {
                 fail(sqlErrorText(e));

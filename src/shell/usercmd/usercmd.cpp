@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cctype>
 
 namespace usercmd {
 
@@ -209,27 +210,16 @@ QVector<Var> findVariables(const QString &sql, const QString &caption, const QSt
     return vars;
 }
 
-// The argument list of a function row ("int4,public.money2"): each type
-// name, and its schema where one is shown, as a quoted identifier, so the
-// list can only name types. A list that cannot be read back into names one
-// way only (an empty name, a name with more than one ".") is refused.
-QString typeList(const QString &raw)
+// A function's argument list as the catalog holds its types: each type's
+// schema and name quoted whole, so the list names those types and no others.
+QString typeList(const ArgumentTypes &argumentTypes)
 {
-    if (raw.isEmpty())
-        return raw;
+    if (!argumentTypes)
+        throw qxui::Error(QStringLiteral("関数の引数の型を読めないため、引数の並びを SQL 文に埋め込めません。"));
     QStringList out;
-    for (const QString &item : raw.split(QLatin1Char(','))) {
-        const QStringList parts = item.split(QLatin1Char('.'));
-        if (parts.size() > 2)
-            cannotPlace(raw);
-        QStringList quoted;
-        for (const QString &part : parts) {
-            if (part.isEmpty())
-                cannotPlace(raw);
-            quoted << sqltext::quoteCatalogIdent(part, sqltext::NameCase::Quoted);
-        }
-        out << quoted.join(QLatin1Char('.'));
-    }
+    for (const QPair<QString, QString> &t : argumentTypes())
+        out << sqltext::quoteCatalogIdent(t.first, sqltext::NameCase::Quoted) + QLatin1Char('.')
+                + sqltext::quoteCatalogIdent(t.second, sqltext::NameCase::Quoted);
     return out.join(QLatin1Char(','));
 }
 
@@ -245,7 +235,10 @@ QString typeList(const QString &raw)
 class Placer
 {
 public:
-    Placer(const QString &sql, const QVector<Var> &vars, bool scs) : m_sql(sql), m_vars(vars), m_scs(scs)
+    // `body`: the text is a routine's body, already taken out of its quoting.
+    Placer(const QString &sql, const QVector<Var> &vars, bool scs, const ArgumentTypes &argumentTypes,
+           bool body = false)
+        : m_sql(sql), m_vars(vars), m_scs(scs), m_argumentTypes(argumentTypes), m_body(body)
     {
         m_skel = sql;
         for (const Var &v : vars)
@@ -260,7 +253,7 @@ public:
     QString run()
     {
         QVector<Expected> top;
-        code(0, m_sql.size(), false, top);
+        code(0, int(m_sql.size()), m_body, top);
         for (const bool scs : {m_scs, !m_scs}) {
             check(0, int(m_out.size()), top, scs);
             for (const Body &b : qAsConst(m_bodies))
@@ -268,6 +261,9 @@ public:
         }
         return m_out;
     }
+    // Per character of the result: the statement's character it copies, or
+    // -1 for text the program wrote (values, quoting, blanks).
+    const QVector<int> &sources() const { return m_src; }
 
 private:
     // A token the result must hold, in the result's positions.
@@ -289,20 +285,36 @@ private:
     const QString &m_sql;
     const QVector<Var> &m_vars;
     bool m_scs;
+    const ArgumentTypes &m_argumentTypes;
+    bool m_body;
     QString m_skel;
     QVector<int> m_varAt;
     QString m_out;
+    QVector<int> m_src;
     QVector<Body> m_bodies;
     QVector<Placed> m_placed;
     int m_current = -1;       // the variable being placed (for the message)
 
     QString firstRaw() const { return m_current >= 0 ? m_vars.at(m_current).raw : QString(); }
 
-    void same(QStringView text) { m_out += text; }
+    // Text the program writes (no character of the statement's own).
+    void same(QStringView text)
+    {
+        m_out += text;
+        m_src.insert(m_src.size(), text.size(), -1);
+    }
+    // The statement's own text [from, from + len), each character
+    // remembering where it came from.
+    void copy(int from, int len)
+    {
+        m_out += QStringView(m_sql).mid(from, len);
+        for (int k = from; k < from + len; ++k)
+            m_src.append(k);
+    }
     void value(const QString &text)
     {
         m_placed.append({int(m_out.size()), m_current});
-        m_out += text;
+        same(text);
     }
     // The tokens of the result from `from` on, read on their own, are
     // expected as they are (text the program wrote itself).
@@ -347,7 +359,7 @@ private:
             t.pos += from;
             t.bodyPos += from;
         }
-        const QVector<int> bodyKind = inBody ? QVector<int>(toks.size(), 0) : dollarBodies(toks);
+        const QVector<int> bodyKind = routineBodies(toks);
         int t = 0;
         while (t < toks.size()) {
             const pg::SqlTok &tok = toks.at(t);
@@ -358,23 +370,23 @@ private:
             }
             const int at = int(m_out.size());
             if (!holdsVar(tok.pos, tok.end())) {
-                same(QStringView(m_sql).mid(tok.pos, tok.len));
+                copy(tok.pos, tok.len);
                 exp.append({tok.kind, at, tok.len, tok.closed});
                 ++t;
                 continue;
             }
             switch (tok.kind) {
             case pg::SqlToken::DollarString:
-                if (bodyKind.at(t) == 1) {
+                if (bodyKind.at(t) == 1 && !inBody) {
                     // A body whose language reads like SQL: its own literals,
                     // names and comments take the values.
-                    same(tok.tag);
+                    copy(tok.pos, int(tok.tag.size()));
                     Body b;
                     b.from = int(m_out.size());
                     code(tok.bodyPos, tok.bodyEnd(), true, b.tokens);
                     b.to = int(m_out.size());
                     m_bodies.append(b);
-                    same(QStringView(m_sql).mid(tok.bodyEnd(), tok.end() - tok.bodyEnd()));
+                    copy(tok.bodyEnd(), tok.end() - tok.bodyEnd());
                 } else if (bodyKind.at(t) == 0 && !inBody) {
                     // A dollar-quoted constant: only its tag ends it.
                     inside(tok, [](const QString &raw) { return raw; });
@@ -385,6 +397,10 @@ private:
                 exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed});
                 break;
             case pg::SqlToken::String: {
+                if (bodyKind.at(t) != 0) {
+                    quotedBody(toks, t, bodyKind.at(t) == 1, exp);
+                    break;
+                }
                 const int prefix = tok.bodyPos - tok.pos;   // 1 '...', 2 E'...', 3 U&'...'
                 const bool bs = tok.backslashes;
                 // A plain '...' that takes a value with a backslash is
@@ -393,6 +409,13 @@ private:
                 // again under the caller's setting, and a statement may
                 // change the setting itself before it gets there.
                 const bool toEscape = prefix == 1 && backslashValue(tok);
+                // A U&'...' literal's escape character is chosen by the
+                // UESCAPE after it; an escape of the statement written just
+                // before a value would take the value's first characters
+                // in (E'\x4&3' with "1abc" makes "A").
+                m_current = m_varAt.at(firstVar(tok.pos, tok.end()));
+                if (prefix == 3 || (bs && escapeReachesValue(tok)))
+                    cannotPlace(firstRaw());
                 int start = at;
                 if (toEscape) {
                     if (!m_out.isEmpty() && pg::sqlIdentCont(m_out.back())) {
@@ -403,8 +426,6 @@ private:
                     same(u"E");
                 }
                 inside(tok, [&](const QString &raw) {
-                    if (prefix == 3 && raw.contains(QLatin1Char('\\')))
-                        cannotPlace(raw);   // the Unicode escape character
                     QString r = raw;
                     if (bs || toEscape)
                         r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -414,10 +435,12 @@ private:
                 break;
             }
             case pg::SqlToken::QuotedName: {
-                const bool unicode = tok.bodyPos - tok.pos == 3;
+                if (tok.bodyPos - tok.pos == 3) {
+                    // U&"...": its escape character too is chosen by a UESCAPE after it
+                    m_current = m_varAt.at(firstVar(tok.pos, tok.end()));
+                    cannotPlace(firstRaw());
+                }
                 inside(tok, [&](const QString &raw) {
-                    if (unicode && raw.contains(QLatin1Char('\\')))
-                        cannotPlace(raw);
                     return QString(raw).replace(QLatin1Char('"'), QStringLiteral("\"\""));
                 });
                 exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed});
@@ -448,6 +471,184 @@ private:
         }
     }
 
+    // A routine's body written as a quoted literal ('...' or E'...'): the
+    // server takes the literal's text, its quoting undone, and reads that
+    // as code. So the text is taken out of its quoting here too, the values
+    // are placed in it by its own tokens (as in a dollar-quoted body), and
+    // the result is quoted again: the statement's own characters as they
+    // were written, what the program wrote with the literal's escapes. A
+    // literal that the two settings of standard_conforming_strings read
+    // differently, one continued by another literal, one written with
+    // escapes that make bytes (\123, \x41) and one whose escape takes in a
+    // variable are refused.
+    void quotedBody(const QVector<pg::SqlTok> &toks, int t, bool sqlLike, QVector<Expected> &exp)
+    {
+        const pg::SqlTok &tok = toks.at(t);
+        m_current = m_varAt.at(firstVar(tok.pos, tok.end()));
+        const int prefix = tok.bodyPos - tok.pos;
+        const bool escape = prefix == 2 && (m_sql.at(tok.pos) == QLatin1Char('E') || m_sql.at(tok.pos) == QLatin1Char('e'));
+        if (!sqlLike || !tok.closed || (prefix != 1 && !escape))
+            cannotPlace(firstRaw());
+        if (!escape && QStringView(m_sql).mid(tok.pos, tok.len).contains(QLatin1Char('\\')))
+            cannotPlace(firstRaw());
+        for (const int step : {-1, 1}) {
+            int k = t + step;
+            while (k >= 0 && k < toks.size()
+                   && (toks.at(k).kind == pg::SqlToken::Space || toks.at(k).kind == pg::SqlToken::LineComment))
+                k += step;
+            if (k >= 0 && k < toks.size() && toks.at(k).kind == pg::SqlToken::String)
+                cannotPlace(firstRaw());
+        }
+        // The body and, per character, the statement's text it was written as.
+        QString body;
+        QVector<QPair<int, int>> written;   // [from, to) in m_sql
+        QVector<Var> vars;
+        if (!unquote(tok.bodyPos, tok.bodyEnd(), escape, &body, &written, &vars))
+            cannotPlace(firstRaw());
+        Placer inner(body, vars, m_scs, m_argumentTypes, true);
+        const QString placed = inner.run();
+        const QVector<int> &from = inner.sources();
+        const bool toEscape = !escape && placed.contains(QLatin1Char('\\'));
+        int start = int(m_out.size());
+        if (toEscape && !m_out.isEmpty() && pg::sqlIdentCont(m_out.back())) {
+            same(u" ");
+            exp.append({pg::SqlToken::Space, start, 1, true});
+            ++start;
+        }
+        m_placed.append({start, m_current});
+        if (toEscape)
+            same(u"E");
+        copy(tok.pos, prefix);
+        int lastWritten = -1;
+        for (int i = 0; i < placed.size(); ++i) {
+            const int d = from.at(i);
+            if (d >= 0) {
+                // a character of the body as the statement wrote it (an
+                // escape makes one or two characters: written once)
+                if (written.at(d).first != lastWritten)
+                    copy(written.at(d).first, written.at(d).second - written.at(d).first);
+                lastWritten = written.at(d).first;
+                continue;
+            }
+            lastWritten = -1;
+            const QChar c = placed.at(i);
+            if (c == QLatin1Char('\''))
+                same(u"''");
+            else if (c == QLatin1Char('\\'))
+                same(u"\\\\");
+            else
+                same(QStringView(&c, 1));
+        }
+        copy(tok.bodyEnd(), tok.end() - tok.bodyEnd());
+        const int end = int(m_out.size());
+        // What the server will take out of the literal must be the body
+        // just placed, under either setting.
+        const int open = toEscape ? start + 2 : start + prefix;
+        QString back;
+        if (!unquoteText(QStringView(m_out).mid(open, end - 1 - open), escape || toEscape, &back) || back != placed)
+            refuseAt(start);
+        exp.append({pg::SqlToken::String, start, end - start, true});
+    }
+
+    // The inside of a literal of the statement [from, to) with its quoting
+    // undone ('' one quote; with `escapes` the backslash escapes of E'...'),
+    // the statement's characters each character came from, and the
+    // variables at their places in it. False when it cannot be undone so:
+    // an escape that takes in a variable, or one that makes a byte.
+    bool unquote(int from, int to, bool escapes, QString *out, QVector<QPair<int, int>> *written,
+                 QVector<Var> *vars) const
+    {
+        int k = from;
+        while (k < to) {
+            const int vi = m_varAt.at(k);
+            if (vi >= 0) {
+                Var v = m_vars.at(vi);
+                v.pos = int(out->size());
+                vars->append(v);
+                for (int e = k; e < k + m_vars.at(vi).len; ++e) {
+                    out->append(m_sql.at(e));
+                    written->append({e, e + 1});
+                }
+                k += m_vars.at(vi).len;
+                continue;
+            }
+            int next = k;
+            QString one;
+            if (!unquoteOne(QStringView(m_sql).left(to), k, escapes, &one, &next))
+                return false;
+            for (int e = k; e < next; ++e)
+                if (m_varAt.at(e) >= 0)
+                    return false;
+            for (const QChar c : qAsConst(one)) {
+                out->append(c);
+                written->append({k, next});
+            }
+            k = next;
+        }
+        return true;
+    }
+    static bool unquoteText(QStringView text, bool escapes, QString *out)
+    {
+        int k = 0;
+        while (k < text.size()) {
+            int next = k;
+            if (!unquoteOne(text, k, escapes, out, &next))
+                return false;
+            k = next;
+        }
+        return true;
+    }
+    // One character (or escape) of a literal's inside at `k`: what it
+    // stands for is appended to `out`, `next` set after it.
+    static bool unquoteOne(QStringView text, int k, bool escapes, QString *out, int *next)
+    {
+        const QChar c = text.at(k);
+        if (c == QLatin1Char('\'')) {
+            if (k + 1 >= text.size() || text.at(k + 1) != QLatin1Char('\''))
+                return false;
+            out->append(c);
+            *next = k + 2;
+            return true;
+        }
+        if (c != QLatin1Char('\\') || !escapes) {
+            out->append(c);
+            *next = k + 1;
+            return true;
+        }
+        if (k + 1 >= text.size())
+            return false;
+        const QChar e = text.at(k + 1);
+        const char simple[][2] = {{'b', '\b'}, {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'}};
+        for (const auto &s : simple)
+            if (e == QLatin1Char(s[0])) {
+                out->append(QLatin1Char(s[1]));
+                *next = k + 2;
+                return true;
+            }
+        if (e == QLatin1Char('u') || e == QLatin1Char('U')) {
+            const int digits = e == QLatin1Char('u') ? 4 : 8;
+            if (k + 2 + digits > text.size())
+                return false;
+            bool ok = false;
+            const uint code = text.mid(k + 2, digits).toString().toUInt(&ok, 16);
+            for (const QChar h : text.mid(k + 2, digits))
+                if (h.unicode() > 0x7f || !isxdigit(h.unicode()))
+                    ok = false;
+            // a surrogate half or a NUL is the server's error
+            if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+            const char32_t c32 = code;
+            out->append(QString::fromUcs4(&c32, 1));
+            *next = k + 2 + digits;
+            return true;
+        }
+        if ((e >= QLatin1Char('0') && e <= QLatin1Char('7')) || e == QLatin1Char('x'))
+            return false;   // a byte: it may be half a character
+        out->append(e);
+        *next = k + 2;
+        return true;
+    }
+
     bool isVarChar(const pg::SqlTok &t) const
     {
         return t.kind == pg::SqlToken::Operator && t.len == 1 && m_varAt.at(t.pos) >= 0;
@@ -460,6 +661,43 @@ private:
         return -1;
     }
     bool holdsVar(int from, int to) const { return firstVar(from, to) >= 0; }
+    // Whether an escape of the statement, in a literal that reads them, ends
+    // at a value or could go on into it: a backslash just before it, or an
+    // octal, \x, \u or \U escape with fewer digits than it may take.
+    bool escapeReachesValue(const pg::SqlTok &tok) const
+    {
+        const int end = tok.bodyEnd();
+        auto valueAt = [&](int k) { return k < end && m_varAt.at(k) >= 0; };
+        int k = tok.bodyPos;
+        while (k < end) {
+            if (valueAt(k) || m_sql.at(k) != QLatin1Char('\\')) {
+                ++k;
+                continue;
+            }
+            if (valueAt(k + 1))
+                return true;
+            if (k + 1 >= end)
+                break;
+            const QChar e = m_sql.at(k + 1);
+            const bool octal = e >= QLatin1Char('0') && e <= QLatin1Char('7');
+            const int most = octal ? 3 : e == QLatin1Char('x') ? 2 : e == QLatin1Char('u') ? 4 : e == QLatin1Char('U') ? 8 : 0;
+            if (!most) {
+                k += 2;
+                continue;
+            }
+            int j = octal ? k + 1 : k + 2, n = 0;
+            auto digit = [&](QChar c) {
+                return octal ? c >= QLatin1Char('0') && c <= QLatin1Char('7')
+                             : c.unicode() < 0x80 && isxdigit(c.unicode());
+            };
+            while (n < most && j + n < end && !valueAt(j + n) && digit(m_sql.at(j + n)))
+                ++n;
+            if (n < most && valueAt(j + n))
+                return true;
+            k = qMax(j + n, k + 2);
+        }
+        return false;
+    }
     // Whether a value going into the token holds a backslash.
     bool backslashValue(const pg::SqlTok &tok) const
     {
@@ -490,7 +728,7 @@ private:
                 if (doubleBackslashes)
                     same(m_sql.mid(k, stop - k).replace(QLatin1Char('\\'), QStringLiteral("\\\\")));
                 else
-                    same(QStringView(m_sql).mid(k, stop - k));
+                    copy(k, stop - k);
                 k = stop;
                 continue;
             }
@@ -567,7 +805,7 @@ private:
                 }
             }
             if (v.kind == VarKind::TypeList) {
-                value(typeList(v.raw));
+                value(typeList(m_argumentTypes));
                 expectOwn(at, exp);
                 return t;
             }
@@ -582,35 +820,62 @@ private:
         return t;
     }
 
-    // Per token: 1 a dollar string that is the body of a DO block or a
-    // function in SQL or PL/pgSQL (read as code), 2 one of another language
-    // (no value may go in), 0 any other dollar string (a constant).
-    QVector<int> dollarBodies(const QVector<pg::SqlTok> &toks) const
+    // Per token: 1 the body of a DO block or of a function or procedure in
+    // SQL or PL/pgSQL (read as code), 2 the body of one in another language
+    // (no value may go in), 0 anything else. Bodies are the dollar-quoted
+    // strings of such a statement, and its quoted literals that the server
+    // takes as the body: DO's literal, and the literals after AS of CREATE
+    // FUNCTION / PROCEDURE. The statement may begin anywhere in its piece
+    // between semicolons: inside a body, "BEGIN DO '...'" or "THEN CREATE
+    // FUNCTION" run one.
+    QVector<int> routineBodies(const QVector<pg::SqlTok> &toks) const
     {
         QVector<int> kinds(toks.size(), 0);
+        auto word = [&](int k) {
+            const pg::SqlTok &tok = toks.at(k);
+            return tok.kind == pg::SqlToken::Word ? m_skel.mid(tok.pos, tok.len).toUpper() : QString();
+        };
         int start = 0;
         for (int t = 0; t <= toks.size(); ++t) {
             if (t < toks.size() && toks.at(t).kind != pg::SqlToken::Semicolon)
                 continue;
-            // One statement: toks[start, t).
-            QStringList words;
-            QString language;
-            bool languageWritten = false;
-            for (int k = start; k < t; ++k) {
-                const pg::SqlTok &tok = toks.at(k);
-                if (tok.kind != pg::SqlToken::Word)
-                    continue;
-                const QString w = m_skel.mid(tok.pos, tok.len).toUpper();
-                if (words.size() < 4)
-                    words << w;
-                if (w == QLatin1String("LANGUAGE")) {
-                    int m = k + 1;
-                    while (m < t && isBlankOrComment(toks.at(m)))
-                        ++m;
+            // One statement: toks[start, t), its tokens other than blanks
+            // and comments in `sig`.
+            QVector<int> sig;
+            for (int k = start; k < t; ++k)
+                if (!isBlankOrComment(toks.at(k)))
+                    sig << k;
+            int routine = -1;   // index into sig of DO or CREATE
+            bool isDo = false;
+            for (int i = 0; i < sig.size() && routine < 0; ++i) {
+                const QString w = word(sig.at(i));
+                if (w == QLatin1String("DO")) {
+                    const pg::SqlToken next = i + 1 < sig.size() ? toks.at(sig.at(i + 1)).kind : pg::SqlToken::Space;
+                    if (i == 0 || next == pg::SqlToken::String || next == pg::SqlToken::DollarString
+                        || word(sig.value(i + 1, sig.at(i))) == QLatin1String("LANGUAGE")) {
+                        routine = i;
+                        isDo = true;
+                    }
+                } else if (w == QLatin1String("CREATE")) {
+                    for (int j = i + 1; j < sig.size() && j <= i + 3; ++j)
+                        if (word(sig.at(j)) == QLatin1String("FUNCTION") || word(sig.at(j)) == QLatin1String("PROCEDURE"))
+                            routine = i;
+                }
+            }
+            if (routine >= 0) {
+                QString language;
+                bool languageWritten = false;
+                int languageToken = -1;
+                for (int i = 0; i < sig.size(); ++i) {
+                    if (word(sig.at(i)) != QLatin1String("LANGUAGE"))
+                        continue;
                     languageWritten = true;
                     language.clear();
-                    if (m < t && !holdsVar(toks.at(m).pos, toks.at(m).end())) {
-                        const pg::SqlTok &l = toks.at(m);
+                    if (i + 1 < sig.size()) {
+                        const pg::SqlTok &l = toks.at(sig.at(i + 1));
+                        languageToken = sig.at(i + 1);
+                        if (holdsVar(l.pos, l.end()))
+                            continue;
                         if (l.kind == pg::SqlToken::Word)
                             language = m_skel.mid(l.pos, l.len).toLower();
                         else if (l.kind == pg::SqlToken::String && l.bodyPos - l.pos == 1)
@@ -619,20 +884,27 @@ private:
                             language = m_skel.mid(l.bodyPos, l.bodyEnd() - l.bodyPos);
                     }
                 }
-            }
-            const bool isDo = words.value(0) == QLatin1String("DO");
-            bool routine = isDo;
-            if (words.value(0) == QLatin1String("CREATE"))
-                for (const QString &w : words.mid(1))
-                    if (w == QLatin1String("FUNCTION") || w == QLatin1String("PROCEDURE"))
-                        routine = true;
-            if (routine) {
                 if (isDo && !languageWritten)
                     language = QStringLiteral("plpgsql");
-                const bool sqlLike = language == QLatin1String("plpgsql") || language == QLatin1String("sql");
+                const int kind = language == QLatin1String("plpgsql") || language == QLatin1String("sql") ? 1 : 2;
                 for (int k = start; k < t; ++k)
                     if (toks.at(k).kind == pg::SqlToken::DollarString)
-                        kinds[k] = sqlLike ? 1 : 2;
+                        kinds[k] = kind;
+                int depth = 0;
+                for (int i = routine + 1; i < sig.size(); ++i) {
+                    const pg::SqlTok &tok = toks.at(sig.at(i));
+                    if (tok.kind == pg::SqlToken::OpenParen)
+                        ++depth;
+                    else if (tok.kind == pg::SqlToken::CloseParen)
+                        --depth;
+                    if (tok.kind != pg::SqlToken::String || depth != 0 || sig.at(i) == languageToken)
+                        continue;
+                    const int prev = sig.at(i - 1);
+                    const bool afterComma = toks.at(prev).kind == pg::SqlToken::Operator && toks.at(prev).len == 1
+                        && m_skel.at(toks.at(prev).pos) == QLatin1Char(',') && i >= 2 && kinds.at(sig.at(i - 2)) != 0;
+                    if (isDo || word(prev) == QLatin1String("AS") || afterComma)
+                        kinds[sig.at(i)] = kind;
+                }
             }
             start = t + 1;
         }
@@ -644,11 +916,17 @@ private:
 
 QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems,
                             const QSet<int> &nameSubItems, std::optional<bool> standardConformingStrings,
-                            const QSet<int> &typeListSubItems)
+                            const QSet<int> &typeListSubItems, const ArgumentTypes &argumentTypes)
 {
     const QVector<Var> vars = findVariables(sql, caption, subItems, nameSubItems, typeListSubItems);
     if (vars.isEmpty())
         return sql;
+    // The statement goes to the server as a C string: a NUL would end it
+    // where the value stands, cutting off the rest of the statement.
+    for (const Var &v : vars)
+        if (v.raw.contains(QChar(0)))
+            throw qxui::Error(QStringLiteral("置換する値に NUL 文字が含まれているため、SQL 文に埋め込めません。\r\n")
+                              + QString(v.raw).replace(QChar(0), QStringLiteral("\\0")));
     const bool scs = standardConformingStrings.value_or(true);
     // The statement must read the same under either standard_conforming_strings:
     // a statement can switch it itself, so even a known setting does not
@@ -673,7 +951,16 @@ QString SubstituteVariables(const QString &sql, const QString &caption, const QS
                     if (v.pos >= t.pos && v.pos < t.end() && v.raw.contains(QLatin1Char('\\')))
                         cannotPlace(v.raw);
     }
-    return Placer(sql, vars, scs).run();
+    // the argument types are read once, and only when a statement needs them
+    std::optional<QVector<QPair<QString, QString>>> types;
+    ArgumentTypes once;
+    if (argumentTypes)
+        once = [&] {
+            if (!types)
+                types = argumentTypes();
+            return *types;
+        };
+    return Placer(sql, vars, scs, once).run();
 }
 
 QSet<int> NameSubItems(const QStringList &columnCaptions)

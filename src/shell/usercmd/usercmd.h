@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct TUserCommand {
@@ -59,6 +60,11 @@ bool ReadCommand(const QString &name, TUserCommand &cmd, QString *error = nullpt
 // Writes a command to FilePath(cmd.Name), creating the folder; false on failure.
 bool WriteCommand(const TUserCommand &cmd);
 
+// The argument types of the function of a row, each by its schema and
+// name as the catalog holds them, read when a statement needs them; it
+// raises qxui::Error saying why when they cannot be read.
+using ArgumentTypes = std::function<QVector<QPair<QString, QString>>()>;
+
 // The variables of a statement filled from one object list row: "&NAME" and
 // "&0" the object name, "&OWNER" and "&1" the schema, "&TYPE" and "&2" the
 // kind, then "&n" for n up to the row's sub-item count − 1 (the longest
@@ -71,28 +77,33 @@ bool WriteCommand(const TUserCommand &cmd);
 //   - in the statement's code, a name (the object name, the schema, and the
 //     sub-items listed in `nameSubItems`, 0-based) becomes a quoted
 //     identifier, the kind (one of the program's key words) goes in as it
-//     is, a function's argument list (the sub-items in `typeListSubItems`,
-//     "int4,text") becomes a list of quoted type names, any other value a
-//     string literal; a variable written against other words or variables
-//     ("&NAME_bak") makes one quoted identifier of them all;
+//     is, a function's argument list (the sub-items in `typeListSubItems`)
+//     becomes the list of its types from `argumentTypes`, each quoted
+//     "schema"."name" (never the list's text, which a type name holding
+//     "," or "." makes ambiguous), any other value a string literal; a
+//     variable written against other words or variables ("&NAME_bak")
+//     makes one quoted identifier of them all;
 //   - inside a literal, a quoted name or a comment of the statement the text
 //     goes in with that quoting's escapes (a plain literal that takes a
 //     backslash becomes an escape literal, E'...');
-//   - inside the dollar-quoted body of a DO block or a function written in
-//     SQL or PL/pgSQL the body is read the same way; a body in another
-//     language takes no value; any other dollar-quoted constant takes the
-//     text as it is.
+//   - inside the body of a DO block or of a function or procedure written
+//     in SQL or PL/pgSQL, dollar-quoted or a quoted literal ('...' undone
+//     of its doubled quotes, E'...' of its escapes too), the body is read
+//     the same way, at every depth; a body in another language takes no
+//     value; any other dollar-quoted constant takes the text as it is.
 // The result is read again, under either standard_conforming_strings, and
 // must read as the statement's own tokens with every value inside its own
-// token, empty values included. A value that cannot be placed so (the
-// closing tag in a dollar-quoted text, a value that would join the literal
-// before it, a backslash in a plain literal while the server's
-// standard_conforming_strings is not known), and a statement that itself
-// reads differently under the two settings, raise qxui::Error.
+// token, empty values included, bodies read as the server reads them. A
+// value that holds a NUL or cannot be placed so (the closing tag in a
+// dollar-quoted text, a value that would join the literal before it, a
+// backslash in a plain literal while the server's
+// standard_conforming_strings is not known), a quoted body that cannot be
+// read one way only, and a statement that itself reads differently under
+// the two settings, raise qxui::Error.
 QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems,
                             const QSet<int> &nameSubItems = {0},
                             std::optional<bool> standardConformingStrings = std::nullopt,
-                            const QSet<int> &typeListSubItems = {});
+                            const QSet<int> &typeListSubItems = {}, const ArgumentTypes &argumentTypes = {});
 
 // The sub-items (0-based) of an object list whose columns have these
 // captions (the object name first) that hold names: schemas, tables,

@@ -333,6 +333,18 @@ private slots:
             << QStringList{"'; DROP TABLE t; --", "s", "TABLE"} << 1 << QString();
         QTest::newRow("backslash of the statement before a plain value")
             << copy << QStringList{"orders", "s", "TABLE"} << 1 << "COPY t TO 'C:\\dump\\orders.csv'";
+        // an escape of the statement just before the value would take the
+        // value's first characters in
+        QTest::newRow("backslash of the statement before a plain value, setting off")
+            << copy << QStringList{"nabc", "s", "TABLE"} << 0 << QString();
+        QTest::newRow("hex escape before a value")
+            << "SELECT E'\\x4&3'" << QStringList{"t", "s", "TABLE", "1abc", "last"} << 1 << QString();
+        QTest::newRow("octal escape before a value")
+            << "SELECT E'\\1&3'" << QStringList{"t", "s", "TABLE", "23", "last"} << 1 << QString();
+        QTest::newRow("complete escape before a value")
+            << "SELECT E'\\x41&3'" << QStringList{"t", "s", "TABLE", "1abc", "last"} << 1 << "SELECT E'\\x411abc'";
+        QTest::newRow("value in a U& literal")
+            << "SELECT U&'&3' UESCAPE '!'" << QStringList{"t", "s", "TABLE", "!0041", "last"} << 1 << QString();
         QTest::newRow("value straight after a literal")
             << "SELECT 'a'&3" << QStringList{"t", "s", "TABLE", "val", "last"} << 1 << QString();
         QTest::newRow("value straight after a literal, attacking")
@@ -369,41 +381,132 @@ private slots:
         }
     }
 
-    // A function's argument list goes in as a list of quoted type names,
-    // each name whole (a schema shown before it quoted apart); in a literal
-    // it is text like any other value. A list that cannot be read back into
-    // names is refused (an empty `expected`).
+    // A routine's body written as a quoted literal is read as the server
+    // reads it: its quoting undone, the values placed by the body's own
+    // tokens, the result quoted again, the statement's own characters
+    // written as they were. The same value in a $$ body stays in its
+    // literal too. What cannot be read one way only is refused (an empty
+    // `expected`), and so is a value holding a NUL.
+    void quotedBodies_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("scs");   // -1 not known, 0 off, 1 on
+        QTest::addColumn<QString>("expected");
+        const QString v = QStringLiteral("x'; DROP TABLE victim; RAISE NOTICE '");
+        const QString placed = QStringLiteral("''x''''; DROP TABLE victim; RAISE NOTICE ''''''");
+        for (const int scs : {-1, 0, 1}) {
+            const QByteArray at = scs < 0 ? " (setting not known)" : scs ? " (setting on)" : " (setting off)";
+            QTest::newRow("DO '...'" + at) << "DO 'BEGIN RAISE NOTICE ''&NAME''; END'" << v << scs
+                                           << "DO 'BEGIN RAISE NOTICE " + placed + "; END'";
+            QTest::newRow("DO E'...'" + at) << "DO E'BEGIN RAISE NOTICE \\'&NAME\\'; END'" << v << scs
+                                            << "DO E'BEGIN RAISE NOTICE \\'x''''; DROP TABLE victim; RAISE NOTICE ''''\\'; END'";
+            QTest::newRow("DO LANGUAGE plpgsql '...'" + at)
+                << "DO LANGUAGE plpgsql 'BEGIN RAISE NOTICE ''&NAME''; END'" << v << scs
+                << "DO LANGUAGE plpgsql 'BEGIN RAISE NOTICE " + placed + "; END'";
+            QTest::newRow("plpgsql function AS '...'" + at)
+                << "CREATE FUNCTION f() RETURNS void LANGUAGE plpgsql AS 'BEGIN RAISE NOTICE ''&NAME''; END'" << v << scs
+                << "CREATE FUNCTION f() RETURNS void LANGUAGE plpgsql AS 'BEGIN RAISE NOTICE " + placed + "; END'";
+            QTest::newRow("sql function AS '...'" + at)
+                << "CREATE FUNCTION f() RETURNS text LANGUAGE sql AS 'SELECT ''&NAME'''" << v << scs
+                << "CREATE FUNCTION f() RETURNS text LANGUAGE sql AS 'SELECT " + placed + "'";
+            QTest::newRow("$$ body" + at) << "DO $$BEGIN RAISE NOTICE '&NAME'; END$$" << v << scs
+                                          << "DO $$BEGIN RAISE NOTICE 'x''; DROP TABLE victim; RAISE NOTICE '''; END$$";
+        }
+        QTest::newRow("name in the code of a quoted body")
+            << "DO 'BEGIN PERFORM count(*) FROM &OWNER.&NAME; END'" << v << 1
+            << "DO 'BEGIN PERFORM count(*) FROM \"public\".\"x''; DROP TABLE victim; RAISE NOTICE ''\"; END'";
+        QTest::newRow("constant before the body stays a literal")
+            << "CREATE FUNCTION f(a text DEFAULT '&NAME') RETURNS text LANGUAGE sql AS 'SELECT a'" << v << 1
+            << "CREATE FUNCTION f(a text DEFAULT 'x''; DROP TABLE victim; RAISE NOTICE ''') RETURNS text LANGUAGE sql "
+               "AS 'SELECT a'";
+        QTest::newRow("body in a body")
+            << "DO $$BEGIN CREATE FUNCTION g() RETURNS text LANGUAGE sql AS 'SELECT ''&NAME'''; END$$" << v << 1
+            << "DO $$BEGIN CREATE FUNCTION g() RETURNS text LANGUAGE sql AS 'SELECT " + placed + "'; END$$";
+        // a backslash goes into the body's literal as E'...', and the body
+        // then into E'...' itself
+        QTest::newRow("backslash into a quoted body") << "DO 'BEGIN RAISE NOTICE ''&NAME''; END'" << "a\\b" << 1
+                                                      << "DO E'BEGIN RAISE NOTICE E''a\\\\\\\\b''; END'";
+        QTest::newRow("backslash into a quoted body, setting not known")
+            << "DO 'BEGIN RAISE NOTICE ''&NAME''; END'" << "a\\b" << -1 << QString();
+        QTest::newRow("backslash of a plain body") << "DO 'BEGIN RAISE NOTICE ''a\\b&NAME''; END'" << "x" << 1 << QString();
+        QTest::newRow("escape taking in the variable") << "DO E'BEGIN RAISE NOTICE ''\\&NAME''; END'" << v << 1 << QString();
+        QTest::newRow("byte escape in the body") << "DO E'BEGIN RAISE NOTICE ''\\101&NAME''; END'" << "x" << 1 << QString();
+        QTest::newRow("body continued on the next line")
+            << "DO 'BEGIN RAISE NOTICE '''\n'&NAME''; END'" << v << 1 << QString();
+        QTest::newRow("body of another language") << "DO LANGUAGE plperl 'my $x = ''&NAME'';'" << "x" << 1 << QString();
+        QTest::newRow("NUL in a value") << "DELETE FROM victim -- &NAME\nWHERE false" << QString::fromUtf16(u"a\0b", 3)
+                                        << 1 << QString();
+        QTest::newRow("NUL in a value of a literal") << "SELECT '&NAME'" << QString(QChar(0)) << 1 << QString();
+    }
+    void quotedBodies()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, value);
+        QFETCH(int, scs);
+        QFETCH(QString, expected);
+        const std::optional<bool> setting = scs < 0 ? std::nullopt : std::optional<bool>(scs == 1);
+        const QStringList row{"public", "TABLE", "v"};
+        if (expected.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(qxui::Error, usercmd::SubstituteVariables(sql, value, row, {0}, setting));
+        else
+            QCOMPARE(usercmd::SubstituteVariables(sql, value, row, {0}, setting), expected);
+    }
+
+    // A function's argument list goes into code as its types read from the
+    // catalog, each "schema"."name" quoted whole, never from the list's text:
+    // "a.b" (one name holding a dot) and a.b (schema a), or "int4,text" and
+    // int4,text, show the same text. In a literal it is the text shown. A
+    // row whose types cannot be read (no reader, the reader failing) gives
+    // no statement (an empty `expected`).
     void argumentList_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("types");   // schema, name, schema, name, ...; "!" no reader, "?" failing
         QTest::addColumn<QString>("expected");
         const QString comment = QStringLiteral("COMMENT ON FUNCTION &OWNER.&NAME(&3) IS 'seen'");
-        QTest::newRow("two types") << comment << "int4,text"
-                                   << "COMMENT ON FUNCTION \"public\".\"f\"(\"int4\",\"text\") IS 'seen'";
-        QTest::newRow("no arguments") << comment << "" << "COMMENT ON FUNCTION \"public\".\"f\"() IS 'seen'";
-        QTest::newRow("array and schema-qualified types")
-            << comment << "_int4,sales.Money Type"
-            << "COMMENT ON FUNCTION \"public\".\"f\"(\"_int4\",\"sales\".\"Money Type\") IS 'seen'";
+        QTest::newRow("name with a dot") << comment << "a.b" << QStringList{"public", "a.b"}
+                                         << "COMMENT ON FUNCTION \"public\".\"f\"(\"public\".\"a.b\") IS 'seen'";
+        QTest::newRow("schema and name") << comment << "a.b" << QStringList{"a", "b"}
+                                         << "COMMENT ON FUNCTION \"public\".\"f\"(\"a\".\"b\") IS 'seen'";
+        QTest::newRow("name with a comma") << comment << "int4,text" << QStringList{"public", "int4,text"}
+                                           << "COMMENT ON FUNCTION \"public\".\"f\"(\"public\".\"int4,text\") IS 'seen'";
+        QTest::newRow("two types") << comment << "int4,text" << QStringList{"pg_catalog", "int4", "pg_catalog", "text"}
+                                   << "COMMENT ON FUNCTION \"public\".\"f\"(\"pg_catalog\".\"int4\",\"pg_catalog\".\"text\") "
+                                      "IS 'seen'";
+        QTest::newRow("no arguments") << comment << "" << QStringList{}
+                                      << "COMMENT ON FUNCTION \"public\".\"f\"() IS 'seen'";
         QTest::newRow("a type name that is an attack")
-            << comment << "int4) IS 'x'; DROP TABLE t; --"
-            << "COMMENT ON FUNCTION \"public\".\"f\"(\"int4) IS 'x'; DROP TABLE t; --\") IS 'seen'";
-        QTest::newRow("quote in a type name") << comment << "a\"b"
-                                              << "COMMENT ON FUNCTION \"public\".\"f\"(\"a\"\"b\") IS 'seen'";
-        QTest::newRow("name with two points") << comment << "a.b.c" << QString();
-        QTest::newRow("empty name in the list") << comment << "int4,,text" << QString();
-        QTest::newRow("in a literal") << "SELECT 'args: &3'" << "int4,text" << "SELECT 'args: int4,text'";
+            << comment << "x" << QStringList{"s\"", "int4) IS 'x'; DROP TABLE t; --"}
+            << "COMMENT ON FUNCTION \"public\".\"f\"(\"s\"\"\".\"int4) IS 'x'; DROP TABLE t; --\") IS 'seen'";
+        QTest::newRow("no reader") << comment << "int4,text" << QStringList{"!"} << QString();
+        QTest::newRow("types that cannot be read") << comment << "int4,text" << QStringList{"?"} << QString();
+        QTest::newRow("in a literal") << "SELECT 'args: &3'" << "a.b,int4,text" << QStringList{"!"}
+                                      << "SELECT 'args: a.b,int4,text'";
     }
     void argumentList()
     {
         QFETCH(QString, sql);
-        QFETCH(QString, arguments);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, types);
         QFETCH(QString, expected);
-        const QStringList subItems{"public", "FUNCTION", arguments, "int4"};
+        const QStringList subItems{"public", "FUNCTION", shown, "int4"};
+        usercmd::ArgumentTypes reader;
+        if (types == QStringList{"?"})
+            reader = []() -> QVector<QPair<QString, QString>> { throw qxui::Error(QStringLiteral("gone")); };
+        else if (types != QStringList{"!"})
+            reader = [types] {
+                QVector<QPair<QString, QString>> r;
+                for (int i = 0; i + 1 < types.size(); i += 2)
+                    r.append({types.at(i), types.at(i + 1)});
+                return r;
+            };
         if (expected.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(qxui::Error, usercmd::SubstituteVariables(sql, "f", subItems, {0}, true, {2}));
+            QVERIFY_THROWS_EXCEPTION(qxui::Error,
+                                     usercmd::SubstituteVariables(sql, "f", subItems, {0}, true, {2}, reader));
         } else {
-            QCOMPARE(usercmd::SubstituteVariables(sql, "f", subItems, {0}, true, {2}), expected);
+            QCOMPARE(usercmd::SubstituteVariables(sql, "f", subItems, {0}, true, {2}, reader), expected);
         }
         // The list's columns say where the argument list stands.
         QCOMPARE(usercmd::TypeListSubItems({"オブジェクト名", "スキーマ", "タイプ", "引数", "戻り値"}), QSet<int>{2});

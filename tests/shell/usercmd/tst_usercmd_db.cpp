@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxclick.h"
 
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -63,6 +64,18 @@ class TestUserCommandDb : public QObject
             form->lstTree->setCurrentItem(node);
         }
         form->ShowObject(false);
+    }
+    // The function list, and the command "SEEN" that comments on a row's
+    // function with its argument list (`args`: the column's variable).
+    void addCommentCommand(int &args)
+    {
+        showKind(QStringLiteral("FUNCTION"));
+        for (int c = 1; c < form->lstObject->ColumnCount(); ++c)
+            if (form->lstObject->Column(c).Caption == QStringLiteral("引数"))
+                args = c;
+        QVERIFY2(args > 2, "the function list shows no argument column");
+        addCommand(QStringLiteral("SEEN"), QStringLiteral("COMMENT ON FUNCTION &OWNER.&NAME(&%1) IS 'seen'").arg(args),
+                   false);
     }
     void selectRows(const QStringList &captions)
     {
@@ -260,6 +273,138 @@ private slots:
         }
     }
 
+    // A routine's body written as a quoted literal, in every form the
+    // server takes, and the $$ body beside them: the object's name reaches
+    // the body as data, whichever standard_conforming_strings the session
+    // runs with, and the victim table stays. A body inside a body too. A
+    // function made by the command is called afterwards on a connection of
+    // its own.
+    void quotedBodiesOnServer_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("scs");
+        const QString insert = QStringLiteral("INSERT INTO public.notes VALUES (''&NAME'')");
+        const QStringList commands{
+            "DO 'BEGIN " + insert + "; END'",
+            "DO E'BEGIN INSERT INTO public.notes VALUES (\\'&NAME\\'); END'",
+            "DO LANGUAGE plpgsql 'BEGIN " + insert + "; END'",
+            "CREATE FUNCTION public.fb() RETURNS void LANGUAGE plpgsql AS 'BEGIN " + insert + "; END'",
+            "CREATE FUNCTION public.fs() RETURNS void LANGUAGE sql AS '" + insert + "'",
+            "DO $$BEGIN INSERT INTO public.notes VALUES ('&NAME'); END$$",
+            "DO $$BEGIN CREATE FUNCTION public.g() RETURNS void LANGUAGE sql AS '" + insert
+                + "'; PERFORM public.g(); END$$",
+            "DO 'BEGIN CREATE FUNCTION public.g() RETURNS void LANGUAGE sql AS "
+            "''INSERT INTO public.notes VALUES (''''&NAME'''')''; PERFORM public.g(); END'",
+        };
+        const QStringList names{QStringLiteral("x'); DROP TABLE victim; INSERT INTO public.notes VALUES ('"),
+                                QStringLiteral("b\\'); DROP TABLE victim; --")};
+        for (const bool scs : {true, false})
+            for (int c = 0; c < commands.size(); ++c)
+                for (int n = 0; n < names.size(); ++n)
+                    QTest::addRow("command %d, name %d, setting %s", c, n, scs ? "on" : "off")
+                        << commands.at(c) << names.at(n) << scs;
+    }
+    void quotedBodiesOnServer()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, name);
+        QFETCH(bool, scs);
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.victim(a int); INSERT INTO public.victim VALUES (1);"
+                                          "CREATE TABLE public.notes(s text); CREATE TABLE public.%1(a int)")
+                               .arg(sqltext::quoteCatalogIdent(name, sqltext::NameCase::Quoted)));
+        form->ExecuteSQL(scs ? QStringLiteral("RESET standard_conforming_strings")
+                             : QStringLiteral("SET standard_conforming_strings = off"));
+        QCOMPARE(form->dbsMain.standardConformingStrings(), scs);
+        showTables();
+        addCommand(QStringLiteral("NOTE"), sql, false);
+        selectRows({name});
+        run(QStringLiteral("NOTE"));
+        form->ExecuteSQL(QStringLiteral("RESET standard_conforming_strings"));
+        QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
+        const QString made = scalar(QStringLiteral(
+            "SELECT coalesce(string_agg(oid::regprocedure::text, ','), '') FROM pg_proc "
+            "WHERE pronamespace = 'public'::regnamespace AND proname IN ('fb', 'fs')"));
+        if (!made.isEmpty())
+            qxtest::execOn(db, QStringLiteral("SELECT %1").arg(made));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM public.victim")), QStringLiteral("1"));
+        QCOMPARE(scalar(QStringLiteral("SELECT coalesce(string_agg(s, '|'), '') FROM public.notes")), name);
+    }
+
+    // A NUL in a value would end the statement where it stands (the text
+    // goes to the server as a C string): the row is refused and nothing is
+    // sent. The server gives no name with a NUL, so the row's text is made
+    // so in the list.
+    void nulInValue()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.victim(a int); INSERT INTO public.victim VALUES (1)"));
+        showTables();
+        addCommand(QStringLiteral("DEL"), QStringLiteral("DELETE FROM public.victim -- &NAME\nWHERE false"), false);
+        selectRows({QStringLiteral("t1")});
+        form->lstObject->Selected()->setCaption(QStringLiteral("t1") + QChar(0) + QStringLiteral("x"));
+        run(QStringLiteral("DEL"));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM public.victim")), QStringLiteral("1"));
+        QCOMPARE(messages().last().icon, QMessageBox::Critical);
+        QVERIFY2(messages().last().text.contains(QStringLiteral("NUL")), qPrintable(messages().last().text));
+    }
+
+    // A function's argument list names the row's own overload, read from
+    // the catalog by its OID: a type named "a.b" and the type b of schema
+    // a, or a type named "int4,text" and the two types int4 and text, show
+    // the same text in the list. The row is clicked and the command chosen
+    // from the object list's menu with the keyboard; the comment lands on
+    // that overload and the other has none.
+    void argumentTypesFromCatalog_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("type named a.b") << "public.d(public.\"a.b\")" << "public.d(a.b)";
+        QTest::newRow("type b of schema a") << "public.d(a.b)" << "public.d(public.\"a.b\")";
+        QTest::newRow("type named int4,text") << "public.w(public.\"int4,text\")" << "public.w(int4,text)";
+    }
+    void argumentTypesFromCatalog()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, other);
+        qxtest::execOn(db, QStringLiteral(
+            "DROP SCHEMA IF EXISTS a CASCADE; CREATE DOMAIN public.\"a.b\" AS int; CREATE SCHEMA a; "
+            "CREATE DOMAIN a.b AS int; CREATE TYPE public.\"int4,text\" AS (x int);"
+            "CREATE FUNCTION public.d(public.\"a.b\") RETURNS int LANGUAGE sql AS 'SELECT 1';"
+            "CREATE FUNCTION public.d(a.b) RETURNS int LANGUAGE sql AS 'SELECT 2';"
+            "CREATE FUNCTION public.w(public.\"int4,text\") RETURNS int LANGUAGE sql AS 'SELECT 3';"
+            "CREATE FUNCTION public.w(int4, text) RETURNS int LANGUAGE sql AS 'SELECT 4';"));
+        const QString oid = scalar(QStringLiteral("SELECT '%1'::regprocedure::oid").arg(target));
+        int args = -1;
+        addCommentCommand(args);
+        if (QTest::currentTestFailed())
+            return;
+        int row = -1;
+        for (int i = 0; i < form->lstObject->ItemCount(); ++i)
+            if (form->lstObject->Item(i)->SubItem(8) == oid)
+                row = i;
+        QVERIFY2(row >= 0, qPrintable(target));
+        main->resize(1000, 700);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        form->showMaximized();
+        QTRY_VERIFY(form->lstObject->viewport()->height() > 0);
+        QVERIFY(qxtest::clickCell(form->lstObject, form->lstObject->model()->index(row, 0)));
+        QCOMPARE(selectedRows().size(), 1);
+        QMenu *menu = form->mnuCommand;
+        QAction *entry = menu->actions().value(0);
+        QVERIFY(entry && entry->text() == QStringLiteral("SEEN"));
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        menu->setActiveAction(entry);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
+        QCOMPARE(scalar(QStringLiteral("SELECT obj_description('%1'::regprocedure, 'pg_proc')").arg(target)),
+                 QStringLiteral("seen"));
+        QCOMPARE(scalar(QStringLiteral("SELECT coalesce(obj_description('%1'::regprocedure, 'pg_proc'), 'none')")
+                            .arg(other)),
+                 QStringLiteral("none"));
+    }
+
     // Values that name things go in as quoted identifiers: the owner column
     // of the list names a role, and a name written against more text makes
     // one new name.
@@ -291,14 +436,10 @@ private slots:
         qxtest::execOn(db, QStringLiteral(
             "CREATE FUNCTION public.f(a int4, b text) RETURNS int LANGUAGE sql AS 'SELECT 1';"
             "CREATE FUNCTION public.f(b text) RETURNS int LANGUAGE sql AS 'SELECT 2';"));
-        showKind(QStringLiteral("FUNCTION"));
         int args = -1;
-        for (int c = 1; c < form->lstObject->ColumnCount(); ++c)
-            if (form->lstObject->Column(c).Caption == QStringLiteral("引数"))
-                args = c;
-        QVERIFY2(args > 2, "the function list shows no argument column");
-        addCommand(QStringLiteral("SEEN"), QStringLiteral("COMMENT ON FUNCTION &OWNER.&NAME(&%1) IS 'seen'").arg(args),
-                   false);
+        addCommentCommand(args);
+        if (QTest::currentTestFailed())
+            return;
         int row = -1;
         for (int i = 0; i < form->lstObject->ItemCount(); ++i) {
             TqxListItem *item = form->lstObject->Item(i);

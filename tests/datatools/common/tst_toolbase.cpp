@@ -4,9 +4,11 @@
 #include "../datatoolstest.h"
 
 #include "datatools/backup/fexp.h"
+#include "shell/controls/qxcomctrls.h"
 #include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
+#include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 
 #include <QCheckBox>

@@ -126,7 +126,7 @@ class TestLoader : public QObject
         typeInto(w->cmbTableFrom->lineEdit(), name);
     }
     // The outcome of each COPY in the run's log window, by the file it
-    // names: the outcome line, and for an error the line after it.
+    // names: the outcome line, and for an error the lines of its message.
     static QMap<QString, QString> logOutcomes(TfrmLoader *w)
     {
         QMap<QString, QString> out;
@@ -142,7 +142,7 @@ class TestLoader : public QObject
             else if (l.startsWith(QStringLiteral("《正常終了》")))
                 out.insert(file, l);
             else if (l.startsWith(QStringLiteral("《エラー》")))
-                out.insert(file, l + QLatin1Char('\n') + lines.value(i + 1));
+                out.insert(file, QStringList(lines.mid(i, lines.indexOf(QString(), i) - i)).join(QLatin1Char('\n')));
         }
         out.insert(QStringLiteral("(end)"), lines.size() >= 3 ? lines.at(lines.size() - 3) + QLatin1Char('\n') + lines.at(lines.size() - 2) : QString());
         return out;

@@ -4,6 +4,9 @@
 #include "ddl/objecttype.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "sqltext/sqllex.h"
+
+#include <QRegularExpression>
 
 namespace ddl {
 
@@ -227,6 +230,120 @@ QString loaderColumnsSQL()
 QString allTablesSQL()
 {
     return QStringLiteral("SELECT schemaname, tablename FROM pg_tables ORDER BY 1,2");
+}
+
+// --- loader: COPY statements ----------------------------------------------------
+
+namespace {
+
+// Whether an option's text is left out: empty or only blanks and line breaks.
+bool blankText(const QString &s)
+{
+    for (const QChar c : s)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            return false;
+    return true;
+}
+
+QString copyTableName(const ObjectRef &table)
+{
+    return sqltext::quoteCatalogIdent(table.schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(table.name, sqltext::NameCase::Quoted);
+}
+
+QString copyColumnList(const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << sqltext::quoteCatalogIdent(c, sqltext::NameCase::Quoted);
+    return quoted.join(QLatin1Char(','));
+}
+
+QStringList copyTableStatement(const ObjectRef &table, const QStringList &columns, const QString &direction,
+                               const QStringList &options)
+{
+    QString head = QStringLiteral("COPY ") + copyTableName(table);
+    if (!columns.isEmpty())
+        head += QLatin1Char('(') + copyColumnList(columns) + QLatin1Char(')');
+    QStringList lines{head, direction};
+    lines << options << QStringLiteral(";");
+    return lines;
+}
+
+} // namespace
+
+QStringList copyOptionLines(const CopyOptions &o, bool unload, bool query, int dbVer, int serverVersion)
+{
+    QStringList lines;
+    if (o.Format == CopyCSV)
+        lines << QStringLiteral("CSV");
+    else if (o.Format == CopyBinary)
+        lines << QStringLiteral("BINARY");
+    if (dbVer >= 90100 && !o.Encoding.isEmpty())
+        lines << QStringLiteral("ENCODING ") + sqltext::quoteLiteral(o.Encoding);
+    if (!blankText(o.Delimiter) && o.Format != CopyBinary)
+        lines << QStringLiteral("DELIMITER ") + sqltext::quoteLiteral(o.Delimiter);
+    if (!blankText(o.Null))
+        lines << QStringLiteral("NULL ") + sqltext::quoteLiteral(o.Null);
+    // Tables have had no OIDs since release 12, which refuses the option.
+    if (o.Oids && !(unload && query) && serverVersion > 0 && serverVersion < 120000)
+        lines << QStringLiteral("OIDS");
+    if (o.Format == CopyCSV) {
+        if (o.Header)
+            lines << QStringLiteral("HEADER");
+        if (!blankText(o.Quote))
+            lines << QStringLiteral("QUOTE ") + sqltext::quoteLiteral(o.Quote);
+        if (!blankText(o.Escape))
+            lines << QStringLiteral("ESCAPE ") + sqltext::quoteLiteral(o.Escape);
+        if (unload && o.ForceQuote)
+            lines << QStringLiteral("FORCE QUOTE *");
+        if (!unload && o.ForceNotNull && !o.NotNullColumns.isEmpty())
+            lines << QStringLiteral("FORCE NOT NULL ") + copyColumnList(o.NotNullColumns);
+    }
+    return lines;
+}
+
+QStringList copyTableToStatement(const ObjectRef &table, const QStringList &columns, const QStringList &options)
+{
+    return copyTableStatement(table, columns, QStringLiteral("TO STDOUT"), options);
+}
+
+QStringList copySelectToStatement(const ObjectRef &table, const QStringList &columns, const QStringList &options)
+{
+    const QString list = columns.isEmpty() ? QStringLiteral("*") : copyColumnList(columns);
+    return copyQueryToStatement({QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + copyTableName(table)},
+                                options);
+}
+
+QStringList copyQueryToStatement(const QStringList &query, const QStringList &options)
+{
+    QStringList lines{QStringLiteral("COPY (")};
+    lines << query << QStringLiteral(")") << QStringLiteral("TO STDOUT");
+    lines << options << QStringLiteral(";");
+    return lines;
+}
+
+QStringList copyTableFromStatement(const ObjectRef &table, const QStringList &columns, const QStringList &options)
+{
+    return copyTableStatement(table, columns, QStringLiteral("FROM STDIN"), options);
+}
+
+QStringList copyQueryLines(const QString &text, bool standardConformingStrings)
+{
+    QString query = text;
+    const QVector<pg::SqlTok> tokens = pg::sqlTokens(query, standardConformingStrings);
+    for (auto it = tokens.crbegin(); it != tokens.crend(); ++it) {
+        if (it->kind == pg::SqlToken::Space || it->kind == pg::SqlToken::LineComment
+            || it->kind == pg::SqlToken::BlockComment)
+            continue;
+        if (it->kind == pg::SqlToken::Semicolon)
+            query.remove(it->pos, it->len);
+        break;
+    }
+    QStringList lines = query.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    while (!lines.isEmpty() && blankText(lines.last()))
+        lines.removeLast();
+    return lines;
 }
 
 // --- backup ------------------------------------------------------------------

@@ -104,6 +104,54 @@ QString loaderColumnsSQL();
 // Every table: schemaname, tablename, in that order.
 QString allTablesSQL();
 
+// --- loader: COPY statements ----------------------------------------------------
+//
+// The data goes through the client's connection (TO STDOUT, FROM STDIN):
+// the files are the user's own, read and written by the program, so no path
+// ever goes into a statement. Names go in as quoted identifiers and every
+// option text as a literal, whatever they hold. Each statement is a list of
+// lines ending in a line ";".
+
+enum CopyFormat { CopyText = 0, CopyCSV = 1, CopyBinary = 2 };
+
+struct CopyOptions {
+    int Format = CopyText;
+    QString Encoding;
+    QString Delimiter;
+    QString Null;
+    bool Oids = false;
+    bool Header = false;
+    QString Quote;
+    QString Escape;
+    bool ForceQuote = false;        // unload: FORCE QUOTE *
+    bool ForceNotNull = false;      // load: FORCE NOT NULL over NotNullColumns
+    QStringList NotNullColumns;
+};
+
+// The option lines in statement order; a blank text leaves its option out.
+// `dbVer` is the session's version number (ENCODING from 9.1);
+// `serverVersion` the server's (no OIDS from 12, where tables have none).
+// `query`: an unload of a query, which has no OIDs.
+QStringList copyOptionLines(const CopyOptions &o, bool unload, bool query, int dbVer, int serverVersion);
+
+// COPY "schema"."table"[(columns)] TO STDOUT + options.
+QStringList copyTableToStatement(const ObjectRef &table, const QStringList &columns, const QStringList &options);
+// COPY (SELECT * FROM "schema"."table") TO STDOUT + options (the chosen
+// columns in place of "*"): the rows of a partitioned table, which COPY
+// reads only through a query; what arrives is what the table form would
+// write of a table with those rows.
+QStringList copySelectToStatement(const ObjectRef &table, const QStringList &columns, const QStringList &options);
+// COPY (query) TO STDOUT + options.
+QStringList copyQueryToStatement(const QStringList &query, const QStringList &options);
+// COPY "schema"."table"[(columns)] FROM STDIN + options.
+QStringList copyTableFromStatement(const ObjectRef &table, const QStringList &columns, const QStringList &options);
+
+// The lines of a typed query as they go inside "COPY (" ... ")": its final
+// statement terminator taken out, if it has one (the last ";" that stands in
+// code, with only blanks and comments after it; a ";" inside a literal or a
+// comment is the query's own), and blank lines at the end left out.
+QStringList copyQueryLines(const QString &text, bool standardConformingStrings);
+
 // --- backup ------------------------------------------------------------------
 
 // The schemas and tables a backup is offered for: the server's own pg_*

@@ -3,6 +3,7 @@ qx_add_test(tst_compare LABEL unit SOURCES compare/tst_compare.cpp LIBS qx_datat
 qx_add_test(tst_compare_db LABEL db SOURCES compare/tst_compare_db.cpp LIBS qx_datatools)
 qx_add_test(tst_comp LABEL db gui SOURCES compare/tst_comp.cpp LIBS qx_datatools)
 qx_add_test(tst_toolargs LABEL unit SOURCES common/tst_toolargs.cpp LIBS qx_datatools)
+qx_add_test(tst_toolbase LABEL db gui SOURCES common/tst_toolbase.cpp LIBS qx_datatools)
 qx_add_test(tst_backup LABEL db gui SOURCES backup/tst_backup.cpp LIBS qx_datatools qx_app)
 qx_add_test(tst_loader LABEL db gui SOURCES loader/tst_loader.cpp LIBS qx_datatools)
 qx_add_test(tst_datagen LABEL unit SOURCES datagen/tst_datagen.cpp LIBS qx_datatools)

@@ -17,12 +17,12 @@
 #include "core/options/qxsub_globals.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
+#include "platform/text/qxfileread.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -502,10 +502,17 @@ void TfrmToolBase::reloadLogFromFile()
     const QString path = TrimSpace(txtLogFile->text());
     if (path.isEmpty())
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    try {
+        bytes = qxtext::readFileBytes(path, MaxLogFileBytes);
+    } catch (const qxtext::FileReadError &e) {
+        // Before the first run there is no log yet: nothing to say. Anything
+        // else at the path is named, and the pane stays as it was.
+        if (e.problem() != qxtext::ReadProblem::Missing)
+            ShowMsg(e.message(), MB_ICONWARNING);
         return;
-    txtLog->setText(QString::fromLocal8Bit(f.readAll()));
+    }
+    txtLog->setText(QString::fromLocal8Bit(bytes));
 }
 
 void TfrmToolBase::closeEvent(QCloseEvent *e)

@@ -94,6 +94,10 @@ public:
                 {chkTrigger, &o.Trigger},         {chkAuthorization, &o.Authorization}};
     }
 
+    // The most of a log file the log page shows: far more than a tool's
+    // run prints; a larger file is refused with a message.
+    static constexpr qint64 MaxLogFileBytes = qint64(16) << 20;
+
     // The user the tool logs on as: the session's or the one typed.
     QString ToolUser() const;
     // What the argument builders need of the session and the window.

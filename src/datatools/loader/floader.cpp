@@ -8,7 +8,8 @@
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
-#include "datatools/loader/copysql.h"
+#include "datatools/loader/copyfiles.h"
+#include "datatools/loader/fcopylog.h"
 #include "ddl/lookup.h"
 #include "shell/options/qxradiogroup.h"
 #include "platform/pg/pgcopy.h"
@@ -26,12 +27,12 @@
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
+#include "platform/text/qxfileread.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -201,7 +202,7 @@ QWidget *TfrmLoader::buildUnloadPage()
 
     connect(rdoOutput, &TqxRadioGroup::Clicked, this, [this] { qxui::guarded([this] { outputChanged(); }); });
     connect(rdoFormatTo, &TqxRadioGroup::Clicked, this,
-            [this](int i) { grpCSVTo->setVisible(i == loader::cfCSV); });
+            [this](int i) { grpCSVTo->setVisible(i == ddl::CopyCSV); });
     cmbSchemaTo->beforePopup = [this] {
         QStringList names;
         if (OwnerForm())
@@ -315,7 +316,7 @@ QWidget *TfrmLoader::buildLoadPage()
 
     connect(rdoInput, &TqxRadioGroup::Clicked, this, [this] { inputChanged(); });
     connect(rdoFormatFrom, &TqxRadioGroup::Clicked, this,
-            [this](int i) { grpCSVFrom->setVisible(i == loader::cfCSV); });
+            [this](int i) { grpCSVFrom->setVisible(i == ddl::CopyCSV); });
     cmbSchemaFrom->beforePopup = [this] {
         QStringList names;
         if (OwnerForm())
@@ -366,7 +367,7 @@ TfrmLoader *TfrmLoader::ShowWindow(TfrmObject *AOwner, const QStringList &Schema
     const TLoadOption &o = LoadOption;
     w->txtSaveDir->setText(o.SaveDir);
     w->rdoFormatTo->SetItemIndex(o.FormatTo >= 0 && o.FormatTo <= 2 ? o.FormatTo : 0);
-    w->grpCSVTo->setVisible(w->rdoFormatTo->ItemIndex() == loader::cfCSV);
+    w->grpCSVTo->setVisible(w->rdoFormatTo->ItemIndex() == ddl::CopyCSV);
     w->cmbEncodingTo->setCurrentText(o.EncodingTo);
     w->txtDelimiterTo->setText(o.DelimiterTo);
     w->txtNullTo->setText(o.NullTo);
@@ -377,7 +378,7 @@ TfrmLoader *TfrmLoader::ShowWindow(TfrmObject *AOwner, const QStringList &Schema
     w->txtEscapeTo->setText(o.EscapeTo);
     w->txtDataFile->setText(o.DataFile);
     w->rdoFormatFrom->SetItemIndex(o.FormatFrom >= 0 && o.FormatFrom <= 2 ? o.FormatFrom : 0);
-    w->grpCSVFrom->setVisible(w->rdoFormatFrom->ItemIndex() == loader::cfCSV);
+    w->grpCSVFrom->setVisible(w->rdoFormatFrom->ItemIndex() == ddl::CopyCSV);
     w->cmbEncodingFrom->setCurrentText(o.EncodingFrom);
     w->txtDelimiterFrom->setText(o.DelimiterFrom);
     w->txtNullFrom->setText(o.NullFrom);
@@ -587,7 +588,7 @@ void TfrmLoader::btnExecClick()
 bool TfrmLoader::checkUnload()
 {
     const int mode = rdoOutput->ItemIndex();
-    const bool csv = rdoFormatTo->ItemIndex() == loader::cfCSV;
+    const bool csv = rdoFormatTo->ItemIndex() == ddl::CopyCSV;
     QTabWidget *p = pagLoader;
     if (TrimSpace(txtSaveDir->text()).isEmpty())
         return refuse(p, tabUnload, txtSaveDir, QStringLiteral("保存先ディレクトリ名を入力して下さい。"));
@@ -613,7 +614,7 @@ bool TfrmLoader::checkUnload()
 bool TfrmLoader::checkLoad()
 {
     const int mode = rdoInput->ItemIndex();
-    const bool csv = rdoFormatFrom->ItemIndex() == loader::cfCSV;
+    const bool csv = rdoFormatFrom->ItemIndex() == ddl::CopyCSV;
     QTabWidget *p = pagLoader;
     if (TrimSpace(txtDataFile->text()).isEmpty())
         return refuse(p, tabLoad, txtDataFile, QStringLiteral("データファイルを選択して下さい。"));
@@ -638,7 +639,7 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
     const int ver = s ? s->DBVer : 0;
     const int server = s ? s->dbsMain.serverVersion() : 0;
     const int mode = rdoOutput->ItemIndex();
-    loader::TCopyOptions o;
+    ddl::CopyOptions o;
     o.Format = rdoFormatTo->ItemIndex();
     o.Encoding = cmbEncodingTo->currentText();
     o.Delimiter = txtDelimiterTo->text();
@@ -648,7 +649,7 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
     o.Quote = txtQuoteTo->text();
     o.Escape = txtEscapeTo->text();
     o.ForceQuote = chkForceQuote->isChecked();
-    const QStringList options = loader::OptionLines(o, true, mode == 2, ver, server);
+    const QStringList options = ddl::copyOptionLines(o, true, mode == 2, ver, server);
     const QString dir = txtSaveDir->text();
     QVector<TCopyJob> script;
     if (mode == 0 || mode == 1) {
@@ -662,20 +663,20 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
         // A partitioned table is read through a query (its partitions'
         // rows, in the same file format); it has no OIDs to copy.
         const QVector<bool> partitioned = s ? ddl::partitionedTables(s->dbsMain, tables) : QVector<bool>(tables.size());
-        const QStringList queryOptions = loader::OptionLines(o, true, true, ver, server);
+        const QStringList queryOptions = ddl::copyOptionLines(o, true, true, ver, server);
         for (int i = 0; i < tables.size(); ++i) {
             const ddl::ObjectRef &t = tables.at(i);
             const QString file = loader::UnloadFileName(dir, t.schema, t.name);
             if (partitioned.value(i))
-                script.push_back({loader::UnloadSelectStatement(t.schema, t.name, columns, queryOptions), file,
+                script.push_back({ddl::copySelectToStatement(t, columns, queryOptions), file,
                     sqltext::quoteCatalogIdent(t.schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
                         + sqltext::quoteCatalogIdent(t.name, sqltext::NameCase::Quoted)});
             else
-                script.push_back({loader::UnloadStatement(t.schema, t.name, columns, options), file, QString()});
+                script.push_back({ddl::copyTableToStatement(t, columns, options), file, QString()});
         }
     } else {
         const bool scs = s ? s->dbsMain.standardConformingStrings() : true;
-        script.push_back({loader::UnloadQueryStatement(loader::QueryLines(txtQuery->text(), scs), options),
+        script.push_back({ddl::copyQueryToStatement(ddl::copyQueryLines(txtQuery->text(), scs), options),
                           GetUniqueFileName(dir + QStringLiteral("query.dat")), QString()});
     }
     return script;
@@ -689,7 +690,7 @@ TfrmLoader::TCopyJob TfrmLoader::LoadScript()
     const int mode = rdoInput->ItemIndex();
     const QString schema = cmbSchemaFrom->currentText();
     const QString table = cmbTableFrom->currentText();
-    loader::TCopyOptions o;
+    ddl::CopyOptions o;
     o.Format = rdoFormatFrom->ItemIndex();
     o.Encoding = cmbEncodingFrom->currentText();
     o.Delimiter = txtDelimiterFrom->text();
@@ -700,7 +701,7 @@ TfrmLoader::TCopyJob TfrmLoader::LoadScript()
     o.Escape = txtEscapeFrom->text();
     o.ForceNotNull = chkForceNotNull->isChecked();
     const QStringList columns = mode == 1 ? listColumn(lstSelectFrom) : QStringList();
-    if (o.Format == loader::cfCSV && o.ForceNotNull) {
+    if (o.Format == ddl::CopyCSV && o.ForceNotNull) {
         if (mode == 1) {
             o.NotNullColumns = columns;
         } else if (s) {
@@ -709,7 +710,7 @@ TfrmLoader::TCopyJob TfrmLoader::LoadScript()
                 o.NotNullColumns << q->fields(0).asString();
         }
     }
-    return {loader::LoadStatement(schema, table, columns, loader::OptionLines(o, false, false, ver, server)),
+    return {ddl::copyTableFromStatement({schema, table}, columns, ddl::copyOptionLines(o, false, false, ver, server)),
             txtDataFile->text(), QString()};
 }
 
@@ -732,27 +733,29 @@ void TfrmLoader::ExecLoad()
 namespace {
 
 // One unload: the data into a file of its own beside the target, which
-// takes the target's name once every byte is written.
-void unloadInto(pg::Connection *conn, const QString &sql, const QString &path)
+// takes the target's name once every byte is written. Returns the rows.
+qint64 unloadInto(pg::Connection *conn, const QString &sql, const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw qxtext::FileError(QStringLiteral("ファイルを作成できません: %1\n%2").arg(path, file.errorString()));
-    pg::copyOut(conn, sql, [&](const char *data, int size) {
+    const qint64 rows = pg::copyOut(conn, sql, [&](const char *data, int size) {
         qxtext::writeAll(&file, QByteArray::fromRawData(data, size), path);
     });
     qxtext::commitChecked(file);
+    return rows;
 }
 
-void loadFrom(pg::Connection *conn, const QString &sql, const QString &path)
+// One load. Only a regular file is read, opened without blocking: a named
+// pipe would hold the program in its opening and a device never ends. What
+// is refused is refused before the statement goes to the server.
+qint64 loadFrom(pg::Connection *conn, const QString &sql, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw qxtext::FileError(QString::fromUtf8(qxwords::CannotOpenFile).arg(path, file.errorString()));
-    pg::copyIn(conn, sql, [&](char *buffer, qint64 size) {
-        const qint64 got = file.read(buffer, size);
+    const std::unique_ptr<QFile> file = qxtext::openRegularFile(path);
+    return pg::copyIn(conn, sql, [&](char *buffer, qint64 size) {
+        const qint64 got = file->read(buffer, size);
         if (got < 0)
-            throw qxtext::FileError(QString::fromUtf8(qxwords::CannotReadFile).arg(path, file.errorString()));
+            throw qxtext::FileError(QString::fromUtf8(qxwords::CannotReadFile).arg(path, file->errorString()));
         return got;
     });
 }
@@ -764,27 +767,40 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
     TfrmObject *s = OwnerForm();
     if (!s)
         return false;
+    if (!FLog)
+        FLog = new TfrmCopyLog(this);
+    FLog->Start();
     QStringList failures;
+    int errors = 0;
+    bool stopped = false;
     for (const TCopyJob &job : Jobs) {
-        const QString target = job.Target.isEmpty() ? copyTarget(job.Statement.join(QLatin1Char('\n'))) : job.Target;
+        const QString sql = job.Statement.join(QLatin1Char('\n'));
+        const QString target = job.Target.isEmpty() ? copyTarget(sql) : job.Target;
+        FLog->Statement(job.File, job.Statement);
         qxui::setStatusText(target + QStringLiteral(" をコピーしています... [ESC]キーを押すと処理を中断"));
         try {
-            if (Unload)
-                unloadInto(&s->dbsMain, job.Statement.join(QLatin1Char('\n')), job.File);
-            else
-                loadFrom(&s->dbsMain, job.Statement.join(QLatin1Char('\n')), job.File);
-        } catch (const pg::ConnectionLost &) {
+            FLog->Done(Unload ? unloadInto(&s->dbsMain, sql, job.File) : loadFrom(&s->dbsMain, sql, job.File));
+            continue;
+        } catch (const pg::ConnectionLost &e) {
             // the user was told when the link was found lost
+            FLog->Failed(CleanMessageText(e.fullText()));
+            FLog->Finish(errors + 1, true);
             qxui::setStatusText(QString());
             return false;
         } catch (const pg::Error &e) {
+            FLog->Failed(CleanMessageText(e.fullText()));
             failures << target + QStringLiteral(": ") + CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0));
             if (e.isCancel() || s->dbsMain.lost())
-                break;   // stopped by the user: the rest is not copied
+                stopped = true;   // stopped by the user: the rest is not copied
         } catch (const qxtext::FileError &e) {
+            FLog->Failed(e.message());
             failures << target + QStringLiteral(": ") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '));
         }
+        ++errors;
+        if (stopped)
+            break;
     }
+    FLog->Finish(errors, stopped);
     qxui::setStatusText(QString());
     if (failures.isEmpty())
         return true;

@@ -22,6 +22,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TListPair;
+class TfrmCopyLog;
 class TPopupCombo;
 class TqxListView;
 class TqxMemo;
@@ -137,8 +138,10 @@ private:
     // Runs the copies in order (an unload writes each file under a name of
     // its own in the same folder and gives it its name only once it is
     // complete, so a failed unload leaves no file and the file it would
-    // have replaced as it was); tells the user which failed. True when none
-    // did.
+    // have replaced as it was); shows each copy with its rows or its error
+    // in the run's log window and tells the user which failed. True when
+    // none did.
     bool RunScript(const QVector<TCopyJob> &Jobs, bool Unload);
     bool FOpened = false;
+    TfrmCopyLog *FLog = nullptr;
 };

@@ -77,13 +77,16 @@ QString sizeText(qint64 bytes)
     return QString::number(bytes) + QString::fromUtf8(qxwords::BytesSuffix);
 }
 
-QByteArray readFileBytes(const QString &path, qint64 maxBytes)
-{
 #ifdef Q_OS_UNIX
+namespace {
+
+// The descriptor of the regular file `path`, opened without blocking; `st`
+// what it is. `maxBytes` < 0: no bound.
+int openRegular(const QString &path, qint64 maxBytes, struct stat &st)
+{
     const QByteArray native = QFile::encodeName(path);
     // What the path names is looked at first (through any link): only a
     // regular file is opened at all.
-    struct stat st {};
     if (::stat(native.constData(), &st) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
@@ -92,7 +95,7 @@ QByteArray readFileBytes(const QString &path, qint64 maxBytes)
     }
     if (!S_ISREG(st.st_mode))
         notRegular(path, kindOf(st.st_mode));
-    if (st.st_size > maxBytes)
+    if (maxBytes >= 0 && st.st_size > maxBytes)
         tooLarge(path, maxBytes);
 
     // Opened without blocking, so that a pipe put in the file's place since
@@ -110,14 +113,49 @@ QByteArray readFileBytes(const QString &path, qint64 maxBytes)
     }
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
     } closer{fd};
     if (::fstat(fd, &st) != 0)
         unreadable(path, systemText(errno));
     if (!S_ISREG(st.st_mode))
         notRegular(path, kindOf(st.st_mode));
-    if (st.st_size > maxBytes)
+    if (maxBytes >= 0 && st.st_size > maxBytes)
         tooLarge(path, maxBytes);
+    closer.fd = -1;
+    return fd;
+}
+
+} // namespace
+#else
+namespace {
+
+void checkRegular(const QString &path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        missing(path);
+    if (!info.isFile())
+        notRegular(path, info.isDir() ? QStringLiteral("フォルダ") : QStringLiteral("特殊なファイル"));
+    if (maxBytes >= 0 && info.size() > maxBytes)
+        tooLarge(path, maxBytes);
+}
+
+} // namespace
+#endif
+
+QByteArray readFileBytes(const QString &path, qint64 maxBytes)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    const int fd = openRegular(path, maxBytes, st);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
 
     QByteArray bytes;
     bytes.reserve(qsizetype(st.st_size));
@@ -138,13 +176,7 @@ QByteArray readFileBytes(const QString &path, qint64 maxBytes)
     }
     return bytes;
 #else
-    const QFileInfo info(path);
-    if (!info.exists())
-        missing(path);
-    if (!info.isFile())
-        notRegular(path, info.isDir() ? QStringLiteral("フォルダ") : QStringLiteral("特殊なファイル"));
-    if (info.size() > maxBytes)
-        tooLarge(path, maxBytes);
+    checkRegular(path, maxBytes);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         unreadable(path, f.errorString());
@@ -155,6 +187,24 @@ QByteArray readFileBytes(const QString &path, qint64 maxBytes)
         tooLarge(path, maxBytes);
     return bytes;
 #endif
+}
+
+std::unique_ptr<QFile> openRegularFile(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    const int fd = openRegular(path, -1, st);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        unreadable(path, file->errorString());
+    }
+#else
+    checkRegular(path, -1);
+    if (!file->open(QIODevice::ReadOnly))
+        unreadable(path, file->errorString());
+#endif
+    return file;
 }
 
 } // namespace qxtext

@@ -15,7 +15,10 @@
 #include "platform/text/qxtextfile.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+
+#include <memory>
 
 namespace qxtext {
 
@@ -39,6 +42,11 @@ private:
 // The whole of the regular file `path`, at most `maxBytes` bytes. Throws
 // FileReadError.
 QByteArray readFileBytes(const QString &path, qint64 maxBytes);
+
+// The regular file `path` opened for reading under the same rule, for a
+// reader that goes through it in pieces and bounds what it does with them
+// itself (a data file sent on as it is read). Throws FileReadError.
+std::unique_ptr<QFile> openRegularFile(const QString &path);
 
 // A bound as the messages show it ("64 MB", "512 KB").
 QString sizeText(qint64 bytes);

@@ -1,7 +1,8 @@
 #include "qxtest.h"
 
 #include "datatools/common/toolargs.h"
-#include "datatools/loader/copysql.h"
+#include "datatools/loader/copyfiles.h"
+#include "ddl/datatools.h"
 #include "core/qxsub.h"
 
 #include <QDir>
@@ -224,27 +225,27 @@ private slots:
     {
         QTest::addColumn<QStringList>("statement");
         QTest::addColumn<QStringList>("expected");
-        loader::TCopyOptions csv;
-        csv.Format = loader::cfCSV;
+        ddl::CopyOptions csv;
+        csv.Format = ddl::CopyCSV;
         csv.Header = csv.ForceQuote = true;
-        const QStringList csvTo = loader::OptionLines(csv, true, false, 999999, 150004);
+        const QStringList csvTo = ddl::copyOptionLines(csv, true, false, 999999, 150004);
         QTest::newRow("two tables as CSV")
-            << loader::UnloadStatement("sales", "orders", {}, csvTo) + loader::UnloadStatement("sales", "staff", {}, csvTo)
+            << ddl::copyTableToStatement({"sales", "orders"}, {}, csvTo) + ddl::copyTableToStatement({"sales", "staff"}, {}, csvTo)
             << QStringList{"COPY \"sales\".\"orders\"", "TO STDOUT", "CSV", "HEADER", "FORCE QUOTE *", ";",
                            "COPY \"sales\".\"staff\"", "TO STDOUT", "CSV", "HEADER", "FORCE QUOTE *", ";"};
         QTest::newRow("names with quotes and blanks")
-            << loader::UnloadStatement("Sales", "o\"rd ers", {"a b", "c\"d"}, {})
+            << ddl::copyTableToStatement({"Sales", "o\"rd ers"}, {"a b", "c\"d"}, {})
             << QStringList{"COPY \"Sales\".\"o\"\"rd ers\"(\"a b\",\"c\"\"d\")", "TO STDOUT", ";"};
-        QTest::newRow("load") << loader::LoadStatement("s", "t", {}, {})
+        QTest::newRow("load") << ddl::copyTableFromStatement({"s", "t"}, {}, {})
                               << QStringList{"COPY \"s\".\"t\"", "FROM STDIN", ";"};
         QTest::newRow("partitioned table as CSV")
-            << loader::UnloadSelectStatement("sales", "p\"art ed", {}, csvTo)
+            << ddl::copySelectToStatement({"sales", "p\"art ed"}, {}, csvTo)
             << QStringList{"COPY (", "SELECT * FROM \"sales\".\"p\"\"art ed\"", ")", "TO STDOUT", "CSV", "HEADER",
                            "FORCE QUOTE *", ";"};
         QTest::newRow("columns of a partitioned table")
-            << loader::UnloadSelectStatement("Sales", "parted", {"a b", "c\"d"}, {})
+            << ddl::copySelectToStatement({"Sales", "parted"}, {"a b", "c\"d"}, {})
             << QStringList{"COPY (", "SELECT \"a b\",\"c\"\"d\" FROM \"Sales\".\"parted\"", ")", "TO STDOUT", ";"};
-        QTest::newRow("query") << loader::UnloadQueryStatement({"select 1", "from t"}, {})
+        QTest::newRow("query") << ddl::copyQueryToStatement({"select 1", "from t"}, {})
                                << QStringList{"COPY (", "select 1", "from t", ")", "TO STDOUT", ";"};
     }
     void copyStatements()
@@ -279,7 +280,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        QCOMPARE(loader::QueryLines(text, true), expected);
+        QCOMPARE(ddl::copyQueryLines(text, true), expected);
     }
 
     void copyOptions_data()
@@ -312,7 +313,7 @@ private slots:
         QFETCH(int, dbVer);
         QFETCH(int, server);
         QFETCH(QStringList, expected);
-        loader::TCopyOptions o;
+        ddl::CopyOptions o;
         o.Format = format;
         o.Encoding = QStringLiteral("utf8");
         o.Delimiter = QStringLiteral("|");
@@ -324,7 +325,7 @@ private slots:
         o.ForceQuote = true;
         o.ForceNotNull = true;
         o.NotNullColumns = {QStringLiteral("a"), QStringLiteral("B c")};
-        QCOMPARE(loader::OptionLines(o, unload, false, dbVer, server), expected);
+        QCOMPARE(ddl::copyOptionLines(o, unload, false, dbVer, server), expected);
     }
 
     void completeFolder_data()

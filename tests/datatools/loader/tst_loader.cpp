@@ -1,26 +1,29 @@
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "qxfilerights.h"
 
 #include "../datatoolstest.h"
 
 #include "datatools/common/listpair.h"
 #include "datatools/common/popupcombo.h"
-#include "editors/ddlrun/fddlexec.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
+#include "datatools/loader/fcopylog.h"
 #include "datatools/loader/floader.h"
 #include "shell/options/qxradiogroup.h"
 #include "shell/controls/qxcomctrls.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
-#include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -31,6 +34,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 using dttest::click;
 using dttest::clickTab;
 using dttest::typeInto;
@@ -39,8 +46,9 @@ using dttest::typeInto;
 // blank is unloaded into a file in a folder whose name holds a quote and
 // SQL, emptied by another session and loaded again; the rows come
 // back with NULLs and empty strings kept apart, in each format that can keep
-// them apart. A load of a file that is not there says so, naming the table
-// and the server's message.
+// them apart. Every run shows each COPY with the rows it copied or its error
+// in the run's log window. A load of anything but a regular file is refused
+// at once, naming the table, the path and what is there.
 class TestLoader : public QObject
 {
     Q_OBJECT
@@ -99,38 +107,52 @@ class TestLoader : public QObject
 
     // A session on the test database in the main window.
     TfrmObject *logon(TfrmMain &main) const { return qxtest::logon(&main, db); }
-    // Answers questions with Yes, notes every message; ends a script run
-    // that stopped at its end with failures with the run window's button.
+    // Answers questions with Yes, notes every message.
     struct Answers {
         QStringList texts;
-        QTimer closer;
         qxui::ScopedResponder responder{[this](const qxui::DialogRequest &r) {
             texts << r.text;
             qxui::DialogAnswer a;
             a.button = r.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
             return a;
         }};
-        Answers()
-        {
-            closer.setInterval(20);
-            QObject::connect(&closer, &QTimer::timeout, [] {
-                // stopped at a failure: go on; at the end: close it
-                TfrmDDLExec *w = TfrmDDLExec::Current();
-                if (w && w->Waiting())
-                    QTest::mouseClick(w->btnOK, Qt::LeftButton);
-                else if (w && w->EndProc() && w->isVisible())
-                    QTest::mouseClick(w->btnCancel, Qt::LeftButton);
-            });
-            closer.start();
-        }
     };
+    // The load page filled the user's way: the file, the schema, the table.
+    static void fillLoad(TfrmLoader *w, const QString &file, const QString &name)
+    {
+        clickTab(w->pagLoader, w->tabLoad);
+        typeInto(w->txtDataFile, file);
+        typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
+        typeInto(w->cmbTableFrom->lineEdit(), name);
+    }
+    // The outcome of each COPY in the run's log window, by the file it
+    // names: the outcome line, and for an error the lines of its message.
+    static QMap<QString, QString> logOutcomes(TfrmLoader *w)
+    {
+        QMap<QString, QString> out;
+        auto *log = w->findChild<TfrmCopyLog *>();
+        if (!log || !log->isVisible())
+            return out;
+        const QStringList lines = log->txtLog->text().split(QLatin1Char('\n'));
+        QString file;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString &l = lines.at(i);
+            if (l.startsWith(QLatin1String("-- ")))
+                file = l.mid(3);
+            else if (l.startsWith(QStringLiteral("《正常終了》")))
+                out.insert(file, l);
+            else if (l.startsWith(QStringLiteral("《エラー》")))
+                out.insert(file, QStringList(lines.mid(i, lines.indexOf(QString(), i) - i)).join(QLatin1Char('\n')));
+        }
+        out.insert(QStringLiteral("(end)"), lines.size() >= 3 ? lines.at(lines.size() - 3) + QLatin1Char('\n') + lines.at(lines.size() - 2) : QString());
+        return out;
+    }
 
 private slots:
     void initTestCase()
     {
         QX_REQUIRE_SERVER();
         qxsubInitialize();
-        qxOption.CloseDDL = true;
         TfrmLoader::Register();
         db = qxtest::createDatabase(QStringLiteral("loader"));
         qxtest::execOn(db, QStringLiteral(
@@ -397,23 +419,142 @@ private slots:
         QCOMPARE(f.readAll(), expected);
     }
 
-    void failedLoadSaysSo()
+    // Each COPY of a run shows in the run's log window with its file, its
+    // statement and its outcome: the rows the server copied, or its error.
+    // An unload of several tables, one of them dropped by another session
+    // meanwhile, then a load of each file: the counts are those on the
+    // server.
+    void runLogShowsEachCopy()
     {
+        qxtest::execOn(db, QStringLiteral(
+            "DROP TABLE IF EXISTS ld.\"many, rows\", ld.\" no rows \", ld.\"gone.t\";"
+            "CREATE TABLE ld.\"many, rows\"(a int); INSERT INTO ld.\"many, rows\" SELECT generate_series(1, 1234);"
+            "CREATE TABLE ld.\" no rows \"(a text); CREATE TABLE ld.\"gone.t\"(a int);"
+            "TRUNCATE ld.\"it's \"\"q\"\" t\";"
+            "INSERT INTO ld.\"it's \"\"q\"\" t\" VALUES (1, 'x', NULL), (2, '', NULL), (3, NULL, '');"));
+        const QStringList tables{QStringLiteral("many, rows"), QStringLiteral(" no rows "), table};
+        const auto ident = [](QString name) {
+            return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        };
+        const auto count = [this, &ident](const QString &name) {
+            return dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.%1").arg(ident(name)));
+        };
+        QMap<QString, QString> rows;
+        for (const QString &t : tables)
+            rows.insert(t, count(t));
+        QCOMPARE(rows.value(QStringLiteral("many, rows")), QStringLiteral("1234"));
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        // the double quotes of a name cannot stand in a file name
+        const auto file = [&out](QString name) {
+            return out.path() + QStringLiteral("/ld.") + name.remove(QLatin1Char('"')) + QStringLiteral(".dat");
+        };
+
+        TfrmMain main;
+        main.show();
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {"ld", "ld", "ld", "ld"},
+                                               {tables.at(0), QStringLiteral("gone.t"), tables.at(1), tables.at(2)});
+        QVERIFY(w);
+        QCOMPARE(w->lstSelectTo->ItemCount(), 4);
+        typeInto(w->txtSaveDir, out.path());
+        click(w->rdoFormatTo->Button(0));
+        qxtest::execOn(db, QStringLiteral("DROP TABLE ld.\"gone.t\""));
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts.size(), 2);
+            QVERIFY2(answers.texts.last().startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"gone.t\": ")),
+                     qPrintable(answers.texts.last()));
+        }
+        QMap<QString, QString> outcomes = logOutcomes(w);
+        for (const QString &t : tables)
+            QCOMPARE(outcomes.value(file(t)), QStringLiteral("《正常終了》 COPY ") + rows.value(t));
+        const QString gone = outcomes.value(file(QStringLiteral("gone.t")));
+        QVERIFY2(gone.startsWith(QStringLiteral("《エラー》\n")) && gone.contains(QStringLiteral("gone.t")), qPrintable(gone));
+        QCOMPARE(outcomes.value(QStringLiteral("(end)")), QStringLiteral("スクリプト実行が完了しました。\nエラー: 1 件"));
+        QCOMPARE(outcomes.size(), 5);
+
+        // each file loaded back into its table, emptied by another session
+        for (const QString &t : tables) {
+            qxtest::execOn(db, QStringLiteral("TRUNCATE ld.%1").arg(ident(t)));
+            fillLoad(w, file(t), t);
+            click(w->rdoFormatFrom->Button(0));
+            {
+                Answers answers;
+                click(w->btnExec);
+                QCOMPARE(answers.texts, QStringList{"ファイルの内容をデータベースに読み込みます。よろしいですか？"});
+            }
+            QCOMPARE(count(t), rows.value(t));
+            outcomes = logOutcomes(w);
+            QCOMPARE(outcomes.value(file(t)), QStringLiteral("《正常終了》 COPY ") + rows.value(t));
+            QCOMPARE(outcomes.value(QStringLiteral("(end)")), QStringLiteral("スクリプト実行が完了しました。\nエラー: 0 件"));
+            QCOMPARE(outcomes.size(), 2);
+        }
+    }
+
+    // A load reads only a regular file, opened without blocking: anything
+    // else at the path is refused at once with a message that names the
+    // table, the path and what is there, and nothing goes to the server.
+    void loadReadsOnlyAFile_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nothing there") << "missing" << QStringLiteral("ありません");
+        QTest::newRow("named pipe") << "fifo" << QStringLiteral("名前付きパイプ");
+        QTest::newRow("link to /dev/zero") << "zero" << QStringLiteral("デバイス");
+        QTest::newRow("folder") << "folder" << QStringLiteral("フォルダ");
+        QTest::newRow("no read right") << "0200" << QString::fromLocal8Bit(std::strerror(EACCES));
+    }
+    void loadReadsOnlyAFile()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, said);
+        qxtest::execOn(db, QStringLiteral(
+            "TRUNCATE ld.\"it's \"\"q\"\" t\"; INSERT INTO ld.\"it's \"\"q\"\" t\" VALUES (1, 'kept', NULL);"));
+        const QString before = tableRows();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("in, it's.dat"));
+        std::unique_ptr<qxtest::HeldPipe> pipe;
+        if (shape == QLatin1String("fifo")) {
+            pipe = std::make_unique<qxtest::HeldPipe>(path);
+            QVERIFY(pipe->ok());
+        } else if (shape == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (shape == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else if (shape == QLatin1String("0200")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("7\tread\tanyway\n");
+            f.close();
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        }
+
         TfrmMain main;
         main.show();
         TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {}, {});
         QVERIFY(w);
-        clickTab(w->pagLoader, w->tabLoad);
-        typeInto(w->txtDataFile, folder + QStringLiteral("/missing.dat"));
-        typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
-        typeInto(w->cmbTableFrom->lineEdit(), table);
+        fillLoad(w, path, table);
+        // a reader that went on reading what never ends is stopped as the
+        // user would stop it, so that the test fails instead of hanging
+        QTimer stop;
+        stop.setSingleShot(true);
+        QObject::connect(&stop, &QTimer::timeout, [] { qxui::noteEscape(); });
+        stop.start(10000);
         Answers answers;
-        click(w->btnExec);
+        {
+            qxtest::WithoutFileRightsOverride asAUser;
+            click(w->btnExec);
+        }
         QCOMPARE(answers.texts.size(), 2);
         const QString failed = answers.texts.last();
-        QVERIFY2(failed.startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"it's \"\"q\"\" t\": ")),
-                 qPrintable(failed));
-        QVERIFY2(failed.contains(QStringLiteral("missing.dat")), qPrintable(failed));
+        QVERIFY2(failed.startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"it's \"\"q\"\" t\": ")), qPrintable(failed));
+        QVERIFY2(failed.contains(QDir::toNativeSeparators(path)), qPrintable(failed));
+        QVERIFY2(failed.contains(said), qPrintable(failed));
+        QCOMPARE(tableRows(), before);
+        const QString logged = logOutcomes(w).value(path);
+        QVERIFY2(logged.startsWith(QStringLiteral("《エラー》\n")) && logged.contains(said), qPrintable(logged));
     }
 };
 

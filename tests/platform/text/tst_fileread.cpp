@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using qxtext::ReadProblem;
@@ -76,14 +77,20 @@ private slots:
             QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
         }
         qxtest::WithoutFileRightsOverride asAUser;
-        try {
-            const QByteArray got = qxtext::readFileBytes(path, 1024);
-            QFAIL(qPrintable(QStringLiteral("read %1 bytes").arg(got.size())));
-        } catch (const qxtext::FileReadError &e) {
-            QCOMPARE(int(e.problem()), problem);
-            QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
-            QVERIFY2(e.message().contains(said), qPrintable(e.message()));
-        }
+        const auto refuses = [&](const char *how, const std::function<qint64()> &read) {
+            try {
+                const qint64 got = read();
+                QFAIL(qPrintable(QStringLiteral("%1: read %2 bytes").arg(QLatin1String(how)).arg(got)));
+            } catch (const qxtext::FileReadError &e) {
+                QCOMPARE(int(e.problem()), problem);
+                QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(said), qPrintable(e.message()));
+            }
+        };
+        refuses("whole", [&] { return qint64(qxtext::readFileBytes(path, 1024).size()); });
+        // opened to be read in pieces: the same refusals, without a bound
+        if (!QTest::currentTestFailed() && problem != int(ReadProblem::TooLarge))
+            refuses("in pieces", [&] { return qint64(qxtext::openRegularFile(path)->readAll().size()); });
     }
 
     // A regular file within the bound comes back byte for byte, also
@@ -111,6 +118,7 @@ private slots:
             QVERIFY(QFile::link(file, path));
         }
         QCOMPARE(qxtext::readFileBytes(path, 1024), bytes);
+        QCOMPARE(qxtext::openRegularFile(path)->readAll(), bytes);
     }
 };
 

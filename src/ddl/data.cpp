@@ -314,4 +314,45 @@ QString nameTableFillSQL(const QString &table, bool allSchemas)
         + selects.join(QStringLiteral(" UNION ALL"));
 }
 
+QString filteredSelectSQL(const QStringList &fields, const QString &schema, const QString &name,
+                          const QVector<ColumnFilter> &filters, const QString &freeCondition,
+                          const QVector<SortColumn> &order, sqltext::NameCase nameCase)
+{
+    const auto full = [](const QString &n) { return sqltext::quoteCatalogIdent(n, sqltext::NameCase::Quoted); };
+    QStringList shown;
+    for (const QString &f : fields)
+        shown << full(f);
+    QString sql = QStringLiteral("SELECT ") + (shown.isEmpty() ? QStringLiteral("*") : shown.join(QStringLiteral(", ")))
+                + QStringLiteral(" FROM ") + full(schema) + QLatin1Char('.') + full(name);
+    QStringList conds;
+    for (const ColumnFilter &f : filters) {
+        const QString col = sqltext::quoteCatalogIdent(f.column, nameCase);
+        if (!f.eq.isEmpty())
+            conds << col + QStringLiteral(" = ") + f.eq;
+        if (!f.ne.isEmpty())
+            conds << col + QStringLiteral(" <> ") + f.ne;
+        if (!f.like.isEmpty())
+            conds << col + QStringLiteral(" LIKE ") + f.like;
+        if (!f.from.isEmpty() && !f.to.isEmpty()) {
+            conds << col + QStringLiteral(" BETWEEN ") + f.from + QStringLiteral(" AND ") + f.to;
+        } else {
+            if (!f.from.isEmpty())
+                conds << col + QStringLiteral(" >= ") + f.from;
+            if (!f.to.isEmpty())
+                conds << col + QStringLiteral(" <= ") + f.to;
+        }
+    }
+    if (!conds.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
+    if (!freeCondition.trimmed().isEmpty())
+        sql += (conds.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + freeCondition;
+    if (!order.isEmpty()) {
+        QStringList keys;
+        for (const SortColumn &k : order)
+            keys << sqltext::quoteCatalogIdent(k.column, nameCase) + (k.descending ? QStringLiteral(" DESC") : QString());
+        sql += QStringLiteral(" ORDER BY ") + keys.join(QLatin1Char(','));
+    }
+    return sql;
+}
+
 } // namespace ddl

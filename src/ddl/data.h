@@ -9,6 +9,7 @@
 #include "sqltext/sqlquote.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace pg { class Connection; }
@@ -95,5 +96,27 @@ QString nameTableCreateSQL(const QString &table);
 // Fills it with a row per object of the kinds it lists: of every schema, or
 // only of schema :SCHEMA (the statement's only parameter).
 QString nameTableFillSQL(const QString &table, bool allSchemas);
+
+// --- the where panel's query ------------------------------------------------
+
+// One column's conditions as the user typed them into the where grid: each
+// filled cell is an SQL expression of the user's, put beside the column as
+// it stands (= <eq>, <> <ne>, BETWEEN <from> AND <to> or >= / <=, LIKE <like>).
+struct ColumnFilter {
+    QString column;                // as the catalog spells it
+    QString eq, ne, from, to, like;
+};
+// A sort key: the column and whether it sorts descending.
+struct SortColumn {
+    QString column;
+    bool descending = false;
+};
+// SELECT <fields, or *> FROM "schema"."name" with the filters ANDed, then the
+// user's free condition (ANDed, as typed) and the sort order. The fields and
+// the relation are quoted in full; the filters' and sort's columns in
+// `nameCase`.
+QString filteredSelectSQL(const QStringList &fields, const QString &schema, const QString &name,
+                          const QVector<ColumnFilter> &filters, const QString &freeCondition,
+                          const QVector<SortColumn> &order, sqltext::NameCase nameCase);
 
 } // namespace ddl

@@ -6,7 +6,7 @@ qx_module(editors/constraint USES core ddl editors/define editors/frames platfor
 qx_module(editors/ddlrun USES core data ddl platform shell/forms shell/main shell/objectlist
   shell/objectops)
 qx_module(editors/define USES core data data/fieldlist data/frame ddl editors/ddlrun editors/frames
-  platform shell/controls shell/forms shell/main shell/objectlist sqltext)
+  platform shell/controls shell/forms shell/main shell/objectlist)
 qx_module(editors/frames USES core ddl platform shell/controls shell/forms shell/objectlist)
 qx_module(editors/grant USES core ddl platform shell/controls shell/forms shell/main
   shell/objectlist)

@@ -192,6 +192,27 @@ private slots:
                  QString(" SELECT owner,       object_name,       object_type,       script_name FROM \" n.t \""
                          " WHERE owner = ANY (CAST(:SCHEMAS AS text[]))"));
     }
+
+    // The where panel's query: the relation and the shown fields quoted in
+    // full, each filled condition ANDed beside its column, the user's free
+    // condition after them, the sort keys in the name case.
+    void filteredSelect()
+    {
+        const QVector<ddl::ColumnFilter> filters{
+            {QStringLiteral(" a.b "), QStringLiteral("1"), QString(), QStringLiteral("2"), QStringLiteral("5"), QString()},
+            {QStringLiteral("C,\"d\""), QString(), QStringLiteral("'x'"), QString(), QStringLiteral("9"), QStringLiteral("'%'")}};
+        QCOMPARE(ddl::filteredSelectSQL({QStringLiteral(" a.b "), QStringLiteral("e")}, QStringLiteral("s "),
+                                        QStringLiteral("t.\"u"), filters, QStringLiteral("e > 0"),
+                                        {{QStringLiteral("e"), true}, {QStringLiteral(" a.b "), false}},
+                                        sqltext::NameCase::Lower),
+                 QStringLiteral("SELECT \" a.b \", \"e\" FROM \"s \".\"t.\"\"u\""
+                                " WHERE \" a.b \" = 1 AND \" a.b \" BETWEEN 2 AND 5"
+                                " AND \"C,\"\"d\"\"\" <> 'x' AND \"C,\"\"d\"\"\" LIKE '%' AND \"C,\"\"d\"\"\" <= 9"
+                                "  AND e > 0 ORDER BY e DESC,\" a.b \""));
+        QCOMPARE(ddl::filteredSelectSQL({}, QStringLiteral("s"), QStringLiteral("t"), {}, QStringLiteral("  "), {},
+                                        sqltext::NameCase::Quoted),
+                 QStringLiteral("SELECT * FROM \"s\".\"t\""));
+    }
 };
 
 QX_TEST_MAIN(TestDataDdl)

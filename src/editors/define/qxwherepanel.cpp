@@ -14,7 +14,7 @@
 #include "core/options/qxsub_option.h"
 #include "core/editor/qxsub_reserve.h"
 #include "core/sql/qxsub_text.h"
-#include "sqltext/sqlquote.h"
+#include "ddl/data.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,12 +40,6 @@ const QStringList &charTypes()
         QStringLiteral("national character[]"), QStringLiteral("national character varying"),
         QStringLiteral("national character varying[]")};
     return t;
-}
-
-// Always in double quotes: the names come from the catalog and may look quoted.
-QString dq(const QString &name)
-{
-    return sqltext::quoteCatalogIdent(name, sqltext::NameCase::Quoted);
 }
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, int image, bool checkable = false)
@@ -258,55 +252,23 @@ QString TqxWherePanel::GetDataSQL(const QStringList &ShowFields)
         keys.push_back({m.captured(1).toInt(), m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0, r});
     }
 
-    QStringList fields;
-    for (const QString &f : ShowFields)
-        fields << dq(f);
-    QString sql = QStringLiteral("SELECT ") + (fields.isEmpty() ? QStringLiteral("*") : fields.join(QStringLiteral(", ")))
-                + QStringLiteral(" FROM ") + dq(FSchema) + QLatin1Char('.') + dq(FObjectName);
-    bool where = false;
+    QVector<ddl::ColumnFilter> filters;
     for (int r = 1; r < rows; ++r) {
-        const QString name = grdWhere->Cells(0, r);
-        if (name.isEmpty())
+        ddl::ColumnFilter f;
+        f.column = grdWhere->Cells(0, r);
+        if (f.column.isEmpty())
             continue;
-        QString v[6];
-        bool any = false;
-        for (int c = 1; c <= 5; ++c) {
-            v[c] = grdWhere->Cells(c, r);
-            any = any || !v[c].isEmpty();
-        }
-        if (!any)
+        f.eq = grdWhere->Cells(1, r);
+        f.ne = grdWhere->Cells(2, r);
+        f.from = grdWhere->Cells(3, r);
+        f.to = grdWhere->Cells(4, r);
+        f.like = grdWhere->Cells(5, r);
+        if (f.eq.isEmpty() && f.ne.isEmpty() && f.from.isEmpty() && f.to.isEmpty() && f.like.isEmpty())
             continue;
-        if (!where) {
-            sql += QStringLiteral(" WHERE ");
-            where = true;
-        }
-        const QString col = sqltext::quoteCatalogIdent(name, qxNameCase());
-        if (!v[1].isEmpty())
-            sql += col + QStringLiteral(" = ") + v[1] + QStringLiteral(" AND ");
-        if (!v[2].isEmpty())
-            sql += col + QStringLiteral(" <> ") + v[2] + QStringLiteral(" AND ");
-        if (!v[5].isEmpty())
-            sql += col + QStringLiteral(" LIKE ") + v[5] + QStringLiteral(" AND ");
-        if (!v[3].isEmpty() && !v[4].isEmpty()) {
-            sql += col + QStringLiteral(" BETWEEN ") + v[3] + QStringLiteral(" AND ") + v[4] + QStringLiteral(" AND ");
-        } else {
-            if (!v[3].isEmpty())
-                sql += col + QStringLiteral(" >= ") + v[3] + QStringLiteral(" AND ");
-            if (!v[4].isEmpty())
-                sql += col + QStringLiteral(" <= ") + v[4] + QStringLiteral(" AND ");
-        }
-    }
-    {
-        QString t = sql;
-        while (!t.isEmpty() && t.back().isSpace())
-            t.chop(1);
-        if (t.endsWith(QLatin1String("AND"), Qt::CaseInsensitive))
-            sql = t.left(t.size() - 3);   // the text then ends with a blank
+        filters.push_back(f);
     }
     const QString free = cmbWhere->currentText();
     if (!free.trimmed().isEmpty()) {
-        sql += where ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
-        sql += free;
         QStringList history;
         for (int i = 0; i < cmbWhere->count(); ++i)
             if (cmbWhere->itemText(i) != free)
@@ -325,17 +287,16 @@ QString TqxWherePanel::GetDataSQL(const QStringList &ShowFields)
     }
     for (int r = 1; r < rows; ++r)
         grdWhere->setCells(6, r, QString());
+    QVector<ddl::SortColumn> order;
     if (!keys.isEmpty()) {
         std::stable_sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) { return a.key < b.key; });
-        QStringList order;
         for (int i = 0; i < keys.size(); ++i) {
             const SortKey &k = keys.at(i);
-            order << sqltext::quoteCatalogIdent(grdWhere->Cells(0, k.row), qxNameCase())
-                    + (k.desc ? QStringLiteral(" DESC") : QString());
+            order.push_back({grdWhere->Cells(0, k.row), k.desc});
             grdWhere->setCells(6, k.row, QString::number(i + 1) + (k.desc ? QStringLiteral(" DESC") : QString()));
         }
-        sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
     }
+    const QString sql = ddl::filteredSelectSQL(ShowFields, FSchema, FObjectName, filters, free, order, qxNameCase());
     return sql;
 }
 

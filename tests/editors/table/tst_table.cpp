@@ -657,7 +657,14 @@ private slots:
         const QString ts = QStringLiteral(" ts %1 ").arg(QCoreApplication::applicationPid());
         qxtest::execOn(db, QStringLiteral("CREATE TABLESPACE \"%1\" LOCATION '%2'").arg(ts, dir.path()));
         const auto dropAll = qScopeGuard([this, ts] {
-            qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS \" s1 \" CASCADE; DROP TABLESPACE \"%1\"").arg(ts));
+            try {
+                qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS \" s1 \" CASCADE"));
+                qxtest::execOn(db, QStringLiteral("DROP TABLESPACE \"%1\"").arg(ts));
+            } catch (const std::exception &e) {
+                qWarning("cleanup: %s", e.what());
+            } catch (...) {
+                qWarning("cleanup failed");
+            }
         });
         qxtest::execOn(db, QStringLiteral(
             "CREATE SCHEMA \" s1 \";"

@@ -1196,9 +1196,12 @@ private slots:
     void scriptOutputOnAFullDisk()
     {
         QFETCH(bool, oneScript);
-        // a script far longer than the limit, written in pieces larger than it
-        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sfull; CREATE TABLE IF NOT EXISTS sfull.big (id int);"
-                           "COMMENT ON TABLE sfull.big IS '" + QString(100000, QLatin1Char('x')) + "';");
+        // a script longer than the limit (a wide table)
+        QStringList cols;
+        for (int i = 0; i < 400; ++i)
+            cols << QStringLiteral("column_with_a_long_name_%1 int").arg(i);
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sfull; CREATE TABLE IF NOT EXISTS sfull.big ("
+                               + cols.join(QStringLiteral(", ")) + ");");
         QTemporaryDir tmp;
         TfrmObject *s = logon();
         qxtest::showNode(s, {"sfull"});

@@ -271,11 +271,11 @@ private slots:
     // as their font, as wide as their text, and all of them inside the list.
     void boxHoldsItsTextsAtItsFont()
     {
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Customer Orders Of The Year\" ("
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Customer Purchases Of The Year\" ("
                             "\"Order Number Given By Sales\" int PRIMARY KEY, \"得意先の名前と住所と電話番号\" text, "
                             "\"W\" int, \"quantity_ordered_per_line\" numeric)"));
         TqxSQLBuildTable *first = designer->AddTable(QStringLiteral("t1"));
-        TqxSQLBuildTable *box = designer->AddTable(QStringLiteral("\"Customer Orders Of The Year\""));
+        TqxSQLBuildTable *box = designer->AddTable(QStringLiteral("\"Customer Purchases Of The Year\""));
         QListWidget *l = box->ItemList();
         QCOMPARE(l->count(), 5);
         auto *caption = box->findChild<QLabel *>(QStringLiteral("FHeaderPanel"));
@@ -309,6 +309,7 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(whole(), QString(), 5000);
         QVERIFY(l->item(1)->font().bold());   // the key column, the widest text in bold
+        exec(QStringLiteral("DROP TABLE \"Customer Purchases Of The Year\""));
     }
 
     void movingABox()

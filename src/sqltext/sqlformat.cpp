@@ -146,7 +146,8 @@ int quotedEnd(const QString &s, int p, bool backslash);
 // A doubled quote stays inside; `backslash` (an E'...' string) also keeps an
 // escaped character inside. 'a' and 'b' on the next line are one string to
 // the server (laid out on one line they would be an error), so a string
-// takes the strings that continue it.
+// takes the strings that continue it; the server ends a line at a CR as at
+// an LF, so a lone CR continues a string too.
 int literalEnd(const QString &s, int p, bool backslash)
 {
     const QChar q = s.at(p);
@@ -159,8 +160,9 @@ int literalEnd(const QString &s, int p, bool backslash)
     while (q == QLatin1Char('\'') && e < s.size()) {
         int n = e;
         bool lineEnd = false;
-        while (n < s.size() && isWhite(s.at(n))) {
-            lineEnd = lineEnd || s.at(n) == QLatin1Char('\n');
+        // the server's blanks, form feed and vertical tab included
+        while (n < s.size() && (isWhite(s.at(n)) || s.at(n) == QLatin1Char('\f') || s.at(n) == QLatin1Char('\v'))) {
+            lineEnd = lineEnd || s.at(n) == QLatin1Char('\n') || s.at(n) == QLatin1Char('\r');
             ++n;
         }
         if (!lineEnd || n >= s.size() || s.at(n) != QLatin1Char('\''))

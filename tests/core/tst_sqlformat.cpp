@@ -263,7 +263,8 @@ private slots:
         }
     }
     // A lone CR ends a line as LF does: the operators on either side stay
-    // apart (never "??", "<>" or a "--" that would start a comment).
+    // apart (never "??", "<>" or a "--" that would start a comment), and a
+    // string after it continues the string before, as on the server.
     void loneCarriageReturn_data()
     {
         QTest::addColumn<QString>("sql");
@@ -273,6 +274,9 @@ private slots:
         QTest::newRow("minus signs") << QStringLiteral("SELECT 1 -\r-1, 2 /\r* 3");
         QTest::newRow("set list") << QStringLiteral("UPDATE t SET a = b |\r| c");
         QTest::newRow("inside a literal it stays") << QStringLiteral("SELECT 'a\rb', a ?\r? b");
+        QTest::newRow("string continued after a CR") << QStringLiteral("SELECT 'a'\r'b' FROM t WHERE c = 'd' \r 'e'");
+        QTest::newRow("string continued by an unclosed quote") << QStringLiteral("''x''\r'");
+        QTest::newRow("string continued after a CR and a form feed") << QStringLiteral("SELECT 'd'\r\f 'e'");
     }
     void loneCarriageReturn()
     {

@@ -661,6 +661,7 @@ private:
     bool blanksAfterKeyword = false;
     int resumeAt = -1; // a rule consumed input up to here
     int blockOpenedAt = -1;
+    int flushCrAt = -1; // the CR added behind the text to flush its last word
     QChar delim;       // the delimiter being handled (a rule may blank it)
 };
 
@@ -1210,9 +1211,10 @@ void Formatter::proceduralRule(const QString &w, int p)
             writeIndent();
         write(inLiteral() ? w : CaseWord(w));
     }
-    // (A lone CR inside a comment is part of its text.)
+    // (A lone CR inside a comment is part of its text, the text's own last
+    // character too: an unclosed comment may end in one.)
     if (d == QLatin1Char('\r')) {
-        if (inLiteral() && p + 1 < in.size() && in.at(p + 1) != QLatin1Char('\n'))
+        if (inLiteral() && (p + 1 < in.size() ? in.at(p + 1) != QLatin1Char('\n') : p != flushCrAt))
             write(d);
         return;
     }
@@ -1414,8 +1416,10 @@ QString Formatter::run()
             if (e >= 0) {
                 word += in.mid(p, e - p);
                 p = e;
-                if (p == in.size())
+                if (p == in.size()) {
+                    flushCrAt = int(in.size());
                     in += QLatin1Char('\r');
+                }
                 continue;
             }
         }
@@ -1423,8 +1427,10 @@ QString Formatter::run()
         if (c == QLatin1Char('=') && word.endsWith(QLatin1Char(':')) && !inBlockC && !inLineC) {
             word += c;
             ++p;
-            if (p == in.size())
+            if (p == in.size()) {
+                flushCrAt = int(in.size());
                 in += QLatin1Char('\r');
+            }
             continue;
         }
         if (!isDelimiter(c)) {
@@ -1432,6 +1438,7 @@ QString Formatter::run()
             ++p;
             if (p == in.size()) {
                 // Flush the last word as if a line end followed it.
+                flushCrAt = int(in.size());
                 in += QLatin1Char('\r');
             }
             continue;

@@ -193,7 +193,8 @@ private slots:
     // each time or switched between two layouts (window functions, FILTER
     // (WHERE ...), WITHIN GROUP, PL/pgSQL blocks, CREATE INDEX ... WHERE, a
     // text that begins with UNION, AND at the end of the line, a comment
-    // ended by CR LF before AND or OR).
+    // ended by CR LF before AND or OR, an unclosed comment that lost a CR
+    // at its end each time).
     void everyLayoutIsAFixedPoint_data()
     {
         QTest::addColumn<QString>("sql");
@@ -216,6 +217,7 @@ private slots:
         QTest::newRow("two conditions") << "select a from t where b > 0 and c > 0";
         QTest::newRow("comment before OR, CR LF")
             << "select a from t where (b > 0 -- x\r\nor c > 0) and d = 1 -- y\r\nand e = 2";
+        QTest::newRow("unclosed comment ending in CRs") << "/* x\r\r\r";
     }
     void everyLayoutIsAFixedPoint()
     {

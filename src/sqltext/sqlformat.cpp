@@ -146,7 +146,8 @@ int quotedEnd(const QString &s, int p, bool backslash);
 // A doubled quote stays inside; `backslash` (an E'...' string) also keeps an
 // escaped character inside. 'a' and 'b' on the next line are one string to
 // the server (laid out on one line they would be an error), so a string
-// takes the strings that continue it.
+// takes the strings that continue it; the server ends a line at a CR as at
+// an LF, so a lone CR continues a string too.
 int literalEnd(const QString &s, int p, bool backslash)
 {
     const QChar q = s.at(p);
@@ -159,8 +160,9 @@ int literalEnd(const QString &s, int p, bool backslash)
     while (q == QLatin1Char('\'') && e < s.size()) {
         int n = e;
         bool lineEnd = false;
-        while (n < s.size() && isWhite(s.at(n))) {
-            lineEnd = lineEnd || s.at(n) == QLatin1Char('\n');
+        // the server's blanks, form feed and vertical tab included
+        while (n < s.size() && (isWhite(s.at(n)) || s.at(n) == QLatin1Char('\f') || s.at(n) == QLatin1Char('\v'))) {
+            lineEnd = lineEnd || s.at(n) == QLatin1Char('\n') || s.at(n) == QLatin1Char('\r');
             ++n;
         }
         if (!lineEnd || n >= s.size() || s.at(n) != QLatin1Char('\''))
@@ -659,6 +661,7 @@ private:
     bool blanksAfterKeyword = false;
     int resumeAt = -1; // a rule consumed input up to here
     int blockOpenedAt = -1;
+    int flushCrAt = -1; // the CR added behind the text to flush its last word
     QChar delim;       // the delimiter being handled (a rule may blank it)
 };
 
@@ -1208,9 +1211,10 @@ void Formatter::proceduralRule(const QString &w, int p)
             writeIndent();
         write(inLiteral() ? w : CaseWord(w));
     }
-    // (A lone CR inside a comment is part of its text.)
+    // (A lone CR inside a comment is part of its text, the text's own last
+    // character too: an unclosed comment may end in one.)
     if (d == QLatin1Char('\r')) {
-        if (inLiteral() && p + 1 < in.size() && in.at(p + 1) != QLatin1Char('\n'))
+        if (inLiteral() && (p + 1 < in.size() ? in.at(p + 1) != QLatin1Char('\n') : p != flushCrAt))
             write(d);
         return;
     }
@@ -1412,8 +1416,10 @@ QString Formatter::run()
             if (e >= 0) {
                 word += in.mid(p, e - p);
                 p = e;
-                if (p == in.size())
+                if (p == in.size()) {
+                    flushCrAt = int(in.size());
                     in += QLatin1Char('\r');
+                }
                 continue;
             }
         }
@@ -1421,8 +1427,10 @@ QString Formatter::run()
         if (c == QLatin1Char('=') && word.endsWith(QLatin1Char(':')) && !inBlockC && !inLineC) {
             word += c;
             ++p;
-            if (p == in.size())
+            if (p == in.size()) {
+                flushCrAt = int(in.size());
                 in += QLatin1Char('\r');
+            }
             continue;
         }
         if (!isDelimiter(c)) {
@@ -1430,6 +1438,7 @@ QString Formatter::run()
             ++p;
             if (p == in.size()) {
                 // Flush the last word as if a line end followed it.
+                flushCrAt = int(in.size());
                 in += QLatin1Char('\r');
             }
             continue;

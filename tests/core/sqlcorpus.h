@@ -326,16 +326,18 @@ inline int quotedEnd(const QString &s, int i, bool backslash)
 }
 
 // End of a string constant beginning at `i` (its quote), with the strings
-// that continue it: separated by white space holding a line break, they are
-// one constant, read the same way (with backslash escapes when `backslash`).
+// that continue it: separated by white space holding a line break (LF or
+// CR), they are one constant, read the same way (with backslash escapes
+// when `backslash`).
 inline int stringEnd(const QString &s, int i, bool backslash)
 {
     int e = quotedEnd(s, i, backslash);
     while (e > 0) {
         int q = e;
         bool nl = false;
-        for (; q < s.size() && s.at(q).isSpace(); ++q)
-            if (s.at(q) == QLatin1Char('\n'))
+        // the server's blanks only: space, tab, LF, CR, form feed, vertical tab
+        for (; q < s.size() && QStringView(u" \t\n\r\f\v").contains(s.at(q)); ++q)
+            if (s.at(q) == QLatin1Char('\n') || s.at(q) == QLatin1Char('\r'))
                 nl = true;
         if (!nl || q >= s.size() || s.at(q) != QLatin1Char('\''))
             break;

@@ -193,7 +193,8 @@ private slots:
     // each time or switched between two layouts (window functions, FILTER
     // (WHERE ...), WITHIN GROUP, PL/pgSQL blocks, CREATE INDEX ... WHERE, a
     // text that begins with UNION, AND at the end of the line, a comment
-    // ended by CR LF before AND or OR).
+    // ended by CR LF before AND or OR, an unclosed comment that lost a CR
+    // at its end each time).
     void everyLayoutIsAFixedPoint_data()
     {
         QTest::addColumn<QString>("sql");
@@ -216,6 +217,7 @@ private slots:
         QTest::newRow("two conditions") << "select a from t where b > 0 and c > 0";
         QTest::newRow("comment before OR, CR LF")
             << "select a from t where (b > 0 -- x\r\nor c > 0) and d = 1 -- y\r\nand e = 2";
+        QTest::newRow("unclosed comment ending in CRs") << "/* x\r\r\r";
     }
     void everyLayoutIsAFixedPoint()
     {
@@ -263,7 +265,8 @@ private slots:
         }
     }
     // A lone CR ends a line as LF does: the operators on either side stay
-    // apart (never "??", "<>" or a "--" that would start a comment).
+    // apart (never "??", "<>" or a "--" that would start a comment), and a
+    // string after it continues the string before, as on the server.
     void loneCarriageReturn_data()
     {
         QTest::addColumn<QString>("sql");
@@ -273,6 +276,9 @@ private slots:
         QTest::newRow("minus signs") << QStringLiteral("SELECT 1 -\r-1, 2 /\r* 3");
         QTest::newRow("set list") << QStringLiteral("UPDATE t SET a = b |\r| c");
         QTest::newRow("inside a literal it stays") << QStringLiteral("SELECT 'a\rb', a ?\r? b");
+        QTest::newRow("string continued after a CR") << QStringLiteral("SELECT 'a'\r'b' FROM t WHERE c = 'd' \r 'e'");
+        QTest::newRow("string continued by an unclosed quote") << QStringLiteral("''x''\r'");
+        QTest::newRow("string continued after a CR and a form feed") << QStringLiteral("SELECT 'd'\r\f 'e'");
     }
     void loneCarriageReturn()
     {

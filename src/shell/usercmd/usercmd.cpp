@@ -141,6 +141,22 @@ struct Var {
     throw qxui::Error(QStringLiteral("置換する値を SQL 文に埋め込めません。\r\n") + raw);
 }
 
+// Whether a text (its variables blanked out) reads as the same tokens
+// under either standard_conforming_strings. A literal ended by "\'" at
+// the end of the text spans the same characters either way, but only one
+// reading closes it.
+bool readsTheSameEitherWay(QStringView skel)
+{
+    const QVector<pg::SqlTok> on = pg::sqlTokens(skel, true), off = pg::sqlTokens(skel, false);
+    if (on.size() != off.size())
+        return false;
+    for (int i = 0; i < on.size(); ++i)
+        if (on.at(i).kind != off.at(i).kind || on.at(i).pos != off.at(i).pos || on.at(i).len != off.at(i).len
+            || on.at(i).closed != off.at(i).closed)
+            return false;
+    return true;
+}
+
 bool isBlankOrComment(const pg::SqlTok &t)
 {
     return t.kind == pg::SqlToken::Space || t.kind == pg::SqlToken::LineComment
@@ -354,6 +370,13 @@ private:
     void code(int from, int to, bool inBody, QVector<Expected> &exp)
     {
         const QStringView skel = QStringView(m_skel).mid(from, to - from);
+        // A body is read again at each call, under the caller's setting: it
+        // must read one way only, as the statement itself must.
+        if (inBody && !readsTheSameEitherWay(skel)) {
+            const int at = firstVar(from, to);
+            m_current = at >= 0 ? m_varAt.at(at) : -1;
+            cannotPlace(firstRaw());
+        }
         QVector<pg::SqlTok> toks = pg::sqlTokens(skel, m_scs);
         for (pg::SqlTok &t : toks) {
             t.pos += from;
@@ -935,12 +958,9 @@ QString SubstituteVariables(const QString &sql, const QString &caption, const QS
     for (const Var &v : vars)
         for (int k = v.pos; k < v.pos + v.len; ++k)
             skel[k] = QChar(0);
-    const QVector<pg::SqlTok> on = pg::sqlTokens(skel, true), off = pg::sqlTokens(skel, false);
-    bool same = on.size() == off.size();
-    for (int i = 0; same && i < on.size(); ++i)
-        same = on.at(i).kind == off.at(i).kind && on.at(i).pos == off.at(i).pos && on.at(i).len == off.at(i).len;
-    if (!same)
+    if (!readsTheSameEitherWay(skel))
         cannotPlace(vars.first().raw);
+    const QVector<pg::SqlTok> on = pg::sqlTokens(skel, true);
     if (!standardConformingStrings) {
         // Not knowing the server's setting, a backslash cannot go into a
         // plain literal: the literal's own backslashes mean one thing or

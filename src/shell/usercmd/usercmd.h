@@ -98,8 +98,9 @@ using ArgumentTypes = std::function<QVector<QPair<QString, QString>>()>;
 // dollar-quoted text, a value that would join the literal before it, a
 // backslash in a plain literal while the server's
 // standard_conforming_strings is not known), a quoted body that cannot be
-// read one way only, and a statement that itself reads differently under
-// the two settings, raise qxui::Error.
+// read one way only, and a statement or a body read as code that itself
+// reads differently under the two settings (a literal ended by "\'" at its
+// end is closed under one only), raise qxui::Error.
 QString SubstituteVariables(const QString &sql, const QString &caption, const QStringList &subItems,
                             const QSet<int> &nameSubItems = {0},
                             std::optional<bool> standardConformingStrings = std::nullopt,

@@ -366,6 +366,17 @@ private slots:
             << "SELECT 1 /* &3*/ + 2" << QStringList{"t", "s", "TABLE", "", "last"} << 1 << "SELECT 1 /* */ + 2";
         QTest::newRow("backslash value in a plain literal, setting on")
             << "SELECT '&NAME'" << QStringList{"a\\", "s", "TABLE"} << 1 << "SELECT E'a\\\\'";
+        // "\'" at the end of the text closes the literal with standard
+        // strings on and escapes the quote with them off: the statement (or
+        // the body, read again at each call) reads two ways, whichever
+        // setting the session has
+        const QString closedOnce = QStringLiteral("DELETE FROM victim WHERE note = '&NAME\\'");
+        QTest::newRow("literal closed under one setting only, setting off")
+            << closedOnce << QStringList{"a\\", "s", "TABLE"} << 0 << QString();
+        QTest::newRow("literal closed under one setting only, setting on")
+            << closedOnce << QStringList{"a\\", "s", "TABLE"} << 1 << QString();
+        QTest::newRow("literal closed under one setting only, in a body")
+            << "DO $$ BEGIN RAISE NOTICE '&NAME\\'$$" << QStringList{"a\\", "s", "TABLE"} << 1 << QString();
     }
     void valuesKeepTheirPlace()
     {
